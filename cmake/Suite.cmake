@@ -1,0 +1,53 @@
+# Helpers shared by every unit folder.
+
+# suite_library(<name> [STATIC|SHARED] SOURCES ... [LIBS ...])
+function(suite_library name)
+  cmake_parse_arguments(ARG "STATIC;SHARED" "" "SOURCES;LIBS" ${ARGN})
+  set(kind STATIC)
+  if(ARG_SHARED)
+    set(kind SHARED)
+  endif()
+  add_library(${name} ${kind} ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/..)
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  target_compile_options(${name} PRIVATE -Wall -Wextra)
+endfunction()
+
+# suite_tests(<name> SOURCES ... LIBS ...): one GoogleTest executable; each test case is a CTest test.
+function(suite_tests name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE SUITE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    SUITE_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# suite_benchmark(<name> SOURCES ... LIBS ...): built by CI, never timed by a test.
+function(suite_benchmark name)
+  if(NOT SUITE_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# suite_fuzz(<name> SOURCES ... LIBS ... [SEEDS dir]): a target exporting LLVMFuzzerTestOneInput,
+# linked with our own mutation driver and run briefly as a test.
+function(suite_fuzz name)
+  cmake_parse_arguments(ARG "" "SEEDS;RUNS" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_RUNS)
+    set(ARG_RUNS 20000)
+  endif()
+  add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/FuzzDriver.cpp)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/cmake/FuzzDriver.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  set(seed_args)
+  if(ARG_SEEDS)
+    set(seed_args ${ARG_SEEDS})
+  endif()
+  add_test(NAME ${name} COMMAND ${name} --runs=${ARG_RUNS} --seconds=10 ${seed_args})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS fuzz)
+endfunction()
