@@ -20,7 +20,7 @@ namespace materials {
 // Declare one as a static object of the unit that owns it: `const TResourceString rsDelete{"Удалить?"};`
 class TResourceString {
 public:
-    explicit TResourceString(const char* utf8) : text_(utf8) {}
+    constexpr explicit TResourceString(const char* utf8) : text_(utf8) {}
     TResourceString(const TResourceString&) = delete;
     TResourceString& operator=(const TResourceString&) = delete;
     // The text as compiled, untranslated.

@@ -1,0 +1,66 @@
+#include "materials/foundation/DialogTools.h"
+
+#include "materials/foundation/Localizer.h"
+
+namespace materials {
+
+namespace {
+
+constexpr TResourceString rsDialogToolsDelete{"Удалить?"};
+constexpr TResourceString rsDialogToolsDeleteObject{"Удалить объект"};
+
+void RegisterDialogToolsTexts() {
+    static const bool registered = [] {
+        RegisterResourceString(rsDialogToolsDelete, QStringLiteral("DialogTools"));
+        RegisterResourceString(rsDialogToolsDeleteObject, QStringLiteral("DialogTools"));
+        return true;
+    }();
+    (void)registered;
+}
+
+QString& DialogCaption() {
+    static QString caption;
+    return caption;
+}
+
+int ShowBox(const QString& text, const QString& caption, int flags) {
+    return GetMessageService().ShowMessageBox(text, caption.isEmpty() ? DialogCaption() : caption, flags);
+}
+
+}  // namespace
+
+void SetDialogCaption(const QString& caption) { DialogCaption() = caption; }
+
+QString GetDialogCaption() { return DialogCaption(); }
+
+void ShowMessageBox(const QString& text, const QString& caption, int flags) { ShowBox(text, caption, flags); }
+
+void ShowErrorMessage(const QString& text, const QString& caption) { ShowBox(text, caption, mbIconError); }
+
+void ShowInfoMessage(const QString& text, const QString& caption) { ShowBox(text, caption, mbIconInformation); }
+
+void ShowWarningMessage(const QString& text, const QString& caption, int buttons) {
+    ShowBox(text, caption, mbIconWarning | buttons);
+}
+
+bool AskYesNo(const QString& text, const QString& caption) {
+    return ShowBox(text, caption, mbIconQuestion | mbYesNo) == idYes;
+}
+
+bool AskWarning(const QString& text, const QString& caption, int buttons) {
+    return ShowBox(text, caption, mbIconWarning | buttons) == idYes;
+}
+
+int ShowWarningQuery(const QString& text, const QString& caption, int buttons) {
+    return ShowBox(text, caption, mbIconWarning | buttons);
+}
+
+bool ConfirmDelete(const QString& objectName, const QString& caption) {
+    RegisterDialogToolsTexts();
+    const QString text = objectName.isEmpty()
+                             ? Tr(rsDialogToolsDelete)
+                             : Tr(rsDialogToolsDeleteObject) + QStringLiteral("\n\n\"") + objectName + QStringLiteral("\"?");
+    return AskYesNo(text, caption);
+}
+
+}  // namespace materials

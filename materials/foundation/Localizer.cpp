@@ -1,0 +1,338 @@
+#include "materials/foundation/Localizer.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCoreApplication>
+#include <QMetaProperty>
+#include <QToolButton>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace materials {
+
+namespace {
+
+constexpr TResourceString rsLocalizerYes{"Да"};
+constexpr TResourceString rsLocalizerNo{"Нет"};
+
+struct TResourceStringRegistry {
+    std::vector<std::pair<QString, const TResourceString*>> Items;  // (section, text) in registration order
+    QString CurrentSection;
+
+    TResourceStringRegistry() {
+        // The words for yes and no are registered before any unit sets a section.
+        Items.emplace_back(QStringLiteral("resourcestring"), &rsLocalizerYes);
+        Items.emplace_back(QStringLiteral("resourcestring"), &rsLocalizerNo);
+    }
+    const QString* Find(const TResourceString* res) const {
+        for (const auto& [section, item] : Items)
+            if (item == res) return &section;
+        return nullptr;
+    }
+};
+
+TResourceStringRegistry& ResourceStrings() {
+    static TResourceStringRegistry registry;
+    return registry;
+}
+
+std::unique_ptr<TCustomLocalizer>& ProcessLocalizer() {
+    static std::unique_ptr<TCustomLocalizer> localizer;
+    return localizer;
+}
+
+QString UnqualifiedClassName(const char* className) {
+    const QString name = QString::fromLatin1(className);
+    const qsizetype colon = name.lastIndexOf(QLatin1String("::"));
+    return colon < 0 ? name : name.mid(colon + 2);
+}
+
+// A rule's class matches the object's class or any class it derives from, by full or unqualified name.
+bool ObjectDerivesFrom(const QObject* obj, const QString& className) {
+    for (const QMetaObject* meta = obj->metaObject(); meta; meta = meta->superClass()) {
+        if (QLatin1String(meta->className()) == className || UnqualifiedClassName(meta->className()) == className)
+            return true;
+    }
+    return false;
+}
+
+bool LocalizerPropertyNameEquals(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+// ---- TStringsDictionary
+
+void TStringsDictionary::Add(const QString& text, const QString& context, const QString& translation) {
+    auto it = std::lower_bound(items_.begin(), items_.end(), text, [](const TEntry& e, const QString& t) {
+        return e.Source.compare(t, Qt::CaseInsensitive) < 0;
+    });
+    if (it == items_.end() || it->Source.compare(text, Qt::CaseInsensitive) != 0)
+        it = items_.insert(it, TEntry{text, {}});
+    it->Pairs.emplace_back(context, translation);
+}
+
+const TStringsDictionary::TEntry* TStringsDictionary::Find(const QString& text) const {
+    auto it = std::lower_bound(items_.begin(), items_.end(), text, [](const TEntry& e, const QString& t) {
+        return e.Source.compare(t, Qt::CaseInsensitive) < 0;
+    });
+    if (it == items_.end() || it->Source.compare(text, Qt::CaseInsensitive) != 0) return nullptr;
+    return &*it;
+}
+
+QString TStringsDictionary::Lookup(const QString& text, const QString& context) const {
+    const TEntry* entry = Find(text);
+    if (!entry || entry->Pairs.empty()) return {};
+    if (context.isEmpty()) return entry->Pairs.front().second;
+    for (const auto& [ctx, translation] : entry->Pairs)
+        if (ctx == context) return translation;
+    return {};
+}
+
+void TStringsDictionary::Clear() { items_.clear(); }
+
+// ---- TLocalizeItemList
+
+int TLocalizeItemList::Add(const QString& propName, const QString& className) {
+    const int found = IndexOf(propName, className);
+    if (found >= 0) return found;
+    rules_.push_back(TRule{propName, className});
+    return Count() - 1;
+}
+
+int TLocalizeItemList::IndexOf(const QString& propName, const QString& className) const {
+    for (int i = 0; i < Count(); ++i) {
+        const TRule& rule = rules_[i];
+        if (!LocalizerPropertyNameEquals(rule.PropName, propName)) continue;
+        if (className.isEmpty() || rule.ClassName.isEmpty() || rule.ClassName == className) return i;
+    }
+    return -1;
+}
+
+int TLocalizeItemList::IndexOf(const QString& propName, const QObject* obj) const {
+    for (int i = 0; i < Count(); ++i) {
+        const TRule& rule = rules_[i];
+        if (!LocalizerPropertyNameEquals(rule.PropName, propName)) continue;
+        if (!obj || rule.ClassName.isEmpty() || ObjectDerivesFrom(obj, rule.ClassName)) return i;
+    }
+    return -1;
+}
+
+// ---- TLocalizeComponents
+
+void TLocalizeComponents::ExcludeComponent(const QObject* component) {
+    if (!IsExcludedComponent(component)) excludedComponents_.push_back(component);
+}
+
+void TLocalizeComponents::ExcludeClass(const QString& exactClassName) {
+    if (!excludedClasses_.contains(exactClassName)) excludedClasses_.append(exactClassName);
+}
+
+bool TLocalizeComponents::CanLocalizeProperty(const QString& propName, const QObject* obj) const {
+    const bool included = Include.Count() == 0 || Include.Contains(propName, obj);
+    const bool excluded = Exclude.Count() != 0 && Exclude.Contains(propName, obj);
+    return included && !excluded;
+}
+
+bool TLocalizeComponents::IsExcludedComponent(const QObject* component) const {
+    return std::find(excludedComponents_.begin(), excludedComponents_.end(), component) != excludedComponents_.end();
+}
+
+bool TLocalizeComponents::IsExcludedClass(const QObject* component) const {
+    return excludedClasses_.contains(QString::fromLatin1(component->metaObject()->className()));
+}
+
+// ---- TExternalLocalizer
+
+void TExternalLocalizer::SetModule(TModule module) {
+    Unload();
+    module_ = std::move(module);
+    loaded_ = static_cast<bool>(module_.Translate);
+}
+
+QString TExternalLocalizer::Translate(const QString& text, const QString& section, const QString& itemName,
+                                      const QString& className, const QString& propName) const {
+    if (!loaded_ || text.isEmpty()) return text;
+    return module_.Translate(text, section, itemName, className, propName);
+}
+
+void TExternalLocalizer::ShowViewer(QObject* parentWindow) const {
+    if (loaded_ && module_.ShowViewer) module_.ShowViewer(parentWindow);
+}
+
+void TExternalLocalizer::Unload() {
+    if (loaded_ && module_.Done) module_.Done();
+    loaded_ = false;
+    module_ = TModule{};
+}
+
+// ---- TCustomLocalizer
+
+bool TCustomLocalizer::CanLocalize(const QObject* component) const {
+    if (HasOption(TLocalizerSettings::optSkipComponents) || !component) return false;
+    return !Components.IsExcludedClass(component) && !Components.IsExcludedComponent(component);
+}
+
+QString TCustomLocalizer::GetSection(const QObject* obj) {
+    if (!obj) return {};
+    if (const auto* widget = qobject_cast<const QWidget*>(obj); widget && widget->isWindow())
+        return QStringLiteral("Form captions");
+    // The section of a component is the name of the window (the outermost owner) it sits on.
+    const QObject* owner = obj->parent();
+    if (!owner) return {};
+    while (owner->parent() && owner->parent() != QCoreApplication::instance()) owner = owner->parent();
+    return owner->objectName();
+}
+
+QString TCustomLocalizer::GetItemName(const QObject* obj) { return obj ? obj->objectName() : QString(); }
+
+QString TCustomLocalizer::Untranslated(const QString& text) const {
+    switch (Settings.Mode) {
+    case 0: return {};
+    case 1: return text;
+    case 2: return QString(text.size(), Settings.FillChar);
+    case 3: return QString(Settings.Pattern).replace(QLatin1String("%s"), text);
+    default: return text;
+    }
+}
+
+QString TCustomLocalizer::Translate(const QString& text, const QString& section, const QString& itemName,
+                                    const QString& className, const QString& propName) const {
+    if (text.isEmpty()) return text;
+    QString result = text;
+    if (External.IsLoaded())
+        result = External.Translate(text, section, itemName, className, propName);
+    else if (Dictionary.IsActive())
+        result = Dictionary.Lookup(text, QString());
+    if (result.isEmpty()) result = Untranslated(text);
+    return result;
+}
+
+QString TCustomLocalizer::TranslateString(const QString& text, const QString& section, const QString& itemName,
+                                          const QString& className, const QString& propName) const {
+    if (HasOption(TLocalizerSettings::optSkipRuntimeStrings)) return text;
+    return Translate(text, section, itemName, className, propName);
+}
+
+QString TCustomLocalizer::TranslateResourceString(const TResourceString& resString) const {
+    const QString loaded = resString.Loaded();
+    if (HasOption(TLocalizerSettings::optSkipResourceStrings)) return loaded;
+    const QString* section = ResourceStrings().Find(&resString);
+    if (!section) return loaded;
+    return Translate(loaded, QStringLiteral("resourcestring"), *section, QString(), QString());
+}
+
+void TCustomLocalizer::TranslateProperty(QObject* component, const char* propName, const QString& value) const {
+    if (!component) return;
+    if (HasOption(TLocalizerSettings::optSkipComponents)) {
+        component->setProperty(propName, value);
+        return;
+    }
+    if (!CanLocalize(component)) return;
+    const QString translated = Translate(value, GetSection(component), GetItemName(component),
+                                         QString::fromLatin1(component->metaObject()->className()),
+                                         QString::fromLatin1(propName));
+    component->setProperty(propName, translated);
+}
+
+void TCustomLocalizer::TranslateAction(QAction* action, const QString& caption) const {
+    if (!action) return;
+    TranslateProperty(action, "text", caption);
+    action->setToolTip(action->text());
+}
+
+void TCustomLocalizer::LocalizeComponent(QObject* component) const {
+    if (!CanLocalize(component)) return;
+    // The list of children is copied: translating a text never adds or removes children, but a copy keeps
+    // the walk safe whatever a property setter does.
+    const QObjectList children = component->children();
+    for (QObject* child : children) LocalizeComponent(child);
+    LocalizeObject(component);
+}
+
+void TCustomLocalizer::LocalizeObject(QObject* obj) const {
+    if (!obj) return;
+    const QMetaObject* meta = obj->metaObject();
+    for (int i = 0; i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        if (property.metaType().id() != QMetaType::QString || !property.isReadable() || !property.isWritable())
+            continue;
+        const QString name = QString::fromLatin1(property.name());
+        if (!Components.CanLocalizeProperty(name, obj)) continue;
+        const QString value = property.read(obj).toString().trimmed();
+        if (value.isEmpty()) continue;
+        property.write(obj, Translate(value, GetSection(obj), GetItemName(obj),
+                                      QString::fromLatin1(meta->className()), name));
+    }
+}
+
+QString TCustomLocalizer::BoolToText(bool value) {
+    if (yesText_.isEmpty()) yesText_ = TranslateResourceString(rsLocalizerYes);
+    if (noText_.isEmpty()) noText_ = TranslateResourceString(rsLocalizerNo);
+    return value ? yesText_ : noText_;
+}
+
+// ---- TDefaultLocalizer
+
+TDefaultLocalizer::TDefaultLocalizer() {
+    // Only captions and texts are translated. Qt names the caption of a window "windowTitle" and that of a
+    // group box, menu or tool bar "title"; those count as captions.
+    Components.IncludeProperty(QStringLiteral("Caption"));
+    Components.IncludeProperty(QStringLiteral("Text"));
+    Components.IncludeProperty(QStringLiteral("windowTitle"));
+    Components.IncludeProperty(QStringLiteral("title"));
+    Components.ExcludeProperty(QStringLiteral("Name"));
+    Components.ExcludeProperty(QStringLiteral("objectName"));
+    Components.ExcludeProperty(QStringLiteral("Expression"));
+    // A model-bound label shows model data; tool bars, combo boxes and status-bar panels keep their texts.
+    // The classes of the program that play these parts carry these names.
+    Components.ExcludeProperty(QStringLiteral("Caption"), QStringLiteral("TcxBoldLabel"));
+    Components.ExcludeProperty(QStringLiteral("Text"), QStringLiteral("TcxBoldLabel"));
+    Components.ExcludeProperty(QStringLiteral("Caption"), QStringLiteral("TdxBar"));
+    Components.ExcludeProperty(QStringLiteral("windowTitle"), QStringLiteral("QToolBar"));
+    Components.ExcludeProperty(QStringLiteral("Caption"), QStringLiteral("TdxBarControlContainerItem"));
+    Components.ExcludeProperty(QStringLiteral("Text"), QStringLiteral("TcxBoldButtonLabel"));
+    Components.ExcludeProperty(QStringLiteral("Text"), QStringLiteral("TdxStatusBarPanel"));
+    Components.ExcludeProperty(QStringLiteral("Text"), QStringLiteral("TcxCustomComboBox"));
+    Components.ExcludeProperty(QStringLiteral("Text"), QStringLiteral("QComboBox"));
+}
+
+bool TDefaultLocalizer::CanLocalize(const QObject* component) const {
+    if (!TCustomLocalizer::CanLocalize(component)) return false;
+    // A button that shows an action takes its caption from the action, which is translated on its own.
+    if (const auto* button = qobject_cast<const QToolButton*>(component); button && button->defaultAction())
+        return false;
+    return true;
+}
+
+// ---- process-wide
+
+TCustomLocalizer* GetLocalizer() {
+    auto& localizer = ProcessLocalizer();
+    if (!localizer) localizer = std::make_unique<TCustomLocalizer>();
+    return localizer.get();
+}
+
+void SetLocalizer(std::unique_ptr<TCustomLocalizer> localizer) { ProcessLocalizer() = std::move(localizer); }
+
+void InstallDefaultLocalizer() { SetLocalizer(std::make_unique<TDefaultLocalizer>()); }
+
+void RegisterResourceString(const TResourceString& resString, const QString& sectionName) {
+    auto& registry = ResourceStrings();
+    if (registry.Find(&resString)) return;
+    QString section = sectionName;
+    if (section.isEmpty()) section = registry.CurrentSection;
+    if (section.isEmpty()) section = QStringLiteral("resourcestring");
+    registry.Items.emplace_back(section, &resString);
+}
+
+void SetResourceStringSection(const QString& name) { ResourceStrings().CurrentSection = name; }
+
+QString ResourceStringSection(const TResourceString& resString) {
+    const QString* section = ResourceStrings().Find(&resString);
+    return section ? *section : QString();
+}
+
+}  // namespace materials

@@ -1,0 +1,84 @@
+#include "materials/foundation/MessageService.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QtDebug>
+
+namespace materials {
+
+namespace {
+
+TMessageService*& CurrentMessageService() {
+    static TMessageService* service = nullptr;
+    return service;
+}
+
+// The answer given when nobody is there to answer: OK where OK is all there is, otherwise the
+// cautious one (No, Cancel).
+int NegativeAnswer(int flags) {
+    switch (flags & mbButtonsMask) {
+    case mbOKCancel: return idCancel;
+    case mbYesNo: return idNo;
+    default: return idOK;
+    }
+}
+
+}  // namespace
+
+int TQtMessageService::ShowMessageBox(const QString& text, const QString& caption, int flags) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        qWarning().noquote() << caption << ':' << text;
+        return NegativeAnswer(flags);
+    }
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (flags & mbIconMask) {
+    case mbIconError: icon = QMessageBox::Critical; break;
+    case mbIconQuestion: icon = QMessageBox::Question; break;
+    case mbIconWarning: icon = QMessageBox::Warning; break;
+    case mbIconInformation: icon = QMessageBox::Information; break;
+    default: break;
+    }
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QMessageBox::StandardButton defaultButton = QMessageBox::Ok;
+    switch (flags & mbButtonsMask) {
+    case mbOKCancel: buttons = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case mbYesNo:
+        buttons = QMessageBox::Yes | QMessageBox::No;
+        defaultButton = QMessageBox::Yes;
+        break;
+    default: break;
+    }
+    QMessageBox box(icon, caption, text, buttons, QApplication::activeWindow());
+    box.setDefaultButton(defaultButton);
+    switch (box.exec()) {
+    case QMessageBox::Cancel: return idCancel;
+    case QMessageBox::Yes: return idYes;
+    case QMessageBox::No: return idNo;
+    case QMessageBox::Ok: return idOK;
+    default: return NegativeAnswer(flags);  // closed by the window's close button
+    }
+}
+
+int TScriptedMessageService::ShowMessageBox(const QString& text, const QString& caption, int flags) {
+    shown_.push_back(TShown{text, caption, flags});
+    if (answers_.empty()) return NegativeAnswer(flags);
+    const int answer = answers_.front();
+    answers_.erase(answers_.begin());
+    return answer;
+}
+
+TMessageService& GetMessageService() {
+    static TQtMessageService qtService;
+    TMessageService* service = CurrentMessageService();
+    return service ? *service : qtService;
+}
+
+void SetMessageService(TMessageService* service) { CurrentMessageService() = service; }
+
+TMessageServiceScope::TMessageServiceScope(TMessageService& service) : saved_(CurrentMessageService()) {
+    CurrentMessageService() = &service;
+}
+
+TMessageServiceScope::~TMessageServiceScope() { CurrentMessageService() = saved_; }
+
+}  // namespace materials

@@ -1,0 +1,74 @@
+#include "materials/foundation/Tracer.h"
+
+#include "materials/foundation/Exception.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStandardPaths>
+
+namespace materials {
+
+namespace {
+
+// The program's own name decides the folder, so that each program of the suite keeps its own log.
+QString TracerProgramName() {
+    QString name = QCoreApplication::applicationFilePath();
+    if (name.isEmpty()) name = QCoreApplication::applicationName();
+    if (name.isEmpty()) return QStringLiteral("materials");
+    return QFileInfo(name).completeBaseName();
+}
+
+}  // namespace
+
+QString GetAppDataFolder(const QString& subFolder) {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (folder.isEmpty()) return {};
+    return QDir::cleanPath(folder) + QLatin1Char('/') + subFolder;
+}
+
+TTracer::TTracer()
+    : TTracer(GetAppDataFolder(QStringLiteral("Zorvan")) + QLatin1Char('/') + TracerProgramName() +
+              QStringLiteral("/Tracer")) {}
+
+TTracer::TTracer(const QString& folder) : folder_(folder), fileName_(folder + QStringLiteral("/Log.txt")) {}
+
+TTracer::~TTracer() { file_.close(); }
+
+void TTracer::Open() {
+    if (!QDir().mkpath(folder_))
+        throw EMaterialsError(QStringLiteral("Не удалось создать папку журнала \"%1\"").arg(folder_));
+    // The first write of a run replaces the log of the previous run.
+    file_.setFileName(fileName_);
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EMaterialsError(QStringLiteral("Не удалось открыть журнал \"%1\": %2").arg(fileName_, file_.errorString()));
+    const QLocale locale;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString header = QStringLiteral("[%1 %2]\n\n")
+                               .arg(locale.toString(now.date(), QLocale::ShortFormat),
+                                    locale.toString(now.time(), QLocale::LongFormat));
+    if (file_.write(header.toUtf8()) < 0) {
+        file_.close();
+        throw EMaterialsError(QStringLiteral("Не удалось записать журнал \"%1\"").arg(fileName_));
+    }
+}
+
+void TTracer::Write(const QString& text, bool counted) {
+    if (!file_.isOpen()) Open();
+    QString line;
+    if (counted) line = QStringLiteral("[Tracer_%1] ").arg(++counter_);
+    line += text;
+    line += QLatin1Char('\n');
+    // Flushed at once: the log matters most when the program is about to fail.
+    if (file_.write(line.toUtf8()) < 0 || !file_.flush())
+        throw EMaterialsError(QStringLiteral("Не удалось записать журнал \"%1\"").arg(fileName_));
+}
+
+TTracer& GetTracer() {
+    static TTracer tracer;
+    return tracer;
+}
+
+}  // namespace materials

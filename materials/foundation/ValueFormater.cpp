@@ -1,0 +1,149 @@
+#include "materials/foundation/ValueFormater.h"
+
+#include "materials/foundation/DecimalSeparator.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <cstdio>
+
+namespace materials {
+
+namespace {
+
+// Removes trailing zeros of a fraction and then a trailing separator: "1,5000" -> "1,5", "2,000" -> "2".
+void StripFractionZeros(QString& digits, QChar separator) {
+    if (!digits.contains(separator)) return;
+    while (digits.endsWith(QLatin1Char('0'))) digits.chop(1);
+    if (digits.endsWith(separator)) digits.chop(1);
+}
+
+QString CFormat(const char* format, double value) {
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return QString::fromLatin1(buffer);
+}
+
+// Blanks, an optional sign, digits with at most one separator, an optional exponent with an optional sign.
+bool ParseFloatWithSeparator(const QString& text, QChar separator, double& value) {
+    const QString s = text.trimmed();
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    QString c;  // the number in C notation
+    if (i < n && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-'))) c += s[i++];
+    int mantissaDigits = 0;
+    bool separatorSeen = false;
+    for (; i < n; ++i) {
+        if (s[i].isDigit() && s[i].unicode() < 128) {
+            c += s[i];
+            ++mantissaDigits;
+        } else if (s[i] == separator && !separatorSeen) {
+            c += QLatin1Char('.');
+            separatorSeen = true;
+        } else {
+            break;
+        }
+    }
+    if (mantissaDigits == 0) return false;
+    if (i < n && (s[i] == QLatin1Char('E') || s[i] == QLatin1Char('e'))) {
+        c += QLatin1Char('e');
+        ++i;
+        if (i < n && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-'))) c += s[i++];
+        int exponentDigits = 0;
+        for (; i < n && s[i].isDigit() && s[i].unicode() < 128; ++i, ++exponentDigits) c += s[i];
+        if (exponentDigits == 0) return false;
+    }
+    if (i != n) return false;
+    bool ok = false;
+    const double parsed = QLocale::c().toDouble(c, &ok);
+    // A number out of the range of doubles is refused like an infinite one.
+    if (!ok) return false;
+    value = parsed;
+    return true;
+}
+
+}  // namespace
+
+QString FormatFloatValue(double value) {
+    if (value == 0) return QStringLiteral("0");
+    if (std::isnan(value)) return QStringLiteral("NAN");
+    if (std::isinf(value)) return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    const QChar separator = DecimalSeparator();
+
+    // Ten significant digits in exponent form: "-1.500000000e+03".
+    const QString exponentForm = CFormat("%.9e", value);
+    const qsizetype e = exponentForm.indexOf(QLatin1Char('e'));
+    QString mantissa = exponentForm.left(e);
+    mantissa.replace(QLatin1Char('.'), separator);
+    StripFractionZeros(mantissa, separator);
+    const int exponent = exponentForm.mid(e + 1).toInt();
+    if (exponent == 0) return mantissa;
+
+    // Fixed notation while the digits before "E" and the exponent fit into eleven places.
+    const qsizetype p = mantissa.size() + 1;
+    if (p + std::abs(exponent) <= 11) {
+        QString fixed = CFormat("%.10f", value);
+        fixed.replace(QLatin1Char('.'), separator);
+        StripFractionZeros(fixed, separator);
+        return fixed;
+    }
+    return mantissa + QLatin1Char('E') + (exponent < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
+           QString::number(std::abs(exponent));
+}
+
+QString SignedFloatText(double value) {
+    if (value == 0) return QStringLiteral("0");
+    const QString text = FormatFloatValue(value);
+    return value > 0 ? QLatin1Char('+') + text : text;
+}
+
+bool TryParseFloat(const QString& text, double& value) {
+    QString s = text;
+    // A number typed with the Cyrillic exponent letter is read like one with the Latin letter.
+    s.replace(QChar(0x0415), QLatin1Char('E')).replace(QChar(0x0435), QLatin1Char('E'));
+    double parsed = 0;
+    TDecimalSeparatorScope separatorScope(QLatin1Char(','));
+    bool ok = ParseFloatWithSeparator(s, DecimalSeparator(), parsed);
+    if (!ok) {
+        SetDecimalSeparator(QLatin1Char('.'));
+        ok = ParseFloatWithSeparator(s, DecimalSeparator(), parsed);
+    }
+    if (!ok) return false;
+    value = parsed;
+    return std::isfinite(parsed);
+}
+
+double ParseFloat(const QString& text) {
+    double value = 0;
+    return TryParseFloat(text, value) ? value : 0;
+}
+
+QString TValueFormater::FormatRange(double low, double high) {
+    return FormatFloatValue(low) + QStringLiteral(" - ") + FormatFloatValue(high);
+}
+
+QString TValueFormater::FormatTolerance(double nominal, double low, double high) {
+    const double dLow = low - nominal;
+    const double dHigh = high - nominal;
+    if (dLow != dHigh && FormatFloatValue(std::fabs(dHigh)) == FormatFloatValue(std::fabs(dLow)))
+        return QStringLiteral("%1(±%2)").arg(FormatFloatValue(nominal), FormatFloatValue(dHigh));
+    return QStringLiteral("%1(%2;%3)").arg(FormatFloatValue(nominal), SignedFloatText(dHigh), SignedFloatText(dLow));
+}
+
+QString TValueFormater::BoolToText(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
+
+bool TValueFormater::TextToBool(const QString& text) {
+    if (text.size() != 1) return false;
+    const QChar c = text[0].toUpper();
+    return c == QLatin1Char('1') || c == QLatin1Char('T') || c == QLatin1Char('Y');
+}
+
+QString TValueFormater::IntToText(int value) { return QString::number(value); }
+
+int TValueFormater::TextToInt(const QString& text) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+}  // namespace materials
