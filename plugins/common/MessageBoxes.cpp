@@ -1,0 +1,66 @@
+#include "plugins/common/MessageBoxes.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+
+namespace plugins {
+
+namespace {
+
+Prompter*& installedPrompter() {
+    static Prompter* prompter = nullptr;
+    return prompter;
+}
+
+QMessageBox::Icon boxIcon(MessageIcon icon) {
+    switch (icon) {
+    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::Exclamation: return QMessageBox::Warning;
+    case MessageIcon::Error: return QMessageBox::Critical;
+    case MessageIcon::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+bool widgetsAvailable() {
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+void printMessage(const QString& caption, const QString& text) {
+    std::fprintf(stderr, "%s: %s\n", caption.toLocal8Bit().constData(), text.toLocal8Bit().constData());
+}
+
+}  // namespace
+
+void QtPrompter::ShowMessage(QWidget* owner, const QString& caption, const QString& text, MessageIcon icon) {
+    if (!widgetsAvailable()) {
+        printMessage(caption, text);
+        return;
+    }
+    QMessageBox box(boxIcon(icon), caption, text, QMessageBox::Ok, owner);
+    box.exec();
+}
+
+bool QtPrompter::AskYesNo(QWidget* owner, const QString& caption, const QString& text, MessageIcon icon) {
+    if (!widgetsAvailable()) {
+        printMessage(caption, text);
+        return false;
+    }
+    QMessageBox box(boxIcon(icon), caption, text, QMessageBox::Yes | QMessageBox::No, owner);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+Prompter& CurrentPrompter() {
+    static QtPrompter boxes;
+    Prompter* p = installedPrompter();
+    return p ? *p : boxes;
+}
+
+void SetPrompter(Prompter* prompter) {
+    installedPrompter() = prompter;
+}
+
+}  // namespace plugins

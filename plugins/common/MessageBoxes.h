@@ -1,0 +1,34 @@
+#pragma once
+
+// Message boxes of the plug-ins. Everything the plug-ins show or ask goes through the current
+// `Prompter`, so that a test can put a recorder in the place of the boxes.
+
+#include <QString>
+
+class QWidget;
+
+namespace plugins {
+
+enum class MessageIcon { Information, Exclamation, Error, Question };
+
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+    virtual void ShowMessage(QWidget* owner, const QString& caption, const QString& text, MessageIcon icon) = 0;
+    // True for Yes.
+    virtual bool AskYesNo(QWidget* owner, const QString& caption, const QString& text, MessageIcon icon) = 0;
+};
+
+// Modal message boxes; without a widget application the text goes to the error output and every
+// question is answered No.
+class QtPrompter : public Prompter {
+public:
+    void ShowMessage(QWidget* owner, const QString& caption, const QString& text, MessageIcon icon) override;
+    bool AskYesNo(QWidget* owner, const QString& caption, const QString& text, MessageIcon icon) override;
+};
+
+Prompter& CurrentPrompter();
+// Puts `prompter` in place (not owned); null brings the message boxes back.
+void SetPrompter(Prompter* prompter);
+
+}  // namespace plugins

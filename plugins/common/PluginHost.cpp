@@ -1,0 +1,67 @@
+#include "plugins/common/PluginHost.h"
+
+#include "plugins/common/MessageBoxes.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QWidget>
+
+#include <dlfcn.h>
+
+#include <cstdio>
+
+namespace plugins {
+
+QString ModuleFolder(const void* address) {
+    Dl_info info{};
+    if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) {
+        return {};
+    }
+    QString folder = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+    if (!folder.endsWith(u'/')) {
+        folder += u'/';
+    }
+    return folder;
+}
+
+QString HostDataFolder(const char* folderUtf8) {
+    QString folder = folderUtf8 ? QString::fromUtf8(folderUtf8) : QString();
+    if (!folder.isEmpty() && !folder.endsWith(u'/')) {
+        folder += u'/';
+    }
+    return folder;
+}
+
+QWidget* HostParentWidget(void* hostWindow) {
+    return static_cast<QWidget*>(hostWindow);
+}
+
+namespace {
+
+int applicationArgc = 1;
+char applicationName[] = "plugin";
+char* applicationArgv[] = {applicationName, nullptr};
+
+}  // namespace
+
+ApplicationScope::ApplicationScope() {
+    if (QCoreApplication::instance() == nullptr) {
+        own_ = std::make_unique<QApplication>(applicationArgc, applicationArgv);
+    }
+}
+
+ApplicationScope::~ApplicationScope() = default;
+
+bool ApplicationScope::Usable() const {
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+void ReportExportException(const QString& caption, const QString& message) noexcept {
+    try {
+        CurrentPrompter().ShowMessage(nullptr, caption, message, MessageIcon::Error);
+    } catch (...) {
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    }
+}
+
+}  // namespace plugins

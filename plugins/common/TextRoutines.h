@@ -1,0 +1,48 @@
+#pragma once
+
+// Fixed-width text routines of the plug-ins' edits, reports and result files. Like the short strings
+// they were written for, each routine works on at most 255 characters and returns at most 255.
+
+#include <QString>
+
+namespace plugins {
+
+constexpr qsizetype ShortTextLimit = 255;
+
+// Blanks and the printable characters: codes 32..126 and the Cyrillic letters А..я.
+bool IsPrintable(QChar c);
+QString TrimLeftPrintable(const QString& text);
+QString TrimRightPrintable(const QString& text);
+QString TrimPrintable(const QString& text);
+
+QString PadRight(const QString& text, int width, QChar fill);
+QString PadLeft(const QString& text, int width, QChar fill);
+QString PadCenter(const QString& text, int width, QChar fill);
+QString Spaces(int count);
+// 1-based position of `c` at or after `start`; 0 when there is none.
+int PosFrom(const QString& text, QChar c, int start);
+
+// Fixed-point text with "." and `decimals` decimals, blank-padded on the left to `width` (never cut).
+QString FormatFixed(int width, int decimals, double value);
+QString FormatInt(long long value, int width);
+// Report form of a number: trailing zeros of the decimals go, the point becomes a comma, and a
+// comma left at the end goes too ("12.500" -> "12,5", "12.000" -> "12").
+QString CommaDecimalText(const QString& text);
+// Drops trailing blanks and, when the text holds a point, trailing points.
+QString StripTrailingPoint(const QString& text);
+// The first "," becomes ".".
+QString CommaToPoint(const QString& text);
+QString ReplaceFirst(const QString& text, const QString& find, const QString& replacement);
+
+// Decimal conversion with "." as separator; blanks around the number are allowed. Failure gives
+// `ok` false and 0.
+double StrToFloatOk(const QString& text, bool& ok);
+double StrToFloat0(const QString& text);
+int StrToIntOk(const QString& text, bool& ok);
+
+// Angle in degrees as " 35°30'": minutes rounded, a minute count of 60 is not carried into the degrees.
+QString DegreesMinutesText(double degrees);
+// Report form of a number with up to six decimals.
+QString NumberText(double value);
+
+}  // namespace plugins

@@ -1,0 +1,231 @@
+#include "plugins/common/Translator.h"
+
+#include "plugins/common/PluginError.h"
+
+#include <QAbstractItemModel>
+#include <QComboBox>
+#include <QFile>
+#include <QList>
+#include <QListWidget>
+#include <QMetaProperty>
+#include <QStringDecoder>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include <exception>
+
+namespace plugins {
+
+// Marks a form as translated and remembers what it visited; it lives as long as the form because the
+// form owns it.
+class ComponentHook : public QObject {
+public:
+    explicit ComponentHook(QObject* form) : QObject(form) {
+        setObjectName(QStringLiteral("plugins_ComponentHook"));
+        hooks().push_back(this);
+    }
+    ~ComponentHook() override { hooks().removeOne(this); }
+
+    static QList<ComponentHook*>& hooks() {
+        static QList<ComponentHook*> list;
+        return list;
+    }
+    bool visited(QObject* o) const {
+        auto it = visited_.find(o);
+        return it != visited_.end() && !it.value().isNull();
+    }
+    void markVisited(QObject* o) { visited_.insert(o, QPointer<QObject>(o)); }
+
+private:
+    // A pointer alone could name a newer object at the address of a destroyed one.
+    QHash<QObject*, QPointer<QObject>> visited_;
+};
+
+namespace {
+
+constexpr int dictionaryFieldLimit = 1024;
+const QString lineBreakMark = QStringLiteral("||");
+
+QString withoutTrailingBlanks(const QString& text) {
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1) == u' ') {
+        --n;
+    }
+    return text.left(n);
+}
+
+qsizetype trailingBlanks(const QString& text) {
+    return text.size() - withoutTrailingBlanks(text).size();
+}
+
+// Visible texts of a form: the Qt names of a caption, a hint, a text and a title.
+const char* const translatedProperties[] = {"windowTitle", "title", "text", "toolTip", "statusTip",
+                                            "placeholderText"};
+
+}  // namespace
+
+Translator& TheTranslator() {
+    static Translator translator;
+    return translator;
+}
+
+void Translator::LoadDictionary(const QString& fileName) {
+    loaded_ = false;
+    QFile file(fileName);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return;
+    }
+    entries_.clear();
+    QStringDecoder decoder("windows-1251");
+    const QString content = decoder.decode(bytes);
+    const QString separator = QStringLiteral("\"=\"");
+    // A line ends at CR; LF characters are no part of any text.
+    for (QString line : content.split(u'\r')) {
+        line.remove(u'\n');
+        if (line.isEmpty()) {
+            continue;
+        }
+        const qsizetype p = line.indexOf(separator);
+        QString source = p < 0 ? QString() : line.mid(1, p - 1);
+        QString translation = p < 0 ? QString() : line.mid(p + 3, line.size() - (p + 3) - 1);
+        if (translation.endsWith(u'"')) {
+            translation.chop(1);
+        }
+        source = source.left(dictionaryFieldLimit).replace(QStringLiteral("#13#10"), lineBreakMark);
+        translation = translation.left(dictionaryFieldLimit).replace(QStringLiteral("#13#10"), lineBreakMark);
+        const QString key = withoutTrailingBlanks(source);
+        // An entry without a source text is never looked up: blank texts are not translated.
+        if (!key.isEmpty() && !entries_.contains(key)) {
+            entries_.insert(key, translation);
+        }
+    }
+    loaded_ = true;
+}
+
+QString Translator::TranslateText(const QString& text) const {
+    if (!loaded_ || withoutTrailingBlanks(text).isEmpty()) {
+        return text;
+    }
+    QString key = text;
+    key.replace(QStringLiteral("\r\n"), lineBreakMark);
+    const auto it = entries_.constFind(withoutTrailingBlanks(key));
+    if (it == entries_.constEnd()) {
+        return text;
+    }
+    QString result = it.value();
+    result.replace(lineBreakMark, QStringLiteral("\r\n"));
+    // The dictionary keeps no trailing blanks; a source's own trailing blanks carry over.
+    result += QString(trailingBlanks(text), u' ');
+    return result;
+}
+
+bool Translator::visitedByAnyHook(QObject* object) const {
+    for (ComponentHook* h : ComponentHook::hooks()) {
+        if (h->visited(object)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Translator::TranslateForm(QObject* form) {
+    if (!loaded_ || form == nullptr) {
+        return;
+    }
+    for (QObject* child : form->children()) {
+        if (dynamic_cast<ComponentHook*>(child)) {
+            return;
+        }
+    }
+    auto* hook = new ComponentHook(form);
+    try {
+        translateObject(form, hook);
+    } catch (const std::exception& e) {
+        throw PluginError(ExceptionText(e));
+    }
+}
+
+void Translator::translateObject(QObject* object, ComponentHook* hook) {
+    if (object == nullptr || object == hook || visitedByAnyHook(object)) {
+        return;
+    }
+    hook->markVisited(object);
+
+    const QMetaObject* meta = object->metaObject();
+    for (const char* name : translatedProperties) {
+        const int index = meta->indexOfProperty(name);
+        if (index < 0) {
+            continue;
+        }
+        const QMetaProperty property = meta->property(index);
+        if (property.metaType().id() != QMetaType::QString || !property.isWritable()) {
+            continue;
+        }
+        const QString value = property.read(object).toString();
+        const QString translated = TranslateText(value);
+        if (translated != value) {
+            property.write(object, translated);
+        }
+    }
+
+    // Lists of texts kept inside widgets rather than as objects of their own.
+    if (auto* combo = qobject_cast<QComboBox*>(object)) {
+        for (int i = 0; i < combo->count(); ++i) {
+            const QString t = TranslateText(combo->itemText(i));
+            if (t != combo->itemText(i)) {
+                combo->setItemText(i, t);
+            }
+        }
+    } else if (auto* list = qobject_cast<QListWidget*>(object)) {
+        for (int i = 0; i < list->count(); ++i) {
+            QListWidgetItem* item = list->item(i);
+            item->setText(TranslateText(item->text()));
+        }
+    } else if (auto* tabs = qobject_cast<QTabWidget*>(object)) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setTabText(i, TranslateText(tabs->tabText(i)));
+        }
+    } else if (auto* table = qobject_cast<QTableWidget*>(object)) {
+        for (int c = 0; c < table->columnCount(); ++c) {
+            if (QTableWidgetItem* item = table->horizontalHeaderItem(c)) {
+                item->setText(TranslateText(item->text()));
+            }
+        }
+        for (int r = 0; r < table->rowCount(); ++r) {
+            if (QTableWidgetItem* item = table->verticalHeaderItem(r)) {
+                item->setText(TranslateText(item->text()));
+            }
+        }
+    } else if (auto* tree = qobject_cast<QTreeWidget*>(object)) {
+        if (QTreeWidgetItem* header = tree->headerItem()) {
+            for (int c = 0; c < header->columnCount(); ++c) {
+                header->setText(c, TranslateText(header->text(c)));
+            }
+        }
+    }
+
+    // Children are copied first: translating may not add or remove any, but a hook must not be walked.
+    const QObjectList children = object->children();
+    for (QObject* child : children) {
+        translateObject(child, hook);
+    }
+}
+
+void Translator::ClearDictionary() {
+    if (loaded_) {
+        entries_.clear();
+        loaded_ = false;
+    }
+}
+
+void LoadDictionary(const QString& fileName) { TheTranslator().LoadDictionary(fileName); }
+QString TranslateText(const QString& text) { return TheTranslator().TranslateText(text); }
+void TranslateForm(QObject* form) { TheTranslator().TranslateForm(form); }
+void ClearDictionary() { TheTranslator().ClearDictionary(); }
+
+}  // namespace plugins

@@ -1,0 +1,41 @@
+#pragma once
+
+// Run-time translation of the plug-ins' Russian texts through a dictionary file. Without a dictionary
+// every text stays as written.
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+namespace plugins {
+
+class Translator {
+public:
+    // Loads a dictionary (Windows-1251 lines "source"="translation", "#13#10" for a line break),
+    // replacing the loaded one. A missing or unreadable file turns translation off.
+    void LoadDictionary(const QString& fileName);
+    QString TranslateText(const QString& text) const;
+    // Translates every text of the form and of the objects below it, once in the form's life.
+    void TranslateForm(QObject* form);
+    void ClearDictionary();
+    bool IsLoaded() const { return loaded_; }
+    qsizetype EntryCount() const { return entries_.size(); }
+
+private:
+    void translateObject(QObject* object, class ComponentHook* hook);
+    bool visitedByAnyHook(QObject* object) const;
+
+    bool loaded_ = false;
+    QHash<QString, QString> entries_;  // key: source text without trailing blanks, "||" for line breaks
+};
+
+// The plug-in's one translator (each loaded plug-in library has its own).
+Translator& TheTranslator();
+
+void LoadDictionary(const QString& fileName);
+QString TranslateText(const QString& text);
+void TranslateForm(QObject* form);
+void ClearDictionary();
+
+}  // namespace plugins

@@ -1,0 +1,268 @@
+#include "plugins/common/TrioDbf.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include <charconv>
+#include <cstring>
+
+namespace plugins {
+
+namespace {
+
+std::uint32_t dbfUInt32(const QByteArray& b, int at) {
+    const auto* p = reinterpret_cast<const unsigned char*>(b.constData() + at);
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+int dbfUInt16(const QByteArray& b, int at) {
+    const auto* p = reinterpret_cast<const unsigned char*>(b.constData() + at);
+    return int(p[0]) | int(p[1]) << 8;
+}
+
+constexpr int dbfHeaderSize = 32;
+constexpr int dbfDescriptorSize = 32;
+constexpr char dbfHeaderTerminator = 0x0D;
+
+// Descriptors run from offset 32 up to the terminator byte. dBase III stops exactly there; later
+// writers may leave bytes after the terminator inside the header length, which are no fields.
+bool dbfReadDescriptors(dbffile& t) {
+    const int descriptorSlots = (t.headerLength - dbfHeaderSize) / dbfDescriptorSize;
+    int offset = 0;
+    for (int i = 1; i <= descriptorSlots; ++i) {
+        const int at = dbfDescriptorSize * i;
+        if (t.content.at(at) == dbfHeaderTerminator) {
+            break;
+        }
+        if (t.fields.size() == dbffile::MaxFields) {
+            return false;
+        }
+        DbfFieldDescriptor d;
+        int nameLength = 0;
+        while (nameLength < 11 && DbfNameChar(t.content.at(at + nameLength))) {
+            ++nameLength;
+        }
+        // A name of 11 name characters has no end the reader recognises: it can never be found.
+        d.name = nameLength == 11 ? QByteArray() : t.content.mid(at, nameLength);
+        d.type = t.content.at(at + 11);
+        d.length = static_cast<unsigned char>(t.content.at(at + 16));
+        d.offset = offset;
+        offset += d.length;
+        t.fields.push_back(d);
+    }
+    // Every field must lie inside the record, after the deletion mark.
+    return !t.fields.isEmpty() && 1 + offset <= t.recordLength;
+}
+
+const DbfFieldDescriptor* dbfFindField(const dbffile& t, const QString& fieldName, int* number) {
+    const QByteArray wanted = fieldName.toLatin1();
+    for (int i = 0; i < t.fields.size(); ++i) {
+        if (!wanted.isEmpty() && t.fields[i].name == wanted) {
+            if (number) {
+                *number = i + 1;
+            }
+            return &t.fields[i];
+        }
+    }
+    if (number) {
+        *number = int(t.fields.size()) + 1;
+    }
+    return nullptr;
+}
+
+QByteArrayView dbfFieldView(const dbffile& t, const DbfFieldDescriptor& f) {
+    const QByteArrayView record = t.Record();
+    if (record.isEmpty()) {
+        return {};
+    }
+    return record.sliced(1 + f.offset, f.length);
+}
+
+QString dbfDecode(DbfCodePage page, QByteArrayView bytes) {
+    QStringDecoder decoder(page == DbfCodePage::Oem866 ? "IBM866" : "windows-1251");
+    return decoder.decode(bytes);
+}
+
+}  // namespace
+
+QByteArrayView dbffile::Record() const {
+    if (!open || recordCount == 0 || current < 1) {
+        return {};
+    }
+    const qsizetype at = headerLength + qsizetype(current - 1) * recordLength;
+    return QByteArrayView(content).sliced(at, recordLength);
+}
+
+bool DbfNameChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool DbfOpenBytes(dbffile& table, const QByteArray& content, const QString& fileName, DbfCodePage codePage) {
+    table = dbffile{};
+    table.fileName = fileName;
+    table.codePage = codePage;
+    table.content = content;
+    if (content.size() < dbfHeaderSize + 1) {
+        return false;
+    }
+    table.recordCount = dbfUInt32(content, 4);
+    table.headerLength = dbfUInt16(content, 8);
+    table.recordLength = dbfUInt16(content, 10);
+    // The header holds at least one descriptor and its terminator, and lies inside the file.
+    if (table.headerLength < dbfHeaderSize + dbfDescriptorSize + 1 || table.headerLength > content.size()
+        || table.recordLength < 2) {
+        return false;
+    }
+    if (!dbfReadDescriptors(table)) {
+        table.fields.clear();
+        return false;
+    }
+    // Every record the header counts must be in the file: a short file is damaged, not shorter.
+    const qint64 needed = qint64(table.headerLength) + qint64(table.recordCount) * table.recordLength;
+    if (needed > content.size()) {
+        table.fields.clear();
+        return false;
+    }
+    table.open = true;
+    table.current = 1;
+    return true;
+}
+
+bool DbfOpen(dbffile& table, const QString& fileName, DbfCodePage codePage) {
+    table = dbffile{};
+    // Read-only: the reader never writes, and a table in the install folder may not be writable.
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return false;
+    }
+    return DbfOpenBytes(table, content, fileName, codePage);
+}
+
+void DbfGoTo(dbffile& table, std::int64_t r) {
+    if (table.open && r >= 1 && r <= std::int64_t(table.recordCount)) {
+        table.current = std::int32_t(r);
+    }
+}
+
+void DbfClose(dbffile& table) {
+    table.content.clear();
+    table.fields.clear();
+    table.open = false;
+    table.current = 0;
+}
+
+std::uint32_t DbfRecordCount(const dbffile& table) {
+    return table.open ? table.recordCount : 0;
+}
+
+void DbfFieldRaw(const dbffile& table, const QString& fieldName, char fieldType, QString& text, int& number) {
+    Q_UNUSED(fieldType);
+    text.clear();
+    if (const DbfFieldDescriptor* f = dbfFindField(table, fieldName, &number)) {
+        text = dbfDecode(table.codePage, dbfFieldView(table, *f));
+    }
+}
+
+void DbfFieldText(const dbffile& table, const QString& fieldName, QString& text) {
+    int number = 0;
+    DbfFieldRaw(table, fieldName, 'C', text, number);
+}
+
+QByteArray DbfFieldBytes(const dbffile& table, const QString& fieldName) {
+    if (const DbfFieldDescriptor* f = dbfFindField(table, fieldName, nullptr)) {
+        return dbfFieldView(table, *f).toByteArray();
+    }
+    return {};
+}
+
+double DbfParseNumber(QByteArrayView text) {
+    char kept[256];
+    int n = 0;
+    for (char c : text) {
+        if (c == ',') {
+            c = '.';
+        }
+        if ((c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9')) && n < int(sizeof kept)) {
+            kept[n++] = c;
+        }
+    }
+    const char* first = kept;
+    const char* last = kept + n;
+    bool negative = false;
+    if (first != last && (*first == '+' || *first == '-')) {
+        negative = *first == '-';
+        ++first;
+    }
+    double value = 0;
+    // from_chars takes the longest number at the start and leaves the rest, as the standard
+    // conversion did with its error position ignored.
+    const auto result = std::from_chars(first, last, value, std::chars_format::fixed);
+    if (result.ec != std::errc()) {
+        return 0;
+    }
+    return negative ? -value : value;
+}
+
+double DbfFieldNumber(const dbffile& table, const QString& fieldName) {
+    if (const DbfFieldDescriptor* f = dbfFindField(table, fieldName, nullptr)) {
+        return DbfParseNumber(dbfFieldView(table, *f));
+    }
+    return 0;
+}
+
+bool DbfLocate(dbffile& table, const QString& fieldName, bool restore, double value) {
+    const std::int32_t remembered = table.current;
+    bool found = false;
+    for (std::uint32_t r = 1; r <= DbfRecordCount(table); ++r) {
+        DbfGoTo(table, r);
+        const double v = DbfFieldNumber(table, fieldName);
+        if (v == value) {
+            found = true;
+            break;
+        }
+        if (value < v) {
+            break;
+        }
+    }
+    if (!found && restore) {
+        DbfGoTo(table, remembered);
+    }
+    return found;
+}
+
+double DbfNearest(dbffile& table, const QString& fieldName, double value) {
+    if (DbfLocate(table, fieldName, false, value)) {
+        return value;
+    }
+    const std::int32_t stop = table.current;
+    const double s = DbfFieldNumber(table, fieldName);
+    DbfGoTo(table, stop - 1);
+    const double b = DbfFieldNumber(table, fieldName);
+    if (value - b > s - value) {
+        DbfGoTo(table, stop);
+        return s;
+    }
+    return b;
+}
+
+DbfNeighbourValues DbfNeighbours(dbffile& table, const QString& fieldName, double value) {
+    DbfNeighbourValues result;
+    result.nearest = DbfNearest(table, fieldName, value);
+    const std::int32_t chosen = table.current;
+    DbfGoTo(table, chosen - 1);
+    result.smaller = DbfFieldNumber(table, fieldName);
+    if (chosen < std::int64_t(DbfRecordCount(table))) {
+        DbfGoTo(table, chosen + 1);
+    } else {
+        DbfGoTo(table, chosen - 1);
+    }
+    result.larger = DbfFieldNumber(table, fieldName);
+    DbfGoTo(table, chosen);
+    return result;
+}
+
+}  // namespace plugins

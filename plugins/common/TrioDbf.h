@@ -1,0 +1,88 @@
+#pragma once
+
+// The plug-ins' own minimal reader of dBase III/IV catalogue tables: one open table is one `dbffile`,
+// usually a local of the routine that needs it; the reader keeps no global state and never writes.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+namespace plugins {
+
+// Code page of the table's text fields. The files carry none we could trust (LibreOffice, for one,
+// leaves the language driver byte 0), so the caller names it.
+enum class DbfCodePage { Windows1251, Oem866 };
+
+struct DbfFieldDescriptor {
+    QByteArray name;     // the leading name characters of bytes 0..10; empty when all 11 are name characters
+    char type = 'C';     // read, never compared
+    int length = 0;      // bytes in the record
+    int offset = 0;      // after the deletion mark
+};
+
+class dbffile {
+public:
+    static constexpr int MaxFields = 50;
+
+    QString fileName;
+    DbfCodePage codePage = DbfCodePage::Windows1251;
+    QByteArray content;  // the whole file: tables are small catalogues
+    std::uint32_t recordCount = 0;
+    int headerLength = 0;
+    int recordLength = 0;
+    QList<DbfFieldDescriptor> fields;
+    std::int32_t current = 0;  // 1-based; 0 when closed
+    bool open = false;
+
+    int FieldCount() const { return int(fields.size()); }
+    // The bytes of the current record (deletion mark first); empty for a table without records.
+    QByteArrayView Record() const;
+};
+
+// Opens a table read-only and checks its header against itself and the file size. False when the file
+// is missing or unreadable, the header is damaged, it has more than 50 fields, or a field reaches past
+// the record.
+bool DbfOpen(dbffile& table, const QString& fileName, DbfCodePage codePage = DbfCodePage::Windows1251);
+// The same over bytes already in memory (the name is kept for messages only).
+bool DbfOpenBytes(dbffile& table, const QByteArray& content, const QString& fileName = {},
+                  DbfCodePage codePage = DbfCodePage::Windows1251);
+// Makes record r (1-based) current; outside 1..number of records nothing changes.
+void DbfGoTo(dbffile& table, std::int64_t r);
+void DbfClose(dbffile& table);
+std::uint32_t DbfRecordCount(const dbffile& table);
+
+// The field's text in the current record, blanks kept, decoded in the table's code page. `number`
+// receives the field's 1-based descriptor number, or field count + 1 when no field has that name
+// (the text is empty then). The type character is accepted for the callers' sake and not compared.
+void DbfFieldRaw(const dbffile& table, const QString& fieldName, char fieldType, QString& text, int& number);
+// `DbfFieldRaw` with type "C".
+void DbfFieldText(const dbffile& table, const QString& fieldName, QString& text);
+// The field's bytes as stored; empty when no field has that name.
+QByteArray DbfFieldBytes(const dbffile& table, const QString& fieldName);
+// Numeric value of the field: "," reads as ".", only sign, point and digit characters count, and the
+// longest number they start with is taken; no number gives 0.
+double DbfFieldNumber(const dbffile& table, const QString& fieldName);
+// Positions on `value` in a column sorted ascending. Not found: positioned on the first larger value
+// or on the last record, or back where it was when `restore` is set.
+bool DbfLocate(dbffile& table, const QString& fieldName, bool restore, double value);
+bool DbfNameChar(char c);
+
+// Nearest value of an ascending column; a tie goes to the smaller value. Leaves the table on the
+// record of the chosen value.
+double DbfNearest(dbffile& table, const QString& fieldName, double value);
+
+struct DbfNeighbourValues {
+    double smaller = 0;
+    double nearest = 0;
+    double larger = 0;
+};
+// The nearest value with the values one record below and above it. The first record is its own
+// smaller neighbour; the last record's larger neighbour is the record before it.
+DbfNeighbourValues DbfNeighbours(dbffile& table, const QString& fieldName, double value);
+
+// The standard decimal conversion of the reader's numbers: the longest number at the start of `text`.
+double DbfParseNumber(QByteArrayView text);
+
+}  // namespace plugins

@@ -1,0 +1,215 @@
+#include "plugins/common/TrioDbf.h"
+
+#include "plugins/common/tests/DbfTestTables.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace plugins;
+using plugins::testing::FixturePath;
+using plugins::testing::MakeDbfTable;
+using plugins::testing::MakeNumberTable;
+using plugins::testing::TestField;
+
+namespace {
+
+struct FixtureRow {
+    const char* name;
+    double dpr;
+    double rm;
+    const char* made;
+    const char* ok;
+};
+
+// What python3-dbfread reads from the LibreOffice files.
+const FixtureRow libreOfficeRows[] = {
+    {"Проволока Б-2", 0.5, 2400.0, "20200115", "T"},
+    {"Сталь 60С2А", 1.25, 1570.0, "20210630", "F"},
+    {"Круг, ГОСТ 2590", 10.0, 530.5, "20191231", "T"},
+};
+
+struct CodePageCase {
+    const char* file;
+    DbfCodePage page;
+};
+
+class LibreOfficeTableTest : public ::testing::TestWithParam<CodePageCase> {};
+
+TEST_P(LibreOfficeTableTest, ReadsEveryFieldAsDbfreadDoes) {
+    dbffile t;
+    ASSERT_TRUE(DbfOpen(t, FixturePath(GetParam().file), GetParam().page));
+    EXPECT_EQ(t.FieldCount(), 5);
+    ASSERT_EQ(DbfRecordCount(t), 3u);
+    for (int r = 0; r < 3; ++r) {
+        DbfGoTo(t, r + 1);
+        const FixtureRow& row = libreOfficeRows[r];
+        QString name;
+        DbfFieldText(t, QStringLiteral("NAME"), name);
+        EXPECT_EQ(name.size(), 40) << "blanks are kept";
+        EXPECT_EQ(name.trimmed(), QString::fromUtf8(row.name));
+        EXPECT_DOUBLE_EQ(DbfFieldNumber(t, QStringLiteral("DPR")), row.dpr);
+        EXPECT_DOUBLE_EQ(DbfFieldNumber(t, QStringLiteral("RM")), row.rm);
+        EXPECT_EQ(DbfFieldBytes(t, QStringLiteral("MADE")), QByteArray(row.made));
+        EXPECT_EQ(DbfFieldBytes(t, QStringLiteral("OK")), QByteArray(row.ok));
+    }
+    QString text;
+    int number = 0;
+    DbfFieldRaw(t, QStringLiteral("RM"), 'N', text, number);
+    EXPECT_EQ(number, 3);
+    DbfFieldRaw(t, QStringLiteral("NOPE"), 'N', text, number);
+    EXPECT_EQ(number, 6);
+    EXPECT_TRUE(text.isEmpty());
+    DbfClose(t);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothCodePages, LibreOfficeTableTest,
+                         ::testing::Values(CodePageCase{"lo-cp1251.dbf", DbfCodePage::Windows1251},
+                                           CodePageCase{"lo-cp866.dbf", DbfCodePage::Oem866}));
+
+TEST(TrioDbfTest, OpensATableThatCannotBeWritten) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ro.dbf"));
+    ASSERT_TRUE(QFile::copy(FixturePath(QStringLiteral("lo-cp1251.dbf")), path));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner));
+    dbffile t;
+    EXPECT_TRUE(DbfOpen(t, path));
+    EXPECT_DOUBLE_EQ(DbfFieldNumber(t, QStringLiteral("DPR")), 0.5);
+}
+
+TEST(TrioDbfTest, MissingFileDoesNotOpen) {
+    dbffile t;
+    EXPECT_FALSE(DbfOpen(t, QStringLiteral("/nonexistent/spces000.DBF")));
+}
+
+struct DpsCase {
+    double value;
+    double nearest;
+};
+
+class NearestDiameterTest : public ::testing::TestWithParam<DpsCase> {};
+
+const QByteArray dprTable = MakeNumberTable("DPR", {"0.500", "0.750", "1.000"});
+
+TEST_P(NearestDiameterTest, TieGoesToTheSmaller) {
+    dbffile t;
+    ASSERT_TRUE(DbfOpenBytes(t, dprTable));
+    EXPECT_DOUBLE_EQ(DbfNearest(t, QStringLiteral("DPR"), GetParam().value), GetParam().nearest);
+    EXPECT_DOUBLE_EQ(DbfFieldNumber(t, QStringLiteral("DPR")), GetParam().nearest) << "left on the chosen record";
+}
+
+INSTANTIATE_TEST_SUITE_P(DprColumn, NearestDiameterTest,
+                         ::testing::Values(DpsCase{0.625, 0.5}, DpsCase{0.7, 0.75}, DpsCase{0.3, 0.5},
+                                           DpsCase{1.2, 1.0}, DpsCase{0.75, 0.75}));
+
+TEST(TrioDbfTest, NeighboursAtBothEndsOfTheColumn) {
+    dbffile t;
+    ASSERT_TRUE(DbfOpenBytes(t, dprTable));
+    DbfNeighbourValues n = DbfNeighbours(t, QStringLiteral("DPR"), 0.55);
+    EXPECT_DOUBLE_EQ(n.smaller, 0.5);
+    EXPECT_DOUBLE_EQ(n.nearest, 0.5);
+    EXPECT_DOUBLE_EQ(n.larger, 0.75);
+    n = DbfNeighbours(t, QStringLiteral("DPR"), 1.1);
+    EXPECT_DOUBLE_EQ(n.smaller, 0.75);
+    EXPECT_DOUBLE_EQ(n.nearest, 1.0);
+    EXPECT_DOUBLE_EQ(n.larger, 0.75);
+}
+
+TEST(TrioDbfTest, LocateRestoresOrStaysWhereTheScanStopped) {
+    dbffile t;
+    ASSERT_TRUE(DbfOpenBytes(t, dprTable));
+    DbfGoTo(t, 3);
+    EXPECT_FALSE(DbfLocate(t, QStringLiteral("DPR"), true, 0.6));
+    EXPECT_EQ(t.current, 3);
+    EXPECT_FALSE(DbfLocate(t, QStringLiteral("DPR"), false, 0.6));
+    EXPECT_EQ(t.current, 2);
+    EXPECT_TRUE(DbfLocate(t, QStringLiteral("DPR"), true, 1.0));
+    EXPECT_EQ(t.current, 3);
+    DbfGoTo(t, 4);
+    DbfGoTo(t, 0);
+    EXPECT_EQ(t.current, 3) << "out-of-range go-to is ignored";
+}
+
+struct NumberTextCase {
+    const char* field;
+    double value;
+};
+
+class FieldNumberTest : public ::testing::TestWithParam<NumberTextCase> {};
+
+TEST_P(FieldNumberTest, KeepsOnlyNumberCharacters) {
+    const QByteArray table = MakeDbfTable({TestField{"V", 'C', 8, 0}}, {{GetParam().field}});
+    dbffile t;
+    ASSERT_TRUE(DbfOpenBytes(t, table));
+    EXPECT_DOUBLE_EQ(DbfFieldNumber(t, QStringLiteral("V")), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, FieldNumberTest,
+                         ::testing::Values(NumberTextCase{" 1,25 ", 1.25}, NumberTextCase{"abc", 0},
+                                           NumberTextCase{"", 0}, NumberTextCase{"-2.5", -2.5},
+                                           NumberTextCase{"1.2.3", 1.2}, NumberTextCase{"12 345", 12345}));
+
+TEST(TrioDbfTest, FieldNamesMatchCaseSensitivelyAndWhole) {
+    const QByteArray table = MakeDbfTable({TestField{"DPRX", 'N', 4, 0}, TestField{"DPR", 'N', 4, 0},
+                                           TestField{"ABCDEFGHIJK", 'N', 4, 0}},
+                                          {{"1", "2", "3"}});
+    dbffile t;
+    ASSERT_TRUE(DbfOpenBytes(t, table));
+    EXPECT_DOUBLE_EQ(DbfFieldNumber(t, QStringLiteral("DPR")), 2);
+    EXPECT_DOUBLE_EQ(DbfFieldNumber(t, QStringLiteral("dpr")), 0);
+    EXPECT_TRUE(DbfFieldBytes(t, QStringLiteral("dpr")).isEmpty());
+    EXPECT_DOUBLE_EQ(DbfFieldNumber(t, QStringLiteral("ABCDEFGHIJK")), 0) << "an 11-character name cannot be found";
+}
+
+TEST(TrioDbfTest, TableWithoutRecordsOpensAndReadsNothing) {
+    dbffile t;
+    ASSERT_TRUE(DbfOpenBytes(t, MakeNumberTable("DPR", {})));
+    EXPECT_EQ(DbfRecordCount(t), 0u);
+    EXPECT_DOUBLE_EQ(DbfFieldNumber(t, QStringLiteral("DPR")), 0);
+    EXPECT_FALSE(DbfLocate(t, QStringLiteral("DPR"), true, 1));
+}
+
+QByteArray withUInt16(QByteArray b, int at, int v) {
+    b[at] = char(v & 0xFF);
+    b[at + 1] = char(v >> 8);
+    return b;
+}
+
+TEST(TrioDbfTest, RefusesDamagedHeaders) {
+    const QByteArray good = MakeNumberTable("DPR", {"0.500", "0.750"});
+    QList<TestField> many;
+    for (int i = 0; i < 51; ++i) {
+        many.push_back(TestField{"F" + QByteArray::number(i), 'N', 2, 0});
+    }
+    QList<TestField> fifty = many.mid(0, 50);
+    QByteArray longField = good;
+    longField[32 + 16] = char(200);  // a field reaching past the record
+    QByteArray moreRecords = good;
+    moreRecords[4] = 3;              // more records than the file holds
+
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool opens;
+    } cases[] = {
+        {"well formed", good, true},
+        {"fifty fields", MakeDbfTable(fifty, {{}}), true},
+        {"fifty-one fields", MakeDbfTable(many, {{}}), false},
+        {"field longer than the record", longField, false},
+        {"records past the end", moreRecords, false},
+        {"header past the end", withUInt16(good, 8, 4000), false},
+        {"header without fields", withUInt16(good, 8, 33), false},
+        {"record length 0", withUInt16(good, 10, 0), false},
+        {"truncated header", good.left(20), false},
+        {"empty", QByteArray(), false},
+    };
+    for (const auto& c : cases) {
+        dbffile t;
+        EXPECT_EQ(DbfOpenBytes(t, c.bytes), c.opens) << c.what;
+    }
+}
+
+}  // namespace
