@@ -29,6 +29,7 @@ TEST(Crc64Test, UpdateInPiecesEqualsWhole) {
 struct HexCase {
     std::int64_t checkSum;
     const char* hex;
+    friend void PrintTo(const HexCase& c, std::ostream* os) { *os << c.hex; }
 };
 class CheckSumToHexTest : public ::testing::TestWithParam<HexCase> {};
 

@@ -1,0 +1,93 @@
+#include "materials/foundation/DecimalSeparator.h"
+#include "materials/foundation/ValueFormater.h"
+
+#include <gtest/gtest.h>
+
+#include "FoundationTestPrinters.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace materials;
+
+// Display texts are checked with the decimal comma, as the program runs by default.
+class FormatWithCommaTest : public ::testing::Test {
+protected:
+    TDecimalSeparatorScope separator_{QLatin1Char(',')};
+};
+
+struct FloatTextCase {
+    double value;
+    const char* text;
+    friend void PrintTo(const FloatTextCase& c, std::ostream* os) { *os << c.text; }
+};
+class FormatFloatValueTest : public ::testing::TestWithParam<FloatTextCase> {
+protected:
+    TDecimalSeparatorScope separator_{QLatin1Char(',')};
+};
+
+TEST_P(FormatFloatValueTest, TenSignificantDigitsFixedWhileShort) {
+    EXPECT_EQ(FormatFloatValue(GetParam().value), QString::fromUtf8(GetParam().text));
+}
+INSTANTIATE_TEST_SUITE_P(Table, FormatFloatValueTest, ::testing::Values(
+    FloatTextCase{0, "0"}, FloatTextCase{1.5, "1,5"}, FloatTextCase{1500, "1500"}, FloatTextCase{12345, "12345"},
+    FloatTextCase{123456, "1,23456E+5"}, FloatTextCase{0.001, "0,001"},
+    FloatTextCase{0.00012345678, "1,2345678E-4"}, FloatTextCase{1E-10, "1E-10"}, FloatTextCase{-2.5, "-2,5"},
+    FloatTextCase{1E-9, "0,000000001"}, FloatTextCase{1E-11, "1E-11"}, FloatTextCase{7, "7"},
+    FloatTextCase{-0.2, "-0,2"}, FloatTextCase{1E20, "1E+20"}, FloatTextCase{0.1 + 0.2, "0,3"},
+    FloatTextCase{123456789012.0, "1,23456789E+11"}));
+
+TEST_F(FormatWithCommaTest, FollowsTheProgramSeparator) {
+    SetDecimalSeparator(QLatin1Char('.'));
+    EXPECT_EQ(FormatFloatValue(-2.5), QStringLiteral("-2.5"));
+    EXPECT_EQ(FormatFloatValue(123456), QStringLiteral("1.23456E+5"));
+}
+
+TEST_F(FormatWithCommaTest, SignedTextsRangesAndTolerances) {
+    EXPECT_EQ(SignedFloatText(0), QStringLiteral("0"));
+    EXPECT_EQ(SignedFloatText(0.5), QStringLiteral("+0,5"));
+    EXPECT_EQ(SignedFloatText(-0.5), QStringLiteral("-0,5"));
+    EXPECT_EQ(TValueFormater::FormatRange(1.5, 20), QStringLiteral("1,5 - 20"));
+    EXPECT_EQ(TValueFormater::FormatTolerance(10, 9.5, 10.5), QStringLiteral("10(±0,5)"));
+    EXPECT_EQ(TValueFormater::FormatTolerance(10, 9.9, 10.2), QStringLiteral("10(+0,2;-0,1)"));
+    EXPECT_EQ(TValueFormater::FormatTolerance(10, 10, 10), QStringLiteral("10(0;0)"));
+    EXPECT_EQ(TValueFormater::FormatTolerance(10, 10.1, 10.1), QStringLiteral("10(+0,1;+0,1)"));
+}
+
+struct ParseCase {
+    const char* text;
+    bool accepted;
+    double value;
+    friend void PrintTo(const ParseCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+};
+class TryParseFloatTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(TryParseFloatTest, ReadsEitherSeparatorAndRestoresTheProgramSeparator) {
+    TDecimalSeparatorScope separator(QLatin1Char('.'));
+    double value = -12345;
+    EXPECT_EQ(TryParseFloat(QString::fromUtf8(GetParam().text), value), GetParam().accepted);
+    if (GetParam().accepted) EXPECT_DOUBLE_EQ(value, GetParam().value);
+    EXPECT_EQ(DecimalSeparator(), QLatin1Char('.'));
+}
+INSTANTIATE_TEST_SUITE_P(Table, TryParseFloatTest, ::testing::Values(
+    ParseCase{"1,5", true, 1.5}, ParseCase{"1.5", true, 1.5}, ParseCase{"1,5Е3", true, 1500},
+    ParseCase{"1,5е3", true, 1500}, ParseCase{"-2e-3", true, -0.002}, ParseCase{" 42 ", true, 42},
+    ParseCase{"+7", true, 7}, ParseCase{"1,5.3", false, 0}, ParseCase{"1 000", false, 0}, ParseCase{"", false, 0},
+    ParseCase{"abc", false, 0}, ParseCase{"1e", false, 0}, ParseCase{"1E400", false, 0},
+    ParseCase{"inf", false, 0}, ParseCase{"nan", false, 0}, ParseCase{"1,2,3", false, 0}));
+
+TEST(ParseFloatTest, RefusedTextGivesZero) {
+    EXPECT_DOUBLE_EQ(ParseFloat(QStringLiteral("2,25")), 2.25);
+    EXPECT_DOUBLE_EQ(ParseFloat(QStringLiteral("x")), 0);
+}
+
+TEST(ValueFormaterTest, ConfigurationBooleansAndIntegers) {
+    EXPECT_EQ(TValueFormater::BoolToText(true), QStringLiteral("1"));
+    EXPECT_EQ(TValueFormater::BoolToText(false), QStringLiteral("0"));
+    for (const char* yes : {"1", "t", "T", "y", "Y"}) EXPECT_TRUE(TValueFormater::TextToBool(QString::fromLatin1(yes))) << yes;
+    for (const char* no : {"yes", "2", "", "true", "0", "n"}) EXPECT_FALSE(TValueFormater::TextToBool(QString::fromLatin1(no))) << no;
+    EXPECT_EQ(TValueFormater::IntToText(-15), QStringLiteral("-15"));
+    EXPECT_EQ(TValueFormater::TextToInt(QStringLiteral("-15")), -15);
+    EXPECT_EQ(TValueFormater::TextToInt(QStringLiteral("12a")), 0);
+    EXPECT_EQ(TValueFormater::TextToInt(QStringLiteral("99999999999")), 0);
+}
