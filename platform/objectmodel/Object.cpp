@@ -1,0 +1,375 @@
+#include "platform/objectmodel/ObjectInternals.h"
+
+#include <algorithm>
+
+namespace om {
+
+namespace {
+
+
+// The derivation running on this thread: members read while it runs are subscribed for it.
+struct DerivationFrame {
+    Object* object;
+    int member;
+    quint32 generation;
+};
+thread_local DerivationFrame* t_frame = nullptr;
+
+Value emptyValueOf(const MemberInfo& m) {
+    if (m.nullAllowed) return Value();
+    switch (m.type) {
+    case AttributeType::Integer: return Value(qint32(0));
+    case AttributeType::Double: return Value(0.0);
+    case AttributeType::Boolean: return Value(false);
+    case AttributeType::Blob: return Value(QByteArray());
+    default: return Value(QString());
+    }
+}
+
+// Brings a value to the kind of its attribute; null stays null only where the attribute allows it.
+Value coerce(const MemberInfo& m, const Value& v) {
+    if (m.isRole()) return Value(v.toObject());
+    if (v.index() == 0) return emptyValueOf(m);
+    switch (m.type) {
+    case AttributeType::Integer: return v.index() == 2 ? v : Value(v.toInt());
+    case AttributeType::Double: return v.index() == 3 ? v : Value(v.toDouble());
+    case AttributeType::Boolean: return v.index() == 1 ? v : Value(v.toBool());
+    case AttributeType::Blob: return v.index() == 5 ? v : Value(v.toBytes());
+    default: return v.index() == 4 ? v : Value(v.toString());
+    }
+}
+
+MemberShape shapeOf(const MemberInfo& m) {
+    if (m.kind == MemberKind::SingleLink) return MemberShape::SingleLink;
+    if (m.kind == MemberKind::MultiLink) return MemberShape::MultiLink;
+    switch (m.type) {
+    case AttributeType::Integer: return MemberShape::Integer;
+    case AttributeType::Double: return MemberShape::Float;
+    case AttributeType::Boolean: return MemberShape::Boolean;
+    case AttributeType::Blob: return MemberShape::Blob;
+    default: return MemberShape::String;
+    }
+}
+
+QString shapeName(MemberShape s) {
+    static const char* names[] = {"String", "Integer", "Float", "Boolean", "Blob", "SingleLink", "MultiLink"};
+    return QString::fromLatin1(names[int(s)]);
+}
+
+}  // namespace
+
+Subscriber::Subscriber() : m_token(std::make_shared<SubscriberToken>()) { m_token->subscriber = this; }
+Subscriber::~Subscriber() { m_token->subscriber = nullptr; }
+
+// ---- Object ----
+
+Object::Object(const ObjectInit& init)
+    : m_class(init.cls), m_system(init.system), m_slots(new Slot[init.cls->members.size()]),
+      m_serial(init.system->m_nextSerial++) {}
+
+Object::~Object() {
+    if (m_extra && m_extra->token) m_extra->token->object = nullptr;
+}
+
+Object::Slot& Object::slot(int index) { return m_slots[size_t(index)]; }
+
+Object::Extra& Object::extra() {
+    if (!m_extra) m_extra = std::make_unique<Extra>();
+    return *m_extra;
+}
+
+bool Object::isA(QStringView className) const {
+    const ClassInfo* c = m_system->typeSystem().classInfo(className);
+    return c && m_class->isA(c);
+}
+
+QString Object::locatorKey() const {
+    return m_dbId >= 0 ? QStringLiteral("P%1").arg(m_dbId) : QStringLiteral("M%1").arg(m_serial);
+}
+
+PersistenceState Object::memberState(int index) const {
+    const MemberInfo& m = *m_class->members[size_t(index)];
+    const Slot& s = m_slots[size_t(index)];
+    if (m_state == PersistenceState::Deleted) return PersistenceState::Deleted;
+    if (m_state == PersistenceState::Transient || !m.persistent || m.isDerived() || m.isLinkObjects)
+        return PersistenceState::Transient;
+    if (!(s.flags & Fetched)) return PersistenceState::Invalid;
+    if (isNew() || (s.flags & Modified)) return PersistenceState::Modified;
+    return PersistenceState::Current;
+}
+
+const MemberInfo& Object::memberInfo(QStringView name) const {
+    const MemberInfo* m = m_class->member(name);
+    if (!m)
+        throw Error(QStringLiteral("Class %1 has no member %2. (Generated code might be out of sync with model)")
+                        .arg(m_class->name, name.toString()));
+    return *m;
+}
+
+void Object::track(int index) {
+    DerivationFrame* f = t_frame;
+    if (!f) return;
+    Extra& e = extra();
+    auto& list = e.subscribers[index];
+    Extra& fe = f->object->extra();
+    if (!fe.token) {
+        fe.token = std::make_shared<SubscriberToken>();
+        fe.token->object = f->object;
+    }
+    if (!list.empty() && list.back().token == fe.token && list.back().member == f->member &&
+        list.back().generation == f->generation)
+        return;
+    list.push_back({fe.token, f->member, f->generation});
+}
+
+void Object::ensureFetched(int index) {
+    Slot& s = slot(index);
+    if (s.flags & Fetched) return;
+    if (m_system->m_persistence) m_system->m_persistence->fetchMember(*this, *m_class->members[size_t(index)]);
+    s.flags |= Fetched;
+}
+
+void Object::ensureDerived(int index) {
+    Slot& s = slot(index);
+    if (s.flags & DerivedValid) return;
+    const MemberInfo& m = *m_class->members[size_t(index)];
+    if (s.flags & Deriving) throw Error(QStringLiteral("Cyclic derivation of %1.%2").arg(m_class->name, m.name));
+    s.flags |= Deriving;
+    DerivationFrame frame{this, index, s.generation};
+    DerivationFrame* previous = t_frame;
+    t_frame = &frame;
+    Derivation d{*this, m, s.value, {}};
+    if (s.list) d.list = s.list->m_items;
+    try {
+        if (m.bitSource) {
+            d.value = Value((get(m.bitSource->index).toInt() & m.bitMask) != 0);
+        } else if (m.derivation == DerivationKind::Code) {
+            // A member the class does not derive keeps what was assigned to it.
+            DeriveMember(d);
+        } else {
+            if (!m_system->m_evaluator)
+                throw Error(QStringLiteral("No model-expression interpreter is installed to derive %1.%2")
+                                .arg(m_class->name, m.name));
+            m_system->m_evaluator->evaluate(d);
+        }
+    } catch (...) {
+        t_frame = previous;
+        s.flags &= quint8(~Deriving);
+        throw;
+    }
+    t_frame = previous;
+    if (m.isMulti()) {
+        if (!s.list) s.list = std::make_unique<ObjectList>(this, &m);
+        s.list->m_items = std::move(d.list);
+    } else {
+        s.value = coerce(m, d.value);
+    }
+    s.flags = quint8((s.flags & ~Deriving) | DerivedValid);
+}
+
+Value Object::get(int index) {
+    track(index);
+    const MemberInfo& m = *m_class->members[size_t(index)];
+    if (m.isDerived()) ensureDerived(index);
+    else ensureFetched(index);
+    return m.isMulti() ? Value() : slot(index).value;
+}
+
+ObjectList& Object::list(int index) {
+    const MemberInfo& m = *m_class->members[size_t(index)];
+    if (!m.isMulti()) throw Error(QStringLiteral("%1.%2 is no list").arg(m_class->name, m.name));
+    Slot& s = slot(index);
+    if (!s.list) s.list = std::make_unique<ObjectList>(this, &m);
+    return *s.list;
+}
+
+void Object::set(int index, const Value& value) {
+    const MemberInfo& m = *m_class->members[size_t(index)];
+    if (m.kind == MemberKind::SingleLink && !m.isDerived()) {
+        m_system->setSingleLink(this, m, value.toObject());
+        return;
+    }
+    if (m.kind == MemberKind::MultiLink)
+        throw Error(QStringLiteral("%1.%2 is a list and cannot be assigned").arg(m_class->name, m.name));
+    if (m.isDerived()) {
+        if (!m.settable)
+            throw Error(QStringLiteral("%1.%2 is derived and cannot be assigned").arg(m_class->name, m.name));
+        if (m.bitSource) {
+            const qint32 bits = get(m.bitSource->index).toInt();
+            set(m.bitSource->index, Value(value.toBool() ? (bits | m.bitMask) : (bits & ~m.bitMask)));
+            return;
+        }
+        if (ReverseDeriveMember(m, value)) return;  // the sources changed; the member derives again when read
+        Slot& s = slot(index);
+        const Value v = coerce(m, value);
+        if ((s.flags & DerivedValid) && s.value == v) return;
+        const Value old = s.value;
+        s.value = v;
+        s.flags |= DerivedValid;
+        m_system->changed(this, m);
+        for (SystemObserver* o : m_system->m_observers) o->memberChanged(*this, m, old);
+        return;
+    }
+    setAttribute(m, value);
+}
+
+void Object::setAttribute(const MemberInfo& m, const Value& value) {
+    if (m_state == PersistenceState::Deleted)
+        throw Error(QStringLiteral("Object of class %1 is deleted").arg(m_class->name));
+    Slot& s = slot(m.index);
+    ensureFetched(m.index);
+    const Value v = coerce(m, value);
+    if (s.value == v) return;
+    const Value old = std::move(s.value);
+    s.value = v;
+    m_system->markModified(this, m);
+    m_system->changed(this, m);
+    for (SystemObserver* o : m_system->m_observers) o->memberChanged(*this, m, old);
+}
+
+void Object::deleteObject() { m_system->deleteObject(this); }
+
+const MemberInfo& Object::checkedMember(int index, QStringView name, MemberShape shape) const {
+    const auto& ms = m_class->members;
+    const MemberInfo* m = nullptr;
+    if (index >= 0 && size_t(index) < ms.size() && ms[size_t(index)]->name == name) {
+        m = ms[size_t(index)];
+    } else {
+        const MemberInfo& found = memberInfo(name);
+        throw Error(QStringLiteral("Member indexes in generated code is out of sync with model (%1.%2 has %3 in code and %4 in model")
+                        .arg(m_class->name, name.toString()).arg(index).arg(found.index));
+    }
+    if (shapeOf(*m) != shape)
+        throw Error(QStringLiteral("Invalid member type for %1.%2. Expected %3, was %4 (Generated code might be out of sync with model)")
+                        .arg(m_class->name, name.toString(), shapeName(shape), shapeName(shapeOf(*m))));
+    return *m;
+}
+
+Object* Object::checkedLink(int index, QStringView name, const char* targetClass, const ClassInfo* target) {
+    checkedMember(index, name, MemberShape::SingleLink);
+    Object* o = get(index).toObject();
+    if (o && target && !o->m_class->isA(target)) {
+        const GeneratedCode* code = m_system->typeSystem().generatedCode();
+        throw AssertionFailed(QStringLiteral("Object of singlelink (%1.%2) is of wrong type (is %3, should be %4)")
+                                  .arg(QStringLiteral("T") + m_class->name, name.toString(),
+                                       QStringLiteral("T") + o->m_class->name, QString::fromLatin1(targetClass)),
+                              code ? code->unitName : QString());
+    }
+    return o;
+}
+
+void Derivation::subscribe(QStringView path) {
+    std::vector<Object*> current{&self};
+    for (QStringView step : path.split(u'.')) {
+        std::vector<Object*> next;
+        for (Object* o : current) {
+            const MemberInfo& m = o->memberInfo(step);
+            if (m.isMulti()) {
+                for (Object* x : o->list(m.index).items()) next.push_back(x);
+            } else {
+                Value v = o->get(m.index);
+                if (Object* x = v.toObject()) next.push_back(x);
+            }
+        }
+        current = std::move(next);
+    }
+}
+
+void System::subscribeToExtentConst(const ClassInfo& cls) const {
+    DerivationFrame* f = t_frame;
+    if (!f) return;
+    Object::Extra& fe = f->object->extra();
+    if (!fe.token) {
+        fe.token = std::make_shared<SubscriberToken>();
+        fe.token->object = f->object;
+    }
+    m_extentSubscribers[size_t(cls.index)].push_back({fe.token, f->member, f->generation});
+}
+
+void System::setLoadedLinks(Object* object, const MemberInfo& member, const std::vector<Object*>& targets) {
+    ObjectList& list = object->list(member.index);
+    list.m_items = targets;
+    object->slot(member.index).flags = quint8((object->slot(member.index).flags | Fetched) & ~Modified);
+    changed(object, member);
+}
+
+// ---- ObjectList ----
+
+const std::vector<Object*>& ObjectList::items() const {
+    if (m_owner) {
+        m_owner->track(m_member->index);
+        if (m_member->isDerived()) m_owner->ensureDerived(m_member->index);
+        else m_owner->ensureFetched(m_member->index);
+    }
+    return m_items;
+}
+
+int ObjectList::count() const { return int(items().size()); }
+
+Object* ObjectList::at(int index) const {
+    const auto& v = items();
+    if (index < 0 || size_t(index) >= v.size())
+        throw Error(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return v[size_t(index)];
+}
+
+int ObjectList::indexOf(const Object* object) const {
+    const auto& v = items();
+    auto it = std::find(v.begin(), v.end(), object);
+    return it == v.end() ? -1 : int(it - v.begin());
+}
+
+std::vector<Object*>::const_iterator ObjectList::begin() const { return items().begin(); }
+std::vector<Object*>::const_iterator ObjectList::end() const { return m_items.end(); }
+
+void ObjectList::checkWritable() const {
+    if (m_member && m_member->isDerived())
+        throw Error(QStringLiteral("%1.%2 is derived and cannot be changed").arg(m_member->owner->name, m_member->name));
+}
+
+void ObjectList::add(Object* object) {
+    if (!object) return;
+    checkWritable();
+    if (m_owner) m_owner->m_system->addLink(m_owner, *m_member, object, -1);
+    else if (!contains(object)) m_items.push_back(object);
+}
+
+void ObjectList::insert(int index, Object* object) {
+    if (!object) return;
+    checkWritable();
+    if (m_owner) m_owner->m_system->addLink(m_owner, *m_member, object, index);
+    else if (!contains(object)) m_items.insert(m_items.begin() + std::clamp<qsizetype>(index, 0, qsizetype(m_items.size())), object);
+}
+
+void ObjectList::remove(Object* object) {
+    if (!object) return;
+    checkWritable();
+    if (m_owner) m_owner->m_system->removeLink(m_owner, *m_member, object);
+    else m_items.erase(std::remove(m_items.begin(), m_items.end(), object), m_items.end());
+}
+
+void ObjectList::clear() {
+    checkWritable();
+    if (!m_owner) {
+        m_items.clear();
+        return;
+    }
+    const std::vector<Object*> copy = items();
+    for (auto it = copy.rbegin(); it != copy.rend(); ++it) remove(*it);
+}
+
+Object* ObjectList::addNew() {
+    if (!m_owner) throw Error(QStringLiteral("A list without owner cannot create its elements"));
+    checkWritable();
+    System& system = *m_owner->m_system;
+    Object* created = system.create(*m_member->target);
+    try {
+        add(created);
+    } catch (...) {
+        system.deleteObject(created);
+        throw;
+    }
+    return created;
+}
+
+}  // namespace om

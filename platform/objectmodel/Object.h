@@ -1,0 +1,212 @@
+#pragma once
+// Objects of the object-model runtime: typed member storage, links kept consistent at both ends, derived members
+// that are never read stale, creation and deletion hooks, persistence states and dirty tracking.
+
+#include "platform/objectmodel/Model.h"
+
+#include <memory>
+#include <vector>
+
+namespace om {
+
+class Object;
+class ObjectList;
+class System;
+
+struct ObjectInit {
+    const ClassInfo* cls = nullptr;
+    System* system = nullptr;
+};
+
+// The persistence state of an object or of one of its members.
+//   Transient: never stored (transient class or member).  Modified: changed or new, not yet saved.
+//   Current: as stored.  Invalid: not fetched yet (read from the persistence on first use).  Deleted: deleted,
+//   its deletion not yet saved.
+enum class PersistenceState { Current, Modified, Invalid, Transient, Deleted };
+
+// The result of one derivation: a value (attributes, single links) or a list (multi links).
+struct Derivation {
+    Object& self;
+    const MemberInfo& member;
+    Value value;
+    std::vector<Object*> list;
+    // Makes the member stale whenever anything that the dotted member path from `self` reaches changes
+    // ("description.strings"). Members read during a derivation are subscribed without this call.
+    void subscribe(QStringView path);
+};
+
+// Receives the change notifications of the members it subscribed to (System::subscribe).
+class Subscriber {
+public:
+    Subscriber();
+    virtual ~Subscriber();
+    Subscriber(const Subscriber&) = delete;
+    Subscriber& operator=(const Subscriber&) = delete;
+    // `object`'s `member` changed or may have changed (a derived member went stale). The subscription is spent:
+    // subscribe again to hear of the next change.
+    virtual void receive(Object& object, const MemberInfo& member) = 0;
+
+private:
+    friend class System;
+    friend class Object;
+    std::shared_ptr<struct SubscriberToken> m_token;
+};
+
+// Computes expression-derived members: the model-expression interpreter plugs in here. Members that the
+// evaluation reads through this runtime are subscribed automatically; an evaluation that depends on the set of
+// objects of a class calls System::subscribeToExtent.
+class ExpressionEvaluator {
+public:
+    virtual ~ExpressionEvaluator() = default;
+    virtual void evaluate(Derivation& derivation) = 0;
+};
+
+// The persistence plugs in here: it fetches members not loaded yet and the members read from an outside source.
+class PersistenceController {
+public:
+    virtual ~PersistenceController() = default;
+    // Must give the member its value through System::setLoadedValue / System::setLoadedLinks.
+    virtual void fetchMember(Object& object, const MemberInfo& member) = 0;
+};
+
+// Hears every change of the object system (undo, persistence, windows).
+class SystemObserver {
+public:
+    virtual ~SystemObserver() = default;
+    virtual void objectCreated(Object&) {}
+    virtual void objectDeleting(Object&) {}  // before its hooks run and its links are removed
+    virtual void objectDeleted(Object&) {}   // links removed; freed right after when it was never stored
+    // An attribute or single link of `object` changed; `oldValue` is what it held before.
+    virtual void memberChanged(Object&, const MemberInfo&, const Value& /*oldValue*/) {}
+    virtual void linkInserted(Object&, const MemberInfo&, Object* /*target*/, int /*index*/) {}
+    virtual void linkRemoved(Object&, const MemberInfo&, Object* /*target*/, int /*index*/) {}
+};
+
+// The value kinds that generated member accessors expect.
+enum class MemberShape { String, Integer, Float, Boolean, Blob, SingleLink, MultiLink };
+
+class Object {
+public:
+    explicit Object(const ObjectInit& init);
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    const ClassInfo& classInfo() const { return *m_class; }
+    System& objectSystem() const { return *m_system; }
+    bool isA(QStringView className) const;
+
+    // Identity: `serial` is unique in memory for the life of the system, `dbId` is the database id (-1 until stored).
+    quint64 serial() const { return m_serial; }
+    qint64 dbId() const { return m_dbId; }
+    // The text key of the object: "P" and the database id, or "M" and the serial of an object not yet stored.
+    QString locatorKey() const;
+    bool isNew() const { return m_dbId < 0; }
+    bool isDeleted() const { return m_state == PersistenceState::Deleted; }
+    PersistenceState persistenceState() const { return m_state; }
+    PersistenceState memberState(int index) const;
+
+    // Generic member access, by index or by name (names ignore case). Unknown names raise the runtime's message.
+    const MemberInfo& memberInfo(QStringView name) const;
+    Value get(int index);
+    Value get(QStringView name) { return get(memberInfo(name).index); }
+    void set(int index, const Value& value);
+    void set(QStringView name, const Value& value) { set(memberInfo(name).index, value); }
+    Object* link(int index) { return get(index).toObject(); }
+    ObjectList& list(int index);
+    ObjectList& list(QStringView name) { return list(memberInfo(name).index); }
+
+    // Deletes the object: hooks, cascades, link objects and links (System::deleteObject).
+    void deleteObject();
+
+    // Checks what generated code expects of a member: its name at `index`, of the expected kind.
+    const MemberInfo& checkedMember(int index, QStringView name, MemberShape shape) const;
+    // The linked object of a single link after checking that it is a `targetClass` (generated code).
+    Object* checkedLink(int index, QStringView name, const char* targetClass, const ClassInfo* target);
+
+    // Hooks of the object-model framework, overridden by the hand-written behaviour of the business classes.
+    // An override calls its ancestor's version first unless its class's behaviour says otherwise.
+    virtual void CompleteCreate() {}
+    virtual void PrepareDelete() {}
+    virtual void ReceiveEventFromOwned(Object* originator, const MemberInfo& member) {
+        Q_UNUSED(originator);
+        Q_UNUSED(member);
+    }
+    virtual bool MayUpdate() { return true; }
+    virtual void Destroy() {}
+    // Code derivation: compute `d.value` (or `d.list`) and answer true; answer false for members the class does not
+    // derive (an override hands those to its ancestor).
+    virtual bool DeriveMember(Derivation& d) { Q_UNUSED(d); return false; }
+    // Reverse derivation of a settable member: write `value` into the members it derives from and answer true.
+    virtual bool ReverseDeriveMember(const MemberInfo& member, const Value& value) {
+        Q_UNUSED(member);
+        Q_UNUSED(value);
+        return false;
+    }
+
+private:
+    friend class System;
+    friend class ObjectList;
+    friend struct Derivation;
+    struct Slot;
+    struct Extra;
+    Slot& slot(int index);
+    Extra& extra();
+    void track(int index);
+    void ensureDerived(int index);
+    void ensureFetched(int index);
+    void setAttribute(const MemberInfo& m, const Value& value);
+
+    const ClassInfo* m_class;
+    System* m_system;
+    std::unique_ptr<Slot[]> m_slots;
+    std::unique_ptr<Extra> m_extra;  // subscriptions and the like, made on first use
+    quint64 m_serial;
+    qint64 m_dbId = -1;
+    PersistenceState m_state = PersistenceState::Modified;
+    int m_extentPos = -1;
+    bool m_deleting = false;
+    bool m_dirty = false;
+};
+
+// The objects of a multi link (or of a derived list). Lists keep insertion order. Changes to a member's list keep the
+// opposite ends of the links consistent; a derived list is read-only.
+class ObjectList {
+public:
+    ObjectList() = default;
+    ObjectList(Object* owner, const MemberInfo* member) : m_owner(owner), m_member(member) {}
+
+    int count() const;
+    bool isEmpty() const { return count() == 0; }
+    Object* at(int index) const;
+    Object* operator[](int index) const { return at(index); }
+    int indexOf(const Object* object) const;
+    bool contains(const Object* object) const { return indexOf(object) >= 0; }
+    std::vector<Object*>::const_iterator begin() const;
+    std::vector<Object*>::const_iterator end() const;
+
+    // Appends `object`; a null object is ignored, an object already listed stays where it is.
+    void add(Object* object);
+    // Inserts `object` at `index`; a null object is ignored.
+    void insert(int index, Object* object);
+    void remove(Object* object);
+    void removeAt(int index) { remove(at(index)); }
+    void clear();
+    // Creates an object of the element class and appends it, as one step: when appending fails the new object is
+    // discarded and the error passes on.
+    Object* addNew();
+
+    Object* owner() const { return m_owner; }
+    const MemberInfo* member() const { return m_member; }
+    const std::vector<Object*>& items() const;
+
+private:
+    friend class System;
+    friend class Object;
+    void checkWritable() const;
+    Object* m_owner = nullptr;
+    const MemberInfo* m_member = nullptr;
+    std::vector<Object*> m_items;
+};
+
+}  // namespace om

@@ -1,0 +1,33 @@
+#pragma once
+// Storage of the runtime shared by the object and the object system; not part of the runtime's interface.
+
+#include "platform/objectmodel/System.h"
+
+namespace om {
+
+enum SlotFlag : quint8 { Fetched = 1, Modified = 2, DerivedValid = 4, Deriving = 8 };
+
+struct SubscriberToken {
+    Object* object = nullptr;          // a derived member's owner
+    Subscriber* subscriber = nullptr;  // or an outside subscriber
+};
+
+struct System::Entry {
+    std::shared_ptr<SubscriberToken> token;
+    int member = -1;
+    quint32 generation = 0;
+};
+
+struct Object::Slot {
+    Value value;
+    std::unique_ptr<ObjectList> list;
+    quint32 generation = 0;
+    quint8 flags = 0;
+};
+
+struct Object::Extra {
+    std::shared_ptr<SubscriberToken> token;
+    std::unordered_map<int, std::vector<System::Entry>> subscribers;  // by member index
+};
+
+}  // namespace om

@@ -1,0 +1,421 @@
+#include "platform/objectmodel/ObjectInternals.h"
+
+#include <algorithm>
+
+namespace om {
+
+
+System::System(std::shared_ptr<const TypeSystem> types) : m_types(std::move(types)) {
+    if (!m_types->errors().isEmpty())
+        throw Error(QStringLiteral("Unable to activate system. Initialization errors in StaticSystemTypeInfo:%1%2")
+                        .arg(QStringLiteral("\n"), m_types->errors().join(u'\n')));
+    m_extents.resize(m_types->classes().size());
+    m_extentSubscribers.resize(m_types->classes().size());
+}
+
+System::~System() {
+    for (auto& extent : m_extents)
+        for (Object* o : extent) delete o;
+    for (Object* o : m_dirty)
+        if (o->isDeleted()) delete o;
+}
+
+Object* System::instantiate(const ClassInfo& cls) {
+    ObjectInit init{&cls, this};
+    const GeneratedCode* code = m_types->generatedCode();
+    Object* o = code && code->create ? code->create(init) : nullptr;
+    if (!o) o = new Object(init);
+    auto& extent = m_extents[size_t(cls.index)];
+    o->m_extentPos = int(extent.size());
+    extent.push_back(o);
+    return o;
+}
+
+Object* System::create(QStringView className) {
+    const ClassInfo* cls = m_types->classInfo(className);
+    if (!cls) throw Error(QStringLiteral("Unknown class %1").arg(className));
+    return create(*cls);
+}
+
+Object* System::create(const ClassInfo& cls) {
+    if (cls.abstract) throw Error(QStringLiteral("Class %1 is abstract and has no objects").arg(cls.name));
+    Object* o = instantiate(cls);
+    for (const MemberInfo* m : cls.members) {
+        Object::Slot& s = o->slot(m->index);
+        s.flags = Fetched;
+        if (m->kind == MemberKind::Attribute && !m->isDerived())
+            s.value = m->hasInitial ? m->initial : (m->nullAllowed ? Value() : Value(QString()));
+        if (m->kind == MemberKind::Attribute && !m->nullAllowed && !m->hasInitial) {
+            switch (m->type) {
+            case AttributeType::Integer: s.value = Value(qint32(0)); break;
+            case AttributeType::Double: s.value = Value(0.0); break;
+            case AttributeType::Boolean: s.value = Value(false); break;
+            case AttributeType::Blob: s.value = Value(QByteArray()); break;
+            default: s.value = Value(QString()); break;
+            }
+        }
+    }
+    o->m_state = cls.persistent ? PersistenceState::Modified : PersistenceState::Transient;
+    if (cls.persistent) {
+        o->m_dirty = true;
+        m_dirty.insert(o);
+    }
+    for (SystemObserver* obs : m_observers) obs->objectCreated(*o);
+    notifyExtent(&cls);
+    o->CompleteCreate();
+    return o;
+}
+
+Object* System::loadObject(const ClassInfo& cls, qint64 dbId) {
+    if (Object* existing = objectByDbId(dbId)) return existing;
+    Object* o = instantiate(cls);
+    o->m_dbId = dbId;
+    o->m_state = cls.persistent ? PersistenceState::Current : PersistenceState::Transient;
+    for (const MemberInfo* m : cls.members)
+        if (!m->persistent || m->isDerived() || m->isLinkObjects) o->slot(m->index).flags = Fetched;
+    m_byDbId[dbId] = o;
+    notifyExtent(&cls);
+    return o;
+}
+
+void System::setLoadedValue(Object* object, const MemberInfo& member, const Value& value) {
+    Object::Slot& s = object->slot(member.index);
+    s.value = member.isRole() ? Value(value.toObject()) : value;
+    s.flags = quint8((s.flags | Fetched) & ~Modified);
+    changed(object, member);
+}
+
+void System::setLoadedLink(Object* object, const MemberInfo& member, Object* target) {
+    setLoadedValue(object, member, Value(target));
+}
+
+void System::deleteObject(Object* o) {
+    if (!o || o->m_deleting || o->isDeleted()) return;
+    o->m_deleting = true;
+    for (SystemObserver* obs : m_observers) obs->objectDeleting(*o);
+    o->PrepareDelete();
+    const auto& members = o->m_class->members;
+    auto targetsOf = [o](const MemberInfo* m) {
+        std::vector<Object*> targets;
+        if (m->isMulti()) targets = o->list(m->index).items();
+        else if (Object* t = o->get(m->index).toObject()) targets.push_back(t);
+        return targets;
+    };
+    // Parts and link objects go first, while the links that lead to them still exist.
+    for (const MemberInfo* m : members)
+        if (m->isRole() && !m->isDerived() && (m->cascadeDelete || m->isLinkObjects))
+            for (Object* t : targetsOf(m)) deleteObject(t);
+    for (const MemberInfo* m : members)
+        if (m->isRole() && !m->isDerived())
+            for (Object* t : targetsOf(m)) disconnect(o, m, t);
+    auto& extent = m_extents[size_t(o->m_class->index)];
+    extent[size_t(o->m_extentPos)] = extent.back();
+    extent.back()->m_extentPos = o->m_extentPos;
+    extent.pop_back();
+    o->m_extentPos = -1;
+    o->m_state = PersistenceState::Deleted;
+    if (o->m_extra)
+        for (const MemberInfo* m : members) changed(o, *m);
+    notifyExtent(o->m_class);
+    for (SystemObserver* obs : m_observers) obs->objectDeleted(*o);
+    if (o->isNew() || !o->m_class->persistent) {
+        m_dirty.erase(o);
+        free(o);
+    } else {
+        o->m_dirty = true;
+        m_dirty.insert(o);
+    }
+}
+
+void System::free(Object* o) {
+    o->Destroy();
+    delete o;
+}
+
+std::vector<Object*> System::allInstances(const ClassInfo& cls) const {
+    subscribeToExtentConst(cls);
+    std::vector<Object*> out;
+    std::vector<const ClassInfo*> todo{&cls};
+    while (!todo.empty()) {
+        const ClassInfo* c = todo.back();
+        todo.pop_back();
+        const auto& e = m_extents[size_t(c->index)];
+        out.insert(out.end(), e.begin(), e.end());
+        for (const ClassInfo* s : c->subclasses) todo.push_back(s);
+    }
+    return out;
+}
+
+int System::objectCount() const {
+    int n = 0;
+    for (const auto& e : m_extents) n += int(e.size());
+    return n;
+}
+
+Object* System::objectByDbId(qint64 dbId) const {
+    auto it = m_byDbId.find(dbId);
+    return it == m_byDbId.end() ? nullptr : it->second;
+}
+
+Object* System::objectByKey(QStringView key) const {
+    if (key.size() < 2) return nullptr;
+    bool ok = false;
+    const qint64 n = key.mid(1).toLongLong(&ok);
+    if (!ok) return nullptr;
+    if (key[0] == u'P') return objectByDbId(n);
+    if (key[0] != u'M') return nullptr;
+    for (const auto& e : m_extents)
+        for (Object* o : e)
+            if (o->m_serial == quint64(n)) return o;
+    return nullptr;
+}
+
+std::vector<Object*> System::dirtyObjects() const { return {m_dirty.begin(), m_dirty.end()}; }
+
+void System::markSaved(Object* o, qint64 dbId) {
+    m_dirty.erase(o);
+    o->m_dirty = false;
+    if (o->isDeleted()) {
+        m_byDbId.erase(o->m_dbId);
+        free(o);
+        return;
+    }
+    if (o->m_dbId != dbId) {
+        m_byDbId.erase(o->m_dbId);
+        o->m_dbId = dbId;
+        m_byDbId[dbId] = o;
+    }
+    o->m_state = PersistenceState::Current;
+    for (const MemberInfo* m : o->m_class->members) o->slot(m->index).flags &= quint8(~Modified);
+}
+
+void System::markModified(Object* o, const MemberInfo& m) {
+    if (!o->m_class->persistent || !m.persistent || m.isDerived() || m.isLinkObjects || o->isDeleted()) return;
+    o->slot(m.index).flags |= Modified;
+    if (o->m_state == PersistenceState::Current) o->m_state = PersistenceState::Modified;
+    if (!o->m_dirty) {
+        o->m_dirty = true;
+        m_dirty.insert(o);
+    }
+}
+
+void System::addObserver(SystemObserver* observer) { m_observers.push_back(observer); }
+void System::removeObserver(SystemObserver* observer) {
+    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
+}
+
+// ---- subscriptions ----
+
+void System::subscribe(Object& object, const MemberInfo& member, Subscriber& subscriber) {
+    object.extra().subscribers[member.index].push_back({subscriber.m_token, member.index, 0});
+}
+
+void System::subscribeToExtent(const ClassInfo& cls) { subscribeToExtentConst(cls); }
+
+// Invalidates what subscribed to `member` of `object`: stale derived members pass the news on to their own
+// subscribers; outside subscribers hear it. Every subscription is spent by its notification.
+void System::invalidate(Object* object, const MemberInfo& member) {
+    if (!object->m_extra) return;
+    auto& subs = object->m_extra->subscribers;
+    auto it = subs.find(member.index);
+    if (it == subs.end()) return;
+    std::vector<Entry> entries = std::move(it->second);
+    subs.erase(it);
+    for (const Entry& e : entries) fire(e, object, member);
+}
+
+void System::fire(const Entry& e, Object* object, const MemberInfo& member) {
+    SubscriberToken* t = e.token.get();
+    if (t->subscriber) {
+        t->subscriber->receive(*object, member);
+        return;
+    }
+    Object* s = t->object;
+    if (!s) return;
+    Object::Slot& slot = s->slot(e.member);
+    if (slot.generation != e.generation || !(slot.flags & DerivedValid)) return;
+    slot.flags &= quint8(~DerivedValid);
+    ++slot.generation;
+    invalidate(s, *s->m_class->members[size_t(e.member)]);
+}
+
+void System::changed(Object* object, const MemberInfo& member) {
+    invalidate(object, member);
+    if (!object->m_deleting && !object->isDeleted()) object->ReceiveEventFromOwned(object, member);
+}
+
+void System::notifyExtent(const ClassInfo* cls) {
+    for (const ClassInfo* c = cls; c; c = c->superclass) {
+        auto& subs = m_extentSubscribers[size_t(c->index)];
+        if (subs.empty()) continue;
+        std::vector<Entry> entries = std::move(subs);
+        subs.clear();
+        for (const Entry& e : entries) {
+            if (e.token->object) fire(e, e.token->object, *e.token->object->m_class->members[size_t(e.member)]);
+        }
+    }
+}
+
+// ---- links ----
+
+void System::checkTarget(const MemberInfo& role, Object* target) const {
+    if (target && !target->m_class->isA(role.target))
+        throw Error(QStringLiteral("%1.%2 cannot link an object of class %3 (expects %4)")
+                        .arg(role.owner->name, role.name, target->m_class->name, role.target->name));
+}
+
+void System::addLink(Object* owner, const MemberInfo& role, Object* target, int index) {
+    if (!target) return;
+    if (role.isDerived()) throw Error(QStringLiteral("%1.%2 is derived and cannot be changed").arg(role.owner->name, role.name));
+    if (owner->isDeleted() || target->isDeleted()) throw Error(QStringLiteral("A deleted object cannot be linked"));
+    checkTarget(role, target);
+    connect(owner, &role, target, index);
+}
+
+void System::removeLink(Object* owner, const MemberInfo& role, Object* target) {
+    if (!target) return;
+    if (role.isDerived()) throw Error(QStringLiteral("%1.%2 is derived and cannot be changed").arg(role.owner->name, role.name));
+    disconnect(owner, &role, target);
+}
+
+void System::setSingleLink(Object* owner, const MemberInfo& role, Object* target) {
+    if (role.isDerived()) throw Error(QStringLiteral("%1.%2 is derived and cannot be changed").arg(role.owner->name, role.name));
+    owner->ensureFetched(role.index);
+    Object* current = owner->slot(role.index).value.toObject();
+    if (current == target) return;
+    if (!target) {
+        disconnect(owner, &role, current);
+        return;
+    }
+    addLink(owner, role, target, -1);
+}
+
+void System::connect(Object* a, const MemberInfo* r, Object* b, int index) {
+    a->ensureFetched(r->index);
+    if (r->kind == MemberKind::SingleLink) {
+        Object* current = a->slot(r->index).value.toObject();
+        if (current == b) return;
+        if (current) disconnect(a, r, current);
+    } else if (a->slot(r->index).list && a->slot(r->index).list->m_items.end() !=
+                   std::find(a->slot(r->index).list->m_items.begin(), a->slot(r->index).list->m_items.end(), b)) {
+        return;
+    }
+    if (r->linkClass && !r->isLinkObjects) {
+        // A link with a link class is a link object joined to both ends, at the requested position.
+        Object* link = create(*r->linkClass);
+        const MemberInfo* toA = r->linkObjects->otherEnd;
+        const MemberInfo* toB = r->otherEnd->linkObjects->otherEnd;
+        attach(a, r->linkObjects, link, index);
+        attach(link, toA, a, -1);
+        b->ensureFetched(r->otherEnd->linkObjects->index);
+        attach(link, toB, b, -1);
+        attach(b, r->otherEnd->linkObjects, link, -1);
+        linkObjectEnds(link, true);
+        return;
+    }
+    const MemberInfo* other = r->otherEnd;
+    if (other) {
+        b->ensureFetched(other->index);
+        if (other->kind == MemberKind::SingleLink) {
+            Object* previous = b->slot(other->index).value.toObject();
+            if (previous && previous != a) disconnect(b, other, previous);
+        }
+    }
+    attach(a, r, b, index);
+    if (other) attach(b, other, a, -1);
+    if (r->isLinkEnd) linkObjectEnds(a, true);
+    else if (r->isLinkObjects) linkObjectEnds(b, true);
+}
+
+void System::disconnect(Object* a, const MemberInfo* r, Object* b) {
+    if (!b) return;
+    if (r->linkClass && !r->isLinkObjects) {
+        const MemberInfo* toB = r->otherEnd->linkObjects->otherEnd;
+        std::vector<Object*> links;
+        if (r->linkObjects->isMulti()) links = a->list(r->linkObjects->index).items();
+        else if (Object* l = a->get(r->linkObjects->index).toObject()) links.push_back(l);
+        for (Object* l : links)
+            if (l->get(toB->index).toObject() == b) {
+                deleteObject(l);
+                return;
+            }
+        return;
+    }
+    if (r->isLinkEnd) linkObjectEnds(a, false);
+    else if (r->isLinkObjects) linkObjectEnds(b, false);
+    detach(a, r, b);
+    if (r->otherEnd) detach(b, r->otherEnd, a);
+}
+
+// Keeps the direct links of an association with a link class in step with its link objects: while a link object
+// holds both ends, each end lists the other at the position of the link object in its link-objects member.
+void System::linkObjectEnds(Object* link, bool add) {
+    const MemberInfo* ends[2] = {nullptr, nullptr};
+    int n = 0;
+    for (const MemberInfo* m : link->m_class->members)
+        if (m->isLinkEnd && n < 2) ends[n++] = m;
+    if (n != 2) return;
+    Object* objs[2] = {link->slot(ends[0]->index).value.toObject(), link->slot(ends[1]->index).value.toObject()};
+    if (!objs[0] || !objs[1]) return;
+    for (int i = 0; i < 2; ++i) {
+        Object* x = objs[i];
+        Object* y = objs[1 - i];
+        const MemberInfo* linkObjects = ends[i]->otherEnd;
+        const MemberInfo* direct = linkObjects->linkRole;
+        if (!direct) continue;
+        if (add) {
+            int pos = -1;
+            if (linkObjects->isMulti()) {
+                const auto& items = x->slot(linkObjects->index).list->m_items;
+                pos = int(std::find(items.begin(), items.end(), link) - items.begin());
+            }
+            attach(x, direct, y, pos);
+        } else {
+            detach(x, direct, y);
+        }
+    }
+}
+
+void System::attach(Object* a, const MemberInfo* r, Object* b, int index) {
+    Object::Slot& s = a->slot(r->index);
+    if (r->kind == MemberKind::SingleLink) {
+        const Value old = s.value;
+        s.value = Value(b);
+        markModified(a, *r);
+        changed(a, *r);
+        for (SystemObserver* obs : m_observers) obs->memberChanged(*a, *r, old);
+        return;
+    }
+    if (!s.list) s.list = std::make_unique<ObjectList>(a, r);
+    auto& items = s.list->m_items;
+    if (index < 0 || size_t(index) > items.size()) index = int(items.size());
+    items.insert(items.begin() + index, b);
+    markModified(a, *r);
+    changed(a, *r);
+    for (SystemObserver* obs : m_observers) obs->linkInserted(*a, *r, b, index);
+}
+
+void System::detach(Object* a, const MemberInfo* r, Object* b) {
+    Object::Slot& s = a->slot(r->index);
+    if (r->kind == MemberKind::SingleLink) {
+        if (s.value.toObject() != b) return;
+        const Value old = s.value;
+        s.value = Value(static_cast<Object*>(nullptr));
+        markModified(a, *r);
+        changed(a, *r);
+        for (SystemObserver* obs : m_observers) obs->memberChanged(*a, *r, old);
+        return;
+    }
+    if (!s.list) return;
+    auto& items = s.list->m_items;
+    // Links are removed from the back: the last added link is the likeliest to go first.
+    auto it = std::find(items.rbegin(), items.rend(), b);
+    if (it == items.rend()) return;
+    const int index = int(items.rend() - it) - 1;
+    items.erase(items.begin() + index);
+    markModified(a, *r);
+    changed(a, *r);
+    for (SystemObserver* obs : m_observers) obs->linkRemoved(*a, *r, b, index);
+}
+
+}  // namespace om

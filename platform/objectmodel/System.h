@@ -1,0 +1,99 @@
+#pragma once
+// The object system: the live objects of one activated type system.
+
+#include "platform/objectmodel/Object.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+namespace om {
+
+class System {
+public:
+    // Activates `types`; a type system with errors refuses with "Unable to activate system. ...".
+    explicit System(std::shared_ptr<const TypeSystem> types);
+    ~System();
+    System(const System&) = delete;
+    System& operator=(const System&) = delete;
+
+    const TypeSystem& typeSystem() const { return *m_types; }
+
+    // Creates a new object (initial values, then its CompleteCreate). Abstract classes refuse.
+    Object* create(const ClassInfo& cls);
+    Object* create(QStringView className);
+    template <class T> T* create() { return static_cast<T*>(create(T::ModelClassName())); }
+
+    // Deletes an object: observers are told, its PrepareDelete runs, the targets of its cascading ends and its link
+    // objects are deleted, every link is removed at both ends. An object never stored is freed; a stored one stays,
+    // Deleted and dirty, until the persistence calls markSaved.
+    void deleteObject(Object* object);
+
+    // Objects of a class and its subclasses (deleted ones excluded), in no particular order.
+    std::vector<Object*> allInstances(const ClassInfo& cls) const;
+    int objectCount() const;
+    Object* objectByDbId(qint64 dbId) const;
+    Object* objectByKey(QStringView key) const;  // "P<id>" or "M<serial>"
+
+    // Dirty tracking: new, changed and deleted objects of persistent classes.
+    int dirtyCount() const { return int(m_dirty.size()); }
+    std::vector<Object*> dirtyObjects() const;
+    // After a save: the object is Current with the given database id; a deleted object is freed.
+    void markSaved(Object* object, qint64 dbId);
+
+    // Loading (persistence): an object read from the database is Current, runs no CompleteCreate and has its
+    // members Invalid until given or fetched.
+    Object* loadObject(const ClassInfo& cls, qint64 dbId);
+    void setLoadedValue(Object* object, const MemberInfo& member, const Value& value);
+    // Sets a loaded single link without any check of the linked object's class (and without its opposite end).
+    void setLoadedLink(Object* object, const MemberInfo& member, Object* target);
+    void setLoadedLinks(Object* object, const MemberInfo& member, const std::vector<Object*>& targets);
+
+    // Plug-ins.
+    void setExpressionEvaluator(ExpressionEvaluator* evaluator) { m_evaluator = evaluator; }
+    void setPersistence(PersistenceController* persistence) { m_persistence = persistence; }
+    void addObserver(SystemObserver* observer);
+    void removeObserver(SystemObserver* observer);
+
+    // Subscriptions: `subscriber` hears the next change of the member (once).
+    void subscribe(Object& object, const MemberInfo& member, Subscriber& subscriber);
+    // The derivation running now becomes stale when an object of `cls` (or a subclass) is created or deleted.
+    void subscribeToExtent(const ClassInfo& cls);
+
+    // Links, maintained at both ends. `index` -1 appends.
+    void addLink(Object* owner, const MemberInfo& role, Object* target, int index = -1);
+    void removeLink(Object* owner, const MemberInfo& role, Object* target);
+    void setSingleLink(Object* owner, const MemberInfo& role, Object* target);
+
+private:
+    friend class Object;
+    friend class ObjectList;
+    friend struct Derivation;
+    struct Entry;
+    void connect(Object* a, const MemberInfo* r, Object* b, int index);
+    void disconnect(Object* a, const MemberInfo* r, Object* b);
+    void attach(Object* a, const MemberInfo* r, Object* b, int index);
+    void detach(Object* a, const MemberInfo* r, Object* b);
+    void linkObjectEnds(Object* linkObject, bool add);
+    void checkTarget(const MemberInfo& role, Object* target) const;
+    void changed(Object* object, const MemberInfo& member);
+    void invalidate(Object* object, const MemberInfo& member);
+    void fire(const Entry& entry, Object* object, const MemberInfo& member);
+    void subscribeToExtentConst(const ClassInfo& cls) const;
+    void markModified(Object* object, const MemberInfo& member);
+    void notifyExtent(const ClassInfo* cls);
+    void free(Object* object);
+    Object* instantiate(const ClassInfo& cls);
+
+    std::shared_ptr<const TypeSystem> m_types;
+    std::vector<std::vector<Object*>> m_extents;  // by class index
+    mutable std::vector<std::vector<Entry>> m_extentSubscribers;
+    std::unordered_set<Object*> m_dirty;
+    std::unordered_map<qint64, Object*> m_byDbId;
+    std::vector<SystemObserver*> m_observers;
+    ExpressionEvaluator* m_evaluator = nullptr;
+    PersistenceController* m_persistence = nullptr;
+    quint64 m_nextSerial = 1;
+    bool m_notifying = false;
+};
+
+}  // namespace om

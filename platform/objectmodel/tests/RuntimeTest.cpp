@@ -1,0 +1,334 @@
+#include "platform/objectmodel/System.h"
+
+#include <gtest/gtest.h>
+
+using namespace om;
+
+namespace {
+
+// A small model that has every kind of member the runtime handles.
+const char* kShopModel = R"(model	Shop	Root
+class	Root	-	concrete,persistent	ROOT	00000000-0000-0000-0000-000000000001
+attr	name	String	persistent	-	length=50
+attr	options	Integer	persistent	-	initial=0
+attr	flagA	Boolean	transient	code,settable	-
+attr	upperName	String	transient	code	-
+attr	note	String	transient	code,settable	-
+attr	shout	String	transient	expression	-
+expr	shout	name + '!'
+end
+class	Group	Root	concrete,persistent	=super	00000000-0000-0000-0000-000000000002
+role	parts	Item	0..*	GroupParts	persistent	composite,cascade
+role	partCount	Item	0..*	GroupPartsDerived	derived	expression
+end
+class	Item	Root	concrete,persistent	ITEM	00000000-0000-0000-0000-000000000003
+attr	price	Double	persistent	-	null
+role	partOf	Group	0..1	GroupParts	persistent	-
+role	likes	Item	0..*	Likes	persistent	link=likesLike
+role	likedBy	Item	0..*	Likes	persistent	link=likedByLike
+role	hiddenGroup	Group	0..*	GroupPartsDerived	derived	hidden
+end
+class	Like	Root	concrete,persistent	LIKE	00000000-0000-0000-0000-000000000004
+role	likedBy	Item	1..1	Likes	linkobject	linkend
+role	likes	Item	1..1	Likes	linkobject	linkend
+end
+class	Note	Root	concrete,transient	-	00000000-0000-0000-0000-000000000005
+end
+)";
+
+std::vector<QString> g_hookLog;
+
+// Hand-written behaviour of the test classes, the way business classes supply theirs.
+class TestRoot : public Object {
+public:
+    using Object::Object;
+    int derivations = 0;
+    void CompleteCreate() override { g_hookLog.push_back(QStringLiteral("create ") + classInfo().name); }
+    void PrepareDelete() override { g_hookLog.push_back(QStringLiteral("delete ") + get(u"name").toString()); }
+    bool DeriveMember(Derivation& d) override {
+        if (d.member.name == u"upperName") {
+            ++derivations;
+            d.subscribe(u"name");
+            d.value = get(u"name").toString().toUpper();
+            return true;
+        }
+        return false;
+    }
+};
+
+class TestGroup : public TestRoot {
+public:
+    using TestRoot::TestRoot;
+    void CompleteCreate() override {
+        TestRoot::CompleteCreate();
+        g_hookLog.push_back(QStringLiteral("group defaults"));
+    }
+};
+
+Object* createTestObject(const ObjectInit& init) {
+    if (init.cls->name == u"Group") return new TestGroup(init);
+    return new TestRoot(init);
+}
+
+struct NameShout : ExpressionEvaluator {
+    int evaluations = 0;
+    void evaluate(Derivation& d) override {
+        ++evaluations;
+        d.value = d.self.get(u"name").toString() + QStringLiteral("!");
+    }
+};
+
+class RuntimeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_hookLog.clear();
+        code.modelName = QStringLiteral("Shop");
+        code.unitName = QStringLiteral("ShopClasses");
+        code.create = &createTestObject;
+        code.checksum = TypeSystem::descriptionChecksum(QString::fromUtf8(kShopModel));
+        types = TypeSystem::build(QString::fromUtf8(kShopModel), &code);
+        ASSERT_TRUE(types->errors().isEmpty()) << types->errors().join(u'\n').toStdString();
+        system = std::make_unique<System>(types);
+    }
+    GeneratedCode code;
+    std::shared_ptr<TypeSystem> types;
+    std::unique_ptr<System> system;
+};
+
+TEST_F(RuntimeTest, LookupByNameIgnoresCase) {
+    EXPECT_EQ(types->classInfo(u"item"), types->classInfo(u"ITEM"));
+    Object* item = system->create(u"Item");
+    item->set(u"NAME", QStringLiteral("bolt"));
+    EXPECT_EQ(item->get(u"name").toString(), u"bolt");
+    EXPECT_EQ(item->memberInfo(u"PARTOF").name, u"partOf");
+    try {
+        item->get(u"colour");
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), u"Class Item has no member colour. (Generated code might be out of sync with model)");
+    }
+}
+
+TEST_F(RuntimeTest, MembersAreNumberedInheritedFirstWithLinkObjectsAfterTheirRole) {
+    const ClassInfo* item = types->classInfo(u"Item");
+    QStringList names;
+    for (const MemberInfo* m : item->members) names << m->name;
+    EXPECT_EQ(names.join(u','), u"name,options,flagA,upperName,note,shout,price,partOf,likes,likesLike,likedBy,likedByLike");
+    EXPECT_EQ(types->classInfo(u"Like")->member(u"likes")->otherEnd, item->member(u"likedByLike"));
+}
+
+TEST_F(RuntimeTest, NewObjectsGetInitialValuesAndRunCreationDefaultsAncestorFirst) {
+    Object* group = system->create(u"Group");
+    EXPECT_EQ(group->get(u"options").toInt(), 0);
+    EXPECT_TRUE(group->get(u"name").toString().isEmpty());
+    EXPECT_TRUE(system->create(u"Item")->get(u"price").isNull());
+    EXPECT_EQ(g_hookLog, (std::vector<QString>{u"create Group"_qs, u"group defaults"_qs, u"create Item"_qs}));
+}
+
+TEST_F(RuntimeTest, SingleLinkAndListStayConsistentAtBothEnds) {
+    Object* g1 = system->create(u"Group");
+    Object* g2 = system->create(u"Group");
+    Object* a = system->create(u"Item");
+    Object* b = system->create(u"Item");
+    a->set(u"partOf", g1);
+    g1->list(u"parts").add(b);
+    EXPECT_EQ(b->link(b->memberInfo(u"partOf").index), g1);
+    EXPECT_EQ(g1->list(u"parts").items(), (std::vector<Object*>{a, b}));
+    // Moving an item takes it out of the old group's list.
+    g2->list(u"parts").insert(0, a);
+    EXPECT_EQ(g1->list(u"parts").items(), (std::vector<Object*>{b}));
+    EXPECT_EQ(a->get(u"partOf").toObject(), g2);
+    a->set(u"partOf", Value());
+    EXPECT_TRUE(g2->list(u"parts").isEmpty());
+}
+
+TEST_F(RuntimeTest, AddAndInsertOfNullLeaveTheListUnchanged) {
+    Object* g = system->create(u"Group");
+    Object* a = system->create(u"Item");
+    ObjectList& parts = g->list(u"parts");
+    parts.add(a);
+    parts.add(nullptr);
+    parts.insert(0, nullptr);
+    parts.add(a);
+    EXPECT_EQ(parts.items(), (std::vector<Object*>{a}));
+    EXPECT_EQ(parts.indexOf(nullptr), -1);
+}
+
+TEST_F(RuntimeTest, AddNewReturnsAnObjectAlreadyLast) {
+    Object* g = system->create(u"Group");
+    g->list(u"parts").add(system->create(u"Item"));
+    Object* created = g->list(u"parts").addNew();
+    EXPECT_EQ(created->classInfo().name, u"Item");
+    EXPECT_EQ(g->list(u"parts").indexOf(created), 1);
+}
+
+TEST_F(RuntimeTest, LinkObjectsStandAtThePositionOfTheirLink) {
+    Object* a = system->create(u"Item");
+    Object* b = system->create(u"Item");
+    Object* c = system->create(u"Item");
+    ObjectList& likes = a->list(u"likes");
+    likes.add(b);
+    likes.insert(0, c);
+    EXPECT_EQ(likes.items(), (std::vector<Object*>{c, b}));
+    ObjectList& links = a->list(u"likesLike");
+    ASSERT_EQ(links.count(), 2);
+    EXPECT_EQ(links.at(0)->get(u"likes").toObject(), c);
+    EXPECT_EQ(links.at(0)->get(u"likedBy").toObject(), a);
+    EXPECT_EQ(b->list(u"likedBy").items(), (std::vector<Object*>{a}));
+    EXPECT_EQ(b->list(u"likedByLike").at(0), links.at(1));
+    // Removing the link deletes its link object; deleting a link object removes the link.
+    likes.remove(c);
+    EXPECT_EQ(links.count(), 1);
+    EXPECT_TRUE(c->list(u"likedBy").isEmpty());
+    links.at(0)->deleteObject();
+    EXPECT_TRUE(likes.isEmpty());
+    EXPECT_TRUE(b->list(u"likedByLike").isEmpty());
+}
+
+TEST_F(RuntimeTest, DeletingRunsHooksCascadesAndUnlinks) {
+    Object* g = system->create(u"Group");
+    g->set(u"name", QStringLiteral("g"));
+    Object* a = system->create(u"Item");
+    a->set(u"name", QStringLiteral("a"));
+    Object* other = system->create(u"Item");
+    other->set(u"name", QStringLiteral("other"));
+    g->list(u"parts").add(a);
+    other->list(u"likes").add(a);
+    g_hookLog.clear();
+    const int before = system->objectCount();
+    g->deleteObject();
+    EXPECT_EQ(g_hookLog, (std::vector<QString>{u"delete g"_qs, u"delete a"_qs, u"delete "_qs}));
+    EXPECT_EQ(system->objectCount(), before - 3);  // the group, its part and the part's link object
+    EXPECT_TRUE(other->list(u"likes").isEmpty());
+    EXPECT_TRUE(other->list(u"likesLike").isEmpty());
+}
+
+TEST_F(RuntimeTest, CodeDerivedMemberIsRecomputedOnlyAfterWhatItReadsChanges) {
+    auto* item = static_cast<TestRoot*>(system->create(u"Item"));
+    item->set(u"name", QStringLiteral("nut"));
+    EXPECT_EQ(item->get(u"upperName").toString(), u"NUT");
+    EXPECT_EQ(item->get(u"upperName").toString(), u"NUT");
+    EXPECT_EQ(item->derivations, 1);
+    item->set(u"name", QStringLiteral("bolt"));
+    EXPECT_EQ(item->get(u"upperName").toString(), u"BOLT");
+    EXPECT_EQ(item->derivations, 2);
+    item->set(u"options", 5);
+    item->get(u"upperName");
+    EXPECT_EQ(item->derivations, 2);
+}
+
+TEST_F(RuntimeTest, ExpressionMembersUseTheInstalledInterpreterAndFollowTheirSources) {
+    Object* item = system->create(u"Item");
+    EXPECT_THROW(item->get(u"shout"), Error);
+    NameShout shout;
+    system->setExpressionEvaluator(&shout);
+    item->set(u"name", QStringLiteral("a"));
+    EXPECT_EQ(item->get(u"shout").toString(), u"a!");
+    item->get(u"shout");
+    item->set(u"name", QStringLiteral("b"));
+    EXPECT_EQ(item->get(u"shout").toString(), u"b!");
+    EXPECT_EQ(shout.evaluations, 2);
+}
+
+TEST_F(RuntimeTest, AssignedValueMemberHoldsWhatWasAssignedInMemoryOnly) {
+    Object* item = system->create(u"Item");
+    system->markSaved(item, 7);
+    EXPECT_TRUE(item->get(u"note").toString().isEmpty());
+    item->set(u"note", QStringLiteral("remember"));
+    EXPECT_EQ(item->get(u"note").toString(), u"remember");
+    EXPECT_EQ(item->persistenceState(), PersistenceState::Current);
+    EXPECT_THROW(item->set(u"upperName", QStringLiteral("x")), Error);
+}
+
+TEST_F(RuntimeTest, OptionBitViewReadsAndWritesOneBit) {
+    types->defineOptionBit(u"Root", u"flagA", u"options", 0x4);
+    Object* item = system->create(u"Item");
+    item->set(u"options", 0x3);
+    EXPECT_FALSE(item->get(u"flagA").toBool());
+    item->set(u"flagA", true);
+    EXPECT_EQ(item->get(u"options").toInt(), 0x7);
+    item->set(u"options", 0x4);
+    EXPECT_TRUE(item->get(u"flagA").toBool());
+    item->set(u"flagA", false);
+    EXPECT_EQ(item->get(u"options").toInt(), 0);
+}
+
+TEST_F(RuntimeTest, SubscriberHearsTheNextChange) {
+    struct Counter : Subscriber {
+        int heard = 0;
+        void receive(Object&, const MemberInfo&) override { ++heard; }
+    } counter;
+    Object* item = system->create(u"Item");
+    system->subscribe(*item, item->memberInfo(u"name"), counter);
+    item->set(u"name", QStringLiteral("x"));
+    item->set(u"name", QStringLiteral("y"));
+    EXPECT_EQ(counter.heard, 1);
+}
+
+TEST_F(RuntimeTest, DirtyTrackingFollowsPersistenceStates) {
+    Object* item = system->create(u"Item");
+    Object* note = system->create(u"Note");
+    EXPECT_EQ(note->persistenceState(), PersistenceState::Transient);
+    EXPECT_EQ(system->dirtyCount(), 1);
+    system->markSaved(item, 42);
+    EXPECT_EQ(system->dirtyCount(), 0);
+    EXPECT_EQ(item->locatorKey(), u"P42");
+    EXPECT_EQ(system->objectByKey(u"P42"), item);
+    item->set(u"price", 2.5);
+    EXPECT_EQ(item->persistenceState(), PersistenceState::Modified);
+    EXPECT_EQ(item->memberState(item->memberInfo(u"price").index), PersistenceState::Modified);
+    EXPECT_EQ(item->memberState(item->memberInfo(u"name").index), PersistenceState::Current);
+    EXPECT_EQ(system->dirtyCount(), 1);
+    system->markSaved(item, 42);
+    item->deleteObject();
+    EXPECT_EQ(item->persistenceState(), PersistenceState::Deleted);
+    EXPECT_EQ(system->dirtyCount(), 1);
+    system->markSaved(item, 42);
+    EXPECT_EQ(system->dirtyCount(), 0);
+    EXPECT_EQ(system->objectByKey(u"P42"), nullptr);
+}
+
+TEST_F(RuntimeTest, LoadedMembersAreFetchedOnFirstRead) {
+    struct Fetcher : PersistenceController {
+        System* system = nullptr;
+        int fetched = 0;
+        void fetchMember(Object& o, const MemberInfo& m) override {
+            ++fetched;
+            system->setLoadedValue(&o, m, m.name == u"name" ? Value(QStringLiteral("loaded")) : Value());
+        }
+    } fetcher;
+    fetcher.system = system.get();
+    system->setPersistence(&fetcher);
+    Object* item = system->loadObject(*types->classInfo(u"Item"), 9);
+    EXPECT_EQ(item->memberState(item->memberInfo(u"name").index), PersistenceState::Invalid);
+    EXPECT_EQ(item->get(u"name").toString(), u"loaded");
+    item->get(u"name");
+    EXPECT_EQ(fetcher.fetched, 1);
+    EXPECT_EQ(system->dirtyCount(), 0);
+}
+
+TEST_F(RuntimeTest, AbstractClassesAndWrongTargetsAreRefused) {
+    Object* note = system->create(u"Note");
+    Object* item = system->create(u"Item");
+    EXPECT_THROW(item->set(u"partOf", note), Error);
+}
+
+TEST(TypeSystemTest, ChangedDescriptionRefusesActivationWithTheChecksumMessage) {
+    GeneratedCode code;
+    code.checksum = TypeSystem::descriptionChecksum(QString::fromUtf8(kShopModel));
+    QString renamed = QString::fromUtf8(kShopModel).replace(u"attr\tprice"_qs, u"attr\tcost"_qs);
+    auto types = TypeSystem::build(renamed, &code);
+    try {
+        System system(types);
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Unable to activate system. Initialization errors in StaticSystemTypeInfo:\n"
+                                              "Generated CRC differs from Model CRC (expected %1, found %2). Please regenerate code.")
+                                   .arg(TypeSystem::descriptionChecksum(renamed), code.checksum));
+    }
+    // Expressions and settings do not enter the checksum: they change no generated code.
+    EXPECT_EQ(TypeSystem::descriptionChecksum(QString::fromUtf8(kShopModel).replace(u"name + '!'"_qs, u"name"_qs)),
+              code.checksum);
+}
+
+}  // namespace
