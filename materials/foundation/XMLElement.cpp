@@ -16,8 +16,9 @@ QByteArray XmlUtf8(const QString& text) { return text.toUtf8(); }
 
 QString XmlText(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// pugixml accepts text around the document element; a DOM does not, and neither do we: such a text
-// (a stray mark in front of the XML, two document elements) is a parse failure.
+// pugixml drops text around the document element; a DOM refuses it, and so do we: such a text (a stray
+// mark in front of the XML, two document elements) is a parse failure. Documents are parsed as fragments
+// so that such text stays visible to this check.
 bool XmlDocumentIsWellFormed(const pugi::xml_document& document) {
     int elements = 0;
     for (pugi::xml_node child : document.children()) {
@@ -117,8 +118,8 @@ TXMLElement TXMLElement::CreateFromXML(const QString& xml) {
 void TXMLElement::Parse(const QByteArray& utf8) {
     element_ = pugi::xml_node();
     const pugi::xml_parse_result parsed =
-        document_->load_buffer(utf8.constData(), static_cast<std::size_t>(utf8.size()), pugi::parse_default,
-                               pugi::encoding_utf8);
+        document_->load_buffer(utf8.constData(), static_cast<std::size_t>(utf8.size()),
+                               pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8);
     if (!parsed || !XmlDocumentIsWellFormed(*document_)) {
         document_->reset();
         return;
@@ -147,7 +148,8 @@ void TXMLElement::LoadFromFile(const QString& path) {
         }
     }
     const pugi::xml_parse_result parsed =
-        document_->load_buffer(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        document_->load_buffer(bytes.constData(), static_cast<std::size_t>(bytes.size()),
+                               pugi::parse_default | pugi::parse_fragment);
     if (!parsed || !XmlDocumentIsWellFormed(*document_)) {
         document_->reset();
         return;
