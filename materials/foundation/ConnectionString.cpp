@@ -1,0 +1,360 @@
+#include "materials/foundation/ConnectionString.h"
+
+#include "materials/foundation/Exception.h"
+#include "materials/foundation/Registry.h"
+#include "materials/foundation/RegistryXML.h"
+#include "materials/foundation/SecretStore.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QStringDecoder>
+
+#include <vector>
+
+namespace materials {
+
+namespace {
+
+const QString kConnectionKey = QStringLiteral("\\ADOConnection");
+const QString kSecretKey = QStringLiteral("ADOConnection");
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// One "key=value" piece of a connection string: Begin..End covers it with its closing ";".
+struct ConnectionSegment {
+    QString key;    // trimmed, as written
+    QString value;  // unquoted
+    qsizetype begin = 0;
+    qsizetype end = 0;
+};
+
+// Values may be quoted with '"' or '\'' (a doubled quote inside stands for one) so that they can hold ";".
+std::vector<ConnectionSegment> SplitConnectionString(const QString& s) {
+    std::vector<ConnectionSegment> segments;
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    while (i < n) {
+        ConnectionSegment segment;
+        segment.begin = i;
+        const qsizetype equals = s.indexOf(QLatin1Char('='), i);
+        const qsizetype semicolon = s.indexOf(QLatin1Char(';'), i);
+        if (equals < 0 || (semicolon >= 0 && semicolon < equals)) {
+            // A piece without "=" (or an empty piece) carries no setting.
+            i = semicolon < 0 ? n : semicolon + 1;
+            continue;
+        }
+        segment.key = s.mid(i, equals - i).trimmed();
+        i = equals + 1;
+        while (i < n && s.at(i).isSpace()) {
+            ++i;
+        }
+        if (i < n && (s.at(i) == QLatin1Char('"') || s.at(i) == QLatin1Char('\''))) {
+            const QChar quote = s.at(i++);
+            bool closed = false;
+            while (i < n) {
+                if (s.at(i) == quote) {
+                    if (i + 1 < n && s.at(i + 1) == quote) {
+                        segment.value += quote;
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    closed = true;
+                    break;
+                }
+                segment.value += s.at(i++);
+            }
+            if (!closed) {
+                throw EMaterialsError(
+                    QStringLiteral("Ошибка в строке соединения: не закрыты кавычки значения \"%1\".").arg(segment.key));
+            }
+            const qsizetype next = s.indexOf(QLatin1Char(';'), i);
+            i = next < 0 ? n : next + 1;
+        } else {
+            const qsizetype next = s.indexOf(QLatin1Char(';'), i);
+            segment.value = s.mid(i, (next < 0 ? n : next) - i).trimmed();
+            i = next < 0 ? n : next + 1;
+        }
+        segment.end = i;
+        segments.push_back(segment);
+    }
+    return segments;
+}
+
+bool IsPasswordKey(const QString& key) {
+    return key.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0 ||
+           key.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0;
+}
+
+QString QuoteConnectionValue(const QString& value) {
+    if (!value.contains(QLatin1Char(';')) && !value.startsWith(QLatin1Char('"')) &&
+        !value.startsWith(QLatin1Char('\'')) && value.trimmed() == value) {
+        return value;
+    }
+    QString quoted = value;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+// Passwords of earlier versions are 8-bit Windows text; ours are UTF-8.
+QString DecodePasswordBytes(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) {
+        return text;
+    }
+    QStringDecoder ansi("windows-1251");
+    return ansi.isValid() ? QString(ansi.decode(bytes)) : QString::fromLatin1(bytes);
+}
+
+QString AppendPassword(const QString& connectionString, const QString& password) {
+    QString result = connectionString;
+    if (!result.isEmpty() && !result.trimmed().endsWith(QLatin1Char(';'))) {
+        result += QLatin1Char(';');
+    }
+    return result + QStringLiteral("Password=") + QuoteConnectionValue(password);
+}
+
+// ConvertConnectionPassword, with the plain password quoted when it holds a ";" so that the string still
+// parses.
+QString UnscrambleStoredPassword(const QString& connectionString) {
+    static const QString marker = QStringLiteral("PASSWORD=");
+    const qsizetype at = connectionString.toUpper().indexOf(marker);
+    if (at < 0) {
+        return connectionString;
+    }
+    const qsizetype valueStart = at + marker.size();
+    const qsizetype semicolon = connectionString.indexOf(QLatin1Char(';'), valueStart);
+    const qsizetype valueEnd = semicolon < 0 ? connectionString.size() : semicolon;
+    const QString plain = DecodePasswordBytes(
+        UnscramblePassword(connectionString.mid(valueStart, valueEnd - valueStart).toLatin1()));
+    return connectionString.left(valueStart) + QuoteConnectionValue(plain) + connectionString.mid(valueEnd);
+}
+
+QString RemovePassword(const QString& connectionString, QString* password) {
+    QString result = connectionString;
+    const std::vector<ConnectionSegment> segments = SplitConnectionString(connectionString);
+    for (auto it = segments.rbegin(); it != segments.rend(); ++it) {
+        if (IsPasswordKey(it->key)) {
+            if (password) {
+                *password = it->value;
+            }
+            result.remove(it->begin, it->end - it->begin);
+        }
+    }
+    return result;
+}
+
+TProviderKind ProviderKindOfName(const QString& provider) {
+    const QString name = provider.trimmed().toLower();
+    if (name == QLatin1String("sqlite") || name == QLatin1String("qsqlite") || name == QLatin1String("sqlite3")) {
+        return pkSQLite;
+    }
+    if (name == QLatin1String("postgresql") || name == QLatin1String("qpsql") || name == QLatin1String("postgres")) {
+        return pkPostgreSQL;
+    }
+    return pkNone;
+}
+
+bool KeyIsOneOf(const QString& key, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        if (key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int HexDigitValue(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9') {
+        return u - u'0';
+    }
+    if (u >= u'A' && u <= u'F') {
+        return u - u'A' + 10;
+    }
+    if (u >= u'a' && u <= u'f') {
+        return u - u'a' + 10;
+    }
+    return 0;
+}
+
+QByteArray ScramblePassword(const QByteArray& text) {
+    QByteArray result;
+    result.reserve(text.size() * 2);
+    for (const char ch : text) {
+        const auto b = static_cast<unsigned char>(ch);
+        result.append(kHexDigits[b & 0x0F]);
+        result.append(kHexDigits[b >> 4]);
+    }
+    return result;
+}
+
+QByteArray UnscramblePassword(const QByteArray& text) {
+    QByteArray result;
+    result.reserve(text.size() / 2);
+    for (qsizetype i = 0; i + 1 < text.size(); i += 2) {
+        const int low = HexDigitValue(QLatin1Char(text.at(i)));
+        const int high = HexDigitValue(QLatin1Char(text.at(i + 1)));
+        result.append(static_cast<char>((16 * high + low) & 0xFF));
+    }
+    return result;
+}
+
+QString ConvertConnectionPassword(const QString& connectionString, TPasswordDirection direction) {
+    static const QString marker = QStringLiteral("PASSWORD=");
+    const qsizetype at = connectionString.toUpper().indexOf(marker);
+    if (at < 0) {
+        return connectionString;
+    }
+    const qsizetype valueStart = at + marker.size();
+    const qsizetype semicolon = connectionString.indexOf(QLatin1Char(';'), valueStart);
+    const qsizetype valueEnd = semicolon < 0 ? connectionString.size() : semicolon;
+    const QString value = connectionString.mid(valueStart, valueEnd - valueStart);
+    const QString converted = direction == pdScramble
+                                  ? QString::fromLatin1(ScramblePassword(value.toUtf8()))
+                                  : DecodePasswordBytes(UnscramblePassword(value.toLatin1()));
+    return connectionString.left(valueStart) + converted + connectionString.mid(valueEnd);
+}
+
+QString MaskConnectionString(const QString& connectionString) {
+    static const QRegularExpression password(
+        QStringLiteral("(\\b(?:password|pwd)\\s*=\\s*)(\"(?:[^\"]|\"\")*\"?|'(?:[^']|'')*'?|[^;]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString masked = connectionString;
+    masked.replace(password, QStringLiteral("\\1***"));
+    return masked;
+}
+
+QString BuildConnectionString(const TInstallParams& params) {
+    if (!params.ConnectionString.trimmed().isEmpty()) {
+        return params.ConnectionString;
+    }
+    if (params.DatabaseFile.isEmpty()) {
+        return QString();
+    }
+    return QStringLiteral("Provider=SQLite;Data Source=") + QuoteConnectionValue(params.DatabaseFile);
+}
+
+QString DefaultDatabaseFile() {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty()) {
+        return QString();
+    }
+    return QDir(data).filePath(QStringLiteral("Zorvan/MATERIALS/materials.db"));
+}
+
+QString GetConnectionString(TCustomRegistry& registry, const QString& installSettingsFile, TSecretStore* store) {
+    registry.OpenKey(kConnectionKey);
+    const bool crypto = registry.ReadBool(QStringLiteral("Crypto"), false);
+    QString result = registry.ReadString(QStringLiteral("ConnectionString"), QString());
+    const bool inSecretStore = registry.ReadBool(QStringLiteral("SecretStore"), false);
+    if (crypto) {
+        result = UnscrambleStoredPassword(result);
+    }
+    if (inSecretStore && store && !result.isEmpty()) {
+        if (const std::optional<QByteArray> secret = store->LookupSecret(kSecretKey)) {
+            result = AppendPassword(result, QString::fromUtf8(*secret));
+        }
+    }
+    if (!result.isEmpty()) {
+        return result;
+    }
+    TInstallParams params;
+    ReadInstallParams(params, installSettingsFile);
+    result = BuildConnectionString(params);
+    if (result.isEmpty()) {
+        TInstallParams user;
+        user.ProviderKind = pkSQLite;
+        user.DatabaseFile = DefaultDatabaseFile();
+        result = BuildConnectionString(user);
+    }
+    return result;
+}
+
+QString GetConnectionString() {
+    return GetConnectionString(GetRegistryXML(), InstallSettingsFileName(), GetSecretStore());
+}
+
+void StoreConnectionString(TCustomRegistry& registry, const QString& connectionString, TSecretStore* store) {
+    QString password;
+    const QString withoutPassword = RemovePassword(connectionString, &password);
+    const bool hasPassword = withoutPassword != connectionString;
+    registry.OpenKey(kConnectionKey);
+    if (hasPassword && store && store->StoreSecret(kSecretKey, password.toUtf8())) {
+        registry.WriteBool(QStringLiteral("Crypto"), false);
+        registry.WriteBool(QStringLiteral("SecretStore"), true);
+        registry.WriteString(QStringLiteral("ConnectionString"), withoutPassword);
+    } else {
+        if (store && !hasPassword) {
+            store->RemoveSecret(kSecretKey);
+        }
+        // Without a keyring the password stays in the file, which only its owner can read.
+        // The scrambled form holds hexadecimal digits only, so it is appended without quotes.
+        QString stored = connectionString;
+        if (hasPassword) {
+            stored = withoutPassword;
+            if (!stored.isEmpty() && !stored.trimmed().endsWith(QLatin1Char(';'))) {
+                stored += QLatin1Char(';');
+            }
+            stored += QStringLiteral("Password=") + QString::fromLatin1(ScramblePassword(password.toUtf8()));
+        }
+        registry.WriteBool(QStringLiteral("Crypto"), hasPassword);
+        registry.WriteBool(QStringLiteral("SecretStore"), false);
+        registry.WriteString(QStringLiteral("ConnectionString"), stored);
+    }
+    registry.Flush();
+}
+
+TConnectionParams ParseConnectionString(const QString& connectionString) {
+    TConnectionParams params;
+    for (const ConnectionSegment& segment : SplitConnectionString(connectionString)) {
+        const QString& key = segment.key;
+        if (KeyIsOneOf(key, {"Provider", "Driver"})) {
+            params.Provider = segment.value;
+        } else if (KeyIsOneOf(key, {"Data Source", "DataSource"})) {
+            params.DataSource = segment.value;
+        } else if (KeyIsOneOf(key, {"Host", "Server", "Hostname"})) {
+            params.Host = segment.value;
+        } else if (KeyIsOneOf(key, {"Port"})) {
+            bool ok = false;
+            params.Port = segment.value.toInt(&ok);
+            if (!ok || params.Port <= 0 || params.Port > 65535) {
+                throw EMaterialsError(QStringLiteral("Ошибка в строке соединения: неверный порт \"%1\".")
+                                          .arg(segment.value));
+            }
+        } else if (KeyIsOneOf(key, {"Database", "Initial Catalog", "DBName"})) {
+            params.Database = segment.value;
+        } else if (KeyIsOneOf(key, {"User ID", "User", "UID", "Username", "User Name"})) {
+            params.User = segment.value;
+        } else if (IsPasswordKey(key)) {
+            params.Password = segment.value;
+        } else if (KeyIsOneOf(key, {"SSL Mode", "SslMode"})) {
+            params.SslMode = segment.value;
+        } else if (KeyIsOneOf(key, {"Schema", "Search Path"})) {
+            params.Schema = segment.value;
+        }
+    }
+    if (params.Provider.isEmpty()) {
+        throw EMaterialsError(QStringLiteral("В строке соединения не указан поставщик базы данных."));
+    }
+    params.Kind = ProviderKindOfName(params.Provider);
+    if (params.Kind == pkNone) {
+        throw EMaterialsError(
+            QStringLiteral("Поставщик базы данных \"%1\" не поддерживается.\nДопустимы SQLite и PostgreSQL.")
+                .arg(params.Provider));
+    }
+    if (params.Kind == pkPostgreSQL && params.Host.isEmpty() && !params.DataSource.isEmpty()) {
+        // Server providers name the host as the data source.
+        params.Host = params.DataSource;
+        params.DataSource.clear();
+    }
+    if (params.Kind == pkSQLite && params.DataSource.isEmpty()) {
+        throw EMaterialsError(QStringLiteral("В строке соединения не указан файл базы данных (Data Source)."));
+    }
+    return params;
+}
+
+}  // namespace materials

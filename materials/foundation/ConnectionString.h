@@ -1,0 +1,65 @@
+#pragma once
+
+#include "materials/foundation/InstallSettings.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace materials {
+
+class TCustomRegistry;
+class TSecretStore;
+
+enum TPasswordDirection { pdScramble, pdUnscramble };
+
+// The legacy password form of config.xml: each byte as two upper-case hexadecimal digits, the low half first.
+// It hides nothing; it is read so that existing configurations keep working.
+QByteArray ScramblePassword(const QByteArray& text);
+// A last digit without a partner is ignored.
+QByteArray UnscramblePassword(const QByteArray& text);
+// "0"-"9" give 0-9, "A"-"F" and "a"-"f" 10-15, anything else 0.
+int HexDigitValue(QChar c);
+// The string with the text between the first "PASSWORD=" (any letter case) and the next ";" converted; a
+// string without "PASSWORD=" comes back unchanged.
+QString ConvertConnectionPassword(const QString& connectionString, TPasswordDirection direction);
+
+// The string with every password value replaced by "***": the only form in which a connection string may be
+// shown or written to a log.
+QString MaskConnectionString(const QString& connectionString);
+
+// A ready string of the record unchanged, else the SQLite database file of the record; empty when the record
+// names neither.
+QString BuildConnectionString(const TInstallParams& params);
+// The embedded catalog of a user without install settings: a SQLite file in the user's data folder.
+QString DefaultDatabaseFile();
+
+// The connection string of the program, from key "\ADOConnection" of the registry: "ConnectionString", with
+// its password part unscrambled when "Crypto" is set and taken from the secret store when "SecretStore" is
+// set. Without a stored string: the install settings, else the user's own SQLite catalog.
+QString GetConnectionString(TCustomRegistry& registry, const QString& installSettingsFile, TSecretStore* store);
+// The same on the per-user configuration, the machine's install settings and the desktop's secret store.
+QString GetConnectionString();
+
+// Keeps the string in "\ADOConnection" and flushes the registry: its password goes to the secret store when
+// one takes it, else stays in the (owner-only) file in the scrambled form.
+void StoreConnectionString(TCustomRegistry& registry, const QString& connectionString, TSecretStore* store);
+
+// A connection string taken apart. Keys are matched in any letter case; values may be quoted with '"'.
+struct TConnectionParams {
+    TProviderKind Kind = pkNone;
+    QString Provider;
+    QString DataSource;  // the SQLite file
+    QString Host;
+    int Port = 0;        // 0: the server's default
+    QString Database;
+    QString User;
+    QString Password;
+    QString SslMode;
+    QString Schema;      // PostgreSQL: the schema that holds the catalog's tables
+};
+
+// Raises EMaterialsError with the system's text when the provider is missing or is neither SQLite
+// ("SQLite") nor PostgreSQL ("PostgreSQL"), or when a value is malformed.
+TConnectionParams ParseConnectionString(const QString& connectionString);
+
+}  // namespace materials

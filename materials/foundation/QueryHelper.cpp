@@ -1,0 +1,180 @@
+#include "materials/foundation/QueryHelper.h"
+
+#include "materials/foundation/Exception.h"
+
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace materials {
+
+namespace {
+
+QMetaType QueryMetaTypeOf(TFieldType type) {
+    switch (type) {
+        case ftString:
+        case ftMemo:
+            return QMetaType::fromType<QString>();
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftAutoInc:
+            return QMetaType::fromType<int>();
+        case ftBoolean:
+            return QMetaType::fromType<bool>();
+        case ftFloat:
+        case ftCurrency:
+        case ftBCD:
+            return QMetaType::fromType<double>();
+        case ftDate:
+            return QMetaType::fromType<QDate>();
+        case ftTime:
+            return QMetaType::fromType<QTime>();
+        case ftDateTime:
+            return QMetaType::fromType<QDateTime>();
+        case ftBytes:
+        case ftVarBytes:
+        case ftBlob:
+            return QMetaType::fromType<QByteArray>();
+        case ftUnknown:
+            break;
+    }
+    return QMetaType();
+}
+
+// A null keeps its type, so that the driver binds a typed NULL.
+QVariant QueryBoundValue(const TParameter& parameter) {
+    const QMetaType type = QueryMetaTypeOf(parameter.DataType);
+    if (!type.isValid()) {
+        return parameter.Value;
+    }
+    if (parameter.Value.isNull()) {
+        return QVariant(type);
+    }
+    QVariant value = parameter.Value;
+    if (value.metaType() != type && !value.convert(type)) {
+        throw EMaterialsError(QStringLiteral("Неверное значение параметра \"%1\" запроса.").arg(parameter.Name));
+    }
+    return value;
+}
+
+[[noreturn]] void RaiseQueryError(const QSqlError& error) {
+    throw EMaterialsError(QStringLiteral("Ошибка при выполнении запроса к базе данных:\n%1").arg(error.text()));
+}
+
+}  // namespace
+
+TSqlQuery::TSqlQuery(const QSqlDatabase& connection) : connection_(connection), query_(connection) {}
+
+void TSqlQuery::SetSQL(const QString& sql) {
+    Close();
+    sql_ = sql;
+}
+
+TParameter& TSqlQuery::Param(int index) {
+    return parameters_.at(static_cast<std::size_t>(index));
+}
+
+void TSqlQuery::Run() {
+    if (preparedSql_ != sql_ || preparedSql_.isEmpty()) {
+        query_ = QSqlQuery(connection_);
+        query_.setForwardOnly(true);
+        if (!query_.prepare(sql_)) {
+            preparedSql_.clear();
+            RaiseQueryError(query_.lastError());
+        }
+        preparedSql_ = sql_;
+    }
+    for (std::size_t i = 0; i < parameters_.size(); ++i) {
+        query_.bindValue(static_cast<int>(i), QueryBoundValue(parameters_[i]));
+    }
+    if (!query_.exec()) {
+        const QSqlError error = query_.lastError();
+        query_.finish();
+        RaiseQueryError(error);
+    }
+}
+
+void TSqlQuery::Open() {
+    Run();
+}
+
+int TSqlQuery::ExecSQL() {
+    Run();
+    const int affected = query_.numRowsAffected();
+    query_.finish();
+    return affected;
+}
+
+void TSqlQuery::Close() {
+    query_.finish();
+}
+
+void PrepareQuery(TSqlQuery& query, const QString& sql) {
+    query.SetSQL(sql);
+    query.Parameters().clear();
+}
+
+TParameter& AddQueryParam(TSqlQuery& query, const QString& name, TFieldType dataType, int size) {
+    TParameter& parameter = query.Parameters().emplace_back();
+    parameter.Name = name;
+    parameter.DataType = dataType;
+    if (size != 0) {
+        parameter.Size = size;
+    }
+    return parameter;
+}
+
+TParameter& AddQueryParamValue(TSqlQuery& query, const QString& name, TFieldType dataType, const QVariant& value) {
+    TParameter& parameter = AddQueryParam(query, name, dataType, 0);
+    parameter.Value = value;
+    return parameter;
+}
+
+TADOSQL::TADOSQL(const QSqlDatabase& connection) : query_(connection) {}
+
+TADOSQL::~TADOSQL() {
+    Clear();
+}
+
+void TADOSQL::Clear() {
+    query_.Close();
+    data_.clear();
+}
+
+void TADOSQL::Execute(const QString& sql, const QVariantList& values) {
+    Clear();
+    PrepareQuery(query_, sql);
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        AddQueryParamValue(query_, QString(), ftUnknown, values.at(i));
+    }
+    query_.Open();
+    QSqlQuery& cursor = query_.Cursor();
+    // Drivers do not all know the size of a result before it is read (SQLite never does): read to the end.
+    const int fields = cursor.record().count();
+    data_.assign(static_cast<std::size_t>(fields), {});
+    while (cursor.next()) {
+        for (int field = 0; field < fields; ++field) {
+            data_[static_cast<std::size_t>(field)].push_back(cursor.value(field));
+        }
+    }
+    if (cursor.lastError().isValid()) {
+        const QSqlError error = cursor.lastError();
+        Clear();
+        RaiseQueryError(error);
+    }
+    // The rows are in memory; finishing releases the database's read lock at once.
+    query_.Close();
+}
+
+int TADOSQL::GetRowCount() const {
+    return data_.empty() ? 0 : static_cast<int>(data_.front().size());
+}
+
+QVariant TADOSQL::GetValue(int row, int field) const {
+    if (field < 0 || field >= GetFieldCount() || row < 0 || row >= GetRowCount()) {
+        return QVariant();
+    }
+    return data_[static_cast<std::size_t>(field)][static_cast<std::size_t>(row)];
+}
+
+}  // namespace materials

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <deque>
+#include <vector>
+
+namespace materials {
+
+// Data types of statement parameters and table fields, numbered as the catalog's tools number them.
+enum TFieldType : int {
+    ftUnknown = 0,
+    ftString = 1,
+    ftSmallint = 2,
+    ftInteger = 3,
+    ftWord = 4,
+    ftBoolean = 5,
+    ftFloat = 6,
+    ftCurrency = 7,
+    ftBCD = 8,
+    ftDate = 9,
+    ftTime = 10,
+    ftDateTime = 11,
+    ftBytes = 12,
+    ftVarBytes = 13,
+    ftAutoInc = 14,
+    ftBlob = 15,
+    ftMemo = 16,
+};
+
+// A statement parameter. Values always reach the database bound, never written into the statement's text.
+struct TParameter {
+    QString Name;
+    TFieldType DataType = ftUnknown;
+    int Size = 0;  // 0: the driver's default
+    QVariant Value;
+};
+
+// One statement on a connection with its parameters in the order of their appearance (":name" or "?"). The
+// statement is prepared once and executed again for each new set of values.
+class TSqlQuery {
+public:
+    explicit TSqlQuery(const QSqlDatabase& connection);
+
+    const QSqlDatabase& Connection() const { return connection_; }
+    const QString& SQL() const { return sql_; }
+    void SetSQL(const QString& sql);
+    std::deque<TParameter>& Parameters() { return parameters_; }
+    TParameter& Param(int index);
+
+    // Runs a statement that returns rows; they are read through Cursor(). Raises EMaterialsError with the
+    // driver's message on failure.
+    void Open();
+    // Runs a statement that returns no rows; the number of rows it changed (-1 when the driver cannot tell).
+    int ExecSQL();
+    void Close();
+    QSqlQuery& Cursor() { return query_; }
+
+private:
+    void Run();
+
+    QSqlDatabase connection_;
+    QString sql_;
+    std::deque<TParameter> parameters_;
+    QSqlQuery query_;
+    QString preparedSql_;
+};
+
+// Sets the statement as the query's only text and clears its parameters.
+void PrepareQuery(TSqlQuery& query, const QString& sql);
+// Adds a parameter; a Size of 0 leaves the driver's default.
+TParameter& AddQueryParam(TSqlQuery& query, const QString& name, TFieldType dataType, int size);
+TParameter& AddQueryParamValue(TSqlQuery& query, const QString& name, TFieldType dataType, const QVariant& value);
+
+// Runs a SELECT and keeps its whole result in memory, field by field, so that callers read it by row and
+// field index while the query runs other statements.
+class TADOSQL {
+public:
+    explicit TADOSQL(const QSqlDatabase& connection);
+    virtual ~TADOSQL();
+    TADOSQL(const TADOSQL&) = delete;
+    TADOSQL& operator=(const TADOSQL&) = delete;
+
+    TSqlQuery& Query() { return query_; }
+    // Closes the query and forgets the fetched rows.
+    void Clear();
+    // Runs the statement with the values bound in order and fetches every row. Errors of the database
+    // propagate (EMaterialsError); nothing is fetched then.
+    void Execute(const QString& sql, const QVariantList& values = {});
+    // 0 when nothing was fetched.
+    int GetRowCount() const;
+    int GetFieldCount() const { return static_cast<int>(data_.size()); }
+    // Field is the position of the column in the SELECT list, from 0; a null value outside the fetched rows.
+    QVariant GetValue(int row, int field) const;
+
+protected:
+    TSqlQuery query_;
+
+private:
+    std::vector<std::vector<QVariant>> data_;  // data_[field][row]
+};
+
+}  // namespace materials

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "materials/foundation/Registry.h"
+
+#include <pugixml.hpp>
+
+#include <QString>
+
+namespace materials {
+
+// The settings of one user kept in config.xml: keys are elements "key" and values elements "data", both named
+// by their attribute "name"; a written value carries its type name in the attribute "type". New elements are
+// appended last, so the file keeps the order in which keys and values were first touched. The file is written
+// only by Flush, SaveAs and NewDocument, always whole (through a temporary file) and readable by its owner alone,
+// because the connection settings it holds may carry a password.
+class TRegistryXML : public TCustomRegistry {
+public:
+    // The document element of a configuration that this program starts; its name is never read.
+    static constexpr const char* kDocumentElementName = "config";
+
+    explicit TRegistryXML(const QString& fileName = QString());
+    ~TRegistryXML() override = default;
+    TRegistryXML(const TRegistryXML&) = delete;
+    TRegistryXML& operator=(const TRegistryXML&) = delete;
+
+    // Reading a value that does not exist adds an empty "data" element for it; the default is not used, so a
+    // missing or empty value reads as the empty text (the typed reads then give their default).
+    QString ReadValue(const QString& name, const QString& defaultValue) override;
+    void WriteValue(const QString& name, const QString& text, int valueType) override;
+    QString ReadBlob(const QString& name) override;
+    void WriteBlob(const QString& name, const QString& text) override;
+    // Of several sibling keys with one name the first in document order that leads to the path wins; only the
+    // part of the path that is missing is created.
+    void OpenKey(const QString& path) override;
+    void ClearKey(const QString& path) override;
+    void DeleteKey(const QString& path) override;
+    // Saves under the file name; without one, or when saving fails, nothing is written.
+    void Flush() override;
+
+    // Remembers the file name and loads it. A missing or empty file gives an empty configuration in memory; a
+    // file that does not parse is kept beside as "<name>.bak" and a new configuration replaces it.
+    virtual void LoadFromFile(const QString& fileName);
+    // Replaces the document by the text; a text that does not parse starts a new configuration.
+    void LoadXML(const QString& text);
+    // Writes the document under another name, creating its folder; false when that fails.
+    bool SaveAs(const QString& fileName);
+    // Starts a new, empty configuration and flushes it.
+    void NewDocument();
+
+    const QString& FileName() const { return fileName_; }
+    bool HasCurrentKey() const { return !currentKey_.empty(); }
+    // The document as it would be saved.
+    QByteArray ToXML() const;
+
+private:
+    pugi::xml_node FindOrCreateData(const QString& name);
+    pugi::xml_node RequireCurrentKey() const;
+    bool ParseDocument(const QByteArray& utf8);
+    void EnsureDocumentElement();
+    bool Save(const QString& fileName) const;
+
+    pugi::xml_document document_;
+    QString fileName_;
+    pugi::xml_node currentKey_;
+};
+
+// The per-user folder of application settings with a trailing "/" and the sub-path appended ("\" and "/" both
+// separate its folders), created on disk; empty when the system names no such folder.
+QString GetUserAppDataFolder(const QString& subPath);
+
+// Computes the per-user config.xml name and makes the file when it does not exist: a copy of the template
+// config.xml beside the program when there is one, else a new configuration. An existing file is never
+// replaced. Returns the file name, kept for the run.
+QString EnsureConfigFile();
+// The same with the folders given (tests and tools); does not change the name kept for the run.
+QString EnsureConfigFile(const QString& userFolder, const QString& templateFolder);
+// The per-user file name computed by EnsureConfigFile; empty before it ran.
+QString ConfigFileName();
+
+// The one XML registry of the process over the per-user file, made on first use; callers never free it. A
+// registry made before EnsureConfigFile ran has no file and writes nothing.
+TRegistryXML& GetRegistryXML();
+
+}  // namespace materials

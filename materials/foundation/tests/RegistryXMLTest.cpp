@@ -1,0 +1,335 @@
+#include "materials/foundation/RegistryXML.h"
+
+#include "materials/foundation/Exception.h"
+#include "materials/foundation/tests/FoundationTestPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <pugixml.hpp>
+
+namespace materials {
+namespace {
+
+// The file as another reader sees it.
+pugi::xml_document ParseRegistryFile(const QString& fileName) {
+    pugi::xml_document document;
+    QFile file(fileName);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << fileName.toStdString();
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(document.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size())));
+    return document;
+}
+
+pugi::xml_document ParseRegistryXml(const TRegistryXML& registry) {
+    pugi::xml_document document;
+    const QByteArray bytes = registry.ToXML();
+    EXPECT_TRUE(document.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size())));
+    return document;
+}
+
+int CountRegistryNodes(const pugi::xml_document& document, const char* xpath) {
+    return static_cast<int>(document.select_nodes(xpath).size());
+}
+
+class RegistryXMLTest : public ::testing::Test {
+protected:
+    QString FileName() const { return dir_.filePath(QStringLiteral("config.xml")); }
+    QTemporaryDir dir_;
+};
+
+TEST(SplitRegistryPathTest, KeepsEmptyPiecesBeforeBackslashesOnly) {
+    EXPECT_EQ(SplitRegistryPath(QStringLiteral("\\startup")), (QStringList{QString(), QStringLiteral("startup")}));
+    EXPECT_EQ(SplitRegistryPath(QStringLiteral("a\\\\b")),
+              (QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")}));
+    EXPECT_EQ(SplitRegistryPath(QStringLiteral("a\\")), QStringList{QStringLiteral("a")});
+    EXPECT_EQ(SplitRegistryPath(QStringLiteral("\\")), QStringList{QString()});
+    EXPECT_TRUE(SplitRegistryPath(QString()).isEmpty());
+}
+
+TEST_F(RegistryXMLTest, RootPathMakesDocumentElementCurrentAndEmptyPathChangesNothing) {
+    TRegistryXML registry;
+    registry.OpenKey(QStringLiteral("\\a\\b"));
+    registry.OpenKey(QString());
+    registry.WriteString(QStringLiteral("inB"), QStringLiteral("1"));
+    registry.OpenKey(QStringLiteral("\\"));
+    registry.WriteString(QStringLiteral("atRoot"), QStringLiteral("2"));
+
+    const pugi::xml_document document = ParseRegistryXml(registry);
+    EXPECT_EQ(CountRegistryNodes(document, "/*/key[@name='a']/key[@name='b']/data[@name='inB']"), 1);
+    EXPECT_EQ(CountRegistryNodes(document, "/*/data[@name='atRoot']"), 1);
+}
+
+TEST_F(RegistryXMLTest, MissingSubkeyIsAddedBelowTheExistingKeyAndFoundAgain) {
+    TRegistryXML registry;
+    registry.OpenKey(QStringLiteral("\\startup\\TfrmOther"));
+    registry.OpenKey(QStringLiteral("\\startup\\TfrmClient"));
+    registry.WriteInteger(QStringLiteral("Left"), 10);
+    registry.OpenKey(QStringLiteral("\\"));
+    registry.OpenKey(QStringLiteral("\\startup\\TfrmClient"));
+    EXPECT_EQ(registry.ReadInteger(QStringLiteral("Left"), 0), 10);
+
+    // One "startup" only: a second copy would let ClearKey miss the settings kept in it.
+    const pugi::xml_document document = ParseRegistryXml(registry);
+    EXPECT_EQ(CountRegistryNodes(document, "/*/key[@name='startup']"), 1);
+    EXPECT_EQ(CountRegistryNodes(document, "/*/key[@name='startup']/key"), 2);
+}
+
+TEST_F(RegistryXMLTest, DuplicateKeysOfOlderFilesAreSearchedInDocumentOrder) {
+    TRegistryXML registry;
+    registry.LoadXML(QStringLiteral(
+        "<?xml version=\"1.0\"?><root><key name=\"startup\"><key name=\"A\"/></key>"
+        "<key name=\"startup\"><key name=\"B\"><data name=\"Left\" type=\"Integer\">7</data></key></key></root>"));
+    registry.OpenKey(QStringLiteral("\\startup\\B"));
+    EXPECT_EQ(registry.ReadInteger(QStringLiteral("Left"), 0), 7);
+}
+
+TEST_F(RegistryXMLTest, ReadingAMissingIntegerGivesTheDefaultAndLeavesAnEmptyUntypedValue) {
+    TRegistryXML registry(FileName());
+    registry.OpenKey(QStringLiteral("\\startup\\TfrmClient"));
+    EXPECT_EQ(registry.ReadInteger(QStringLiteral("Left"), 100), 100);
+    registry.Flush();
+
+    const pugi::xml_document document = ParseRegistryFile(FileName());
+    const pugi::xpath_node left = document.select_node("//key[@name='TfrmClient']/data[@name='Left']");
+    ASSERT_TRUE(left);
+    EXPECT_FALSE(left.node().attribute("type"));
+    EXPECT_STREQ(left.node().child_value(), "");
+}
+
+TEST_F(RegistryXMLTest, WriteBoolStoresTypeBoolAndTextOne) {
+    TRegistryXML registry;
+    registry.OpenKey(QStringLiteral("\\startup\\TfrmClient"));
+    registry.WriteBool(QStringLiteral("ActionViewToolBar.Checked"), true);
+    EXPECT_TRUE(registry.ReadBool(QStringLiteral("ActionViewToolBar.Checked"), false));
+
+    const pugi::xml_document document = ParseRegistryXml(registry);
+    const pugi::xml_node data = document.select_node("//data[@name='ActionViewToolBar.Checked']").node();
+    EXPECT_STREQ(data.attribute("type").value(), "bool");
+    EXPECT_STREQ(data.child_value(), "1");
+}
+
+struct StoredBoolCase {
+    const char* text;
+    bool defaultValue;
+    bool expected;
+};
+
+class RegistryReadBoolTest : public ::testing::TestWithParam<StoredBoolCase> {};
+
+TEST_P(RegistryReadBoolTest, OneCharacterOneTOrYIsTrueEmptyGivesDefault) {
+    TRegistryXML registry;
+    registry.OpenKey(QStringLiteral("\\k"));
+    registry.WriteValue(QStringLiteral("v"), QString::fromUtf8(GetParam().text), rvtString);
+    EXPECT_EQ(registry.ReadBool(QStringLiteral("v"), GetParam().defaultValue), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RegistryReadBoolTest, ::testing::Values(
+    StoredBoolCase{"1", false, true}, StoredBoolCase{"t", false, true}, StoredBoolCase{"y", false, true},
+    StoredBoolCase{"Y", false, true}, StoredBoolCase{"T", false, true}, StoredBoolCase{"yes", true, false},
+    StoredBoolCase{"10", true, false}, StoredBoolCase{"0", true, false}, StoredBoolCase{"", true, true},
+    StoredBoolCase{"", false, false}));
+
+TEST_F(RegistryXMLTest, TypedReadsOfTextsThatAreNoValues) {
+    TRegistryXML registry;
+    registry.OpenKey(QStringLiteral("\\k"));
+    registry.WriteString(QStringLiteral("n"), QStringLiteral("abc"));
+    EXPECT_EQ(registry.ReadInteger(QStringLiteral("n"), 5), 0);
+    // This store ignores the default of a string read.
+    EXPECT_EQ(registry.ReadString(QStringLiteral("missing"), QStringLiteral("default")), QString());
+    registry.WriteInteger(QStringLiteral("i"), -42);
+    EXPECT_EQ(registry.ReadInteger(QStringLiteral("i"), 0), -42);
+}
+
+TEST_F(RegistryXMLTest, ClearKeyRemovesValuesAndSubkeysAndDeleteKeyLeavesNoCurrentKey) {
+    TRegistryXML registry;
+    registry.OpenKey(QStringLiteral("\\k\\sub"));
+    registry.WriteString(QStringLiteral("deep"), QStringLiteral("x"));
+    registry.OpenKey(QStringLiteral("\\k"));
+    registry.WriteString(QStringLiteral("own"), QStringLiteral("y"));
+    registry.ClearKey(QStringLiteral("\\k"));
+    ASSERT_TRUE(registry.HasCurrentKey());
+    EXPECT_EQ(CountRegistryNodes(ParseRegistryXml(registry), "/*/key[@name='k']/*"), 0);
+    registry.WriteString(QStringLiteral("after"), QStringLiteral("z"));
+    EXPECT_EQ(CountRegistryNodes(ParseRegistryXml(registry), "/*/key[@name='k']/data[@name='after']"), 1);
+
+    registry.DeleteKey(QStringLiteral("\\k"));
+    EXPECT_FALSE(registry.HasCurrentKey());
+    EXPECT_EQ(CountRegistryNodes(ParseRegistryXml(registry), "/*/key"), 0);
+    EXPECT_EQ(registry.ReadString(QStringLiteral("after"), QString()), QString());
+    EXPECT_THROW(registry.WriteString(QStringLiteral("lost"), QStringLiteral("v")), EMaterialsError);
+}
+
+TEST_F(RegistryXMLTest, NamesAndTextsOfAnyCharactersSurviveTheFile) {
+    const QString name = QStringLiteral("a\"b'c]<&>");
+    const QString text = QStringLiteral("  Привет <x> & \"q\"  ");
+    {
+        TRegistryXML registry(FileName());
+        registry.OpenKey(QStringLiteral("\\") + name);
+        registry.WriteString(name, text);
+        registry.WriteString(QStringLiteral("blank"), QStringLiteral("   "));
+        registry.Flush();
+    }
+    TRegistryXML reread(FileName());
+    reread.OpenKey(QStringLiteral("\\") + name);
+    EXPECT_EQ(reread.ReadString(name, QString()), text);
+    EXPECT_EQ(reread.ReadString(QStringLiteral("blank"), QString()), QStringLiteral("   "));
+}
+
+TEST_F(RegistryXMLTest, FileIsWellFormedAndReadableByItsOwnerOnly) {
+    const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+    if (xmllint.isEmpty()) {
+        GTEST_SKIP() << "xmllint is not installed";
+    }
+    TRegistryXML registry(FileName());
+    registry.OpenKey(QStringLiteral("\\ADOConnection"));
+    registry.WriteBool(QStringLiteral("Crypto"), false);
+    registry.WriteString(QStringLiteral("ConnectionString"), QStringLiteral("Provider=SQLite;Data Source=a&b.db"));
+    registry.Flush();
+
+    QProcess lint;
+    lint.start(xmllint, {QStringLiteral("--noout"), FileName()});
+    ASSERT_TRUE(lint.waitForFinished(30000));
+    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+    EXPECT_EQ(QFileInfo(FileName()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                                     QFileDevice::WriteGroup | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+}
+
+TEST_F(RegistryXMLTest, UnreadableFileIsKeptAsBackupAndANewConfigurationStarts) {
+    {
+        QFile file(FileName());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<config><key name=\"x\">");
+    }
+    TRegistryXML registry(FileName());
+    ASSERT_TRUE(registry.HasCurrentKey());
+    QFile backup(FileName() + QStringLiteral(".bak"));
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backup.readAll(), QByteArray("<config><key name=\"x\">"));
+    const pugi::xml_document document = ParseRegistryFile(FileName());
+    EXPECT_TRUE(document.document_element());
+}
+
+TEST_F(RegistryXMLTest, NothingIsWrittenWithoutFlushOrWithoutAFileName) {
+    {
+        TRegistryXML registry(FileName());
+        registry.OpenKey(QStringLiteral("\\k"));
+        registry.WriteString(QStringLiteral("v"), QStringLiteral("x"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(FileName()));
+    TRegistryXML unnamed;
+    unnamed.NewDocument();
+    EXPECT_TRUE(QDir(dir_.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(RegistryXMLTest, ComponentPropertiesAreNamedAfterTheObject) {
+    QObject panel;
+    panel.setObjectName(QStringLiteral("pnlLeft"));
+    panel.setProperty("Width", 120);
+    panel.setProperty("Visible", true);
+    TRegistryXML registry;
+    registry.OpenKey(QStringLiteral("\\startup\\TfrmClient"));
+    registry.SaveIntProp(&panel, "Width");
+    registry.SaveBoolProp(&panel, "Visible");
+    EXPECT_EQ(registry.ReadInteger(QStringLiteral("pnlLeft.Width"), 0), 120);
+
+    panel.setProperty("Width", 5);
+    panel.setProperty("Visible", false);
+    registry.LoadIntProp(&panel, "Width");
+    registry.LoadBoolProp(&panel, "Visible", false);
+    EXPECT_EQ(panel.property("Width").toInt(), 120);
+    EXPECT_TRUE(panel.property("Visible").toBool());
+
+    panel.setProperty("Height", 33);
+    registry.LoadIntProp(&panel, "Height");
+    EXPECT_EQ(panel.property("Height").toInt(), 33);
+}
+
+TEST_F(RegistryXMLTest, BitmapsRoundTripAndAnEmptyBitmapIsTheEmptyText) {
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(qRgb(10, 200, 30));
+    picture.setPixel(1, 1, qRgb(255, 0, 0));
+    TRegistryXML registry;
+    registry.OpenKey(QStringLiteral("\\sortamentExDrawing\\status_0"));
+    registry.WriteBitmap(QStringLiteral("bitmap"), picture);
+    const QImage back = registry.ReadBitmap(QStringLiteral("bitmap"));
+    ASSERT_EQ(back.size(), picture.size());
+    EXPECT_EQ(back.pixel(1, 1), picture.pixel(1, 1));
+    EXPECT_EQ(back.pixel(0, 0), picture.pixel(0, 0));
+
+    registry.WriteBitmap(QStringLiteral("empty"), QImage());
+    EXPECT_EQ(registry.ReadBlob(QStringLiteral("empty")), QString());
+    EXPECT_TRUE(registry.ReadBitmap(QStringLiteral("empty")).isNull());
+    registry.WriteBlob(QStringLiteral("junk"), QStringLiteral("not a picture"));
+    EXPECT_TRUE(registry.ReadBitmap(QStringLiteral("junk")).isNull());
+}
+
+class EnsureConfigFileTest : public ::testing::Test {
+protected:
+    QString UserFolder() const { return dir_.filePath(QStringLiteral("user/Zorvan/MATERIALS")); }
+    QString ProgramFolder() const { return dir_.filePath(QStringLiteral("program")); }
+    QString UserFile() const { return UserFolder() + QStringLiteral("/config.xml"); }
+    void WriteFile(const QString& fileName, const QByteArray& bytes) const {
+        QDir().mkpath(QFileInfo(fileName).absolutePath());
+        QFile file(fileName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QByteArray ReadFile(const QString& fileName) const {
+        QFile file(fileName);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QTemporaryDir dir_;
+};
+
+TEST_F(EnsureConfigFileTest, ExistingFileIsNeverReplacedByTheTemplateEvenWhenEmpty) {
+    WriteFile(UserFile(), QByteArray());
+    WriteFile(ProgramFolder() + QStringLiteral("/config.xml"), "<config><key name=\"t\"/></config>");
+    EXPECT_EQ(EnsureConfigFile(UserFolder(), ProgramFolder()), UserFile());
+    EXPECT_EQ(ReadFile(UserFile()), QByteArray());
+
+    // An empty file reads as an empty configuration: nothing to lose, and nothing written until a flush.
+    TRegistryXML registry(UserFile());
+    registry.OpenKey(QStringLiteral("\\k"));
+    EXPECT_EQ(registry.ReadString(QStringLiteral("v"), QString()), QString());
+}
+
+TEST_F(EnsureConfigFileTest, TemplateIsCopiedForANewUser) {
+    const QByteArray templateText = "<?xml version=\"1.0\"?>\n<config><key name=\"ADOConnection\"/></config>\n";
+    WriteFile(ProgramFolder() + QStringLiteral("/config.xml"), templateText);
+    EnsureConfigFile(UserFolder(), ProgramFolder());
+    EXPECT_EQ(ReadFile(UserFile()), templateText);
+}
+
+TEST_F(EnsureConfigFileTest, WithoutTemplateANewFileGetsItsDocumentElement) {
+    EnsureConfigFile(UserFolder(), ProgramFolder());
+    const pugi::xml_document document = ParseRegistryFile(UserFile());
+    EXPECT_TRUE(document.document_element());
+    EXPECT_TRUE(ReadFile(UserFile()).startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+}
+
+TEST(GetUserAppDataFolderTest, MakesTheFolderBelowTheUsersConfigurationFolder) {
+    QTemporaryDir home;
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    const QString folder = GetUserAppDataFolder(QStringLiteral("Zorvan\\MATERIALS\\"));
+    if (saved.isEmpty()) {
+        qunsetenv("XDG_CONFIG_HOME");
+    } else {
+        qputenv("XDG_CONFIG_HOME", saved);
+    }
+    EXPECT_EQ(folder, home.path() + QStringLiteral("/Zorvan/MATERIALS/"));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+}  // namespace
+}  // namespace materials
