@@ -1,0 +1,134 @@
+#pragma once
+
+#include "platform/objectmodel/ocl/Expression.h"
+#include "platform/objectmodel/ocl/ObjectModel.h"
+#include "platform/objectmodel/ocl/Value.h"
+
+#include <QChar>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace om::ocl {
+
+// External variables of an evaluation (varArgument, varContextType, currentAdmCategory, ...). Names are
+// matched without regard to case. Outside text (keys, search text) reaches an expression only this way,
+// never formatted into its text.
+class Variables {
+public:
+    Variables() = default;
+    Variables(std::initializer_list<std::pair<QString, Value>> values);
+    void set(const QString& name, const Value& value);
+    void remove(const QString& name);
+    const Value* find(const QString& name) const;
+    bool isEmpty() const { return values_.isEmpty(); }
+
+private:
+    QHash<QString, Value> values_;
+};
+
+// Settings of the process that some operations read.
+struct Environment {
+    // The localizer: translation of a text in a section ("OCLadds" for the translate operation); the text
+    // itself when there is none. Unset: every text is its own translation.
+    std::function<QString(const QString& section, const QString& text)> translate;
+    // The program's display decimal separator, used where a real becomes text (asString).
+    QChar decimalSeparator = QLatin1Char('.');
+};
+
+class Interpreter;
+
+// What an operation sees of the evaluation it runs in.
+class EvalContext {
+public:
+    EvalContext(Interpreter& interpreter, const Expression& expression, ReadObserver* observer)
+        : interpreter_(interpreter), expression_(expression), observer_(observer) {}
+    Interpreter& interpreter() const { return interpreter_; }
+    ObjectModel& model() const;
+    const Environment& environment() const;
+    ReadObserver* observer() const { return observer_; }
+    const Expression& expression() const { return expression_; }
+    // Raises an evaluation error at the node being evaluated.
+    [[noreturn]] void fail(const QString& message) const;
+    int position = 0;  // 0-based position of the node being evaluated
+
+private:
+    Interpreter& interpreter_;
+    const Expression& expression_;
+    ReadObserver* observer_;
+};
+
+// What a receiver nil does to an operation that is not defined on it.
+enum class NilReceiver {
+    GivesNil,      // the result is nil (navigation from nil)
+    AsEmptyText,   // the operation sees the empty text (text operations)
+    Passed,        // the operation is called with nil (type tests)
+};
+
+using OperationFunction = std::function<Value(EvalContext& ctx, const Value& receiver, const ValueList& args)>;
+
+struct Operation {
+    QString name;
+    int minArgs = 0;
+    int maxArgs = 0;
+    bool onCollection = false;  // written after "->", its receiver taken as a collection
+    NilReceiver nilReceiver = NilReceiver::GivesNil;
+    OperationFunction function;
+};
+
+// The operations the interpreter knows, by name without regard to case. The standard ones and the
+// program's own ones are registered alike; a later registration of a name replaces an earlier one.
+class OperationRegistry {
+public:
+    void add(Operation operation);
+    const Operation* find(const QString& lowerName, bool onCollection) const;
+    QStringList names() const;  // in registration order
+
+private:
+    std::vector<Operation> operations_;
+    QHash<QString, int> valueOps_;
+    QHash<QString, int> collectionOps_;
+};
+
+void RegisterStandardOperations(OperationRegistry& registry);
+
+// Parses (once per text) and evaluates expressions over an object model.
+//
+//   om::ocl::Interpreter ocl(model);
+//   Value v = ocl.evaluate("parts->select(kind=varKind)->first", Value(object), {{"varKind", 1}});
+//
+// Errors are om::ocl::ParseError and om::ocl::EvalError, both om::ocl::Error; nothing else escapes.
+class Interpreter {
+public:
+    explicit Interpreter(ObjectModel& model);
+
+    ObjectModel& model() const { return model_; }
+    Environment& environment() { return environment_; }
+    const Environment& environment() const { return environment_; }
+    OperationRegistry& operations() { return operations_; }
+    const OperationRegistry& operations() const { return operations_; }
+
+    // The parsed expression of a text, parsed on first use and kept.
+    std::shared_ptr<const Expression> parse(const QString& text);
+
+    Value evaluate(const QString& text, const Value& self, const Variables& variables = {},
+                   ReadObserver* observer = nullptr);
+    Value evaluate(const Expression& expression, const Value& self, const Variables& variables = {},
+                   ReadObserver* observer = nullptr);
+
+private:
+    ObjectModel& model_;
+    Environment environment_;
+    OperationRegistry operations_;
+    QHash<QString, std::shared_ptr<const Expression>> cache_;
+};
+
+// Helpers shared by the operations.
+QString ValueAsText(EvalContext& ctx, const Value& value);
+bool IsKindOf(const ObjectModel& model, const Value& value, ClassRef cls);
+
+}  // namespace om::ocl

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/objectmodel/ocl/Interpreter.h"
+
+#include <functional>
+
+namespace om::ocl {
+
+// What a lookup needs beyond the object model.
+struct LookupServices {
+    // The stored form of an outside classifier key: the active classification library's key prefix
+    // followed by the key. Unset: the key unchanged.
+    std::function<QString(const QString& key)> makeExternalKey;
+    // The member of the coatings module's assembly that joins the owner and the coating, whose
+    // enumeration item has the item value; none when there is none. Unset: found through the model's
+    // ExtApp, Assembly and AssemblyMember members.
+    std::function<ObjectRef(ObjectRef owner, ObjectRef coating, const QString& itemValue)> findCoatingMember;
+};
+
+// Identifier of the coatings module's ExtApp.
+inline constexpr char16_t kCoatingExtAppId[] = u"V8943CC341FC850DD81E8B47B07BDC637";
+inline constexpr char16_t kGluingExtAppId[] = u"V5A96DD455A675B43823237A52DE0EED8";
+
+// The class of a model class name (without regard to case); none when unknown.
+ClassRef GetObjectClass(const ObjectModel& model, const QString& expressionName);
+
+// The object's model class name, at most 255 characters.
+QString GetModelClassName(const ObjectModel& model, ObjectRef object);
+
+// The object a text key names, or none:
+// - "M<number>": the live object with that identity number (addrAsInteger), whatever the class name;
+// - "P<number>": the object with that database id, whatever the class name;
+//   the number of an "M" or "P" key that is not a decimal integer raises om::ocl::Error;
+// - class CoatingEx: owner objectID (characters 1-33), coating objectID (34-66), item value (67-);
+// - a measurement class: the object whose id is the key;
+// - "EK_<key>": the object whose extKey is the stored form of the outside key;
+// - otherwise the object whose objectID is the key, first through the model's query (which may read the
+//   database), then among the objects already in memory (unsaved objects are found there).
+// Keys reach the model as values (bound parameters, expression variables), never as expression text, so
+// a key holding a quote or an expression fragment finds nothing and changes nothing.
+ObjectRef FindObjectByKey(Interpreter& interpreter, const QString& className, const QString& key,
+                          const LookupServices& services = {});
+
+}  // namespace om::ocl

@@ -1,0 +1,104 @@
+#include "platform/objectmodel/ocl/Value.h"
+
+#include <QHash>
+
+#include <cmath>
+
+namespace om::ocl {
+
+qint64 Value::toInteger() const {
+    if (isInteger()) return std::get<qint64>(v_);
+    if (isReal()) return qint64(std::get<double>(v_));
+    return 0;
+}
+
+double Value::toReal() const {
+    if (isReal()) return std::get<double>(v_);
+    if (isInteger()) return double(std::get<qint64>(v_));
+    return 0.0;
+}
+
+const ValueList& Value::elements() const {
+    static const ValueList empty;
+    if (isCollection()) return *std::get<std::shared_ptr<const ValueList>>(v_);
+    return empty;
+}
+
+Value Value::asCollection() const {
+    if (isCollection()) return *this;
+    if (isNil()) return emptyCollection();
+    return Value(ValueList{*this});
+}
+
+bool operator==(const Value& a, const Value& b) {
+    if (a.isNumber() && b.isNumber()) {
+        if (a.isInteger() && b.isInteger()) return a.toInteger() == b.toInteger();
+        return a.toReal() == b.toReal();
+    }
+    if (a.kind() != b.kind()) return false;
+    switch (a.kind()) {
+    case Value::Kind::Nil:
+        return true;
+    case Value::Kind::Boolean:
+        return a.toBool() == b.toBool();
+    case Value::Kind::String:
+        return a.toText() == b.toText();
+    case Value::Kind::Object:
+        return a.toObject() == b.toObject();
+    case Value::Kind::Type:
+        return a.toType() == b.toType();
+    case Value::Kind::Collection:
+        return a.elements() == b.elements();
+    default:
+        return false;
+    }
+}
+
+size_t Value::hash() const {
+    switch (kind()) {
+    case Kind::Nil:
+        return 0;
+    case Kind::Boolean:
+        return toBool() ? 1 : 2;
+    case Kind::Integer:
+    case Kind::Real:
+        // Equal numbers hash alike whether they are held as integers or reals.
+        return std::hash<double>()(toReal());
+    case Kind::String:
+        return qHash(toText());
+    case Kind::Object:
+        return std::hash<const void*>()(toObject().p);
+    case Kind::Type:
+        return std::hash<const void*>()(toType().p) ^ 0x5bd1e995u;
+    case Kind::Collection:
+        return elements().size() * 31u + 7u;
+    }
+    return 0;
+}
+
+QString Value::debugText() const {
+    switch (kind()) {
+    case Kind::Nil:
+        return QStringLiteral("nil");
+    case Kind::Boolean:
+        return toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case Kind::Integer:
+        return QString::number(toInteger());
+    case Kind::Real:
+        return QString::number(toReal(), 'g', 17);
+    case Kind::String:
+        return QLatin1Char('\'') + toText() + QLatin1Char('\'');
+    case Kind::Object:
+        return QStringLiteral("<object %1>").arg(quintptr(toObject().p), 0, 16);
+    case Kind::Type:
+        return QStringLiteral("<type %1>").arg(quintptr(toType().p), 0, 16);
+    case Kind::Collection: {
+        QStringList parts;
+        for (const Value& e : elements()) parts << e.debugText();
+        return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
+    }
+    }
+    return {};
+}
+
+}  // namespace om::ocl
