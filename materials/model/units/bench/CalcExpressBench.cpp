@@ -1,0 +1,63 @@
+// Every value the catalog shows in another unit goes through a conversion formula: reading a formula
+// once and computing it many times must stay cheap.
+#include "materials/model/units/CalcExpress.h"
+#include "materials/model/units/CalcExpression.h"
+#include "materials/model/units/UnitConversion.h"
+
+#include "materials/foundation/DecimalSeparator.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace materials;
+
+namespace {
+
+void BM_CalculateParsedFormula(benchmark::State& state) {
+    TDecimalSeparatorScope comma(u',');
+    TCalcExpress express;
+    express.Variables().append(QStringLiteral("PARAM"));
+    express.SetFormula(QStringLiteral("(PARAM+459,67)*5/9"));
+    double value = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(express.Calculate({value}));
+        value += 1;
+    }
+}
+BENCHMARK(BM_CalculateParsedFormula);
+
+void BM_CalculateFunctionsAndGuards(benchmark::State& state) {
+    TDecimalSeparatorScope comma(u',');
+    TCalcExpress express;
+    express.Variables().append(QStringLiteral("PARAM"));
+    express.SetFormula(QStringLiteral("sqrt(abs(PARAM))*sin(PARAM/2)^2+(PARAM >= 0)+7 mod 3"));
+    double value = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(express.Calculate({value}));
+        value += 1;
+    }
+}
+BENCHMARK(BM_CalculateFunctionsAndGuards);
+
+// A displayed value: the unit's formula is set again before each conversion, as the manager does.
+void BM_ConvertThroughUnitFormulas(benchmark::State& state) {
+    TDecimalSeparatorScope comma(u',');
+    const TUnitConversionRule inch{39.37007874015748, QStringLiteral("PARAM/0.0254"), QStringLiteral("PARAM*0.0254")};
+    const TUnitConversionRule millimetre{1000, {}, {}};
+    double value = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ConvertUnits(inch, millimetre, value));
+        value += 1;
+    }
+}
+BENCHMARK(BM_ConvertThroughUnitFormulas);
+
+void BM_ReadFormula(benchmark::State& state) {
+    TDecimalSeparatorScope comma(u',');
+    TCalcExpress express;
+    express.Variables().append(QStringLiteral("PARAM"));
+    const QString formula = QStringLiteral("(PARAM+459,67)*5/9");
+    for (auto _ : state) express.SetFormula(formula);
+}
+BENCHMARK(BM_ReadFormula);
+
+}  // namespace
