@@ -1,0 +1,145 @@
+// Drives the built plug-ins through the host stand-in, as the host's design library calls them: a
+// plug-in folder with the library and its tables, a per-user data home, a data folder for the results.
+#include "outside/host/PluginLibrary.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString libreOfficeTable = QStringLiteral(SUITE_SOURCE_DIR "/plugins/common/tests/data/lo-cp1251.dbf");
+
+struct HostRun {
+    int exitCode = -1;
+    QString out;
+};
+
+class DesignHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(install.isValid() && dataHome.isValid() && results.isValid());
+        installPlugin(QStringLiteral(PRESSEL_PATH), QStringLiteral("Pressel.so"));
+        installPlugin(QStringLiteral(TENSEL_PATH), QStringLiteral("Tensel.so"));
+        for (int n = 0; n < 9; ++n) {
+            ASSERT_TRUE(QFile::copy(libreOfficeTable, tablePath(n)));
+        }
+    }
+    void installPlugin(const QString& built, const QString& name) {
+        ASSERT_TRUE(QFile::copy(built, install.filePath(name)));
+    }
+    QString tablePath(int n) const {
+        return install.filePath(QStringLiteral("spces%1.DBF").arg(n, 3, 10, QChar(u'0')));
+    }
+    QString userFolder() const {
+        return dataHome.filePath(QStringLiteral("Zorvan/Vantrel-3D/HELVO"));
+    }
+    HostRun run(const QString& plugin, const QString& exportName, const QStringList& options) {
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        host.setProcessEnvironment(env);
+        host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        host.start(QStringLiteral(DESIGN_HOST_PATH),
+                   options + QStringList{QStringLiteral("--timeout"), QStringLiteral("20"),
+                                         install.filePath(plugin), exportName, results.path()});
+        HostRun r;
+        if (!host.waitForFinished(60000)) {
+            host.kill();
+            host.waitForFinished();
+            return r;
+        }
+        r.exitCode = host.exitCode();
+        r.out = QString::fromLocal8Bit(host.readAllStandardOutput());
+        return r;
+    }
+
+    QTemporaryDir install;
+    QTemporaryDir dataHome;
+    QTemporaryDir results;
+};
+
+TEST_F(DesignHostTest, ResultTellsHowTheUserEndedTheDialogue) {
+    QFile previous(results.filePath(QStringLiteral("Pressel.tas")));
+    ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
+    previous.write("proj\r\n");
+    previous.close();
+
+    const struct {
+        const char* script;
+        const char* exportName;
+        int result;
+        const char* shown;
+    } cases[] = {
+        {"key:Esc", "CalcProject", 0, nullptr},
+        {"reject", "CalcVerify", 0, nullptr},
+        {"accept", "CalcProject", 1, nullptr},
+        {"key:Alt+X,yes", "CalcVerify", -1, "message: Pressel: Прервать работу программы ?"},
+        {"key:Alt+X,no,key:Esc", "CalcProject", 0, "message: Pressel: Прервать работу программы ?"},
+        {"key:Ctrl+X,key:Alt+Shift+X,reject", "CalcProject", 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        const HostRun r = run(QStringLiteral("Pressel.so"), QString::fromLatin1(c.exportName),
+                              {QStringLiteral("--script"), QString::fromLatin1(c.script)});
+        EXPECT_EQ(r.exitCode, 0) << c.script;
+        EXPECT_TRUE(r.out.contains(QStringLiteral("result: %1\n").arg(c.result))) << c.script << "\n" << r.out.toStdString();
+        EXPECT_EQ(r.out.contains(QStringLiteral("message: ")), c.shown != nullptr) << c.script;
+        if (c.shown) {
+            EXPECT_TRUE(r.out.contains(QString::fromUtf8(c.shown))) << r.out.toStdString();
+        }
+        EXPECT_TRUE(r.out.contains(QStringLiteral("result files:\n  Pressel.tas 6\n"))) << r.out.toStdString();
+    }
+}
+
+TEST_F(DesignHostTest, MissingTableIsNamedAndNoFormIsShown) {
+    QFile::remove(tablePath(4));
+    const HostRun r = run(QStringLiteral("Pressel.so"), QStringLiteral("CalcProject"),
+                          {QStringLiteral("--script"), QStringLiteral("ok,shot:") + results.filePath(QStringLiteral("x.png"))});
+    EXPECT_TRUE(r.out.contains(QStringLiteral("message: Pressel: База spces004.DBF не доступна\nresult: 0\n")))
+        << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("shot:"))) << "no form followed the message";
+    const QStringList copied = QDir(userFolder()).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(copied.size(), 8);
+    EXPECT_FALSE(copied.contains(QStringLiteral("spces004.DBF")));
+}
+
+TEST_F(DesignHostTest, PluginMakesItsOwnApplicationWhenTheHostHasNone) {
+    const QString shot = results.filePath(QStringLiteral("form.png"));
+    const HostRun r = run(QStringLiteral("Tensel.so"), QStringLiteral("CalcProject"),
+                          {QStringLiteral("--no-application"), QStringLiteral("--script"),
+                           QStringLiteral("shot:") + shot + QStringLiteral(",key:Esc")});
+    EXPECT_TRUE(r.out.contains(QStringLiteral("shot: %1 (Tensel. Проектный расчет пружины растяжения )").arg(shot)))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("result: 0\n"))) << r.out.toStdString();
+    EXPECT_FALSE(QImage(shot).isNull());
+}
+
+TEST_F(DesignHostTest, WithoutAParentWindowTheDialogueStillRuns) {
+    const HostRun r = run(QStringLiteral("Tensel.so"), QStringLiteral("CalcVerify"),
+                          {QStringLiteral("--no-parent"), QStringLiteral("--script"), QStringLiteral("accept")});
+    EXPECT_TRUE(r.out.contains(QStringLiteral("result: 1\n"))) << r.out.toStdString();
+}
+
+TEST(PluginLibraryTest, OnlyTheEntryPointsAreVisible) {
+    for (const char* path : {PRESSEL_PATH, TENSEL_PATH}) {
+        outside::host::PluginLibrary library;
+        QString error;
+        ASSERT_TRUE(library.Load(QString::fromLocal8Bit(path), &error)) << error.toStdString();
+        EXPECT_NE(library.Resolve("CalcProject", &error), nullptr);
+        EXPECT_NE(library.Resolve("CalcVerify", &error), nullptr);
+        // The shared units stay inside each library, so two plug-ins never share a dictionary.
+        EXPECT_EQ(library.Resolve("_ZN7plugins13TheTranslatorEv", &error), nullptr);
+        EXPECT_EQ(library.Resolve("KestrumRun_DrivaxCalc", &error), nullptr);
+    }
+    outside::host::PluginLibrary missing;
+    QString error;
+    EXPECT_FALSE(missing.Load(QStringLiteral("/nonexistent/Pressel.so"), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+}  // namespace
