@@ -1,0 +1,163 @@
+#pragma once
+// Persistent classes: a registry of classes by their stored names, and the graph form of objects in
+// streams (each object written once, then referred to by its number).
+#include <concepts>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+
+#include "outside/ornil1/Stream.h"
+
+namespace outside::ornil1 {
+
+// Virtual base of every persistent class.
+class SpoolBase {
+public:
+    SpoolBase() = default;
+    // Copies take none of the source's stream registration.
+    SpoolBase(const SpoolBase&) {}
+    SpoolBase& operator=(const SpoolBase&) { return *this; }
+    virtual ~SpoolBase();
+
+    // A registrable object enters the registry of objects read or written when it passes through
+    // a stream, so that later pointers to it are written as references; one that is not is written
+    // whole every time.
+    bool RegistrableRec() const { return registrable_; }
+    void SetRegistrable(bool on) { registrable_ = on; }
+
+private:
+    friend class SpoolTable;
+    bool registrable_ = true;
+    bool inTable_ = false;
+};
+
+// Marks the constructor that the registry calls to make an object about to be read.
+struct SpoolReading {};
+
+class SpoolClass {
+public:
+    using CreateFn = SpoolBase* (*)();
+    // The object as this class (as a void pointer the read and write functions take), or null when
+    // it is not one.
+    using CastFn = void* (*)(SpoolBase*);
+    using ReadFn = void (*)(reader&, void*);
+    using WriteFn = void (*)(writer&, const void*);
+
+    // Registers the class under its stored name for as long as this record lives. With a type, the
+    // objects of exactly that dynamic type are written under this name; without one the record only
+    // reads (a stored name kept for old files).
+    SpoolClass(const char* name, CreateFn create, CastFn cast, ReadFn read, WriteFn write,
+               const std::type_info* type = nullptr);
+    ~SpoolClass();
+    SpoolClass(const SpoolClass&) = delete;
+    SpoolClass& operator=(const SpoolClass&) = delete;
+
+    const std::string& Name() const { return name_; }
+    const std::type_info* Type() const { return type_; }
+    CreateFn create;
+    CastFn cast;
+    ReadFn read;
+    WriteFn write;
+
+private:
+    std::string name_;
+    const std::type_info* type_;
+};
+
+namespace spool {
+
+class Reg {
+public:
+    // The class registered under the name (or under a name the alias stands for); null when none.
+    static const SpoolClass* Find(std::string_view name);
+    // The class that writes objects of the dynamic type; null when none.
+    static const SpoolClass* FindByType(const std::type_info& type);
+    // Lets streams that store `alias` find the class registered as `name`.
+    static void AddAlias(std::string_view alias, std::string_view name);
+    static void RemoveAlias(std::string_view alias);
+    // Forgets every object read or written so far. Reference numbers count from the last flush, so
+    // a writer flushes before each independent file or group of entries, and its reader flushes at
+    // the same points.
+    static void FlushRegistered();
+    // Marks an object that a reader gave out as taken by an owner. False when an owner took it
+    // already: a damaged or hostile stream that names one object twice where each place owns what it
+    // holds must not make two owners delete it.
+    static bool Claim(const SpoolBase* obj);
+    // Objects registered for writing and for reading since the last flush.
+    static std::size_t WrittenCount();
+    static std::size_t ReadCount();
+};
+
+} // namespace spool
+
+// An object pointer: null, a reference to an object already registered, or the object itself with
+// its class name. A class that is not registered fails the stream and writes nothing of the object.
+void writeObjectPointer(writer& out, const SpoolBase* obj);
+// The object (made with the registered class's create function) or an earlier one; null for a null
+// pointer or a failure. `accept`, when given, checks the object's class: an object it refuses fails
+// the stream and, when it was made by this read, is deleted. An object whose own read failed is
+// still returned (what was read stays) with the stream failed.
+SpoolBase* readObjectPointer(reader& in, bool (*accept)(SpoolBase*) = nullptr);
+// The object in place, without its class name; registered like a pointed-to object. False when its
+// class is not registered or the stream failed.
+bool writeObject(writer& out, const SpoolBase& obj);
+bool readObject(reader& in, SpoolBase& obj);
+
+template <class T>
+T* readObjectPointer(reader& in) {
+    SpoolBase* obj = readObjectPointer(in, [](SpoolBase* p) { return dynamic_cast<T*>(p) != nullptr; });
+    return dynamic_cast<T*>(obj);
+}
+
+// An object pointer whose object the caller will own: null and the stream failed when the stream
+// names an object that another owner has taken.
+template <class T>
+T* readOwnedPointer(reader& in) {
+    T* obj = readObjectPointer<T>(in);
+    if (obj && !spool::Reg::Claim(obj)) {
+        in.setstate(kStateFailed);
+        return nullptr;
+    }
+    return obj;
+}
+
+template <class T>
+concept Persistent = std::derived_from<T, SpoolBase>;
+
+template <Persistent T>
+writer& operator<<(writer& out, const T* obj) {
+    writeObjectPointer(out, obj);
+    return out;
+}
+
+template <Persistent T>
+reader& operator>>(reader& in, T*& obj) {
+    obj = readObjectPointer<T>(in);
+    return in;
+}
+
+// The functions of a class with static Read(reader&, T*) and Write(writer&, const T*) and a reading
+// constructor T(SpoolReading) or a default constructor.
+template <Persistent T>
+struct SpoolFunctions {
+    static SpoolBase* Create() {
+        if constexpr (std::is_constructible_v<T, SpoolReading>)
+            return new T(SpoolReading{});
+        else
+            return new T();
+    }
+    static void* Cast(SpoolBase* obj) { return dynamic_cast<T*>(obj); }
+    static void Read(reader& in, void* obj) { T::Read(in, static_cast<T*>(obj)); }
+    static void Write(writer& out, const void* obj) { T::Write(out, static_cast<const T*>(obj)); }
+};
+
+template <Persistent T>
+std::unique_ptr<SpoolClass> MakeSpoolClass(const char* name, bool writesUnderName = true) {
+    using F = SpoolFunctions<T>;
+    return std::make_unique<SpoolClass>(name, &F::Create, &F::Cast, &F::Read, &F::Write,
+                                        writesUnderName ? &typeid(T) : nullptr);
+}
+
+} // namespace outside::ornil1

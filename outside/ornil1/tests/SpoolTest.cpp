@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "outside/ornil1/Spool.h"
+
+using namespace outside::ornil1;
+
+namespace {
+
+// A version before the gauge field existed.
+constexpr std::int32_t kBeforeGauge = 0x0C000000;
+constexpr std::int32_t kGaugeSince = 0x0D000001;
+
+class SpoolPart : public virtual SpoolBase {
+public:
+    SpoolPart() = default;
+    explicit SpoolPart(SpoolReading) : gauge(-1) {}
+    ~SpoolPart() override {
+        if (ownsNext) delete next;
+    }
+    string name;
+    int gauge = 0;  // stored from kGaugeSince on; -1 when read from an older stream
+    SpoolPart* next = nullptr;  // owned when ownsNext
+    SpoolPart* shared = nullptr;  // never owned
+    bool ownsNext = true;
+
+    static void Write(writer& out, const SpoolPart* p) {
+        out << p->name;
+        if (out.version() >= kGaugeSince) out << p->gauge;
+        writeObjectPointer(out, p->next);
+        writeObjectPointer(out, p->shared);
+    }
+    static void Read(reader& in, SpoolPart* p) {
+        in >> p->name;
+        if (in.version() >= kGaugeSince) in >> p->gauge;
+        p->next = readOwnedPointer<SpoolPart>(in);
+        p->shared = readObjectPointer<SpoolPart>(in);
+    }
+};
+
+class SpoolAssembly : public SpoolPart {
+public:
+    using SpoolPart::SpoolPart;
+    double mass = 0;
+    static void Write(writer& out, const SpoolAssembly* a) {
+        SpoolPart::Write(out, a);
+        out << a->mass;
+    }
+    static void Read(reader& in, SpoolAssembly* a) {
+        SpoolPart::Read(in, a);
+        in >> a->mass;
+    }
+};
+
+class Unregistered : public SpoolBase {};
+
+struct SpoolFixture : ::testing::Test {
+    std::unique_ptr<SpoolClass> partClass = MakeSpoolClass<SpoolPart>("class SpoolPart");
+    std::unique_ptr<SpoolClass> assemblyClass = MakeSpoolClass<SpoolAssembly>("class SpoolAssembly");
+    void SetUp() override { spool::Reg::FlushRegistered(); }
+    void TearDown() override { spool::Reg::FlushRegistered(); }
+
+    membuf write(const SpoolBase* root, std::int32_t version = defaultVersion()) {
+        membuf buf;
+        writer out(buf, version);
+        writeObjectPointer(out, root);
+        EXPECT_TRUE(out.good());
+        spool::Reg::FlushRegistered();
+        buf.seek(0);
+        return buf;
+    }
+    template <class T>
+    std::unique_ptr<T> read(membuf& buf, std::int32_t version = defaultVersion(), bool expectGood = true) {
+        reader in(buf, version);
+        std::unique_ptr<T> obj(readObjectPointer<T>(in));
+        EXPECT_EQ(in.good(), expectGood);
+        spool::Reg::FlushRegistered();
+        return obj;
+    }
+};
+
+} // namespace
+
+TEST_F(SpoolFixture, RegistryFindsClassesByTheirStoredNames) {
+    EXPECT_EQ(spool::Reg::Find("class SpoolPart"), partClass.get());
+    EXPECT_EQ(spool::Reg::Find("SpoolPart"), nullptr);
+    spool::Reg::AddAlias("SpoolPart", "class SpoolPart");
+    EXPECT_EQ(spool::Reg::Find("SpoolPart"), partClass.get());
+    spool::Reg::RemoveAlias("SpoolPart");
+    EXPECT_EQ(spool::Reg::FindByType(typeid(SpoolAssembly)), assemblyClass.get());
+    assemblyClass.reset();
+    EXPECT_EQ(spool::Reg::Find("class SpoolAssembly"), nullptr) << "a record unregisters when it goes";
+}
+
+TEST_F(SpoolFixture, SharedObjectsAndNullsKeepTheirShape) {
+    auto root = std::make_unique<SpoolAssembly>();
+    root->name = u"Сборка";
+    root->mass = 2.5;
+    root->next = new SpoolPart;
+    root->next->name = u"Вал";
+    root->next->shared = root.get();   // back to the root: a cycle
+    root->shared = root->next;         // the same object a second time
+    membuf buf = write(root.get());
+
+    auto back = read<SpoolAssembly>(buf);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->name == string(u"Сборка"));
+    EXPECT_EQ(back->mass, 2.5);
+    ASSERT_NE(back->next, nullptr);
+    EXPECT_TRUE(back->next->name == string(u"Вал"));
+    EXPECT_EQ(back->shared, back->next) << "one object, not a copy";
+    EXPECT_EQ(back->next->shared, back.get());
+    EXPECT_EQ(back->next->next, nullptr);
+}
+
+TEST_F(SpoolFixture, OlderStreamsGiveDefaultsForNewerFields) {
+    SpoolPart part;
+    part.name = u"Болт";
+    part.gauge = 12;
+    membuf current = write(&part);
+    membuf older = write(&part, kBeforeGauge);
+    EXPECT_EQ(current.size(), older.size() + 4);
+    EXPECT_EQ(read<SpoolPart>(current)->gauge, 12);
+    auto old = read<SpoolPart>(older, kBeforeGauge);
+    EXPECT_TRUE(old->name == string(u"Болт"));
+    EXPECT_EQ(old->gauge, -1);
+}
+
+TEST_F(SpoolFixture, UnknownClassesAndDanglingReferencesFailTheStream) {
+    Unregistered stray;
+    membuf buf;
+    writer out(buf, defaultVersion());
+    writeObjectPointer(out, &stray);
+    EXPECT_FALSE(out.good());
+
+    SpoolPart part;
+    membuf stored = write(&part);
+    partClass.reset();
+    EXPECT_EQ(read<SpoolPart>(stored, defaultVersion(), false), nullptr);
+
+    membuf dangling(std::vector<std::uint8_t>{1, 7, 0, 0, 0});  // reference to object 7 of none
+    EXPECT_EQ(read<SpoolPart>(dangling, defaultVersion(), false), nullptr);
+}
+
+TEST_F(SpoolFixture, AnObjectReadIsOwnedOnce) {
+    SpoolPart a, b;
+    a.ownsNext = false;
+    a.next = &b;
+    a.shared = &b;
+    membuf buf = write(&a);
+    reader in(buf, defaultVersion());
+    std::unique_ptr<SpoolPart> root(readOwnedPointer<SpoolPart>(in));
+    ASSERT_TRUE(in.good());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->shared, root->next);
+    // A damaged stream naming the object again where an owner reads it is refused.
+    EXPECT_FALSE(spool::Reg::Claim(root->next));
+    EXPECT_FALSE(spool::Reg::Claim(root.get()));
+    spool::Reg::FlushRegistered();
+    EXPECT_TRUE(spool::Reg::Claim(root.get())) << "a flush starts a new file";
+    spool::Reg::FlushRegistered();
+}
+
+TEST_F(SpoolFixture, InPlaceObjectsAreRegisteredForLaterPointers) {
+    SpoolPart holder, other;
+    holder.name = u"на месте";
+    other.shared = &holder;
+    membuf buf;
+    {
+        writer out(buf, defaultVersion());
+        EXPECT_TRUE(writeObject(out, holder));
+        writeObjectPointer(out, &other);
+    }
+    spool::Reg::FlushRegistered();
+    buf.seek(0);
+    reader in(buf, defaultVersion());
+    SpoolPart holderBack;
+    EXPECT_TRUE(readObject(in, holderBack));
+    std::unique_ptr<SpoolPart> otherBack(readObjectPointer<SpoolPart>(in));
+    ASSERT_TRUE(in.good());
+    EXPECT_TRUE(holderBack.name == string(u"на месте"));
+    EXPECT_EQ(otherBack->shared, &holderBack);
+}
