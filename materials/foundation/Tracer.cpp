@@ -15,8 +15,8 @@ namespace {
 
 // The program's own name decides the folder, so that each program of the suite keeps its own log.
 QString TracerProgramName() {
-    QString name = QCoreApplication::applicationFilePath();
-    if (name.isEmpty()) name = QCoreApplication::applicationName();
+    QString name = QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
+                                                : QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
     if (name.isEmpty()) return QStringLiteral("materials");
     return QFileInfo(name).completeBaseName();
 }
