@@ -1,0 +1,264 @@
+#include "quillon/core/SettingsStore.h"
+
+#include "quillon/core/Errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <vector>
+
+namespace quillon {
+
+namespace {
+
+struct StoredKey {
+    QString path;
+    QList<SettingsValue> values;
+};
+
+using StoredKeys = std::vector<StoredKey>;
+
+// Calls of one process do not interleave their read-change-write rounds.
+QMutex& storeMutex() {
+    static QMutex mutex;
+    return mutex;
+}
+
+QString normalKey(const QString& key) {
+    QString path = key;
+    while (path.startsWith(QLatin1Char('\\')))
+        path.remove(0, 1);
+    while (path.endsWith(QLatin1Char('\\')))
+        path.chop(1);
+    return path;
+}
+
+bool sameText(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+StoredKeys loadKeys(const QString& filePath) {
+    QFile file(filePath);
+    if (!file.exists())
+        return {};
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Can't read settings file \"%1\": %2").arg(filePath, file.errorString()));
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        throw Error(QStringLiteral("Settings file \"%1\" is damaged: %2").arg(filePath, parseError.errorString()));
+    StoredKeys keys;
+    for (const QJsonValue& keyValue : document.object().value(QLatin1String("keys")).toArray()) {
+        const QJsonObject keyObject = keyValue.toObject();
+        StoredKey key{keyObject.value(QLatin1String("path")).toString(), {}};
+        for (const QJsonValue& item : keyObject.value(QLatin1String("values")).toArray()) {
+            const QJsonObject value = item.toObject();
+            const QString name = value.value(QLatin1String("name")).toString();
+            if (value.contains(QLatin1String("integer")))
+                key.values.append({name, QVariant(static_cast<qint32>(value.value(QLatin1String("integer")).toInt()))});
+            else
+                key.values.append({name, QVariant(value.value(QLatin1String("string")).toString())});
+        }
+        keys.push_back(std::move(key));
+    }
+    return keys;
+}
+
+void saveKeys(const QString& filePath, const StoredKeys& keys) {
+    QJsonArray keyArray;
+    for (const StoredKey& key : keys) {
+        QJsonArray values;
+        for (const SettingsValue& value : key.values) {
+            QJsonObject item{{QStringLiteral("name"), value.name}};
+            if (value.data.typeId() == QMetaType::Int)
+                item.insert(QStringLiteral("integer"), value.data.toInt());
+            else
+                item.insert(QStringLiteral("string"), value.data.toString());
+            values.append(item);
+        }
+        keyArray.append(QJsonObject{{QStringLiteral("path"), key.path}, {QStringLiteral("values"), values}});
+    }
+    QDir().mkpath(QFileInfo(filePath).absolutePath());
+    QSaveFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("Can't write settings file \"%1\": %2").arg(filePath, file.errorString()));
+    file.write(QJsonDocument(QJsonObject{{QStringLiteral("keys"), keyArray}}).toJson(QJsonDocument::Indented));
+    if (!file.commit())
+        throw Error(QStringLiteral("Can't write settings file \"%1\": %2").arg(filePath, file.errorString()));
+}
+
+StoredKey* findKey(StoredKeys& keys, const QString& key) {
+    const QString path = normalKey(key);
+    for (StoredKey& stored : keys)
+        if (sameText(stored.path, path))
+            return &stored;
+    return nullptr;
+}
+
+const StoredKey* findKey(const StoredKeys& keys, const QString& key) {
+    return findKey(const_cast<StoredKeys&>(keys), key);
+}
+
+StoredKey& ensureKey(StoredKeys& keys, const QString& key) {
+    if (StoredKey* found = findKey(keys, key))
+        return *found;
+    keys.push_back({normalKey(key), {}});
+    return keys.back();
+}
+
+const SettingsValue* findValue(const StoredKey* key, const QString& name) {
+    if (!key)
+        return nullptr;
+    for (const SettingsValue& value : key->values)
+        if (sameText(value.name, name))
+            return &value;
+    return nullptr;
+}
+
+}  // namespace
+
+SettingsStore::SettingsStore(QString filePath) : filePath_(std::move(filePath)) {}
+
+SettingsStore SettingsStore::User() {
+    return SettingsStore(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                         + QStringLiteral("/Zorvan/Norvex/settings.json"));
+}
+
+SettingsStore SettingsStore::Machine() {
+    const QString overridden = qEnvironmentVariable("QUILLON_MACHINE_SETTINGS");
+    return SettingsStore(overridden.isEmpty() ? QStringLiteral("/etc/xdg/Zorvan/Norvex/settings.json") : overridden);
+}
+
+bool SettingsStore::KeyExists(const QString& key) const {
+    QMutexLocker lock(&storeMutex());
+    const StoredKeys keys = loadKeys(filePath_);
+    return findKey(keys, key) != nullptr;
+}
+
+void SettingsStore::CreateKey(const QString& key) {
+    QMutexLocker lock(&storeMutex());
+    StoredKeys keys = loadKeys(filePath_);
+    if (findKey(keys, key))
+        return;
+    ensureKey(keys, key);
+    saveKeys(filePath_, keys);
+}
+
+bool SettingsStore::DeleteKey(const QString& key) {
+    QMutexLocker lock(&storeMutex());
+    StoredKeys keys = loadKeys(filePath_);
+    const QString path = normalKey(key);
+    const QString below = path + QLatin1Char('\\');
+    const auto removed = std::erase_if(keys, [&](const StoredKey& stored) {
+        return sameText(stored.path, path) || stored.path.startsWith(below, Qt::CaseInsensitive);
+    });
+    if (removed > 0)
+        saveKeys(filePath_, keys);
+    return removed > 0;
+}
+
+QStringList SettingsStore::SubKeys(const QString& key) const {
+    QMutexLocker lock(&storeMutex());
+    const QString below = normalKey(key) + QLatin1Char('\\');
+    QStringList names;
+    for (const StoredKey& stored : loadKeys(filePath_)) {
+        if (!stored.path.startsWith(below, Qt::CaseInsensitive))
+            continue;
+        const QString name = stored.path.mid(below.size()).section(QLatin1Char('\\'), 0, 0);
+        if (!names.contains(name, Qt::CaseInsensitive))
+            names.append(name);
+    }
+    return names;
+}
+
+std::optional<QString> SettingsStore::ReadString(const QString& key, const QString& name) const {
+    QMutexLocker lock(&storeMutex());
+    const StoredKeys keys = loadKeys(filePath_);
+    if (const SettingsValue* value = findValue(findKey(keys, key), name))
+        return value->data.toString();
+    return std::nullopt;
+}
+
+QString SettingsStore::ReadString(const QString& key, const QString& name, const QString& fallback) const {
+    return ReadString(key, name).value_or(fallback);
+}
+
+std::optional<qint32> SettingsStore::ReadInteger(const QString& key, const QString& name) const {
+    QMutexLocker lock(&storeMutex());
+    const StoredKeys keys = loadKeys(filePath_);
+    const SettingsValue* value = findValue(findKey(keys, key), name);
+    if (!value)
+        return std::nullopt;
+    if (value->data.typeId() == QMetaType::Int)
+        return value->data.toInt();
+    bool ok = false;
+    const qint32 number = value->data.toString().trimmed().toInt(&ok);
+    return ok ? std::optional<qint32>(number) : std::nullopt;
+}
+
+qint32 SettingsStore::ReadInteger(const QString& key, const QString& name, qint32 fallback) const {
+    return ReadInteger(key, name).value_or(fallback);
+}
+
+void SettingsStore::WriteString(const QString& key, const QString& name, const QString& value) {
+    writeValue(key, name, QVariant(value));
+}
+
+void SettingsStore::WriteInteger(const QString& key, const QString& name, qint32 value) {
+    writeValue(key, name, QVariant(value));
+}
+
+void SettingsStore::writeValue(const QString& key, const QString& name, const QVariant& data) {
+    QMutexLocker lock(&storeMutex());
+    StoredKeys keys = loadKeys(filePath_);
+    StoredKey& stored = ensureKey(keys, key);
+    auto it = std::find_if(stored.values.begin(), stored.values.end(),
+                           [&](const SettingsValue& value) { return sameText(value.name, name); });
+    if (it == stored.values.end())
+        stored.values.append({name, data});
+    else
+        it->data = data;
+    saveKeys(filePath_, keys);
+}
+
+bool SettingsStore::DeleteValue(const QString& key, const QString& name) {
+    QMutexLocker lock(&storeMutex());
+    StoredKeys keys = loadKeys(filePath_);
+    StoredKey* stored = findKey(keys, key);
+    if (!stored)
+        return false;
+    const auto removed = stored->values.removeIf([&](const SettingsValue& value) { return sameText(value.name, name); });
+    if (removed > 0)
+        saveKeys(filePath_, keys);
+    return removed > 0;
+}
+
+QList<SettingsValue> SettingsStore::Values(const QString& key) const {
+    QMutexLocker lock(&storeMutex());
+    const StoredKeys keys = loadKeys(filePath_);
+    const StoredKey* stored = findKey(keys, key);
+    return stored ? stored->values : QList<SettingsValue>();
+}
+
+QStringList SettingsStore::ValueNames(const QString& key) const {
+    QStringList names;
+    for (const SettingsValue& value : Values(key))
+        names.append(value.name);
+    return names;
+}
+
+void SettingsStore::ReplaceValues(const QString& key, const QList<SettingsValue>& values) {
+    QMutexLocker lock(&storeMutex());
+    StoredKeys keys = loadKeys(filePath_);
+    ensureKey(keys, key).values = values;
+    saveKeys(filePath_, keys);
+}
+
+}  // namespace quillon

@@ -1,0 +1,161 @@
+#include "quillon/core/StringUtils.h"
+
+#include <QLocale>
+
+namespace quillon {
+
+bool ExtractBetween(const QString& startMark, const QString& endMark, const QString& source, QString& text) {
+    text.clear();
+    qsizetype start = 1;
+    if (!startMark.isEmpty()) {
+        start = source.indexOf(startMark) + 1;
+        if (start == 0)
+            return false;
+    }
+    const qsizetype end = source.indexOf(endMark) + 1;
+    const qsizetype from = start + startMark.size();
+    if (from == end)
+        return true;
+    if (from < end) {
+        text = source.mid(from - 1, end - from);
+        return true;
+    }
+    return false;
+}
+
+bool ExtractAfterMarks(const QString& startMark, const QString& endMark, const QString& source, int count,
+                       QString& text) {
+    text.clear();
+    QString rest = source;
+    for (int i = 0; i < count && !startMark.isEmpty(); ++i) {
+        const qsizetype at = rest.indexOf(startMark);
+        if (at < 0)
+            return false;
+        rest = rest.mid(at + startMark.size());
+    }
+    if (endMark.isEmpty()) {
+        text = rest;
+        return true;
+    }
+    const qsizetype end = rest.indexOf(endMark);
+    if (end < 0)
+        return false;
+    text = rest.left(end);
+    return true;
+}
+
+bool DeleteBetween(const QString& startMark, const QString& endMark, QString& s) {
+    const qsizetype index = startMark.isEmpty() ? 1 : s.indexOf(startMark) + 1;
+    const qsizetype end = endMark.isEmpty() ? s.size() : s.indexOf(endMark) + 1;
+    const qsizetype length = end + endMark.size() - index;
+    if (index < 1 || end < 1 || length <= 0)
+        return false;
+    s.remove(index - 1, length);
+    return true;
+}
+
+QString ReplaceAll(const QString& source, const QString& find, const QString& replace) {
+    if (find.isEmpty())
+        return source;
+    QString result = source;
+    result.replace(find, replace);
+    return result;
+}
+
+CharSet MakeCharSet(QStringView characters) {
+    CharSet set;
+    for (QChar c : characters)
+        if (c.unicode() < 256)
+            set.set(c.unicode());
+    return set;
+}
+
+namespace {
+
+bool isWordDelimiter(QChar c, const CharSet& delims) {
+    return c.unicode() < 256 && delims.test(c.unicode());
+}
+
+}  // namespace
+
+int WordPosition(int n, const QString& s, const CharSet& delims) {
+    int count = 0;
+    qsizetype i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && isWordDelimiter(s.at(i), delims))
+            ++i;
+        if (i >= s.size())
+            break;
+        if (++count == n)
+            return static_cast<int>(i + 1);
+        while (i < s.size() && !isWordDelimiter(s.at(i), delims))
+            ++i;
+    }
+    return 0;
+}
+
+int WordCount(const QString& s, const CharSet& delims) {
+    int count = 0;
+    qsizetype i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && isWordDelimiter(s.at(i), delims))
+            ++i;
+        if (i < s.size())
+            ++count;
+        while (i < s.size() && !isWordDelimiter(s.at(i), delims))
+            ++i;
+    }
+    return count;
+}
+
+QString ExtractWord(int n, const QString& s, const CharSet& delims) {
+    const int position = WordPosition(n, s, delims);
+    if (position == 0)
+        return {};
+    qsizetype end = position - 1;
+    while (end < s.size() && !isWordDelimiter(s.at(end), delims))
+        ++end;
+    return s.mid(position - 1, end - (position - 1));
+}
+
+double StrToFloatAnySep(const QString& s) {
+    QString text = s.trimmed();
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text, &ok);
+    return ok ? value : 0.0;
+}
+
+namespace {
+
+bool parseNumberAware(const QString& text, double& value) {
+    bool ok = false;
+    value = QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok;
+}
+
+int sign(int value) {
+    return (value > 0) - (value < 0);
+}
+
+}  // namespace
+
+int CompareNumberAware(const QString& first, const QString& second) {
+    QString a = first;
+    QString b = second;
+    a.replace(QLatin1Char(','), QLatin1Char('.'));
+    b.replace(QLatin1Char(','), QLatin1Char('.'));
+    double x = 0;
+    double y = 0;
+    if (parseNumberAware(a, x) && parseNumberAware(b, y))
+        return (x > y) - (x < y);
+    return sign(QString::compare(a, b, Qt::CaseSensitive));
+}
+
+int CompareNumberAware(const QStringList& list, int index1, int index2) {
+    if (index1 == index2)
+        return 0;
+    return CompareNumberAware(list.at(index1), list.at(index2));
+}
+
+}  // namespace quillon

@@ -1,0 +1,89 @@
+#include "TestEnvironment.h"
+
+#include "quillon/core/Errors.h"
+#include "quillon/core/SettingsStore.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace quillon;
+
+namespace {
+
+const QString kSettingsKey = QStringLiteral("Software\\Zorvan\\Norvex\\RNXClient\\SETTINGS");
+const QString kRecentKey = kSettingsKey + QStringLiteral("\\RecentItems");
+
+}  // namespace
+
+TEST(QuillonSettingsStoreTest, ValuesReadBackTypedAndKeepTheirOrder) {
+    SettingsStore store = SettingsStore::User();
+    EXPECT_TRUE(store.FilePath().startsWith(quillon::testing::TestRoot()));
+    EXPECT_FALSE(store.ReadString(kSettingsKey, QStringLiteral("FindContext")).has_value());
+    EXPECT_EQ(store.ReadInteger(kSettingsKey, QStringLiteral("test_mode"), -1), -1);
+
+    store.WriteInteger(kSettingsKey, QStringLiteral("test_mode"), 1);
+    store.WriteString(kSettingsKey, QStringLiteral("FindContext"), QStringLiteral("Болт"));
+    store.WriteString(kSettingsKey, QStringLiteral("DesPartType"), QStringLiteral("12"));
+    store.WriteInteger(kSettingsKey, QStringLiteral("TEST_MODE"), 0);
+
+    EXPECT_EQ(store.ReadInteger(kSettingsKey, QStringLiteral("test_mode")), 0);
+    EXPECT_EQ(store.ReadInteger(kSettingsKey, QStringLiteral("DesPartType")), 12);
+    EXPECT_FALSE(store.ReadInteger(kSettingsKey, QStringLiteral("FindContext")).has_value());
+    EXPECT_EQ(store.ReadString(QStringLiteral("software\\zorvan\\norvex\\rnxclient\\settings"),
+                               QStringLiteral("findcontext"), QString()),
+              QStringLiteral("Болт"));
+    EXPECT_EQ(store.ValueNames(kSettingsKey),
+              (QStringList{QStringLiteral("test_mode"), QStringLiteral("FindContext"), QStringLiteral("DesPartType")}));
+
+    EXPECT_TRUE(store.DeleteValue(kSettingsKey, QStringLiteral("FindContext")));
+    EXPECT_FALSE(store.DeleteValue(kSettingsKey, QStringLiteral("FindContext")));
+}
+
+TEST(QuillonSettingsStoreTest, ListsKeepOrderDuplicatesAndSlashes) {
+    SettingsStore store = SettingsStore::User();
+    const QList<SettingsValue> recent{
+        {QStringLiteral("Болт М8х20 ГОСТ 7798-70"), QStringLiteral("PART:A[d=8]")},
+        {QStringLiteral("Шайба 8/10 ГОСТ 11371"), QStringLiteral("PART:B[d=8]")},
+        {QStringLiteral("Болт М8х20 ГОСТ 7798-70"), QStringLiteral("PART:A[d=8][l=20]")},
+        {QStringLiteral("a\\b"), QStringLiteral("x")}};
+    store.ReplaceValues(kRecentKey, recent);
+    EXPECT_EQ(SettingsStore::User().Values(kRecentKey), recent);
+    EXPECT_EQ(store.ReadString(kRecentKey, QStringLiteral("Шайба 8/10 ГОСТ 11371"), QString()), "PART:B[d=8]");
+    store.ReplaceValues(kRecentKey, {});
+    EXPECT_TRUE(store.Values(kRecentKey).isEmpty());
+    EXPECT_TRUE(store.KeyExists(kRecentKey));
+}
+
+TEST(QuillonSettingsStoreTest, SubKeysAndDeletingAKeyWithEverythingBelow) {
+    SettingsStore store = SettingsStore::User();
+    store.WriteString(kSettingsKey + QStringLiteral("\\UI\\Main"), QStringLiteral("Left"), QStringLiteral("10"));
+    store.CreateKey(kSettingsKey + QStringLiteral("\\TKRDefaults"));
+    store.WriteString(kSettingsKey + QStringLiteral("\\UI\\Table"), QStringLiteral("Left"), QStringLiteral("20"));
+    EXPECT_EQ(store.SubKeys(kSettingsKey), (QStringList{QStringLiteral("UI"), QStringLiteral("TKRDefaults")}));
+    EXPECT_TRUE(store.DeleteKey(kSettingsKey + QStringLiteral("\\UI")));
+    EXPECT_FALSE(store.KeyExists(kSettingsKey + QStringLiteral("\\UI\\Main")));
+    EXPECT_TRUE(store.KeyExists(kSettingsKey + QStringLiteral("\\TKRDefaults")));
+    EXPECT_FALSE(store.DeleteKey(kSettingsKey + QStringLiteral("\\UI")));
+}
+
+TEST(QuillonSettingsStoreTest, MachineStoreIsAnotherFileNamedByTheEnvironment) {
+    SettingsStore::Machine().WriteString(QStringLiteral("Software\\Zorvan\\Norvex"), QStringLiteral("Language"),
+                                         QStringLiteral("english"));
+    EXPECT_EQ(SettingsStore::Machine().FilePath(), quillon::testing::TestRoot() + QStringLiteral("/machine/settings.json"));
+    EXPECT_FALSE(SettingsStore::User().ReadString(QStringLiteral("Software\\Zorvan\\Norvex"), QStringLiteral("Language")));
+}
+
+TEST(QuillonSettingsStoreTest, DamagedFileRaisesAndIsNotOverwritten) {
+    SettingsStore store(quillon::testing::TestRoot() + QStringLiteral("/damaged.json"));
+    {
+        QFile file(store.FilePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\"keys\": [");
+    }
+    EXPECT_THROW(store.ReadString(kSettingsKey, QStringLiteral("x")), Error);
+    EXPECT_THROW(store.WriteString(kSettingsKey, QStringLiteral("x"), QStringLiteral("y")), Error);
+    QFile file(store.FilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "{\"keys\": [");
+}

@@ -1,0 +1,90 @@
+#include "quillon/core/StringUtils.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillon;
+
+struct ExtractBetweenCase {
+    const char* start;
+    const char* end;
+    const char* source;
+    bool found;
+    const char* text;
+};
+
+void PrintTo(const ExtractBetweenCase& row, std::ostream* out) {
+    *out << row.start << " " << row.source;
+}
+
+class QuillonExtractBetweenTest : public ::testing::TestWithParam<ExtractBetweenCase> {};
+
+TEST_P(QuillonExtractBetweenTest, CutsBetweenTheFirstMarks) {
+    QString text = QStringLiteral("stale");
+    EXPECT_EQ(ExtractBetween(QString::fromUtf8(GetParam().start), QString::fromUtf8(GetParam().end),
+                             QString::fromUtf8(GetParam().source), text),
+              GetParam().found);
+    EXPECT_EQ(text, QString::fromUtf8(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, QuillonExtractBetweenTest, ::testing::Values(
+    ExtractBetweenCase{"PART:", "[", "KTE:4F2A[a=1]", false, ""},
+    ExtractBetweenCase{"PART:", "[", "PART:BASE_0042[D=8][L=20]", true, "BASE_0042"},
+    ExtractBetweenCase{"PART:", "[", "PART:[D=8]", true, ""},
+    ExtractBetweenCase{"", "||", "Болт||Гайка||", true, "Болт"},
+    ExtractBetweenCase{"", "||", "||rest", true, ""},
+    ExtractBetweenCase{"", "||", "no terminator", false, ""},
+    ExtractBetweenCase{"PART:", "[", "[x]PART:OID", false, ""}));
+
+TEST(QuillonStringUtilsTest, ExtractAfterMarksCountsStartMarks) {
+    QString text;
+    EXPECT_FALSE(ExtractAfterMarks(QStringLiteral("["), QStringLiteral("]"), QStringLiteral("a[1]"), 2, text));
+    EXPECT_TRUE(ExtractAfterMarks(QStringLiteral("["), QStringLiteral("]"), QStringLiteral("a[1][2]"), 2, text));
+    EXPECT_EQ(text, "2");
+    EXPECT_TRUE(ExtractAfterMarks(QStringLiteral("["), QString(), QStringLiteral("a[1][2]"), 1, text));
+    EXPECT_EQ(text, "1][2]");
+    EXPECT_TRUE(ExtractAfterMarks(QStringLiteral("["), QStringLiteral("]"), QStringLiteral("a[1]"), 0, text));
+    EXPECT_EQ(text, "a[1");
+}
+
+TEST(QuillonStringUtilsTest, DeleteBetweenRemovesMarksWithTheirText) {
+    QString s = QStringLiteral("first$$&second$$&");
+    EXPECT_TRUE(DeleteBetween(QString(), QStringLiteral("$$&"), s));
+    EXPECT_EQ(s, "second$$&");
+    s = QStringLiteral("no mark");
+    EXPECT_FALSE(DeleteBetween(QString(), QStringLiteral("$$&"), s));
+    EXPECT_EQ(s, "no mark");
+    s = QStringLiteral("PART:X[D=8][L=2]");
+    EXPECT_TRUE(DeleteBetween(QStringLiteral("["), QStringLiteral("]"), s));
+    EXPECT_EQ(s, "PART:X[L=2]");
+}
+
+TEST(QuillonStringUtilsTest, ReplaceAllNeverRescansReplacedText) {
+    EXPECT_EQ(ReplaceAll(QStringLiteral("aaa"), QStringLiteral("a"), QStringLiteral("aa")), "aaaaaa");
+    EXPECT_EQ(ReplaceAll(QStringLiteral("1,5,6"), QStringLiteral(","), QStringLiteral(".")), "1.5.6");
+    EXPECT_EQ(ReplaceAll(QStringLiteral("abc"), QString(), QStringLiteral("x")), "abc");
+}
+
+TEST(QuillonStringUtilsTest, WordsSplitOnlyAtDelimitersBelow256) {
+    const CharSet blanks = MakeCharSet(u" ;");
+    EXPECT_EQ(WordCount(QStringLiteral(" ; ;"), blanks), 0);
+    EXPECT_EQ(WordCount(QStringLiteral("Болт  М8;ГОСТ"), blanks), 3);
+    EXPECT_EQ(WordPosition(2, QStringLiteral("Болт  М8;ГОСТ"), blanks), 7);
+    EXPECT_EQ(WordPosition(4, QStringLiteral("Болт  М8;ГОСТ"), blanks), 0);
+    EXPECT_EQ(ExtractWord(3, QStringLiteral("Болт  М8;ГОСТ"), blanks), QStringLiteral("ГОСТ"));
+    EXPECT_EQ(ExtractWord(4, QStringLiteral("Болт"), blanks), QString());
+    // The Cyrillic "Р" (U+0420) has the blank's code in its low byte; it must never delimit.
+    EXPECT_EQ(WordCount(QStringLiteral("РР Р"), MakeCharSet(u" ")), 2);
+}
+
+TEST(QuillonStringUtilsTest, NumbersReadWithEitherSeparatorAndSortByValue) {
+    EXPECT_DOUBLE_EQ(StrToFloatAnySep(QStringLiteral("1,5")), 1.5);
+    EXPECT_DOUBLE_EQ(StrToFloatAnySep(QStringLiteral("1.5")), 1.5);
+    EXPECT_DOUBLE_EQ(StrToFloatAnySep(QStringLiteral("abc")), 0.0);
+    EXPECT_EQ(CompareNumberAware(QStringLiteral("9"), QStringLiteral("10")), -1);
+    EXPECT_EQ(CompareNumberAware(QStringLiteral("*"), QStringLiteral("10")), -1);
+    EXPECT_EQ(CompareNumberAware(QStringLiteral("2,5"), QStringLiteral("2.5")), 0);
+    EXPECT_EQ(CompareNumberAware(QStringLiteral("M10"), QStringLiteral("M8")), -1);
+    const QStringList list{QStringLiteral("10"), QStringLiteral("9")};
+    EXPECT_EQ(CompareNumberAware(list, 0, 1), 1);
+    EXPECT_EQ(CompareNumberAware(list, 1, 1), 0);
+}
