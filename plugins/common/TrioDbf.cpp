@@ -79,7 +79,11 @@ QByteArrayView dbfFieldView(const dbffile& t, const DbfFieldDescriptor& f) {
 }
 
 QString dbfDecode(DbfCodePage page, QByteArrayView bytes) {
-    QStringDecoder decoder(page == DbfCodePage::Oem866 ? "IBM866" : "windows-1251");
+    // Making a converter costs more than decoding a field; both pages are single-byte and stateless.
+    thread_local QStringDecoder windows1251("windows-1251");
+    thread_local QStringDecoder oem866("IBM866");
+    QStringDecoder& decoder = page == DbfCodePage::Oem866 ? oem866 : windows1251;
+    decoder.resetState();
     return decoder.decode(bytes);
 }
 
