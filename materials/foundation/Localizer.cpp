@@ -1,7 +1,9 @@
 #include "materials/foundation/Localizer.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QMetaProperty>
 #include <QToolButton>
@@ -303,6 +305,9 @@ bool TDefaultLocalizer::CanLocalize(const QObject* component) const {
     if (!TCustomLocalizer::CanLocalize(component)) return false;
     // A button that shows an action takes its caption from the action, which is translated on its own.
     if (const auto* button = qobject_cast<const QToolButton*>(component); button && button->defaultAction())
+        return false;
+    // The editor and list inside a combo or spin box are its own parts, which keep the box's text.
+    if (qobject_cast<const QComboBox*>(component->parent()) || qobject_cast<const QAbstractSpinBox*>(component->parent()))
         return false;
     return true;
 }
