@@ -66,6 +66,7 @@ struct Node {
     // many objects of the same class, so one lookup serves them all.
     mutable ClassRef cachedClass;
     mutable MemberRef cachedMember;
+    mutable bool cachedExact = false;  // the member's name is written in its exact case
 };
 
 // A parsed expression: the text and its syntax tree. Immutable once built, shared through the cache.

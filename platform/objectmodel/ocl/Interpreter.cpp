@@ -150,6 +150,7 @@ private:
         const ClassRef cls = model_.classOf(object);
         if (!(n.cachedClass == cls) || !n.cachedClass) {
             n.cachedMember = model_.findMember(cls, n.name);
+            n.cachedExact = n.cachedMember && model_.memberName(n.cachedMember) == n.name;
             n.cachedClass = cls;
         }
         return n.cachedMember;
@@ -183,13 +184,20 @@ private:
         if (n.preferType) {
             if (ClassRef cls = model_.findClass(n.name)) return Value(cls);
         }
-        // A member of the implicit object, searched from the innermost iterator outwards.
-        for (const Frame* f = &frame; f; f = f->outer) {
+        // A member of the implicit object, searched from the innermost iterator outwards. A name written
+        // exactly as a member is that member; one written exactly as a class ("Material" where the object
+        // has a member "material") is the class; otherwise the member is preferred.
+        ObjectRef owner;
+        MemberRef member;
+        for (const Frame* f = &frame; f && !member; f = f->outer) {
             if (!f->subject.isObject()) continue;
-            const ObjectRef object = f->subject.toObject();
-            if (MemberRef m = memberOf(n, object)) return readMember(object, m);
+            owner = f->subject.toObject();
+            member = memberOf(n, owner);
         }
-        if (ClassRef cls = model_.findClass(n.name)) return Value(cls);
+        if (member && n.cachedExact) return readMember(owner, member);
+        const ClassRef cls = model_.findClass(n.name);
+        if (cls && (!member || model_.className(cls) == n.name)) return Value(cls);
+        if (member) return readMember(owner, member);
         // Nothing to navigate from: nil has no members, and its members are nil.
         if (frame.subject.isNil() && !frame.outer) return {};
         fail(n, QStringLiteral("unknown name '%1'").arg(n.name));
@@ -224,12 +232,21 @@ private:
         const ValueList args = evalArgs(n, frame);
         if (receiver.isCollection()) {
             // Navigation over a collection collects: the results of every element, flattened, nil left out.
+            // Elements of a class without the member contribute nothing (a list of tree elements holds
+            // groups and leaves); a member that no element has is an error.
             ValueList out;
+            size_t without = 0;
+            const bool isOperation = ops_.find(n.lowerName, false) != nullptr;
             for (const Value& e : receiver.elements()) {
+                if (!isOperation && !n.parens && e.isObject() && !memberOf(n, e.toObject())) {
+                    ++without;
+                    continue;
+                }
                 Value r = dotCall(n, e, args);
                 if (r.isCollection()) out.insert(out.end(), r.elements().begin(), r.elements().end());
                 else if (!r.isNil()) out.push_back(std::move(r));
             }
+            if (without && without == receiver.elements().size()) dotCall(n, receiver.elements().front(), args);
             return Value(std::move(out));
         }
         return dotCall(n, receiver, args);

@@ -48,6 +48,7 @@ public:
     // Members: found on the class or one of its ancestors. A name written in the exact case of a member
     // is preferred to one that matches only without regard to case.
     virtual MemberRef findMember(ClassRef cls, const QString& name) const = 0;
+    virtual QString memberName(MemberRef member) const = 0;
 
     // Reading members. Derived members are computed by the model (which may use the interpreter).
     virtual Value readAttribute(ObjectRef object, MemberRef member) = 0;

@@ -16,6 +16,7 @@ public:
     om::ocl::ClassRef superClass(om::ocl::ClassRef) const override { return {}; }
     om::ocl::ClassRef classOf(om::ocl::ObjectRef) const override { return {}; }
     om::ocl::MemberRef findMember(om::ocl::ClassRef, const QString&) const override { return {}; }
+    QString memberName(om::ocl::MemberRef) const override { return {}; }
     om::ocl::Value readAttribute(om::ocl::ObjectRef, om::ocl::MemberRef) override { return {}; }
     om::ocl::ObjectRef readSingleLink(om::ocl::ObjectRef, om::ocl::MemberRef) override { return {}; }
     void readMultiLink(om::ocl::ObjectRef, om::ocl::MemberRef, std::vector<om::ocl::ObjectRef>&) override {}

@@ -1,1 +1,293 @@
+#include "platform/objectmodel/ocl/Interpreter.h"
+#include "platform/objectmodel/ocl/Semantics.h"
+#include "FakeModel.h"
+
 #include <gtest/gtest.h>
+
+namespace om::ocl {
+namespace {
+
+using testing::FakeModel;
+
+QString Show(const Value& v) { return v.debugText(); }
+
+// Expressions that need no objects: operators, literals, text operations, nil.
+struct PlainCase {
+    const char* expression;
+    Value expected;
+};
+class PlainExpressionTest : public ::testing::TestWithParam<PlainCase> {};
+
+TEST_P(PlainExpressionTest, Evaluates) {
+    FakeModel model;
+    const Value v = model.ocl().evaluate(QString::fromUtf8(GetParam().expression), Value());
+    EXPECT_EQ(Show(v), Show(GetParam().expected)) << GetParam().expression;
+}
+
+INSTANTIATE_TEST_SUITE_P(Operators, PlainExpressionTest, ::testing::Values(
+    PlainCase{"1+2*3", Value(7)},
+    PlainCase{"(1+2)*3", Value(9)},
+    PlainCase{"7/2", Value(3.5)},
+    PlainCase{"7 div 2", Value(3)},
+    PlainCase{"7 mod 2", Value(1)},
+    PlainCase{"-1 + 1", Value(0)},
+    PlainCase{"1 = 1.0", Value(true)},
+    PlainCase{"'a' + 'b'", Value("ab")},
+    PlainCase{"'abc' < 'abd'", Value(true)},
+    PlainCase{"'B' < 'a'", Value(true)},
+    PlainCase{"2 >= 2 and not (1 > 2)", Value(true)},
+    PlainCase{"false or 1 <> 2", Value(true)},
+    PlainCase{"true xor true", Value(false)},
+    PlainCase{"false implies (1/0 = 1)", Value(true)},
+    PlainCase{"false and (1/0 = 1)", Value(false)},
+    PlainCase{"(1+2).asString + 'x'", Value("3x")},
+    PlainCase{"1.5.asString", Value("1.5")},
+    PlainCase{"2.0.asString", Value("2")},
+    PlainCase{"true.asString", Value("True")},
+    PlainCase{"if 1 < 2 then 'x' else 'y' endif.toUpper", Value("X")},
+    PlainCase{"if false then 1 else if true then 2 else 3 endif endif + 10", Value(12)}));
+
+INSTANTIATE_TEST_SUITE_P(Texts, PlainExpressionTest, ::testing::Values(
+    PlainCase{"'abcdef'.subString(2,4)", Value("bcd")},
+    PlainCase{"'abc'.subString(0,2)", Value("ab")},
+    PlainCase{"'abc'.subString(2,99)", Value("bc")},
+    PlainCase{"'abc'.subString(3,2)", Value("")},
+    PlainCase{"'\\ '.subString(1,1)", Value("\\")},
+    PlainCase{"'Сталь'.length", Value(5)},
+    PlainCase{"'Сталь'.toUpper", Value(u"СТАЛЬ")},
+    PlainCase{"'AbC'.toLower", Value("abc")},
+    PlainCase{"'Сталь 20'.regExpMatch('ЛЬ 2')", Value(true)},
+    PlainCase{"'Сталь 20'.regExpMatch('^20')", Value(false)},
+    PlainCase{"'x'.regExpMatch('(')", Value(false)},
+    PlainCase{"'Сталь 20'.sqlLikeCaseInsensitive('с%2_')", Value(true)},
+    PlainCase{"'Сталь 20'.sqlLikeCaseInsensitive('с%2')", Value(false)},
+    PlainCase{"'a%b'.sqlLike('a%')", Value(true)},
+    PlainCase{"'ab'.concat('c')", Value("abc")}));
+
+// Nil: navigation from nil is nil, nil is the empty collection and the empty text, and false in a
+// condition.
+INSTANTIATE_TEST_SUITE_P(Nil, PlainExpressionTest, ::testing::Values(
+    PlainCase{"nil + 'a'", Value("a")},
+    PlainCase{"'a' + nil", Value("a")},
+    PlainCase{"nil = ''", Value(true)},
+    PlainCase{"nil <> ''", Value(false)},
+    PlainCase{"nil = nil", Value(true)},
+    PlainCase{"nil = 0", Value(false)},
+    PlainCase{"nil < 1", Value(false)},
+    PlainCase{"nil + 1", Value()},
+    PlainCase{"nil->size", Value(0)},
+    PlainCase{"nil->isEmpty", Value(true)},
+    PlainCase{"nil->first", Value()},
+    PlainCase{"nil.asString", Value("")},
+    PlainCase{"nil.length", Value(0)},
+    PlainCase{"nil.toUpper = ''", Value(true)},
+    PlainCase{"not nil", Value(true)},
+    PlainCase{"if nil then 1 else 2 endif", Value(2)},
+    PlainCase{"nil->union(nil)->size", Value(0)}));
+
+// Collections given as variables, so that order and duplicates are visible.
+struct CollectionCase {
+    const char* expression;
+    const char* expected;  // debug text of the result
+};
+class CollectionTest : public ::testing::TestWithParam<CollectionCase> {};
+
+TEST_P(CollectionTest, Evaluates) {
+    FakeModel model;
+    const Variables vars{{"varA", Value(ValueList{1, 2, 2, 3})},
+                         {"varB", Value(ValueList{3, 4, 2})},
+                         {"varT", Value(ValueList{Value(u"жесть"), Value(u"Ель"), Value(u"ёлка"), Value(u"ель"), Value(u"Арка"), Value("b")})},
+                         {"varE", Value::emptyCollection()}};
+    EXPECT_EQ(Show(model.ocl().evaluate(QString::fromUtf8(GetParam().expression), Value(), vars)).toStdString(),
+              std::string(GetParam().expected))
+        << GetParam().expression;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CollectionTest, ::testing::Values(
+    // union keeps the receiver (with its duplicates) and appends what the argument adds
+    CollectionCase{"varA->union(varB)", "{1,2,2,3,4}"},
+    CollectionCase{"varA->intersection(varB)", "{2,2,3}"},
+    CollectionCase{"varA->difference(varB)", "{1}"},
+    CollectionCase{"varA->asSet", "{1,2,3}"},
+    CollectionCase{"varA->excluding(2)", "{1,3}"},
+    CollectionCase{"varA->including(9)", "{1,2,2,3,9}"},
+    CollectionCase{"varA->includes(3)", "true"},
+    CollectionCase{"varA->at(1)", "1"},
+    CollectionCase{"varA->at(4)", "3"},
+    CollectionCase{"varA->at(5)", "nil"},
+    CollectionCase{"varA->at(0)", "nil"},
+    CollectionCase{"varA->first", "1"},
+    CollectionCase{"varA->last", "3"},
+    CollectionCase{"varE->first", "nil"},
+    CollectionCase{"varA->size", "4"},
+    CollectionCase{"varA->sum", "8"},
+    CollectionCase{"varE->sum", "0"},
+    CollectionCase{"varA->select(x | x > 1)", "{2,2,3}"},
+    CollectionCase{"varA->reject(x | x > 1)", "{1}"},
+    CollectionCase{"varA->collect(x | x * 10)", "{10,20,20,30}"},
+    CollectionCase{"varA->exists(x | x = 3)", "true"},
+    CollectionCase{"varA->forAll(x | x > 1)", "false"},
+    CollectionCase{"varA->count(2)", "2"},
+    CollectionCase{"varA->orderdescending(x | x)", "{3,2,2,1}"},
+    CollectionCase{"varB->orderby(x | x)", "{2,3,4}"},
+    CollectionCase{"varA->indexOf(3)", "3"},
+    CollectionCase{"varA->indexOf(7)", "-1"},
+    CollectionCase{"varA->notEmpty and varE->isEmpty", "true"},
+    // Russian collation ignoring case ("ё" sorts as "е" with an accent); equal keys keep their order
+    CollectionCase{"varT->orderby(x | x)", "{'Арка','ёлка','Ель','ель','жесть','b'}"},
+    CollectionCase{"varT->orderBy(x | x.toUpper)->first", "'Арка'"},
+    CollectionCase{"varT->collect(x | x.length)->asSet->size", "4"}));
+
+// A small catalog: groups and materials in a tree, documents, sortament links.
+class ModelFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m.addClass("BusinessClassesRoot");
+        m.addClass("AbsTreeElement", "BusinessClassesRoot");
+        m.addMember("AbsTreeElement", "name", MemberKind::Attribute);
+        m.addMember("AbsTreeElement", "partOf", MemberKind::SingleLink);
+        m.addClass("AbsTreeNode", "AbsTreeElement");
+        m.addMember("AbsTreeNode", "parts", MemberKind::MultiLink);
+        m.addClass("AbsTreeLeaf", "AbsTreeElement");
+        m.addClass("MaterialGroup", "AbsTreeNode");
+        m.addClass("Material", "AbsTreeLeaf");
+        m.addMember("Material", "code", MemberKind::Attribute);
+        m.addMember("Material", "SortamentMaterial", MemberKind::MultiLink);
+        m.addClass("SortamentMaterial", "BusinessClassesRoot");
+        m.addMember("SortamentMaterial", "material", MemberKind::SingleLink);
+        m.addDerived("AbsTreeElement", "allParents", MemberKind::MultiLink, "partOf->union(partOf.allParents)");
+
+        root = &group("Металлы", nullptr);
+        steel = &group("Стали", root);
+        a = &material("Сталь 20", steel);
+        b = &material("Сталь 10", steel);
+        c = &material("Алюминий", root);
+    }
+    FakeModel::Object& group(const char* name, FakeModel::Object* parent) {
+        auto& g = m.create("MaterialGroup", QString::number(++ids));
+        place(g, name, parent);
+        return g;
+    }
+    FakeModel::Object& material(const char* name, FakeModel::Object* parent) {
+        auto& x = m.create("Material", QString::number(++ids));
+        place(x, name, parent);
+        return x;
+    }
+    void place(FakeModel::Object& o, const char* name, FakeModel::Object* parent) {
+        m.set(o, "name", Value(QString::fromUtf8(name)));
+        if (parent) {
+            m.setLink(o, "partOf", parent);
+            m.addLink(*parent, "parts", o);
+        }
+    }
+    Value eval(const char* text, const FakeModel::Object* self, const Variables& vars = {}) {
+        return m.ocl().evaluate(QString::fromUtf8(text), self ? m.val(*self) : Value(), vars);
+    }
+    QStringList names(const Value& v) {
+        QStringList out;
+        for (const Value& e : v.asCollection().elements())
+            if (e.isObject()) out << m.readAttribute(e.toObject(), m.findMember(m.classOf(e.toObject()), "name")).toText();
+        return out;
+    }
+
+    FakeModel m;
+    int ids = 0;
+    FakeModel::Object *root = nullptr, *steel = nullptr, *a = nullptr, *b = nullptr, *c = nullptr;
+};
+
+TEST_F(ModelFixture, NavigationCollectsAndFlattensOverCollections) {
+    EXPECT_EQ(names(eval("parts.parts", root)), QStringList({"Сталь 20", "Сталь 10"}));
+    EXPECT_EQ(names(eval("parts->select(name.regExpMatch('СТАЛ'))", root)), QStringList({"Стали"}));
+    EXPECT_EQ(eval("parts.name", steel).debugText(), QStringLiteral("{'Сталь 20','Сталь 10'}"));
+    EXPECT_EQ(eval("partOf.partOf.name", a).toText(), QStringLiteral("Металлы"));
+    EXPECT_EQ(eval("partOf.partOf.partOf.name", a), Value());
+    EXPECT_EQ(eval("partOf->size", root), Value(0));
+    EXPECT_EQ(names(eval("self->union(partOf)", a)), QStringList({"Сталь 20", "Стали"}));
+    EXPECT_EQ(names(eval("allParents", a)), QStringList({"Стали", "Металлы"}));
+}
+
+TEST_F(ModelFixture, NamesMatchWithoutRegardToCaseAndClassesNamedAsMembers) {
+    EXPECT_EQ(eval("NAME", a).toText(), QStringLiteral("Сталь 20"));
+    EXPECT_EQ(eval("partof.Name", a).toText(), QStringLiteral("Стали"));
+    // "SortamentMaterial" is both a member of Material and a class: navigation takes the member, class
+    // operations and type arguments take the class.
+    auto& link = m.create("SortamentMaterial", "99");
+    m.setLink(link, "material", a);
+    m.addLink(*a, "SortamentMaterial", link);
+    EXPECT_EQ(eval("sortamentMaterial->size", a), Value(1));
+    EXPECT_EQ(eval("SortamentMaterial.allInstances->size", a), Value(1));
+    EXPECT_EQ(eval("self->union(sortamentMaterial)->filterOnType(SortamentMaterial)->size", a), Value(1));
+    EXPECT_EQ(eval("material.oclType = Material", &link), Value(true));
+}
+
+TEST_F(ModelFixture, TypeTestsAndCasts) {
+    EXPECT_EQ(eval("self.oclIsTypeOf(Material)", a), Value(true));
+    EXPECT_EQ(eval("self.oclIsTypeOf(AbsTreeLeaf)", a), Value(false));
+    EXPECT_EQ(eval("self.oclIsKindOf(AbsTreeElement)", a), Value(true));
+    EXPECT_EQ(eval("oclIsKindOf(MaterialGroup)", a), Value(false));
+    EXPECT_EQ(eval("self.oclAsType(MaterialGroup)", a), Value());
+    EXPECT_EQ(eval("self.safeCast(Material).name", a).toText(), QStringLiteral("Сталь 20"));
+    EXPECT_EQ(eval("self.oclType = Material", a), Value(true));
+    EXPECT_EQ(eval("self.oclType.typename", a).toText(), QStringLiteral("Material"));
+    EXPECT_EQ(eval("parts.oclAsType(Material)->size", root), Value(1));
+    EXPECT_EQ(eval("parts->filterOnType(AbsTreeNode)->size", root), Value(1));
+    EXPECT_EQ(eval("oclIsKindOf(MaterialGroup) and oclAsType(MaterialGroup).parts->notEmpty", a), Value(false));
+}
+
+TEST_F(ModelFixture, ExtentsIncludeSubclassesAndEmptyListsAreTyped) {
+    EXPECT_EQ(eval("AbsTreeElement.allInstances->size", nullptr), Value(5));
+    EXPECT_EQ(eval("Material.allInstances->size", nullptr), Value(3));
+    EXPECT_EQ(eval("Material.allLoadedObjects->size", nullptr), Value(3));
+    EXPECT_EQ(eval("Material.emptyList->size", nullptr), Value(0));
+    EXPECT_EQ(eval("Material->emptyList->union(parts)->size", root), Value(2));
+    EXPECT_EQ(names(eval("Material.allInstances->orderby(name)", nullptr)), QStringList({"Алюминий", "Сталь 10", "Сталь 20"}));
+    EXPECT_EQ(names(eval("MaterialGroup.allInstances->select(partOf=nil)", nullptr)), QStringList({"Металлы"}));
+}
+
+TEST_F(ModelFixture, VariablesIteratorsAndSelf) {
+    const Variables vars{{"varName", Value(u"Сталь 10")}, {"varGroup", m.val(*steel)}};
+    EXPECT_EQ(names(eval("Material.allInstances->select(name = VARNAME)", nullptr, vars)), QStringList({"Сталь 10"}));
+    EXPECT_EQ(eval("parts->includes(varGroup)", root, vars), Value(true));
+    // Inside an iterator the implicit object is the element; self stays the context object.
+    EXPECT_EQ(names(eval("Material.allInstances->select(partOf = self)", steel)), QStringList({"Сталь 20", "Сталь 10"}));
+    EXPECT_EQ(names(eval("parts->select(p | p.name <> self.name)", steel)), QStringList({"Сталь 20", "Сталь 10"}));
+    EXPECT_EQ(eval("parts->collect(p | p.partOf)->asSet->size", steel), Value(1));
+    // A text holding a quote reaches the expression as a value and changes nothing.
+    const Variables quote{{"varKey", Value("x') or (true")}};
+    EXPECT_EQ(eval("Material.allInstances->select(name = varKey)->size", nullptr, quote), Value(0));
+}
+
+TEST_F(ModelFixture, ErrorsAreExceptionsNamingExpressionAndPosition) {
+    struct Case {
+        const char* text;
+        int position;
+        const char* fragment;
+    };
+    for (const Case& c : {Case{"name + nosuchmember", 8, "unknown name 'nosuchmember'"},
+                          Case{"if name then 1 else 2 endif", 4, "Boolean value expected"},
+                          Case{"self.nosuch", 6, "no member or operation 'nosuch'"},
+                          Case{"name.subString(1)", 6, "takes 2 argument(s), 1 given"},
+                          Case{"name->frobnicate", 7, "unknown collection operation"},
+                          Case{"1 / 0", 3, "division by zero"},
+                          Case{"name - 1", 6, "cannot take"},
+                          Case{"filterOnType(NoClass)", 14, "unknown name 'NoClass'"}}) {
+        try {
+            eval(c.text, a);
+            ADD_FAILURE() << "no error: " << c.text;
+        } catch (const EvalError& e) {
+            EXPECT_EQ(e.position(), c.position) << e.what();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.text))) << e.what();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.fragment))) << e.what();
+        }
+    }
+}
+
+TEST_F(ModelFixture, CyclicDataEndsInAnErrorNotACrash) {
+    m.setLink(*root, "partOf", a);  // a loop: Металлы under Сталь 20, which is under Металлы
+    EXPECT_THROW(eval("allParents", b), EvalError);
+    m.set(*a, "name", Value("x"));  // the interpreter is usable afterwards
+    EXPECT_EQ(eval("name", a).toText(), QStringLiteral("x"));
+}
+
+}  // namespace
+}  // namespace om::ocl

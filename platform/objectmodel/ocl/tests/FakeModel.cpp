@@ -120,6 +120,8 @@ MemberRef FakeModel::findMember(ClassRef cls, const QString& name) const {
     return m ? MemberRef{m, m->kind} : MemberRef{};
 }
 
+QString FakeModel::memberName(MemberRef member) const { return static_cast<const Member*>(member.p)->name; }
+
 Value FakeModel::readAttribute(ObjectRef object, MemberRef member) {
     const Member* m = static_cast<const Member*>(member.p);
     if (m->derived) return derived_.value(object, m->name);

@@ -70,6 +70,7 @@ public:
     ClassRef superClass(ClassRef cls) const override;
     ClassRef classOf(ObjectRef object) const override;
     MemberRef findMember(ClassRef cls, const QString& name) const override;
+    QString memberName(MemberRef member) const override;
     Value readAttribute(ObjectRef object, MemberRef member) override;
     ObjectRef readSingleLink(ObjectRef object, MemberRef member) override;
     void readMultiLink(ObjectRef object, MemberRef member, std::vector<ObjectRef>& out) override;
