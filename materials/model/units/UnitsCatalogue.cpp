@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -43,6 +44,32 @@ TItem FindUnitsItemByName(const TCollection& collection, const QString& name) {
         if (UnitsNameKey(item.Name()) == UnitsNameKey(name)) return item;
     }
     return {};
+}
+
+// Sub-natures nest to any depth a catalogue needs; far deeper nesting is refused, because the users of the
+// catalogue walk the nesting recursively.
+constexpr int kMaxCatalogueDepth = 256;
+
+int CatalogueDepth(const pugi::xml_node& root) {
+    int depth = 0;
+    int deepest = 0;
+    pugi::xml_node node = root;
+    // Iterative, so that the check itself cannot run out of stack on the texts it guards against.
+    while (node) {
+        deepest = std::max(deepest, depth);
+        if (node.first_child()) {
+            node = node.first_child();
+            ++depth;
+            continue;
+        }
+        while (node && !node.next_sibling() && node != root) {
+            node = node.parent();
+            --depth;
+        }
+        if (!node || node == root) break;
+        node = node.next_sibling();
+    }
+    return deepest;
 }
 
 }  // namespace
@@ -178,6 +205,8 @@ TXMLMNatureColType MNatureColFromXML(const QString& xml) {
                 .arg(QString::fromUtf8(root.name()))
                 .toStdString());
     }
+    if (CatalogueDepth(root) > kMaxCatalogueDepth)
+        throw EUnitsCatalogueError("Ошибка в XML справочника единиц измерения: слишком глубокая вложенность элементов");
     return TXMLMNatureColType(document, root);
 }
 

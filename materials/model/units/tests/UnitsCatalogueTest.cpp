@@ -176,4 +176,15 @@ INSTANTIATE_TEST_SUITE_P(Table, UnitsCatalogueBadTextTest, ::testing::Values(
     BadCatalogueCase{"<MNatureCol>\n<MNature ID=\"x>\n</MNatureCol>", "строка"},
     BadCatalogueCase{"<Units/>", "корневой элемент \"Units\""}));
 
+TEST(UnitsCatalogueDepthTest, RefusesNestingFarDeeperThanAnyCatalogue) {
+    const auto nested = [](int levels) {
+        QString text = QStringLiteral("<MNatureCol><MNature ID=\"N\">");
+        for (int i = 0; i < levels; ++i) text += QStringLiteral("<MSubNatureCol><MSubNature ID=\"S%1\">").arg(i);
+        for (int i = 0; i < levels; ++i) text += QStringLiteral("</MSubNature></MSubNatureCol>");
+        return text + QStringLiteral("</MNature></MNatureCol>");
+    };
+    EXPECT_EQ(MNatureColFromXML(nested(20)).Item(0).MSubNatureCol().Item(0).ID(), QStringLiteral("S0"));
+    EXPECT_THROW(MNatureColFromXML(nested(50000)), EUnitsCatalogueError);
+}
+
 }  // namespace
