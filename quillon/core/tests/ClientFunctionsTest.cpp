@@ -2,6 +2,7 @@
 
 #include "quillon/core/ClientFunctions.h"
 #include "quillon/core/SettingsStore.h"
+#include "quillon/core/TextFile.h"
 
 #include "outside/bosimple/Error.h"
 
@@ -169,4 +170,17 @@ TEST(QuillonClientFunctionsTest, CloneResponseReproducesTheResponse) {
     EXPECT_EQ(clone.XmlText(), source.XmlText());
     EXPECT_EQ(clone.Object(0)->Objects()->Item(0)->Attributes()->Item(0)->AsInteger(), 3);
     EXPECT_THROW(clone.Object(1), bo::Error);
+}
+
+TEST(QuillonClientFunctionsTest, FilesWithoutTheMarkAreReadAsWindows1251) {
+    const QString root = quillon::testing::TestRoot();
+    QFile ansi(root + QStringLiteral("/LastLoc.dat"));
+    ASSERT_TRUE(ansi.open(QIODevice::WriteOnly));
+    ansi.write("\xcf\xf0\xe8\xe2\xe5\xf2\r\nPART:A[d=8]\r\n");  // "Привет" in Windows-1251
+    ansi.close();
+    EXPECT_EQ(ReadUnicodeOrAnsiLines(ansi.fileName()), (QStringList{QStringLiteral("Привет"), QStringLiteral("PART:A[d=8]")}));
+
+    const QString unicode = root + QStringLiteral("/bookmarks23.dat");
+    WriteUtf16Lines(unicode, {QStringLiteral("Привет"), QString(), QStringLiteral("конец")});
+    EXPECT_EQ(ReadUnicodeOrAnsiLines(unicode), (QStringList{QStringLiteral("Привет"), QString(), QStringLiteral("конец")}));
 }
