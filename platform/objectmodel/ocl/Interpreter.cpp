@@ -198,6 +198,10 @@ private:
         const ClassRef cls = model_.findClass(n.name);
         if (cls && (!member || model_.className(cls) == n.name)) return Value(cls);
         if (member) return readMember(owner, member);
+        if (cls) return Value(cls);
+        // An operation without arguments on the implicit object ("innerBoldID").
+        if (const Operation* op = ops_.find(n.lowerName, false); op && op->minArgs == 0 && !frame.subject.isNil())
+            return dotCall(n, frame.subject, {});
         // Nothing to navigate from: nil has no members, and its members are nil.
         if (frame.subject.isNil() && !frame.outer) return {};
         fail(n, QStringLiteral("unknown name '%1'").arg(n.name));
