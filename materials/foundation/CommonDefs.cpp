@@ -67,7 +67,7 @@ QString& UserDomain() {
     return domain;
 }
 
-QString LoginName() {
+QString CurrentLoginName() {
     if (const passwd* entry = getpwuid(geteuid()); entry && entry->pw_name) return QString::fromLocal8Bit(entry->pw_name);
     return qEnvironmentVariable("USER");
 }
@@ -110,7 +110,7 @@ QString NewGuidIdentifier() {
 QString GetCurrentUserName() {
     QString domain = UserDomain();
     if (domain.isEmpty()) domain = QSysInfo::machineHostName().section(QLatin1Char('.'), 0, 0).toUpper();
-    return domain + QLatin1Char('\\') + LoginName();
+    return domain + QLatin1Char('\\') + CurrentLoginName();
 }
 
 void SetUserDomain(const QString& domain) { UserDomain() = domain; }

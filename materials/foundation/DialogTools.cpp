@@ -23,7 +23,7 @@ QString& DialogCaption() {
     return caption;
 }
 
-int ShowBox(const QString& text, const QString& caption, int flags) {
+int ShowDialogBox(const QString& text, const QString& caption, int flags) {
     return GetMessageService().ShowMessageBox(text, caption.isEmpty() ? DialogCaption() : caption, flags);
 }
 
@@ -33,26 +33,26 @@ void SetDialogCaption(const QString& caption) { DialogCaption() = caption; }
 
 QString GetDialogCaption() { return DialogCaption(); }
 
-void ShowMessageBox(const QString& text, const QString& caption, int flags) { ShowBox(text, caption, flags); }
+void ShowMessageBox(const QString& text, const QString& caption, int flags) { ShowDialogBox(text, caption, flags); }
 
-void ShowErrorMessage(const QString& text, const QString& caption) { ShowBox(text, caption, mbIconError); }
+void ShowErrorMessage(const QString& text, const QString& caption) { ShowDialogBox(text, caption, mbIconError); }
 
-void ShowInfoMessage(const QString& text, const QString& caption) { ShowBox(text, caption, mbIconInformation); }
+void ShowInfoMessage(const QString& text, const QString& caption) { ShowDialogBox(text, caption, mbIconInformation); }
 
 void ShowWarningMessage(const QString& text, const QString& caption, int buttons) {
-    ShowBox(text, caption, mbIconWarning | buttons);
+    ShowDialogBox(text, caption, mbIconWarning | buttons);
 }
 
 bool AskYesNo(const QString& text, const QString& caption) {
-    return ShowBox(text, caption, mbIconQuestion | mbYesNo) == idYes;
+    return ShowDialogBox(text, caption, mbIconQuestion | mbYesNo) == idYes;
 }
 
 bool AskWarning(const QString& text, const QString& caption, int buttons) {
-    return ShowBox(text, caption, mbIconWarning | buttons) == idYes;
+    return ShowDialogBox(text, caption, mbIconWarning | buttons) == idYes;
 }
 
 int ShowWarningQuery(const QString& text, const QString& caption, int buttons) {
-    return ShowBox(text, caption, mbIconWarning | buttons);
+    return ShowDialogBox(text, caption, mbIconWarning | buttons);
 }
 
 bool ConfirmDelete(const QString& objectName, const QString& caption) {

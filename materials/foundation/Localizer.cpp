@@ -44,16 +44,16 @@ std::unique_ptr<TCustomLocalizer>& ProcessLocalizer() {
     return localizer;
 }
 
-QString UnqualifiedClassName(const char* className) {
+QString LocalizerUnqualifiedClassName(const char* className) {
     const QString name = QString::fromLatin1(className);
     const qsizetype colon = name.lastIndexOf(QLatin1String("::"));
     return colon < 0 ? name : name.mid(colon + 2);
 }
 
 // A rule's class matches the object's class or any class it derives from, by full or unqualified name.
-bool ObjectDerivesFrom(const QObject* obj, const QString& className) {
+bool LocalizerObjectDerivesFrom(const QObject* obj, const QString& className) {
     for (const QMetaObject* meta = obj->metaObject(); meta; meta = meta->superClass()) {
-        if (QLatin1String(meta->className()) == className || UnqualifiedClassName(meta->className()) == className)
+        if (QLatin1String(meta->className()) == className || LocalizerUnqualifiedClassName(meta->className()) == className)
             return true;
     }
     return false;
@@ -117,7 +117,7 @@ int TLocalizeItemList::IndexOf(const QString& propName, const QObject* obj) cons
     for (int i = 0; i < Count(); ++i) {
         const TRule& rule = rules_[i];
         if (!LocalizerPropertyNameEquals(rule.PropName, propName)) continue;
-        if (!obj || rule.ClassName.isEmpty() || ObjectDerivesFrom(obj, rule.ClassName)) return i;
+        if (!obj || rule.ClassName.isEmpty() || LocalizerObjectDerivesFrom(obj, rule.ClassName)) return i;
     }
     return -1;
 }

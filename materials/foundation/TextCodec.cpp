@@ -43,12 +43,12 @@ int CodecSymbolValue(QChar c) {
     return c.unicode() < values.size() ? values[c.unicode()] : -1;
 }
 
-int ClampBits(int bitsPerSymbol) { return std::clamp(bitsPerSymbol, 1, 7); }
+int CodecClampBits(int bitsPerSymbol) { return std::clamp(bitsPerSymbol, 1, 7); }
 
 }  // namespace
 
 QString EncodeStreamToText(const QByteArray& stream, int bitsPerSymbol) {
-    const int n = ClampBits(bitsPerSymbol);
+    const int n = CodecClampBits(bitsPerSymbol);
     const std::uint16_t mask = (1u << n) - 1;
     const auto& alphabet = CodecAlphabet();
     const qsizetype bits = stream.size() * 8;
@@ -73,7 +73,7 @@ QString EncodeStreamToText(const QByteArray& stream, int bitsPerSymbol) {
 
 void DecodeTextToStream(const QString& text, QByteArray& stream, int bitsPerSymbol) {
     if (text.isEmpty()) return;
-    const int n = ClampBits(bitsPerSymbol);
+    const int n = CodecClampBits(bitsPerSymbol);
     QByteArray decoded;
     decoded.reserve(text.size() * n / 8 + 1);
 

@@ -18,7 +18,7 @@ void StripFractionZeros(QString& digits, QChar separator) {
     if (digits.endsWith(separator)) digits.chop(1);
 }
 
-QString CFormat(const char* format, double value) {
+QString FloatCFormat(const char* format, double value) {
     char buffer[512];
     std::snprintf(buffer, sizeof buffer, format, value);
     return QString::fromLatin1(buffer);
@@ -71,7 +71,7 @@ QString FormatFloatValue(double value) {
     const QChar separator = DecimalSeparator();
 
     // Ten significant digits in exponent form: "-1.500000000e+03".
-    const QString exponentForm = CFormat("%.9e", value);
+    const QString exponentForm = FloatCFormat("%.9e", value);
     const qsizetype e = exponentForm.indexOf(QLatin1Char('e'));
     QString mantissa = exponentForm.left(e);
     mantissa.replace(QLatin1Char('.'), separator);
@@ -82,7 +82,7 @@ QString FormatFloatValue(double value) {
     // Fixed notation while the digits before "E" and the exponent fit into eleven places.
     const qsizetype p = mantissa.size() + 1;
     if (p + std::abs(exponent) <= 11) {
-        QString fixed = CFormat("%.10f", value);
+        QString fixed = FloatCFormat("%.10f", value);
         fixed.replace(QLatin1Char('.'), separator);
         StripFractionZeros(fixed, separator);
         return fixed;

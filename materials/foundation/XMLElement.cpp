@@ -12,9 +12,9 @@ namespace materials {
 
 namespace {
 
-QByteArray XmlUtf8(const QString& text) { return text.toUtf8(); }
+QByteArray XmlElementUtf8(const QString& text) { return text.toUtf8(); }
 
-QString XmlText(const char* utf8) { return QString::fromUtf8(utf8); }
+QString XmlQString(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // pugixml drops text around the document element; a DOM refuses it, and so do we: such a text (a stray
 // mark in front of the XML, two document elements) is a parse failure. Documents are parsed as fragments
@@ -51,19 +51,19 @@ QString BoolToXMLText(bool value) { return value ? QStringLiteral("true") : QStr
 bool XMLTextToBool(const QString& text) { return text == QLatin1String("true"); }
 
 bool HasXMLAttribute(const pugi::xml_node& node, const QString& name) {
-    return node && static_cast<bool>(node.attribute(XmlUtf8(name).constData()));
+    return node && static_cast<bool>(node.attribute(XmlElementUtf8(name).constData()));
 }
 
 QString GetXMLAttribute(const pugi::xml_node& node, const QString& name, const QString& defaultValue) {
     if (!HasXMLAttribute(node, name)) return defaultValue;
-    return XmlText(node.attribute(XmlUtf8(name).constData()).value());
+    return XmlQString(node.attribute(XmlElementUtf8(name).constData()).value());
 }
 
 void AddXMLAttribute(pugi::xml_node node, const QString& name, const QVariant& value) {
-    const QByteArray key = XmlUtf8(name);
+    const QByteArray key = XmlElementUtf8(name);
     pugi::xml_attribute attribute = node.attribute(key.constData());
     if (!attribute) attribute = node.append_attribute(key.constData());
-    if (attribute) attribute.set_value(XmlUtf8(value.toString()).constData());
+    if (attribute) attribute.set_value(XmlElementUtf8(value.toString()).constData());
 }
 
 void SetXMLAttribute(pugi::xml_node node, const QString& name, const QVariant& value) {
@@ -72,7 +72,7 @@ void SetXMLAttribute(pugi::xml_node node, const QString& name, const QVariant& v
 
 pugi::xml_node CreateXMLChild(pugi::xml_node parent, const QString& name, pugi::xml_node ref) {
     if (parent.type() != pugi::node_element && parent.type() != pugi::node_document) return {};
-    const QByteArray key = XmlUtf8(name);
+    const QByteArray key = XmlElementUtf8(name);
     if (!ref) return parent.append_child(key.constData());
     if (ref.parent() != parent)
         throw EMaterialsError(QStringLiteral("Узел, перед которым вставляется элемент \"%1\", не является дочерним")
@@ -83,7 +83,7 @@ pugi::xml_node CreateXMLChild(pugi::xml_node parent, const QString& name, pugi::
 pugi::xml_node CreateXMLChildWithText(pugi::xml_node parent, const QString& name, const QString& text,
                                       pugi::xml_node ref) {
     pugi::xml_node child = CreateXMLChild(parent, name, ref);
-    if (child) child.text().set(XmlUtf8(text).constData());
+    if (child) child.text().set(XmlElementUtf8(text).constData());
     return child;
 }
 
@@ -127,7 +127,7 @@ void TXMLElement::Parse(const QByteArray& utf8) {
     element_ = document_->document_element();
 }
 
-void TXMLElement::LoadXML(const QString& xml) { Parse(XmlUtf8(xml)); }
+void TXMLElement::LoadXML(const QString& xml) { Parse(XmlElementUtf8(xml)); }
 
 void TXMLElement::LoadFromFile(const QString& path) {
     element_ = pugi::xml_node();
@@ -143,7 +143,7 @@ void TXMLElement::LoadFromFile(const QString& path) {
         // Single-byte code pages ("windows-1251", "IBM866") are decoded here; pugixml reads Unicode only.
         QStringDecoder decoder(encoding.constData());
         if (decoder.isValid()) {
-            Parse(XmlUtf8(decoder.decode(bytes)));
+            Parse(XmlElementUtf8(decoder.decode(bytes)));
             return;
         }
     }
@@ -167,7 +167,7 @@ QString TXMLElement::GetAttribute(const QString& name) {
 
 pugi::xpath_node_set TXMLElement::SelectNodes(const QString& xpath) const {
     try {
-        const pugi::xpath_query query(XmlUtf8(xpath).constData());
+        const pugi::xpath_query query(XmlElementUtf8(xpath).constData());
         if (!element_) return {};
         return query.evaluate_node_set(element_);
     } catch (const pugi::xpath_exception& error) {

@@ -26,21 +26,21 @@ TEST(Crc64Test, UpdateInPiecesEqualsWhole) {
     EXPECT_EQ(static_cast<std::int64_t>(reg), Crc64(bytes));
 }
 
-struct HexCase {
+struct CheckSumHexCase {
     std::int64_t checkSum;
     const char* hex;
-    friend void PrintTo(const HexCase& c, std::ostream* os) { *os << c.hex; }
+    friend void PrintTo(const CheckSumHexCase& c, std::ostream* os) { *os << c.hex; }
 };
-class CheckSumToHexTest : public ::testing::TestWithParam<HexCase> {};
+class CheckSumToHexTest : public ::testing::TestWithParam<CheckSumHexCase> {};
 
 TEST_P(CheckSumToHexTest, SixteenUpperCaseDigitsOfTheBitPattern) {
     EXPECT_EQ(CheckSumToHex(GetParam().checkSum), QString::fromLatin1(GetParam().hex));
 }
 INSTANTIATE_TEST_SUITE_P(Table, CheckSumToHexTest,
-                         ::testing::Values(HexCase{-1, "FFFFFFFFFFFFFFFF"}, HexCase{255, "00000000000000FF"},
-                                           HexCase{0, "0000000000000000"},
-                                           HexCase{0x66A2364420E6C605LL, "66A2364420E6C605"},
-                                           HexCase{INT64_MIN, "8000000000000000"}));
+                         ::testing::Values(CheckSumHexCase{-1, "FFFFFFFFFFFFFFFF"}, CheckSumHexCase{255, "00000000000000FF"},
+                                           CheckSumHexCase{0, "0000000000000000"},
+                                           CheckSumHexCase{0x66A2364420E6C605LL, "66A2364420E6C605"},
+                                           CheckSumHexCase{INT64_MIN, "8000000000000000"}));
 
 // xz stores the CRC-64 of the uncompressed data in each block: the inverted form of our checksum.
 TEST(Crc64Test, AgreesWithXzCheckOfTheSameBytes) {

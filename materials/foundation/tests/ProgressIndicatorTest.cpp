@@ -28,20 +28,20 @@ struct ProgressRecorder {
 };
 }  // namespace
 
-struct StepCase {
+struct ProgressStepCase {
     int max;
     int step;
-    friend void PrintTo(const StepCase& c, std::ostream* os) { *os << "max " << c.max; }
+    friend void PrintTo(const ProgressStepCase& c, std::ostream* os) { *os << "max " << c.max; }
 };
-class ProgressStepTest : public ::testing::TestWithParam<StepCase> {};
+class ProgressStepTest : public ::testing::TestWithParam<ProgressStepCase> {};
 TEST_P(ProgressStepTest, HundredthPartOfMaxAtLeastOne) {
     TProgressIndicator indicator;
     if (GetParam().max >= 0) indicator.Start(GetParam().max);
     EXPECT_EQ(indicator.GetStep(), GetParam().step);
 }
 INSTANTIATE_TEST_SUITE_P(Table, ProgressStepTest, ::testing::Values(
-    StepCase{-1, -1}, StepCase{0, 1}, StepCase{50, 1}, StepCase{199, 1}, StepCase{200, 2}, StepCase{299, 2},
-    StepCase{250, 2}, StepCase{1000, 10}));
+    ProgressStepCase{-1, -1}, ProgressStepCase{0, 1}, ProgressStepCase{50, 1}, ProgressStepCase{199, 1}, ProgressStepCase{200, 2}, ProgressStepCase{299, 2},
+    ProgressStepCase{250, 2}, ProgressStepCase{1000, 10}));
 
 TEST(ProgressIndicatorTest, CoarseReportsOnlyPositionsOnTheStep) {
     TProgressIndicator indicator;

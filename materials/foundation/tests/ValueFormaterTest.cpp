@@ -54,13 +54,13 @@ TEST_F(FormatWithCommaTest, SignedTextsRangesAndTolerances) {
     EXPECT_EQ(TValueFormater::FormatTolerance(10, 10.1, 10.1), QStringLiteral("10(+0,1;+0,1)"));
 }
 
-struct ParseCase {
+struct TryParseFloatCase {
     const char* text;
     bool accepted;
     double value;
-    friend void PrintTo(const ParseCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+    friend void PrintTo(const TryParseFloatCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 };
-class TryParseFloatTest : public ::testing::TestWithParam<ParseCase> {};
+class TryParseFloatTest : public ::testing::TestWithParam<TryParseFloatCase> {};
 
 TEST_P(TryParseFloatTest, ReadsEitherSeparatorAndRestoresTheProgramSeparator) {
     TDecimalSeparatorScope separator(QLatin1Char('.'));
@@ -70,11 +70,11 @@ TEST_P(TryParseFloatTest, ReadsEitherSeparatorAndRestoresTheProgramSeparator) {
     EXPECT_EQ(DecimalSeparator(), QLatin1Char('.'));
 }
 INSTANTIATE_TEST_SUITE_P(Table, TryParseFloatTest, ::testing::Values(
-    ParseCase{"1,5", true, 1.5}, ParseCase{"1.5", true, 1.5}, ParseCase{"1,5Е3", true, 1500},
-    ParseCase{"1,5е3", true, 1500}, ParseCase{"-2e-3", true, -0.002}, ParseCase{" 42 ", true, 42},
-    ParseCase{"+7", true, 7}, ParseCase{"1,5.3", false, 0}, ParseCase{"1 000", false, 0}, ParseCase{"", false, 0},
-    ParseCase{"abc", false, 0}, ParseCase{"1e", false, 0}, ParseCase{"1E400", false, 0},
-    ParseCase{"inf", false, 0}, ParseCase{"nan", false, 0}, ParseCase{"1,2,3", false, 0}));
+    TryParseFloatCase{"1,5", true, 1.5}, TryParseFloatCase{"1.5", true, 1.5}, TryParseFloatCase{"1,5Е3", true, 1500},
+    TryParseFloatCase{"1,5е3", true, 1500}, TryParseFloatCase{"-2e-3", true, -0.002}, TryParseFloatCase{" 42 ", true, 42},
+    TryParseFloatCase{"+7", true, 7}, TryParseFloatCase{"1,5.3", false, 0}, TryParseFloatCase{"1 000", false, 0}, TryParseFloatCase{"", false, 0},
+    TryParseFloatCase{"abc", false, 0}, TryParseFloatCase{"1e", false, 0}, TryParseFloatCase{"1E400", false, 0},
+    TryParseFloatCase{"inf", false, 0}, TryParseFloatCase{"nan", false, 0}, TryParseFloatCase{"1,2,3", false, 0}));
 
 TEST(ParseFloatTest, RefusedTextGivesZero) {
     EXPECT_DOUBLE_EQ(ParseFloat(QStringLiteral("2,25")), 2.25);
