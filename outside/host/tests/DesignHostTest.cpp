@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -25,8 +26,14 @@ protected:
         ASSERT_TRUE(install.isValid() && dataHome.isValid() && results.isValid());
         installPlugin(QStringLiteral(PRESSEL_PATH), QStringLiteral("Pressel.so"));
         installPlugin(QStringLiteral(TENSEL_PATH), QStringLiteral("Tensel.so"));
-        for (int n = 0; n < 9; ++n) {
+        // The value tables are not shipped yet: LibreOffice's table stands in for them. The presence
+        // tables are the ones the build wrote beside the library.
+        for (int n = 0; n < 5; ++n) {
             ASSERT_TRUE(QFile::copy(libreOfficeTable, tablePath(n)));
+        }
+        const QString built = QFileInfo(QStringLiteral(PRESSEL_PATH)).absolutePath();
+        for (int n = 5; n < 9; ++n) {
+            ASSERT_TRUE(QFile::copy(built + u'/' + QFileInfo(tablePath(n)).fileName(), tablePath(n))) << n;
         }
     }
     void installPlugin(const QString& built, const QString& name) {
