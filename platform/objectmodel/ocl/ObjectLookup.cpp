@@ -15,7 +15,8 @@ qint64 KeyNumber(const QString& key) {
 }
 
 ObjectRef FirstObject(const Value& v) {
-    for (const Value& e : v.asCollection().elements())
+    const Value all = v.asCollection();
+    for (const Value& e : all.elements())
         if (e.isObject()) return e.toObject();
     return {};
 }

@@ -185,7 +185,8 @@ protected:
     }
     QStringList names(const Value& v) {
         QStringList out;
-        for (const Value& e : v.asCollection().elements())
+        const Value all = v.asCollection();
+        for (const Value& e : all.elements())
             if (e.isObject()) out << m.readAttribute(e.toObject(), m.findMember(m.classOf(e.toObject()), "name")).toText();
         return out;
     }

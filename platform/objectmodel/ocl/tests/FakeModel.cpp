@@ -142,7 +142,8 @@ void FakeModel::readMultiLink(ObjectRef object, MemberRef member, std::vector<Ob
     const Member* m = static_cast<const Member*>(member.p);
     if (m->derived) {
         const Value v = derived_.value(object, m->name);
-        for (const Value& e : v.asCollection().elements())
+        const Value all = v.asCollection();
+        for (const Value& e : all.elements())
             if (e.isObject()) out.push_back(e.toObject());
         return;
     }

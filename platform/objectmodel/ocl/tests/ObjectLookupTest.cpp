@@ -1,1 +1,149 @@
+#include "platform/objectmodel/ocl/ObjectLookup.h"
+#include "FakeModel.h"
+
 #include <gtest/gtest.h>
+
+namespace om::ocl {
+namespace {
+
+using testing::FakeModel;
+
+// Object identifiers are "V" and 32 hexadecimal digits: 33 characters.
+QString Vid(int n) { return QStringLiteral("V%1").arg(n, 32, 10, QLatin1Char('0')); }
+
+class LookupFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m.addClass("BusinessClassesRoot");
+        m.addClass("IDAbleObject", "BusinessClassesRoot");
+        m.addMember("IDAbleObject", "objectID", MemberKind::Attribute);
+        m.addMember("IDAbleObject", "extKey", MemberKind::Attribute);
+        m.addClass("Material", "IDAbleObject");
+        m.addClass("MaterialGroup", "IDAbleObject");
+        m.addClass("Coating", "IDAbleObject");
+        m.addClass("ExtApp", "IDAbleObject");
+        m.addMember("ExtApp", "assembly", MemberKind::MultiLink);
+        m.addClass("Assembly", "BusinessClassesRoot");
+        m.addMember("Assembly", "members", MemberKind::MultiLink);
+        m.addClass("AssemblyMember", "BusinessClassesRoot");
+        m.addMember("AssemblyMember", "refPHO", MemberKind::SingleLink);
+        m.addMember("AssemblyMember", "enumItem", MemberKind::SingleLink);
+        m.addClass("PropDefEnumItem", "BusinessClassesRoot");
+        m.addMember("PropDefEnumItem", "itemValue", MemberKind::Attribute);
+        m.addClass("CoatingEx", "BusinessClassesRoot");
+        m.addClass("MeasurementElement", "BusinessClassesRoot");
+        m.addMember("MeasurementElement", "id", MemberKind::Attribute);
+        m.addClass("MeasurementUnit", "MeasurementElement");
+
+        steel = &identified("Material", "12", Vid(1));
+    }
+    FakeModel::Object& identified(const char* cls, const char* dbId, const QString& objectId) {
+        auto& o = m.create(cls, dbId);
+        m.set(o, "objectID", Value(objectId));
+        return o;
+    }
+    ObjectRef find(const QString& cls, const QString& key, const LookupServices& s = {}) {
+        return FindObjectByKey(m.ocl(), cls, key, s);
+    }
+
+    FakeModel m;
+    FakeModel::Object* steel = nullptr;
+};
+
+TEST_F(LookupFixture, DatabaseIdKeysIgnoreTheClassName) {
+    for (const char* cls : {"Material", "Coating", "NoSuchClass", "coatingex"})
+        EXPECT_EQ(find(cls, "P12"), m.ref(*steel)) << cls;
+    EXPECT_FALSE(find("Material", "P13"));
+}
+
+TEST_F(LookupFixture, IdentityKeysFindLiveObjectsOnly) {
+    auto& fresh = m.create("Material");
+    const QString key = QStringLiteral("M%1").arg(fresh.identity);
+    EXPECT_EQ(find("Anything", key), m.ref(fresh));
+    m.destroy(fresh);
+    EXPECT_FALSE(find("Anything", key));
+}
+
+TEST_F(LookupFixture, NonNumericIdentityOrDatabaseKeysRaise) {
+    for (const char* key : {"Mx", "M", "P12a", "P-"}) EXPECT_THROW(find("Material", key), Error) << key;
+}
+
+TEST_F(LookupFixture, ObjectIdentifiersFirstByQueryThenInMemory) {
+    EXPECT_EQ(find("Material", Vid(1)), m.ref(*steel));
+    EXPECT_EQ(m.findByAttributeCalls, 1);
+    // Created in this run and not saved: the query does not see it, the pass over loaded objects does.
+    auto& fresh = m.create("Material");
+    m.set(fresh, "objectID", Value(Vid(2)));
+    EXPECT_EQ(find("Material", Vid(2)), m.ref(fresh));
+    EXPECT_EQ(find("IDAbleObject", Vid(2)), m.ref(fresh));
+    EXPECT_FALSE(find("Coating", Vid(2)));
+    EXPECT_FALSE(find("NoSuchClass", Vid(1)));
+    EXPECT_FALSE(find("", Vid(1)));
+    EXPECT_FALSE(find("Material", ""));
+}
+
+TEST_F(LookupFixture, KeysArePassedAsValuesNeverAsExpressionText) {
+    for (const char* key : {"x') or (objectID<>'", "V1'", "'", "\\", "V' + '", "EK_') or true or ('"})
+        EXPECT_FALSE(find("Material", QString::fromUtf8(key))) << key;
+    EXPECT_EQ(find("Material", Vid(1)), m.ref(*steel));
+}
+
+TEST_F(LookupFixture, OutsideKeysUseTheStoredForm) {
+    m.set(*steel, "extKey", Value("LIB1:ABC"));
+    LookupServices s;
+    s.makeExternalKey = [](const QString& key) { return QStringLiteral("LIB1:") + key; };
+    EXPECT_EQ(find("Material", "EK_ABC", s), m.ref(*steel));
+    EXPECT_FALSE(find("Material", "EK_ABC"));
+}
+
+TEST_F(LookupFixture, MeasurementElementsByTheirId) {
+    auto& mm = m.create("MeasurementUnit", "30");
+    m.set(mm, "id", Value("003"));
+    EXPECT_EQ(find("MEASUREMENTUNIT", "003"), m.ref(mm));
+    EXPECT_EQ(find("MeasurementElement", "003"), m.ref(mm));
+    EXPECT_FALSE(find("MeasurementUnit", "006"));
+}
+
+TEST_F(LookupFixture, CoatingAssignmentsByTheirCompositeKey) {
+    auto& coating = identified("Coating", "20", Vid(3));
+    auto& app = identified("ExtApp", "21", QString::fromUtf16(kCoatingExtAppId));
+    auto& assembly = m.create("Assembly", "22");
+    m.addLink(app, "assembly", assembly);
+    auto member = [&](const char* item, FakeModel::Object* ref) -> FakeModel::Object& {
+        auto& am = m.create("AssemblyMember");
+        m.setLink(am, "refPHO", ref);
+        if (item) {
+            auto& e = m.create("PropDefEnumItem");
+            m.set(e, "itemValue", Value(QString::fromUtf8(item)));
+            m.setLink(am, "enumItem", &e);
+        }
+        m.addLink(assembly, "members", am);
+        return am;
+    };
+    member(nullptr, &coating);
+    member(nullptr, steel);
+    auto& blue = member("синий", nullptr);
+    auto& plain = member("", nullptr);
+
+    EXPECT_EQ(find("CoatingEx", Vid(1) + Vid(3) + QStringLiteral("синий")), m.ref(blue));
+    // A key of 66 characters has an empty item value: only a member whose item value is empty matches.
+    EXPECT_EQ(find("CoatingEx", Vid(1) + Vid(3)), m.ref(plain));
+    EXPECT_FALSE(find("CoatingEx", Vid(1) + Vid(3) + QStringLiteral("красный")));
+    EXPECT_FALSE(find("CoatingEx", Vid(9) + Vid(3) + QStringLiteral("синий")));
+    EXPECT_FALSE(find("CoatingEx", Vid(1) + Vid(9) + QStringLiteral("синий")));
+    // The assembly finder can be supplied by the coatings module.
+    LookupServices s;
+    s.findCoatingMember = [&](ObjectRef owner, ObjectRef c, const QString& item) {
+        return owner == m.ref(*steel) && c == m.ref(coating) && item == u"x" ? m.ref(plain) : ObjectRef{};
+    };
+    EXPECT_EQ(find("CoatingEx", Vid(1) + Vid(3) + QStringLiteral("x"), s), m.ref(plain));
+}
+
+TEST_F(LookupFixture, ClassNamesAndObjectClassNames) {
+    EXPECT_TRUE(GetObjectClass(m, "material"));
+    EXPECT_FALSE(GetObjectClass(m, "Nothing"));
+    EXPECT_EQ(GetModelClassName(m, m.ref(*steel)), QStringLiteral("Material"));
+}
+
+}  // namespace
+}  // namespace om::ocl
