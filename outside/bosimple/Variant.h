@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <variant>
@@ -44,6 +45,10 @@ public:
     Variant(const char* value) : value_(QString::fromUtf8(value)) {}
     Variant(const QByteArray& value) : value_(value) {}
     Variant(Reference value) : value_(std::move(value)) {}
+    // Any business object (or other Referable) converts directly: Variant(response).
+    template <typename T>
+        requires(std::derived_from<T, Referable> && !std::same_as<T, Referable>)
+    Variant(std::shared_ptr<T> value) : value_(Reference(std::move(value))) {}
 
     Type type() const { return static_cast<Type>(value_.index()); }
     bool isEmpty() const { return type() == Type::Empty; }

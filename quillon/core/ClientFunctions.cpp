@@ -1,6 +1,6 @@
 #include "quillon/core/ClientFunctions.h"
 
-#include "quillon/core/SessionLog.h"
+#include "quillon/core/SystemLog.h"
 #include "quillon/core/SettingsStore.h"
 
 #include "outside/bosimple/ResponseXml.h"

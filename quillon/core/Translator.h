@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quillon/core/Language.h"
+#include "quillon/core/PLanguage.h"
 
 #include <QString>
 

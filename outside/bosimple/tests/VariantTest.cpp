@@ -75,4 +75,6 @@ TEST(BoSimpleVariantTest, ObjectReferencesCompareByIdentity) {
     EXPECT_EQ(held, Variant(Reference(first)));
     EXPECT_FALSE(held == Variant(Reference(std::make_shared<Attribute>(QStringLiteral("x")))));
     EXPECT_EQ(Variant().toObject(), nullptr);
+    const Variant direct = first;
+    EXPECT_EQ(direct.toObject(), first);
 }

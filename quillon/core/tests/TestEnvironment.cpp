@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 
-#include "quillon/core/SessionLog.h"
+#include "quillon/core/SystemLog.h"
 #include "quillon/core/TextFile.h"
 
 #include <QDir>

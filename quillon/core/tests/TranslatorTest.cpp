@@ -3,7 +3,7 @@
 #include "quillon/core/ClientFunctions.h"
 #include "quillon/core/Errors.h"
 #include "quillon/core/Localization.h"
-#include "quillon/core/SessionLog.h"
+#include "quillon/core/SystemLog.h"
 #include "quillon/core/SettingsStore.h"
 #include "quillon/core/TextFile.h"
 #include "quillon/core/Translator.h"

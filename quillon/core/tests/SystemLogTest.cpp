@@ -1,7 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "quillon/core/Errors.h"
-#include "quillon/core/SessionLog.h"
+#include "quillon/core/SystemLog.h"
 #include "quillon/core/TextFile.h"
 
 #include <QDir>
@@ -27,7 +27,7 @@ QByteArray readBytes(const QString& fileName) {
 
 }  // namespace
 
-TEST(QuillonSessionLogTest, FirstWriteCreatesFolderMarkFirstLineAndEventLine) {
+TEST(QuillonSystemLogTest, FirstWriteCreatesFolderMarkFirstLineAndEventLine) {
     const QString fileName = userLogFile();
     ASSERT_FALSE(QFileInfo::exists(QFileInfo(fileName).absolutePath()));
     SystemLog::Init(fileName, QStringLiteral("L"), false);
@@ -44,7 +44,7 @@ TEST(QuillonSessionLogTest, FirstWriteCreatesFolderMarkFirstLineAndEventLine) {
     EXPECT_TRUE(bytes.endsWith(QByteArray("\r\0\n\0", 4)));
 }
 
-TEST(QuillonSessionLogTest, FileReadsBackWithIconv) {
+TEST(QuillonSystemLogTest, FileReadsBackWithIconv) {
     const QString iconv = QStandardPaths::findExecutable(QStringLiteral("iconv"));
     if (iconv.isEmpty())
         GTEST_SKIP() << "iconv is not installed";
@@ -59,7 +59,7 @@ TEST(QuillonSessionLogTest, FileReadsBackWithIconv) {
     EXPECT_TRUE(text.contains(QStringLiteral("|---Log created---|\r\n")));
 }
 
-TEST(QuillonSessionLogTest, ShortFileWithoutMarkIsStartedAgain) {
+TEST(QuillonSystemLogTest, ShortFileWithoutMarkIsStartedAgain) {
     const QString fileName = userLogFile();
     QDir().mkpath(QFileInfo(fileName).absolutePath());
     {
@@ -74,7 +74,7 @@ TEST(QuillonSessionLogTest, ShortFileWithoutMarkIsStartedAgain) {
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral("|FATAL|ERROR IN Connect: refused|")));
 }
 
-TEST(QuillonSessionLogTest, FileOverTheLimitIsStartedAgainAtTheNextLine) {
+TEST(QuillonSystemLogTest, FileOverTheLimitIsStartedAgainAtTheNextLine) {
     const QString fileName = userLogFile();
     SystemLogEvent(QStringLiteral("first"));
     SystemLog::Shutdown();
@@ -90,7 +90,7 @@ TEST(QuillonSessionLogTest, FileOverTheLimitIsStartedAgainAtTheNextLine) {
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral("|EVENT|after the limit|")));
 }
 
-TEST(QuillonSessionLogTest, IdsAndEmptyPrefix) {
+TEST(QuillonSystemLogTest, IdsAndEmptyPrefix) {
     const QString fileName = userLogFile();
     SystemLog::Init(fileName, QString(), true);
     SystemLog::Warning(QStringLiteral("slow answer"), 7);
@@ -109,7 +109,7 @@ TEST(QuillonSessionLogTest, IdsAndEmptyPrefix) {
     EXPECT_TRUE(lines[3].endsWith(QStringLiteral("|ERROR|raised [3]|")));
 }
 
-TEST(QuillonSessionLogTest, FreeRoutinesSwallowFailuresOfTheLog) {
+TEST(QuillonSystemLogTest, FreeRoutinesSwallowFailuresOfTheLog) {
     // A file where the folder should be: the log can't be made, and the caller must not notice.
     const QString blocker = SystemLog::GetPath(DestinationDir::ddAppData);
     QDir().mkpath(QFileInfo(blocker.chopped(1)).absolutePath());

@@ -1,4 +1,4 @@
-#include "quillon/core/SessionLog.h"
+#include "quillon/core/SystemLog.h"
 
 #include "quillon/core/Errors.h"
 #include "quillon/core/TextFile.h"

@@ -1,4 +1,4 @@
-#include "quillon/core/Language.h"
+#include "quillon/core/PLanguage.h"
 
 #include "quillon/core/Errors.h"
 #include "quillon/core/TextFile.h"
