@@ -26,6 +26,12 @@ constexpr TResourceString rsColorFuchsia{"Розовый"};
 constexpr TResourceString rsColorAqua{"Голубой"};
 constexpr TResourceString rsColorWhite{"Белый"};
 
+const TResourceStringRegistration colorUtilsTexts{
+    "ColorUtils",
+    {&rsColorBlack, &rsColorMaroon, &rsColorGreen, &rsColorOlive, &rsColorNavy, &rsColorPurple, &rsColorTeal,
+     &rsColorGray, &rsColorSilver, &rsColorRed, &rsColorLime, &rsColorYellow, &rsColorBlue, &rsColorFuchsia,
+     &rsColorAqua, &rsColorWhite}};
+
 struct TStandardColorDef {
     const TResourceString* Name;
     TColor Color;
@@ -55,7 +61,6 @@ const std::vector<std::pair<QString, TColor>>& StandardColors() {
     // Built once: the names are translated when the list is first needed.
     static const std::vector<std::pair<QString, TColor>> colors = [] {
         std::vector<std::pair<QString, TColor>> list;
-        for (const auto& def : kStandardColorDefs) RegisterResourceString(*def.Name, QStringLiteral("ColorUtils"));
         for (const auto& def : kStandardColorDefs) list.emplace_back(Tr(*def.Name), def.Color);
         return list;
     }();

@@ -48,19 +48,16 @@ const TResourceString* const kPropDefTexts[] = {
     &rsPropDefColor,     &rsPropDefMeasured,  &rsPropDefPropType,    &rsPropDefCode,     &rsPropDefCommon,
     &rsPropDefSortament, &rsPropDefDesignation, &rsPropDefCoating,   &rsPropDefSupplier};
 
-void RegisterCommonDefsTexts() {
-    static const bool registered = [] {
-        for (const TResourceString* text : kCommonDefsTexts) RegisterResourceString(*text, QStringLiteral("CommonDefs"));
-        for (const TResourceString* text : kPropDefTexts) RegisterResourceString(*text, QStringLiteral("PropDefCommon"));
-        return true;
-    }();
-    (void)registered;
-}
+const TResourceStringRegistration commonDefsTexts{
+    "CommonDefs",
+    {&rsCommonDefsInsert, &rsCommonDefsUpdate, &rsCommonDefsInform, &rsCommonDefsDelete, &rsCommonDefsDiscard}};
+const TResourceStringRegistration propDefCommonTexts{
+    "PropDefCommon",
+    {&rsPropDefNumber, &rsPropDefEnum, &rsPropDefText, &rsPropDefBoolean, &rsPropDefSet, &rsPropDefColor,
+     &rsPropDefMeasured, &rsPropDefPropType, &rsPropDefCode, &rsPropDefCommon, &rsPropDefSortament,
+     &rsPropDefDesignation, &rsPropDefCoating, &rsPropDefSupplier}};
 
-QString CommonDefsText(const TResourceString& text) {
-    RegisterCommonDefsTexts();
-    return Tr(text);
-}
+QString CommonDefsText(const TResourceString& text) { return Tr(text); }
 
 QString& UserDomain() {
     static QString domain;

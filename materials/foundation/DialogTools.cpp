@@ -9,14 +9,7 @@ namespace {
 constexpr TResourceString rsDialogToolsDelete{"Удалить?"};
 constexpr TResourceString rsDialogToolsDeleteObject{"Удалить объект"};
 
-void RegisterDialogToolsTexts() {
-    static const bool registered = [] {
-        RegisterResourceString(rsDialogToolsDelete, QStringLiteral("DialogTools"));
-        RegisterResourceString(rsDialogToolsDeleteObject, QStringLiteral("DialogTools"));
-        return true;
-    }();
-    (void)registered;
-}
+const TResourceStringRegistration dialogToolsTexts{"DialogTools", {&rsDialogToolsDelete, &rsDialogToolsDeleteObject}};
 
 QString& DialogCaption() {
     static QString caption;
@@ -56,7 +49,6 @@ int ShowWarningQuery(const QString& text, const QString& caption, int buttons) {
 }
 
 bool ConfirmDelete(const QString& objectName, const QString& caption) {
-    RegisterDialogToolsTexts();
     const QString text = objectName.isEmpty()
                              ? Tr(rsDialogToolsDelete)
                              : Tr(rsDialogToolsDeleteObject) + QStringLiteral("\n\n\"") + objectName + QStringLiteral("\"?");

@@ -340,4 +340,11 @@ QString ResourceStringSection(const TResourceString& resString) {
     return section ? *section : QString();
 }
 
+TResourceStringRegistration::TResourceStringRegistration(const char* section,
+                                                         std::initializer_list<const TResourceString*> texts) {
+    SetResourceStringSection(QString::fromUtf8(section));
+    for (const TResourceString* text : texts) RegisterResourceString(*text);
+    SetResourceStringSection(QString());
+}
+
 }  // namespace materials

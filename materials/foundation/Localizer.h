@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -191,6 +192,13 @@ void RegisterResourceString(const TResourceString& resString, const QString& sec
 void SetResourceStringSection(const QString& name);
 // The section a resource text was registered under; empty when it was not.
 QString ResourceStringSection(const TResourceString& resString);
+
+// Registers a unit's resource texts under the unit's section while the program loads. Declare one static
+// object beside the texts: `const TResourceStringRegistration dialogToolsTexts{"DialogTools", {&rsDelete}};`
+class TResourceStringRegistration {
+public:
+    TResourceStringRegistration(const char* section, std::initializer_list<const TResourceString*> texts);
+};
 
 // Shorthands for the common case.
 inline QString Tr(const TResourceString& resString) { return GetLocalizer()->TranslateResourceString(resString); }

@@ -3,6 +3,8 @@
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/Localizer.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -99,3 +101,16 @@ INSTANTIATE_TEST_SUITE_P(Table, ParseColorValueTextTest, ::testing::Values(
     ColorValueCase{"1.2.3.4.x", true, {1, 2, 3, 4, 0, 0, 0, 0, 0}},
     ColorValueCase{"1.2.3.x.5", false, {}}, ColorValueCase{"1.b.3.", false, {}},
     ColorValueCase{"300.2.3.4", true, {44, 2, 3, 4, 0, 0, 0, 0, 0}}));
+
+TEST(ColorUtilsTest, ComboGetsTheSixteenColoursInListOrder) {
+    static int argc = 1;
+    static char name[] = "materials_foundation_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QApplication(argc, argv);
+    QComboBox combo;
+    combo.addItem(QStringLiteral("старый"));
+    FillColorItems(&combo);
+    ASSERT_EQ(combo.count(), 16);
+    EXPECT_EQ(combo.itemText(9), QStringLiteral("Красный"));
+    EXPECT_EQ(combo.itemData(9).value<TColor>(), RGBColor(255, 0, 0));
+}

@@ -1,3 +1,6 @@
+#include "materials/foundation/ColorUtils.h"
+#include "materials/foundation/CommonDefs.h"
+#include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
 
 #include <QAction>
@@ -225,4 +228,30 @@ TEST(LocalizerTest, PropertiesAndActionsSetAtRunTime) {
     localizer.Settings.Options = TLocalizerSettings::optSkipComponents;
     localizer.TranslateProperty(label, "text", QStringLiteral("Другой"));
     EXPECT_EQ(label->text(), QStringLiteral("Другой"));
+}
+
+TEST(LocalizerTest, UnitsRegisterTheirTextsUnderTheirSectionsAtLoad) {
+    auto marking = std::make_unique<TDefaultLocalizer>();
+    std::vector<TranslateCall> calls;
+    marking->External.SetModule(MarkingModule(calls));
+    SetLocalizer(std::move(marking));
+    TScriptedMessageService service;
+    TMessageServiceScope scope(service);
+
+    EXPECT_EQ(GetModeCaption(emInsert), QStringLiteral("*Добавление"));
+    EXPECT_EQ(PropTypeText(ptBoolean), QStringLiteral("*логическое"));
+    ConfirmDelete(QString());
+    EXPECT_EQ(service.Last().Text, QStringLiteral("*Удалить?"));
+    EXPECT_EQ(ColorToName(RGBColor(0, 0, 255)), QStringLiteral("*Синий"));
+
+    std::map<QString, QString> sections;
+    for (const TranslateCall& call : calls) {
+        EXPECT_EQ(call.Section, QStringLiteral("resourcestring"));
+        sections[call.Text] = call.ItemName;
+    }
+    EXPECT_EQ(sections[QStringLiteral("Добавление")], QStringLiteral("CommonDefs"));
+    EXPECT_EQ(sections[QStringLiteral("логическое")], QStringLiteral("PropDefCommon"));
+    EXPECT_EQ(sections[QStringLiteral("Удалить?")], QStringLiteral("DialogTools"));
+    EXPECT_EQ(sections[QStringLiteral("Синий")], QStringLiteral("ColorUtils"));
+    SetLocalizer(nullptr);
 }
