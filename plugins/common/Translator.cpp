@@ -70,7 +70,7 @@ Translator& TheTranslator() {
     return translator;
 }
 
-void Translator::LoadDictionary(const QString& fileName) {
+void Translator::LoadDictionary(const QString& fileName, DictionaryReading reading) {
     loaded_ = false;
     QFile file(fileName);
     if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
@@ -81,30 +81,54 @@ void Translator::LoadDictionary(const QString& fileName) {
         return;
     }
     entries_.clear();
-    QStringDecoder decoder("windows-1251");
-    const QString content = decoder.decode(bytes);
-    const QString separator = QStringLiteral("\"=\"");
-    // A line ends at CR; LF characters are no part of any text.
-    for (QString line : content.split(u'\r')) {
-        line.remove(u'\n');
-        if (line.isEmpty()) {
-            continue;
+    if (reading == DictionaryReading::SpringPlugins) {
+        const QString content = QStringDecoder("windows-1251").decode(bytes);
+        // A line ends at CR; LF characters are no part of any text.
+        for (QString line : content.split(u'\r')) {
+            line.remove(u'\n');
+            addEntry(line);
         }
-        const qsizetype p = line.indexOf(separator);
-        QString source = p < 0 ? QString() : line.mid(1, p - 1);
-        QString translation = p < 0 ? QString() : line.mid(p + 3, line.size() - (p + 3) - 1);
-        if (translation.endsWith(u'"')) {
-            translation.chop(1);
-        }
-        source = source.left(dictionaryFieldLimit).replace(QStringLiteral("#13#10"), lineBreakMark);
-        translation = translation.left(dictionaryFieldLimit).replace(QStringLiteral("#13#10"), lineBreakMark);
-        const QString key = withoutTrailingBlanks(source);
-        // An entry without a source text is never looked up: blank texts are not translated.
-        if (!key.isEmpty() && !entries_.contains(key)) {
-            entries_.insert(key, translation);
-        }
+        loaded_ = true;
+        return;
+    }
+    const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    QString content = utf16 ? QStringDecoder(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE
+                                                                          : QStringConverter::Utf16BE)
+                                  .decode(bytes.mid(2))
+                            : QStringDecoder("windows-1251").decode(bytes);
+    content.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    QStringList lines = content.split(u'\n');
+    if (content.endsWith(u'\n')) {
+        lines.removeLast();
+    }
+    if (content.isEmpty() || lines.isEmpty()) {
+        return;
+    }
+    for (const QString& line : lines) {
+        addEntry(line);
     }
     loaded_ = true;
+}
+
+void Translator::addEntry(const QString& line) {
+    if (line.isEmpty()) {
+        return;
+    }
+    const QString separator = QStringLiteral("\"=\"");
+    const qsizetype p = line.indexOf(separator);
+    QString source = p < 0 ? QString() : line.mid(1, p - 1);
+    QString translation = p < 0 ? QString() : line.mid(p + 3, line.size() - (p + 3) - 1);
+    if (translation.endsWith(u'"')) {
+        translation.chop(1);
+    }
+    source = source.left(dictionaryFieldLimit).replace(QStringLiteral("#13#10"), lineBreakMark);
+    translation = translation.left(dictionaryFieldLimit).replace(QStringLiteral("#13#10"), lineBreakMark);
+    const QString key = withoutTrailingBlanks(source);
+    // An entry without a source text is never looked up: blank texts are not translated. Of two
+    // entries for one text the first counts.
+    if (!key.isEmpty() && !entries_.contains(key)) {
+        entries_.insert(key, translation);
+    }
 }
 
 QString Translator::TranslateText(const QString& text) const {
@@ -223,7 +247,9 @@ void Translator::ClearDictionary() {
     }
 }
 
-void LoadDictionary(const QString& fileName) { TheTranslator().LoadDictionary(fileName); }
+void LoadDictionary(const QString& fileName, DictionaryReading reading) {
+    TheTranslator().LoadDictionary(fileName, reading);
+}
 QString TranslateText(const QString& text) { return TheTranslator().TranslateText(text); }
 void TranslateForm(QObject* form) { TheTranslator().TranslateForm(form); }
 void ClearDictionary() { TheTranslator().ClearDictionary(); }

@@ -10,11 +10,16 @@
 
 namespace plugins {
 
+// How a dictionary file is read. The spring plug-ins read Windows-1251 lines ending at CR; Drivax reads
+// a list of lines (UTF-16 with a byte-order mark, or Windows-1251; CR LF, CR or LF ends a line) and
+// turns translation on only when the file has at least one line.
+enum class DictionaryReading { SpringPlugins, LineList };
+
 class Translator {
 public:
-    // Loads a dictionary (Windows-1251 lines "source"="translation", "#13#10" for a line break),
-    // replacing the loaded one. A missing or unreadable file turns translation off.
-    void LoadDictionary(const QString& fileName);
+    // Loads a dictionary (lines "source"="translation", "#13#10" for a line break), replacing the
+    // loaded one. A missing or unreadable file turns translation off.
+    void LoadDictionary(const QString& fileName, DictionaryReading reading = DictionaryReading::SpringPlugins);
     QString TranslateText(const QString& text) const;
     // Translates every text of the form and of the objects below it, once in the form's life.
     void TranslateForm(QObject* form);
@@ -23,6 +28,7 @@ public:
     qsizetype EntryCount() const { return entries_.size(); }
 
 private:
+    void addEntry(const QString& line);
     void translateObject(QObject* object, class ComponentHook* hook);
     bool visitedByAnyHook(QObject* object) const;
 
@@ -33,7 +39,7 @@ private:
 // The plug-in's one translator (each loaded plug-in library has its own).
 Translator& TheTranslator();
 
-void LoadDictionary(const QString& fileName);
+void LoadDictionary(const QString& fileName, DictionaryReading reading = DictionaryReading::SpringPlugins);
 QString TranslateText(const QString& text);
 void TranslateForm(QObject* form);
 void ClearDictionary();

@@ -94,3 +94,25 @@ TEST_F(TranslatorTest, TranslatesAFormOnceForItsLife) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TranslatorLineListTest, ReadsUtf16WithByteOrderMarkAndAnyLineEnd) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("KestrumPlus.Dic"));
+    const QString text = QStringLiteral("\"Ремень\"=\"Belt\"\n\n\"Шкив\"=\"Pulley\"\r\"Отмена\"=\"Cancel\"\r\n");
+    QStringEncoder utf16(QStringConverter::Utf16LE);
+    ASSERT_TRUE(plugins::testing::WriteFile(path, QByteArray("\xFF\xFE") + utf16.encode(text)));
+    Translator t;
+    t.LoadDictionary(path, DictionaryReading::LineList);
+    ASSERT_TRUE(t.IsLoaded());
+    EXPECT_EQ(t.EntryCount(), 3);
+    EXPECT_EQ(t.TranslateText(QStringLiteral("Шкив")), QStringLiteral("Pulley"));
+    EXPECT_EQ(t.TranslateText(QStringLiteral("Отмена ")), QStringLiteral("Cancel "));
+
+    ASSERT_TRUE(plugins::testing::WriteFile(path, QByteArray()));
+    t.LoadDictionary(path, DictionaryReading::LineList);
+    EXPECT_FALSE(t.IsLoaded()) << "an empty file leaves translation off";
+}
+
+}  // namespace
