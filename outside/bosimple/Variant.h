@@ -12,7 +12,8 @@ namespace outside::bosimple {
 
 // Base of everything a variant can hold by reference: the business objects of this library and, in the
 // layers built on it, any object handed across a late-bound call. Objects are shared: whoever holds a
-// reference sees the changes made through any other.
+// reference sees the changes made through any other. They are not locked: one thread uses an object at a
+// time, as the calling thread of a host or server does.
 class Referable {
 public:
     virtual ~Referable() = default;
