@@ -75,6 +75,18 @@ TParameter& TSqlQuery::Param(int index) {
 }
 
 void TSqlQuery::Run() {
+    if (parameters_.empty()) {
+        // PostgreSQL prepares no schema statements: a statement without parameters runs as it is.
+        preparedSql_.clear();
+        query_ = QSqlQuery(connection_);
+        query_.setForwardOnly(true);
+        if (!query_.exec(sql_)) {
+            const QSqlError error = query_.lastError();
+            query_.finish();
+            RaiseQueryError(error);
+        }
+        return;
+    }
     if (preparedSql_ != sql_ || preparedSql_.isEmpty()) {
         query_ = QSqlQuery(connection_);
         query_.setForwardOnly(true);

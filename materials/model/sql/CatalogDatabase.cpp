@@ -1,0 +1,223 @@
+#include "materials/model/sql/CatalogDatabase.h"
+
+#include "materials/foundation/ConnectionString.h"
+#include "materials/foundation/Exception.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace materials {
+
+namespace {
+
+const QString kSqliteDriver = QStringLiteral("QSQLITE");
+const QString kPostgresDriver = QStringLiteral("QPSQL");
+// How long a writer of a shared SQLite file waits for another before it gives up.
+constexpr int kSqliteBusyTimeoutMs = 30000;
+
+[[noreturn]] void RaiseConnectionError(const QString& connectionString, const QString& message) {
+    throw EMaterialsError(QStringLiteral("Ошибка соединения с базой данных:\n%1\n%2")
+                              .arg(MaskConnectionString(connectionString), message));
+}
+
+// Open transaction scopes per connection name.
+QHash<QString, int>& TransactionLevels() {
+    static QHash<QString, int> levels;
+    return levels;
+}
+
+QSqlError RunControlStatement(const QSqlDatabase& database, const QString& sql) {
+    QSqlQuery query(database);
+    if (!query.exec(sql)) {
+        return query.lastError();
+    }
+    return QSqlError();
+}
+
+void ConfigurePostgres(QSqlDatabase& database, const TConnectionParams& params, const QString& connectionString) {
+    static const QStringList sslModes = {QStringLiteral("disable"), QStringLiteral("allow"),
+                                         QStringLiteral("prefer"), QStringLiteral("require"),
+                                         QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+    database.setHostName(params.Host);
+    if (params.Port > 0) {
+        database.setPort(params.Port);
+    }
+    database.setDatabaseName(params.Database);
+    database.setUserName(params.User);
+    database.setPassword(params.Password);
+    QStringList options{QStringLiteral("connect_timeout=15")};
+    if (!params.SslMode.isEmpty()) {
+        if (!sslModes.contains(params.SslMode.toLower())) {
+            RaiseConnectionError(connectionString,
+                                 QStringLiteral("Неверный режим SSL \"%1\".").arg(params.SslMode));
+        }
+        options.append(QStringLiteral("sslmode=") + params.SslMode.toLower());
+    }
+    database.setConnectOptions(options.join(QLatin1Char(';')));
+}
+
+}  // namespace
+
+bool IsSqlIdentifier(const QString& name) {
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return identifier.match(name).hasMatch();
+}
+
+const QString& RequireSqlIdentifier(const QString& name) {
+    if (!IsSqlIdentifier(name)) {
+        throw EMaterialsError(QStringLiteral("Недопустимое имя объекта базы данных: \"%1\".").arg(name));
+    }
+    return name;
+}
+
+QSqlDatabase OpenCatalogDatabase(const QString& connectionString, const QString& connectionName) {
+    const TConnectionParams params = ParseConnectionString(connectionString);
+    if (params.Kind == pkPostgreSQL && !params.Schema.isEmpty() && !IsSqlIdentifier(params.Schema)) {
+        RaiseConnectionError(connectionString, QStringLiteral("Неверное имя схемы \"%1\".").arg(params.Schema));
+    }
+    const QString driver = params.Kind == pkSQLite ? kSqliteDriver : kPostgresDriver;
+    if (!QSqlDatabase::isDriverAvailable(driver)) {
+        RaiseConnectionError(connectionString, QStringLiteral("Нет драйвера базы данных %1.").arg(driver));
+    }
+    CloseCatalogDatabase(connectionName);
+    QSqlDatabase database = QSqlDatabase::addDatabase(driver, connectionName);
+    if (params.Kind == pkSQLite) {
+        QDir().mkpath(QFileInfo(params.DataSource).absolutePath());
+        database.setDatabaseName(params.DataSource);
+        database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kSqliteBusyTimeoutMs));
+    } else {
+        ConfigurePostgres(database, params, connectionString);
+    }
+    if (!database.open()) {
+        const QString message = database.lastError().text();
+        database = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        RaiseConnectionError(connectionString, message);
+    }
+    if (params.Kind == pkPostgreSQL && !params.Schema.isEmpty()) {
+        const QSqlError error =
+            RunControlStatement(database, QStringLiteral("SET search_path TO \"%1\"").arg(params.Schema));
+        if (error.isValid()) {
+            database.close();
+            database = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connectionName);
+            RaiseConnectionError(connectionString, error.text());
+        }
+    }
+    return database;
+}
+
+void CloseCatalogDatabase(const QString& connectionName) {
+    if (!QSqlDatabase::contains(connectionName)) {
+        return;
+    }
+    {
+        QSqlDatabase database = QSqlDatabase::database(connectionName, false);
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    TransactionLevels().remove(connectionName);
+}
+
+TProviderKind ProviderKindOf(const QSqlDatabase& database) {
+    if (database.driverName() == kSqliteDriver) {
+        return pkSQLite;
+    }
+    if (database.driverName() == kPostgresDriver) {
+        return pkPostgreSQL;
+    }
+    return pkNone;
+}
+
+void ExecuteStatement(const QSqlDatabase& database, const QString& sql, const QVariantList& values) {
+    QSqlQuery query(database);
+    // PostgreSQL prepares no schema statements: a statement without values runs as it is.
+    if (values.isEmpty()) {
+        if (!query.exec(sql)) {
+            throw EMaterialsError(
+                QStringLiteral("Ошибка при выполнении запроса к базе данных:\n%1").arg(query.lastError().text()));
+        }
+        return;
+    }
+    if (!query.prepare(sql)) {
+        throw EMaterialsError(
+            QStringLiteral("Ошибка при выполнении запроса к базе данных:\n%1").arg(query.lastError().text()));
+    }
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        query.bindValue(static_cast<int>(i), values.at(i));
+    }
+    if (!query.exec()) {
+        throw EMaterialsError(
+            QStringLiteral("Ошибка при выполнении запроса к базе данных:\n%1").arg(query.lastError().text()));
+    }
+}
+
+TSqlTransaction::TSqlTransaction(const QSqlDatabase& database) : database_(database) {
+    int& level = TransactionLevels()[database.connectionName()];
+    const int next = level + 1;
+    QString begin;
+    if (next == 1) {
+        begin = ProviderKindOf(database) == pkSQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
+    } else {
+        begin = QStringLiteral("SAVEPOINT materials_%1").arg(next);
+    }
+    const QSqlError error = RunControlStatement(database, begin);
+    if (error.isValid()) {
+        throw EMaterialsError(
+            QStringLiteral("Не удалось начать транзакцию базы данных:\n%1").arg(error.text()));
+    }
+    level = next;
+    level_ = next;
+    open_ = true;
+}
+
+TSqlTransaction::~TSqlTransaction() {
+    if (open_) {
+        try {
+            Rollback();
+        } catch (...) {
+            // A failed roll-back leaves nothing more to undo here; the connection reports it on its next use.
+        }
+    }
+}
+
+void TSqlTransaction::Commit() {
+    if (!open_) {
+        return;
+    }
+    const QString sql = level_ == 1 ? QStringLiteral("COMMIT")
+                                    : QStringLiteral("RELEASE SAVEPOINT materials_%1").arg(level_);
+    const QSqlError error = RunControlStatement(database_, sql);
+    if (error.isValid()) {
+        throw EMaterialsError(
+            QStringLiteral("Не удалось сохранить изменения в базе данных:\n%1").arg(error.text()));
+    }
+    open_ = false;
+    TransactionLevels()[database_.connectionName()] = level_ - 1;
+}
+
+void TSqlTransaction::Rollback() {
+    if (!open_) {
+        return;
+    }
+    open_ = false;
+    TransactionLevels()[database_.connectionName()] = level_ - 1;
+    QSqlError error;
+    if (level_ == 1) {
+        error = RunControlStatement(database_, QStringLiteral("ROLLBACK"));
+    } else {
+        error = RunControlStatement(database_, QStringLiteral("ROLLBACK TO SAVEPOINT materials_%1").arg(level_));
+        if (!error.isValid()) {
+            error = RunControlStatement(database_, QStringLiteral("RELEASE SAVEPOINT materials_%1").arg(level_));
+        }
+    }
+    if (error.isValid()) {
+        throw EMaterialsError(QStringLiteral("Не удалось отменить изменения в базе данных:\n%1").arg(error.text()));
+    }
+}
+
+}  // namespace materials

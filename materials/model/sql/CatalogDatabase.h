@@ -1,0 +1,53 @@
+#pragma once
+
+#include "materials/foundation/InstallSettings.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+
+namespace materials {
+
+// Opens the catalog database that a connection string names ("Provider=SQLite;Data Source=<file>" or
+// "Provider=PostgreSQL;Host=..;Port=..;Database=..;User ID=..;Password=..[;Schema=..][;SSL Mode=..]") as the Qt
+// connection of the given name. A SQLite file and its folder are made when missing; writers of a shared SQLite
+// file wait for one another instead of failing. Raises EMaterialsError: the text of a malformed string, or
+// "Ошибка соединения с базой данных:\n<string with the password masked>\n<driver message>".
+QSqlDatabase OpenCatalogDatabase(const QString& connectionString, const QString& connectionName);
+// Closes and forgets the named connection; nothing when there is none.
+void CloseCatalogDatabase(const QString& connectionName);
+
+// pkSQLite or pkPostgreSQL by the connection's driver; pkNone for any other.
+TProviderKind ProviderKindOf(const QSqlDatabase& database);
+
+// Runs one statement with the values bound in order. Raises EMaterialsError with the driver's message.
+void ExecuteStatement(const QSqlDatabase& database, const QString& sql, const QVariantList& values = {});
+
+// A table, column or index name that may stand in a statement: letters, digits and "_", not starting with a
+// digit. Names cannot be bound as parameters, so every name is checked before it is written into SQL.
+bool IsSqlIdentifier(const QString& name);
+// Raises EMaterialsError unless IsSqlIdentifier.
+const QString& RequireSqlIdentifier(const QString& name);
+
+// One transaction on a connection, rolled back unless committed. The outermost scope on a connection begins
+// the transaction (on SQLite as a writer at once, so that two sessions never both read a value they are about
+// to change); scopes inside it are savepoints, so that helpers can run either alone or inside a caller's
+// transaction. Open every transaction on a catalog connection through this class.
+class TSqlTransaction {
+public:
+    explicit TSqlTransaction(const QSqlDatabase& database);
+    ~TSqlTransaction();
+    TSqlTransaction(const TSqlTransaction&) = delete;
+    TSqlTransaction& operator=(const TSqlTransaction&) = delete;
+
+    void Commit();
+    void Rollback();
+    bool Outermost() const { return level_ == 1; }
+
+private:
+    QSqlDatabase database_;
+    int level_ = 0;
+    bool open_ = false;
+};
+
+}  // namespace materials

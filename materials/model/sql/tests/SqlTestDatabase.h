@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QMap>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <ostream>
+
+namespace materials::sqltest {
+
+enum class SqlTestKind { SQLite, PostgreSQL };
+
+inline std::ostream& operator<<(std::ostream& os, SqlTestKind kind) {
+    return os << (kind == SqlTestKind::SQLite ? "SQLite" : "PostgreSQL");
+}
+
+// A catalog database of its own for one test: a SQLite file in a temporary folder, or a fresh schema on the
+// PostgreSQL server named by SUITE_PG_HOST/PORT/USER/DATABASE. Dropped when the test ends.
+class SqlTestDatabase {
+public:
+    // Null with the reason when the kind cannot be had here (no server configured).
+    static std::unique_ptr<SqlTestDatabase> Make(SqlTestKind kind, QString& skipReason);
+    ~SqlTestDatabase();
+
+    SqlTestKind Kind() const { return kind_; }
+    const QString& ConnectionString() const { return connectionString_; }
+    // A connection of the test's own, closed when the database is dropped.
+    QSqlDatabase Open(const QString& suffix = QStringLiteral("main"));
+    // BOLD_ID holding NextId and an empty BOLD_OBJECT.
+    void CreateModelTables(const QSqlDatabase& database, int nextId);
+
+    // Lower-cased column names in table order, with their declared types upper-cased.
+    QMap<QString, QString> ColumnTypes(const QSqlDatabase& database, const QString& table) const;
+    QStringList ColumnNames(const QSqlDatabase& database, const QString& table) const;
+    // Lower-cased index names with whether each is unique.
+    QMap<QString, bool> Indexes(const QSqlDatabase& database, const QString& table) const;
+    bool TableExists(const QSqlDatabase& database, const QString& table) const;
+
+private:
+    SqlTestDatabase() = default;
+
+    SqlTestKind kind_ = SqlTestKind::SQLite;
+    QString connectionString_;
+    QString adminConnectionString_;
+    QString schema_;
+    QString prefix_;
+    QStringList connections_;
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+// A single value of a query on the connection (statement text from the test only).
+QVariant SqlTestScalar(const QSqlDatabase& database, const QString& sql);
+
+}  // namespace materials::sqltest
