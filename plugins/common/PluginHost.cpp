@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace plugins {
 
@@ -30,6 +31,24 @@ QString HostDataFolder(const char* folderUtf8) {
         folder += u'/';
     }
     return folder;
+}
+
+bool CopyPathToBuffer(const QString& path, char* buffer, std::size_t bufferSize) noexcept {
+    if (buffer == nullptr || bufferSize == 0) {
+        return false;
+    }
+    try {
+        const QByteArray utf8 = path.toUtf8();
+        if (std::size_t(utf8.size()) >= bufferSize) {
+            buffer[0] = '\0';
+            return false;
+        }
+        std::memcpy(buffer, utf8.constData(), std::size_t(utf8.size()) + 1);
+        return true;
+    } catch (...) {
+        buffer[0] = '\0';
+        return false;
+    }
 }
 
 QWidget* HostParentWidget(void* hostWindow) {

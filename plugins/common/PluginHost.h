@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <exception>
 #include <memory>
 
@@ -23,6 +24,10 @@ QString ModuleFolder(const void* address);
 // The host's data folder as the plug-ins keep it: UTF-8 decoded, with "/" appended unless the text is
 // empty or ends with one already, so that the folder and a file name join by concatenation.
 QString HostDataFolder(const char* folderUtf8);
+
+// Hands a path back to the host: UTF-8, zero-terminated, into the caller's buffer of `bufferSize`
+// bytes. A path that does not fit is never cut: the buffer gets the empty text and the result is false.
+bool CopyPathToBuffer(const QString& path, char* buffer, std::size_t bufferSize) noexcept;
 
 // The host's parent window, or null. The pointer is a QWidget* of the host's own Qt in this process.
 QWidget* HostParentWidget(void* hostWindow);

@@ -2,6 +2,7 @@
 
 #include "plugins/common/MessageBoxes.h"
 #include "plugins/common/PluginError.h"
+#include "plugins/common/PluginHost.h"
 #include "plugins/common/Translator.h"
 #include "plugins/common/tests/DbfTestTables.h"
 #include "plugins/common/tests/TestApplication.h"
@@ -232,6 +233,24 @@ TEST_F(SpringPluginTest, ShownFormsAndMaterialListsAreTranslated) {
     EXPECT_EQ(translated.Run(SpringRoad::Project, nullptr, "/tmp"), 0);
     EXPECT_EQ(shownText, QStringLiteral("Cancel"));
     translated.ShutDown();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PluginHostTest, PathsGoBackWholeOrNotAtAll) {
+    const QString path = QStringLiteral("/tmp/Привод.drivax_dat");
+    const qsizetype bytes = path.toUtf8().size();
+    std::vector<char> buffer(size_t(bytes) + 1, 'x');
+    EXPECT_TRUE(CopyPathToBuffer(path, buffer.data(), buffer.size()));
+    EXPECT_EQ(QString::fromUtf8(buffer.data()), path);
+    EXPECT_FALSE(CopyPathToBuffer(path, buffer.data(), buffer.size() - 1));
+    EXPECT_EQ(buffer[0], '\0') << "a path that does not fit is not cut";
+    EXPECT_FALSE(CopyPathToBuffer(path, nullptr, 100));
+    char one = 'x';
+    EXPECT_FALSE(CopyPathToBuffer(path, &one, 0));
+    EXPECT_EQ(one, 'x');
 }
 
 }  // namespace
