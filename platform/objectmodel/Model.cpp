@@ -298,13 +298,24 @@ void TypeSystem::resolve() {
     }
     std::vector<std::unique_ptr<MemberInfo>> pendingLinkObjects;
     for (auto it = ends.begin(); it != ends.end(); ++it) {
-        auto& pair = it.value();
-        if (pair.size() != 2) {
-            m_errors << QStringLiteral("Association %1 has %2 ends").arg(it.key()).arg(pair.size());
+        auto& group = it.value();
+        if (group.size() == 2) {
+            group[0]->otherEnd = group[1];
+            group[1]->otherEnd = group[0];
             continue;
         }
-        pair[0]->otherEnd = pair[1];
-        pair[1]->otherEnd = pair[0];
+        // Two associations may share a name; their ends pair up by the classes they join.
+        for (MemberInfo* a : group) {
+            if (a->otherEnd) continue;
+            for (MemberInfo* b : group)
+                if (b != a && !b->otherEnd && a->target == b->owner && b->target == a->owner) {
+                    a->otherEnd = b;
+                    b->otherEnd = a;
+                    break;
+                }
+            if (!a->otherEnd)
+                m_errors << QStringLiteral("Association %1 has no opposite end for %2.%3").arg(it.key(), a->owner->name, a->name);
+        }
     }
     for (auto& c : m_classes) {
         // Link-objects members: inserted right after the role they stand for.
@@ -406,7 +417,6 @@ void TypeSystem::defineOptionBit(QStringView className, QStringView member, QStr
         throw Error(QStringLiteral("Class %1 has no Boolean member %2 over an Integer %3").arg(className, member, source));
     m->bitSource = s;
     m->bitMask = mask;
-    m->settable = true;
 }
 
 namespace {

@@ -245,17 +245,17 @@ const MemberInfo& Object::checkedMember(int index, QStringView name, MemberShape
     return *m;
 }
 
-Object* Object::checkedLink(int index, QStringView name, const char* targetClass, const ClassInfo* target) {
+Object* Object::checkedLink(int index, QStringView name, QStringView targetClass) {
     checkedMember(index, name, MemberShape::SingleLink);
     Object* o = get(index).toObject();
-    if (o && target && !o->m_class->isA(target)) {
-        const GeneratedCode* code = m_system->typeSystem().generatedCode();
-        throw AssertionFailed(QStringLiteral("Object of singlelink (%1.%2) is of wrong type (is %3, should be %4)")
-                                  .arg(QStringLiteral("T") + m_class->name, name.toString(),
-                                       QStringLiteral("T") + o->m_class->name, QString::fromLatin1(targetClass)),
-                              code ? code->unitName : QString());
-    }
-    return o;
+    if (!o) return nullptr;
+    for (const ClassInfo* c = o->m_class; c; c = c->superclass)
+        if (c->name == targetClass) return o;
+    const GeneratedCode* code = m_system->typeSystem().generatedCode();
+    throw AssertionFailed(QStringLiteral("Object of singlelink (%1.%2) is of wrong type (is %3, should be %4)")
+                              .arg(QStringLiteral("T") + m_class->name, name.toString(),
+                                   QStringLiteral("T") + o->m_class->name, QStringLiteral("T") + targetClass.toString()),
+                          code ? code->unitName : QString());
 }
 
 void Derivation::subscribe(QStringView path) {

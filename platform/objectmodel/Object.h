@@ -121,8 +121,9 @@ public:
 
     // Checks what generated code expects of a member: its name at `index`, of the expected kind.
     const MemberInfo& checkedMember(int index, QStringView name, MemberShape shape) const;
-    // The linked object of a single link after checking that it is a `targetClass` (generated code).
-    Object* checkedLink(int index, QStringView name, const char* targetClass, const ClassInfo* target);
+    // The linked object of a single link after checking that it is an object of the model class `targetClass` or
+    // of a subclass (generated code); another object raises an AssertionFailed.
+    Object* checkedLink(int index, QStringView name, QStringView targetClass);
 
     // Hooks of the object-model framework, overridden by the hand-written behaviour of the business classes.
     // An override calls its ancestor's version first unless its class's behaviour says otherwise.

@@ -1,0 +1,139 @@
+#include "materials/model/BusinessClassesPersistenceAdapters.h"
+#include "materials/model/BusinessModel.h"
+
+#include <gtest/gtest.h>
+
+using namespace materials;
+
+namespace {
+
+struct TextOnlyContent : om::StringContent {
+    QString asString() const override { return QString(); }
+    void setAsString(const QString&) override {}
+};
+
+class PersistenceAdapterTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterBusinessClassesPersistenceAdapters(registry); }
+    const om::ClassInfo* cls(const char* name) const { return types->classInfo(QString::fromLatin1(name)); }
+    std::shared_ptr<om::PersistenceAdapter> adapterFor(const char* className, qint64 id) {
+        return registry.create(space->add(*cls(className), id), cls(className), space);
+    }
+    std::shared_ptr<const om::TypeSystem> types = BusinessTypeSystem();
+    om::AdapterRegistry registry;
+    std::shared_ptr<om::MemoryValueSpace> space = std::make_shared<om::MemoryValueSpace>();
+};
+
+TEST_F(PersistenceAdapterTest, EveryClassHasAnAdapterOverItsOwnStoredMembers) {
+    EXPECT_EQ(registry.count(), 103);
+    int attributes = 0, singles = 0, multis = 0, strings = 0, integers = 0, booleans = 0, doubles = 0, blobs = 0;
+    int withoutOwn = 0;
+    for (const auto& c : types->classes()) {
+        withoutOwn += c->ownStoredCount() == 0 ? 1 : 0;
+        for (const auto& m : c->ownMembers) {
+            if (!m->stored()) continue;
+            if (m->kind == om::MemberKind::SingleLink) ++singles;
+            else if (m->kind == om::MemberKind::MultiLink) ++multis;
+            else {
+                ++attributes;
+                strings += m->type == om::AttributeType::String ? 1 : 0;
+                integers += m->type == om::AttributeType::Integer ? 1 : 0;
+                booleans += m->type == om::AttributeType::Boolean ? 1 : 0;
+                doubles += m->type == om::AttributeType::Double ? 1 : 0;
+                blobs += m->type == om::AttributeType::Blob ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(attributes + singles + multis, 281);
+    EXPECT_EQ(attributes, 97);
+    EXPECT_EQ(singles, 98);
+    EXPECT_EQ(multis, 86);
+    EXPECT_EQ((std::vector<int>{strings, integers, booleans, doubles, blobs}), (std::vector<int>{48, 38, 1, 7, 3}));
+    EXPECT_EQ(withoutOwn, 22);
+    EXPECT_EQ(TMeasurementUnitPersistenceAdapter::IID(), cls("MeasurementUnit")->interfaceId);
+}
+
+TEST_F(PersistenceAdapterTest, AdapterAnswersForItsClassAndAncestorsOnly) {
+    auto unit = adapterFor("MeasurementUnit", 1);
+    QStringList answered;
+    for (const auto& c : types->classes())
+        if (unit->Supports(c->interfaceId)) answered << c->name;
+    answered.sort();
+    EXPECT_EQ(answered, (QStringList{u"BusinessClassesRoot"_qs, u"MeasurementElement"_qs, u"MeasurementUnit"_qs}));
+    EXPECT_NE(om::queryInterface<IPersistentMeasurementElement>(unit), nullptr);
+    EXPECT_EQ(om::queryInterface<IPersistentMeasurementEntity>(unit), nullptr);
+    // A class without stored members of its own still has its interface.
+    EXPECT_TRUE(adapterFor("SupplierGroup", 2)->Supports(TSupplierGroupPersistenceAdapter::IID()));
+}
+
+TEST_F(PersistenceAdapterTest, BooleanTravelsAsIntegerAndValuesGoToTheContents) {
+    auto unit = om::queryInterface<IPersistentMeasurementUnit>(adapterFor("MeasurementUnit", 1));
+    ASSERT_NE(unit, nullptr);
+    unit->Set_isBasic(1);
+    unit->Set_designation(QStringLiteral("мм"));
+    unit->Set_fromBasicFactor(0.001);
+    EXPECT_EQ(unit->Get_isBasic(), 1);
+    EXPECT_EQ(unit->Get_M_designation()->asString(), u"мм");
+    EXPECT_DOUBLE_EQ(unit->Get_fromBasicFactor(), 0.001);
+    EXPECT_EQ(unit->Get_partOfNativeClass()->name, u"MeasurementEntity");
+}
+
+TEST_F(PersistenceAdapterTest, SingleLinkReadsGiveNewAdaptersOfTheDeclaredClass) {
+    auto part = om::queryInterface<IPersistentCompositePart>(adapterFor("CompositePart", 1));
+    EXPECT_EQ(part->Get_measurementUnit(), nullptr);  // empty link
+    part->Get_M_measurementUnit()->setFromId(99);
+    EXPECT_EQ(part->Get_measurementUnit(), nullptr);  // no contents for the id
+    auto unit = om::queryInterface<IPersistentMeasurementUnit>(adapterFor("MeasurementUnit", 7));
+    part->Set_measurementUnit(unit);
+    EXPECT_EQ(part->Get_M_measurementUnit()->id(), std::optional<qint64>(7));
+    auto first = part->Get_measurementUnit();
+    auto second = part->Get_measurementUnit();
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, second);
+    first->Set_designation(QStringLiteral("kg"));
+    EXPECT_EQ(second->Get_designation(), u"kg");
+    part->Set_measurementUnit(nullptr);
+    EXPECT_FALSE(part->Get_M_measurementUnit()->id().has_value());
+
+    // A link to an object of a subclass reads as the declared class, which does not answer for the subclass.
+    auto proxy = om::queryInterface<IPersistentGOST_Proxy>(adapterFor("GOST_Mat", 10));
+    auto sortament = om::queryInterface<IPersistentSortament>(adapterFor("Sortament", 11));
+    sortament->Get_M_gost_SORT()->setFromId(10);
+    auto read = sortament->Get_gost_SORT();
+    EXPECT_FALSE(read->Supports(TGOST_MatPersistenceAdapter::IID()));
+    EXPECT_TRUE(read->Supports(TGOST_SORTPersistenceAdapter::IID()));
+    EXPECT_EQ(read->classInfo()->name, u"GOST_SORT");
+    (void)proxy;
+}
+
+TEST_F(PersistenceAdapterTest, WrongContentInterfaceRaisesTheAdapterMessage) {
+    auto contents = space->add(*cls("AbsCategoryObject"), 3);
+    const int status = cls("AbsCategoryObject")->member(u"status")->index;
+    const int description = cls("AbsCategoryObject")->member(u"description")->index;
+    // Values of other kinds than the members': a text where an integer belongs, nothing where a link belongs.
+    contents->replace(status, std::make_unique<TextOnlyContent>());
+    contents->replace(description, std::make_unique<TextOnlyContent>());
+    auto adapter = om::queryInterface<IPersistentAbsCategoryObject>(registry.create(contents, cls("AbsCategoryObject"), space));
+    try {
+        adapter->Get_status();
+        FAIL();
+    } catch (const om::Error& e) {
+        EXPECT_EQ(e.message(), u"TAbsCategoryObjectPersistenceAdapter.Get_M_status: Invalid interface... does not support IBoldIntegerContent");
+    }
+    try {
+        adapter->Get_description();
+        FAIL();
+    } catch (const om::Error& e) {
+        EXPECT_EQ(e.message(), u"TAbsCategoryObjectPersistenceAdapter.Get_M_description: Invalid interface... does not support IBoldObjectIdRef");
+    }
+}
+
+TEST_F(PersistenceAdapterTest, ClassWithoutAdapterGetsTheBaseAdapter) {
+    om::AdapterRegistry empty;
+    auto contents = space->add(*cls("Material"), 5);
+    auto adapter = empty.create(contents, cls("Material"), space);
+    EXPECT_EQ(adapter->Contents(), contents.get());
+    EXPECT_EQ(om::queryInterface<IPersistentBusinessClassesRoot>(adapter), nullptr);
+}
+
+}  // namespace
