@@ -24,6 +24,8 @@ public:
     }
 };
 
+} // namespace
+
 struct ArrayStreamFixture : ::testing::Test {
     std::unique_ptr<o1::SpoolClass> shapeClass = o1::MakeSpoolClass<StreamShape>("class StreamShape");
     o1::membuf buf;
@@ -46,8 +48,6 @@ struct ArrayStreamFixture : ::testing::Test {
         return in.rdstate();
     }
 };
-
-} // namespace
 
 TEST_F(ArrayStreamFixture, ValueArrayIsCountThenItems) {
     SArray<int> a;

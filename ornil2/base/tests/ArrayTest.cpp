@@ -21,6 +21,8 @@ SArray<int> full(unsigned n, unsigned short delta = 1) {
     return a;
 }
 
+} // namespace
+
 struct GrowthCase {
     unsigned count;        // a full array of this many items
     unsigned short delta;
@@ -28,6 +30,8 @@ struct GrowthCase {
 };
 
 class ArrayGrowthTest : public ::testing::TestWithParam<GrowthCase> {};
+
+namespace {
 
 // Counts its deletions, to see which removals delete.
 struct Tracked {

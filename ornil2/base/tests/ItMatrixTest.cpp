@@ -7,8 +7,6 @@
 
 using ornil2::ItMatrix;
 
-namespace {
-
 struct MatrixCase {
     const char* what;
     void (*apply)(ItMatrix&);
@@ -16,8 +14,6 @@ struct MatrixCase {
 };
 
 class ItMatrixMapTest : public ::testing::TestWithParam<MatrixCase> {};
-
-} // namespace
 
 TEST_P(ItMatrixMapTest, MapsPoints) {
     const MatrixCase& c = GetParam();

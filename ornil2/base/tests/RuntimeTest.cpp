@@ -46,6 +46,8 @@ const StartupPart classes(StartupStep::PersistentClasses, 10, "classes", registe
 const StartupPart calculator(StartupStep::CalculatorIdentifiers, 0, "calculator",
                              [] { trace.push_back("calculator"); }, [] { trace.push_back("~calculator"); });
 
+} // namespace
+
 struct RuntimeFixture : ::testing::Test {
     void SetUp() override {
         trace.clear();
@@ -53,8 +55,6 @@ struct RuntimeFixture : ::testing::Test {
     }
     void TearDown() override { shutdown(); }
 };
-
-} // namespace
 
 TEST_F(RuntimeFixture, StepsRunInOrderAndUnwindInReverse) {
     EXPECT_EQ(trace, (std::vector<std::string>{"calculator", "classes", "ring"}));

@@ -14,8 +14,6 @@
 using namespace outside::ornil1;
 namespace fs = std::filesystem;
 
-namespace {
-
 struct PathCase {
     const char16_t* path;
     const char16_t* dir;
@@ -26,7 +24,7 @@ struct PathCase {
 
 class PathPartsTest : public ::testing::TestWithParam<PathCase> {};
 
-std::u16string call(IOS_ERROR_CODE (*fn)(const char16_t*, char16_t*, unsigned), const char16_t* in) {
+static std::u16string call(IOS_ERROR_CODE (*fn)(const char16_t*, char16_t*, unsigned), const char16_t* in) {
     char16_t out[IOS_MAX_PATH];
     EXPECT_EQ(fn(in, out, IOS_MAX_PATH), IOS_OK);
     return out;
@@ -39,9 +37,7 @@ struct FilesFixture : ::testing::Test {
     std::u16string at(const char* name) const { return (dir / name).u16string(); }
 };
 
-std::vector<int> releaseOrder;
-
-} // namespace
+static std::vector<int> releaseOrder;
 
 TEST_P(PathPartsTest, SplitsFoldersNamesAndRoots) {
     const PathCase& c = GetParam();

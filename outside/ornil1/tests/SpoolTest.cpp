@@ -55,6 +55,8 @@ public:
 
 class Unregistered : public SpoolBase {};
 
+} // namespace
+
 struct SpoolFixture : ::testing::Test {
     std::unique_ptr<SpoolClass> partClass = MakeSpoolClass<SpoolPart>("class SpoolPart");
     std::unique_ptr<SpoolClass> assemblyClass = MakeSpoolClass<SpoolAssembly>("class SpoolAssembly");
@@ -79,8 +81,6 @@ struct SpoolFixture : ::testing::Test {
         return obj;
     }
 };
-
-} // namespace
 
 TEST_F(SpoolFixture, RegistryFindsClassesByTheirStoredNames) {
     EXPECT_EQ(spool::Reg::Find("class SpoolPart"), partClass.get());
