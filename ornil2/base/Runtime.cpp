@@ -101,6 +101,8 @@ void shutdown() {
         if ((*it)->destroy) (*it)->destroy();
     s.made.clear();
     emptyHookLists();
+    // Objects of this library may be gone: no later stream may refer to them.
+    outside::ornil1::spool::Reg::FlushRegistered();
 }
 
 bool IsInitialized() { return state().running; }

@@ -334,4 +334,14 @@ IOS_ERROR_CODE IOSSetCurrentDirectory(const char16_t* path) {
 
 IOS_ERROR_CODE IOSGetLastError() { return lastError(); }
 
+namespace {
+bool& ioErrorShowDeprecated() {
+    static bool deprecated = false;
+    return deprecated;
+}
+} // namespace
+
+void DeprecateShowIOError() { ioErrorShowDeprecated() = true; }
+bool IsIOErrorShowDeprecated() { return ioErrorShowDeprecated(); }
+
 } // namespace outside::ornil1

@@ -79,4 +79,9 @@ IOS_ERROR_CODE IOSSetCurrentDirectory(const char16_t* path);
 // The code of the last failed call of these functions.
 IOS_ERROR_CODE IOSGetLastError();
 
+// Asks the library not to show its own input/output error messages. This library shows none: every
+// failure is a returned code; the switch is kept for callers that set it.
+void DeprecateShowIOError();
+bool IsIOErrorShowDeprecated();
+
 } // namespace outside::ornil1
