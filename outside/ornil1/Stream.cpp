@@ -117,9 +117,11 @@ reader& reader::operator>>(string& v) {
         setstate(kStateFailed);
         return *this;
     }
+    std::vector<std::uint8_t> bytes(std::size_t(n) * 2);
+    if (!getln(bytes.data(), bytes.size())) return *this;
     std::u16string text(n, u'\0');
-    for (std::uint32_t i = 0; i < n && good(); ++i) *this >> text[i];
-    if (good()) v = string(std::move(text));
+    for (std::uint32_t i = 0; i < n; ++i) text[i] = fromLittle<std::uint16_t>(bytes.data() + 2 * i);
+    v = string(std::move(text));
     return *this;
 }
 
