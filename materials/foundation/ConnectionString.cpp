@@ -16,9 +16,9 @@ namespace materials {
 
 namespace {
 
-const QString kConnectionKey = QStringLiteral("\\ADOConnection");
-const QString kSecretKey = QStringLiteral("ADOConnection");
-constexpr char kHexDigits[] = "0123456789ABCDEF";
+const QString kAdoConnectionKey = QStringLiteral("\\ADOConnection");
+const QString kAdoSecretKey = QStringLiteral("ADOConnection");
+constexpr char kPasswordHexDigits[] = "0123456789ABCDEF";
 
 // One "key=value" piece of a connection string: Begin..End covers it with its closing ";".
 struct ConnectionSegment {
@@ -81,7 +81,7 @@ std::vector<ConnectionSegment> SplitConnectionString(const QString& s) {
     return segments;
 }
 
-bool IsPasswordKey(const QString& key) {
+bool IsConnectionPasswordKey(const QString& key) {
     return key.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0 ||
            key.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0;
 }
@@ -107,7 +107,7 @@ QString DecodePasswordBytes(const QByteArray& bytes) {
     return ansi.isValid() ? QString(ansi.decode(bytes)) : QString::fromLatin1(bytes);
 }
 
-QString AppendPassword(const QString& connectionString, const QString& password) {
+QString AppendConnectionPassword(const QString& connectionString, const QString& password) {
     QString result = connectionString;
     if (!result.isEmpty() && !result.trimmed().endsWith(QLatin1Char(';'))) {
         result += QLatin1Char(';');
@@ -131,11 +131,11 @@ QString UnscrambleStoredPassword(const QString& connectionString) {
     return connectionString.left(valueStart) + QuoteConnectionValue(plain) + connectionString.mid(valueEnd);
 }
 
-QString RemovePassword(const QString& connectionString, QString* password) {
+QString RemoveConnectionPassword(const QString& connectionString, QString* password) {
     QString result = connectionString;
     const std::vector<ConnectionSegment> segments = SplitConnectionString(connectionString);
     for (auto it = segments.rbegin(); it != segments.rend(); ++it) {
-        if (IsPasswordKey(it->key)) {
+        if (IsConnectionPasswordKey(it->key)) {
             if (password) {
                 *password = it->value;
             }
@@ -145,7 +145,7 @@ QString RemovePassword(const QString& connectionString, QString* password) {
     return result;
 }
 
-TProviderKind ProviderKindOfName(const QString& provider) {
+TProviderKind ConnectionProviderKindOfName(const QString& provider) {
     const QString name = provider.trimmed().toLower();
     if (name == QLatin1String("sqlite") || name == QLatin1String("qsqlite") || name == QLatin1String("sqlite3")) {
         return pkSQLite;
@@ -156,7 +156,7 @@ TProviderKind ProviderKindOfName(const QString& provider) {
     return pkNone;
 }
 
-bool KeyIsOneOf(const QString& key, std::initializer_list<const char*> names) {
+bool ConnectionKeyIsOneOf(const QString& key, std::initializer_list<const char*> names) {
     for (const char* name : names) {
         if (key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
             return true;
@@ -186,8 +186,8 @@ QByteArray ScramblePassword(const QByteArray& text) {
     result.reserve(text.size() * 2);
     for (const char ch : text) {
         const auto b = static_cast<unsigned char>(ch);
-        result.append(kHexDigits[b & 0x0F]);
-        result.append(kHexDigits[b >> 4]);
+        result.append(kPasswordHexDigits[b & 0x0F]);
+        result.append(kPasswordHexDigits[b >> 4]);
     }
     return result;
 }
@@ -247,7 +247,7 @@ QString DefaultDatabaseFile() {
 }
 
 QString GetConnectionString(TCustomRegistry& registry, const QString& installSettingsFile, TSecretStore* store) {
-    registry.OpenKey(kConnectionKey);
+    registry.OpenKey(kAdoConnectionKey);
     const bool crypto = registry.ReadBool(QStringLiteral("Crypto"), false);
     QString result = registry.ReadString(QStringLiteral("ConnectionString"), QString());
     const bool inSecretStore = registry.ReadBool(QStringLiteral("SecretStore"), false);
@@ -255,8 +255,8 @@ QString GetConnectionString(TCustomRegistry& registry, const QString& installSet
         result = UnscrambleStoredPassword(result);
     }
     if (inSecretStore && store && !result.isEmpty()) {
-        if (const std::optional<QByteArray> secret = store->LookupSecret(kSecretKey)) {
-            result = AppendPassword(result, QString::fromUtf8(*secret));
+        if (const std::optional<QByteArray> secret = store->LookupSecret(kAdoSecretKey)) {
+            result = AppendConnectionPassword(result, QString::fromUtf8(*secret));
         }
     }
     if (!result.isEmpty()) {
@@ -280,16 +280,16 @@ QString GetConnectionString() {
 
 void StoreConnectionString(TCustomRegistry& registry, const QString& connectionString, TSecretStore* store) {
     QString password;
-    const QString withoutPassword = RemovePassword(connectionString, &password);
+    const QString withoutPassword = RemoveConnectionPassword(connectionString, &password);
     const bool hasPassword = withoutPassword != connectionString;
-    registry.OpenKey(kConnectionKey);
-    if (hasPassword && store && store->StoreSecret(kSecretKey, password.toUtf8())) {
+    registry.OpenKey(kAdoConnectionKey);
+    if (hasPassword && store && store->StoreSecret(kAdoSecretKey, password.toUtf8())) {
         registry.WriteBool(QStringLiteral("Crypto"), false);
         registry.WriteBool(QStringLiteral("SecretStore"), true);
         registry.WriteString(QStringLiteral("ConnectionString"), withoutPassword);
     } else {
         if (store && !hasPassword) {
-            store->RemoveSecret(kSecretKey);
+            store->RemoveSecret(kAdoSecretKey);
         }
         // Without a keyring the password stays in the file, which only its owner can read.
         // The scrambled form holds hexadecimal digits only, so it is appended without quotes.
@@ -312,35 +312,35 @@ TConnectionParams ParseConnectionString(const QString& connectionString) {
     TConnectionParams params;
     for (const ConnectionSegment& segment : SplitConnectionString(connectionString)) {
         const QString& key = segment.key;
-        if (KeyIsOneOf(key, {"Provider", "Driver"})) {
+        if (ConnectionKeyIsOneOf(key, {"Provider", "Driver"})) {
             params.Provider = segment.value;
-        } else if (KeyIsOneOf(key, {"Data Source", "DataSource"})) {
+        } else if (ConnectionKeyIsOneOf(key, {"Data Source", "DataSource"})) {
             params.DataSource = segment.value;
-        } else if (KeyIsOneOf(key, {"Host", "Server", "Hostname"})) {
+        } else if (ConnectionKeyIsOneOf(key, {"Host", "Server", "Hostname"})) {
             params.Host = segment.value;
-        } else if (KeyIsOneOf(key, {"Port"})) {
+        } else if (ConnectionKeyIsOneOf(key, {"Port"})) {
             bool ok = false;
             params.Port = segment.value.toInt(&ok);
             if (!ok || params.Port <= 0 || params.Port > 65535) {
                 throw EMaterialsError(QStringLiteral("Ошибка в строке соединения: неверный порт \"%1\".")
                                           .arg(segment.value));
             }
-        } else if (KeyIsOneOf(key, {"Database", "Initial Catalog", "DBName"})) {
+        } else if (ConnectionKeyIsOneOf(key, {"Database", "Initial Catalog", "DBName"})) {
             params.Database = segment.value;
-        } else if (KeyIsOneOf(key, {"User ID", "User", "UID", "Username", "User Name"})) {
+        } else if (ConnectionKeyIsOneOf(key, {"User ID", "User", "UID", "Username", "User Name"})) {
             params.User = segment.value;
-        } else if (IsPasswordKey(key)) {
+        } else if (IsConnectionPasswordKey(key)) {
             params.Password = segment.value;
-        } else if (KeyIsOneOf(key, {"SSL Mode", "SslMode"})) {
+        } else if (ConnectionKeyIsOneOf(key, {"SSL Mode", "SslMode"})) {
             params.SslMode = segment.value;
-        } else if (KeyIsOneOf(key, {"Schema", "Search Path"})) {
+        } else if (ConnectionKeyIsOneOf(key, {"Schema", "Search Path"})) {
             params.Schema = segment.value;
         }
     }
     if (params.Provider.isEmpty()) {
         throw EMaterialsError(QStringLiteral("В строке соединения не указан поставщик базы данных."));
     }
-    params.Kind = ProviderKindOfName(params.Provider);
+    params.Kind = ConnectionProviderKindOfName(params.Provider);
     if (params.Kind == pkNone) {
         throw EMaterialsError(
             QStringLiteral("Поставщик базы данных \"%1\" не поддерживается.\nДопустимы SQLite и PostgreSQL.")

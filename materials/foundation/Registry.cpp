@@ -17,7 +17,7 @@ namespace {
 constexpr std::array<const char*, 10> kRegistryValueTypeNames = {
     "unknown", "string", "Integer", "float", "text", "bool", "date", "time", "datetime", "refobject"};
 
-QString ComponentValueName(const QObject* component, const char* propertyName) {
+QString RegistryComponentValueName(const QObject* component, const char* propertyName) {
     return QStringLiteral("%1.%2").arg(component->objectName(), QString::fromLatin1(propertyName));
 }
 
@@ -72,20 +72,20 @@ void TCustomRegistry::WriteInteger(const QString& name, int value) {
 }
 
 void TCustomRegistry::LoadBoolProp(QObject* component, const char* propertyName, bool defaultValue) {
-    component->setProperty(propertyName, ReadBool(ComponentValueName(component, propertyName), defaultValue));
+    component->setProperty(propertyName, ReadBool(RegistryComponentValueName(component, propertyName), defaultValue));
 }
 
 void TCustomRegistry::SaveBoolProp(QObject* component, const char* propertyName) {
-    WriteBool(ComponentValueName(component, propertyName), component->property(propertyName).toBool());
+    WriteBool(RegistryComponentValueName(component, propertyName), component->property(propertyName).toBool());
 }
 
 void TCustomRegistry::LoadIntProp(QObject* control, const char* propertyName) {
     const int current = control->property(propertyName).toInt();
-    control->setProperty(propertyName, ReadInteger(ComponentValueName(control, propertyName), current));
+    control->setProperty(propertyName, ReadInteger(RegistryComponentValueName(control, propertyName), current));
 }
 
 void TCustomRegistry::SaveIntProp(QObject* control, const char* propertyName) {
-    WriteInteger(ComponentValueName(control, propertyName), control->property(propertyName).toInt());
+    WriteInteger(RegistryComponentValueName(control, propertyName), control->property(propertyName).toInt());
 }
 
 void TCustomRegistry::WriteBitmap(const QString& name, const QImage& bitmap) {

@@ -29,12 +29,12 @@ TEST(ScramblePasswordTest, LowHalfFirstAndBack) {
     EXPECT_EQ(HexDigitValue(QLatin1Char('g')), 0);
 }
 
-struct ConvertCase {
+struct PasswordConvertCase {
     const char* stored;
     const char* plain;
 };
 
-class ConvertConnectionPasswordTest : public ::testing::TestWithParam<ConvertCase> {};
+class ConvertConnectionPasswordTest : public ::testing::TestWithParam<PasswordConvertCase> {};
 
 TEST_P(ConvertConnectionPasswordTest, OnlyThePasswordPartChanges) {
     const QString stored = QString::fromUtf8(GetParam().stored);
@@ -43,31 +43,31 @@ TEST_P(ConvertConnectionPasswordTest, OnlyThePasswordPartChanges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ConvertConnectionPasswordTest, ::testing::Values(
-    ConvertCase{"Provider=SQLite;Data Source=a.db", "Provider=SQLite;Data Source=a.db"},
-    ConvertCase{"Password=162636", "Password=abc"},
-    ConvertCase{"Provider=PostgreSQL;password=162636;Host=h", "Provider=PostgreSQL;password=abc;Host=h"},
-    ConvertCase{"User ID=u;PASSWORD=;Host=h", "User ID=u;PASSWORD=;Host=h"}));
+    PasswordConvertCase{"Provider=SQLite;Data Source=a.db", "Provider=SQLite;Data Source=a.db"},
+    PasswordConvertCase{"Password=162636", "Password=abc"},
+    PasswordConvertCase{"Provider=PostgreSQL;password=162636;Host=h", "Provider=PostgreSQL;password=abc;Host=h"},
+    PasswordConvertCase{"User ID=u;PASSWORD=;Host=h", "User ID=u;PASSWORD=;Host=h"}));
 
-struct MaskCase {
+struct ConnectionMaskCase {
     const char* in;
     const char* out;
 };
 
-class MaskConnectionStringTest : public ::testing::TestWithParam<MaskCase> {};
+class MaskConnectionStringTest : public ::testing::TestWithParam<ConnectionMaskCase> {};
 
 TEST_P(MaskConnectionStringTest, NoPasswordValueIsShown) {
     EXPECT_EQ(MaskConnectionString(QString::fromUtf8(GetParam().in)), QString::fromUtf8(GetParam().out));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MaskConnectionStringTest, ::testing::Values(
-    MaskCase{"Provider=PostgreSQL;Host=h;Password=secret;User ID=u",
+    ConnectionMaskCase{"Provider=PostgreSQL;Host=h;Password=secret;User ID=u",
              "Provider=PostgreSQL;Host=h;Password=***;User ID=u"},
-    MaskCase{"Password=secret", "Password=***"},
-    MaskCase{"PWD = \"se;cr\"\"et\";Host=h", "PWD = ***;Host=h"},
-    MaskCase{"Persist Security Info=False;Data Source=a.db", "Persist Security Info=False;Data Source=a.db"}));
+    ConnectionMaskCase{"Password=secret", "Password=***"},
+    ConnectionMaskCase{"PWD = \"se;cr\"\"et\";Host=h", "PWD = ***;Host=h"},
+    ConnectionMaskCase{"Persist Security Info=False;Data Source=a.db", "Persist Security Info=False;Data Source=a.db"}));
 
 // A keyring of the test: remembers what it was given, refuses when told to.
-class FakeSecretStore : public TSecretStore {
+class ConnectionFakeSecretStore : public TSecretStore {
 public:
     bool refuse = false;
     QMap<QString, QByteArray> secrets;
@@ -147,7 +147,7 @@ TEST_F(GetConnectionStringTest, WithoutAnySettingsTheUsersOwnCatalogIsUsed) {
 }
 
 TEST_F(GetConnectionStringTest, StoredPasswordGoesToTheSecretStoreAndNeverIntoTheFile) {
-    FakeSecretStore store;
+    ConnectionFakeSecretStore store;
     const QString full = QStringLiteral("Provider=PostgreSQL;Host=h;Password=s3cr;et;User ID=u");
     const QString quoted = QStringLiteral("Provider=PostgreSQL;Host=h;Password=\"s3cr;et\";User ID=u");
     StoreConnectionString(registry_, quoted, &store);
@@ -161,7 +161,7 @@ TEST_F(GetConnectionStringTest, StoredPasswordGoesToTheSecretStoreAndNeverIntoTh
 TEST_F(GetConnectionStringTest, WithoutAKeyringThePasswordStaysScrambledInAnOwnerOnlyFile) {
     const QString fileName = dir_.filePath(QStringLiteral("config.xml"));
     TRegistryXML registry(fileName);
-    FakeSecretStore refusing;
+    ConnectionFakeSecretStore refusing;
     refusing.refuse = true;
     StoreConnectionString(registry, QStringLiteral("Provider=PostgreSQL;Password=abc;Host=h"), &refusing);
     QFile file(fileName);
