@@ -1,0 +1,192 @@
+#include "platform/objectmodel/ocl/RuntimeModel.h"
+
+#include "platform/objectmodel/ocl/Semantics.h"
+
+namespace om::ocl {
+
+// One subscription of an outside listener: the runtime's subscriptions are spent by their notification.
+class RuntimeModel::OneShot : public om::Subscriber {
+public:
+    explicit OneShot(Listener listener) : listener_(std::move(listener)) {}
+    void receive(om::Object&, const om::MemberInfo&) override {
+        const Listener copy = listener_;
+        copy();
+    }
+
+private:
+    Listener listener_;
+};
+
+RuntimeModel::RuntimeModel(om::System& system) : system_(system) {}
+RuntimeModel::~RuntimeModel() = default;
+
+Value RuntimeModel::fromRuntime(const om::Value& v) {
+    switch (v.index()) {
+    case 1:
+        return Value(std::get<bool>(v));
+    case 2:
+        return Value(qint64(std::get<qint32>(v)));
+    case 3:
+        return Value(std::get<double>(v));
+    case 4:
+        return Value(std::get<QString>(v));
+    case 5:
+        return Value(QString::fromUtf8(std::get<QByteArray>(v)));
+    case 6:
+        return Value(ref(std::get<om::Object*>(v)));
+    default:
+        return {};
+    }
+}
+
+om::Value RuntimeModel::toRuntime(const Value& v0, const om::MemberInfo& member) {
+    Value v = v0;
+    if (v.isCollection()) v = v.count() ? v.elements().front() : Value();
+    if (v.isNil()) return {};
+    if (member.kind == om::MemberKind::SingleLink) return om::Value(object(v.toObject()));
+    switch (member.type) {
+    case om::AttributeType::Integer:
+        if (v.isNumber()) return om::Value(qint32(v.toInteger()));
+        if (v.isBoolean()) return om::Value(qint32(v.toBool()));
+        break;
+    case om::AttributeType::Double:
+        if (v.isNumber()) return om::Value(v.toReal());
+        break;
+    case om::AttributeType::Boolean:
+        if (v.isBoolean()) return om::Value(v.toBool());
+        break;
+    case om::AttributeType::Blob:
+        if (v.isString()) return om::Value(v.toText().toUtf8());
+        break;
+    case om::AttributeType::String:
+    case om::AttributeType::ShortString:
+        if (v.isString()) return om::Value(v.toText());
+        if (v.isInteger()) return om::Value(QString::number(v.toInteger()));
+        if (v.isReal()) return om::Value(FormatReal(v.toReal(), QLatin1Char('.')));
+        if (v.isBoolean()) return om::Value(v.toBool() ? QStringLiteral("True") : QStringLiteral("False"));
+        break;
+    }
+    throw om::Error(QStringLiteral("%1.%2 cannot hold %3").arg(member.owner->name, member.name, v.debugText()));
+}
+
+ClassRef RuntimeModel::findClass(const QString& name) const { return ClassRef{system_.typeSystem().classInfo(name)}; }
+QString RuntimeModel::className(ClassRef cls) const { return cls ? classInfo(cls)->name : QString(); }
+ClassRef RuntimeModel::superClass(ClassRef cls) const { return ClassRef{classInfo(cls)->superclass}; }
+ClassRef RuntimeModel::classOf(ObjectRef o) const { return ClassRef{&object(o)->classInfo()}; }
+
+MemberRef RuntimeModel::findMember(ClassRef cls, const QString& name) const {
+    const om::ClassInfo* c = classInfo(cls);
+    const om::MemberInfo* found = nullptr;
+    for (const om::MemberInfo* m : c->members)
+        if (m->name == name) found = m;
+    if (!found) found = c->member(name);
+    if (!found) return {};
+    const MemberKind kind = found->kind == om::MemberKind::Attribute    ? MemberKind::Attribute
+                            : found->kind == om::MemberKind::SingleLink ? MemberKind::SingleLink
+                                                                        : MemberKind::MultiLink;
+    return MemberRef{found, kind};
+}
+
+QString RuntimeModel::memberName(MemberRef member) const { return memberInfo(member)->name; }
+
+Value RuntimeModel::readAttribute(ObjectRef o, MemberRef member) {
+    return fromRuntime(object(o)->get(memberInfo(member)->index));
+}
+
+ObjectRef RuntimeModel::readSingleLink(ObjectRef o, MemberRef member) {
+    return ref(object(o)->get(memberInfo(member)->index).toObject());
+}
+
+void RuntimeModel::readMultiLink(ObjectRef o, MemberRef member, std::vector<ObjectRef>& out) {
+    for (om::Object* t : object(o)->list(memberInfo(member)->index).items())
+        if (t) out.push_back(ref(t));
+}
+
+void RuntimeModel::allInstances(ClassRef cls, std::vector<ObjectRef>& out) {
+    for (om::Object* o : system_.allInstances(*classInfo(cls))) out.push_back(ref(o));
+}
+
+void RuntimeModel::allLoadedObjects(ClassRef cls, std::vector<ObjectRef>& out) { allInstances(cls, out); }
+
+QString RuntimeModel::objectIdText(ObjectRef o) const {
+    const om::Object* obj = object(o);
+    // An object not stored yet has an internal identifier, negative, until it is saved.
+    return obj->dbId() >= 0 ? QString::number(obj->dbId()) : QStringLiteral("-%1").arg(obj->serial());
+}
+
+PersistenceState RuntimeModel::persistenceState(ObjectRef o) const {
+    switch (object(o)->persistenceState()) {
+    case om::PersistenceState::Current:
+        return PersistenceState::Current;
+    case om::PersistenceState::Modified:
+        return PersistenceState::Modified;
+    case om::PersistenceState::Invalid:
+        return PersistenceState::Invalid;
+    case om::PersistenceState::Transient:
+        return PersistenceState::Transient;
+    case om::PersistenceState::Deleted:
+        break;
+    }
+    return PersistenceState::Other;
+}
+
+bool RuntimeModel::isExisting(ObjectRef o) const { return !object(o)->isDeleted(); }
+qint64 RuntimeModel::identityNumber(ObjectRef o) const { return qint64(object(o)->serial()); }
+
+ObjectRef RuntimeModel::objectByIdentity(qint64 number) const {
+    return number < 0 ? ObjectRef{} : ref(system_.objectByKey(QStringLiteral("M%1").arg(number)));
+}
+
+ObjectRef RuntimeModel::objectByDatabaseId(qint64 id) { return ref(system_.objectByDbId(id)); }
+
+quint64 RuntimeModel::subscribeMember(ObjectRef o, MemberRef member, Listener listener) {
+    const quint64 id = nextSubscription_++;
+    auto sub = std::make_unique<OneShot>(std::move(listener));
+    system_.subscribe(*object(o), *memberInfo(member), *sub);
+    subscriptions_[id] = std::move(sub);
+    return id;
+}
+
+void RuntimeModel::unsubscribe(quint64 id) { subscriptions_.erase(id); }
+
+// ---- RuntimeEvaluator ----
+
+RuntimeEvaluator::RuntimeEvaluator(om::System& system) : model_(system), interpreter_(model_) {
+    system.setExpressionEvaluator(this);
+}
+
+RuntimeEvaluator::~RuntimeEvaluator() { model_.system().setExpressionEvaluator(nullptr); }
+
+void RuntimeEvaluator::evaluate(om::Derivation& d) {
+    Value result;
+    try {
+        result = interpreter_.evaluate(d.member.expression, RuntimeModel::value(&d.self));
+    } catch (const Error& e) {
+        throw om::Error(QStringLiteral("%1.%2: %3").arg(d.self.classInfo().name, d.member.name, e.message()));
+    }
+    if (d.member.isMulti()) {
+        d.list.clear();
+        const Value all = result.asCollection();
+        for (const Value& e : all.elements())
+            if (e.isObject()) d.list.push_back(RuntimeModel::object(e.toObject()));
+        return;
+    }
+    d.value = RuntimeModel::toRuntime(result, d.member);
+}
+
+QStringList RuntimeEvaluator::checkExpressions() {
+    QStringList errors;
+    for (const auto& cls : model_.system().typeSystem().classes()) {
+        for (const auto& m : cls->ownMembers) {
+            if (m->derivation != om::DerivationKind::Expression) continue;
+            try {
+                interpreter_.parse(m->expression);
+            } catch (const Error& e) {
+                errors << QStringLiteral("%1.%2: %3").arg(cls->name, m->name, e.message());
+            }
+        }
+    }
+    return errors;
+}
+
+}  // namespace om::ocl

@@ -1,0 +1,85 @@
+#pragma once
+
+// The object-model runtime (om::System) seen by the interpreter, and the interpreter installed as the runtime's
+// evaluator of expression-derived members.
+//
+//   om::System system(types);
+//   om::ocl::RuntimeEvaluator ocl(system);   // installs itself; removes itself when destroyed
+//   object->get("nameAndDocument");          // derived by its model expression
+//   ocl.interpreter().evaluate("parts->select(visible)", om::ocl::RuntimeModel::ref(group));
+
+#include "platform/objectmodel/Object.h"
+#include "platform/objectmodel/System.h"
+#include "platform/objectmodel/ocl/Interpreter.h"
+
+#include <map>
+#include <memory>
+
+namespace om::ocl {
+
+class RuntimeModel : public ObjectModel {
+public:
+    explicit RuntimeModel(om::System& system);
+    ~RuntimeModel() override;
+
+    om::System& system() const { return system_; }
+    static ObjectRef ref(const om::Object* object) { return ObjectRef{object}; }
+    static Value value(const om::Object* object) { return Value(ref(object)); }
+    static om::Object* object(ObjectRef r) { return const_cast<om::Object*>(static_cast<const om::Object*>(r.p)); }
+    static const om::ClassInfo* classInfo(ClassRef c) { return static_cast<const om::ClassInfo*>(c.p); }
+    static const om::MemberInfo* memberInfo(MemberRef m) { return static_cast<const om::MemberInfo*>(m.p); }
+
+    // Conversions between the runtime's member values and expression values.
+    static Value fromRuntime(const om::Value& v);
+    static om::Value toRuntime(const Value& v, const om::MemberInfo& member);
+
+    ClassRef findClass(const QString& name) const override;
+    QString className(ClassRef cls) const override;
+    ClassRef superClass(ClassRef cls) const override;
+    ClassRef classOf(ObjectRef object) const override;
+    MemberRef findMember(ClassRef cls, const QString& name) const override;
+    QString memberName(MemberRef member) const override;
+    Value readAttribute(ObjectRef object, MemberRef member) override;
+    ObjectRef readSingleLink(ObjectRef object, MemberRef member) override;
+    void readMultiLink(ObjectRef object, MemberRef member, std::vector<ObjectRef>& out) override;
+    void allInstances(ClassRef cls, std::vector<ObjectRef>& out) override;
+    void allLoadedObjects(ClassRef cls, std::vector<ObjectRef>& out) override;
+    QString objectIdText(ObjectRef object) const override;
+    PersistenceState persistenceState(ObjectRef object) const override;
+    bool isExisting(ObjectRef object) const override;
+    qint64 identityNumber(ObjectRef object) const override;
+    ObjectRef objectByIdentity(qint64 number) const override;
+    ObjectRef objectByDatabaseId(qint64 id) override;
+    quint64 subscribeMember(ObjectRef object, MemberRef member, Listener listener) override;
+    void unsubscribe(quint64 id) override;
+
+private:
+    class OneShot;
+    om::System& system_;
+    quint64 nextSubscription_ = 1;
+    std::map<quint64, std::unique_ptr<OneShot>> subscriptions_;
+};
+
+// Derives the runtime's expression members with the interpreter. Members and extents an evaluation reads are
+// subscribed by the runtime itself, so a derived value is computed again only after what it read changed.
+class RuntimeEvaluator : public om::ExpressionEvaluator {
+public:
+    explicit RuntimeEvaluator(om::System& system);
+    ~RuntimeEvaluator() override;
+
+    RuntimeModel& model() { return model_; }
+    Interpreter& interpreter() { return interpreter_; }
+
+    // Failures reach the runtime's callers as om::Error carrying the interpreter's message.
+    void evaluate(om::Derivation& derivation) override;
+
+    // Parses every expression-derived member of the type system; "Class.member: message" for each that
+    // does not parse (none for a sound model).
+    QStringList checkExpressions();
+
+private:
+    RuntimeModel model_;
+    Interpreter interpreter_;
+};
+
+}  // namespace om::ocl

@@ -1,0 +1,137 @@
+// The interpreter over the object-model runtime, with the business model's own description: every
+// expression-derived member parses and evaluates, and the derived values follow changes.
+#include "platform/objectmodel/ocl/ObjectLookup.h"
+#include "platform/objectmodel/ocl/RuntimeModel.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace om::ocl {
+namespace {
+
+QString BusinessModelDescription() {
+    QFile f(QStringLiteral(SUITE_SOURCE_DIR "/materials/model/BusinessClasses.model"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+class RuntimeFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString description = BusinessModelDescription();
+        if (description.isEmpty()) GTEST_SKIP() << "business model description not found";
+        auto types = om::TypeSystem::build(description);
+        ASSERT_TRUE(types->errors().isEmpty()) << types->errors().join(u'\n').toStdString();
+        system = std::make_unique<om::System>(types);
+        ocl = std::make_unique<RuntimeEvaluator>(*system);
+    }
+    om::Object* create(const char* cls) { return system->create(QString::fromLatin1(cls)); }
+    Value eval(const char* text, om::Object* self, const Variables& vars = {}) {
+        return ocl->interpreter().evaluate(QString::fromUtf8(text), RuntimeModel::value(self), vars);
+    }
+
+    std::unique_ptr<om::System> system;
+    std::unique_ptr<RuntimeEvaluator> ocl;
+};
+
+TEST_F(RuntimeFixture, EveryDerivationOfTheModelParses) {
+    EXPECT_TRUE(ocl->checkExpressions().isEmpty()) << ocl->checkExpressions().join(u'\n').toStdString();
+    int expressions = 0;
+    for (const auto& cls : system->typeSystem().classes())
+        for (const auto& m : cls->ownMembers) expressions += m->derivation == om::DerivationKind::Expression;
+    // 234 derivations, less the derived roles that are not navigable and so are no members.
+    EXPECT_GE(expressions, 230);
+}
+
+TEST_F(RuntimeFixture, EveryDerivedMemberEvaluatesOnANewObjectOfEveryClass) {
+    QStringList failures;
+    int evaluated = 0;
+    for (const auto& cls : system->typeSystem().classes()) {
+        if (cls->abstract) continue;
+        om::Object* o = system->create(*cls);
+        for (const om::MemberInfo* m : cls->members) {
+            if (m->derivation != om::DerivationKind::Expression) continue;
+            try {
+                if (m->isMulti()) o->list(m->index).items();
+                else o->get(m->index);
+                ++evaluated;
+            } catch (const std::exception& e) {
+                failures << QStringLiteral("%1.%2: %3").arg(cls->name, m->name, QString::fromUtf8(e.what()));
+            }
+        }
+    }
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
+    EXPECT_GT(evaluated, 234);
+}
+
+TEST_F(RuntimeFixture, NameAndDocumentFollowsTheDocument) {
+    om::Object* doc = create("GOST");
+    doc->set(u"name", om::Value("ГОСТ 1050-88"));
+    om::Object* placement = create("GOST_Mat");
+    placement->set(u"gost", om::Value(doc));
+    om::Object* steel = create("Material");
+    steel->set(u"name", om::Value("Сталь 20"));
+    steel->set(u"gost_Mat", om::Value(placement));
+    EXPECT_EQ(steel->get(u"nameAndDocument").toString(), QStringLiteral("Сталь 20 ГОСТ 1050-88"));
+    doc->set(u"name", om::Value("ГОСТ 1050-2013"));
+    EXPECT_EQ(steel->get(u"nameAndDocument").toString(), QStringLiteral("Сталь 20 ГОСТ 1050-2013"));
+    steel->set(u"gost_Mat", om::Value(static_cast<om::Object*>(nullptr)));
+    EXPECT_EQ(steel->get(u"nameAndDocument").toString(), QStringLiteral("Сталь 20"));
+    steel->set(u"name", om::Value(QString()));
+    EXPECT_EQ(steel->get(u"nameAndDocument").toString(), QString());
+}
+
+TEST_F(RuntimeFixture, TreePathsAndDisplayNames) {
+    om::Object* top = create("MaterialGroup");
+    top->set(u"name", om::Value("Металлы"));
+    om::Object* steel = create("Material");
+    steel->set(u"name", om::Value("Сталь"));
+    steel->set(u"partOf", om::Value(top));
+    EXPECT_EQ(steel->get(u"path").toString(), QStringLiteral("Металлы\\Сталь"));
+    EXPECT_EQ(steel->get(u"level").toInt(), 1);
+    EXPECT_EQ(steel->get(u"pathDelimited").toString(), QStringLiteral("Металлы\\ Сталь"));
+    EXPECT_EQ(eval("parts->size", top), Value(1));
+    EXPECT_EQ(steel->get(u"displayName").toString(), QStringLiteral("Материал"));
+    EXPECT_EQ(create("UserConfig")->get(u"displayName").toString(), QStringLiteral("UserConfig.displayName"));
+}
+
+TEST_F(RuntimeFixture, SimpleLocationOfASortamentInstance) {
+    om::Object* sortament = create("Sortament");
+    sortament->set(u"objectID", om::Value("VS"));
+    om::Object* material = create("Material");
+    material->set(u"objectID", om::Value("VM"));
+    om::Object* link = create("SortamentMaterial");
+    link->set(u"sortament", om::Value(sortament));
+    link->set(u"material", om::Value(material));
+    om::Object* instance = create("SortamentEx");
+    instance->set(u"objectID", om::Value("VX"));
+    instance->set(u"sortamentMaterial", om::Value(link));
+    EXPECT_EQ(instance->get(u"simpleLocation").toString(), QStringLiteral("6;Sortament:VS;Material:VM^SortamentEx:VX"));
+}
+
+TEST_F(RuntimeFixture, NewObjectsStatesAndLookups) {
+    om::Object* fresh = create("Material");
+    EXPECT_EQ(eval("persistenceState", fresh).toText(), QStringLiteral("bvpsModified"));
+    EXPECT_EQ(eval("boldObjectIsNew", fresh), Value(true));
+    EXPECT_EQ(eval("selfObj", fresh), Value(qint64(fresh->serial())));
+    fresh->set(u"objectID", om::Value("V00000000000000000000000000000042"));
+    EXPECT_EQ(FindObjectByKey(ocl->interpreter(), "Material", "V00000000000000000000000000000042"), RuntimeModel::ref(fresh));
+    EXPECT_EQ(FindObjectByKey(ocl->interpreter(), "Nothing", fresh->locatorKey()), RuntimeModel::ref(fresh));
+    om::Object* stored = system->loadObject(*system->typeSystem().classInfo(u"Material"), 12);
+    EXPECT_EQ(FindObjectByKey(ocl->interpreter(), "AnyClass", "P12"), RuntimeModel::ref(stored));
+    EXPECT_EQ(eval("persistenceState", stored).toText(), QStringLiteral("bvpsCurrent"));
+    EXPECT_EQ(eval("innerBoldID", stored), Value(12));
+    EXPECT_THROW(FindObjectByKey(ocl->interpreter(), "Material", "Mx"), Error);
+    EXPECT_FALSE(FindObjectByKey(ocl->interpreter(), "Material", "V0000000000000000000000000000004'"));
+}
+
+TEST_F(RuntimeFixture, EvaluationErrorsReachRuntimeCallersAsRuntimeErrors) {
+    om::Object* top = create("MaterialGroup");
+    om::Object* child = create("MaterialGroup");
+    child->set(u"partOf", om::Value(top));
+    EXPECT_THROW(eval("partOf.nosuchmember", child), EvalError);
+    EXPECT_EQ(eval("allParents->size", child), Value(1));
+}
+
+}  // namespace
+}  // namespace om::ocl
