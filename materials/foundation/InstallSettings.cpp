@@ -9,8 +9,6 @@ namespace materials {
 
 namespace {
 
-constexpr qsizetype kInstallShortStringLength = 255;
-
 // Sections by name, the top of the file under the empty name; keys of a section by name.
 using InstallSections = QHash<QString, QHash<QString, QString>>;
 
@@ -68,7 +66,7 @@ void ReadInstallParams(TInstallParams& params, const QString& fileName) {
     const QHash<QString, QString>& values =
         !version.isEmpty() && versionSection != sections.constEnd() ? *versionSection : top;
     params.ProviderKind = pkSQLite;
-    params.DatabaseFile = values.value(QStringLiteral("DBFullName")).left(kInstallShortStringLength);
+    params.DatabaseFile = values.value(QStringLiteral("DBFullName"));
     params.ConnectionString.clear();
 }
 

@@ -21,7 +21,7 @@ enum TProviderKind : std::uint8_t {
 // What the catalog's installation left for every user of the machine.
 struct TInstallParams {
     std::uint8_t ProviderKind = pkNone;
-    // The catalog database file, at most 255 characters.
+    // The catalog database file, whole: a name cut short would open another, empty database.
     QString DatabaseFile;
     // A ready connection string; when it is not blank it is used unchanged.
     QString ConnectionString;

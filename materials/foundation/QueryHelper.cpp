@@ -79,7 +79,6 @@ void TSqlQuery::Run() {
         // PostgreSQL prepares no schema statements: a statement without parameters runs as it is.
         preparedSql_.clear();
         query_ = QSqlQuery(connection_);
-        query_.setForwardOnly(true);
         if (!query_.exec(sql_)) {
             const QSqlError error = query_.lastError();
             query_.finish();
@@ -89,7 +88,6 @@ void TSqlQuery::Run() {
     }
     if (preparedSql_ != sql_ || preparedSql_.isEmpty()) {
         query_ = QSqlQuery(connection_);
-        query_.setForwardOnly(true);
         if (!query_.prepare(sql_)) {
             preparedSql_.clear();
             RaiseQueryError(query_.lastError());

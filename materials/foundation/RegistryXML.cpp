@@ -1,6 +1,7 @@
 #include "materials/foundation/RegistryXML.h"
 
 #include "materials/foundation/Exception.h"
+#include "materials/foundation/Tracer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -186,8 +187,13 @@ void TRegistryXML::DeleteKey(const QString& path) {
 }
 
 void TRegistryXML::Flush() {
-    if (!fileName_.isEmpty()) {
-        Save(fileName_);
+    if (fileName_.isEmpty() || Save(fileName_)) {
+        return;
+    }
+    // Settings are never worth stopping the user for, but a run whose settings were lost leaves a trace.
+    try {
+        GetTracer().Write(QStringLiteral("Не удалось сохранить настройки в файл %1").arg(fileName_), true);
+    } catch (const EMaterialsError&) {
     }
 }
 

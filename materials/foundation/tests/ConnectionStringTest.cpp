@@ -139,6 +139,18 @@ TEST_F(GetConnectionStringTest, InstallSettingsWithoutVersionSectionAreReadFromT
     EXPECT_EQ(Read(), QStringLiteral("Provider=SQLite;Data Source=/opt/m/cat.db"));
 }
 
+TEST_F(GetConnectionStringTest, LongDatabaseNamesAreNotCutShort) {
+    const QString longName = QStringLiteral("/srv/") + QString(300, QLatin1Char('d')) + QStringLiteral("/m.db");
+    QFile file(installFile_);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("DBFullName=" + longName.toUtf8() + "\n");
+    file.close();
+    TInstallParams params;
+    ReadInstallParams(params, installFile_);
+    EXPECT_EQ(params.DatabaseFile, longName);
+    EXPECT_EQ(params.ProviderKind, pkSQLite);
+}
+
 TEST_F(GetConnectionStringTest, WithoutAnySettingsTheUsersOwnCatalogIsUsed) {
     installFile_ = dir_.filePath(QStringLiteral("missing.conf"));
     const QString result = Read();
