@@ -160,14 +160,12 @@ TEST_F(GetConnectionStringTest, WithoutAnySettingsTheUsersOwnCatalogIsUsed) {
 
 TEST_F(GetConnectionStringTest, StoredPasswordGoesToTheSecretStoreAndNeverIntoTheFile) {
     ConnectionFakeSecretStore store;
-    const QString full = QStringLiteral("Provider=PostgreSQL;Host=h;Password=s3cr;et;User ID=u");
     const QString quoted = QStringLiteral("Provider=PostgreSQL;Host=h;Password=\"s3cr;et\";User ID=u");
     StoreConnectionString(registry_, quoted, &store);
     EXPECT_EQ(store.secrets.value(QStringLiteral("ADOConnection")), QByteArray("s3cr;et"));
     EXPECT_FALSE(registry_.ToXML().contains("s3cr"));
     EXPECT_EQ(ParseConnectionString(Read(&store)).Password, QStringLiteral("s3cr;et"));
     EXPECT_EQ(ParseConnectionString(Read(&store)).User, QStringLiteral("u"));
-    Q_UNUSED(full);
 }
 
 TEST_F(GetConnectionStringTest, WithoutAKeyringThePasswordStaysScrambledInAnOwnerOnlyFile) {
