@@ -394,6 +394,11 @@ void TypeSystem::resolve() {
         }
         c->ownMembers = std::move(kept);
     }
+    for (ClassInfo* c : order) {
+        c->slotMap.clear();
+        for (const MemberInfo* m : c->members)
+            c->slotMap.push_back(m->derivation != DerivationKind::None ? -1 - c->derivedSlots++ : c->heldSlots++);
+    }
     if (order.size() != m_classes.size()) m_errors << QStringLiteral("Classes outside the root's tree");
     // Ends of derived, not navigable roles lose their partner.
     for (auto& c : m_classes)
@@ -413,8 +418,9 @@ void TypeSystem::defineOptionBit(QStringView className, QStringView member, QStr
     if (!c) throw Error(QStringLiteral("Unknown class %1").arg(className));
     auto* m = const_cast<MemberInfo*>(c->member(member));
     const MemberInfo* s = c->member(source);
-    if (!m || !s || m->type != AttributeType::Boolean || s->type != AttributeType::Integer)
-        throw Error(QStringLiteral("Class %1 has no Boolean member %2 over an Integer %3").arg(className, member, source));
+    if (!m || !s || m->type != AttributeType::Boolean || s->type != AttributeType::Integer ||
+        m->derivation == DerivationKind::None)
+        throw Error(QStringLiteral("Class %1 has no derived Boolean member %2 over an Integer %3").arg(className, member, source));
     m->bitSource = s;
     m->bitMask = mask;
 }

@@ -134,6 +134,12 @@ public:
     const MemberInfo* memberAt(int index) const { return members[size_t(index)]; }
     int ownStoredCount() const;
 
+    // Where objects keep each member's value: held members in one array made with the object, derived members in a
+    // second array made on the first derivation. slotMap[i] >= 0 is a held slot, -1 - slotMap[i] a derived one.
+    std::vector<int> slotMap;
+    int heldSlots = 0;
+    int derivedSlots = 0;
+
 private:
     friend class TypeSystem;
     QHash<QString, const MemberInfo*> m_byName;  // lower-case names
@@ -165,7 +171,7 @@ public:
     const GeneratedCode* generatedCode() const { return m_code; }
     QString checksum() const { return m_checksum; }
 
-    // Makes the Boolean `member` of `className` a view of `mask` of the Integer `source` of the same object:
+    // Makes the derived Boolean `member` of `className` a view of `mask` of the Integer `source` of the same object:
     // reading tests the bits, assigning sets or clears them and leaves the other bits alone.
     void defineOptionBit(QStringView className, QStringView member, QStringView source, qint32 mask);
 

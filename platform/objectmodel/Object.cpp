@@ -64,14 +64,19 @@ Subscriber::~Subscriber() { m_token->subscriber = nullptr; }
 // ---- Object ----
 
 Object::Object(const ObjectInit& init)
-    : m_class(init.cls), m_system(init.system), m_slots(new Slot[init.cls->members.size()]),
+    : m_class(init.cls), m_system(init.system), m_slots(new Slot[size_t(init.cls->heldSlots)]),
       m_serial(init.system->m_nextSerial++) {}
 
 Object::~Object() {
     if (m_extra && m_extra->token) m_extra->token->object = nullptr;
 }
 
-Object::Slot& Object::slot(int index) { return m_slots[size_t(index)]; }
+Object::Slot& Object::slot(int index) {
+    const int at = m_class->slotMap[size_t(index)];
+    if (at >= 0) return m_slots[size_t(at)];
+    if (!m_derived) m_derived.reset(new Slot[size_t(m_class->derivedSlots)]);
+    return m_derived[size_t(-1 - at)];
+}
 
 Object::Extra& Object::extra() {
     if (!m_extra) m_extra = std::make_unique<Extra>();
@@ -89,10 +94,10 @@ QString Object::locatorKey() const {
 
 PersistenceState Object::memberState(int index) const {
     const MemberInfo& m = *m_class->members[size_t(index)];
-    const Slot& s = m_slots[size_t(index)];
     if (m_state == PersistenceState::Deleted) return PersistenceState::Deleted;
     if (m_state == PersistenceState::Transient || !m.persistent || m.isDerived() || m.isLinkObjects)
         return PersistenceState::Transient;
+    const Slot& s = const_cast<Object*>(this)->slot(index);
     if (!(s.flags & Fetched)) return PersistenceState::Invalid;
     if (isNew() || (s.flags & Modified)) return PersistenceState::Modified;
     return PersistenceState::Current;
@@ -139,7 +144,7 @@ void Object::ensureDerived(int index) {
     DerivationFrame* previous = t_frame;
     t_frame = &frame;
     Derivation d{*this, m, s.value, {}};
-    if (s.list) d.list = s.list->m_items;
+    if (s.list) d.list = s.list->rawItems();
     try {
         if (m.bitSource) {
             d.value = Value((get(m.bitSource->index).toInt() & m.bitMask) != 0);
@@ -160,7 +165,7 @@ void Object::ensureDerived(int index) {
     t_frame = previous;
     if (m.isMulti()) {
         if (!s.list) s.list = std::make_unique<ObjectList>(this, &m);
-        s.list->m_items = std::move(d.list);
+        s.list->assignRaw(std::move(d.list));
     } else {
         s.value = coerce(m, d.value);
     }
@@ -288,12 +293,98 @@ void System::subscribeToExtentConst(const ClassInfo& cls) const {
 
 void System::setLoadedLinks(Object* object, const MemberInfo& member, const std::vector<Object*>& targets) {
     ObjectList& list = object->list(member.index);
-    list.m_items = targets;
+    list.assignRaw(targets);
     object->slot(member.index).flags = quint8((object->slot(member.index).flags | Fetched) & ~Modified);
     changed(object, member);
 }
 
 // ---- ObjectList ----
+
+namespace {
+// Lists shorter than this are scanned; longer ones keep an index of positions.
+constexpr size_t kIndexedListSize = 64;
+}  // namespace
+
+void ObjectList::rebuildIndex() const {
+    if (m_items.size() < kIndexedListSize) {
+        m_index.reset();
+        return;
+    }
+    if (!m_index) m_index = std::make_unique<std::unordered_map<const Object*, size_t>>();
+    m_index->clear();
+    m_index->reserve(m_items.size());
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i]) (*m_index)[m_items[i]] = i;
+}
+
+void ObjectList::compact() const {
+    if (!m_holes) return;
+    m_items.erase(std::remove(m_items.begin(), m_items.end(), nullptr), m_items.end());
+    m_holes = 0;
+    rebuildIndex();
+}
+
+const std::vector<Object*>& ObjectList::rawItems() const {
+    compact();
+    return m_items;
+}
+
+int ObjectList::rawFind(const Object* object) const {
+    if (!object) return -1;
+    if (m_index) {
+        auto it = m_index->find(object);
+        return it == m_index->end() ? -1 : int(it->second);
+    }
+    // The last added link is the likeliest to be asked for.
+    for (size_t i = m_items.size(); i-- > 0;)
+        if (m_items[i] == object) return int(i);
+    return -1;
+}
+
+int ObjectList::logicalIndexOf(const Object* object) const {
+    compact();
+    return rawFind(object);
+}
+
+int ObjectList::rawInsert(int index, Object* object) {
+    const int logicalSize = int(m_items.size() - m_holes);
+    if (index < 0 || index >= logicalSize) {
+        m_items.push_back(object);
+        if (m_index) (*m_index)[object] = m_items.size() - 1;
+        else if (m_items.size() >= kIndexedListSize) rebuildIndex();
+        return logicalSize;
+    }
+    compact();
+    m_items.insert(m_items.begin() + index, object);
+    rebuildIndex();
+    return index;
+}
+
+bool ObjectList::rawRemove(const Object* object, bool wantIndex, int& index) {
+    const int pos = rawFind(object);
+    if (pos < 0) return false;
+    index = pos;
+    if (wantIndex && m_holes) index = pos - int(std::count(m_items.begin(), m_items.begin() + pos, nullptr));
+    if (!m_index) {
+        m_items.erase(m_items.begin() + pos);
+        return true;
+    }
+    m_index->erase(object);
+    m_items[size_t(pos)] = nullptr;
+    ++m_holes;
+    while (!m_items.empty() && !m_items.back()) {
+        m_items.pop_back();
+        --m_holes;
+    }
+    if (m_holes > m_items.size() / 2) compact();
+    return true;
+}
+
+void ObjectList::assignRaw(std::vector<Object*> items) {
+    m_items = std::move(items);
+    m_holes = 0;
+    rebuildIndex();
+}
 
 const std::vector<Object*>& ObjectList::items() const {
     if (m_owner) {
@@ -301,7 +392,7 @@ const std::vector<Object*>& ObjectList::items() const {
         if (m_member->isDerived()) m_owner->ensureDerived(m_member->index);
         else m_owner->ensureFetched(m_member->index);
     }
-    return m_items;
+    return rawItems();
 }
 
 int ObjectList::count() const { return int(items().size()); }
@@ -314,9 +405,8 @@ Object* ObjectList::at(int index) const {
 }
 
 int ObjectList::indexOf(const Object* object) const {
-    const auto& v = items();
-    auto it = std::find(v.begin(), v.end(), object);
-    return it == v.end() ? -1 : int(it - v.begin());
+    items();
+    return rawFind(object);
 }
 
 std::vector<Object*>::const_iterator ObjectList::begin() const { return items().begin(); }
@@ -331,27 +421,28 @@ void ObjectList::add(Object* object) {
     if (!object) return;
     checkWritable();
     if (m_owner) m_owner->m_system->addLink(m_owner, *m_member, object, -1);
-    else if (!contains(object)) m_items.push_back(object);
+    else if (!rawContains(object)) rawInsert(-1, object);
 }
 
 void ObjectList::insert(int index, Object* object) {
     if (!object) return;
     checkWritable();
     if (m_owner) m_owner->m_system->addLink(m_owner, *m_member, object, index);
-    else if (!contains(object)) m_items.insert(m_items.begin() + std::clamp<qsizetype>(index, 0, qsizetype(m_items.size())), object);
+    else if (!rawContains(object)) rawInsert(std::max(index, 0), object);
 }
 
 void ObjectList::remove(Object* object) {
     if (!object) return;
     checkWritable();
+    int index = -1;
     if (m_owner) m_owner->m_system->removeLink(m_owner, *m_member, object);
-    else m_items.erase(std::remove(m_items.begin(), m_items.end(), object), m_items.end());
+    else rawRemove(object, false, index);
 }
 
 void ObjectList::clear() {
     checkWritable();
     if (!m_owner) {
-        m_items.clear();
+        assignRaw({});
         return;
     }
     const std::vector<Object*> copy = items();

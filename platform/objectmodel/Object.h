@@ -5,6 +5,7 @@
 #include "platform/objectmodel/Model.h"
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace om {
@@ -160,7 +161,8 @@ private:
 
     const ClassInfo* m_class;
     System* m_system;
-    std::unique_ptr<Slot[]> m_slots;
+    std::unique_ptr<Slot[]> m_slots;    // held members
+    std::unique_ptr<Slot[]> m_derived;  // derived members, made on first use
     std::unique_ptr<Extra> m_extra;  // subscriptions and the like, made on first use
     quint64 m_serial;
     qint64 m_dbId = -1;
@@ -205,9 +207,24 @@ private:
     friend class System;
     friend class Object;
     void checkWritable() const;
+    // Storage. Long lists keep an index of positions and leave holes where links were removed, closed up before the
+    // next read, so that removing many links one by one does not cost a scan and a shift each.
+    const std::vector<Object*>& rawItems() const;
+    bool rawContains(const Object* object) const { return rawFind(object) >= 0; }
+    int rawFind(const Object* object) const;  // position in the storage, holes counted; -1 when absent
+    int logicalIndexOf(const Object* object) const;
+    int rawInsert(int index, Object* object);  // answers the position given
+    // Removes `object`; answers whether it was there and, when `wantIndex`, its position before removal.
+    bool rawRemove(const Object* object, bool wantIndex, int& index);
+    void assignRaw(std::vector<Object*> items);
+    void compact() const;
+    void rebuildIndex() const;
+
     Object* m_owner = nullptr;
     const MemberInfo* m_member = nullptr;
-    std::vector<Object*> m_items;
+    mutable std::vector<Object*> m_items;
+    mutable size_t m_holes = 0;
+    mutable std::unique_ptr<std::unordered_map<const Object*, size_t>> m_index;
 };
 
 }  // namespace om

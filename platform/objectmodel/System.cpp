@@ -41,11 +41,13 @@ Object* System::create(const ClassInfo& cls) {
     if (cls.abstract) throw Error(QStringLiteral("Class %1 is abstract and has no objects").arg(cls.name));
     Object* o = instantiate(cls);
     for (const MemberInfo* m : cls.members) {
+        if (m->derivation != DerivationKind::None) continue;  // derived members start stale, made on first read
         Object::Slot& s = o->slot(m->index);
         s.flags = Fetched;
-        if (m->kind == MemberKind::Attribute && !m->isDerived())
-            s.value = m->hasInitial ? m->initial : (m->nullAllowed ? Value() : Value(QString()));
-        if (m->kind == MemberKind::Attribute && !m->nullAllowed && !m->hasInitial) {
+        if (m->kind != MemberKind::Attribute) continue;
+        if (m->hasInitial) {
+            s.value = m->initial;
+        } else if (!m->nullAllowed) {
             switch (m->type) {
             case AttributeType::Integer: s.value = Value(qint32(0)); break;
             case AttributeType::Double: s.value = Value(0.0); break;
@@ -72,7 +74,7 @@ Object* System::loadObject(const ClassInfo& cls, qint64 dbId) {
     o->m_dbId = dbId;
     o->m_state = cls.persistent ? PersistenceState::Current : PersistenceState::Transient;
     for (const MemberInfo* m : cls.members)
-        if (!m->persistent || m->isDerived() || m->isLinkObjects) o->slot(m->index).flags = Fetched;
+        if (m->derivation == DerivationKind::None && (!m->persistent || m->isLinkObjects)) o->slot(m->index).flags = Fetched;
     m_byDbId[dbId] = o;
     notifyExtent(&cls);
     return o;
@@ -186,7 +188,7 @@ void System::markSaved(Object* o, qint64 dbId) {
         m_byDbId[dbId] = o;
     }
     o->m_state = PersistenceState::Current;
-    for (const MemberInfo* m : o->m_class->members) o->slot(m->index).flags &= quint8(~Modified);
+    for (int i = 0; i < o->m_class->heldSlots; ++i) o->m_slots[size_t(i)].flags &= quint8(~Modified);
 }
 
 void System::markModified(Object* o, const MemberInfo& m) {
@@ -296,8 +298,7 @@ void System::connect(Object* a, const MemberInfo* r, Object* b, int index) {
         Object* current = a->slot(r->index).value.toObject();
         if (current == b) return;
         if (current) disconnect(a, r, current);
-    } else if (a->slot(r->index).list && a->slot(r->index).list->m_items.end() !=
-                   std::find(a->slot(r->index).list->m_items.begin(), a->slot(r->index).list->m_items.end(), b)) {
+    } else if (a->slot(r->index).list && a->slot(r->index).list->rawContains(b)) {
         return;
     }
     if (r->linkClass && !r->isLinkObjects) {
@@ -365,10 +366,7 @@ void System::linkObjectEnds(Object* link, bool add) {
         if (!direct) continue;
         if (add) {
             int pos = -1;
-            if (linkObjects->isMulti()) {
-                const auto& items = x->slot(linkObjects->index).list->m_items;
-                pos = int(std::find(items.begin(), items.end(), link) - items.begin());
-            }
+            if (linkObjects->isMulti()) pos = x->slot(linkObjects->index).list->logicalIndexOf(link);
             attach(x, direct, y, pos);
         } else {
             detach(x, direct, y);
@@ -387,9 +385,7 @@ void System::attach(Object* a, const MemberInfo* r, Object* b, int index) {
         return;
     }
     if (!s.list) s.list = std::make_unique<ObjectList>(a, r);
-    auto& items = s.list->m_items;
-    if (index < 0 || size_t(index) > items.size()) index = int(items.size());
-    items.insert(items.begin() + index, b);
+    index = s.list->rawInsert(index, b);
     markModified(a, *r);
     changed(a, *r);
     for (SystemObserver* obs : m_observers) obs->linkInserted(*a, *r, b, index);
@@ -407,12 +403,8 @@ void System::detach(Object* a, const MemberInfo* r, Object* b) {
         return;
     }
     if (!s.list) return;
-    auto& items = s.list->m_items;
-    // Links are removed from the back: the last added link is the likeliest to go first.
-    auto it = std::find(items.rbegin(), items.rend(), b);
-    if (it == items.rend()) return;
-    const int index = int(items.rend() - it) - 1;
-    items.erase(items.begin() + index);
+    int index = -1;
+    if (!s.list->rawRemove(b, !m_observers.empty(), index)) return;
     markModified(a, *r);
     changed(a, *r);
     for (SystemObserver* obs : m_observers) obs->linkRemoved(*a, *r, b, index);

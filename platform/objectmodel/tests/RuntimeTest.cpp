@@ -332,3 +332,37 @@ TEST(TypeSystemTest, ChangedDescriptionRefusesActivationWithTheChecksumMessage) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RuntimeTest, LongListsKeepOrderAndPositionsWhileLinksComeAndGo) {
+    struct Removals : SystemObserver {
+        std::vector<int> indexes;
+        void linkRemoved(Object&, const MemberInfo& m, Object*, int index) override {
+            if (m.name == u"parts") indexes.push_back(index);
+        }
+    } removals;
+    Object* g = system->create(u"Group");
+    std::vector<Object*> expected;
+    for (int i = 0; i < 200; ++i) {
+        Object* item = system->create(u"Item");
+        g->list(u"parts").add(item);
+        expected.push_back(item);
+    }
+    system->addObserver(&removals);
+    for (int i = 199; i >= 0; i -= 3) {
+        expected[size_t(i)]->set(u"partOf", Value());
+        EXPECT_EQ(removals.indexes.back(), i);
+    }
+    system->removeObserver(&removals);
+    expected.erase(std::remove_if(expected.begin(), expected.end(),
+                                  [](Object* o) { return o->get(u"partOf").toObject() == nullptr; }),
+                   expected.end());
+    ObjectList& parts = g->list(u"parts");
+    EXPECT_EQ(parts.items(), expected);
+    for (int i = 0; i < int(expected.size()); ++i) EXPECT_EQ(parts.indexOf(expected[size_t(i)]), i);
+    parts.insert(5, expected.back());  // already listed: stays where it is
+    EXPECT_EQ(parts.indexOf(expected.back()), int(expected.size()) - 1);
+}
+
+}  // namespace
