@@ -26,7 +26,7 @@ public:
 
 } // namespace
 
-struct ArrayStreamFixture : ::testing::Test {
+struct ArrayStreamTest : ::testing::Test {
     std::unique_ptr<o1::SpoolClass> shapeClass = o1::MakeSpoolClass<StreamShape>("class StreamShape");
     o1::membuf buf;
     void SetUp() override { o1::spool::Reg::FlushRegistered(); }
@@ -49,7 +49,7 @@ struct ArrayStreamFixture : ::testing::Test {
     }
 };
 
-TEST_F(ArrayStreamFixture, ValueArrayIsCountThenItems) {
+TEST_F(ArrayStreamTest, ValueArrayIsCountThenItems) {
     SArray<int> a;
     for (int v : {7, -1}) a.Add(v);
     store(a);
@@ -61,7 +61,7 @@ TEST_F(ArrayStreamFixture, ValueArrayIsCountThenItems) {
     EXPECT_EQ(back.Upper(), 2u) << "the capacity is exactly the stored count";
 }
 
-TEST_F(ArrayStreamFixture, TextArrayKeepsOwnsFlagAndNulls) {
+TEST_F(ArrayStreamTest, TextArrayKeepsOwnsFlagAndNulls) {
     PArray<o1::string> a;
     a.Add(new o1::string(u"Лист"));
     a.Add(nullptr);
@@ -75,7 +75,7 @@ TEST_F(ArrayStreamFixture, TextArrayKeepsOwnsFlagAndNulls) {
     EXPECT_EQ(back[1], nullptr);
 }
 
-TEST_F(ArrayStreamFixture, PersistentItemsKeepTheirSharing) {
+TEST_F(ArrayStreamTest, PersistentItemsKeepTheirSharing) {
     PArray<StreamShape> a;
     a.Add(new StreamShape);
     a.Add(new StreamShape);
@@ -92,7 +92,7 @@ TEST_F(ArrayStreamFixture, PersistentItemsKeepTheirSharing) {
     EXPECT_EQ(back[1]->twin, back[1]);
 }
 
-TEST_F(ArrayStreamFixture, AnOwningArrayTakesAnObjectOnce) {
+TEST_F(ArrayStreamTest, AnOwningArrayTakesAnObjectOnce) {
     // The same object twice in an owning array: written as the object, then a reference to it.
     PArray<StreamShape> a(0, 1, false);
     StreamShape s;
@@ -113,7 +113,7 @@ struct ImpossibleCount {
     friend void PrintTo(const ImpossibleCount& c, std::ostream* os) { *os << c.what; }
 };
 
-class ImpossibleCountTest : public ArrayStreamFixture, public ::testing::WithParamInterface<ImpossibleCount> {};
+class ImpossibleCountTest : public ArrayStreamTest, public ::testing::WithParamInterface<ImpossibleCount> {};
 
 TEST_P(ImpossibleCountTest, LeavesTheArrayEmptyAndTheStreamFailed) {
     storeBytes(GetParam().bytes);
@@ -130,14 +130,14 @@ INSTANTIATE_TEST_SUITE_P(Table, ImpossibleCountTest, ::testing::Values(
     ImpossibleCount{"just at the limit", {0xFF, 0xFF, 0xFF, 0x0F, 0}},
     ImpossibleCount{"more items than bytes", {9, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}}));
 
-TEST_F(ArrayStreamFixture, PointerArrayCountIsTestedWithThePointerSize) {
+TEST_F(ArrayStreamTest, PointerArrayCountIsTestedWithThePointerSize) {
     storeBytes({1, 0, 0, 0, 0x10});  // owns, then 2^28 pointers: 2^31 bytes
     PArray<o1::string> a;
     EXPECT_NE(load(a) & o1::kStateFailed, 0u);
     EXPECT_EQ(a.Count(), 0u);
 }
 
-TEST_F(ArrayStreamFixture, ItemsReadBeforeAFailureStay) {
+TEST_F(ArrayStreamTest, ItemsReadBeforeAFailureStay) {
     SArray<int> a;
     for (int v : {1, 2, 3}) a.Add(v);
     store(a);

@@ -48,7 +48,7 @@ const StartupPart calculator(StartupStep::CalculatorIdentifiers, 0, "calculator"
 
 } // namespace
 
-struct RuntimeFixture : ::testing::Test {
+struct Ornil2RuntimeTest : ::testing::Test {
     void SetUp() override {
         trace.clear();
         ASSERT_TRUE(init());
@@ -56,7 +56,7 @@ struct RuntimeFixture : ::testing::Test {
     void TearDown() override { shutdown(); }
 };
 
-TEST_F(RuntimeFixture, StepsRunInOrderAndUnwindInReverse) {
+TEST_F(Ornil2RuntimeTest, StepsRunInOrderAndUnwindInReverse) {
     EXPECT_EQ(trace, (std::vector<std::string>{"calculator", "classes", "ring"}));
     EXPECT_TRUE(init()) << "a second start changes nothing";
     EXPECT_EQ(trace.size(), 3u);
@@ -65,7 +65,7 @@ TEST_F(RuntimeFixture, StepsRunInOrderAndUnwindInReverse) {
     EXPECT_FALSE(IsInitialized());
 }
 
-TEST_F(RuntimeFixture, ClassesAreFoundByTheirLiteralNames) {
+TEST_F(Ornil2RuntimeTest, ClassesAreFoundByTheirLiteralNames) {
     EXPECT_EQ(o1::spool::Reg::Find("class WsStyle"), styleClass.get());
     EXPECT_EQ(o1::spool::Reg::Find("struct TreePath"), treePathClass.get());
     EXPECT_EQ(o1::spool::Reg::Find("TreePath"), treePathClass.get()) << "the older stored name reads too";
@@ -87,7 +87,7 @@ TEST_F(RuntimeFixture, ClassesAreFoundByTheirLiteralNames) {
     o1::spool::Reg::FlushRegistered();
 }
 
-TEST_F(RuntimeFixture, HookListsStartEmptyAndStayTheSame) {
+TEST_F(Ornil2RuntimeTest, HookListsStartEmptyAndStayTheSame) {
     EXPECT_EQ(&AppOnIdleHandlers(), &AppOnIdleHandlers());
     EXPECT_EQ(AppOnIdleHandlers().Count(), 0u);
     AppOnIdleHandlers().Add([](long count) { return int(count); });
@@ -96,7 +96,7 @@ TEST_F(RuntimeFixture, HookListsStartEmptyAndStayTheSame) {
     EXPECT_EQ(AppOnIdleHandlers().Count(), 0u) << "unloading frees the lists";
 }
 
-TEST_F(RuntimeFixture, ReleaseFunctionsOfTheLibraryRunAtShutdown) {
+TEST_F(Ornil2RuntimeTest, ReleaseFunctionsOfTheLibraryRunAtShutdown) {
     static bool released = false;
     released = false;
     o1::GetReleaseFunctionArray().AddFn([] { released = true; }, LibraryModule());
@@ -104,7 +104,7 @@ TEST_F(RuntimeFixture, ReleaseFunctionsOfTheLibraryRunAtShutdown) {
     EXPECT_TRUE(released);
 }
 
-TEST_F(RuntimeFixture, FileMessageIsTheSameInEveryProcess) {
+TEST_F(Ornil2RuntimeTest, FileMessageIsTheSameInEveryProcess) {
     EXPECT_GE(FOB_REGISTER_FILE_MESSAGE, 0xC000u);
     EXPECT_EQ(FOB_REGISTER_FILE_MESSAGE, RegisterWindowMessage(u"FOB_REGISTER_FILE_MESSAGE"));
     EXPECT_NE(RegisterWindowMessage(u"FOB_REGISTER_FILE_MESSAGE"), RegisterWindowMessage(u"OTHER_MESSAGE"));

@@ -22,7 +22,7 @@ struct PathCase {
     const char16_t* root;
 };
 
-class PathPartsTest : public ::testing::TestWithParam<PathCase> {};
+class Ornil1PathPartsTest : public ::testing::TestWithParam<PathCase> {};
 
 static std::u16string call(IOS_ERROR_CODE (*fn)(const char16_t*, char16_t*, unsigned), const char16_t* in) {
     char16_t out[IOS_MAX_PATH];
@@ -30,7 +30,7 @@ static std::u16string call(IOS_ERROR_CODE (*fn)(const char16_t*, char16_t*, unsi
     return out;
 }
 
-struct FilesFixture : ::testing::Test {
+struct Ornil1FilesTest : ::testing::Test {
     fs::path dir = fs::temp_directory_path() / ("ornil1-files-" + std::to_string(::getpid()));
     void SetUp() override { fs::create_directories(dir); }
     void TearDown() override { fs::remove_all(dir); }
@@ -39,7 +39,7 @@ struct FilesFixture : ::testing::Test {
 
 static std::vector<int> releaseOrder;
 
-TEST_P(PathPartsTest, SplitsFoldersNamesAndRoots) {
+TEST_P(Ornil1PathPartsTest, SplitsFoldersNamesAndRoots) {
     const PathCase& c = GetParam();
     EXPECT_EQ(call(IOSDirExtract, c.path), c.dir);
     EXPECT_EQ(call(IOSFileExtract, c.path), c.file);
@@ -47,14 +47,14 @@ TEST_P(PathPartsTest, SplitsFoldersNamesAndRoots) {
     EXPECT_EQ(call(IOSRootDirExtract, c.path), c.root);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PathPartsTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Table, Ornil1PathPartsTest, ::testing::Values(
     PathCase{u"/a/b/c.txt", u"/a/b/", u"c.txt", u"c", u"/"},
     PathCase{u"C:\\Work\\Part.m3d", u"C:/Work/", u"Part.m3d", u"Part", u"C:/"},
     PathCase{u"\\\\server\\share\\d\\x.tar.gz", u"//server/share/d/", u"x.tar.gz", u"x.tar", u"//server/share/"},
     PathCase{u"name", u"", u"name", u"name", u""},
     PathCase{u"/a/.hidden", u"/a/", u".hidden", u".hidden", u"/"}));
 
-TEST(PathFunctions, JoinResolveAndRelate) {
+TEST(Ornil1PathFunctions, JoinResolveAndRelate) {
     char16_t out[IOS_MAX_PATH];
     ASSERT_EQ(IOSConcatPath(u"/a/b", u"c.txt", out), IOS_OK);
     EXPECT_EQ(std::u16string(out), u"/a/b/c.txt");
@@ -76,7 +76,7 @@ TEST(PathFunctions, JoinResolveAndRelate) {
     EXPECT_EQ(small[0], 0);
 }
 
-TEST_F(FilesFixture, FileOperationsReportCodes) {
+TEST_F(Ornil1FilesTest, FileOperationsReportCodes) {
     const std::u16string a = at("a.txt"), b = at("b.txt"), sub = at("x/y");
     EXPECT_EQ(IOSFileExists(a.c_str()), IOS_FILE_NOT_FOUND);
     std::ofstream(dir / "a.txt") << "data";
@@ -103,7 +103,7 @@ TEST_F(FilesFixture, FileOperationsReportCodes) {
     EXPECT_EQ(IOSFileNameCompare(a.c_str(), b.c_str()), IOS_FAILURE);
 }
 
-TEST_F(FilesFixture, XFileReadsWordsAndSeeks) {
+TEST_F(Ornil1FilesTest, XFileReadsWordsAndSeeks) {
     std::ofstream(dir / "w.bin", std::ios::binary).write("\x01\x02\x03", 3);
     XFile f(at("w.bin").c_str(), 0);
     ASSERT_TRUE(f.good());
@@ -118,7 +118,7 @@ TEST_F(FilesFixture, XFileReadsWordsAndSeeks) {
     EXPECT_FALSE(XFile(at("missing").c_str(), 0).good());
 }
 
-TEST(ReleaseFunctions, RunForTheirModuleOnlyLastFirst) {
+TEST(Ornil1ReleaseFunctions, RunForTheirModuleOnlyLastFirst) {
     static const char moduleA = 0, moduleB = 0;
     releaseOrder.clear();
     ReleaseFunctionArray& fns = GetReleaseFunctionArray();
@@ -132,7 +132,7 @@ TEST(ReleaseFunctions, RunForTheirModuleOnlyLastFirst) {
     EXPECT_EQ(releaseOrder.back(), 3);
 }
 
-TEST(QuickSortFunction, SortsBlocksWithTheComparison) {
+TEST(Ornil1QuickSortFunction, SortsBlocksWithTheComparison) {
     std::vector<int> v{5, -1, 3, 3, 0};
     QuickSort(v.data(), v.size(), sizeof(int), [](const void* a, const void* b) {
         return *static_cast<const int*>(a) - *static_cast<const int*>(b);

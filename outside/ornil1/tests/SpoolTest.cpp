@@ -57,7 +57,7 @@ class Unregistered : public SpoolBase {};
 
 } // namespace
 
-struct SpoolFixture : ::testing::Test {
+struct Ornil1SpoolTest : ::testing::Test {
     std::unique_ptr<SpoolClass> partClass = MakeSpoolClass<SpoolPart>("class SpoolPart");
     std::unique_ptr<SpoolClass> assemblyClass = MakeSpoolClass<SpoolAssembly>("class SpoolAssembly");
     void SetUp() override { spool::Reg::FlushRegistered(); }
@@ -82,7 +82,7 @@ struct SpoolFixture : ::testing::Test {
     }
 };
 
-TEST_F(SpoolFixture, RegistryFindsClassesByTheirStoredNames) {
+TEST_F(Ornil1SpoolTest, RegistryFindsClassesByTheirStoredNames) {
     EXPECT_EQ(spool::Reg::Find("class SpoolPart"), partClass.get());
     EXPECT_EQ(spool::Reg::Find("SpoolPart"), nullptr);
     spool::Reg::AddAlias("SpoolPart", "class SpoolPart");
@@ -93,7 +93,7 @@ TEST_F(SpoolFixture, RegistryFindsClassesByTheirStoredNames) {
     EXPECT_EQ(spool::Reg::Find("class SpoolAssembly"), nullptr) << "a record unregisters when it goes";
 }
 
-TEST_F(SpoolFixture, SharedObjectsAndNullsKeepTheirShape) {
+TEST_F(Ornil1SpoolTest, SharedObjectsAndNullsKeepTheirShape) {
     auto root = std::make_unique<SpoolAssembly>();
     root->name = u"Сборка";
     root->mass = 2.5;
@@ -114,7 +114,7 @@ TEST_F(SpoolFixture, SharedObjectsAndNullsKeepTheirShape) {
     EXPECT_EQ(back->next->next, nullptr);
 }
 
-TEST_F(SpoolFixture, OlderStreamsGiveDefaultsForNewerFields) {
+TEST_F(Ornil1SpoolTest, OlderStreamsGiveDefaultsForNewerFields) {
     SpoolPart part;
     part.name = u"Болт";
     part.gauge = 12;
@@ -127,7 +127,7 @@ TEST_F(SpoolFixture, OlderStreamsGiveDefaultsForNewerFields) {
     EXPECT_EQ(old->gauge, -1);
 }
 
-TEST_F(SpoolFixture, UnknownClassesAndDanglingReferencesFailTheStream) {
+TEST_F(Ornil1SpoolTest, UnknownClassesAndDanglingReferencesFailTheStream) {
     Unregistered stray;
     membuf buf;
     writer out(buf, defaultVersion());
@@ -143,7 +143,7 @@ TEST_F(SpoolFixture, UnknownClassesAndDanglingReferencesFailTheStream) {
     EXPECT_EQ(read<SpoolPart>(dangling, defaultVersion(), false), nullptr);
 }
 
-TEST_F(SpoolFixture, AnObjectReadIsOwnedOnce) {
+TEST_F(Ornil1SpoolTest, AnObjectReadIsOwnedOnce) {
     SpoolPart a, b;
     a.ownsNext = false;
     a.next = &b;
@@ -162,7 +162,7 @@ TEST_F(SpoolFixture, AnObjectReadIsOwnedOnce) {
     spool::Reg::FlushRegistered();
 }
 
-TEST_F(SpoolFixture, InPlaceObjectsAreRegisteredForLaterPointers) {
+TEST_F(Ornil1SpoolTest, InPlaceObjectsAreRegisteredForLaterPointers) {
     SpoolPart holder, other;
     holder.name = u"на месте";
     other.shared = &holder;

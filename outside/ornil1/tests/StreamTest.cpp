@@ -25,7 +25,7 @@ reader readerOf(membuf& buf) { return reader(buf, defaultVersion()); }
 
 } // namespace
 
-TEST(StreamEncoding, NumbersAreLittleEndianWithFixedWidths) {
+TEST(Ornil1StreamEncoding, NumbersAreLittleEndianWithFixedWidths) {
     using Bytes = std::vector<std::uint8_t>;
     EXPECT_EQ(bytesOf([](writer& w) { w << true << false; }), (Bytes{1, 0}));
     EXPECT_EQ(bytesOf([](writer& w) { w << short(-2); }), (Bytes{0xFE, 0xFF}));
@@ -36,7 +36,7 @@ TEST(StreamEncoding, NumbersAreLittleEndianWithFixedWidths) {
     EXPECT_EQ(bytesOf([](writer& w) { w << 1.0; }), (Bytes{0, 0, 0, 0, 0, 0, 0xF0, 0x3F}));
 }
 
-TEST(StreamEncoding, TextIsCountThenUtf16Units) {
+TEST(Ornil1StreamEncoding, TextIsCountThenUtf16Units) {
     using Bytes = std::vector<std::uint8_t>;
     EXPECT_EQ(bytesOf([](writer& w) { w << string(u"Aж"); }), (Bytes{2, 0, 0, 0, 'A', 0, 0x36, 0x04}));
     // A text that may be absent: a presence byte first.
@@ -45,7 +45,7 @@ TEST(StreamEncoding, TextIsCountThenUtf16Units) {
     EXPECT_EQ(bytesOf([](writer& w) { WriteTCHAR(w, u"Aж"); }), bytesOf([](writer& w) { w << string(u"Aж"); }));
 }
 
-TEST(StreamRoundTrip, EveryPrimitiveReadsBackAsWritten) {
+TEST(Ornil1StreamRoundTrip, EveryPrimitiveReadsBackAsWritten) {
     membuf buf;
     {
         writer out(buf, defaultVersion());
@@ -79,7 +79,7 @@ TEST(StreamRoundTrip, EveryPrimitiveReadsBackAsWritten) {
     EXPECT_EQ(in.bytesLeft(), 0u);
 }
 
-TEST(StreamState, FailedOnlyWhenBitsOutsideZeroAndTwentyAreSet) {
+TEST(Ornil1StreamState, FailedOnlyWhenBitsOutsideZeroAndTwentyAreSet) {
     membuf buf;
     reader in(buf, 0);
     in.clear(1);
@@ -95,14 +95,14 @@ TEST(StreamState, FailedOnlyWhenBitsOutsideZeroAndTwentyAreSet) {
     EXPECT_EQ(v, 42) << "a value that could not be read leaves the target as it was";
 }
 
-TEST(StreamState, LongOutsideThirtyTwoBitsFailsTheWriter) {
+TEST(Ornil1StreamState, LongOutsideThirtyTwoBitsFailsTheWriter) {
     membuf buf;
     writer out(buf, defaultVersion());
     out << 0x100000000L;
     EXPECT_FALSE(out.good());
 }
 
-TEST(StreamCounts, CountsBeyondTheBytesLeftAllocateNothing) {
+TEST(Ornil1StreamCounts, CountsBeyondTheBytesLeftAllocateNothing) {
     // A text claiming a billion characters in a stream of a few bytes.
     membuf buf(std::vector<std::uint8_t>{0x00, 0xCA, 0x9A, 0x3B, 'A', 0});
     reader in(buf, defaultVersion());
@@ -122,7 +122,7 @@ TEST(StreamCounts, CountsBeyondTheBytesLeftAllocateNothing) {
     EXPECT_FALSE(huge.good());
 }
 
-TEST(StreamState, AFailedStreamReadsAndWritesNothingMore) {
+TEST(Ornil1StreamState, AFailedStreamReadsAndWritesNothingMore) {
     membuf buf;
     writer out(buf, defaultVersion());
     out.setstate(kStateFailed);
@@ -130,7 +130,7 @@ TEST(StreamState, AFailedStreamReadsAndWritesNothingMore) {
     EXPECT_EQ(buf.size(), 0u);
 }
 
-TEST(Text, EightBitFormIsWindows1251) {
+TEST(Ornil1Text, EightBitFormIsWindows1251) {
     std::string all;
     for (int c = 0x20; c < 0x100; ++c)
         if (c != 0x98) all.push_back(char(c));  // 0x98 has no character in the code page
@@ -143,7 +143,7 @@ TEST(Text, EightBitFormIsWindows1251) {
     EXPECT_EQ(string(u"日本").get_str(), "??");
 }
 
-TEST(Text, EditingOperations) {
+TEST(Ornil1Text, EditingOperations) {
     string s(u"  Деталь  ");
     s.strip(string::Both);
     EXPECT_TRUE(s == string(u"Деталь"));
@@ -159,7 +159,7 @@ TEST(Text, EditingOperations) {
     EXPECT_EQ(s.size_of(), 4u + 2 * 6);
 }
 
-TEST(Hashes, ValuesAreFixedBecauseFilesStoreThem) {
+TEST(Ornil1Hashes, ValuesAreFixedBecauseFilesStoreThem) {
     EXPECT_EQ(Hash32("", 0), 2166136261u);
     EXPECT_EQ(Hash32("a", 1), 0xE40C292Cu);
     EXPECT_EQ(HashStr(u"a"), Hash32("a\0", 2));
