@@ -242,8 +242,8 @@ void TRegistryXML::LoadXML(const QString& text) {
         document_.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), kRegistryParseOptions,
                               pugi::encoding_utf8);
     if (!result && result.status != pugi::status_no_document_element) {
-        NewDocument();
-        return;
+        // A new configuration, but only in memory: a bad text must not overwrite the file with an empty one.
+        document_.reset();
     }
     EnsureDocumentElement();
 }

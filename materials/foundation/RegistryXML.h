@@ -40,7 +40,8 @@ public:
     // Remembers the file name and loads it. A missing or empty file gives an empty configuration in memory; a
     // file that does not parse is kept beside as "<name>.bak" and a new configuration replaces it.
     virtual void LoadFromFile(const QString& fileName);
-    // Replaces the document by the text; a text that does not parse starts a new configuration.
+    // Replaces the document by the text; a text that does not parse starts a new configuration in memory (the
+    // file is left as it is until the next flush).
     void LoadXML(const QString& text);
     // Writes the document under another name, creating its folder; false when that fails.
     bool SaveAs(const QString& fileName);

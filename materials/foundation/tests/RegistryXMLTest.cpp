@@ -219,6 +219,22 @@ TEST_F(RegistryXMLTest, UnreadableFileIsKeptAsBackupAndANewConfigurationStarts) 
     EXPECT_TRUE(document.document_element());
 }
 
+TEST_F(RegistryXMLTest, ABadTextStartsAnEmptyConfigurationWithoutTouchingTheFile) {
+    {
+        TRegistryXML registry(FileName());
+        registry.OpenKey(QStringLiteral("\\k"));
+        registry.WriteString(QStringLiteral("v"), QStringLiteral("kept"));
+        registry.Flush();
+    }
+    TRegistryXML registry(FileName());
+    registry.LoadXML(QStringLiteral("<config><key"));
+    ASSERT_TRUE(registry.HasCurrentKey());
+    EXPECT_EQ(CountRegistryNodes(ParseRegistryXml(registry), "/*/*"), 0);
+    TRegistryXML reread(FileName());
+    reread.OpenKey(QStringLiteral("\\k"));
+    EXPECT_EQ(reread.ReadString(QStringLiteral("v"), QString()), QStringLiteral("kept"));
+}
+
 TEST_F(RegistryXMLTest, NothingIsWrittenWithoutFlushOrWithoutAFileName) {
     {
         TRegistryXML registry(FileName());
