@@ -12,6 +12,8 @@
 
 namespace om::ocl {
 
+struct Operation;
+
 // Every failure of parsing or evaluating an expression. The message names the expression and, where it
 // is known, the position (1-based character index) at which the problem was found.
 class Error : public std::exception {
@@ -67,6 +69,12 @@ struct Node {
     mutable ClassRef cachedClass;
     mutable MemberRef cachedMember;
     mutable bool cachedExact = false;  // the member's name is written in its exact case
+    // The operations the name denotes, looked up once per registry state.
+    mutable const void* cachedRegistry = nullptr;
+    mutable quint64 cachedGeneration = 0;
+    mutable const Operation* cachedValueOp = nullptr;
+    mutable const Operation* cachedCollectionOp = nullptr;
+    mutable bool cachedIterator = false;
 };
 
 // A parsed expression: the text and its syntax tree. Immutable once built, shared through the cache.

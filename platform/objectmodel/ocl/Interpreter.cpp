@@ -27,6 +27,7 @@ const Value* Variables::find(const QString& name) const {
 // Registry --------------------------------------------------------------------------------------------------
 
 void OperationRegistry::add(Operation operation) {
+    ++generation_;
     const QString key = operation.name.toLower();
     auto& index = operation.onCollection ? collectionOps_ : valueOps_;
     auto it = index.constFind(key);
@@ -146,6 +147,28 @@ private:
         fail(*n, QStringLiteral("a Boolean value expected, found %1").arg(v.debugText()));
     }
 
+    // The value operation, collection operation and iterator the node's name denotes.
+    void resolveOperations(const Node& n) {
+        if (n.cachedRegistry == &ops_ && n.cachedGeneration == ops_.generation()) return;
+        n.cachedValueOp = ops_.find(n.lowerName, false);
+        n.cachedCollectionOp = ops_.find(n.lowerName, true);
+        n.cachedIterator = IsIteratorOperation(n.lowerName);
+        n.cachedRegistry = &ops_;
+        n.cachedGeneration = ops_.generation();
+    }
+    const Operation* valueOp(const Node& n) {
+        resolveOperations(n);
+        return n.cachedValueOp;
+    }
+    const Operation* collectionOp(const Node& n) {
+        resolveOperations(n);
+        return n.cachedCollectionOp;
+    }
+    bool isIterator(const Node& n) {
+        resolveOperations(n);
+        return n.cachedIterator;
+    }
+
     MemberRef memberOf(const Node& n, ObjectRef object) {
         const ClassRef cls = model_.classOf(object);
         if (!(n.cachedClass == cls) || !n.cachedClass) {
@@ -200,7 +223,7 @@ private:
         if (member) return readMember(owner, member);
         if (cls) return Value(cls);
         // An operation without arguments on the implicit object ("innerBoldID").
-        if (const Operation* op = ops_.find(n.lowerName, false); op && op->minArgs == 0 && !frame.subject.isNil())
+        if (const Operation* op = valueOp(n); op && op->minArgs == 0 && !frame.subject.isNil())
             return dotCall(n, frame.subject, {});
         // Nothing to navigate from: nil has no members, and its members are nil.
         if (frame.subject.isNil() && !frame.outer) return {};
@@ -227,8 +250,7 @@ private:
         Value receiver = n.receiver ? eval(*n.receiver, frame) : frame.subject;
         // An operation written without a receiver, "select(...)", applies to the implicit object.
         const bool collectionCall =
-            n.arrow || (!n.receiver && (IsIteratorOperation(n.lowerName) || (ops_.find(n.lowerName, true) &&
-                                                                              !ops_.find(n.lowerName, false))));
+            n.arrow || (!n.receiver && (isIterator(n) || (collectionOp(n) && !valueOp(n))));
         if (receiver.isType()) {
             if (Value v; typeCall(n, receiver.toType(), v)) return v;
         }
@@ -240,7 +262,7 @@ private:
             // groups and leaves); a member that no element has is an error.
             ValueList out;
             size_t without = 0;
-            const bool isOperation = ops_.find(n.lowerName, false) != nullptr;
+            const bool isOperation = valueOp(n) != nullptr;
             for (const Value& e : receiver.elements()) {
                 if (!isOperation && !n.parens && e.isObject() && !memberOf(n, e.toObject())) {
                     ++without;
@@ -284,7 +306,7 @@ private:
             const ObjectRef object = receiver.toObject();
             if (MemberRef m = memberOf(n, object)) return readMember(object, m);
         }
-        const Operation* op = ops_.find(n.lowerName, false);
+        const Operation* op = valueOp(n);
         if (!op) {
             if (receiver.isNil()) return {};
             if (receiver.isObject())
@@ -309,11 +331,11 @@ private:
 
     Value arrowCall(const Node& n, const Value& receiver, const Frame& frame) {
         const Value collection = receiver.asCollection();
-        if (IsIteratorOperation(n.lowerName)) {
+        if (isIterator(n)) {
             if (n.args.size() != 1) fail(n, QStringLiteral("operation %1 takes 1 argument(s), %2 given").arg(n.name).arg(n.args.size()));
             return iterate(n, collection, frame);
         }
-        const Operation* op = ops_.find(n.lowerName, true);
+        const Operation* op = collectionOp(n);
         if (!op) fail(n, QStringLiteral("unknown collection operation '%1'").arg(n.name));
         const ValueList args = evalArgs(n, frame);
         checkArity(n, *op, args.size());

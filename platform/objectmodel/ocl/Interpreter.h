@@ -87,8 +87,11 @@ public:
     void add(Operation operation);
     const Operation* find(const QString& lowerName, bool onCollection) const;
     QStringList names() const;  // in registration order
+    // Changes with every registration, so that lookups kept in expression trees are made again.
+    quint64 generation() const { return generation_; }
 
 private:
+    quint64 generation_ = 1;
     std::vector<Operation> operations_;
     QHash<QString, int> valueOps_;
     QHash<QString, int> collectionOps_;

@@ -160,7 +160,9 @@ RuntimeEvaluator::~RuntimeEvaluator() { model_.system().setExpressionEvaluator(n
 void RuntimeEvaluator::evaluate(om::Derivation& d) {
     Value result;
     try {
-        result = interpreter_.evaluate(d.member.expression, RuntimeModel::value(&d.self));
+        auto& expression = parsed_[&d.member];
+        if (!expression) expression = interpreter_.parse(d.member.expression);
+        result = interpreter_.evaluate(*expression, RuntimeModel::value(&d.self));
     } catch (const Error& e) {
         throw om::Error(QStringLiteral("%1.%2: %3").arg(d.self.classInfo().name, d.member.name, e.message()));
     }

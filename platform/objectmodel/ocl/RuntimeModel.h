@@ -80,6 +80,8 @@ public:
 private:
     RuntimeModel model_;
     Interpreter interpreter_;
+    // Parsed derivations by member: the text of a member is hashed once, not at every derivation.
+    std::map<const om::MemberInfo*, std::shared_ptr<const Expression>> parsed_;
 };
 
 }  // namespace om::ocl

@@ -127,6 +127,12 @@ Value Arithmetic(const QString& op, const Value& a, const Value& b, QString& err
 }
 
 ValueList AsSet(const ValueList& items) {
+    if (items.size() <= 16) {
+        ValueList out;
+        for (const Value& v : items)
+            if (std::find(out.begin(), out.end(), v) == out.end()) out.push_back(v);
+        return out;
+    }
     ValueList out;
     out.reserve(items.size());
     std::unordered_set<Value, ValueHash> seen;
@@ -136,6 +142,13 @@ ValueList AsSet(const ValueList& items) {
 }
 
 ValueList Union(const ValueList& a, const ValueList& b) {
+    if (a.size() + b.size() <= 32) {
+        // Small lists, the usual case of navigation: a scan costs less than a hash set.
+        ValueList out = a;
+        for (const Value& v : b)
+            if (std::find(out.begin(), out.end(), v) == out.end()) out.push_back(v);
+        return out;
+    }
     ValueList out = a;
     std::unordered_set<Value, ValueHash> seen(a.begin(), a.end());
     for (const Value& v : b)

@@ -1,1 +1,128 @@
+// Expressions against the same computation written in C++, both over the object-model runtime with the
+// business model: a recursive derived member over a ten-level tree, and select/orderby over 10,000 objects.
+#include "platform/objectmodel/ocl/RuntimeModel.h"
+#include "platform/objectmodel/ocl/Semantics.h"
+
+#include <QCollator>
+#include <QFile>
+#include <QLocale>
+
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+namespace {
+
+using om::ocl::RuntimeEvaluator;
+using om::ocl::RuntimeModel;
+
+std::shared_ptr<const om::TypeSystem> BusinessTypes() {
+    static std::shared_ptr<const om::TypeSystem> types = [] {
+        QFile f(QStringLiteral(SUITE_SOURCE_DIR "/materials/model/BusinessClasses.model"));
+        if (!f.open(QIODevice::ReadOnly)) return std::shared_ptr<const om::TypeSystem>();
+        return std::shared_ptr<const om::TypeSystem>(om::TypeSystem::build(QString::fromUtf8(f.readAll())));
+    }();
+    return types;
+}
+
+struct Tree {
+    std::unique_ptr<om::System> system;
+    std::unique_ptr<RuntimeEvaluator> ocl;
+    om::Object* extraRoot = nullptr;
+    om::Object* top = nullptr;
+    om::Object* deepest = nullptr;
+    int partOf = -1;
+    int allParents = -1;
+
+    Tree() {
+        system = std::make_unique<om::System>(BusinessTypes());
+        ocl = std::make_unique<RuntimeEvaluator>(*system);
+        extraRoot = system->create(u"MaterialGroup");
+        om::Object* parent = nullptr;
+        for (int level = 0; level < 10; ++level) {
+            om::Object* g = system->create(u"MaterialGroup");
+            g->set(u"name", om::Value(QStringLiteral("Группа %1").arg(level)));
+            if (parent) g->set(u"partOf", om::Value(parent));
+            else top = g;
+            parent = g;
+        }
+        deepest = parent;
+        partOf = deepest->memberInfo(u"partOf").index;
+        allParents = deepest->memberInfo(u"allParents").index;
+    }
+    // Moving the top group makes every allParents of the chain stale.
+    void move(bool flip) { top->set(partOf, om::Value(flip ? extraRoot : static_cast<om::Object*>(nullptr))); }
+};
+
+void BM_AllParents_Expression(benchmark::State& state) {
+    Tree t;
+    bool flip = false;
+    for (auto _ : state) {
+        t.move(flip = !flip);
+        benchmark::DoNotOptimize(t.deepest->list(t.allParents).count());
+    }
+}
+BENCHMARK(BM_AllParents_Expression);
+
+void BM_AllParents_Cpp(benchmark::State& state) {
+    Tree t;
+    bool flip = false;
+    std::vector<om::Object*> parents;
+    for (auto _ : state) {
+        t.move(flip = !flip);
+        parents.clear();
+        for (om::Object* o = t.deepest->link(t.partOf); o; o = o->link(t.partOf)) parents.push_back(o);
+        benchmark::DoNotOptimize(parents.size());
+    }
+}
+BENCHMARK(BM_AllParents_Cpp);
+
+struct Catalog {
+    std::unique_ptr<om::System> system;
+    std::unique_ptr<RuntimeEvaluator> ocl;
+    const om::ClassInfo* material = nullptr;
+
+    Catalog() {
+        system = std::make_unique<om::System>(BusinessTypes());
+        ocl = std::make_unique<RuntimeEvaluator>(*system);
+        material = system->typeSystem().classInfo(u"Material");
+        for (int i = 0; i < 10000; ++i) {
+            om::Object* m = system->create(*material);
+            m->set(u"name", om::Value(QStringLiteral("Сталь %1").arg((i * 7919) % 10000)));
+            m->set(u"ability", om::Value(qint32(i % 3 == 0)));
+        }
+    }
+};
+
+void BM_SelectOrderBy_Expression(benchmark::State& state) {
+    Catalog c;
+    const QString text = QStringLiteral("Material.allInstances->select(ability=1)->orderby(name)");
+    for (auto _ : state) {
+        const om::ocl::Value v = c.ocl->interpreter().evaluate(text, om::ocl::Value());
+        benchmark::DoNotOptimize(v.count());
+    }
+}
+BENCHMARK(BM_SelectOrderBy_Expression)->Unit(benchmark::kMillisecond);
+
+void BM_SelectOrderBy_Cpp(benchmark::State& state) {
+    Catalog c;
+    const int ability = c.material->member(u"ability")->index;
+    const int name = c.material->member(u"name")->index;
+    QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    for (auto _ : state) {
+        struct Keyed {
+            QCollatorSortKey key;
+            om::Object* object;
+        };
+        std::vector<Keyed> selected;
+        for (om::Object* o : c.system->allInstances(*c.material))
+            if (o->get(ability).toInt() == 1) selected.push_back({collator.sortKey(o->get(name).toString()), o});
+        std::stable_sort(selected.begin(), selected.end(),
+                         [](const Keyed& a, const Keyed& b) { return a.key.compare(b.key) < 0; });
+        benchmark::DoNotOptimize(selected.size());
+    }
+}
+BENCHMARK(BM_SelectOrderBy_Cpp)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -31,7 +31,7 @@ const QHash<QString, QString>& ModelDerivations() {
     return table;
 }
 
-class DerivedFixture : public ::testing::Test {
+class OclDerivedFixture : public ::testing::Test {
 protected:
     void cls(const char* name, const char* super = "BusinessClassesRoot") {
         if (m.findClass(name)) return;
@@ -61,7 +61,7 @@ protected:
     FakeModel m;
 };
 
-class MaterialDerived : public DerivedFixture {
+class OclMaterialDerived : public OclDerivedFixture {
 protected:
     void SetUp() override {
         cls("BusinessClassesRoot");
@@ -77,7 +77,7 @@ protected:
     }
 };
 
-TEST_F(MaterialDerived, NameAndDocumentInItsThreeCases) {
+TEST_F(OclMaterialDerived, NameAndDocumentInItsThreeCases) {
     auto& doc = m.create("GOST", "1");
     m.set(doc, "name", Value(u"ГОСТ 1050-88"));
     auto& placement = m.create("GOST_Mat", "2");
@@ -93,7 +93,7 @@ TEST_F(MaterialDerived, NameAndDocumentInItsThreeCases) {
     EXPECT_EQ(text("nameAndDocument", steel), QString());
 }
 
-TEST_F(MaterialDerived, RecomputedOnlyWhenWhatItReadChanges) {
+TEST_F(OclMaterialDerived, RecomputedOnlyWhenWhatItReadChanges) {
     auto& doc = m.create("GOST", "1");
     m.set(doc, "name", Value("A"));
     auto& placement = m.create("GOST_Mat", "2");
@@ -114,7 +114,7 @@ TEST_F(MaterialDerived, RecomputedOnlyWhenWhatItReadChanges) {
     EXPECT_EQ(m.derived().evaluations(), first + 1);
 }
 
-class TreeDerived : public DerivedFixture {
+class OclTreeDerived : public OclDerivedFixture {
 protected:
     void SetUp() override {
         cls("BusinessClassesRoot");
@@ -142,7 +142,7 @@ protected:
     int ids = 0;
 };
 
-TEST_F(TreeDerived, PathLevelAndDelimitedPathOneLevelDown) {
+TEST_F(OclTreeDerived, PathLevelAndDelimitedPathOneLevelDown) {
     auto& top = node("MaterialGroup", "Металлы", nullptr);
     auto& steel = node("Material", "Сталь", &top);
     EXPECT_EQ(text("path", top), QStringLiteral("Металлы"));
@@ -152,7 +152,7 @@ TEST_F(TreeDerived, PathLevelAndDelimitedPathOneLevelDown) {
     EXPECT_EQ(text("pathDelimited", steel), QStringLiteral("Металлы\\ Сталь"));
 }
 
-TEST_F(TreeDerived, RecursiveMembersFollowChangesAnywhereUpOrDown) {
+TEST_F(OclTreeDerived, RecursiveMembersFollowChangesAnywhereUpOrDown) {
     auto& top = node("MaterialGroup", "A", nullptr);
     auto& mid = node("MaterialGroup", "B", &top);
     auto& leaf = node("Material", "C", &mid);
@@ -170,14 +170,14 @@ TEST_F(TreeDerived, RecursiveMembersFollowChangesAnywhereUpOrDown) {
     EXPECT_EQ(eval("allMembers->size", above), Value(4));
 }
 
-TEST_F(TreeDerived, TenLevelsDeep) {
+TEST_F(OclTreeDerived, TenLevelsDeep) {
     Obj* parent = nullptr;
     for (int i = 0; i < 10; ++i) parent = &node("MaterialGroup", "g", parent);
     EXPECT_EQ(eval("allParents->size", *parent), Value(9));
     EXPECT_EQ(eval("level", *parent), Value(9));
 }
 
-class RootDerived : public DerivedFixture {
+class OclRootDerived : public OclDerivedFixture {
 protected:
     void SetUp() override {
         cls("BusinessClassesRoot");
@@ -202,7 +202,7 @@ protected:
     }
 };
 
-TEST_F(RootDerived, DisplayNameOfListedAndUnlistedClasses) {
+TEST_F(OclRootDerived, DisplayNameOfListedAndUnlistedClasses) {
     m.ocl().environment().translate = [](const QString&, const QString& t) {
         return t == u"Dummy.displayName" ? QStringLiteral("Dummy.displayName") : t;
     };
@@ -211,7 +211,7 @@ TEST_F(RootDerived, DisplayNameOfListedAndUnlistedClasses) {
     EXPECT_EQ(text("displayName", m.create("Dummy")), QStringLiteral("Dummy.displayName"));
 }
 
-TEST_F(RootDerived, SimpleLocationOfAnInstanceAndOfAnIdentifiedObject) {
+TEST_F(OclRootDerived, SimpleLocationOfAnInstanceAndOfAnIdentifiedObject) {
     auto& sortament = m.create("Sortament", "1");
     m.set(sortament, "objectID", Value("VS"));
     auto& material = m.create("Material", "2");
@@ -228,7 +228,7 @@ TEST_F(RootDerived, SimpleLocationOfAnInstanceAndOfAnIdentifiedObject) {
     EXPECT_EQ(eval("simpleLocationContext", link), Value(-1));
 }
 
-class PropDefDerived : public DerivedFixture {
+class OclPropDefDerived : public OclDerivedFixture {
 protected:
     void SetUp() override {
         cls("BusinessClassesRoot");
@@ -243,7 +243,7 @@ protected:
     }
 };
 
-TEST_F(PropDefDerived, GroupTwoLevelsUnderASortamentDomainRootAnswersThatDomain) {
+TEST_F(OclPropDefDerived, GroupTwoLevelsUnderASortamentDomainRootAnswersThatDomain) {
     auto& domain = m.create("PropDefDomain", "1");
     m.set(domain, "objectID", Value("V143670E2D21D50CBAF238F0684E13AC1"));
     auto& root = m.create("PropDefGroup", "2");
@@ -256,7 +256,7 @@ TEST_F(PropDefDerived, GroupTwoLevelsUnderASortamentDomainRootAnswersThatDomain)
     EXPECT_EQ(eval("propDefDomain.isSortament", grandChild), Value(true));
 }
 
-class FieldDerived : public DerivedFixture {
+class OclFieldDerived : public OclDerivedFixture {
 protected:
     void SetUp() override {
         cls("BusinessClassesRoot");
@@ -290,7 +290,7 @@ protected:
     int ids = 0;
 };
 
-TEST_F(FieldDerived, FieldBasedOnTheBaseFieldWithAlignmentOneIsSecondOnTheLeft) {
+TEST_F(OclFieldDerived, FieldBasedOnTheBaseFieldWithAlignmentOneIsSecondOnTheLeft) {
     auto& pattern = m.create("DesignationPattern", "100");
     auto& base = field(pattern, 1, 0, nullptr);
     auto& second = field(pattern, 1, 1, &base);

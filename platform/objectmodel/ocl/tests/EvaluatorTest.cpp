@@ -16,15 +16,15 @@ struct PlainCase {
     const char* expression;
     Value expected;
 };
-class PlainExpressionTest : public ::testing::TestWithParam<PlainCase> {};
+class OclPlainExpressionTest : public ::testing::TestWithParam<PlainCase> {};
 
-TEST_P(PlainExpressionTest, Evaluates) {
+TEST_P(OclPlainExpressionTest, Evaluates) {
     FakeModel model;
     const Value v = model.ocl().evaluate(QString::fromUtf8(GetParam().expression), Value());
     EXPECT_EQ(Show(v), Show(GetParam().expected)) << GetParam().expression;
 }
 
-INSTANTIATE_TEST_SUITE_P(Operators, PlainExpressionTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Operators, OclPlainExpressionTest, ::testing::Values(
     PlainCase{"1+2*3", Value(7)},
     PlainCase{"(1+2)*3", Value(9)},
     PlainCase{"7/2", Value(3.5)},
@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Operators, PlainExpressionTest, ::testing::Values(
     PlainCase{"if 1 < 2 then 'x' else 'y' endif.toUpper", Value("X")},
     PlainCase{"if false then 1 else if true then 2 else 3 endif endif + 10", Value(12)}));
 
-INSTANTIATE_TEST_SUITE_P(Texts, PlainExpressionTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Texts, OclPlainExpressionTest, ::testing::Values(
     PlainCase{"'abcdef'.subString(2,4)", Value("bcd")},
     PlainCase{"'abc'.subString(0,2)", Value("ab")},
     PlainCase{"'abc'.subString(2,99)", Value("bc")},
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, PlainExpressionTest, ::testing::Values(
 
 // Nil: navigation from nil is nil, nil is the empty collection and the empty text, and false in a
 // condition.
-INSTANTIATE_TEST_SUITE_P(Nil, PlainExpressionTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Nil, OclPlainExpressionTest, ::testing::Values(
     PlainCase{"nil + 'a'", Value("a")},
     PlainCase{"'a' + nil", Value("a")},
     PlainCase{"nil = ''", Value(true)},
@@ -90,9 +90,9 @@ struct CollectionCase {
     const char* expression;
     const char* expected;  // debug text of the result
 };
-class CollectionTest : public ::testing::TestWithParam<CollectionCase> {};
+class OclCollectionTest : public ::testing::TestWithParam<CollectionCase> {};
 
-TEST_P(CollectionTest, Evaluates) {
+TEST_P(OclCollectionTest, Evaluates) {
     FakeModel model;
     const Variables vars{{"varA", Value(ValueList{1, 2, 2, 3})},
                          {"varB", Value(ValueList{3, 4, 2})},
@@ -103,7 +103,7 @@ TEST_P(CollectionTest, Evaluates) {
         << GetParam().expression;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CollectionTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Table, OclCollectionTest, ::testing::Values(
     // union keeps the receiver (with its duplicates) and appends what the argument adds
     CollectionCase{"varA->union(varB)", "{1,2,2,3,4}"},
     CollectionCase{"varA->intersection(varB)", "{2,2,3}"},
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CollectionTest, ::testing::Values(
     CollectionCase{"varT->collect(x | x.length)->asSet->size", "4"}));
 
 // A small catalog: groups and materials in a tree, documents, sortament links.
-class ModelFixture : public ::testing::Test {
+class OclModelFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         m.addClass("BusinessClassesRoot");
@@ -196,7 +196,7 @@ protected:
     FakeModel::Object *root = nullptr, *steel = nullptr, *a = nullptr, *b = nullptr, *c = nullptr;
 };
 
-TEST_F(ModelFixture, NavigationCollectsAndFlattensOverCollections) {
+TEST_F(OclModelFixture, NavigationCollectsAndFlattensOverCollections) {
     EXPECT_EQ(names(eval("parts.parts", root)), QStringList({"Сталь 20", "Сталь 10"}));
     EXPECT_EQ(names(eval("parts->select(name.regExpMatch('СТАЛ'))", root)), QStringList({"Стали"}));
     EXPECT_EQ(eval("parts.name", steel).debugText(), QStringLiteral("{'Сталь 20','Сталь 10'}"));
@@ -207,7 +207,7 @@ TEST_F(ModelFixture, NavigationCollectsAndFlattensOverCollections) {
     EXPECT_EQ(names(eval("allParents", a)), QStringList({"Стали", "Металлы"}));
 }
 
-TEST_F(ModelFixture, NamesMatchWithoutRegardToCaseAndClassesNamedAsMembers) {
+TEST_F(OclModelFixture, NamesMatchWithoutRegardToCaseAndClassesNamedAsMembers) {
     EXPECT_EQ(eval("NAME", a).toText(), QStringLiteral("Сталь 20"));
     EXPECT_EQ(eval("partof.Name", a).toText(), QStringLiteral("Стали"));
     // "SortamentMaterial" is both a member of Material and a class: navigation takes the member, class
@@ -221,7 +221,7 @@ TEST_F(ModelFixture, NamesMatchWithoutRegardToCaseAndClassesNamedAsMembers) {
     EXPECT_EQ(eval("material.oclType = Material", &link), Value(true));
 }
 
-TEST_F(ModelFixture, TypeTestsAndCasts) {
+TEST_F(OclModelFixture, TypeTestsAndCasts) {
     EXPECT_EQ(eval("self.oclIsTypeOf(Material)", a), Value(true));
     EXPECT_EQ(eval("self.oclIsTypeOf(AbsTreeLeaf)", a), Value(false));
     EXPECT_EQ(eval("self.oclIsKindOf(AbsTreeElement)", a), Value(true));
@@ -235,7 +235,7 @@ TEST_F(ModelFixture, TypeTestsAndCasts) {
     EXPECT_EQ(eval("oclIsKindOf(MaterialGroup) and oclAsType(MaterialGroup).parts->notEmpty", a), Value(false));
 }
 
-TEST_F(ModelFixture, ExtentsIncludeSubclassesAndEmptyListsAreTyped) {
+TEST_F(OclModelFixture, ExtentsIncludeSubclassesAndEmptyListsAreTyped) {
     EXPECT_EQ(eval("AbsTreeElement.allInstances->size", nullptr), Value(5));
     EXPECT_EQ(eval("Material.allInstances->size", nullptr), Value(3));
     EXPECT_EQ(eval("Material.allLoadedObjects->size", nullptr), Value(3));
@@ -245,7 +245,7 @@ TEST_F(ModelFixture, ExtentsIncludeSubclassesAndEmptyListsAreTyped) {
     EXPECT_EQ(names(eval("MaterialGroup.allInstances->select(partOf=nil)", nullptr)), QStringList({"Металлы"}));
 }
 
-TEST_F(ModelFixture, VariablesIteratorsAndSelf) {
+TEST_F(OclModelFixture, VariablesIteratorsAndSelf) {
     const Variables vars{{"varName", Value(u"Сталь 10")}, {"varGroup", m.val(*steel)}};
     EXPECT_EQ(names(eval("Material.allInstances->select(name = VARNAME)", nullptr, vars)), QStringList({"Сталь 10"}));
     EXPECT_EQ(eval("parts->includes(varGroup)", root, vars), Value(true));
@@ -258,7 +258,7 @@ TEST_F(ModelFixture, VariablesIteratorsAndSelf) {
     EXPECT_EQ(eval("Material.allInstances->select(name = varKey)->size", nullptr, quote), Value(0));
 }
 
-TEST_F(ModelFixture, ErrorsAreExceptionsNamingExpressionAndPosition) {
+TEST_F(OclModelFixture, ErrorsAreExceptionsNamingExpressionAndPosition) {
     struct Case {
         const char* text;
         int position;
@@ -283,7 +283,7 @@ TEST_F(ModelFixture, ErrorsAreExceptionsNamingExpressionAndPosition) {
     }
 }
 
-TEST_F(ModelFixture, CyclicDataEndsInAnErrorNotACrash) {
+TEST_F(OclModelFixture, CyclicDataEndsInAnErrorNotACrash) {
     m.setLink(*root, "partOf", a);  // a loop: Металлы under Сталь 20, which is under Металлы
     EXPECT_THROW(eval("allParents", b), EvalError);
     m.set(*a, "name", Value("x"));  // the interpreter is usable afterwards

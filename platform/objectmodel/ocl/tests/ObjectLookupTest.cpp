@@ -11,7 +11,7 @@ using testing::FakeModel;
 // Object identifiers are "V" and 32 hexadecimal digits: 33 characters.
 QString Vid(int n) { return QStringLiteral("V%1").arg(n, 32, 10, QLatin1Char('0')); }
 
-class LookupFixture : public ::testing::Test {
+class OclLookupFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         m.addClass("BusinessClassesRoot");
@@ -50,13 +50,13 @@ protected:
     FakeModel::Object* steel = nullptr;
 };
 
-TEST_F(LookupFixture, DatabaseIdKeysIgnoreTheClassName) {
+TEST_F(OclLookupFixture, DatabaseIdKeysIgnoreTheClassName) {
     for (const char* cls : {"Material", "Coating", "NoSuchClass", "coatingex"})
         EXPECT_EQ(find(cls, "P12"), m.ref(*steel)) << cls;
     EXPECT_FALSE(find("Material", "P13"));
 }
 
-TEST_F(LookupFixture, IdentityKeysFindLiveObjectsOnly) {
+TEST_F(OclLookupFixture, IdentityKeysFindLiveObjectsOnly) {
     auto& fresh = m.create("Material");
     const QString key = QStringLiteral("M%1").arg(fresh.identity);
     EXPECT_EQ(find("Anything", key), m.ref(fresh));
@@ -64,11 +64,11 @@ TEST_F(LookupFixture, IdentityKeysFindLiveObjectsOnly) {
     EXPECT_FALSE(find("Anything", key));
 }
 
-TEST_F(LookupFixture, NonNumericIdentityOrDatabaseKeysRaise) {
+TEST_F(OclLookupFixture, NonNumericIdentityOrDatabaseKeysRaise) {
     for (const char* key : {"Mx", "M", "P12a", "P-"}) EXPECT_THROW(find("Material", key), Error) << key;
 }
 
-TEST_F(LookupFixture, ObjectIdentifiersFirstByQueryThenInMemory) {
+TEST_F(OclLookupFixture, ObjectIdentifiersFirstByQueryThenInMemory) {
     EXPECT_EQ(find("Material", Vid(1)), m.ref(*steel));
     EXPECT_EQ(m.findByAttributeCalls, 1);
     // Created in this run and not saved: the query does not see it, the pass over loaded objects does.
@@ -82,13 +82,13 @@ TEST_F(LookupFixture, ObjectIdentifiersFirstByQueryThenInMemory) {
     EXPECT_FALSE(find("Material", ""));
 }
 
-TEST_F(LookupFixture, KeysArePassedAsValuesNeverAsExpressionText) {
+TEST_F(OclLookupFixture, KeysArePassedAsValuesNeverAsExpressionText) {
     for (const char* key : {"x') or (objectID<>'", "V1'", "'", "\\", "V' + '", "EK_') or true or ('"})
         EXPECT_FALSE(find("Material", QString::fromUtf8(key))) << key;
     EXPECT_EQ(find("Material", Vid(1)), m.ref(*steel));
 }
 
-TEST_F(LookupFixture, OutsideKeysUseTheStoredForm) {
+TEST_F(OclLookupFixture, OutsideKeysUseTheStoredForm) {
     m.set(*steel, "extKey", Value("LIB1:ABC"));
     LookupServices s;
     s.makeExternalKey = [](const QString& key) { return QStringLiteral("LIB1:") + key; };
@@ -96,7 +96,7 @@ TEST_F(LookupFixture, OutsideKeysUseTheStoredForm) {
     EXPECT_FALSE(find("Material", "EK_ABC"));
 }
 
-TEST_F(LookupFixture, MeasurementElementsByTheirId) {
+TEST_F(OclLookupFixture, MeasurementElementsByTheirId) {
     auto& mm = m.create("MeasurementUnit", "30");
     m.set(mm, "id", Value("003"));
     EXPECT_EQ(find("MEASUREMENTUNIT", "003"), m.ref(mm));
@@ -104,7 +104,7 @@ TEST_F(LookupFixture, MeasurementElementsByTheirId) {
     EXPECT_FALSE(find("MeasurementUnit", "006"));
 }
 
-TEST_F(LookupFixture, CoatingAssignmentsByTheirCompositeKey) {
+TEST_F(OclLookupFixture, CoatingAssignmentsByTheirCompositeKey) {
     auto& coating = identified("Coating", "20", Vid(3));
     auto& app = identified("ExtApp", "21", QString::fromUtf16(kCoatingExtAppId));
     auto& assembly = m.create("Assembly", "22");
@@ -139,7 +139,7 @@ TEST_F(LookupFixture, CoatingAssignmentsByTheirCompositeKey) {
     EXPECT_EQ(find("CoatingEx", Vid(1) + Vid(3) + QStringLiteral("x"), s), m.ref(plain));
 }
 
-TEST_F(LookupFixture, ClassNamesAndObjectClassNames) {
+TEST_F(OclLookupFixture, ClassNamesAndObjectClassNames) {
     EXPECT_TRUE(GetObjectClass(m, "material"));
     EXPECT_FALSE(GetObjectClass(m, "Nothing"));
     EXPECT_EQ(GetModelClassName(m, m.ref(*steel)), QStringLiteral("Material"));

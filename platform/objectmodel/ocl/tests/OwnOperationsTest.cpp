@@ -12,9 +12,9 @@ struct OwnCase {
     const char* expression;
     Value expected;
 };
-class OwnOperationTest : public ::testing::TestWithParam<OwnCase> {};
+class OclOwnOperationTest : public ::testing::TestWithParam<OwnCase> {};
 
-TEST_P(OwnOperationTest, Evaluates) {
+TEST_P(OclOwnOperationTest, Evaluates) {
     FakeModel model;
     const Variables vars{{"varClasses", Value(ValueList{Value("Material"), Value("SortamentEx")})},
                          {"varTexts", Value(ValueList{Value("a"), Value("b c"), Value("d\"e")})},
@@ -24,7 +24,7 @@ TEST_P(OwnOperationTest, Evaluates) {
     EXPECT_EQ(v.debugText(), GetParam().expected.debugText()) << GetParam().expression;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, OwnOperationTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Table, OclOwnOperationTest, ::testing::Values(
     OwnCase{"'12'.strToIntDef(0)", Value(12)},
     OwnCase{"'1x'.strToIntDef(7)", Value(7)},
     OwnCase{"'-5'.strToIntDef(0)", Value(-5)},
@@ -42,14 +42,14 @@ INSTANTIATE_TEST_SUITE_P(Table, OwnOperationTest, ::testing::Values(
     OwnCase{"'\t a b \n'.trim", Value("a b")},
     OwnCase{"'Материал'.translate", Value(u"Материал")}));
 
-TEST(OwnOperationsTest, RegisteredInTheirOrderAmongTheStandardOnes) {
+TEST(OclOwnOperationsTest, RegisteredInTheirOrderAmongTheStandardOnes) {
     OperationRegistry registry;
     RegisterOwnOperations(registry);
     EXPECT_EQ(registry.names(), QStringList({"innerBoldID", "strToIntDef", "trim", "asCommaList", "indexOf", "indexofString",
                                              "addrAsInteger", "boldObjectIsNew", "flagged", "translate", "persistenceState"}));
 }
 
-TEST(OwnOperationsTest, TranslateAsksTheLocalizerInItsSection) {
+TEST(OclOwnOperationsTest, TranslateAsksTheLocalizerInItsSection) {
     FakeModel model;
     QString section;
     model.ocl().environment().translate = [&](const QString& s, const QString& text) {
@@ -61,7 +61,7 @@ TEST(OwnOperationsTest, TranslateAsksTheLocalizerInItsSection) {
     EXPECT_EQ(model.ocl().evaluate("'Нет перевода'.translate", Value()).toText(), QStringLiteral("Нет перевода"));
 }
 
-class ObjectOperationsTest : public ::testing::Test {
+class OclObjectOperationsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m.addClass("BusinessClassesRoot");
@@ -71,7 +71,7 @@ protected:
     FakeModel m;
 };
 
-TEST_F(ObjectOperationsTest, NewSavedAndTransientObjects) {
+TEST_F(OclObjectOperationsTest, NewSavedAndTransientObjects) {
     auto& fresh = m.create("BusinessClassesRoot");
     EXPECT_EQ(eval("persistenceState", fresh).toText(), QStringLiteral("bvpsModified"));
     EXPECT_EQ(eval("boldObjectIsNew", fresh), Value(true));
@@ -88,7 +88,7 @@ TEST_F(ObjectOperationsTest, NewSavedAndTransientObjects) {
     EXPECT_EQ(eval("persistenceState", saved).toText(), QString());
 }
 
-TEST_F(ObjectOperationsTest, IdentityNumbersAndIdentifiers) {
+TEST_F(OclObjectOperationsTest, IdentityNumbersAndIdentifiers) {
     auto& x = m.create("BusinessClassesRoot", "7");
     auto& y = m.create("BusinessClassesRoot", "8");
     EXPECT_EQ(eval("addrAsInteger", x), Value(x.identity));
@@ -108,7 +108,7 @@ TEST_F(ObjectOperationsTest, IdentityNumbersAndIdentifiers) {
     EXPECT_EQ(eval("tmpOptions.flagged(8)", x), Value(true));
 }
 
-TEST(CommaTextTest, QuotesOnlyWhatNeedsIt) {
+TEST(OclCommaTextTest, QuotesOnlyWhatNeedsIt) {
     EXPECT_EQ(CommaText({"a", "b c", "d\"e"}), QStringLiteral("a,\"b c\",\"d\"\"e\""));
     EXPECT_EQ(CommaText({"x,y", "tab\there", ""}), QStringLiteral("\"x,y\",\"tab\there\","));
     EXPECT_EQ(CommaText({}), QString());

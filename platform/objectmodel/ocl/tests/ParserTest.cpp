@@ -34,7 +34,7 @@ std::vector<DataLine> ReadDataFile(const char* name, bool derivations) {
     return out;
 }
 
-TEST(ParserTest, EveryDerivationOfTheModelParses) {
+TEST(OclParserTest, EveryDerivationOfTheModelParses) {
     const auto lines = ReadDataFile("derivations.txt", true);
     ASSERT_EQ(lines.size(), 234u);
     for (const auto& l : lines) {
@@ -46,7 +46,7 @@ TEST(ParserTest, EveryDerivationOfTheModelParses) {
     }
 }
 
-TEST(ParserTest, EveryExpressionOfWindowsAndRequestsParses) {
+TEST(OclParserTest, EveryExpressionOfWindowsAndRequestsParses) {
     const auto lines = ReadDataFile("quoted.txt", false);
     ASSERT_GT(lines.size(), 400u);
     for (const auto& l : lines) {
@@ -63,9 +63,9 @@ struct SyntaxErrorCase {
     int position;  // 1-based
     const char* fragment;
 };
-class ParserErrorTest : public ::testing::TestWithParam<SyntaxErrorCase> {};
+class OclParserErrorTest : public ::testing::TestWithParam<SyntaxErrorCase> {};
 
-TEST_P(ParserErrorTest, NamesPositionAndExpression) {
+TEST_P(OclParserErrorTest, NamesPositionAndExpression) {
     const auto& c = GetParam();
     try {
         Parse(QString::fromUtf8(c.text));
@@ -80,7 +80,7 @@ TEST_P(ParserErrorTest, NamesPositionAndExpression) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ParserErrorTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Table, OclParserErrorTest, ::testing::Values(
     SyntaxErrorCase{"parts->select(kind=0", 21, "')' expected"},
     SyntaxErrorCase{"if a then b endif", 13, "'else' expected"},
     SyntaxErrorCase{"name + ", 8, "operand expected"},
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ParserErrorTest, ::testing::Values(
     SyntaxErrorCase{"", 1, "operand expected"},
     SyntaxErrorCase{"99999999999999999999", 1, "out of range"}));
 
-TEST(ParserTest, DeepNestingIsRefusedNotACrash) {
+TEST(OclParserTest, DeepNestingIsRefusedNotACrash) {
     QString deep;
     for (int i = 0; i < 5000; ++i) deep += u'(';
     EXPECT_THROW(Parse(deep), ParseError);
@@ -106,9 +106,9 @@ struct LiteralCase {
     const char* text;
     Value expected;
 };
-class LiteralTest : public ::testing::TestWithParam<LiteralCase> {};
+class OclLiteralTest : public ::testing::TestWithParam<LiteralCase> {};
 
-TEST_P(LiteralTest, ReadsAsWritten) {
+TEST_P(OclLiteralTest, ReadsAsWritten) {
     const auto e = Parse(QString::fromUtf8(GetParam().text));
     ASSERT_EQ(e->root().kind, Node::Kind::Literal) << GetParam().text;
     EXPECT_EQ(e->root().value, GetParam().expected) << e->root().value.debugText().toStdString();
@@ -116,7 +116,7 @@ TEST_P(LiteralTest, ReadsAsWritten) {
 
 // The quoting of texts into expressions writes a quote as \' and a backslash as '\ '.subString(1,1);
 // a backslash before anything but a quote or a backslash stands for itself.
-INSTANTIATE_TEST_SUITE_P(Table, LiteralTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Table, OclLiteralTest, ::testing::Values(
     LiteralCase{"'abc'", Value("abc")},
     LiteralCase{"''", Value(QString())},
     LiteralCase{R"('\'')", Value("'")},
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LiteralTest, ::testing::Values(
     LiteralCase{"False", Value(false)},
     LiteralCase{"nil", Value()}));
 
-TEST(ParserTest, InterpreterParsesEachTextOnce) {
+TEST(OclParserTest, InterpreterParsesEachTextOnce) {
     testing::FakeModel model;
     auto a = model.ocl().parse(QStringLiteral("parts->first"));
     auto b = model.ocl().parse(QStringLiteral("parts->first"));

@@ -15,7 +15,7 @@ QString BusinessModelDescription() {
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-class RuntimeFixture : public ::testing::Test {
+class OclRuntimeFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         const QString description = BusinessModelDescription();
@@ -34,7 +34,7 @@ protected:
     std::unique_ptr<RuntimeEvaluator> ocl;
 };
 
-TEST_F(RuntimeFixture, EveryDerivationOfTheModelParses) {
+TEST_F(OclRuntimeFixture, EveryDerivationOfTheModelParses) {
     EXPECT_TRUE(ocl->checkExpressions().isEmpty()) << ocl->checkExpressions().join(u'\n').toStdString();
     int expressions = 0;
     for (const auto& cls : system->typeSystem().classes())
@@ -43,7 +43,7 @@ TEST_F(RuntimeFixture, EveryDerivationOfTheModelParses) {
     EXPECT_GE(expressions, 230);
 }
 
-TEST_F(RuntimeFixture, EveryDerivedMemberEvaluatesOnANewObjectOfEveryClass) {
+TEST_F(OclRuntimeFixture, EveryDerivedMemberEvaluatesOnANewObjectOfEveryClass) {
     QStringList failures;
     int evaluated = 0;
     for (const auto& cls : system->typeSystem().classes()) {
@@ -64,7 +64,7 @@ TEST_F(RuntimeFixture, EveryDerivedMemberEvaluatesOnANewObjectOfEveryClass) {
     EXPECT_GT(evaluated, 234);
 }
 
-TEST_F(RuntimeFixture, NameAndDocumentFollowsTheDocument) {
+TEST_F(OclRuntimeFixture, NameAndDocumentFollowsTheDocument) {
     om::Object* doc = create("GOST");
     doc->set(u"name", om::Value("ГОСТ 1050-88"));
     om::Object* placement = create("GOST_Mat");
@@ -81,7 +81,7 @@ TEST_F(RuntimeFixture, NameAndDocumentFollowsTheDocument) {
     EXPECT_EQ(steel->get(u"nameAndDocument").toString(), QString());
 }
 
-TEST_F(RuntimeFixture, TreePathsAndDisplayNames) {
+TEST_F(OclRuntimeFixture, TreePathsAndDisplayNames) {
     om::Object* top = create("MaterialGroup");
     top->set(u"name", om::Value("Металлы"));
     om::Object* steel = create("Material");
@@ -95,7 +95,7 @@ TEST_F(RuntimeFixture, TreePathsAndDisplayNames) {
     EXPECT_EQ(create("UserConfig")->get(u"displayName").toString(), QStringLiteral("UserConfig.displayName"));
 }
 
-TEST_F(RuntimeFixture, SimpleLocationOfASortamentInstance) {
+TEST_F(OclRuntimeFixture, SimpleLocationOfASortamentInstance) {
     om::Object* sortament = create("Sortament");
     sortament->set(u"objectID", om::Value("VS"));
     om::Object* material = create("Material");
@@ -109,7 +109,7 @@ TEST_F(RuntimeFixture, SimpleLocationOfASortamentInstance) {
     EXPECT_EQ(instance->get(u"simpleLocation").toString(), QStringLiteral("6;Sortament:VS;Material:VM^SortamentEx:VX"));
 }
 
-TEST_F(RuntimeFixture, NewObjectsStatesAndLookups) {
+TEST_F(OclRuntimeFixture, NewObjectsStatesAndLookups) {
     om::Object* fresh = create("Material");
     EXPECT_EQ(eval("persistenceState", fresh).toText(), QStringLiteral("bvpsModified"));
     EXPECT_EQ(eval("boldObjectIsNew", fresh), Value(true));
@@ -125,7 +125,7 @@ TEST_F(RuntimeFixture, NewObjectsStatesAndLookups) {
     EXPECT_FALSE(FindObjectByKey(ocl->interpreter(), "Material", "V0000000000000000000000000000004'"));
 }
 
-TEST_F(RuntimeFixture, EvaluationErrorsReachRuntimeCallersAsRuntimeErrors) {
+TEST_F(OclRuntimeFixture, EvaluationErrorsReachRuntimeCallersAsRuntimeErrors) {
     om::Object* top = create("MaterialGroup");
     om::Object* child = create("MaterialGroup");
     child->set(u"partOf", om::Value(top));
