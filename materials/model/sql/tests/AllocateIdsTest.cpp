@@ -14,7 +14,7 @@
 namespace materials::sqltest {
 namespace {
 
-class AllocateIdsTest : public ::testing::TestWithParam<SqlTestKind> {
+class SqlAllocateIdsTest : public ::testing::TestWithParam<SqlTestKind> {
 protected:
     void SetUp() override {
         QString reason;
@@ -32,7 +32,7 @@ protected:
     QSqlDatabase connection_;
 };
 
-TEST_P(AllocateIdsTest, OneIdWithItsObjectRow) {
+TEST_P(SqlAllocateIdsTest, OneIdWithItsObjectRow) {
     TBoldADOSQL sql(connection_);
     EXPECT_EQ(sql.AllocateIds(17, true, 1, QString()), 100);
     EXPECT_EQ(NextFreeId(), 101);
@@ -41,7 +41,7 @@ TEST_P(AllocateIdsTest, OneIdWithItsObjectRow) {
     EXPECT_EQ(SqlTestScalar(connection_, QStringLiteral("SELECT BOLD_TYPE FROM BOLD_OBJECT")).toInt(), 17);
 }
 
-TEST_P(AllocateIdsTest, BlocksFollowEachOtherAndRowsAreReportedInOrder) {
+TEST_P(SqlAllocateIdsTest, BlocksFollowEachOtherAndRowsAreReportedInOrder) {
     TCustomProgressIndicator indicator;
     std::vector<int> positions;
     int starts = 0;
@@ -65,7 +65,7 @@ TEST_P(AllocateIdsTest, BlocksFollowEachOtherAndRowsAreReportedInOrder) {
     EXPECT_EQ(positions, (std::vector<int>{1, 2, 3, 3}));
 }
 
-TEST_P(AllocateIdsTest, CountZeroReservesNothingAndReportsNoRow) {
+TEST_P(SqlAllocateIdsTest, CountZeroReservesNothingAndReportsNoRow) {
     TCustomProgressIndicator indicator;
     std::vector<TProgressCode> codes;
     indicator.SetHandler(false, [&](TProgressCode code, int, const QString&) {
@@ -81,7 +81,7 @@ TEST_P(AllocateIdsTest, CountZeroReservesNothingAndReportsNoRow) {
     EXPECT_EQ(std::count(codes.begin(), codes.end(), pcEnd), 1);
 }
 
-TEST_P(AllocateIdsTest, ACallersTransactionTakesTheAllocationWithIt) {
+TEST_P(SqlAllocateIdsTest, ACallersTransactionTakesTheAllocationWithIt) {
     TBoldADOSQL sql(connection_);
     {
         TSqlTransaction outer(connection_);
@@ -92,7 +92,7 @@ TEST_P(AllocateIdsTest, ACallersTransactionTakesTheAllocationWithIt) {
     EXPECT_EQ(ObjectRows(), 0);
 }
 
-TEST_P(AllocateIdsTest, BrokenCounterTablesAndNegativeCountsAreErrors) {
+TEST_P(SqlAllocateIdsTest, BrokenCounterTablesAndNegativeCountsAreErrors) {
     TBoldADOSQL sql(connection_);
     EXPECT_THROW(sql.AllocateIds(1, false, -1, QString()), EMaterialsError);
     ExecuteStatement(connection_, QStringLiteral("INSERT INTO BOLD_ID (BOLD_ID) VALUES (?)"), {500});
@@ -102,7 +102,7 @@ TEST_P(AllocateIdsTest, BrokenCounterTablesAndNegativeCountsAreErrors) {
     EXPECT_THROW(sql.AllocateIds(1, false, 0, QString()), EMaterialsError);
 }
 
-TEST_P(AllocateIdsTest, AnIdAlreadyTakenLeavesNoRowsOfTheBlock) {
+TEST_P(SqlAllocateIdsTest, AnIdAlreadyTakenLeavesNoRowsOfTheBlock) {
     ExecuteStatement(connection_, QStringLiteral("INSERT INTO BOLD_OBJECT (BOLD_ID, BOLD_TYPE) VALUES (?, ?)"),
                      {102, 1});
     TBoldADOSQL sql(connection_);
@@ -112,7 +112,7 @@ TEST_P(AllocateIdsTest, AnIdAlreadyTakenLeavesNoRowsOfTheBlock) {
     EXPECT_EQ(NextFreeId(), 105);
 }
 
-TEST_P(AllocateIdsTest, TwoProcessesNeverGetTheSameId) {
+TEST_P(SqlAllocateIdsTest, TwoProcessesNeverGetTheSameId) {
     constexpr int kBlocks = 500;
     constexpr int kIdsPerBlock = 3;
     std::array<QProcess, 2> sessions;
@@ -155,7 +155,7 @@ TEST_P(AllocateIdsTest, TwoProcessesNeverGetTheSameId) {
     EXPECT_EQ(NextFreeId(), 100 + 2 * kBlocks * kIdsPerBlock);
 }
 
-TEST(FillIdListFromSQLTest, IdsOfOneColumnInRowOrderWithARowCallback) {
+TEST(SqlFillIdListTest, IdsOfOneColumnInRowOrderWithARowCallback) {
     QString reason;
     auto db = SqlTestDatabase::Make(SqlTestKind::SQLite, reason);
     QSqlDatabase connection = db->Open();
@@ -170,7 +170,7 @@ TEST(FillIdListFromSQLTest, IdsOfOneColumnInRowOrderWithARowCallback) {
     EXPECT_EQ(ids.size(), 7u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, AllocateIdsTest,
+INSTANTIATE_TEST_SUITE_P(Databases, SqlAllocateIdsTest,
                          ::testing::Values(SqlTestKind::SQLite, SqlTestKind::PostgreSQL),
                          [](const ::testing::TestParamInfo<SqlTestKind>& info) {
                              return info.param == SqlTestKind::SQLite ? "SQLite" : "PostgreSQL";

@@ -10,7 +10,7 @@
 namespace materials::sqltest {
 namespace {
 
-TEST(CatalogDatabaseTest, AFailedConnectionNamesTheStringWithItsPasswordMasked) {
+TEST(SqlCatalogDatabaseTest, AFailedConnectionNamesTheStringWithItsPasswordMasked) {
     try {
         OpenCatalogDatabase(QStringLiteral("Provider=PostgreSQL;Host=127.0.0.1;Port=1;Database=x;User ID=u;"
                                            "Password=topsecret"),
@@ -24,7 +24,7 @@ TEST(CatalogDatabaseTest, AFailedConnectionNamesTheStringWithItsPasswordMasked) 
     EXPECT_FALSE(QSqlDatabase::contains(QStringLiteral("catalog-refused")));
 }
 
-TEST(CatalogDatabaseTest, OtherProvidersAndBadSettingsAreRefusedBeforeConnecting) {
+TEST(SqlCatalogDatabaseTest, OtherProvidersAndBadSettingsAreRefusedBeforeConnecting) {
     EXPECT_THROW(OpenCatalogDatabase(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=m.mdb"),
                                      QStringLiteral("catalog-jet")),
                  EMaterialsError);
@@ -36,7 +36,7 @@ TEST(CatalogDatabaseTest, OtherProvidersAndBadSettingsAreRefusedBeforeConnecting
                  EMaterialsError);
 }
 
-TEST(CatalogDatabaseTest, ASQLiteCatalogIsMadeWithItsFolder) {
+TEST(SqlCatalogDatabaseTest, ASQLiteCatalogIsMadeWithItsFolder) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("a/b/catalog.db"));
     {

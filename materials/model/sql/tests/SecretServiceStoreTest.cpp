@@ -161,7 +161,7 @@ private:
 };
 
 // A message bus of the test's own, so that no desktop keyring and no other test is ever reached.
-class SecretServiceStoreTest : public ::testing::Test {
+class SqlSecretServiceStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         qDBusRegisterMetaType<FakeKeyringSecret>();
@@ -204,11 +204,11 @@ protected:
     std::unique_ptr<FakeKeyringThread> thread_;
 };
 
-TEST_F(SecretServiceStoreTest, NoStoreWhenNoKeyringAnswers) {
+TEST_F(SqlSecretServiceStoreTest, NoStoreWhenNoKeyringAnswers) {
     EXPECT_EQ(TSecretServiceStore::Connect(*client_), nullptr);
 }
 
-TEST_F(SecretServiceStoreTest, SecretsAreStoredFoundReplacedAndRemoved) {
+TEST_F(SqlSecretServiceStoreTest, SecretsAreStoredFoundReplacedAndRemoved) {
     StartKeyring();
     const std::shared_ptr<TSecretServiceStore> store = TSecretServiceStore::Connect(*client_);
     ASSERT_NE(store, nullptr);
@@ -222,7 +222,7 @@ TEST_F(SecretServiceStoreTest, SecretsAreStoredFoundReplacedAndRemoved) {
     EXPECT_FALSE(store->LookupSecret(QStringLiteral("ADOConnection")).has_value());
 }
 
-TEST_F(SecretServiceStoreTest, ConnectionPasswordLivesInTheKeyringAndTheFileHoldsNone) {
+TEST_F(SqlSecretServiceStoreTest, ConnectionPasswordLivesInTheKeyringAndTheFileHoldsNone) {
     StartKeyring();
     const std::shared_ptr<TSecretServiceStore> store = TSecretServiceStore::Connect(*client_);
     ASSERT_NE(store, nullptr);
@@ -234,7 +234,7 @@ TEST_F(SecretServiceStoreTest, ConnectionPasswordLivesInTheKeyringAndTheFileHold
               QStringLiteral("abc"));
 }
 
-TEST_F(SecretServiceStoreTest, ALockedKeyringRefusesAndThePasswordStaysInTheFile) {
+TEST_F(SqlSecretServiceStoreTest, ALockedKeyringRefusesAndThePasswordStaysInTheFile) {
     StartKeyring(true);
     const std::shared_ptr<TSecretServiceStore> store = TSecretServiceStore::Connect(*client_);
     ASSERT_NE(store, nullptr);

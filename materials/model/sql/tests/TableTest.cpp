@@ -8,7 +8,7 @@
 namespace materials::sqltest {
 namespace {
 
-class TableTest : public ::testing::TestWithParam<SqlTestKind> {
+class SqlModelTableTest : public ::testing::TestWithParam<SqlTestKind> {
 protected:
     void SetUp() override {
         QString reason;
@@ -31,7 +31,7 @@ protected:
     QSqlDatabase connection_;
 };
 
-TEST_P(TableTest, ResetFieldsAndIndexesMakeTheTableAndItsTwoIndexes) {
+TEST_P(SqlModelTableTest, ResetFieldsAndIndexesMakeTheTableAndItsTwoIndexes) {
     ModelTable(QStringLiteral("SORTAMENT")).CreateTable();
     EXPECT_EQ(db_->ColumnNames(connection_, QStringLiteral("SORTAMENT")),
               (QStringList{QStringLiteral("bold_id"), QStringLiteral("bold_type")}));
@@ -40,7 +40,7 @@ TEST_P(TableTest, ResetFieldsAndIndexesMakeTheTableAndItsTwoIndexes) {
                                             {QStringLiteral("sortament_bold_type"), false}}));
 }
 
-TEST_P(TableTest, FieldsBecomeColumnsByTypeAndBlobsFollowTheDatabase) {
+TEST_P(SqlModelTableTest, FieldsBecomeColumnsByTypeAndBlobsFollowTheDatabase) {
     TTable_ table = ModelTable(QStringLiteral("PROPVALUE"));
     table.AddField(QStringLiteral("CAPTION"), ftString, 40);
     table.AddField(QStringLiteral("OWNER"), ftInteger, 0);
@@ -66,7 +66,7 @@ TEST_P(TableTest, FieldsBecomeColumnsByTypeAndBlobsFollowTheDatabase) {
     EXPECT_EQ(SqlTestScalar(connection_, QStringLiteral("SELECT PICTURE FROM PROPVALUE")).toByteArray(), bytes);
 }
 
-TEST_P(TableTest, RefusedIndexNamesFallBackToTheSecondForm) {
+TEST_P(SqlModelTableTest, RefusedIndexNamesFallBackToTheSecondForm) {
     // Indexes share their names with tables: these two take the first names of the indexes of T.
     ExecuteStatement(connection_, QStringLiteral("CREATE TABLE T_BOLD_ID (X Integer)"));
     ExecuteStatement(connection_, QStringLiteral("CREATE TABLE T_BOLD_TYPE (X Integer)"));
@@ -75,7 +75,7 @@ TEST_P(TableTest, RefusedIndexNamesFallBackToTheSecondForm) {
               (QMap<QString, bool>{{QStringLiteral("ibold_id"), true}, {QStringLiteral("t_1"), false}}));
 }
 
-TEST_P(TableTest, AFailureLeavesNothingCreated) {
+TEST_P(SqlModelTableTest, AFailureLeavesNothingCreated) {
     TTable_ table = ModelTable(QStringLiteral("HALF"));
     table.AddField(QStringLiteral("A"), ftInteger, 0);
     table.AddField(QStringLiteral("A"), ftInteger, 0);
@@ -83,7 +83,7 @@ TEST_P(TableTest, AFailureLeavesNothingCreated) {
     EXPECT_FALSE(db_->TableExists(connection_, QStringLiteral("HALF")));
 }
 
-TEST_P(TableTest, NamesThatAreNoPlainIdentifiersNeverReachTheDatabase) {
+TEST_P(SqlModelTableTest, NamesThatAreNoPlainIdentifiersNeverReachTheDatabase) {
     TTable_ table = ModelTable(QStringLiteral("X; DROP TABLE Y"));
     EXPECT_THROW(table.CreateTable(), EMaterialsError);
     TTable_ column = ModelTable(QStringLiteral("SAFE"));
@@ -92,7 +92,7 @@ TEST_P(TableTest, NamesThatAreNoPlainIdentifiersNeverReachTheDatabase) {
     EXPECT_FALSE(db_->TableExists(connection_, QStringLiteral("SAFE")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, TableTest, ::testing::Values(SqlTestKind::SQLite, SqlTestKind::PostgreSQL),
+INSTANTIATE_TEST_SUITE_P(Databases, SqlModelTableTest, ::testing::Values(SqlTestKind::SQLite, SqlTestKind::PostgreSQL),
                          [](const ::testing::TestParamInfo<SqlTestKind>& info) {
                              return info.param == SqlTestKind::SQLite ? "SQLite" : "PostgreSQL";
                          });
@@ -104,16 +104,16 @@ struct ColumnTypeCase {
     const char* expected;
 };
 
-class TableColumnTypeTest : public ::testing::TestWithParam<ColumnTypeCase> {};
+class SqlColumnTypeTest : public ::testing::TestWithParam<ColumnTypeCase> {};
 
-TEST_P(TableColumnTypeTest, TypeByProviderKind) {
+TEST_P(SqlColumnTypeTest, TypeByProviderKind) {
     TTable_ table;
     table.ProviderKind = GetParam().kind;
     EXPECT_EQ(table.ColumnType(TFieldDef{QStringLiteral("F"), GetParam().type, GetParam().size}),
               QString::fromLatin1(GetParam().expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TableColumnTypeTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Table, SqlColumnTypeTest, ::testing::Values(
     ColumnTypeCase{pkJet, ftBlob, 0, "IMAGE"}, ColumnTypeCase{pkFirebird, ftBlob, 0, "BLOB"},
     ColumnTypeCase{pkSQLServer, ftBlob, 0, "IMAGE"}, ColumnTypeCase{pkOracle, ftBlob, 0, "BLOB"},
     ColumnTypeCase{pkSQLite, ftBlob, 0, "BLOB"}, ColumnTypeCase{pkPostgreSQL, ftBlob, 0, "BYTEA"},
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Table, TableColumnTypeTest, ::testing::Values(
     ColumnTypeCase{pkSQLite, ftFloat, 0, "FLOAT"}, ColumnTypeCase{pkSQLite, ftSmallint, 0, ""},
     ColumnTypeCase{pkSQLite, ftDateTime, 0, ""}));
 
-TEST(TableIndexDefinitionTest, NamesCountUpAcrossTables) {
+TEST(SqlIndexDefinitionTest, NamesCountUpAcrossTables) {
     TTable_ a;
     a.TableName = QStringLiteral("A");
     a.ResetIndexes();
