@@ -130,8 +130,17 @@ void Object::track(int index) {
 void Object::ensureFetched(int index) {
     Slot& s = slot(index);
     if (s.flags & Fetched) return;
-    if (m_system->m_persistence) m_system->m_persistence->fetchMember(*this, *m_class->members[size_t(index)]);
-    s.flags |= Fetched;
+    const MemberInfo& m = *m_class->members[size_t(index)];
+    if (m.external)
+        for (const ClassInfo* c = m_class; c; c = c->superclass) {
+            auto it = m_system->m_outsideReaders.find(c);
+            if (it == m_system->m_outsideReaders.end()) continue;
+            it->second(*this, m);
+            slot(index).flags |= Fetched;
+            return;
+        }
+    if (m_system->m_persistence) m_system->m_persistence->fetchMember(*this, m);
+    slot(index).flags |= Fetched;
 }
 
 void Object::ensureDerived(int index) {

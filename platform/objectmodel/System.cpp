@@ -201,6 +201,8 @@ void System::markModified(Object* o, const MemberInfo& m) {
     }
 }
 
+void System::setOutsideReader(const ClassInfo& cls, OutsideReader reader) { m_outsideReaders[&cls] = std::move(reader); }
+
 void System::addObserver(SystemObserver* observer) { m_observers.push_back(observer); }
 void System::removeObserver(SystemObserver* observer) {
     m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());

@@ -3,6 +3,7 @@
 
 #include "platform/objectmodel/Object.h"
 
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -51,6 +52,10 @@ public:
     // Plug-ins.
     void setExpressionEvaluator(ExpressionEvaluator* evaluator) { m_evaluator = evaluator; }
     void setPersistence(PersistenceController* persistence) { m_persistence = persistence; }
+    // Members read from an outside source (partially external classes): `reader` gives them their values through
+    // setLoadedValue when first read, for objects of `cls` and its subclasses; before the persistence is asked.
+    using OutsideReader = std::function<void(Object&, const MemberInfo&)>;
+    void setOutsideReader(const ClassInfo& cls, OutsideReader reader);
     void addObserver(SystemObserver* observer);
     void removeObserver(SystemObserver* observer);
 
@@ -90,6 +95,7 @@ private:
     std::unordered_set<Object*> m_dirty;
     std::unordered_map<qint64, Object*> m_byDbId;
     std::vector<SystemObserver*> m_observers;
+    std::unordered_map<const ClassInfo*, OutsideReader> m_outsideReaders;
     ExpressionEvaluator* m_evaluator = nullptr;
     PersistenceController* m_persistence = nullptr;
     quint64 m_nextSerial = 1;

@@ -41,6 +41,10 @@ TEST_F(BusinessModelTest, DescriptionAndGeneratedCodeBelongTogether) {
     ASSERT_EQ(order.size(), 103);
     EXPECT_EQ(order.mid(0, 5), (QStringList{u"BusinessClassesRoot"_qs, u"AbsCategoryObject"_qs, u"AccessCategory"_qs,
                                             u"Article"_qs, u"ClassificationDispatcher"_qs}));
+    // Then the next level, each class's subclasses together.
+    const qsizetype second = 1 + qsizetype(types->root()->subclasses.size());
+    EXPECT_EQ(order.mid(second, 3), (QStringList{u"AccessCategoryObject"_qs, u"HavingCategoryObject"_qs,
+                                                 u"CodificationAttributeItem"_qs}));
 }
 
 TEST_F(BusinessModelTest, MaterialReachesItsLinkObjects) {

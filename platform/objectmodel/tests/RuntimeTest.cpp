@@ -23,6 +23,7 @@ role	partCount	Item	0..*	GroupPartsDerived	derived	expression
 end
 class	Item	Root	concrete,persistent	ITEM	00000000-0000-0000-0000-000000000003
 attr	price	Double	persistent	-	null
+attr	catalogueName	String	persistent	-	external
 role	partOf	Group	0..1	GroupParts	persistent	-
 role	likes	Item	0..*	Likes	persistent	link=likesLike
 role	likedBy	Item	0..*	Likes	persistent	link=likedByLike
@@ -113,7 +114,7 @@ TEST_F(RuntimeTest, MembersAreNumberedInheritedFirstWithLinkObjectsAfterTheirRol
     const ClassInfo* item = types->classInfo(u"Item");
     QStringList names;
     for (const MemberInfo* m : item->members) names << m->name;
-    EXPECT_EQ(names.join(u','), u"name,options,flagA,upperName,note,shout,price,partOf,likes,likesLike,likedBy,likedByLike");
+    EXPECT_EQ(names.join(u','), u"name,options,flagA,upperName,note,shout,price,catalogueName,partOf,likes,likesLike,likedBy,likedByLike");
     EXPECT_EQ(types->classInfo(u"Like")->member(u"likes")->otherEnd, item->member(u"likedByLike"));
 }
 
@@ -305,6 +306,18 @@ TEST_F(RuntimeTest, LoadedMembersAreFetchedOnFirstRead) {
     item->get(u"name");
     EXPECT_EQ(fetcher.fetched, 1);
     EXPECT_EQ(system->dirtyCount(), 0);
+}
+
+TEST_F(RuntimeTest, OutsideMembersAreReadThroughTheClassReader) {
+    int reads = 0;
+    system->setOutsideReader(*types->classInfo(u"Root"), [&](Object& o, const MemberInfo& m) {
+        ++reads;
+        system->setLoadedValue(&o, m, Value(QStringLiteral("outside")));
+    });
+    Object* item = system->loadObject(*types->classInfo(u"Item"), 11);
+    EXPECT_EQ(item->get(u"catalogueName").toString(), u"outside");
+    EXPECT_EQ(item->get(u"catalogueName").toString(), u"outside");
+    EXPECT_EQ(reads, 1);
 }
 
 TEST_F(RuntimeTest, AbstractClassesAndWrongTargetsAreRefused) {
