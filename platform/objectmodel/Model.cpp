@@ -369,6 +369,7 @@ void TypeSystem::resolve() {
     while (!level.empty()) {
         std::vector<ClassInfo*> next;
         for (ClassInfo* c : level) {
+            if (c->topoIndex >= 0) continue;  // a class given as its own ancestor
             c->topoIndex = int(order.size());
             order.push_back(c);
             for (const ClassInfo* s : c->subclasses) next.push_back(const_cast<ClassInfo*>(s));

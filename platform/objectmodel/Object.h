@@ -178,6 +178,17 @@ class ObjectList {
 public:
     ObjectList() = default;
     ObjectList(Object* owner, const MemberInfo* member) : m_owner(owner), m_member(member) {}
+    // A copy is a standalone list of the same objects (a snapshot of a member's list).
+    ObjectList(const ObjectList& other) { assignRaw(other.items()); }
+    ObjectList& operator=(const ObjectList& other) {
+        if (this != &other) {
+            std::vector<Object*> items = other.items();
+            m_owner = nullptr;
+            m_member = nullptr;
+            assignRaw(std::move(items));
+        }
+        return *this;
+    }
 
     int count() const;
     bool isEmpty() const { return count() == 0; }

@@ -135,12 +135,15 @@ TEST_F(RuntimeTest, SingleLinkAndListStayConsistentAtBothEnds) {
     g1->list(u"parts").add(b);
     EXPECT_EQ(b->link(b->memberInfo(u"partOf").index), g1);
     EXPECT_EQ(g1->list(u"parts").items(), (std::vector<Object*>{a, b}));
+    ObjectList snapshot = g1->list(u"parts");
+    EXPECT_EQ(snapshot.owner(), nullptr);
     // Moving an item takes it out of the old group's list.
     g2->list(u"parts").insert(0, a);
     EXPECT_EQ(g1->list(u"parts").items(), (std::vector<Object*>{b}));
     EXPECT_EQ(a->get(u"partOf").toObject(), g2);
     a->set(u"partOf", Value());
     EXPECT_TRUE(g2->list(u"parts").isEmpty());
+    EXPECT_EQ(snapshot.items(), (std::vector<Object*>{a, b}));
 }
 
 TEST_F(RuntimeTest, AddAndInsertOfNullLeaveTheListUnchanged) {
@@ -161,6 +164,15 @@ TEST_F(RuntimeTest, AddNewReturnsAnObjectAlreadyLast) {
     Object* created = g->list(u"parts").addNew();
     EXPECT_EQ(created->classInfo().name, u"Item");
     EXPECT_EQ(g->list(u"parts").indexOf(created), 1);
+}
+
+TEST_F(RuntimeTest, AddNewDiscardsTheNewObjectWhenAppendingFails) {
+    Object* g = system->create(u"Group");
+    system->markSaved(g, 3);
+    g->deleteObject();  // stored, so it stays until its deletion is saved
+    const int before = system->objectCount();
+    EXPECT_THROW(g->list(u"parts").addNew(), Error);
+    EXPECT_EQ(system->objectCount(), before);
 }
 
 TEST_F(RuntimeTest, LinkObjectsStandAtThePositionOfTheirLink) {
