@@ -1,0 +1,421 @@
+#include "platform/bus/DBus.h"
+
+#include "platform/bus/Error.h"
+#include "platform/bus/Marshal.h"
+#include "platform/bus/RemoteObject.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusServiceWatcher>
+#include <QDBusSignature>
+#include <QDBusVariant>
+
+namespace bus {
+
+namespace {
+
+QString objectPrefix(const QString& path) {
+    return path + QStringLiteral("/object/");
+}
+
+QDBusVariant toDBus(const WireValue& value, const QString& path) {
+    switch (value.index()) {
+    case 1: return QDBusVariant(std::get<bool>(value));
+    case 2: return QDBusVariant(int(std::get<std::int32_t>(value)));
+    case 3: return QDBusVariant(std::get<double>(value));
+    case 4: return QDBusVariant(std::get<QString>(value));
+    case 5: return QDBusVariant(std::get<QByteArray>(value));
+    case 6:
+        return QDBusVariant(QVariant::fromValue(
+            QDBusObjectPath(objectPrefix(path) + QString::number(std::get<ObjectHandle>(value).id))));
+    case 7: {
+        const auto& byValue = std::get<ByValue>(value);
+        QDBusArgument structure;
+        structure.beginStructure();
+        structure << uchar(byValue.kind) << byValue.xml;
+        structure.endStructure();
+        return QDBusVariant(QVariant::fromValue(structure));
+    }
+    default: {
+        // D-Bus has no empty value: an empty list of variants stands for it.
+        QDBusArgument nothing;
+        nothing.beginArray(QMetaType::fromType<QDBusVariant>());
+        nothing.endArray();
+        return QDBusVariant(QVariant::fromValue(nothing));
+    }
+    }
+}
+
+WireValue fromDBus(const QVariant& value, const QString& path) {
+    const QMetaType type = value.metaType();
+    if (type == QMetaType::fromType<bool>()) return value.toBool();
+    if (type == QMetaType::fromType<int>()) return std::int32_t(value.toInt());
+    if (type == QMetaType::fromType<double>()) return value.toDouble();
+    if (type == QMetaType::fromType<QString>()) return value.toString();
+    if (type == QMetaType::fromType<QByteArray>()) return value.toByteArray();
+    if (type == QMetaType::fromType<QDBusObjectPath>()) {
+        const QString text = value.value<QDBusObjectPath>().path();
+        const QString prefix = objectPrefix(path);
+        bool ok = false;
+        const quint64 handle = text.startsWith(prefix) ? text.mid(prefix.size()).toULongLong(&ok) : 0;
+        if (!ok)
+            throw Error(QStringLiteral("Unknown object path %1").arg(text));
+        return ObjectHandle{handle};
+    }
+    if (type == QMetaType::fromType<QDBusArgument>()) {
+        const QDBusArgument structure = value.value<QDBusArgument>();
+        if (structure.currentSignature() == QLatin1String("av"))
+            return std::monostate{};
+        if (structure.currentSignature() == QLatin1String("(ys)")) {
+            uchar kind = 0;
+            QString xml;
+            structure.beginStructure();
+            structure >> kind >> xml;
+            structure.endStructure();
+            if (kind == uchar(ByValue::Kind::Request) || kind == uchar(ByValue::Kind::Response))
+                return ByValue{ByValue::Kind(kind), xml};
+        }
+    }
+    throw Error(QStringLiteral("A value of a type calls cannot carry"));
+}
+
+QVariant toDBusList(const std::vector<WireValue>& values, const QString& path) {
+    QDBusArgument list;
+    list.beginArray(QMetaType::fromType<QDBusVariant>());
+    for (const WireValue& value : values)
+        list << toDBus(value, path);
+    list.endArray();
+    return QVariant::fromValue(list);
+}
+
+std::vector<WireValue> fromDBusList(const QVariant& value, const QString& path) {
+    std::vector<WireValue> values;
+    if (value.metaType() != QMetaType::fromType<QDBusArgument>())
+        return values;
+    const QDBusArgument list = value.value<QDBusArgument>();
+    list.beginArray();
+    while (!list.atEnd()) {
+        QDBusVariant item;
+        list >> item;
+        values.push_back(fromDBus(item.variant(), path));
+    }
+    list.endArray();
+    return values;
+}
+
+QList<int> fromDBusIntList(const QVariant& value) {
+    if (value.metaType() == QMetaType::fromType<QList<int>>())
+        return value.value<QList<int>>();
+    QList<int> values;
+    if (value.metaType() == QMetaType::fromType<QDBusArgument>())
+        value.value<QDBusArgument>() >> values;
+    return values;
+}
+
+// A plain argument of an exported member, read by its one-letter type.
+WireValue plainArgument(const QVariant& value, QChar type) {
+    switch (type.toLatin1()) {
+    case 'b': return value.toBool();
+    case 'i': return std::int32_t(value.toInt());
+    case 'd': return value.toDouble();
+    default: return value.toString();
+    }
+}
+
+QVariant plainResult(const WireValue& value, QChar type) {
+    const Variant result = value.index() <= 5 ? PlainFromWire(value) : Variant();
+    switch (type.toLatin1()) {
+    case 'b': return result.toBool();
+    case 'i': return int(result.toInt());
+    case 'd': return result.toDouble();
+    default: return result.toString();
+    }
+}
+
+}  // namespace
+
+QString PathOfService(const QString& service) {
+    return QLatin1Char('/') + QString(service).replace(QLatin1Char('.'), QLatin1Char('/'));
+}
+
+DBusService::DBusService(Host& host, QDBusConnection connection, QString path, QString rootInterface,
+                         QList<ExportedMember> exported)
+    : host_(host),
+      connection_(std::move(connection)),
+      path_(std::move(path)),
+      rootInterface_(std::move(rootInterface)),
+      exported_(std::move(exported)),
+      watcher_(new QDBusServiceWatcher(this)) {
+    watcher_->setConnection(connection_);
+    watcher_->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+    QObject::connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this,
+                     [this](const QString& peer) { dropSessionsOf(peer); });
+}
+
+DBusService::~DBusService() {
+    connection_.unregisterObject(path_, QDBusConnection::UnregisterTree);
+}
+
+bool DBusService::Register() {
+    return connection_.registerVirtualObject(path_, this, QDBusConnection::SubPath);
+}
+
+QString DBusService::introspect(const QString& path) const {
+    if (path != path_)
+        return {};
+    QString xml = QStringLiteral(
+        "<interface name=\"com.zorvan.Norvex.Bus\">"
+        "<method name=\"Open\"><arg name=\"session\" type=\"t\" direction=\"out\"/></method>"
+        "<method name=\"Close\"><arg name=\"session\" type=\"t\" direction=\"in\"/></method>"
+        "<method name=\"Invoke\"><arg name=\"session\" type=\"t\" direction=\"in\"/>"
+        "<arg name=\"handle\" type=\"t\" direction=\"in\"/><arg name=\"dispid\" type=\"i\" direction=\"in\"/>"
+        "<arg name=\"kind\" type=\"y\" direction=\"in\"/><arg name=\"args\" type=\"av\" direction=\"in\"/>"
+        "<arg name=\"result\" type=\"v\" direction=\"out\"/><arg name=\"written\" type=\"ai\" direction=\"out\"/>"
+        "<arg name=\"values\" type=\"av\" direction=\"out\"/></method>"
+        "<method name=\"Release\"><arg name=\"session\" type=\"t\" direction=\"in\"/>"
+        "<arg name=\"handle\" type=\"t\" direction=\"in\"/></method>"
+        "<method name=\"DispidOfName\"><arg name=\"session\" type=\"t\" direction=\"in\"/>"
+        "<arg name=\"handle\" type=\"t\" direction=\"in\"/><arg name=\"name\" type=\"s\" direction=\"in\"/>"
+        "<arg name=\"dispid\" type=\"i\" direction=\"out\"/></method>"
+        "<method name=\"Supports\"><arg name=\"session\" type=\"t\" direction=\"in\"/>"
+        "<arg name=\"handle\" type=\"t\" direction=\"in\"/><arg name=\"iid\" type=\"s\" direction=\"in\"/>"
+        "<arg name=\"supported\" type=\"b\" direction=\"out\"/></method>"
+        "</interface>");
+    if (!rootInterface_.isEmpty()) {
+        xml += QStringLiteral("<interface name=\"%1\">").arg(rootInterface_);
+        for (const ExportedMember& member : exported_) {
+            xml += QStringLiteral("<method name=\"%1\">").arg(member.name);
+            for (const QChar type : member.inSignature)
+                xml += QStringLiteral("<arg type=\"%1\" direction=\"in\"/>").arg(type);
+            for (const QChar type : member.outSignature)
+                xml += QStringLiteral("<arg type=\"%1\" direction=\"out\"/>").arg(type);
+            xml += QStringLiteral("</method>");
+        }
+        xml += QStringLiteral("</interface>");
+    }
+    return xml;
+}
+
+bool DBusService::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
+    (void)connection;
+    if (message.type() != QDBusMessage::MethodCallMessage || message.path() != path_)
+        return false;
+    if (message.interface() == QLatin1String(kBusInterface))
+        return answerBus(message);
+    if (!rootInterface_.isEmpty() && message.interface() == rootInterface_)
+        for (const ExportedMember& member : exported_)
+            if (member.name == message.member())
+                return answerExported(message, member);
+    return false;
+}
+
+std::uint64_t DBusService::ownedSession(const QDBusMessage& message, std::uint64_t session) const {
+    // A session is used only by the connection that opened it.
+    if (owners_.value(session) != message.service())
+        throw Error(QStringLiteral("Unknown session"));
+    return session;
+}
+
+bool DBusService::answerBus(const QDBusMessage& message) {
+    const QList<QVariant> args = message.arguments();
+    const QString member = message.member();
+    QDBusMessage reply;
+    try {
+        if (member == QLatin1String("Open")) {
+            const std::uint64_t session = host_.OpenSession();
+            owners_.insert(session, message.service());
+            watcher_->addWatchedService(message.service());
+            reply = message.createReply(QVariant::fromValue<qulonglong>(session));
+        } else if (args.isEmpty()) {
+            return false;
+        } else {
+            const std::uint64_t session = ownedSession(message, args.at(0).toULongLong());
+            if (member == QLatin1String("Close") && args.size() == 1) {
+                host_.CloseSession(session);
+                owners_.remove(session);
+                reply = message.createReply();
+            } else if (member == QLatin1String("Release") && args.size() == 2) {
+                host_.Release(session, args.at(1).toULongLong());
+                reply = message.createReply();
+            } else if (member == QLatin1String("DispidOfName") && args.size() == 3) {
+                reply = message.createReply(host_.DispidOfName(session, args.at(1).toULongLong(), args.at(2).toString()));
+            } else if (member == QLatin1String("Supports") && args.size() == 3) {
+                reply = message.createReply(host_.Supports(session, args.at(1).toULongLong(), args.at(2).toString()));
+            } else if (member == QLatin1String("Invoke") && args.size() == 5) {
+                const uint kind = args.at(3).toUInt();
+                if (kind > uint(CallKind::Method))
+                    throw Error(QStringLiteral("Unknown call kind %1").arg(kind));
+                WireCall call{args.at(1).toULongLong(), args.at(2).toInt(), CallKind(kind), fromDBusList(args.at(4), path_)};
+                const WireReply answer = host_.Invoke(session, call);
+                if (!answer.ok)
+                    throw Error(answer.error);
+                QList<int> written;
+                std::vector<WireValue> values;
+                for (std::size_t i = 0; i < answer.args.size(); ++i)
+                    if (!std::holds_alternative<Unchanged>(answer.args[i])) {
+                        written.append(int(i));
+                        values.push_back(answer.args[i]);
+                    }
+                reply = message.createReply(QList<QVariant>{QVariant::fromValue(toDBus(answer.result, path_)),
+                                                             QVariant::fromValue(written), toDBusList(values, path_)});
+            } else {
+                return false;
+            }
+        }
+    } catch (const outside::bosimple::Error& error) {
+        reply = message.createErrorReply(QLatin1String(kCallFailedError), error.message());
+    } catch (const std::exception& error) {
+        reply = message.createErrorReply(QLatin1String(kCallFailedError), QString::fromUtf8(error.what()));
+    }
+    sendReply(message, reply);
+    return true;
+}
+
+bool DBusService::answerExported(const QDBusMessage& message, const ExportedMember& member) {
+    const QList<QVariant> args = message.arguments();
+    QDBusMessage reply;
+    if (args.size() != member.inSignature.size()) {
+        reply = message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("Wrong number of arguments"));
+    } else {
+        std::uint64_t session = exportedSessions_.value(message.service());
+        if (session == 0 || !host_.HasSession(session)) {
+            session = host_.OpenSession();
+            exportedSessions_.insert(message.service(), session);
+            owners_.insert(session, message.service());
+            watcher_->addWatchedService(message.service());
+        }
+        WireCall call{kRootHandle, member.dispid, member.kind, {}};
+        for (qsizetype i = 0; i < args.size(); ++i)
+            call.args.push_back(plainArgument(args.at(i), member.inSignature.at(i)));
+        const WireReply answer = host_.Invoke(session, call);
+        if (!answer.ok)
+            reply = message.createErrorReply(QLatin1String(kCallFailedError), answer.error);
+        else if (member.outSignature.isEmpty())
+            reply = message.createReply();
+        else
+            reply = message.createReply(plainResult(answer.result, member.outSignature.at(0)));
+    }
+    sendReply(message, reply);
+    return true;
+}
+
+void DBusService::sendReply(const QDBusMessage& message, const QDBusMessage& reply) {
+    // A reply the bus refuses (a text that is not valid UTF-8, say) must still end the caller's wait.
+    if (!connection_.send(reply))
+        connection_.send(message.createErrorReply(QLatin1String(kCallFailedError),
+                                                  QStringLiteral("The answer cannot be sent over D-Bus")));
+}
+
+void DBusService::dropSessionsOf(const QString& peer) {
+    for (auto it = owners_.begin(); it != owners_.end();) {
+        if (it.value() == peer) {
+            host_.CloseSession(it.key());
+            it = owners_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    exportedSessions_.remove(peer);
+    watcher_->removeWatchedService(peer);
+}
+
+namespace {
+
+class DBusChannel : public Channel {
+public:
+    DBusChannel(QDBusConnection connection, QString service, QString path, int timeoutMs)
+        : connection_(std::move(connection)), service_(std::move(service)), path_(std::move(path)), timeoutMs_(timeoutMs) {
+        if (!connection_.isConnected())
+            throw TransportError(QStringLiteral("No D-Bus connection: %1").arg(connection_.lastError().message()));
+        const QDBusMessage reply = call(QStringLiteral("Open"), {}, true);
+        session_ = reply.arguments().value(0).toULongLong();
+    }
+
+    ~DBusChannel() override {
+        QDBusMessage message = request(QStringLiteral("Close"), {QVariant::fromValue<qulonglong>(session_)});
+        message.setAutoStartService(false);
+        connection_.send(message);
+    }
+
+    WireReply Invoke(const WireCall& call) override {
+        std::vector<WireValue> args;
+        const QDBusMessage reply = this->call(
+            QStringLiteral("Invoke"),
+            {QVariant::fromValue<qulonglong>(session_), QVariant::fromValue<qulonglong>(call.handle), call.dispid,
+             QVariant::fromValue(uchar(call.kind)), toDBusList(call.args, path_)},
+            false);
+        WireReply answer;
+        if (reply.type() == QDBusMessage::ErrorMessage) {
+            answer.ok = false;
+            answer.error = reply.errorMessage();
+            return answer;
+        }
+        const QList<QVariant> out = reply.arguments();
+        if (out.size() != 3)
+            throw TransportError(QStringLiteral("Damaged answer from %1").arg(service_));
+        answer.result = fromDBus(out.at(0).value<QDBusVariant>().variant(), path_);
+        const QList<int> written = fromDBusIntList(out.at(1));
+        const std::vector<WireValue> values = fromDBusList(out.at(2), path_);
+        answer.args.assign(call.args.size(), Unchanged{});
+        for (qsizetype i = 0; i < written.size() && std::size_t(i) < values.size(); ++i)
+            if (written[i] >= 0 && std::size_t(written[i]) < answer.args.size())
+                answer.args[written[i]] = values[i];
+        return answer;
+    }
+
+    void Release(std::uint64_t handle) noexcept override {
+        QDBusMessage message = request(QStringLiteral("Release"),
+                                       {QVariant::fromValue<qulonglong>(session_), QVariant::fromValue<qulonglong>(handle)});
+        message.setAutoStartService(false);
+        connection_.send(message);
+    }
+
+    int DispidOfName(std::uint64_t handle, const QString& name) override {
+        const QDBusMessage reply = call(
+            QStringLiteral("DispidOfName"),
+            {QVariant::fromValue<qulonglong>(session_), QVariant::fromValue<qulonglong>(handle), name}, true);
+        return reply.arguments().value(0).toInt();
+    }
+
+    bool Supports(std::uint64_t handle, const QString& interfaceId) override {
+        const QDBusMessage reply = call(
+            QStringLiteral("Supports"),
+            {QVariant::fromValue<qulonglong>(session_), QVariant::fromValue<qulonglong>(handle), interfaceId}, true);
+        return reply.arguments().value(0).toBool();
+    }
+
+private:
+    QDBusMessage request(const QString& member, const QList<QVariant>& args) const {
+        QDBusMessage message = QDBusMessage::createMethodCall(service_, path_, QLatin1String(kBusInterface), member);
+        message.setArguments(args);
+        return message;
+    }
+
+    // A call of the bus interface; an error of the bus itself (service unknown, no answer) raises
+    // TransportError, and so does a failed call when `failuresAreFatal`.
+    QDBusMessage call(const QString& member, const QList<QVariant>& args, bool failuresAreFatal) {
+        const QDBusMessage reply = connection_.call(request(member, args), QDBus::Block, timeoutMs_);
+        if (reply.type() == QDBusMessage::ErrorMessage &&
+            (failuresAreFatal || reply.errorName() != QLatin1String(kCallFailedError)))
+            throw TransportError(QStringLiteral("%1: %2").arg(service_, reply.errorMessage()));
+        if (reply.type() != QDBusMessage::ReplyMessage && reply.type() != QDBusMessage::ErrorMessage)
+            throw TransportError(QStringLiteral("No answer from %1").arg(service_));
+        return reply;
+    }
+
+    QDBusConnection connection_;
+    QString service_;
+    QString path_;
+    int timeoutMs_;
+    std::uint64_t session_ = 0;
+};
+
+}  // namespace
+
+Reference ConnectDBus(const QString& service, const QString& path, const QDBusConnection& connection, int timeoutMs) {
+    return RootOf(std::make_shared<DBusChannel>(connection, service, path, timeoutMs));
+}
+
+}  // namespace bus

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/bus/Host.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace bus {
+
+// Serves a host over HTTP/1.1: every call is a POST of a request frame (Wire.h) to the path "/bus",
+// answered with the reply frame ("application/octet-stream"). HTTP keeps no connection, so a session is
+// opened by a request and named by every later one; the client closes it when it goes. At most
+// kMaxHttpSessions live at once: a client that vanishes without closing costs one until the service stops.
+class HttpService : public QObject {
+    Q_OBJECT
+public:
+    explicit HttpService(Host& host, QObject* parent = nullptr);
+    ~HttpService() override;
+
+    bool Listen(quint16 port = 0, const QHostAddress& address = QHostAddress::LocalHost);
+    quint16 Port() const;
+    QString ErrorText() const;
+
+private:
+    void accept();
+    void readFrom(QTcpSocket* socket);
+
+    Host& host_;
+    QTcpServer* server_;
+};
+
+inline constexpr int kMaxHttpSessions = 1024;
+
+// Connects to an HTTP service ("http://host:port" or "http://host:port/bus") and returns the proxy of a new
+// session's root. Plain HTTP only. Raises TransportError when it cannot be reached.
+Reference ConnectHttp(const QUrl& url, int timeoutMs = 30000);
+
+}  // namespace bus
