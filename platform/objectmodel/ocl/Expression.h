@@ -54,6 +54,7 @@ struct Node {
     };
     Kind kind = Kind::Literal;
     int position = 0;  // 0-based index of the node's first character in the text
+    int depth = 1;     // height of the subtree: evaluation and destruction recurse this deep
     Value value;
     QString name;      // names; for operators the operator text ("and", "<=")
     QString lowerName;

@@ -1,5 +1,6 @@
 #include "platform/objectmodel/ocl/Expression.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace om::ocl {
@@ -180,7 +181,18 @@ private:
         ~DepthGuard() { --p.depth_; }
     };
 
-    static std::unique_ptr<Node> binary(const QString& op, int position, std::unique_ptr<Node> l, std::unique_ptr<Node> r) {
+    // Long operator or navigation chains ("a+a+a+...") build trees as deep as they are long; a tree deeper
+    // than evaluation may recurse is refused here.
+    std::unique_ptr<Node> measured(std::unique_ptr<Node> n) {
+        int below = 0;
+        if (n->receiver) below = n->receiver->depth;
+        for (const auto& a : n->args) below = std::max(below, a->depth);
+        n->depth = below + 1;
+        if (n->depth > 1000) fail(n->position, QStringLiteral("expression nested too deeply"));
+        return n;
+    }
+
+    std::unique_ptr<Node> binary(const QString& op, int position, std::unique_ptr<Node> l, std::unique_ptr<Node> r) {
         auto n = std::make_unique<Node>();
         n->kind = Node::Kind::Binary;
         n->name = op;
@@ -188,7 +200,7 @@ private:
         n->position = position;
         n->args.push_back(std::move(l));
         n->args.push_back(std::move(r));
-        return n;
+        return measured(std::move(n));
     }
 
     std::unique_ptr<Node> expression() { return level(0); }
@@ -240,7 +252,7 @@ private:
             n->lowerName = n->name;
             advance();
             n->args.push_back(unaryOperand());
-            return n;
+            return measured(std::move(n));
         }
         return postfix(primary());
     }
@@ -261,7 +273,7 @@ private:
             if (isSymbol("(")) arguments(*n);
             // T.allInstances, T->emptyList: the receiver names a class even where a member has its name.
             if (IsClassOperation(n->lowerName) && n->receiver->kind == Node::Kind::Name) n->receiver->preferType = true;
-            left = std::move(n);
+            left = measured(std::move(n));
         }
         return left;
     }
@@ -355,7 +367,7 @@ private:
             expectKeyword("else");
             n->args.push_back(expression());
             expectKeyword("endif");
-            return n;
+            return measured(std::move(n));
         }
         static const char* const reserved[] = {"then", "else", "endif", "and", "or", "xor", "implies", "div", "mod"};
         for (const char* r : reserved)
@@ -369,7 +381,7 @@ private:
         } else {
             n->kind = Node::Kind::Name;
         }
-        return n;
+        return measured(std::move(n));
     }
 
     const QString& text_;

@@ -53,6 +53,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, OclPlainExpressionTest, ::testing::Values(
     PlainCase{"'abc'.subString(2,99)", Value("bc")},
     PlainCase{"'abc'.subString(3,2)", Value("")},
     PlainCase{"'\\ '.subString(1,1)", Value("\\")},
+    // texts quoted into expressions: a quote as \', a backslash as '\ '.subString(1,1)
+    PlainCase{R"('a\'b'+'\ '.subString(1,1)+'c')", Value("a'b\\c")},
+    PlainCase{R"('\ '.subString(1,1)+''+'\ '.subString(1,1))", Value("\\\\")},
     PlainCase{"'Сталь'.length", Value(5)},
     PlainCase{"'Сталь'.toUpper", Value(u"СТАЛЬ")},
     PlainCase{"'AbC'.toLower", Value("abc")},

@@ -100,6 +100,11 @@ TEST(OclParserTest, DeepNestingIsRefusedNotACrash) {
     ifs += u'0';
     for (int i = 0; i < 30; ++i) ifs += QStringLiteral(" endif");
     EXPECT_NO_THROW(Parse(ifs));
+    // A long flat chain builds a deep tree too.
+    EXPECT_THROW(Parse(QStringLiteral("1") + QStringLiteral("+1").repeated(50000)), ParseError);
+    EXPECT_THROW(Parse(QStringLiteral("a") + QStringLiteral(".b").repeated(50000)), ParseError);
+    EXPECT_THROW(Parse(QStringLiteral("not ").repeated(50000) + u'a'), ParseError);
+    EXPECT_NO_THROW(Parse(QStringLiteral("1") + QStringLiteral("+1").repeated(500)));
 }
 
 struct LiteralCase {
