@@ -169,4 +169,33 @@ private:
     std::map<qint64, std::shared_ptr<ObjectContents>> m_contents;
 };
 
+class Object;
+class System;
+
+// Object contents over a live object of an object system: what the outside persistence hands its handlers. Reads
+// take the member's value as held, without fetching it; writes load the value (the member becomes Current, the
+// object does not become dirty). Links are given by database ids of objects the system holds.
+class LiveContents : public ObjectContents {
+public:
+    explicit LiveContents(Object& object);
+    ~LiveContents() override;
+    qint64 objectId() const override;
+    MemberContent* memberValue(int index) override;
+    Object& object() const { return m_object; }
+
+private:
+    Object& m_object;
+    std::vector<std::unique_ptr<MemberContent>> m_values;  // made on first use
+};
+
+// The value space of an object system: contents of the objects it holds, found by database id.
+class LiveValueSpace : public ValueSpace {
+public:
+    explicit LiveValueSpace(System& system) : m_system(system) {}
+    std::shared_ptr<ObjectContents> contents(qint64 id) override;
+
+private:
+    System& m_system;
+};
+
 }  // namespace om

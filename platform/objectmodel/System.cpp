@@ -91,6 +91,16 @@ void System::setLoadedLink(Object* object, const MemberInfo& member, Object* tar
     setLoadedValue(object, member, Value(target));
 }
 
+Value System::heldValue(Object* object, const MemberInfo& member) const {
+    return member.isMulti() ? Value() : object->slot(member.index).value;
+}
+
+std::vector<Object*> System::heldList(Object* object, const MemberInfo& member) const {
+    if (!member.isMulti()) return {};
+    const auto& list = object->slot(member.index).list;
+    return list ? list->rawItems() : std::vector<Object*>{};
+}
+
 void System::deleteObject(Object* o) {
     if (!o || o->m_deleting || o->isDeleted()) return;
     o->m_deleting = true;

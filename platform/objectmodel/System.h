@@ -49,6 +49,10 @@ public:
     void setLoadedLink(Object* object, const MemberInfo& member, Object* target);
     void setLoadedLinks(Object* object, const MemberInfo& member, const std::vector<Object*>& targets);
 
+    // The value a member holds now, without fetching or deriving it (persistence writing an object out).
+    Value heldValue(Object* object, const MemberInfo& member) const;
+    std::vector<Object*> heldList(Object* object, const MemberInfo& member) const;
+
     // Plug-ins.
     void setExpressionEvaluator(ExpressionEvaluator* evaluator) { m_evaluator = evaluator; }
     void setPersistence(PersistenceController* persistence) { m_persistence = persistence; }

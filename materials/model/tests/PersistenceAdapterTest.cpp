@@ -128,6 +128,38 @@ TEST_F(PersistenceAdapterTest, WrongContentInterfaceRaisesTheAdapterMessage) {
     }
 }
 
+TEST_F(PersistenceAdapterTest, OutsideReaderFillsALiveObjectThroughItsAdapter) {
+    auto system = CreateBusinessSystem();
+    auto live = std::make_shared<om::LiveValueSpace>(*system);
+    int reads = 0;
+    system->setOutsideReader(*cls("MeasurementElement"), [&](om::Object& o, const om::MemberInfo&) {
+        ++reads;
+        auto unit = om::queryInterface<IPersistentMeasurementUnit>(
+            registry.create(std::make_shared<om::LiveContents>(o), &o.classInfo(), live));
+        ASSERT_NE(unit, nullptr);
+        unit->Set_caption(QStringLiteral("миллиметр"));
+        unit->Set_designation(QStringLiteral("мм"));
+        unit->Set_isBasic(0);
+        unit->Set_fromBasicFactor(1000);
+        unit->Set_okeiCode(3);
+    });
+    auto* mm = static_cast<TMeasurementUnit*>(system->loadObject(*cls("MeasurementUnit"), 5));
+    EXPECT_EQ(mm->designation(), u"мм");
+    EXPECT_EQ(mm->caption(), u"миллиметр");
+    EXPECT_FALSE(mm->isBasic());
+    EXPECT_DOUBLE_EQ(mm->fromBasicFactor(), 1000);
+    EXPECT_EQ(mm->okeiCode(), 3);
+    EXPECT_EQ(reads, 1);  // the reader filled every member at the first read
+    EXPECT_EQ(system->dirtyCount(), 0);
+    // Links read through a live value space are the system's objects.
+    auto* entity = system->loadObject(*cls("MeasurementEntity"), 6);
+    auto unitAdapter = om::queryInterface<IPersistentMeasurementUnit>(
+        registry.create(std::make_shared<om::LiveContents>(*mm), cls("MeasurementUnit"), live));
+    unitAdapter->Get_M_partOfNative()->setFromId(6);
+    EXPECT_EQ(unitAdapter->Get_partOfNative()->Contents()->objectId(), 6);
+    EXPECT_EQ(mm->partOfNative(), entity);
+}
+
 TEST_F(PersistenceAdapterTest, ClassWithoutAdapterGetsTheBaseAdapter) {
     om::AdapterRegistry empty;
     auto contents = space->add(*cls("Material"), 5);
