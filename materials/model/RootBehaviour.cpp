@@ -2,12 +2,37 @@
 // creation defaults, delete preparation, codes and topics, tree pasting and group types.
 
 #include "materials/model/BusinessModel.h"
+#include "materials/model/ModelServices.h"
 
 #include <QUuid>
 
 namespace materials {
 
+ModelServices& Services() {
+    static ModelServices services;
+    return services;
+}
+
 // ---- TBusinessClassesRoot ----
+
+bool TBusinessClassesRoot::DeriveMember(om::Derivation& d) {
+    if (d.member.index == M_imageIndex().index) {
+        // A field definition's picture is that of its field type; every other object keeps its picture.
+        if (isA(u"FieldDef")) d.subscribe(u"fieldType");
+        d.value = om::Value(qint32(Services().objectImageIndex ? Services().objectImageIndex(*this) : -1));
+        return true;
+    }
+    if (d.member.index == M_descriptionAsString().index) {
+        // A document placement shows its document's description.
+        om::Object* owner = this;
+        if (isA(u"GOST_Proxy")) owner = static_cast<TGOST_Proxy*>(static_cast<om::Object*>(this))->gost();
+        TDescription* description = owner ? static_cast<TBusinessClassesRoot*>(owner)->description() : nullptr;
+        const QByteArray text = description ? description->strings() : QByteArray();
+        d.value = om::Value(Services().richTextToPlainText ? Services().richTextToPlainText(text) : QString::fromUtf8(text));
+        return true;
+    }
+    return om::Object::DeriveMember(d);
+}
 
 bool TBusinessClassesRoot::GetTmpFlag(qint32 value) { return (tmpOptions() & value) != 0; }
 

@@ -1,4 +1,5 @@
 #include "materials/model/BusinessModel.h"
+#include "materials/model/ModelServices.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,35 @@ TEST_F(RootBehaviourTest, CanPasteRefusesCyclesDuplicateNamesAndOtherDomains) {
     def->setPartOf(groupB);
     EXPECT_FALSE(groupA->CanPaste(def, 0));
     EXPECT_TRUE(groupB->CanPaste(def, 0));
+}
+
+TEST_F(RootBehaviourTest, DescriptionTextFollowsTheDescriptionAndPlacementsShowTheirDocument) {
+    auto* gost = make<TGOST>();
+    auto* placement = make<TGOST_Mat>();
+    placement->setGost(gost);
+    EXPECT_TRUE(placement->descriptionAsString().isEmpty());
+    auto* description = make<TDescription>();
+    description->setStrings(QByteArray("Сталь"));
+    gost->setDescription(description);
+    EXPECT_EQ(gost->descriptionAsString(), u"Сталь");
+    EXPECT_EQ(placement->descriptionAsString(), u"Сталь");
+    description->setStrings(QByteArray("Чугун"));
+    EXPECT_EQ(placement->descriptionAsString(), u"Чугун");
+    description->deleteObject();
+    EXPECT_TRUE(gost->descriptionAsString().isEmpty());
+}
+
+TEST_F(RootBehaviourTest, ImageIndexComesFromTheInstalledServiceAndFollowsFieldTypes) {
+    Services().objectImageIndex = [](om::Object& o) {
+        return o.isA(u"FieldDef") ? 100 + static_cast<TFieldDef*>(&o)->fieldType() : 12;
+    };
+    auto* field = make<TFieldDef>();
+    EXPECT_EQ(field->imageIndex(), 100);
+    field->setFieldType(2);
+    EXPECT_EQ(field->imageIndex(), 102);
+    EXPECT_EQ(make<TMaterial>()->imageIndex(), 12);
+    Services().objectImageIndex = nullptr;
+    EXPECT_EQ(make<TMaterial>()->imageIndex(), -1);
 }
 
 TEST_F(RootBehaviourTest, SetCodeTrimsAndOnlyMaterialsAndInstancesTakeIt) {

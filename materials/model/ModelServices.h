@@ -1,0 +1,21 @@
+#pragma once
+// Services of other subsystems that the business model's code-derived members call. Each subsystem installs its
+// service when it starts; a member whose service is not installed derives its empty value.
+
+#include "platform/objectmodel/Object.h"
+
+#include <functional>
+
+namespace materials {
+
+struct ModelServices {
+    // The index of an object's picture in the program's common image list; -1 when not installed.
+    std::function<int(om::Object&)> objectImageIndex;
+    // The plain text of a rich-text description; without it the stored text is taken as it stands.
+    std::function<QString(const QByteArray&)> richTextToPlainText;
+};
+
+// The process-wide services of the model.
+ModelServices& Services();
+
+}  // namespace materials
