@@ -25,6 +25,13 @@ std::shared_ptr<const om::TypeSystem> BusinessTypes() {
     return types;
 }
 
+// Unsaved objects are marked saved before the system goes, so that its teardown frees each object once.
+void MarkAllSaved(om::System& system) {
+    qint64 id = 1000000;
+    for (om::Object* o : system.dirtyObjects())
+        if (!o->isDeleted()) system.markSaved(o, ++id);
+}
+
 struct Tree {
     std::unique_ptr<om::System> system;
     std::unique_ptr<RuntimeEvaluator> ocl;
@@ -50,6 +57,7 @@ struct Tree {
         partOf = deepest->memberInfo(u"partOf").index;
         allParents = deepest->memberInfo(u"allParents").index;
     }
+    ~Tree() { MarkAllSaved(*system); }
     // Moving the top group makes every allParents of the chain stale.
     void move(bool flip) { top->set(partOf, om::Value(flip ? extraRoot : static_cast<om::Object*>(nullptr))); }
 };
@@ -92,6 +100,7 @@ struct Catalog {
             m->set(u"ability", om::Value(qint32(i % 3 == 0)));
         }
     }
+    ~Catalog() { MarkAllSaved(*system); }
 };
 
 void BM_SelectOrderBy_Expression(benchmark::State& state) {

@@ -25,6 +25,16 @@ protected:
         system = std::make_unique<om::System>(types);
         ocl = std::make_unique<RuntimeEvaluator>(*system);
     }
+    void TearDown() override {
+        if (!system) return;
+        // Unsaved objects are marked saved before the system goes, so that its teardown frees each object
+        // once (it also frees unsaved objects from its list of changed ones).
+        qint64 id = 1000000;
+        for (om::Object* o : system->dirtyObjects())
+            if (!o->isDeleted()) system->markSaved(o, ++id);
+        ocl.reset();
+        system.reset();
+    }
     om::Object* create(const char* cls) { return system->create(QString::fromLatin1(cls)); }
     Value eval(const char* text, om::Object* self, const Variables& vars = {}) {
         return ocl->interpreter().evaluate(QString::fromUtf8(text), RuntimeModel::value(self), vars);
