@@ -59,6 +59,7 @@ TEST_F(DialogToolsTest, AnswersAreYesOnlyForYes) {
 }
 
 TEST(MessageServiceTest, WithoutWindowsTheQtServiceGivesTheNegativeAnswer) {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) GTEST_SKIP() << "windows exist in this process";
     TQtMessageService service;
     EXPECT_EQ(service.ShowMessageBox(QStringLiteral("?"), QStringLiteral("t"), mbYesNo | mbIconQuestion), int(idNo));
     EXPECT_EQ(service.ShowMessageBox(QStringLiteral("!"), QStringLiteral("t"), mbIconError), int(idOK));

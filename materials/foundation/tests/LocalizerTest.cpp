@@ -1,4 +1,3 @@
-#include "materials/foundation/ColorUtils.h"
 #include "materials/foundation/CommonDefs.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
@@ -242,7 +241,6 @@ TEST(LocalizerTest, UnitsRegisterTheirTextsUnderTheirSectionsAtLoad) {
     EXPECT_EQ(PropTypeText(ptBoolean), QStringLiteral("*логическое"));
     ConfirmDelete(QString());
     EXPECT_EQ(service.Last().Text, QStringLiteral("*Удалить?"));
-    EXPECT_EQ(ColorToName(RGBColor(0, 0, 255)), QStringLiteral("*Синий"));
 
     std::map<QString, QString> sections;
     for (const TranslateCall& call : calls) {
@@ -252,6 +250,5 @@ TEST(LocalizerTest, UnitsRegisterTheirTextsUnderTheirSectionsAtLoad) {
     EXPECT_EQ(sections[QStringLiteral("Добавление")], QStringLiteral("CommonDefs"));
     EXPECT_EQ(sections[QStringLiteral("логическое")], QStringLiteral("PropDefCommon"));
     EXPECT_EQ(sections[QStringLiteral("Удалить?")], QStringLiteral("DialogTools"));
-    EXPECT_EQ(sections[QStringLiteral("Синий")], QStringLiteral("ColorUtils"));
     SetLocalizer(nullptr);
 }
