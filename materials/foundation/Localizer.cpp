@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QMetaProperty>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QWidget>
 
@@ -267,6 +268,17 @@ void TCustomLocalizer::LocalizeObject(QObject* obj) const {
         if (value.isEmpty()) continue;
         property.write(obj, Translate(value, GetSection(obj), GetItemName(obj),
                                       QString::fromLatin1(meta->className()), name));
+    }
+    // A tab's caption belongs to the tab widget, not to its page; it is translated as the page's caption.
+    if (auto* tabs = qobject_cast<QTabWidget*>(obj)) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            QWidget* page = tabs->widget(i);
+            if (!CanLocalize(page) || !Components.CanLocalizeProperty(QStringLiteral("Caption"), page)) continue;
+            const QString caption = tabs->tabText(i).trimmed();
+            if (caption.isEmpty()) continue;
+            tabs->setTabText(i, Translate(caption, GetSection(page), GetItemName(page),
+                                          QString::fromLatin1(page->metaObject()->className()), QStringLiteral("Caption")));
+        }
     }
 }
 

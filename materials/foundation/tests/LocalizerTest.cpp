@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
@@ -182,6 +183,10 @@ TEST(LocalizerTest, WindowIsWalkedWithItsRulesAndExclusions) {
     auto* excluded = new QGroupBox(QStringLiteral("Группа"), &window);
     auto* insideExcluded = new QLabel(QStringLiteral("Внутри"), excluded);
     localizer.Components.ExcludeComponent(excluded);
+    auto* tabs = new QTabWidget(&window);
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("tsCommon"));
+    tabs->addTab(page, QStringLiteral("Общие"));
 
     localizer.LocalizeComponent(&window);
 
@@ -194,6 +199,7 @@ TEST(LocalizerTest, WindowIsWalkedWithItsRulesAndExclusions) {
     EXPECT_EQ(actionButton->text(), QStringLiteral("*Удалить"));  // shown from the action, translated once
     EXPECT_EQ(excluded->title(), QStringLiteral("Группа"));
     EXPECT_EQ(insideExcluded->text(), QStringLiteral("Внутри"));
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("*Общие"));
 
     const auto labelCall = std::find_if(calls.begin(), calls.end(), [](const TranslateCall& c) {
         return c.Text == QStringLiteral("Имя");
