@@ -169,7 +169,7 @@ private:
     PersistenceState m_state = PersistenceState::Modified;
     int m_extentPos = -1;
     bool m_deleting = false;
-    bool m_dirty = false;
+    int m_dirtyPos = -1;  // position in the system's dirty list
 };
 
 // The objects of a multi link (or of a derived list). Lists keep insertion order. Changes to a member's list keep the

@@ -14,10 +14,11 @@ System::System(std::shared_ptr<const TypeSystem> types) : m_types(std::move(type
 }
 
 System::~System() {
-    for (auto& extent : m_extents)
-        for (Object* o : extent) delete o;
+    // Deleted objects awaiting their save are in no extent; they go first, while the dirty list can still be read.
     for (Object* o : m_dirty)
         if (o->isDeleted()) delete o;
+    for (auto& extent : m_extents)
+        for (Object* o : extent) delete o;
 }
 
 Object* System::instantiate(const ClassInfo& cls) {
@@ -59,8 +60,7 @@ Object* System::create(const ClassInfo& cls) {
     }
     o->m_state = cls.persistent ? PersistenceState::Modified : PersistenceState::Transient;
     if (cls.persistent) {
-        o->m_dirty = true;
-        m_dirty.insert(o);
+        addDirty(o);
     }
     for (SystemObserver* obs : m_observers) obs->objectCreated(*o);
     notifyExtent(&cls);
@@ -131,11 +131,10 @@ void System::deleteObject(Object* o) {
     notifyExtent(o->m_class);
     for (SystemObserver* obs : m_observers) obs->objectDeleted(*o);
     if (o->isNew() || !o->m_class->persistent) {
-        m_dirty.erase(o);
+        removeDirty(o);
         free(o);
     } else {
-        o->m_dirty = true;
-        m_dirty.insert(o);
+        addDirty(o);
     }
 }
 
@@ -182,11 +181,25 @@ Object* System::objectByKey(QStringView key) const {
     return nullptr;
 }
 
-std::vector<Object*> System::dirtyObjects() const { return {m_dirty.begin(), m_dirty.end()}; }
+std::vector<Object*> System::dirtyObjects() const { return m_dirty; }
+
+void System::addDirty(Object* o) {
+    if (o->m_dirtyPos >= 0) return;
+    o->m_dirtyPos = int(m_dirty.size());
+    m_dirty.push_back(o);
+}
+
+void System::removeDirty(Object* o) {
+    if (o->m_dirtyPos < 0) return;
+    Object* last = m_dirty.back();
+    m_dirty[size_t(o->m_dirtyPos)] = last;
+    last->m_dirtyPos = o->m_dirtyPos;
+    m_dirty.pop_back();
+    o->m_dirtyPos = -1;
+}
 
 void System::markSaved(Object* o, qint64 dbId) {
-    m_dirty.erase(o);
-    o->m_dirty = false;
+    removeDirty(o);
     if (o->isDeleted()) {
         m_byDbId.erase(o->m_dbId);
         free(o);
@@ -205,10 +218,7 @@ void System::markModified(Object* o, const MemberInfo& m) {
     if (!o->m_class->persistent || !m.persistent || m.isDerived() || m.isLinkObjects || o->isDeleted()) return;
     o->slot(m.index).flags |= Modified;
     if (o->m_state == PersistenceState::Current) o->m_state = PersistenceState::Modified;
-    if (!o->m_dirty) {
-        o->m_dirty = true;
-        m_dirty.insert(o);
-    }
+    addDirty(o);
 }
 
 void System::setOutsideReader(const ClassInfo& cls, OutsideReader reader) { m_outsideReaders[&cls] = std::move(reader); }

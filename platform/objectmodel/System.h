@@ -91,12 +91,14 @@ private:
     void markModified(Object* object, const MemberInfo& member);
     void notifyExtent(const ClassInfo* cls);
     void free(Object* object);
+    void addDirty(Object* object);
+    void removeDirty(Object* object);
     Object* instantiate(const ClassInfo& cls);
 
     std::shared_ptr<const TypeSystem> m_types;
     std::vector<std::vector<Object*>> m_extents;  // by class index
     mutable std::vector<std::vector<Entry>> m_extentSubscribers;
-    std::unordered_set<Object*> m_dirty;
+    std::vector<Object*> m_dirty;  // in the order they became dirty, until one leaves
     std::unordered_map<qint64, Object*> m_byDbId;
     std::vector<SystemObserver*> m_observers;
     std::unordered_map<const ClassInfo*, OutsideReader> m_outsideReaders;

@@ -299,6 +299,13 @@ TEST_F(RuntimeTest, DirtyTrackingFollowsPersistenceStates) {
     system->markSaved(item, 42);
     EXPECT_EQ(system->dirtyCount(), 0);
     EXPECT_EQ(system->objectByKey(u"P42"), nullptr);
+    // A system closed with changed and deleted objects not saved frees them all.
+    Object* changed = system->create(u"Item");
+    Object* gone = system->create(u"Item");
+    system->markSaved(gone, 43);
+    gone->deleteObject();
+    EXPECT_EQ(system->dirtyObjects(), (std::vector<Object*>{changed, gone}));
+    system.reset();
 }
 
 TEST_F(RuntimeTest, LoadedMembersAreFetchedOnFirstRead) {
