@@ -41,3 +41,175 @@ TEST(DriveCalcTest, WorkedDesignVariantOfSectionA) {
 
 }  // namespace
 }  // namespace plugins::drivax
+
+namespace plugins::drivax {
+namespace {
+
+// A count whose fixed point is z: Ft = z · SigmaD · Area · Cz(z) with SigmaD = Area = 1.
+double forceForCount(double z) {
+    return z * (1.025 - 0.025 * z);
+}
+
+struct BeltCountCase {
+    double z;
+    int Z;  // after the stress test
+};
+class BeltCountTest : public ::testing::TestWithParam<BeltCountCase> {};
+
+TEST_P(BeltCountTest, WholeCountMustCarryTheStress) {
+    const double Ft = forceForCount(GetParam().z);
+    const BeltCountResult count = IterateBeltCount(Ft, 1, 1);
+    EXPECT_NEAR(count.z, GetParam().z, 1e-12);
+    int Z = WholeBeltCount(count.z, 0.8);
+    if (Z > 0 && Ft / (Z * 1 * count.Cz) > 1) {
+        Z = 0;
+    }
+    EXPECT_EQ(Z, GetParam().Z);
+}
+INSTANTIATE_TEST_SUITE_P(Table, BeltCountTest, ::testing::Values(
+    BeltCountCase{2.02, 3}, BeltCountCase{2.005, 0}, BeltCountCase{2.0, 2}, BeltCountCase{0.85, 1},
+    BeltCountCase{0.75, 0}, BeltCountCase{6.2, 7}));
+
+TEST(BeltCountTest, TrialsFromSevenOnUseTheFlatFactor) {
+    EXPECT_DOUBLE_EQ(IterateBeltCount(0.85 * 9, 1, 1).z, 9);
+    EXPECT_DOUBLE_EQ(IterateBeltCount(0.85 * 9, 1, 1).Cz, 0.85);
+}
+
+TEST(DriveCalcTest, StandardDiameterTiesGoToTheSmaller) {
+    const std::vector<double> d = {200, 224, 250};
+    EXPECT_EQ(NearestStandard(d, 212), 200);
+    EXPECT_EQ(NearestStandard(d, 212.01), 224);
+    EXPECT_EQ(NearestStandard(d, 100), 200);
+    EXPECT_EQ(NearestStandard(d, 250), 250);
+    EXPECT_EQ(NearestStandard(d, 900), 250);
+}
+
+TEST(DriveCalcTest, ShortCentreDistanceRejectsFirst) {
+    const DriveCatalog catalog = SectionACatalog();
+    DriveState s = WorkedExampleState();
+    LoadSection(s, catalog, 1);
+    s.A_ = 0.55 * (125 + 250 + 8) - 0.01;
+    s.V1 = -1;
+    EXPECT_EQ(CalcVariant(s, catalog, ModeChooseDriven), 0);
+    EXPECT_EQ(s.V1, -1);  // nothing computed past the test
+    EXPECT_EQ(s.PUL_De[1], 0);
+}
+
+TEST(DriveCalcTest, WrapAngleOfNinetyDegreesIsAccepted) {
+    DriveCatalog catalog = SectionACatalog();
+    DriveState s = WorkedExampleState();
+    LoadSection(s, catalog, 1);
+    s.LMAX = 100000;
+    s.TMIN = 0;
+    s.TMAX = 1e9;
+    catalog.lengths = {100, 100000};
+    // γ = 90° when Δ / A_ = sin 45°.
+    s.D1 = 125;
+    s.A_ = 2000;
+    s.D2 = 125 + 2 * 2000 * std::sin(std::numbers::pi / 4) - 1e-9;
+    CalcVariant(s, catalog, ModeGivenDiameters);
+    EXPECT_GT(s.L, 0);  // passed the angle test
+    s.L = 0;
+    s.D2 += 0.5;
+    EXPECT_EQ(CalcVariant(s, catalog, ModeGivenDiameters), 0);
+    EXPECT_EQ(s.L, 0);
+}
+
+TEST(DriveCalcTest, SectionOfAnotherDocumentIsRejectedAndNamed) {
+    DriveCatalog catalog = SectionACatalog();
+    catalog.sections[0].NTD = QStringLiteral("DIN 2215");
+    DriveState s = WorkedExampleState();
+    const SearchResult r = DesignSearch(s, catalog);
+    EXPECT_TRUE(r.rows.empty());
+    EXPECT_EQ(r.unsupportedSections, QStringList{QStringLiteral("A DIN 2215")});
+}
+
+TEST(DriveCalcTest, NarrowBeltDocumentHasItsOwnStress) {
+    double sigma0 = 0;
+    ASSERT_TRUE(BasicUsefulStress(QStringLiteral("ТУ 38-40534-75"), 5, 11, 130, 9, sigma0));
+    EXPECT_NEAR(sigma0, (27.1 - 5.1 * std::log10(5.0)) * std::pow(11, -0.421) - 49 * 11 / 130.0 - 0.00112 * 81, 1e-9);
+}
+
+TEST(DriveSearchTest, DesignSearchListsFittingVariantsInTableOrder) {
+    const DriveCatalog catalog = SectionACatalog();
+    DriveState s = WorkedExampleState();
+    const SearchResult r = DesignSearch(s, catalog);
+    ASSERT_FALSE(r.rows.empty());
+    EXPECT_DOUBLE_EQ(s.Threshold, 0.8);
+    for (std::size_t k = 0; k < r.rows.size(); ++k) {
+        EXPECT_EQ(r.rows[k].RECNO, int(k));
+        EXPECT_GE(r.rows[k].D1, 90);
+        EXPECT_LE(r.rows[k].Z, s.Zmax);
+        EXPECT_EQ(r.rows[k].MarkNtd, QStringLiteral("A ГОСТ 1284.1-89"));
+        if (k > 0) {
+            EXPECT_LT(r.rows[k - 1].D1, r.rows[k].D1);
+        }
+    }
+    const auto worked = std::find_if(r.rows.begin(), r.rows.end(), [](const VariantRow& v) { return v.D1 == 125; });
+    ASSERT_NE(worked, r.rows.end());
+    EXPECT_EQ(worked->D2, 250);
+    EXPECT_EQ(worked->Z, 2);
+    EXPECT_DOUBLE_EQ(worked->U, 2.02);
+    EXPECT_DOUBLE_EQ(worked->KZ, 1.631);
+}
+
+TEST(DriveSearchTest, LowerThresholdPassesAcceptSmallCountsAndStopTheSearch) {
+    // One variant only (D1 125): its fractional count 0.45 fits no pass before the one just above 0.4.
+    DriveCatalog catalog = SectionACatalog();
+    catalog.diameters = {125, 250};
+    DriveState s = WorkedExampleState();
+    LoadSection(s, catalog, 1);
+    CalcVariant(s, catalog, ModeChooseDriven);
+    const double Ft = 1000 * s.Kf * s.N / s.V1;
+    const double z = IterateBeltCount(Ft, s.SigmaD, s.Area).z;
+    s.N *= 0.45 * (1.025 - 0.025 * 0.45) / (z * (1.025 - 0.025 * z));
+    catalog.sections[0].TMIN = 0;
+    const SearchResult r = DesignSearch(s, catalog);
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.rows[0].Z, 1);
+    EXPECT_GT(s.Threshold, 0.4);
+    EXPECT_LT(s.Threshold, 0.45);
+}
+
+TEST(DriveSearchTest, NothingFoundAfterTheLastPass) {
+    const DriveCatalog catalog = SectionACatalog();
+    DriveState s = WorkedExampleState();
+    s.N = 1000;  // torque far above the section's range
+    EXPECT_TRUE(DesignSearch(s, catalog).rows.empty());
+    EXPECT_LT(s.Threshold, 0);
+}
+
+TEST(DriveSearchTest, CheckWithoutSpeedListsGeometryWithGivenBelts) {
+    const DriveCatalog catalog = SectionACatalog();
+    DriveState s = WorkedExampleState();
+    s.N1 = 0;
+    s.Zmax = 3;
+    s.D1max = 200;
+    const SearchResult r = CheckSearch(s, catalog);
+    ASSERT_FALSE(r.rows.empty());
+    for (const VariantRow& row : r.rows) {
+        EXPECT_EQ(row.Z, 3);
+        EXPECT_EQ(row.KZ, 0);
+        EXPECT_GE(row.D1, 90);
+        EXPECT_LE(row.D1, 200);
+    }
+    EXPECT_EQ(s.N, 0);
+}
+
+TEST(DriveSearchTest, CheckWithSpeedDropsOverstressedDrivesAndKeepsThePower) {
+    const DriveCatalog catalog = SectionACatalog();
+    DriveState s = WorkedExampleState();
+    s.Zmax = 1;
+    s.D1max = 4000;
+    const SearchResult one = CheckSearch(s, catalog);
+    s.Zmax = 6;
+    const SearchResult six = CheckSearch(s, catalog);
+    EXPECT_LT(one.rows.size(), six.rows.size());
+    for (const VariantRow& row : six.rows) {
+        EXPECT_GE(row.KZ, 1);
+    }
+    EXPECT_GT(s.N, 0);  // the power of the last variant computed
+}
+
+}  // namespace
+}  // namespace plugins::drivax

@@ -1,0 +1,164 @@
+#include "plugins/common/PluginError.h"
+#include "plugins/drivax/DataFile.h"
+#include "plugins/drivax/IniFile.h"
+#include "plugins/drivax/tests/DrivaxTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace plugins::drivax {
+namespace {
+
+class DataFileTest : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return dir_.path() + u'/' + name; }
+    void write(const QString& name, const QByteArray& bytes) const {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QString read(const QString& name) const {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    QTemporaryDir dir_;
+};
+
+TEST_F(DataFileTest, SavedInputsComeBackWithTheBeltTypeAsNumberOrName) {
+    DriveState written = testing::WorkedExampleState();
+    written.Zmax = 4;
+    written.TypeBelt = 0;
+    WriteDataFile(written, path(QStringLiteral("in.drivax_dat")));
+    EXPECT_TRUE(read(QStringLiteral("in.drivax_dat")).contains(QStringLiteral("TypeBelt=0\n")));
+
+    DriveState s;
+    ReadDataFile(s, path(QStringLiteral("in.drivax_dat")));
+    EXPECT_EQ(s.A_, 500);
+    EXPECT_EQ(s.U_, 2);
+    EXPECT_EQ(s.Zmax, 4);
+    EXPECT_EQ(s.TypeBelt, 0);
+    EXPECT_EQ(s.N1, 1440);
+    EXPECT_EQ(s.Kf, 1.2);
+    EXPECT_EQ(s.N, 3);
+
+    write(QStringLiteral("named.drivax_dat"), "[IniData]\nTypeBelt=tbCordFabric\n");
+    s.TypeBelt = 1;
+    ReadDataFile(s, path(QStringLiteral("named.drivax_dat")));
+    EXPECT_EQ(s.TypeBelt, 0);
+    write(QStringLiteral("other.drivax_dat"), "[IniData]\nTypeBelt=ремень\n");
+    ReadDataFile(s, path(QStringLiteral("other.drivax_dat")));
+    EXPECT_EQ(s.TypeBelt, 0);  // unknown values leave it
+}
+
+TEST_F(DataFileTest, MissingFileAndMissingKeysGiveTheDefaults) {
+    DriveState s = testing::WorkedExampleState();
+    s.SubjectText = QStringLiteral("old");
+    ReadDataFile(s, path(QStringLiteral("none.drivax_dat")));
+    EXPECT_EQ(s.A_, 0);
+    EXPECT_EQ(s.U_, 1);
+    EXPECT_EQ(s.Zmax, 6);
+    EXPECT_EQ(s.TypeBelt, 1);
+    EXPECT_EQ(s.Kf, 1);
+    EXPECT_EQ(s.D1, 90);
+    EXPECT_TRUE(s.SubjectText.isEmpty());
+
+    write(QStringLiteral("part.drivax_dat"),
+          "[SubjectCalc]\r\nS2=Привод конвейера\r\nS1=лента 2\r\n[IniData]\r\nN1=960,5\r\nD1=abc\r\n");
+    ReadDataFile(s, path(QStringLiteral("part.drivax_dat")));
+    EXPECT_EQ(s.SubjectText, QStringLiteral("Привод конвейера\nлента 2"));  // file order, not key order
+    EXPECT_EQ(s.N1, 960.5);
+    EXPECT_EQ(s.D1, 0);
+    EXPECT_EQ(s.Kf, 1);
+}
+
+TEST_F(DataFileTest, UnreadableFileIsReportedAndChangesNothing) {
+    QDir(dir_.path()).mkdir(QStringLiteral("folder.drivax_dat"));
+    DriveState s = testing::WorkedExampleState();
+    EXPECT_THROW(ReadDataFile(s, path(QStringLiteral("folder.drivax_dat"))), PluginError);
+    EXPECT_EQ(s.A_, 500);
+    EXPECT_EQ(s.N, 3);
+}
+
+TEST_F(DataFileTest, ResultFileHoldsOnlyCalculationAndInputSections) {
+    write(QStringLiteral("host.tas"), "[SubjectCalc]\nS1=x\n[IniData]\nD1=125\nA_=500\n");
+    DriveState s = testing::WorkedExampleState();
+    s.NameBelt = QStringLiteral("A");
+    s.NtdBelt = QStringLiteral("ГОСТ 1284.1-89");
+    s.D1 = 125.5;
+    s.Z = 2;
+    WriteDataFile(s, path(QStringLiteral("host.tas")));
+    const QString text = read(QStringLiteral("host.tas"));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("[CalcData]\nNameBelt=A\nNtdBelt=ГОСТ 1284.1-89\nZ=2\nA=")));
+    EXPECT_TRUE(text.contains(QStringLiteral("D1=125.50000000\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\n[IniData]\nA_=500.00000000\nU_=2.00000000\nZmax=6\nTypeBelt=1\n")));
+    EXPECT_FALSE(text.contains(QStringLiteral("SubjectCalc")));
+    EXPECT_FALSE(text.contains(QStringLiteral("PUL_R")));
+    EXPECT_EQ(text.count(QStringLiteral("D1=")), 1);
+
+    s.SizeDecimalSave = 0;
+    WriteDataFile(s, path(QStringLiteral("host.tas")));
+    EXPECT_TRUE(read(QStringLiteral("host.tas")).contains(QStringLiteral("\nD1=126\n")));
+}
+
+TEST_F(DataFileTest, IniKeysCompareWithoutCaseAndKeepTheirPlace) {
+    IniFile ini;
+    ini.Parse(QStringLiteral("[iNIdata]\nA_=1\nzmax = 3 \nA_=2\n"));
+    EXPECT_EQ(ini.Value(QStringLiteral("IniData"), QStringLiteral("ZMAX"), {}), QStringLiteral("3"));
+    ini.SetValue(QStringLiteral("INIDATA"), QStringLiteral("a_"), QStringLiteral("5"));
+    EXPECT_EQ(ini.Text(), QStringLiteral("[iNIdata]\nA_=5\nzmax=3\n"));
+}
+
+struct DecimalsCase {
+    QByteArray moduleIni;  // empty: no file
+    QByteArray userIni;
+    int save;
+    bool read;
+    int edit = 4;
+};
+class DecimalsConfigTest : public ::testing::TestWithParam<DecimalsCase> {};
+
+TEST_P(DecimalsConfigTest, PerUserFileWinsAndOutOfRangeFallsBack) {
+    QTemporaryDir module;
+    QTemporaryDir user;
+    const auto put = [](const QTemporaryDir& d, const QByteArray& text) {
+        if (!text.isEmpty()) {
+            QFile f(d.path() + QStringLiteral("/Kestrum.Ini"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("[Config_Murtex]\n" + text);
+        }
+    };
+    put(module, GetParam().moduleIni);
+    put(user, GetParam().userIni);
+    DriveState s;
+    s.ModuleFolder = module.path() + u'/';
+    s.UserFolder = user.path() + u'/';
+    EXPECT_EQ(ReadDecimalsConfig(s), GetParam().read);
+    EXPECT_EQ(s.SizeDecimalSave, GetParam().save);
+    EXPECT_EQ(s.SizeDecimalEdit, GetParam().edit);
+}
+INSTANTIATE_TEST_SUITE_P(Table, DecimalsConfigTest, ::testing::Values(
+    DecimalsCase{"", "", 8, false}, DecimalsCase{"SizeDecimalSave=9\n", "", 8, true},
+    DecimalsCase{"SizeDecimalSave=-1\n", "", 8, true}, DecimalsCase{"SizeDecimalSave=3\n", "", 3, true},
+    DecimalsCase{"SizeDecimalSave=3\n", "SizeDecimalSave=0\n", 0, true},
+    DecimalsCase{"SizeDecimalSave=3\n", "SizeDecimalEdit=2\n", 8, true, 2}));
+
+TEST(RuntimeFolderTest, ResultFileIsPrivateAndFresh) {
+    const QString a = CreateRuntimeResultFile();
+    const QString b = CreateRuntimeResultFile();
+    EXPECT_NE(a, b);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(a).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::lstat(QFile::encodeName(PrivateRuntimeFolder().chopped(1)).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    QFile::remove(a);
+    QFile::remove(b);
+}
+
+}  // namespace
+}  // namespace plugins::drivax

@@ -1,0 +1,254 @@
+#include "plugins/common/MessageBoxes.h"
+#include "plugins/drivax/CalcWindow.h"
+#include "plugins/drivax/DataFile.h"
+#include "plugins/drivax/DrivaxAbi.h"
+#include "plugins/drivax/DrivaxPlugin.h"
+#include "plugins/drivax/MainWindow.h"
+#include "plugins/drivax/NumEdit.h"
+#include "plugins/drivax/ResultsWindow.h"
+#include "plugins/drivax/tests/DrivaxTestSupport.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace plugins::drivax {
+namespace {
+
+class RecordingPrompter : public Prompter {
+public:
+    void ShowMessage(QWidget*, const QString&, const QString& text, MessageIcon) override { messages.push_back(text); }
+    bool AskYesNo(QWidget*, const QString&, const QString& text, MessageIcon) override {
+        messages.push_back(text);
+        return false;
+    }
+    QStringList messages;
+};
+
+// Acts on the plug-in's modal windows as a user would: each step waits until its window is up. An
+// act that opens a further modal window posts that action, so that the script goes on meanwhile.
+class DialogueScript {
+public:
+    void Add(std::function<bool(QWidget*)> ready, std::function<void(QWidget*)> act) {
+        steps_.push_back({std::move(ready), std::move(act)});
+    }
+    void Start() {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+        timer_.start();
+        deadline_.start();
+    }
+    bool Done() const { return next_ == steps_.size(); }
+
+private:
+    void tick() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (deadline_.elapsed() > 20000) {
+            // A window the script never saw: end the dialogue so that the test fails instead of hanging.
+            if (modal != nullptr) {
+                modal->close();
+            }
+            return;
+        }
+        if (next_ < steps_.size() && modal != nullptr && steps_[next_].ready(modal)) {
+            steps_[next_++].act(modal);
+        }
+    }
+    struct Step {
+        std::function<bool(QWidget*)> ready;
+        std::function<void(QWidget*)> act;
+    };
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    QTimer timer_;
+    QElapsedTimer deadline_;
+};
+
+bool isWindow(QWidget* w, const char* name) {
+    return w->objectName() == QLatin1String(name);
+}
+
+void post(QObject* context, std::function<void()> action) {
+    QMetaObject::invokeMethod(context, std::move(action), Qt::QueuedConnection);
+}
+
+void saveScreenshot(QWidget* window, const QString& name) {
+    const QString folder = QStringLiteral(DRIVAX_BUILD_DIR "/screenshots");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(window->grab().save(folder + u'/' + name, "PNG")) << name.toStdString();
+}
+
+void setEdit(QWidget* window, const char* name, const QString& text) {
+    auto* edit = window->findChild<TNumEdit*>(QString::fromLatin1(name));
+    ASSERT_NE(edit, nullptr) << name;
+    edit->setText(text);
+}
+
+class DialogueTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::TestApplication();
+        SetPrompter(&prompter_);
+        testing::WriteCatalogTables(testing::SectionACatalog(), module_.path() + u'/');
+        state_.ModuleFolder = module_.path() + u'/';
+        state_.UserFolder = user_.path() + u'/';
+        state_.MessageCaption = QStringLiteral("ВАНТРЕЛ-MURTEX 5");
+        state_.BeltTypeNames = {QStringLiteral("кордтканевой"), QStringLiteral("кордшнуровой")};
+    }
+    void TearDown() override { SetPrompter(nullptr); }
+
+    int run(char* buffer, std::size_t size) {
+        return RunDrivaxCalc(state_, nullptr, buffer, size, [this](MainWindow&) { script_.Start(); });
+    }
+    // Design inputs of the worked example, then the search.
+    void designUntilResults() {
+        script_.Add([](QWidget* w) { return isWindow(w, "MainForm"); }, [](QWidget* w) {
+            saveScreenshot(w, QStringLiteral("drivax-main-window.png"));
+            auto* main = static_cast<MainWindow*>(w);
+            post(w, [main] { main->DesignButton()->click(); });
+        });
+        script_.Add([](QWidget* w) { return isWindow(w, "FormProj"); }, [](QWidget* w) {
+            setEdit(w, "edtU", QStringLiteral("2"));
+            setEdit(w, "edtAw", QStringLiteral("500"));
+            setEdit(w, "edtNkvt", QStringLiteral("3"));
+            setEdit(w, "edtN1", QStringLiteral("1440"));
+            setEdit(w, "edtKf", QStringLiteral("1.2"));
+            auto* calc = static_cast<CalcWindow*>(w);
+            EXPECT_TRUE(calc->CalcAction()->isEnabled());
+            saveScreenshot(w, QStringLiteral("drivax-design-window.png"));
+            post(w, [calc] { calc->CalcAction()->trigger(); });
+        });
+    }
+    static int rowOfD1(ResultsWindow* results, const QString& d1) {
+        for (int r = 0; r < results->Grid()->rowCount(); ++r) {
+            if (results->Grid()->item(r, 1)->text() == d1) {
+                return r;
+            }
+        }
+        return -1;
+    }
+
+    RecordingPrompter prompter_;
+    QTemporaryDir module_;
+    QTemporaryDir user_;
+    DriveState state_;
+    DialogueScript script_;
+};
+
+TEST_F(DialogueTest, EmptyPathFinishedDesignReturnsThePrivateResultFile) {
+    designUntilResults();
+    script_.Add([](QWidget* w) { return isWindow(w, "FormResProjCalc"); }, [](QWidget* w) {
+        auto* results = static_cast<ResultsWindow*>(w);
+        const int row = rowOfD1(results, QStringLiteral("125"));
+        ASSERT_GE(row, 0);
+        results->SelectRow(row);
+        EXPECT_EQ(results->Grid()->item(row, 6)->text(), QStringLiteral("2"));
+        EXPECT_EQ(results->Grid()->item(row, 7)->text(), QStringLiteral("1.631"));
+        saveScreenshot(w, QStringLiteral("drivax-results-grid.png"));
+        results->FinishCalculation();
+    });
+    char buffer[4096] = "  ";
+    EXPECT_EQ(run(buffer, sizeof buffer), 1);
+    EXPECT_TRUE(script_.Done());
+    EXPECT_TRUE(prompter_.messages.isEmpty()) << prompter_.messages.join(u'|').toStdString();
+    const QString path = QString::fromUtf8(buffer);
+    EXPECT_TRUE(path.startsWith(PrivateRuntimeFolder())) << buffer;
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("[CalcData]\nNameBelt=A\n")));
+    EXPECT_EQ(text.count(u'['), 2);
+    EXPECT_TRUE(text.contains(QStringLiteral("\n[IniData]\nA_=500.00000000\nU_=2.00000000\nZmax=6\nTypeBelt=1\n"
+                                             "N1=1440.00000000\nKf=1.20000000\nN=3.00000000\n")));
+    f.remove();
+}
+
+TEST_F(DialogueTest, PathThatDoesNotFitIsAnErrorNotACut) {
+    designUntilResults();
+    script_.Add([](QWidget* w) { return isWindow(w, "FormResProjCalc"); },
+                [](QWidget* w) { static_cast<ResultsWindow*>(w)->FinishCalculation(); });
+    char buffer[8] = "";
+    EXPECT_EQ(run(buffer, sizeof buffer), -1);
+    EXPECT_STREQ(buffer, "");
+}
+
+TEST_F(DialogueTest, ClosedWithoutFinishingLeavesBufferAndFileAlone) {
+    const QString path = module_.path() + QStringLiteral("/host.tas");
+    const QByteArray original = "[SubjectCalc]\nS1=Привод\n[IniData]\nA_=700\nN1=960\nTypeBelt=0\n";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(original);
+    }
+    script_.Add([](QWidget* w) { return isWindow(w, "MainForm"); }, [this](QWidget* w) {
+        EXPECT_EQ(state_.A_, 700);
+        EXPECT_EQ(state_.TypeBelt, 0);
+        EXPECT_EQ(state_.SubjectText, QStringLiteral("Привод"));
+        EXPECT_FALSE(static_cast<MainWindow*>(w)->WriteAction()->isEnabled());
+        post(w, [w] { w->close(); });
+    });
+    QByteArray buffer = path.toUtf8();
+    buffer.append('\0');
+    const QByteArray before = buffer;
+    EXPECT_EQ(run(buffer.data(), std::size_t(buffer.size())), 0);
+    EXPECT_EQ(buffer, before);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), original);
+}
+
+TEST_F(DialogueTest, CheckRoadEndsWhenTheUserLeavesTheCheckWindow) {
+    script_.Add([](QWidget* w) { return isWindow(w, "MainForm"); }, [](QWidget* w) {
+        auto* main = static_cast<MainWindow*>(w);
+        post(w, [main] { main->CheckButton()->click(); });
+    });
+    script_.Add([](QWidget* w) { return isWindow(w, "FormProv"); }, [](QWidget* w) {
+        setEdit(w, "edtAw", QStringLiteral("500"));
+        setEdit(w, "edtU", QStringLiteral("2"));
+        setEdit(w, "edtD1", QStringLiteral("160"));
+        setEdit(w, "edtZmax", QStringLiteral("3"));
+        setEdit(w, "edtN1", QStringLiteral("0"));
+        EXPECT_FALSE(w->findChild<TNumEdit*>(QStringLiteral("edtKf"))->isEnabled());
+        auto* calc = static_cast<CalcWindow*>(w);
+        post(w, [calc] { calc->CalcAction()->trigger(); });
+    });
+    script_.Add([](QWidget* w) { return isWindow(w, "FormResProjCalc"); }, [](QWidget* w) {
+        auto* results = static_cast<ResultsWindow*>(w);
+        ASSERT_GT(results->Grid()->rowCount(), 0);
+        for (int r = 0; r < results->Grid()->rowCount(); ++r) {
+            EXPECT_EQ(results->Grid()->item(r, 6)->text(), QStringLiteral("3"));
+            EXPECT_EQ(results->Grid()->item(r, 7)->text(), QStringLiteral("0.000"));
+        }
+        results->FinishCalculation();
+    });
+    script_.Add([](QWidget* w) { return isWindow(w, "FormProv"); }, [](QWidget* w) { post(w, [w] { w->close(); }); });
+    char buffer[4096] = "";
+    EXPECT_EQ(run(buffer, sizeof buffer), 1);
+    EXPECT_TRUE(script_.Done());
+    QFile::remove(QString::fromUtf8(buffer));
+}
+
+TEST(DrivaxLibraryTest, OnlyTheEntryPointIsVisible) {
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    void* library = ::dlopen(DRIVAX_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << ::dlerror();
+    EXPECT_NE(reinterpret_cast<DrivaxCalcFunction>(::dlsym(library, "KestrumRun_DrivaxCalc")), nullptr);
+    EXPECT_EQ(::dlsym(library, "_ZN7plugins6drivax5StateEv"), nullptr);
+    ::dlclose(library);
+}
+
+}  // namespace
+}  // namespace plugins::drivax

@@ -1,0 +1,228 @@
+#include "plugins/drivax/DataFile.h"
+#include "plugins/drivax/DriveReport.h"
+#include "plugins/drivax/NumEdit.h"
+#include "plugins/drivax/ReadDataLogic.h"
+#include "plugins/drivax/ReadDataWindow.h"
+#include "plugins/drivax/ResultsLogic.h"
+#include "plugins/drivax/tests/DrivaxTestSupport.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace plugins::drivax {
+namespace {
+
+class NumEditTest : public ::testing::Test {
+protected:
+    void SetUp() override { testing::TestApplication(); }
+};
+
+TEST_F(NumEditTest, TypedOutOfRangeIsRedReadsAsTypedAndWritingClamps) {
+    TNumEdit edit;
+    edit.SetRange(1, 20);
+    edit.clear();
+    QTest::keyClicks(&edit, QStringLiteral("25"));
+    EXPECT_EQ(edit.text(), QStringLiteral("25"));
+    EXPECT_FALSE(edit.InRange());
+    EXPECT_EQ(edit.palette().color(QPalette::Text), QColor(Qt::red));
+    EXPECT_EQ(edit.Value(), 25);
+    edit.SetValue(25);
+    EXPECT_EQ(edit.Value(), 20);
+    EXPECT_EQ(edit.text(), QStringLiteral("20"));
+    EXPECT_TRUE(edit.InRange());
+}
+
+TEST_F(NumEditTest, WritingTheStoredValueAgainLeavesTheUsersText) {
+    TNumEdit edit;
+    edit.SetValue(5);
+    edit.setText(QStringLiteral("7"));
+    edit.SetValue(5);
+    EXPECT_EQ(edit.text(), QStringLiteral("7"));
+}
+
+TEST_F(NumEditTest, KeyFilterTakesOnlyTheCharactersOfANumber) {
+    TNumEdit edit;
+    edit.clear();
+    QTest::keyClicks(&edit, QStringLiteral("1,5,x-.-"));
+    EXPECT_EQ(edit.text(), QStringLiteral("1.5-"));
+    TNumEdit whole;
+    whole.SetValueType(NumEditValueType::vtNmInteger);
+    whole.clear();
+    QTest::keyClicks(&whole, QStringLiteral("3.2"));
+    EXPECT_EQ(whole.text(), QStringLiteral("32"));
+    TNumEdit positive;
+    positive.SetRefuseMinus(true);
+    positive.clear();
+    QTest::keyClicks(&positive, QStringLiteral("-4"));
+    EXPECT_EQ(positive.text(), QStringLiteral("4"));
+}
+
+TEST_F(NumEditTest, DecimalsFormatTheValue) {
+    TNumEdit edit;
+    edit.SetValue(12.5);
+    EXPECT_EQ(edit.text(), QStringLiteral("12.5"));
+    edit.SetDecimals(0);
+    EXPECT_EQ(edit.text(), QStringLiteral("13"));
+    EXPECT_EQ(edit.FormattedValue(90), QStringLiteral("90"));
+    edit.SetDecimals(4);
+    EXPECT_EQ(edit.FormattedValue(1.23456), QStringLiteral("1.2346"));
+}
+
+TEST(ReadDataPreviewTest, ResultsSectionIsNeverShownAndKeysAreDescribed) {
+    const QStringList lines = {
+        QStringLiteral("[CalcData]"), QStringLiteral("Z=2"),     QStringLiteral("[SubjectCalc]"),
+        QStringLiteral("S1=Привод N=3"), QStringLiteral("[CalcData]"), QStringLiteral("A=502"),
+        QStringLiteral("[IniData]"), QStringLiteral("N1=1440"), QStringLiteral("TypeBelt=tbCordFabric")};
+    const QList<PreviewRecord> records = PreviewRecords(PreviewLines(lines));
+    ASSERT_EQ(records.size(), 5);
+    EXPECT_EQ(records[0].TYPE, 0);
+    EXPECT_EQ(records[0].NAME, QStringLiteral("[---Предмет расчета---]"));
+    EXPECT_EQ(records[1].NAME, QStringLiteral("Привод Передаваемая мощность, кВт"));  // replaced in the whole text
+    EXPECT_EQ(records[1].VALUE, QStringLiteral("3"));
+    EXPECT_EQ(records[2].NAME, QStringLiteral("[---Исходные данные для проектного расчета---]"));
+    EXPECT_EQ(records[3].NAME, QStringLiteral("Частота вращения ведущего шкива, об/мин"));
+    EXPECT_EQ(records[3].VALUE, QStringLiteral("1440"));
+    EXPECT_EQ(records[4].VALUE, QStringLiteral("кордтканевой"));
+    EXPECT_TRUE(PreviewRecords(PreviewLines({})).isEmpty());
+    EXPECT_EQ(PreviewRecords(PreviewLines({QStringLiteral("x")})).size(), 1);
+}
+
+TEST(ReadDataPreviewTest, OkFollowsTheFileName) {
+    testing::TestApplication();
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/a.drivax_dat");
+    DriveState s = testing::WorkedExampleState();
+    WriteDataFile(s, file);
+    ReadDataLogic logic(dir.path() + u'/');
+    EXPECT_EQ(logic.InitialFileName(QStringLiteral("a.drivax_dat")), file);
+    ReadDataWindow window(logic, QStringLiteral("missing.drivax_dat"), nullptr);
+    EXPECT_FALSE(window.OkButton()->isEnabled());
+    window.FileNameEdit()->setText(file);
+    EXPECT_TRUE(window.OkButton()->isEnabled());
+    EXPECT_EQ(window.Grid()->rowCount(), 8);  // the input section and its seven keys
+    EXPECT_EQ(window.Grid()->item(0, 0)->foreground().color(), QColor(Qt::blue));
+    window.OkButton()->click();
+    EXPECT_EQ(logic.ChosenFileName(), file);
+}
+
+class ResultsLogicTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        state_ = testing::WorkedExampleState();
+        state_.ModuleFolder = dir_.path() + u'/';
+        main_.SetDataFilePath(dir_.path() + QStringLiteral("/drive.tas"));
+        SearchResult found = DesignSearch(state_, catalog_);
+        logic_.SetRows(std::move(found.rows));
+    }
+    int rowOfD1(double d1) const {
+        for (int i = 0; i < int(logic_.Rows().size()); ++i) {
+            if (logic_.Rows()[std::size_t(i)].D1 == d1) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    QTemporaryDir dir_;
+    DriveCatalog catalog_ = testing::SectionACatalog();
+    DriveState state_;
+    MainWindowLogic main_{state_};
+    ResultsLogic logic_{state_, catalog_, CalcRoad::Design, main_};
+};
+
+TEST_F(ResultsLogicTest, EditedDiametersRecomputeTheRowAndRestoreBringsThemBack) {
+    const int row = rowOfD1(125);
+    ASSERT_GE(row, 0);
+    EXPECT_FALSE(logic_.RestoreEnabled(row));
+    const DiameterEdit e = logic_.EditDiameters(row);
+    EXPECT_EQ(e.ViewD1, QStringLiteral("125"));
+    EXPECT_EQ(e.MinValue, 90);
+    EXPECT_EQ(e.MaxValue, 4000);
+    logic_.ApplyDiameters(row, 140, 280);
+    const VariantRow& edited = logic_.Rows()[std::size_t(row)];
+    EXPECT_EQ(edited.D1, 140);
+    EXPECT_EQ(edited.D2, 280);
+    EXPECT_EQ(edited.D1B, 125);
+    EXPECT_TRUE(logic_.RestoreEnabled(row));
+    logic_.Restore(row);
+    EXPECT_EQ(logic_.Rows()[std::size_t(row)].D1, 125);
+    EXPECT_EQ(logic_.Rows()[std::size_t(row)].KZ, 1.631);
+    EXPECT_FALSE(logic_.RestoreEnabled(row));
+}
+
+TEST_F(ResultsLogicTest, TitleClicksCycleMarkersAndTheLastMarkedColumnDecides) {
+    ASSERT_GT(logic_.Rows().size(), 2u);
+    logic_.ClickTitle(ResultColumn::D1);
+    logic_.ClickTitle(ResultColumn::D1);  // up: descending
+    EXPECT_EQ(logic_.Marker(ResultColumn::D1), SortMarker::Up);
+    EXPECT_GT(logic_.Rows().front().D1, logic_.Rows().back().D1);
+    logic_.ClickTitle(ResultColumn::Z);  // down on Z decides, D1 descending within equal Z
+    const auto& rows = logic_.Rows();
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        EXPECT_LE(rows[i - 1].Z, rows[i].Z);
+        if (rows[i - 1].Z == rows[i].Z) {
+            EXPECT_GT(rows[i - 1].D1, rows[i].D1);
+        }
+    }
+    logic_.ClickTitle(ResultColumn::D2);  // not a sort button
+    EXPECT_EQ(logic_.Marker(ResultColumn::D2), SortMarker::None);
+    logic_.ClickTitle(ResultColumn::MarkNtd);
+    EXPECT_EQ(logic_.Marker(ResultColumn::Z), SortMarker::None);
+    for (std::size_t i = 0; i < logic_.Rows().size(); ++i) {
+        EXPECT_EQ(logic_.Rows()[i].RECNO, int(i));
+    }
+}
+
+TEST_F(ResultsLogicTest, FinishWritesTheChosenVariant) {
+    const int row = rowOfD1(125);
+    logic_.Finish(row);
+    EXPECT_TRUE(main_.ResultsWritten());
+    QFile f(main_.DataFilePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("\nD1=125.00000000\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nD2=250.00000000\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nA=502.00000000\n")));
+}
+
+TEST_F(ResultsLogicTest, FinishIntoAnUnwritableFileIsNoSuccess) {
+    main_.SetDataFilePath(dir_.path() + QStringLiteral("/missing/drive.tas"));
+    EXPECT_ANY_THROW(logic_.Finish(0));
+    EXPECT_FALSE(main_.ResultsWritten());
+}
+
+TEST(DriveReportTest, CheckWithoutSpeedShowsDashes) {
+    const DriveCatalog catalog = testing::SectionACatalog();
+    DriveState s = testing::WorkedExampleState();
+    s.N1 = 0;
+    s.D1max = 160;
+    s.Zmax = 2;
+    const SearchResult r = CheckSearch(s, catalog);
+    ASSERT_FALSE(r.rows.empty());
+    for (const char* name : {"N", "n1", "V1", "V2", "SigmaR", "SigmaD", "FactorStock"}) {
+        EXPECT_EQ(DriveReportValue(s, QString::fromLatin1(name)), QStringLiteral("-")) << name;
+    }
+    EXPECT_EQ(DriveReportValue(s, QStringLiteral("Z")), QStringLiteral("2"));
+    EXPECT_EQ(DriveReportValue(s, QStringLiteral("Nothing")), std::nullopt);
+}
+
+TEST(DriveReportTest, WorkedVariantInReportForm) {
+    const DriveCatalog catalog = testing::SectionACatalog();
+    DriveState s = testing::WorkedExampleState();
+    LoadSection(s, catalog, 1);
+    CalcVariant(s, catalog, ModeChooseDriven);
+    EXPECT_EQ(DriveReportValue(s, QStringLiteral("D2")), QStringLiteral("250"));
+    EXPECT_EQ(DriveReportValue(s, QStringLiteral("U")), QStringLiteral("2,0202"));
+    EXPECT_EQ(DriveReportValue(s, QStringLiteral("Kf")), QStringLiteral("1,2"));
+    EXPECT_EQ(DriveReportValue(s, QStringLiteral("FactorStock")), QStringLiteral("1,63086"));
+    EXPECT_EQ(DriveReportValue(s, QStringLiteral("Pul_Fi1")), QStringLiteral(" 36°00'"));
+    EXPECT_EQ(DriveReportValue(s, QStringLiteral("NameBelt")), QStringLiteral("A ГОСТ 1284.1-89"));
+    EXPECT_EQ(DriveReportValue(s, QStringLiteral("TypeBelt")), QStringLiteral("кордшнуровой"));
+}
+
+}  // namespace
+}  // namespace plugins::drivax
