@@ -4,6 +4,8 @@
 #include "platform/objectmodel/ocl/RuntimeModel.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <QTextStream>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +74,41 @@ TEST_F(OclRuntimeFixture, EveryDerivedMemberEvaluatesOnANewObjectOfEveryClass) {
     }
     EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
     EXPECT_GT(evaluated, 234);
+}
+
+// The expressions of the windows, requests and services (placeholders filled with samples) each evaluate
+// on a new object of some class of the model, with their variables nil: every name they use resolves.
+TEST_F(OclRuntimeFixture, EveryExpressionOfWindowsAndRequestsEvaluatesOnSomeClass) {
+    std::vector<om::Object*> objects;
+    for (const auto& cls : system->typeSystem().classes())
+        if (!cls->abstract) objects.push_back(system->create(*cls));
+    QFile f(QStringLiteral(SUITE_TEST_DATA_DIR "/tests/data/quoted.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QTextStream in(&f);
+    in.setEncoding(QStringConverter::Utf8);
+    static const QRegularExpression variable(QStringLiteral(R"(\b(var\w+|currentAdmCategory)\b)"));
+    int evaluated = 0;
+    while (!in.atEnd()) {
+        QString text = in.readLine();
+        if (text.isEmpty() || text.startsWith(u'#')) continue;
+        text.replace(QStringLiteral("\\r"), QStringLiteral("\n"));
+        Variables vars;
+        for (auto it = variable.globalMatch(text); it.hasNext();) vars.set(it.next().captured(1), Value());
+        QString lastError;
+        bool done = false;
+        for (om::Object* o : objects) {
+            try {
+                ocl->interpreter().evaluate(text, RuntimeModel::value(o), vars);
+                done = true;
+                break;
+            } catch (const Error& e) {
+                lastError = e.message();
+            }
+        }
+        EXPECT_TRUE(done) << lastError.toStdString();
+        evaluated += done;
+    }
+    EXPECT_GT(evaluated, 400);
 }
 
 TEST_F(OclRuntimeFixture, NameAndDocumentFollowsTheDocument) {
