@@ -115,7 +115,7 @@ void Object::track(int index) {
     DerivationFrame* f = t_frame;
     if (!f) return;
     Extra& e = extra();
-    auto& list = e.subscribers[index];
+    auto& list = e.entriesOf(index);
     Extra& fe = f->object->extra();
     if (!fe.token) {
         fe.token = std::make_shared<SubscriberToken>();

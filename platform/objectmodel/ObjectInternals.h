@@ -27,7 +27,24 @@ struct Object::Slot {
 
 struct Object::Extra {
     std::shared_ptr<SubscriberToken> token;
-    std::unordered_map<int, std::vector<System::Entry>> subscribers;  // by member index
+    // Subscriptions by member index; an object has few subscribed members, so a short list serves.
+    std::vector<std::pair<int, std::vector<System::Entry>>> subscribers;
+
+    std::vector<System::Entry>& entriesOf(int member) {
+        for (auto& p : subscribers)
+            if (p.first == member) return p.second;
+        subscribers.emplace_back(member, std::vector<System::Entry>{});
+        return subscribers.back().second;
+    }
+    std::vector<System::Entry> take(int member) {
+        for (auto it = subscribers.begin(); it != subscribers.end(); ++it)
+            if (it->first == member) {
+                std::vector<System::Entry> entries = std::move(it->second);
+                subscribers.erase(it);
+                return entries;
+            }
+        return {};
+    }
 };
 
 }  // namespace om

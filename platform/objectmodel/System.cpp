@@ -231,7 +231,7 @@ void System::removeObserver(SystemObserver* observer) {
 // ---- subscriptions ----
 
 void System::subscribe(Object& object, const MemberInfo& member, Subscriber& subscriber) {
-    object.extra().subscribers[member.index].push_back({subscriber.m_token, member.index, 0});
+    object.extra().entriesOf(member.index).push_back({subscriber.m_token, member.index, 0});
 }
 
 void System::subscribeToExtent(const ClassInfo& cls) { subscribeToExtentConst(cls); }
@@ -240,11 +240,7 @@ void System::subscribeToExtent(const ClassInfo& cls) { subscribeToExtentConst(cl
 // subscribers; outside subscribers hear it. Every subscription is spent by its notification.
 void System::invalidate(Object* object, const MemberInfo& member) {
     if (!object->m_extra) return;
-    auto& subs = object->m_extra->subscribers;
-    auto it = subs.find(member.index);
-    if (it == subs.end()) return;
-    std::vector<Entry> entries = std::move(it->second);
-    subs.erase(it);
+    std::vector<Entry> entries = object->m_extra->take(member.index);
     for (const Entry& e : entries) fire(e, object, member);
 }
 

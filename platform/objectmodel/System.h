@@ -1,5 +1,20 @@
 #pragma once
 // The object system: the live objects of one activated type system.
+//
+// Using the runtime:
+//   auto types = om::TypeSystem::build(descriptionText, &generatedCode);  // errors are recorded, not thrown
+//   om::System system(types);                                             // refuses a type system with errors
+//   om::Object* o = system.create(u"Material");                           // or system.create<TMaterial>()
+//   o->set(u"name", QStringLiteral("Steel"));                             // names ignore case
+//   QString n = o->get(u"NAME").toString();                               // om::Value is the variant of values
+//   o->list(u"substitutes").add(other);                                   // both ends and link objects kept
+//   o->deleteObject();                                                    // hooks, cascades, links removed
+// Generated classes (T<Class>) add typed accessors (name(), setName(), substitutes() as TMaterialList) that check
+// the member's name, position and kind against the type system.
+//
+// Plug-in points: ExpressionEvaluator (model expressions), PersistenceController (members not yet loaded),
+// setOutsideReader (members of partially external classes), SystemObserver (every change, with old values and
+// link positions: undo, persistence, windows), Subscriber (one member's next change).
 
 #include "platform/objectmodel/Object.h"
 
