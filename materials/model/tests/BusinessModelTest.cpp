@@ -47,6 +47,20 @@ TEST_F(BusinessModelTest, DescriptionAndGeneratedCodeBelongTogether) {
                                                  u"CodificationAttributeItem"_qs}));
 }
 
+TEST_F(BusinessModelTest, LinkObjectMembersFollowTheNamingRule) {
+    // Named after the link class, or after the role and the link class when both ends belong to one class.
+    int checked = 0;
+    for (const auto& c : BusinessTypeSystem()->classes())
+        for (const auto& m : c->ownMembers) {
+            if (!m->linkObjects) continue;
+            const bool sameClass = m->otherEnd && m->otherEnd->owner == m->owner;
+            EXPECT_EQ(m->linkObjects->name, sameClass ? m->name + m->linkClass->name : m->linkClass->name)
+                << c->name.toStdString() << "." << m->name.toStdString();
+            ++checked;
+        }
+    EXPECT_EQ(checked, 26);
+}
+
 TEST_F(BusinessModelTest, MaterialReachesItsLinkObjects) {
     auto* steel = make<TMaterial>();
     auto* iron = make<TMaterial>();
