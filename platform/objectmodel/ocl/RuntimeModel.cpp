@@ -17,8 +17,8 @@ private:
     Listener listener_;
 };
 
-RuntimeModel::RuntimeModel(om::System& system) : system_(system) {}
-RuntimeModel::~RuntimeModel() = default;
+RuntimeModel::RuntimeModel(om::System& system) : system_(system) { system_.addObserver(this); }
+RuntimeModel::~RuntimeModel() { system_.removeObserver(this); }
 
 Value RuntimeModel::fromRuntime(const om::Value& v) {
     switch (v.index()) {
@@ -147,7 +147,26 @@ quint64 RuntimeModel::subscribeMember(ObjectRef o, MemberRef member, Listener li
     return id;
 }
 
-void RuntimeModel::unsubscribe(quint64 id) { subscriptions_.erase(id); }
+quint64 RuntimeModel::subscribeExtent(ClassRef cls, Listener listener) {
+    const quint64 id = nextSubscription_++;
+    extentListeners_[id] = {classInfo(cls), std::move(listener)};
+    return id;
+}
+
+void RuntimeModel::unsubscribe(quint64 id) {
+    subscriptions_.erase(id);
+    extentListeners_.erase(id);
+}
+
+void RuntimeModel::objectCreated(om::Object& object) { extentChanged(&object.classInfo()); }
+void RuntimeModel::objectDeleted(om::Object& object) { extentChanged(&object.classInfo()); }
+
+void RuntimeModel::extentChanged(const om::ClassInfo* cls) {
+    std::vector<Listener> told;
+    for (const auto& [id, entry] : extentListeners_)
+        if (cls->isA(entry.first)) told.push_back(entry.second);
+    for (const Listener& l : told) l();
+}
 
 // ---- RuntimeEvaluator ----
 

@@ -17,7 +17,7 @@
 
 namespace om::ocl {
 
-class RuntimeModel : public ObjectModel {
+class RuntimeModel : public ObjectModel, private om::SystemObserver {
 public:
     explicit RuntimeModel(om::System& system);
     ~RuntimeModel() override;
@@ -51,13 +51,20 @@ public:
     ObjectRef objectByIdentity(qint64 number) const override;
     ObjectRef objectByDatabaseId(qint64 id) override;
     quint64 subscribeMember(ObjectRef object, MemberRef member, Listener listener) override;
+    quint64 subscribeExtent(ClassRef cls, Listener listener) override;
     void unsubscribe(quint64 id) override;
 
 private:
     class OneShot;
+    void objectCreated(om::Object& object) override;
+    void objectDeleted(om::Object& object) override;
+    void extentChanged(const om::ClassInfo* cls);
+
     om::System& system_;
     quint64 nextSubscription_ = 1;
     std::map<quint64, std::unique_ptr<OneShot>> subscriptions_;
+    // Listeners of class extents, told when an object of the class or a subclass is created or deleted.
+    std::map<quint64, std::pair<const om::ClassInfo*, Listener>> extentListeners_;
 };
 
 // Derives the runtime's expression members with the interpreter. Members and extents an evaluation reads are
