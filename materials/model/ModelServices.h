@@ -13,6 +13,9 @@ struct ModelServices {
     std::function<int(om::Object&)> objectImageIndex;
     // The plain text of a rich-text description; without it the stored text is taken as it stands.
     std::function<QString(const QByteArray&)> richTextToPlainText;
+    // Told of every value change of a member of a tree element, a sortament material or an enumeration item: the
+    // follow-up work of the next save is queued by the member that changed.
+    std::function<void(om::Object&, const om::MemberInfo&)> memberChangedHook;
 };
 
 // The process-wide services of the model.

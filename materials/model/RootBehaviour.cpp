@@ -196,6 +196,31 @@ void TAbsTreeElement::Paste(TAbsTreeElement* newMember, qint32 options) {
     if (CanPaste(newMember, options)) newMember->setPartOf(asNode());
 }
 
+// ---- change receivers ----
+
+namespace {
+
+void handOnChange(om::Object& object, const om::MemberInfo& member) {
+    if (Services().memberChangedHook) Services().memberChangedHook(object, member);
+}
+
+}  // namespace
+
+void TAbsTreeElement::ReceiveEventFromOwned(om::Object* originator, const om::MemberInfo& member) {
+    TNameAbleObject::ReceiveEventFromOwned(originator, member);
+    handOnChange(*this, member);
+}
+
+void TSortamentMaterial::ReceiveEventFromOwned(om::Object* originator, const om::MemberInfo& member) {
+    TPropHavingObject::ReceiveEventFromOwned(originator, member);
+    handOnChange(*this, member);
+}
+
+void TPropDefEnumItem::ReceiveEventFromOwned(om::Object* originator, const om::MemberInfo& member) {
+    TSelectedAbleObject::ReceiveEventFromOwned(originator, member);
+    handOnChange(*this, member);
+}
+
 // ---- TAbsTreeNode ----
 
 bool TAbsTreeNode::DeriveMember(om::Derivation& d) {

@@ -151,6 +151,22 @@ TEST_F(RootBehaviourTest, ImageIndexComesFromTheInstalledServiceAndFollowsFieldT
     EXPECT_EQ(make<TMaterial>()->imageIndex(), -1);
 }
 
+TEST_F(RootBehaviourTest, TreeElementsAndLinkObjectsHandTheirChangesToTheChangeHook) {
+    std::vector<QString> heard;
+    Services().memberChangedHook = [&](om::Object& o, const om::MemberInfo& m) {
+        heard.push_back(o.classInfo().name + u'.' + m.name);
+    };
+    auto* material = make<TMaterial>();
+    auto* item = make<TPropDefEnumItem>();
+    auto* article = make<TArticle>();
+    heard.clear();  // creation defaults are changes too
+    material->setCode(QStringLiteral("7"));
+    item->setItemValue(QStringLiteral("red"));
+    article->setTheme(QStringLiteral("x"));  // not a tree element: nothing heard
+    Services().memberChangedHook = nullptr;
+    EXPECT_EQ(heard, (std::vector<QString>{u"Material.code"_qs, u"PropDefEnumItem.itemValue"_qs}));
+}
+
 TEST_F(RootBehaviourTest, SetCodeTrimsAndOnlyMaterialsAndInstancesTakeIt) {
     auto* material = make<TMaterial>();
     material->SetCode(QStringLiteral("  12 "));
