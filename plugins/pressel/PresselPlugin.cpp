@@ -1,6 +1,11 @@
 #include "plugins/pressel/PresselPlugin.h"
 
+#include "plugins/common/MessageBoxes.h"
 #include "plugins/common/PluginHost.h"
+#include "plugins/common/Translator.h"
+#include "plugins/pressel/ProjectCalcWindow.h"
+
+#include <QApplication>
 
 namespace plugins::pressel {
 
@@ -13,13 +18,32 @@ SpringPluginDefinition PresselDefinition() {
     return d;
 }
 
-std::unique_ptr<QDialog> MakeInputForm(SpringRoad, QWidget* owner) {
+SpringTableAccess PluginTableAccess(SpringPlugin& plugin) {
+    SpringTableAccess access;
+    access.pathOf = [&plugin](int n) { return plugin.SpringTablePath(n); };
+    access.reportMissing = [&plugin](const QString& name) {
+        CurrentPrompter().ShowMessage(QApplication::activeWindow(), plugin.ProductCaption(),
+                                      TranslateText(QStringLiteral("База %s не доступна")).replace(QStringLiteral("%s"), name),
+                                      MessageIcon::Exclamation);
+    };
+    return access;
+}
+
+std::unique_ptr<QDialog> MakeInputForm(SpringRoad road, QWidget* owner) {
+    if (road == SpringRoad::Project) {
+        return std::make_unique<ProjectCalcWindow>(Core(), Plugin(), owner);
+    }
     return MakeSpringPlaceholderForm(owner);
 }
 
 SpringPlugin& Plugin() {
     static SpringPlugin plugin(PresselDefinition(), &MakeInputForm);
     return plugin;
+}
+
+SpringCore& Core() {
+    static SpringCore core(PluginTableAccess(Plugin()));
+    return core;
 }
 
 namespace {

@@ -4,13 +4,18 @@
 
 #include "plugins/common/PluginAbi.h"
 #include "plugins/common/SpringPlugin.h"
+#include "plugins/pressel/SpringCalc.h"
 
 namespace plugins::pressel {
 
 SpringPluginDefinition PresselDefinition();
-// The design and check input forms; until they are built, a placeholder with a Cancel button.
+// The design form; the check road's form is still a placeholder with a Cancel button.
 std::unique_ptr<QDialog> MakeInputForm(SpringRoad road, QWidget* owner);
 // The loaded library's values and routines (`CheckSpringTables`, `AskAbortProgram`, ...).
 SpringPlugin& Plugin();
+// The loaded library's calculation state and candidate lists, over the tables the plug-in found.
+SpringCore& Core();
+// Table access of a plug-in: `pathOf` from its table lookup, failures as "База %s не доступна".
+SpringTableAccess PluginTableAccess(SpringPlugin& plugin);
 
 }  // namespace plugins::pressel

@@ -1,0 +1,43 @@
+#pragma once
+
+// The drop-down pickers as borderless windows at the mouse pointer, over `PickerLogic`.
+
+#include "plugins/pressel/PickerLogic.h"
+
+#include <QDialog>
+
+class QTableWidget;
+class QToolButton;
+
+namespace plugins::pressel {
+
+class DiameterPickerWindow : public QDialog {
+public:
+    DiameterPickerWindow(SpringCore& core, QWidget* parent);
+    DiameterPickerLogic& Logic() { return logic_; }
+    QTableWidget* Grid() const { return grid_; }
+    // A click on a cell; empty cells are not taken.
+    void CellClicked(int row, int column);
+
+private:
+    DiameterPickerLogic logic_;
+    QTableWidget* grid_ = nullptr;
+};
+
+class CoilPickerWindow : public QDialog {
+public:
+    CoilPickerWindow(SpringCore& core, bool increment, QWidget* parent);
+    CoilPickerLogic& Logic() { return logic_; }
+    QTableWidget* Grid() const { return grid_; }
+    QToolButton* LeftButton() const { return left_; }
+    QToolButton* RightButton() const { return right_; }
+    void Refresh();
+
+private:
+    CoilPickerLogic logic_;
+    QTableWidget* grid_ = nullptr;
+    QToolButton* left_ = nullptr;
+    QToolButton* right_ = nullptr;
+};
+
+}  // namespace plugins::pressel

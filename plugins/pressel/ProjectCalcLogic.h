@@ -1,0 +1,105 @@
+#pragma once
+
+// The behaviour of the design form of the compression spring: its fields and their validation, the
+// material box, the coil-end types, the loading of saved input data and the design search behind "OK".
+
+#include "plugins/pressel/DesignSearch.h"
+#include "plugins/pressel/SpringCalc.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace plugins {
+class SpringPlugin;
+}
+
+namespace plugins::pressel {
+
+class MaterialPicker;
+
+enum class ProjectField { Klass, Type, Diam, Clearance, F1, F2, H, L2 };
+
+struct EndType {
+    double n2;
+    double n3;
+};
+// Scroll-bar positions 1..6: support and ground coils per side.
+inline constexpr EndType EndTypes[6] = {{1, 0}, {1, 0.75}, {0.75, 0}, {0.75, 0.75}, {0.5, 0.5}, {0, 0}};
+
+// What a key typed into a numeric field becomes: "," is a point, a second point and anything but
+// digits, the point and backspace are dropped, and at `limit` characters (0: none) only backspace
+// passes. Empty when the key is dropped.
+std::optional<QChar> FilterNumberKey(const QString& text, QChar key, int limit);
+// The typing limit of a design-form field (0: none).
+int FieldLengthLimit(ProjectField field);
+
+enum class DesignClick { Refused, Searched, Impossible, TableLost };
+
+class ProjectCalcLogic {
+public:
+    ProjectCalcLogic(SpringCore& core, SpringPlugin& plugin);
+
+    QString Text(ProjectField field) const { return texts_[int(field)]; }
+    bool IsRed(ProjectField field) const;
+    bool AutoSelect(ProjectField field) const;
+    // A field's text changed or the field is left. False: the text is not valid and the field takes
+    // the focus back. Other fields' texts may change (Klass moves Typ); read them again.
+    bool FieldChanged(ProjectField field, const QString& text);
+    int TypeMinimum() const { return core_.state.Klass == 3 ? 2 : 1; }
+
+    QStringList MaterialEntries() const { return materialEntries_; }
+    int MaterialIndex() const { return materialIndex_; }
+    void MaterialChosen(int index);
+    bool OtherMaterialButtonVisible() const { return otherButtonVisible_; }
+    bool OkEnabled() const { return okEnabled_; }
+    // The other-material buttons: the material picker sets name, Ro, G and the allowable stress.
+    void PickOtherMaterial(MaterialPicker& picker, QWidget* owner);
+
+    int EndTypePosition() const { return endType_; }
+    // The end-type picture shown: the scroll bar's position, or 0 when the loaded coils match none.
+    int EndTypePicture() const { return picture_; }
+    void SetEndType(int position);
+    QString Ns2Text() const;
+    QString Ns3Text() const;
+
+    // "OK": the design search. `waitWindow` is called with true before the search and false after it,
+    // also when it ends by an error. On Searched the result form follows.
+    DesignClick ClickOk(const std::function<void(bool)>& waitWindow = {});
+    // The field that is to take the focus after a refused click.
+    std::optional<ProjectField> FocusField() const { return focus_; }
+
+    // "Загрузить данные": reads a saved input file (nothing is read for an empty name) and shows it.
+    void LoadInputData(const QString& fileName);
+
+    SpringCore& Core() { return core_; }
+    SpringPlugin& Plugin() { return plugin_; }
+
+    int searchRoundLimit = StrokeSearchRoundLimit;
+
+private:
+    void show(ProjectField field, const QString& text) { texts_[int(field)] = text; }
+    void fillMaterialBox();
+    bool clearanceInRange(double value) const;
+    void klassChanged(const QString& text);
+    void typeChanged(const QString& text);
+    void showAll();
+
+    SpringCore& core_;
+    SpringPlugin& plugin_;
+    QString texts_[8];
+    bool red_[8] = {};
+    QStringList materialEntries_;
+    int materialIndex_ = 0;
+    bool otherButtonVisible_ = false;
+    bool okEnabled_ = true;
+    int endType_ = 4;
+    int picture_ = 4;
+    std::optional<ProjectField> focus_;
+};
+
+}  // namespace plugins::pressel

@@ -1,0 +1,335 @@
+#include "plugins/pressel/ProjectCalcWindow.h"
+
+#include "plugins/common/SpringPlugin.h"
+#include "plugins/common/Translator.h"
+#include "plugins/pressel/MaterialLink.h"
+#include "plugins/pressel/ResultWindow.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace plugins::pressel {
+
+namespace {
+
+// A sketch of the spring's end for each end type: closed coils (support) and the flat of grinding.
+QPixmap endTypePicture(int position) {
+    QPixmap pixmap(90, 85);
+    pixmap.fill(Qt::white);
+    if (position < 1 || position > 6) {
+        return pixmap;
+    }
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 2));
+    const EndType end = EndTypes[position - 1];
+    const int closed = int(end.n2 * 4);  // quarter coils pressed together
+    int y = 75;
+    for (int i = 0; i < 8; ++i) {
+        const int gap = i < closed ? 5 : 10;
+        p.drawLine(15, y, 75, y - gap / 2);
+        y -= gap;
+    }
+    if (end.n3 > 0) {
+        p.fillRect(10, 76, 70, 4, Qt::darkGray);
+    }
+    p.drawText(QRect(0, 0, 90, 14), Qt::AlignCenter, QStringLiteral("%1 / %2").arg(end.n2).arg(end.n3));
+    return pixmap;
+}
+
+}  // namespace
+
+ProjectCalcWindow::ProjectCalcWindow(SpringCore& core, SpringPlugin& plugin, QWidget* parent)
+    : QDialog(parent), plugin_(plugin), logic_(core, plugin) {
+    setObjectName(QStringLiteral("TFormProjectCalc"));
+    setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    auto* layout = new QVBoxLayout(this);
+
+    auto* menu = new QMenuBar(this);
+    menu->setObjectName(QStringLiteral("MainMenuProjectCalc"));
+    QMenu* file = menu->addMenu(QStringLiteral("Файл"));
+    QAction* load = file->addAction(QStringLiteral("Загрузить данные"));
+    load->setObjectName(QStringLiteral("N_Variant"));
+    load->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    connect(load, &QAction::triggered, this, &ProjectCalcWindow::LoadInputData);
+    QAction* about = menu->addAction(QStringLiteral("О программе"));
+    about->setObjectName(QStringLiteral("N_About"));
+    about->setVisible(false);
+    layout->setMenuBar(menu);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Класс пружины"), addField(ProjectField::Klass, QStringLiteral("EditKlass")));
+    auto* typeRow = new QHBoxLayout;
+    typeRow->addWidget(addField(ProjectField::Type, QStringLiteral("EditType")));
+    auto* typeUp = new QToolButton(this);
+    typeUp->setObjectName(QStringLiteral("UpDownType"));
+    typeUp->setArrowType(Qt::UpArrow);
+    auto* typeDown = new QToolButton(this);
+    typeDown->setArrowType(Qt::DownArrow);
+    connect(typeUp, &QToolButton::clicked, this, [this] {
+        fieldChanged(ProjectField::Type, QString::number(std::min(logic_.Core().state.Typ + 1, logic_.Core().state.Klass == 3 ? 3 : 4)));
+    });
+    connect(typeDown, &QToolButton::clicked, this, [this] {
+        fieldChanged(ProjectField::Type, QString::number(std::max(logic_.Core().state.Typ - 1, logic_.TypeMinimum())));
+    });
+    typeRow->addWidget(typeUp);
+    typeRow->addWidget(typeDown);
+    form->addRow(QStringLiteral("Разряд пружины"), typeRow);
+
+    auto* materialRow = new QHBoxLayout;
+    material_ = new QComboBox(this);
+    material_->setObjectName(QStringLiteral("ComboBoxMat"));
+    material_->setMaxVisibleItems(9);
+    connect(material_, &QComboBox::activated, this, [this](int index) {
+        logic_.MaterialChosen(index);
+        Refresh();
+    });
+    otherMaterial_ = new QPushButton(QStringLiteral("..."), this);
+    otherMaterial_->setObjectName(QStringLiteral("BitBtnOth_Mat"));
+    otherMaterial_->setToolTip(QStringLiteral("Ввод данных по Другому материалу"));
+    connect(otherMaterial_, &QPushButton::clicked, this, &ProjectCalcWindow::PickOtherMaterial);
+    materialRow->addWidget(material_, 1);
+    materialRow->addWidget(otherMaterial_);
+    form->addRow(QStringLiteral("Материал пружины"), materialRow);
+
+    form->addRow(QStringLiteral("Диаметр пружины, мм"), addField(ProjectField::Diam, QStringLiteral("EditDiam")));
+    form->addRow(QStringLiteral("Относительный инерционный зазор"),
+                 addField(ProjectField::Clearance, QStringLiteral("EditClearance")));
+
+    auto* ends = new QGridLayout;
+    ns2_ = new QLineEdit(this);
+    ns2_->setObjectName(QStringLiteral("EditNs2"));
+    ns2_->setEnabled(false);
+    ns2_->setReadOnly(true);
+    ns3_ = new QLineEdit(this);
+    ns3_->setObjectName(QStringLiteral("EditNs3"));
+    ns3_->setEnabled(false);
+    ends->addWidget(new QLabel(QStringLiteral("Число опорных (поджатых) витков с одной стороны"), this), 0, 0);
+    ends->addWidget(ns2_, 0, 1);
+    ends->addWidget(new QLabel(QStringLiteral("Число обработанных витков с одной стороны"), this), 1, 0);
+    ends->addWidget(ns3_, 1, 1);
+    endType_ = new QScrollBar(Qt::Vertical, this);
+    endType_->setObjectName(QStringLiteral("ScrollBarNs"));
+    endType_->setRange(1, 6);
+    endType_->setPageStep(1);
+    endType_->setValue(logic_.EndTypePosition());
+    connect(endType_, &QScrollBar::valueChanged, this, [this](int position) {
+        logic_.SetEndType(position);
+        Refresh();
+    });
+    endPicture_ = new QLabel(this);
+    endPicture_->setObjectName(QStringLiteral("ImageNs"));
+    endPicture_->setFixedSize(90, 85);
+    ends->addWidget(endPicture_, 0, 2, 2, 1);
+    ends->addWidget(endType_, 0, 3, 2, 1);
+    form->addRow(ends);
+
+    form->addRow(QStringLiteral("Сила пружины при предварительной деформации, F1, Н"),
+                 addField(ProjectField::F1, QStringLiteral("EditF1")));
+    form->addRow(QStringLiteral("Сила пружины при рабочей деформации, F2, Н"),
+                 addField(ProjectField::F2, QStringLiteral("EditF2")));
+    form->addRow(QStringLiteral("Рабочий ход пружины, H, мм"), addField(ProjectField::H, QStringLiteral("EditH")));
+    form->addRow(QStringLiteral("Длина пружины при рабочей деформации, L2, мм"),
+                 addField(ProjectField::L2, QStringLiteral("EditL2")));
+    layout->addLayout(form);
+
+    auto* buttons = new QHBoxLayout;
+    ok_ = new QPushButton(QStringLiteral("OK"), this);
+    ok_->setObjectName(QStringLiteral("ButtonOk"));
+    // Enter in a field runs the search, as the button does.
+    ok_->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
+    cancel->setObjectName(QStringLiteral("ButtonCancel"));
+    cancel->setAutoDefault(false);
+    auto* help = new QPushButton(QStringLiteral("Справка"), this);
+    help->setObjectName(QStringLiteral("ButtonHelp"));
+    help->setAutoDefault(false);
+    connect(ok_, &QPushButton::clicked, this, &ProjectCalcWindow::ClickOk);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(help, &QPushButton::clicked, this, [this] {
+        if (QFileInfo::exists(plugin_.helpFile)) {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(plugin_.helpFile));
+        }
+    });
+    buttons->addStretch();
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel);
+    buttons->addWidget(help);
+    layout->addLayout(buttons);
+    Refresh();
+}
+
+ProjectCalcWindow::~ProjectCalcWindow() = default;
+
+QLineEdit* ProjectCalcWindow::addField(ProjectField field, const QString& name) {
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(name);
+    edits_[std::size_t(field)] = edit;
+    edit->installEventFilter(this);
+    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& text) { fieldChanged(field, text); });
+    return edit;
+}
+
+void ProjectCalcWindow::fieldChanged(ProjectField field, const QString& text) {
+    logic_.FieldChanged(field, text);
+    Refresh();
+}
+
+void ProjectCalcWindow::Refresh() {
+    for (int f = 0; f < int(edits_.size()); ++f) {
+        QLineEdit* edit = edits_[std::size_t(f)];
+        const auto field = ProjectField(f);
+        if (edit->text() != logic_.Text(field)) {
+            edit->setText(logic_.Text(field));
+        }
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Text, logic_.IsRed(field) ? Qt::red : Qt::black);
+        edit->setPalette(palette);
+    }
+    const QStringList entries = logic_.MaterialEntries();
+    QStringList shown;
+    for (int i = 0; i < material_->count(); ++i) {
+        shown.push_back(material_->itemText(i));
+    }
+    if (shown != entries) {
+        material_->clear();
+        material_->addItems(entries);
+    }
+    material_->setCurrentIndex(logic_.MaterialIndex());
+    otherMaterial_->setVisible(logic_.OtherMaterialButtonVisible());
+    ok_->setEnabled(logic_.OkEnabled());
+    ns2_->setText(logic_.Ns2Text());
+    ns3_->setText(logic_.Ns3Text());
+    {
+        const QSignalBlocker block(endType_);
+        endType_->setValue(logic_.EndTypePosition());
+    }
+    endPicture_->setPixmap(endTypePicture(logic_.EndTypePicture()));
+}
+
+bool ProjectCalcWindow::eventFilter(QObject* watched, QEvent* event) {
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    const auto at = std::find(edits_.begin(), edits_.end(), edit);
+    if (edit == nullptr || at == edits_.end()) {
+        return QDialog::eventFilter(watched, event);
+    }
+    const auto field = ProjectField(at - edits_.begin());
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->text().isEmpty() || key->modifiers() & (Qt::AltModifier | Qt::ControlModifier)
+            || key->key() == Qt::Key_Escape || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab
+            || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            return false;
+        }
+        const QChar typed = key->key() == Qt::Key_Backspace ? QChar(u'\b') : key->text().at(0);
+        const auto passed = FilterNumberKey(edit->hasSelectedText() ? QString() : edit->text(), typed, FieldLengthLimit(field));
+        if (!passed) {
+            return true;
+        }
+        if (*passed == u'\b' || *passed == typed) {
+            return false;
+        }
+        // "," is typed as ".".
+        edit->insert(QString(*passed));
+        fieldChanged(field, edit->text());
+        return true;
+    }
+    if (event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        // Another window taking the focus (a message, the result form) is not leaving the field.
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
+            return false;
+        }
+        const bool valid = logic_.FieldChanged(field, edit->text());
+        Refresh();
+        if (!valid && edit->isEnabled() && edit->isVisible()) {
+            // An invalid value keeps the focus, without a message.
+            QTimer::singleShot(0, edit, [edit] {
+                if (edit->window() == QApplication::activeModalWidget()) {
+                    edit->setFocus();
+                }
+            });
+        }
+        return false;
+    }
+    if (event->type() == QEvent::FocusIn && !logic_.AutoSelect(field)) {
+        edit->deselect();
+    }
+    return false;
+}
+
+void ProjectCalcWindow::showWaitWindow(bool show) {
+    if (show) {
+        ground_.Ground(this);
+        wait_ = std::make_unique<QWidget>(this, Qt::Tool | Qt::FramelessWindowHint);
+        wait_->setObjectName(QStringLiteral("WaitWindow"));
+        auto* layout = new QVBoxLayout(wait_.get());
+        layout->addWidget(new QLabel(TranslateText(QStringLiteral("Идет расчет. Подождите, пожалуйста...")), wait_.get()));
+        wait_->show();
+        wait_->repaint();
+    } else {
+        wait_.reset();
+        ground_.UnGround();
+    }
+}
+
+void ProjectCalcWindow::ClickOk() {
+    plugin_.Guard([this] {
+        const DesignClick click = logic_.ClickOk([this](bool show) { showWaitWindow(show); });
+        Refresh();
+        if (click == DesignClick::Refused && logic_.FocusField()) {
+            QLineEdit* edit = Edit(*logic_.FocusField());
+            edit->deselect();
+            edit->setFocus();
+        }
+        if (click == DesignClick::Searched) {
+            // The result form follows once this handler has returned.
+            QMetaObject::invokeMethod(this, &ProjectCalcWindow::ShowResult, Qt::QueuedConnection);
+        }
+    });
+}
+
+void ProjectCalcWindow::ShowResult() {
+    ResultWindow result(logic_.Core(), plugin_, this);
+    if (result.exec() == QDialog::Accepted) {
+        accept();
+    } else {
+        plugin_.resultCancelFlag = true;
+    }
+}
+
+void ProjectCalcWindow::PickOtherMaterial() {
+    plugin_.Guard([this] {
+        LibraryMaterialPicker picker(plugin_.pluginFolder + MaterialPickerLibraryName);
+        logic_.PickOtherMaterial(picker, this);
+    });
+    Refresh();
+}
+
+void ProjectCalcWindow::LoadInputData() {
+    const QString name = QFileDialog::getOpenFileName(
+        this, QString(), plugin_.pluginFolder,
+        TranslateText(QStringLiteral("Файлы с расширение *.сcs|*.ccs")).replace(u'|', QStringLiteral(" (")) + u')');
+    plugin_.Guard([this, &name] { logic_.LoadInputData(name); });
+    Refresh();
+}
+
+}  // namespace plugins::pressel

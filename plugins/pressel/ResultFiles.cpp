@@ -1,0 +1,112 @@
+#include "plugins/pressel/ResultFiles.h"
+
+#include "plugins/common/PluginError.h"
+#include "plugins/common/TextRoutines.h"
+
+#include <QSaveFile>
+#include <QStringEncoder>
+
+namespace plugins::pressel {
+
+namespace {
+
+// Letters, digits and signs of Windows-1251: the printable ASCII and the Cyrillic А..я (192..255).
+bool keptAtNameEnds(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 33 && u <= 126) || (u >= 0x0410 && u <= 0x044F);
+}
+
+QString fixedLine(int decimals, double value) {
+    return FormatFixed(8, decimals, value);
+}
+
+}  // namespace
+
+QString TrimMaterialName(const QString& name) {
+    qsizetype first = 0;
+    qsizetype last = name.size();
+    while (first < last && !keptAtNameEnds(name[first])) {
+        ++first;
+    }
+    while (last > first && !keptAtNameEnds(name[last - 1])) {
+        --last;
+    }
+    return name.mid(first, last - first);
+}
+
+QString CompactNumber(const QString& fixedText) {
+    QString s = fixedText;
+    while (s.endsWith(u' ')) {
+        s.chop(1);
+    }
+    if (s.contains(u'.')) {
+        while (s.endsWith(u'0')) {
+            s.chop(1);
+        }
+        s.replace(u'.', u',');
+        if (s.endsWith(u',')) {
+            s.chop(1);
+        }
+    }
+    while (s.startsWith(u' ')) {
+        s.remove(0, 1);
+    }
+    return s;
+}
+
+QStringList DesignResultLines(const SpringState& s) {
+    return {
+        TrimMaterialName(s.materialName) + u'-' + CompactNumber(FormatFixed(8, 4, s.d)),
+        QString::number(s.Klass),
+        QString::number(s.Typ),
+        fixedLine(3, s.Clearance),
+        fixedLine(2, s.D1),
+        fixedLine(4, s.d),
+        fixedLine(2, s.n),
+        fixedLine(2, s.n1),
+        fixedLine(2, 2 * s.n2),
+        fixedLine(2, 2 * s.n3),
+        fixedLine(2, s.H),
+        fixedLine(2, s.L0),
+        fixedLine(2, s.L1),
+        fixedLine(2, s.L2),
+        fixedLine(2, s.L3),
+        fixedLine(2, s.F1),
+        fixedLine(2, s.F2),
+        fixedLine(2, s.F3),
+        fixedLine(2, s.Tau),
+        fixedLine(3, s.Mass),
+        fixedLine(1, s.Lr),
+        fixedLine(0, s.G),
+        fixedLine(0, s.Ro),
+        s.otherMaterial ? QStringLiteral("1") : QStringLiteral("0"),
+        fixedLine(2, s.rTau),
+        fixedLine(3, s.C),
+    };
+}
+
+void WriteResultLines(const QString& path, const QStringList& lines) {
+    QStringEncoder encoder("windows-1251");
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        bytes += QByteArray(encoder.encode(line));
+        bytes += "\r\n";
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        throw PluginError(QStringLiteral("I/O error: %1: %2").arg(path, file.errorString()));
+    }
+}
+
+void WriteModeFile(const QString& dataFolder, const QString& modeText) {
+    WriteResultLines(dataFolder + ModeFileName, {modeText});
+}
+
+void WriteDesignResultFile(SpringCore& core, const QString& dataFolder, double d, double n) {
+    core.state.d = d;
+    core.state.n = n;
+    core.CalcSpring();
+    WriteResultLines(dataFolder + SpringFileName, DesignResultLines(core.state));
+}
+
+}  // namespace plugins::pressel

@@ -1,0 +1,30 @@
+#pragma once
+
+// The result files through which the host learns what the user designed: the hand-off file
+// "spr_pro.tas" and the spring file "Pressel.tas", in the host's data folder.
+
+#include "plugins/pressel/SpringCalc.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace plugins::pressel {
+
+inline const QString ModeFileName = QStringLiteral("spr_pro.tas");
+inline const QString SpringFileName = QStringLiteral("Pressel.tas");
+
+// Material name without the leading and trailing characters outside the Windows-1251 letters, digits
+// and signs (codes 33..126 and 192..255): blanks and control characters go.
+QString TrimMaterialName(const QString& name);
+// Fixed-point text in the form the files and reports give a wire diameter: "2", "1,6", "0,45".
+QString CompactNumber(const QString& fixedText);
+// The 26 lines of the design road's spring file for the state as it stands.
+QStringList DesignResultLines(const SpringState& s);
+// Windows-1251 lines ending with CR LF, written to a temporary file renamed into place. PluginError
+// when the file cannot be written.
+void WriteResultLines(const QString& path, const QStringList& lines);
+void WriteModeFile(const QString& dataFolder, const QString& modeText);
+// Loads d and n of the chosen row into the state, recalculates and writes the spring file.
+void WriteDesignResultFile(SpringCore& core, const QString& dataFolder, double d, double n);
+
+}  // namespace plugins::pressel

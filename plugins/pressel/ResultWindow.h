@@ -1,0 +1,37 @@
+#pragma once
+
+// "Результаты расчета": the variant table of the design road over `ResultLogic`.
+
+#include "plugins/pressel/ResultLogic.h"
+
+#include <QDialog>
+
+#include <array>
+
+class QTableWidget;
+class QPushButton;
+
+namespace plugins::pressel {
+
+class ResultWindow : public QDialog {
+public:
+    ResultWindow(SpringCore& core, SpringPlugin& plugin, QWidget* parent);
+    ResultLogic& Logic() { return logic_; }
+    QTableWidget* Grid(int column) const { return grids_[std::size_t(column)]; }
+    // A click on a row of any grid.
+    void RowClicked(int row);
+    // "OK" and a double click.
+    void Confirm();
+    // "Свой вариант".
+    void OwnVariant();
+    void Refresh();
+
+private:
+    void selectInAll(int row);
+
+    SpringPlugin& plugin_;
+    ResultLogic logic_;
+    std::array<QTableWidget*, ResultLogic::ColumnCount> grids_{};
+};
+
+}  // namespace plugins::pressel

@@ -1,0 +1,118 @@
+#pragma once
+
+// The engineering of the compression spring: the calculation state every form of the plug-in works on,
+// the catalogue lookups (standard wire diameters, allowable shear stresses), the rounding rules and
+// `CalcSpring`.
+
+#include "plugins/common/TrioDbf.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+
+namespace plugins::pressel {
+
+// Lengths in mm, forces in N, stresses and the shear modulus in MPa, density in kg/m³, mass in kg.
+struct SpringState {
+    int Klass = 2;
+    int Typ = 2;
+    QString materialName;
+    bool otherMaterial = false;
+    QString otherMaterialName;
+    double InpTau = 0;
+    double Clearance = 0.1;
+    double D1 = 20;
+    double d = 0;
+    double D = 0;
+    double n = 0;
+    double n1 = 0;
+    double n2 = 0.75;
+    double n3 = 0.75;
+    double deltaN = 0;
+    double F0 = 0;
+    double F1 = 0;
+    double F2 = 100;
+    double F3 = 0;
+    double targetH = 35;
+    double targetL2 = 35;
+    double f1 = 0, f2 = 0, f3 = 0;
+    double L0 = 0, L1 = 0, L2 = 0, L3 = 0;
+    double H = 0;
+    double t = 0;
+    double Tau = 0;
+    double rTau = 0;
+    double safety = 0;
+    double G = 78500;
+    double Ro = 8000;
+    double Lr = 0;
+    double Mass = 0;
+    double C = 0;
+    double L_Left_Hook = 0;
+    double L_Right_Hook = 0;
+};
+
+// The candidate springs of the design search; position 0 is the check road's working place, and the
+// position given by `count` is the exchange row of the pickers (the own-variant row on the result road).
+struct CandidateLists {
+    static constexpr int Size = 11;
+    std::array<double, Size> d{};
+    std::array<double, Size> n{};
+    int count = 0;
+};
+
+// Where the catalogue tables are read and how a table that cannot be opened is reported.
+struct SpringTableAccess {
+    std::function<QString(int n)> pathOf;
+    // Shows "База %s не доступна" for the name given.
+    std::function<void(const QString& shownName)> reportMissing;
+};
+
+// Coil numbers: half coils up to 20, whole coils above; exact halves go up.
+double RoundCoils(double x);
+// Developed wire length: quarter millimetres below 10, halves below 50, whole millimetres above.
+double RoundLength(double x);
+
+// One set per loaded plug-in, shared by all its forms.
+class SpringCore {
+public:
+    explicit SpringCore(SpringTableAccess tables);
+
+    double NearestWireDiameter(double d);
+    DbfNeighbourValues WireDiameterNeighbours(double d);
+    // Allowable shear stress for wire diameter d under the current class, category and material.
+    double AllowableStress(double d);
+    // Derives every computed member of the state. A floating-point error ends it quietly: the members
+    // computed so far keep their values and H and L2 are set to twice their targets.
+    void CalcSpring();
+    // Resets the state to the design form's defaults (material name as given, already translated).
+    void SetDesignDefaults(const QString& materialName, const QString& otherMaterialName);
+
+    // While set, a table that cannot be opened is reported only once (a search looks up hundreds of
+    // times); `TableLost` tells whether a lookup failed since it was set.
+    void BeginLookupBatch();
+    void EndLookupBatch();
+    bool TableLost() const { return tableLost_; }
+
+    const SpringTableAccess& Tables() const { return tables_; }
+
+    SpringState state;
+    CandidateLists candidates;
+
+private:
+    bool openTable(dbffile& table, int n, const QString& shownName);
+    double tensileStrength(int tableNumber, const QString& shownName, double d);
+
+    SpringTableAccess tables_;
+    bool batch_ = false;
+    bool tableLost_ = false;
+};
+
+// Floating-point errors of the calculations, with the texts the user has always seen for them.
+[[noreturn]] void ThrowFloatError();
+// Checks one step's result: infinite or not-a-number means the step divided by zero or was invalid.
+double Checked(double value);
+// x to the power e for x >= 0; a negative x is an invalid operation.
+double FloatPower(double x, double e);
+
+}  // namespace plugins::pressel

@@ -1,0 +1,36 @@
+// The full candidate search of the design form on the shipped tables: it runs while the user waits.
+#include "plugins/common/SpringPlugin.h"
+#include "plugins/pressel/DesignSearch.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace plugins::pressel;
+
+SpringCore shippedTablesCore() {
+    SpringTableAccess access;
+    access.pathOf = [](int n) { return QStringLiteral(PRESSEL_TABLES_DIR "/") + plugins::SpringTableName(n); };
+    access.reportMissing = [](const QString& name) { throw std::runtime_error(name.toStdString() + " is missing"); };
+    return SpringCore(access);
+}
+
+// Categories 3 and 4 take their allowable stress from the class, so the search reads the shipped
+// wire-diameter table only.
+void BM_DesignSearch(benchmark::State& state, int klass, int typ, double force) {
+    SpringCore core = shippedTablesCore();
+    for (auto _ : state) {
+        core.SetDesignDefaults(QStringLiteral("60С2А"), QStringLiteral("Другой материал"));
+        core.state.Klass = klass;
+        core.state.Typ = typ;
+        core.state.F2 = force;
+        benchmark::DoNotOptimize(RunDesignSearch(core));
+        benchmark::DoNotOptimize(core.candidates.count);
+    }
+}
+
+BENCHMARK_CAPTURE(BM_DesignSearch, Class2Category3Defaults, 2, 3, 100.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DesignSearch, Class1Category4HeavyLoad, 1, 4, 800.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DesignSearch, Class3Category2, 3, 2, 300.0)->Unit(benchmark::kMillisecond);
+
+}  // namespace

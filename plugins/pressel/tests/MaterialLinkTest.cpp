@@ -1,0 +1,124 @@
+// The link to the material picker: the request text, the answer's parsing and what the state takes
+// from it, with a scripted picker and with the picker stand-in library itself.
+#include "plugins/common/PluginError.h"
+#include "plugins/pressel/MaterialLink.h"
+#include "plugins/pressel/tests/PresselTestSupport.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace plugins;
+using namespace plugins::pressel;
+
+namespace {
+
+class AnsweringPicker : public MaterialPicker {
+public:
+    bool Call(QWidget*, const QString& request, QString& answerText, int& statusValue) override {
+        sent = request;
+        answerText = answer;
+        statusValue = status;
+        return true;
+    }
+    QString sent;
+    QString answer;
+    int status = 1;
+};
+
+SpringState otherMaterialState() {
+    SpringState s;
+    s.materialName = QStringLiteral("Другой материал");
+    s.Ro = 8000;
+    s.G = 78500;
+    s.InpTau = 0;
+    return s;
+}
+
+TEST(MaterialLinkTest, RequestText) {
+    EXPECT_EQ(BuildMaterialRequest(MaterialRequestRecord(otherMaterialState())),
+              QStringLiteral("Другой материал#8000.000#1#0.000#0#78500.000#1#0.000#0#0.000#1#0.000#0#0.000#0#"));
+    SpringState s = otherMaterialState();
+    for (const char16_t* name : {u"", u"   ", u"Сталь #5"}) {
+        s.materialName = QString::fromUtf16(name);
+        EXPECT_TRUE(BuildMaterialRequest(MaterialRequestRecord(s)).startsWith(QStringLiteral("_#8000.000#1#")));
+    }
+}
+
+TEST(MaterialLinkTest, ChosenMaterialSetsNameDensityModulusAndStress) {
+    SpringState s = otherMaterialState();
+    AnsweringPicker picker;
+    picker.answer = QStringLiteral("Бронза#8400#1#0.5#0#41000.000#1#2#0#300.000#1#0.000#0#0.000#0#");
+    const MaterialRecord record = PickMaterial(s, picker, nullptr);
+    EXPECT_EQ(picker.sent.left(16), QStringLiteral("Другой материал#"));
+    EXPECT_EQ(s.materialName, QStringLiteral("Бронза"));
+    EXPECT_DOUBLE_EQ(s.Ro, 8400);
+    EXPECT_DOUBLE_EQ(s.G, 41000);
+    EXPECT_DOUBLE_EQ(s.InpTau, 300);
+    // The other values stay in the record only.
+    EXPECT_DOUBLE_EQ(record.values[1], 0.5);
+    EXPECT_DOUBLE_EQ(record.values[3], 2);
+    EXPECT_EQ(record.flags, (std::array<int, 7>{1, 0, 1, 0, 1, 0, 0}));
+}
+
+TEST(MaterialLinkTest, NothingChosenLeavesTheState) {
+    const struct {
+        int status;
+        const char* answer;
+    } cases[] = {
+        {0, "Бронза#8400#1#0#0#41000#1#0#0#300#1#0#0#0#0#"},
+        {2, "Бронза#8400#1#0#0#41000#1#0#0#300#1#0#0#0#0#"},
+        {1, "a # 1 # 2 #  3#"},  // fewer than 16 characters without blanks
+    };
+    for (const auto& c : cases) {
+        SpringState s = otherMaterialState();
+        AnsweringPicker picker;
+        picker.status = c.status;
+        picker.answer = QString::fromUtf8(c.answer);
+        const MaterialRecord record = PickMaterial(s, picker, nullptr);
+        EXPECT_EQ(s.materialName, QStringLiteral("Другой материал")) << c.status;
+        EXPECT_DOUBLE_EQ(s.InpTau, 0);
+        EXPECT_DOUBLE_EQ(s.G, 78500);
+        EXPECT_TRUE(record.name.isEmpty()) << "the record is reset";
+    }
+}
+
+TEST(MaterialLinkTest, AnswerWithoutANumberWhereOneBelongsIsAnError) {
+    SpringState s = otherMaterialState();
+    AnsweringPicker picker;
+    picker.answer = QStringLiteral("Бронза#8400#1#0#0#modulus#1#0#0#300#1#0#0#0#0#");
+    EXPECT_THROW(PickMaterial(s, picker, nullptr), PluginError);
+    // "_" marks an empty position, which is no number either.
+    picker.answer = QStringLiteral("Бронза#8400#1#0#0#41000#1#_#0#300#1#0#0#0#0#");
+    EXPECT_THROW(PickMaterial(s, picker, nullptr), PluginError);
+    EXPECT_DOUBLE_EQ(s.Ro, 8000);
+    EXPECT_EQ(s.materialName, QStringLiteral("Другой материал"));
+}
+
+TEST(MaterialLinkTest, StandInLibraryAnswersThroughItsEntryPoint) {
+    plugins::pressel::testing::PresselTestApplication();
+    SpringState s = otherMaterialState();
+    LibraryMaterialPicker missing(QStringLiteral("/nonexistent/Melvane.so"));
+    PickMaterial(s, missing, nullptr);
+    EXPECT_DOUBLE_EQ(s.InpTau, 0);
+
+    LibraryMaterialPicker picker(QStringLiteral(MELVANE_PATH));
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        const QList<QLineEdit*> edits = dialog->findChildren<QLineEdit*>();
+        ASSERT_EQ(edits.size(), 4);
+        EXPECT_EQ(edits[0]->text(), QStringLiteral("Другой материал"));
+        edits[0]->setText(QStringLiteral("Бронза БрКМц3-1"));
+        edits[3]->setText(QStringLiteral("320"));
+        dialog->accept();
+    });
+    PickMaterial(s, picker, nullptr);
+    EXPECT_EQ(s.materialName, QStringLiteral("Бронза БрКМц3-1"));
+    EXPECT_DOUBLE_EQ(s.InpTau, 320);
+    EXPECT_DOUBLE_EQ(s.Ro, 8000);
+}
+
+}  // namespace

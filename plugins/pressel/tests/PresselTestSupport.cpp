@@ -1,0 +1,102 @@
+#include "plugins/pressel/tests/PresselTestSupport.h"
+
+#include "plugins/common/DbfWriter.h"
+#include "plugins/common/TextRoutines.h"
+
+#include <QDir>
+
+namespace plugins::pressel::testing {
+
+namespace {
+
+SpringPluginDefinition testDefinition() {
+    SpringPluginDefinition d;
+    d.productCaption = QStringLiteral("Pressel");
+    d.projectCaptionTail = QStringLiteral(". Проектный расчет пружины сжатия");
+    d.verifyCaptionTail = QStringLiteral(". Проверочный расчет пружины сжатия");
+    d.ownExceptionHandler = true;
+    return d;
+}
+
+void writeTable(const QString& path, const QList<DbfFieldSpec>& fields, const QList<QStringList>& rows) {
+    DbfTableData table;
+    table.fields = fields;
+    table.rows = rows;
+    DbfWriteTable(path, table, DbfCodePage::Windows1251, QDate(2000, 1, 1));
+}
+
+const QStringList fixtureDiameters = {
+    QStringLiteral("0.500"), QStringLiteral("0.750"), QStringLiteral("1.000"), QStringLiteral("1.200"),
+    QStringLiteral("1.400"), QStringLiteral("1.600"), QStringLiteral("1.800"), QStringLiteral("2.000"),
+    QStringLiteral("2.500"), QStringLiteral("3.000"), QStringLiteral("3.500"), QStringLiteral("4.000"),
+    QStringLiteral("4.500"), QStringLiteral("5.000")};
+
+}  // namespace
+
+QApplication& PresselTestApplication() {
+    static int argc = 1;
+    static char name[] = "pressel_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = QApplication::instance() ? qobject_cast<QApplication*>(QApplication::instance())
+                                                        : new QApplication(argc, argv);
+    return *app;
+}
+
+void RecordingPrompter::ShowMessage(QWidget*, const QString& caption, const QString& text, MessageIcon icon) {
+    messages.push_back(caption + QStringLiteral(" | ") + text);
+    icons.push_back(icon);
+}
+
+bool RecordingPrompter::AskYesNo(QWidget*, const QString&, const QString& text, MessageIcon) {
+    questions.push_back(text);
+    return answerYes;
+}
+
+PresselFixture::PresselFixture()
+    : plugin(testDefinition(), nullptr),
+      core(SpringTableAccess{[this](int n) { return TablePath(n); },
+                             [this](const QString& name) {
+                                 prompter.ShowMessage(nullptr, QStringLiteral("Pressel"),
+                                                      QStringLiteral("База %1 не доступна").arg(name),
+                                                      MessageIcon::Exclamation);
+                             }}) {
+    PresselTestApplication();
+    SetPrompter(&prompter);
+    plugin.pluginFolder = tables.path() + u'/';
+    plugin.dataFolder = DataFolder();
+    WriteDiameters(fixtureDiameters);
+    // Strengths fall with the diameter, as drawn wire's do; each table its own level so a test can
+    // tell which one was read.
+    const double levels[5] = {0, 2400, 2000, 2100, 1900};
+    for (int n = 1; n <= 4; ++n) {
+        QList<QStringList> rows;
+        for (int i = 0; i < fixtureDiameters.size(); ++i) {
+            rows.push_back({fixtureDiameters[i], QString::number(levels[n] - 50 * i)});
+        }
+        writeTable(TablePath(n), {{QStringLiteral("DPR"), 'N', 8, 3}, {QStringLiteral("RM"), 'N', 8, 1}}, rows);
+    }
+}
+
+PresselFixture::~PresselFixture() {
+    SetPrompter(nullptr);
+}
+
+QString PresselFixture::TablePath(int n) const {
+    return tables.path() + u'/' + SpringTableName(n);
+}
+
+void PresselFixture::WriteDiameters(const QStringList& values) {
+    QList<QStringList> rows;
+    for (const QString& v : values) {
+        rows.push_back({v});
+    }
+    writeTable(TablePath(0), {{QStringLiteral("DPR"), 'N', 8, 3}}, rows);
+}
+
+QString ScreenshotPath(const QString& name) {
+    const QString folder = QStringLiteral(PRESSEL_BUILD_DIR "/screenshots");
+    QDir().mkpath(folder);
+    return folder + u'/' + name;
+}
+
+}  // namespace plugins::pressel::testing

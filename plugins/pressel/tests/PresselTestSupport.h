@@ -1,0 +1,50 @@
+#pragma once
+
+// Tiny catalogue tables of the tests' own, written with the suite's table writer, and a spring core
+// and plug-in over them.
+
+#include "plugins/common/MessageBoxes.h"
+#include "plugins/common/SpringPlugin.h"
+#include "plugins/pressel/SpringCalc.h"
+
+#include <QApplication>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace plugins::pressel::testing {
+
+QApplication& PresselTestApplication();
+
+class RecordingPrompter : public Prompter {
+public:
+    void ShowMessage(QWidget*, const QString& caption, const QString& text, MessageIcon icon) override;
+    bool AskYesNo(QWidget*, const QString& caption, const QString& text, MessageIcon icon) override;
+
+    QStringList messages;  // "caption | text"
+    QList<MessageIcon> icons;
+    QStringList questions;
+    bool answerYes = true;
+};
+
+// Wire diameters 0.5 .. 5.0 and strength tables for them.
+class PresselFixture {
+public:
+    PresselFixture();
+    ~PresselFixture();
+
+    QString TablePath(int n) const;
+    QString DataFolder() const { return data.path() + u'/'; }
+    // Replaces table n by a one-column table of diameters.
+    void WriteDiameters(const QStringList& values);
+
+    QTemporaryDir tables;
+    QTemporaryDir data;
+    RecordingPrompter prompter;
+    SpringPlugin plugin;
+    SpringCore core;
+};
+
+// Where the tests leave their screenshots.
+QString ScreenshotPath(const QString& name);
+
+}  // namespace plugins::pressel::testing

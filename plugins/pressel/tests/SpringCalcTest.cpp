@@ -1,0 +1,221 @@
+// The compression spring's engineering: rounding, catalogue lookups, allowable stresses, CalcSpring
+// and the design search.
+#include "plugins/pressel/DesignSearch.h"
+#include "plugins/pressel/SpringCalc.h"
+#include "plugins/pressel/tests/PresselTestSupport.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace plugins;
+using namespace plugins::pressel;
+using plugins::pressel::testing::PresselFixture;
+
+namespace {
+
+struct RoundCase {
+    double in;
+    double out;
+};
+
+class RoundCoilsTest : public ::testing::TestWithParam<RoundCase> {};
+TEST_P(RoundCoilsTest, HalfCoilsUpToTwentyWholeCoilsAbove) {
+    EXPECT_DOUBLE_EQ(RoundCoils(GetParam().in), GetParam().out);
+}
+INSTANTIATE_TEST_SUITE_P(Table, RoundCoilsTest,
+                         ::testing::Values(RoundCase{7.74, 7.5}, RoundCase{7.75, 8}, RoundCase{2.25, 2.5},
+                                           RoundCase{20, 20}, RoundCase{20.4, 20}, RoundCase{20.5, 21},
+                                           RoundCase{20.6, 21}, RoundCase{35.5, 36}));
+
+class RoundLengthTest : public ::testing::TestWithParam<RoundCase> {};
+TEST_P(RoundLengthTest, QuartersBelowTenHalvesBelowFiftyWholesAbove) {
+    EXPECT_DOUBLE_EQ(RoundLength(GetParam().in), GetParam().out);
+}
+INSTANTIATE_TEST_SUITE_P(Table, RoundLengthTest,
+                         ::testing::Values(RoundCase{9.3, 9.25}, RoundCase{9.9, 10}, RoundCase{9.1, 9},
+                                           RoundCase{27.2, 27}, RoundCase{27.3, 27.5}, RoundCase{127.49, 127},
+                                           RoundCase{127.5, 128}, RoundCase{650.716, 651}));
+
+class SpringCalcTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SpringState& s = f.core.state;
+        s.D1 = 20;
+        s.d = 2;
+        s.n = 10;
+        s.n2 = s.n3 = 0.75;
+        s.F1 = 0;
+        s.F2 = 100;
+        s.F3 = 100 / 0.9;
+        s.G = 78500;
+        s.Ro = 8000;
+        s.materialName = QStringLiteral("Проволока Б-2");
+    }
+    PresselFixture f;
+};
+
+TEST_F(SpringCalcTest, WorkedExample) {
+    f.core.CalcSpring();
+    const SpringState& s = f.core.state;
+    EXPECT_NEAR(s.f2, 37.146, 5e-4);
+    EXPECT_NEAR(s.f3, 41.274, 5e-4);
+    EXPECT_DOUBLE_EQ(s.n1, 11.5);
+    EXPECT_NEAR(s.L3, 22, 1e-9);
+    EXPECT_NEAR(s.L0, 63.27, 1e-9);
+    EXPECT_NEAR(s.L1, 63.27, 1e-9);
+    EXPECT_NEAR(s.L2, 26.12, 1e-9);
+    EXPECT_NEAR(s.H, 37.15, 1e-9);
+    EXPECT_NEAR(s.Tau, 739.81, 5e-3);
+    EXPECT_DOUBLE_EQ(s.Lr, 651);
+    EXPECT_NEAR(s.Mass, 0.016361, 5e-7);
+    EXPECT_NEAR(s.C, 2.6920, 5e-5);
+    // Class 2, category 2, "Проволока Б-2": half the strength of the fixture's 2.000 record.
+    EXPECT_DOUBLE_EQ(s.rTau, 0.5 * (2000 - 50 * 7));
+    EXPECT_NEAR(s.safety, s.rTau / s.Tau, 1e-12);
+}
+
+TEST_F(SpringCalcTest, FloatingPointErrorLeavesTwiceTheTargets) {
+    SpringState& s = f.core.state;
+    s.targetH = 35;
+    s.targetL2 = 30;
+    s.d = s.D1;  // the index is 0
+    f.core.CalcSpring();
+    EXPECT_DOUBLE_EQ(s.H, 70);
+    EXPECT_DOUBLE_EQ(s.L2, 60);
+
+    // n = 0 fails only at the rate: everything before it stands.
+    SetUp();
+    s.n = 0;
+    f.core.CalcSpring();
+    EXPECT_DOUBLE_EQ(s.L3, (1.5 + 1 - 1.5) * 2);
+    EXPECT_DOUBLE_EQ(s.H, 70);
+    EXPECT_TRUE(f.prompter.messages.isEmpty());
+}
+
+TEST_F(SpringCalcTest, AllowableStressByClassCategoryAndMaterial) {
+    struct Case {
+        int klass;
+        int typ;
+        const char16_t* material;
+        double d;
+        double stress;
+    };
+    const Case cases[] = {
+        {1, 3, u"60С2А", 2, 560},
+        {2, 4, u"60С2А", 7, 800},
+        {3, 2, u"60С2А", 2, 1350},
+        {3, 3, u"60С2А", 2, 1050},
+        {1, 4, u"60С2А", 2, 480},
+        {2, 3, u"60С2А", 2, 960},
+        {3, 1, u"60С2А", 2, 0},
+        // Between 1.2 and 1.4 the larger diameter's record counts.
+        {2, 1, u"Проволока Б-1", 1.3, 0.5 * (2400 - 50 * 4)},
+        {1, 1, u"Проволока Б-1", 1.4, 0.3 * (2400 - 50 * 4)},
+        // Above the last diameter the last record counts.
+        {2, 1, u"Проволока Б-1", 9, 0.5 * (2400 - 50 * 13)},
+        {1, 2, u"Проволока Б-2А-П", 0.5, 0.3 * 2100},
+        {2, 2, u"51ХФА-Ш", 0.5, 0.52 * 1900},
+        {1, 2, u"51ХФА-Ш", 0.5, 0.32 * 1900},
+    };
+    for (const Case& c : cases) {
+        SpringState& s = f.core.state;
+        s.Klass = c.klass;
+        s.Typ = c.typ;
+        s.materialName = QString::fromUtf16(c.material);
+        EXPECT_DOUBLE_EQ(f.core.AllowableStress(c.d), c.stress) << c.klass << "/" << c.typ << " " << c.d;
+    }
+    EXPECT_TRUE(f.prompter.messages.isEmpty());
+
+    f.core.state.otherMaterial = true;
+    f.core.state.InpTau = 0;
+    EXPECT_DOUBLE_EQ(f.core.AllowableStress(2), 0);
+    f.core.state.InpTau = 612;
+    EXPECT_DOUBLE_EQ(f.core.AllowableStress(2), 612);
+}
+
+TEST_F(SpringCalcTest, MissingStrengthTableIsNamedAndGivesNoStress) {
+    SpringState& s = f.core.state;
+    s.Klass = 2;
+    s.Typ = 2;
+    s.materialName = QStringLiteral("60С2А");  // no strength table for it
+    EXPECT_DOUBLE_EQ(f.core.AllowableStress(2), 0);
+    ASSERT_TRUE(QFile::remove(f.TablePath(1)));
+    s.Typ = 1;
+    EXPECT_DOUBLE_EQ(f.core.AllowableStress(2), 0);
+    EXPECT_EQ(f.prompter.messages,
+              (QStringList{QStringLiteral("Pressel | База  не доступна"), QStringLiteral("Pressel | База SPCES001.DBF не доступна")}));
+}
+
+TEST_F(SpringCalcTest, NearestDiameterAndNeighbours) {
+    f.WriteDiameters({QStringLiteral("0.5"), QStringLiteral("0.75"), QStringLiteral("1.0")});
+    const struct {
+        double in, nearest, smaller, larger;
+    } cases[] = {
+        {0.625, 0.5, 0.5, 0.75},  // a tie goes to the smaller
+        {0.7, 0.75, 0.5, 1.0},
+        {0.3, 0.5, 0.5, 0.75},
+        {0.55, 0.5, 0.5, 0.75},
+        {1.1, 1.0, 0.75, 0.75},   // the last record's larger neighbour is the one before it
+        {0.75, 0.75, 0.5, 1.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(f.core.NearestWireDiameter(c.in), c.nearest) << c.in;
+        const DbfNeighbourValues n = f.core.WireDiameterNeighbours(c.in);
+        EXPECT_DOUBLE_EQ(n.nearest, c.nearest) << c.in;
+        EXPECT_DOUBLE_EQ(n.smaller, c.smaller) << c.in;
+        EXPECT_DOUBLE_EQ(n.larger, c.larger) << c.in;
+    }
+}
+
+class DesignSearchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        f.core.SetDesignDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
+    }
+    PresselFixture f;
+};
+
+TEST_F(DesignSearchTest, DefaultsGiveAdmissibleCandidatesAndTheOwnRowLast) {
+    ASSERT_EQ(RunDesignSearch(f.core), SearchOutcome::Done);
+    const CandidateLists& c = f.core.candidates;
+    ASSERT_GE(c.count, 2);
+    ASSERT_LE(c.count, 9);
+    EXPECT_NEAR(f.core.state.F3, 100 / 0.9, 1e-9);
+    for (int i = 1; i < c.count; ++i) {
+        f.core.state.d = c.d[std::size_t(i)];
+        f.core.state.n = c.n[std::size_t(i)];
+        f.core.CalcSpring();
+        EXPECT_GE(f.core.state.safety, 1) << i;
+        EXPECT_DOUBLE_EQ(RoundCoils(c.n[std::size_t(i)]), c.n[std::size_t(i)]);
+    }
+    EXPECT_EQ(c.d[std::size_t(c.count)], c.d[1]);
+    EXPECT_EQ(c.n[std::size_t(c.count)], c.n[1]);
+    EXPECT_TRUE(f.prompter.messages.isEmpty());
+}
+
+TEST_F(DesignSearchTest, NoAdmissibleCandidateLeavesOneRowACopyOfCandidateOne) {
+    // Category 3 of class 1 allows 560 MPa; a 0.1 clearance with this force asks for far more.
+    SpringState& s = f.core.state;
+    s.Klass = 1;
+    s.Typ = 3;
+    s.F2 = 2000;
+    s.D1 = 12;
+    ASSERT_EQ(RunDesignSearch(f.core), SearchOutcome::Done);
+    const CandidateLists& c = f.core.candidates;
+    ASSERT_EQ(c.count, 1);
+    // Candidate 1 is the strength diameter with the length formula's coils.
+    EXPECT_GT(c.d[1], 0);
+}
+
+TEST_F(DesignSearchTest, RoundLimitEndsTheSecondStage) {
+    EXPECT_EQ(RunDesignSearch(f.core, 0), SearchOutcome::RoundLimit);
+}
+
+TEST_F(DesignSearchTest, LostTableIsReportedOnceAndEndsTheSearch) {
+    ASSERT_TRUE(QFile::remove(f.TablePath(2)));
+    EXPECT_EQ(RunDesignSearch(f.core), SearchOutcome::TableLost);
+    EXPECT_EQ(f.prompter.messages, QStringList{QStringLiteral("Pressel | База spces002.DBF не доступна")});
+}
+
+}  // namespace
