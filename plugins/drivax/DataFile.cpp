@@ -80,6 +80,10 @@ QString SaveRealText(const DriveState& state, double x) {
 void ReadDataFile(DriveState& state, const QString& path) {
     IniFile ini;
     ini.Load(path);  // throws before anything changes
+    ApplyDataFile(state, ini);
+}
+
+void ApplyDataFile(DriveState& state, const IniFile& ini) {
     DataFileInputs in;
     QStringList lines;
     for (const IniFile::Entry& e : ini.SectionEntries(kSubjectSection)) {

@@ -5,6 +5,7 @@
 // Also the decimals settings of "Kestrum.Ini".
 
 #include "plugins/drivax/DriveState.h"
+#include "plugins/drivax/IniFile.h"
 
 #include <QString>
 
@@ -19,6 +20,8 @@ QString SaveRealText(const DriveState& state, double x);
 // message. A file that exists but cannot be read throws PluginError and leaves the state as it was.
 // "TypeBelt" is read as a name ("tbCordCord", "tbCordFabric") or as the number the writer stores.
 void ReadDataFile(DriveState& state, const QString& path);
+// The subject lines and inputs of a data file already parsed.
+void ApplyDataFile(DriveState& state, const IniFile& ini);
 // Replaces the file with the results ("CalcData") and the inputs ("IniData"); PluginError on failure,
 // the old file then stays as it was.
 void WriteDataFile(DriveState& state, const QString& path);

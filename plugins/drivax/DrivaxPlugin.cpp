@@ -33,9 +33,10 @@ int runDrivaxDialogue(DriveState& state, void* parentWindow, char* dataPath, std
     if (!application.Usable()) {
         throw PluginError(QStringLiteral("The host runs no widget application: the plug-in's windows cannot be shown"));
     }
+    // The windows take their decimals when they are built.
+    ReadDecimalsConfig(state);
     MainWindowLogic logic(state);
     MainWindow window(logic, HostParentWidget(parentWindow));
-    ReadDecimalsConfig(state);
     const QString given = hostDataPath(dataPath, bufferSize);
     // Without a path from the host the results go to a file of our own that no other user can reach.
     const bool ownFile = given.trimmed().isEmpty();

@@ -1,9 +1,7 @@
 #include "plugins/drivax/MainWindowLogic.h"
 
-#include "plugins/common/TextRoutines.h"
 #include "plugins/drivax/DataFile.h"
 
-#include <QStringList>
 
 namespace plugins::drivax {
 
@@ -37,14 +35,6 @@ void MainWindowLogic::FinishCalculation() {
     WriteDataFile(state_, dataFilePath_);
     resultsWritten_ = true;
     finished_ = true;
-}
-
-QString MainWindowLogic::TitleText(const QString& caption, const QString& versionText) {
-    const QStringList parts = versionText.split(u'.');
-    if (parts.size() < 3) {
-        return caption;
-    }
-    return caption + u' ' + parts[0] + u'.' + parts[1] + u'.' + PadLeft(parts[2], 2, u'0');
 }
 
 }  // namespace plugins::drivax

@@ -32,8 +32,6 @@ public:
     bool Finished() const { return finished_; }
     const QString& DataFilePath() const { return dataFilePath_; }
     void SetDataFilePath(const QString& path) { dataFilePath_ = path; }
-    // The title with the module's version, "MURTEX 5.1.03"; the caption alone without a version.
-    static QString TitleText(const QString& caption, const QString& versionText);
     DriveState& State() { return state_; }
 
 private:

@@ -14,7 +14,7 @@
 namespace plugins::drivax {
 namespace {
 
-class DataFileTest : public ::testing::Test {
+class DrivaxDataFileTest : public ::testing::Test {
 protected:
     QString path(const QString& name) const { return dir_.path() + u'/' + name; }
     void write(const QString& name, const QByteArray& bytes) const {
@@ -29,7 +29,7 @@ protected:
     QTemporaryDir dir_;
 };
 
-TEST_F(DataFileTest, SavedInputsComeBackWithTheBeltTypeAsNumberOrName) {
+TEST_F(DrivaxDataFileTest, SavedInputsComeBackWithTheBeltTypeAsNumberOrName) {
     DriveState written = testing::WorkedExampleState();
     written.Zmax = 4;
     written.TypeBelt = 0;
@@ -55,7 +55,7 @@ TEST_F(DataFileTest, SavedInputsComeBackWithTheBeltTypeAsNumberOrName) {
     EXPECT_EQ(s.TypeBelt, 0);  // unknown values leave it
 }
 
-TEST_F(DataFileTest, MissingFileAndMissingKeysGiveTheDefaults) {
+TEST_F(DrivaxDataFileTest, MissingFileAndMissingKeysGiveTheDefaults) {
     DriveState s = testing::WorkedExampleState();
     s.SubjectText = QStringLiteral("old");
     ReadDataFile(s, path(QStringLiteral("none.drivax_dat")));
@@ -76,7 +76,7 @@ TEST_F(DataFileTest, MissingFileAndMissingKeysGiveTheDefaults) {
     EXPECT_EQ(s.Kf, 1);
 }
 
-TEST_F(DataFileTest, UnreadableFileIsReportedAndChangesNothing) {
+TEST_F(DrivaxDataFileTest, UnreadableFileIsReportedAndChangesNothing) {
     QDir(dir_.path()).mkdir(QStringLiteral("folder.drivax_dat"));
     DriveState s = testing::WorkedExampleState();
     EXPECT_THROW(ReadDataFile(s, path(QStringLiteral("folder.drivax_dat"))), PluginError);
@@ -84,7 +84,7 @@ TEST_F(DataFileTest, UnreadableFileIsReportedAndChangesNothing) {
     EXPECT_EQ(s.N, 3);
 }
 
-TEST_F(DataFileTest, ResultFileHoldsOnlyCalculationAndInputSections) {
+TEST_F(DrivaxDataFileTest, ResultFileHoldsOnlyCalculationAndInputSections) {
     write(QStringLiteral("host.tas"), "[SubjectCalc]\nS1=x\n[IniData]\nD1=125\nA_=500\n");
     DriveState s = testing::WorkedExampleState();
     s.NameBelt = QStringLiteral("A");
@@ -105,7 +105,7 @@ TEST_F(DataFileTest, ResultFileHoldsOnlyCalculationAndInputSections) {
     EXPECT_TRUE(read(QStringLiteral("host.tas")).contains(QStringLiteral("\nD1=126\n")));
 }
 
-TEST_F(DataFileTest, IniKeysCompareWithoutCaseAndKeepTheirPlace) {
+TEST_F(DrivaxDataFileTest, IniKeysCompareWithoutCaseAndKeepTheirPlace) {
     IniFile ini;
     ini.Parse(QStringLiteral("[iNIdata]\nA_=1\nzmax = 3 \nA_=2\n"));
     EXPECT_EQ(ini.Value(QStringLiteral("IniData"), QStringLiteral("ZMAX"), {}), QStringLiteral("3"));
@@ -120,9 +120,9 @@ struct DecimalsCase {
     bool read;
     int edit = 4;
 };
-class DecimalsConfigTest : public ::testing::TestWithParam<DecimalsCase> {};
+class DrivaxDecimalsConfigTest : public ::testing::TestWithParam<DecimalsCase> {};
 
-TEST_P(DecimalsConfigTest, PerUserFileWinsAndOutOfRangeFallsBack) {
+TEST_P(DrivaxDecimalsConfigTest, PerUserFileWinsAndOutOfRangeFallsBack) {
     QTemporaryDir module;
     QTemporaryDir user;
     const auto put = [](const QTemporaryDir& d, const QByteArray& text) {
@@ -141,13 +141,13 @@ TEST_P(DecimalsConfigTest, PerUserFileWinsAndOutOfRangeFallsBack) {
     EXPECT_EQ(s.SizeDecimalSave, GetParam().save);
     EXPECT_EQ(s.SizeDecimalEdit, GetParam().edit);
 }
-INSTANTIATE_TEST_SUITE_P(Table, DecimalsConfigTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Table, DrivaxDecimalsConfigTest, ::testing::Values(
     DecimalsCase{"", "", 8, false}, DecimalsCase{"SizeDecimalSave=9\n", "", 8, true},
     DecimalsCase{"SizeDecimalSave=-1\n", "", 8, true}, DecimalsCase{"SizeDecimalSave=3\n", "", 3, true},
     DecimalsCase{"SizeDecimalSave=3\n", "SizeDecimalSave=0\n", 0, true},
     DecimalsCase{"SizeDecimalSave=3\n", "SizeDecimalEdit=2\n", 8, true, 2}));
 
-TEST(RuntimeFolderTest, ResultFileIsPrivateAndFresh) {
+TEST(DrivaxRuntimeFolderTest, ResultFileIsPrivateAndFresh) {
     const QString a = CreateRuntimeResultFile();
     const QString b = CreateRuntimeResultFile();
     EXPECT_NE(a, b);

@@ -96,7 +96,7 @@ void setEdit(QWidget* window, const char* name, const QString& text) {
     edit->setText(text);
 }
 
-class DialogueTest : public ::testing::Test {
+class DrivaxDialogueTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testing::TestApplication();
@@ -147,7 +147,7 @@ protected:
     DialogueScript script_;
 };
 
-TEST_F(DialogueTest, EmptyPathFinishedDesignReturnsThePrivateResultFile) {
+TEST_F(DrivaxDialogueTest, EmptyPathFinishedDesignReturnsThePrivateResultFile) {
     designUntilResults();
     script_.Add([](QWidget* w) { return isWindow(w, "FormResProjCalc"); }, [](QWidget* w) {
         auto* results = static_cast<ResultsWindow*>(w);
@@ -175,7 +175,7 @@ TEST_F(DialogueTest, EmptyPathFinishedDesignReturnsThePrivateResultFile) {
     f.remove();
 }
 
-TEST_F(DialogueTest, PathThatDoesNotFitIsAnErrorNotACut) {
+TEST_F(DrivaxDialogueTest, PathThatDoesNotFitIsAnErrorNotACut) {
     designUntilResults();
     script_.Add([](QWidget* w) { return isWindow(w, "FormResProjCalc"); },
                 [](QWidget* w) { static_cast<ResultsWindow*>(w)->FinishCalculation(); });
@@ -184,7 +184,7 @@ TEST_F(DialogueTest, PathThatDoesNotFitIsAnErrorNotACut) {
     EXPECT_STREQ(buffer, "");
 }
 
-TEST_F(DialogueTest, ClosedWithoutFinishingLeavesBufferAndFileAlone) {
+TEST_F(DrivaxDialogueTest, ClosedWithoutFinishingLeavesBufferAndFileAlone) {
     const QString path = module_.path() + QStringLiteral("/host.tas");
     const QByteArray original = "[SubjectCalc]\nS1=Привод\n[IniData]\nA_=700\nN1=960\nTypeBelt=0\n";
     {
@@ -209,7 +209,7 @@ TEST_F(DialogueTest, ClosedWithoutFinishingLeavesBufferAndFileAlone) {
     EXPECT_EQ(f.readAll(), original);
 }
 
-TEST_F(DialogueTest, CheckRoadEndsWhenTheUserLeavesTheCheckWindow) {
+TEST_F(DrivaxDialogueTest, CheckRoadEndsWhenTheUserLeavesTheCheckWindow) {
     script_.Add([](QWidget* w) { return isWindow(w, "MainForm"); }, [](QWidget* w) {
         auto* main = static_cast<MainWindow*>(w);
         post(w, [main] { main->CheckButton()->click(); });

@@ -12,7 +12,7 @@ namespace {
 using testing::SectionACatalog;
 using testing::WorkedExampleState;
 
-TEST(DriveCalcTest, WorkedDesignVariantOfSectionA) {
+TEST(DrivaxDriveCalcTest, WorkedDesignVariantOfSectionA) {
     const DriveCatalog catalog = SectionACatalog();
     DriveState s = WorkedExampleState();
     LoadSection(s, catalog, 1);
@@ -54,9 +54,9 @@ struct BeltCountCase {
     double z;
     int Z;  // after the stress test
 };
-class BeltCountTest : public ::testing::TestWithParam<BeltCountCase> {};
+class DrivaxBeltCountTest : public ::testing::TestWithParam<BeltCountCase> {};
 
-TEST_P(BeltCountTest, WholeCountMustCarryTheStress) {
+TEST_P(DrivaxBeltCountTest, WholeCountMustCarryTheStress) {
     const double Ft = forceForCount(GetParam().z);
     const BeltCountResult count = IterateBeltCount(Ft, 1, 1);
     EXPECT_NEAR(count.z, GetParam().z, 1e-12);
@@ -66,16 +66,16 @@ TEST_P(BeltCountTest, WholeCountMustCarryTheStress) {
     }
     EXPECT_EQ(Z, GetParam().Z);
 }
-INSTANTIATE_TEST_SUITE_P(Table, BeltCountTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Table, DrivaxBeltCountTest, ::testing::Values(
     BeltCountCase{2.02, 3}, BeltCountCase{2.005, 0}, BeltCountCase{2.0, 2}, BeltCountCase{0.85, 1},
     BeltCountCase{0.75, 0}, BeltCountCase{6.2, 7}));
 
-TEST(BeltCountTest, TrialsFromSevenOnUseTheFlatFactor) {
+TEST(DrivaxBeltCountTest, TrialsFromSevenOnUseTheFlatFactor) {
     EXPECT_DOUBLE_EQ(IterateBeltCount(0.85 * 9, 1, 1).z, 9);
     EXPECT_DOUBLE_EQ(IterateBeltCount(0.85 * 9, 1, 1).Cz, 0.85);
 }
 
-TEST(DriveCalcTest, StandardDiameterTiesGoToTheSmaller) {
+TEST(DrivaxDriveCalcTest, StandardDiameterTiesGoToTheSmaller) {
     const std::vector<double> d = {200, 224, 250};
     EXPECT_EQ(NearestStandard(d, 212), 200);
     EXPECT_EQ(NearestStandard(d, 212.01), 224);
@@ -84,7 +84,7 @@ TEST(DriveCalcTest, StandardDiameterTiesGoToTheSmaller) {
     EXPECT_EQ(NearestStandard(d, 900), 250);
 }
 
-TEST(DriveCalcTest, ShortCentreDistanceRejectsFirst) {
+TEST(DrivaxDriveCalcTest, ShortCentreDistanceRejectsFirst) {
     const DriveCatalog catalog = SectionACatalog();
     DriveState s = WorkedExampleState();
     LoadSection(s, catalog, 1);
@@ -95,7 +95,7 @@ TEST(DriveCalcTest, ShortCentreDistanceRejectsFirst) {
     EXPECT_EQ(s.PUL_De[1], 0);
 }
 
-TEST(DriveCalcTest, WrapAngleOfNinetyDegreesIsAccepted) {
+TEST(DrivaxDriveCalcTest, WrapAngleOfNinetyDegreesIsAccepted) {
     DriveCatalog catalog = SectionACatalog();
     DriveState s = WorkedExampleState();
     LoadSection(s, catalog, 1);
@@ -115,7 +115,7 @@ TEST(DriveCalcTest, WrapAngleOfNinetyDegreesIsAccepted) {
     EXPECT_EQ(s.L, 0);
 }
 
-TEST(DriveCalcTest, SectionOfAnotherDocumentIsRejectedAndNamed) {
+TEST(DrivaxDriveCalcTest, SectionOfAnotherDocumentIsRejectedAndNamed) {
     DriveCatalog catalog = SectionACatalog();
     catalog.sections[0].NTD = QStringLiteral("DIN 2215");
     DriveState s = WorkedExampleState();
@@ -124,13 +124,13 @@ TEST(DriveCalcTest, SectionOfAnotherDocumentIsRejectedAndNamed) {
     EXPECT_EQ(r.unsupportedSections, QStringList{QStringLiteral("A DIN 2215")});
 }
 
-TEST(DriveCalcTest, NarrowBeltDocumentHasItsOwnStress) {
+TEST(DrivaxDriveCalcTest, NarrowBeltDocumentHasItsOwnStress) {
     double sigma0 = 0;
     ASSERT_TRUE(BasicUsefulStress(QStringLiteral("ТУ 38-40534-75"), 5, 11, 130, 9, sigma0));
     EXPECT_NEAR(sigma0, (27.1 - 5.1 * std::log10(5.0)) * std::pow(11, -0.421) - 49 * 11 / 130.0 - 0.00112 * 81, 1e-9);
 }
 
-TEST(DriveSearchTest, DesignSearchListsFittingVariantsInTableOrder) {
+TEST(DrivaxDriveSearchTest, DesignSearchListsFittingVariantsInTableOrder) {
     const DriveCatalog catalog = SectionACatalog();
     DriveState s = WorkedExampleState();
     const SearchResult r = DesignSearch(s, catalog);
@@ -153,7 +153,7 @@ TEST(DriveSearchTest, DesignSearchListsFittingVariantsInTableOrder) {
     EXPECT_DOUBLE_EQ(worked->KZ, 1.631);
 }
 
-TEST(DriveSearchTest, LowerThresholdPassesAcceptSmallCountsAndStopTheSearch) {
+TEST(DrivaxDriveSearchTest, LowerThresholdPassesAcceptSmallCountsAndStopTheSearch) {
     // One variant only (D1 125): its fractional count 0.45 fits no pass before the one just above 0.4.
     DriveCatalog catalog = SectionACatalog();
     catalog.diameters = {125, 250};
@@ -171,7 +171,7 @@ TEST(DriveSearchTest, LowerThresholdPassesAcceptSmallCountsAndStopTheSearch) {
     EXPECT_LT(s.Threshold, 0.45);
 }
 
-TEST(DriveSearchTest, NothingFoundAfterTheLastPass) {
+TEST(DrivaxDriveSearchTest, NothingFoundAfterTheLastPass) {
     const DriveCatalog catalog = SectionACatalog();
     DriveState s = WorkedExampleState();
     s.N = 1000;  // torque far above the section's range
@@ -179,7 +179,7 @@ TEST(DriveSearchTest, NothingFoundAfterTheLastPass) {
     EXPECT_LT(s.Threshold, 0);
 }
 
-TEST(DriveSearchTest, CheckWithoutSpeedListsGeometryWithGivenBelts) {
+TEST(DrivaxDriveSearchTest, CheckWithoutSpeedListsGeometryWithGivenBelts) {
     const DriveCatalog catalog = SectionACatalog();
     DriveState s = WorkedExampleState();
     s.N1 = 0;
@@ -196,7 +196,7 @@ TEST(DriveSearchTest, CheckWithoutSpeedListsGeometryWithGivenBelts) {
     EXPECT_EQ(s.N, 0);
 }
 
-TEST(DriveSearchTest, CheckWithSpeedDropsOverstressedDrivesAndKeepsThePower) {
+TEST(DrivaxDriveSearchTest, CheckWithSpeedDropsOverstressedDrivesAndKeepsThePower) {
     const DriveCatalog catalog = SectionACatalog();
     DriveState s = WorkedExampleState();
     s.Zmax = 1;

@@ -1,4 +1,7 @@
+#include "plugins/common/MessageBoxes.h"
+#include "plugins/drivax/CalcWindow.h"
 #include "plugins/drivax/DataFile.h"
+#include "plugins/drivax/MainWindow.h"
 #include "plugins/drivax/DriveReport.h"
 #include "plugins/drivax/NumEdit.h"
 #include "plugins/drivax/ReadDataLogic.h"
@@ -6,6 +9,8 @@
 #include "plugins/drivax/ResultsLogic.h"
 #include "plugins/drivax/tests/DrivaxTestSupport.h"
 
+#include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTableWidget>
@@ -17,12 +22,12 @@
 namespace plugins::drivax {
 namespace {
 
-class NumEditTest : public ::testing::Test {
+class DrivaxNumEditTest : public ::testing::Test {
 protected:
     void SetUp() override { testing::TestApplication(); }
 };
 
-TEST_F(NumEditTest, TypedOutOfRangeIsRedReadsAsTypedAndWritingClamps) {
+TEST_F(DrivaxNumEditTest, TypedOutOfRangeIsRedReadsAsTypedAndWritingClamps) {
     TNumEdit edit;
     edit.SetRange(1, 20);
     edit.clear();
@@ -37,7 +42,7 @@ TEST_F(NumEditTest, TypedOutOfRangeIsRedReadsAsTypedAndWritingClamps) {
     EXPECT_TRUE(edit.InRange());
 }
 
-TEST_F(NumEditTest, WritingTheStoredValueAgainLeavesTheUsersText) {
+TEST_F(DrivaxNumEditTest, WritingTheStoredValueAgainLeavesTheUsersText) {
     TNumEdit edit;
     edit.SetValue(5);
     edit.setText(QStringLiteral("7"));
@@ -45,7 +50,7 @@ TEST_F(NumEditTest, WritingTheStoredValueAgainLeavesTheUsersText) {
     EXPECT_EQ(edit.text(), QStringLiteral("7"));
 }
 
-TEST_F(NumEditTest, KeyFilterTakesOnlyTheCharactersOfANumber) {
+TEST_F(DrivaxNumEditTest, KeyFilterTakesOnlyTheCharactersOfANumber) {
     TNumEdit edit;
     edit.clear();
     QTest::keyClicks(&edit, QStringLiteral("1,5,x-.-"));
@@ -62,7 +67,7 @@ TEST_F(NumEditTest, KeyFilterTakesOnlyTheCharactersOfANumber) {
     EXPECT_EQ(positive.text(), QStringLiteral("4"));
 }
 
-TEST_F(NumEditTest, DecimalsFormatTheValue) {
+TEST_F(DrivaxNumEditTest, DecimalsFormatTheValue) {
     TNumEdit edit;
     edit.SetValue(12.5);
     EXPECT_EQ(edit.text(), QStringLiteral("12.5"));
@@ -73,7 +78,7 @@ TEST_F(NumEditTest, DecimalsFormatTheValue) {
     EXPECT_EQ(edit.FormattedValue(1.23456), QStringLiteral("1.2346"));
 }
 
-TEST(ReadDataPreviewTest, ResultsSectionIsNeverShownAndKeysAreDescribed) {
+TEST(DrivaxReadDataPreviewTest, ResultsSectionIsNeverShownAndKeysAreDescribed) {
     const QStringList lines = {
         QStringLiteral("[CalcData]"), QStringLiteral("Z=2"),     QStringLiteral("[SubjectCalc]"),
         QStringLiteral("S1=Привод N=3"), QStringLiteral("[CalcData]"), QStringLiteral("A=502"),
@@ -92,7 +97,7 @@ TEST(ReadDataPreviewTest, ResultsSectionIsNeverShownAndKeysAreDescribed) {
     EXPECT_EQ(PreviewRecords(PreviewLines({QStringLiteral("x")})).size(), 1);
 }
 
-TEST(ReadDataPreviewTest, OkFollowsTheFileName) {
+TEST(DrivaxReadDataPreviewTest, OkFollowsTheFileName) {
     testing::TestApplication();
     QTemporaryDir dir;
     const QString file = dir.path() + QStringLiteral("/a.drivax_dat");
@@ -110,7 +115,7 @@ TEST(ReadDataPreviewTest, OkFollowsTheFileName) {
     EXPECT_EQ(logic.ChosenFileName(), file);
 }
 
-class ResultsLogicTest : public ::testing::Test {
+class DrivaxResultsLogicTest : public ::testing::Test {
 protected:
     void SetUp() override {
         state_ = testing::WorkedExampleState();
@@ -134,7 +139,7 @@ protected:
     ResultsLogic logic_{state_, catalog_, CalcRoad::Design, main_};
 };
 
-TEST_F(ResultsLogicTest, EditedDiametersRecomputeTheRowAndRestoreBringsThemBack) {
+TEST_F(DrivaxResultsLogicTest, EditedDiametersRecomputeTheRowAndRestoreBringsThemBack) {
     const int row = rowOfD1(125);
     ASSERT_GE(row, 0);
     EXPECT_FALSE(logic_.RestoreEnabled(row));
@@ -154,7 +159,7 @@ TEST_F(ResultsLogicTest, EditedDiametersRecomputeTheRowAndRestoreBringsThemBack)
     EXPECT_FALSE(logic_.RestoreEnabled(row));
 }
 
-TEST_F(ResultsLogicTest, TitleClicksCycleMarkersAndTheLastMarkedColumnDecides) {
+TEST_F(DrivaxResultsLogicTest, TitleClicksCycleMarkersAndTheLastMarkedColumnDecides) {
     ASSERT_GT(logic_.Rows().size(), 2u);
     logic_.ClickTitle(ResultColumn::D1);
     logic_.ClickTitle(ResultColumn::D1);  // up: descending
@@ -177,7 +182,7 @@ TEST_F(ResultsLogicTest, TitleClicksCycleMarkersAndTheLastMarkedColumnDecides) {
     }
 }
 
-TEST_F(ResultsLogicTest, FinishWritesTheChosenVariant) {
+TEST_F(DrivaxResultsLogicTest, FinishWritesTheChosenVariant) {
     const int row = rowOfD1(125);
     logic_.Finish(row);
     EXPECT_TRUE(main_.ResultsWritten());
@@ -189,13 +194,13 @@ TEST_F(ResultsLogicTest, FinishWritesTheChosenVariant) {
     EXPECT_TRUE(text.contains(QStringLiteral("\nA=502.00000000\n")));
 }
 
-TEST_F(ResultsLogicTest, FinishIntoAnUnwritableFileIsNoSuccess) {
+TEST_F(DrivaxResultsLogicTest, FinishIntoAnUnwritableFileIsNoSuccess) {
     main_.SetDataFilePath(dir_.path() + QStringLiteral("/missing/drive.tas"));
     EXPECT_ANY_THROW(logic_.Finish(0));
     EXPECT_FALSE(main_.ResultsWritten());
 }
 
-TEST(DriveReportTest, CheckWithoutSpeedShowsDashes) {
+TEST(DrivaxDriveReportTest, CheckWithoutSpeedShowsDashes) {
     const DriveCatalog catalog = testing::SectionACatalog();
     DriveState s = testing::WorkedExampleState();
     s.N1 = 0;
@@ -210,7 +215,7 @@ TEST(DriveReportTest, CheckWithoutSpeedShowsDashes) {
     EXPECT_EQ(DriveReportValue(s, QStringLiteral("Nothing")), std::nullopt);
 }
 
-TEST(DriveReportTest, WorkedVariantInReportForm) {
+TEST(DrivaxDriveReportTest, WorkedVariantInReportForm) {
     const DriveCatalog catalog = testing::SectionACatalog();
     DriveState s = testing::WorkedExampleState();
     LoadSection(s, catalog, 1);
@@ -223,6 +228,77 @@ TEST(DriveReportTest, WorkedVariantInReportForm) {
     EXPECT_EQ(DriveReportValue(s, QStringLiteral("NameBelt")), QStringLiteral("A ГОСТ 1284.1-89"));
     EXPECT_EQ(DriveReportValue(s, QStringLiteral("TypeBelt")), QStringLiteral("кордшнуровой"));
 }
+
+class MessageRecorder : public Prompter {
+public:
+    void ShowMessage(QWidget*, const QString&, const QString& text, MessageIcon) override { messages.push_back(text); }
+    bool AskYesNo(QWidget*, const QString&, const QString&, MessageIcon) override { return false; }
+    QStringList messages;
+};
+
+TEST(DrivaxMainWindowTest, UnreadableInputFileIsReportedAndChangesNothing) {
+    testing::TestApplication();
+    MessageRecorder recorder;
+    SetPrompter(&recorder);
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir(QStringLiteral("x.drivax_dat"));
+    DriveState s = testing::WorkedExampleState();
+    MainWindowLogic logic(s);
+    MainWindow window(logic);
+    s.A_ = 500;
+    window.askReadPath = [&](const QString&) { return dir.path() + QStringLiteral("/x.drivax_dat"); };
+    window.ReadData();
+    EXPECT_EQ(recorder.messages.size(), 1);
+    EXPECT_EQ(s.A_, 500);
+    EXPECT_EQ(s.LastDataFileName, QStringLiteral("default.drivax_dat"));
+    SetPrompter(nullptr);
+}
+
+TEST(DrivaxMainWindowTest, NewCalculationResetsInputsAndEnablesWriting) {
+    testing::TestApplication();
+    DriveState s = testing::WorkedExampleState();
+    MainWindowLogic logic(s);
+    MainWindow window(logic);
+    EXPECT_EQ(s.A_, 0);  // creation resets the inputs
+    EXPECT_EQ(s.D1, 125);  // but not D1
+    EXPECT_FALSE(window.WriteAction()->isEnabled());
+    s.A_ = 300;
+    window.NewCalculation();
+    EXPECT_EQ(s.A_, 0);
+    EXPECT_TRUE(window.WriteAction()->isEnabled());
+    QTemporaryDir dir;
+    window.askSavePath = [&](const QString& suggested) {
+        EXPECT_EQ(suggested, QStringLiteral("default.drivax_dat"));
+        return dir.path() + QStringLiteral("/mine.drivax_dat");
+    };
+    window.WriteData();
+    EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/mine.drivax_dat")));
+    EXPECT_FALSE(logic.ResultsWritten());
+}
+
+struct DesignValidity {
+    const char* edit;
+    const char* text;
+    bool valid;
+};
+class DrivaxDesignInputsTest : public ::testing::TestWithParam<DesignValidity> {};
+
+TEST_P(DrivaxDesignInputsTest, CalculationNeedsPositiveInputsAndLoadFactorFromOne) {
+    testing::TestApplication();
+    DriveState s = testing::WorkedExampleState();
+    MainWindowLogic main(s);
+    CalcWindowLogic logic(s, CalcRoad::Design);
+    CalcWindow window(logic, main, nullptr);
+    window.show();
+    EXPECT_TRUE(window.CalcAction()->isEnabled());
+    window.Edit(GetParam().edit)->setText(QString::fromLatin1(GetParam().text));
+    EXPECT_EQ(window.CalcAction()->isEnabled(), GetParam().valid);
+    window.close();
+}
+INSTANTIATE_TEST_SUITE_P(Table, DrivaxDesignInputsTest, ::testing::Values(
+    DesignValidity{"edtU", "0", false}, DesignValidity{"edtAw", "0", false}, DesignValidity{"edtNkvt", "0", false},
+    DesignValidity{"edtN1", "0", false}, DesignValidity{"edtKf", "0.99", false}, DesignValidity{"edtKf", "1", true},
+    DesignValidity{"edtZmax", "25", true}));
 
 }  // namespace
 }  // namespace plugins::drivax
