@@ -1,0 +1,893 @@
+#include "outside/ornil1/Catalog.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <unordered_set>
+
+#include "outside/ornil1/CompoundFile.h"
+
+namespace outside::ornil1 {
+
+namespace {
+
+// Each storage of the file holds this stream: the catalog's own record of the storage's entries,
+// in the catalog's order, with what the format cannot say (simple names, long or case-sensitive
+// names, versions, attributes, entry classes). The first character keeps it apart from any entry.
+const std::u16string kIndexName = u"\u0003CatalogIndex";
+constexpr std::uint32_t kIndexMagic = 0x4C54434F;  // "OCTL"
+constexpr std::uint16_t kIndexFormat = 1;
+constexpr int kMaxNesting = 256;
+
+std::function<void(std::uint64_t)>& saveProgress() {
+    static std::function<void(std::uint64_t)> fn;
+    return fn;
+}
+
+// The bytes of an entry being read, shared with the entry so opening does not copy them again.
+class SharedReadBuf : public iobuf {
+public:
+    explicit SharedReadBuf(std::shared_ptr<const std::vector<std::uint8_t>> bytes) : bytes_(std::move(bytes)) {}
+    std::size_t getn(void* dst, std::size_t n) override {
+        const std::size_t got = std::min<std::size_t>(n, bytes_->size() - pos_);
+        if (got) std::memcpy(dst, bytes_->data() + pos_, got);
+        pos_ += got;
+        return got;
+    }
+    std::size_t putn(const void*, std::size_t) override { return 0; }
+    std::uint64_t bytesLeft() const override { return bytes_->size() - pos_; }
+
+private:
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes_;
+    std::size_t pos_ = 0;
+};
+
+void writeName(writer& out, const EntryName& name) {
+    if (name.isSimple()) {
+        out << std::uint8_t(1);
+        WriteSimpleName(out, name.simple());
+    } else {
+        out << std::uint8_t(0) << name.text();
+    }
+}
+
+bool readName(reader& in, EntryName& name) {
+    std::uint8_t kind = 0xFF;
+    in >> kind;
+    if (kind == 1) {
+        name = EntryName(ReadSimpleName(in));
+    } else if (kind == 0) {
+        string text;
+        in >> text;
+        name = EntryName(text);
+    } else {
+        in.setstate(kStateFailed);
+    }
+    return in.good();
+}
+
+std::filesystem::path nativePath(const string& path) { return std::filesystem::path(path.u16()); }
+
+std::u16string decimal(std::uint64_t n) {
+    std::u16string s;
+    do {
+        s.insert(s.begin(), char16_t(u'0' + n % 10));
+        n /= 10;
+    } while (n);
+    return s;
+}
+
+// The registered class that stores entries of this dynamic type; null for the base classes.
+const SpoolClass* classOf(const Entry& e) { return spool::Reg::FindByType(typeid(e)); }
+
+// One entry's record in its storage's index.
+struct IndexRecord {
+    string physical;
+    std::uint8_t kind = 1;  // 1 file, 2 directory
+    EntryName name;
+    std::uint8_t attr = 0;
+    std::uint8_t flags = 0;
+    std::int32_t version = 0;
+    bool versioned = false;
+    std::string className;
+    std::vector<std::uint8_t> fields;
+};
+
+
+} // namespace
+
+// ---- names and entries ----
+
+string EntryName::display() const { return isSimple_ ? string(decimal(simple_)) : text_; }
+
+std::u16string EntryName::key() const {
+    if (isSimple_) return std::u16string(1, u'\u0001') + char16_t(simple_);
+    return u'\u0002' + text_.u16();
+}
+
+Entry::~Entry() = default;
+DirEntry::~DirEntry() = default;
+FileEntry::~FileEntry() = default;
+
+bool Entry::ren(const EntryName& name) {
+    if (!catalog_ || !catalog_->canWrite()) return false;
+    if (!parent_) return catalog_->setRootName(name);
+    if (name == name_) return true;
+    if (parent_->byName_.count(name.key())) return false;
+    parent_->byName_.erase(name_.key());
+    name_ = name;
+    parent_->byName_[name_.key()] = this;
+    catalog_->markChanged();
+    return true;
+}
+
+void Entry::setAttr(unsigned char bits) {
+    if (attr_ == bits) return;
+    attr_ = bits;
+    if (catalog_) catalog_->markChanged();
+}
+
+Entry* DirEntry::find(const EntryName& name, int kind) const {
+    auto it = byName_.find(name.key());
+    if (it == byName_.end()) return nullptr;
+    Entry* e = it->second;
+    const int k = e->isDir() ? Catalog::kDirs : Catalog::kFiles;
+    return (kind & k) ? e : nullptr;
+}
+
+FileEntry* DirEntry::findFile(const EntryName& name) const {
+    return static_cast<FileEntry*>(find(name, Catalog::kFiles));
+}
+
+DirEntry* DirEntry::findDir(const EntryName& name) const {
+    return static_cast<DirEntry*>(find(name, Catalog::kDirs));
+}
+
+bool DirEntry::within(const DirEntry& other) const {
+    for (const DirEntry* d = this; d; d = d->parent()) {
+        if (d == &other) return true;
+    }
+    return false;
+}
+
+Entry* DirEntry::adopt(std::unique_ptr<Entry> e) {
+    Entry* raw = e.get();
+    raw->parent_ = this;
+    raw->catalog_ = catalog();
+    byName_[raw->name_.key()] = raw;
+    children_.push_back(std::move(e));
+    return raw;
+}
+
+std::unique_ptr<Entry> DirEntry::release(Entry* e) {
+    auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& p) { return p.get() == e; });
+    if (it == children_.end()) return nullptr;
+    std::unique_ptr<Entry> owned = std::move(*it);
+    children_.erase(it);
+    byName_.erase(e->name_.key());
+    return owned;
+}
+
+std::int32_t FileEntry::version() const { return catalog() ? catalog()->version() : defaultVersion(); }
+
+std::uint64_t FileEntry::size() const {
+    if (bytes_) return bytes_->size();
+    if (image_) return image_->node(node_).size;
+    return 0;
+}
+
+namespace {
+
+std::unique_ptr<Entry> baseEntry(bool dir, bool versioned) {
+    if (dir) return std::make_unique<DirEntry>();
+    if (versioned) return std::make_unique<FileEntry_v>();
+    return std::make_unique<FileEntry>();
+}
+
+// An entry of the stored class when this process knows it, else of the base class keeping the
+// stored class and fields as they were.
+std::unique_ptr<Entry> makeEntry(const IndexRecord& r, std::int32_t catalogVersion, bool& kept) {
+    std::unique_ptr<Entry> e;
+    kept = !r.className.empty();
+    if (const SpoolClass* cls = r.className.empty() ? nullptr : spool::Reg::Find(r.className)) {
+        SpoolBase* obj = cls->create();
+        auto* entry = dynamic_cast<Entry*>(obj);
+        if (entry && entry->isDir() == (r.kind == 2)) {
+            e.reset(entry);
+            membuf buf(r.fields);
+            reader in(buf, catalogVersion);
+            cls->read(in, cls->cast(obj));
+            kept = !in.good();
+        } else {
+            delete obj;
+        }
+    }
+    if (!e) e = baseEntry(r.kind == 2, r.versioned);
+    return e;
+}
+
+} // namespace
+
+// ---- the catalog ----
+
+struct Catalog::Open {
+    // Records the fields that the entry classes hold for themselves.
+    static void keep(Entry& e, const IndexRecord& r, bool kept) {
+        e.name_ = r.name;
+        e.attr_ = r.attr;
+        if (kept) {
+            e.keptClass_ = r.className;
+            e.keptFields_ = r.fields;
+        }
+        if (auto* f = dynamic_cast<FileEntry*>(&e)) f->flags_ = r.flags;
+        if (auto* v = dynamic_cast<FileEntry_v*>(&e)) v->setVersion(r.version);
+    }
+
+    static bool readRecord(reader& in, IndexRecord& r) {
+        in >> r.physical >> r.kind;
+        readName(in, r.name);
+        std::uint8_t versioned = 0;
+        in >> r.attr >> r.flags >> r.version >> versioned;
+        r.versioned = versioned != 0;
+        string cls;
+        in >> cls;
+        r.className = cls.get_str();
+        const std::uint32_t n = ReadCOUNT(in, true);
+        r.fields.resize(n);
+        in.getln(r.fields.data(), n);
+        if (r.kind != 1 && r.kind != 2) in.setstate(kStateFailed);
+        return in.good();
+    }
+
+    static std::uint8_t typeOf(const cfb::Image& img, std::uint32_t node) { return img.node(node).type; }
+
+    // Fills a directory from its storage: the entries its index lists, in that order, then any
+    // entry another program added, by its name in the file.
+    static bool loadDir(Catalog& cat, DirEntry& dir, std::uint32_t storage, reader* index, int depth) {
+        if (depth > kMaxNesting) return false;
+        const cfb::Image& img = *cat.image_;
+        std::unordered_set<std::uint32_t> taken;
+        if (index) {
+            const std::uint32_t count = ReadCOUNT(*index, true);
+            for (std::uint32_t i = 0; i < count && index->good(); ++i) {
+                IndexRecord r;
+                if (!readRecord(*index, r)) return false;
+                const std::uint32_t node = img.child(storage, r.physical.u16());
+                if (node == cfb::kNoEntry || taken.count(node)) return false;
+                const bool isDir = typeOf(img, node) == cfb::Image::kStorage;
+                if (isDir != (r.kind == 2) || dir.byName_.count(r.name.key())) return false;
+                taken.insert(node);
+                bool kept = false;
+                std::unique_ptr<Entry> e = makeEntry(r, cat.version_, kept);
+                keep(*e, r, kept);
+                if (!attach(cat, dir, std::move(e), node, depth)) return false;
+            }
+            if (!index->good()) return false;
+        }
+        for (std::uint32_t node : img.node(storage).children) {
+            if (taken.count(node) || img.node(node).name == kIndexName) continue;
+            IndexRecord r;
+            r.kind = typeOf(img, node) == cfb::Image::kStorage ? 2 : 1;
+            r.name = EntryName(img.node(node).name);
+            if (dir.byName_.count(r.name.key())) return false;
+            std::unique_ptr<Entry> e = baseEntry(r.kind == 2, false);
+            keep(*e, r, false);
+            if (!attach(cat, dir, std::move(e), node, depth)) return false;
+        }
+        return true;
+    }
+
+    static bool attach(Catalog& cat, DirEntry& dir, std::unique_ptr<Entry> e, std::uint32_t node, int depth) {
+        Entry* raw = dir.adopt(std::move(e));
+        if (auto* f = dynamic_cast<FileEntry*>(raw)) {
+            f->image_ = cat.image_;
+            f->node_ = node;
+            return true;
+        }
+        return loadStorage(cat, static_cast<DirEntry&>(*raw), node, depth + 1, false);
+    }
+
+    static bool loadStorage(Catalog& cat, DirEntry& dir, std::uint32_t storage, int depth, bool isRoot) {
+        const cfb::Image& img = *cat.image_;
+        const std::uint32_t idx = img.child(storage, kIndexName);
+        if (idx == cfb::kNoEntry || img.node(idx).type != cfb::Image::kStream) {
+            return loadDir(cat, dir, storage, nullptr, depth);
+        }
+        membuf buf(img.ReadStream(idx));
+        reader in(buf, defaultVersion());
+        std::uint32_t magic = 0;
+        std::uint16_t format = 0;
+        in >> magic >> format;
+        if (!in.good() || magic != kIndexMagic || format != kIndexFormat) return false;
+        if (isRoot) {
+            std::uint8_t attr = 0;
+            in >> cat.version_;
+            readName(in, cat.rootName_);
+            in >> attr;
+            dir.attr_ = attr;
+            if (!in.good()) return false;
+        }
+        return loadDir(cat, dir, storage, &in, depth);
+    }
+
+    // The physical name of each entry in its storage: its own name where the format can hold it
+    // and it is not taken (the format compares names without case), else "~" and a number.
+    static string physicalName(const Entry& e, std::unordered_set<std::u16string>& used, std::uint32_t& counter) {
+        std::u16string name = e.name().display().u16();
+        const bool usable = cfb::NameValid(name) && name[0] >= 0x20 && name[0] != u'~';
+        if (usable && used.insert(cfb::NameKey(name)).second) return string(name);
+        for (;;) {
+            name = u"~" + decimal(counter++);
+            if (used.insert(cfb::NameKey(name)).second) return string(name);
+        }
+    }
+
+    static void recordOf(writer& out, const Entry& e, const string& physical, std::int32_t version) {
+        out << physical << std::uint8_t(e.isDir() ? 2 : 1);
+        writeName(out, e.name());
+        const auto* f = dynamic_cast<const FileEntry*>(&e);
+        out << e.attr() << std::uint8_t(f ? f->flags() : 0) << (f && f->versioned() ? f->version() : 0)
+            << std::uint8_t(f && f->versioned() ? 1 : 0);
+        std::vector<std::uint8_t> fields;
+        std::string cls;
+        if (const SpoolClass* c = classOf(e)) {
+            cls = c->Name();
+            membuf buf;
+            writer w(buf, version);
+            c->write(w, c->cast(const_cast<SpoolBase*>(static_cast<const SpoolBase*>(&e))));
+            fields = buf.take();
+        } else if (!e.keptClass_.empty()) {
+            cls = e.keptClass_;
+            fields = e.keptFields_;
+        }
+        string clsText;
+        clsText.set_str(cls);
+        out << clsText;
+        WriteCOUNT(out, std::uint32_t(fields.size()));
+        out.putln(fields.data(), fields.size());
+    }
+
+    static cfb::OutNode fileNode(const FileEntry& f, const string& physical) {
+        cfb::OutNode n;
+        n.name = physical.u16();
+        n.size = f.size();
+        auto bytes = f.bytes_;
+        auto image = f.image_;
+        const std::uint32_t node = f.node_;
+        n.write = [bytes, image, node](const cfb::Sink& sink) {
+            if (bytes) return bytes->empty() || sink(bytes->data(), bytes->size());
+            if (image) return image->CopyStream(node, sink);
+            return true;
+        };
+        return n;
+    }
+
+    static cfb::OutNode bytesNode(const std::u16string& name, std::vector<std::uint8_t> data) {
+        cfb::OutNode n;
+        n.name = name;
+        n.size = data.size();
+        auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::move(data));
+        n.write = [bytes](const cfb::Sink& sink) { return bytes->empty() || sink(bytes->data(), bytes->size()); };
+        return n;
+    }
+
+    static void buildStorage(const Catalog& cat, const DirEntry& dir, cfb::OutNode& out, bool isRoot) {
+        membuf buf;
+        writer index(buf, defaultVersion());
+        index << kIndexMagic << kIndexFormat;
+        if (isRoot) {
+            index << cat.version_;
+            writeName(index, cat.rootName_);
+            index << dir.attr();
+        }
+        WriteCOUNT(index, std::uint32_t(dir.count()));
+        std::unordered_set<std::u16string> used{cfb::NameKey(kIndexName)};
+        std::uint32_t counter = 1;
+        for (std::size_t i = 0; i < dir.count(); ++i) {
+            const Entry& e = *dir.at(i);
+            const string physical = physicalName(e, used, counter);
+            recordOf(index, e, physical, cat.version_);
+            if (e.isDir()) {
+                cfb::OutNode sub;
+                sub.name = physical.u16();
+                sub.storage = true;
+                buildStorage(cat, static_cast<const DirEntry&>(e), sub, false);
+                out.children.push_back(std::move(sub));
+            } else {
+                out.children.push_back(fileNode(static_cast<const FileEntry&>(e), physical));
+            }
+        }
+        out.children.push_back(bytesNode(kIndexName, buf.take()));
+    }
+
+    // A copy of an entry's class and fields (not its place, not a directory's contents).
+    static std::unique_ptr<Entry> clone(const Entry& e, std::int32_t version) {
+        std::unique_ptr<Entry> c;
+        if (const SpoolClass* cls = classOf(e)) {
+            SpoolBase* obj = cls->create();
+            if (auto* entry = dynamic_cast<Entry*>(obj)) {
+                c.reset(entry);
+                membuf buf;
+                writer w(buf, version);
+                cls->write(w, cls->cast(const_cast<SpoolBase*>(static_cast<const SpoolBase*>(&e))));
+                buf.seek(0);
+                reader r(buf, version);
+                cls->read(r, cls->cast(obj));
+            } else {
+                delete obj;
+            }
+        }
+        const auto* f = dynamic_cast<const FileEntry*>(&e);
+        if (!c) {
+            c = baseEntry(e.isDir(), f && f->versioned());
+            c->keptClass_ = e.keptClass_;
+            c->keptFields_ = e.keptFields_;
+        }
+        c->name_ = e.name_;
+        c->attr_ = e.attr_;
+        if (auto* cf = dynamic_cast<FileEntry*>(c.get()); cf && f) {
+            cf->flags_ = f->flags_;
+            cf->bytes_ = f->bytes_;  // bytes are replaced whole, never changed in place: sharing is safe
+            cf->image_ = f->image_;
+            cf->node_ = f->node_;
+            if (!f->bytes_ && !f->image_) cf->bytes_.reset();
+        }
+        if (auto* cv = dynamic_cast<FileEntry_v*>(c.get()); cv && f) cv->setVersion(f->version());
+        return c;
+    }
+};
+
+Catalog::Catalog() = default;
+
+Catalog::Catalog(const string& path, int mode, const EntryName& rootName) { open(path, mode, rootName); }
+
+Catalog::Catalog(membuf& buffer, int mode, const EntryName& rootName) { open(buffer, mode, rootName); }
+
+Catalog::~Catalog() { closeCatalog(); }
+
+void Catalog::release() {
+    stream_.reset();
+    streamEntry_ = nullptr;
+    current_ = nullptr;
+    root_.reset();
+    image_.reset();
+    changed_ = false;
+}
+
+void Catalog::startEmpty(const EntryName& rootName) {
+    root_ = std::make_unique<DirEntry>();
+    root_->catalog_ = this;
+    current_ = root_.get();
+    rootName_ = rootName;
+    version_ = defaultVersion();
+    changed_ = true;  // a new catalog is written even when nothing goes into it
+}
+
+bool Catalog::openBytes(std::vector<std::uint8_t> bytes, bool exists, int mode, const EntryName& rootName) {
+    mode_ = mode;
+    state_ = 0;
+    storeVersion_ = std::numeric_limits<std::int32_t>::max();
+    fileLength_ = bytes.size();
+    // An empty file counts as absent: a unique temporary name is reserved by an empty file.
+    const bool readIt = (mode & 3) != kCreate && exists && !bytes.empty();
+    if (!readIt) {
+        if ((mode & 3) == kRead) {
+            state_ = exists ? kStateFailed : kStateOpenFailed;
+            return false;
+        }
+        startEmpty(rootName);
+        return true;
+    }
+    std::string error;
+    image_ = cfb::Image::Parse(std::move(bytes), error);
+    if (!image_ || !load(image_)) {
+        release();
+        state_ = kStateFailed;
+        return false;
+    }
+    if (version_ > defaultVersion()) state_ |= kStateNewerVersion;
+    return true;
+}
+
+bool Catalog::load(const std::shared_ptr<const cfb::Image>&) {
+    root_ = std::make_unique<DirEntry>();
+    root_->catalog_ = this;
+    current_ = root_.get();
+    rootName_ = EntryName();
+    version_ = defaultVersion();
+    return Open::loadStorage(*this, *root_, 0, 0, true);
+}
+
+bool Catalog::open(const string& path, int mode, const EntryName& rootName) {
+    closeCatalog();
+    path_ = path;
+    buffer_ = nullptr;
+    mode_ = mode;
+    const std::filesystem::path p = nativePath(path);
+    const std::string native = p.string();
+    struct stat st {};
+    const bool exists = ::stat(native.c_str(), &st) == 0;
+    existed_ = exists;
+    if (exists && S_ISDIR(st.st_mode)) {
+        state_ = kStateOpenFailed;
+        return false;
+    }
+    if ((mode & 3) >= kCreate) {
+        const std::string folder = p.has_parent_path() ? p.parent_path().string() : std::string(".");
+        if (::access(folder.c_str(), W_OK) != 0 || (exists && ::access(native.c_str(), W_OK) != 0)) {
+            state_ = kStateReadOnly | kStateOpenFailed;
+            return false;
+        }
+    }
+    std::vector<std::uint8_t> bytes;
+    if (exists && (mode & 3) != kCreate) {
+        std::ifstream in(p, std::ios::binary);
+        if (!in) {
+            state_ = kStateOpenFailed | (errno == EACCES ? std::uint32_t(kStateReadOnly) : 0u);
+            return false;
+        }
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const bool ok = openBytes(std::move(bytes), exists, mode, rootName);
+    if (exists) fileLength_ = std::uint64_t(st.st_size);
+    return ok;
+}
+
+bool Catalog::open(membuf& buffer, int mode, const EntryName& rootName) {
+    closeCatalog();
+    path_ = string();
+    buffer_ = &buffer;
+    existed_ = buffer.size() > 0;
+    return openBytes(buffer.bytes(), existed_, mode, rootName);
+}
+
+int Catalog::modeError() const {
+    if (good()) return 0;
+    if (state_ & kStateReadOnly) return 4;
+    if (state_ & kStateNewerVersion) return 5;
+    if (!isOpen()) {
+        if (state_ & kStateOpenFailed) return 2;
+        if (state_ & kStateFailed) return 3;
+        return 1;
+    }
+    return 3;
+}
+
+void Catalog::setVersion(std::int32_t v) {
+    if (!canWrite() || v == version_) return;
+    version_ = v;
+    storeVersion_ = v;
+    markChanged();
+}
+
+bool Catalog::setRootName(const EntryName& name) {
+    if (!canWrite()) return false;
+    rootName_ = name;
+    markChanged();
+    return true;
+}
+
+bool Catalog::canWrite() { return writable(); }
+
+bool Catalog::cd(DirEntry* dir) {
+    if (!dir || !dir->mine(*this)) return false;
+    current_ = dir;
+    return true;
+}
+
+DirEntry* Catalog::cd(const EntryName& name) {
+    DirEntry* d = current_ ? current_->findDir(name) : nullptr;
+    if (d) current_ = d;
+    return d;
+}
+
+DirEntry* Catalog::md(const EntryName& name, unsigned char attr, DirEntryFactory factory, const Entry* like) {
+    if (!canWrite() || !current_ || current_->find(name)) return nullptr;
+    std::unique_ptr<DirEntry> d(factory ? factory(name, *current_, attr, like) : new DirEntry(name));
+    if (!d) return nullptr;
+    d->name_ = name;
+    d->attr_ = attr;
+    markChanged();
+    return static_cast<DirEntry*>(current_->adopt(std::move(d)));
+}
+
+bool Catalog::up() {
+    if (!current_ || !current_->parent()) return false;
+    current_ = current_->parent();
+    return true;
+}
+
+FileEntry* Catalog::create(const EntryName& name, unsigned char flags, std::int32_t version,
+                           FileEntryFactory factory, const Entry* like) {
+    if (!canWrite() || !current_ || current_->find(name)) return nullptr;
+    std::unique_ptr<FileEntry> f(factory ? factory(name, *current_, flags, version, like)
+                                         : new FileEntry_v(name, flags, version));
+    if (!f) return nullptr;
+    f->name_ = name;
+    f->bytes_ = std::make_shared<std::vector<std::uint8_t>>();
+    markChanged();
+    return static_cast<FileEntry*>(current_->adopt(std::move(f)));
+}
+
+Entry* Catalog::find(const EntryName& name, int kind) const { return current_ ? current_->find(name, kind) : nullptr; }
+
+bool Catalog::del(Entry* entry) {
+    if (!canWrite() || !entry || entry->catalog() != this || !entry->parent()) return false;
+    if (streamEntry_) {
+        const bool inside = streamEntry_ == entry ||
+                            (entry->isDir() && streamEntry_->parent()->within(static_cast<DirEntry&>(*entry)));
+        if (inside) close();
+    }
+    if (entry->isDir() && current_->within(static_cast<DirEntry&>(*entry))) current_ = entry->parent();
+    markChanged();
+    return entry->parent()->release(entry) != nullptr;
+}
+
+bool Catalog::del(const EntryName& name, unsigned flags) {
+    const int kind = (flags & 3) ? int(flags & 3) : kAny;
+    return del(find(name, kind));
+}
+
+reader* Catalog::openr(const EntryName& name, unsigned flags) {
+    return openr(current_ ? current_->findFile(name) : nullptr, flags);
+}
+
+reader* Catalog::openr(FileEntry* entry, unsigned) {
+    close();
+    if (!good() || !entry || entry->catalog() != this) return nullptr;
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes = entry->bytes_;
+    if (!bytes) {
+        bytes = entry->image_ ? std::make_shared<const std::vector<std::uint8_t>>(entry->image_->ReadStream(entry->node_))
+                              : std::make_shared<const std::vector<std::uint8_t>>();
+    }
+    auto r = std::make_unique<reader>(std::make_unique<SharedReadBuf>(bytes), entry->version());
+    if (entry->version() > defaultVersion()) r->setstate(kStateNewerVersion);
+    reader* raw = r.get();
+    stream_ = std::move(r);
+    streamEntry_ = nullptr;
+    return raw;
+}
+
+writer* Catalog::openw(FileEntry* entry, unsigned) {
+    close();
+    if (!canWrite() || !entry || entry->catalog() != this) return nullptr;
+    auto w = std::make_unique<writer>(std::make_unique<membuf>(), entry->version());
+    if (entry->version() > storeVersion_) w->setstate(kStateNotStorable);
+    writer* raw = w.get();
+    stream_ = std::move(w);
+    streamEntry_ = entry;
+    return raw;
+}
+
+writer* Catalog::openw(const EntryName& name, unsigned flags) {
+    return openw(current_ ? current_->findFile(name) : nullptr, flags);
+}
+
+void Catalog::close() {
+    if (stream_ && streamEntry_) {
+        auto& buf = static_cast<membuf&>(stream_->buf());
+        streamEntry_->bytes_ = std::make_shared<std::vector<std::uint8_t>>(buf.take());
+        streamEntry_->image_.reset();
+        markChanged();
+    }
+    stream_.reset();
+    streamEntry_ = nullptr;
+}
+
+bool Catalog::save() {
+    cfb::OutNode top;
+    top.storage = true;
+    Open::buildStorage(*this, *root_, top, true);
+    if (buffer_) {
+        std::vector<std::uint8_t> out;
+        if (!cfb::Write(top, [&](const std::uint8_t* p, std::size_t n) {
+                out.insert(out.end(), p, p + n);
+                return true;
+            }))
+            return false;
+        fileLength_ = out.size();
+        *buffer_ = membuf(std::move(out));
+        return true;
+    }
+    return saveToFile(top);
+}
+
+namespace {
+
+bool writeAll(int fd, const std::uint8_t* p, std::size_t n) {
+    while (n) {
+        const ssize_t done = ::write(fd, p, n);
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += done;
+        n -= std::size_t(done);
+    }
+    return true;
+}
+
+mode_t newFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+// The catalog goes to a temporary file in the same folder, which is synced and then renamed over
+// the file: a save that fails or is killed half-way leaves the previous file as it was.
+bool Catalog::saveToFile(const cfb::OutNode& top) {
+    const std::filesystem::path p = nativePath(path_);
+    const std::string native = p.string();
+    const std::string folder = p.has_parent_path() ? p.parent_path().string() : std::string(".");
+    std::string pattern = folder + "/." + p.filename().string() + ".XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) return false;
+    struct stat st {};
+    ::fchmod(fd, ::stat(native.c_str(), &st) == 0 ? (st.st_mode & 07777) : newFileMode());
+    constexpr std::size_t kChunk = 1 << 20;
+    std::vector<std::uint8_t> buf;
+    buf.reserve(kChunk);
+    std::uint64_t written = 0;
+    auto flush = [&]() {
+        if (!writeAll(fd, buf.data(), buf.size())) return false;
+        written += buf.size();
+        buf.clear();
+        if (saveProgress()) saveProgress()(written);
+        return true;
+    };
+    bool ok = cfb::Write(top, [&](const std::uint8_t* data, std::size_t n) {
+        if (buf.size() + n > kChunk && !flush()) return false;
+        if (n >= kChunk) {
+            if (!writeAll(fd, data, n)) return false;
+            written += n;
+            if (saveProgress()) saveProgress()(written);
+            return true;
+        }
+        buf.insert(buf.end(), data, data + n);
+        return true;
+    });
+    ok = ok && flush() && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(pattern.c_str(), native.c_str()) == 0;
+    if (!ok) {
+        ::unlink(pattern.c_str());
+        return false;
+    }
+    // The rename itself reaches the disk only with the folder.
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    fileLength_ = written;
+    return true;
+}
+
+bool Catalog::commit() {
+    close();
+    if (!isOpen()) return false;
+    if (!writable() || !changed_) return good();
+    if (!save()) {
+        state_ |= kStateFailed;
+        return false;
+    }
+    changed_ = false;
+    existed_ = true;
+    return true;
+}
+
+bool Catalog::closeCatalog() {
+    bool ok = true;
+    if (isOpen()) ok = commit() || !writable();
+    const bool wasOpen = isOpen();
+    release();
+    if (wasOpen || !(state_ & kStateFailMask)) state_ = kStateNotOpen;
+    return ok;
+}
+
+std::uint32_t Catalog::DOSFileLen() const {
+    return std::uint32_t(std::min<std::uint64_t>(fileLength_, std::numeric_limits<std::uint32_t>::max()));
+}
+
+void Catalog::SetSaveProgress(std::function<void(std::uint64_t)> progress) { saveProgress() = std::move(progress); }
+
+// ---- copying ----
+
+bool Catalog::doesItLike(const Entry&) const { return true; }
+
+Catalog::MCError Catalog::WorkCopyTo(Entry& entry, Catalog& target, DirEntry& targetDir, bool move) {
+    if (entry.isDir()) return WorkCopyDirTo(target, static_cast<DirEntry&>(entry), targetDir, move);
+    return WorkCopyFileTo(static_cast<FileEntry&>(entry), target, targetDir, move);
+}
+
+Catalog::MCError Catalog::WorkCopyFileTo(FileEntry& entry, Catalog& target, DirEntry& targetDir, bool move) {
+    if (!target.writable()) return mcNotWritable;
+    if (!targetDir.mine(target)) return mcNoTargetEntry;
+    if (Entry* old = targetDir.find(entry.name())) {
+        if (old == &entry) return mcOk;
+        target.del(old);
+    }
+    targetDir.adopt(Open::clone(entry, version_));
+    target.markChanged();
+    if (move) del(&entry);
+    return mcOk;
+}
+
+Catalog::MCError Catalog::WorkCopyDirTo(Catalog& target, DirEntry& source, DirEntry& targetParent, bool move) {
+    if (!target.writable()) return mcNotWritable;
+    if (!targetParent.mine(target)) return mcMakeDir;
+    DirEntry* dir = targetParent.findDir(source.name());
+    if (dir) {
+        dir->setAttr(dir->attr() | source.attr());
+    } else {
+        if (Entry* file = targetParent.find(source.name())) target.del(file);
+        dir = static_cast<DirEntry*>(targetParent.adopt(Open::clone(source, version_)));
+        target.markChanged();
+    }
+    // A snapshot: a move deletes entries of the source as it goes.
+    std::vector<Entry*> items;
+    for (std::size_t i = 0; i < source.count(); ++i) items.push_back(source.at(i));
+    for (Entry* e : items) {
+        if (!doesItLike(*e)) continue;
+        if (MCError r = WorkCopyTo(*e, target, *dir, move); r != mcOk) return r;
+    }
+    if (move) del(&source);
+    return mcOk;
+}
+
+Catalog::MCError Catalog::CopyTo(Entry& source, DirEntry& targetDir, bool move) {
+    Catalog* src = source.catalog();
+    Catalog* tgt = targetDir.catalog();
+    if (!src || !src->good()) return mcNotOpen;
+    if (!tgt || !tgt->writable()) return mcNotWritable;
+    if (source.isDir() && targetDir.within(static_cast<DirEntry&>(source))) return mcIntoItself;
+    src->close();
+    tgt->close();
+    if (&source != src->root()) return src->doesItLike(source) ? src->WorkCopyTo(source, *tgt, targetDir, move) : mcOk;
+    // The root's contents go into the target directory itself.
+    tgt->root_->setAttr(tgt->root_->attr() | source.attr());
+    std::vector<Entry*> items;
+    for (std::size_t i = 0; i < src->root_->count(); ++i) items.push_back(src->root_->at(i));
+    for (Entry* e : items) {
+        if (!src->doesItLike(*e)) continue;
+        if (MCError r = src->WorkCopyTo(*e, *tgt, targetDir, move); r != mcOk) return r;
+    }
+    return mcOk;
+}
+
+// ---- iterators ----
+
+EntryIterator::EntryIterator(const DirEntry& dir, int kind, const EntryName* name, unsigned char attrMask)
+    : dir_(dir), kind_(kind), byName_(name != nullptr), name_(name ? *name : EntryName()), mask_(attrMask) {}
+
+Entry* EntryIterator::next() {
+    // The entry returned last may have been deleted or moved since: carry on after where it was.
+    if (last_ && index_ > 0 && dir_.at(index_ - 1) != last_) {
+        std::size_t i = 0;
+        while (i < dir_.count() && dir_.at(i) != last_) ++i;
+        index_ = i < dir_.count() ? i + 1 : index_ - 1;
+    }
+    while (index_ < dir_.count()) {
+        Entry* e = dir_.at(index_++);
+        if (!(kind_ & (e->isDir() ? Catalog::kDirs : Catalog::kFiles))) continue;
+        if (byName_ && !(e->name() == name_)) continue;
+        if ((e->attr() & mask_) != mask_) continue;
+        last_ = e;
+        return e;
+    }
+    last_ = nullptr;
+    return nullptr;
+}
+
+} // namespace outside::ornil1

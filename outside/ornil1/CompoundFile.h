@@ -1,0 +1,71 @@
+#pragma once
+// The Compound File Binary format under Catalog: a file of fixed-size sectors holding a tree of
+// storages (folders) and streams (byte runs), the structured-storage format other programs read.
+// Parsing trusts nothing in the file: every sector number, chain and tree link is checked before use.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace outside::ornil1::cfb {
+
+inline constexpr std::uint32_t kNoEntry = 0xFFFFFFFFu;
+
+// A parsed file, immutable once made, so entries not yet read can share it.
+class Image {
+public:
+    enum Type : std::uint8_t { kStorage = 1, kStream = 2, kRoot = 5 };
+    struct Node {
+        std::u16string name;
+        Type type = kStream;
+        std::uint64_t size = 0;
+        std::vector<std::uint32_t> children;  // node ids, in the order of the file's tree
+    };
+
+    // Null (and `error` set) when the bytes are not a sound compound file.
+    static std::shared_ptr<const Image> Parse(std::vector<std::uint8_t> bytes, std::string& error);
+
+    const Node& node(std::uint32_t id) const { return nodes_[id]; }
+    std::size_t nodeCount() const { return nodes_.size(); }
+    // A child of a storage with exactly that name; kNoEntry when none.
+    std::uint32_t child(std::uint32_t storage, const std::u16string& name) const;
+    std::vector<std::uint8_t> ReadStream(std::uint32_t id) const;
+    // Hands the stream to `sink` in pieces; false when the sink refused one.
+    bool CopyStream(std::uint32_t id, const std::function<bool(const std::uint8_t*, std::size_t)>& sink) const;
+
+private:
+    struct Located {
+        bool mini = false;
+        std::vector<std::uint32_t> sectors;
+    };
+    std::vector<std::uint8_t> bytes_;
+    std::uint32_t sectorSize_ = 512;
+    std::vector<Node> nodes_;
+    std::vector<Located> where_;  // by node id; streams only
+    std::vector<std::uint32_t> miniContainer_;  // sectors of the mini stream
+    friend class ImageParser;
+};
+
+// A tree to be written. A stream's bytes come from `write`, which must hand over exactly `size`.
+struct OutNode {
+    std::u16string name;
+    bool storage = false;
+    std::uint64_t size = 0;
+    std::function<bool(const std::function<bool(const std::uint8_t*, std::size_t)>&)> write;
+    std::vector<OutNode> children;
+};
+
+// The sink takes the file front to back; false from it stops the write.
+using Sink = std::function<bool(const std::uint8_t*, std::size_t)>;
+// Writes `root` (its name is ignored; the root entry is always "Root Entry"). False when the
+// sink failed, a stream gave a wrong number of bytes, or the tree cannot be held by the format.
+bool Write(const OutNode& root, const Sink& sink);
+
+// The order the format keeps names in within a storage: shorter first, then by upper-cased units.
+bool NameLess(const std::u16string& a, const std::u16string& b);
+std::u16string NameKey(const std::u16string& name);
+// A name the format accepts: 1-31 units, none of / \ : !
+bool NameValid(const std::u16string& name);
+
+} // namespace outside::ornil1::cfb

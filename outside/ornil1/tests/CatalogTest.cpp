@@ -1,0 +1,516 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QProcess>
+#include <QStringList>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "outside/ornil1/Catalog.h"
+
+using namespace outside::ornil1;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes fileBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void putFile(const fs::path& p, const Bytes& b) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+Bytes pattern(std::size_t n, unsigned seed = 7) {
+    Bytes b(n);
+    for (std::size_t i = 0; i < n; ++i) b[i] = std::uint8_t((i * 31 + seed) % 251);
+    return b;
+}
+
+bool writeEntry(Catalog& c, FileEntry* e, const Bytes& b) {
+    writer* w = c.openw(e);
+    if (!w) return false;
+    w->putln(b.data(), b.size());
+    const bool ok = w->good();
+    c.close();
+    return ok;
+}
+
+Bytes readEntry(Catalog& c, const EntryName& name) {
+    reader* r = c.openr(name);
+    if (!r) return {};
+    Bytes b(r->bytesLeft());
+    r->getln(b.data(), b.size());
+    c.close();
+    return b;
+}
+
+// A walk of a directory as text: "name/" for a directory, "name=size" for a file, in order.
+void listTree(const DirEntry& dir, const std::string& prefix, std::vector<std::string>& out) {
+    AnyIterator it(dir);
+    while (Entry* e = it.next()) {
+        const std::string name = prefix + e->name().display().get_str() + (e->name().isSimple() ? "#" : "");
+        if (auto* d = dynamic_cast<DirEntry*>(e)) {
+            out.push_back(name + "/ attr " + std::to_string(d->attr()));
+            listTree(*d, name + "/", out);
+        } else {
+            auto* f = static_cast<FileEntry*>(e);
+            out.push_back(name + "=" + std::to_string(f->size()) + " v" + std::to_string(f->version()));
+        }
+    }
+}
+
+std::vector<std::string> listTree(const Catalog& c) {
+    std::vector<std::string> out;
+    listTree(*c.root(), "", out);
+    return out;
+}
+
+// A style-like directory record: the derived entries that style libraries keep, with fields of
+// their own after the versioned entry's.
+class CatalogTestStyleEntry : public FileEntry_v {
+public:
+    CatalogTestStyleEntry() = default;
+    explicit CatalogTestStyleEntry(SpoolReading) {}
+    CatalogTestStyleEntry(const EntryName& name, std::int32_t version) : FileEntry_v(name, 0, version) {}
+    string styleName;
+    std::uint16_t time = 0;
+    std::uint16_t date = 0;
+
+    static FileEntry* Make(const EntryName& name, const DirEntry&, unsigned char, std::int32_t version, const Entry*) {
+        return new CatalogTestStyleEntry(name, version);
+    }
+    static void Read(reader& in, CatalogTestStyleEntry* e) {
+        FileEntry_v::Read(in, e);
+        in >> e->styleName >> e->time >> e->date;
+    }
+    static void Write(writer& out, const CatalogTestStyleEntry* e) {
+        FileEntry_v::Write(out, e);
+        out << e->styleName << e->time << e->date;
+    }
+};
+
+} // namespace
+
+struct Ornil1CatalogTest : ::testing::Test {
+    fs::path dir = fs::temp_directory_path() / ("ornil1-catalog-" + std::to_string(::getpid()));
+    void SetUp() override { fs::create_directories(dir); }
+    void TearDown() override { fs::remove_all(dir); }
+    string at(const char* name) const { return string((dir / name).u16string()); }
+    fs::path pathOf(const char* name) const { return dir / name; }
+};
+
+TEST_F(Ornil1CatalogTest, EntryKeepsBytesAndVersionAndReadOnlyModeRefusesWrites) {
+    const Bytes payload = pattern(5000);
+    constexpr std::int32_t kVersion = 0x0C000011;
+    {
+        Catalog c(at("a.cat"), Catalog::kCreate, EntryName(3));
+        ASSERT_TRUE(c.good());
+        ASSERT_NE(c.md(17140), nullptr);
+        ASSERT_NE(c.cd(17140), nullptr);
+        FileEntry* e = c.create(17141, 0, kVersion);
+        ASSERT_NE(e, nullptr);
+        ASSERT_TRUE(writeEntry(c, e, payload));
+        EXPECT_EQ(c.create(17141, 0, kVersion), nullptr) << "a name is taken once per directory";
+        ASSERT_TRUE(c.closeCatalog());
+    }
+    Catalog c(at("a.cat"), Catalog::kRead);
+    ASSERT_TRUE(c.good());
+    EXPECT_TRUE(c.rootName() == EntryName(3));
+    EXPECT_EQ(c.DOSFileLen(), fs::file_size(pathOf("a.cat")));
+    ASSERT_NE(c.cd(17140), nullptr);
+    reader* r = c.openr(17141);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->version(), kVersion);
+    c.close();
+    EXPECT_EQ(readEntry(c, 17141), payload);
+    EXPECT_EQ(c.openr(17142), nullptr);
+    EXPECT_EQ(c.openr(u"17141"), nullptr) << "a text name is not the simple name";
+    EXPECT_FALSE(c.writable());
+    EXPECT_EQ(c.openw(c.current()->findFile(17141)), nullptr);
+    EXPECT_EQ(c.create(1, 0, defaultVersion()), nullptr);
+    EXPECT_EQ(c.md(2), nullptr);
+    EXPECT_FALSE(c.del(17141));
+}
+
+TEST_F(Ornil1CatalogTest, NamesTheFormatCannotHoldKeepTheirOrderAndForm) {
+    const std::vector<EntryName> names = {
+        EntryName(u"zeta"), EntryName(u"Zeta"), EntryName(u"A name longer than thirty-one characters, kept whole"),
+        EntryName(u"with/slash:colon!"), EntryName(5), EntryName(u"5"), EntryName(u"~1"), EntryName(u"Сечение 12.000000"),
+        EntryName(0)};
+    {
+        Catalog c(at("n.cat"), Catalog::kCreate, EntryName(u"names"));
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            FileEntry* e = c.create(names[i], 0, defaultVersion());
+            ASSERT_NE(e, nullptr) << i;
+            ASSERT_TRUE(writeEntry(c, e, pattern(10 + i, unsigned(i))));
+            e->setAttr(std::uint8_t(i));
+        }
+        ASSERT_TRUE(c.closeCatalog());
+    }
+    Catalog c(at("n.cat"), Catalog::kRead);
+    ASSERT_TRUE(c.good());
+    EXPECT_TRUE(c.rootName() == EntryName(u"names"));
+    AnyIterator it(*c.root());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        Entry* e = it.next();
+        ASSERT_NE(e, nullptr);
+        EXPECT_TRUE(e->name() == names[i]) << i;
+        EXPECT_EQ(e->attr(), i);
+        EXPECT_EQ(readEntry(c, names[i]), pattern(10 + i, unsigned(i)));
+    }
+    EXPECT_EQ(it.next(), nullptr);
+}
+
+TEST_F(Ornil1CatalogTest, MemoryBufferHoldsTheWholeContainer) {
+    membuf buf;
+    {
+        Catalog c(buf, Catalog::kReadWrite, EntryName(u"memory"));
+        ASSERT_TRUE(c.good());
+        EXPECT_TRUE(c.IsInMemory());
+        ASSERT_TRUE(writeEntry(c, c.create(u"x", 0, defaultVersion()), pattern(100)));
+    }
+    ASSERT_GT(buf.size(), 512u);
+    Catalog c(buf, Catalog::kRead);
+    ASSERT_TRUE(c.good());
+    EXPECT_EQ(readEntry(c, u"x"), pattern(100));
+    EXPECT_EQ(c.DOSFileLen(), buf.size());
+}
+
+TEST_F(Ornil1CatalogTest, OpenFailuresSetTheirStateBits) {
+    Catalog missing(at("missing.cat"), Catalog::kRead);
+    EXPECT_FALSE(missing.good());
+    EXPECT_TRUE(missing.rdstate() & kStateOpenFailed);
+
+    putFile(pathOf("junk.cat"), pattern(2000));
+    Catalog junk(at("junk.cat"), Catalog::kRead);
+    EXPECT_FALSE(junk.good());
+    EXPECT_FALSE(junk.rdstate() & kStateOpenFailed) << "a bad structure leaves bit 19 clear";
+    EXPECT_TRUE(junk.rdstate() & kStateFailMask);
+
+    { Catalog c(at("ro.cat"), Catalog::kCreate); }
+    ::chmod(pathOf("ro.cat").c_str(), 0444);
+    Catalog ro(at("ro.cat"), Catalog::kReadWrite);
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(ro.good());
+        EXPECT_TRUE(ro.rdstate() & kStateReadOnly);
+    }
+    Catalog roRead(at("ro.cat"), Catalog::kRead);
+    EXPECT_TRUE(roRead.good());
+
+    Catalog closed;
+    EXPECT_EQ(closed.rdstate(), kStateNotOpen);
+    EXPECT_EQ(closed.rdstate() & kStateFailMask, 0u) << "not open alone is no failure";
+    EXPECT_FALSE(closed.good());
+}
+
+TEST_F(Ornil1CatalogTest, NewerVersionIsFlaggedAndEmptyFileIsANewCatalog) {
+    {
+        Catalog c(at("new.cat"), Catalog::kCreate);
+        c.setVersion(defaultVersion() + 1);
+        c.create(u"e", 0, defaultVersion() + 1);
+    }
+    Catalog newer(at("new.cat"), Catalog::kRead);
+    EXPECT_TRUE(newer.rdstate() & kStateNewerVersion);
+    EXPECT_FALSE(newer.good());
+
+    putFile(pathOf("empty.cat"), {});
+    {
+        Catalog c(at("empty.cat"), Catalog::kReadWrite, EntryName(u"lib"));
+        ASSERT_TRUE(c.good());
+    }
+    Catalog again(at("empty.cat"), Catalog::kRead);
+    EXPECT_TRUE(again.good());
+    EXPECT_TRUE(again.rootName() == EntryName(u"lib"));
+}
+
+TEST_F(Ornil1CatalogTest, EntryOfAnEarlierCatalogVersionCannotBeStoredNewer) {
+    membuf buf;
+    Catalog c(buf, Catalog::kCreate);
+    c.setVersion(0x05000000);
+    FileEntry* e = c.create(u"new", 0, defaultVersion());
+    writer* w = c.openw(e);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->rdstate() & kStateNotStorable);
+}
+
+TEST_F(Ornil1CatalogTest, DeletingRenamingAndCreateAnewReplaceTheOldContent) {
+    {
+        Catalog c(at("d.cat"), Catalog::kCreate);
+        c.md(u"keep");
+        c.md(u"gone");
+        c.cd(u"gone");
+        c.create(u"inner", 0, defaultVersion());
+        EXPECT_TRUE(c.del(c.root()->findDir(u"gone")));
+        EXPECT_EQ(c.current(), c.root()) << "the current directory went with the deleted one";
+        FileEntry* f = c.create(u"old", 0, defaultVersion());
+        EXPECT_FALSE(f->ren(u"keep")) << "taken";
+        EXPECT_TRUE(f->ren(u"new"));
+        EXPECT_TRUE(c.del(u"keep", 2));
+    }
+    {
+        Catalog c(at("d.cat"), Catalog::kRead);
+        EXPECT_EQ(listTree(c), (std::vector<std::string>{"new=0 v" + std::to_string(defaultVersion())}));
+    }
+    { Catalog c(at("d.cat"), Catalog::kCreate, EntryName(u"fresh")); }
+    Catalog c(at("d.cat"), Catalog::kRead);
+    EXPECT_TRUE(listTree(c).empty());
+    EXPECT_TRUE(c.rootName() == EntryName(u"fresh"));
+}
+
+TEST_F(Ornil1CatalogTest, IteratorsFilterByKindNameAndAttributesAndSurviveDeletion) {
+    membuf buf;
+    Catalog c(buf, Catalog::kCreate);
+    c.md(u"d1", 4);
+    c.create(u"f1", 0, defaultVersion())->setAttr(1 | 8);
+    c.md(u"d2", 8);
+    c.create(u"f2", 0, defaultVersion())->setAttr(8);
+    std::vector<std::string> seen;
+    FileIterator files(*c.root());
+    while (FileEntry* f = files.next()) seen.push_back(f->name().display().get_str());
+    DirIterator dirs(*c.root());
+    while (DirEntry* d = dirs.next()) seen.push_back(d->name().display().get_str());
+    EntryIterator marked(*c.root(), Catalog::kAny, nullptr, 8);
+    while (Entry* e = marked.next()) seen.push_back("8:" + e->name().display().get_str());
+    const EntryName f2(u"f2");
+    EntryIterator byName(*c.root(), Catalog::kFiles, &f2);
+    while (Entry* e = byName.next()) seen.push_back("n:" + e->name().display().get_str());
+    EXPECT_EQ(seen, (std::vector<std::string>{"f1", "f2", "d1", "d2", "8:f1", "8:d2", "8:f2", "n:f2"}));
+
+    seen.clear();
+    AnyIterator all(*c.root());
+    while (Entry* e = all.next()) {
+        seen.push_back(e->name().display().get_str());
+        if (e->name() == EntryName(u"f1")) c.del(e);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"d1", "f1", "d2", "f2"}));
+}
+
+TEST_F(Ornil1CatalogTest, DerivedEntryClassesKeepTheirFieldsEvenWhereTheClassIsUnknown) {
+    auto reg = MakeSpoolClass<CatalogTestStyleEntry>("class CatalogTestStyleEntry");
+    {
+        Catalog c(at("s.cat"), Catalog::kCreate);
+        auto* e = static_cast<CatalogTestStyleEntry*>(
+            c.create(u"12.000000", 0, defaultVersion(), &CatalogTestStyleEntry::Make));
+        ASSERT_NE(e, nullptr);
+        e->styleName = u"Осевая";
+        e->time = 0x1234;
+        e->date = 0x5678;
+        c.md(u"other");
+    }
+    reg.reset();
+    {
+        // Rewritten by a process that does not know the class.
+        Catalog c(at("s.cat"), Catalog::kReadWrite);
+        ASSERT_TRUE(c.good());
+        EXPECT_EQ(dynamic_cast<CatalogTestStyleEntry*>(c.find(u"12.000000")), nullptr);
+        c.del(u"other");
+    }
+    reg = MakeSpoolClass<CatalogTestStyleEntry>("class CatalogTestStyleEntry");
+    Catalog c(at("s.cat"), Catalog::kRead);
+    auto* e = dynamic_cast<CatalogTestStyleEntry*>(c.find(u"12.000000"));
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->styleName == string(u"Осевая"));
+    EXPECT_EQ(e->time, 0x1234);
+    EXPECT_EQ(e->date, 0x5678);
+    EXPECT_EQ(e->version(), defaultVersion());
+}
+
+namespace {
+
+// Counts the copy steps and lets the base catalog do the copying.
+class CatalogTestCounting : public Catalog {
+public:
+    using Catalog::Catalog;
+    int files = 0;
+    int dirs = 0;
+
+private:
+    MCError WorkCopyFileTo(FileEntry& e, Catalog& target, DirEntry& dir, bool move) override {
+        ++files;
+        return Catalog::WorkCopyFileTo(e, target, dir, move);
+    }
+    MCError WorkCopyDirTo(Catalog& target, DirEntry& source, DirEntry& parent, bool move) override {
+        ++dirs;
+        return Catalog::WorkCopyDirTo(target, source, parent, move);
+    }
+};
+
+} // namespace
+
+TEST_F(Ornil1CatalogTest, CopyToRunsTheStepsOncePerEntryAndReproducesTheTree) {
+    auto reg = MakeSpoolClass<CatalogTestStyleEntry>("class CatalogTestStyleEntry");
+    {
+        Catalog c(at("src.cat"), Catalog::kCreate, EntryName(u"lib"));
+        c.md(1, 4);
+        c.cd(1);
+        writeEntry(c, c.create(u"a", 0, 0x0B000001), pattern(70));
+        c.md(u"deep", 8);
+        c.cd(u"deep");
+        auto* s = static_cast<CatalogTestStyleEntry*>(c.create(u"s", 0, defaultVersion(), &CatalogTestStyleEntry::Make));
+        s->styleName = u"dash";
+        writeEntry(c, s, pattern(9000));
+        c.SetRoot();
+        writeEntry(c, c.create(u"top", 0, defaultVersion()), pattern(3));
+    }
+    CatalogTestCounting src(at("src.cat"), Catalog::kRead);
+    ASSERT_TRUE(src.good());
+    Catalog dst(at("dst.cat"), Catalog::kCreate, EntryName(u"lib"));
+    EXPECT_EQ(Catalog::CopyTo(*src.root(), *dst.root()), Catalog::mcOk);
+    EXPECT_EQ(src.files, 3);
+    EXPECT_EQ(src.dirs, 2);
+    ASSERT_TRUE(dst.closeCatalog());
+
+    Catalog copy(at("dst.cat"), Catalog::kRead);
+    EXPECT_EQ(listTree(copy), listTree(src));
+    copy.cd(1);
+    copy.cd(u"deep");
+    auto* s = dynamic_cast<CatalogTestStyleEntry*>(copy.find(u"s"));
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->styleName == string(u"dash"));
+    EXPECT_EQ(readEntry(copy, u"s"), pattern(9000));
+
+    Catalog self(at("dst.cat"), Catalog::kReadWrite);
+    self.cd(1);
+    EXPECT_EQ(Catalog::CopyTo(*self.root()->findDir(1), *self.current()), Catalog::mcIntoItself);
+    EXPECT_EQ(Catalog::CopyTo(*src.root(), *copy.root()), Catalog::mcNotWritable);
+}
+
+// Other programs read what the catalog writes, and the catalog reads what they write.
+TEST_F(Ornil1CatalogTest, OutsideReadersListTheContainer) {
+    {
+        Catalog c(at("o.cat"), Catalog::kCreate, EntryName(u"kind"));
+        c.md(u"Sections");
+        c.cd(u"Sections");
+        writeEntry(c, c.create(u"data", 0, defaultVersion()), pattern(10000));
+        writeEntry(c, c.create(7, 0, defaultVersion()), pattern(20));
+    }
+    const QString file = QString::fromStdU16String(at("o.cat").u16());
+    if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "no python3";
+    QProcess py;
+    py.start("/usr/bin/python3",
+             {"-c", "import olefile,sys\n"
+                    "o = olefile.OleFileIO(sys.argv[1])\n"
+                    "for e in o.listdir(streams=True, storages=True):\n"
+                    "    print('/'.join(e), o.get_size('/'.join(e)) if o.get_type('/'.join(e)) == 2 else 'dir')\n",
+              file});
+    ASSERT_TRUE(py.waitForFinished(30000));
+    const QString out = QString::fromUtf8(py.readAllStandardOutput());
+    if (out.isEmpty() && py.readAllStandardError().contains("No module named")) GTEST_SKIP() << "no olefile";
+    EXPECT_EQ(py.exitCode(), 0);
+    EXPECT_TRUE(out.contains("Sections/data 10000")) << out.toStdString();
+    EXPECT_TRUE(out.contains("Sections/7 20")) << out.toStdString();
+
+    if (!fs::exists("/usr/bin/gsf")) GTEST_SKIP() << "no gsf";
+    QProcess gsf;
+    gsf.start("/usr/bin/gsf", {"list", file});
+    ASSERT_TRUE(gsf.waitForFinished(30000));
+    EXPECT_EQ(gsf.exitCode(), 0) << gsf.readAllStandardError().toStdString();
+    EXPECT_TRUE(gsf.readAllStandardOutput().contains("Sections")) << "gsf walks the storages";
+
+    Catalog foreign(string(fs::path(SUITE_TEST_DATA_DIR "/tests/data/made-by-gsf.ole").u16string()), Catalog::kRead);
+    ASSERT_TRUE(foreign.good());
+    EXPECT_EQ(listTree(foreign), (std::vector<std::string>{"Bulk=5000 v" + std::to_string(defaultVersion()),
+                                                          "Readme=14 v" + std::to_string(defaultVersion())}));
+    Bytes bulk(5000);
+    for (std::size_t i = 0; i < bulk.size(); ++i) bulk[i] = std::uint8_t(i % 251);
+    EXPECT_EQ(readEntry(foreign, u"Bulk"), bulk);
+}
+
+namespace {
+
+Bytes sampleContainer() {
+    membuf buf;
+    {
+        Catalog c(buf, Catalog::kCreate, EntryName(u"sample"));
+        c.md(u"dir");
+        c.cd(u"dir");
+        writeEntry(c, c.create(u"small", 0, defaultVersion()), pattern(300));
+        writeEntry(c, c.create(u"big", 0, defaultVersion()), pattern(20000));
+    }
+    return buf.take();
+}
+
+std::uint32_t le32(const Bytes& b, std::size_t at) {
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t(b[at + 3]) << 24);
+}
+void setLe32(Bytes& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = std::uint8_t(v >> (8 * i));
+}
+
+bool opensAndWalks(Bytes b) {
+    membuf buf(std::move(b));
+    Catalog c(buf, Catalog::kRead);
+    if (!c.good()) return false;
+    std::vector<std::string> tree = listTree(c);
+    return !tree.empty();
+}
+
+} // namespace
+
+TEST_F(Ornil1CatalogTest, DamagedContainersOpenAsNotGood) {
+    const Bytes good = sampleContainer();
+    ASSERT_TRUE(opensAndWalks(good));
+    // Cut at the header, inside the allocation table, the directory and the last stream.
+    for (std::size_t cut : {std::size_t(0), std::size_t(100), std::size_t(600), std::size_t(1200), good.size() - 512}) {
+        Bytes b(good.begin(), good.begin() + long(cut));
+        EXPECT_FALSE(opensAndWalks(b)) << "cut at " << cut;
+    }
+    // The big stream takes the last sectors: chaining its last sector back to the one before makes
+    // a loop. The allocation table is the first sector after the header.
+    const std::uint32_t last = std::uint32_t((good.size() - 512) / 512 - 1);
+    Bytes loop = good;
+    ASSERT_EQ(le32(loop, 512 + 4 * last), 0xFFFFFFFEu);
+    setLe32(loop, 512 + 4 * last, last - 1);
+    EXPECT_FALSE(opensAndWalks(loop));
+
+    // A directory entry whose left sibling is itself.
+    Bytes cycle = good;
+    const std::uint32_t dirSector = le32(cycle, 48);
+    const std::size_t second = 512 + 512 * std::size_t(dirSector) + 128;
+    setLe32(cycle, second + 68, 1);
+    EXPECT_FALSE(opensAndWalks(cycle));
+
+    Bytes wrongSig = good;
+    wrongSig[0] = 0;
+    EXPECT_FALSE(opensAndWalks(wrongSig));
+}
+
+// A writer killed while saving leaves the file as it was: the save goes to a temporary file that
+// only a finished write renames over it.
+TEST_F(Ornil1CatalogTest, KilledWriterLeavesTheOldFileIntact) {
+    {
+        Catalog c(at("k.cat"), Catalog::kCreate);
+        writeEntry(c, c.create(u"old", 0, defaultVersion()), pattern(5000));
+    }
+    const Bytes before = fileBytes(pathOf("k.cat"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Catalog::SetSaveProgress([](std::uint64_t written) {
+            if (written > (1u << 20)) ::kill(::getpid(), SIGKILL);
+        });
+        Catalog c(at("k.cat"), Catalog::kReadWrite);
+        writeEntry(c, c.create(u"big", 0, defaultVersion()), pattern(8u << 20));
+        c.closeCatalog();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer was to die mid-write";
+    EXPECT_EQ(fileBytes(pathOf("k.cat")), before);
+    Catalog c(at("k.cat"), Catalog::kRead);
+    ASSERT_TRUE(c.good());
+    EXPECT_EQ(readEntry(c, u"old"), pattern(5000));
+    EXPECT_EQ(c.find(u"big"), nullptr);
+}
