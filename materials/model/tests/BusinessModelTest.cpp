@@ -6,13 +6,13 @@ using namespace materials;
 
 namespace {
 
-class BusinessModelTest : public ::testing::Test {
+class ModelBusinessClassesTest : public ::testing::Test {
 protected:
     std::unique_ptr<om::System> system = CreateBusinessSystem();
     template <class T> T* make() { return system->create<T>(); }
 };
 
-TEST_F(BusinessModelTest, DescriptionAndGeneratedCodeBelongTogether) {
+TEST_F(ModelBusinessClassesTest, DescriptionAndGeneratedCodeBelongTogether) {
     const auto types = BusinessTypeSystem();
     EXPECT_TRUE(types->errors().isEmpty()) << types->errors().join(u'\n').toStdString();
     EXPECT_EQ(types->checksum(), BusinessClassesCode().checksum);
@@ -47,7 +47,7 @@ TEST_F(BusinessModelTest, DescriptionAndGeneratedCodeBelongTogether) {
                                                  u"CodificationAttributeItem"_qs}));
 }
 
-TEST_F(BusinessModelTest, LinkObjectMembersFollowTheNamingRule) {
+TEST_F(ModelBusinessClassesTest, LinkObjectMembersFollowTheNamingRule) {
     // Named after the link class, or after the role and the link class when both ends belong to one class.
     int checked = 0;
     for (const auto& c : BusinessTypeSystem()->classes())
@@ -61,7 +61,7 @@ TEST_F(BusinessModelTest, LinkObjectMembersFollowTheNamingRule) {
     EXPECT_EQ(checked, 26);
 }
 
-TEST_F(BusinessModelTest, MaterialReachesItsLinkObjects) {
+TEST_F(ModelBusinessClassesTest, MaterialReachesItsLinkObjects) {
     auto* steel = make<TMaterial>();
     auto* iron = make<TMaterial>();
     auto* bronze = make<TMaterial>();
@@ -81,7 +81,7 @@ TEST_F(BusinessModelTest, MaterialReachesItsLinkObjects) {
     EXPECT_EQ(sortament->SortamentMaterial()[0]->material(), steel);
 }
 
-TEST_F(BusinessModelTest, AddAndInsertOfNothingLeaveAListUnchanged) {
+TEST_F(ModelBusinessClassesTest, AddAndInsertOfNothingLeaveAListUnchanged) {
     auto* composite = make<TComposite>();
     TCompositePartList parts = composite->parts();
     const int before = parts.Count();
@@ -93,7 +93,7 @@ TEST_F(BusinessModelTest, AddAndInsertOfNothingLeaveAListUnchanged) {
     EXPECT_EQ(added->composite(), composite);
 }
 
-TEST_F(BusinessModelTest, SingleLinkAcceptsSubclassesAndRefusesUnrelatedClasses) {
+TEST_F(ModelBusinessClassesTest, SingleLinkAcceptsSubclassesAndRefusesUnrelatedClasses) {
     auto* material = make<TMaterial>();
     auto* group = make<TMaterialGroup>();
     material->setPartOf(group);
@@ -109,7 +109,7 @@ TEST_F(BusinessModelTest, SingleLinkAcceptsSubclassesAndRefusesUnrelatedClasses)
     }
 }
 
-TEST_F(BusinessModelTest, RenamedAttributeInTheDescriptionAloneRefusesActivation) {
+TEST_F(ModelBusinessClassesTest, RenamedAttributeInTheDescriptionAloneRefusesActivation) {
     QString description = BusinessClassesDescription();
     description.replace(u"attr\tability\t"_qs, u"attr\tapplicability\t"_qs);
     auto types = BuildBusinessTypeSystem(description);
@@ -123,7 +123,7 @@ TEST_F(BusinessModelTest, RenamedAttributeInTheDescriptionAloneRefusesActivation
     }
 }
 
-TEST_F(BusinessModelTest, AccessorsReportMembersOutOfStepWithTheModel) {
+TEST_F(ModelBusinessClassesTest, AccessorsReportMembersOutOfStepWithTheModel) {
     // With the checksum check off, a moved or retyped member is caught by the generated accessor itself.
     QString description = BusinessClassesDescription();
     description.replace(u"attr\tcode\tString\tpersistent\t-\tlength=50,null\n"_qs, QString());
@@ -145,7 +145,7 @@ TEST_F(BusinessModelTest, AccessorsReportMembersOutOfStepWithTheModel) {
 }
 
 // Deleting an object deletes what it owns; each row names the owner and what must go with it.
-TEST_F(BusinessModelTest, DeletingAnOwnerDeletesWhatItOwns) {
+TEST_F(ModelBusinessClassesTest, DeletingAnOwnerDeletesWhatItOwns) {
     struct Row {
         const char* what;
         std::function<std::pair<om::Object*, std::vector<om::Object*>>(om::System&)> build;

@@ -12,7 +12,7 @@ struct TextOnlyContent : om::StringContent {
     void setAsString(const QString&) override {}
 };
 
-class PersistenceAdapterTest : public ::testing::Test {
+class ModelPersistenceAdapterTest : public ::testing::Test {
 protected:
     void SetUp() override { RegisterBusinessClassesPersistenceAdapters(registry); }
     const om::ClassInfo* cls(const char* name) const { return types->classInfo(QString::fromLatin1(name)); }
@@ -24,7 +24,7 @@ protected:
     std::shared_ptr<om::MemoryValueSpace> space = std::make_shared<om::MemoryValueSpace>();
 };
 
-TEST_F(PersistenceAdapterTest, EveryClassHasAnAdapterOverItsOwnStoredMembers) {
+TEST_F(ModelPersistenceAdapterTest, EveryClassHasAnAdapterOverItsOwnStoredMembers) {
     EXPECT_EQ(registry.count(), 103);
     int attributes = 0, singles = 0, multis = 0, strings = 0, integers = 0, booleans = 0, doubles = 0, blobs = 0;
     int withoutOwn = 0;
@@ -53,7 +53,7 @@ TEST_F(PersistenceAdapterTest, EveryClassHasAnAdapterOverItsOwnStoredMembers) {
     EXPECT_EQ(TMeasurementUnitPersistenceAdapter::IID(), cls("MeasurementUnit")->interfaceId);
 }
 
-TEST_F(PersistenceAdapterTest, AdapterAnswersForItsClassAndAncestorsOnly) {
+TEST_F(ModelPersistenceAdapterTest, AdapterAnswersForItsClassAndAncestorsOnly) {
     auto unit = adapterFor("MeasurementUnit", 1);
     QStringList answered;
     for (const auto& c : types->classes())
@@ -66,7 +66,7 @@ TEST_F(PersistenceAdapterTest, AdapterAnswersForItsClassAndAncestorsOnly) {
     EXPECT_TRUE(adapterFor("SupplierGroup", 2)->Supports(TSupplierGroupPersistenceAdapter::IID()));
 }
 
-TEST_F(PersistenceAdapterTest, BooleanTravelsAsIntegerAndValuesGoToTheContents) {
+TEST_F(ModelPersistenceAdapterTest, BooleanTravelsAsIntegerAndValuesGoToTheContents) {
     auto unit = om::queryInterface<IPersistentMeasurementUnit>(adapterFor("MeasurementUnit", 1));
     ASSERT_NE(unit, nullptr);
     unit->Set_isBasic(1);
@@ -78,7 +78,7 @@ TEST_F(PersistenceAdapterTest, BooleanTravelsAsIntegerAndValuesGoToTheContents) 
     EXPECT_EQ(unit->Get_partOfNativeClass()->name, u"MeasurementEntity");
 }
 
-TEST_F(PersistenceAdapterTest, SingleLinkReadsGiveNewAdaptersOfTheDeclaredClass) {
+TEST_F(ModelPersistenceAdapterTest, SingleLinkReadsGiveNewAdaptersOfTheDeclaredClass) {
     auto part = om::queryInterface<IPersistentCompositePart>(adapterFor("CompositePart", 1));
     EXPECT_EQ(part->Get_measurementUnit(), nullptr);  // empty link
     part->Get_M_measurementUnit()->setFromId(99);
@@ -106,7 +106,7 @@ TEST_F(PersistenceAdapterTest, SingleLinkReadsGiveNewAdaptersOfTheDeclaredClass)
     (void)proxy;
 }
 
-TEST_F(PersistenceAdapterTest, WrongContentInterfaceRaisesTheAdapterMessage) {
+TEST_F(ModelPersistenceAdapterTest, WrongContentInterfaceRaisesTheAdapterMessage) {
     auto contents = space->add(*cls("AbsCategoryObject"), 3);
     const int status = cls("AbsCategoryObject")->member(u"status")->index;
     const int description = cls("AbsCategoryObject")->member(u"description")->index;
@@ -128,7 +128,7 @@ TEST_F(PersistenceAdapterTest, WrongContentInterfaceRaisesTheAdapterMessage) {
     }
 }
 
-TEST_F(PersistenceAdapterTest, OutsideReaderFillsALiveObjectThroughItsAdapter) {
+TEST_F(ModelPersistenceAdapterTest, OutsideReaderFillsALiveObjectThroughItsAdapter) {
     auto system = CreateBusinessSystem();
     auto live = std::make_shared<om::LiveValueSpace>(*system);
     int reads = 0;
@@ -160,7 +160,7 @@ TEST_F(PersistenceAdapterTest, OutsideReaderFillsALiveObjectThroughItsAdapter) {
     EXPECT_EQ(mm->partOfNative(), entity);
 }
 
-TEST_F(PersistenceAdapterTest, ClassWithoutAdapterGetsTheBaseAdapter) {
+TEST_F(ModelPersistenceAdapterTest, ClassWithoutAdapterGetsTheBaseAdapter) {
     om::AdapterRegistry empty;
     auto contents = space->add(*cls("Material"), 5);
     auto adapter = empty.create(contents, cls("Material"), space);

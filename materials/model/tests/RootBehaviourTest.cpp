@@ -7,13 +7,13 @@ using namespace materials;
 
 namespace {
 
-class RootBehaviourTest : public ::testing::Test {
+class ModelRootBehaviourTest : public ::testing::Test {
 protected:
     std::unique_ptr<om::System> system = CreateBusinessSystem();
     template <class T> T* make() { return system->create<T>(); }
 };
 
-TEST_F(RootBehaviourTest, InvertTmpFlagClearsSharedBitsThenSetsThemAll) {
+TEST_F(ModelRootBehaviourTest, InvertTmpFlagClearsSharedBitsThenSetsThemAll) {
     auto* material = make<TMaterial>();
     material->setTmpOptions(1);
     EXPECT_TRUE(material->GetTmpFlag(3));
@@ -27,19 +27,19 @@ TEST_F(RootBehaviourTest, InvertTmpFlagClearsSharedBitsThenSetsThemAll) {
 }
 
 struct GroupTypeCase { qint32 options; qint32 groupType; };
-class GroupTypeTest : public ::testing::TestWithParam<GroupTypeCase> {};
+class ModelGroupTypeTest : public ::testing::TestWithParam<GroupTypeCase> {};
 
-TEST_P(GroupTypeTest, FirstSetKindBitWins) {
+TEST_P(ModelGroupTypeTest, FirstSetKindBitWins) {
     auto system = CreateBusinessSystem();
     auto* group = system->create<TGostGroup>();
     group->setOptions(GetParam().options);
     EXPECT_EQ(group->groupType(), GetParam().groupType);
 }
-INSTANTIATE_TEST_SUITE_P(Table, GroupTypeTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Table, ModelGroupTypeTest, ::testing::Values(
     GroupTypeCase{0x12, 2}, GroupTypeCase{0x13, 1}, GroupTypeCase{0x10, 16}, GroupTypeCase{0x8, 0},
     GroupTypeCase{0x0, 0}, GroupTypeCase{0x14, 4}));
 
-TEST_F(RootBehaviourTest, GroupTypeFollowsOptionsAndGivesTheLeafClass) {
+TEST_F(ModelRootBehaviourTest, GroupTypeFollowsOptionsAndGivesTheLeafClass) {
     auto* group = make<TGostGroup>();
     group->setOptions(0x2);
     EXPECT_EQ(group->leafClassID(), u"Gost_Sort");
@@ -50,7 +50,7 @@ TEST_F(RootBehaviourTest, GroupTypeFollowsOptionsAndGivesTheLeafClass) {
     EXPECT_TRUE(make<TSupplierGroup>()->leafClassID().isEmpty());
 }
 
-TEST_F(RootBehaviourTest, HiddenParameterIsCreatedOnceInTheHiddenArticle) {
+TEST_F(ModelRootBehaviourTest, HiddenParameterIsCreatedOnceInTheHiddenArticle) {
     auto* material = make<TMaterial>();
     EXPECT_EQ(material->GetHiddenParam(QStringLiteral("X"), QStringLiteral("1")), u"1");
     ASSERT_EQ(material->article().Count(), 1);
@@ -65,7 +65,7 @@ TEST_F(RootBehaviourTest, HiddenParameterIsCreatedOnceInTheHiddenArticle) {
     EXPECT_EQ(material->article().Count(), 1);
 }
 
-TEST_F(RootBehaviourTest, CreationDefaultsRunAncestorFirst) {
+TEST_F(ModelRootBehaviourTest, CreationDefaultsRunAncestorFirst) {
     auto* material = make<TMaterial>();
     EXPECT_EQ(material->options(), 0);
     EXPECT_TRUE(material->objectID().startsWith(u'V'));
@@ -78,7 +78,7 @@ TEST_F(RootBehaviourTest, CreationDefaultsRunAncestorFirst) {
     EXPECT_EQ(article->Lines(), QByteArray(" "));
 }
 
-TEST_F(RootBehaviourTest, DeletingAnObjectWithPropertiesDeletesItsValues) {
+TEST_F(ModelRootBehaviourTest, DeletingAnObjectWithPropertiesDeletesItsValues) {
     auto* material = make<TMaterial>();
     material->propValue().AddNew();
     material->propValue().AddNew();
@@ -87,14 +87,14 @@ TEST_F(RootBehaviourTest, DeletingAnObjectWithPropertiesDeletesItsValues) {
     EXPECT_EQ(system->objectCount(), before - 3);
 }
 
-TEST_F(RootBehaviourTest, CanRunInformForIdentifiedObjectsAndAFewOthers) {
+TEST_F(ModelRootBehaviourTest, CanRunInformForIdentifiedObjectsAndAFewOthers) {
     EXPECT_FALSE(make<TPropDefDomain>()->CanRunInform());
     EXPECT_TRUE(make<TPropValue>()->CanRunInform());
     EXPECT_TRUE(make<TMaterial>()->CanRunInform());
     EXPECT_FALSE(make<TArticle>()->CanRunInform());
 }
 
-TEST_F(RootBehaviourTest, CanPasteRefusesCyclesDuplicateNamesAndOtherDomains) {
+TEST_F(ModelRootBehaviourTest, CanPasteRefusesCyclesDuplicateNamesAndOtherDomains) {
     auto* top = make<TMaterialGroup>();
     auto* sub = make<TMaterialGroup>();
     sub->setPartOf(top);
@@ -122,7 +122,7 @@ TEST_F(RootBehaviourTest, CanPasteRefusesCyclesDuplicateNamesAndOtherDomains) {
     EXPECT_TRUE(groupB->CanPaste(def, 0));
 }
 
-TEST_F(RootBehaviourTest, DescriptionTextFollowsTheDescriptionAndPlacementsShowTheirDocument) {
+TEST_F(ModelRootBehaviourTest, DescriptionTextFollowsTheDescriptionAndPlacementsShowTheirDocument) {
     auto* gost = make<TGOST>();
     auto* placement = make<TGOST_Mat>();
     placement->setGost(gost);
@@ -138,7 +138,7 @@ TEST_F(RootBehaviourTest, DescriptionTextFollowsTheDescriptionAndPlacementsShowT
     EXPECT_TRUE(gost->descriptionAsString().isEmpty());
 }
 
-TEST_F(RootBehaviourTest, ImageIndexComesFromTheInstalledServiceAndFollowsFieldTypes) {
+TEST_F(ModelRootBehaviourTest, ImageIndexComesFromTheInstalledServiceAndFollowsFieldTypes) {
     Services().objectImageIndex = [](om::Object& o) {
         return o.isA(u"FieldDef") ? 100 + static_cast<TFieldDef*>(&o)->fieldType() : 12;
     };
@@ -151,7 +151,7 @@ TEST_F(RootBehaviourTest, ImageIndexComesFromTheInstalledServiceAndFollowsFieldT
     EXPECT_EQ(make<TMaterial>()->imageIndex(), -1);
 }
 
-TEST_F(RootBehaviourTest, TreeElementsAndLinkObjectsHandTheirChangesToTheChangeHook) {
+TEST_F(ModelRootBehaviourTest, TreeElementsAndLinkObjectsHandTheirChangesToTheChangeHook) {
     std::vector<QString> heard;
     Services().memberChangedHook = [&](om::Object& o, const om::MemberInfo& m) {
         heard.push_back(o.classInfo().name + u'.' + m.name);
@@ -167,7 +167,7 @@ TEST_F(RootBehaviourTest, TreeElementsAndLinkObjectsHandTheirChangesToTheChangeH
     EXPECT_EQ(heard, (std::vector<QString>{u"Material.code"_qs, u"PropDefEnumItem.itemValue"_qs}));
 }
 
-TEST_F(RootBehaviourTest, SetCodeTrimsAndOnlyMaterialsAndInstancesTakeIt) {
+TEST_F(ModelRootBehaviourTest, SetCodeTrimsAndOnlyMaterialsAndInstancesTakeIt) {
     auto* material = make<TMaterial>();
     material->SetCode(QStringLiteral("  12 "));
     EXPECT_EQ(material->code(), u"12");

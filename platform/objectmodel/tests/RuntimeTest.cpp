@@ -79,7 +79,7 @@ struct NameShout : ExpressionEvaluator {
     }
 };
 
-class RuntimeTest : public ::testing::Test {
+class OmRuntimeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_hookLog.clear();
@@ -96,7 +96,7 @@ protected:
     std::unique_ptr<System> system;
 };
 
-TEST_F(RuntimeTest, LookupByNameIgnoresCase) {
+TEST_F(OmRuntimeTest, LookupByNameIgnoresCase) {
     EXPECT_EQ(types->classInfo(u"item"), types->classInfo(u"ITEM"));
     Object* item = system->create(u"Item");
     item->set(u"NAME", QStringLiteral("bolt"));
@@ -110,7 +110,7 @@ TEST_F(RuntimeTest, LookupByNameIgnoresCase) {
     }
 }
 
-TEST_F(RuntimeTest, MembersAreNumberedInheritedFirstWithLinkObjectsAfterTheirRole) {
+TEST_F(OmRuntimeTest, MembersAreNumberedInheritedFirstWithLinkObjectsAfterTheirRole) {
     const ClassInfo* item = types->classInfo(u"Item");
     QStringList names;
     for (const MemberInfo* m : item->members) names << m->name;
@@ -118,7 +118,7 @@ TEST_F(RuntimeTest, MembersAreNumberedInheritedFirstWithLinkObjectsAfterTheirRol
     EXPECT_EQ(types->classInfo(u"Like")->member(u"likes")->otherEnd, item->member(u"likedByLike"));
 }
 
-TEST_F(RuntimeTest, NewObjectsGetInitialValuesAndRunCreationDefaultsAncestorFirst) {
+TEST_F(OmRuntimeTest, NewObjectsGetInitialValuesAndRunCreationDefaultsAncestorFirst) {
     Object* group = system->create(u"Group");
     EXPECT_EQ(group->get(u"options").toInt(), 0);
     EXPECT_TRUE(group->get(u"name").toString().isEmpty());
@@ -126,7 +126,7 @@ TEST_F(RuntimeTest, NewObjectsGetInitialValuesAndRunCreationDefaultsAncestorFirs
     EXPECT_EQ(g_hookLog, (std::vector<QString>{u"create Group"_qs, u"group defaults"_qs, u"create Item"_qs}));
 }
 
-TEST_F(RuntimeTest, SingleLinkAndListStayConsistentAtBothEnds) {
+TEST_F(OmRuntimeTest, SingleLinkAndListStayConsistentAtBothEnds) {
     Object* g1 = system->create(u"Group");
     Object* g2 = system->create(u"Group");
     Object* a = system->create(u"Item");
@@ -146,7 +146,7 @@ TEST_F(RuntimeTest, SingleLinkAndListStayConsistentAtBothEnds) {
     EXPECT_EQ(snapshot.items(), (std::vector<Object*>{a, b}));
 }
 
-TEST_F(RuntimeTest, AddAndInsertOfNullLeaveTheListUnchanged) {
+TEST_F(OmRuntimeTest, AddAndInsertOfNullLeaveTheListUnchanged) {
     Object* g = system->create(u"Group");
     Object* a = system->create(u"Item");
     ObjectList& parts = g->list(u"parts");
@@ -158,7 +158,7 @@ TEST_F(RuntimeTest, AddAndInsertOfNullLeaveTheListUnchanged) {
     EXPECT_EQ(parts.indexOf(nullptr), -1);
 }
 
-TEST_F(RuntimeTest, AddNewReturnsAnObjectAlreadyLast) {
+TEST_F(OmRuntimeTest, AddNewReturnsAnObjectAlreadyLast) {
     Object* g = system->create(u"Group");
     g->list(u"parts").add(system->create(u"Item"));
     Object* created = g->list(u"parts").addNew();
@@ -166,7 +166,7 @@ TEST_F(RuntimeTest, AddNewReturnsAnObjectAlreadyLast) {
     EXPECT_EQ(g->list(u"parts").indexOf(created), 1);
 }
 
-TEST_F(RuntimeTest, AddNewDiscardsTheNewObjectWhenAppendingFails) {
+TEST_F(OmRuntimeTest, AddNewDiscardsTheNewObjectWhenAppendingFails) {
     Object* g = system->create(u"Group");
     system->markSaved(g, 3);
     g->deleteObject();  // stored, so it stays until its deletion is saved
@@ -175,7 +175,7 @@ TEST_F(RuntimeTest, AddNewDiscardsTheNewObjectWhenAppendingFails) {
     EXPECT_EQ(system->objectCount(), before);
 }
 
-TEST_F(RuntimeTest, LinkObjectsStandAtThePositionOfTheirLink) {
+TEST_F(OmRuntimeTest, LinkObjectsStandAtThePositionOfTheirLink) {
     Object* a = system->create(u"Item");
     Object* b = system->create(u"Item");
     Object* c = system->create(u"Item");
@@ -198,7 +198,7 @@ TEST_F(RuntimeTest, LinkObjectsStandAtThePositionOfTheirLink) {
     EXPECT_TRUE(b->list(u"likedByLike").isEmpty());
 }
 
-TEST_F(RuntimeTest, DeletingRunsHooksCascadesAndUnlinks) {
+TEST_F(OmRuntimeTest, DeletingRunsHooksCascadesAndUnlinks) {
     Object* g = system->create(u"Group");
     g->set(u"name", QStringLiteral("g"));
     Object* a = system->create(u"Item");
@@ -216,7 +216,7 @@ TEST_F(RuntimeTest, DeletingRunsHooksCascadesAndUnlinks) {
     EXPECT_TRUE(other->list(u"likesLike").isEmpty());
 }
 
-TEST_F(RuntimeTest, CodeDerivedMemberIsRecomputedOnlyAfterWhatItReadsChanges) {
+TEST_F(OmRuntimeTest, CodeDerivedMemberIsRecomputedOnlyAfterWhatItReadsChanges) {
     auto* item = static_cast<TestRoot*>(system->create(u"Item"));
     item->set(u"name", QStringLiteral("nut"));
     EXPECT_EQ(item->get(u"upperName").toString(), u"NUT");
@@ -230,7 +230,7 @@ TEST_F(RuntimeTest, CodeDerivedMemberIsRecomputedOnlyAfterWhatItReadsChanges) {
     EXPECT_EQ(item->derivations, 2);
 }
 
-TEST_F(RuntimeTest, ExpressionMembersUseTheInstalledInterpreterAndFollowTheirSources) {
+TEST_F(OmRuntimeTest, ExpressionMembersUseTheInstalledInterpreterAndFollowTheirSources) {
     Object* item = system->create(u"Item");
     EXPECT_THROW(item->get(u"shout"), Error);
     NameShout shout;
@@ -243,7 +243,7 @@ TEST_F(RuntimeTest, ExpressionMembersUseTheInstalledInterpreterAndFollowTheirSou
     EXPECT_EQ(shout.evaluations, 2);
 }
 
-TEST_F(RuntimeTest, AssignedValueMemberHoldsWhatWasAssignedInMemoryOnly) {
+TEST_F(OmRuntimeTest, AssignedValueMemberHoldsWhatWasAssignedInMemoryOnly) {
     Object* item = system->create(u"Item");
     system->markSaved(item, 7);
     EXPECT_TRUE(item->get(u"note").toString().isEmpty());
@@ -253,7 +253,7 @@ TEST_F(RuntimeTest, AssignedValueMemberHoldsWhatWasAssignedInMemoryOnly) {
     EXPECT_THROW(item->set(u"upperName", QStringLiteral("x")), Error);
 }
 
-TEST_F(RuntimeTest, OptionBitViewReadsAndWritesOneBit) {
+TEST_F(OmRuntimeTest, OptionBitViewReadsAndWritesOneBit) {
     types->defineOptionBit(u"Root", u"flagA", u"options", 0x4);
     Object* item = system->create(u"Item");
     item->set(u"options", 0x3);
@@ -266,7 +266,7 @@ TEST_F(RuntimeTest, OptionBitViewReadsAndWritesOneBit) {
     EXPECT_EQ(item->get(u"options").toInt(), 0);
 }
 
-TEST_F(RuntimeTest, SubscriberHearsTheNextChange) {
+TEST_F(OmRuntimeTest, SubscriberHearsTheNextChange) {
     struct Counter : Subscriber {
         int heard = 0;
         void receive(Object&, const MemberInfo&) override { ++heard; }
@@ -278,7 +278,7 @@ TEST_F(RuntimeTest, SubscriberHearsTheNextChange) {
     EXPECT_EQ(counter.heard, 1);
 }
 
-TEST_F(RuntimeTest, DirtyTrackingFollowsPersistenceStates) {
+TEST_F(OmRuntimeTest, DirtyTrackingFollowsPersistenceStates) {
     Object* item = system->create(u"Item");
     Object* note = system->create(u"Note");
     EXPECT_EQ(note->persistenceState(), PersistenceState::Transient);
@@ -308,7 +308,7 @@ TEST_F(RuntimeTest, DirtyTrackingFollowsPersistenceStates) {
     system.reset();
 }
 
-TEST_F(RuntimeTest, LoadedMembersAreFetchedOnFirstRead) {
+TEST_F(OmRuntimeTest, LoadedMembersAreFetchedOnFirstRead) {
     struct Fetcher : PersistenceController {
         System* system = nullptr;
         int fetched = 0;
@@ -327,7 +327,7 @@ TEST_F(RuntimeTest, LoadedMembersAreFetchedOnFirstRead) {
     EXPECT_EQ(system->dirtyCount(), 0);
 }
 
-TEST_F(RuntimeTest, OutsideMembersAreReadThroughTheClassReader) {
+TEST_F(OmRuntimeTest, OutsideMembersAreReadThroughTheClassReader) {
     int reads = 0;
     system->setOutsideReader(*types->classInfo(u"Root"), [&](Object& o, const MemberInfo& m) {
         ++reads;
@@ -339,13 +339,13 @@ TEST_F(RuntimeTest, OutsideMembersAreReadThroughTheClassReader) {
     EXPECT_EQ(reads, 1);
 }
 
-TEST_F(RuntimeTest, AbstractClassesAndWrongTargetsAreRefused) {
+TEST_F(OmRuntimeTest, AbstractClassesAndWrongTargetsAreRefused) {
     Object* note = system->create(u"Note");
     Object* item = system->create(u"Item");
     EXPECT_THROW(item->set(u"partOf", note), Error);
 }
 
-TEST(TypeSystemTest, ChangedDescriptionRefusesActivationWithTheChecksumMessage) {
+TEST(OmTypeSystemTest, ChangedDescriptionRefusesActivationWithTheChecksumMessage) {
     GeneratedCode code;
     code.checksum = TypeSystem::descriptionChecksum(QString::fromUtf8(kShopModel));
     QString renamed = QString::fromUtf8(kShopModel).replace(u"attr\tprice"_qs, u"attr\tcost"_qs);
@@ -367,7 +367,7 @@ TEST(TypeSystemTest, ChangedDescriptionRefusesActivationWithTheChecksumMessage) 
 
 namespace {
 
-TEST_F(RuntimeTest, LongListsKeepOrderAndPositionsWhileLinksComeAndGo) {
+TEST_F(OmRuntimeTest, LongListsKeepOrderAndPositionsWhileLinksComeAndGo) {
     struct Removals : SystemObserver {
         std::vector<int> indexes;
         void linkRemoved(Object&, const MemberInfo& m, Object*, int index) override {
