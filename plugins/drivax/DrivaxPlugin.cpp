@@ -75,7 +75,7 @@ int runDrivaxDialogue(DriveState& state, void* parentWindow, char* dataPath, std
 void StartUpDrivax(DriveState& state, const QString& moduleFolder) {
     state.UserFolder = GetUserProfileDir(QString(), QStringLiteral("KESTRUM"));
     state.ModuleFolder = moduleFolder;
-    LoadDictionary(moduleFolder + QStringLiteral("KestrumPlus.Dic"));
+    LoadDictionary(moduleFolder + QStringLiteral("KestrumPlus.Dic"), DictionaryReading::LineList);
     state.MessageCaption = TranslateText(QStringLiteral("ВАНТРЕЛ-MURTEX 5"));
     state.BeltTypeNames = {TranslateText(QStringLiteral("кордтканевой")), TranslateText(QStringLiteral("кордшнуровой"))};
 }
@@ -84,19 +84,6 @@ void ShutDownDrivax(DriveState& state) {
     ClearDictionary();
     state.VariantSection.clear();
     state.VariantDiameter.clear();
-}
-
-bool CopyPathToBuffer(const QString& path, char* buffer, std::size_t bufferSize) {
-    if (buffer == nullptr || bufferSize == 0) {
-        return false;
-    }
-    const QByteArray bytes = path.toUtf8();
-    if (std::size_t(bytes.size()) + 1 > bufferSize) {
-        buffer[0] = '\0';
-        return false;
-    }
-    std::memcpy(buffer, bytes.constData(), std::size_t(bytes.size()) + 1);
-    return true;
 }
 
 int RunDrivaxCalc(DriveState& state, void* parentWindow, char* dataPath, std::size_t bufferSize,

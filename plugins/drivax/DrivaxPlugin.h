@@ -18,10 +18,6 @@ void StartUpDrivax(DriveState& state, const QString& moduleFolder);
 // Library unload.
 void ShutDownDrivax(DriveState& state);
 
-// Copies `path` with its terminating zero into the caller's buffer; false (and an empty text when
-// there is room for one) when it does not fit.
-bool CopyPathToBuffer(const QString& path, char* buffer, std::size_t bufferSize);
-
 // One call of the export (see DrivaxAbi.h). `shown` is called with the main window before it is shown
 // modally (the tests drive the dialogue from there). Never throws.
 int RunDrivaxCalc(DriveState& state, void* parentWindow, char* dataPath, std::size_t bufferSize,
