@@ -58,6 +58,34 @@ ObjectRef CoatingExByKey(Interpreter& ocl, const QString& key, const LookupServi
 
 }  // namespace
 
+ObjectRef GetObjectByBoldId(ObjectModel& model, qint64 id) { return model.objectByDatabaseId(id); }
+
+ObjectRef FindOrCreateExtApp(Interpreter& ocl, const QString& objectId, const QString& name) {
+    ObjectModel& model = ocl.model();
+    const ClassRef cls = model.findClass(QStringLiteral("ExtApp"));
+    if (!cls) throw Error(QStringLiteral("The model has no class ExtApp"), QString(), 0);
+    const Variables vars{{QStringLiteral("varClass"), Value(cls)}, {QStringLiteral("varId"), Value(objectId)}};
+    ObjectRef app = FirstObject(ocl.evaluate(QStringLiteral("varClass.allInstances->select(objectID=varId)->first"), {}, vars));
+    if (!app) {
+        app = model.createObject(cls);
+        model.writeMember(app, model.findMember(cls, QStringLiteral("objectID")), Value(objectId));
+        model.writeMember(app, model.findMember(cls, QStringLiteral("name")), Value(name));
+    }
+    if (const MemberRef assembly = model.findMember(cls, QStringLiteral("assembly"))) {
+        std::vector<ObjectRef> fetched;
+        model.readMultiLink(app, assembly, fetched);
+    }
+    return app;
+}
+
+ObjectRef GetCoatingExtApp(Interpreter& ocl) {
+    return FindOrCreateExtApp(ocl, QString::fromUtf16(kCoatingExtAppId), QStringLiteral("extAppCoating"));
+}
+
+ObjectRef GetGluingExtApp(Interpreter& ocl) {
+    return FindOrCreateExtApp(ocl, QString::fromUtf16(kGluingExtAppId), QStringLiteral("extAppGluing"));
+}
+
 ClassRef GetObjectClass(const ObjectModel& model, const QString& expressionName) {
     try {
         return model.findClass(expressionName);

@@ -27,6 +27,16 @@ ClassRef GetObjectClass(const ObjectModel& model, const QString& expressionName)
 // The object's model class name, at most 255 characters.
 QString GetModelClassName(const ObjectModel& model, ObjectRef object);
 
+// The model object with that database id; none when there is no such object.
+ObjectRef GetObjectByBoldId(ObjectModel& model, qint64 id);
+
+// The ExtApp whose objectID is objectId; when there is none, a new ExtApp with that objectID and name (an
+// existing one keeps its name). Its assembly list is read before it is returned.
+ObjectRef FindOrCreateExtApp(Interpreter& interpreter, const QString& objectId, const QString& name);
+// The ExtApps of the coatings and the gluing modules.
+ObjectRef GetCoatingExtApp(Interpreter& interpreter);
+ObjectRef GetGluingExtApp(Interpreter& interpreter);
+
 // The object a text key names, or none:
 // - "M<number>": the live object with that identity number (addrAsInteger), whatever the class name;
 // - "P<number>": the object with that database id, whatever the class name;

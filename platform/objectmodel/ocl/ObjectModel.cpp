@@ -1,5 +1,7 @@
 #include "platform/objectmodel/ocl/ObjectModel.h"
 
+#include <stdexcept>
+
 namespace om::ocl {
 
 bool ObjectModel::isKindOf(ClassRef cls, ClassRef ancestor) const {
@@ -16,6 +18,16 @@ void ObjectModel::findByAttribute(ClassRef cls, const QString& attribute, const 
         MemberRef m = findMember(classOf(o), attribute);
         if (m.kind == MemberKind::Attribute && readAttribute(o, m) == value) out.push_back(o);
     }
+}
+
+ObjectRef ObjectModel::createObject(ClassRef cls) {
+    throw std::runtime_error(QStringLiteral("Objects of class %1 cannot be created here").arg(className(cls)).toStdString());
+}
+
+void ObjectModel::writeMember(ObjectRef object, MemberRef member, const Value&) {
+    throw std::runtime_error(QStringLiteral("%1.%2 cannot be assigned here")
+                                 .arg(className(classOf(object)), memberName(member))
+                                 .toStdString());
 }
 
 QString ObjectModel::objectText(ObjectRef object, int) const { return objectIdText(object); }

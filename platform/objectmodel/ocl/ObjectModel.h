@@ -75,6 +75,11 @@ public:
     // The text of an object where an expression needs one (asString, asCommaList).
     virtual QString objectText(ObjectRef object, int representation) const;
 
+    // Creating objects and assigning attributes and single links, for the lookups that create what they do
+    // not find. The defaults raise: a read-only model creates nothing.
+    virtual ObjectRef createObject(ClassRef cls);
+    virtual void writeMember(ObjectRef object, MemberRef member, const Value& value);
+
     // Change notification, for derived values that subscribe to what they read. A model that offers none
     // returns 0 and its derived values are recomputed on every read. A listener may unsubscribe itself or
     // others while it is called: the model calls copies of the listeners it holds.

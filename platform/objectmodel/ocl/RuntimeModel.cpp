@@ -139,6 +139,13 @@ ObjectRef RuntimeModel::objectByIdentity(qint64 number) const {
 
 ObjectRef RuntimeModel::objectByDatabaseId(qint64 id) { return ref(system_.objectByDbId(id)); }
 
+ObjectRef RuntimeModel::createObject(ClassRef cls) { return ref(system_.create(*classInfo(cls))); }
+
+void RuntimeModel::writeMember(ObjectRef o, MemberRef member, const Value& v) {
+    const om::MemberInfo& m = *memberInfo(member);
+    object(o)->set(m.index, toRuntime(v, m));
+}
+
 quint64 RuntimeModel::subscribeMember(ObjectRef o, MemberRef member, Listener listener) {
     const quint64 id = nextSubscription_++;
     auto sub = std::make_unique<OneShot>(std::move(listener));

@@ -50,6 +50,8 @@ public:
     qint64 identityNumber(ObjectRef object) const override;
     ObjectRef objectByIdentity(qint64 number) const override;
     ObjectRef objectByDatabaseId(qint64 id) override;
+    ObjectRef createObject(ClassRef cls) override;
+    void writeMember(ObjectRef object, MemberRef member, const Value& value) override;
     quint64 subscribeMember(ObjectRef object, MemberRef member, Listener listener) override;
     quint64 subscribeExtent(ClassRef cls, Listener listener) override;
     void unsubscribe(quint64 id) override;

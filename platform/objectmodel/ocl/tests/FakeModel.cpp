@@ -198,6 +198,14 @@ ObjectRef FakeModel::objectByDatabaseId(qint64 id) {
     return {};
 }
 
+ObjectRef FakeModel::createObject(ClassRef cls) { return ref(create(className(cls))); }
+
+void FakeModel::writeMember(ObjectRef object, MemberRef member, const Value& value) {
+    const Member* m = static_cast<const Member*>(member.p);
+    if (m->kind == MemberKind::Attribute) set(*obj(object), m->name, value);
+    else setLink(*obj(object), m->name, obj(value.toObject()));
+}
+
 quint64 FakeModel::subscribeMember(ObjectRef object, MemberRef member, Listener listener) {
     const quint64 id = nextSubscription_++;
     subscriptions_[id] = Subscription{object.p, member.p, std::move(listener)};

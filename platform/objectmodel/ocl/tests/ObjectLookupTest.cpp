@@ -139,6 +139,21 @@ TEST_F(OclLookupFixture, CoatingAssignmentsByTheirCompositeKey) {
     EXPECT_EQ(find("CoatingEx", Vid(1) + Vid(3) + QStringLiteral("x"), s), m.ref(plain));
 }
 
+TEST_F(OclLookupFixture, ExtAppsAreFoundOrCreatedOnce) {
+    m.addMember("ExtApp", "name", MemberKind::Attribute);
+    const ObjectRef coating = GetCoatingExtApp(m.ocl());
+    ASSERT_TRUE(coating);
+    EXPECT_EQ(m.ocl().evaluate("objectID", Value(coating)).toText(), QString::fromUtf16(kCoatingExtAppId));
+    EXPECT_EQ(m.ocl().evaluate("name", Value(coating)).toText(), QStringLiteral("extAppCoating"));
+    EXPECT_EQ(FindOrCreateExtApp(m.ocl(), QString::fromUtf16(kCoatingExtAppId), "other name"), coating);
+    EXPECT_EQ(m.ocl().evaluate("name", Value(coating)).toText(), QStringLiteral("extAppCoating"));
+    const ObjectRef gluing = GetGluingExtApp(m.ocl());
+    EXPECT_NE(gluing, coating);
+    EXPECT_EQ(m.ocl().evaluate("ExtApp.allInstances->size", Value()), Value(2));
+    EXPECT_EQ(GetObjectByBoldId(m, 12), m.ref(*steel));
+    EXPECT_FALSE(GetObjectByBoldId(m, 99));
+}
+
 TEST_F(OclLookupFixture, ClassNamesAndObjectClassNames) {
     EXPECT_TRUE(GetObjectClass(m, "material"));
     EXPECT_FALSE(GetObjectClass(m, "Nothing"));

@@ -170,6 +170,9 @@ TEST_F(OclRuntimeFixture, NewObjectsStatesAndLookups) {
     EXPECT_EQ(eval("innerBoldID", stored), Value(12));
     EXPECT_THROW(FindObjectByKey(ocl->interpreter(), "Material", "Mx"), Error);
     EXPECT_FALSE(FindObjectByKey(ocl->interpreter(), "Material", "V0000000000000000000000000000004'"));
+    const ObjectRef app = GetCoatingExtApp(ocl->interpreter());
+    EXPECT_EQ(RuntimeModel::object(app)->get(u"name").toString(), QStringLiteral("extAppCoating"));
+    EXPECT_EQ(GetCoatingExtApp(ocl->interpreter()), app);
 }
 
 TEST_F(OclRuntimeFixture, EvaluationErrorsReachRuntimeCallersAsRuntimeErrors) {
