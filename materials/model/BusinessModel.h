@@ -1,6 +1,14 @@
 #pragma once
 // The business model "BusinessClasses": its type system built from the description the classes were generated
 // from, and the object systems over it.
+//
+// The build generates from BusinessClasses.model, into the build tree:
+//   materials/model/BusinessClasses.h                    T<Class> and T<Class>List for the 103 classes
+//   materials/model/BusinessClassesPersistenceAdapters.h  T<Class>PersistenceAdapter (= IPersistent<Class>)
+// Hand-written behaviour of a class: "<Class>.inc" in this folder declares the overrides and methods (it is included
+// in the generated class body), a .cpp here defines them. Code-derived members override DeriveMember (and
+// ReverseDeriveMember for settable ones), answer for their own members and hand the rest to the ancestor; creation
+// defaults and delete preparation override CompleteCreate / PrepareDelete and call the ancestor's first.
 
 #include "materials/model/BusinessClasses.h"
 
