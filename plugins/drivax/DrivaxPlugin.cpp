@@ -88,6 +88,16 @@ void ShutDownDrivax(DriveState& state) {
 
 int RunDrivaxCalc(DriveState& state, void* parentWindow, char* dataPath, std::size_t bufferSize,
                   const std::function<void(MainWindow&)>& shown) noexcept {
+    // Every window shares the one state, so a second call while a dialogue runs is refused.
+    static bool running = false;
+    if (running) {
+        return 0;
+    }
+    running = true;
+    struct RunningFlag {
+        bool& flag;
+        ~RunningFlag() { flag = false; }
+    } runningFlag{running};
     return GuardedExport(state.MessageCaption.isEmpty() ? QStringLiteral("Drivax") : state.MessageCaption,
                          [&] { return runDrivaxDialogue(state, parentWindow, dataPath, bufferSize, shown); });
 }

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -209,6 +210,18 @@ TEST_F(DrivaxDialogueTest, ClosedWithoutFinishingLeavesBufferAndFileAlone) {
     EXPECT_EQ(f.readAll(), original);
 }
 
+TEST_F(DrivaxDialogueTest, SecondCallWhileADialogueRunsIsRefused) {
+    int inner = -2;
+    script_.Add([](QWidget* w) { return isWindow(w, "MainForm"); }, [this, &inner](QWidget* w) {
+        char other[64] = "";
+        inner = RunDrivaxCalc(state_, nullptr, other, sizeof other);
+        post(w, [w] { w->close(); });
+    });
+    char buffer[64] = "";
+    EXPECT_EQ(run(buffer, sizeof buffer), 0);
+    EXPECT_EQ(inner, 0);
+}
+
 TEST_F(DrivaxDialogueTest, CheckRoadEndsWhenTheUserLeavesTheCheckWindow) {
     script_.Add([](QWidget* w) { return isWindow(w, "MainForm"); }, [](QWidget* w) {
         auto* main = static_cast<MainWindow*>(w);
@@ -238,6 +251,47 @@ TEST_F(DrivaxDialogueTest, CheckRoadEndsWhenTheUserLeavesTheCheckWindow) {
     EXPECT_EQ(run(buffer, sizeof buffer), 1);
     EXPECT_TRUE(script_.Done());
     QFile::remove(QString::fromUtf8(buffer));
+}
+
+// The real library with the tables built beside it, called as a host calls it.
+TEST(DrivaxLibraryTest, ShippedLibraryFinishesADesignThroughItsEntryPoint) {
+    testing::TestApplication();
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    void* library = ::dlopen(DRIVAX_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << ::dlerror();
+    auto calc = reinterpret_cast<DrivaxCalcFunction>(::dlsym(library, "KestrumRun_DrivaxCalc"));
+    ASSERT_NE(calc, nullptr);
+    DialogueScript script;
+    script.Add([](QWidget* w) { return isWindow(w, "MainForm"); }, [](QWidget* w) {
+        saveScreenshot(w, QStringLiteral("drivax-library-main-window.png"));
+        auto* design = w->findChild<QPushButton*>(QStringLiteral("btnStrCalc"));
+        post(w, [design] { design->click(); });
+    });
+    script.Add([](QWidget* w) { return isWindow(w, "FormProj"); }, [](QWidget* w) {
+        const std::pair<const char*, const char*> inputs[] = {
+            {"edtU", "2"}, {"edtAw", "500"}, {"edtNkvt", "3"}, {"edtN1", "1440"}, {"edtKf", "1.2"}};
+        for (const auto& [name, text] : inputs) {
+            w->findChild<QLineEdit*>(QString::fromLatin1(name))->setText(QString::fromLatin1(text));
+        }
+        QAction* calcAction = w->findChild<QAction*>(QStringLiteral("siCalc"));
+        post(w, [calcAction] { calcAction->trigger(); });
+    });
+    script.Add([](QWidget* w) { return isWindow(w, "FormResProjCalc"); }, [](QWidget* w) {
+        saveScreenshot(w, QStringLiteral("drivax-library-results-grid.png"));
+        w->findChild<QAction*>(QStringLiteral("siCalcOk"))->trigger();
+    });
+    QTimer::singleShot(0, [&script] { script.Start(); });
+    char buffer[4096] = "";
+    EXPECT_EQ(calc(nullptr, buffer, sizeof buffer), 1);
+    EXPECT_TRUE(script.Done());
+    QFile result(QString::fromUtf8(buffer));
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly)) << buffer;
+    const QByteArray text = result.readAll();
+    EXPECT_TRUE(text.startsWith("[CalcData]\nNameBelt=")) << text.constData();
+    EXPECT_TRUE(text.contains("\n[IniData]\nA_=500.00000000\n"));
+    result.remove();
+    ::dlclose(library);
 }
 
 TEST(DrivaxLibraryTest, OnlyTheEntryPointIsVisible) {
