@@ -77,6 +77,7 @@ public:
     virtual void objectCreated(Object&) {}
     virtual void objectDeleting(Object&) {}  // before its hooks run and its links are removed
     virtual void objectDeleted(Object&) {}   // links removed; freed right after when it was never stored
+    virtual void objectRestored(Object&) {}  // a deleted object brought back (System::restoreObject)
     // An attribute or single link of `object` changed; `oldValue` is what it held before.
     virtual void memberChanged(Object&, const MemberInfo&, const Value& /*oldValue*/) {}
     virtual void linkInserted(Object&, const MemberInfo&, Object* /*target*/, int /*index*/) {}

@@ -17,6 +17,7 @@ System::~System() {
     // Deleted objects awaiting their save are in no extent; they go first, while the dirty list can still be read.
     for (Object* o : m_dirty)
         if (o->isDeleted()) delete o;
+    for (Object* o : m_retained) delete o;
     for (auto& extent : m_extents)
         for (Object* o : extent) delete o;
 }
@@ -132,10 +133,31 @@ void System::deleteObject(Object* o) {
     for (SystemObserver* obs : m_observers) obs->objectDeleted(*o);
     if (o->isNew() || !o->m_class->persistent) {
         removeDirty(o);
-        free(o);
+        if (m_retainDeleted) m_retained.push_back(o);
+        else free(o);
     } else {
         addDirty(o);
     }
+}
+
+void System::restoreObject(Object* o) {
+    if (!o || !o->isDeleted()) return;
+    auto kept = std::find(m_retained.begin(), m_retained.end(), o);
+    if (kept != m_retained.end()) m_retained.erase(kept);
+    auto& extent = m_extents[size_t(o->m_class->index)];
+    o->m_extentPos = int(extent.size());
+    extent.push_back(o);
+    o->m_deleting = false;
+    o->m_state = !o->m_class->persistent ? PersistenceState::Transient : PersistenceState::Modified;
+    if (o->m_class->persistent) addDirty(o);
+    notifyExtent(o->m_class);
+    for (SystemObserver* obs : m_observers) obs->objectRestored(*o);
+}
+
+void System::purgeDeleted() {
+    std::vector<Object*> kept = std::move(m_retained);
+    m_retained.clear();
+    for (Object* o : kept) free(o);
 }
 
 void System::free(Object* o) {

@@ -44,6 +44,13 @@ public:
     // Deleted and dirty, until the persistence calls markSaved.
     void deleteObject(Object* object);
 
+    // Undo support: while retaining, deleted objects that were never stored are kept (Deleted, in no extent) instead
+    // of freed, so that restoreObject can bring one back with its attribute values; its links come back through
+    // addLink as the undo replays them. purgeDeleted frees what is kept.
+    void setRetainDeleted(bool retain) { m_retainDeleted = retain; }
+    void restoreObject(Object* object);
+    void purgeDeleted();
+
     // Objects of a class and its subclasses (deleted ones excluded), in no particular order.
     std::vector<Object*> allInstances(const ClassInfo& cls) const;
     int objectCount() const;
@@ -114,6 +121,8 @@ private:
     std::vector<std::vector<Object*>> m_extents;  // by class index
     mutable std::vector<std::vector<Entry>> m_extentSubscribers;
     std::vector<Object*> m_dirty;  // in the order they became dirty, until one leaves
+    std::vector<Object*> m_retained;  // deleted, never stored, kept for restoreObject
+    bool m_retainDeleted = false;
     std::unordered_map<qint64, Object*> m_byDbId;
     std::vector<SystemObserver*> m_observers;
     std::unordered_map<const ClassInfo*, OutsideReader> m_outsideReaders;

@@ -398,3 +398,28 @@ TEST_F(OmRuntimeTest, LongListsKeepOrderAndPositionsWhileLinksComeAndGo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OmRuntimeTest, RetainedDeletedObjectComesBackWithItsValues) {
+    system->setRetainDeleted(true);
+    Object* g = system->create(u"Group");
+    Object* item = system->create(u"Item");
+    item->set(u"name", QStringLiteral("bolt"));
+    g->list(u"parts").add(item);
+    item->deleteObject();
+    EXPECT_TRUE(item->isDeleted());
+    EXPECT_TRUE(g->list(u"parts").isEmpty());
+    const int before = system->objectCount();
+    system->restoreObject(item);
+    g->list(u"parts").add(item);
+    EXPECT_EQ(system->objectCount(), before + 1);
+    EXPECT_EQ(item->get(u"name").toString(), u"bolt");
+    EXPECT_EQ(item->get(u"partOf").toObject(), g);
+    EXPECT_EQ(item->persistenceState(), PersistenceState::Modified);
+    item->deleteObject();
+    system->purgeDeleted();
+    EXPECT_EQ(system->objectCount(), before);
+}
+
+}  // namespace
