@@ -1,5 +1,16 @@
 #pragma once
 
+// The interpreter of model expressions.
+//
+// - Interpreter: parses (once per text, Parse()/parse()) and evaluates expressions over an ObjectModel;
+//   external variables come in a Variables; the localizer and the display decimal separator in Environment.
+// - ObjectModel: what the interpreter needs of a model. RuntimeModel adapts the object-model runtime, and
+//   RuntimeEvaluator installs the interpreter as the runtime's evaluator of expression-derived members.
+// - DerivedMembers (models without their own derivation machinery) and ExpressionHandle (a window's list or
+//   grid) keep values until what their evaluation read changes.
+// - The program's own operations (OwnOperations.h) and the lookups by text key (ObjectLookup.h).
+// - The meaning the language has here (nil, unions, ordering) is set out in Semantics.h.
+
 #include "platform/objectmodel/ocl/Expression.h"
 #include "platform/objectmodel/ocl/ObjectModel.h"
 #include "platform/objectmodel/ocl/Value.h"
@@ -36,8 +47,9 @@ struct Environment {
     // The localizer: translation of a text in a section ("OCLadds" for the translate operation); the text
     // itself when there is none. Unset: every text is its own translation.
     std::function<QString(const QString& section, const QString& text)> translate;
-    // The program's display decimal separator, used where a real becomes text (asString).
-    QChar decimalSeparator = QLatin1Char('.');
+    // The program's display decimal separator, read where a real becomes text (asString); a setting that
+    // may change while the program runs. Unset: '.'.
+    std::function<QChar()> decimalSeparator;
 };
 
 class Interpreter;

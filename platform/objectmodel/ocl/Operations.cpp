@@ -19,7 +19,8 @@ QString ValueAsText(EvalContext& ctx, const Value& value) {
     case Value::Kind::Integer:
         return QString::number(value.toInteger());
     case Value::Kind::Real:
-        return FormatReal(value.toReal(), ctx.environment().decimalSeparator);
+        return FormatReal(value.toReal(), ctx.environment().decimalSeparator ? ctx.environment().decimalSeparator()
+                                                                             : QLatin1Char('.'));
     case Value::Kind::String:
         return value.toText();
     case Value::Kind::Object:

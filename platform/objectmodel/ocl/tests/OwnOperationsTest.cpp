@@ -61,6 +61,15 @@ TEST(OclOwnOperationsTest, TranslateAsksTheLocalizerInItsSection) {
     EXPECT_EQ(model.ocl().evaluate("'Нет перевода'.translate", Value()).toText(), QStringLiteral("Нет перевода"));
 }
 
+TEST(OclEnvironmentTest, RealsBecomeTextWithTheProgramsSeparator) {
+    FakeModel model;
+    QChar separator = u',';
+    model.ocl().environment().decimalSeparator = [&] { return separator; };
+    EXPECT_EQ(model.ocl().evaluate("(7/2).asString", Value()).toText(), QStringLiteral("3,5"));
+    separator = u'.';
+    EXPECT_EQ(model.ocl().evaluate("(7/2).asString + ' .. ' + 2.0.asString", Value()).toText(), QStringLiteral("3.5 .. 2"));
+}
+
 class OclObjectOperationsTest : public ::testing::Test {
 protected:
     void SetUp() override {
