@@ -1,0 +1,139 @@
+// The standard-parts server program: registers on the session bus as com.zorvan.Norvex.Server (the bus
+// starts it through its activation file) and, when asked, listens on a TCP stream and on HTTP.
+//
+//   partsserver [--dbus] [--tcp PORT] [--http PORT] [--bind ADDRESS] [--data DIR] [--storage DIR]
+//
+// Ports 0 take free ports; every port in use is printed as "tcp PORT" / "http PORT" on a line of its own,
+// then "ready". The storage folder is --storage, else the environment value NORVEX_SERVER_STORAGE, else the
+// machine-wide "DATALINK" value, else the user's data folder. The program ends on Quit, and when it served
+// D-Bus and lost the bus.
+
+#include "outside/partsserver/Server.h"
+
+#include "platform/bus/DBus.h"
+#include "platform/bus/Host.h"
+#include "platform/bus/Http.h"
+#include "platform/bus/Tcp.h"
+
+#include "quillon/core/SettingsStore.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using outside::partsserver::PartsServer;
+using outside::partsserver::ServerState;
+
+QString storageFolder(const QCommandLineParser& options) {
+    if (options.isSet(QStringLiteral("storage")))
+        return options.value(QStringLiteral("storage"));
+    const QString fromEnvironment = qEnvironmentVariable("NORVEX_SERVER_STORAGE");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    try {
+        const auto link = quillon::SettingsStore::Machine().ReadString(
+            QStringLiteral("Software\\Zorvan\\Norvex\\Server\\Options"), QStringLiteral("DATALINK"));
+        if (link && !link->trimmed().isEmpty())
+            return link->trimmed();
+    } catch (const std::exception&) {
+        // A damaged settings file leaves the default folder in force.
+    }
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("Zorvan/Norvex/Server"));
+}
+
+void say(const QString& line) {
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+QList<bus::ExportedMember> exportedMembers() {
+    return {{QStringLiteral("Status"), 7, bus::CallKind::Get, QString(), QStringLiteral("i")},
+            {QStringLiteral("StatusText"), 22, bus::CallKind::Method, QString(), QStringLiteral("s")},
+            {QStringLiteral("SetStatus"), outside::partsserver::kSetStatusMember, bus::CallKind::Method, QStringLiteral("is"), QString()},
+            {QStringLiteral("SetFault"), outside::partsserver::kSetFaultMember, bus::CallKind::Method, QStringLiteral("b"), QString()},
+            {QStringLiteral("Quit"), outside::partsserver::kQuitMember, bus::CallKind::Method, QString(), QString()}};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("partsserver"));
+    QCommandLineParser options;
+    options.addHelpOption();
+    options.addOption({QStringLiteral("dbus"), QStringLiteral("Register on the session bus.")});
+    options.addOption({QStringLiteral("tcp"), QStringLiteral("Listen on a TCP port (0: a free one)."), QStringLiteral("port")});
+    options.addOption({QStringLiteral("http"), QStringLiteral("Listen for HTTP on a port (0: a free one)."), QStringLiteral("port")});
+    options.addOption({QStringLiteral("bind"), QStringLiteral("Address to listen on (default 127.0.0.1)."), QStringLiteral("address"),
+                       QStringLiteral("127.0.0.1")});
+    options.addOption({QStringLiteral("data"), QStringLiteral("Folder of the shipped catalog."), QStringLiteral("folder"),
+                       QStringLiteral(PARTSSERVER_DATA_DIR)});
+    options.addOption({QStringLiteral("storage"), QStringLiteral("Writable storage folder."), QStringLiteral("folder")});
+    options.process(app);
+
+    std::shared_ptr<ServerState> state;
+    try {
+        state = std::make_shared<ServerState>(options.value(QStringLiteral("data")), storageFolder(options));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "partsserver: %s\n", error.what());
+        return 1;
+    }
+    state->onQuit = [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); };
+    bus::Host host([state] { return bus::Reference(std::make_shared<PartsServer>(state)); });
+
+    const QHostAddress address(options.value(QStringLiteral("bind")));
+    std::unique_ptr<bus::TcpService> tcp;
+    if (options.isSet(QStringLiteral("tcp"))) {
+        tcp = std::make_unique<bus::TcpService>(host);
+        if (!tcp->Listen(quint16(options.value(QStringLiteral("tcp")).toUInt()), address)) {
+            std::fprintf(stderr, "partsserver: TCP: %s\n", qPrintable(tcp->ErrorText()));
+            return 1;
+        }
+        say(QStringLiteral("tcp %1").arg(tcp->Port()));
+    }
+    std::unique_ptr<bus::HttpService> http;
+    if (options.isSet(QStringLiteral("http"))) {
+        http = std::make_unique<bus::HttpService>(host);
+        if (!http->Listen(quint16(options.value(QStringLiteral("http")).toUInt()), address)) {
+            std::fprintf(stderr, "partsserver: HTTP: %s\n", qPrintable(http->ErrorText()));
+            return 1;
+        }
+        say(QStringLiteral("http %1").arg(http->Port()));
+    }
+    std::unique_ptr<bus::DBusService> dbus;
+    QTimer busWatch;
+    if (options.isSet(QStringLiteral("dbus"))) {
+        // Started by the bus, the program answers on the bus that started it.
+        const QString starter = qEnvironmentVariable("DBUS_STARTER_ADDRESS");
+        QDBusConnection connection = starter.isEmpty()
+                                         ? QDBusConnection::sessionBus()
+                                         : QDBusConnection::connectToBus(starter, QStringLiteral("partsserver-starter"));
+        if (!connection.isConnected()) {
+            std::fprintf(stderr, "partsserver: no D-Bus connection\n");
+            return 1;
+        }
+        const QString service = QLatin1String(outside::partsserver::kServiceName);
+        dbus = std::make_unique<bus::DBusService>(host, connection, bus::PathOfService(service), service, exportedMembers());
+        if (!dbus->Register() || !connection.registerService(service)) {
+            std::fprintf(stderr, "partsserver: %s is taken on the bus\n", qPrintable(service));
+            return 1;
+        }
+        QObject::connect(&busWatch, &QTimer::timeout, &app, [connection] {
+            if (!connection.isConnected())
+                QCoreApplication::quit();
+        });
+        busWatch.start(500);
+    }
+    say(QStringLiteral("ready"));
+    return app.exec();
+}

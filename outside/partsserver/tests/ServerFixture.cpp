@@ -1,0 +1,179 @@
+#include "outside/partsserver/tests/ServerFixture.h"
+
+#include "platform/bus/Error.h"
+
+#include <QDir>
+
+#include <stdexcept>
+
+namespace outside::partsserver::testing {
+
+namespace {
+
+// Reads the program's announcement lines up to "ready".
+std::map<QString, quint16> readAnnouncements(QProcess& process) {
+    std::map<QString, quint16> ports;
+    for (;;) {
+        while (!process.canReadLine())
+            if (!process.waitForReadyRead(20000))
+                throw std::runtime_error("the server program did not start: " +
+                                         process.readAllStandardError().toStdString());
+        const QString line = QString::fromUtf8(process.readLine()).trimmed();
+        if (line == QLatin1String("ready"))
+            return ports;
+        const QStringList words = line.split(QLatin1Char(' '));
+        if (words.size() == 2)
+            ports[words[0]] = quint16(words[1].toUInt());
+    }
+}
+
+}  // namespace
+
+QString DataFolder() {
+    return QStringLiteral(PARTSSERVER_DATA_DIR);
+}
+
+const Catalog& ShippedCatalog() {
+    static const Catalog catalog = LoadCatalog(QDir(DataFolder()).filePath(QStringLiteral("catalog.xml")));
+    return catalog;
+}
+
+std::string TransportName(Transport transport) {
+    switch (transport) {
+    case Transport::InProcess: return "InProcess";
+    case Transport::DBus: return "DBus";
+    case Transport::Tcp: return "Tcp";
+    case Transport::Http: return "Http";
+    }
+    return {};
+}
+
+ServerConnection::ServerConnection(Transport transport) {
+    switch (transport) {
+    case Transport::InProcess: {
+        auto state = std::make_shared<ServerState>(DataFolder(), storage_.path());
+        root_ = bus::ConnectInProcess([state] { return bus::Reference(std::make_shared<PartsServer>(state)); });
+        break;
+    }
+    case Transport::DBus: {
+        // The bus hands its own environment to the programs it starts: the storage folder rides on it.
+        qputenv("NORVEX_SERVER_STORAGE", storage_.path().toUtf8());
+        bus_ = std::make_unique<bus::PrivateBus>(QStringList{QStringLiteral(PARTSSERVER_SERVICE_DIR)});
+        if (!bus_->IsRunning())
+            throw std::runtime_error(bus_->ErrorText().toStdString());
+        const QString service = QLatin1String(kServiceName);
+        root_ = bus::ConnectDBus(service, bus::PathOfService(service), bus_->Connection());
+        break;
+    }
+    case Transport::Tcp:
+    case Transport::Http: {
+        process_ = std::make_unique<QProcess>();
+        process_->setProgram(QStringLiteral(PARTSSERVER_PROGRAM));
+        process_->setArguments({QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--http"), QStringLiteral("0"),
+                                QStringLiteral("--storage"), storage_.path()});
+        process_->start();
+        if (!process_->waitForStarted(20000))
+            throw std::runtime_error(process_->errorString().toStdString());
+        const auto ports = readAnnouncements(*process_);
+        if (transport == Transport::Tcp)
+            root_ = bus::ConnectTcp(QStringLiteral("127.0.0.1"), ports.at(QStringLiteral("tcp")));
+        else
+            root_ = bus::ConnectHttp(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(ports.at(QStringLiteral("http")))));
+        break;
+    }
+    }
+}
+
+ServerConnection::~ServerConnection() {
+    if (bus_ && root_) {
+        try {
+            bus::call(root_, kQuitMember);
+        } catch (const bus::Error&) {
+        }
+    }
+    root_.reset();
+    if (process_) {
+        process_->terminate();
+        if (!process_->waitForFinished(10000)) {
+            process_->kill();
+            process_->waitForFinished();
+        }
+    }
+    bus_.reset();
+}
+
+RequestBuilder::RequestBuilder(bus::Reference root, const QString& name)
+    : server(std::move(root)), request(bus::get(server, 9).toObject()) {
+    bus::put(request, 2, name);
+}
+
+RequestBuilder& RequestBuilder::attribute(const QString& name, const bus::Variant& value) {
+    bus::call(bus::get(request, 1).toObject(), 201, {name, value});
+    return *this;
+}
+
+RequestBuilder& RequestBuilder::keyArguments(const std::vector<std::pair<QString, QString>>& values) {
+    const bus::Reference objects = bus::get(request, 3).toObject();
+    const bus::Reference keys = bus::call(objects, 6, {"KeyArguments", "KeyArguments", "KeyArguments"}).toObject();
+    const bus::Reference attributes = bus::get(keys, 5).toObject();
+    for (const auto& [name, value] : values)
+        bus::call(attributes, 201, {name, value});
+    return *this;
+}
+
+bus::Reference RequestBuilder::execute() {
+    bus::call(server, 3);
+    return bus::get(server, 4).toObject();
+}
+
+QString ClassIdOf(const bus::Reference& object) {
+    return bus::get(object, 3).toString();
+}
+
+bus::Reference ObjectByClassId(const bus::Reference& response, const QString& classId) {
+    const int count = bus::get(response, 1).toInt();
+    for (int i = 0; i < count; ++i) {
+        const bus::Reference object = bus::get(response, 3, {i}).toObject();
+        if (ClassIdOf(object) == classId)
+            return object;
+    }
+    return {};
+}
+
+QString AttributeValue(const bus::Reference& object, int index) {
+    const bus::Reference attributes = bus::get(object, 5).toObject();
+    return bus::get(bus::get(attributes, 3, {index}).toObject(), 2).toString();
+}
+
+QString AttributeByName(const bus::Reference& object, const QString& name) {
+    return bus::get(bus::get(object, 6, {name}).toObject(), 4).toString();
+}
+
+ParsedTable ParseTableString(const QString& text) {
+    QStringList lines = text.split(QLatin1Char('\r'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    ParsedTable table;
+    qsizetype at = 0;
+    const auto next = [&] { return at < lines.size() ? lines[at++] : QString(); };
+    table.columns = next().toInt();
+    table.rows = next().toInt();
+    for (int c = 0; c < table.columns; ++c) {
+        const QString line = next();
+        table.columnLines.append(line);
+        if (line.section(QLatin1String("{|}"), 4).toInt() & 2)
+            for (int extra = 0; extra < 3; ++extra)
+                next();
+    }
+    for (int c = 0; c < table.columns; ++c) {
+        QStringList values;
+        for (int r = 0; r < table.rows; ++r)
+            values.append(next());
+        table.values.push_back(values);
+    }
+    if (at != lines.size())
+        throw std::runtime_error("the table string has lines beyond its counts");
+    return table;
+}
+
+}  // namespace outside::partsserver::testing
