@@ -46,8 +46,12 @@ ObjectRef ObjectReceiver(EvalContext& ctx, const Value& v, const char* operation
     return v.toObject();
 }
 
-// Decimal integer text as the conversion of the language reads it: optional sign, digits, nothing else.
-bool ReadDecimal(const QString& text, qint64& out) {
+// Decimal integer text as the program's conversion reads it: leading blanks, an optional sign, digits and
+// nothing after them.
+bool ReadDecimal(const QString& input, qint64& out) {
+    qsizetype start = 0;
+    while (start < input.size() && input[start] == u' ') ++start;
+    const QString text = input.mid(start);
     if (text.isEmpty() || text.size() > 20) return false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
