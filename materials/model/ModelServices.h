@@ -16,6 +16,10 @@ struct ModelServices {
     // Told of every value change of a member of a tree element, a sortament material or an enumeration item: the
     // follow-up work of the next save is queued by the member that changed.
     std::function<void(om::Object&, const om::MemberInfo&)> memberChangedHook;
+    // Designations of typo-sizes: the builder (by mode), the property values a typo-size must have, and its key.
+    std::function<QString(om::Object&, int)> buildDesignation;
+    std::function<void(om::Object&)> ensureTypoSizeValues;
+    std::function<QString(om::Object&)> typoSizeItemKey;
 };
 
 // The process-wide services of the model.

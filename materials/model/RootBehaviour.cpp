@@ -113,6 +113,18 @@ void TPropHavingObject::PrepareDelete() {
     for (int i = values.Count() - 1; i >= 0; --i) values[i]->deleteObject();
 }
 
+bool TPropHavingObject::EnsureValidDesignation() {
+    if (!isA(u"TypoSizeValue")) return true;
+    const ModelServices& services = Services();
+    if (!services.buildDesignation)
+        throw om::Error(QStringLiteral("The designation builder is not installed"));
+    auto* size = static_cast<TTypoSizeValue*>(static_cast<om::Object*>(this));
+    if (services.ensureTypoSizeValues) services.ensureTypoSizeValues(*this);
+    size->setItemValue(services.buildDesignation(*this, 1));
+    if (services.typoSizeItemKey) size->setItemKey(services.typoSizeItemKey(*this));
+    return size->itemValue() != QStringLiteral("Обозначение не сформировано");
+}
+
 // ---- TIDAbleObject ----
 
 void TIDAbleObject::CompleteCreate() {

@@ -167,6 +167,26 @@ TEST_F(ModelRootBehaviourTest, TreeElementsAndLinkObjectsHandTheirChangesToTheCh
     EXPECT_EQ(heard, (std::vector<QString>{u"Material.code"_qs, u"PropDefEnumItem.itemValue"_qs}));
 }
 
+TEST_F(ModelRootBehaviourTest, EnsureValidDesignationRebuildsTypoSizesOnly) {
+    auto* material = make<TMaterial>();
+    const int dirty = system->dirtyCount();
+    EXPECT_TRUE(material->EnsureValidDesignation());
+    EXPECT_EQ(system->dirtyCount(), dirty);
+
+    auto* size = make<TTypoSizeValue>();
+    EXPECT_THROW(size->EnsureValidDesignation(), om::Error);
+    QString designation = QStringLiteral("10x20");
+    Services().buildDesignation = [&](om::Object&, int mode) { return mode == 1 ? designation : QString(); };
+    Services().typoSizeItemKey = [](om::Object& o) { return static_cast<TTypoSizeValue&>(o).itemValue() + u'#'; };
+    EXPECT_TRUE(size->EnsureValidDesignation());
+    EXPECT_EQ(size->itemValue(), u"10x20");
+    EXPECT_EQ(size->itemKey(), u"10x20#");
+    designation = QStringLiteral("Обозначение не сформировано");
+    EXPECT_FALSE(size->EnsureValidDesignation());
+    Services().buildDesignation = nullptr;
+    Services().typoSizeItemKey = nullptr;
+}
+
 TEST_F(ModelRootBehaviourTest, SetCodeTrimsAndOnlyMaterialsAndInstancesTakeIt) {
     auto* material = make<TMaterial>();
     material->SetCode(QStringLiteral("  12 "));
