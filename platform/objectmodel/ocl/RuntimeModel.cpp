@@ -184,6 +184,7 @@ RuntimeEvaluator::RuntimeEvaluator(om::System& system) : model_(system), interpr
 RuntimeEvaluator::~RuntimeEvaluator() { model_.system().setExpressionEvaluator(nullptr); }
 
 void RuntimeEvaluator::evaluate(om::Derivation& d) {
+    ++evaluations_;
     Value result;
     try {
         auto& expression = parsed_[&d.member];

@@ -86,7 +86,11 @@ public:
     // does not parse (none for a sound model).
     QStringList checkExpressions();
 
+    // Number of derivations so far (what a test of "computed again only when needed" counts).
+    int evaluations() const { return evaluations_; }
+
 private:
+    int evaluations_ = 0;
     RuntimeModel model_;
     Interpreter interpreter_;
     // Parsed derivations by member: the text of a member is hashed once, not at every derivation.

@@ -120,6 +120,12 @@ TEST_F(OclRuntimeFixture, NameAndDocumentFollowsTheDocument) {
     steel->set(u"name", om::Value("Сталь 20"));
     steel->set(u"gost_Mat", om::Value(placement));
     EXPECT_EQ(steel->get(u"nameAndDocument").toString(), QStringLiteral("Сталь 20 ГОСТ 1050-88"));
+    const int evaluations = ocl->evaluations();
+    EXPECT_EQ(steel->get(u"nameAndDocument").toString(), QStringLiteral("Сталь 20 ГОСТ 1050-88"));
+    create("GOST")->set(u"name", om::Value("ГОСТ 380-2005"));
+    steel->set(u"code", om::Value("20"));
+    EXPECT_EQ(steel->get(u"nameAndDocument").toString(), QStringLiteral("Сталь 20 ГОСТ 1050-88"));
+    EXPECT_EQ(ocl->evaluations(), evaluations);
     doc->set(u"name", om::Value("ГОСТ 1050-2013"));
     EXPECT_EQ(steel->get(u"nameAndDocument").toString(), QStringLiteral("Сталь 20 ГОСТ 1050-2013"));
     steel->set(u"gost_Mat", om::Value(static_cast<om::Object*>(nullptr)));
