@@ -292,19 +292,21 @@ void ProjectCalcWindow::showWaitWindow(bool show) {
 }
 
 void ProjectCalcWindow::ClickOk() {
-    plugin_.Guard([this] {
-        const DesignClick click = logic_.ClickOk([this](bool show) { showWaitWindow(show); });
+    DesignClick click = DesignClick::Refused;
+    plugin_.Guard([this, &click] {
+        click = logic_.ClickOk([this](bool show) { showWaitWindow(show); });
         Refresh();
         if (click == DesignClick::Refused && logic_.FocusField()) {
             QLineEdit* edit = Edit(*logic_.FocusField());
             edit->deselect();
             edit->setFocus();
         }
-        if (click == DesignClick::Searched) {
-            // The result form follows once this handler has returned.
-            QMetaObject::invokeMethod(this, &ProjectCalcWindow::ShowResult, Qt::QueuedConnection);
-        }
     });
+    // The result form follows at once, outside the search's error handling: a key pressed meanwhile
+    // reaches the result form, never a second search.
+    if (click == DesignClick::Searched) {
+        ShowResult();
+    }
 }
 
 void ProjectCalcWindow::ShowResult() {

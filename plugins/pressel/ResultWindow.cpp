@@ -85,8 +85,11 @@ ResultWindow::ResultWindow(SpringCore& core, SpringPlugin& plugin, QWidget* pare
     auto* help = new QPushButton(QStringLiteral("Справка"), this);
     help->setObjectName(QStringLiteral("ButtonHelp"));
     for (QPushButton* b : {view, own, ok, cancel, help}) {
+        b->setAutoDefault(b == ok);
         buttons->addWidget(b);
     }
+    // Enter confirms, whichever grid row is selected.
+    ok->setFocus();
     connect(own, &QPushButton::clicked, this, &ResultWindow::OwnVariant);
     connect(ok, &QPushButton::clicked, this, &ResultWindow::Confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

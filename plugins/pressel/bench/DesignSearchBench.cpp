@@ -24,7 +24,10 @@ void BM_DesignSearch(benchmark::State& state, int klass, int typ, double force) 
         core.state.Klass = klass;
         core.state.Typ = typ;
         core.state.F2 = force;
-        benchmark::DoNotOptimize(RunDesignSearch(core));
+        if (RunDesignSearch(core) != SearchOutcome::Done || core.candidates.count < 2) {
+            state.SkipWithError("the search found no admissible spring");
+            break;
+        }
         benchmark::DoNotOptimize(core.candidates.count);
     }
 }

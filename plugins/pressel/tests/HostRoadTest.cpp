@@ -1,0 +1,86 @@
+// The whole design road as the host's design library runs it: design-host loads Pressel.so from a
+// plug-in folder with its tables, the user runs the search, confirms the first variant, and the
+// result files are in the data folder.
+#include "plugins/common/DbfWriter.h"
+#include "plugins/common/SpringPlugin.h"
+#include "plugins/pressel/tests/PresselTestSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace plugins;
+
+class HostRoadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(install.isValid() && dataHome.isValid() && results.isValid());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(PRESSEL_PATH), install.filePath(QStringLiteral("Pressel.so"))));
+        // The shipped tables as the build wrote them; the strength tables are not shipped, so the
+        // tests' own stand for them.
+        const QString built = QFileInfo(QStringLiteral(PRESSEL_PATH)).absolutePath() + u'/';
+        for (int n : {0, 5, 6, 7, 8}) {
+            ASSERT_TRUE(QFile::copy(built + SpringTableName(n), install.filePath(SpringTableName(n)))) << n;
+        }
+        for (int n = 1; n <= 4; ++n) {
+            DbfTableData table;
+            table.fields = {{QStringLiteral("DPR"), 'N', 8, 3}, {QStringLiteral("RM"), 'N', 8, 1}};
+            table.rows = {{QStringLiteral("0.500"), QStringLiteral("2200")}, {QStringLiteral("8.000"), QStringLiteral("1600")}};
+            DbfWriteTable(install.filePath(SpringTableName(n)), table, DbfCodePage::Windows1251, QDate(2000, 1, 1));
+        }
+    }
+    QString run(const QString& script) {
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        host.setProcessEnvironment(env);
+        host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        host.start(QStringLiteral(DESIGN_HOST_PATH),
+                   {QStringLiteral("--script"), script, QStringLiteral("--timeout"), QStringLiteral("20"),
+                    install.filePath(QStringLiteral("Pressel.so")), QStringLiteral("CalcProject"), results.path()});
+        if (!host.waitForFinished(60000)) {
+            host.kill();
+            host.waitForFinished();
+            return {};
+        }
+        return QString::fromLocal8Bit(host.readAllStandardOutput());
+    }
+
+    QTemporaryDir install;
+    QTemporaryDir dataHome;
+    QTemporaryDir results;
+};
+
+TEST_F(HostRoadTest, DesignConfirmAndFindTheResultFiles) {
+    const QString designShot = plugins::pressel::testing::ScreenshotPath(QStringLiteral("host-design-form.png"));
+    const QString out = run(QStringLiteral("shot:%1,key:Return,key:Return,yes").arg(designShot));
+    EXPECT_TRUE(out.contains(QStringLiteral("message: Pressel: Спроектирована пружина :"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("result: 1\n"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("  Pressel.tas "))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("  spr_pro.tas 6\n"))) << out.toStdString();
+    EXPECT_FALSE(QImage(designShot).isNull());
+
+    QFile spring(results.filePath(QStringLiteral("Pressel.tas")));
+    ASSERT_TRUE(spring.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = spring.readAll().split('\n');
+    EXPECT_EQ(lines.size(), 27);  // 26 lines, each ending with CR LF
+    EXPECT_TRUE(lines[0].startsWith("\xCF\xF0\xEE\xE2\xEE\xEB\xEE\xEA\xE0 \xC1-2-")) << "Проволока Б-2-<d>";
+}
+
+TEST_F(HostRoadTest, AnsweringNoLeavesTheResultFormOpenAndWritesNothing) {
+    const QString resultShot = plugins::pressel::testing::ScreenshotPath(QStringLiteral("host-result-form.png"));
+    const QString out = run(QStringLiteral("key:Return,shot:%1,key:Return,no,key:Esc,key:Esc").arg(resultShot));
+    EXPECT_TRUE(out.contains(QStringLiteral("shot: %1 (Результаты расчета)").arg(resultShot))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("message: Pressel: Спроектирована пружина :"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("result: 0\nresult files:\n"))) << out.toStdString();
+    EXPECT_FALSE(QFile::exists(results.filePath(QStringLiteral("spr_pro.tas"))));
+}
+
+}  // namespace
