@@ -33,21 +33,25 @@ std::function<void(std::uint64_t)>& saveProgress() {
     return fn;
 }
 
-// The bytes of an entry being read, shared with the entry so opening does not copy them again.
+// The bytes of an entry being read, where they already are (the entry's own bytes, or the file's
+// when the stream lies in one piece), kept alive by their owner; opening copies nothing.
 class SharedReadBuf : public iobuf {
 public:
-    explicit SharedReadBuf(std::shared_ptr<const std::vector<std::uint8_t>> bytes) : bytes_(std::move(bytes)) {}
+    SharedReadBuf(std::shared_ptr<const void> owner, const std::uint8_t* data, std::size_t size)
+        : owner_(std::move(owner)), data_(data), size_(size) {}
     std::size_t getn(void* dst, std::size_t n) override {
-        const std::size_t got = std::min<std::size_t>(n, bytes_->size() - pos_);
-        if (got) std::memcpy(dst, bytes_->data() + pos_, got);
+        const std::size_t got = std::min<std::size_t>(n, size_ - pos_);
+        if (got) std::memcpy(dst, data_ + pos_, got);
         pos_ += got;
         return got;
     }
     std::size_t putn(const void*, std::size_t) override { return 0; }
-    std::uint64_t bytesLeft() const override { return bytes_->size() - pos_; }
+    std::uint64_t bytesLeft() const override { return size_ - pos_; }
 
 private:
-    std::shared_ptr<const std::vector<std::uint8_t>> bytes_;
+    std::shared_ptr<const void> owner_;
+    const std::uint8_t* data_;
+    std::size_t size_;
     std::size_t pos_ = 0;
 };
 
@@ -218,6 +222,7 @@ std::unique_ptr<Entry> makeEntry(const IndexRecord& r, std::int32_t catalogVersi
 } // namespace
 
 // ---- the catalog ----
+
 
 struct Catalog::Open {
     // Records the fields that the entry classes hold for themselves.
@@ -472,13 +477,14 @@ void Catalog::startEmpty(const EntryName& rootName) {
     changed_ = true;  // a new catalog is written even when nothing goes into it
 }
 
-bool Catalog::openBytes(std::vector<std::uint8_t> bytes, bool exists, int mode, const EntryName& rootName) {
+bool Catalog::openImage(const std::function<std::shared_ptr<const cfb::Image>()>& parse, std::uint64_t length,
+                        bool exists, int mode, const EntryName& rootName) {
     mode_ = mode;
     state_ = 0;
     storeVersion_ = std::numeric_limits<std::int32_t>::max();
-    fileLength_ = bytes.size();
+    fileLength_ = length;
     // An empty file counts as absent: a unique temporary name is reserved by an empty file.
-    const bool readIt = (mode & 3) != kCreate && exists && !bytes.empty();
+    const bool readIt = (mode & 3) != kCreate && exists && length > 0;
     if (!readIt) {
         if ((mode & 3) == kRead) {
             state_ = exists ? kStateFailed : kStateOpenFailed;
@@ -487,8 +493,7 @@ bool Catalog::openBytes(std::vector<std::uint8_t> bytes, bool exists, int mode, 
         startEmpty(rootName);
         return true;
     }
-    std::string error;
-    image_ = cfb::Image::Parse(std::move(bytes), error);
+    image_ = parse();
     if (!image_ || !load(image_)) {
         release();
         state_ = kStateFailed;
@@ -528,18 +533,14 @@ bool Catalog::open(const string& path, int mode, const EntryName& rootName) {
             return false;
         }
     }
-    std::vector<std::uint8_t> bytes;
-    if (exists && (mode & 3) != kCreate) {
-        std::ifstream in(p, std::ios::binary);
-        if (!in) {
-            state_ = kStateOpenFailed | (errno == EACCES ? std::uint32_t(kStateReadOnly) : 0u);
-            return false;
-        }
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (exists && (mode & 3) != kCreate && ::access(native.c_str(), R_OK) != 0) {
+        state_ = kStateOpenFailed | (errno == EACCES ? std::uint32_t(kStateReadOnly) : 0u);
+        return false;
     }
-    const bool ok = openBytes(std::move(bytes), exists, mode, rootName);
-    if (exists) fileLength_ = std::uint64_t(st.st_size);
-    return ok;
+    return openImage([&] {
+        std::string error;
+        return cfb::Image::ParseFile(native, error);
+    }, exists ? std::uint64_t(st.st_size) : 0, exists, mode, rootName);
 }
 
 bool Catalog::open(membuf& buffer, int mode, const EntryName& rootName) {
@@ -547,7 +548,10 @@ bool Catalog::open(membuf& buffer, int mode, const EntryName& rootName) {
     path_ = string();
     buffer_ = &buffer;
     existed_ = buffer.size() > 0;
-    return openBytes(buffer.bytes(), existed_, mode, rootName);
+    return openImage([&] {
+        std::string error;
+        return cfb::Image::Parse(buffer.bytes(), error);
+    }, buffer.size(), existed_, mode, rootName);
 }
 
 int Catalog::modeError() const {
@@ -644,12 +648,18 @@ reader* Catalog::openr(const EntryName& name, unsigned flags) {
 reader* Catalog::openr(FileEntry* entry, unsigned) {
     close();
     if (!good() || !entry || entry->catalog() != this) return nullptr;
-    std::shared_ptr<const std::vector<std::uint8_t>> bytes = entry->bytes_;
-    if (!bytes) {
-        bytes = entry->image_ ? std::make_shared<const std::vector<std::uint8_t>>(entry->image_->ReadStream(entry->node_))
-                              : std::make_shared<const std::vector<std::uint8_t>>();
+    std::unique_ptr<SharedReadBuf> buf;
+    const std::uint8_t* inFile = entry->image_ ? entry->image_->Contiguous(entry->node_) : nullptr;
+    if (entry->bytes_) {
+        buf = std::make_unique<SharedReadBuf>(entry->bytes_, entry->bytes_->data(), entry->bytes_->size());
+    } else if (inFile) {
+        buf = std::make_unique<SharedReadBuf>(entry->image_, inFile, std::size_t(entry->size()));
+    } else {
+        auto bytes = std::make_shared<const std::vector<std::uint8_t>>(
+            entry->image_ ? entry->image_->ReadStream(entry->node_) : std::vector<std::uint8_t>());
+        buf = std::make_unique<SharedReadBuf>(bytes, bytes->data(), bytes->size());
     }
-    auto r = std::make_unique<reader>(std::make_unique<SharedReadBuf>(bytes), entry->version());
+    auto r = std::make_unique<reader>(std::move(buf), entry->version());
     if (entry->version() > defaultVersion()) r->setstate(kStateNewerVersion);
     reader* raw = r.get();
     stream_ = std::move(r);

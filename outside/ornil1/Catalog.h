@@ -307,7 +307,8 @@ protected:
 
 private:
     struct Open;
-    bool openBytes(std::vector<std::uint8_t> bytes, bool exists, int mode, const EntryName& rootName);
+    bool openImage(const std::function<std::shared_ptr<const cfb::Image>()>& parse, std::uint64_t length, bool exists,
+                   int mode, const EntryName& rootName);
     void startEmpty(const EntryName& rootName);
     bool load(const std::shared_ptr<const cfb::Image>& image);
     bool save();

@@ -1,6 +1,12 @@
 #include "outside/ornil1/CompoundFile.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "outside/ornil1/String.h"
@@ -61,10 +67,9 @@ public:
     ImageParser(Image& img, std::string& error) : img_(img), error_(error) {}
 
     bool run() {
-        auto& b = img_.bytes_;
-        if (b.size() < 512) return fail("shorter than a header");
-        if (std::memcmp(b.data(), kSignature, 8) != 0) return fail("no compound file signature");
-        const std::uint8_t* h = b.data();
+        if (img_.size_ < 512) return fail("shorter than a header");
+        if (std::memcmp(img_.data_, kSignature, 8) != 0) return fail("no compound file signature");
+        const std::uint8_t* h = img_.data_;
         const std::uint16_t major = cfbU16(h + 26);
         const std::uint16_t shift = cfbU16(h + 30);
         if (cfbU16(h + 28) != 0xFFFE) return fail("bad byte order mark");
@@ -74,10 +79,10 @@ public:
         img_.sectorSize_ = ssz_;
         major_ = major;
         // A last sector cut short reads as if padded; sectors past the end are never valid.
-        nsec_ = std::uint32_t(std::min<std::uint64_t>(ceilDiv(b.size() > ssz_ ? b.size() - ssz_ : 0, ssz_),
-                                                     0xFFFFFFF0u));
-        b.resize(std::size_t(ssz_) * (nsec_ + 1), 0);
-        h = b.data();
+        const std::size_t size = img_.size_;
+        nsec_ = std::uint32_t(std::min<std::uint64_t>(ceilDiv(size > ssz_ ? size - ssz_ : 0, ssz_), 0xFFFFFFF0u));
+        if (size != std::size_t(ssz_) * (nsec_ + 1)) img_.padTo(std::size_t(ssz_) * (nsec_ + 1));
+        h = img_.data_;
         used_.assign(nsec_, false);
         return readFat(h) && readDirectory(h) && readMini(h) && walk();
     }
@@ -87,7 +92,7 @@ private:
         error_ = why;
         return false;
     }
-    const std::uint8_t* sector(std::uint32_t s) const { return img_.bytes_.data() + std::size_t(ssz_) * (s + 1); }
+    const std::uint8_t* sector(std::uint32_t s) const { return img_.data_ + std::size_t(ssz_) * (s + 1); }
 
     bool readFat(const std::uint8_t* h) {
         const std::uint32_t numFat = cfbU32(h + 44);
@@ -255,7 +260,54 @@ private:
 
 std::shared_ptr<const Image> Image::Parse(std::vector<std::uint8_t> bytes, std::string& error) {
     auto img = std::make_shared<Image>();
-    img->bytes_ = std::move(bytes);
+    img->own_ = std::move(bytes);
+    img->data_ = img->own_.data();
+    img->size_ = img->fileSize_ = img->own_.size();
+    ImageParser parser(*img, error);
+    if (!parser.run()) return nullptr;
+    return img;
+}
+
+Image::~Image() {
+    if (map_) ::munmap(map_, mapLen_);
+}
+
+// A file whose last sector is cut short is read as if padded with zeros: a copy is made.
+void Image::padTo(std::size_t size) {
+    std::vector<std::uint8_t> copy(data_, data_ + std::min(size_, size));
+    copy.resize(size, 0);
+    if (map_) ::munmap(map_, mapLen_);
+    map_ = nullptr;
+    own_ = std::move(copy);
+    data_ = own_.data();
+    size_ = own_.size();
+}
+
+std::shared_ptr<const Image> Image::ParseFile(const std::string& path, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot open";
+        return nullptr;
+    }
+    struct stat st {};
+    auto img = std::make_shared<Image>();
+    if (::fstat(fd, &st) != 0 || st.st_size <= 0) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        error = "cannot read";
+        return nullptr;
+    }
+    void* map = ::mmap(nullptr, std::size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED) {
+        error = "cannot map";
+        return nullptr;
+    }
+    img->map_ = map;
+    img->mapLen_ = std::size_t(st.st_size);
+    img->data_ = static_cast<const std::uint8_t*>(map);
+    img->size_ = img->fileSize_ = std::size_t(st.st_size);
     ImageParser parser(*img, error);
     if (!parser.run()) return nullptr;
     return img;
@@ -271,6 +323,18 @@ bool Image::CopyStream(std::uint32_t id, const std::function<bool(const std::uin
     const Node& n = nodes_[id];
     const Located& w = where_[id];
     std::uint64_t left = n.size;
+    if (!w.mini) {
+        // Runs of neighbouring sectors go to the sink in one piece.
+        for (std::size_t i = 0; i < w.sectors.size() && left > 0;) {
+            std::size_t j = i + 1;
+            while (j < w.sectors.size() && w.sectors[j] == w.sectors[j - 1] + 1) ++j;
+            const std::size_t len = std::size_t(std::min<std::uint64_t>(std::uint64_t(j - i) * sectorSize_, left));
+            if (!sink(data_ + std::size_t(sectorSize_) * (w.sectors[i] + 1), len)) return false;
+            left -= len;
+            i = j;
+        }
+        return true;
+    }
     for (std::uint32_t s : w.sectors) {
         if (left == 0) break;
         const std::uint8_t* p;
@@ -279,10 +343,10 @@ bool Image::CopyStream(std::uint32_t id, const std::function<bool(const std::uin
             // Mini sectors live in the mini stream, itself a chain of ordinary sectors.
             const std::uint64_t off = std::uint64_t(s) * kMiniSize;
             const std::uint32_t big = miniContainer_[off / sectorSize_];
-            p = bytes_.data() + std::size_t(sectorSize_) * (big + 1) + off % sectorSize_;
+            p = data_ + std::size_t(sectorSize_) * (big + 1) + off % sectorSize_;
             len = kMiniSize;
         } else {
-            p = bytes_.data() + std::size_t(sectorSize_) * (s + 1);
+            p = data_ + std::size_t(sectorSize_) * (s + 1);
             len = sectorSize_;
         }
         len = std::size_t(std::min<std::uint64_t>(len, left));
@@ -290,6 +354,14 @@ bool Image::CopyStream(std::uint32_t id, const std::function<bool(const std::uin
         left -= len;
     }
     return true;
+}
+
+const std::uint8_t* Image::Contiguous(std::uint32_t id) const {
+    const Located& w = where_[id];
+    if (w.mini || w.sectors.empty()) return nullptr;
+    for (std::size_t i = 1; i < w.sectors.size(); ++i)
+        if (w.sectors[i] != w.sectors[i - 1] + 1) return nullptr;
+    return data_ + std::size_t(sectorSize_) * (w.sectors[0] + 1);
 }
 
 std::vector<std::uint8_t> Image::ReadStream(std::uint32_t id) const {

@@ -25,12 +25,23 @@ public:
 
     // Null (and `error` set) when the bytes are not a sound compound file.
     static std::shared_ptr<const Image> Parse(std::vector<std::uint8_t> bytes, std::string& error);
+    // The file mapped into memory rather than read, so a large stream is never copied to be read.
+    // Null with `error` set, and errno kept, when the file cannot be opened.
+    static std::shared_ptr<const Image> ParseFile(const std::string& path, std::string& error);
+
+    Image() = default;
+    ~Image();
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+    std::size_t fileSize() const { return fileSize_; }
 
     const Node& node(std::uint32_t id) const { return nodes_[id]; }
     std::size_t nodeCount() const { return nodes_.size(); }
     // A child of a storage with exactly that name; kNoEntry when none.
     std::uint32_t child(std::uint32_t storage, const std::u16string& name) const;
     std::vector<std::uint8_t> ReadStream(std::uint32_t id) const;
+    // The stream's bytes where they lie in one piece in the file (null otherwise, and for an empty stream).
+    const std::uint8_t* Contiguous(std::uint32_t id) const;
     // Hands the stream to `sink` in pieces; false when the sink refused one.
     bool CopyStream(std::uint32_t id, const std::function<bool(const std::uint8_t*, std::size_t)>& sink) const;
 
@@ -39,12 +50,18 @@ private:
         bool mini = false;
         std::vector<std::uint32_t> sectors;
     };
-    std::vector<std::uint8_t> bytes_;
+    std::vector<std::uint8_t> own_;
+    const std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t fileSize_ = 0;
+    void* map_ = nullptr;
+    std::size_t mapLen_ = 0;
     std::uint32_t sectorSize_ = 512;
     std::vector<Node> nodes_;
     std::vector<Located> where_;  // by node id; streams only
     std::vector<std::uint32_t> miniContainer_;  // sectors of the mini stream
     friend class ImageParser;
+    void padTo(std::size_t size);
 };
 
 // A tree to be written. A stream's bytes come from `write`, which must hand over exactly `size`.
