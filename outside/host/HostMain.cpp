@@ -4,8 +4,13 @@
 //   design-host [--no-parent] [--no-application] [--script STEPS] [--timeout SECONDS]
 //               PLUGIN EXPORT DATA_FOLDER
 //
+// For the V-belt plug-in's export, KestrumRun_DrivaxCalc, the third argument is the data file (it may be
+// an empty text); the host passes it in a buffer of its own, prints the path that comes back and the
+// file's contents.
+//
 // STEPS is a comma-separated list of ScriptDriver steps, e.g. "key:Alt+X,yes" or "shot:form.png,reject".
 #include "plugins/common/PluginAbi.h"
+#include "plugins/drivax/DrivaxAbi.h"
 #include "outside/host/PluginLibrary.h"
 #include "outside/host/ScriptDriver.h"
 
@@ -13,11 +18,13 @@
 #include <QCommandLineParser>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -35,6 +42,30 @@ void hostListResultFiles(const QString& folder) {
     for (const QFileInfo& f : files) {
         hostPrint(QStringLiteral("  %1 %2").arg(f.fileName()).arg(f.size()));
     }
+}
+
+// The V-belt plug-in reads its inputs from the data file the host names and hands back the file it
+// wrote the results into: the host keeps a buffer of its own for the path.
+int hostCallDrivax(DrivaxCalcFunction calc, QWidget* parent, const QString& dataPath) {
+    constexpr size_t kPathBufferSize = 4096;
+    QByteArray buffer(int(kPathBufferSize), '\0');
+    const QByteArray path = dataPath.toUtf8();
+    if (size_t(path.size()) >= kPathBufferSize) {
+        std::fprintf(stderr, "data file path too long\n");
+        return 2;
+    }
+    std::memcpy(buffer.data(), path.constData(), size_t(path.size()));
+    const int result = calc(parent, buffer.data(), kPathBufferSize);
+    hostPrint(QStringLiteral("result: %1").arg(result));
+    if (result == 1) {
+        const QString written = QString::fromUtf8(buffer.constData());
+        hostPrint(QStringLiteral("data file: %1").arg(written));
+        QFile file(written);
+        if (file.open(QIODevice::ReadOnly)) {
+            hostPrint(QString::fromUtf8(file.readAll()));
+        }
+    }
+    return 0;
 }
 
 // The script and its deadline are set up when an application exists: the host's own, or the one the
@@ -122,11 +153,15 @@ int main(int argc, char** argv) {
         return 3;
     }
     const QByteArray exportName = positional[1].toLatin1();
-    auto calc = reinterpret_cast<SpringCalcFunction>(library.Resolve(exportName.constData(), &error));
-    if (calc == nullptr) {
+    void* entry = library.Resolve(exportName.constData(), &error);
+    if (entry == nullptr) {
         std::fprintf(stderr, "no export %s: %s\n", exportName.constData(), error.toLocal8Bit().constData());
         return 3;
     }
+    if (exportName == "KestrumRun_DrivaxCalc") {
+        return hostCallDrivax(reinterpret_cast<DrivaxCalcFunction>(entry), hostWindow.get(), positional[2]);
+    }
+    auto calc = reinterpret_cast<SpringCalcFunction>(entry);
     const QByteArray folder = positional[2].toUtf8();
     const int result = calc(hostWindow.get(), folder.constData());
     hostPrint(QStringLiteral("result: %1").arg(result));

@@ -132,6 +132,37 @@ TEST_F(DesignHostTest, WithoutAParentWindowTheDialogueStillRuns) {
     EXPECT_TRUE(r.out.contains(QStringLiteral("result: 1\n"))) << r.out.toStdString();
 }
 
+// The V-belt plug-in takes a data file rather than a folder; the host hands it over in a buffer of its
+// own and reports no path when the user leaves without results.
+TEST_F(DesignHostTest, DrivaxLeftWithoutResultsLeavesTheDataFileAsItWas) {
+    installPlugin(QStringLiteral(DRIVAX_PATH), QStringLiteral("Drivax.so"));
+    const QString dataFile = results.filePath(QStringLiteral("drive.drivax_dat"));
+    QFile inputs(dataFile);
+    ASSERT_TRUE(inputs.open(QIODevice::WriteOnly));
+    inputs.write("[Data]\r\nN=3\r\n");
+    inputs.close();
+    const QString shot = results.filePath(QStringLiteral("drivax-main.png"));
+
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    host.setProcessEnvironment(env);
+    host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    host.start(QStringLiteral(DESIGN_HOST_PATH),
+               {QStringLiteral("--timeout"), QStringLiteral("20"), QStringLiteral("--script"),
+                QStringLiteral("shot:") + shot + QStringLiteral(",reject"), install.filePath(QStringLiteral("Drivax.so")),
+                QStringLiteral("KestrumRun_DrivaxCalc"), dataFile});
+    ASSERT_TRUE(host.waitForFinished(60000));
+    const QString out = QString::fromLocal8Bit(host.readAllStandardOutput());
+    EXPECT_EQ(host.exitCode(), 0);
+    EXPECT_TRUE(out.contains(QStringLiteral("result: 0\n"))) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("data file: "))) << out.toStdString();
+    ASSERT_TRUE(inputs.open(QIODevice::ReadOnly));
+    EXPECT_EQ(inputs.readAll(), QByteArray("[Data]\r\nN=3\r\n"));
+    EXPECT_FALSE(QImage(shot).isNull());
+}
+
 TEST(PluginLibraryTest, OnlyTheEntryPointsAreVisible) {
     for (const char* path : {PRESSEL_PATH, TENSEL_PATH}) {
         outside::host::PluginLibrary library;
