@@ -95,8 +95,15 @@ bool ClassInfo::isA(const ClassInfo* other) const {
     return false;
 }
 
+size_t NameHash::operator()(QStringView name) const noexcept {
+    size_t h = 1469598103934665603ull;
+    for (QChar c : name) h = (h ^ c.toCaseFolded().unicode()) * 1099511628211ull;
+    return h;
+}
+
 const MemberInfo* ClassInfo::member(QStringView name) const {
-    return m_byName.value(name.toString().toLower(), nullptr);
+    auto it = m_byName.find(name);
+    return it == m_byName.end() ? nullptr : it->second;
 }
 
 int ClassInfo::ownStoredCount() const {
@@ -107,7 +114,8 @@ int ClassInfo::ownStoredCount() const {
 }
 
 const ClassInfo* TypeSystem::classInfo(QStringView name) const {
-    return m_byName.value(name.toString().toLower(), nullptr);
+    auto it = m_byName.find(name);
+    return it == m_byName.end() ? nullptr : it->second;
 }
 
 namespace {
@@ -175,8 +183,7 @@ void TypeSystem::parse(const QString& description) {
             c->table = f[4];
             c->interfaceId = QUuid(QStringLiteral("{%1}").arg(f[5]));
             c->index = int(m_classes.size());
-            if (m_byName.contains(c->name.toLower())) bad(QStringLiteral("duplicate class %1").arg(c->name));
-            m_byName.insert(c->name.toLower(), c.get());
+            if (!m_byName.emplace(c->name, c.get()).second) bad(QStringLiteral("duplicate class %1").arg(c->name));
             m_superNames.push_back(f[2] == u"-" ? QString() : f[2]);
             m_targetNames.emplace_back();
             cls = c.get();
@@ -264,7 +271,8 @@ void TypeSystem::resolve() {
     for (auto& c : m_classes) {
         const QString& superName = m_superNames[size_t(c->index)];
         if (superName.isEmpty()) continue;
-        ClassInfo* s = m_byName.value(superName.toLower());
+        auto found = m_byName.find(QStringView(superName));
+        ClassInfo* s = found == m_byName.end() ? nullptr : found->second;
         if (!s) {
             m_errors << QStringLiteral("Class %1 has unknown superclass %2").arg(c->name, superName);
             continue;
@@ -272,7 +280,7 @@ void TypeSystem::resolve() {
         c->superclass = s;
         s->subclasses.push_back(c.get());
     }
-    m_root = m_byName.value(m_rootName.toLower());
+    m_root = classInfo(m_rootName);
     if (!m_root) {
         m_errors << QStringLiteral("Unknown root class %1").arg(m_rootName);
         return;
@@ -290,7 +298,7 @@ void TypeSystem::resolve() {
         for (auto& m : c->ownMembers) {
             if (!m->isRole()) continue;
             const QString& targetName = m_targetNames[size_t(c->index)][roleNo++];
-            m->target = m_byName.value(targetName.toLower());
+            m->target = classInfo(targetName);
             if (!m->target) m_errors << QStringLiteral("%1.%2 has unknown target %3").arg(c->name, m->name, targetName);
             if (m->associationKind == AssociationKind::LinkObject) linkEnds[m->association].push_back(m.get());
             else ends[m->association].push_back(m.get());
@@ -390,7 +398,7 @@ void TypeSystem::resolve() {
             }
             m->index = int(c->members.size());
             c->members.push_back(m.get());
-            c->m_byName.insert(m->name.toLower(), m.get());
+            c->m_byName[m->name] = m.get();
             kept.push_back(std::move(m));
         }
         c->ownMembers = std::move(kept);

@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace om {
@@ -38,6 +39,18 @@ enum class DerivationKind { None, Expression, Code };
 enum class AssociationKind { Persistent, Transient, Derived, LinkObject };
 
 QString attributeTypeName(AttributeType type);
+
+// Names of classes and members compare without regard to case; looking one up by a QStringView allocates nothing.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(QStringView name) const noexcept;
+    size_t operator()(const QString& name) const noexcept { return (*this)(QStringView(name)); }
+};
+struct NameEqual {
+    using is_transparent = void;
+    bool operator()(QStringView a, QStringView b) const noexcept { return a.compare(b, Qt::CaseInsensitive) == 0; }
+};
+template <class T> using NameMap = std::unordered_map<QString, T, NameHash, NameEqual>;
 
 // One member of a class: an attribute or an association end. Members of a class are numbered from 0, inherited
 // members first; the number is stable for the life of the type system and addresses the member's slot in every
@@ -142,7 +155,7 @@ public:
 
 private:
     friend class TypeSystem;
-    QHash<QString, const MemberInfo*> m_byName;  // lower-case names
+    NameMap<const MemberInfo*> m_byName;
 };
 
 // What generated code registers for a model: the checksum of the description it was generated from, and for each
@@ -186,7 +199,7 @@ private:
     QString m_rootName;
     const ClassInfo* m_root = nullptr;
     std::vector<std::unique_ptr<ClassInfo>> m_classes;
-    QHash<QString, ClassInfo*> m_byName;
+    NameMap<ClassInfo*> m_byName;
     QStringList m_errors;
     const GeneratedCode* m_code = nullptr;
     QString m_checksum;
