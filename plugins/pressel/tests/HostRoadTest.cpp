@@ -22,12 +22,17 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(install.isValid() && dataHome.isValid() && results.isValid());
         ASSERT_TRUE(QFile::copy(QStringLiteral(PRESSEL_PATH), install.filePath(QStringLiteral("Pressel.so"))));
-        // The shipped tables as the build wrote them; the strength tables are not shipped, so the
-        // tests' own stand for them.
+        // The presence tables as the build wrote them; the value tables are the tests' own.
         const QString built = QFileInfo(QStringLiteral(PRESSEL_PATH)).absolutePath() + u'/';
-        for (int n : {0, 5, 6, 7, 8}) {
+        for (int n : {5, 6, 7, 8}) {
             ASSERT_TRUE(QFile::copy(built + SpringTableName(n), install.filePath(SpringTableName(n)))) << n;
         }
+        DbfTableData diameters;
+        diameters.fields = {{QStringLiteral("DPR"), 'N', 8, 3}};
+        for (const char* d : {"1.000", "1.600", "2.000", "2.500", "3.000", "4.000", "5.000"}) {
+            diameters.rows.push_back({QString::fromLatin1(d)});
+        }
+        DbfWriteTable(install.filePath(SpringTableName(0)), diameters, DbfCodePage::Windows1251, QDate(2000, 1, 1));
         for (int n = 1; n <= 4; ++n) {
             DbfTableData table;
             table.fields = {{QStringLiteral("DPR"), 'N', 8, 3}, {QStringLiteral("RM"), 'N', 8, 1}};

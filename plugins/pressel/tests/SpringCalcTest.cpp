@@ -218,4 +218,19 @@ TEST_F(DesignSearchTest, LostTableIsReportedOnceAndEndsTheSearch) {
     EXPECT_EQ(f.prompter.messages, QStringList{QStringLiteral("Pressel | База spces002.DBF не доступна")});
 }
 
+// The wire-diameter table the build writes from its source: it opens, and the column the lookups
+// scan is ascending, as the nearest-value search needs.
+TEST(ShippedTablesTest, WireDiametersAreAscending) {
+    dbffile table;
+    ASSERT_TRUE(DbfOpen(table, QStringLiteral(PRESSEL_BUILD_DIR "/spces000.DBF")));
+    ASSERT_GT(DbfRecordCount(table), 10u);
+    double previous = 0;
+    for (std::uint32_t r = 1; r <= DbfRecordCount(table); ++r) {
+        DbfGoTo(table, r);
+        const double d = DbfFieldNumber(table, QStringLiteral("DPR"));
+        EXPECT_GT(d, previous) << r;
+        previous = d;
+    }
+}
+
 }  // namespace
