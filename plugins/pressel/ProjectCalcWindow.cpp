@@ -106,8 +106,16 @@ ProjectCalcWindow::ProjectCalcWindow(SpringCore& core, SpringPlugin& plugin, QWi
     otherMaterial_->setObjectName(QStringLiteral("BitBtnOth_Mat"));
     otherMaterial_->setToolTip(QStringLiteral("Ввод данных по Другому материалу"));
     connect(otherMaterial_, &QPushButton::clicked, this, &ProjectCalcWindow::PickOtherMaterial);
+    inputOtherMaterial_ = new QPushButton(QStringLiteral("..."), this);
+    inputOtherMaterial_->setObjectName(QStringLiteral("BitBtnInputOth_Mat"));
+    inputOtherMaterial_->setToolTip(QStringLiteral("Ввод данных по Другому материалу"));
+    inputOtherMaterial_->setAutoDefault(false);
+    inputOtherMaterial_->hide();
+    connect(inputOtherMaterial_, &QPushButton::clicked, this, &ProjectCalcWindow::PickOtherMaterial);
+    otherMaterial_->setAutoDefault(false);
     materialRow->addWidget(material_, 1);
     materialRow->addWidget(otherMaterial_);
+    materialRow->addWidget(inputOtherMaterial_);
     form->addRow(QStringLiteral("Материал пружины"), materialRow);
 
     form->addRow(QStringLiteral("Диаметр пружины, мм"), addField(ProjectField::Diam, QStringLiteral("EditDiam")));
@@ -319,10 +327,13 @@ void ProjectCalcWindow::ShowResult() {
 }
 
 void ProjectCalcWindow::PickOtherMaterial() {
+    inputOtherMaterial_->setEnabled(true);
+    inputOtherMaterial_->show();
     plugin_.Guard([this] {
         LibraryMaterialPicker picker(plugin_.pluginFolder + MaterialPickerLibraryName);
         logic_.PickOtherMaterial(picker, this);
     });
+    inputOtherMaterial_->hide();
     Refresh();
 }
 

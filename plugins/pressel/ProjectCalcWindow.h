@@ -29,7 +29,7 @@ public:
     QPushButton* OkButton() const { return ok_; }
     QPushButton* OtherMaterialButton() const { return otherMaterial_; }
     QScrollBar* EndTypeBar() const { return endType_; }
-    // "OK": the search; on success the result form follows once this handler has returned.
+    // "OK": the search; when it found variants the result form follows.
     void ClickOk();
     void PickOtherMaterial();
     void LoadInputData();
@@ -52,6 +52,7 @@ private:
     std::array<QLineEdit*, 8> edits_{};
     QComboBox* material_ = nullptr;
     QPushButton* otherMaterial_ = nullptr;
+    QPushButton* inputOtherMaterial_ = nullptr;  // shown while the material picker is open
     QPushButton* ok_ = nullptr;
     QLineEdit* ns2_ = nullptr;
     QLineEdit* ns3_ = nullptr;

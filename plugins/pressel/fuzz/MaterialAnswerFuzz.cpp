@@ -1,0 +1,24 @@
+// The material picker's answer is outside text: whatever it holds, reading it either fills the record
+// or raises the plug-in's error, and a request built from any name keeps its fifteen fields.
+#include "plugins/common/PluginError.h"
+#include "plugins/pressel/MaterialLink.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    try {
+        plugins::pressel::ParseMaterialAnswer(text);
+    } catch (const plugins::PluginError&) {
+    }
+    plugins::pressel::MaterialRecord record;
+    record.name = text;
+    const QString request = plugins::pressel::BuildMaterialRequest(record);
+    if (request.count(u'#') != 15) {
+        __builtin_trap();
+    }
+    return 0;
+}
