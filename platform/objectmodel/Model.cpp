@@ -405,8 +405,11 @@ void TypeSystem::resolve() {
     }
     for (ClassInfo* c : order) {
         c->slotMap.clear();
-        for (const MemberInfo* m : c->members)
+        c->listMap.clear();
+        for (const MemberInfo* m : c->members) {
             c->slotMap.push_back(m->derivation != DerivationKind::None ? -1 - c->derivedSlots++ : c->heldSlots++);
+            c->listMap.push_back(m->isMulti() ? c->listSlots++ : -1);
+        }
     }
     if (order.size() != m_classes.size()) m_errors << QStringLiteral("Classes outside the root's tree");
     // Ends of derived, not navigable roles lose their partner.

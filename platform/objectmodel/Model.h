@@ -152,6 +152,9 @@ public:
     std::vector<int> slotMap;
     int heldSlots = 0;
     int derivedSlots = 0;
+    // listMap[i]: the position of multi link i among the object's lists (made on first use); -1 for other members.
+    std::vector<int> listMap;
+    int listSlots = 0;
 
 private:
     friend class TypeSystem;

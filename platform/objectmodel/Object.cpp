@@ -78,6 +78,15 @@ Object::Slot& Object::slot(int index) {
     return m_derived[size_t(-1 - at)];
 }
 
+std::unique_ptr<ObjectList>& Object::listOf(int index) {
+    if (!m_lists) m_lists.reset(new std::unique_ptr<ObjectList>[size_t(m_class->listSlots)]);
+    return m_lists[size_t(m_class->listMap[size_t(index)])];
+}
+
+ObjectList* Object::heldListOf(int index) const {
+    return m_lists ? m_lists[size_t(m_class->listMap[size_t(index)])].get() : nullptr;
+}
+
 Object::Extra& Object::extra() {
     if (!m_extra) m_extra = std::make_unique<Extra>();
     return *m_extra;
@@ -153,7 +162,8 @@ void Object::ensureDerived(int index) {
     DerivationFrame* previous = t_frame;
     t_frame = &frame;
     Derivation d{*this, m, s.value, {}};
-    if (s.list) d.list = s.list->rawItems();
+    if (m.isMulti())
+        if (ObjectList* held = heldListOf(index)) d.list = held->rawItems();
     try {
         if (m.bitSource) {
             d.value = Value((get(m.bitSource->index).toInt() & m.bitMask) != 0);
@@ -173,8 +183,9 @@ void Object::ensureDerived(int index) {
     }
     t_frame = previous;
     if (m.isMulti()) {
-        if (!s.list) s.list = std::make_unique<ObjectList>(this, &m);
-        s.list->assignRaw(std::move(d.list));
+        auto& list = listOf(index);
+        if (!list) list = std::make_unique<ObjectList>(this, &m);
+        list->assignRaw(std::move(d.list));
     } else {
         s.value = coerce(m, d.value);
     }
@@ -193,8 +204,9 @@ ObjectList& Object::list(int index) {
     const MemberInfo& m = *m_class->members[size_t(index)];
     if (!m.isMulti()) throw Error(QStringLiteral("%1.%2 is no list").arg(m_class->name, m.name));
     Slot& s = slot(index);
-    if (!s.list) s.list = std::make_unique<ObjectList>(this, &m);
-    return *s.list;
+    auto& list = listOf(index);
+    if (!list) list = std::make_unique<ObjectList>(this, &m);
+    return *list;
 }
 
 void Object::set(int index, const Value& value) {

@@ -154,6 +154,8 @@ private:
     struct Slot;
     struct Extra;
     Slot& slot(int index);
+    std::unique_ptr<ObjectList>& listOf(int index);  // the list of a multi link, null until made
+    ObjectList* heldListOf(int index) const;          // the list if made, without making it
     Extra& extra();
     void track(int index);
     void ensureDerived(int index);
@@ -164,6 +166,7 @@ private:
     System* m_system;
     std::unique_ptr<Slot[]> m_slots;    // held members
     std::unique_ptr<Slot[]> m_derived;  // derived members, made on first use
+    std::unique_ptr<std::unique_ptr<ObjectList>[]> m_lists;  // multi links, made on first use
     std::unique_ptr<Extra> m_extra;  // subscriptions and the like, made on first use
     quint64 m_serial;
     qint64 m_dbId = -1;

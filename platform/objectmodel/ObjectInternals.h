@@ -18,9 +18,9 @@ struct System::Entry {
     quint32 generation = 0;
 };
 
+// A multi link keeps its objects in a list of its own (Object::listOf); its slot holds the state flags.
 struct Object::Slot {
     Value value;
-    std::unique_ptr<ObjectList> list;
     quint32 generation = 0;
     quint8 flags = 0;
 };

@@ -98,7 +98,7 @@ Value System::heldValue(Object* object, const MemberInfo& member) const {
 
 std::vector<Object*> System::heldList(Object* object, const MemberInfo& member) const {
     if (!member.isMulti()) return {};
-    const auto& list = object->slot(member.index).list;
+    ObjectList* list = object->heldListOf(member.index);
     return list ? list->rawItems() : std::vector<Object*>{};
 }
 
@@ -108,10 +108,15 @@ void System::deleteObject(Object* o) {
     for (SystemObserver* obs : m_observers) obs->objectDeleting(*o);
     o->PrepareDelete();
     const auto& members = o->m_class->members;
+    // The links as held, fetched first when not loaded yet; lists never made hold nothing.
     auto targetsOf = [o](const MemberInfo* m) {
+        o->ensureFetched(m->index);
         std::vector<Object*> targets;
-        if (m->isMulti()) targets = o->list(m->index).items();
-        else if (Object* t = o->get(m->index).toObject()) targets.push_back(t);
+        if (m->isMulti()) {
+            if (ObjectList* held = o->heldListOf(m->index)) targets = held->rawItems();
+        } else if (Object* t = o->slot(m->index).value.toObject()) {
+            targets.push_back(t);
+        }
         return targets;
     };
     // Parts and link objects go first, while the links that lead to them still exist.
@@ -338,7 +343,7 @@ void System::connect(Object* a, const MemberInfo* r, Object* b, int index) {
         Object* current = a->slot(r->index).value.toObject();
         if (current == b) return;
         if (current) disconnect(a, r, current);
-    } else if (a->slot(r->index).list && a->slot(r->index).list->rawContains(b)) {
+    } else if (ObjectList* held = a->heldListOf(r->index); held && held->rawContains(b)) {
         return;
     }
     if (r->linkClass && !r->isLinkObjects) {
@@ -406,7 +411,7 @@ void System::linkObjectEnds(Object* link, bool add) {
         if (!direct) continue;
         if (add) {
             int pos = -1;
-            if (linkObjects->isMulti()) pos = x->slot(linkObjects->index).list->logicalIndexOf(link);
+            if (linkObjects->isMulti()) pos = x->heldListOf(linkObjects->index)->logicalIndexOf(link);
             attach(x, direct, y, pos);
         } else {
             detach(x, direct, y);
@@ -424,8 +429,9 @@ void System::attach(Object* a, const MemberInfo* r, Object* b, int index) {
         for (SystemObserver* obs : m_observers) obs->memberChanged(*a, *r, old);
         return;
     }
-    if (!s.list) s.list = std::make_unique<ObjectList>(a, r);
-    index = s.list->rawInsert(index, b);
+    auto& list = a->listOf(r->index);
+    if (!list) list = std::make_unique<ObjectList>(a, r);
+    index = list->rawInsert(index, b);
     markModified(a, *r);
     changed(a, *r);
     for (SystemObserver* obs : m_observers) obs->linkInserted(*a, *r, b, index);
@@ -442,9 +448,10 @@ void System::detach(Object* a, const MemberInfo* r, Object* b) {
         for (SystemObserver* obs : m_observers) obs->memberChanged(*a, *r, old);
         return;
     }
-    if (!s.list) return;
+    ObjectList* list = a->heldListOf(r->index);
+    if (!list) return;
     int index = -1;
-    if (!s.list->rawRemove(b, !m_observers.empty(), index)) return;
+    if (!list->rawRemove(b, !m_observers.empty(), index)) return;
     markModified(a, *r);
     changed(a, *r);
     for (SystemObserver* obs : m_observers) obs->linkRemoved(*a, *r, b, index);
