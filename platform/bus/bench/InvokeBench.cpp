@@ -17,7 +17,7 @@ void runCalls(benchmark::State& state, const bus::Reference& root) {
         for (int i = 0; i < kCalls; ++i)
             benchmark::DoNotOptimize(bus::call(root, 3, {i}));
     state.SetItemsProcessed(state.iterations() * kCalls);
-    state.counters["round_trip_us"] = benchmark::Counter(
+    state.counters["round_trip"] = benchmark::Counter(
         double(state.iterations()) * kCalls, benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
         benchmark::Counter::OneK::kIs1000);
 }
@@ -34,7 +34,7 @@ void BM_InProcessInvoke(benchmark::State& state) {
     const auto root = bus::ConnectInProcess([] { return bus::Reference(std::make_shared<bus::testing::Counter>()); });
     runCalls(state, root);
 }
-BENCHMARK(BM_InProcessInvoke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InProcessInvoke)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DBusInvoke(benchmark::State& state) {
     application();
@@ -44,7 +44,7 @@ void BM_DBusInvoke(benchmark::State& state) {
                                        bus::PathOfService(QLatin1String(bus::testing::kTestService)), bus.Connection());
     runCalls(state, root);
 }
-BENCHMARK(BM_DBusInvoke)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DBusInvoke)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_TcpInvoke(benchmark::State& state) {
     application();
@@ -52,6 +52,6 @@ void BM_TcpInvoke(benchmark::State& state) {
     const auto root = bus::ConnectTcp(QStringLiteral("127.0.0.1"), server.tcpPort());
     runCalls(state, root);
 }
-BENCHMARK(BM_TcpInvoke)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TcpInvoke)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
