@@ -98,7 +98,9 @@ ObjectRef RuntimeModel::readSingleLink(ObjectRef o, MemberRef member) {
 }
 
 void RuntimeModel::readMultiLink(ObjectRef o, MemberRef member, std::vector<ObjectRef>& out) {
-    for (om::Object* t : object(o)->list(memberInfo(member)->index).items())
+    const auto& items = object(o)->list(memberInfo(member)->index).items();
+    out.reserve(out.size() + items.size());
+    for (om::Object* t : items)
         if (t) out.push_back(ref(t));
 }
 

@@ -144,7 +144,9 @@ ValueList AsSet(const ValueList& items) {
 ValueList Union(const ValueList& a, const ValueList& b) {
     if (a.size() + b.size() <= 32) {
         // Small lists, the usual case of navigation: a scan costs less than a hash set.
-        ValueList out = a;
+        ValueList out;
+        out.reserve(a.size() + b.size());
+        out = a;
         for (const Value& v : b)
             if (std::find(out.begin(), out.end(), v) == out.end()) out.push_back(v);
         return out;

@@ -31,27 +31,29 @@ Value Value::asCollection() const {
 }
 
 bool operator==(const Value& a, const Value& b) {
-    if (a.isNumber() && b.isNumber()) {
-        if (a.isInteger() && b.isInteger()) return a.toInteger() == b.toInteger();
-        return a.toReal() == b.toReal();
+    if (a.v_.index() != b.v_.index()) {
+        // An integer equals a real of the same value.
+        return a.isNumber() && b.isNumber() && a.toReal() == b.toReal();
     }
-    if (a.kind() != b.kind()) return false;
     switch (a.kind()) {
     case Value::Kind::Nil:
         return true;
     case Value::Kind::Boolean:
-        return a.toBool() == b.toBool();
+        return std::get<bool>(a.v_) == std::get<bool>(b.v_);
+    case Value::Kind::Integer:
+        return std::get<qint64>(a.v_) == std::get<qint64>(b.v_);
+    case Value::Kind::Real:
+        return std::get<double>(a.v_) == std::get<double>(b.v_);
     case Value::Kind::String:
-        return a.toText() == b.toText();
+        return std::get<QString>(a.v_) == std::get<QString>(b.v_);
     case Value::Kind::Object:
-        return a.toObject() == b.toObject();
+        return std::get<ObjectRef>(a.v_) == std::get<ObjectRef>(b.v_);
     case Value::Kind::Type:
-        return a.toType() == b.toType();
+        return std::get<ClassRef>(a.v_) == std::get<ClassRef>(b.v_);
     case Value::Kind::Collection:
         return a.elements() == b.elements();
-    default:
-        return false;
     }
+    return false;
 }
 
 size_t Value::hash() const {

@@ -67,7 +67,10 @@ public:
     qint64 toInteger() const;
     double toReal() const;
     QString toText() const { return isString() ? std::get<QString>(v_) : QString(); }
-    ObjectRef toObject() const { return isObject() ? std::get<ObjectRef>(v_) : ObjectRef{}; }
+    ObjectRef toObject() const {
+        const ObjectRef* o = std::get_if<ObjectRef>(&v_);
+        return o ? *o : ObjectRef{};
+    }
     ClassRef toType() const { return isType() ? std::get<ClassRef>(v_) : ClassRef{}; }
     // The elements of a collection (empty for any other value).
     const ValueList& elements() const;

@@ -72,6 +72,18 @@ void BM_AllParents_Expression(benchmark::State& state) {
 }
 BENCHMARK(BM_AllParents_Expression);
 
+// One level of the same derivation with the level above already derived: the interpreter's own share.
+void BM_AllParents_OneLevel(benchmark::State& state) {
+    Tree t;
+    t.deepest->list(t.allParents).count();
+    const QString text = QStringLiteral("partOf->union(partOf.allParents)");
+    for (auto _ : state) {
+        const om::ocl::Value v = t.ocl->interpreter().evaluate(text, RuntimeModel::value(t.deepest));
+        benchmark::DoNotOptimize(v.count());
+    }
+}
+BENCHMARK(BM_AllParents_OneLevel);
+
 void BM_AllParents_Cpp(benchmark::State& state) {
     Tree t;
     bool flip = false;
