@@ -316,7 +316,7 @@ void System::setLoadedLinks(Object* object, const MemberInfo& member, const std:
     ObjectList& list = object->list(member.index);
     list.assignRaw(targets);
     object->slot(member.index).flags = quint8((object->slot(member.index).flags | Fetched) & ~Modified);
-    changed(object, member);
+    invalidate(object, member);  // loading is no change: no change receiver runs
 }
 
 // ---- ObjectList ----

@@ -85,7 +85,7 @@ void System::setLoadedValue(Object* object, const MemberInfo& member, const Valu
     Object::Slot& s = object->slot(member.index);
     s.value = member.isRole() ? Value(value.toObject()) : value;
     s.flags = quint8((s.flags | Fetched) & ~Modified);
-    changed(object, member);
+    invalidate(object, member);  // loading is no change: no change receiver runs
 }
 
 void System::setLoadedLink(Object* object, const MemberInfo& member, Object* target) {

@@ -163,6 +163,8 @@ TEST_F(ModelRootBehaviourTest, TreeElementsAndLinkObjectsHandTheirChangesToTheCh
     material->setCode(QStringLiteral("7"));
     item->setItemValue(QStringLiteral("red"));
     article->setTheme(QStringLiteral("x"));  // not a tree element: nothing heard
+    auto* loaded = system->loadObject(*BusinessTypeSystem()->classInfo(u"Material"), 77);
+    system->setLoadedValue(loaded, loaded->memberInfo(u"code"), QStringLiteral("from the database"));  // no change
     Services().memberChangedHook = nullptr;
     EXPECT_EQ(heard, (std::vector<QString>{u"Material.code"_qs, u"PropDefEnumItem.itemValue"_qs}));
 }
