@@ -4,9 +4,9 @@
 //   partsserver [--dbus] [--tcp PORT] [--http PORT] [--bind ADDRESS] [--data DIR] [--storage DIR]
 //
 // Ports 0 take free ports; every port in use is printed as "tcp PORT" / "http PORT" on a line of its own,
-// then "ready". The storage folder is --storage, else the environment value NORVEX_SERVER_STORAGE, else the
-// machine-wide "DATALINK" value, else the user's data folder. The program ends on Quit, and when it served
-// D-Bus and lost the bus.
+// then "ready". The storage folder is --storage, else the machine-wide "DATALINK" value (read once at start:
+// the indexer changes it, shuts the server down and lets the bus start it afresh), else the user's data
+// folder. The program ends on Quit, and when it served D-Bus and lost the bus.
 
 #include "outside/partsserver/Server.h"
 
@@ -36,9 +36,6 @@ using outside::partsserver::ServerState;
 QString storageFolder(const QCommandLineParser& options) {
     if (options.isSet(QStringLiteral("storage")))
         return options.value(QStringLiteral("storage"));
-    const QString fromEnvironment = qEnvironmentVariable("NORVEX_SERVER_STORAGE");
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
     try {
         const auto link = quillon::SettingsStore::Machine().ReadString(
             QStringLiteral("Software\\Zorvan\\Norvex\\Server\\Options"), QStringLiteral("DATALINK"));

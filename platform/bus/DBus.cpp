@@ -11,6 +11,9 @@
 #include <QDBusServiceWatcher>
 #include <QDBusSignature>
 #include <QDBusVariant>
+#include <QDBusConnectionInterface>
+#include <QEventLoop>
+#include <QTimer>
 
 namespace bus {
 
@@ -413,6 +416,52 @@ private:
 };
 
 }  // namespace
+
+bool ServiceRunning(const QString& service, const QDBusConnection& connection) {
+    const QDBusConnectionInterface* bus = connection.interface();
+    return bus && bus->isServiceRegistered(service).value();
+}
+
+bool ServiceAvailable(const QString& service, const QDBusConnection& connection) {
+    if (ServiceRunning(service, connection))
+        return true;
+    const QDBusMessage reply = connection.call(
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListActivatableNames")));
+    return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toStringList().contains(service);
+}
+
+bool ShutdownService(const QString& service, const QString& path, int quitDispid, const QDBusConnection& connection,
+                     int timeoutMs) {
+    if (!ServiceRunning(service, connection))
+        return true;
+    QDBusServiceWatcher watcher(service, connection, QDBusServiceWatcher::WatchForUnregistration);
+    QEventLoop loop;
+    QObject::connect(&watcher, &QDBusServiceWatcher::serviceUnregistered, &loop, &QEventLoop::quit);
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    try {
+        QDBusMessage open = QDBusMessage::createMethodCall(service, path, QLatin1String(kBusInterface), QStringLiteral("Open"));
+        open.setAutoStartService(false);
+        const QDBusMessage opened = connection.call(open, QDBus::Block, timeoutMs);
+        if (opened.type() == QDBusMessage::ReplyMessage) {
+            QDBusMessage quit = QDBusMessage::createMethodCall(service, path, QLatin1String(kBusInterface), QStringLiteral("Invoke"));
+            quit.setAutoStartService(false);
+            quit.setArguments({opened.arguments().value(0), QVariant::fromValue<qulonglong>(kRootHandle), quitDispid,
+                               QVariant::fromValue(uchar(CallKind::Method)), toDBusList({}, path)});
+            connection.call(quit, QDBus::Block, timeoutMs);
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    // The watcher may have missed a departure that came before it listened.
+    if (!ServiceRunning(service, connection))
+        return true;
+    timeout.start(timeoutMs);
+    loop.exec();
+    return !ServiceRunning(service, connection);
+}
 
 Reference ConnectDBus(const QString& service, const QString& path, const QDBusConnection& connection, int timeoutMs) {
     return RootOf(std::make_shared<DBusChannel>(connection, service, path, timeoutMs));

@@ -78,6 +78,16 @@ private:
 Reference ConnectDBus(const QString& service, const QString& path,
                       const QDBusConnection& connection = QDBusConnection::sessionBus(), int timeoutMs = 30000);
 
+// Server application control. Whether a service has an owner on the bus now (a running server).
+bool ServiceRunning(const QString& service, const QDBusConnection& connection = QDBusConnection::sessionBus());
+// Whether the bus can start the service: it runs, or an activation file names it.
+bool ServiceAvailable(const QString& service, const QDBusConnection& connection = QDBusConnection::sessionBus());
+// Asks the service's root object to end (a call of member quitDispid on a session of its own) and waits
+// until the service has left the bus, so that the next connection starts a fresh server. True when it is
+// gone within the timeout (also when it was not running).
+bool ShutdownService(const QString& service, const QString& path, int quitDispid,
+                     const QDBusConnection& connection = QDBusConnection::sessionBus(), int timeoutMs = 30000);
+
 // The object path a service name conventionally uses: "com.zorvan.Norvex.Server" -> "/com/zorvan/Norvex/Server".
 QString PathOfService(const QString& service);
 

@@ -5,6 +5,7 @@
 #include "platform/bus/Error.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QFile>
 #include <QProcess>
 
@@ -222,6 +223,35 @@ TEST(PartsServerTools, XmllintCountsTheFolderRows) {
     xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), QStringLiteral("count(/*/*[2]/*)"), file.fileName()});
     ASSERT_TRUE(xmllint.waitForFinished(20000));
     EXPECT_EQ(QString::fromUtf8(xmllint.readAllStandardOutput()).trimmed(), QString::number(ShippedCatalog().folders.size()));
+}
+
+}  // namespace
+}  // namespace outside::partsserver::testing
+
+namespace outside::partsserver::testing {
+namespace {
+
+// The indexer's road: change the data link, shut the server down, and the next connection starts a server
+// that works on the new folder.
+TEST(PartsServerTools, DataLinkSwitchTakesEffectAfterShutdownAndRestart) {
+    ServerConnection connection(Transport::DBus);
+    const QString service = QLatin1String(kServiceName);
+    QDBusConnection bus = connection.privateBus()->Connection();
+    EXPECT_TRUE(bus::ServiceAvailable(service, bus));
+    EXPECT_EQ(bus::get(connection.root(), 18).toString(), connection.storage());
+    EXPECT_TRUE(bus::ServiceRunning(service, bus));
+
+    QTemporaryDir other;
+    SetDataLink(other.path());
+    EXPECT_TRUE(bus::ShutdownService(service, bus::PathOfService(service), kQuitMember, bus));
+    EXPECT_FALSE(bus::ServiceRunning(service, bus));
+    // The old server's session is gone with it.
+    EXPECT_THROW(bus::get(connection.root(), 7), bus::Error);
+
+    const bus::Reference restarted = bus::ConnectDBus(service, bus::PathOfService(service), bus);
+    EXPECT_EQ(bus::get(restarted, 18).toString(), other.path());
+    EXPECT_EQ(bus::get(restarted, 7).toInt(), 0);
+    bus::call(restarted, kQuitMember);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "platform/bus/Error.h"
 
+#include "quillon/core/SettingsStore.h"
+
 #include <QDir>
 
 #include <stdexcept>
@@ -28,6 +30,14 @@ std::map<QString, quint16> readAnnouncements(QProcess& process) {
 }
 
 }  // namespace
+
+void SetDataLink(const QString& folder) {
+    static QTemporaryDir settings;
+    const QString file = settings.filePath(QStringLiteral("machine.json"));
+    qputenv("QUILLON_MACHINE_SETTINGS", file.toUtf8());
+    quillon::SettingsStore::Machine().WriteString(QStringLiteral("Software\\Zorvan\\Norvex\\Server\\Options"),
+                                                  QStringLiteral("DATALINK"), folder);
+}
 
 QString DataFolder() {
     return QStringLiteral(PARTSSERVER_DATA_DIR);
@@ -56,8 +66,9 @@ ServerConnection::ServerConnection(Transport transport) {
         break;
     }
     case Transport::DBus: {
-        // The bus hands its own environment to the programs it starts: the storage folder rides on it.
-        qputenv("NORVEX_SERVER_STORAGE", storage_.path().toUtf8());
+        // The server started by the bus finds its storage through the machine-wide data link; the bus hands
+        // its own environment (and so the settings file of this test) to the programs it starts.
+        SetDataLink(storage_.path());
         bus_ = std::make_unique<bus::PrivateBus>(QStringList{QStringLiteral(PARTSSERVER_SERVICE_DIR)});
         if (!bus_->IsRunning())
             throw std::runtime_error(bus_->ErrorText().toStdString());

@@ -28,6 +28,7 @@ public:
     const bus::Reference& root() const { return root_; }
     QString storage() const { return storage_.path(); }
     QString busAddress() const { return bus_ ? bus_->Address() : QString(); }
+    bus::PrivateBus* privateBus() const { return bus_.get(); }
 
 private:
     QTemporaryDir storage_;
@@ -37,6 +38,9 @@ private:
 };
 
 std::string TransportName(Transport transport);
+
+// Points the machine-wide "DATALINK" value (in a settings file of this test process) at a folder.
+void SetDataLink(const QString& folder);
 
 // The shipped catalog, as the tests compare answers with it.
 const Catalog& ShippedCatalog();
