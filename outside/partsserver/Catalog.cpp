@@ -79,7 +79,7 @@ PartClass readClass(const pugi::xml_node& node, const QString& path) {
         part.tables.push_back(std::move(table));
     }
     for (const pugi::xml_node& placement : node.children("placement"))
-        part.placementParams.push_back({text(placement, "param"), text(placement, "column")});
+        part.placementParams.push_back({text(placement, "name"), text(placement, "param"), text(placement, "column")});
     for (const pugi::xml_node& link : node.children("method"))
         part.methods.push_back({text(link, "name"), text(link, "oid")});
     return part;
@@ -237,6 +237,7 @@ void writeClass(pugi::xml_node parent, const PartClass& part) {
     }
     for (const PlacementParam& placement : part.placementParams) {
         pugi::xml_node placementNode = node.append_child("placement");
+        set(placementNode, "name", placement.name);
         set(placementNode, "param", placement.param);
         set(placementNode, "column", placement.column);
     }

@@ -35,8 +35,11 @@ struct Table {
     std::vector<QStringList> rows;
 };
 
+// One placement parameter of a design feature: the class's own name for it (what placement prefilters and
+// the host's answers name), the host's key it stands for, and the column that carries it.
 struct PlacementParam {
-    QString param;   // the host's name: width, diameter, scrLength, scrPitch
+    QString name;    // "L", "d", ...
+    QString param;   // the host's key: width, diameter, scrLength, scrPitch
     QString column;  // column id
 };
 

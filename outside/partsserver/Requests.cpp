@@ -165,8 +165,9 @@ void getPlacementForClass(ServerState& state, const bo::Request& request, bo::Re
         return;
     const bo::ObjectPtr placement = response.Add(QStringLiteral("Placement"), part.placement, part.placement);
     const Typesize typesize = FindTypesize(part, {});
+    // Each parameter as the client keeps it: the class's name for it and the host's key it stands for.
     for (const PlacementParam& param : part.placementParams)
-        placement->Attributes()->Add(param.param, ValueById(part, typesize, param.column));
+        placement->Attributes()->Add(param.name, param.param);
 }
 
 void getPathToItem(ServerState& state, const bo::Request& request, bo::Response& response) {

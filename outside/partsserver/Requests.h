@@ -20,8 +20,9 @@ namespace outside::partsserver {
 //   GetSpecialHookParameters  object "SpecialHookParameters": "ProductType" and one "ATTR<n>" per typed column
 //                             holding "f|Name[Name]|f|type||".
 //   GetDerivedData            object 0, attribute 0: records "code{|}name{|}value" each ended by CR.
-//   GetPlacementForClass      for a design feature, object 0 with the placement text as object id and the
-//                             placement parameters as attributes; nothing for other classes.
+//   GetPlacementForClass      for a design feature, object 0 with the placement text as object id and one
+//                             attribute per placement parameter: the class's name for it ("L") = the host's
+//                             key ("width"); nothing for other classes.
 //   GetPathToItem             object 0, attribute 0: the folder path of the class.
 //   GetAssyContent            one object per class of the package or folder, with "Name" and "Code".
 // The typo-size requests (GetMethod, GetSpecialHookParameters, GetDerivedData) take the key values of the

@@ -188,7 +188,8 @@ Selection SelectRows(const PartClass& part, const std::vector<Condition>& condit
         }
         case Condition::Kind::Placement: {
             for (const PlacementParam& param : part.placementParams) {
-                if (param.param.compare(condition.name, Qt::CaseInsensitive) != 0)
+                if (param.name.compare(condition.name, Qt::CaseInsensitive) != 0 &&
+                    param.param.compare(condition.name, Qt::CaseInsensitive) != 0)
                     continue;
                 const auto ref = columnById(part, param.column);
                 if (!ref)

@@ -13,7 +13,9 @@ namespace outside::partsserver {
 // ended by the character 1, the whole ended by the character 2. Understood forms:
 //   [Group][Name] = "value"                      a column (named "[Group]Name" or in table Group) equals value
 //   MatchMask(LowerCase([Обозначение]),'*x*')=1  the row's designation matches the mask (* and ?)
-//   [ВАНТРЕЛ 3D][Placement] [Key]=value          a placement parameter (with or without the blank)
+//   [ВАНТРЕЛ 3D][Placement] [Name]=value         a placement parameter by the class's name for it or by the
+//                                                host's key (with or without the blank); a free column takes
+//                                                the value, any other keeps the rows holding it
 // A condition of another form, or one naming nothing of the class, leaves the class's rows as they are.
 struct Condition {
     enum class Kind { Column, Mask, Placement };

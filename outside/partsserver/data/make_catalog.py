@@ -257,8 +257,8 @@ for index, oid, ptype, name, placement in [(151, "CLS_HOLE_ISO273", 9, "Отве
         dict(id="DH", name="[Отверстие]Диаметр отверстия", type="real", attrtype="16"),
         dict(id="H", name="Глубина [1;200]", type="real", attrtype="13", free="1;200", default="20")],
         [[d, SERIES[i], ISO_273[d][i], 20] for d in THREADS for i in range(3)])
-    w('    <placement param="diameter" column="DH"/>')
-    w('    <placement param="width" column="H"/>')
+    w('    <placement name="d" param="diameter" column="DH"/>')
+    w('    <placement name="L" param="width" column="H"/>')
     w("  </class>")
 for index, oid, ptype, name, placement in [(153, "CLS_THOLE_ISO262", 10, "Отверстие резьбовое", "ThreadInner"),
                                             (154, "CLS_THOLE_ISO262_BLIND", 12, "Отверстие резьбовое глухое", "Thread"),
@@ -272,17 +272,17 @@ for index, oid, ptype, name, placement in [(153, "CLS_THOLE_ISO262", 10, "Отв
         dict(id="TL", name="[Резьба]Длина резьбы", type="real", attrtype="12"),
         dict(id="H", name="Глубина [1;200]", type="real", attrtype="13", free="1;200", default="25")],
         [[d, PITCH[d], TAP_DRILL[d], "Метрическая", "Правая", 2 * d, 25] for d in THREADS])
-    w('    <placement param="diameter" column="D"/>')
-    w('    <placement param="scrPitch" column="P"/>')
-    w('    <placement param="scrLength" column="TL"/>')
-    w('    <placement param="width" column="H"/>')
+    w('    <placement name="d" param="diameter" column="D"/>')
+    w('    <placement name="P" param="scrPitch" column="P"/>')
+    w('    <placement name="SL" param="scrLength" column="TL"/>')
+    w('    <placement name="L" param="width" column="H"/>')
     w("  </class>")
 # A chamfer drawn only in drawings: no 3D method.
 cls(161, "CLS_CHAMFER", "FLD_KTE_CHAMFERS", 0, "Фаска 45°", "Фаска на кромке", "ГОСТ 10948-64", "chamfer",
     "Фаска {C}x45°", "Pictures/chamfer.jpg", m3d="-", material=0, covering=0, placement="RoundEdge")
 table("Основные параметры", "ГОСТ 10948-64", [dict(id="C", name="[Фаска]Катет", type="real", attrtype="0")],
       [[c] for c in [0.5, 1, 1.6, 2, 2.5]])
-w('    <placement param="width" column="C"/>')
+w('    <placement name="C" param="width" column="C"/>')
 w("  </class>")
 w("  </classes>")
 

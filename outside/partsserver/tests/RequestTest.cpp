@@ -127,10 +127,10 @@ INSTANTIATE_TEST_SUITE_P(Forms, PartsPrefilterTest, ::testing::Values(
     PrefilterCase{"CLS_BOLT_GOST7798", "[Обозначение][Обозначение] = \"Болт М12x60 ГОСТ 7798-70\"\x01\x02", 1, 0, "12"},
     PrefilterCase{"CLS_BOLT_GOST7798", "[Резьба][Диаметр резьбы] = \"7\"\x01\x02", 0, 0, ""},
     PrefilterCase{"CLS_BOLT_GOST7798", "Something else entirely\x01\x02", 35, 0, "6"},
-    PrefilterCase{"CLS_HOLE_ISO273", "[ВАНТРЕЛ 3D][Placement] [diameter]=9\x01\x02", 1, 0, "8"},
-    PrefilterCase{"CLS_HOLE_ISO273", "[ВАНТРЕЛ 3D][Placement][width]=32\x01\x02", 15, 3, "32"},
+    PrefilterCase{"CLS_HOLE_ISO273", "[ВАНТРЕЛ 3D][Placement] [d]=9\x01\x02", 1, 0, "8"},
+    PrefilterCase{"CLS_HOLE_ISO273", "[ВАНТРЕЛ 3D][Placement][L]=32\x01[ВАНТРЕЛ 3D][Placement][beta]=0\x01\x02", 15, 3, "32"},
     PrefilterCase{"CLS_HOLE_ISO273", "[ВАНТРЕЛ 3D][Placement] [width]=900\x01\x02", 0, 0, ""},
-    PrefilterCase{"CLS_THOLE_ISO262", "[ВАНТРЕЛ 3D][Placement] [diameter]=12\x01[ВАНТРЕЛ 3D][Placement] [scrPitch]=1,75\x01\x02", 1, 2, "10.2"}));
+    PrefilterCase{"CLS_THOLE_ISO262", "[ВАНТРЕЛ 3D][Placement] [d]=12\x01[ВАНТРЕЛ 3D][Placement] [P]=1,75\x01\x02", 1, 2, "10.2"}));
 
 TEST_F(PartsRequestTest, TypesizeRequestsAnswerTheShapesTheClientReads) {
     const std::vector<std::pair<QString, QString>> m8x40{{"1", "8"}, {"2", "_PositioningParam"}, {"3", "40"}};
@@ -151,7 +151,10 @@ TEST_F(PartsRequestTest, TypesizeRequestsAnswerTheShapesTheClientReads) {
     const auto placement = ask(QStringLiteral("GetPlacementForClass"), {{"ClassID", kHoleClass}, {"MethodCode", "M3D_" + kHoleClass}});
     ASSERT_EQ(placement->Count(), 1);
     EXPECT_EQ(placement->Object(0)->ObjectID(), QStringLiteral("Face_Hole"));
-    EXPECT_EQ(placement->Object(0)->Attributes()->Item(0)->Name(), QStringLiteral("diameter"));
+    EXPECT_EQ(placement->Object(0)->Attributes()->Item(0)->Name(), QStringLiteral("d"));
+    EXPECT_EQ(placement->Object(0)->Attributes()->Item(0)->AsString(), QStringLiteral("diameter"));
+    EXPECT_EQ(placement->Object(0)->Attributes()->Item(1)->Name(), QStringLiteral("L"));
+    EXPECT_EQ(placement->Object(0)->Attributes()->Item(1)->AsString(), QStringLiteral("width"));
     EXPECT_EQ(ask(QStringLiteral("GetPlacementForClass"), {{"ClassID", kBoltClass}})->Count(), 0);
 
     const auto path = ask(QStringLiteral("GetPathToItem"), {{"ToolID", "1"}, {"Document", "3DSolid"}, {"ClassID", kBoltClass}});
