@@ -30,19 +30,19 @@ struct CalcCase {
 
 void PrintTo(const CalcCase& c, std::ostream* os) { *os << c.text; }
 
-class CalcTableTest : public ::testing::TestWithParam<CalcCase> {
+class Ornil2CalcTableTest : public ::testing::TestWithParam<CalcCase> {
 protected:
     void SetUp() override { CalcReset(); }
 };
 
-TEST_P(CalcTableTest, EvaluatesOrReportsTheCode) {
+TEST_P(Ornil2CalcTableTest, EvaluatesOrReportsTheCode) {
     double result = -12345;
     const std::u16string text = calcText(GetParam().text);
     EXPECT_EQ(Calc(text.c_str(), result), GetParam().code) << GetParam().text;
     if (GetParam().code == 0) EXPECT_NEAR(result, GetParam().value, 1e-12) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CalcTableTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Table, Ornil2CalcTableTest, ::testing::Values(
     CalcCase{"1+2*3", 0, 7}, CalcCase{"-2*3", 0, -6}, CalcCase{"2*-3", 0, -6}, CalcCase{"1<2==1", 0, 1},
     CalcCase{"7%2", 0, 3}, CalcCase{"7.9%2.5", 0, 3}, CalcCase{"7%0.5", 8, 0}, CalcCase{"1/0", 8, 0},
     CalcCase{"1 ? 2 : 1/0", 8, 0}, CalcCase{"2 3", 2, 0}, CalcCase{"sin 1", 2, 0}, CalcCase{"(1", 2, 0},
@@ -56,13 +56,13 @@ INSTANTIATE_TEST_SUITE_P(Table, CalcTableTest, ::testing::Values(
     CalcCase{"ceil(1.2)*floor(-1.2)", 0, -4}, CalcCase{"abs(-3)+exp(0)", 0, 4}, CalcCase{"2 <= 2 != 0", 0, 1},
     CalcCase{".5+1.5e1", 0, 15.5}, CalcCase{"1 # 2", 2, 0}, CalcCase{"SIN", 2, 0}));
 
-TEST(CalcTest, TangentOfARightAngleIsAnError) {
+TEST(Ornil2CalcTest, TangentOfARightAngleIsAnError) {
     // cos(pi/2) in doubles is about 6e-17, below the threshold.
     double r = 0;
     EXPECT_EQ(Calc(u"tan(1.5707963267948966)", r), 5);
 }
 
-TEST(CalcTest, StackDepthEndsAtEightySymbols) {
+TEST(Ornil2CalcTest, StackDepthEndsAtEightySymbols) {
     double r = 0;
     const std::u16string fine = std::u16string(79, u'-') + u"1";
     EXPECT_EQ(Calc(fine.c_str(), r), 0);
@@ -73,7 +73,7 @@ TEST(CalcTest, StackDepthEndsAtEightySymbols) {
     EXPECT_EQ(Calc(parens.c_str(), r), 1);
 }
 
-TEST(CalcTest, EmptyAndBlankTexts) {
+TEST(Ornil2CalcTest, EmptyAndBlankTexts) {
     double r = 5;
     EXPECT_EQ(Calc(u"", r), 0);
     EXPECT_EQ(r, 0);
@@ -84,7 +84,7 @@ TEST(CalcTest, EmptyAndBlankTexts) {
     EXPECT_EQ(r, 0);
 }
 
-TEST(CalcTest, NamedValuesLiveUntilReset) {
+TEST(Ornil2CalcTest, NamedValuesLiveUntilReset) {
     CalcReset();
     PArray<o1::string> names(0, 1, true);
     double r = 0;
@@ -104,7 +104,7 @@ TEST(CalcTest, NamedValuesLiveUntilReset) {
     EXPECT_EQ(names[1]->u16(), u"a");
 }
 
-TEST(CalcTest, ErrorsWithNamesAreDeferredAndEveryNameIsReported) {
+TEST(Ornil2CalcTest, ErrorsWithNamesAreDeferredAndEveryNameIsReported) {
     CalcReset();
     PArray<o1::string> names(0, 1, true);
     double r = 0;
@@ -117,7 +117,7 @@ TEST(CalcTest, ErrorsWithNamesAreDeferredAndEveryNameIsReported) {
     EXPECT_EQ(CalcIdents().Count(), 1u);
 }
 
-TEST(CalcTest, CyrillicNamesAreNamesAndOtherWideCharactersEndWithTheirCode) {
+TEST(Ornil2CalcTest, CyrillicNamesAreNamesAndOtherWideCharactersEndWithTheirCode) {
     CalcReset();
     double r = 0;
     EXPECT_EQ(Calc(u"длина = 12", r), 0);
@@ -127,7 +127,7 @@ TEST(CalcTest, CyrillicNamesAreNamesAndOtherWideCharactersEndWithTheirCode) {
     EXPECT_EQ(Calc(u"1 + \u2116", r), 0x2116 - 1000);
 }
 
-TEST(CalcTest, OverlongNamesAreRefused) {
+TEST(Ornil2CalcTest, OverlongNamesAreRefused) {
     double r = 0;
     const std::u16string name(300, u'n');
     EXPECT_EQ(Calc(name.c_str(), r), 2);
@@ -150,7 +150,7 @@ std::string randomExpression(std::mt19937& gen, int depth) {
     return randomExpression(gen, depth - 1) + ops[pick(gen) % 4] + randomExpression(gen, depth - 1);
 }
 
-TEST(CalcTest, RandomArithmeticAgreesWithPython) {
+TEST(Ornil2CalcTest, RandomArithmeticAgreesWithPython) {
     const QString python = QStandardPaths::findExecutable("python3");
     if (python.isEmpty()) GTEST_SKIP() << "python3 is not installed";
     std::mt19937 gen(20261213);

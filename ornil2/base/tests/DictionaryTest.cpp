@@ -33,7 +33,7 @@ QString dictionaryLines() {
                "\"Файл %s сохранен\"=\"File %d saved\"\r\n");
 }
 
-class DictionaryTest : public ::testing::Test {
+class Ornil2DictionaryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
@@ -60,7 +60,7 @@ protected:
     QTemporaryDir dir_;
 };
 
-TEST_F(DictionaryTest, TranslatesKeepingSpacesAndAccelerators) {
+TEST_F(Ornil2DictionaryTest, TranslatesKeepingSpacesAndAccelerators) {
     const auto d = CreateDictionary(makeFile("main.dic", dictionaryLines()).c_str());
     ASSERT_TRUE(d->IsGood());
     EXPECT_EQ(convert(*d, u"Файл"), u"File");
@@ -77,7 +77,7 @@ TEST_F(DictionaryTest, TranslatesKeepingSpacesAndAccelerators) {
     EXPECT_EQ(convert(*d, u"Файл", 3), u"Fi");
 }
 
-TEST_F(DictionaryTest, TheIndexGrowsWithTheLinesScanned) {
+TEST_F(Ornil2DictionaryTest, TheIndexGrowsWithTheLinesScanned) {
     auto d = CreateDictionary(makeFile("index.dic", dictionaryLines()).c_str());
     auto* lang = static_cast<FsLangDictionary*>(d.get());
     EXPECT_EQ(convert(*d, u"Вставить &объект"), u"Insert &object");
@@ -90,13 +90,13 @@ TEST_F(DictionaryTest, TheIndexGrowsWithTheLinesScanned) {
     EXPECT_EQ(convert(*d, u"Apply"), u"Применить");
 }
 
-TEST_F(DictionaryTest, AnOverlongLineIsCutAndItsRestIsNoLine) {
+TEST_F(Ornil2DictionaryTest, AnOverlongLineIsCutAndItsRestIsNoLine) {
     auto d = CreateDictionary(makeFile("long.dic", dictionaryLines()).c_str());
     EXPECT_EQ(convert(*d, u"Хвост"), u"<none>");
     EXPECT_EQ(convert(*d, u"Файл"), u"File") << "the lines after it are still found";
 }
 
-TEST_F(DictionaryTest, MenuTextsAndStringLists) {
+TEST_F(Ornil2DictionaryTest, MenuTextsAndStringLists) {
     auto d = CreateDictionary(makeFile("menu.dic", dictionaryLines()).c_str());
     const char16_t list[] = u"№ 1\0Открыть\0" u"123\0Apply\0";
     const char16_t* out = d->ConvertRCData(list);
@@ -106,7 +106,7 @@ TEST_F(DictionaryTest, MenuTextsAndStringLists) {
         << "a Latin-only item is no menu text to look up";
 }
 
-TEST_F(DictionaryTest, AFileWithoutByteOrderMarkIsNotUsed) {
+TEST_F(Ornil2DictionaryTest, AFileWithoutByteOrderMarkIsNotUsed) {
     auto d = CreateDictionary(makeFile("plain.dic", dictionaryLines(), "UTF-16LE").c_str());
     EXPECT_FALSE(d->IsGood());
     EXPECT_EQ(convert(*d, u"Файл"), u"<none>");
@@ -115,7 +115,7 @@ TEST_F(DictionaryTest, AFileWithoutByteOrderMarkIsNotUsed) {
     EXPECT_FALSE(CreateDictionary(u"/nonexistent/main.dic")->IsGood());
 }
 
-TEST_F(DictionaryTest, MainDictionaryTranslatesLoadedStringsOnlyWithTheSameConversions) {
+TEST_F(Ornil2DictionaryTest, MainDictionaryTranslatesLoadedStringsOnlyWithTheSameConversions) {
     makeFile("Host.dic", dictionaryLines());
     const std::u16string folder = InstallationFolder();
     SetInstallationFolder(dir_.path().toStdU16String());

@@ -20,12 +20,12 @@ struct CompressCase {
     bool cutEnd;
     const char16_t* result;
 };
-class CompressPathTest : public ::testing::TestWithParam<CompressCase> {};
+class Ornil2CompressPathTest : public ::testing::TestWithParam<CompressCase> {};
 
-TEST_P(CompressPathTest, ShortensToFit) {
+TEST_P(Ornil2CompressPathTest, ShortensToFit) {
     EXPECT_EQ(std::u16string(CompressPath(GetParam().path, GetParam().maxLength, GetParam().cutEnd)), GetParam().result);
 }
-INSTANTIATE_TEST_SUITE_P(Table, CompressPathTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Table, Ornil2CompressPathTest, ::testing::Values(
     CompressCase{u"C:\\Projects\\Plant\\Unit\\Drawing.vdw", 20, false, u"C:\\...\\Drawing.vdw"},
     CompressCase{u"C:\\ab\\c\\file.txt", 15, false, u"C:\\...\\file.txt"},
     CompressCase{u"C:\\Projects\\Plant\\Unit\\Drawing.vdw", 40, false, u"C:\\Projects\\Plant\\Unit\\Drawing.vdw"},
@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CompressPathTest, ::testing::Values(
     CompressCase{u"Drawing.vdw", 6, true, u"Dra..."},
     CompressCase{u"Drawing.vdw", 1, true, u"D..."}));
 
-TEST(FileNamesTest, ExtensionsAndTitles) {
+TEST(Ornil2FileNamesTest, ExtensionsAndTitles) {
     char16_t name[32];
     SafeStrCpy(name, 32, u"report.TXT");
     EXPECT_TRUE(ChangeExt(name, 32, u"doc", u"txt"));
@@ -75,7 +75,7 @@ TEST(FileNamesTest, ExtensionsAndTitles) {
     EXPECT_EQ(IOSLocalPathToUNC(nullptr, unc, 16), 7);
 }
 
-TEST(FileNamesTest, FoldersAndFullPaths) {
+TEST(Ornil2FileNamesTest, FoldersAndFullPaths) {
     char16_t exe[IOS_PATH_CHARS];
     ASSERT_TRUE(GetExePath(exe, IOS_PATH_CHARS));
     EXPECT_EQ(exe[FsStrLen(exe) - 1], u'/');
@@ -99,7 +99,7 @@ TEST(FileNamesTest, FoldersAndFullPaths) {
     EXPECT_EQ(path.u16(), u"/data/plan.vdw");
 }
 
-TEST(FileNamesTest, NameHashesIgnoreCase) {
+TEST(Ornil2FileNamesTest, NameHashesIgnoreCase) {
     EXPECT_EQ(SimpleMakeName(nullptr), 0u);
     EXPECT_EQ(SimpleMakeName(u""), 0u);
     EXPECT_EQ(SimpleMakeName(u"план.vdw"), SimpleMakeName(u"ПЛАН.VDW"));
@@ -110,14 +110,14 @@ TEST(FileNamesTest, NameHashesIgnoreCase) {
     EXPECT_FALSE(FileNameCompare(u"", u"a"));
 }
 
-class CheckFileBoxTest : public ::testing::Test {
+class Ornil2CheckFileBoxTest : public ::testing::Test {
 protected:
     std::u16string path(const QString& relative) { return dir.filePath(relative).toStdU16String(); }
     QTemporaryDir dir;
     MessageFixtureScope scope;
 };
 
-TEST_F(CheckFileBoxTest, AMissingFolderIsMadeWhenTheUserAgrees) {
+TEST_F(Ornil2CheckFileBoxTest, AMissingFolderIsMadeWhenTheUserAgrees) {
     scope.service.answers = {IDNO, IDYES};
     const std::u16string file = path("new/sub/plan.vdw");
     EXPECT_FALSE(CheckFileBox(file.c_str()));
@@ -128,7 +128,7 @@ TEST_F(CheckFileBoxTest, AMissingFolderIsMadeWhenTheUserAgrees) {
     EXPECT_EQ(scope.service.boxes[0].text.substr(0, 9), u"Каталог\n\"");
 }
 
-TEST_F(CheckFileBoxTest, AnExistingFileIsReplacedOnlyWhenTheUserAgrees) {
+TEST_F(Ornil2CheckFileBoxTest, AnExistingFileIsReplacedOnlyWhenTheUserAgrees) {
     const QString existing = dir.filePath("plan.vdw");
     QFile f(existing);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

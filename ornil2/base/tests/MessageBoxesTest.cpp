@@ -18,22 +18,22 @@ struct AnswerCase {
     int mode;
     int answer;
 };
-class AutomaticAnswerTest : public ::testing::TestWithParam<AnswerCase> {};
+class Ornil2AutomaticAnswerTest : public ::testing::TestWithParam<AnswerCase> {};
 
-TEST_P(AutomaticAnswerTest, AnswersWithoutShowing) {
+TEST_P(Ornil2AutomaticAnswerTest, AnswersWithoutShowing) {
     MessageFixtureScope scope;
     scope.answers.mode = GetParam().mode;
     EXPECT_EQ(SysMessageBox(u"Перечитать?", nullptr, GetParam().style, 0), GetParam().answer);
     EXPECT_TRUE(scope.service.boxes.empty());
 }
-INSTANTIATE_TEST_SUITE_P(Table, AutomaticAnswerTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Table, Ornil2AutomaticAnswerTest, ::testing::Values(
     AnswerCase{MB_YESNO | MB_ICONQUESTION, 1, IDYES}, AnswerCase{MB_YESNO, 2, IDNO}, AnswerCase{MB_OK, 2, IDCANCEL},
     AnswerCase{MB_OK, 1, IDOK}, AnswerCase{MB_OKCANCEL, 2, IDCANCEL}, AnswerCase{MB_ABORTRETRYIGNORE, 1, IDABORT},
     AnswerCase{MB_ABORTRETRYIGNORE, 2, IDIGNORE}, AnswerCase{MB_YESNOCANCEL, 3, IDNO},
     AnswerCase{MB_RETRYCANCEL, 1, IDRETRY}, AnswerCase{MB_RETRYCANCEL, 2, IDCANCEL}, AnswerCase{6, 1, IDCANCEL},
     AnswerCase{7, 2, IDCANCEL}));
 
-TEST(MessageBoxTest, SuppressedMessagesShowNothing) {
+TEST(Ornil2MessageBoxTest, SuppressedMessagesShowNothing) {
     MessageFixtureScope scope;
     scope.answers.enabled = false;
     scope.balloonOption.on = true;
@@ -48,7 +48,7 @@ TEST(MessageBoxTest, SuppressedMessagesShowNothing) {
     EXPECT_EQ(scope.service.beeps.size(), 1u);
 }
 
-TEST(MessageBoxTest, PlainWarningsBecomeBalloonsWhenTheOptionIsOn) {
+TEST(Ornil2MessageBoxTest, PlainWarningsBecomeBalloonsWhenTheOptionIsOn) {
     MessageFixtureScope scope;
     scope.balloonOption.on = true;
     EXPECT_EQ(SysMessageBox(u"Сохранено", nullptr, MB_ICONWARNING, 0), IDOK);
@@ -71,7 +71,7 @@ TEST(MessageBoxTest, PlainWarningsBecomeBalloonsWhenTheOptionIsOn) {
     EXPECT_EQ(scope.service.boxes.size(), 5u);
 }
 
-TEST(MessageBoxTest, ABoxAnnouncesItselfAndCarriesTheHelpContext) {
+TEST(Ornil2MessageBoxTest, ABoxAnnouncesItselfAndCarriesTheHelpContext) {
     MessageFixtureScope scope;
     scope.service.answers = {IDNO};
     EXPECT_EQ(SysMessageBox(u"Удалить?", u"", MB_YESNO, 7), IDNO);
@@ -93,7 +93,7 @@ TEST(MessageBoxTest, ABoxAnnouncesItselfAndCarriesTheHelpContext) {
     EXPECT_TRUE(scope.service.balloons.empty()) << "no main window to post to";
 }
 
-TEST(MessageBoxTest, FileMessagesUseTheLibraryTexts) {
+TEST(Ornil2MessageBoxTest, FileMessagesUseTheLibraryTexts) {
     MessageFixtureScope scope;
     ReadFileErrorMessage(u"/data/a.vdw", false, false);
     ReadFileErrorMessage(u"/data/lib.vlb", true, true);
@@ -110,7 +110,7 @@ TEST(MessageBoxTest, FileMessagesUseTheLibraryTexts) {
     EXPECT_EQ(scope.service.boxes.size(), 4u);
 }
 
-TEST(MessageBoxTest, RereadQuestionAsksAboutBothNames) {
+TEST(Ornil2MessageBoxTest, RereadQuestionAsksAboutBothNames) {
     MessageFixtureScope scope;
     scope.service.answers = {IDYES, IDNO};
     EXPECT_TRUE(RereadQuestion(u"/p/styles.vlb", u"/p/plan.vdw"));
@@ -122,7 +122,7 @@ TEST(MessageBoxTest, RereadQuestionAsksAboutBothNames) {
     EXPECT_EQ(scope.service.boxes[1].style, unsigned(MB_ICONQUESTION | MB_YESNO));
 }
 
-TEST(MessageBoxTest, ErrorMessages) {
+TEST(Ornil2MessageBoxTest, ErrorMessages) {
     MessageFixtureScope scope;
     EXPECT_EQ(OleErrorMessage(nullptr), 1);
     OleError e{u"Vantrel.Application", u"", u"help.chm", 40};
@@ -138,7 +138,7 @@ TEST(MessageBoxTest, ErrorMessages) {
     EXPECT_EQ(scope.service.boxes[1].text, u"The specified module could not be found.");
 }
 
-TEST(MessageBoxTest, CheckFileExistReportsAMissingDocument) {
+TEST(Ornil2MessageBoxTest, CheckFileExistReportsAMissingDocument) {
     MessageFixtureScope scope;
     QTemporaryDir dir;
     const QString existing = dir.filePath("a.vdw");

@@ -12,7 +12,7 @@ using namespace ornil2;
 namespace {
 
 // A module of its own for each test, with strings "s<id>" for the ids asked for.
-class ResourceRingTest : public ::testing::Test {
+class Ornil2ResourceRingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // A file name of its own for each test: texts left in the ring by an earlier test never match.
@@ -26,7 +26,7 @@ protected:
     char anchor_ = 0;
 };
 
-TEST_F(ResourceRingTest, TheTwentyFirstStringReusesTheFirstSlot) {
+TEST_F(Ornil2ResourceRingTest, TheTwentyFirstStringReusesTheFirstSlot) {
     const char16_t* first = LoadResString(1, module());
     EXPECT_EQ(std::u16string(first), u"s1");
     for (unsigned id = 2; id <= 20; ++id) LoadResString(id, module());
@@ -42,13 +42,13 @@ TEST_F(ResourceRingTest, TheTwentyFirstStringReusesTheFirstSlot) {
     EXPECT_EQ(std::u16string(s22), u"s22");
 }
 
-TEST_F(ResourceRingTest, TwentyOneNewStringsOverwriteTheFirst) {
+TEST_F(Ornil2ResourceRingTest, TwentyOneNewStringsOverwriteTheFirst) {
     const char16_t* first = LoadResString(1, module());
     for (unsigned id = 2; id <= 21; ++id) LoadResString(id, module());
     EXPECT_EQ(std::u16string(first), u"s21");
 }
 
-TEST_F(ResourceRingTest, StringsOfOneBlockShareTheCachedBlock) {
+TEST_F(Ornil2ResourceRingTest, StringsOfOneBlockShareTheCachedBlock) {
     ReleaseStringBlocks();
     LoadResString(16, module());
     EXPECT_EQ(CachedStringBlocks(), 1u);
@@ -63,7 +63,7 @@ TEST_F(ResourceRingTest, StringsOfOneBlockShareTheCachedBlock) {
     shutdown();
 }
 
-TEST_F(ResourceRingTest, AModuleReplacedAtTheSameHandleIsNotServedStaleTexts) {
+TEST_F(Ornil2ResourceRingTest, AModuleReplacedAtTheSameHandleIsNotServedStaleTexts) {
     EXPECT_EQ(std::u16string(LoadResString(5, module())), u"s5");
     auto other = std::make_unique<ResourceBundle>(u"/opt/vantrel/Other.res");
     other->SetString(5, u"other");
@@ -71,7 +71,7 @@ TEST_F(ResourceRingTest, AModuleReplacedAtTheSameHandleIsNotServedStaleTexts) {
     EXPECT_EQ(std::u16string(LoadResString(5, module())), u"other");
 }
 
-TEST_F(ResourceRingTest, SpecialIdsAndMissingStrings) {
+TEST_F(Ornil2ResourceRingTest, SpecialIdsAndMissingStrings) {
     EXPECT_EQ(std::u16string(ItResId(0, module()).Text()), u"");
     EXPECT_EQ(std::u16string(ItResId(-1, module()).Text()), u"");
     const char16_t* text = u"as given";
@@ -85,7 +85,7 @@ TEST_F(ResourceRingTest, SpecialIdsAndMissingStrings) {
     EXPECT_EQ(std::u16string(buffer), u"s1");
 }
 
-TEST(ResourcesTest, ErrorCodeTexts) {
+TEST(Ornil2ResourcesTest, ErrorCodeTexts) {
     char16_t buffer[256];
     EXPECT_GT(GetErrorCodeText(kLibraryErrorBit | 1049, buffer, 256), 0);
     EXPECT_EQ(std::u16string(buffer), u"~tmpXXXXXX");
@@ -108,7 +108,7 @@ TEST(ResourcesTest, ErrorCodeTexts) {
     EXPECT_EQ(GetLastErrorCode(), 0u);
 }
 
-TEST(ResourcesTest, BundleFilesAndTables) {
+TEST(Ornil2ResourcesTest, BundleFilesAndTables) {
     QTemporaryDir dir;
     const QString path = dir.filePath("Tambel.res");
     QFile file(path);
@@ -139,7 +139,7 @@ TEST(ResourcesTest, BundleFilesAndTables) {
     EXPECT_EQ(LoadResourceModule(u"/nonexistent/Tambel.res"), nullptr);
 }
 
-TEST(ResourcesTest, SearchOrderTakesTheFirstModuleWithTheString) {
+TEST(Ornil2ResourcesTest, SearchOrderTakesTheFirstModuleWithTheString) {
     char first = 0, second = 0;
     auto a = std::make_unique<ResourceBundle>(u"/a.res");
     a->SetString(300, u"");

@@ -17,17 +17,17 @@ struct KeyCase {
     char16_t latin;
     char16_t layout;
 };
-class KeyboardSwapTest : public ::testing::TestWithParam<KeyCase> {};
+class Ornil2KeyboardSwapTest : public ::testing::TestWithParam<KeyCase> {};
 
-TEST_P(KeyboardSwapTest, LatinAndLayoutCharactersSwap) {
+TEST_P(Ornil2KeyboardSwapTest, LatinAndLayoutCharactersSwap) {
     EXPECT_EQ(ToRus(GetParam().latin), GetParam().layout);
     EXPECT_EQ(ToLat(GetParam().layout), GetParam().latin);
 }
-INSTANTIATE_TEST_SUITE_P(Table, KeyboardSwapTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Table, Ornil2KeyboardSwapTest, ::testing::Values(
     KeyCase{u'f', u'а'}, KeyCase{u'[', u'х'}, KeyCase{u'1', u'1'}, KeyCase{u'~', u'Ё'}, KeyCase{u'#', u'№'},
     KeyCase{u']', u'ъ'}, KeyCase{u'$', u';'}, KeyCase{u'Q', u'Й'}, KeyCase{u'@', u'"'}, KeyCase{u'|', u'/'}));
 
-TEST(KeyboardTest, CharactersOutsideTheTableAndSharedCharacters) {
+TEST(Ornil2KeyboardTest, CharactersOutsideTheTableAndSharedCharacters) {
     EXPECT_EQ(ToLat(u'Z'), u'Z');
     EXPECT_EQ(ToLat(u';'), u'$');  // ';' is a layout character (of '$') before it is a Latin one
     EXPECT_EQ(ToRus(u'$'), u';');
@@ -88,7 +88,7 @@ void readSection(const QString& file, const QString& section, KeyLevels& keys) {
     }
 }
 
-TEST(KeyboardTest, TableAgreesWithTheSystemKeyboardSymbols) {
+TEST(Ornil2KeyboardTest, TableAgreesWithTheSystemKeyboardSymbols) {
     QFile us("/usr/share/X11/xkb/symbols/us"), ru("/usr/share/X11/xkb/symbols/ru");
     if (!us.open(QIODevice::ReadOnly) || !ru.open(QIODevice::ReadOnly)) GTEST_SKIP() << "no keyboard symbols files";
     const QString usText = QString::fromUtf8(us.readAll()), ruText = QString::fromUtf8(ru.readAll());
@@ -112,7 +112,7 @@ TEST(KeyboardTest, TableAgreesWithTheSystemKeyboardSymbols) {
     EXPECT_GE(checked, 90);
 }
 
-TEST(StringsTest, ComparisonWithAndWithoutCase) {
+TEST(Ornil2StringsTest, ComparisonWithAndWithoutCase) {
     EXPECT_TRUE(AreStringsEq(o1::string(u"ПРИВЕТ"), o1::string(u"привет"), false));
     EXPECT_FALSE(AreStringsEq(o1::string(u"ПРИВЕТ"), o1::string(u"привет"), true));
     EXPECT_TRUE(AreStringsEq(o1::string(), o1::string(), true));
@@ -121,7 +121,7 @@ TEST(StringsTest, ComparisonWithAndWithoutCase) {
     EXPECT_EQ(ToLover(u'Ä'), u'ä');
 }
 
-TEST(StringsTest, CopyingAndTrimming) {
+TEST(Ornil2StringsTest, CopyingAndTrimming) {
     char16_t dst[8];
     EXPECT_EQ(SafeStrCpy(dst, 4, u"abcdef"), dst);
     EXPECT_EQ(std::u16string(dst), u"abc");
@@ -153,7 +153,7 @@ TEST(StringsTest, CopyingAndTrimming) {
     EXPECT_TRUE(first.empty() && second.empty());
 }
 
-TEST(StringsTest, ReplaceWordTakesWholeWordsOnlyAndDoesNotRescanTheReplacement) {
+TEST(Ornil2StringsTest, ReplaceWordTakesWholeWordsOnlyAndDoesNotRescanTheReplacement) {
     o1::string text(u"a ab a_b a");
     ReplaceWord(text, o1::string(u"a"), o1::string(u"x"));
     EXPECT_EQ(text.u16(), u"x ab a_b x");
@@ -165,7 +165,7 @@ TEST(StringsTest, ReplaceWordTakesWholeWordsOnlyAndDoesNotRescanTheReplacement) 
     EXPECT_EQ(tooShort.u16(), u"a");
 }
 
-TEST(StringsTest, VersionPartsAndLineCounts) {
+TEST(Ornil2StringsTest, VersionPartsAndLineCounts) {
     EXPECT_EQ(GetVersionPart(u"13.0.1", 1), 13);
     EXPECT_EQ(GetVersionPart(u"13.0.1", 2), 0);
     EXPECT_EQ(GetVersionPart(u"13.0.1", 3), 1);
@@ -183,8 +183,8 @@ struct ZerosCase {
     const char16_t* removeLast;
     const char16_t* cutTerminal;
 };
-class NumberTextTest : public ::testing::TestWithParam<ZerosCase> {};
-TEST_P(NumberTextTest, TrailingZeros) {
+class Ornil2NumberTextTest : public ::testing::TestWithParam<ZerosCase> {};
+TEST_P(Ornil2NumberTextTest, TrailingZeros) {
     char16_t a[32], b[32];
     SafeStrCpy(a, 32, GetParam().in);
     SafeStrCpy(b, 32, GetParam().in);
@@ -193,11 +193,11 @@ TEST_P(NumberTextTest, TrailingZeros) {
     EXPECT_EQ(std::u16string(a), GetParam().removeLast);
     EXPECT_EQ(std::u16string(b), GetParam().cutTerminal);
 }
-INSTANTIATE_TEST_SUITE_P(Table, NumberTextTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Table, Ornil2NumberTextTest, ::testing::Values(
     ZerosCase{u"1.500", u"1.5", u"1.50"}, ZerosCase{u"2,000", u"2", u"2,000"}, ZerosCase{u"2.000", u"2", u"2.0"},
     ZerosCase{u"100", u"100", u"100"}, ZerosCase{u"1.05", u"1.05", u"1.05"}));
 
-TEST(StringsTest, NumbersFromText) {
+TEST(Ornil2StringsTest, NumbersFromText) {
     double v = 0;
     EXPECT_TRUE(ConvertStringToDouble(u"2,5", v));
     EXPECT_EQ(v, 2.5);
@@ -220,7 +220,7 @@ TEST(StringsTest, NumbersFromText) {
     EXPECT_TRUE(empty.empty());
 }
 
-TEST(StringsTest, UniqueVariableNames) {
+TEST(Ornil2StringsTest, UniqueVariableNames) {
     long counter = 3;
     for (const char16_t* name : {u"v7", u"v2", u"v7a", u"w9"}) FSysAnalyzeUniqueVarName(counter, name);
     EXPECT_EQ(counter, 7);
@@ -230,7 +230,7 @@ TEST(StringsTest, UniqueVariableNames) {
     EXPECT_EQ(name.u16(), u"v9_x");
 }
 
-TEST(StringsTest, MultipleStringsKeepTheirEndMarker) {
+TEST(Ornil2StringsTest, MultipleStringsKeepTheirEndMarker) {
     char16_t buffer[12] = {};
     EXPECT_TRUE(AddMultipleString(buffer, u"ab", 12));
     EXPECT_TRUE(AddMultipleString(buffer, u"cde", 12));
@@ -244,7 +244,7 @@ TEST(StringsTest, MultipleStringsKeepTheirEndMarker) {
     EXPECT_EQ(GetMultipleStringCount(buffer), 3);
 }
 
-TEST(TextFormatTest, ChecksConversionsAgainstArguments) {
+TEST(Ornil2TextFormatTest, ChecksConversionsAgainstArguments) {
     EXPECT_EQ(*FormatChecked(u"Файл \"%s\"", {FormatArg(std::u16string_view(u"a.vdw"))}), u"Файл \"a.vdw\"");
     EXPECT_EQ(*FormatChecked(u"%d%% of %5.2f", {FormatArg(50LL), FormatArg(1.5)}), u"50% of  1.50");
     EXPECT_FALSE(FormatChecked(u"%s %s", {FormatArg(std::u16string_view(u"a"))}));
