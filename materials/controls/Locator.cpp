@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QStyle>
 
+#include <utility>
+
 namespace materials {
 
 TlxLocator::TlxLocator(QWidget* parent) : QWidget(parent) {
@@ -27,9 +29,9 @@ TlxLocator::TlxLocator(QWidget* parent) : QWidget(parent) {
     edit_->installEventFilter(this);
 
     logic_.OnSelectItem = [this](int index) {
-        selecting_ = true;
+        const bool wasSelecting = std::exchange(selecting_, true);
         combo_->setCurrentIndex(index < combo_->count() ? index : -1);
-        selecting_ = false;
+        selecting_ = wasSelecting;
     };
     connect(combo_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!selecting_) logic_.MethodPicked(index);
