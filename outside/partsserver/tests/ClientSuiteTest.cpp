@@ -210,6 +210,10 @@ TEST(PartsServerTools, GdbusReadsTheStatusAndTheFaultText) {
     gdbus(QStringLiteral("SetFault"), {QStringLiteral("true")});
     EXPECT_EQ(gdbus(QStringLiteral("StatusText")), QStringLiteral("('%1',)").arg(QString::fromUtf8(kFaultText)));
     EXPECT_NE(gdbus(QStringLiteral("Status")), QStringLiteral("(0,)"));
+    // A faulty server refuses the catalog with its status text.
+    EXPECT_EQ(gdbus(QStringLiteral("Folders")), QString());
+    gdbus(QStringLiteral("SetFault"), {QStringLiteral("false")});
+    EXPECT_TRUE(gdbus(QStringLiteral("Folders")).startsWith(QStringLiteral("('<?xml version=")));
 }
 
 TEST(PartsServerTools, XmllintCountsTheFolderRows) {
