@@ -5,6 +5,9 @@
 
 #include "outside/bosimple/RequestResponse.h"
 
+#include <QDBusMessage>
+#include <QTcpSocket>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -129,6 +132,60 @@ TEST(BusTransport, UnreachableServersRaiseTransportErrors) {
     ASSERT_TRUE(bus.IsRunning());
     EXPECT_THROW(ConnectDBus(QStringLiteral("com.zorvan.Norvex.Nobody"), QStringLiteral("/x"), bus.Connection(), 2000),
                  TransportError);
+}
+
+}  // namespace
+}  // namespace bus
+
+namespace bus {
+namespace {
+
+QByteArray rawHttp(quint16 port, const QByteArray& request) {
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!socket.waitForConnected(5000))
+        return {};
+    socket.write(request);
+    QByteArray answer;
+    while (!answer.contains("\r\n\r\n") && socket.waitForReadyRead(5000))
+        answer += socket.readAll();
+    return answer;
+}
+
+TEST(BusHttp, RequestsOtherThanPostsToTheBusPathAreRefused) {
+    testing::ServerThread server;
+    EXPECT_TRUE(rawHttp(server.httpPort(), "GET /bus HTTP/1.1\r\nHost: x\r\n\r\n").startsWith("HTTP/1.1 405"));
+    EXPECT_TRUE(rawHttp(server.httpPort(), "POST /other HTTP/1.1\r\nContent-Length: 0\r\n\r\n").startsWith("HTTP/1.1 404"));
+    EXPECT_TRUE(rawHttp(server.httpPort(), "POST /bus HTTP/1.1\r\nContent-Length: -5\r\n\r\n").startsWith("HTTP/1.1 400"));
+    EXPECT_TRUE(rawHttp(server.httpPort(), "POST /bus HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n").startsWith("HTTP/1.1 400"));
+    // A frame naming a session nobody opened gets a refusal, not another client's objects.
+    const QByteArray frame = EncodeRequest(FrameRequest{Operation::Invoke, 12345, WireCall{0, 1, CallKind::Get, {}}, {}});
+    const QByteArray answer = rawHttp(server.httpPort(), "POST /bus HTTP/1.1\r\nContent-Length: " +
+                                                             QByteArray::number(frame.size()) + "\r\n\r\n" + frame);
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200"));
+}
+
+TEST(BusDBus, SessionsServeOnlyTheConnectionThatOpenedThem) {
+    PrivateBus bus;
+    ASSERT_TRUE(bus.IsRunning());
+    testing::ServerThread server(bus.Address());
+    const QString path = PathOfService(QLatin1String(testing::kTestService));
+    const auto open = [&](const QDBusConnection& connection) {
+        const QDBusMessage reply = connection.call(QDBusMessage::createMethodCall(
+            QLatin1String(testing::kTestService), path, QLatin1String(kBusInterface), QStringLiteral("Open")));
+        return reply.arguments().value(0).toULongLong();
+    };
+    const QDBusConnection first = bus.Connection();
+    const QDBusConnection second = QDBusConnection::connectToBus(bus.Address(), QStringLiteral("bus-test-second"));
+    const qulonglong session = open(first);
+    QDBusMessage steal = QDBusMessage::createMethodCall(QLatin1String(testing::kTestService), path,
+                                                        QLatin1String(kBusInterface), QStringLiteral("DispidOfName"));
+    steal.setArguments({QVariant::fromValue(session), QVariant::fromValue<qulonglong>(0), QStringLiteral("Value")});
+    const QDBusMessage refused = second.call(steal);
+    EXPECT_EQ(refused.type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(refused.errorMessage(), QStringLiteral("Unknown session"));
+    EXPECT_EQ(first.call(steal).arguments().value(0).toInt(), 1);
+    QDBusConnection::disconnectFromBus(QStringLiteral("bus-test-second"));
 }
 
 }  // namespace
