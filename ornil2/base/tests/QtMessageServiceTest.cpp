@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+#include "ornil2/base/QtMessageService.h"
+
+using namespace ornil2;
+
+namespace {
+
+QApplication& qtApp() {
+    static int argc = 1;
+    static char name[] = "ornil2_base_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
+                                   ? qobject_cast<QApplication*>(QCoreApplication::instance())
+                                   : new QApplication(argc, argv);
+    return *app;
+}
+
+// The host's main window: it records the box and balloon events it is sent.
+class RecordingMainWindow : public QWidget {
+public:
+    std::vector<bool> modalStates;
+    std::vector<std::u16string> balloons;
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == ModalBoxEvent::kType) {
+            modalStates.push_back(static_cast<ModalBoxEvent*>(e)->Ended());
+            return true;
+        }
+        if (e->type() == BalloonEvent::kType) {
+            balloons.push_back(static_cast<BalloonEvent*>(e)->Request().text);
+            return true;
+        }
+        return QWidget::event(e);
+    }
+};
+
+// Answers the next box that opens by clicking the button with the given role.
+void answerNextBox(QMessageBox::StandardButton button, QString* seenText) {
+    QTimer::singleShot(0, [button, seenText] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        *seenText = box->text();
+        box->button(button)->click();
+    });
+}
+
+TEST(Ornil2QtMessageServiceTest, ShowsTheBoxAndMapsTheButtonToTheAnswer) {
+    qtApp();
+    RecordingMainWindow window;
+    QtMessageService service(&window);
+    SetMessageService(&service);
+    QString seen;
+    answerNextBox(QMessageBox::No, &seen);
+    EXPECT_EQ(SysMessageBox(u"Перечитать?", u"Vantrel", MB_YESNO | MB_ICONQUESTION, 0), IDNO);
+    EXPECT_EQ(seen, QString("Перечитать?"));
+    EXPECT_EQ(window.modalStates, (std::vector<bool>{false, true}));
+    answerNextBox(QMessageBox::Retry, &seen);
+    EXPECT_EQ(SysMessageBox(u"Повторить?", u"Vantrel", MB_RETRYCANCEL, 0), IDRETRY);
+    SetMessageService(nullptr);
+}
+
+TEST(Ornil2QtMessageServiceTest, BalloonsArePostedToTheMainWindow) {
+    qtApp();
+    auto window = std::make_unique<RecordingMainWindow>();
+    QtMessageService service(window.get());
+    SetMessageService(&service);
+    SysMessageBallon(u"Сохранено", u"Vantrel", MB_ICONINFORMATION, 0, 0, nullptr);
+    QCoreApplication::sendPostedEvents(window.get());
+    EXPECT_EQ(window->balloons, (std::vector<std::u16string>{u"Сохранено"}));
+    window.reset();
+    EXPECT_FALSE(service.HasMainWindow()) << "a closed main window is no window";
+    SetMessageService(nullptr);
+}
+
+} // namespace
