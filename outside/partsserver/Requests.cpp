@@ -51,7 +51,8 @@ QString derivedRecords(const PartClass& part, const Typesize& typesize) {
 void getPartClass(ServerState& state, const bo::Request& request, bo::Response& response) {
     const PartClass& part = classOf(state, attribute(request, "ClassID"));
     const Selection selection = SelectRows(part, ParsePrefilter(attribute(request, "PreFilters")));
-    if (!selection.anyTableEmpty() && !part.tables.empty()) {
+    // A class without tables has exactly one typo-size: its key arguments are an empty set, not none.
+    if (!selection.anyTableEmpty()) {
         const bo::ObjectPtr keys = response.Add(kKeyArguments, kKeyArguments, kKeyArguments);
         for (std::size_t t = 0; t < part.tables.size(); ++t) {
             const bo::ObjectPtr ort = keys->Objects()->Add(QStringLiteral("Ort"), QString::number(t), part.tables[t].name);

@@ -164,6 +164,11 @@ TEST_F(PartsRequestTest, TypesizeRequestsAnswerTheShapesTheClientReads) {
     ASSERT_EQ(nuts->Count(), 2);
     EXPECT_EQ(nuts->Object(1)->Attributes()->Find(QStringLiteral("Code"))->AsString(), QStringLiteral("CLS_NUT_ISO4032"));
     EXPECT_EQ(ask(QStringLiteral("HostOwnRequest"), {{"Anything", "1"}})->Count(), 0);
+
+    const auto tableless = ask(QStringLiteral("GetPartClass"), {{"ClassID", QLatin1String(kSuperPart)}, {"PreFilters", ""}});
+    const bo::ObjectPtr none = byClass(*tableless, QStringLiteral("KeyArguments"));
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->Objects()->Count(), 0);
 }
 
 TEST_F(PartsRequestTest, MethodsAreCheckedAndWrittenOnceToTheCache) {
