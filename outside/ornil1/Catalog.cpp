@@ -513,6 +513,12 @@ bool Catalog::load(const std::shared_ptr<const cfb::Image>&) {
 }
 
 bool Catalog::open(const string& path, int mode, const EntryName& rootName) {
+    const bool ok = openPath(path, mode, rootName);
+    if (!isOpen()) state_ |= kStateNotOpen;
+    return ok;
+}
+
+bool Catalog::openPath(const string& path, int mode, const EntryName& rootName) {
     closeCatalog();
     path_ = path;
     buffer_ = nullptr;
@@ -548,10 +554,12 @@ bool Catalog::open(membuf& buffer, int mode, const EntryName& rootName) {
     path_ = string();
     buffer_ = &buffer;
     existed_ = buffer.size() > 0;
-    return openImage([&] {
+    const bool ok = openImage([&] {
         std::string error;
         return cfb::Image::Parse(buffer.bytes(), error);
     }, buffer.size(), existed_, mode, rootName);
+    if (!isOpen()) state_ |= kStateNotOpen;
+    return ok;
 }
 
 int Catalog::modeError() const {

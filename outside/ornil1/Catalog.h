@@ -216,8 +216,10 @@ public:
     bool open(const string& path, int mode, const EntryName& rootName = EntryName());
     bool open(membuf& buffer, int mode, const EntryName& rootName = EntryName());
 
-    // Usable: open and sound. The state word has the stream state bits (not open alone is bit 20,
-    // which by itself is no failure, so test isOpen as well).
+    // Usable: open and sound. The state word has the stream state bits: a catalog that is not open
+    // has bit 20 (alone after a close, which is no failure by itself), and a failed open also the
+    // reason: 19 could not be opened, 21 read-only or denied, 8 bad structure (19 clear), 18
+    // written by a newer version.
     bool good() const { return isOpen() && (state_ & kStateFailMask) == 0; }
     bool isOpen() const { return root_ != nullptr; }
     std::uint32_t rdstate() const { return state_; }
@@ -307,6 +309,7 @@ protected:
 
 private:
     struct Open;
+    bool openPath(const string& path, int mode, const EntryName& rootName);
     bool openImage(const std::function<std::shared_ptr<const cfb::Image>()>& parse, std::uint64_t length, bool exists,
                    int mode, const EntryName& rootName);
     void startEmpty(const EntryName& rootName);
