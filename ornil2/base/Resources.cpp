@@ -328,6 +328,23 @@ unsigned VGAfxLoadString(unsigned id, char16_t* buffer, unsigned size) {
     return 0;
 }
 
+int VGLangLoadString(std::u16string& target, int size, unsigned id) {
+    if (size <= 0) return 0;
+    std::u16string buffer(std::size_t(size), u'\0');
+    const unsigned n = VGAfxLoadString(id, buffer.data(), unsigned(size));
+    if (n) target.assign(buffer.c_str(), n);
+    return int(n);
+}
+
+int VGLangFormatString(std::u16string& target, int size, unsigned id, const std::vector<FormatArg>& args) {
+    std::u16string format;
+    if (!VGLangLoadString(format, size, id)) return 0;
+    const auto text = FormatChecked(format, args);
+    if (!text) return 0;
+    target = *text;
+    return int(target.size());
+}
+
 std::unique_ptr<std::uint16_t[]> LoadRCDataTable(unsigned id, ModuleHandle module) {
     const ResourceBundle* bundle = ModuleResources(module);
     const std::vector<std::uint16_t>* table = bundle ? bundle->FindRCData(id) : nullptr;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ornil2/base/Runtime.h"
+#include "ornil2/base/TextFormat.h"
 #include "outside/ornil1/String.h"
 
 namespace ornil2 {
@@ -104,6 +105,12 @@ int VGLoadString(ModuleHandle module, unsigned id, char16_t* buffer, int size);
 // extension modules, the language library last); empty text when none has it.
 std::vector<ModuleHandle>& ResourceSearchModules();
 unsigned VGAfxLoadString(unsigned id, char16_t* buffer, unsigned size);
+// String `id` in the search order, through a buffer of `size` characters, into `target`; the
+// length (the target keeps its value on 0).
+int VGLangLoadString(std::u16string& target, int size, unsigned id);
+// The same, then formatted with the arguments; a string whose conversions do not take them leaves
+// the target as it was and gives 0.
+int VGLangFormatString(std::u16string& target, int size, unsigned id, const std::vector<FormatArg>& args);
 // A new array of 16-bit values up to and including the first 0xFFFF; null when missing.
 std::unique_ptr<std::uint16_t[]> LoadRCDataTable(unsigned id, ModuleHandle module);
 

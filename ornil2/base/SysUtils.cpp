@@ -175,6 +175,17 @@ void SysLibLoader::Reload(const char16_t* name, bool showError) {
     name_ = newName;
 }
 
+void ForbidHideWindow(WindowPosChange& change) {
+    const unsigned all = SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE;
+    if ((change.flags & all) == all && change.insertAfter)
+        change.flags = (change.flags & ~SWP_HIDEWINDOW) | SWP_SHOWWINDOW;
+}
+
+bool IsTaskbarWindow(bool visible, bool hasParentOrOwner, bool toolWindow, bool appWindow) {
+    if (!visible) return false;
+    return hasParentOrOwner ? appWindow : !toolWindow;
+}
+
 void SetCascadeScreen(std::int32_t width, std::int32_t height, std::int32_t step) {
     sys().screen = TRect(0, 0, width, height);
     sys().cascadeStep = step;

@@ -72,6 +72,21 @@ private:
     std::u16string name_;
 };
 
+// Window placement flags of a z-order change, as the host's windows report them.
+inline constexpr unsigned SWP_NOSIZE = 0x0001;
+inline constexpr unsigned SWP_NOMOVE = 0x0002;
+inline constexpr unsigned SWP_SHOWWINDOW = 0x0040;
+inline constexpr unsigned SWP_HIDEWINDOW = 0x0080;
+struct WindowPosChange {
+    unsigned flags = 0;
+    const void* insertAfter = nullptr;
+};
+// A pure z-order change must not hide the window: its hide becomes a show.
+void ForbidHideWindow(WindowPosChange& change);
+// Whether a window has a button on the task bar: an invisible one never; one without parent and
+// owner unless it is a tool window; one with a parent or owner only as an application window.
+bool IsTaskbarWindow(bool visible, bool hasParentOrOwner, bool toolWindow, bool appWindow);
+
 // Cascading of new windows over the screen.
 struct TPoint {
     std::int32_t x = 0, y = 0;

@@ -106,6 +106,46 @@ TEST_F(Ornil2DictionaryTest, MenuTextsAndStringLists) {
         << "a Latin-only item is no menu text to look up";
 }
 
+// A window or menu of the host: a text and its children.
+struct DictionaryTextNode : LangTextNode {
+    std::u16string text;
+    std::vector<std::unique_ptr<DictionaryTextNode>> children;
+    explicit DictionaryTextNode(std::u16string t) : text(std::move(t)) {}
+    DictionaryTextNode* add(std::u16string t) {
+        children.push_back(std::make_unique<DictionaryTextNode>(std::move(t)));
+        return children.back().get();
+    }
+    std::u16string Text() const override { return text; }
+    void SetText(const std::u16string& t) override { text = t; }
+    std::vector<LangTextNode*> Children() override {
+        std::vector<LangTextNode*> out;
+        for (auto& c : children) out.push_back(c.get());
+        return out;
+    }
+};
+
+TEST_F(Ornil2DictionaryTest, WindowsAndMenusAreWalkedWhole) {
+    auto d = CreateDictionary(makeFile("walk.dic", dictionaryLines()).c_str());
+    DictionaryTextNode window(u"Файл");
+    window.add(u"Открыть")->add(u"Apply");
+    window.add(u"№ 1");
+    d->ConvertWindow(&window);
+    EXPECT_EQ(window.text, u"File");
+    EXPECT_EQ(window.children[0]->text, u"Open");
+    EXPECT_EQ(window.children[0]->children[0]->text, u"Применить");
+    EXPECT_EQ(window.children[1]->text, u"№ 1");
+
+    DictionaryTextNode menu(u"Файл");
+    DictionaryTextNode* popup = menu.add(u"Вставить &объект");
+    popup->add(u"№ 1");
+    popup->add(u"Apply");
+    EXPECT_EQ(d->ConvertMenu(&menu), &menu);
+    EXPECT_EQ(menu.text, u"Файл") << "the menu itself has no text of its own";
+    EXPECT_EQ(popup->text, u"Insert &object");
+    EXPECT_EQ(popup->children[0]->text, u"No. 1");
+    EXPECT_EQ(popup->children[1]->text, u"Apply") << "menu items are looked up for Cyrillic letters and '№' only";
+}
+
 TEST_F(Ornil2DictionaryTest, AFileWithoutByteOrderMarkIsNotUsed) {
     auto d = CreateDictionary(makeFile("plain.dic", dictionaryLines(), "UTF-16LE").c_str());
     EXPECT_FALSE(d->IsGood());

@@ -85,6 +85,24 @@ TEST(Ornil2SysUtilsTest, LibrariesLoadOnlyFromTheInstallationFolderOrByAbsoluteP
     EXPECT_EQ(moved.GetInstance(), nullptr);
 }
 
+TEST(Ornil2SysUtilsTest, WindowFlags) {
+    int sibling = 0;
+    WindowPosChange zOrder{SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE, &sibling};
+    ForbidHideWindow(zOrder);
+    EXPECT_EQ(zOrder.flags, SWP_SHOWWINDOW | SWP_NOSIZE | SWP_NOMOVE);
+    WindowPosChange hide{SWP_HIDEWINDOW | SWP_NOSIZE, &sibling};
+    ForbidHideWindow(hide);
+    EXPECT_EQ(hide.flags, SWP_HIDEWINDOW | SWP_NOSIZE);
+    WindowPosChange noPlace{SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE, nullptr};
+    ForbidHideWindow(noPlace);
+    EXPECT_EQ(noPlace.flags & SWP_HIDEWINDOW, SWP_HIDEWINDOW);
+    EXPECT_FALSE(IsTaskbarWindow(false, false, false, true));
+    EXPECT_TRUE(IsTaskbarWindow(true, false, false, false));
+    EXPECT_FALSE(IsTaskbarWindow(true, false, true, false));
+    EXPECT_FALSE(IsTaskbarWindow(true, true, false, false));
+    EXPECT_TRUE(IsTaskbarWindow(true, true, false, true));
+}
+
 TEST(Ornil2SysUtilsTest, CascadedWindowsStartOverAtTheScreenEdge) {
     SetCascadeScreen(1024, 768, 22);
     std::vector<TPoint> got;
