@@ -444,7 +444,6 @@ struct Catalog::Open {
             cf->bytes_ = f->bytes_;  // bytes are replaced whole, never changed in place: sharing is safe
             cf->image_ = f->image_;
             cf->node_ = f->node_;
-            if (!f->bytes_ && !f->image_) cf->bytes_.reset();
         }
         if (auto* cv = dynamic_cast<FileEntry_v*>(c.get()); cv && f) cv->setVersion(f->version());
         return c;
@@ -629,6 +628,10 @@ FileEntry* Catalog::create(const EntryName& name, unsigned char flags, std::int3
     markChanged();
     return static_cast<FileEntry*>(current_->adopt(std::move(f)));
 }
+
+FileEntry* Catalog::file(const EntryName& name) const { return current_ ? current_->findFile(name) : nullptr; }
+
+DirEntry* Catalog::dir(const EntryName& name) const { return current_ ? current_->findDir(name) : nullptr; }
 
 Entry* Catalog::find(const EntryName& name, int kind) const { return current_ ? current_->find(name, kind) : nullptr; }
 

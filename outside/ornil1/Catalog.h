@@ -261,6 +261,10 @@ public:
     FileEntry* create(const EntryName& name, unsigned char flags, std::int32_t version,
                       FileEntryFactory factory = nullptr, const Entry* like = nullptr);
     Entry* find(const EntryName& name, int kind = kAny) const;
+    // The file entry or directory of that name in the current directory; a derived catalog may
+    // look further.
+    virtual FileEntry* file(const EntryName& name) const;
+    virtual DirEntry* dir(const EntryName& name) const;
     // Deletes an entry of this catalog, a directory with everything in it. When the current
     // directory goes with it, its parent becomes current. The root is never deleted.
     bool del(Entry* entry);

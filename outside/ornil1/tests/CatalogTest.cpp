@@ -386,6 +386,23 @@ TEST_F(Ornil1CatalogTest, CopyToRunsTheStepsOncePerEntryAndReproducesTheTree) {
     EXPECT_EQ(Catalog::CopyTo(*src.root(), *copy.root()), Catalog::mcNotWritable);
 }
 
+TEST_F(Ornil1CatalogTest, MovingEntriesTakesThemFromTheSource) {
+    membuf from, to;
+    Catalog src(from, Catalog::kCreate);
+    src.md(u"d");
+    src.cd(u"d");
+    writeEntry(src, src.create(u"f", 0, defaultVersion()), pattern(50));
+    src.SetRoot();
+    writeEntry(src, src.create(u"g", 0, defaultVersion()), pattern(60));
+    Catalog dst(to, Catalog::kCreate);
+    EXPECT_EQ(Catalog::CopyTo(*src.root()->findDir(u"d"), *dst.root(), true), Catalog::mcOk);
+    EXPECT_EQ(listTree(src), (std::vector<std::string>{"g=60 v" + std::to_string(defaultVersion())}));
+    ASSERT_NE(dst.cd(u"d"), nullptr);
+    EXPECT_EQ(readEntry(dst, u"f"), pattern(50));
+    EXPECT_NE(dst.file(u"f"), nullptr);
+    EXPECT_EQ(dst.dir(u"f"), nullptr);
+}
+
 // Other programs read what the catalog writes, and the catalog reads what they write.
 TEST_F(Ornil1CatalogTest, OutsideReadersListTheContainer) {
     {
