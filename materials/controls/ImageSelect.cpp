@@ -43,6 +43,7 @@ TlxImageSelect::TlxImageSelect(QWidget* parent) : QWidget(parent) {
     layout->addWidget(combo_, 1);
     layout->addWidget(select_);
     layout->addWidget(clear_);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     resize(100, combo_->sizeHint().height());
     logic_.OnViewChanged = [this] { ShowLogic(); };
     connect(select_, &QToolButton::clicked, this, [this] { ChooseFile(); });

@@ -26,13 +26,13 @@ struct LocatorExpressionCase {
     bool active;
     const char* expression;
 };
-class LocatorExpressionTest : public ::testing::TestWithParam<LocatorExpressionCase> {};
+class ControlsLocatorExpression : public ::testing::TestWithParam<LocatorExpressionCase> {};
 
-TEST_P(LocatorExpressionTest, ConditionFollowsTheSearchKindAndNamesTheArgumentVariable) {
+TEST_P(ControlsLocatorExpression, ConditionFollowsTheSearchKindAndNamesTheArgumentVariable) {
     EXPECT_EQ(TypoLocator(GetParam().method, GetParam().active).Expression(), QString::fromUtf8(GetParam().expression));
 }
 INSTANTIATE_TEST_SUITE_P(
-    Table, LocatorExpressionTest,
+    Table, ControlsLocatorExpression,
     ::testing::Values(
         LocatorExpressionCase{lmContain, false, "typoSizeValue->orderby(itemOrder)->select(true)"},
         LocatorExpressionCase{lmContain, true,
@@ -50,20 +50,20 @@ struct LocatorValueCase {
     const char* typed;
     const char* value;
 };
-class LocatorValueTest : public ::testing::TestWithParam<LocatorValueCase> {};
+class ControlsLocatorValue : public ::testing::TestWithParam<LocatorValueCase> {};
 
-TEST_P(LocatorValueTest, SqlLikeKeepsBlanksAndMapsWildcardsOthersTrim) {
+TEST_P(ControlsLocatorValue, SqlLikeKeepsBlanksAndMapsWildcardsOthersTrim) {
     TlxLocatorLogic logic = TypoLocator(GetParam().method);
     logic.TextChanged(QString::fromUtf8(GetParam().typed));
     EXPECT_EQ(logic.Value(), QString::fromUtf8(GetParam().value));
 }
-INSTANTIATE_TEST_SUITE_P(Table, LocatorValueTest,
+INSTANTIATE_TEST_SUITE_P(Table, ControlsLocatorValue,
                          ::testing::Values(LocatorValueCase{lmSQLLike, " a*b?c ", " a%b_c "},
                                            LocatorValueCase{lmContain, " a*b?c ", "a*b?c"},
                                            LocatorValueCase{lmFullHit, "   ", ""}));
 
 // The typed value reaches the expression as a variable: a quote in it cannot change what the expression does.
-TEST(LocatorEvaluation, ArgumentIsPassedAsAVariableNotFormattedIntoTheText) {
+TEST(ControlsLocatorEvaluation, ArgumentIsPassedAsAVariableNotFormattedIntoTheText) {
     testing::TypoWorld world;
     ASSERT_TRUE(world.errors.isEmpty()) << world.errors.join(u'\n').toStdString();
     world.AddTypo(QStringLiteral("10'X"), 2);
@@ -84,7 +84,7 @@ TEST(LocatorEvaluation, ArgumentIsPassedAsAVariableNotFormattedIntoTheText) {
     EXPECT_EQ(logic.ListExpression(), logic.BaseExpression());
 }
 
-TEST(LocatorEvaluation, BeginFromComparesTheUpperCasedValue) {
+TEST(ControlsLocatorEvaluation, BeginFromComparesTheUpperCasedValue) {
     testing::TypoWorld world;
     ASSERT_TRUE(world.errors.isEmpty());
     world.AddTypo(QStringLiteral("ABC"), 1);
@@ -98,7 +98,7 @@ TEST(LocatorEvaluation, BeginFromComparesTheUpperCasedValue) {
     EXPECT_EQ(om::ocl::RuntimeModel::object(found.elements()[0].toObject())->get(u"itemValue").toString(), "ABC");
 }
 
-class LocatorWidgetFixture : public ::testing::Test {
+class ControlsLocatorWidget : public ::testing::Test {
 protected:
     void SetUp() override {
         locator.resize(400, 24);
@@ -112,7 +112,7 @@ protected:
     int valueChanges = 0;
 };
 
-TEST_F(LocatorWidgetFixture, LoadingSelectsContainsWhateverWasStored) {
+TEST_F(ControlsLocatorWidget, LoadingSelectsContainsWhateverWasStored) {
     EXPECT_EQ(locator.MethodList()->count(), 0);
     locator.Logic().SetMethod(lmFullHit);
     locator.Loaded();
@@ -125,7 +125,7 @@ TEST_F(LocatorWidgetFixture, LoadingSelectsContainsWhateverWasStored) {
     EXPECT_EQ(locator.Logic().Method(), lmSQLLike);
 }
 
-TEST_F(LocatorWidgetFixture, BlanksLeaveTheSearchOffAndWithTheButtonTypingRaisesNoValueChange) {
+TEST_F(ControlsLocatorWidget, BlanksLeaveTheSearchOffAndWithTheButtonTypingRaisesNoValueChange) {
     locator.Loaded();
     QTest::keyClicks(locator.ValueEdit(), QStringLiteral("   "));
     EXPECT_FALSE(locator.SearchAction()->isEnabled());
@@ -142,7 +142,7 @@ TEST_F(LocatorWidgetFixture, BlanksLeaveTheSearchOffAndWithTheButtonTypingRaises
     EXPECT_EQ(valueChanges, 1);
 }
 
-TEST_F(LocatorWidgetFixture, CtrlSWithAnEmptyValueIsTheCancelShortcutWhenItIsOne) {
+TEST_F(ControlsLocatorWidget, CtrlSWithAnEmptyValueIsTheCancelShortcutWhenItIsOne) {
     locator.Loaded();
     QTest::keyClick(locator.ValueEdit(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(searches, 0);
@@ -153,7 +153,7 @@ TEST_F(LocatorWidgetFixture, CtrlSWithAnEmptyValueIsTheCancelShortcutWhenItIsOne
     EXPECT_EQ(cancels, 1);
 }
 
-TEST_F(LocatorWidgetFixture, CancelShortcutNeedsTheExactModifiers) {
+TEST_F(ControlsLocatorWidget, CancelShortcutNeedsTheExactModifiers) {
     locator.Loaded();
     locator.Logic().SetCancelShortCut(TShortCut(Qt::AltModifier, Qt::Key_F));
     QTest::keyClick(locator.ValueEdit(), Qt::Key_F, Qt::AltModifier | Qt::ShiftModifier);

@@ -27,7 +27,7 @@ protected:
     }
 };
 
-class SearchBoxFixture : public ::testing::Test {
+class ControlsSearchBox : public ::testing::Test {
 protected:
     void SetUp() override {
         bar = window.addToolBar(QStringLiteral("Search"));
@@ -56,7 +56,7 @@ protected:
 const QList<bool> kAllOn{true, true, true, true};
 const QList<bool> kAllOff{false, false, false, false};
 
-TEST_F(SearchBoxFixture, SevenItemsAreNamedAfterTheComponentAndLinkedInOrder) {
+TEST_F(ControlsSearchBox, SevenItemsAreNamedAfterTheComponentAndLinkedInOrder) {
     QStringList names;
     for (QAction* a : bar->actions()) names << a->objectName();
     EXPECT_EQ(names, (QStringList{"sbMain_dbiCaption", "sbMain_dbiComboBox", "sbMain_dbiEdit", "sbMain_dbiFirst",
@@ -76,19 +76,19 @@ struct EmptySearchCase {
     bool disableEmpty;
     bool enabled;
 };
-class SearchBoxEmptyTextTest : public SearchBoxFixture, public ::testing::WithParamInterface<EmptySearchCase> {};
+class ControlsSearchBoxEmptyText : public ControlsSearchBox, public ::testing::WithParamInterface<EmptySearchCase> {};
 
-TEST_P(SearchBoxEmptyTextTest, ButtonsFollowTheTrimmedTextOnlyWithTheOption) {
+TEST_P(ControlsSearchBoxEmptyText, ButtonsFollowTheTrimmedTextOnlyWithTheOption) {
     C().SetOptions(GetParam().disableEmpty ? OptionBit(soDisableEmptySearch) : 0);
     C().SearchEdit.SetText(QString::fromUtf8(GetParam().text));
     EXPECT_EQ(ButtonsEnabled(), GetParam().enabled ? kAllOn : kAllOff);
 }
-INSTANTIATE_TEST_SUITE_P(Table, SearchBoxEmptyTextTest,
+INSTANTIATE_TEST_SUITE_P(Table, ControlsSearchBoxEmptyText,
                          ::testing::Values(EmptySearchCase{"   ", true, false}, EmptySearchCase{"a", true, true},
                                            EmptySearchCase{"", true, false}, EmptySearchCase{"   ", false, true},
                                            EmptySearchCase{"a", false, true}));
 
-TEST_F(SearchBoxFixture, PickingASearchKindEnablesAllButtonsAndTellsTheWindow) {
+TEST_F(ControlsSearchBox, PickingASearchKindEnablesAllButtonsAndTellsTheWindow) {
     int methodChanges = 0;
     box->OnMethodChange = [&](QObject*) { ++methodChanges; };
     C().SearchEdit.SetText(QStringLiteral("   "));
@@ -103,14 +103,14 @@ TEST_F(SearchBoxFixture, PickingASearchKindEnablesAllButtonsAndTellsTheWindow) {
     EXPECT_EQ(box->GetComboBox()->currentText(), QStringLiteral("Полностью совпадает"));
 }
 
-TEST_F(SearchBoxFixture, CtrlKMovesToTheNextKindWrappingFromTheLast) {
+TEST_F(ControlsSearchBox, CtrlKMovesToTheNextKindWrappingFromTheLast) {
     C().Methods.SetCurrent(lmSQLLike);
     QTest::keyClick(other, Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(C().Methods.Current(), lmBeginFrom);
     EXPECT_TRUE(other->keys.isEmpty()) << "the box consumes Ctrl+K";
 }
 
-TEST_F(SearchBoxFixture, CtrlKWithOneKindIsConsumedAndWithTheBarHiddenReachesTheWindow) {
+TEST_F(ControlsSearchBox, CtrlKWithOneKindIsConsumedAndWithTheBarHiddenReachesTheWindow) {
     C().Methods.SetAvailable(MethodBit(lmContain));
     box->FillMethods();
     QTest::keyClick(other, Qt::Key_K, Qt::ControlModifier);
@@ -121,7 +121,7 @@ TEST_F(SearchBoxFixture, CtrlKWithOneKindIsConsumedAndWithTheBarHiddenReachesThe
     EXPECT_EQ(other->keys.size(), 1);
 }
 
-TEST_F(SearchBoxFixture, TwoAvailableKindsGiveTwoItemsAndTheSecondIsSqlLike) {
+TEST_F(ControlsSearchBox, TwoAvailableKindsGiveTwoItemsAndTheSecondIsSqlLike) {
     C().Methods.SetAvailable(MethodBit(lmContain) | MethodBit(lmSQLLike));
     box->FillMethods();
     ASSERT_EQ(box->GetComboBox()->count(), 2);
@@ -129,7 +129,7 @@ TEST_F(SearchBoxFixture, TwoAvailableKindsGiveTwoItemsAndTheSecondIsSqlLike) {
     EXPECT_EQ(C().Methods.Current(), lmSQLLike);
 }
 
-TEST_F(SearchBoxFixture, EnterFindsTheFirstEvenWithDisabledButtonsAndCtrlKeysStep) {
+TEST_F(ControlsSearchBox, EnterFindsTheFirstEvenWithDisabledButtonsAndCtrlKeysStep) {
     C().SearchEdit.SetText(QString());
     ASSERT_EQ(ButtonsEnabled(), kAllOff);
     QLineEdit* edit = box->GetSearchEdit();
@@ -141,7 +141,7 @@ TEST_F(SearchBoxFixture, EnterFindsTheFirstEvenWithDisabledButtonsAndCtrlKeysSte
     EXPECT_EQ(clicks, (QList<TlxButtonType>{btFirst, btLast, btFirst, btPrior, btNext}));
 }
 
-TEST_F(SearchBoxFixture, HintsCarryTheShortcutsOnlyWithAccelerators) {
+TEST_F(ControlsSearchBox, HintsCarryTheShortcutsOnlyWithAccelerators) {
     EXPECT_EQ(box->GetComboBox()->toolTip(), QStringLiteral("Вид поиска (Ctrl+K)"));
     EXPECT_EQ(box->GetSearchEdit()->toolTip(), QStringLiteral("Строка для поиска (Ctrl+S)"));
     C().SetAcceleratorsEnabled(false);
@@ -153,14 +153,14 @@ TEST_F(SearchBoxFixture, HintsCarryTheShortcutsOnlyWithAccelerators) {
     EXPECT_EQ(C().Methods.Current(), lmSQLLike);
 }
 
-TEST_F(SearchBoxFixture, NarrowSearchEditWidthIsIgnored) {
+TEST_F(ControlsSearchBox, NarrowSearchEditWidthIsIgnored) {
     C().SearchEdit.SetWidth(150);
     C().SearchEdit.SetWidth(20);
     EXPECT_EQ(C().SearchEdit.Width(), 150);
     EXPECT_EQ(box->GetSearchEdit()->width(), 150);
 }
 
-TEST_F(SearchBoxFixture, EscapeWithNowhereToGoKeepsTheKeyAndTheFocus) {
+TEST_F(ControlsSearchBox, EscapeWithNowhereToGoKeepsTheKeyAndTheFocus) {
     window.show();
     EXPECT_FALSE(box->EditKeyDown(Qt::Key_Escape, Qt::NoModifier));
     QWidget* target = new QLineEdit(&window);
@@ -171,7 +171,7 @@ TEST_F(SearchBoxFixture, EscapeWithNowhereToGoKeepsTheKeyAndTheFocus) {
     EXPECT_FALSE(box->EditKeyDown(Qt::Key_Escape, Qt::NoModifier));
 }
 
-TEST_F(SearchBoxFixture, ButtonsVisibilityAndTheCaptionReachTheToolbar) {
+TEST_F(ControlsSearchBox, ButtonsVisibilityAndTheCaptionReachTheToolbar) {
     C().ButtonPrior.SetVisible(false);
     EXPECT_FALSE(box->ButtonItem(btPrior)->isVisible());
     C().CaptionPanel.SetCaption(QStringLiteral("Поиск"));
@@ -180,7 +180,7 @@ TEST_F(SearchBoxFixture, ButtonsVisibilityAndTheCaptionReachTheToolbar) {
     EXPECT_FALSE(C().VisibleComboBox());
 }
 
-TEST_F(SearchBoxFixture, DisableAllSearchButtonsReachesEveryLiveBox) {
+TEST_F(ControlsSearchBox, DisableAllSearchButtonsReachesEveryLiveBox) {
     C().SearchEdit.SetText(QStringLiteral("x"));
     ASSERT_EQ(ButtonsEnabled(), kAllOn);
     DisableAllSearchButtons();
@@ -188,7 +188,7 @@ TEST_F(SearchBoxFixture, DisableAllSearchButtonsReachesEveryLiveBox) {
     EXPECT_TRUE(LiveSearchBoxControllers().contains(&C()));
 }
 
-TEST_F(SearchBoxFixture, TheActionsControllerSwitchesActionsOffWhileTyping) {
+TEST_F(ControlsSearchBox, TheActionsControllerSwitchesActionsOffWhileTyping) {
     TlxSearchBoxActionsController actions;
     QAction del(&window), copy(&window);
     copy.setEnabled(false);
@@ -205,7 +205,7 @@ TEST_F(SearchBoxFixture, TheActionsControllerSwitchesActionsOffWhileTyping) {
     EXPECT_EQ(actions.Actions()[0].Action, &copy);
 }
 
-TEST_F(SearchBoxFixture, NoBarManagerFreesTheItems) {
+TEST_F(ControlsSearchBox, NoBarManagerFreesTheItems) {
     box->SetBarManager(nullptr);
     EXPECT_TRUE(bar->actions().isEmpty());
     EXPECT_NE(box->GetSearchEdit(), nullptr) << "the text field belongs to the box, not to its item";

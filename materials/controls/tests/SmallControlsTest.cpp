@@ -16,7 +16,7 @@ namespace {
 
 using TStepPicture = TlxIndicatorLogic::TStepPicture;
 
-TEST(IndicatorLogic, SizeFollowsTheStepsAndAtLeastOneStepIsKept) {
+TEST(ControlsIndicator, SizeFollowsTheStepsAndAtLeastOneStepIsKept) {
     TlxIndicatorLogic indicator;
     EXPECT_EQ(indicator.Count(), 1);
     EXPECT_EQ(indicator.Width(), 18);
@@ -28,7 +28,7 @@ TEST(IndicatorLogic, SizeFollowsTheStepsAndAtLeastOneStepIsKept) {
     EXPECT_EQ(indicator.Height(), 18);
 }
 
-TEST(IndicatorLogic, PicturesAndPackingOfVisibleSteps) {
+TEST(ControlsIndicator, PicturesAndPackingOfVisibleSteps) {
     TlxIndicatorLogic indicator;
     int changes = 0;
     indicator.OnChanged = [&] { ++changes; };
@@ -48,7 +48,7 @@ TEST(IndicatorLogic, PicturesAndPackingOfVisibleSteps) {
     EXPECT_EQ(changes, 2) << "an unchanged flag is no change";
 }
 
-TEST(IndicatorLogic, StepIsKeptWithinTheSteps) {
+TEST(ControlsIndicator, StepIsKeptWithinTheSteps) {
     TlxIndicatorLogic indicator;
     indicator.SetCount(3);
     indicator.SetStep(7);
@@ -59,12 +59,12 @@ TEST(IndicatorLogic, StepIsKeptWithinTheSteps) {
     EXPECT_EQ(indicator.Step(), 0);
 }
 
-TEST(IndicatorLogic, AnchoredLeftAndRightKeepsOnlyRight) {
+TEST(ControlsIndicator, AnchoredLeftAndRightKeepsOnlyRight) {
     EXPECT_EQ(TlxIndicatorLogic::NormalizeAnchors(akLeft | akRight | akTop), unsigned(akRight | akTop));
     EXPECT_EQ(TlxIndicatorLogic::NormalizeAnchors(akTop), unsigned(akLeft | akTop));
 }
 
-TEST(IndicatorWidget, AWrittenSizeIsReplacedAndTheFrameDoesNotPaint) {
+TEST(ControlsIndicatorWidget, AWrittenSizeIsReplacedAndTheFrameDoesNotPaint) {
     TlxIndicator indicator;
     indicator.Logic().SetCount(3);
     indicator.resize(200, 50);
@@ -74,7 +74,7 @@ TEST(IndicatorWidget, AWrittenSizeIsReplacedAndTheFrameDoesNotPaint) {
     EXPECT_EQ(qAlpha(current.pixel(8, 8)), 255);
 }
 
-class TrackBarFixture : public ::testing::Test {
+class ControlsTrackBar : public ::testing::Test {
 protected:
     void SetUp() override {
         bar.SetWidth(180);
@@ -84,7 +84,7 @@ protected:
     QList<int> changes;
 };
 
-TEST_F(TrackBarFixture, ThumbCentreAndFill) {
+TEST_F(ControlsTrackBar, ThumbCentreAndFill) {
     bar.SetPosition(50);
     EXPECT_EQ(bar.ThumbCentre(), 89);
     ASSERT_TRUE(bar.FillRect().has_value());
@@ -95,7 +95,7 @@ TEST_F(TrackBarFixture, ThumbCentreAndFill) {
     EXPECT_EQ(bar.ThumbPolygon()->boundingRect(), QRect(QPoint(0, 11), QPoint(10, 21)));
 }
 
-TEST_F(TrackBarFixture, PercentModeClampsAndEveryAssignmentIsAChange) {
+TEST_F(ControlsTrackBar, PercentModeClampsAndEveryAssignmentIsAChange) {
     bar.SetPosition(150);
     EXPECT_EQ(bar.Position(), 100);
     EXPECT_TRUE(bar.KeyDown(Qt::Key_Right));
@@ -104,7 +104,7 @@ TEST_F(TrackBarFixture, PercentModeClampsAndEveryAssignmentIsAChange) {
     EXPECT_EQ(bar.Properties().Max, 100) << "percent mode keeps its scale";
 }
 
-TEST_F(TrackBarFixture, ClickBesideTheThumbStepsByOneAndDraggingFollowsThePointer) {
+TEST_F(ControlsTrackBar, ClickBesideTheThumbStepsByOneAndDraggingFollowsThePointer) {
     bar.SetPosition(50);
     bar.MouseDown(170, 15, true);
     EXPECT_EQ(bar.Position(), 51);
@@ -122,7 +122,7 @@ TEST_F(TrackBarFixture, ClickBesideTheThumbStepsByOneAndDraggingFollowsThePointe
 
 // A bar no wider than its thumb, or a scale of Max <= 0, would divide by zero: it takes no pointer and draws
 // neither fill nor thumb.
-TEST_F(TrackBarFixture, NoScaleMeansNoPointerAndNoThumb) {
+TEST_F(ControlsTrackBar, NoScaleMeansNoPointerAndNoThumb) {
     bar.SetWidth(10);
     bar.SetPosition(40);
     changes.clear();
@@ -141,7 +141,7 @@ TEST_F(TrackBarFixture, NoScaleMeansNoPointerAndNoThumb) {
     EXPECT_EQ(unscaled.ThumbCentre(), unscaled.H());
 }
 
-TEST(TrackBarWidget, PaintsWithoutAScale) {
+TEST(ControlsTrackBarWidget, PaintsWithoutAScale) {
     TlxTrackBar bar;
     bar.resize(180, 40);
     EXPECT_EQ(bar.height(), 23);
@@ -152,7 +152,7 @@ TEST(TrackBarWidget, PaintsWithoutAScale) {
     EXPECT_FALSE(shot.isNull());
 }
 
-TEST(PageBar, ClickingAPageStacksItsButtonLastAtTheTopAndTheRestAtTheBottom) {
+TEST(ControlsPageBar, ClickingAPageStacksItsButtonLastAtTheTopAndTheRestAtTheBottom) {
     QWidget host;
     host.resize(200, 300);
     auto* pages = new QTabWidget(&host);
@@ -186,21 +186,21 @@ struct SepiaCase {
     int depth;
     QRgb out;
 };
-class TransformBitmapTest : public ::testing::TestWithParam<SepiaCase> {};
+class ControlsTransformBitmap : public ::testing::TestWithParam<SepiaCase> {};
 
-TEST_P(TransformBitmapTest, GreyThenTintedSaturating) {
+TEST_P(ControlsTransformBitmap, GreyThenTintedSaturating) {
     QImage image(2, 1, QImage::Format_RGB32);
     image.fill(GetParam().in);
     TlxImageListTransformer::TransformBitmap(image, GetParam().depth);
     EXPECT_EQ(image.pixel(1, 0) & 0xFFFFFF, GetParam().out & 0xFFFFFF);
 }
-INSTANTIATE_TEST_SUITE_P(Table, TransformBitmapTest,
+INSTANTIATE_TEST_SUITE_P(Table, ControlsTransformBitmap,
                          ::testing::Values(SepiaCase{qRgb(30, 60, 90), 0, qRgb(60, 60, 60)},
                                            SepiaCase{qRgb(30, 60, 90), 100, qRgb(255, 160, 60)},
                                            SepiaCase{qRgb(200, 200, 200), 20, qRgb(240, 220, 200)},
                                            SepiaCase{qRgb(10, 10, 10), 200, qRgb(255, 210, 10)}));
 
-TEST(ImageListTransformer, FollowsItsSourceAndClearsWhenTheSourceGoes) {
+TEST(ControlsImageListTransformer, FollowsItsSourceAndClearsWhenTheSourceGoes) {
     auto* source = new TImageList;
     QImage red(16, 16, QImage::Format_ARGB32);
     red.fill(qRgb(255, 0, 0));
@@ -215,7 +215,7 @@ TEST(ImageListTransformer, FollowsItsSourceAndClearsWhenTheSourceGoes) {
     EXPECT_EQ(greyed.Count(), 0);
 }
 
-class ImageSelectFixture : public ::testing::Test {
+class ControlsImageSelect : public ::testing::Test {
 protected:
     QString Bitmap(int size) {
         QImage image(size, size, QImage::Format_RGB32);
@@ -229,7 +229,7 @@ protected:
     TlxImageSelectLogic& logic = picker.Logic();
 };
 
-TEST_F(ImageSelectFixture, OnlySixteenSquareBitmapsCloseTheDialogUnlessTheWindowAllows) {
+TEST_F(ControlsImageSelect, OnlySixteenSquareBitmapsCloseTheDialogUnlessTheWindowAllows) {
     EXPECT_TRUE(logic.CanCloseOn(Bitmap(16)));
     EXPECT_FALSE(logic.CanCloseOn(Bitmap(32)));
     logic.OnCanSelect = [](bool& canClose) { canClose = true; };
@@ -237,7 +237,7 @@ TEST_F(ImageSelectFixture, OnlySixteenSquareBitmapsCloseTheDialogUnlessTheWindow
     EXPECT_TRUE(logic.CanCloseOn(dir.filePath(QStringLiteral("missing.bmp"))));
 }
 
-TEST_F(ImageSelectFixture, ChosenFileIsShownAndClearingEmptiesThePicture) {
+TEST_F(ControlsImageSelect, ChosenFileIsShownAndClearingEmptiesThePicture) {
     int selects = 0, clears = 0;
     logic.OnSelect = [&] { ++selects; };
     logic.OnClear = [&] { ++clears; };
@@ -257,7 +257,7 @@ TEST_F(ImageSelectFixture, ChosenFileIsShownAndClearingEmptiesThePicture) {
     EXPECT_EQ(clears, 1);
 }
 
-TEST_F(ImageSelectFixture, PickingFromTheImageList) {
+TEST_F(ControlsImageSelect, PickingFromTheImageList) {
     TImageList images;
     QImage blue(16, 16, QImage::Format_ARGB32);
     blue.fill(qRgb(0, 0, 255));
