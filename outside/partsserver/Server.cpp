@@ -2,6 +2,7 @@
 
 #include "outside/partsserver/Entities.h"
 #include "outside/partsserver/MethodFiles.h"
+#include "outside/partsserver/Pictures.h"
 #include "outside/partsserver/Requests.h"
 #include "outside/partsserver/RowSet.h"
 #include "outside/partsserver/Typesize.h"
@@ -160,6 +161,8 @@ ServerState::ServerState(QString dataFolder_, QString storageFolder_)
     : dataFolder(std::move(dataFolder_)), storageFolder(std::move(storageFolder_)) {
     const QString changed = QDir(storageFolder).filePath(QLatin1String(kChangedCatalog));
     catalog = LoadCatalog(QFile::exists(changed) ? changed : QDir(dataFolder).filePath(QStringLiteral("catalog.xml")));
+    // Pictures are a courtesy: without them the client shows its own.
+    EnsurePictures(catalog, storageFolder);
 }
 
 void ServerState::Persist() {

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <pugixml.hpp>
 
@@ -342,6 +343,17 @@ TEST_F(PartsRequestTest, RowSetsForSearchAndOptions) {
         untyped = untyped || row.at(QStringLiteral("c0")) == QLatin1String("0");
     EXPECT_TRUE(untyped);
     EXPECT_EQ(bus::call(server_, 333).toString(), QStringLiteral("version=1.0\r\nForceUDUniqueNames=0"));
+}
+
+TEST_F(PartsRequestTest, ClassPicturesLieWhereTheClassRowsPoint) {
+    const QString folder = bus::get(server_, 18).toString();
+    for (const auto& row : rows(326)) {
+        const QString picture = QDir(folder).filePath(row.at(QStringLiteral("c8")));
+        EXPECT_TRUE(QFile::exists(picture)) << picture.toStdString();
+        const QString stem = QFileInfo(picture).dir().filePath(QFileInfo(picture).completeBaseName());
+        EXPECT_TRUE(QFile::exists(stem + QStringLiteral("s16.bmp")));
+        EXPECT_TRUE(QFile::exists(stem + QStringLiteral("s96.jpg")));
+    }
 }
 
 TEST_F(PartsRequestTest, FilesPutByHostsStayInTheInbox) {
