@@ -161,6 +161,8 @@ ServerState::ServerState(QString dataFolder_, QString storageFolder_)
     : dataFolder(std::move(dataFolder_)), storageFolder(std::move(storageFolder_)) {
     const QString changed = QDir(storageFolder).filePath(QLatin1String(kChangedCatalog));
     catalog = LoadCatalog(QFile::exists(changed) ? changed : QDir(dataFolder).filePath(QStringLiteral("catalog.xml")));
+    // The index database lives in DataSets under the storage folder; its writer expects the folder there.
+    QDir().mkpath(QDir(storageFolder).filePath(QStringLiteral("DataSets")));
     // Pictures are a courtesy: without them the client shows its own.
     EnsurePictures(catalog, storageFolder);
 }

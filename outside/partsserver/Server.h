@@ -22,7 +22,9 @@ public:
 
     Catalog catalog;
     const QString dataFolder;     // read-only: catalog.xml, preview.gif
-    const QString storageFolder;  // writable: the changed catalog, the method-file cache, files put by hosts
+    // Writable, the folder of member 18: the changed catalog, Pictures/, DataSets/ (the client's index
+    // database), Cash_Models/ (method files), Incoming/ (files put by hosts).
+    const QString storageFolder;
 
     // 0 = ready. Any other status makes every member but the status and switch members raise the text.
     int status = 0;

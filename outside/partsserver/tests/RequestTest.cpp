@@ -347,6 +347,7 @@ TEST_F(PartsRequestTest, RowSetsForSearchAndOptions) {
 
 TEST_F(PartsRequestTest, ClassPicturesLieWhereTheClassRowsPoint) {
     const QString folder = bus::get(server_, 18).toString();
+    EXPECT_TRUE(QDir(folder).exists(QStringLiteral("DataSets")));
     for (const auto& row : rows(326)) {
         const QString picture = QDir(folder).filePath(row.at(QStringLiteral("c8")));
         EXPECT_TRUE(QFile::exists(picture)) << picture.toStdString();
