@@ -151,7 +151,9 @@ std::string randomExpression(std::mt19937& gen, int depth) {
 }
 
 TEST(Ornil2CalcTest, RandomArithmeticAgreesWithPython) {
-    const QString python = QStandardPaths::findExecutable("python3");
+    // The system's own interpreter first: a per-user one may depend on the home folder.
+    QString python = QStandardPaths::findExecutable("python3", {"/usr/bin"});
+    if (python.isEmpty()) python = QStandardPaths::findExecutable("python3");
     if (python.isEmpty()) GTEST_SKIP() << "python3 is not installed";
     std::mt19937 gen(20261213);
     std::vector<std::string> expressions;
