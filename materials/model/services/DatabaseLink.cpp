@@ -1,0 +1,33 @@
+#include "materials/model/services/DatabaseLink.h"
+
+#include <unordered_map>
+
+namespace materials {
+
+namespace {
+std::unordered_map<const om::System*, IObjectFetcher*>& Fetchers() {
+    static std::unordered_map<const om::System*, IObjectFetcher*> fetchers;
+    return fetchers;
+}
+}  // namespace
+
+void SetObjectFetcher(const om::System& system, IObjectFetcher* fetcher) {
+    if (fetcher) Fetchers()[&system] = fetcher;
+    else Fetchers().erase(&system);
+}
+
+IObjectFetcher* GetObjectFetcher(const om::System& system) {
+    auto it = Fetchers().find(&system);
+    return it == Fetchers().end() ? nullptr : it->second;
+}
+
+void EnsureExtent(om::System& system, const om::ClassInfo& cls) {
+    if (IObjectFetcher* fetcher = GetObjectFetcher(system)) fetcher->EnsureExtent(cls);
+}
+
+void FetchObjects(om::System& system, const std::vector<om::Object*>& objects) {
+    if (objects.empty()) return;
+    if (IObjectFetcher* fetcher = GetObjectFetcher(system)) fetcher->FetchObjects(objects);
+}
+
+}  // namespace materials

@@ -1,0 +1,44 @@
+#pragma once
+// What the model services need of the database behind an object system. The object space implements both
+// interfaces over its persistence mapping; tests implement them over in-memory objects.
+
+#include "platform/objectmodel/System.h"
+
+#include <vector>
+
+namespace materials {
+
+// Writes the pending changes of an object system.
+class IDatabaseWriter {
+public:
+    virtual ~IDatabaseWriter() = default;
+    // Writes every dirty object of the system in one database transaction and marks each written object saved
+    // (om::System::markSaved). Numbers are written with the C locale. On failure nothing is marked saved and the
+    // error passes to the caller.
+    virtual void WriteDirtyObjects(om::System& system) = 0;
+    // True while a database transaction of the system runs: nothing may be saved or undone then.
+    virtual bool InDatabaseTransaction() const { return false; }
+};
+
+// Reads objects of an object system from the database.
+class IObjectFetcher {
+public:
+    virtual ~IObjectFetcher() = default;
+    // The object with that database id, loaded, when the database holds it and it exists; otherwise nullptr.
+    virtual om::Object* FetchObjectById(qint64 id) = 0;
+    // Makes every object of the class (and its subclasses) present in the system.
+    virtual void EnsureExtent(const om::ClassInfo& cls) { Q_UNUSED(cls); }
+    // Loads the members of several objects in one go (before a loop reads them one by one).
+    virtual void FetchObjects(const std::vector<om::Object*>& objects) { Q_UNUSED(objects); }
+};
+
+// The fetcher of a system; the object space installs it when it activates and removes it (nullptr) before the
+// system goes. A system without one is a system without a database: lookups find only what is in memory.
+void SetObjectFetcher(const om::System& system, IObjectFetcher* fetcher);
+IObjectFetcher* GetObjectFetcher(const om::System& system);
+
+// Helpers over the fetcher of an object's system: do nothing without one.
+void EnsureExtent(om::System& system, const om::ClassInfo& cls);
+void FetchObjects(om::System& system, const std::vector<om::Object*>& objects);
+
+}  // namespace materials

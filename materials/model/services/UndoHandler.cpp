@@ -1,0 +1,251 @@
+#include "materials/model/services/UndoHandler.h"
+
+#include "materials/foundation/Exception.h"
+
+#include <algorithm>
+
+namespace materials {
+
+bool IsUndoableMember(const om::MemberInfo& member) {
+    if (member.isDerived()) return false;
+    if (member.isRole() && member.linkClass && !member.isLinkObjects) return false;
+    return true;
+}
+
+// ---- value space ----
+
+om::MemberContent* TBoldFreeStandingObjectContents::memberValue(int index) {
+    auto it = Values.find(index);
+    return it == Values.end() ? nullptr : &it->second;
+}
+
+std::shared_ptr<om::ObjectContents> TBoldFreeStandingValueSpace::contents(qint64 id) {
+    auto it = m_records.find(quint64(id));
+    return it == m_records.end() ? nullptr : it->second;
+}
+
+TBoldFreeStandingObjectContents* TBoldFreeStandingValueSpace::Find(quint64 serial) const {
+    auto it = m_records.find(serial);
+    return it == m_records.end() ? nullptr : it->second.get();
+}
+
+TBoldFreeStandingObjectContents& TBoldFreeStandingValueSpace::Add(om::Object* object, TBoldExistenceState state) {
+    auto record = std::make_shared<TBoldFreeStandingObjectContents>(object, state);
+    TBoldFreeStandingObjectContents& result = *record;
+    m_records.emplace(record->Serial, std::move(record));
+    m_order.push_back(result.Serial);
+    return result;
+}
+
+void TBoldFreeStandingValueSpace::Remove(quint64 serial) {
+    if (m_records.erase(serial) == 0) return;
+    m_order.erase(std::remove(m_order.begin(), m_order.end(), serial), m_order.end());
+}
+
+std::vector<quint64> TBoldFreeStandingValueSpace::Ids() const { return m_order; }
+
+// ---- handler ----
+
+TBoldUndoHandler::TBoldUndoHandler(om::System& system) : m_system(system) { m_system.addObserver(this); }
+
+TBoldUndoHandler::~TBoldUndoHandler() {
+    m_system.removeObserver(this);
+    m_undo.clear();
+    m_redo.clear();
+    m_system.setRetainDeleted(false);
+    m_system.purgeDeleted();
+}
+
+void TBoldUndoHandler::SetEnabled(bool enabled) {
+    m_enabled = enabled;
+    m_system.setRetainDeleted(enabled);
+}
+
+QString TBoldUndoHandler::NewBlockName() { return QStringLiteral("UndoBlock%1").arg(m_nextName++); }
+
+TBoldUndoBlock& TBoldUndoHandler::EnsureCurrentBlock() {
+    if (m_undo.empty()) m_undo.push_back(std::make_unique<TBoldUndoBlock>(NewBlockName()));
+    return *m_undo.back();
+}
+
+void TBoldUndoHandler::SetCheckPoint(const QString& name) {
+    const QString blockName = name.isEmpty() ? NewBlockName() : name;
+    if (m_undo.empty() || m_undo.back()->ContainsChanges) {
+        m_undo.push_back(std::make_unique<TBoldUndoBlock>(blockName));
+    } else {
+        m_undo.back()->Name = blockName;
+    }
+}
+
+TBoldFreeStandingObjectContents* TBoldUndoHandler::RecordFor(om::Object& object) {
+    TBoldUndoBlock& block = EnsureCurrentBlock();
+    block.ContainsChanges = true;
+    TBoldFreeStandingObjectContents* record = block.ValueSpace.Find(object.serial());
+    if (!record) record = &block.ValueSpace.Add(&object, TBoldExistenceState::besExisting);
+    return record->ExistenceState == TBoldExistenceState::besNotCreated ? nullptr : record;
+}
+
+void TBoldUndoHandler::objectCreated(om::Object& object) {
+    if (!Recording()) return;
+    TBoldUndoBlock& block = EnsureCurrentBlock();
+    block.ContainsChanges = true;
+    block.ValueSpace.Add(&object, TBoldExistenceState::besNotCreated);
+}
+
+void TBoldUndoHandler::objectDeleting(om::Object& object) {
+    // The deletion itself is recorded by the links it removes; the record marks the object as one to bring back.
+    if (Recording()) RecordFor(object);
+}
+
+void TBoldUndoHandler::memberChanged(om::Object& object, const om::MemberInfo& member, const om::Value& oldValue) {
+    if (!Recording() || !IsUndoableMember(member)) return;
+    TBoldFreeStandingObjectContents* record = RecordFor(object);
+    if (!record || record->HasValue(member.index)) return;
+    record->Values[member.index].Value = oldValue;
+}
+
+// The list before the first change a block saw: the list now without the inserted object, or with the removed
+// one back at its place.
+void TBoldUndoHandler::linkInserted(om::Object& object, const om::MemberInfo& member, om::Object* target, int) {
+    if (!Recording() || !IsUndoableMember(member)) return;
+    TBoldFreeStandingObjectContents* record = RecordFor(object);
+    if (!record || record->HasValue(member.index)) return;
+    std::vector<om::Object*> old = m_system.heldList(&object, member);
+    old.erase(std::remove(old.begin(), old.end(), target), old.end());
+    record->Values[member.index].List = std::move(old);
+}
+
+void TBoldUndoHandler::linkRemoved(om::Object& object, const om::MemberInfo& member, om::Object* target, int index) {
+    if (!Recording() || !IsUndoableMember(member)) return;
+    TBoldFreeStandingObjectContents* record = RecordFor(object);
+    if (!record || record->HasValue(member.index)) return;
+    std::vector<om::Object*> old = m_system.heldList(&object, member);
+    old.erase(std::remove(old.begin(), old.end(), nullptr), old.end());
+    const size_t at = index < 0 ? old.size() : std::min(size_t(index), old.size());
+    old.insert(old.begin() + std::ptrdiff_t(at), target);
+    record->Values[member.index].List = std::move(old);
+}
+
+namespace {
+
+// Puts a multi link back to the recorded list: removes what was added, inserts what was removed, in order.
+void RestoreUndoList(om::System& system, om::Object& owner, const om::MemberInfo& member,
+                     const std::vector<om::Object*>& wanted) {
+    std::vector<om::Object*> now = system.heldList(&owner, member);
+    now.erase(std::remove(now.begin(), now.end(), nullptr), now.end());
+    for (om::Object* o : now)
+        if (std::find(wanted.begin(), wanted.end(), o) == wanted.end()) system.removeLink(&owner, member, o);
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        om::Object* o = wanted[i];
+        if (!o || o->isDeleted()) continue;
+        std::vector<om::Object*> current = system.heldList(&owner, member);
+        current.erase(std::remove(current.begin(), current.end(), nullptr), current.end());
+        if (i < current.size() && current[i] == o) continue;
+        if (std::find(current.begin(), current.end(), o) != current.end()) system.removeLink(&owner, member, o);
+        system.addLink(&owner, member, o, int(std::min(i, system.heldList(&owner, member).size())));
+    }
+}
+
+}  // namespace
+
+void TBoldUndoHandler::UndoLatest(bool databaseBusy) {
+    if (m_undo.empty()) return;
+    if (databaseBusy)
+        throw EMaterialsError(QStringLiteral("%1: the Undo-mechanism can only be invoked outside a transaction")
+                                  .arg(m_undo.back()->Name));
+    TBoldUndoBlock& block = *m_undo.back();
+    ++m_replaying;
+    try {
+        const std::vector<quint64> ids = block.ValueSpace.Ids();
+        // Objects come back first, so that links to them can be restored; objects the block saw created go last,
+        // once no restored link leads to them any more.
+        for (quint64 id : ids) {
+            TBoldFreeStandingObjectContents* r = block.ValueSpace.Find(id);
+            if (r->ExistenceState == TBoldExistenceState::besExisting && r->Object->isDeleted())
+                m_system.restoreObject(r->Object);
+        }
+        for (quint64 id : ids) {
+            TBoldFreeStandingObjectContents* r = block.ValueSpace.Find(id);
+            if (r->ExistenceState != TBoldExistenceState::besExisting) continue;
+            om::Object& o = *r->Object;
+            for (auto& [index, content] : r->Values) {
+                const om::MemberInfo& m = *o.classInfo().memberAt(index);
+                if (m.kind == om::MemberKind::Attribute) {
+                    o.set(index, content.Value);
+                } else if (m.kind == om::MemberKind::SingleLink) {
+                    om::Object* target = content.Value.toObject();
+                    m_system.setSingleLink(&o, m, target && !target->isDeleted() ? target : nullptr);
+                } else {
+                    RestoreUndoList(m_system, o, m, content.List);
+                }
+            }
+        }
+        for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+            TBoldFreeStandingObjectContents* r = block.ValueSpace.Find(*it);
+            if (r->ExistenceState == TBoldExistenceState::besNotCreated && !r->Object->isDeleted())
+                m_system.deleteObject(r->Object);
+        }
+    } catch (...) {
+        --m_replaying;
+        throw;
+    }
+    --m_replaying;
+    m_redo.push_back(std::move(m_undo.back()));
+    m_undo.pop_back();
+}
+
+void TBoldUndoHandler::MergeBlocks(int destination, int source) {
+    if (destination < 0 || source <= destination || source >= UndoCount()) throw EMaterialsError(QStringLiteral("Can't merge blocks"));
+    TBoldUndoBlock& dest = *m_undo[size_t(destination)];
+    TBoldUndoBlock& src = *m_undo[size_t(source)];
+    // A value moved past a block that recorded the same member would be undone in the wrong order.
+    for (int between = destination + 1; between < source; ++between) {
+        const TBoldFreeStandingValueSpace& space = m_undo[size_t(between)]->ValueSpace;
+        for (quint64 id : src.ValueSpace.Ids()) {
+            const TBoldFreeStandingObjectContents* other = space.Find(id);
+            if (!other) continue;
+            for (const auto& entry : src.ValueSpace.Find(id)->Values)
+                if (other->HasValue(entry.first)) throw EMaterialsError(QStringLiteral("Can't merge blocks"));
+        }
+    }
+    for (quint64 id : src.ValueSpace.Ids()) {
+        TBoldFreeStandingObjectContents* from = src.ValueSpace.Find(id);
+        TBoldFreeStandingObjectContents* to = dest.ValueSpace.Find(id);
+        if (!to) continue;  // MergeUndoBlocks has made the records this block needs
+        for (auto& entry : from->Values)
+            if (!to->HasValue(entry.first)) to->Values.emplace(entry.first, entry.second);
+    }
+    dest.ContainsChanges = dest.ContainsChanges || src.ContainsChanges;
+    m_undo.erase(m_undo.begin() + source);
+}
+
+void TBoldUndoHandler::ClearAllUndoBlocks() {
+    m_undo.clear();
+    m_redo.clear();
+    m_system.purgeDeleted();
+}
+
+void TBoldUndoHandler::ForgetObjects(const std::unordered_set<const om::Object*>& gone) {
+    if (gone.empty()) return;
+    // The objects are freed: they are compared by address and never read.
+    auto forget = [&gone](TBoldUndoBlock& block) {
+        for (quint64 id : block.ValueSpace.Ids()) {
+            TBoldFreeStandingObjectContents* record = block.ValueSpace.Find(id);
+            if (gone.count(record->Object)) {
+                block.ValueSpace.Remove(id);
+                continue;
+            }
+            for (auto& entry : record->Values) {
+                TUndoMemberContent& c = entry.second;
+                if (gone.count(c.Value.toObject())) c.Value = om::Value(static_cast<om::Object*>(nullptr));
+                c.List.erase(std::remove_if(c.List.begin(), c.List.end(),
+                                            [&gone](const om::Object* o) { return gone.count(o) != 0; }),
+                             c.List.end());
+            }
+        }
+    };
+    for (auto& b : m_undo) forget(*b);
+    for (auto& b : m_redo) forget(*b);
+}
+
+}  // namespace materials
