@@ -298,7 +298,8 @@ std::shared_ptr<const Image> Image::ParseFile(const std::string& path, std::stri
         error = "cannot read";
         return nullptr;
     }
-    void* map = ::mmap(nullptr, std::size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    // Populated at once: the kernel fills the mapping far faster than page faults one by one.
+    void* map = ::mmap(nullptr, std::size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     ::close(fd);
     if (map == MAP_FAILED) {
         error = "cannot map";

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -63,12 +64,14 @@ std::uint64_t readAll(const fs::path& file) {
     Catalog c(string(file.u16string()), Catalog::kRead);
     std::uint64_t total = 0;
     FileIterator it(*c.root());
-    static std::vector<std::uint8_t> bytes;  // kept across runs: the pages are the system's cost, not ours
+    // Taken in pieces into one buffer, as gsf hands its output on.
+    std::vector<std::uint8_t> piece(64 * 1024);
     while (FileEntry* f = it.next()) {
         reader* r = c.openr(f);
-        bytes.resize(r->bytesLeft());
-        r->getln(bytes.data(), bytes.size());
-        total += bytes.size();
+        while (std::size_t n = std::size_t(std::min<std::uint64_t>(piece.size(), r->bytesLeft()))) {
+            r->getln(piece.data(), n);
+            total += n;
+        }
     }
     c.close();
     return total;
