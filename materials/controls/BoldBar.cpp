@@ -19,6 +19,32 @@ void TBoldReferenceHandle::SetValue(const om::ocl::Value& value) {
     emit ValueChanged();
 }
 
+void TBoldExpressionHandle::SetRootHandle(TBoldElementHandle* root) {
+    if (root_) disconnect(root_, nullptr, this, nullptr);
+    root_ = root;
+    if (root_) {
+        connect(root_, &TBoldElementHandle::ValueChanged, this, &TBoldElementHandle::ValueChanged);
+        connect(root_, &QObject::destroyed, this, &TBoldElementHandle::ValueChanged);
+    }
+    emit ValueChanged();
+}
+
+void TBoldExpressionHandle::SetExpression(const QString& expression) {
+    expression_ = expression;
+    emit ValueChanged();
+}
+
+om::ocl::Value TBoldExpressionHandle::Evaluate(om::ocl::ReadObserver* observer) const {
+    if (!root_) return {};
+    const om::ocl::Value root = root_->Evaluate(observer);
+    if (expression_.trimmed().isEmpty()) return root;
+    try {
+        return Ocl().interpreter().evaluate(expression_, root, Variables, observer);
+    } catch (const om::ocl::Error&) {
+        return {};
+    }
+}
+
 QString TBoldStringFollowerController::Render(const om::ocl::Value& value, om::ocl::ObjectModel& model) const {
     if (Renderer) return Renderer(value, model);
     using Kind = om::ocl::Value::Kind;
@@ -75,7 +101,7 @@ void TBoldElementHandleFollower::Apply() {
         om::ocl::RuntimeEvaluator& ocl = handle_->Ocl();
         subscribedModel_ = &ocl.model();
         try {
-            const om::ocl::Value element = handle_->Value();
+            const om::ocl::Value element = handle_->Evaluate(this);
             const om::ocl::Value value =
                 controller_.Expression.trimmed().isEmpty()
                     ? element

@@ -24,6 +24,8 @@ public:
     TBoldElementHandle(om::ocl::RuntimeEvaluator& ocl, QObject* owner = nullptr) : QObject(owner), ocl_(ocl) {}
     om::ocl::RuntimeEvaluator& Ocl() const { return ocl_; }
     virtual om::ocl::Value Value() const = 0;
+    // The element, telling the observer every member its computation reads (a follower subscribes to them).
+    virtual om::ocl::Value Evaluate(om::ocl::ReadObserver* /*observer*/) const { return Value(); }
     // The model type of the element, none when not known.
     virtual const om::ClassInfo* StaticType() const = 0;
 
@@ -49,6 +51,28 @@ public:
 private:
     om::ocl::Value value_;
     const om::ClassInfo* staticType_ = nullptr;
+};
+
+// The value of an expression on another handle's element (a search result as a list, the links of the
+// selected object). It designates another element whenever its root does; what the expression reads is
+// followed by the displays that show it.
+class TBoldExpressionHandle : public TBoldElementHandle {
+    Q_OBJECT
+public:
+    using TBoldElementHandle::TBoldElementHandle;
+    TBoldElementHandle* RootHandle() const { return root_; }
+    void SetRootHandle(TBoldElementHandle* root);
+    QString Expression() const { return expression_; }
+    void SetExpression(const QString& expression);
+    om::ocl::Variables Variables;
+    om::ocl::Value Value() const override { return Evaluate(nullptr); }
+    // Nil when there is no root or the expression does not fit it.
+    om::ocl::Value Evaluate(om::ocl::ReadObserver* observer) const override;
+    const om::ClassInfo* StaticType() const override { return nullptr; }
+
+private:
+    QPointer<TBoldElementHandle> root_;
+    QString expression_;
 };
 
 class TBoldElementHandleFollower;

@@ -206,6 +206,13 @@ QString TlxSearchBoxActionsController::TlxSearchBoxAction::DisplayName() const {
     return Action ? Action->objectName() : QString();
 }
 
+void TlxSearchBoxActionsController::Add(QAction* action) {
+    actions_.append({action, true});
+    // By the time an action tells it goes, its guarded reference reads none already.
+    connect(action, &QObject::destroyed, this,
+            [this] { actions_.removeIf([](const TlxSearchBoxAction& item) { return item.Action.isNull(); }); });
+}
+
 void TlxSearchBoxActionsController::DisableActions() {
     for (TlxSearchBoxAction& item : actions_) {
         if (!item.Action) continue;

@@ -69,7 +69,8 @@ public:
 
     explicit TlxSearchBoxActionsController(QObject* owner = nullptr) : QObject(owner) {}
     QList<TlxSearchBoxAction>& Actions() { return actions_; }
-    void Add(QAction* action) { actions_.append({action, true}); }
+    // An action that goes is taken off the list.
+    void Add(QAction* action);
     void DisableActions();
     void RestoreActions();
     // Deletes the first item that refers to the action.

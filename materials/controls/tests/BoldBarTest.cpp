@@ -65,6 +65,22 @@ TEST_F(ControlsBoldItems, BarItemCountsAListAndSetsAnUnchangedTextOnlyOnce) {
     EXPECT_EQ(item.Caption(), QString()) << "a bar being designed shows no text";
 }
 
+TEST_F(ControlsBoldItems, ExpressionHandleResultIsFollowedThroughWhatItsExpressionReads) {
+    om::Object* a = world.AddTypo(QStringLiteral("A"), 1);
+    world.AddTypo(QStringLiteral("B"), 2);
+    TBoldExpressionHandle result(*world.ocl, &owner);
+    result.SetRootHandle(handle);
+    result.SetExpression(QStringLiteral("TypoSize.allInstances->select(itemOrder > 1)"));
+    TdxBoldBarStatic item(&owner);
+    item.BoldProperties().Expression = QStringLiteral("'Найдено объектов: ' + self->size.asString");
+    item.SetBoldHandle(&result);
+    DeliverPendingUpdates();
+    EXPECT_EQ(item.Caption(), QStringLiteral("Найдено объектов: 1"));
+    a->set(u"itemOrder", 7);
+    DeliverPendingUpdates();
+    EXPECT_EQ(item.Caption(), QStringLiteral("Найдено объектов: 2"));
+}
+
 TEST_F(ControlsBoldItems, AnExpressionThatDoesNotFitShowsNothing) {
     TdxBoldBarStatic item(&owner);
     item.SetCaption(QStringLiteral("old"));

@@ -203,6 +203,22 @@ TEST_F(ControlsSearchBox, TheActionsControllerSwitchesActionsOffWhileTyping) {
     actions.RemoveAction(&del);
     ASSERT_EQ(actions.Actions().size(), 1);
     EXPECT_EQ(actions.Actions()[0].Action, &copy);
+    auto* gone = new QAction(&window);
+    actions.Add(gone);
+    delete gone;
+    EXPECT_EQ(actions.Actions().size(), 1) << "an action that goes leaves the list";
+}
+
+TEST_F(ControlsSearchBox, CtrlSAnywhereInTheWindowFocusesTheTextField) {
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window)) GTEST_SKIP() << "the platform gives no window the focus";
+    other->setFocusPolicy(Qt::StrongFocus);
+    other->setFocus();
+    ASSERT_TRUE(other->hasFocus());
+    QTest::keyClick(other, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(box->GetSearchEdit()->hasFocus());
+    EXPECT_TRUE(other->keys.isEmpty());
 }
 
 TEST_F(ControlsSearchBox, NoBarManagerFreesTheItems) {
