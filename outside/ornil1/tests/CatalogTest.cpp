@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QProcess>
 #include <QStringList>
 #include <filesystem>
@@ -435,6 +436,22 @@ TEST_F(Ornil1CatalogTest, OutsideReadersListTheContainer) {
     EXPECT_EQ(gsf.exitCode(), 0) << gsf.readAllStandardError().toStdString();
     EXPECT_TRUE(gsf.readAllStandardOutput().contains("Sections")) << "gsf walks the storages";
 
+    // A stream large enough that the allocation table outgrows the header's index of it.
+    const Bytes big = pattern(9u << 20, 3);
+    {
+        Catalog c(at("big.cat"), Catalog::kCreate);
+        writeEntry(c, c.create(u"big", 0, defaultVersion()), big);
+    }
+    QProcess pyBig;
+    pyBig.start("/usr/bin/python3", {"-c", "import olefile,sys,hashlib\n"
+                                           "o = olefile.OleFileIO(sys.argv[1])\n"
+                                           "print(hashlib.md5(o.openstream('big').read()).hexdigest())\n",
+                                     QString::fromStdU16String(at("big.cat").u16())});
+    ASSERT_TRUE(pyBig.waitForFinished(60000));
+    const QByteArray md5 = QCryptographicHash::hash(
+        QByteArrayView(reinterpret_cast<const char*>(big.data()), qsizetype(big.size())), QCryptographicHash::Md5);
+    EXPECT_EQ(pyBig.readAllStandardOutput().trimmed(), md5.toHex());
+
     Catalog foreign(string(fs::path(SUITE_TEST_DATA_DIR "/tests/data/made-by-gsf.ole").u16string()), Catalog::kRead);
     ASSERT_TRUE(foreign.good());
     EXPECT_EQ(listTree(foreign), (std::vector<std::string>{"Bulk=5000 v" + std::to_string(defaultVersion()),
@@ -501,6 +518,31 @@ TEST_F(Ornil1CatalogTest, DamagedContainersOpenAsNotGood) {
     Bytes wrongSig = good;
     wrongSig[0] = 0;
     EXPECT_FALSE(opensAndWalks(wrongSig));
+}
+
+// The same damage to a file gsf wrote: "Bulk" takes sectors 0-9, the allocation table is sector 13,
+// the mini allocation table sector 11, and "Readme" the mini sector 0.
+TEST_F(Ornil1CatalogTest, DamagedForeignContainersOpenAsNotGood) {
+    const Bytes good = fileBytes(SUITE_TEST_DATA_DIR "/tests/data/made-by-gsf.ole");
+    ASSERT_EQ(good.size(), 7680u);
+    ASSERT_TRUE(opensAndWalks(good));
+    for (std::size_t cut : {std::size_t(512), std::size_t(512 * 6), std::size_t(512 * 12), std::size_t(512 * 14)})
+        EXPECT_FALSE(opensAndWalks(Bytes(good.begin(), good.begin() + long(cut)))) << "cut at " << cut;
+    struct Damage {
+        const char* what;
+        std::size_t at;
+        std::uint32_t value;
+    };
+    for (const Damage& d : {Damage{"loop in a stream's chain", 512 + 13 * 512 + 4 * 9, 3},
+                            Damage{"chain into the allocation table's own sector", 512 + 13 * 512 + 4 * 9, 13},
+                            Damage{"loop in the mini chain", 512 + 11 * 512, 0},
+                            Damage{"sector past the end", 512 + 13 * 512 + 4 * 4, 4000},
+                            Damage{"allocation sector past the end", 76, 100000},
+                            Damage{"directory past the end", 48, 77}}) {
+        Bytes b = good;
+        setLe32(b, d.at, d.value);
+        EXPECT_FALSE(opensAndWalks(b)) << d.what;
+    }
 }
 
 // A writer killed while saving leaves the file as it was: the save goes to a temporary file that
