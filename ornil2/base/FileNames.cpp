@@ -1,5 +1,6 @@
 #include "ornil2/base/FileNames.h"
 
+#include <QFile>
 #include <QString>
 #include <unistd.h>
 
@@ -162,9 +163,63 @@ int IOSGetFileTitle(const char16_t* path, char16_t* buffer, unsigned size) {
     return copyOut(title, buffer, size) ? o1::IOS_OK : o1::IOS_BAD_ARGUMENT;
 }
 
+namespace {
+// Fields of the mount table write blanks and backslashes as octal escapes (\040).
+QString unescapeMountField(const QByteArray& field) {
+    QByteArray out;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            bool ok = false;
+            const int code = field.mid(i + 1, 3).toInt(&ok, 8);
+            if (ok) {
+                out += char(code);
+                i += 3;
+                continue;
+            }
+        }
+        out += field[i];
+    }
+    return QString::fromUtf8(out);
+}
+} // namespace
+
+std::u16string NetworkFormOfPath(const std::u16string& path, const QByteArray& mountTable) {
+    const QString p = QString::fromStdU16String(path);
+    QString best, share;
+    for (const QByteArray& line : mountTable.split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 3) continue;
+        const QByteArray type = fields[2];
+        if (type != "cifs" && type != "smb3" && type != "smbfs") continue;
+        const QString device = unescapeMountField(fields[0]);
+        QString folder = unescapeMountField(fields[1]);
+        if (!device.startsWith("//")) continue;
+        if (!folder.endsWith('/')) folder += '/';
+        // The deepest mount that holds the path decides.
+        if ((p + '/').startsWith(folder) && folder.size() > best.size()) {
+            best = folder;
+            share = device;
+        }
+    }
+    if (best.isEmpty()) return path;
+    QString rest = p.mid(best.size());
+    QString unc = share;
+    if (!rest.isEmpty()) {
+        if (!unc.endsWith('/')) unc += '/';
+        unc += rest;
+    }
+    return unc.toStdU16String();
+}
+
 int IOSLocalPathToUNC(const char16_t* path, char16_t* buffer, unsigned size) {
     if (!path || !buffer || size == 0) return o1::IOS_BAD_ARGUMENT;
-    return copyOut(path, buffer, size) ? o1::IOS_OK : o1::IOS_BUFFER_TOO_SMALL;
+    std::u16string unc(path);
+    // A network path already is one.
+    if (!(unc.size() >= 2 && isSeparator(unc[0]) && isSeparator(unc[1]))) {
+        QFile mounts("/proc/self/mounts");
+        if (mounts.open(QIODevice::ReadOnly)) unc = NetworkFormOfPath(unc, mounts.readAll());
+    }
+    return copyOut(unc, buffer, size) ? o1::IOS_OK : o1::IOS_BUFFER_TOO_SMALL;
 }
 
 const char16_t* CompressPath(const char16_t* path, PathFits fits, void* data, bool cutEnd) {

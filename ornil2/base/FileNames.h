@@ -2,7 +2,9 @@
 // File names and paths: the program's folder and name, full paths, extensions, paths shortened
 // for display, name hashes and the check made before a file is written. Both '/' and '\' separate
 // path parts on input; paths the library makes use '/'.
+#include <QByteArray>
 #include <cstdint>
+#include <string>
 
 #include "ornil2/base/Strings.h"
 #include "outside/ornil1/IosFiles.h"
@@ -38,9 +40,11 @@ void ChangeExtention(outside::ornil1::string& name, const char16_t* extension);
 bool ChangeExt(char16_t* name, unsigned size, const char16_t* newExtension, const char16_t* oldExtension);
 // The file's title (its name); 0, or 7 for a bad argument or a name that does not fit.
 int IOSGetFileTitle(const char16_t* path, char16_t* buffer, unsigned size);
-// The network form of a path: the path itself (no mapped drives here); 7 for a bad argument, 9
-// when it does not fit.
+// The network form of a path: a path inside a mounted network share (cifs) becomes
+// "//server/share/rest"; any other path stays as it is. 7 for a bad argument, 9 when it does not fit.
 int IOSLocalPathToUNC(const char16_t* path, char16_t* buffer, unsigned size);
+// The same rule over a mount table in the system's format (device, folder, type, ... a line).
+std::u16string NetworkFormOfPath(const std::u16string& path, const QByteArray& mountTable);
 
 // A path shortened with "..." until fits(text, data) says it fits; the result lives in one buffer
 // that the next call overwrites.

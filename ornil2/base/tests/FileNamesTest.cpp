@@ -75,6 +75,22 @@ TEST(Ornil2FileNamesTest, ExtensionsAndTitles) {
     EXPECT_EQ(IOSLocalPathToUNC(nullptr, unc, 16), 7);
 }
 
+TEST(Ornil2FileNamesTest, PathsOnMountedSharesGetTheirNetworkForm) {
+    const QByteArray mounts = "/dev/sda1 / ext4 rw 0 0\n"
+                              "//filer/projects /mnt/projects cifs rw,vers=3.0 0 0\n"
+                              "//filer/plant\\040data /mnt/projects/plant\\040data cifs rw 0 0\n"
+                              "filer:/export /mnt/nfs nfs4 rw 0 0\n";
+    EXPECT_EQ(NetworkFormOfPath(u"/mnt/projects/a/plan.vdw", mounts), u"//filer/projects/a/plan.vdw");
+    EXPECT_EQ(NetworkFormOfPath(u"/mnt/projects", mounts), u"//filer/projects");
+    EXPECT_EQ(NetworkFormOfPath(u"/mnt/projects/plant data/p.vdw", mounts), u"//filer/plant data/p.vdw");
+    EXPECT_EQ(NetworkFormOfPath(u"/mnt/projectsX/p.vdw", mounts), u"/mnt/projectsX/p.vdw");
+    EXPECT_EQ(NetworkFormOfPath(u"/mnt/nfs/p.vdw", mounts), u"/mnt/nfs/p.vdw");
+    EXPECT_EQ(NetworkFormOfPath(u"/home/p.vdw", mounts), u"/home/p.vdw");
+    char16_t unc[64];
+    EXPECT_EQ(IOSLocalPathToUNC(u"//filer/projects/a.vdw", unc, 64), 0);
+    EXPECT_EQ(std::u16string(unc), u"//filer/projects/a.vdw");
+}
+
 TEST(Ornil2FileNamesTest, FoldersAndFullPaths) {
     char16_t exe[IOS_PATH_CHARS];
     ASSERT_TRUE(GetExePath(exe, IOS_PATH_CHARS));
