@@ -123,19 +123,6 @@ void getMethod(ServerState& state, const bo::Request& request, bo::Response& res
     response.Attributes()->Add(QStringLiteral("FORMAT"), format);
 }
 
-QString shortColumnName(const QString& name) {
-    QString result = name;
-    if (result.startsWith(QLatin1Char('['))) {
-        const qsizetype close = result.indexOf(QLatin1Char(']'));
-        if (close > 0)
-            result = result.mid(close + 1);
-    }
-    const qsizetype range = result.indexOf(QLatin1String(" ["));
-    if (range > 0)
-        result = result.left(range);
-    return result.trimmed();
-}
-
 void getSpecialHookParameters(ServerState& state, const bo::Request& request, bo::Response& response) {
     const PartClass& part = classOf(state, attribute(request, "objectCode"));
     const bo::ObjectPtr hook = response.Add(QStringLiteral("SpecialHookParameters"), part.oid, part.name);
@@ -148,7 +135,7 @@ void getSpecialHookParameters(ServerState& state, const bo::Request& request, bo
     for (const Table& table : part.tables)
         for (const Column& column : table.columns)
             if (column.attrType > 0)
-                typed(shortColumnName(column.name), column.attrType);
+                typed(ShortColumnName(column.name), column.attrType);
     typed(QStringLiteral("Наименование"), 101);
     typed(QStringLiteral("Обозначение"), 102);
 }

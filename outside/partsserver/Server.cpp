@@ -239,7 +239,7 @@ void PartsServer::execute() {
 
 Variant PartsServer::member(int dispid, CallKind kind, Arguments& args) {
     Catalog& catalog = state_->catalog;
-    QString a, b, c;
+    QString a, b;
     switch (dispid) {
     case 3:
         execute();
@@ -548,7 +548,6 @@ Variant PartsServer::member(int dispid, CallKind kind, Arguments& args) {
     default: break;
     }
     (void)kind;
-    (void)c;
     serverFailed(QStringLiteral("Unknown member %1 of the server").arg(dispid));
 }
 

@@ -16,8 +16,9 @@ constexpr char16_t kPrefilterEnd = u'\x02';
 const QString kDesignationName = QStringLiteral("Обозначение");
 const QString kPositioningParam = QStringLiteral("_PositioningParam");
 
-// The name of a column without its group: "[Размеры]Длина" -> "Длина", "Глубина [1;200]" -> "Глубина".
-QString shortName(const QString& name) {
+}  // namespace
+
+QString ShortColumnName(const QString& name) {
     QString result = name;
     if (result.startsWith(QLatin1Char('['))) {
         const qsizetype close = result.indexOf(QLatin1Char(']'));
@@ -31,6 +32,8 @@ QString shortName(const QString& name) {
         result = result.mid(1, result.size() - 2);
     return result.trimmed();
 }
+
+namespace {
 
 bool sameValue(const QString& a, const QString& b) {
     double x = 0, y = 0;
@@ -74,7 +77,7 @@ std::vector<ColumnRef> columnsNamed(const PartClass& part, const Condition& cond
         for (std::size_t c = 0; c < part.tables[t].columns.size(); ++c) {
             const Column& column = part.tables[t].columns[c];
             if (column.name == full || column.name == bracketed ||
-                (part.tables[t].name == condition.group && shortName(column.name) == condition.name))
+                (part.tables[t].name == condition.group && ShortColumnName(column.name) == condition.name))
                 found.push_back({t, c});
         }
     return found;
@@ -84,7 +87,7 @@ QString checkedFreeValue(const Column& column, const QString& value) {
     double number = 0;
     if (!ReadNumber(value, number) || number < column.minimum || number > column.maximum)
         throw std::invalid_argument(QStringLiteral("Значение \"%1\" параметра \"%2\" вне диапазона [%3;%4]")
-                                        .arg(value, shortName(column.name), FormatNumber(column.minimum),
+                                        .arg(value, ShortColumnName(column.name), FormatNumber(column.minimum),
                                              FormatNumber(column.maximum))
                                         .toStdString());
     return FormatNumber(number);

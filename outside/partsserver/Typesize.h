@@ -69,6 +69,9 @@ QString RowDesignation(const PartClass& part, int row);
 // Mass in kilograms of steel parts, from the dimensions; 0 for shapes without a body.
 double Mass(const PartClass& part, const Typesize& typesize);
 
+// The name of a column without its group or range: "[Размеры]Длина" -> "Длина", "Глубина [1;200]" -> "Глубина".
+QString ShortColumnName(const QString& name);
+
 // Numbers as this server writes them: "." as separator, no trailing zeros.
 QString FormatNumber(double value);
 // Reads "," or "." as separator; false when the text is no number.

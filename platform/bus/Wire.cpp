@@ -10,12 +10,6 @@ namespace {
 
 enum class Tag : quint8 { Empty, Bool, Int, Double, String, Bytes, Object, ByValue, Unchanged };
 
-QDataStream& writer(QByteArray& bytes, QDataStream& stream) {
-    stream.setVersion(kStreamVersion);
-    (void)bytes;
-    return stream;
-}
-
 void checkStream(const QDataStream& in) {
     if (in.status() != QDataStream::Ok)
         throw TransportError(QStringLiteral("Damaged message from the peer"));
@@ -97,8 +91,8 @@ std::vector<WireValue> readValues(QDataStream& in) {
 
 QByteArray EncodeRequest(const FrameRequest& request) {
     QByteArray bytes;
-    QDataStream stream(&bytes, QIODevice::WriteOnly);
-    QDataStream& out = writer(bytes, stream);
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(kStreamVersion);
     out << quint8(request.op) << quint64(request.session);
     switch (request.op) {
     case Operation::Open:
@@ -158,8 +152,8 @@ FrameRequest DecodeRequest(const QByteArray& bytes) {
 
 QByteArray EncodeReply(Operation op, const FrameReply& reply) {
     QByteArray bytes;
-    QDataStream stream(&bytes, QIODevice::WriteOnly);
-    QDataStream& out = writer(bytes, stream);
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(kStreamVersion);
     out << reply.ok;
     if (!reply.ok) {
         out << reply.error;
