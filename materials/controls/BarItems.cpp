@@ -4,13 +4,7 @@
 
 namespace materials {
 
-TdxBarStatic::TdxBarStatic(QObject* owner) : QWidgetAction(owner) {
-    connect(this, &QAction::changed, this, [this] {
-        if (text() == lastCaption_) return;
-        lastCaption_ = text();
-        ++captionChanges_;
-    });
-}
+TdxBarStatic::TdxBarStatic(QObject* owner) : QWidgetAction(owner) {}
 
 QWidget* TdxBarStatic::createWidget(QWidget* parent) {
     auto* label = new QLabel(text(), parent);

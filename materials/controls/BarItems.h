@@ -13,15 +13,9 @@ public:
     explicit TdxBarStatic(QObject* owner);
     QString Caption() const { return text(); }
     void SetCaption(const QString& caption) { setText(caption); }
-    // How often the caption was really changed (a text equal to the caption is not set again).
-    int CaptionChanges() const { return captionChanges_; }
 
 protected:
     QWidget* createWidget(QWidget* parent) override;
-
-private:
-    int captionChanges_ = 0;
-    QString lastCaption_;
 };
 
 // A toolbar item that carries a control it does not own: the control is lent to the toolbar and taken back

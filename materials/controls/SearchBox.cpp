@@ -284,8 +284,12 @@ QToolBar* TlxSearchBoxBarManager::Bar() const {
 
 void TlxSearchBoxBarManager::SetBarManager(QWidget* barManager) {
     if (!barManager) FreeItems();
+    if (barManager_) disconnect(barManager_, &QObject::destroyed, this, nullptr);
     barManager_ = barManager;
-    if (barManager_) PlaceItems();
+    if (!barManager_) return;
+    // A window that goes takes its toolbars along: the box then names none.
+    connect(barManager_, &QObject::destroyed, this, [this] { barName_.clear(); });
+    PlaceItems();
 }
 
 void TlxSearchBoxBarManager::SetBarName(const QString& name) {
