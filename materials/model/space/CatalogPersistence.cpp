@@ -1,0 +1,518 @@
+#include "materials/model/space/CatalogPersistence.h"
+
+#include "materials/foundation/Exception.h"
+#include "materials/model/sql/BoldADOSQL.h"
+#include "materials/model/sql/CatalogDatabase.h"
+#include "platform/objectmodel/Object.h"
+
+#include <QSqlError>
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace materials {
+
+namespace {
+
+QString IdList(const std::vector<qint64>& ids, size_t from, size_t to) {
+    QString text;
+    for (size_t i = from; i < to; ++i) {
+        if (i > from) text += u',';
+        text += QString::number(ids[i]);
+    }
+    return text;
+}
+
+QVariant NullOf(QMetaType::Type type) { return QVariant(QMetaType(type)); }
+
+}  // namespace
+
+TCatalogPersistence::TCatalogPersistence(om::System& system, const QSqlDatabase& database,
+                                         std::shared_ptr<const TCatalogMapping> mapping)
+    : system_(system), database_(database), mapping_(std::move(mapping)) {
+    const auto& classes = mapping_->Types().classes();
+    codeByClass_.assign(classes.size(), 0);
+    extentLoaded_.assign(classes.size(), false);
+    QSqlQuery query(database_);
+    query.setForwardOnly(true);
+    int maxCode = 0;
+    ++statements_;
+    if (query.exec(QStringLiteral("SELECT BOLD_TYPE, CLASSNAME FROM BOLD_TYPE"))) {
+        while (query.next()) {
+            const int code = query.value(0).toInt();
+            maxCode = std::max(maxCode, code);
+            const om::ClassInfo* cls = mapping_->Types().classInfo(query.value(1).toString().trimmed());
+            if (!cls) continue;
+            codeByClass_[size_t(cls->index)] = code;
+            classByCode_[code] = cls;
+            storedCodes_[cls->name] = code;
+        }
+    }
+    for (const auto& cls : classes) {
+        if (!cls->persistent || codeByClass_[size_t(cls->index)] != 0) continue;
+        const int code = ++maxCode;
+        codeByClass_[size_t(cls->index)] = code;
+        classByCode_[code] = cls.get();
+        unstoredCodes_.insert(code);
+    }
+    system_.setPersistence(this);
+}
+
+TCatalogPersistence::~TCatalogPersistence() { system_.setPersistence(nullptr); }
+
+int TCatalogPersistence::ClassCode(const om::ClassInfo& cls) const { return codeByClass_[size_t(cls.index)]; }
+
+const om::ClassInfo* TCatalogPersistence::ClassOfCode(int code) const {
+    const auto it = classByCode_.find(code);
+    return it == classByCode_.end() ? nullptr : it->second;
+}
+
+bool TCatalogPersistence::ExtentLoaded(const om::ClassInfo& cls) const { return extentLoaded_[size_t(cls.index)]; }
+
+void TCatalogPersistence::SetExtentLoader(const om::ClassInfo& cls, std::function<std::vector<om::Object*>()> loader) {
+    extentLoaders_[&cls] = std::move(loader);
+}
+
+QSqlQuery& TCatalogPersistence::Prepared(const QString& sql) {
+    auto& q = prepared_[sql];
+    if (!q) {
+        q = std::make_shared<QSqlQuery>(database_);
+        q->setForwardOnly(true);
+        if (!q->prepare(sql)) {
+            const QString message = q->lastError().text();
+            prepared_.remove(sql);
+            throw EMaterialsError(message);
+        }
+    }
+    return *q;
+}
+
+void TCatalogPersistence::Exec(QSqlQuery& query, const QString& sql) {
+    ++statements_;
+    if (OnStatement) OnStatement(sql);
+    if (!query.exec()) throw EMaterialsError(query.lastError().text());
+}
+
+QString TCatalogPersistence::SelectList(const TCatalogTable& table) const {
+    QString list = QStringLiteral("BOLD_ID, BOLD_TYPE");
+    for (const TCatalogColumn& c : table.Columns) list += QStringLiteral(", ") + c.Name;
+    return list;
+}
+
+QString TCatalogPersistence::CodeList(const om::ClassInfo& cls, int tableIndex, bool* all) const {
+    // The codes of the classes of `cls` whose own rows are in the table; no filter is needed when every class
+    // with rows there is one of them.
+    QStringList codes;
+    bool every = true;
+    for (const om::ClassInfo* k : mapping_->Table(tableIndex).Classes) {
+        if (k->isA(&cls)) codes << QString::number(ClassCode(*k));
+        else every = false;
+    }
+    if (all) *all = every;
+    return codes.join(u',');
+}
+
+std::vector<om::Object*> TCatalogPersistence::LoadRows(int tableIndex, const QString& where,
+                                                       const QVariantList& values, const om::ClassInfo* filter) {
+    const TCatalogTable& table = mapping_->Table(tableIndex);
+    QString sql = QStringLiteral("SELECT ") + SelectList(table) + QStringLiteral(" FROM ") + table.Name;
+    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
+    sql += QStringLiteral(" ORDER BY BOLD_ID");
+    QSqlQuery query(database_);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql)) throw EMaterialsError(query.lastError().text());
+    for (int i = 0; i < values.size(); ++i) query.bindValue(i, values[i]);
+    Exec(query, sql);
+
+    std::vector<om::Object*> loaded;
+    std::vector<PendingLink> pending;
+    const int columns = int(table.Columns.size());
+    while (query.next()) {
+        const qint64 id = query.value(0).toLongLong();
+        const om::ClassInfo* cls = ClassOfCode(query.value(1).toInt());
+        if (!cls || (filter && !cls->isA(filter))) continue;
+        om::Object* o = system_.objectByDbId(id);
+        if (!o) o = system_.loadObject(*cls, id);
+        const om::ClassInfo& oc = o->classInfo();
+        for (int c = 0; c < columns; ++c) {
+            const TCatalogColumn& column = table.Columns[size_t(c)];
+            const om::MemberInfo* m = nullptr;
+            for (const om::MemberInfo* candidate : column.Members)
+                if (oc.isA(candidate->owner)) { m = candidate; break; }
+            if (!m || o->memberState(m->index) != om::PersistenceState::Invalid) continue;
+            const QVariant v = query.value(c + 2);
+            if (column.Link) {
+                const qint64 target = v.isNull() ? -1 : v.toLongLong();
+                om::Object* t = target < 0 ? nullptr : system_.objectByDbId(target);
+                if (target >= 0 && !t) pending.push_back({o, m, target});
+                else system_.setLoadedLink(o, *m, t);
+                continue;
+            }
+            om::Value value;
+            switch (m->type) {
+            case om::AttributeType::String:
+            case om::AttributeType::ShortString: value = v.toString(); break;
+            case om::AttributeType::Integer: if (!v.isNull()) value = qint32(v.toInt()); break;
+            case om::AttributeType::Boolean: if (!v.isNull()) value = v.toInt() != 0; break;
+            case om::AttributeType::Double: if (!v.isNull()) value = v.toDouble(); break;
+            case om::AttributeType::Blob: value = v.toByteArray(); break;
+            }
+            system_.setLoadedValue(o, *m, value);
+        }
+        if (!o->isDeleted()) loaded.push_back(o);
+    }
+    query.finish();
+    ResolveLinks(pending);
+    return loaded;
+}
+
+void TCatalogPersistence::ResolveLinks(std::vector<PendingLink>& pending) {
+    if (pending.empty()) return;
+    std::vector<qint64> unknown;
+    std::unordered_set<qint64> seen;
+    for (const PendingLink& p : pending) {
+        if (system_.objectByDbId(p.target)) continue;
+        // A link to a class that has one concrete class needs no look-up of the class.
+        const auto& concrete = mapping_->Storage(*p.member->target).Concrete;
+        if (concrete.size() == 1) {
+            system_.loadObject(*concrete.front(), p.target);
+            continue;
+        }
+        if (seen.insert(p.target).second) unknown.push_back(p.target);
+    }
+    if (!unknown.empty()) ObjectsByIds(unknown);
+    for (const PendingLink& p : pending)
+        if (p.object->memberState(p.member->index) == om::PersistenceState::Invalid)
+            system_.setLoadedLink(p.object, *p.member, system_.objectByDbId(p.target));
+    pending.clear();
+}
+
+std::vector<om::Object*> TCatalogPersistence::ObjectsByIds(const std::vector<qint64>& ids) {
+    std::vector<qint64> missing;
+    for (qint64 id : ids)
+        if (!system_.objectByDbId(id)) missing.push_back(id);
+    for (size_t from = 0; from < missing.size(); from += kFetchBlockSize) {
+        const size_t to = std::min(missing.size(), from + kFetchBlockSize);
+        const QString sql = QStringLiteral("SELECT BOLD_ID, BOLD_TYPE FROM BOLD_OBJECT WHERE BOLD_ID IN (%1)")
+                                .arg(IdList(missing, from, to));
+        QSqlQuery query(database_);
+        query.setForwardOnly(true);
+        if (!query.prepare(sql)) throw EMaterialsError(query.lastError().text());
+        Exec(query, sql);
+        while (query.next())
+            if (const om::ClassInfo* cls = ClassOfCode(query.value(1).toInt()))
+                system_.loadObject(*cls, query.value(0).toLongLong());
+    }
+    std::vector<om::Object*> result;
+    for (qint64 id : ids)
+        if (om::Object* o = system_.objectByDbId(id)) result.push_back(o);
+    return result;
+}
+
+std::vector<om::Object*> TCatalogPersistence::LoadExtent(const om::ClassInfo& cls) {
+    if (!ExtentLoaded(cls)) {
+        std::map<int, bool> tables;  // main tables of the classes read by query
+        for (const om::ClassInfo* k : mapping_->Storage(cls).Concrete) {
+            if (ExtentLoaded(*k)) continue;
+            const om::ClassInfo* withLoader = nullptr;
+            for (const om::ClassInfo* a = k; a && !withLoader; a = a->superclass)
+                if (extentLoaders_.count(a)) withLoader = a;
+            if (withLoader) {
+                extentLoaders_[withLoader]();
+                extentLoaded_[size_t(k->index)] = true;
+                continue;
+            }
+            const int main = mapping_->Storage(*k).MainTable;
+            if (main >= 0) tables[main] = true;
+        }
+        for (const auto& entry : tables) {
+            bool all = false;
+            const QString codes = CodeList(cls, entry.first, &all);
+            LoadRows(entry.first, all ? QString() : QStringLiteral("BOLD_TYPE IN (%1)").arg(codes), {}, &cls);
+        }
+        for (const auto& c : mapping_->Types().classes())
+            if (c->isA(&cls)) extentLoaded_[size_t(c->index)] = true;
+    }
+    std::vector<om::Object*> result = system_.allInstances(cls);
+    std::sort(result.begin(), result.end(), [](om::Object* a, om::Object* b) {
+        if (a->isNew() != b->isNew()) return !a->isNew();
+        return a->isNew() ? a->serial() < b->serial() : a->dbId() < b->dbId();
+    });
+    return result;
+}
+
+std::vector<om::Object*> TCatalogPersistence::LoadWhere(const om::ClassInfo& cls, const QString& condition,
+                                                        const QVariantList& values) {
+    std::map<int, bool> tables;
+    for (const om::ClassInfo* k : mapping_->Storage(cls).Concrete) {
+        const int main = mapping_->Storage(*k).MainTable;
+        if (main >= 0) tables[main] = true;
+    }
+    std::vector<om::Object*> result;
+    for (const auto& entry : tables) {
+        bool all = false;
+        const QString codes = CodeList(cls, entry.first, &all);
+        QString where = condition.isEmpty() ? QString() : QStringLiteral("(%1)").arg(condition);
+        if (!all) where = QStringLiteral("BOLD_TYPE IN (%1)").arg(codes) + (where.isEmpty() ? QString() : QStringLiteral(" AND ") + where);
+        for (om::Object* o : LoadRows(entry.first, where, values, &cls)) result.push_back(o);
+    }
+    return result;
+}
+
+std::vector<om::Object*> TCatalogPersistence::FindByAttribute(const om::ClassInfo& cls, const om::MemberInfo& attribute,
+                                                              const om::Value& value) {
+    auto matches = [&](om::Object* o) {
+        const om::Value held = system_.heldValue(o, attribute);
+        if (attribute.type == om::AttributeType::String || attribute.type == om::AttributeType::ShortString)
+            return held.toString() == value.toString();
+        return held == value;
+    };
+    std::vector<om::Object*> result;
+    if (!TCatalogMapping::HasColumn(attribute)) {
+        for (om::Object* o : LoadExtent(cls))
+            if (o->get(attribute.index) == value) result.push_back(o);
+        return result;
+    }
+    if (!ExtentLoaded(cls)) {
+        // The table of the attribute for each class (a member may stand in a superclass's table).
+        std::map<int, QStringList> codesByTable;
+        for (const om::ClassInfo* k : mapping_->Storage(cls).Concrete) {
+            const TMemberPlace place = mapping_->Storage(*k).Members[size_t(attribute.index)];
+            if (place.Table >= 0) codesByTable[place.Table] << QString::number(ClassCode(*k));
+        }
+        QVariant bound;
+        switch (attribute.type) {
+        case om::AttributeType::String:
+        case om::AttributeType::ShortString: bound = value.toString(); break;
+        case om::AttributeType::Integer: bound = value.toInt(); break;
+        case om::AttributeType::Boolean: bound = int(value.toBool()); break;
+        case om::AttributeType::Double: bound = value.toDouble(); break;
+        case om::AttributeType::Blob: bound = value.toBytes(); break;
+        }
+        for (const auto& [table, codes] : codesByTable) {
+            const QString column = TCatalogMapping::ColumnName(attribute);
+            const QString where = QStringLiteral("BOLD_TYPE IN (%1) AND %2 = ?").arg(codes.join(u','), column);
+            for (om::Object* o : LoadRows(table, where, {bound}, &cls)) {
+                if (o->memberState(attribute.index) == om::PersistenceState::Invalid) FetchObjects({o});
+                if (matches(o)) result.push_back(o);
+            }
+        }
+        // What memory changed: new objects and changed values.
+        for (om::Object* o : system_.dirtyObjects()) {
+            if (o->isDeleted() || !o->classInfo().isA(&cls)) continue;
+            if (std::find(result.begin(), result.end(), o) != result.end()) continue;
+            if (o->memberState(attribute.index) == om::PersistenceState::Modified && matches(o)) result.push_back(o);
+        }
+        return result;
+    }
+    for (om::Object* o : LoadExtent(cls)) {
+        if (o->memberState(attribute.index) == om::PersistenceState::Invalid) FetchObjects({o});
+        if (matches(o)) result.push_back(o);
+    }
+    return result;
+}
+
+void TCatalogPersistence::FetchObjects(const std::vector<om::Object*>& objects) {
+    std::map<int, std::vector<qint64>> idsByTable;
+    for (om::Object* o : objects) {
+        if (!o || o->isNew() || o->isDeleted()) continue;
+        const TClassStorage& s = mapping_->Storage(o->classInfo());
+        std::vector<bool> wanted(mapping_->Tables().size(), false);
+        for (size_t i = 0; i < s.Members.size(); ++i)
+            if (s.Members[i].Table >= 0 && o->memberState(int(i)) == om::PersistenceState::Invalid)
+                wanted[size_t(s.Members[i].Table)] = true;
+        for (size_t t = 0; t < wanted.size(); ++t)
+            if (wanted[t]) idsByTable[int(t)].push_back(o->dbId());
+    }
+    for (auto& [table, ids] : idsByTable)
+        for (size_t from = 0; from < ids.size(); from += kFetchBlockSize) {
+            const size_t to = std::min(ids.size(), from + kFetchBlockSize);
+            LoadRows(table, QStringLiteral("BOLD_ID IN (%1)").arg(IdList(ids, from, to)), {}, nullptr);
+        }
+}
+
+void TCatalogPersistence::FetchRole(const std::vector<om::Object*>& owners, const om::MemberInfo& role) {
+    if (role.isLinkObjects) {
+        if (role.linkRole) FetchRole(owners, *role.linkRole);
+        return;
+    }
+    const om::MemberInfo* end = TCatalogMapping::OtherEndColumnMember(role);
+    if (!end) return;
+    const bool viaLinks = role.linkClass && !role.isLinkEnd;
+    const om::MemberInfo* toTarget = viaLinks && role.otherEnd && role.otherEnd->linkObjects
+                                         ? role.otherEnd->linkObjects->otherEnd : nullptr;
+    if (viaLinks && !toTarget) return;
+    std::vector<qint64> ids;
+    std::vector<om::Object*> wanted;
+    for (om::Object* o : owners) {
+        if (!o || o->isNew() || o->isDeleted() || !o->classInfo().isA(role.owner)) continue;
+        if (o->memberState(role.index) != om::PersistenceState::Invalid) continue;
+        if (std::find(wanted.begin(), wanted.end(), o) != wanted.end()) continue;
+        wanted.push_back(o);
+        ids.push_back(o->dbId());
+    }
+    if (wanted.empty()) return;
+    // The tables that hold the column of the other end, with the classes whose rows carry it.
+    std::map<int, QStringList> codesByTable;
+    for (const om::ClassInfo* k : mapping_->Storage(*end->owner).Concrete) {
+        const TMemberPlace place = mapping_->Storage(*k).Members[size_t(end->index)];
+        if (place.Table < 0) continue;
+        codesByTable[place.Table] << QString::number(ClassCode(*k));
+    }
+    std::vector<om::Object*> rows;
+    for (const auto& [table, codes] : codesByTable) {
+        bool all = true;
+        for (const om::ClassInfo* k : mapping_->Table(table).Classes)
+            if (!codes.contains(QString::number(ClassCode(*k)))) all = false;
+        const QString column = TCatalogMapping::ColumnName(*end);
+        for (size_t from = 0; from < ids.size(); from += kFetchBlockSize) {
+            const size_t to = std::min(ids.size(), from + kFetchBlockSize);
+            QString where = QStringLiteral("%1 IN (%2)").arg(column, IdList(ids, from, to));
+            if (!all) where = QStringLiteral("BOLD_TYPE IN (%1) AND ").arg(codes.join(u',')) + where;
+            for (om::Object* o : LoadRows(table, where, {}, end->owner)) rows.push_back(o);
+        }
+    }
+    // Rows by owner; an object whose link memory changed to another owner is not in the list.
+    std::unordered_map<om::Object*, std::vector<om::Object*>> byOwner;
+    for (om::Object* r : rows) {
+        if (r->isDeleted()) continue;
+        if (r->memberState(end->index) == om::PersistenceState::Invalid) continue;
+        if (om::Object* owner = system_.heldValue(r, *end).toObject()) byOwner[owner].push_back(r);
+    }
+    for (om::Object* owner : wanted) {
+        std::vector<om::Object*>& found = byOwner[owner];
+        if (viaLinks) {
+            // New link objects made before the list was read stay in it.
+            for (om::Object* l : system_.heldList(owner, *role.linkObjects))
+                if (l->isNew() && std::find(found.begin(), found.end(), l) == found.end()) found.push_back(l);
+            std::vector<om::Object*> targets;
+            for (om::Object* l : found)
+                if (om::Object* t = system_.heldValue(l, *toTarget).toObject()) targets.push_back(t);
+            if (role.linkObjects->isMulti()) system_.setLoadedLinks(owner, *role.linkObjects, found);
+            else system_.setLoadedLink(owner, *role.linkObjects, found.empty() ? nullptr : found.front());
+            if (role.isMulti()) system_.setLoadedLinks(owner, role, targets);
+            else system_.setLoadedLink(owner, role, targets.empty() ? nullptr : targets.front());
+            continue;
+        }
+        if (role.isMulti()) system_.setLoadedLinks(owner, role, found);
+        else system_.setLoadedLink(owner, role, found.empty() ? nullptr : found.front());
+    }
+}
+
+void TCatalogPersistence::fetchMember(om::Object& object, const om::MemberInfo& member) {
+    if (object.isNew() || object.isDeleted()) return;
+    if (TCatalogMapping::HasColumn(member)) {
+        FetchObjects({&object});
+        return;
+    }
+    if (member.isRole()) FetchRole({&object}, member);
+}
+
+QVariant TCatalogPersistence::ColumnValue(om::Object* o, const TCatalogColumn& column, const om::MemberInfo& m,
+                                          const std::unordered_map<om::Object*, qint64>& newIds) const {
+    const om::Value v = system_.heldValue(o, m);
+    if (column.Link) {
+        om::Object* t = v.toObject();
+        if (!t || t->isDeleted()) return qint64(-1);
+        if (t->isNew()) {
+            const auto it = newIds.find(t);
+            return it == newIds.end() ? qint64(-1) : it->second;
+        }
+        return t->dbId();
+    }
+    switch (m.type) {
+    case om::AttributeType::String:
+    case om::AttributeType::ShortString: {
+        // An empty string is stored as an empty string, never as null.
+        const QString text = v.toString();
+        return text.isNull() ? QString(QLatin1String("")) : text;
+    }
+    case om::AttributeType::Integer: return v.isNull() ? NullOf(QMetaType::Int) : QVariant(v.toInt());
+    case om::AttributeType::Boolean: return v.isNull() ? NullOf(QMetaType::Int) : QVariant(int(v.toBool()));
+    case om::AttributeType::Double: return v.isNull() ? NullOf(QMetaType::Double) : QVariant(v.toDouble());
+    case om::AttributeType::Blob: return v.isNull() ? NullOf(QMetaType::QByteArray) : QVariant(v.toBytes());
+    }
+    return QVariant();
+}
+
+void TCatalogPersistence::Save() {
+    std::vector<om::Object*> dirty;
+    for (om::Object* o : system_.dirtyObjects())
+        if (o->classInfo().persistent && !(o->isNew() && o->isDeleted())) dirty.push_back(o);
+    if (dirty.empty()) return;
+    for (om::Object* o : dirty)
+        if (!o->isDeleted() && !o->MayUpdate())
+            throw EMaterialsError(QStringLiteral("Объект %1 (%2) не может быть сохранен.")
+                                      .arg(o->classInfo().name, o->locatorKey()));
+    std::unordered_map<om::Object*, qint64> newIds;
+    std::set<int> codesWritten;
+    {
+        TSqlTransaction transaction(database_);
+        int created = 0;
+        for (om::Object* o : dirty)
+            if (o->isNew()) ++created;
+        if (created > 0) {
+            qint64 next = TBoldADOSQL(database_).AllocateIds(0, false, created, QString());
+            for (om::Object* o : dirty)
+                if (o->isNew()) newIds[o] = next++;
+        }
+        auto bindRun = [this](const QString& sql, const QVariantList& values) {
+            QSqlQuery& q = Prepared(sql);
+            for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
+            Exec(q, sql);
+        };
+        for (om::Object* o : dirty) {
+            const int code = ClassCode(o->classInfo());
+            if (o->isNew() && unstoredCodes_.count(code) && codesWritten.insert(code).second)
+                bindRun(QStringLiteral("INSERT INTO BOLD_TYPE (BOLD_TYPE, CLASSNAME) VALUES (?, ?)"),
+                        {code, o->classInfo().name.toUpper()});
+        }
+        for (om::Object* o : dirty) {
+            const om::ClassInfo& cls = o->classInfo();
+            const TClassStorage& s = mapping_->Storage(cls);
+            const int code = ClassCode(cls);
+            if (o->isDeleted()) {
+                for (auto it = s.Tables.rbegin(); it != s.Tables.rend(); ++it)
+                    bindRun(QStringLiteral("DELETE FROM %1 WHERE BOLD_ID = ?").arg(mapping_->Table(*it).Name),
+                            {o->dbId()});
+                continue;
+            }
+            const bool created = o->isNew();
+            const qint64 id = created ? newIds[o] : o->dbId();
+            for (int ti : s.Tables) {
+                const TCatalogTable& table = mapping_->Table(ti);
+                QStringList columns;
+                QVariantList values;
+                for (size_t i = 0; i < s.Members.size(); ++i) {
+                    if (s.Members[i].Table != ti) continue;
+                    if (!created && o->memberState(int(i)) != om::PersistenceState::Modified) continue;
+                    const TCatalogColumn& column = table.Columns[size_t(s.Members[i].Column)];
+                    columns << column.Name;
+                    values << ColumnValue(o, column, *cls.members[i], newIds);
+                }
+                if (created) {
+                    QString marks = QStringLiteral("?, ?");
+                    for (int i = 0; i < columns.size(); ++i) marks += QStringLiteral(", ?");
+                    const QString names = columns.isEmpty() ? QString() : QStringLiteral(", ") + columns.join(QStringLiteral(", "));
+                    values.prepend(code);
+                    values.prepend(id);
+                    bindRun(QStringLiteral("INSERT INTO %1 (BOLD_ID, BOLD_TYPE%2) VALUES (%3)").arg(table.Name, names, marks),
+                            values);
+                } else if (!columns.isEmpty()) {
+                    values << id;
+                    bindRun(QStringLiteral("UPDATE %1 SET %2 = ? WHERE BOLD_ID = ?")
+                                .arg(table.Name, columns.join(QStringLiteral(" = ?, "))),
+                            values);
+                }
+            }
+        }
+        transaction.Commit();
+    }
+    for (int code : codesWritten) {
+        unstoredCodes_.erase(code);
+        if (const om::ClassInfo* cls = ClassOfCode(code)) storedCodes_[cls->name] = code;
+    }
+    for (om::Object* o : dirty) system_.markSaved(o, o->isNew() ? newIds[o] : o->dbId());
+}
+
+}  // namespace materials

@@ -1,0 +1,118 @@
+#pragma once
+// The persistence of an object system in a catalog database (SQLite or PostgreSQL) through the mapping of
+// CatalogMapping.h.
+//
+// Loading is lazy: an object read from a table gets every member its row holds; a member still missing is
+// fetched on first use (the object's rows, or for a list the rows naming the owner at the other end). Bulk
+// paths load a class extent, the objects of a condition, the list of a role for many owners at once and id lists
+// in blocks of 250. A save writes every dirty object in one transaction: it lands whole or not at all.
+//
+//   TCatalogPersistence persistence(system, database, mapping);   // installs itself in the system
+//   auto materials = persistence.LoadExtent(*types.classInfo(u"Material"));
+//   persistence.FetchRole(materials, *materialClass->member(u"sortamentMaterial"));
+//   persistence.Save();
+
+#include "materials/model/space/CatalogMapping.h"
+#include "platform/objectmodel/System.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariantList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace materials {
+
+class TCatalogPersistence : public om::PersistenceController {
+public:
+    static constexpr int kFetchBlockSize = 250;
+
+    TCatalogPersistence(om::System& system, const QSqlDatabase& database,
+                        std::shared_ptr<const TCatalogMapping> mapping);
+    ~TCatalogPersistence() override;
+    TCatalogPersistence(const TCatalogPersistence&) = delete;
+    TCatalogPersistence& operator=(const TCatalogPersistence&) = delete;
+
+    om::System& System() const { return system_; }
+    const QSqlDatabase& Database() const { return database_; }
+    const TCatalogMapping& Mapping() const { return *mapping_; }
+
+    // Class codes (BOLD_TYPE): read from the database at creation; classes the database does not list get new
+    // codes, written with the first save that stores one of their objects.
+    int ClassCode(const om::ClassInfo& cls) const;
+    const om::ClassInfo* ClassOfCode(int code) const;
+    // Model class name to code, as the database lists them.
+    const std::map<QString, int>& StoredClassCodes() const { return storedCodes_; }
+
+    // Every stored object of the class and its subclasses (once per class; later calls answer the objects in
+    // memory). Deleted objects are left out.
+    std::vector<om::Object*> LoadExtent(const om::ClassInfo& cls);
+    bool ExtentLoaded(const om::ClassInfo& cls) const;
+    // Classes whose objects come from an outside source: their extent is made by `loader` instead of a query.
+    void SetExtentLoader(const om::ClassInfo& cls, std::function<std::vector<om::Object*>()> loader);
+
+    // The stored objects of the class (and subclasses) whose rows satisfy `condition`, a condition over the
+    // columns of the class's tables written by the program (never outside text: outside values go in `values`,
+    // bound to the "?" of the condition). Objects deleted in memory are left out.
+    std::vector<om::Object*> LoadWhere(const om::ClassInfo& cls, const QString& condition,
+                                       const QVariantList& values = {});
+    // The objects of the class whose attribute equals `value`: the stored ones found by a query with the value
+    // bound, then corrected by what memory holds (new objects, changed values).
+    std::vector<om::Object*> FindByAttribute(const om::ClassInfo& cls, const om::MemberInfo& attribute,
+                                             const om::Value& value);
+
+    // Loads the rows of every object of the list whose members are not all loaded, table by table in blocks.
+    void FetchObjects(const std::vector<om::Object*>& objects);
+    // Loads a role (a multi link, a single link kept at the other end, or a link-objects list) of every owner of
+    // the list with one statement per table and block of owners.
+    void FetchRole(const std::vector<om::Object*>& owners, const om::MemberInfo& role);
+    // The objects of the ids (class from BOLD_OBJECT), in blocks; ids without a row are left out.
+    std::vector<om::Object*> ObjectsByIds(const std::vector<qint64>& ids);
+
+    void fetchMember(om::Object& object, const om::MemberInfo& member) override;
+
+    // Writes every dirty object in one transaction (new ids from the atomic allocation). On failure nothing is
+    // written, the objects stay dirty and the error passes on. An object whose MayUpdate answers False refuses
+    // the whole save.
+    void Save();
+
+    // Told of every statement before it runs (tests count them; the interrupted-save test ends the process).
+    std::function<void(const QString& sql)> OnStatement;
+    int StatementCount() const { return statements_; }
+
+private:
+    struct PendingLink {
+        om::Object* object;
+        const om::MemberInfo* member;
+        qint64 target;
+    };
+    QSqlQuery& Prepared(const QString& sql);
+    void Exec(QSqlQuery& query, const QString& sql);
+    QString SelectList(const TCatalogTable& table) const;
+    // Runs a select over one table (columns as SelectList) and loads every row; answers the objects in row order.
+    std::vector<om::Object*> LoadRows(int tableIndex, const QString& where, const QVariantList& values,
+                                      const om::ClassInfo* filter);
+    void ResolveLinks(std::vector<PendingLink>& pending);
+    QString CodeList(const om::ClassInfo& cls, int tableIndex, bool* all) const;
+    QVariant ColumnValue(om::Object* o, const TCatalogColumn& column, const om::MemberInfo& m,
+                         const std::unordered_map<om::Object*, qint64>& newIds) const;
+
+    om::System& system_;
+    QSqlDatabase database_;
+    std::shared_ptr<const TCatalogMapping> mapping_;
+    std::vector<int> codeByClass_;  // by class index, 0 for none
+    std::unordered_map<int, const om::ClassInfo*> classByCode_;
+    std::map<QString, int> storedCodes_;
+    std::set<int> unstoredCodes_;   // codes given here, not yet in BOLD_TYPE
+    std::vector<bool> extentLoaded_;  // by class index
+    std::unordered_map<const om::ClassInfo*, std::function<std::vector<om::Object*>()>> extentLoaders_;
+    QHash<QString, std::shared_ptr<QSqlQuery>> prepared_;
+    std::vector<PendingLink>* pending_ = nullptr;
+    int statements_ = 0;
+};
+
+}  // namespace materials

@@ -1,0 +1,180 @@
+#include "materials/model/space/tests/SpaceFixture.h"
+
+#include "materials/foundation/Exception.h"
+#include "materials/model/sql/CatalogDatabase.h"
+
+namespace materials::spacetest {
+namespace {
+
+class SpacePersistenceTest : public SpaceTest {};
+
+TEST_P(SpacePersistenceTest, NewMaterialGivesOneRootRowAndOneClassRow) {
+    om::Object* group = Create(u"MaterialGroup");
+    group->set(u"name", QStringLiteral("Стали"));
+    om::Object* material = Create(u"Material");
+    material->set(u"name", QStringLiteral("Сталь 20"));
+    material->set(u"partOf", group);
+    persistence->Save();
+    const qint64 id = material->dbId();
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BOLD_OBJECT WHERE BOLD_ID = %1 AND BOLD_TYPE = %2")
+                        .arg(id).arg(persistence->ClassCode(Class(u"Material")))), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE BOLD_ID = %1").arg(id)), 1);
+    // No document: -1; an empty code is an empty string, not null.
+    EXPECT_EQ(Count(QStringLiteral("SELECT GOST_MAT FROM MATERIAL WHERE BOLD_ID = %1").arg(id)), -1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE CODE = '' AND BOLD_ID = %1").arg(id)), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT PARTOF FROM MATERIAL WHERE BOLD_ID = %1").arg(id)), group->dbId());
+    EXPECT_EQ(Count(QStringLiteral("SELECT PARTOF FROM ABSTREENODE WHERE BOLD_ID = %1").arg(group->dbId())), -1);
+    EXPECT_EQ(system->dirtyCount(), 0);
+}
+
+TEST_P(SpacePersistenceTest, AllNineGroupClassesAreRowsOfOneTable) {
+    const QStringList groups{"CoatingGroup",    "GostGroup",   "MaterialGroup",  "PropDefGroup", "ContextGroup",
+                             "ProcessingGroup", "ShapeGroup",  "SortamentGroup", "SupplierGroup"};
+    for (const QString& g : groups) Create(g)->set(u"name", g);
+    persistence->Save();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM ABSTREENODE")), 9);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(DISTINCT BOLD_TYPE) FROM ABSTREENODE")), 9);
+    Reopen();
+    std::vector<om::Object*> nodes = persistence->LoadExtent(Class(u"AbsTreeNode"));
+    ASSERT_EQ(nodes.size(), 9u);
+    for (om::Object* n : nodes) EXPECT_EQ(n->classInfo().name, n->get(u"name").toString());
+}
+
+TEST_P(SpacePersistenceTest, ObjectsComeBackLazilyWithTheirValuesAndLinks) {
+    om::Object* group = Create(u"MaterialGroup");
+    group->set(u"name", QStringLiteral("Группа"));
+    om::Object* gost = Create(u"GOST_Mat");
+    gost->set(u"name", QStringLiteral("ГОСТ 1050-88"));
+    for (int i = 0; i < 3; ++i) {
+        om::Object* m = Create(u"Material");
+        m->set(u"name", QStringLiteral("M%1").arg(i));
+        m->set(u"ability", qint32(i));
+        m->set(u"partOf", group);
+        if (i == 1) m->set(u"gost_Mat", gost);
+    }
+    persistence->Save();
+    const qint64 groupId = group->dbId();
+    Reopen();
+    const int before = persistence->StatementCount();
+    std::vector<om::Object*> groups = persistence->LoadExtent(Class(u"MaterialGroup"));
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0]->dbId(), groupId);
+    EXPECT_EQ(persistence->StatementCount() - before, 1);
+    // The list is read by the column at its other end, once.
+    om::ObjectList& parts = groups[0]->list(u"parts");
+    ASSERT_EQ(parts.count(), 3);
+    const int afterList = persistence->StatementCount();
+    EXPECT_EQ(parts[1]->get(u"name").toString(), u"M1"_qs);
+    EXPECT_EQ(parts[2]->get(u"ability").toInt(), 2);
+    EXPECT_EQ(parts[1]->get(u"gost_Mat").toObject()->get(u"name").toString(), u"ГОСТ 1050-88"_qs);
+    EXPECT_EQ(parts[0]->get(u"gost_Mat").toObject(), nullptr);
+    EXPECT_EQ(parts[0]->get(u"partOf").toObject(), groups[0]);
+    // The values came with the rows of the list; only the document's row was read on its own.
+    EXPECT_LE(persistence->StatementCount() - afterList, 2);
+}
+
+TEST_P(SpacePersistenceTest, ChangesAndDeletionsReachTheDatabase) {
+    om::Object* a = Create(u"Material");
+    a->set(u"name", QStringLiteral("A"));
+    om::Object* b = Create(u"Material");
+    b->set(u"name", QStringLiteral("B"));
+    persistence->Save();
+    const qint64 aId = a->dbId();
+    const qint64 bId = b->dbId();
+    Reopen();
+    auto all = persistence->LoadExtent(Class(u"Material"));
+    ASSERT_EQ(all.size(), 2u);
+    all[0]->set(u"name", QStringLiteral("A2"));
+    all[1]->deleteObject();
+    persistence->Save();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT NAME FROM MATERIAL WHERE BOLD_ID = %1").arg(aId)).toString(), u"A2"_qs);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE BOLD_ID = %1").arg(bId)), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BOLD_OBJECT WHERE BOLD_ID = %1").arg(bId)), 0);
+}
+
+TEST_P(SpacePersistenceTest, LinkObjectsComeBackWithBothEnds) {
+    om::Object* steel = Create(u"Material");
+    steel->set(u"name", QStringLiteral("Сталь"));
+    om::Object* other = Create(u"Material");
+    other->set(u"name", QStringLiteral("Замена"));
+    steel->list(u"substitutes").add(other);
+    persistence->Save();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SUBSTITUTION")), 1);
+    const qint64 steelId = steel->dbId();
+    Reopen();
+    om::Object* loaded = persistence->ObjectsByIds({steelId}).at(0);
+    om::ObjectList& subs = loaded->list(u"substitutes");
+    ASSERT_EQ(subs.count(), 1);
+    EXPECT_EQ(subs[0]->get(u"name").toString(), u"Замена"_qs);
+    EXPECT_EQ(subs[0]->list(u"substitutedby").count(), 1);
+}
+
+TEST_P(SpacePersistenceTest, SelectionByAttributeBindsTheValue) {
+    for (const char* name : {"O'Brien", "plain", "x' OR '1'='1"}) Create(u"Material")->set(u"name", QString::fromLatin1(name));
+    persistence->Save();
+    Reopen();
+    std::vector<QString> sql;
+    persistence->OnStatement = [&](const QString& s) { sql.push_back(s); };
+    auto found = persistence->FindByAttribute(Class(u"Material"), *Class(u"Material").member(u"name"),
+                                              om::Value(QStringLiteral("O'Brien")));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->get(u"name").toString(), u"O'Brien"_qs);
+    ASSERT_EQ(sql.size(), 1u);
+    EXPECT_FALSE(sql[0].contains(u"Brien"_qs)) << sql[0].toStdString();
+    EXPECT_TRUE(persistence->FindByAttribute(Class(u"Material"), *Class(u"Material").member(u"name"),
+                                             om::Value(QStringLiteral("x' OR '1'='1"))).size() == 1);
+    // Memory wins over the database: a new object and a changed value.
+    found[0]->set(u"name", QStringLiteral("renamed"));
+    Create(u"Material")->set(u"name", QStringLiteral("O'Brien"));
+    auto again = persistence->FindByAttribute(Class(u"Material"), *Class(u"Material").member(u"name"),
+                                              om::Value(QStringLiteral("O'Brien")));
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_TRUE(again[0]->isNew());
+}
+
+TEST_P(SpacePersistenceTest, IdsResolveInBlocksOf250) {
+    TSqlTransaction transaction(database);
+    for (int i = 1; i <= 530; ++i) {
+        ExecuteStatement(database, QStringLiteral("INSERT INTO BOLD_OBJECT (BOLD_ID, BOLD_TYPE) VALUES (?, ?)"),
+                         {i, persistence->ClassCode(Class(u"Material"))});
+    }
+    transaction.Commit();
+    std::vector<qint64> ids;
+    for (int i = 1; i <= 520; ++i) ids.push_back(i);
+    ids.push_back(100000);  // no such object
+    std::vector<QString> sql;
+    persistence->OnStatement = [&](const QString& s) { sql.push_back(s); };
+    EXPECT_EQ(persistence->ObjectsByIds(ids).size(), 520u);
+    ASSERT_EQ(sql.size(), 3u);
+    auto idsIn = [](const QString& s) { return s.mid(s.indexOf(u'(')).count(u',') + 1; };
+    EXPECT_EQ(idsIn(sql[0]), 250);
+    EXPECT_EQ(idsIn(sql[1]), 250);
+    EXPECT_EQ(idsIn(sql[2]), 21);  // 20 ids and the one that is not there
+}
+
+TEST_P(SpacePersistenceTest, FailedSaveWritesNothingAndKeepsObjectsDirty) {
+    om::Object* a = Create(u"Material");
+    a->set(u"name", QStringLiteral("A"));
+    persistence->Save();
+    a->set(u"name", QStringLiteral("A changed"));
+    om::Object* b = Create(u"Material");
+    b->set(u"name", QStringLiteral("B"));
+    // The second statement of the save fails.
+    int n = 0;
+    persistence->OnStatement = [&](const QString&) {
+        if (++n == 3) throw EMaterialsError(QStringLiteral("interrupted"));
+    };
+    EXPECT_THROW(persistence->Save(), EMaterialsError);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT NAME FROM MATERIAL WHERE BOLD_ID = %1").arg(a->dbId())).toString(), u"A"_qs);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL")), 1);
+    EXPECT_EQ(system->dirtyCount(), 2);
+    persistence->OnStatement = nullptr;
+    persistence->Save();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL")), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Space, SpacePersistenceTest, ::testing::ValuesIn(SpaceKinds()), SpaceKindName);
+
+}  // namespace
+}  // namespace materials::spacetest
