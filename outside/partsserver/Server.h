@@ -36,6 +36,11 @@ public:
     void Persist();
 };
 
+// The folder of the catalog shipped with the server.
+inline QString ShippedDataFolder() {
+    return QStringLiteral(PARTSSERVER_DATA_DIR);
+}
+
 // The text a status switched on by SetFault carries.
 inline constexpr char kFaultText[] = "Сервер стандартных изделий не готов: нет соединения с базой данных";
 

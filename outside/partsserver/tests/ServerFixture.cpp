@@ -40,7 +40,7 @@ void SetDataLink(const QString& folder) {
 }
 
 QString DataFolder() {
-    return QStringLiteral(PARTSSERVER_DATA_DIR);
+    return ShippedDataFolder();
 }
 
 const Catalog& ShippedCatalog() {
