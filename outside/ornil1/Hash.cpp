@@ -26,6 +26,11 @@ std::uint32_t HashStr(const char16_t* text) {
     return h;
 }
 
+std::uint32_t Hash32SN(std::uint32_t key, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) key = mix(key, std::uint8_t(value >> (8 * i)));
+    return key;
+}
+
 std::uint16_t hash(const char* text) {
     if (!text) return 0;
     std::uint32_t h = kOffset;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "outside/ornil1/Catalog.h"
+#include "outside/ornil1/Hash.h"
 
 using namespace outside::ornil1;
 namespace fs = std::filesystem;
@@ -572,4 +573,11 @@ TEST_F(Ornil1CatalogTest, KilledWriterLeavesTheOldFileIntact) {
     ASSERT_TRUE(c.good());
     EXPECT_EQ(readEntry(c, u"old"), pattern(5000));
     EXPECT_EQ(c.find(u"big"), nullptr);
+}
+
+TEST(Ornil1Hash32SN, CarriesTheKeyOverTheValuesBytes) {
+    const std::uint8_t bytes[4] = {0x78, 0x56, 0x34, 0x12};
+    EXPECT_EQ(Hash32SN(2166136261u, 0x12345678u), Hash32(bytes, 4));
+    const std::uint32_t a = Hash32SN(Hash32SN(1, 2), 3);
+    EXPECT_NE(a, Hash32SN(Hash32SN(1, 3), 2)) << "the order of combining counts";
 }
