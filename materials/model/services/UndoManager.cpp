@@ -50,6 +50,9 @@ void TUndoManager::Start(const QString& label) {
     Handler();
     if (m_level == 0) {
         WriteDirty();
+        // Changes made outside transactions are written now and no roll-back reaches them: the blocks that
+        // recorded them would only make the oldest block look as if it held changes made persistent.
+        ClearBlocks();
         MarkerStep();
     }
     MarkerStep();

@@ -1,0 +1,145 @@
+#include "materials/foundation/Exception.h"
+#include "materials/model/services/RegistryConfig.h"
+#include "materials/model/services/UserConfig.h"
+#include "ServicesTestSupport.h"
+
+#include "platform/objectmodel/ocl/RuntimeModel.h"
+
+#include <gtest/gtest.h>
+
+using namespace materials;
+
+namespace {
+
+class RegistryConfigFixture : public ::testing::Test {
+protected:
+    std::unique_ptr<om::System> system = CreateBusinessSystem();
+    om::Object* root = CreateUserConfig(*system, QStringLiteral("user"));
+    int flushes = 0;
+    TRegistryConfig registry{*system, root, [this] { ++flushes; }};
+
+    int KeyCount() const { return int(system->allInstances(*system->typeSystem().classInfo(u"ConfigKey")).size()); }
+};
+
+TEST_F(RegistryConfigFixture, OpeningAPathReusesTheExistingPrefix) {
+    registry.OpenKey(QStringLiteral("\\properties"));
+    om::Object* properties = registry.CurrentKey();
+    ASSERT_EQ(KeyCount(), 1);
+    registry.OpenKey(QStringLiteral("\\properties\\bind"));
+    EXPECT_EQ(KeyCount(), 2);
+    EXPECT_EQ(registry.CurrentKey()->get(u"partOf").toObject(), properties);
+    EXPECT_EQ(root->list(u"configKey").count(), 1);
+    registry.OpenKey(QStringLiteral("steel"));  // relative: below "bind"
+    EXPECT_EQ(registry.CurrentKey()->get(u"partOf").toObject()->get(u"id").toString(), QStringLiteral("bind"));
+}
+
+TEST_F(RegistryConfigFixture, RootPathLeavesNoCurrentKeyAndReadsCreateNothing) {
+    registry.OpenKey(QStringLiteral("\\fonts"));
+    registry.OpenKey(QStringLiteral("\\"));
+    EXPECT_EQ(registry.CurrentKey(), nullptr);
+    const int keys = KeyCount();
+    EXPECT_EQ(registry.ReadString(QStringLiteral("size"), QStringLiteral("10")), QStringLiteral("10"));
+    EXPECT_EQ(KeyCount(), keys);
+    EXPECT_EQ(registry.ReadBlob(QStringLiteral("size")), QString());
+    EXPECT_THROW(registry.WriteString(QStringLiteral("size"), QStringLiteral("12")), EMaterialsError);
+}
+
+TEST_F(RegistryConfigFixture, MissingValueIsReturnedAndStoredWithItsDefault) {
+    registry.OpenKey(QStringLiteral("\\Pelvar"));
+    EXPECT_EQ(registry.ReadString(QStringLiteral("login"), QStringLiteral("abc")), QStringLiteral("abc"));
+    om::Object* value = FindChildConfigKey(registry.CurrentKey(), QStringLiteral("login"));
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->get(u"data").toString(), QStringLiteral("abc"));
+    EXPECT_EQ(registry.ReadString(QStringLiteral("login"), QStringLiteral("other")), QStringLiteral("abc"));
+}
+
+TEST_F(RegistryConfigFixture, ValueAndSubkeyOfOneNameAreOneObject) {
+    registry.OpenKey(QStringLiteral("\\properties\\bind\\length"));
+    registry.WriteString(QStringLiteral("unit"), QStringLiteral("mm"));
+    om::Object* value = FindChildConfigKey(registry.CurrentKey(), QStringLiteral("unit"));
+    registry.OpenKey(QStringLiteral("unit"));
+    EXPECT_EQ(registry.CurrentKey(), value);
+    EXPECT_EQ(registry.CurrentKey()->get(u"data").toString(), QStringLiteral("mm"));
+}
+
+TEST_F(RegistryConfigFixture, EmptyBlobRemovesTheDescription) {
+    registry.OpenKey(QStringLiteral("\\fonts"));
+    registry.WriteBlob(QStringLiteral("tree"), QStringLiteral("Arial;10;Полужирный"));
+    EXPECT_EQ(registry.ReadBlob(QStringLiteral("tree")), QStringLiteral("Arial;10;Полужирный"));
+    registry.WriteBlob(QStringLiteral("tree"), QString());
+    EXPECT_EQ(registry.ReadBlob(QStringLiteral("tree")), QString());
+    EXPECT_TRUE(system->allInstances(*system->typeSystem().classInfo(u"Description")).empty());
+}
+
+TEST_F(RegistryConfigFixture, ClearAndDeleteKeys) {
+    registry.OpenKey(QStringLiteral("\\tools\\editor"));
+    registry.WriteString(QStringLiteral("program"), QStringLiteral("/usr/bin/editor"));
+    registry.ClearKey(QStringLiteral("\\tools"));
+    EXPECT_EQ(registry.CurrentKey()->list(u"parts").count(), 0);
+    EXPECT_EQ(KeyCount(), 1);
+    registry.DeleteKey(QStringLiteral("\\tools"));
+    EXPECT_EQ(registry.CurrentKey(), nullptr);
+    EXPECT_EQ(KeyCount(), 0);
+}
+
+TEST_F(RegistryConfigFixture, FlushWritesThroughTheObjectSpace) {
+    registry.Flush();
+    EXPECT_EQ(flushes, 1);
+}
+
+TEST_F(RegistryConfigFixture, MeasurementBindingsLiveBelowPropertiesBind) {
+    EXPECT_EQ(registry.ReadMeasurementBinding(QStringLiteral("LENGTH")), QString());
+    registry.WriteMeasurementBinding(QStringLiteral("LENGTH"), QStringLiteral("MM"));
+    EXPECT_EQ(registry.ReadMeasurementBinding(QStringLiteral("LENGTH")), QStringLiteral("MM"));
+    registry.OpenKey(QStringLiteral("\\properties\\bind\\LENGTH"));
+    EXPECT_EQ(registry.ReadString(QStringLiteral("unit"), QString()), QStringLiteral("MM"));
+}
+
+TEST(RegistryConfigStore, MadeFromTheConnectedObjectSpaceAndFreedOnDisconnect) {
+    FreeRegistryConfig();
+    SetRegistryConfigSource({});
+    EXPECT_THROW(GetRegistryConfig(), EMaterialsError);
+    auto system = CreateBusinessSystem();
+    om::Object* config = CreateUserConfig(*system, QStringLiteral("user"));
+    SetRegistryConfigSource({system.get(), [config] { return config; }, {}});
+    TRegistryConfig* store = GetRegistryConfig();
+    EXPECT_EQ(store->Root(), config);
+    EXPECT_EQ(GetRegistryConfig(), store);
+    FreeRegistryConfig();
+    SetRegistryConfigSource({});
+}
+
+TEST(UserConfigLookup, IdsWithQuotesAreComparedExactly) {
+    auto system = CreateBusinessSystem();
+    om::Object* plain = CreateUserConfig(*system, QStringLiteral("o'brien"));
+    CreateUserConfig(*system, QStringLiteral("O'Brien"));
+    EXPECT_EQ(GetUserConfig(*system, QStringLiteral("o'brien")), plain);
+    EXPECT_EQ(plain->get(u"Config").toBytes(), QByteArray("default"));
+    om::Object* made = GetUserConfig(*system, QStringLiteral("') or true or ('"));
+    EXPECT_NE(made, plain);
+    EXPECT_EQ(made->get(u"ID").toString(), QStringLiteral("') or true or ('"));
+    om::Object* key = GetUserConfigKey(plain, QStringLiteral("a'b"), QStringLiteral("x"));
+    EXPECT_EQ(FindUserConfigKey(plain, QStringLiteral("a'b")), key);
+    EXPECT_EQ(FindUserConfigKey(plain, QStringLiteral("A'B")), nullptr);
+}
+
+struct QuoteCase {
+    const char* text;
+    const char* quoted;
+};
+class QuoteOCLStringTable : public ::testing::TestWithParam<QuoteCase> {};
+
+TEST_P(QuoteOCLStringTable, QuotesAndBackslashes) {
+    EXPECT_EQ(QuoteOCLString(QString::fromUtf8(GetParam().text)), QString::fromUtf8(GetParam().quoted));
+}
+INSTANTIATE_TEST_SUITE_P(Table, QuoteOCLStringTable, ::testing::Values(
+    QuoteCase{"abc", "'abc'"},
+    QuoteCase{"", "''"},
+    QuoteCase{"a'b", R"('a\'b')"},
+    QuoteCase{"'", R"('\'')"},
+    QuoteCase{"\\", R"('\ '.subString(1,1))"},
+    QuoteCase{"dir\\", R"('dir'+'\ '.subString(1,1))"},
+    QuoteCase{"\\dir", R"('\ '.subString(1,1)+'dir')"},
+    QuoteCase{"a\\\\b", R"('a'+'\ '.subString(1,1)+''+'\ '.subString(1,1)+'b')"}));
+
+}  // namespace
