@@ -1,0 +1,153 @@
+#include "materials/forms/CommonUtils.h"
+
+#include "materials/foundation/Localizer.h"
+#include "platform/objectmodel/Object.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLibrary>
+#include <QPainter>
+#include <QWidget>
+
+namespace materials {
+
+namespace {
+
+const TResourceString rsMode{"Режим"};
+const TResourceString rsReading{"Чтение"};
+const TResourceString rsEditing{"Редактирование"};
+const TResourceStringRegistration commonUtilsTexts{"CommonUtils", {&rsMode, &rsReading, &rsEditing}};
+
+constexpr int kEditingImage = 78;
+constexpr int kReadingImage = 77;
+// The language and code page of the program's version texts, as the About box library expects them.
+constexpr quint32 kAboutLanguage = 0x041904E3;
+
+TdmCommonUtils*& CommonUtilsInstance() {
+    static TdmCommonUtils* instance = nullptr;
+    return instance;
+}
+
+// Group pictures (the first four of the tree list) are folders, the others a filled mark; the hue follows the
+// index so that neighbouring pictures stay apart.
+QImage MakePicture(int index, QSize size, bool folder) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor colour = QColor::fromHsv((index * 47) % 360, 160, index % 2 ? 200 : 240);
+    painter.setPen(colour.darker(150));
+    painter.setBrush(colour);
+    const QRectF area = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(1.5, 2.5, -1.5, -1.5);
+    if (folder) {
+        painter.drawRect(area.adjusted(0, 2, 0, 0));
+        painter.drawRect(QRectF(area.topLeft(), QSizeF(area.width() / 2, 3)));
+    } else {
+        painter.drawRoundedRect(area, 3, 3);
+    }
+    return image;
+}
+
+void FillList(TCommonImageList& list, int count, int folders) {
+    for (int i = 0; i < count; ++i) list.Add(MakePicture(i, list.Size(), i < folders));
+}
+
+int WordIndexStart(int n, const QString& text, const QSet<QChar>& delimiters) {
+    int count = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const bool starts = !delimiters.contains(text[i]) && (i == 0 || delimiters.contains(text[i - 1]));
+        if (starts && ++count == n) return i + 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+TdmCommonUtils::TdmCommonUtils(QObject* parent) : QObject(parent) {
+    setObjectName(QStringLiteral("dmCommonUtils"));
+    FillList(ImageList, 80, 0);
+    FillList(ImageListTreeView, 36, 4);
+    FillList(ImageListLegacyTree, 13, 4);
+    FillList(ImageListStatus, 3, 0);
+    FillList(ImageListSearch, 8, 0);
+    CommonUtilsInstance() = this;
+}
+
+TdmCommonUtils::~TdmCommonUtils() {
+    if (CommonUtilsInstance() == this) CommonUtilsInstance() = nullptr;
+}
+
+QIcon TdmCommonUtils::TreeIcon(const TTreeImages& images) const {
+    QIcon icon;
+    if (images.Image >= 0) icon.addPixmap(QPixmap::fromImage(ImageListTreeView.Image(images.Image)), QIcon::Normal);
+    if (images.Selected >= 0) {
+        icon.addPixmap(QPixmap::fromImage(ImageListTreeView.Image(images.Selected)), QIcon::Selected);
+    }
+    return icon;
+}
+
+TdmCommonUtils* GetCommonUtils() { return CommonUtilsInstance(); }
+
+QPoint CenteredImageOrigin(const QRect& rect, const QSize& size) {
+    return {rect.left() + std::max(0, (rect.width() - size.width()) / 2),
+            rect.top() + std::max(0, (rect.height() - size.height()) / 2)};
+}
+
+void DrawImageCentered(QPainter& painter, const QRect& rect, int index, const TCommonImageList& images) {
+    painter.fillRect(rect, painter.brush());
+    if (index < 0 || index >= images.Count()) return;
+    painter.drawImage(CenteredImageOrigin(rect, images.Size()), images.Image(index));
+}
+
+void DrawCommonImage(QPainter& painter, const QRect& rect, int index) {
+    if (TdmCommonUtils* utils = GetCommonUtils()) DrawImageCentered(painter, rect, index, utils->ImageList);
+}
+
+void DrawObjectImage(QPainter& painter, const QRect& rect, om::Object& object) {
+    painter.fillRect(rect, painter.brush());
+    TdmCommonUtils* utils = GetCommonUtils();
+    const int index = GetObjectImageIndex(object);
+    if (!utils || index < 0) return;
+    painter.drawImage(CenteredImageOrigin(rect, utils->ImageListTreeView.Size()), utils->ImageListTreeView.Image(index));
+}
+
+void ShowEditState(QLabel* panel, bool editing) {
+    if (!panel) return;
+    panel->setText(Tr(editing ? rsEditing : rsReading));
+    panel->setProperty("imageIndex", editing ? kEditingImage : kReadingImage);
+}
+
+int WordStartPosition(int n, const QString& text, const QSet<QChar>& delimiters) {
+    return n < 1 ? 0 : WordIndexStart(n, text, delimiters);
+}
+
+QString ExtractNthWord(int n, const QString& text, const QSet<QChar>& delimiters) {
+    const int start = WordStartPosition(n, text, delimiters);
+    if (start == 0) return {};
+    int end = start - 1;
+    while (end < text.size() && !delimiters.contains(text[end])) ++end;
+    return text.mid(start - 1, end - (start - 1));
+}
+
+int CountWords(const QString& text, const QSet<QChar>& delimiters) {
+    int count = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        if (!delimiters.contains(text[i]) && (i == 0 || delimiters.contains(text[i - 1]))) ++count;
+    }
+    return count;
+}
+
+void ShowAboutBox(QWidget* parent) {
+    // Only the program's own folder is searched: a library of that name elsewhere on the search path is not ours.
+    QLibrary library(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Extensions")));
+    if (!library.load()) return;
+    auto run = reinterpret_cast<TRunAboutDlg>(library.resolve("exRunAboutDlg"));
+    if (run) {
+        const std::u16string credits = u"Велмира";
+        run(nullptr, parent ? quintptr(parent->winId()) : 0, kAboutLanguage, u"ABOUTLIB", credits.c_str());
+    }
+    library.unload();
+}
+
+}  // namespace materials

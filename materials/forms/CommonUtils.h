@@ -1,0 +1,85 @@
+#pragma once
+// The common pictures of the program (TdmCommonUtils, made once at start-up), centred drawing of a picture, the
+// edit-state panel of status bars, word splitting, small conditional helpers and the About box.
+
+#include "materials/forms/TreeViewManager.h"
+
+#include <QIcon>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QRect>
+#include <QSet>
+#include <QString>
+
+class QLabel;
+class QPainter;
+class QWidget;
+
+namespace materials {
+
+// An ordered list of same-sized pictures addressed by index.
+class TCommonImageList {
+public:
+    explicit TCommonImageList(QSize size = {16, 16}) : size_(size) {}
+    int Count() const { return static_cast<int>(images_.size()); }
+    QSize Size() const { return size_; }
+    QImage Image(int index) const { return index >= 0 && index < Count() ? images_[index] : QImage(); }
+    void Add(const QImage& image) { images_.push_back(image); }
+
+private:
+    QSize size_;
+    QList<QImage> images_;
+};
+
+class TdmCommonUtils : public QObject {
+    Q_OBJECT
+public:
+    explicit TdmCommonUtils(QObject* parent = nullptr);
+    ~TdmCommonUtils() override;
+
+    TCommonImageList ImageList;          // commands and grid cells
+    TCommonImageList ImageListTreeView;  // business objects in trees and grid cells
+    TCommonImageList ImageListLegacyTree;  // the external-classifier tree
+    TCommonImageList ImageListStatus;
+    TCommonImageList ImageListSearch;
+
+    // The icon of a tree node: the picture, and the selected picture while the node is selected.
+    QIcon TreeIcon(const TTreeImages& images) const;
+};
+
+// The one data module of common pictures; nullptr until start-up made it.
+TdmCommonUtils* GetCommonUtils();
+
+// Fills the rectangle with the painter's brush and draws picture Index (when 0 or more) centred in it.
+void DrawImageCentered(QPainter& painter, const QRect& rect, int index, const TCommonImageList& images);
+void DrawCommonImage(QPainter& painter, const QRect& rect, int index);
+// The picture of the object's imageIndex from the tree pictures; -1 draws nothing but the background.
+void DrawObjectImage(QPainter& painter, const QRect& rect, om::Object& object);
+// The top-left corner that centres a picture of Size in Rect: never left of or above the rectangle.
+QPoint CenteredImageOrigin(const QRect& rect, const QSize& size);
+
+// The status-bar panel that tells whether the window edits ("Редактирование", picture 78) or reads ("Чтение",
+// picture 77).
+void ShowEditState(QLabel* panel, bool editing);
+
+// Words are maximal runs of characters outside the delimiter set; positions are 1-based, 0 when absent.
+int WordStartPosition(int n, const QString& text, const QSet<QChar>& delimiters);
+QString ExtractNthWord(int n, const QString& text, const QSet<QChar>& delimiters);
+int CountWords(const QString& text, const QSet<QChar>& delimiters);
+
+inline int IfThenInt(bool condition, int a, int b) { return condition ? a : b; }
+inline QString IfThenStr(bool condition, const QString& a, const QString& b) { return condition ? a : b; }
+template <typename T>
+T* IfThenObject(bool condition, T* a, T* b) {
+    return condition ? a : b;
+}
+
+// Shows the About box of the outside library "Extensions" in the program's folder; nothing when the library or
+// its entry point is missing.
+void ShowAboutBox(QWidget* parent);
+// The entry point the About box library exports.
+using TRunAboutDlg = int (*)(void* instance, quintptr parentWindow, quint32 language, const char16_t* bitmapName,
+                             const char16_t* credits);
+
+}  // namespace materials

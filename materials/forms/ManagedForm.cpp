@@ -1,0 +1,214 @@
+#include "materials/forms/ManagedForm.h"
+
+#include "materials/forms/FormInterfaces.h"
+#include "materials/forms/FormManager.h"
+#include "materials/foundation/Localizer.h"
+#include "materials/foundation/RegistryXML.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShowEvent>
+#include <QUrl>
+#include <QVariant>
+
+namespace materials {
+
+namespace {
+
+constexpr const char* kHelpContextProperty = "helpContext";
+
+struct THelpState {
+    QString File;
+    std::function<void(const QString&, int)> Viewer;
+};
+
+THelpState& HelpState() {
+    static THelpState state;
+    return state;
+}
+
+// The desktop opens the help document; a topic cannot be addressed in a document of unknown kind, so every
+// context shows the document from its start.
+void OpenHelpDocument(const QString& helpFile, int context) {
+    Q_UNUSED(context);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile));
+}
+
+void HelpButtonClick(QObject* sender) { ShowHelpContext(HelpContextOf(sender)); }
+
+// Window managers of some platforms (Wayland) place windows themselves; a program cannot move them there.
+bool PlatformPlacesWindows() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+// A stored position keeps the window on a screen that still exists: the screen under the stored point, else the
+// primary one, with the window pulled inside its available area.
+QPoint ClampToScreen(const QPoint& position, const QSize& size) {
+    QScreen* screen = QGuiApplication::screenAt(position);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return position;
+    const QRect area = screen->availableGeometry();
+    const int x = std::max(area.left(), std::min(position.x(), area.right() + 1 - size.width()));
+    const int y = std::max(area.top(), std::min(position.y(), area.bottom() + 1 - size.height()));
+    return {x, y};
+}
+
+void OpenPlacementKey(TCustomRegistry& registry, const QObject* form) {
+    registry.OpenKey(QStringLiteral("\\startup"));
+    registry.OpenKey(FormClassNameOf(form));
+}
+
+}  // namespace
+
+void THelpParams::SetHelpContext(int value) {
+    HelpContext = value;
+    Flags = value != 0 ? Flags | hpContext : Flags & ~unsigned(hpContext);
+}
+
+void THelpParams::SetButtonName(const QString& name) {
+    ButtonName = name;
+    Flags = !name.isEmpty() ? Flags | hpButtonName : Flags & ~unsigned(hpButtonName);
+}
+
+int HelpContextOf(const QObject* object) {
+    return object ? object->property(kHelpContextProperty).toInt() : 0;
+}
+
+void SetHelpContextOf(QObject* object, int context) { object->setProperty(kHelpContextProperty, context); }
+
+void SetApplicationHelpFile(const QString& fileName) { HelpState().File = fileName; }
+
+QString ApplicationHelpFile() { return HelpState().File; }
+
+void SetHelpViewer(std::function<void(const QString&, int)> viewer) { HelpState().Viewer = std::move(viewer); }
+
+void ShowHelpContext(int context) {
+    const THelpState& state = HelpState();
+    if (state.File.isEmpty()) return;
+    if (state.Viewer) {
+        state.Viewer(state.File, context);
+    } else {
+        OpenHelpDocument(state.File, context);
+    }
+}
+
+QObject* FindComponentByName(QObject* root, const QString& name) {
+    if (!root) return nullptr;
+    for (QObject* child : root->children()) {
+        if (child->objectName().compare(name, Qt::CaseInsensitive) == 0) return child;
+        if (QObject* found = FindComponentByName(child, name)) return found;
+    }
+    return nullptr;
+}
+
+QString FormClassNameOf(const QObject* form) {
+    const QString name = QString::fromLatin1(form->metaObject()->className());
+    const qsizetype colon = name.lastIndexOf(QLatin1String("::"));
+    return colon < 0 ? name : name.mid(colon + 2);
+}
+
+// ---- TCustomManagedForm ----
+
+TCustomManagedForm::TCustomManagedForm(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {}
+
+void TCustomManagedForm::GetHelpParams(THelpParams& params) const {
+    params.FormClassName = FormClassNameOf(this);
+    params.SetButtonName(QStringLiteral("btnHelp"));
+}
+
+void TCustomManagedForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // A window that comes back from the task bar is not opened again.
+    if (!event->spontaneous()) DoShow();
+}
+
+void TCustomManagedForm::DoShow() { WireHelp(); }
+
+void TCustomManagedForm::WireHelp() {
+    THelpParams params;
+    GetHelpParams(params);
+    const int context = params.HelpContext != 0 ? params.HelpContext : GetFormHelpContext();
+    SetHelpContextOf(this, context);
+    if (params.ButtonName.isEmpty()) return;
+    QObject* component = FindComponentByName(this, params.ButtonName);
+    if (auto* button = qobject_cast<QAbstractButton*>(component)) {
+        SetHelpContextOf(button, context);
+        // Reconnecting at every opening must not stack handlers.
+        QObject::disconnect(button, &QAbstractButton::clicked, this, nullptr);
+        connect(button, &QAbstractButton::clicked, this, [button] { HelpButtonClick(button); });
+    } else if (auto* action = qobject_cast<QAction*>(component)) {
+        SetHelpContextOf(action, context);
+        QObject::disconnect(action, &QAction::triggered, this, nullptr);
+        connect(action, &QAction::triggered, this, [action] { HelpButtonClick(action); });
+    }
+}
+
+// ---- TManagedForm ----
+
+TManagedForm::TManagedForm(QWidget* parent, Qt::WindowFlags flags) : TCustomManagedForm(parent, flags) {
+    GetFormManager().AddForm(this);
+}
+
+TManagedForm::~TManagedForm() { GetFormManager().RemoveForm(this); }
+
+void TManagedForm::DoShow() {
+    // The controls of a window exist only once its constructor has run, so the window is localized before its
+    // first opening rather than while it is made.
+    if (!localized_) {
+        localized_ = true;
+        GetLocalizer()->LocalizeComponent(this);
+    }
+    TCustomManagedForm::DoShow();
+    open_ = true;
+    TFormManager& manager = GetFormManager();
+    if (manager.Client() && dynamic_cast<IClientBlockingForm*>(this)) manager.BlockingFormShown(this);
+    if (auto* owner = dynamic_cast<IFavoritesActionOwner*>(this)) {
+        if (QAction* action = owner->GetFavoritesAction()) action->setChecked(manager.FavoritesShown());
+    }
+    TRegistryXML& registry = GetRegistryXML();
+    if (dynamic_cast<IStoredPlacement*>(this)) RestorePlacement(registry);
+    if (auto* stored = dynamic_cast<IStoredSettings*>(this)) {
+        RestorePlacement(registry);
+        stored->LoadSettings(registry);
+    }
+}
+
+void TManagedForm::done(int result) {
+    TCustomManagedForm::done(result);
+    if (open_) DoClose();
+}
+
+void TManagedForm::DoClose() {
+    open_ = false;
+    TFormManager& manager = GetFormManager();
+    if (manager.Client() && dynamic_cast<IClientBlockingForm*>(this)) manager.BlockingFormClosed(this);
+    TRegistryXML& registry = GetRegistryXML();
+    if (dynamic_cast<IStoredPlacement*>(this)) SavePlacement(registry);
+    if (auto* stored = dynamic_cast<IStoredSettings*>(this)) {
+        SavePlacement(registry);
+        stored->SaveSettings(registry);
+        registry.Flush();
+    }
+}
+
+void TManagedForm::RestorePlacement(TCustomRegistry& registry) {
+    OpenPlacementKey(registry, this);
+    const int left = registry.ReadInteger(QStringLiteral("Left"), x());
+    const int top = registry.ReadInteger(QStringLiteral("Top"), y());
+    const int width = registry.ReadInteger(QStringLiteral("Width"), this->width());
+    const int height = registry.ReadInteger(QStringLiteral("Height"), this->height());
+    resize(width, height);
+    if (!PlatformPlacesWindows()) move(ClampToScreen(QPoint(left, top), size()));
+}
+
+void TManagedForm::SavePlacement(TCustomRegistry& registry) {
+    OpenPlacementKey(registry, this);
+    registry.WriteInteger(QStringLiteral("Left"), x());
+    registry.WriteInteger(QStringLiteral("Top"), y());
+    registry.WriteInteger(QStringLiteral("Width"), width());
+    registry.WriteInteger(QStringLiteral("Height"), height());
+}
+
+}  // namespace materials

@@ -1,0 +1,92 @@
+#include "materials/forms/MessageDialogs.h"
+
+#include "materials/forms/FormManager.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace materials {
+
+namespace {
+
+QMessageBox::Icon IconOf(int flags) {
+    switch (flags & mbIconMask) {
+    case mbIconError: return QMessageBox::Critical;
+    case mbIconQuestion: return QMessageBox::Question;
+    case mbIconWarning: return QMessageBox::Warning;
+    case mbIconInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+void AddButton(QMessageBox& box, QMessageBox::StandardButton button, const QString& text) {
+    box.addButton(button)->setText(text);
+}
+
+// The answer for a box closed without a button (Escape or the title bar): the cautious one.
+int ClosedAnswer(int flags) {
+    switch (flags & mbButtonsMask) {
+    case mbOKCancel: return idCancel;
+    case mbYesNo: return idNo;
+    default: return idOK;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<QMessageBox> CreateMessageBox(const QString& text, const QString& caption, int flags, QWidget* owner) {
+    auto box = std::make_unique<QMessageBox>(owner);
+    box->setIcon(IconOf(flags));
+    box->setWindowTitle(caption);
+    box->setText(text);
+    switch (flags & mbButtonsMask) {
+    case mbOKCancel:
+        AddButton(*box, QMessageBox::Ok, QStringLiteral("OK"));
+        AddButton(*box, QMessageBox::Cancel, QStringLiteral("Отмена"));
+        box->setDefaultButton(QMessageBox::Ok);
+        box->setEscapeButton(QMessageBox::Cancel);
+        break;
+    case mbYesNo:
+        AddButton(*box, QMessageBox::Yes, QStringLiteral("Да"));
+        AddButton(*box, QMessageBox::No, QStringLiteral("Нет"));
+        box->setDefaultButton(QMessageBox::Yes);
+        box->setEscapeButton(QMessageBox::No);
+        break;
+    default:
+        AddButton(*box, QMessageBox::Ok, QStringLiteral("OK"));
+        box->setDefaultButton(QMessageBox::Ok);
+        box->setEscapeButton(QMessageBox::Ok);
+        break;
+    }
+    return box;
+}
+
+QWidget* MessageBoxOwner() {
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    QWidget* client = GetFormManager().Client();
+    return client && client->isVisible() ? client : nullptr;
+}
+
+int TDialogMessageService::ShowMessageBox(const QString& text, const QString& caption, int flags) {
+    // Without a window system nobody can answer: the foundation's service writes the text out and answers.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        return TQtMessageService::ShowMessageBox(text, caption, flags);
+    }
+    auto box = CreateMessageBox(text, caption, flags, MessageBoxOwner());
+    box->exec();
+    switch (box->standardButton(box->clickedButton())) {
+    case QMessageBox::Ok: return idOK;
+    case QMessageBox::Cancel: return idCancel;
+    case QMessageBox::Yes: return idYes;
+    case QMessageBox::No: return idNo;
+    default: return ClosedAnswer(flags);
+    }
+}
+
+void InstallMessageDialogs() {
+    static TDialogMessageService service;
+    SetMessageService(&service);
+}
+
+}  // namespace materials

@@ -1,0 +1,30 @@
+#pragma once
+// The message boxes of the program as Qt dialogs: the foundation's box routines (DialogTools.h) show them once
+// InstallMessageDialogs has run. The buttons speak the program's language and the box belongs to the window the
+// user works in, so that it stays above it and blocks it.
+
+#include "materials/foundation/MessageService.h"
+
+#include <QString>
+
+#include <memory>
+
+class QMessageBox;
+class QWidget;
+
+namespace materials {
+
+// The box for Text under Caption with the flags' icon and buttons (Yes is the default of Yes/No, OK otherwise).
+std::unique_ptr<QMessageBox> CreateMessageBox(const QString& text, const QString& caption, int flags, QWidget* owner);
+// The window a box belongs to: the active window, else the form manager's client window when it is shown.
+QWidget* MessageBoxOwner();
+
+class TDialogMessageService : public TQtMessageService {
+public:
+    int ShowMessageBox(const QString& text, const QString& caption, int flags) override;
+};
+
+// Makes the dialogs the program's message service (start-up does this once).
+void InstallMessageDialogs();
+
+}  // namespace materials

@@ -1,0 +1,79 @@
+#include "materials/forms/CommonUtils.h"
+#include "materials/forms/tests/FormsTestApp.h"
+
+#include <QLabel>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+using namespace materials;
+
+namespace {
+
+struct NthWordCase {
+    int n;
+    const char* text;
+    const char* word;
+    int start;
+};
+class FormsNthWordTest : public ::testing::TestWithParam<NthWordCase> {};
+
+TEST_P(FormsNthWordTest, RunsOfDelimitersAreOneGap) {
+    const QSet<QChar> dots{QLatin1Char('.')};
+    const QString text = QString::fromUtf8(GetParam().text);
+    EXPECT_EQ(ExtractNthWord(GetParam().n, text, dots), QString::fromUtf8(GetParam().word));
+    EXPECT_EQ(WordStartPosition(GetParam().n, text, dots), GetParam().start);
+}
+INSTANTIATE_TEST_SUITE_P(Table, FormsNthWordTest, ::testing::Values(
+    NthWordCase{2, "a..b", "b", 4}, NthWordCase{1, "..a..b", "a", 3}, NthWordCase{3, "a..b", "", 0},
+    NthWordCase{0, "a", "", 0}, NthWordCase{2, "сталь.20.", "20", 7}, NthWordCase{1, "", "", 0}));
+
+TEST(FormsWords, CountIgnoresLeadingTrailingAndDoubledDelimiters) {
+    const QSet<QChar> delimiters{QLatin1Char(' '), QLatin1Char(',')};
+    EXPECT_EQ(CountWords(QStringLiteral(" a, b ,,c "), delimiters), 3);
+    EXPECT_EQ(CountWords(QStringLiteral(",,"), delimiters), 0);
+    EXPECT_EQ(IfThenInt(false, 1, 2), 2);
+    EXPECT_EQ(IfThenStr(true, QStringLiteral("a"), QStringLiteral("b")), QStringLiteral("a"));
+}
+
+TEST(FormsDrawing, PictureCentredAndNeverOutsideTheRectangle) {
+    EXPECT_EQ(CenteredImageOrigin(QRect(10, 20, 21, 17), QSize(16, 16)), QPoint(12, 20));
+    EXPECT_EQ(CenteredImageOrigin(QRect(0, 0, 8, 8), QSize(16, 16)), QPoint(0, 0));
+}
+
+TEST(FormsDrawing, NegativeIndexOnlyFillsTheBackground) {
+    formstest::EnsureApplication();
+    TdmCommonUtils utils;
+    QImage canvas(20, 20, QImage::Format_ARGB32);
+    canvas.fill(Qt::black);
+    {
+        QPainter painter(&canvas);
+        painter.setBrush(Qt::white);
+        DrawImageCentered(painter, canvas.rect(), -1, utils.ImageList);
+    }
+    EXPECT_EQ(canvas.pixelColor(10, 10), QColor(Qt::white));
+    {
+        QPainter painter(&canvas);
+        painter.setBrush(Qt::white);
+        DrawImageCentered(painter, canvas.rect(), 5, utils.ImageList);
+    }
+    EXPECT_NE(canvas.pixelColor(10, 10), QColor(Qt::white));
+}
+
+TEST(FormsEditState, PanelTellsReadingOrEditing) {
+    formstest::EnsureApplication();
+    QLabel panel;
+    ShowEditState(&panel, true);
+    EXPECT_EQ(panel.text(), QStringLiteral("Редактирование"));
+    EXPECT_EQ(panel.property("imageIndex").toInt(), 78);
+    ShowEditState(&panel, false);
+    EXPECT_EQ(panel.text(), QStringLiteral("Чтение"));
+    EXPECT_EQ(panel.property("imageIndex").toInt(), 77);
+}
+
+TEST(FormsAboutBox, MissingLibraryDoesNothing) {
+    formstest::EnsureApplication();
+    ShowAboutBox(nullptr);
+}
+
+}  // namespace

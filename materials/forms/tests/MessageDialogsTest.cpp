@@ -1,0 +1,83 @@
+#include "materials/forms/FormManager.h"
+#include "materials/forms/MessageDialogs.h"
+#include "materials/foundation/DialogTools.h"
+#include "materials/forms/tests/FormsTestApp.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace materials;
+
+namespace {
+
+struct BoxButtonsCase {
+    int flags;
+    QMessageBox::Icon icon;
+    std::vector<QString> buttons;
+    QString defaultButton;
+};
+class FormsMessageBoxTest : public ::testing::TestWithParam<BoxButtonsCase> {
+protected:
+    void SetUp() override { formstest::EnsureApplication(); }
+};
+
+TEST_P(FormsMessageBoxTest, ButtonsSpeakRussianAndTheDefaultIsTheFirst) {
+    const auto box = CreateMessageBox(QStringLiteral("text"), QStringLiteral("Велмира"), GetParam().flags, nullptr);
+    EXPECT_EQ(box->icon(), GetParam().icon);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Велмира"));
+    std::vector<QString> texts;
+    for (QAbstractButton* button : box->buttons()) texts.push_back(button->text());
+    std::sort(texts.begin(), texts.end());
+    std::vector<QString> expected = GetParam().buttons;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(texts, expected);
+    ASSERT_NE(box->defaultButton(), nullptr);
+    EXPECT_EQ(box->defaultButton()->text(), GetParam().defaultButton);
+}
+INSTANTIATE_TEST_SUITE_P(Table, FormsMessageBoxTest, ::testing::Values(
+    BoxButtonsCase{mbIconError, QMessageBox::Critical, {"OK"}, "OK"},
+    BoxButtonsCase{mbIconQuestion | mbYesNo, QMessageBox::Question, {"Да", "Нет"}, "Да"},
+    BoxButtonsCase{mbIconWarning | mbOKCancel, QMessageBox::Warning, {"OK", "Отмена"}, "OK"},
+    BoxButtonsCase{mbIconInformation, QMessageBox::Information, {"OK"}, "OK"}));
+
+// Presses a button of the box that is about to open, by its text.
+void PressWhenShown(const QString& buttonText) {
+    QTimer::singleShot(0, [buttonText] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == buttonText) button->click();
+        }
+    });
+}
+
+TEST(FormsMessageDialogs, AnswersComeFromTheRealDialogUnderTheProgramCaption) {
+    formstest::EnsureApplication();
+    TDialogMessageService service;
+    TMessageServiceScope scope(service);
+    SetDialogCaption(QStringLiteral("Велмира"));
+    PressWhenShown(QStringLiteral("Нет"));
+    EXPECT_FALSE(ConfirmDelete(QStringLiteral("Сталь 20")));
+    PressWhenShown(QStringLiteral("Да"));
+    EXPECT_TRUE(AskYesNo(QStringLiteral("?")));
+    PressWhenShown(QStringLiteral("Отмена"));
+    EXPECT_EQ(ShowWarningQuery(QStringLiteral("!")), idCancel);
+    SetDialogCaption({});
+}
+
+TEST(FormsMessageDialogs, BoxBelongsToTheShownMainWindow) {
+    formstest::EnsureApplication();
+    GetFormManager().Reset();
+    QWidget main;
+    GetFormManager().SetClient(&main);
+    EXPECT_EQ(MessageBoxOwner(), QApplication::activeWindow());
+    main.show();
+    QWidget* owner = MessageBoxOwner();
+    EXPECT_TRUE(owner == &main || owner == QApplication::activeWindow());
+    GetFormManager().Reset();
+}
+
+}  // namespace
