@@ -8,7 +8,7 @@ using namespace materials;
 
 namespace {
 
-TEST(APIClasses, DefaultSetHasTheCatalogClassesWithTheirFlags) {
+TEST(ServicesAPIClasses, DefaultSetHasTheCatalogClassesWithTheirFlags) {
     TAPIElements set(BusinessTypeSystem().get());
     ASSERT_EQ(set.Count(), 27);
     EXPECT_EQ(set.GetItem(0)->GetName(), QStringLiteral("Material"));
@@ -27,7 +27,7 @@ TEST(APIClasses, DefaultSetHasTheCatalogClassesWithTheirFlags) {
     EXPECT_EQ(set.FindByClass(QStringLiteral("GOST")), set.GetItem(21));
 }
 
-TEST(APIClasses, CreateFromResetsTheFlags) {
+TEST(ServicesAPIClasses, CreateFromResetsTheFlags) {
     TAPIElements source(BusinessTypeSystem().get());
     source.SetFlagAll(acfEnabled, false);
     source.FindByName(QStringLiteral("Shape"))->SetEnabled(true);
@@ -36,7 +36,7 @@ TEST(APIClasses, CreateFromResetsTheFlags) {
     EXPECT_EQ(copy->CountWithFlags(kAPIFlagEnabled), 21);
 }
 
-TEST(APIClasses, CurrentSetGovernsWhichClassesAreEnabled) {
+TEST(ServicesAPIClasses, CurrentSetGovernsWhichClassesAreEnabled) {
     TAPIElements* base = GetCurrentAPIElements();
     EXPECT_EQ(base, GetDefaultAPIElements());
     EXPECT_TRUE(IsAPIClassEnabled(QStringLiteral("Material")));
@@ -60,12 +60,12 @@ struct CaptionCase {
     const char* cls;
     const char* caption;
 };
-class ClassCaptionTable : public ::testing::TestWithParam<CaptionCase> {};
+class ServicesClassCaptionTable : public ::testing::TestWithParam<CaptionCase> {};
 
-TEST_P(ClassCaptionTable, Caption) {
+TEST_P(ServicesClassCaptionTable, Caption) {
     EXPECT_EQ(GetClassCaption(QString::fromUtf8(GetParam().cls)), QString::fromUtf8(GetParam().caption));
 }
-INSTANTIATE_TEST_SUITE_P(Table, ClassCaptionTable, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Table, ServicesClassCaptionTable, ::testing::Values(
     CaptionCase{"SortamentGroup", "Группа сортаментов"}, CaptionCase{"GOST_TU", "Документ на обработку"},
     CaptionCase{"GOST_Proxy", "Документ"}, CaptionCase{"CoatingEx", "Покрытие"},
     CaptionCase{"Supplier", "Производитель/поставщик"}, CaptionCase{"PropValue", "TPropValue"},

@@ -27,20 +27,20 @@ public:
     int fetched = 0;
 };
 
-class LookupFixture : public ::testing::Test {
+class ServicesLookupFixture : public ::testing::Test {
 protected:
-    LookupFixture() { SetObjectFetcher(*system, &fetcher); }
-    ~LookupFixture() override { SetObjectFetcher(*system, nullptr); }
+    ServicesLookupFixture() { SetObjectFetcher(*system, &fetcher); }
+    ~ServicesLookupFixture() override { SetObjectFetcher(*system, nullptr); }
     std::unique_ptr<om::System> system = CreateBusinessSystem();
     CountingFetcher fetcher;
 };
 
-TEST_F(LookupFixture, TextsThatAreNoIdsGiveNothingWithoutAskingTheDatabase) {
+TEST_F(ServicesLookupFixture, TextsThatAreNoIdsGiveNothingWithoutAskingTheDatabase) {
     for (const char* text : {"", "abc", "-1", "12abc"}) EXPECT_EQ(GetObjectById(*system, QString::fromUtf8(text)), nullptr) << text;
     EXPECT_EQ(fetcher.questions, 0);
 }
 
-TEST_F(LookupFixture, KnownIdsFromMemoryOthersFromTheDatabase) {
+TEST_F(ServicesLookupFixture, KnownIdsFromMemoryOthersFromTheDatabase) {
     om::Object* stored = NewMaterial(*system, QStringLiteral("a"));
     system->markSaved(stored, 12);
     EXPECT_EQ(GetObjectByIntId(*system, 12), stored);
@@ -54,7 +54,7 @@ TEST_F(LookupFixture, KnownIdsFromMemoryOthersFromTheDatabase) {
     EXPECT_EQ(FetchObjectById(*system, 41), nullptr);  // no database
 }
 
-TEST(BoldToolsLists, SetOperationsChangeOnlyTheTarget) {
+TEST(ServicesBoldToolsLists, SetOperationsChangeOnlyTheTarget) {
     using L = TObjectIdList;
     L target{1, 2, 3, 2};
     IntersectIdLists({}, target);
@@ -73,7 +73,7 @@ TEST(BoldToolsLists, SetOperationsChangeOnlyTheTarget) {
     EXPECT_EQ(target, (L{3, 1, 2, 4}));
 }
 
-TEST(BoldToolsLists, CombineByIdsGoesThroughTheSystemsObjects) {
+TEST(ServicesBoldToolsLists, CombineByIdsGoesThroughTheSystemsObjects) {
     auto system = CreateBusinessSystem();
     om::Object* a = NewMaterial(*system, QStringLiteral("a"));
     om::Object* b = NewMaterial(*system, QStringLiteral("b"));
@@ -97,28 +97,28 @@ struct CommaCase {
     int count;
     const char* text;
 };
-class IdListToCommaTextTable : public ::testing::TestWithParam<CommaCase> {};
+class ServicesIdListToCommaTextTable : public ::testing::TestWithParam<CommaCase> {};
 
-TEST_P(IdListToCommaTextTable, Text) {
+TEST_P(ServicesIdListToCommaTextTable, Text) {
     QString text = QStringLiteral("old");
     IdListToCommaText({12, 7, 40}, GetParam().start, GetParam().count, text);
     EXPECT_EQ(text, QString::fromUtf8(GetParam().text));
 }
-INSTANTIATE_TEST_SUITE_P(Table, IdListToCommaTextTable, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Table, ServicesIdListToCommaTextTable, ::testing::Values(
     CommaCase{0, 10, "12,7,40"}, CommaCase{1, 1, "7"}, CommaCase{1, 10, "7,40"}, CommaCase{3, 10, ""},
     CommaCase{0, 0, ""}));
 
-class ExpressionFixture : public ::testing::Test {
+class ServicesExpressionFixture : public ::testing::Test {
 protected:
     std::unique_ptr<om::System> system = CreateBusinessSystem();
     om::ocl::RuntimeEvaluator ocl{*system};
     om::Object* group = system->create(u"MaterialGroup");
-    ExpressionFixture() {
+    ServicesExpressionFixture() {
         for (const char* name : {"Сталь", "Медь", "сталь"}) group->list(u"parts").add(NewMaterial(*system, QString::fromUtf8(name)));
     }
 };
 
-TEST_F(ExpressionFixture, FillStringsAnswersThePositionOfTheSelectedText) {
+TEST_F(ServicesExpressionFixture, FillStringsAnswersThePositionOfTheSelectedText) {
     TObjectStrings strings;
     const auto root = om::ocl::RuntimeModel::value(group);
     EXPECT_EQ(FillStringsFromOCL(ocl.interpreter(), strings, root, QStringLiteral("parts.name"), {}), -1);
@@ -129,7 +129,7 @@ TEST_F(ExpressionFixture, FillStringsAnswersThePositionOfTheSelectedText) {
     EXPECT_TRUE(strings.Texts.isEmpty());
 }
 
-TEST_F(ExpressionFixture, FindObjectsByMemberValueIgnoresCase) {
+TEST_F(ServicesExpressionFixture, FindObjectsByMemberValueIgnoresCase) {
     TObjectVector found;
     const auto root = om::ocl::RuntimeModel::value(group);
     FindObjectsByMemberValue(ocl.interpreter(), found, root, QStringLiteral("parts"), QStringLiteral("name"),
@@ -142,7 +142,7 @@ TEST_F(ExpressionFixture, FindObjectsByMemberValueIgnoresCase) {
     EXPECT_TRUE(found.empty());
 }
 
-TEST(BoldToolsRecordset, IdsOfAColumnFromTheFirstRow) {
+TEST(ServicesBoldToolsRecordset, IdsOfAColumnFromTheFirstRow) {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("boldtools"));
         db.setDatabaseName(QStringLiteral(":memory:"));

@@ -13,7 +13,7 @@ using namespace materials;
 
 namespace {
 
-class ToolsFixture : public ::testing::Test {
+class ServicesToolsFixture : public ::testing::Test {
 protected:
     std::unique_ptr<om::System> system = CreateBusinessSystem();
     om::Object* config = CreateUserConfig(*system, QStringLiteral("user"));
@@ -23,13 +23,13 @@ protected:
     TScriptedMessageService messages;
     TMessageServiceScope scope{messages};
 
-    ToolsFixture() {
+    ServicesToolsFixture() {
         TToolsActionManager::SetStarter([this](const TToolCommand& c) {
             started.push_back(c);
             return startSucceeds;
         });
     }
-    ~ToolsFixture() override { TToolsActionManager::SetStarter({}); }
+    ~ServicesToolsFixture() override { TToolsActionManager::SetStarter({}); }
 
     om::Object* AddTool(const QString& title, const QString& program, const QString& workDir,
                         const QString& params) {
@@ -50,19 +50,19 @@ struct ToolPathCase {
 };
 void PrintTo(const ToolPathCase& c, std::ostream* os) { *os << c.name; }
 
-class ToolPathTable : public ToolsFixture, public ::testing::WithParamInterface<ToolPathCase> {};
+class ServicesToolPathTable : public ServicesToolsFixture, public ::testing::WithParamInterface<ToolPathCase> {};
 
-TEST_P(ToolPathTable, ProgramIsLookedForInTheWorkFolder) {
+TEST_P(ServicesToolPathTable, ProgramIsLookedForInTheWorkFolder) {
     const ToolPathCase& c = GetParam();
     om::Object* tool = AddTool(QStringLiteral("Calc"), QString::fromUtf8(c.program), QString::fromUtf8(c.workDir), {});
     EXPECT_EQ(ToolCommand(tool).Program, QString::fromUtf8(c.expected));
 }
-INSTANTIATE_TEST_SUITE_P(Table, ToolPathTable, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Table, ServicesToolPathTable, ::testing::Values(
     ToolPathCase{"EmptyWorkDirRunsFromTheProgramFolder", "/opt/calc/bin/calc", "", "/opt/calc/bin/calc"},
     ToolPathCase{"WorkDirReplacesTheProgramFolder", "/opt/calc/bin/calc", "/srv/tools", "/srv/tools/calc"},
     ToolPathCase{"WindowsSeparatorsInTheProgram", "C:\\Tools\\calc.exe", "/srv/tools", "/srv/tools/calc.exe"}));
 
-TEST_F(ToolsFixture, ParametersAreArgumentsNotShellText) {
+TEST_F(ServicesToolsFixture, ParametersAreArgumentsNotShellText) {
     om::Object* tool = AddTool(QStringLiteral("Calc"), QStringLiteral("/opt/calc"), {},
                                QStringLiteral("\"my file.txt\" ; rm -rf ~"));
     TToolLink link;
@@ -75,7 +75,7 @@ TEST_F(ToolsFixture, ParametersAreArgumentsNotShellText) {
                            QStringLiteral("-rf"), QStringLiteral("~")}));
 }
 
-TEST_F(ToolsFixture, StartFailureShowsTheProgramFile) {
+TEST_F(ServicesToolsFixture, StartFailureShowsTheProgramFile) {
     startSucceeds = false;
     TToolLink link;
     link.Tool = AddTool(QStringLiteral("Calc"), QStringLiteral("/opt/calc/calc"), {}, {});
@@ -85,7 +85,7 @@ TEST_F(ToolsFixture, StartFailureShowsTheProgramFile) {
     EXPECT_EQ(messages.Last().Flags & mbIconMask, mbIconError);
 }
 
-TEST_F(ToolsFixture, DefaultStarterRefusesAMissingProgram) {
+TEST_F(ServicesToolsFixture, DefaultStarterRefusesAMissingProgram) {
     TToolsActionManager::SetStarter({});
     QTemporaryDir folder;
     TToolLink link;
@@ -94,7 +94,7 @@ TEST_F(ToolsFixture, DefaultStarterRefusesAMissingProgram) {
     EXPECT_EQ(messages.Shown().size(), 1u);
 }
 
-TEST_F(ToolsFixture, OnlyToolsOfTheUsersOwnConfigurationRun) {
+TEST_F(ServicesToolsFixture, OnlyToolsOfTheUsersOwnConfigurationRun) {
     om::Object* other = CreateUserConfig(*system, QStringLiteral("other"));
     TRegistryConfig otherRegistry(*system, other);
     otherRegistry.OpenKey(QStringLiteral("\\tools\\Foreign"));
@@ -108,7 +108,7 @@ TEST_F(ToolsFixture, OnlyToolsOfTheUsersOwnConfigurationRun) {
     EXPECT_TRUE(started.empty());
 }
 
-TEST_F(ToolsFixture, MenuHoldsTheActionsThenTheToolsByTitleAfterASeparator) {
+TEST_F(ServicesToolsFixture, MenuHoldsTheActionsThenTheToolsByTitleAfterASeparator) {
     TToolsSubItem menu;
     FillToolsSubItem(nullptr, menu, {nullptr, nullptr});
     ASSERT_EQ(menu.Links.size(), 2u);
@@ -125,7 +125,7 @@ TEST_F(ToolsFixture, MenuHoldsTheActionsThenTheToolsByTitleAfterASeparator) {
     EXPECT_EQ(menu.Links[2].Hint, QStringLiteral("/opt/zeta -x"));
 }
 
-TEST_F(ToolsFixture, EmptyToolsKeyGivesNoSeparator) {
+TEST_F(ServicesToolsFixture, EmptyToolsKeyGivesNoSeparator) {
     registry.OpenKey(QStringLiteral("\\tools"));
     TToolsSubItem menu;
     FillToolsSubItem(ToolsKey(), menu, {nullptr});

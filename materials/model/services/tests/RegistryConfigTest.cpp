@@ -11,7 +11,7 @@ using namespace materials;
 
 namespace {
 
-class RegistryConfigFixture : public ::testing::Test {
+class ServicesRegistryConfigFixture : public ::testing::Test {
 protected:
     std::unique_ptr<om::System> system = CreateBusinessSystem();
     om::Object* root = CreateUserConfig(*system, QStringLiteral("user"));
@@ -21,7 +21,7 @@ protected:
     int KeyCount() const { return int(system->allInstances(*system->typeSystem().classInfo(u"ConfigKey")).size()); }
 };
 
-TEST_F(RegistryConfigFixture, OpeningAPathReusesTheExistingPrefix) {
+TEST_F(ServicesRegistryConfigFixture, OpeningAPathReusesTheExistingPrefix) {
     registry.OpenKey(QStringLiteral("\\properties"));
     om::Object* properties = registry.CurrentKey();
     ASSERT_EQ(KeyCount(), 1);
@@ -33,7 +33,7 @@ TEST_F(RegistryConfigFixture, OpeningAPathReusesTheExistingPrefix) {
     EXPECT_EQ(registry.CurrentKey()->get(u"partOf").toObject()->get(u"id").toString(), QStringLiteral("bind"));
 }
 
-TEST_F(RegistryConfigFixture, RootPathLeavesNoCurrentKeyAndReadsCreateNothing) {
+TEST_F(ServicesRegistryConfigFixture, RootPathLeavesNoCurrentKeyAndReadsCreateNothing) {
     registry.OpenKey(QStringLiteral("\\fonts"));
     registry.OpenKey(QStringLiteral("\\"));
     EXPECT_EQ(registry.CurrentKey(), nullptr);
@@ -44,7 +44,7 @@ TEST_F(RegistryConfigFixture, RootPathLeavesNoCurrentKeyAndReadsCreateNothing) {
     EXPECT_THROW(registry.WriteString(QStringLiteral("size"), QStringLiteral("12")), EMaterialsError);
 }
 
-TEST_F(RegistryConfigFixture, MissingValueIsReturnedAndStoredWithItsDefault) {
+TEST_F(ServicesRegistryConfigFixture, MissingValueIsReturnedAndStoredWithItsDefault) {
     registry.OpenKey(QStringLiteral("\\Pelvar"));
     EXPECT_EQ(registry.ReadString(QStringLiteral("login"), QStringLiteral("abc")), QStringLiteral("abc"));
     om::Object* value = FindChildConfigKey(registry.CurrentKey(), QStringLiteral("login"));
@@ -53,7 +53,7 @@ TEST_F(RegistryConfigFixture, MissingValueIsReturnedAndStoredWithItsDefault) {
     EXPECT_EQ(registry.ReadString(QStringLiteral("login"), QStringLiteral("other")), QStringLiteral("abc"));
 }
 
-TEST_F(RegistryConfigFixture, ValueAndSubkeyOfOneNameAreOneObject) {
+TEST_F(ServicesRegistryConfigFixture, ValueAndSubkeyOfOneNameAreOneObject) {
     registry.OpenKey(QStringLiteral("\\properties\\bind\\length"));
     registry.WriteString(QStringLiteral("unit"), QStringLiteral("mm"));
     om::Object* value = FindChildConfigKey(registry.CurrentKey(), QStringLiteral("unit"));
@@ -62,7 +62,7 @@ TEST_F(RegistryConfigFixture, ValueAndSubkeyOfOneNameAreOneObject) {
     EXPECT_EQ(registry.CurrentKey()->get(u"data").toString(), QStringLiteral("mm"));
 }
 
-TEST_F(RegistryConfigFixture, EmptyBlobRemovesTheDescription) {
+TEST_F(ServicesRegistryConfigFixture, EmptyBlobRemovesTheDescription) {
     registry.OpenKey(QStringLiteral("\\fonts"));
     registry.WriteBlob(QStringLiteral("tree"), QStringLiteral("Arial;10;Полужирный"));
     EXPECT_EQ(registry.ReadBlob(QStringLiteral("tree")), QStringLiteral("Arial;10;Полужирный"));
@@ -71,7 +71,7 @@ TEST_F(RegistryConfigFixture, EmptyBlobRemovesTheDescription) {
     EXPECT_TRUE(system->allInstances(*system->typeSystem().classInfo(u"Description")).empty());
 }
 
-TEST_F(RegistryConfigFixture, ClearAndDeleteKeys) {
+TEST_F(ServicesRegistryConfigFixture, ClearAndDeleteKeys) {
     registry.OpenKey(QStringLiteral("\\tools\\editor"));
     registry.WriteString(QStringLiteral("program"), QStringLiteral("/usr/bin/editor"));
     registry.ClearKey(QStringLiteral("\\tools"));
@@ -82,12 +82,12 @@ TEST_F(RegistryConfigFixture, ClearAndDeleteKeys) {
     EXPECT_EQ(KeyCount(), 0);
 }
 
-TEST_F(RegistryConfigFixture, FlushWritesThroughTheObjectSpace) {
+TEST_F(ServicesRegistryConfigFixture, FlushWritesThroughTheObjectSpace) {
     registry.Flush();
     EXPECT_EQ(flushes, 1);
 }
 
-TEST_F(RegistryConfigFixture, MeasurementBindingsLiveBelowPropertiesBind) {
+TEST_F(ServicesRegistryConfigFixture, MeasurementBindingsLiveBelowPropertiesBind) {
     EXPECT_EQ(registry.ReadMeasurementBinding(QStringLiteral("LENGTH")), QString());
     registry.WriteMeasurementBinding(QStringLiteral("LENGTH"), QStringLiteral("MM"));
     EXPECT_EQ(registry.ReadMeasurementBinding(QStringLiteral("LENGTH")), QStringLiteral("MM"));
@@ -95,7 +95,7 @@ TEST_F(RegistryConfigFixture, MeasurementBindingsLiveBelowPropertiesBind) {
     EXPECT_EQ(registry.ReadString(QStringLiteral("unit"), QString()), QStringLiteral("MM"));
 }
 
-TEST(RegistryConfigStore, MadeFromTheConnectedObjectSpaceAndFreedOnDisconnect) {
+TEST(ServicesRegistryConfigStore, MadeFromTheConnectedObjectSpaceAndFreedOnDisconnect) {
     FreeRegistryConfig();
     SetRegistryConfigSource({});
     EXPECT_THROW(GetRegistryConfig(), EMaterialsError);
@@ -109,7 +109,7 @@ TEST(RegistryConfigStore, MadeFromTheConnectedObjectSpaceAndFreedOnDisconnect) {
     SetRegistryConfigSource({});
 }
 
-TEST(UserConfigLookup, IdsWithQuotesAreComparedExactly) {
+TEST(ServicesUserConfigLookup, IdsWithQuotesAreComparedExactly) {
     auto system = CreateBusinessSystem();
     om::Object* plain = CreateUserConfig(*system, QStringLiteral("o'brien"));
     CreateUserConfig(*system, QStringLiteral("O'Brien"));
@@ -127,12 +127,12 @@ struct QuoteCase {
     const char* text;
     const char* quoted;
 };
-class QuoteOCLStringTable : public ::testing::TestWithParam<QuoteCase> {};
+class ServicesQuoteOCLStringTable : public ::testing::TestWithParam<QuoteCase> {};
 
-TEST_P(QuoteOCLStringTable, QuotesAndBackslashes) {
+TEST_P(ServicesQuoteOCLStringTable, QuotesAndBackslashes) {
     EXPECT_EQ(QuoteOCLString(QString::fromUtf8(GetParam().text)), QString::fromUtf8(GetParam().quoted));
 }
-INSTANTIATE_TEST_SUITE_P(Table, QuoteOCLStringTable, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Table, ServicesQuoteOCLStringTable, ::testing::Values(
     QuoteCase{"abc", "'abc'"},
     QuoteCase{"", "''"},
     QuoteCase{"a'b", R"('a\'b')"},

@@ -56,9 +56,9 @@ om::Object* CreateVisibilityObject(const om::ObjectInit& init) {
     return new om::Object(init);
 }
 
-class SupplierVisibilityFixture : public ::testing::Test {
+class ServicesSupplierVisibilityFixture : public ::testing::Test {
 protected:
-    SupplierVisibilityFixture() {
+    ServicesSupplierVisibilityFixture() {
         static const QString description = QString::fromUtf8(kSupplierModel);
         static om::GeneratedCode code{QStringLiteral("Suppliers"), om::TypeSystem::descriptionChecksum(description),
                                       QStringLiteral("SupplierTest"), &CreateVisibilityObject};
@@ -80,7 +80,7 @@ protected:
     om::Object* config = nullptr;
 };
 
-TEST_F(SupplierVisibilityFixture, WithoutTheApplicabilityCheckEverythingIsVisible) {
+TEST_F(ServicesSupplierVisibilityFixture, WithoutTheApplicabilityCheckEverythingIsVisible) {
     config->set(u"abilityChecked", false);
     om::Object* supplier = Make(u"Supplier");
     om::Object* group = Make(u"SupplierGroup");
@@ -88,7 +88,7 @@ TEST_F(SupplierVisibilityFixture, WithoutTheApplicabilityCheckEverythingIsVisibl
     EXPECT_TRUE(IsSupplierGroupVisible(*group));
 }
 
-TEST_F(SupplierVisibilityFixture, SupplierFollowsWhatItSupplies) {
+TEST_F(ServicesSupplierVisibilityFixture, SupplierFollowsWhatItSupplies) {
     config->set(u"abilityChecked", true);
     om::Object* empty = Make(u"Supplier");
     EXPECT_FALSE(IsSupplierVisible(*empty));
@@ -100,7 +100,7 @@ TEST_F(SupplierVisibilityFixture, SupplierFollowsWhatItSupplies) {
     EXPECT_TRUE(IsSupplierVisible(*supplier));
 }
 
-TEST_F(SupplierVisibilityFixture, GroupFollowsItsMembersDownTheTree) {
+TEST_F(ServicesSupplierVisibilityFixture, GroupFollowsItsMembersDownTheTree) {
     config->set(u"abilityChecked", true);
     om::Object* top = Make(u"SupplierGroup");
     EXPECT_FALSE(IsSupplierGroupVisible(*top));

@@ -55,9 +55,9 @@ struct LevelCase {
 
 void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.name; }
 
-class UndoLevelTable : public ::testing::TestWithParam<LevelCase> {};
+class ServicesUndoLevelTable : public ::testing::TestWithParam<LevelCase> {};
 
-TEST_P(UndoLevelTable, BlocksLevelEventsAndWrites) {
+TEST_P(ServicesUndoLevelTable, BlocksLevelEventsAndWrites) {
     const LevelCase& c = GetParam();
     UndoFixture f;
     for (Step step : c.steps) {
@@ -80,7 +80,7 @@ TEST_P(UndoLevelTable, BlocksLevelEventsAndWrites) {
 }
 
 using S = Step;
-INSTANTIATE_TEST_SUITE_P(Table, UndoLevelTable, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Table, ServicesUndoLevelTable, ::testing::Values(
     LevelCase{"OuterStartOpensThreeBlocks", {S::Start}, 3, 1, {}, 0, "outer", "inner"},
     LevelCase{"OuterStartWritesPendingChangesWithoutEvent", {S::ChangeOuter, S::Start}, 3, 1, {}, 1,
               "outer changed", "inner"},
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Table, UndoLevelTable, ::testing::Values(
               {S::Start, S::ChangeOuter, S::Start, S::ChangeInner, S::MakePersistent, S::RollBack}, 0, 0, {1, 2}, 1,
               "outer", "inner changed"}));
 
-TEST(UndoManager, WorkedExampleBlocksAndWrittenValues) {
+TEST(ServicesUndoManager, WorkedExampleBlocksAndWrittenValues) {
     UndoFixture f;
     f.undo.Start();
     ASSERT_EQ(f.Blocks(), 3);  // [A, B, C]
@@ -126,7 +126,7 @@ TEST(UndoManager, WorkedExampleBlocksAndWrittenValues) {
     EXPECT_EQ(f.system->dirtyCount(), 0);
 }
 
-TEST(UndoManager, CommitAtLevelOneRaisesKindZeroThenTwoOnlyWhenDirty) {
+TEST(ServicesUndoManager, CommitAtLevelOneRaisesKindZeroThenTwoOnlyWhenDirty) {
     UndoFixture f;
     f.undo.Start();
     f.undo.Commit();
@@ -141,7 +141,7 @@ TEST(UndoManager, CommitAtLevelOneRaisesKindZeroThenTwoOnlyWhenDirty) {
     EXPECT_EQ(f.system->dirtyCount(), 0);
 }
 
-TEST(UndoManager, MakePersistentToLevelZeroLeavesChangesDirty) {
+TEST(ServicesUndoManager, MakePersistentToLevelZeroLeavesChangesDirty) {
     UndoFixture f;
     f.undo.Start();
     f.outer->set(u"name", QStringLiteral("kept"));
@@ -154,7 +154,7 @@ TEST(UndoManager, MakePersistentToLevelZeroLeavesChangesDirty) {
     f.undo.Commit();
 }
 
-TEST(UndoManager, MergePastABlockRecordingTheSameMemberIsRefused) {
+TEST(ServicesUndoManager, MergePastABlockRecordingTheSameMemberIsRefused) {
     UndoFixture f;
     f.undo.Start();
     f.outer->set(u"name", QStringLiteral("window"));
@@ -172,7 +172,7 @@ TEST(UndoManager, MergePastABlockRecordingTheSameMemberIsRefused) {
     EXPECT_EQ(f.outer->get(u"name").toString(), QStringLiteral("outer"));
 }
 
-TEST(UndoManager, MergeUndoBlocksKeepsRecordsTheEarlierBlockHas) {
+TEST(ServicesUndoManager, MergeUndoBlocksKeepsRecordsTheEarlierBlockHas) {
     UndoFixture f;
     TBoldUndoBlock earlier(QStringLiteral("A")), later(QStringLiteral("B"));
     earlier.ValueSpace.Add(f.outer, TBoldExistenceState::besExisting).Values[0].Value = om::Value("kept");
@@ -186,9 +186,9 @@ TEST(UndoManager, MergeUndoBlocksKeepsRecordsTheEarlierBlockHas) {
 }
 
 // Exactly 200 dirty objects are saved without the long-operation window; 201 show it.
-class UndoLongUpdateTable : public ::testing::TestWithParam<std::pair<int, bool>> {};
+class ServicesUndoLongUpdateTable : public ::testing::TestWithParam<std::pair<int, bool>> {};
 
-TEST_P(UndoLongUpdateTable, WindowAboveTwoHundred) {
+TEST_P(ServicesUndoLongUpdateTable, WindowAboveTwoHundred) {
     UndoFixture f;
     bool shown = false;
     QString caption;
@@ -203,7 +203,7 @@ TEST_P(UndoLongUpdateTable, WindowAboveTwoHundred) {
     EXPECT_EQ(CurrentLongOperation(), nullptr);
     EXPECT_EQ(f.system->dirtyCount(), 0);
 }
-INSTANTIATE_TEST_SUITE_P(Table, UndoLongUpdateTable,
+INSTANTIATE_TEST_SUITE_P(Table, ServicesUndoLongUpdateTable,
                          ::testing::Values(std::pair{200, false}, std::pair{201, true}));
 
 struct ConfirmCase {
@@ -216,9 +216,9 @@ struct ConfirmCase {
 };
 void PrintTo(const ConfirmCase& c, std::ostream* os) { *os << c.name; }
 
-class UndoConfirmCancelTable : public ::testing::TestWithParam<ConfirmCase> {};
+class ServicesUndoConfirmCancelTable : public ::testing::TestWithParam<ConfirmCase> {};
 
-TEST_P(UndoConfirmCancelTable, AsksOnlyWhenChangesWouldBeLost) {
+TEST_P(ServicesUndoConfirmCancelTable, AsksOnlyWhenChangesWouldBeLost) {
     const ConfirmCase& c = GetParam();
     UndoFixture f;
     TScriptedMessageService messages;
@@ -240,14 +240,14 @@ TEST_P(UndoConfirmCancelTable, AsksOnlyWhenChangesWouldBeLost) {
     f.undo.RollBack();
     f.undo.RollBack();
 }
-INSTANTIATE_TEST_SUITE_P(Table, UndoConfirmCancelTable, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Table, ServicesUndoConfirmCancelTable, ::testing::Values(
     ConfirmCase{"NothingDirtyFlagsZero", false, false, false, 0, false},
     ConfirmCase{"OuterChangeFlagsZero", true, false, false, 0, true},
     ConfirmCase{"OnlyPersistentChangesFlagsZero", false, true, false, 0, false},
     ConfirmCase{"OuterChangeButInnerCleanFlagsOne", true, false, false, 1, false},
     ConfirmCase{"InnerChangeFlagsOne", false, false, true, 1, true}));
 
-TEST(UndoManager, ConfirmCancelYesAllowsRollBack) {
+TEST(ServicesUndoManager, ConfirmCancelYesAllowsRollBack) {
     UndoFixture f;
     TScriptedMessageService messages;
     TMessageServiceScope scope(messages);
@@ -258,7 +258,7 @@ TEST(UndoManager, ConfirmCancelYesAllowsRollBack) {
     f.undo.RollBack();
 }
 
-TEST(UndoManager, RollBackBringsBackDeletedObjectsWithTheirLinksAndDropsCreatedOnes) {
+TEST(ServicesUndoManager, RollBackBringsBackDeletedObjectsWithTheirLinksAndDropsCreatedOnes) {
     UndoFixture f;
     om::Object* group = f.system->create(u"MaterialGroup");
     group->list(u"parts").add(f.outer);
@@ -283,7 +283,7 @@ TEST(UndoManager, RollBackBringsBackDeletedObjectsWithTheirLinksAndDropsCreatedO
     EXPECT_EQ(f.writer.stored.count(f.outer->dbId()), 1u);
 }
 
-TEST(UndoManager, DeletionSavedByAnOuterStartIsForgottenByTheBlocks) {
+TEST(ServicesUndoManager, DeletionSavedByAnOuterStartIsForgottenByTheBlocks) {
     UndoFixture f;
     om::Object* group = f.system->create(u"MaterialGroup");
     group->list(u"parts").add(f.outer);
@@ -300,7 +300,7 @@ TEST(UndoManager, DeletionSavedByAnOuterStartIsForgottenByTheBlocks) {
     EXPECT_EQ(group->get(u"name").toString(), QString());
 }
 
-TEST(UndoManager, FailedWriteKeepsLevelDecreasedAndChangesDirty) {
+TEST(ServicesUndoManager, FailedWriteKeepsLevelDecreasedAndChangesDirty) {
     UndoFixture f;
     f.undo.Start();
     f.outer->set(u"name", QStringLiteral("changed"));
@@ -314,7 +314,7 @@ TEST(UndoManager, FailedWriteKeepsLevelDecreasedAndChangesDirty) {
     EXPECT_EQ(f.writer.stored[f.outer->dbId()], QStringLiteral("changed"));
 }
 
-TEST(UndoManager, UndoDuringADatabaseTransactionIsRefusedAndLevelKept) {
+TEST(ServicesUndoManager, UndoDuringADatabaseTransactionIsRefusedAndLevelKept) {
     UndoFixture f;
     f.undo.Start();
     f.outer->set(u"name", QStringLiteral("changed"));
@@ -326,7 +326,7 @@ TEST(UndoManager, UndoDuringADatabaseTransactionIsRefusedAndLevelKept) {
     EXPECT_EQ(f.outer->get(u"name").toString(), QStringLiteral("outer"));
 }
 
-TEST(UndoManager, SavingLeavesTheProgramDecimalSeparatorAlone) {
+TEST(ServicesUndoManager, SavingLeavesTheProgramDecimalSeparatorAlone) {
     TDecimalSeparatorScope separator(u',');
     UndoFixture f;
     f.undo.Start();
@@ -337,14 +337,14 @@ TEST(UndoManager, SavingLeavesTheProgramDecimalSeparatorAlone) {
     EXPECT_EQ(f.writer.writes, 1);
 }
 
-TEST(UndoManager, EndingWithoutTransactionIsAnError) {
+TEST(ServicesUndoManager, EndingWithoutTransactionIsAnError) {
     UndoFixture f;
     EXPECT_THROW(f.undo.Commit(), EMaterialsError);
     EXPECT_THROW(f.undo.RollBack(), EMaterialsError);
     EXPECT_THROW(f.undo.MakePersistent(), EMaterialsError);
 }
 
-TEST(UndoManager, PrefetchWalksBackwardsAndHidesTheWindow) {
+TEST(ServicesUndoManager, PrefetchWalksBackwardsAndHidesTheWindow) {
     UndoFixture f;
     std::vector<om::Object*> list{f.outer, f.inner};
     PrefetchMemberWithProgress(list, QStringLiteral("name"), false);
