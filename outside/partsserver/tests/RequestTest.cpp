@@ -281,6 +281,40 @@ TEST_F(PartsRequestTest, SavedSetEntersTheIndexUnderItsJointTypeAndSurvivesResta
         EXPECT_NE(row.at(QStringLiteral("c2")), QStringLiteral("SET_0001"));
 }
 
+TEST_F(PartsRequestTest, IndexerWalksFoldersClassesAttributesAndMethodLinks) {
+    const bus::Reference root = bus::get(server_, 17, {QString::fromLatin1(kRootFolder)}).toObject();
+    ASSERT_TRUE(root);
+    EXPECT_EQ(bus::get(root, 19).type(), bus::Variant::Type::Empty);
+    int children = bus::get(root, 17).toInt();
+    QStringList names;
+    for (int i = 0; i < children; ++i)
+        names.append(bus::get(bus::get(root, 18, {i}).toObject(), 3).toString());
+    EXPECT_TRUE(names.contains(QStringLiteral("FLD_FASTENERS")));
+    EXPECT_TRUE(names.contains(QStringLiteral("UserClassificationPack")));
+
+    const bus::Reference bolts = bus::get(server_, 17, {QStringLiteral("FLD_BOLTS")}).toObject();
+    ASSERT_EQ(bus::get(bolts, 15).toInt(), 2);
+    const bus::Reference bolt = bus::get(bolts, 16, {0}).toObject();
+    EXPECT_EQ(bus::get(bolt, 3).toString(), kBoltClass);
+    EXPECT_FALSE(bus::get(bolt, 25).toBool());
+    EXPECT_EQ(bus::get(bus::get(bolt, 23).toObject(), 3).toString(), QStringLiteral("FLD_BOLTS"));
+    const int attributes = bus::get(bolt, 16).toInt();
+    ASSERT_GT(attributes, 6);
+    const bus::Reference first = bus::get(bolt, 34, {0}).toObject();
+    EXPECT_EQ(bus::get(first, 3).toString(), QStringLiteral("D"));
+    EXPECT_EQ(bus::get(first, 4).toString(), QStringLiteral("KeyAttribute"));
+    EXPECT_EQ(bus::get(first, 16).toString(), QStringLiteral("real"));
+    const bus::Reference user = bus::get(bolt, 34, {std::int32_t(attributes - 1)}).toObject();
+    EXPECT_EQ(bus::get(user, 4).toString(), QStringLiteral("UserAttribute"));
+    EXPECT_THROW(bus::get(bolt, 34, {std::int32_t(attributes)}), bus::Error);
+    ASSERT_EQ(bus::get(bolt, 30).toInt(), 2);
+    const bus::Reference link = bus::get(bolt, 40, {1}).toObject();
+    EXPECT_EQ(bus::get(link, 1).toString(), QString::fromUtf8(kMethod2DLink));
+    EXPECT_EQ(bus::get(link, 3).toString(), QStringLiteral("M2D_") + kBoltClass);
+    EXPECT_FALSE(bus::get(bus::get(link, 16).toObject(), 25).toBool());
+    EXPECT_TRUE(bus::supports(bus::get(link, 16).toObject(), QLatin1String(kMethodInterface)));
+}
+
 TEST_F(PartsRequestTest, FoldersAndClassesMoveButNeverBelowThemselves) {
     const Catalog& catalog = state_->catalog;
     const int fasteners = catalog.findFolder(QStringLiteral("FLD_FASTENERS"))->index;
