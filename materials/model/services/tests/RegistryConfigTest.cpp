@@ -142,4 +142,15 @@ INSTANTIATE_TEST_SUITE_P(Table, ServicesQuoteOCLStringTable, ::testing::Values(
     QuoteCase{"\\dir", R"('\ '.subString(1,1)+'dir')"},
     QuoteCase{"a\\\\b", R"('a'+'\ '.subString(1,1)+''+'\ '.subString(1,1)+'b')"}));
 
+// A quoted text read back by the expression interpreter is the text itself.
+TEST(ServicesQuoteOCLString, InterpreterReadsTheTextBack) {
+    auto system = CreateBusinessSystem();
+    om::ocl::RuntimeEvaluator ocl(*system);
+    for (const QString& text : {QStringLiteral("plain"), QStringLiteral("a'b"), QStringLiteral("dir\\"),
+                                QStringLiteral("\\a\\\\b'"), QStringLiteral("'")}) {
+        const om::ocl::Value value = ocl.interpreter().evaluate(QuoteOCLString(text), om::ocl::Value());
+        EXPECT_EQ(value.toText(), text) << QuoteOCLString(text).toStdString();
+    }
+}
+
 }  // namespace
