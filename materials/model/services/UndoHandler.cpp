@@ -131,18 +131,30 @@ namespace {
 // Puts a multi link back to the recorded list: removes what was added, inserts what was removed, in order.
 void RestoreUndoList(om::System& system, om::Object& owner, const om::MemberInfo& member,
                      const std::vector<om::Object*>& wanted) {
+    const std::unordered_set<const om::Object*> keep(wanted.begin(), wanted.end());
     std::vector<om::Object*> now = system.heldList(&owner, member);
     now.erase(std::remove(now.begin(), now.end(), nullptr), now.end());
     for (om::Object* o : now)
-        if (std::find(wanted.begin(), wanted.end(), o) == wanted.end()) system.removeLink(&owner, member, o);
-    for (size_t i = 0; i < wanted.size(); ++i) {
-        om::Object* o = wanted[i];
+        if (!keep.count(o)) system.removeLink(&owner, member, o);
+    // `current` mirrors the list as it changes, so that only misplaced entries cost a move.
+    std::vector<om::Object*> current;
+    for (om::Object* o : now)
+        if (keep.count(o)) current.push_back(o);
+    size_t position = 0;
+    for (om::Object* o : wanted) {
         if (!o || o->isDeleted()) continue;
-        std::vector<om::Object*> current = system.heldList(&owner, member);
-        current.erase(std::remove(current.begin(), current.end(), nullptr), current.end());
-        if (i < current.size() && current[i] == o) continue;
-        if (std::find(current.begin(), current.end(), o) != current.end()) system.removeLink(&owner, member, o);
-        system.addLink(&owner, member, o, int(std::min(i, system.heldList(&owner, member).size())));
+        if (position < current.size() && current[position] == o) {
+            ++position;
+            continue;
+        }
+        auto found = std::find(current.begin(), current.end(), o);
+        if (found != current.end()) {
+            system.removeLink(&owner, member, o);
+            current.erase(found);
+        }
+        system.addLink(&owner, member, o, int(position));
+        current.insert(current.begin() + std::ptrdiff_t(position), o);
+        ++position;
     }
 }
 

@@ -95,6 +95,35 @@ TEST_F(ServicesRegistryConfigFixture, MeasurementBindingsLiveBelowPropertiesBind
     EXPECT_EQ(registry.ReadString(QStringLiteral("unit"), QString()), QStringLiteral("MM"));
 }
 
+// Every entity gets its basic unit as binding unless it has one; a sub-entity takes its parent's units.
+TEST_F(ServicesRegistryConfigFixture, LoadMeasurementBindingsStoresTheBasicUnits) {
+    om::ocl::RuntimeEvaluator ocl(*system);
+    auto entity = [this](const char* id) {
+        om::Object* e = system->create(u"MeasurementEntity");
+        e->set(u"ID", QString::fromUtf8(id));
+        return e;
+    };
+    auto unit = [this](om::Object* owner, const char* id, bool basic) {
+        om::Object* u = system->create(u"MeasurementUnit");
+        u->set(u"ID", QString::fromUtf8(id));
+        u->set(u"isBasic", basic);
+        owner->list(u"unitsNative").add(u);
+    };
+    om::Object* length = entity("LENGTH");
+    unit(length, "MM", false);
+    unit(length, "M", true);
+    om::Object* width = entity("WIDTH");
+    width->set(u"partOf", om::Value(length));
+    om::Object* mass = entity("MASS");
+    unit(mass, "KG", true);
+    registry.WriteMeasurementBinding(QStringLiteral("MASS"), QStringLiteral("T"));
+
+    registry.LoadMeasurementBindings();
+    EXPECT_EQ(registry.ReadMeasurementBinding(QStringLiteral("LENGTH")), QStringLiteral("M"));
+    EXPECT_EQ(registry.ReadMeasurementBinding(QStringLiteral("WIDTH")), QStringLiteral("M"));
+    EXPECT_EQ(registry.ReadMeasurementBinding(QStringLiteral("MASS")), QStringLiteral("T"));
+}
+
 TEST(ServicesRegistryConfigStore, MadeFromTheConnectedObjectSpaceAndFreedOnDisconnect) {
     FreeRegistryConfig();
     SetRegistryConfigSource({});
