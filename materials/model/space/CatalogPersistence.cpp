@@ -399,6 +399,21 @@ void TCatalogPersistence::FetchRole(const std::vector<om::Object*>& owners, cons
     }
 }
 
+om::Object* TCatalogPersistence::ObjectOfRow(qint64 id, int code) {
+    if (om::Object* o = system_.objectByDbId(id)) return o;
+    const om::ClassInfo* cls = ClassOfCode(code);
+    return cls ? system_.loadObject(*cls, id) : nullptr;
+}
+
+QSqlQuery TCatalogPersistence::Select(const QString& sql, const QVariantList& values) {
+    QSqlQuery query(database_);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql)) throw EMaterialsError(query.lastError().text());
+    for (int i = 0; i < values.size(); ++i) query.bindValue(i, values[i]);
+    Exec(query, sql);
+    return query;
+}
+
 void TCatalogPersistence::fetchMember(om::Object& object, const om::MemberInfo& member) {
     if (object.isNew() || object.isDeleted()) return;
     if (TCatalogMapping::HasColumn(member)) {

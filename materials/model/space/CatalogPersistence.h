@@ -73,6 +73,11 @@ public:
     // The objects of the ids (class from BOLD_OBJECT), in blocks; ids without a row are left out.
     std::vector<om::Object*> ObjectsByIds(const std::vector<qint64>& ids);
 
+    // The object of a row whose id and class code the caller read (no statement when it is in memory).
+    om::Object* ObjectOfRow(qint64 id, int code);
+    // Runs a read statement of the program (values bound to its "?"), counted and told like every other.
+    QSqlQuery Select(const QString& sql, const QVariantList& values = {});
+
     void fetchMember(om::Object& object, const om::MemberInfo& member) override;
 
     // Writes every dirty object in one transaction (new ids from the atomic allocation). On failure nothing is

@@ -1,0 +1,55 @@
+#include "materials/model/space/CatalogEvaluator.h"
+
+namespace materials {
+
+using om::ocl::ObjectRef;
+using om::ocl::RuntimeModel;
+
+void TCatalogObjectModel::allInstances(om::ocl::ClassRef cls, std::vector<ObjectRef>& out) {
+    for (om::Object* o : persistence_.LoadExtent(*classInfo(cls))) out.push_back(ref(o));
+}
+
+void TCatalogObjectModel::findByAttribute(om::ocl::ClassRef cls, const QString& attribute,
+                                          const om::ocl::Value& value, std::vector<ObjectRef>& out) {
+    const om::ClassInfo* c = classInfo(cls);
+    const om::MemberInfo* m = c->member(attribute);
+    if (!m || m->isRole()) {
+        RuntimeModel::findByAttribute(cls, attribute, value, out);
+        return;
+    }
+    for (om::Object* o : persistence_.FindByAttribute(*c, *m, toRuntime(value, *m))) out.push_back(ref(o));
+}
+
+ObjectRef TCatalogObjectModel::objectByDatabaseId(qint64 id) {
+    const std::vector<om::Object*> found = persistence_.ObjectsByIds({id});
+    if (found.empty() || found.front()->isDeleted()) return ObjectRef{};
+    return ref(found.front());
+}
+
+TCatalogEvaluator::TCatalogEvaluator(om::System& system, TCatalogPersistence& persistence)
+    : model_(system, persistence), interpreter_(model_) {
+    system.setExpressionEvaluator(this);
+}
+
+TCatalogEvaluator::~TCatalogEvaluator() { model_.system().setExpressionEvaluator(nullptr); }
+
+void TCatalogEvaluator::evaluate(om::Derivation& d) {
+    om::ocl::Value result;
+    try {
+        auto& expression = parsed_[&d.member];
+        if (!expression) expression = interpreter_.parse(d.member.expression);
+        result = interpreter_.evaluate(*expression, RuntimeModel::value(&d.self));
+    } catch (const om::ocl::Error& e) {
+        throw om::Error(QStringLiteral("%1.%2: %3").arg(d.self.classInfo().name, d.member.name, e.message()));
+    }
+    if (d.member.isMulti()) {
+        d.list.clear();
+        const om::ocl::Value all = result.asCollection();
+        for (const om::ocl::Value& e : all.elements())
+            if (e.isObject()) d.list.push_back(RuntimeModel::object(e.toObject()));
+        return;
+    }
+    d.value = RuntimeModel::toRuntime(result, d.member);
+}
+
+}  // namespace materials

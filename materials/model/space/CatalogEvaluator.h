@@ -1,0 +1,43 @@
+#pragma once
+// The expression interpreter over an object system with a catalog database: Class.allInstances loads the class
+// extent from the database, and a lookup of the objects whose attribute equals a value (findByAttribute) runs as
+// one query with the value bound. Installs itself as the system's evaluator of expression-derived members.
+
+#include "materials/model/space/CatalogPersistence.h"
+#include "platform/objectmodel/ocl/RuntimeModel.h"
+
+#include <map>
+
+namespace materials {
+
+class TCatalogObjectModel : public om::ocl::RuntimeModel {
+public:
+    TCatalogObjectModel(om::System& system, TCatalogPersistence& persistence)
+        : RuntimeModel(system), persistence_(persistence) {}
+    void allInstances(om::ocl::ClassRef cls, std::vector<om::ocl::ObjectRef>& out) override;
+    void findByAttribute(om::ocl::ClassRef cls, const QString& attribute, const om::ocl::Value& value,
+                         std::vector<om::ocl::ObjectRef>& out) override;
+    om::ocl::ObjectRef objectByDatabaseId(qint64 id) override;
+
+private:
+    TCatalogPersistence& persistence_;
+};
+
+class TCatalogEvaluator : public om::ExpressionEvaluator {
+public:
+    TCatalogEvaluator(om::System& system, TCatalogPersistence& persistence);
+    ~TCatalogEvaluator() override;
+    TCatalogEvaluator(const TCatalogEvaluator&) = delete;
+    TCatalogEvaluator& operator=(const TCatalogEvaluator&) = delete;
+
+    TCatalogObjectModel& model() { return model_; }
+    om::ocl::Interpreter& interpreter() { return interpreter_; }
+    void evaluate(om::Derivation& derivation) override;
+
+private:
+    TCatalogObjectModel model_;
+    om::ocl::Interpreter interpreter_;
+    std::map<const om::MemberInfo*, std::shared_ptr<const om::ocl::Expression>> parsed_;
+};
+
+}  // namespace materials

@@ -1,0 +1,102 @@
+#pragma once
+// The application-state object of the catalog program: automation start, start-up health with its status code,
+// the running interactive selection, attached automation clients (NoClients goes true 100 ms after the last
+// server object left), the single-instance lock, start-up error boxes, windows repainted when idle, and the
+// one-shot handler of unhandled exceptions that tells a lost database connection from other errors.
+//
+//   TCoreObject& core = GetCoreObject();
+//   if (!core.CheckSingleInstance()) return;      // "Приложение уже запущено."
+//   core.SetError(text, true);                     // fatal: Failed, box unless hidden under automation
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QLockFile;
+
+namespace materials {
+
+// Status codes of a failed start-up (read by the automation server).
+enum TCoreErrorCode : int { ceNone = 0, ceConnection = 1, ceActivation = 8 };
+
+class TCoreObject : public QObject {
+    Q_OBJECT
+
+public:
+    TCoreObject();
+    ~TCoreObject() override;
+
+    bool Automation() const { return automation_; }
+    bool Busy() const { return busy_; }
+    int ErrorCode() const { return errorCode_; }
+    bool Failed() const { return failed_; }
+    bool IsOK() const { return !failed_; }
+    bool NoClients() const { return noClients_; }
+    const QString& ErrorText() const { return errorText_; }
+    void SetAutomation(bool value) { automation_ = value; }
+    void SetBusy(bool value) { busy_ = value; }
+    void SetErrorCode(int code) { errorCode_ = code; }
+
+    // The single-instance lock "MaterialsMutexName" in the user's runtime folder; a second instance gets the
+    // fatal "Приложение уже запущено." and answers False.
+    bool CheckSingleInstance();
+    void ReleaseMutex();
+
+    // Keeps the text; Failed := fatal and text not empty. A box (error icon, the program's name as caption)
+    // unless the text is empty or the program runs under automation with the main window hidden.
+    void SetError(const QString& text, bool fatal);
+
+    // The main window (set and cleared by it) and whether it is visible.
+    QPointer<QWidget> Client;
+    bool ClientVisible() const { return Client && Client->isVisible(); }
+
+    void AddUpdateWindow(QWidget* window);
+    void RemoveUpdateWindow(QWidget* window);
+    void UpdateWindows();  // on idle: repaint every listed window now
+    int UpdateWindowCount() const { return int(updateWindows_.size()); }
+
+    // Automation server objects.
+    void AddServer(QObject* server);
+    void RemoveServer(QObject* server);
+    int ServerCount() const { return int(servers_.size()); }
+    QTimer& ServerTimer() { return serverTimer_; }
+
+    // The handler of unhandled exceptions, active until its first use: probes the database (a statement on the
+    // first object space's connection) and, with the main window visible, either ends the program after
+    // "Потеряно соединение с базой данных!\nПриложение будет закрыто." or shows the sender and the message.
+    // Later exceptions get a plain error box. The program's QApplication::notify calls it.
+    void ApplicationException(QObject* sender, const QString& message);
+    bool ExceptionHandlerBound() const { return handlerBound_; }
+    // Probe of the database: True while a statement can run (the default asks the first object space).
+    std::function<bool()> DatabaseAlive;
+    // Ends the program (the default quits the application's event loop).
+    std::function<void()> Terminate;
+
+    static QString Translate(const QString& text);
+
+private:
+    void ServerTimerFired();
+
+    bool automation_ = false;
+    bool busy_ = false;
+    int errorCode_ = ceNone;
+    bool failed_ = false;
+    bool noClients_ = true;
+    bool handlerBound_ = true;
+    QString errorText_;
+    std::unique_ptr<QLockFile> lock_;
+    std::vector<QPointer<QWidget>> updateWindows_;
+    std::vector<QObject*> servers_;
+    QTimer serverTimer_;
+};
+
+// The process's core object, made on first use.
+TCoreObject& GetCoreObject();
+
+}  // namespace materials

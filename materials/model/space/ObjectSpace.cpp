@@ -1,0 +1,396 @@
+#include "materials/model/space/ObjectSpace.h"
+
+#include "materials/foundation/CommonDefs.h"
+#include "materials/foundation/ConnectionString.h"
+#include "materials/foundation/Exception.h"
+#include "materials/foundation/Localizer.h"
+#include "materials/model/BusinessModel.h"
+#include "materials/model/services/RegistryConfig.h"
+#include "materials/model/services/UndoManager.h"
+#include "materials/model/services/UserConfig.h"
+#include "materials/model/space/CoreObject.h"
+#include "materials/model/sql/CatalogDatabase.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSysInfo>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace materials {
+
+const std::array<TPropDefDomainFix, 5> kPropDefDomains = {{
+    {"Общие свойства", "{BD749880-201D-5E53-99D9-F9C7D29DD402}"},
+    {"Свойства сортаментов", "{143670E2-D21D-50CB-AF23-8F0684E13AC1}"},
+    {"Свойства для обозначений", "{6F7EA94B-E080-5541-9B20-000420C60FC3}"},
+    {"Свойства покрытий", "{F65FF51B-C0C5-5066-A08A-ABFAE0FBBF63}"},
+    {"Свойства производителей/поставщиков", "{90E2721E-1E07-524D-9EBD-69866602B886}"},
+}};
+
+namespace {
+
+std::vector<TObjectSpace*>& Registry() {
+    static std::vector<TObjectSpace*> spaces;
+    return spaces;
+}
+
+const QString kConnectionErrorPrefix = QStringLiteral("Ошибка соединения с базой данных:");
+
+}  // namespace
+
+const std::vector<TObjectSpace*>& ObjectSpaces() { return Registry(); }
+
+TObjectSpace* GetObjectSpace(const om::System* system) {
+    auto& spaces = Registry();
+    if (!system) return spaces.empty() ? nullptr : spaces.front();
+    for (TObjectSpace* s : spaces)
+        if (s->GetSystem() == system) return s;
+    return nullptr;
+}
+
+TObjectSpace* GetObjectSpace(const om::Object* object) {
+    return object ? GetObjectSpace(&object->objectSystem()) : GetObjectSpace();
+}
+
+TUndoManager* GetUndoManager(const om::Object* object) {
+    TObjectSpace* space = GetObjectSpace(object);
+    return space ? space->UndoManager() : nullptr;
+}
+
+TObjectSpace::TObjectSpace()
+    : instanceId_(QUuid::createUuid().toString(QUuid::WithBraces).toUpper()),
+      treeManager_(this),
+      fetcher_(this) {
+    connectionName_ = QStringLiteral("objectspace-") + instanceId_;
+    ConnectionStringSource = [] { return GetConnectionString(); };
+    RunDatabaseUpdate = [](TObjectSpace& space) {
+        const int version = GetDatabaseVersion(space.Database());
+        if (version > 132)
+            GetCoreObject().SetError(Translate(QStringLiteral("Данная версия базы данных не поддерживается.")), false);
+        return false;
+    };
+    UserAccountName = [] {
+        QString user = qEnvironmentVariable("USER");
+        if (user.isEmpty()) user = qEnvironmentVariable("LOGNAME");
+        return (QSysInfo::machineHostName() + u'\\' + user).left(128);
+    };
+    const QString tool = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("materials-config"));
+    if (QCoreApplication::instance() && QFileInfo(tool).isExecutable()) ConfigurationToolPath = tool;
+    auto& spaces = Registry();
+    if (std::find(spaces.begin(), spaces.end(), this) == spaces.end()) spaces.push_back(this);
+}
+
+TObjectSpace::~TObjectSpace() {
+    try {
+        Disconnect();
+    } catch (...) {
+    }
+    Teardown();
+    auto& spaces = Registry();
+    spaces.erase(std::remove(spaces.begin(), spaces.end(), this), spaces.end());
+    // Reports made while the program ran are thrown away with their folder.
+    QDir(QDir(QDir::tempPath()).filePath(QStringLiteral("MaterialsReports"))).removeRecursively();
+}
+
+QString TObjectSpace::Translate(const QString& text) { return Tr(text, QStringLiteral("_ObjectSpace")); }
+
+void TObjectSpace::ReportConnectionError(const QString& message, int status) {
+    TCoreObject& core = GetCoreObject();
+    core.SetErrorCode(status);
+    // The password never reaches the box: the string is shown masked.
+    const QString text = message.startsWith(kConnectionErrorPrefix)
+                             ? message
+                             : QStringLiteral("%1\n%2\n%3")
+                                   .arg(kConnectionErrorPrefix, MaskConnectionString(connectionString_), message);
+    core.SetError(Translate(text), true);
+}
+
+bool TObjectSpace::Connect() {
+    ready_ = false;
+    connectionString_ = ConnectionStringSource ? ConnectionStringSource() : QString();
+    if (connectionString_.trimmed().isEmpty()) {
+        TCoreObject& core = GetCoreObject();
+        core.SetErrorCode(ceConnection);
+        core.SetError(Translate(QStringLiteral(
+                          "Не настроено соединение с базой данных.\nОбратитесь к администратору баз данных.")),
+                      true);
+        return false;
+    }
+    return OpenConnection() && CheckDatabaseVersion() && Activate() && AfterActivate();
+}
+
+bool TObjectSpace::OpenConnection() {
+    try {
+        database_ = OpenCatalogDatabase(connectionString_, connectionName_);
+        return true;
+    } catch (const EMaterialsError& e) {
+        database_ = QSqlDatabase();
+        ReportConnectionError(e.Message(), ceConnection);
+        // The configuration program, by its absolute path only; nothing is looked up on the search path.
+        if (!GetCoreObject().Automation() && !ConfigurationToolPath.isEmpty() &&
+            QFileInfo(ConfigurationToolPath).isAbsolute())
+            QProcess::startDetached(ConfigurationToolPath, {});
+        return false;
+    }
+}
+
+bool TObjectSpace::CheckDatabaseVersion() {
+    ready_ = false;
+    const int version = GetDatabaseVersion(database_);
+    // A database newer than the program is refused in every start mode: the program would not know its tables.
+    if (version > kCurrentDatabaseVersion) {
+        GetCoreObject().SetError(
+            Translate(QStringLiteral("Версия базы данных (%1) новее версии программы (%2).\nОбновите программу."))
+                .arg(version / 100.0, 0, 'f', 1)
+                .arg(kCurrentDatabaseVersion / 100.0, 0, 'f', 1),
+            true);
+        return false;
+    }
+    if (GetCoreObject().Automation()) {
+        ready_ = true;
+        return true;
+    }
+    bool result = version == kCurrentDatabaseVersion;
+    if (!result && CheckWriteAccess()) result = RunDatabaseUpdate && RunDatabaseUpdate(*this);
+    if (result) ready_ = true;
+    return result;
+}
+
+bool TObjectSpace::CheckWriteAccess() {
+    if (!database_.isOpen()) return false;
+    bool result = false;
+    try {
+        QSqlQuery probe(database_);
+        probe.setForwardOnly(true);
+        if (!probe.exec(QStringLiteral("SELECT * FROM VERSION"))) throw EMaterialsError(probe.lastError().text());
+        const bool hasId = probe.record().indexOf(QStringLiteral("ID")) >= 0;
+        probe.finish();
+        TSqlTransaction transaction(database_);  // never committed: the probe changes nothing
+        if (hasId)
+            ExecuteStatement(database_, QStringLiteral("INSERT INTO VERSION (ID, DATA) VALUES (?, ?)"),
+                             {instanceId_, instanceId_});
+        else
+            ExecuteStatement(database_, QStringLiteral("INSERT INTO VERSION (BOLD_ID) VALUES (1)"));
+        result = true;
+        transaction.Rollback();
+    } catch (const EMaterialsError& e) {
+        GetCoreObject().SetError(Translate(QStringLiteral("Отсутствуют права на запись в базу данных.")) + u'\n' +
+                                     e.Message(),
+                                 false);
+    }
+    return result;
+}
+
+bool TObjectSpace::Activate() {
+    try {
+        if (!mapping_) mapping_ = std::make_shared<TCatalogMapping>(BusinessTypeSystem());
+        system_ = CreateBusinessSystem();
+        persistence_ = std::make_unique<TCatalogPersistence>(*system_, database_, mapping_);
+        evaluator_ = std::make_unique<TCatalogEvaluator>(*system_, *persistence_);
+        SetObjectFetcher(*system_, this);
+        return true;
+    } catch (const std::exception& e) {
+        const QString message =
+            dynamic_cast<const EMaterialsError*>(&e) ? static_cast<const EMaterialsError&>(e).Message()
+            : dynamic_cast<const om::Error*>(&e)     ? static_cast<const om::Error&>(e).message()
+                                                     : QString::fromUtf8(e.what());
+        Teardown();
+        ReportConnectionError(message, ceActivation);
+        return false;
+    }
+}
+
+om::Object* TObjectSpace::FindOrCreate(const char16_t* className, const char16_t* attribute, const QString& value) {
+    const om::ClassInfo& cls = *system_->typeSystem().classInfo(QStringView(className));
+    const std::vector<om::Object*> found =
+        persistence_->FindByAttribute(cls, *cls.member(QStringView(attribute)), om::Value(value));
+    if (!found.empty()) return found.front();
+    om::Object* o = system_->create(cls);
+    o->set(QStringView(attribute), value);
+    return o;
+}
+
+bool TObjectSpace::AfterActivate() {
+    // 1-2: the undo manager, writing through this object space.
+    undo_ = std::make_unique<TUndoManager>(QStringLiteral("CustomDummy"));
+    undo_->SetSystemHandle(system_.get(), this);
+    undo_->OnChange = [this](TUndoManager&, quint8 kind) { UndoManagerChanged(kind); };
+    // 3: units; a catalogue out of reach is reported once and activation goes on without units.
+    measurement_ = std::make_unique<TMeasurementManager>(*system_, persistence_.get(), UnitsCatalogue);
+    if (!measurement_->IsConnected() && !measurement_->ErrorText().isEmpty())
+        GetCoreObject().SetError(measurement_->ErrorText(), false);
+    // 4: the single classification dispatcher.
+    {
+        const std::vector<om::Object*> all =
+            persistence_->LoadExtent(*system_->typeSystem().classInfo(u"ClassificationDispatcher"));
+        dispatcher_ = all.empty() ? system_->create(u"ClassificationDispatcher") : all.front();
+    }
+    // 5, 7: the system-wide and the user's configuration.
+    sysConfig_ = materials::GetUserConfig(*system_, QString::fromLatin1(kSysConfigId));
+    userName_ = UserAccountName ? UserAccountName() : QString();
+    userConfig_ = materials::GetUserConfig(*system_, userName_);
+    TRegistryConfigSource source;
+    source.System = system_.get();
+    source.CurrentUserConfig = [this] { return userConfig_; };
+    source.Flush = [this] { UpdateDatabase(); };
+    SetRegistryConfigSource(source);
+    // 8: the user's status images.
+    drawing_.SetConfig(userConfig_);
+    try {
+        drawing_.LoadFromRegistry(*GetRegistryConfig());
+    } catch (const EMaterialsError&) {
+        drawing_.ResetToDefaults();
+    }
+    // 9
+    if (const om::MemberInfo* current = userConfig_->classInfo().member(u"isCurrent"))
+        userConfig_->set(current->index, true);
+    // 10: the fixed property-definition domains.
+    for (size_t kind = 0; kind < kPropDefDomains.size(); ++kind) {
+        om::Object* domain = FindOrCreate(u"PropDefDomain", u"objectID",
+                                          GuidToIdentifier(QString::fromLatin1(kPropDefDomains[kind].Guid)));
+        domain->set(u"name", Translate(QString::fromUtf8(kPropDefDomains[kind].Name)));
+        domains_[kind] = domain;
+    }
+    // 11: the designation-pattern masks.
+    if (om::Object* masks = GetUserConfigKey(sysConfig_, QStringLiteral("designationPatternMasks"), QString()))
+        for (om::Object* part : masks->list(u"parts").items()) part->set(u"data", QStringLiteral("dpmask"));
+    // 12: other subsystems.
+    if (OnActivate) OnActivate(*this);
+    // 13
+    undo_->UpdateDatabase();
+    // 14
+    classMap_.clear();
+    {
+        QSqlQuery query = persistence_->Select(QStringLiteral("SELECT * FROM BOLD_TYPE"));
+        const QSqlRecord record = query.record();
+        const int name = record.indexOf(QStringLiteral("CLASSNAME"));
+        const int code = record.indexOf(QStringLiteral("BOLD_TYPE"));
+        while (query.next()) classMap_[query.value(name).toString().toUpper()] = query.value(code).toInt();
+    }
+    // 15
+    DeleteOrphanMaterials();
+    return true;
+}
+
+void TObjectSpace::UndoManagerChanged(quint8 kind) {
+    if (ready_) {
+        if (!undo_->InTransaction() && kind != uckRollBack && OnApplyUpdates) OnApplyUpdates();
+        try {
+            if (OnRepaintClient) OnRepaintClient();
+        } catch (...) {
+        }
+    }
+    if (OnResetFastFind) OnResetFastFind();
+}
+
+QStringList TObjectSpace::GetDesignationPatternMasks() {
+    QStringList ids;
+    if (!sysConfig_) return ids;
+    om::Object* masks = FindUserConfigKey(sysConfig_, QStringLiteral("designationPatternMasks"));
+    if (!masks) return ids;
+    const std::vector<om::Object*> parts = masks->list(u"parts").items();
+    persistence_->FetchObjects(parts);
+    for (om::Object* part : parts) ids << part->get(u"id").toString();
+    return ids;
+}
+
+om::Object* TObjectSpace::GetPropDefDomain(int kind) const {
+    const int k = kind & 0x7F;
+    return k < int(domains_.size()) ? domains_[size_t(k)] : nullptr;
+}
+
+void TObjectSpace::DeleteOrphanMaterials() {
+    if (!persistence_) return;
+    std::vector<om::Object*> orphans =
+        persistence_->LoadWhere(*system_->typeSystem().classInfo(u"Material"), QStringLiteral("PARTOF=-1"));
+    for (auto it = orphans.rbegin(); it != orphans.rend(); ++it)
+        if (!(*it)->isDeleted() && !(*it)->get(u"partOf").toObject()) (*it)->deleteObject();
+}
+
+int TObjectSpace::GetBoldType(const QString& className) const {
+    const auto it = classMap_.find(className.toUpper());
+    return it == classMap_.end() ? -1 : it->second;
+}
+
+void TObjectSpace::UpdateDatabase() {
+    if (undo_) undo_->UpdateDatabase();
+    else if (persistence_) WriteDirtyObjects(*system_);
+}
+
+void TObjectSpace::WriteDirtyObjects(om::System& system) {
+    if (!persistence_ || &system != system_.get()) return;
+    saving_ = true;
+    try {
+        persistence_->Save();
+    } catch (...) {
+        saving_ = false;
+        throw;
+    }
+    saving_ = false;
+}
+
+om::Object* TObjectSpace::FetchObjectById(qint64 id) {
+    if (!persistence_) return nullptr;
+    const std::vector<om::Object*> found = persistence_->ObjectsByIds({id});
+    return found.empty() || found.front()->isDeleted() ? nullptr : found.front();
+}
+
+void TObjectSpace::EnsureExtent(const om::ClassInfo& cls) {
+    if (persistence_) persistence_->LoadExtent(cls);
+}
+
+void TObjectSpace::FetchObjects(const std::vector<om::Object*>& objects) {
+    if (persistence_) persistence_->FetchObjects(objects);
+}
+
+void TObjectSpace::Teardown() {
+    classMap_.clear();
+    if (undo_) undo_->OnChange = nullptr;
+    undo_.reset();
+    userConfig_ = nullptr;
+    sysConfig_ = nullptr;
+    dispatcher_ = nullptr;
+    domains_.fill(nullptr);
+    drawing_.SetConfig(nullptr);
+    measurement_.reset();
+    FreeRegistryConfig();
+    if (system_) SetRegistryConfigSource({});
+    if (system_) SetObjectFetcher(*system_, nullptr);
+    evaluator_.reset();
+    persistence_.reset();
+    system_.reset();
+    database_ = QSqlDatabase();
+    CloseCatalogDatabase(connectionName_);
+    ready_ = false;
+}
+
+void TObjectSpace::Disconnect() {
+    if (!IsActive()) return;
+    classMap_.clear();
+    if (undo_) undo_->OnChange = nullptr;
+    // Pending changes are written before the connection goes; a failing save still closes it.
+    try {
+        WriteDirtyObjects(*system_);
+    } catch (...) {
+        Teardown();
+        throw;
+    }
+    Teardown();
+}
+
+bool TObjectSpace::Reload() {
+    QMutexLocker locker(&lock_);
+    Disconnect();
+    const bool connected = Connect();
+    if (OnRebind) OnRebind(*this);
+    return connected;
+}
+
+}  // namespace materials

@@ -1,0 +1,162 @@
+#pragma once
+// The object space: everything a running catalog program needs to talk to its catalog. It connects to the
+// database named by the connection string, checks the database version (and, for an older database with write
+// access, hands it to the administration's update), activates the business model over the persistence, and
+// prepares the fixed objects: the classification dispatcher, the system-wide and the user's configuration, the
+// five property-definition domains and the designation-pattern masks. One object space per process.
+//
+// Start-up:
+//   TObjectSpace space;                       // registered; GetObjectSpace() finds it
+//   space.RunDatabaseUpdate = ...;            // the administration's update (older databases)
+//   if (!space.Connect()) return;             // status and message are with GetCoreObject()
+//   space.UndoManager()->Start(); ... ; space.UndoManager()->Commit();
+// Windows reach it through GetObjectSpace(object) and read objects with space.Persistence() and the tools.
+
+#include "materials/model/services/DatabaseLink.h"
+#include "materials/model/space/CatalogEvaluator.h"
+#include "materials/model/space/CatalogPersistence.h"
+#include "materials/model/space/MeasurementManager.h"
+#include "materials/model/space/ObjectSpaceTools.h"
+#include "materials/model/space/SortamentExDrawing.h"
+
+#include <QMutex>
+#include <QSqlDatabase>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace materials {
+
+class TUndoManager;
+
+// The fixed property-definition domains, by kind: name text and GUID.
+struct TPropDefDomainFix {
+    const char* Name;
+    const char* Guid;
+};
+extern const std::array<TPropDefDomainFix, 5> kPropDefDomains;
+// The system-wide configuration's ID.
+inline constexpr const char* kSysConfigId = "{4DBD5118-AFFD-58BC-B5C8-0015BC48A769}";
+
+class TObjectSpace : public IDatabaseWriter, public IObjectFetcher {
+public:
+    TObjectSpace();
+    ~TObjectSpace() override;
+    TObjectSpace(const TObjectSpace&) = delete;
+    TObjectSpace& operator=(const TObjectSpace&) = delete;
+
+    // ---- Settings that start-up (or a test) fills before Connect ----
+    // The connection string; the default reads the user's configuration (GetConnectionString).
+    std::function<QString()> ConnectionStringSource;
+    // The database update of the administration, for a database older than the program; answers whether the
+    // database is current afterwards. The default refuses: "Данная версия базы данных не поддерживается." for
+    // versions above 132, silently for older ones.
+    std::function<bool(TObjectSpace&)> RunDatabaseUpdate;
+    // The user whose configuration is bound ("host\user" by default).
+    std::function<QString()> UserAccountName;
+    // The units catalogue text (the units server stand-in by default).
+    TMeasurementManager::TCatalogueSource UnitsCatalogue;
+    // The configuration program started after a failed connection (outside automation): an absolute path; by
+    // default "materials-config" beside the program when it is there, else none is started.
+    QString ConfigurationToolPath;
+    // Steps of other subsystems at activation (codification topics, designation texts, classification engine).
+    std::function<void(TObjectSpace&)> OnActivate;
+    // After a change that is not rolled back (applicability and renames), main window repaint, fast-find reset.
+    std::function<void()> OnApplyUpdates;
+    std::function<void()> OnRepaintClient;
+    std::function<void()> OnResetFastFind;
+    // After Reload: rebind the automation server's request evaluators.
+    std::function<void(TObjectSpace&)> OnRebind;
+
+    // ---- Connection and activation ----
+    bool Connect();
+    void Disconnect();
+    bool Reload();
+    bool OpenConnection();
+    bool CheckDatabaseVersion();
+    bool Activate();
+    bool AfterActivate();
+    // The write probe: a VERSION row inserted inside a transaction that is always rolled back.
+    bool CheckWriteAccess();
+
+    bool IsActive() const { return bool(system_); }
+    bool Ready() const { return ready_; }
+    const QString& InstanceId() const { return instanceId_; }
+    const QString& UserName() const { return userName_; }
+    const QString& ConnectionString() const { return connectionString_; }
+
+    om::System* GetSystem() const { return system_.get(); }
+    const om::TypeSystem* GetSystemTypeInfo() const { return system_ ? &system_->typeSystem() : nullptr; }
+    TCatalogPersistence* Persistence() const { return persistence_.get(); }
+    TCatalogEvaluator* Evaluator() const { return evaluator_.get(); }
+    QSqlDatabase Database() const { return database_; }
+    TUndoManager* UndoManager() const { return undo_.get(); }
+    TMeasurementManager* MeasurementManager() const { return measurement_.get(); }
+    TAbsTreeManager& TreeManager() { return treeManager_; }
+    TOSFetcher& Fetcher() { return fetcher_; }
+    TSortamentExDrawing& Drawing() { return drawing_; }
+
+    om::Object* GetSysConfig() const { return sysConfig_; }
+    om::Object* GetUserConfig() const { return userConfig_; }
+    om::Object* ClassificationDispatcher() const { return dispatcher_; }
+    // The ids of the parts of the system configuration's key "designationPatternMasks", in order.
+    QStringList GetDesignationPatternMasks();
+    // The domain of kind 0-4 (the low seven bits of the kind count); none when not connected.
+    om::Object* GetPropDefDomain(int kind) const;
+    // Deletes every material of no group; the deletions are written with the next save.
+    void DeleteOrphanMaterials();
+    // The class code of a model class name (the database's BOLD_TYPE), -1 when unknown.
+    int GetBoldType(const QString& className) const;
+    static QString Translate(const QString& text);
+    // Writes pending changes unless an undo transaction is open.
+    void UpdateDatabase();
+
+    // IDatabaseWriter / IObjectFetcher.
+    void WriteDirtyObjects(om::System& system) override;
+    bool InDatabaseTransaction() const override { return saving_; }
+    om::Object* FetchObjectById(qint64 id) override;
+    void EnsureExtent(const om::ClassInfo& cls) override;
+    void FetchObjects(const std::vector<om::Object*>& objects) override;
+
+private:
+    void UndoManagerChanged(quint8 kind);
+    void Teardown();
+    void ReportConnectionError(const QString& message, int status);
+    om::Object* FindOrCreate(const char16_t* className, const char16_t* attribute, const QString& value);
+
+    QMutex lock_;
+    QString instanceId_;
+    QString connectionName_;
+    QString connectionString_;
+    QString userName_;
+    bool ready_ = false;
+    bool saving_ = false;
+    QSqlDatabase database_;
+    std::shared_ptr<const TCatalogMapping> mapping_;
+    std::unique_ptr<om::System> system_;
+    std::unique_ptr<TCatalogPersistence> persistence_;
+    std::unique_ptr<TCatalogEvaluator> evaluator_;
+    std::unique_ptr<TUndoManager> undo_;
+    std::unique_ptr<TMeasurementManager> measurement_;
+    TAbsTreeManager treeManager_;
+    TOSFetcher fetcher_;
+    TSortamentExDrawing drawing_;
+    std::map<QString, int> classMap_;
+    om::Object* dispatcher_ = nullptr;
+    om::Object* sysConfig_ = nullptr;
+    om::Object* userConfig_ = nullptr;
+    std::array<om::Object*, 5> domains_{};
+};
+
+// The registry of object spaces, in creation order.
+const std::vector<TObjectSpace*>& ObjectSpaces();
+// No system: the first object space (none when there is none); a system or an object of one: the object space
+// that holds it, none when no registered object space does.
+TObjectSpace* GetObjectSpace(const om::System* system = nullptr);
+TObjectSpace* GetObjectSpace(const om::Object* object);
+TUndoManager* GetUndoManager(const om::Object* object);
+
+}  // namespace materials

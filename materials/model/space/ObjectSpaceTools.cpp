@@ -1,0 +1,198 @@
+#include "materials/model/space/ObjectSpaceTools.h"
+
+#include "materials/foundation/Exception.h"
+#include "materials/foundation/ProgressIndicator.h"
+#include "materials/model/space/ObjectSpace.h"
+#include "materials/model/sql/CatalogDatabase.h"
+#include "platform/objectmodel/Object.h"
+
+#include <algorithm>
+
+namespace materials {
+
+namespace {
+
+QString JoinIds(const std::vector<om::Object*>& objects) {
+    QStringList ids;
+    for (om::Object* o : objects)
+        if (o && !o->isNew()) ids << QString::number(o->dbId());
+    return ids.join(u',');
+}
+
+QString IdBlock(const std::vector<qint64>& ids, size_t from, size_t to) {
+    QStringList text;
+    for (size_t i = from; i < to; ++i) text << QString::number(ids[i]);
+    return text.join(u',');
+}
+
+}  // namespace
+
+TObjectSpaceTool::TObjectSpaceTool(TObjectSpace* objectSpace) : objectSpace_(objectSpace) {}
+TObjectSpaceTool::TObjectSpaceTool(TCatalogPersistence* persistence) : persistence_(persistence) {}
+
+TCatalogPersistence& TObjectSpaceTool::Persistence() const {
+    TCatalogPersistence* p = objectSpace_ ? objectSpace_->Persistence() : persistence_;
+    if (!p) throw EMaterialsError(QStringLiteral("Нет соединения с базой данных."));
+    return *p;
+}
+
+om::System* TObjectSpaceTool::GetSystem() const {
+    if (objectSpace_) return objectSpace_->GetSystem();
+    return persistence_ ? &persistence_->System() : nullptr;
+}
+
+void TObjectSpaceTool::FetchParts(const QString& className) {
+    TCatalogPersistence& p = Persistence();
+    const om::ClassInfo* cls = p.Mapping().Types().classInfo(className);
+    if (!cls) return;
+    const std::vector<om::Object*> all = p.LoadExtent(*cls);
+    p.FetchObjects(all);
+    if (const om::MemberInfo* parts = cls->member(u"parts")) p.FetchRole(all, *parts);
+}
+
+const om::ClassInfo& TObjectSpaceTool::GetGroupClass(const om::ClassInfo& cls) const {
+    static const std::pair<const char16_t*, const char16_t*> pairs[] = {
+        {u"Material", u"MaterialGroup"}, {u"Sortament", u"SortamentGroup"}, {u"Shape", u"ShapeGroup"},
+        {u"Processing", u"ProcessingGroup"}, {u"Context", u"ContextGroup"}, {u"PropDef", u"PropDefGroup"},
+        {u"Coating", u"CoatingGroup"}};
+    const om::TypeSystem& types = Persistence().Mapping().Types();
+    for (const auto& [leaf, group] : pairs)
+        if (cls.name.compare(QStringView(leaf), Qt::CaseInsensitive) == 0) return *types.classInfo(QStringView(group));
+    if (const om::ClassInfo* proxy = types.classInfo(u"GOST_Proxy"); proxy && cls.isA(proxy))
+        return *types.classInfo(u"GostGroup");
+    return cls;
+}
+
+void TObjectSpaceTool::FetchBySQL(const om::ClassInfo& groupClass, const om::ClassInfo& leafClass, int flags,
+                                  bool recursive, const QString& whereClause, std::vector<om::Object*>& result) {
+    TCatalogPersistence& p = Persistence();
+    const std::vector<om::Object*> groups = p.LoadWhere(groupClass, whereClause);
+    if (flags & ffGroups) result.insert(result.end(), groups.begin(), groups.end());
+    if (recursive && !groups.empty())
+        FetchBySQL(groupClass, leafClass, flags & ~ffParents, true, QStringLiteral("PARTOF IN (%1)").arg(JoinIds(groups)),
+                   result);
+    if (flags & ffLeaves) {
+        const std::vector<om::Object*> leaves = p.LoadWhere(leafClass, whereClause);
+        result.insert(result.end(), leaves.begin(), leaves.end());
+    }
+}
+
+void TObjectSpaceTool::FetchChildren(const om::ClassInfo& groupClass, const om::ClassInfo& leafClass, int flags,
+                                     bool recursive, om::Object* parent, std::vector<om::Object*>& result) {
+    if ((flags & ffParents) && parent) result.push_back(parent);
+    // A parent not stored yet has no children in the database (its id would read as the top level).
+    if (parent && parent->isNew()) return;
+    FetchBySQL(groupClass, leafClass, flags, recursive,
+               QStringLiteral("PARTOF=%1").arg(parent ? parent->dbId() : qint64(-1)), result);
+}
+
+void TObjectSpaceTool::FetchChildrenOfList(const om::ClassInfo& groupClass, const om::ClassInfo& leafClass, int flags,
+                                           bool recursive, const std::vector<om::Object*>& parents,
+                                           std::vector<om::Object*>& result) {
+    if (parents.empty()) return;
+    if (flags & ffParents) result.insert(result.end(), parents.begin(), parents.end());
+    const QString ids = JoinIds(parents);
+    if (ids.isEmpty()) return;
+    FetchBySQL(groupClass, leafClass, flags, recursive, QStringLiteral("PARTOF IN (%1)").arg(ids), result);
+}
+
+void TObjectSpaceTool::FetchLeaves(const om::ClassInfo& groupClass, const om::ClassInfo& leafClass,
+                                   const std::function<bool(om::Object*)>& filter, om::Object* parent,
+                                   std::vector<om::Object*>& result) {
+    std::vector<om::Object*> found;
+    FetchChildren(groupClass, leafClass, ffLeaves, true, parent, found);
+    if (filter)
+        for (auto i = found.size(); i-- > 0;)
+            if (!filter(found[i])) found.erase(found.begin() + std::ptrdiff_t(i));
+    result.insert(result.end(), found.begin(), found.end());
+}
+
+TOSFetcher::TOSFetcher(TObjectSpace* objectSpace, int blockSize)
+    : TObjectSpaceTool(objectSpace), blockSize_(std::max(1, blockSize)) {}
+TOSFetcher::TOSFetcher(TCatalogPersistence* persistence, int blockSize)
+    : TObjectSpaceTool(persistence), blockSize_(std::max(1, blockSize)) {}
+
+bool TOSFetcher::FetchList(const std::vector<om::Object*>& list, TCustomProgressIndicator* progress,
+                           const QString& caption) {
+    std::vector<om::Object*> ignored;
+    const auto filter = std::move(OnFilter);
+    OnFilter = nullptr;
+    bool done = true;
+    try {
+        done = FetchFiltered(list, ignored, caption, progress);
+    } catch (...) {
+        OnFilter = filter;
+        throw;
+    }
+    OnFilter = filter;
+    return done;
+}
+
+bool TOSFetcher::FetchFiltered(const std::vector<om::Object*>& list, std::vector<om::Object*>& target,
+                               const QString& caption, TCustomProgressIndicator* progress) {
+    TCatalogPersistence& p = Persistence();
+    auto pass = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            if (!OnFilter || OnFilter(list[i])) target.push_back(list[i]);
+    };
+    if (!progress) {
+        p.FetchObjects(list);
+        pass(0, list.size());
+        return true;
+    }
+    progress->Start(int(list.size()), QStringLiteral("%1 (%2)").arg(caption).arg(list.size()));
+    const size_t step = size_t(std::max(1, progress->GetStep()));
+    bool done = true;
+    for (size_t from = 0; from < list.size(); from += step) {
+        const size_t to = std::min(list.size(), from + step);
+        p.FetchObjects(std::vector<om::Object*>(list.begin() + std::ptrdiff_t(from), list.begin() + std::ptrdiff_t(to)));
+        if (!progress->Progress(int(from))) {
+            done = false;
+            break;
+        }
+        pass(from, to);
+    }
+    progress->Finish();
+    return done;
+}
+
+bool TOSFetcher::FetchIdsBySQL(std::vector<qint64>& ids, const QString& sqlText, const QString& caption,
+                               TCustomProgressIndicator* progress) {
+    QSqlQuery query = Persistence().Select(sqlText);
+    std::vector<qint64> found;
+    while (query.next()) found.push_back(query.value(0).toLongLong());
+    if (progress) {
+        progress->Start(int(found.size()), QStringLiteral("%1 (%2)").arg(caption).arg(found.size()));
+        for (size_t i = 0; i < found.size(); ++i) progress->Progress(int(i));
+        progress->Finish();
+    }
+    ids.insert(ids.end(), found.begin(), found.end());
+    return true;
+}
+
+bool TOSFetcher::FetchByIds(const QString& tableName, std::vector<om::Object*>& result, const QString& caption,
+                            TCustomProgressIndicator* progress, const std::vector<qint64>& ids) {
+    if (ids.empty()) return true;
+    TCatalogPersistence& p = Persistence();
+    const QString& table = RequireSqlIdentifier(tableName);
+    if (progress) progress->Start(int(ids.size()), caption);
+    bool done = true;
+    for (size_t from = 0; from < ids.size(); from += size_t(blockSize_)) {
+        const size_t to = std::min(ids.size(), from + size_t(blockSize_));
+        // The class code comes with the id, so that the objects need no second look-up.
+        QSqlQuery query = p.Select(QStringLiteral("SELECT BOLD_ID, BOLD_TYPE FROM %1 WHERE BOLD_ID IN (%2)")
+                                       .arg(table, IdBlock(ids, from, to)));
+        while (query.next())
+            if (om::Object* o = p.ObjectOfRow(query.value(0).toLongLong(), query.value(1).toInt());
+                o && !o->isDeleted())
+                result.push_back(o);
+        if (progress && !progress->Progress(int(to))) {
+            done = false;
+            break;
+        }
+    }
+    if (progress) progress->Finish();
+    return done;
+}
+
+}  // namespace materials
