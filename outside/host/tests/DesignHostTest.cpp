@@ -45,7 +45,9 @@ protected:
     QString userFolder() const {
         return dataHome.filePath(QStringLiteral("Zorvan/Vantrel-3D/HELVO"));
     }
-    HostRun run(const QString& plugin, const QString& exportName, const QStringList& options) {
+    // `target` is the data folder for the spring plug-ins, the data file for the V-belt plug-in.
+    HostRun run(const QString& plugin, const QString& exportName, const QStringList& options,
+                const QString& target = QString()) {
         QProcess host;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.path());
@@ -54,7 +56,8 @@ protected:
         host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         host.start(QStringLiteral(DESIGN_HOST_PATH),
                    options + QStringList{QStringLiteral("--timeout"), QStringLiteral("20"),
-                                         install.filePath(plugin), exportName, results.path()});
+                                         install.filePath(plugin), exportName,
+                                         target.isNull() ? results.path() : target});
         HostRun r;
         if (!host.waitForFinished(60000)) {
             host.kill();
@@ -143,21 +146,11 @@ TEST_F(DesignHostTest, DrivaxLeftWithoutResultsLeavesTheDataFileAsItWas) {
     inputs.close();
     const QString shot = results.filePath(QStringLiteral("drivax-main.png"));
 
-    QProcess host;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    host.setProcessEnvironment(env);
-    host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    host.start(QStringLiteral(DESIGN_HOST_PATH),
-               {QStringLiteral("--timeout"), QStringLiteral("20"), QStringLiteral("--script"),
-                QStringLiteral("shot:") + shot + QStringLiteral(",reject"), install.filePath(QStringLiteral("Drivax.so")),
-                QStringLiteral("KestrumRun_DrivaxCalc"), dataFile});
-    ASSERT_TRUE(host.waitForFinished(60000));
-    const QString out = QString::fromLocal8Bit(host.readAllStandardOutput());
-    EXPECT_EQ(host.exitCode(), 0);
-    EXPECT_TRUE(out.contains(QStringLiteral("result: 0\n"))) << out.toStdString();
-    EXPECT_FALSE(out.contains(QStringLiteral("data file: "))) << out.toStdString();
+    const HostRun r = run(QStringLiteral("Drivax.so"), QStringLiteral("KestrumRun_DrivaxCalc"),
+                          {QStringLiteral("--script"), QStringLiteral("shot:") + shot + QStringLiteral(",reject")}, dataFile);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("result: 0\n"))) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("data file: "))) << r.out.toStdString();
     ASSERT_TRUE(inputs.open(QIODevice::ReadOnly));
     EXPECT_EQ(inputs.readAll(), QByteArray("[Data]\r\nN=3\r\n"));
     EXPECT_FALSE(QImage(shot).isNull());
