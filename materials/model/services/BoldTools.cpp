@@ -21,6 +21,7 @@ om::Object* ObjectOfId(const om::System& system, qint64 id) {
 }
 
 om::Object* GetObjectById(om::System& system, const QString& idText) {
+    // Blanks around the digits are read over; anything else makes no number.
     bool ok = false;
     const qint64 id = idText.toLongLong(&ok);
     if (!ok || id == -1) return nullptr;

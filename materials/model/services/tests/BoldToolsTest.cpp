@@ -44,12 +44,13 @@ TEST_F(ServicesLookupFixture, KnownIdsFromMemoryOthersFromTheDatabase) {
     om::Object* stored = NewMaterial(*system, QStringLiteral("a"));
     system->markSaved(stored, 12);
     EXPECT_EQ(GetObjectByIntId(*system, 12), stored);
+    EXPECT_EQ(GetObjectById(*system, QStringLiteral("  12")), stored);
     EXPECT_EQ(fetcher.questions, 0);
     om::Object* remote = system->loadObject(*system->typeSystem().classInfo(u"Material"), 40);
     fetcher.objects[41] = remote;
     EXPECT_EQ(GetObjectById(*system, QStringLiteral("41")), remote);
     EXPECT_EQ(GetObjectById(*system, QStringLiteral("77")), nullptr);
-    EXPECT_EQ(fetcher.questions, 2);
+    EXPECT_EQ(fetcher.questions, 2);  // "41" and "77"
     SetObjectFetcher(*system, nullptr);
     EXPECT_EQ(FetchObjectById(*system, 41), nullptr);  // no database
 }
