@@ -1,0 +1,71 @@
+#include "materials/app/Startup.h"
+
+#include "materials/foundation/Exception.h"
+#include "materials/foundation/Localizer.h"
+#include "materials/foundation/Tracer.h"
+
+#include <QtDebug>
+
+namespace materials {
+
+QString TranslatedDialogCaption() {
+    return GetLocalizer()->TranslateString(QStringLiteral("Велмира"), QStringLiteral("application.title"));
+}
+
+QString TranslatedApplicationTitle() {
+    return GetLocalizer()->TranslateString(QStringLiteral("Библиотека Велмира"), QStringLiteral("application.title"));
+}
+
+int TApplicationStartup::Run(const TStartOptions& options) {
+    if (options.Mode == smRegServer || options.Mode == smUnregServer) return RunRegistration(options.Mode == smRegServer);
+
+    const bool automation = options.Mode == smAutomation;
+    services_.SetAutomation(automation);
+    refused_ = !services_.CheckSingleInstance();
+    failed_ = refused_;
+    if (!failed_) {
+        // The object space refers to the model and its type information, so they come first.
+        services_.CreateDataModules();
+        failed_ = !services_.Connect();
+    }
+    if (!failed_) services_.CreateConnectedModules();
+    // Boxes shown from here on, also those of a failed start, carry the program's name.
+    services_.SetTitles(TranslatedDialogCaption(), TranslatedApplicationTitle());
+    if (automation) services_.CreatePlaceholderWindow();
+    if (!failed_) services_.CreateMainWindow(!automation);
+    // A refused second instance leaves the bus name to the instance that runs: trying to take it would fail and
+    // the failure, written to the trace log, would replace the running instance's log.
+    if (!refused_) InitializeGuarded();
+    int exitCode = 0;
+    if (!failed_) exitCode = services_.RunMessageLoop();
+    services_.ReleaseSingleInstance();
+    return exitCode;
+}
+
+int TApplicationStartup::RunRegistration(bool install) {
+    try {
+        services_.RegisterServer(install);
+        return 0;
+    } catch (const EMaterialsError& error) {
+        // Registration runs without windows, from a terminal or an installer: the message goes to its output.
+        qCritical().noquote() << error.Message();
+        return 1;
+    }
+}
+
+void TApplicationStartup::InitializeGuarded() {
+    try {
+        services_.InitializeApplication();
+    } catch (const EMaterialsError& error) {
+        try {
+            tracer_.Write(QStringLiteral("Application.Initialize"), true);
+            tracer_.WriteFmt(QStringLiteral("OriginalMessage: \"%1\""), false, error.Message());
+            tracer_.Write(QString(), false);
+        } catch (const EMaterialsError& traceError) {
+            // The log cannot be written either; start-up goes on and says so on its error output.
+            qWarning().noquote() << error.Message() << traceError.Message();
+        }
+    }
+}
+
+}  // namespace materials

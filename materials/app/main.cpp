@@ -1,0 +1,35 @@
+// The program materials: a desktop program, an automation server started by the session bus, or the tool that
+// installs and removes its bus activation file.
+
+#include "materials/app/DesktopStartup.h"
+#include "materials/app/Startup.h"
+#include "materials/forms/MessageDialogs.h"
+#include "materials/foundation/Localizer.h"
+#include "materials/foundation/Tracer.h"
+
+#include <QApplication>
+#include <QStringList>
+
+#include <memory>
+
+int main(int argc, char* argv[]) {
+    using namespace materials;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const TStartOptions options = ParseStartOptions(arguments);
+
+    // Registration needs no windows and may run where there is no display.
+    const bool registration = options.Mode == smRegServer || options.Mode == smUnregServer;
+    std::unique_ptr<QCoreApplication> application;
+    if (registration) {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QApplication>(argc, argv);
+    }
+    InstallDefaultLocalizer();
+    if (!registration) InstallMessageDialogs();
+
+    TDesktopStartupServices services(options);
+    TApplicationStartup startup(services, GetTracer());
+    return startup.Run(options);
+}

@@ -1,0 +1,107 @@
+// The program itself, started as users and the session bus start it.
+
+#include "materials/app/SingleInstance.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A user of the program with folders of their own.
+class AppProgramFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"home", "data", "config", "cache", "run"}) QDir().mkpath(Folder(name));
+        QFile::setPermissions(Folder("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        environment.insert(QStringLiteral("HOME"), Folder("home"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), Folder("data"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Folder("config"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), Folder("cache"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Folder("run"));
+    }
+    QString Folder(const char* name) const { return QDir(root.path()).filePath(QString::fromLatin1(name)); }
+    QString ActivationFile() const { return Folder("data") + QStringLiteral("/dbus-1/services/com.zorvan.Materials.service"); }
+
+    int RunProgram(const QStringList& arguments, int timeout = 20000) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(MATERIALS_PROGRAM), arguments);
+        if (!process.waitForFinished(timeout)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << "the program did not end";
+            return -1;
+        }
+        output = process.readAllStandardError();
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    bool AnyFileNamed(const QString& name) const {
+        QDirIterator it(root.path(), {name}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        return it.hasNext();
+    }
+
+    QTemporaryDir root;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QByteArray output;
+};
+
+TEST_F(AppProgramFixture, RegserverInstallsTheActivationFileAndNothingElse) {
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("none-at-all"));
+    ASSERT_EQ(RunProgram({QStringLiteral("--regserver")}), 0) << output.toStdString();
+    QFile file(ActivationFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("Name=com.zorvan.Materials"));
+    EXPECT_TRUE(text.contains("Exec=" + QFileInfo(QStringLiteral(MATERIALS_PROGRAM)).absoluteFilePath().toUtf8() +
+                              " --automation"));
+    EXPECT_FALSE(AnyFileNamed(QStringLiteral("Log.txt"))) << "no trace file";
+    EXPECT_FALSE(AnyFileNamed(QStringLiteral("*.lock"))) << "no single-instance lock";
+    EXPECT_FALSE(AnyFileNamed(QStringLiteral("config.xml")));
+
+    ASSERT_EQ(RunProgram({QStringLiteral("/UNREGSERVER")}), 0) << output.toStdString();
+    EXPECT_FALSE(QFile::exists(ActivationFile()));
+}
+
+TEST_F(AppProgramFixture, AutomationStartWhileAnotherRunsEndsWithoutTouchingTheLog) {
+    materials::TSingleInstanceLock running(Folder("run"));
+    ASSERT_TRUE(running.Acquire());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    EXPECT_EQ(RunProgram({QStringLiteral("--automation")}), 0) << output.toStdString();
+    EXPECT_FALSE(AnyFileNamed(QStringLiteral("Log.txt")));
+    EXPECT_TRUE(running.Held());
+}
+
+// The main form of a program started on a fresh machine, pictured on an X server of the test's own. The picture
+// is kept beside the test program for a person to look at; it is not compared with a reference.
+TEST_F(AppProgramFixture, ScreenshotOfTheMainFormOnAnEmptyCatalog) {
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfbRun.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed";
+    const QString picture = QStringLiteral(MATERIALS_ARTIFACT_DIR) + QStringLiteral("/materials-main-form.png");
+    QFile::remove(picture);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1024x768x24"),
+                            QStringLiteral(MATERIALS_SCREENSHOT_TOOL), picture, QStringLiteral(MATERIALS_PROGRAM)});
+    ASSERT_TRUE(process.waitForFinished(90000)) << "the X server run did not end";
+    EXPECT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
+
+    const QImage image(picture);
+    ASSERT_FALSE(image.isNull()) << "no picture at " << picture.toStdString();
+    EXPECT_EQ(image.size(), QSize(1024, 768));
+    EXPECT_TRUE(QFile::exists(Folder("data") + QStringLiteral("/Zorvan/MATERIALS/materials.db")))
+        << "the program made its own catalog";
+}
+
+}  // namespace
