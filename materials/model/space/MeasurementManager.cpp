@@ -146,13 +146,25 @@ std::vector<om::Object*> TMeasurementManager::MakeObjects(const om::ClassInfo& c
         }
     }
     std::vector<om::Object*> result;
+    std::vector<om::Object*> created;
     for (const QString& key : keys) {
         om::Object*& o = map[key];
         if (!o || o->isDeleted()) {
             o = system_.create(cls);
             o->set(u"ID", key);
+            created.push_back(o);
         }
         result.push_back(o);
+    }
+    // A new object reads nothing on first use: its outside members are given now, once every key has its object.
+    for (om::Object* o : created) {
+        if (&cls == unitClass_) {
+            ReadUnit(*o);
+            continue;
+        }
+        ReadEntity(*o);
+        ReadEntityMember(*o, o->memberInfo(u"parts"));
+        ReadEntityMember(*o, o->memberInfo(u"unitsNative"));
     }
     return result;
 }
