@@ -1,0 +1,221 @@
+#include "materials/catalog/DemoCatalog.h"
+
+#include "materials/foundation/Exception.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <pugixml.hpp>
+
+namespace materials {
+
+namespace {
+
+QString Attr(const pugi::xml_node& node, const char* name) {
+    return QString::fromUtf8(node.attribute(name).as_string());
+}
+
+[[noreturn]] void FailDemo(const QString& message) { throw EMaterialsError(message); }
+
+QStringList SizesOf(const QString& text) { return text.split(QLatin1Char(' '), Qt::SkipEmptyParts); }
+
+// "370-480" is a range, "410" a single number.
+void AddValueText(om::System& system, om::Object* owner, om::Object* propDef, const QString& text) {
+    if (text.isEmpty() || !propDef) return;
+    const QStringList parts = text.split(QLatin1Char('-'));
+    bool ok1 = false, ok2 = true;
+    const double a = parts.value(0).toDouble(&ok1);
+    const double b = parts.size() > 1 ? parts.value(1).toDouble(&ok2) : a;
+    if (!ok1 || !ok2) FailDemo(QStringLiteral("Неверное значение свойства: \"%1\"").arg(text));
+    CreateNumberValue(system, owner, propDef, a, b);
+}
+
+}  // namespace
+
+QString DemoCatalogFile() {
+    const QString installed = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("DemoCatalog.xml"));
+    if (QFileInfo::exists(installed)) return installed;
+    return QStringLiteral(SUITE_CATALOG_DEMO_FILE);
+}
+
+om::Object* CreateTreeElement(om::System& system, const QString& className, const QString& name, om::Object* group) {
+    om::Object* o = system.create(className);
+    o->set(u"name", name);
+    if (group) o->set(u"partOf", group);
+    return o;
+}
+
+om::Object* CreateDocumentGroup(om::System& system, const QString& name, int groupType, om::Object* parent) {
+    om::Object* g = CreateTreeElement(system, QStringLiteral("GostGroup"), name, parent);
+    g->set(u"options", qint32(groupType));
+    return g;
+}
+
+om::Object* CreateDocument(om::System& system, const QString& proxyClass, const QString& name, const QString& title,
+                           om::Object* group) {
+    om::Object* gost = system.create(u"GOST");
+    gost->set(u"name", name);
+    gost->set(u"title", title);
+    om::Object* proxy = system.create(proxyClass);
+    proxy->set(u"name", name);
+    proxy->set(u"gost", gost);
+    if (group) proxy->set(u"partOf", group);
+    return proxy;
+}
+
+om::Object* EnsureSortamentMaterial(om::Object* sortament, om::Object* material) {
+    auto find = [&]() -> om::Object* {
+        for (om::Object* pair : material->list(u"sortamentMaterial"))
+            if (pair->get(u"sortament").toObject() == sortament) return pair;
+        return nullptr;
+    };
+    if (om::Object* pair = find()) return pair;
+    material->list(u"sortament").add(sortament);
+    return find();
+}
+
+om::Object* CreateTypoSize(om::System& system, om::Object* sortament, const QString& itemValue) {
+    om::Object* t = system.create(u"TypoSizeValue");
+    t->set(u"itemValue", itemValue);
+    t->set(u"itemKey", itemValue.left(80));
+    t->set(u"sortament", sortament);
+    return t;
+}
+
+om::Object* CreateSortamentEx(om::System& system, om::Object* pair, om::Object* typoSize, const QString& name,
+                              int options) {
+    om::Object* e = system.create(u"SortamentEx");
+    e->set(u"name", name);
+    e->set(u"sortamentMaterial", pair);
+    e->set(u"typoSizeValue", typoSize);
+    e->set(u"options", qint32(options));
+    return e;
+}
+
+om::Object* CreateNumberValue(om::System& system, om::Object* owner, om::Object* propDef, double min, double max) {
+    om::Object* v = system.create(u"PropValue");
+    v->set(u"propDef", propDef);
+    v->set(u"propHavingObject", owner);
+    if (max > min) {
+        v->set(u"formatType", qint32(2));
+        v->set(u"bu_Min", min);
+        v->set(u"bu_Max", max);
+    } else {
+        v->set(u"formatType", qint32(1));
+        v->set(u"bu_Origin", min);
+    }
+    return v;
+}
+
+TDemoCatalogCounts LoadDemoCatalog(TCatalogSpace& space, const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        FailDemo(QStringLiteral("Невозможно открыть файл \"%1\".").arg(fileName));
+    const QByteArray bytes = file.readAll();
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed = doc.load_buffer(bytes.constData(), size_t(bytes.size()));
+    if (!parsed) FailDemo(QStringLiteral("Ошибка в файле \"%1\": %2").arg(fileName, QString::fromUtf8(parsed.description())));
+    const pugi::xml_node root = doc.child("catalog");
+    if (!root) FailDemo(QStringLiteral("Ошибка в файле \"%1\": нет элемента catalog").arg(fileName));
+
+    om::System& system = space.System();
+    if (const om::ClassInfo* cls = system.typeSystem().classInfo(u"MaterialGroup"))
+        if (!system.allInstances(*cls).empty())
+            FailDemo(QStringLiteral("Демонстрационный справочник загружается только в пустой справочник."));
+
+    TDemoCatalogCounts counts;
+    space.RunEdit(QStringLiteral("DemoCatalog"), [&] {
+        QHash<QString, om::Object*> props, docs, materials, shapes, processings;
+        for (pugi::xml_node group : root.children("properties")) {
+            om::Object* g = CreateTreeElement(system, QStringLiteral("PropDefGroup"), Attr(group, "group"), nullptr);
+            for (pugi::xml_node p : group.children("property")) {
+                om::Object* def = CreateTreeElement(system, QStringLiteral("PropDef"), Attr(p, "name"), g);
+                def->set(u"propType", qint32(0));
+                props.insert(Attr(p, "id"), def);
+            }
+        }
+        static const QHash<int, QString> proxyOfType{{1, QStringLiteral("GOST_Mat")}, {2, QStringLiteral("GOST_SORT")},
+                                                      {4, QStringLiteral("GOST_TU")}};
+        for (pugi::xml_node group : root.children("documents")) {
+            const int type = group.attribute("type").as_int();
+            om::Object* g = CreateDocumentGroup(system, Attr(group, "group"), type);
+            for (pugi::xml_node d : group.children("document")) {
+                docs.insert(Attr(d, "id"), CreateDocument(system, proxyOfType.value(type), Attr(d, "name"),
+                                                          Attr(d, "title"), g));
+                ++counts.Documents;
+            }
+        }
+        for (pugi::xml_node top : root.children("materials")) {
+            om::Object* g = CreateTreeElement(system, QStringLiteral("MaterialGroup"), Attr(top, "group"), nullptr);
+            for (pugi::xml_node sub : top.children("group")) {
+                om::Object* sg = CreateTreeElement(system, QStringLiteral("MaterialGroup"), Attr(sub, "name"), g);
+                om::Object* proxy = docs.value(Attr(sub, "document"));
+                for (pugi::xml_node m : sub.children("material")) {
+                    om::Object* mat = CreateTreeElement(system, QStringLiteral("Material"), Attr(m, "name"), sg);
+                    if (proxy) mat->set(u"gost_Mat", proxy);
+                    mat->set(u"ability", qint32(1));
+                    materials.insert(Attr(m, "name"), mat);
+                    ++counts.Materials;
+                    for (const char* prop : {"density", "strength"}) {
+                        const QString text = Attr(m, prop);
+                        if (text.isEmpty()) continue;
+                        AddValueText(system, mat, props.value(QString::fromLatin1(prop)), text);
+                        ++counts.PropValues;
+                    }
+                }
+            }
+        }
+        for (pugi::xml_node group : root.children("shapes")) {
+            om::Object* g = CreateTreeElement(system, QStringLiteral("ShapeGroup"), Attr(group, "group"), nullptr);
+            for (pugi::xml_node s : group.children("shape"))
+                shapes.insert(Attr(s, "name"), CreateTreeElement(system, QStringLiteral("Shape"), Attr(s, "name"), g));
+        }
+        for (pugi::xml_node group : root.children("processings")) {
+            om::Object* g = CreateTreeElement(system, QStringLiteral("ProcessingGroup"), Attr(group, "group"), nullptr);
+            for (pugi::xml_node p : group.children("processing"))
+                processings.insert(Attr(p, "name"),
+                                   CreateTreeElement(system, QStringLiteral("Processing"), Attr(p, "name"), g));
+        }
+        for (pugi::xml_node group : root.children("sortaments")) {
+            om::Object* g = CreateTreeElement(system, QStringLiteral("SortamentGroup"), Attr(group, "group"), nullptr);
+            for (pugi::xml_node s : group.children("sortament")) {
+                om::Object* sort = CreateTreeElement(system, QStringLiteral("Sortament"), Attr(s, "name"), g);
+                om::Object* sortDoc = docs.value(Attr(s, "document"));
+                if (sortDoc) sort->set(u"gost_SORT", sortDoc);
+                if (om::Object* shape = shapes.value(Attr(s, "shape"))) sort->set(u"shape", shape);
+                if (om::Object* proc = processings.value(Attr(s, "processing"))) sort->set(u"processing", proc);
+                ++counts.Sortaments;
+                QHash<QString, om::Object*> sizes;
+                for (const QString& size : SizesOf(QString::fromUtf8(s.child_value("sizes")))) {
+                    sizes.insert(size, CreateTypoSize(system, sort, size));
+                    ++counts.TypoSizes;
+                }
+                const QString sortDocName = sortDoc ? TextOf(LinkOf(sortDoc, u"gost"), u"name") : QString();
+                for (pugi::xml_node m : s.children("material")) {
+                    om::Object* mat = materials.value(Attr(m, "name"));
+                    if (!mat) FailDemo(QStringLiteral("Нет материала \"%1\"").arg(Attr(m, "name")));
+                    om::Object* pair = EnsureSortamentMaterial(sort, mat);
+                    om::Object* tu = docs.value(Attr(m, "tu"));
+                    if (tu) pair->set(u"gost_TU", tu);
+                    const QString tuName = tu ? TextOf(LinkOf(tu, u"gost"), u"name") : QString();
+                    for (const QString& size : SizesOf(Attr(m, "sizes"))) {
+                        om::Object* ts = sizes.value(size);
+                        if (!ts) FailDemo(QStringLiteral("Нет типоразмера \"%1\"").arg(size));
+                        // Designation as the standards write it: the product over the material.
+                        const QString name = QStringLiteral("%1 %2 %3 / %4 %5")
+                                                 .arg(Attr(s, "prefix"), size, sortDocName, Attr(m, "name"), tuName)
+                                                 .simplified();
+                        CreateSortamentEx(system, pair, ts, name, 0);
+                        ++counts.Instances;
+                    }
+                }
+            }
+        }
+    });
+    return counts;
+}
+
+}  // namespace materials

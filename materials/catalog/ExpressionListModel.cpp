@@ -1,0 +1,110 @@
+#include "materials/catalog/ExpressionListModel.h"
+
+#include <QMetaObject>
+
+namespace materials {
+
+TExpressionListModel::TExpressionListModel(TCatalogSpace& space, const QString& expression, QObject* parent)
+    : QAbstractTableModel(parent), space_(space), handle_(space.Interpreter(), expression) {
+    handle_.onStale = [this] {
+        if (queued_) return;
+        queued_ = true;
+        QMetaObject::invokeMethod(this, [this] { Reread(); }, Qt::QueuedConnection);
+    };
+}
+
+void TExpressionListModel::SetColumns(std::vector<TListColumnDef> columns) {
+    beginResetModel();
+    columns_ = std::move(columns);
+    endResetModel();
+}
+
+void TExpressionListModel::SetExpression(const QString& expression) {
+    handle_.setExpression(expression);
+    Reread();
+}
+
+void TExpressionListModel::SetRoot(om::Object* root) {
+    root_ = root;
+    handle_.setRoot(root ? TCatalogSpace::ValueOf(root) : om::ocl::Value());
+    Reread();
+}
+
+void TExpressionListModel::SetVariable(const QString& name, om::Object* value) {
+    SetVariable(name, value ? TCatalogSpace::ValueOf(value) : om::ocl::Value());
+}
+
+void TExpressionListModel::SetVariable(const QString& name, const om::ocl::Value& value) {
+    handle_.setVariable(name, value);
+}
+
+void TExpressionListModel::Refresh() {
+    handle_.invalidate();
+    Reread();
+}
+
+void TExpressionListModel::Reread() {
+    queued_ = false;
+    std::vector<om::Object*> rows;
+    if (root_) {
+        try {
+            rows = TCatalogSpace::ObjectsOf(handle_.value());
+        } catch (const std::exception&) {
+            rows.clear();  // a list that cannot be evaluated is empty
+        }
+    }
+    if (rows == rows_) {
+        if (!rows_.empty()) emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, columnCount() - 1));
+        return;
+    }
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+    emit ListChanged();
+}
+
+om::Object* TExpressionListModel::ObjectAt(int row) const {
+    return row >= 0 && row < int(rows_.size()) ? rows_[size_t(row)] : nullptr;
+}
+
+int TExpressionListModel::IndexOf(const om::Object* object) const {
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i] == object) return int(i);
+    return -1;
+}
+
+QString TExpressionListModel::CellText(int row, int column) const {
+    om::Object* o = ObjectAt(row);
+    if (!o || column < 0 || column >= int(columns_.size())) return QString();
+    const TListColumnDef& c = columns_[size_t(column)];
+    try {
+        if (c.Text) return c.Text(o);
+        return space_.EvaluateText(c.Expression, o);
+    } catch (const std::exception&) {
+        return QString();  // a cell that cannot be read shows nothing
+    }
+}
+
+int TExpressionListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Count(); }
+
+int TExpressionListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(columns_.size());
+}
+
+QVariant TExpressionListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return CellText(index.row(), index.column());
+    return {};
+}
+
+QVariant TExpressionListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < int(columns_.size()))
+        return columns_[size_t(section)].Caption;
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags TExpressionListModel::flags(const QModelIndex& index) const {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled : Qt::NoItemFlags;
+}
+
+}  // namespace materials

@@ -1,0 +1,67 @@
+#pragma once
+// A grid's rows as a Qt item model: the list is a model expression on a root object (with its variables), kept
+// by an expression handle and read again only when what it read changes; each column is an expression on the
+// row's object or a routine of the owner.
+
+#include "materials/catalog/CatalogSpace.h"
+
+#include "platform/objectmodel/ocl/ExpressionHandle.h"
+
+#include <QAbstractTableModel>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace materials {
+
+struct TListColumnDef {
+    QString Caption;
+    QString Expression;                            // on the row's object
+    std::function<QString(om::Object*)> Text;      // used instead of the expression when set
+};
+
+class TExpressionListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    TExpressionListModel(TCatalogSpace& space, const QString& expression, QObject* parent = nullptr);
+
+    void SetColumns(std::vector<TListColumnDef> columns);
+    void SetExpression(const QString& expression);
+    QString Expression() const { return handle_.expression(); }
+    // The root object of the list; none empties it.
+    void SetRoot(om::Object* root);
+    om::Object* Root() const { return root_; }
+    void SetVariable(const QString& name, om::Object* value);
+    void SetVariable(const QString& name, const om::ocl::Value& value);
+    // Reads the list again now (after a change the model does not report).
+    void Refresh();
+
+    int Count() const { return int(rows_.size()); }
+    om::Object* ObjectAt(int row) const;
+    int IndexOf(const om::Object* object) const;
+    const std::vector<om::Object*>& Objects() const { return rows_; }
+    QString CellText(int row, int column) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+signals:
+    // The rows changed (after a re-read that found another list).
+    void ListChanged();
+
+private:
+    void Reread();
+
+    TCatalogSpace& space_;
+    om::ocl::ExpressionHandle handle_;
+    om::Object* root_ = nullptr;
+    std::vector<om::Object*> rows_;
+    std::vector<TListColumnDef> columns_;
+    bool queued_ = false;
+};
+
+}  // namespace materials

@@ -1,0 +1,34 @@
+#pragma once
+// A small catalog built in memory: the business model's object system with its interpreter, and builders of
+// groups, materials, sortaments, their pairs, typo-sizes and instances.
+
+#include "materials/catalog/CatalogSpace.h"
+#include "materials/model/BusinessModel.h"
+
+#include "platform/objectmodel/ocl/RuntimeModel.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace materials::catalogtest {
+
+class CatalogFixture : public ::testing::Test {
+protected:
+    CatalogFixture();
+    ~CatalogFixture() override;
+
+    om::Object* Group(const QString& cls, const QString& name, om::Object* parent = nullptr);
+    om::Object* Leaf(const QString& cls, const QString& name, om::Object* group);
+    om::Object* Document(const QString& proxyClass, const QString& name, om::Object* group);
+    // The sortament-material pair of the two (made when missing).
+    om::Object* Pair(om::Object* sortament, om::Object* material);
+    om::Object* TypoSize(om::Object* sortament, const QString& itemValue);
+    om::Object* Instance(om::Object* pair, om::Object* typoSize, const QString& name, int options = 0);
+
+    std::unique_ptr<om::System> system;
+    std::unique_ptr<om::ocl::RuntimeEvaluator> evaluator;
+    std::unique_ptr<TCatalogSpace> space;
+};
+
+}  // namespace materials::catalogtest
