@@ -14,15 +14,52 @@ struct ModelServices {
     // The plain text of a rich-text description; without it the stored text is taken as it stands.
     std::function<QString(const QByteArray&)> richTextToPlainText;
     // Told of every value change of a member of a tree element, a sortament material or an enumeration item: the
-    // follow-up work of the next save is queued by the member that changed.
+    // follow-up work of the next save is queued by the member that changed. Unset: MemberChangedHook.
     std::function<void(om::Object&, const om::MemberInfo&)> memberChangedHook;
     // Designations of typo-sizes: the builder (by mode), the property values a typo-size must have, and its key.
     std::function<QString(om::Object&, int)> buildDesignation;
     std::function<void(om::Object&)> ensureTypoSizeValues;
     std::function<QString(om::Object&)> typoSizeItemKey;
+
+    // The measurement manager: a number of `unit` to the basic unit of its entity and back. False when the
+    // conversion fails (the callers then keep the number as it was). Unset: every conversion fails.
+    std::function<bool(om::Object& unit, double value, double& result)> toBasicUnit;
+    std::function<bool(om::Object& unit, double value, double& result)> fromBasicUnit;
+
+    // The object that a text key names in a class ("V…" identifiers, "P<id>", "M<serial>", "EK_<key>"): the object
+    // space's lookup, which also reads the database. Unset: the objects in memory are searched.
+    std::function<om::Object*(om::System&, const QString& className, const QString& key)> findObjectByKey;
+    // The database id of the row of `table` ("MATERIAL", "SORTAMENTEX") whose CODE is `code`, the code passed as a
+    // bound parameter; -1 when there is none. Unset: the objects in memory are searched.
+    std::function<qint64(om::System&, const QString& table, const QString& code)> findIdByCode;
+
+    // Work queued for the next save by deletions and changes: "applicability" (Applicability list), "composites"
+    // (visibility of composites), "rename" (sortament-instance names), "designation" (designation builder),
+    // "releaseCategories" (access categories taken back). Unset: nothing is queued.
+    std::function<void(const QString& list, om::Object&)> queueFollowUp;
+    // Opens the editor or wizard of an object in update (true) or inform (false) mode; answers whether the object
+    // changed. Unset: nothing opens.
+    std::function<bool(om::Object&, bool update)> openObjectWindow;
+    // Whether a coating is assigned, under the filter property definition, to the filter object or one of its parent
+    // groups (the coatings module). Unset: no coating fits.
+    std::function<bool(om::Object& coating, const QString& objectId, const QString& propDefId)> coatingFitsFilter;
+    // The classification engine of a dispatcher: commands ("SetCurrentRoutine", "SetFilterOff", ...), value checks,
+    // creation checks and filters. Unset: no active library (commands and creation answer false, checks true).
+    std::function<bool(om::Object& dispatcher, const QString& command, const QString& value, void* data)> classifierCommand;
+    std::function<bool(om::Object& dispatcher, const QString& expression, const QString& key, const QString& data,
+                       QString& constraints)> classifierValidate;
+    std::function<bool(om::Object& dispatcher, const QString& expression, const QString& key)> classifierCanCreate;
+    std::function<void(om::Object& dispatcher)> classifierApplyFilters;
+    // Information for the user; unset: not shown.
+    std::function<void(const QString&)> showInformation;
+    // The localizer; unset: every text is its own translation.
+    std::function<QString(const QString&)> translate;
 };
 
 // The process-wide services of the model.
 ModelServices& Services();
+
+// The translation of a text by the installed localizer.
+QString TranslateModelText(const QString& text);
 
 }  // namespace materials

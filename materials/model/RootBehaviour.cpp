@@ -2,6 +2,9 @@
 // creation defaults, delete preparation, codes and topics, tree pasting and group types.
 
 #include "materials/model/BusinessModel.h"
+#include "materials/model/ModelHelpers.h"
+#include "materials/model/ObjectHash.h"
+#include "materials/foundation/Crc64.h"
 #include "materials/model/ModelServices.h"
 
 #include <QUuid>
@@ -11,6 +14,10 @@ namespace materials {
 ModelServices& Services() {
     static ModelServices services;
     return services;
+}
+
+QString TranslateModelText(const QString& text) {
+    return Services().translate ? Services().translate(text) : text;
 }
 
 // ---- TBusinessClassesRoot ----
@@ -29,6 +36,13 @@ bool TBusinessClassesRoot::DeriveMember(om::Derivation& d) {
         TDescription* description = owner ? static_cast<TBusinessClassesRoot*>(owner)->description() : nullptr;
         const QByteArray text = description ? description->strings() : QByteArray();
         d.value = om::Value(Services().richTextToPlainText ? Services().richTextToPlainText(text) : QString::fromUtf8(text));
+        return true;
+    }
+    if (d.member.index == M_derivedHash().index) {
+        // A sortament instance is fingerprinted by its place and its designation values; every other object by its
+        // checksum. Whatever the derivation reads makes the fingerprint stale when it changes.
+        if (isA(u"SortamentEx")) d.value = om::Value(SortamentExDerivedHash(static_cast<TSortamentEx*>(static_cast<om::Object*>(this))));
+        else d.value = om::Value(CheckSumToHex(GetObjectHash(this)));
         return true;
     }
     return om::Object::DeriveMember(d);
@@ -120,8 +134,9 @@ bool TPropHavingObject::EnsureValidDesignation() {
         throw om::Error(QStringLiteral("The designation builder is not installed"));
     auto* size = static_cast<TTypoSizeValue*>(static_cast<om::Object*>(this));
     if (services.ensureTypoSizeValues) services.ensureTypoSizeValues(*this);
+    else EnsureTypoSizeValues(size);
     size->setItemValue(services.buildDesignation(*this, 1));
-    if (services.typoSizeItemKey) size->setItemKey(services.typoSizeItemKey(*this));
+    size->setItemKey(services.typoSizeItemKey ? services.typoSizeItemKey(*this) : size->GetItemKey());
     return size->itemValue() != QStringLiteral("Обозначение не сформировано");
 }
 
@@ -214,6 +229,7 @@ namespace {
 
 void handOnChange(om::Object& object, const om::MemberInfo& member) {
     if (Services().memberChangedHook) Services().memberChangedHook(object, member);
+    else MemberChangedHook(object, member);
 }
 
 }  // namespace

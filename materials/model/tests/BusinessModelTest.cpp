@@ -158,7 +158,9 @@ TEST_F(ModelBusinessClassesTest, DeletingAnOwnerDeletesWhatItOwns) {
              auto* tu = s.create<TGOST_TU>();
              gost->gost_Proxy().Add(mat);
              gost->gost_Proxy().Add(tu);
-             return std::make_pair<om::Object*, std::vector<om::Object*>>(gost, {mat, tu});
+             // A technical-conditions reference owns the designation pattern it was created with.
+             TDesignationPattern* pattern = tu->designationPattern();
+             return std::make_pair<om::Object*, std::vector<om::Object*>>(gost, {mat, tu, pattern, pattern->fieldDef()[0]});
          }},
         {"technical conditions and their sortament materials",
          [](om::System& s) {
@@ -167,14 +169,20 @@ TEST_F(ModelBusinessClassesTest, DeletingAnOwnerDeletesWhatItOwns) {
              material->sortament().Add(s.create<TSortament>());
              TSortamentMaterial* link = material->SortamentMaterial()[0];
              tu->sortamentMaterial().Add(link);
-             return std::make_pair<om::Object*, std::vector<om::Object*>>(tu, {link});
+             TDesignationPattern* pattern = tu->designationPattern();
+             return std::make_pair<om::Object*, std::vector<om::Object*>>(tu, {link, pattern, pattern->fieldDef()[0]});
          }},
         {"sortament, its typo-sizes and their instances",
          [](om::System& s) {
              auto* sortament = s.create<TSortament>();
              TTypoSizeValue* size = sortament->typoSizeValue().AddNew();
-             TSortamentEx* instance = size->sortamentEx().AddNew();
-             return std::make_pair<om::Object*, std::vector<om::Object*>>(sortament, {size, instance});
+             size->sortamentEx().AddNew();
+             // Besides: the pattern with its field, the first typo-size with its auxiliary value and the hidden code
+             // table that a new sortament gets; the auxiliary property itself is shared and stays.
+             std::vector<om::Object*> owned;
+             for (om::Object* o : s.allInstances(*s.typeSystem().classInfo(u"BusinessClassesRoot")))
+                 if (o != sortament && !o->isA(u"PropDef")) owned.push_back(o);
+             return std::make_pair(static_cast<om::Object*>(sortament), owned);
          }},
         {"tree node and everything below",
          [](om::System& s) {

@@ -143,6 +143,8 @@ TEST_F(ModelRootBehaviourTest, ImageIndexComesFromTheInstalledServiceAndFollowsF
         return o.isA(u"FieldDef") ? 100 + static_cast<TFieldDef*>(&o)->fieldType() : 12;
     };
     auto* field = make<TFieldDef>();
+    EXPECT_EQ(field->imageIndex(), 103);
+    field->setFieldType(0);
     EXPECT_EQ(field->imageIndex(), 100);
     field->setFieldType(2);
     EXPECT_EQ(field->imageIndex(), 102);

@@ -1,0 +1,96 @@
+#pragma once
+// Routines that the model classes, the windows and the automation requests share: property-value lookups, sort
+// keys of numbers and designations, the fingerprint and duplicates of sortament instances, association link
+// objects, codes, the auxiliary property of typo-sizes, protected identifiers and the follow-ups of deletions and
+// changes.
+
+#include "materials/model/BusinessModel.h"
+
+#include <vector>
+
+namespace materials {
+
+// ---- property values ----
+// The object's value of the property definition in the context with that objectID (no context when the id is
+// empty), among the values it sees (its own and, for tree elements, those it inherits); none when there is none.
+TPropValue* FindPropValue(om::Object* object, TPropDef* propDef, const QString& contextId);
+TPropValue* FindPropValueByContext(om::Object* object, TPropDef* propDef, TContext* context);
+// The same; `inherited` tells whether the value found belongs to another object than the one asked.
+TPropValue* FindPropValueEx(om::Object* object, TPropDef* propDef, const QString& contextId, bool& inherited);
+TPropValue* FindPropValueInContext(om::Object* object, TPropDef* propDef, TContext* context, bool& inherited);
+
+// ---- sortament instances ----
+// The fingerprint of a sortament instance: 16 hexadecimal digits of the CRC-64 over its sortament's and
+// material's objectID, its typo-size text and the fingerprints of its designation property values.
+QString SortamentExDerivedHash(TSortamentEx* instance);
+// Another instance of the same sortament material with the same fingerprint; none when there is none.
+TSortamentEx* FindDuplicateSortamentEx(TSortamentEx* instance);
+
+// ---- association link objects (none when the partner is not linked) ----
+TSortamentMaterial* FindSortamentMaterial(TSortament* sortament, TMaterial* material);
+TSubstitution* FindSubstitution(TMaterial* material, TMaterial* substitute);
+TSupplierMaterial* FindSupplierMaterial(TMaterial* material, TSupplier* supplier);
+TSupplierSortamentEx* FindSupplierSortamentEx(TSortamentEx* instance, TSupplier* supplier);
+
+// ---- codes ----
+// The material or sortament instance with that code; none for an empty code. With both present the material
+// wins when preferMaterial is set, else the instance.
+om::Object* FindObjectByCode(om::System& system, bool preferMaterial, const QString& code);
+bool IsCodeFree(om::System& system, const QString& code);
+// The object that a text key names (Services().findObjectByKey, else the objects in memory).
+om::Object* FindObjectByKey(om::System& system, const QString& className, const QString& key);
+
+// ---- sort keys ----
+// A fixed-width key of 14 digits (four of exponent + 1000, ten of mantissa) that sorts non-negative numbers in
+// numeric order; "-" in front for negative numbers; fourteen "0" for 0.
+QString NumberSortKey(double x);
+// The number keys of every number in the text, then the text, cut to 255 characters. A number part that does
+// not read as a number (1.2.3) raises an error.
+QString TextSortKey(const QString& text);
+
+// ---- typo-sizes and the auxiliary property ----
+inline constexpr char16_t kHiddenPropDefObjectID[] = u"HiddenPropDefObjectID";
+// The auxiliary text property ("Вспомогательное") of the object system, created when missing.
+TPropDef* GetHiddenPropDef(om::System& system);
+// A text value of the auxiliary property owned by the typo-size value, holding its current itemValue.
+TPropValue* CreateHiddenPropValue(TTypoSizeValue* typoSizeValue);
+// A new typo-size of the sortament with a value for every property definition of the sortament.
+TTypoSizeValue* AddTypoSizeValue(TSortament* sortament, bool reportLength);
+// Gives the typo-size a value (from the definition's default record) for every property of its sortament that
+// it has no value of yet.
+void EnsureTypoSizeValues(TTypoSizeValue* typoSizeValue);
+
+// Prefix and suffix of a size value kept in its text: "Prefix:<p>Suffix:<s>", empty when both are empty.
+QString EncodePrefixSuffix(const QString& prefix, const QString& suffix);
+void DecodePrefixSuffix(const QString& text, int maxPrefix, int maxSuffix, QString& prefix, QString& suffix);
+
+// ---- protected identifiers ----
+void ProtectObjectID(const QString& objectId);
+bool IsUndeletableObjectID(const QString& objectId);
+
+// ---- property domains ----
+TPropDefDomain* FindPropDefDomain(om::System& system, const QString& objectId);
+TPropDefDomain* EnsurePropDefDomain(om::System& system, const QString& objectId, const QString& name);
+
+// ---- assemblies of pairs ----
+TAssembly* FindOrCreateExtAppAssembly(TExtApp* extApp, TPropHavingObject* first, TPropHavingObject* second,
+                                      bool create);
+// The values of the pair's assemblies and of their parents' assemblies; a value's tag is 0 for the pair itself
+// and 999 for a pair with a parent.
+void CollectPairPropValues(TExtApp* extApp, TPropHavingObject* first, TPropHavingObject* second,
+                           std::vector<TPropValue*>& list);
+
+// The configuration of the user running the program (the one marked isCurrent); none before one is set.
+TUserConfig* CurrentUserConfig(om::System& system);
+
+// ---- windows ----
+bool EditObjectByClass(om::Object* object);
+void InformObjectByClass(om::Object* object);
+
+// ---- follow-ups ----
+// What a deletion sets off, run from the delete preparation of the model classes.
+void PrepareDeleteHook(om::Object& object);
+// What a change of a member sets off, run from the change receivers of the model classes.
+void MemberChangedHook(om::Object& object, const om::MemberInfo& member);
+
+}  // namespace materials
