@@ -3,6 +3,7 @@
 #include "materials/foundation/Exception.h"
 #include "materials/model/sql/CatalogDatabase.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -209,6 +210,12 @@ int GetDatabaseVersion(const QSqlDatabase& database) {
             const QString text = query.value(data).toString();
             if (text == u"3.1") result = kCurrentDatabaseVersion;
             else if (text == u"3.0") { result = 300; needsProbe = true; }
+            else if (const auto m = QRegularExpression(QStringLiteral("^(\\d+)\\.(\\d)$")).match(text); m.hasMatch()) {
+                // A version written by a later program: known as newer, so that it is refused rather than
+                // taken for an unreadable one.
+                const int later = m.captured(1).toInt() * 100 + m.captured(2).toInt() * 10;
+                if (later > kCurrentDatabaseVersion) result = later;
+            }
             break;
         }
         if (num >= 0 && subnum >= 0) {

@@ -1,1 +1,188 @@
-#include <gtest/gtest.h>
+#include "materials/model/space/tests/SpaceFixture.h"
+
+#include "materials/foundation/MessageService.h"
+#include "materials/model/services/UndoManager.h"
+#include "materials/model/space/CoreObject.h"
+#include "materials/model/space/ObjectSpace.h"
+#include "materials/model/sql/CatalogDatabase.h"
+
+#include <QRegularExpression>
+
+namespace materials::spacetest {
+namespace {
+
+const char* const kTinyUnits = R"(<MNatureCol><MNature ID="LEN" Name="Длина"><MUnitCol><BasicUnit ID="M" Name="метр"/>
+</MUnitCol></MNature></MNatureCol>)";
+
+void ResetCore() {
+    TCoreObject& core = GetCoreObject();
+    core.SetAutomation(false);
+    core.SetErrorCode(ceNone);
+    core.SetError(QString(), false);
+}
+
+// An object space over the test's database, with a fixed user and a small units catalogue.
+void Prepare(TObjectSpace& space, const QString& connectionString) {
+    space.ConnectionStringSource = [connectionString] { return connectionString; };
+    space.UserAccountName = [] { return QStringLiteral("host\\tester"); };
+    space.UnitsCatalogue = [] { return QString::fromUtf8(kTinyUnits); };
+}
+
+class SpaceObjectSpaceTest : public SpaceTest {
+protected:
+    void SetUp() override {
+        SpaceTest::SetUp();
+        ResetCore();
+    }
+    void SetVersion(const char* text) {
+        ExecuteStatement(database, QStringLiteral("UPDATE VERSION SET DATA = ? WHERE ID = 'VERSION'"), {QString::fromLatin1(text)});
+    }
+    TScriptedMessageService boxes;
+    TMessageServiceScope scope{boxes};
+};
+
+TEST(SpaceObjectSpaceStartTest, EmptyConnectionStringStartsNothing) {
+    ResetCore();
+    TScriptedMessageService boxes;
+    TMessageServiceScope scope(boxes);
+    TObjectSpace space;
+    space.ConnectionStringSource = [] { return QString(); };
+    EXPECT_FALSE(space.Connect());
+    EXPECT_FALSE(space.IsActive());
+    EXPECT_EQ(GetCoreObject().ErrorCode(), ceConnection);
+    EXPECT_TRUE(GetCoreObject().Failed());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Last().Text, u"Не настроено соединение с базой данных.\nОбратитесь к администратору баз данных."_qs);
+    EXPECT_EQ(GetObjectSpace(), &space);
+}
+
+TEST(SpaceObjectSpaceStartTest, ConnectionErrorShowsTheStringWithoutItsPassword) {
+    ResetCore();
+    TScriptedMessageService boxes;
+    TMessageServiceScope scope(boxes);
+    TObjectSpace space;
+    space.ConfigurationToolPath = QStringLiteral("MaterialsCfg.exe");  // not absolute: never started
+    space.ConnectionStringSource = [] {
+        return QStringLiteral("Provider=PostgreSQL;Host=127.0.0.1;Port=1;Database=x;User ID=u;Password=secret");
+    };
+    EXPECT_FALSE(space.Connect());
+    EXPECT_EQ(GetCoreObject().ErrorCode(), ceConnection);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_TRUE(boxes.Last().Text.startsWith(u"Ошибка соединения с базой данных:\n"_qs)) << boxes.Last().Text.toStdString();
+    EXPECT_FALSE(boxes.Last().Text.contains(u"secret"_qs));
+}
+
+TEST_P(SpaceObjectSpaceTest, ActivationPreparesTheFixedObjectsOnce) {
+    TObjectSpace space;
+    Prepare(space, db->ConnectionString());
+    ASSERT_TRUE(space.Connect()) << GetCoreObject().ErrorText().toStdString();
+    EXPECT_TRUE(space.Ready());
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM USERCONFIG")), 2);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PROPDEFDOMAIN")), 5);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM CLASSIFICATIONDISPATCHER")), 1);
+    EXPECT_EQ(space.GetPropDefDomain(0)->get(u"objectID").toString(), u"VBD749880201D5E5399D9F9C7D29DD402"_qs);
+    EXPECT_EQ(space.GetPropDefDomain(128 + 4)->get(u"name").toString(), u"Свойства производителей/поставщиков"_qs);
+    EXPECT_EQ(space.GetUserConfig()->get(u"ID").toString(), u"host\\tester"_qs);
+    EXPECT_EQ(space.GetSysConfig()->get(u"ID").toString(), QString::fromLatin1(kSysConfigId));
+    EXPECT_EQ(space.GetBoldType(QStringLiteral("Material")), persistence->ClassCode(Class(u"Material")));
+    EXPECT_EQ(space.GetBoldType(QStringLiteral("NoSuchClass")), -1);
+    EXPECT_EQ(GetObjectSpace(space.GetSysConfig()), &space);
+    EXPECT_TRUE(space.MeasurementManager()->IsConnected());
+
+    // A change through the undo manager reaches the database when the outermost transaction ends.
+    space.UndoManager()->Start();
+    om::Object* material = space.GetSystem()->create(u"Material");
+    material->set(u"name", QStringLiteral("Новый"));
+    space.UndoManager()->Commit();
+    space.UpdateDatabase();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE NAME = 'Новый'")), 1);
+
+    // Reload finds everything present and creates none of it again.
+    ASSERT_TRUE(space.Reload());
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM USERCONFIG")), 2);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PROPDEFDOMAIN")), 5);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM CLASSIFICATIONDISPATCHER")), 1);
+}
+
+TEST_P(SpaceObjectSpaceTest, OrphanMaterialsAreGoneAfterTheNextSave) {
+    om::Object* group = Create(u"MaterialGroup");
+    om::Object* kept = Create(u"Material");
+    kept->set(u"partOf", group);
+    Create(u"Material")->set(u"name", QStringLiteral("orphan"));
+    persistence->Save();
+    TObjectSpace space;
+    Prepare(space, db->ConnectionString());
+    ASSERT_TRUE(space.Connect());
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL")), 2);  // the deletion is pending
+    space.UpdateDatabase();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL")), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE NAME = 'orphan'")), 0);
+}
+
+TEST_P(SpaceObjectSpaceTest, OlderDatabaseGoesToTheUpdateAndTheProbeChangesNothing) {
+    SetVersion("3.0");
+    int updates = 0;
+    TObjectSpace space;
+    Prepare(space, db->ConnectionString());
+    space.RunDatabaseUpdate = [&](TObjectSpace&) {
+        ++updates;
+        return false;
+    };
+    EXPECT_FALSE(space.Connect());
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM VERSION")), 1);
+    // Without the administration's update: the refusal text for versions above 1.3.2.
+    TObjectSpace plain;
+    Prepare(plain, db->ConnectionString());
+    EXPECT_FALSE(plain.Connect());
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_EQ(boxes.Last().Text, u"Данная версия базы данных не поддерживается."_qs);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM VERSION")), 1);
+}
+
+TEST_P(SpaceObjectSpaceTest, NewerDatabaseIsRefusedInEveryStartMode) {
+    SetVersion("3.2");
+    for (bool automation : {false, true}) {
+        GetCoreObject().SetAutomation(automation);
+        TObjectSpace space;
+        Prepare(space, db->ConnectionString());
+        EXPECT_FALSE(space.Connect()) << automation;
+        EXPECT_TRUE(GetCoreObject().Failed());
+        EXPECT_TRUE(GetCoreObject().ErrorText().contains(u"новее"_qs));
+    }
+    EXPECT_EQ(boxes.Shown().size(), 1u);  // under automation with no window nothing is shown
+    GetCoreObject().SetAutomation(false);
+}
+
+TEST_P(SpaceObjectSpaceTest, ReadOnlyUserWithOlderDatabaseGetsTheWriteAccessMessage) {
+    if (GetParam() != SqlTestKind::PostgreSQL) GTEST_SKIP() << "database rights are a server's";
+    SetVersion("3.0");
+    const QString schema = db->ConnectionString().section(QStringLiteral("Schema="), 1).section(u';', 0, 0);
+    const QString role = schema + QStringLiteral("_ro");
+    ExecuteStatement(database, QStringLiteral("CREATE ROLE %1 LOGIN").arg(role));
+    ExecuteStatement(database, QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schema, role));
+    ExecuteStatement(database, QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO %2").arg(schema, role));
+    QString readOnly = db->ConnectionString();
+    readOnly.replace(QRegularExpression(QStringLiteral("User ID=[^;]*")), QStringLiteral("User ID=") + role);
+    {
+        int updates = 0;
+        TObjectSpace space;
+        Prepare(space, readOnly);
+        space.RunDatabaseUpdate = [&](TObjectSpace&) { return ++updates > 0; };
+        EXPECT_FALSE(space.Connect());
+        EXPECT_EQ(updates, 0);
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_TRUE(boxes.Last().Text.startsWith(u"Отсутствуют права на запись в базу данных.\n"_qs))
+            << boxes.Last().Text.toStdString();
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT DATA FROM VERSION")).toString(), u"3.0"_qs);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM VERSION")), 1);
+    ExecuteStatement(database, QStringLiteral("DROP OWNED BY %1").arg(role));
+    ExecuteStatement(database, QStringLiteral("DROP ROLE %1").arg(role));
+}
+
+INSTANTIATE_TEST_SUITE_P(Space, SpaceObjectSpaceTest, ::testing::ValuesIn(SpaceKinds()), SpaceKindName);
+
+}  // namespace
+}  // namespace materials::spacetest
