@@ -37,6 +37,7 @@ TDesktopStartupServices::TDesktopStartupServices(const TStartOptions& options, c
 TDesktopStartupServices::~TDesktopStartupServices() {
     delete mainWindow_.data();
     delete placeholder_.data();
+    if (connected_) CloseCatalogDatabase(QString::fromLatin1(kCatalogConnectionName));
 }
 
 void TDesktopStartupServices::RegisterServer(bool install) {
@@ -75,6 +76,7 @@ bool TDesktopStartupServices::Connect() {
         SetError(error.Message(), true);
         return false;
     }
+    connected_ = true;
     return true;
 }
 

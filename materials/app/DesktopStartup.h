@@ -52,6 +52,7 @@ private:
     TSingleInstanceLock lock_;
     bool automation_ = false;
     bool failed_ = false;
+    bool connected_ = false;
     QString errorText_;
     QString maskedConnection_;
     std::unique_ptr<TdmCommonUtils> commonUtils_;

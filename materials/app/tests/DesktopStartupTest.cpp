@@ -23,8 +23,9 @@ QApplication& DesktopTestApplication() {
     static int argc = 1;
     static char name[] = "materials_app_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: the SQL plugin's clean-up at exit must not meet a destroyed application.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 // Every folder the program would touch points into a temporary folder of the test.

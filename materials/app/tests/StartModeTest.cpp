@@ -11,6 +11,9 @@ struct StartModeCase {
     TStartMode mode;
     const char* database;
 };
+void PrintTo(const StartModeCase& c, std::ostream* os) {
+    *os << c.arguments.size() << " arguments, mode " << c.mode;
+}
 class AppStartModeTest : public ::testing::TestWithParam<StartModeCase> {};
 
 TEST_P(AppStartModeTest, SwitchesInAnyCaseAndPrefix) {

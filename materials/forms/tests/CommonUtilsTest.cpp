@@ -16,6 +16,7 @@ struct NthWordCase {
     const char* word;
     int start;
 };
+void PrintTo(const NthWordCase& c, std::ostream* os) { *os << "word " << c.n << " of " << c.text; }
 class FormsNthWordTest : public ::testing::TestWithParam<NthWordCase> {};
 
 TEST_P(FormsNthWordTest, RunsOfDelimitersAreOneGap) {

@@ -170,6 +170,7 @@ struct TextLengthCase {
     int max;
     bool result;
 };
+void PrintTo(const TextLengthCase& c, std::ostream* os) { *os << "length " << QString::fromUtf8(c.text).size() << " in " << c.min << ".." << c.max; }
 class FormsCheckTextLengthTest : public ::testing::TestWithParam<TextLengthCase> {};
 
 TEST_P(FormsCheckTextLengthTest, CountsTheTrimmedText) {

@@ -19,6 +19,7 @@ struct BoxButtonsCase {
     std::vector<QString> buttons;
     QString defaultButton;
 };
+void PrintTo(const BoxButtonsCase& c, std::ostream* os) { *os << "flags " << c.flags; }
 class FormsMessageBoxTest : public ::testing::TestWithParam<BoxButtonsCase> {
 protected:
     void SetUp() override { formstest::EnsureApplication(); }

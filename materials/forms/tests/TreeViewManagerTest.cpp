@@ -16,7 +16,6 @@ namespace {
 
 class TreeViewManagerFixture : public ::testing::Test {
 protected:
-    void SetUp() override { formstest::EnsureApplication(); }
 
     om::Object* Make(const char16_t* className, const QString& name = {}, om::Object* parent = nullptr) {
         om::Object* object = system->create(QStringView(className));
@@ -31,6 +30,7 @@ protected:
         return node;
     }
 
+    QApplication& app = formstest::EnsureApplication();  // before the widgets below
     std::unique_ptr<om::System> system = CreateBusinessSystem();
     QTreeWidget tree;
     TdmCommonUtils utils;
@@ -40,6 +40,7 @@ struct NodeImagesCase {
     const char16_t* className;
     TTreeImages images;
 };
+void PrintTo(const NodeImagesCase& c, std::ostream* os) { *os << QString::fromUtf16(c.className).toStdString(); }
 class FormsTreeImagesTest : public TreeViewManagerFixture, public ::testing::WithParamInterface<NodeImagesCase> {};
 
 TEST_P(FormsTreeImagesTest, PicturesByClass) {
@@ -67,6 +68,7 @@ struct LeafImagesCase {
     TTreeImages images;
     int imageIndex;
 };
+void PrintTo(const LeafImagesCase& c, std::ostream* os) { *os << c.extClass << (c.linked ? "+proto" : ""); }
 class FormsClassifierImagesTest : public TreeViewManagerFixture,
                                   public ::testing::WithParamInterface<LeafImagesCase> {};
 
