@@ -20,7 +20,7 @@ public:
     // Sorts if needed; the index of the pointed-to item equal to *x, or kNotFound.
     unsigned FindIt(const T* x) {
         SortNow();
-        return detail::SortedFind(this->Count(), [this](unsigned i) -> const T& { return *(*this)[i]; }, *x);
+        return this->FindPointee(*x);
     }
     bool IsSorted() const { return sorted_; }
     // Orders the items and drops duplicates (deleted when the array owns them).

@@ -37,14 +37,13 @@ public:
     }
     // Frees every item, the count dropping to 0 first.
     void Flush(bool freeItems = true) {
-        const unsigned n = this->count_;
-        this->count_ = 0;
-        if (!freeItems || !free_) return;
-        for (unsigned i = 0; i < n; ++i) {
-            T* item = this->GetAddr()[i];
-            this->GetAddr()[i] = nullptr;
-            if (item) free_(item);
+        if (!freeItems || !free_) {
+            this->count_ = 0;
+            return;
         }
+        this->ReleaseItems([this](T* item) {
+            if (item) free_(item);
+        });
     }
     void RemoveAll(bool freeItems = true) { Flush(freeItems); }
 
@@ -58,19 +57,12 @@ class SFDPArray : public FDPArray<T> {
 public:
     using FDPArray<T>::FDPArray;
 
-    T* Add(T* x, unsigned& index) {
-        const detail::Place p = detail::SortedPlace(this->Count(), [this](unsigned i) -> const T& { return *(*this)[i]; }, *x);
-        index = p.index;
-        if (p.found || !this->Insert(p.index, x)) return nullptr;
-        return x;
-    }
+    T* Add(T* x, unsigned& index) { return this->AddPointee(x, index); }
     T* Add(T* x) {
         unsigned index;
         return Add(x, index);
     }
-    unsigned FindIt(const T* x) const {
-        return detail::SortedFind(this->Count(), [this](unsigned i) -> const T& { return *(*this)[i]; }, *x);
-    }
+    unsigned FindIt(const T* x) const { return this->FindPointee(*x); }
 };
 
 } // namespace ornil2

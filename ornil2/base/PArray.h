@@ -106,6 +106,32 @@ protected:
     bool CatchMemory() { return CatchBlock(sizeof(T*)); }
     bool AddMemory(unsigned n) { return AddBlock(n, sizeof(T*)); }
 
+    // The sorted arrays keep their pointers in the order of the pointed-to items and share one way
+    // of placing and finding them.
+    unsigned FindPointee(const T& x) const {
+        return detail::SortedFind(this->Count(), [this](unsigned i) -> const T& { return *GetAddr()[i]; }, x);
+    }
+    // Inserts x at its place; as SPArray::Add.
+    T* AddPointee(T* x, unsigned& index) {
+        const detail::Place p = detail::SortedPlace(this->Count(), [this](unsigned i) -> const T& { return *GetAddr()[i]; }, *x);
+        index = p.index;
+        if (p.found || !Insert(p.index, x)) return nullptr;
+        return x;
+    }
+    // Empties the array, then hands every item (null ones too) to release. The count drops to 0
+    // first, so a release that looks at the array finds it empty.
+    template <class Release>
+    void ReleaseItems(Release release) {
+        const unsigned n = count_;
+        count_ = 0;
+        T** slots = GetAddr();
+        for (unsigned i = 0; i < n; ++i) {
+            T* item = slots[i];
+            slots[i] = nullptr;
+            release(item);
+        }
+    }
+
     bool InsertCArray(unsigned i, T* const* p, unsigned n) {
         if (n == 0 || !p) return true;
         if (i > count_) i = count_;
@@ -176,16 +202,8 @@ public:
 
 protected:
     bool deletes(DelType del) const { return del == doDelete || (del == defDelete && owns_); }
-    // The count drops to 0 first, so an item's destructor that looks at the array finds it empty.
     void DeleteItems() {
-        const unsigned n = this->count_;
-        this->count_ = 0;
-        T** slots = this->GetAddr();
-        for (unsigned i = 0; i < n; ++i) {
-            T* item = slots[i];
-            slots[i] = nullptr;
-            delete item;
-        }
+        this->ReleaseItems([](T* item) { delete item; });
     }
 
 private:
@@ -200,19 +218,12 @@ public:
 
     // The stored pointer with its index; when an equal item is held, null with that item's index
     // (the caller keeps x).
-    T* Add(T* x, unsigned& index) {
-        const detail::Place p = detail::SortedPlace(this->Count(), [this](unsigned i) -> const T& { return *(*this)[i]; }, *x);
-        index = p.index;
-        if (p.found || !this->Insert(p.index, x)) return nullptr;
-        return x;
-    }
+    T* Add(T* x, unsigned& index) { return this->AddPointee(x, index); }
     T* Add(T* x) {
         unsigned index;
         return Add(x, index);
     }
-    unsigned FindIt(const T* x) const {
-        return detail::SortedFind(this->Count(), [this](unsigned i) -> const T& { return *(*this)[i]; }, *x);
-    }
+    unsigned FindIt(const T* x) const { return this->FindPointee(*x); }
     bool IsExist(const T* x) const { return FindIt(x) != kNotFound; }
 };
 
