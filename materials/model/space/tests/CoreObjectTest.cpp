@@ -1,1 +1,106 @@
+#include "materials/foundation/MessageService.h"
+#include "materials/model/space/CoreObject.h"
+
+#include <QApplication>
+#include <QEventLoop>
+
 #include <gtest/gtest.h>
+
+namespace materials {
+namespace {
+
+QApplication& CoreTestApplication() {
+    static int argc = 1;
+    static char name[] = "materials_space_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
+                                   ? qobject_cast<QApplication*>(QCoreApplication::instance())
+                                   : new QApplication(argc, argv);
+    return *app;
+}
+
+class SpaceCoreObjectTest : public ::testing::Test {
+protected:
+    void SetUp() override { CoreTestApplication(); }
+    TScriptedMessageService boxes;
+    TMessageServiceScope scope{boxes};
+    TCoreObject core;
+};
+
+TEST_F(SpaceCoreObjectTest, ServerReleasedAndAnotherCreatedKeepsNoClientsFalse) {
+    QObject first, second;
+    EXPECT_TRUE(core.NoClients());
+    core.AddServer(&first);
+    EXPECT_FALSE(core.NoClients());
+    core.RemoveServer(&first);
+    EXPECT_TRUE(core.ServerTimer().isActive());
+    core.AddServer(&second);  // within the 100 ms
+    EXPECT_FALSE(core.ServerTimer().isActive());
+    EXPECT_FALSE(core.NoClients());
+    // The last one leaving: NoClients once the timer fired.
+    core.RemoveServer(&second);
+    QEventLoop loop;
+    QObject::connect(&core.ServerTimer(), &QTimer::timeout, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    loop.exec();
+    EXPECT_TRUE(core.NoClients());
+    EXPECT_FALSE(core.ServerTimer().isActive());
+}
+
+TEST_F(SpaceCoreObjectTest, ErrorsAndTheirBoxes) {
+    core.SetError(QStringLiteral("Плохо"), true);
+    EXPECT_TRUE(core.Failed());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Last().Caption, u"Велмира"_qs);
+    EXPECT_EQ(boxes.Last().Flags & mbIconMask, int(mbIconError));
+    core.SetError(QString(), true);  // empty: not failed, nothing shown
+    EXPECT_FALSE(core.Failed());
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    core.SetAutomation(true);  // hidden under automation: only the flag
+    core.SetError(QStringLiteral("Скрыто"), true);
+    EXPECT_TRUE(core.Failed());
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+}
+
+TEST_F(SpaceCoreObjectTest, FirstUnhandledExceptionProbesTheDatabaseOnce) {
+    QWidget window;
+    window.setObjectName(QStringLiteral("frmMain"));
+    window.show();
+    core.Client = &window;
+    int probes = 0;
+    bool terminated = false;
+    core.DatabaseAlive = [&] {
+        ++probes;
+        return true;
+    };
+    core.Terminate = [&] { terminated = true; };
+    core.ApplicationException(nullptr, QStringLiteral("сбой"));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Last().Text, u"\nсбой"_qs);  // no sender: the text begins with a line break
+    EXPECT_FALSE(core.ExceptionHandlerBound());
+    core.ApplicationException(&window, QStringLiteral("второй"));
+    EXPECT_EQ(probes, 1);  // later ones: a plain box, no probe
+    EXPECT_EQ(boxes.Last().Text, u"второй"_qs);
+    EXPECT_FALSE(terminated);
+
+    TCoreObject lost;
+    lost.Client = &window;
+    lost.DatabaseAlive = [] { return false; };
+    lost.Terminate = [&] { terminated = true; };
+    lost.ApplicationException(&window, QStringLiteral("x"));
+    EXPECT_TRUE(terminated);
+    EXPECT_EQ(boxes.Last().Text, u"Потеряно соединение с базой данных!\nПриложение будет закрыто."_qs);
+}
+
+TEST_F(SpaceCoreObjectTest, SecondInstanceIsRefused) {
+    ASSERT_TRUE(core.CheckSingleInstance());
+    TCoreObject second;
+    EXPECT_FALSE(second.CheckSingleInstance());
+    EXPECT_TRUE(second.Failed());
+    EXPECT_EQ(boxes.Last().Text, u"Приложение уже запущено."_qs);
+    core.ReleaseMutex();
+    TCoreObject third;
+    EXPECT_TRUE(third.CheckSingleInstance());
+}
+
+}  // namespace
+}  // namespace materials
