@@ -14,22 +14,17 @@
 namespace materials::sqltest {
 namespace {
 
-class SqlAllocateIdsTest : public ::testing::TestWithParam<SqlTestKind> {
+class SqlAllocateIdsTest : public SqlDatabaseTest {
 protected:
     void SetUp() override {
-        QString reason;
-        db_ = SqlTestDatabase::Make(GetParam(), reason);
-        if (!db_) {
-            GTEST_SKIP() << reason.toStdString();
+        SqlDatabaseTest::SetUp();
+        if (IsSkipped()) {
+            return;
         }
-        connection_ = db_->Open();
         db_->CreateModelTables(connection_, 100);
     }
     int NextFreeId() { return SqlTestScalar(connection_, QStringLiteral("SELECT BOLD_ID FROM BOLD_ID")).toInt(); }
     int ObjectRows() { return SqlTestScalar(connection_, QStringLiteral("SELECT COUNT(*) FROM BOLD_OBJECT")).toInt(); }
-
-    std::unique_ptr<SqlTestDatabase> db_;
-    QSqlDatabase connection_;
 };
 
 TEST_P(SqlAllocateIdsTest, OneIdWithItsObjectRow) {
@@ -170,11 +165,7 @@ TEST(SqlFillIdListTest, IdsOfOneColumnInRowOrderWithARowCallback) {
     EXPECT_EQ(ids.size(), 7u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, SqlAllocateIdsTest,
-                         ::testing::Values(SqlTestKind::SQLite, SqlTestKind::PostgreSQL),
-                         [](const ::testing::TestParamInfo<SqlTestKind>& info) {
-                             return info.param == SqlTestKind::SQLite ? "SQLite" : "PostgreSQL";
-                         });
+INSTANTIATE_TEST_SUITE_P(Databases, SqlAllocateIdsTest, SqlTestKinds(), SqlTestKindName);
 
 }  // namespace
 }  // namespace materials::sqltest

@@ -49,22 +49,17 @@ TEST(SqlCatalogDatabaseTest, ASQLiteCatalogIsMadeWithItsFolder) {
     EXPECT_TRUE(QFileInfo(file).isFile());
 }
 
-class SqlTransactionTest : public ::testing::TestWithParam<SqlTestKind> {
+class SqlTransactionTest : public SqlDatabaseTest {
 protected:
     void SetUp() override {
-        QString reason;
-        db_ = SqlTestDatabase::Make(GetParam(), reason);
-        if (!db_) {
-            GTEST_SKIP() << reason.toStdString();
+        SqlDatabaseTest::SetUp();
+        if (IsSkipped()) {
+            return;
         }
-        connection_ = db_->Open();
         ExecuteStatement(connection_, QStringLiteral("CREATE TABLE X (A Integer)"));
     }
     int Rows() { return SqlTestScalar(connection_, QStringLiteral("SELECT COUNT(*) FROM X")).toInt(); }
     void Insert(int a) { ExecuteStatement(connection_, QStringLiteral("INSERT INTO X (A) VALUES (?)"), {a}); }
-
-    std::unique_ptr<SqlTestDatabase> db_;
-    QSqlDatabase connection_;
 };
 
 TEST_P(SqlTransactionTest, InnerScopesAreSavepointsOfTheOuterOne) {
@@ -106,11 +101,7 @@ TEST_P(SqlTransactionTest, AFailedStatementInsideAnInnerScopeLeavesTheOuterUsabl
     EXPECT_EQ(Rows(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, SqlTransactionTest,
-                         ::testing::Values(SqlTestKind::SQLite, SqlTestKind::PostgreSQL),
-                         [](const ::testing::TestParamInfo<SqlTestKind>& info) {
-                             return info.param == SqlTestKind::SQLite ? "SQLite" : "PostgreSQL";
-                         });
+INSTANTIATE_TEST_SUITE_P(Databases, SqlTransactionTest, SqlTestKinds(), SqlTestKindName);
 
 }  // namespace
 }  // namespace materials::sqltest

@@ -182,4 +182,13 @@ bool SqlTestDatabase::TableExists(const QSqlDatabase& database, const QString& t
     return !ColumnNames(database, table).isEmpty();
 }
 
+void SqlDatabaseTest::SetUp() {
+    QString reason;
+    db_ = SqlTestDatabase::Make(GetParam(), reason);
+    if (!db_) {
+        GTEST_SKIP() << reason.toStdString();
+    }
+    connection_ = db_->Open();
+}
+
 }  // namespace materials::sqltest

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QMap>
 #include <QSqlDatabase>
 #include <QString>
@@ -8,6 +10,7 @@
 
 #include <memory>
 #include <ostream>
+#include <string>
 
 namespace materials::sqltest {
 
@@ -53,5 +56,24 @@ private:
 
 // A single value of a query on the connection (statement text from the test only).
 QVariant SqlTestScalar(const QSqlDatabase& database, const QString& sql);
+
+// A test run once on each kind of database: a database of its own with a connection open on it, or skipped
+// with the reason where the kind cannot be had. A fixture that prepares more first calls this SetUp and
+// stops when the test is skipped.
+class SqlDatabaseTest : public ::testing::TestWithParam<SqlTestKind> {
+protected:
+    void SetUp() override;
+
+    std::unique_ptr<SqlTestDatabase> db_;
+    QSqlDatabase connection_;
+};
+
+// The kinds a SqlDatabaseTest runs on, and the case names they give.
+inline auto SqlTestKinds() {
+    return ::testing::Values(SqlTestKind::SQLite, SqlTestKind::PostgreSQL);
+}
+inline std::string SqlTestKindName(const ::testing::TestParamInfo<SqlTestKind>& info) {
+    return info.param == SqlTestKind::SQLite ? "SQLite" : "PostgreSQL";
+}
 
 }  // namespace materials::sqltest

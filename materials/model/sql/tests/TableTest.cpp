@@ -8,16 +8,8 @@
 namespace materials::sqltest {
 namespace {
 
-class SqlModelTableTest : public ::testing::TestWithParam<SqlTestKind> {
+class SqlModelTableTest : public SqlDatabaseTest {
 protected:
-    void SetUp() override {
-        QString reason;
-        db_ = SqlTestDatabase::Make(GetParam(), reason);
-        if (!db_) {
-            GTEST_SKIP() << reason.toStdString();
-        }
-        connection_ = db_->Open();
-    }
     TTable_ ModelTable(const QString& name) {
         TTable_ table(connection_);
         table.TableName = name;
@@ -26,9 +18,6 @@ protected:
         return table;
     }
     QString BlobType() const { return GetParam() == SqlTestKind::SQLite ? QStringLiteral("BLOB") : QStringLiteral("BYTEA"); }
-
-    std::unique_ptr<SqlTestDatabase> db_;
-    QSqlDatabase connection_;
 };
 
 TEST_P(SqlModelTableTest, ResetFieldsAndIndexesMakeTheTableAndItsTwoIndexes) {
@@ -92,10 +81,7 @@ TEST_P(SqlModelTableTest, NamesThatAreNoPlainIdentifiersNeverReachTheDatabase) {
     EXPECT_FALSE(db_->TableExists(connection_, QStringLiteral("SAFE")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, SqlModelTableTest, ::testing::Values(SqlTestKind::SQLite, SqlTestKind::PostgreSQL),
-                         [](const ::testing::TestParamInfo<SqlTestKind>& info) {
-                             return info.param == SqlTestKind::SQLite ? "SQLite" : "PostgreSQL";
-                         });
+INSTANTIATE_TEST_SUITE_P(Databases, SqlModelTableTest, SqlTestKinds(), SqlTestKindName);
 
 struct ColumnTypeCase {
     std::uint8_t kind;
