@@ -8,8 +8,11 @@
 #include "materials/foundation/ConnectionString.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Exception.h"
-#include "materials/foundation/Localizer.h"
 #include "materials/foundation/RegistryXML.h"
+#include "materials/model/BusinessModel.h"
+#include "materials/model/space/CatalogMapping.h"
+#include "materials/model/space/CoreObject.h"
+#include "materials/model/space/ObjectSpace.h"
 #include "materials/model/sql/CatalogDatabase.h"
 #include "materials/model/sql/SecretServiceStore.h"
 
@@ -19,25 +22,46 @@
 #include <QDBusError>
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDatabase>
 
 namespace materials {
 
 namespace {
 
-const TResourceString rsAlreadyRunning{"Приложение уже запущено."};
-const TResourceString rsCoreCaption{"Велмира"};
-const TResourceString rsNoConnection{"Не настроено соединение с базой данных.\nОбратитесь к администратору баз данных."};
-const TResourceStringRegistration coreObjectTexts{"_CoreObject", {&rsAlreadyRunning, &rsCoreCaption, &rsNoConnection}};
+constexpr const char* kNewCatalogConnection = "materials-new-catalog";
 
 }  // namespace
 
-TDesktopStartupServices::TDesktopStartupServices(const TStartOptions& options, const QString& lockFolder)
-    : options_(options), lock_(lockFolder) {}
+void PrepareEmbeddedCatalog(const QString& connectionString) {
+    TConnectionParams params;
+    try {
+        params = ParseConnectionString(connectionString);
+    } catch (const EMaterialsError&) {
+        return;  // the object space reports a malformed string in its own words
+    }
+    if (params.Kind != pkSQLite) return;
+    const QString connectionName = QString::fromLatin1(kNewCatalogConnection);
+    try {
+        QSqlDatabase database = OpenCatalogDatabase(connectionString, connectionName);
+        const bool empty = database.tables(QSql::Tables).isEmpty();
+        if (empty) CreateCatalogSchema(database, TCatalogMapping(BusinessTypeSystem()));
+        database = QSqlDatabase();
+    } catch (const EMaterialsError&) {
+        CloseCatalogDatabase(connectionName);
+        // An unreachable file is the object space's to report, with the connection masked.
+        if (!QFileInfo::exists(params.DataSource)) return;
+        throw;
+    }
+    CloseCatalogDatabase(connectionName);
+}
+
+TDesktopStartupServices::TDesktopStartupServices(const TStartOptions& options) : options_(options) {}
 
 TDesktopStartupServices::~TDesktopStartupServices() {
+    if (GetCoreObject().Client == mainWindow_) GetCoreObject().Client = nullptr;
     delete mainWindow_.data();
     delete placeholder_.data();
-    if (connected_) CloseCatalogDatabase(QString::fromLatin1(kCatalogConnectionName));
+    objectSpace_.reset();
 }
 
 void TDesktopStartupServices::RegisterServer(bool install) {
@@ -48,11 +72,14 @@ void TDesktopStartupServices::RegisterServer(bool install) {
     }
 }
 
-bool TDesktopStartupServices::CheckSingleInstance() {
-    if (lock_.Acquire()) return true;
-    SetError(Tr(rsAlreadyRunning), true);
-    return false;
+void TDesktopStartupServices::SetAutomation(bool value) {
+    GetCoreObject().SetAutomation(value);
+    GetFormManager().SetAutomation(value);
 }
+
+bool TDesktopStartupServices::CheckSingleInstance() { return GetCoreObject().CheckSingleInstance(); }
+
+void TDesktopStartupServices::ReleaseSingleInstance() { GetCoreObject().ReleaseMutex(); }
 
 void TDesktopStartupServices::CreateDataModules() {
     // The configuration file must exist before anything reads settings, the connection among them.
@@ -61,30 +88,27 @@ void TDesktopStartupServices::CreateDataModules() {
     InstallDesktopSecretStore();
     commonUtils_ = std::make_unique<TdmCommonUtils>();
     InstallObjectImageIndex();
+    objectSpace_ = std::make_unique<TObjectSpace>();
 }
 
 bool TDesktopStartupServices::Connect() {
     const QString connection = options_.Database.isEmpty() ? GetConnectionString() : options_.Database;
-    if (connection.isEmpty()) {
-        SetError(Tr(rsNoConnection), true);
-        return false;
-    }
     maskedConnection_ = MaskConnectionString(connection);
     try {
-        OpenCatalogDatabase(connection, QString::fromLatin1(kCatalogConnectionName));
+        if (!connection.trimmed().isEmpty()) PrepareEmbeddedCatalog(connection);
     } catch (const EMaterialsError& error) {
-        SetError(error.Message(), true);
+        GetCoreObject().SetErrorCode(ceConnection);
+        GetCoreObject().SetError(error.Message(), true);
         return false;
     }
-    connected_ = true;
-    return true;
+    objectSpace_->ConnectionStringSource = [connection] { return connection; };
+    return objectSpace_->Connect();
 }
 
 void TDesktopStartupServices::CreateConnectedModules() {}
 
 void TDesktopStartupServices::SetTitles(const QString& dialogCaption, const QString& applicationTitle) {
     SetDialogCaption(dialogCaption);
-    QCoreApplication::setApplicationName(QStringLiteral("materials"));
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         gui->setApplicationDisplayName(applicationTitle);
     }
@@ -94,9 +118,9 @@ void TDesktopStartupServices::CreatePlaceholderWindow() { placeholder_ = new Tfr
 
 void TDesktopStartupServices::CreateMainWindow(bool show) {
     mainWindow_ = new TfrmMain(maskedConnection_);
-    mainWindow_->setAttribute(Qt::WA_DeleteOnClose, false);
     GetFormManager().SetClient(mainWindow_);
-    GetFormManager().SetAutomation(automation_);
+    // The core object decides from the main window's visibility whether a start-up error may show a box.
+    GetCoreObject().Client = mainWindow_.data();
     const QString helpFile = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Materials.chm"));
     if (QFileInfo::exists(helpFile)) SetApplicationHelpFile(helpFile);
     if (show) mainWindow_->show();
@@ -111,14 +135,6 @@ void TDesktopStartupServices::InitializeApplication() {
 }
 
 int TDesktopStartupServices::RunMessageLoop() { return QCoreApplication::exec(); }
-
-void TDesktopStartupServices::SetError(const QString& text, bool fatal) {
-    errorText_ = text;
-    failed_ = failed_ || (fatal && !text.isEmpty());
-    if (text.isEmpty()) return;
-    if (automation_ && !(mainWindow_ && mainWindow_->isVisible())) return;
-    ShowErrorMessage(text, Tr(rsCoreCaption));
-}
 
 TfrmMain* TDesktopStartupServices::MainWindow() const { return mainWindow_; }
 

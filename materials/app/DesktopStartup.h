@@ -1,14 +1,13 @@
 #pragma once
-// The start-up services of the real program: the single-instance lock, the catalog connection, the windows, the
-// session bus and the message loop.
+// The start-up services of the real program: the core object (single instance, start-up errors), the object space
+// (connection, version check, activation), the windows, the session bus and the message loop.
 
-#include "materials/app/SingleInstance.h"
 #include "materials/app/StartMode.h"
 #include "materials/app/Startup.h"
 
 #include <QPointer>
-#include <QWidget>
 #include <QString>
+#include <QWidget>
 
 #include <memory>
 
@@ -17,15 +16,15 @@ namespace materials {
 class TdmCommonUtils;
 class TfrmMain;
 class TfrmDummy;
+class TObjectSpace;
 
 class TDesktopStartupServices : public TStartupServices {
 public:
-    // LockFolder: where the single-instance lock lives; empty: the user's runtime folder.
-    explicit TDesktopStartupServices(const TStartOptions& options, const QString& lockFolder = {});
+    explicit TDesktopStartupServices(const TStartOptions& options);
     ~TDesktopStartupServices() override;
 
     void RegisterServer(bool install) override;
-    void SetAutomation(bool value) override { automation_ = value; }
+    void SetAutomation(bool value) override;
     bool CheckSingleInstance() override;
     void CreateDataModules() override;
     bool Connect() override;
@@ -35,13 +34,9 @@ public:
     void CreateMainWindow(bool show) override;
     void InitializeApplication() override;
     int RunMessageLoop() override;
-    void ReleaseSingleInstance() override { lock_.Release(); }
+    void ReleaseSingleInstance() override;
 
-    // A start-up failure: a box unless an automation run has no shown main window (nobody would see it).
-    void SetError(const QString& text, bool fatal);
-    const QString& ErrorText() const { return errorText_; }
-    bool Failed() const { return failed_; }
-
+    TObjectSpace* ObjectSpace() const { return objectSpace_.get(); }
     TfrmMain* MainWindow() const;
     QWidget* PlaceholderWindow() const;
     // The catalog connection in the form it may be shown in (password masked).
@@ -49,18 +44,16 @@ public:
 
 private:
     TStartOptions options_;
-    TSingleInstanceLock lock_;
-    bool automation_ = false;
-    bool failed_ = false;
-    bool connected_ = false;
-    QString errorText_;
     QString maskedConnection_;
     std::unique_ptr<TdmCommonUtils> commonUtils_;
+    std::unique_ptr<TObjectSpace> objectSpace_;
     QPointer<TfrmMain> mainWindow_;
     QPointer<TfrmDummy> placeholder_;
 };
 
-// The name of the program's connection to the catalog database.
-inline constexpr const char* kCatalogConnectionName = "materials";
+// A SQLite catalog without any table (a new file) gets the empty catalog's tables, so that a program started on a
+// fresh machine opens its own catalog. Any other database is left as it is. Raises EMaterialsError when the tables
+// cannot be made.
+void PrepareEmbeddedCatalog(const QString& connectionString);
 
 }  // namespace materials

@@ -2,6 +2,7 @@
 // installs and removes its bus activation file.
 
 #include "materials/app/DesktopStartup.h"
+#include "materials/app/MaterialsApplication.h"
 #include "materials/app/Startup.h"
 #include "materials/forms/MessageDialogs.h"
 #include "materials/foundation/Localizer.h"
@@ -24,7 +25,7 @@ int main(int argc, char* argv[]) {
     if (registration) {
         application = std::make_unique<QCoreApplication>(argc, argv);
     } else {
-        application = std::make_unique<QApplication>(argc, argv);
+        application = std::make_unique<TMaterialsApplication>(argc, argv);
     }
     InstallDefaultLocalizer();
     if (!registration) InstallMessageDialogs();

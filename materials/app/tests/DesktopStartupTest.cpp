@@ -1,16 +1,19 @@
 #include "materials/app/BusActivation.h"
 #include "materials/app/DesktopStartup.h"
 #include "materials/app/MainForm.h"
-#include "materials/app/SingleInstance.h"
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/Tracer.h"
+#include "materials/model/space/CoreObject.h"
+#include "materials/model/space/ObjectSpace.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
+#include <QLockFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -32,19 +35,29 @@ QApplication& DesktopTestApplication() {
 class AppDesktopFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
-            const QString folder = QDir(root.path()).filePath(QString::fromLatin1(variable));
+        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+            const QString folder = Folder(variable);
             QDir().mkpath(folder);
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
             qputenv(variable, folder.toLocal8Bit());
         }
         DesktopTestApplication();
         GetFormManager().Reset();
     }
     void TearDown() override {
+        GetCoreObject().ReleaseMutex();
+        GetCoreObject().SetAutomation(false);
+        GetCoreObject().SetError({}, false);
         GetFormManager().Reset();
         SetDialogCaption({});
     }
     QString Folder(const char* name) const { return QDir(root.path()).filePath(QString::fromLatin1(name)); }
+    // Another instance of the program, as far as the lock can tell.
+    std::unique_ptr<QLockFile> RunningInstance() {
+        auto lock = std::make_unique<QLockFile>(Folder("XDG_RUNTIME_DIR") + QStringLiteral("/MaterialsMutexName.lock"));
+        EXPECT_TRUE(lock->tryLock(0));
+        return lock;
+    }
 
     QTemporaryDir root;
     TScriptedMessageService boxes;
@@ -52,71 +65,88 @@ protected:
     TTracer tracer{QDir(root.path()).filePath(QStringLiteral("trace"))};
 };
 
-TEST_F(AppDesktopFixture, LockRefusesASecondHolderUntilReleased) {
-    TSingleInstanceLock first(Folder("run"));
-    TSingleInstanceLock second(Folder("run"));
-    ASSERT_TRUE(first.Acquire());
-    EXPECT_TRUE(QFile::exists(first.FileName()));
-    EXPECT_FALSE(second.Acquire());
-    first.Release();
-    EXPECT_TRUE(second.Acquire());
-}
-
 TEST_F(AppDesktopFixture, SecondStandaloneStartShowsOneBoxAndEnds) {
-    TSingleInstanceLock running(Folder("run"));
-    ASSERT_TRUE(running.Acquire());
-    TDesktopStartupServices services(TStartOptions{}, Folder("run"));
+    const auto running = RunningInstance();
+    TDesktopStartupServices services{TStartOptions{}};
     TApplicationStartup startup(services, tracer);
     EXPECT_EQ(startup.Run(TStartOptions{}), 0);
+    EXPECT_TRUE(startup.RefusedSecondInstance());
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Last().Text, QStringLiteral("Приложение уже запущено."));
     EXPECT_EQ(boxes.Last().Caption, QStringLiteral("Велмира"));
-    EXPECT_EQ(boxes.Last().Flags, mbIconError);
+    EXPECT_EQ(boxes.Last().Flags & mbIconMask, mbIconError);
     EXPECT_EQ(services.MainWindow(), nullptr);
+    EXPECT_EQ(services.ObjectSpace(), nullptr) << "nothing of the catalog is made";
     EXPECT_EQ(GetDialogCaption(), QStringLiteral("Велмира")) << "the caption is set also after a failure";
     EXPECT_FALSE(QFile::exists(tracer.FileName()));
-    EXPECT_TRUE(running.Held());
 }
 
 TEST_F(AppDesktopFixture, RefusalUnderAutomationShowsNoBox) {
-    TSingleInstanceLock running(Folder("run"));
-    ASSERT_TRUE(running.Acquire());
+    const auto running = RunningInstance();
     const TStartOptions options{smAutomation, {}};
-    TDesktopStartupServices services(options, Folder("run"));
+    TDesktopStartupServices services(options);
     TApplicationStartup(services, tracer).Run(options);
     EXPECT_TRUE(boxes.Shown().empty());
-    EXPECT_EQ(services.ErrorText(), QStringLiteral("Приложение уже запущено."));
-    EXPECT_NE(services.PlaceholderWindow(), nullptr);
+    EXPECT_EQ(GetCoreObject().ErrorText(), QStringLiteral("Приложение уже запущено."));
+    ASSERT_NE(services.PlaceholderWindow(), nullptr);
     EXPECT_FALSE(services.PlaceholderWindow()->isVisible());
     EXPECT_EQ(services.PlaceholderWindow()->windowTitle(), QStringLiteral("ser"));
 }
 
-TEST_F(AppDesktopFixture, ConnectionFailureShowsTheErrorAndNoMainWindow) {
+TEST_F(AppDesktopFixture, ConnectionFailureShowsTheMaskedErrorAndNoMainWindow) {
     const TStartOptions options{smStandalone, QStringLiteral("Provider=Jet;Password=secret;Data Source=x.mdb")};
-    TDesktopStartupServices services(options, Folder("run"));
-    services.SetAutomation(false);
-    ASSERT_TRUE(services.CheckSingleInstance());
-    services.CreateDataModules();
-    EXPECT_FALSE(services.Connect());
+    TDesktopStartupServices services(options);
+    TApplicationStartup startup(services, tracer);
+    // The message loop would wait for a user: a failed start never reaches it.
+    startup.Run(options);
+    EXPECT_TRUE(startup.Failed());
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_FALSE(boxes.Last().Text.contains(QStringLiteral("secret")));
-    EXPECT_TRUE(services.Failed());
     EXPECT_EQ(services.MainWindow(), nullptr);
 }
 
-TEST_F(AppDesktopFixture, FreshMachineGetsItsOwnSqliteCatalog) {
-    TDesktopStartupServices services(TStartOptions{}, Folder("run"));
-    services.SetAutomation(false);
-    ASSERT_TRUE(services.CheckSingleInstance());
-    services.CreateDataModules();
-    ASSERT_TRUE(services.Connect()) << services.ErrorText().toStdString();
+TEST_F(AppDesktopFixture, FreshMachineGetsItsOwnCatalogThatOpensAgain) {
+    {
+        TDesktopStartupServices services{TStartOptions{}};
+        services.SetAutomation(false);
+        ASSERT_TRUE(services.CheckSingleInstance());
+        services.CreateDataModules();
+        ASSERT_TRUE(services.Connect()) << GetCoreObject().ErrorText().toStdString();
+        EXPECT_TRUE(boxes.Shown().empty());
+        EXPECT_TRUE(services.MaskedConnection().contains(Folder("XDG_DATA_HOME")));
+        EXPECT_NE(services.ObjectSpace()->GetSysConfig(), nullptr) << "the fixed objects of activation";
+        services.CreateMainWindow(false);
+        ASSERT_NE(services.MainWindow(), nullptr);
+        EXPECT_EQ(GetFormManager().Client(), services.MainWindow());
+        EXPECT_FALSE(services.MainWindow()->isVisible());
+        EXPECT_EQ(services.MainWindow()->windowTitle(), QStringLiteral("Библиотека Велмира"));
+        services.ReleaseSingleInstance();
+    }
+    TDesktopStartupServices again{TStartOptions{}};
+    again.CreateDataModules();
+    EXPECT_TRUE(again.Connect()) << GetCoreObject().ErrorText().toStdString();
     EXPECT_TRUE(boxes.Shown().empty());
-    EXPECT_TRUE(services.MaskedConnection().contains(Folder("XDG_DATA_HOME")));
-    services.CreateMainWindow(false);
-    ASSERT_NE(services.MainWindow(), nullptr);
-    EXPECT_EQ(GetFormManager().Client(), services.MainWindow());
-    EXPECT_FALSE(services.MainWindow()->isVisible());
-    EXPECT_EQ(services.MainWindow()->windowTitle(), QStringLiteral("Библиотека Велмира"));
+}
+
+TEST_F(AppDesktopFixture, OnlyAnEmptySqliteDatabaseGetsTheCatalogTables) {
+    const QString file = Folder("other.db");
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
+        database.setDatabaseName(file);
+        ASSERT_TRUE(database.open());
+        database.exec(QStringLiteral("CREATE TABLE NOTES (ID INTEGER)"));
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
+    PrepareEmbeddedCatalog(QStringLiteral("Provider=SQLite;Data Source=") + file);
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        database.setDatabaseName(file);
+        ASSERT_TRUE(database.open());
+        EXPECT_EQ(database.tables(), QStringList{QStringLiteral("NOTES")});
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
 }
 
 TEST_F(AppDesktopFixture, ActivationFileNamesTheProgramForAutomation) {

@@ -1,11 +1,10 @@
 // The program itself, started as users and the session bus start it.
 
-#include "materials/app/SingleInstance.h"
-
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -72,12 +71,12 @@ TEST_F(AppProgramFixture, RegserverInstallsTheActivationFileAndNothingElse) {
 }
 
 TEST_F(AppProgramFixture, AutomationStartWhileAnotherRunsEndsWithoutTouchingTheLog) {
-    materials::TSingleInstanceLock running(Folder("run"));
-    ASSERT_TRUE(running.Acquire());
+    QLockFile running(Folder("run") + QStringLiteral("/MaterialsMutexName.lock"));
+    ASSERT_TRUE(running.tryLock(0));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     EXPECT_EQ(RunProgram({QStringLiteral("--automation")}), 0) << output.toStdString();
     EXPECT_FALSE(AnyFileNamed(QStringLiteral("Log.txt")));
-    EXPECT_TRUE(running.Held());
+    EXPECT_TRUE(running.isLocked());
 }
 
 // The main form of a program started on a fresh machine, pictured on an X server of the test's own. The picture
@@ -100,6 +99,13 @@ TEST_F(AppProgramFixture, ScreenshotOfTheMainFormOnAnEmptyCatalog) {
     const QImage image(picture);
     ASSERT_FALSE(image.isNull()) << "no picture at " << picture.toStdString();
     EXPECT_EQ(image.size(), QSize(1024, 768));
+    // The main form covers most of the screen; an error box in its place would cover a small part of it.
+    const QRgb background = image.pixel(0, 0);
+    qsizetype covered = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) covered += image.pixel(x, y) != background;
+    }
+    EXPECT_GT(covered, 400000) << "the main form is not on the screen";
     EXPECT_TRUE(QFile::exists(Folder("data") + QStringLiteral("/Zorvan/MATERIALS/materials.db")))
         << "the program made its own catalog";
 }

@@ -1,0 +1,19 @@
+#include "materials/app/MaterialsApplication.h"
+
+#include "materials/foundation/Exception.h"
+#include "materials/model/space/CoreObject.h"
+
+namespace materials {
+
+bool TMaterialsApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const EMaterialsError& error) {
+        GetCoreObject().ApplicationException(receiver, error.Message());
+    } catch (const std::exception& error) {
+        GetCoreObject().ApplicationException(receiver, QString::fromLocal8Bit(error.what()));
+    }
+    return false;
+}
+
+}  // namespace materials
