@@ -110,6 +110,26 @@ TEST_P(SpacePersistenceTest, LinkObjectsComeBackWithBothEnds) {
     EXPECT_EQ(subs[0]->list(u"substitutedby").count(), 1);
 }
 
+TEST_P(SpacePersistenceTest, LinkObjectsOfAListComeWithTheList) {
+    om::Object* sortament = Create(u"Sortament");
+    for (int i = 0; i < 3; ++i) {
+        om::Object* m = Create(u"Material");
+        m->set(u"name", QStringLiteral("m%1").arg(i));
+        sortament->list(u"material").add(m);
+    }
+    persistence->Save();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SORTAMENTMATERIAL WHERE SORTAMENT = %1").arg(sortament->dbId())), 3);
+    const qint64 id = sortament->dbId();
+    Reopen();
+    om::Object* loaded = persistence->ObjectsByIds({id}).at(0);
+    EXPECT_EQ(loaded->list(u"material").count(), 3);
+    const std::vector<om::Object*> pairs = loaded->list(u"SortamentMaterial").items();
+    ASSERT_EQ(pairs.size(), 3u);
+    EXPECT_EQ(pairs[1]->get(u"material").toObject()->get(u"name").toString(), u"m1"_qs);
+    persistence->FetchRole(pairs, *Class(u"SortamentMaterial").member(u"sortamentEx"));
+    EXPECT_EQ(pairs[0]->list(u"sortamentEx").count(), 0);
+}
+
 TEST_P(SpacePersistenceTest, SelectionByAttributeBindsTheValue) {
     for (const char* name : {"O'Brien", "plain", "x' OR '1'='1"}) Create(u"Material")->set(u"name", QString::fromLatin1(name));
     persistence->Save();
