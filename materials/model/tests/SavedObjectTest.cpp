@@ -1,0 +1,1 @@
+#include "materials/model/tests/ModelTestFixture.h"
