@@ -1,5 +1,7 @@
 #include "materials/model/space/CatalogEvaluator.h"
 
+#include <QRegularExpression>
+
 namespace materials {
 
 using om::ocl::ObjectRef;
@@ -50,6 +52,36 @@ void TCatalogEvaluator::evaluate(om::Derivation& d) {
         return;
     }
     d.value = RuntimeModel::toRuntime(result, d.member);
+}
+
+om::ocl::Value TCatalogEvaluator::Evaluate(const QString& text, const om::ocl::Value& self,
+                                           const om::ocl::Variables& variables) {
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^\s*([A-Za-z_]\w*)\s*\.\s*allInstances\s*->\s*select\s*\(\s*([A-Za-z_]\w*)\s*=\s*)"
+        R"(('[^'\\]*'|-?\d+|[A-Za-z_]\w*)\s*\)\s*(->\s*first)?\s*$)"));
+    const QRegularExpressionMatch m = pattern.match(text);
+    if (m.hasMatch()) {
+        const om::ClassInfo* cls = model_.system().typeSystem().classInfo(m.captured(1));
+        const om::MemberInfo* attribute = cls ? cls->member(m.captured(2)) : nullptr;
+        const QString operand = m.captured(3);
+        om::ocl::Value value;
+        bool known = true;
+        if (operand.startsWith(u'\'')) value = operand.mid(1, operand.size() - 2);
+        else if (operand.front().isDigit() || operand.front() == u'-') value = operand.toLongLong();
+        else if (const om::ocl::Value* v = variables.find(operand); v && (v->isString() || v->isNumber())) value = *v;
+        else known = false;
+        if (known && attribute && !attribute->isRole() && TCatalogMapping::HasColumn(*attribute)) {
+            ++queries_;
+            std::vector<ObjectRef> found;
+            model_.findByAttribute(om::ocl::ClassRef{cls}, attribute->name,
+                                   value, found);
+            if (!m.captured(4).isEmpty()) return found.empty() ? om::ocl::Value() : om::ocl::Value(found.front());
+            om::ocl::ValueList list;
+            for (ObjectRef o : found) list.push_back(om::ocl::Value(o));
+            return om::ocl::Value(std::move(list));
+        }
+    }
+    return interpreter_.evaluate(text, self, variables);
 }
 
 }  // namespace materials

@@ -34,10 +34,19 @@ public:
     om::ocl::Interpreter& interpreter() { return interpreter_; }
     void evaluate(om::Derivation& derivation) override;
 
+    // Evaluates an expression of the program. "Class.allInstances->select(attribute = value)" (with "->first"
+    // or not; the value a literal text or number or a variable) over a stored attribute runs as one query with
+    // the value bound; everything else goes to the interpreter.
+    om::ocl::Value Evaluate(const QString& text, const om::ocl::Value& self = {},
+                            const om::ocl::Variables& variables = {});
+    // How many evaluations took the query path (tests).
+    int QueryEvaluations() const { return queries_; }
+
 private:
     TCatalogObjectModel model_;
     om::ocl::Interpreter interpreter_;
     std::map<const om::MemberInfo*, std::shared_ptr<const om::ocl::Expression>> parsed_;
+    int queries_ = 0;
 };
 
 }  // namespace materials
