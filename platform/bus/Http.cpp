@@ -4,7 +4,6 @@
 #include "platform/bus/FramedHost.h"
 #include "platform/bus/RemoteObject.h"
 
-#include <QTcpServer>
 #include <QTcpSocket>
 
 #include <optional>
@@ -72,29 +71,13 @@ constexpr char kBufferProperty[] = "busBuffer";
 
 }  // namespace
 
-HttpService::HttpService(Host& host, QObject* parent) : QObject(parent), host_(host), server_(new QTcpServer(this)) {
-    connect(server_, &QTcpServer::newConnection, this, &HttpService::accept);
-}
+HttpService::HttpService(Host& host, QObject* parent) : SocketService(host, parent) {}
 
 HttpService::~HttpService() = default;
 
-bool HttpService::Listen(quint16 port, const QHostAddress& address) {
-    return server_->listen(address, port);
-}
-
-quint16 HttpService::Port() const {
-    return server_->serverPort();
-}
-
-QString HttpService::ErrorText() const {
-    return server_->errorString();
-}
-
-void HttpService::accept() {
-    while (QTcpSocket* socket = server_->nextPendingConnection()) {
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    }
+void HttpService::serve(QTcpSocket* socket) {
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
 }
 
 void HttpService::readFrom(QTcpSocket* socket) {
@@ -208,11 +191,6 @@ private:
             throw TransportError(QStringLiteral("Cannot connect to %1: %2").arg(url_.toString(), socket_.errorString()));
     }
 
-    void waitForData() {
-        if (!socket_.waitForReadyRead(timeoutMs_))
-            throw TransportError(QStringLiteral("No answer from the server: %1").arg(socket_.errorString()));
-    }
-
     // One POST on the kept-alive connection; the body of a 200 answer.
     QByteArray post(const QByteArray& body) {
         ensureConnected();
@@ -221,20 +199,17 @@ private:
         request += "Content-Type: application/octet-stream\r\n";
         request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
         request += body;
-        socket_.write(request);
-        while (socket_.bytesToWrite() > 0)
-            if (!socket_.waitForBytesWritten(timeoutMs_))
-                throw TransportError(QStringLiteral("Cannot send to the server: %1").arg(socket_.errorString()));
+        SendAll(socket_, request, timeoutMs_);
 
         QByteArray buffer;
         std::optional<HttpHead> head;
         while (!(head = parseHead(buffer))) {
-            waitForData();
+            WaitForAnswer(socket_, timeoutMs_);
             buffer += socket_.readAll();
         }
         const qint64 length = std::max<qint64>(head->contentLength, 0);
         while (buffer.size() < head->size + length) {
-            waitForData();
+            WaitForAnswer(socket_, timeoutMs_);
             buffer += socket_.readAll();
         }
         const QList<QByteArray> status = head->startLine.split(' ');

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "platform/bus/Host.h"
+#include "platform/bus/SocketTransport.h"
 
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
-class QTcpServer;
 class QTcpSocket;
 
 namespace bus {
@@ -16,22 +16,15 @@ namespace bus {
 // answered with the reply frame ("application/octet-stream"). HTTP keeps no connection, so a session is
 // opened by a request and named by every later one; the client closes it when it goes. At most
 // kMaxHttpSessions live at once: a client that vanishes without closing costs one until the service stops.
-class HttpService : public QObject {
+class HttpService : public SocketService {
     Q_OBJECT
 public:
     explicit HttpService(Host& host, QObject* parent = nullptr);
     ~HttpService() override;
 
-    bool Listen(quint16 port = 0, const QHostAddress& address = QHostAddress::LocalHost);
-    quint16 Port() const;
-    QString ErrorText() const;
-
 private:
-    void accept();
+    void serve(QTcpSocket* socket) override;
     void readFrom(QTcpSocket* socket);
-
-    Host& host_;
-    QTcpServer* server_;
 };
 
 inline constexpr int kMaxHttpSessions = 1024;

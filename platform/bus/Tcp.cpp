@@ -5,7 +5,6 @@
 #include "platform/bus/RemoteObject.h"
 
 #include <QPointer>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QtEndian>
 
@@ -24,34 +23,18 @@ constexpr char kSessionProperty[] = "busSession";
 
 }  // namespace
 
-TcpService::TcpService(Host& host, QObject* parent) : QObject(parent), host_(host), server_(new QTcpServer(this)) {
-    connect(server_, &QTcpServer::newConnection, this, &TcpService::accept);
-}
+TcpService::TcpService(Host& host, QObject* parent) : SocketService(host, parent) {}
 
 TcpService::~TcpService() = default;
 
-bool TcpService::Listen(quint16 port, const QHostAddress& address) {
-    return server_->listen(address, port);
-}
-
-quint16 TcpService::Port() const {
-    return server_->serverPort();
-}
-
-QString TcpService::ErrorText() const {
-    return server_->errorString();
-}
-
-void TcpService::accept() {
-    while (QTcpSocket* socket = server_->nextPendingConnection()) {
-        const std::uint64_t session = host_.OpenSession();
-        socket->setProperty(kSessionProperty, QVariant::fromValue<quint64>(session));
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket, session] {
-            host_.CloseSession(session);
-            socket->deleteLater();
-        });
-    }
+void TcpService::serve(QTcpSocket* socket) {
+    const std::uint64_t session = host_.OpenSession();
+    socket->setProperty(kSessionProperty, QVariant::fromValue<quint64>(session));
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket, session] {
+        host_.CloseSession(session);
+        socket->deleteLater();
+    });
 }
 
 void TcpService::readFrom(QTcpSocket* socket) {
@@ -110,28 +93,20 @@ private:
     void send(const QByteArray& payload) {
         if (socket_.state() != QAbstractSocket::ConnectedState)
             throw TransportError(QStringLiteral("The connection to the server is closed"));
-        socket_.write(framed(payload));
-        while (socket_.bytesToWrite() > 0)
-            if (!socket_.waitForBytesWritten(timeoutMs_))
-                throw TransportError(QStringLiteral("Cannot send to the server: %1").arg(socket_.errorString()));
+        SendAll(socket_, framed(payload), timeoutMs_);
     }
 
     QByteArray receive() {
         while (socket_.bytesAvailable() < 4)
-            waitForData();
+            WaitForAnswer(socket_, timeoutMs_);
         char header[4];
         socket_.read(header, 4);
         const quint32 size = qFromBigEndian<quint32>(header);
         if (size > kMaxFrameSize)
             throw TransportError(QStringLiteral("The server sent an oversized answer"));
         while (socket_.bytesAvailable() < qint64(size))
-            waitForData();
+            WaitForAnswer(socket_, timeoutMs_);
         return socket_.read(size);
-    }
-
-    void waitForData() {
-        if (!socket_.waitForReadyRead(timeoutMs_))
-            throw TransportError(QStringLiteral("No answer from the server: %1").arg(socket_.errorString()));
     }
 
     FrameReply exchange(Operation op, const WireCall& call, const QString& text) {
