@@ -115,9 +115,10 @@ QString AppendConnectionPassword(const QString& connectionString, const QString&
     return result + QStringLiteral("Password=") + QuoteConnectionValue(password);
 }
 
-// ConvertConnectionPassword, with the plain password quoted when it holds a ";" so that the string still
-// parses.
-QString UnscrambleStoredPassword(const QString& connectionString) {
+// The string with the value after the first "Password=" (any case), up to the next ";" or the end, replaced
+// by what `convert` makes of it; unchanged without that key.
+template <class Convert>
+QString ReplacePasswordValue(const QString& connectionString, Convert convert) {
     static const QString marker = QStringLiteral("PASSWORD=");
     const qsizetype at = connectionString.toUpper().indexOf(marker);
     if (at < 0) {
@@ -126,9 +127,16 @@ QString UnscrambleStoredPassword(const QString& connectionString) {
     const qsizetype valueStart = at + marker.size();
     const qsizetype semicolon = connectionString.indexOf(QLatin1Char(';'), valueStart);
     const qsizetype valueEnd = semicolon < 0 ? connectionString.size() : semicolon;
-    const QString plain = DecodePasswordBytes(
-        UnscramblePassword(connectionString.mid(valueStart, valueEnd - valueStart).toLatin1()));
-    return connectionString.left(valueStart) + QuoteConnectionValue(plain) + connectionString.mid(valueEnd);
+    const QString value = connectionString.mid(valueStart, valueEnd - valueStart);
+    return connectionString.left(valueStart) + convert(value) + connectionString.mid(valueEnd);
+}
+
+// ConvertConnectionPassword, with the plain password quoted when it holds a ";" so that the string still
+// parses.
+QString UnscrambleStoredPassword(const QString& connectionString) {
+    return ReplacePasswordValue(connectionString, [](const QString& value) {
+        return QuoteConnectionValue(DecodePasswordBytes(UnscramblePassword(value.toLatin1())));
+    });
 }
 
 QString RemoveConnectionPassword(const QString& connectionString, QString* password) {
@@ -204,19 +212,10 @@ QByteArray UnscramblePassword(const QByteArray& text) {
 }
 
 QString ConvertConnectionPassword(const QString& connectionString, TPasswordDirection direction) {
-    static const QString marker = QStringLiteral("PASSWORD=");
-    const qsizetype at = connectionString.toUpper().indexOf(marker);
-    if (at < 0) {
-        return connectionString;
-    }
-    const qsizetype valueStart = at + marker.size();
-    const qsizetype semicolon = connectionString.indexOf(QLatin1Char(';'), valueStart);
-    const qsizetype valueEnd = semicolon < 0 ? connectionString.size() : semicolon;
-    const QString value = connectionString.mid(valueStart, valueEnd - valueStart);
-    const QString converted = direction == pdScramble
-                                  ? QString::fromLatin1(ScramblePassword(value.toUtf8()))
-                                  : DecodePasswordBytes(UnscramblePassword(value.toLatin1()));
-    return connectionString.left(valueStart) + converted + connectionString.mid(valueEnd);
+    return ReplacePasswordValue(connectionString, [direction](const QString& value) {
+        return direction == pdScramble ? QString::fromLatin1(ScramblePassword(value.toUtf8()))
+                                       : DecodePasswordBytes(UnscramblePassword(value.toLatin1()));
+    });
 }
 
 QString MaskConnectionString(const QString& connectionString) {
