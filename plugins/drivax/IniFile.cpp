@@ -17,6 +17,16 @@ bool iniSameName(const QString& a, const QString& b) {
 
 }  // namespace
 
+QString DataFileText(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError()) {
+        QStringDecoder ansi("windows-1251");
+        text = ansi.decode(bytes);
+    }
+    return text;
+}
+
 void IniFile::Parse(const QString& text) {
     sections_.clear();
     Section* current = nullptr;
@@ -62,13 +72,7 @@ void IniFile::Load(const QString& path) {
     if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
         throw PluginError(QStringLiteral("Не удалось прочитать файл \"%1\"").arg(path));
     }
-    const QByteArray bytes = file.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError()) {
-        QStringDecoder ansi("windows-1251");
-        text = ansi.decode(bytes);
-    }
+    QString text = DataFileText(file.readAll());
     if (text.startsWith(QChar(0xFEFF))) {
         text.remove(0, 1);
     }

@@ -4,11 +4,16 @@
 // without regard to case, a key written again keeps its place and takes the new value, and the keys of
 // a section come back in file order.
 
+#include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
 
 namespace plugins::drivax {
+
+// The text of a data file's bytes: UTF-8 when they are valid UTF-8, else Windows-1251 (files written on
+// Windows).
+QString DataFileText(const QByteArray& bytes);
 
 class IniFile {
 public:
@@ -17,7 +22,7 @@ public:
     // Parses the text of a file. Lines before the first section and lines without "=" are skipped;
     // blanks around names and values go.
     void Parse(const QString& text);
-    // Reads a file: UTF-8 when the bytes are valid UTF-8, else Windows-1251 (files written on Windows).
+    // Reads a file, its text as DataFileText gives it, a leading byte-order mark dropped.
     // A missing file gives an empty document; a file that exists but cannot be read throws PluginError.
     void Load(const QString& path);
     // Writes the document through a temporary file renamed into place; PluginError on failure.

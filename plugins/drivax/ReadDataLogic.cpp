@@ -1,10 +1,10 @@
 #include "plugins/drivax/ReadDataLogic.h"
 
 #include "plugins/common/Translator.h"
+#include "plugins/drivax/IniFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <utility>
 
@@ -79,13 +79,7 @@ void ReadDataLogic::FileNameChanged(const QString& fileName) {
     if (!file.open(QIODevice::ReadOnly)) {
         return;
     }
-    const QByteArray bytes = file.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError()) {
-        QStringDecoder ansi("windows-1251");
-        text = ansi.decode(bytes);
-    }
+    QString text = DataFileText(file.readAll());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (text.endsWith(u'\n')) {
         text.chop(1);
