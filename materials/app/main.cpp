@@ -3,6 +3,7 @@
 
 #include "materials/app/DesktopStartup.h"
 #include "materials/app/MaterialsApplication.h"
+#include "materials/app/PlatformTexts.h"
 #include "materials/app/Startup.h"
 #include "materials/forms/MessageDialogs.h"
 #include "materials/foundation/Localizer.h"
@@ -28,7 +29,10 @@ int main(int argc, char* argv[]) {
         application = std::make_unique<TMaterialsApplication>(argc, argv);
     }
     InstallDefaultLocalizer();
-    if (!registration) InstallMessageDialogs();
+    if (!registration) {
+        InstallPlatformTexts(*application);
+        InstallMessageDialogs();
+    }
 
     TDesktopStartupServices services(options);
     TApplicationStartup startup(services, GetTracer());

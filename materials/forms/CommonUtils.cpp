@@ -3,6 +3,7 @@
 #include "materials/foundation/Localizer.h"
 #include "platform/objectmodel/Object.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -110,6 +111,31 @@ void DrawObjectImage(QPainter& painter, const QRect& rect, om::Object& object) {
     const int index = GetObjectImageIndex(object);
     if (!utils || index < 0) return;
     painter.drawImage(CenteredImageOrigin(rect, utils->ImageListTreeView.Size()), utils->ImageListTreeView.Image(index));
+}
+
+om::Object* GetGridRecordObject(const QModelIndex& record, int item) {
+    if (!record.isValid()) return nullptr;
+    const QModelIndex cell = record.siblingAtColumn(item);
+    if (!cell.isValid()) return nullptr;
+    return reinterpret_cast<om::Object*>(cell.data(kTreeNodeObjectRole).value<quintptr>());
+}
+
+void CollectSelectedGridObjects(const QAbstractItemView* view, std::vector<om::Object*>& objects) {
+    if (!view || !view->selectionModel()) return;
+    QModelIndexList records = view->selectionModel()->selectedRows();
+    if (records.isEmpty() && view->currentIndex().isValid()) records.push_back(view->currentIndex());
+    for (const QModelIndex& record : records) {
+        om::Object* object = GetGridRecordObject(record, 0);
+        if (object && std::find(objects.begin(), objects.end(), object) == objects.end()) objects.push_back(object);
+    }
+}
+
+void ApplyGridFont(QAbstractItemView* view, const QFont& font, const QColor& color) {
+    view->setFont(font);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Text, color);
+    view->setPalette(palette);
+    view->doItemsLayout();
 }
 
 void ShowEditState(QLabel* panel, bool editing) {

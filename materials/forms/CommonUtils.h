@@ -12,7 +12,11 @@
 #include <QSet>
 #include <QString>
 
+class QAbstractItemView;
+class QColor;
+class QFont;
 class QLabel;
+class QModelIndex;
 class QPainter;
 class QWidget;
 
@@ -58,6 +62,15 @@ void DrawCommonImage(QPainter& painter, const QRect& rect, int index);
 void DrawObjectImage(QPainter& painter, const QRect& rect, om::Object& object);
 // The top-left corner that centres a picture of Size in Rect: never left of or above the rectangle.
 QPoint CenteredImageOrigin(const QRect& rect, const QSize& size);
+
+// Grids keep the business object of a record in kTreeNodeObjectRole of the record's cells.
+// The object the record holds in column Item; nullptr when it holds none.
+om::Object* GetGridRecordObject(const QModelIndex& record, int item);
+// The objects (column 0) of the selected records in selection order, else of the focused record; each is appended
+// to Objects once.
+void CollectSelectedGridObjects(const QAbstractItemView* view, std::vector<om::Object*>& objects);
+// The grid takes the font, and its contents the colour as their text colour.
+void ApplyGridFont(QAbstractItemView* view, const QFont& font, const QColor& color);
 
 // The status-bar panel that tells whether the window edits ("Редактирование", picture 78) or reads ("Чтение",
 // picture 77).

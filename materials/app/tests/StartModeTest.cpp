@@ -39,3 +39,26 @@ INSTANTIATE_TEST_SUITE_P(Table, AppStartModeTest, ::testing::Values(
     StartModeCase{{"--database"}, smStandalone, ""}));
 
 }  // namespace
+
+#include "materials/app/PlatformTexts.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLibraryInfo>
+
+namespace {
+
+TEST(AppPlatformTexts, EditMenuOfQtSpeaksRussian) {
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm"))) {
+        GTEST_SKIP() << "Qt's Russian translation is not installed";
+    }
+    static int argc = 1;
+    static char name[] = "materials_app_tests";
+    static char* argv[] = {name, nullptr};
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) app = new QCoreApplication(argc, argv);
+    ASSERT_TRUE(materials::InstallPlatformTexts(*app));
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Copy"), QStringLiteral("&Копировать"));
+}
+
+}  // namespace

@@ -78,3 +78,46 @@ TEST(FormsAboutBox, MissingLibraryDoesNothing) {
 }
 
 }  // namespace
+
+#include "materials/model/BusinessModel.h"
+
+#include <QStandardItemModel>
+#include <QTableView>
+
+namespace {
+
+TEST(FormsGrids, SelectedRecordsInSelectionOrderElseTheFocusedOneEachOnce) {
+    formstest::EnsureApplication();
+    auto system = CreateBusinessSystem();
+    om::Object* steel = system->create(u"Material");
+    om::Object* copper = system->create(u"Material");
+    QStandardItemModel model(3, 2);
+    const auto put = [&](int row, om::Object* object) {
+        model.setData(model.index(row, 0), QVariant::fromValue(reinterpret_cast<quintptr>(object)), kTreeNodeObjectRole);
+    };
+    put(0, steel);
+    put(1, copper);
+    put(2, steel);
+    QTableView view;
+    view.setModel(&model);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.setSelectionMode(QAbstractItemView::MultiSelection);
+
+    std::vector<om::Object*> objects;
+    CollectSelectedGridObjects(&view, objects);
+    EXPECT_TRUE(objects.empty());
+    view.selectionModel()->setCurrentIndex(model.index(1, 1), QItemSelectionModel::NoUpdate);
+    CollectSelectedGridObjects(&view, objects);
+    EXPECT_EQ(objects, std::vector<om::Object*>{copper});
+
+    objects.clear();
+    view.selectRow(2);
+    view.selectRow(1);
+    view.selectRow(0);
+    CollectSelectedGridObjects(&view, objects);
+    EXPECT_EQ(objects, (std::vector<om::Object*>{steel, copper}));
+    EXPECT_EQ(GetGridRecordObject(model.index(1, 1), 0), copper);
+    EXPECT_EQ(GetGridRecordObject(model.index(1, 0), 1), nullptr);
+}
+
+}  // namespace
