@@ -53,6 +53,18 @@ void say(const QString& line) {
     std::fflush(stdout);
 }
 
+// Starts a socket service on the port its option names and announces it as "<transport> <port>"; false, with
+// the reason on stderr, when it cannot listen.
+bool listenAs(bus::SocketService& service, const QCommandLineParser& options, const QString& transport,
+              const QHostAddress& address) {
+    if (!service.Listen(quint16(options.value(transport).toUInt()), address)) {
+        std::fprintf(stderr, "partsserver: %s: %s\n", qPrintable(transport.toUpper()), qPrintable(service.ErrorText()));
+        return false;
+    }
+    say(QStringLiteral("%1 %2").arg(transport).arg(service.Port()));
+    return true;
+}
+
 QList<bus::ExportedMember> exportedMembers() {
     return {{QStringLiteral("Status"), 7, bus::CallKind::Get, QString(), QStringLiteral("i")},
             {QStringLiteral("StatusText"), 22, bus::CallKind::Method, QString(), QStringLiteral("s")},
@@ -94,20 +106,14 @@ int main(int argc, char** argv) {
     std::unique_ptr<bus::TcpService> tcp;
     if (options.isSet(QStringLiteral("tcp"))) {
         tcp = std::make_unique<bus::TcpService>(host);
-        if (!tcp->Listen(quint16(options.value(QStringLiteral("tcp")).toUInt()), address)) {
-            std::fprintf(stderr, "partsserver: TCP: %s\n", qPrintable(tcp->ErrorText()));
+        if (!listenAs(*tcp, options, QStringLiteral("tcp"), address))
             return 1;
-        }
-        say(QStringLiteral("tcp %1").arg(tcp->Port()));
     }
     std::unique_ptr<bus::HttpService> http;
     if (options.isSet(QStringLiteral("http"))) {
         http = std::make_unique<bus::HttpService>(host);
-        if (!http->Listen(quint16(options.value(QStringLiteral("http")).toUInt()), address)) {
-            std::fprintf(stderr, "partsserver: HTTP: %s\n", qPrintable(http->ErrorText()));
+        if (!listenAs(*http, options, QStringLiteral("http"), address))
             return 1;
-        }
-        say(QStringLiteral("http %1").arg(http->Port()));
     }
     std::unique_ptr<bus::DBusService> dbus;
     QTimer busWatch;
