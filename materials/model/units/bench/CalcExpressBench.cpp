@@ -12,29 +12,26 @@ using namespace materials;
 
 namespace {
 
-void BM_CalculateParsedFormula(benchmark::State& state) {
+// A formula of PARAM read once, then computed for a new value of PARAM each time.
+void calculateReadFormula(benchmark::State& state, const QString& formula) {
     TDecimalSeparatorScope comma(u',');
     TCalcExpress express;
     express.Variables().append(QStringLiteral("PARAM"));
-    express.SetFormula(QStringLiteral("(PARAM+459,67)*5/9"));
+    express.SetFormula(formula);
     double value = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(express.Calculate({value}));
         value += 1;
     }
 }
+
+void BM_CalculateParsedFormula(benchmark::State& state) {
+    calculateReadFormula(state, QStringLiteral("(PARAM+459,67)*5/9"));
+}
 BENCHMARK(BM_CalculateParsedFormula);
 
 void BM_CalculateFunctionsAndGuards(benchmark::State& state) {
-    TDecimalSeparatorScope comma(u',');
-    TCalcExpress express;
-    express.Variables().append(QStringLiteral("PARAM"));
-    express.SetFormula(QStringLiteral("sqrt(abs(PARAM))*sin(PARAM/2)^2+(PARAM >= 0)+7 mod 3"));
-    double value = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(express.Calculate({value}));
-        value += 1;
-    }
+    calculateReadFormula(state, QStringLiteral("sqrt(abs(PARAM))*sin(PARAM/2)^2+(PARAM >= 0)+7 mod 3"));
 }
 BENCHMARK(BM_CalculateFunctionsAndGuards);
 
