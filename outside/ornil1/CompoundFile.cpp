@@ -121,23 +121,22 @@ private:
 
     // The sectors of a chain; each sector may belong to one chain only, which also stops loops.
     bool chain(std::uint32_t start, std::vector<std::uint32_t>& out) {
-        std::uint32_t s = start;
-        while (s != kEndOfChain) {
-            if (s >= nsec_ || s >= fat_.size() || used_[s]) return fail("broken sector chain");
-            used_[s] = true;
-            out.push_back(s);
-            s = fat_[s];
-        }
-        return true;
+        return walkChain(start, nsec_, fat_, used_, "broken sector chain", out);
     }
 
     bool miniChain(std::uint32_t start, std::vector<std::uint32_t>& out) {
+        return walkChain(start, miniCount_, minifat_, miniUsed_, "broken mini sector chain", out);
+    }
+
+    // Follows a chain through its allocation table, sectors below count only, marking each sector used.
+    bool walkChain(std::uint32_t start, std::uint32_t count, const std::vector<std::uint32_t>& table,
+                   std::vector<bool>& used, const char* broken, std::vector<std::uint32_t>& out) {
         std::uint32_t s = start;
         while (s != kEndOfChain) {
-            if (s >= miniCount_ || s >= minifat_.size() || miniUsed_[s]) return fail("broken mini sector chain");
-            miniUsed_[s] = true;
+            if (s >= count || s >= table.size() || used[s]) return fail(broken);
+            used[s] = true;
             out.push_back(s);
-            s = minifat_[s];
+            s = table[s];
         }
         return true;
     }
