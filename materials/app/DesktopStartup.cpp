@@ -58,7 +58,7 @@ void PrepareEmbeddedCatalog(const QString& connectionString) {
 TDesktopStartupServices::TDesktopStartupServices(const TStartOptions& options) : options_(options) {}
 
 TDesktopStartupServices::~TDesktopStartupServices() {
-    if (GetCoreObject().Client == mainWindow_) GetCoreObject().Client = nullptr;
+    if (mainWindow_ && GetCoreObject().Client == mainWindow_) GetCoreObject().Client = nullptr;
     delete mainWindow_.data();
     delete placeholder_.data();
     objectSpace_.reset();

@@ -164,3 +164,19 @@ TEST_F(AppDesktopFixture, ActivationFileNamesTheProgramForAutomation) {
 }
 
 }  // namespace
+
+#include <QKeyEvent>
+
+namespace {
+
+TEST_F(AppDesktopFixture, MainFormStaysOpenOnEscape) {
+    TfrmMain main(QStringLiteral("Provider=SQLite;Data Source=x.db"));
+    main.show();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&main, &escape);
+    EXPECT_TRUE(main.isVisible());
+    main.close();
+    EXPECT_FALSE(main.isVisible());
+}
+
+}  // namespace

@@ -121,3 +121,33 @@ TEST(FormsGrids, SelectedRecordsInSelectionOrderElseTheFocusedOneEachOnce) {
 }
 
 }  // namespace
+
+#include "materials/forms/CommonStyles.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace {
+
+TEST(FormsCommonStyles, ControlsSwitchBetweenEditingAndShowing) {
+    formstest::EnsureApplication();
+    QWidget window;
+    auto* edit = new QLineEdit(&window);
+    auto* combo = new QComboBox(&window);
+    auto* check = new QCheckBox(&window);
+    for (QWidget* control : {static_cast<QWidget*>(edit), static_cast<QWidget*>(combo), static_cast<QWidget*>(check)}) {
+        TcxCommonStyles::SetControlEditable(control, false);
+    }
+    EXPECT_TRUE(edit->isReadOnly());
+    EXPECT_TRUE(edit->isEnabled());
+    EXPECT_FALSE(combo->isEnabled());
+    EXPECT_FALSE(check->isEnabled());
+    TcxCommonStyles::SetControlEditable(edit, true);
+    TcxCommonStyles::SetControlEditable(check, true);
+    EXPECT_FALSE(edit->isReadOnly());
+    EXPECT_TRUE(check->isEnabled());
+    TcxCommonStyles::SetControlEditable(nullptr, true);
+}
+
+}  // namespace
