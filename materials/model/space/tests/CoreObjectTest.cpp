@@ -1,5 +1,8 @@
+#include "materials/foundation/Exception.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/space/CoreObject.h"
+#include "materials/model/space/ObjectSpace.h"
+#include "materials/model/space/ObjectSpaceForm.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -100,6 +103,24 @@ TEST_F(SpaceCoreObjectTest, SecondInstanceIsRefused) {
     core.ReleaseMutex();
     TCoreObject third;
     EXPECT_TRUE(third.CheckSingleInstance());
+}
+
+TEST_F(SpaceCoreObjectTest, FramesFindTheObjectSpaceOfTheirWindow) {
+    TObjectSpace space;
+    TObjectSpaceForm form;
+    QWidget frameInForm(&form);
+    EXPECT_EQ(GetFrameObjectSpace(&frameInForm), nullptr);
+    form.SetObjectSpace(&space);
+    EXPECT_EQ(GetFrameObjectSpace(&frameInForm), &space);
+    QWidget container;
+    QWidget inner(&container);
+    QWidget frame(&inner);
+    EXPECT_EQ(GetFrameObjectSpace(&frame), nullptr);
+    SetWidgetObjectSpace(&container, &space);
+    EXPECT_EQ(GetFrameObjectSpace(&frame), &space);
+    EXPECT_EQ(GetFrameObjectSpace(&container), nullptr);  // the search starts at the parent
+    EXPECT_EQ(GetFrameUndoManager(&frame), nullptr);      // not connected
+    EXPECT_THROW(TObjectSpaceForm().GetUndoManager(), EMaterialsError);
 }
 
 }  // namespace
