@@ -31,7 +31,7 @@ bool TClassificationRoutine::ReverseDeriveMember(const om::MemberInfo& member, c
     if (library)
         for (TClassificationRoutine* routine : library->routines()) routine->setActive(false);
     setOptions(options() | kActiveRoutineBit);
-    if (TClassificationDispatcher* dispatcher = library ? static_cast<TClassificationDispatcher*>(library->get(u"dispatcher_1").toObject()) : nullptr) {
+    if (TClassificationDispatcher* dispatcher = library ? library->dispatcher() : nullptr) {
         dispatcher->ExecuteCommand(QStringLiteral("SetCurrentRoutine"), code(), nullptr);
         dispatcher->DiscardFilters();
     }

@@ -1,1 +1,165 @@
+#include "materials/model/ModelHelpers.h"
 #include "materials/model/tests/ModelTestFixture.h"
+
+using namespace materials;
+using materials::testing::ModelBehaviourFixture;
+
+namespace {
+
+class ModelConfigTest : public ModelBehaviourFixture {};
+
+TEST_F(ModelConfigTest, TemplateSettingsLiveInChildKeys) {
+    auto* report = make<TReportTemplate>();
+    EXPECT_EQ(report->reportType(), 0);
+    EXPECT_EQ(report->parts().Count(), 0);  // reading creates nothing
+    EXPECT_TRUE(report->onlyAbilited());
+    report->setReportType(3);
+    ASSERT_TRUE(report->GetKey(QStringLiteral("ReportType")));
+    EXPECT_EQ(report->GetKey(QStringLiteral("ReportType"))->data(), u"3");
+    EXPECT_EQ(report->reportType(), 3);
+    report->OpenKey(QStringLiteral("OnlyAbilited"))->setData(QStringLiteral("0"));
+    EXPECT_FALSE(report->onlyAbilited());
+    report->GetKey(QStringLiteral("OnlyAbilited"))->setData(QStringLiteral("yes"));
+    EXPECT_TRUE(report->onlyAbilited());
+    report->setTitle(QStringLiteral("Отчёт"));
+    EXPECT_EQ(report->title(), u"Отчёт");
+    report->OpenKey(QStringLiteral("ViewType"))->setData(QStringLiteral("x"));
+    EXPECT_EQ(report->viewType(), 0);
+}
+
+TEST_F(ModelConfigTest, StaleGroupKeysAreDeletedOnRead) {
+    auto* kept = make<TMaterialGroup>();
+    auto* gone = make<TMaterialGroup>();
+    auto* report = make<TReportTemplate>();
+    TConfigKey* groups = report->OpenKey(QStringLiteral("groups"));
+    groups->OpenKey(kept->objectID());
+    groups->OpenKey(gone->objectID());
+    const QString goneId = gone->objectID();
+    gone->deleteObject();
+    ASSERT_EQ(report->groups().Count(), 1);
+    EXPECT_EQ(report->groups()[0], kept);
+    EXPECT_EQ(groups->data(), u"groups");
+    EXPECT_EQ(groups->GetKey(goneId), nullptr);
+    EXPECT_TRUE(groups->GetKey(kept->objectID()));
+}
+
+TEST_F(ModelConfigTest, GetKeyFindsExactlyTheIdEvenWithQuotes) {
+    auto* key = make<TConfigKey>();
+    TConfigKey* quoted = key->OpenKey(QStringLiteral("a'b\\c"));
+    key->OpenKey(QStringLiteral("a"));
+    EXPECT_EQ(key->GetKey(QStringLiteral("a'b\\c")), quoted);
+    EXPECT_EQ(key->OpenKey(QStringLiteral("a'b\\c")), quoted);
+    EXPECT_EQ(key->GetKey(QStringLiteral("A")), nullptr);
+}
+
+TEST_F(ModelConfigTest, UserConfigurationKeysAndFavouritesRoot) {
+    auto* config = make<TUserConfig>();
+    config->setID(QStringLiteral("{user}"));
+    EXPECT_TRUE(config->filterObjectID().isEmpty());
+    config->setFilterObjectID(QStringLiteral("V1"));
+    EXPECT_EQ(config->OpenKey(QStringLiteral("filterObjectID"))->data(), u"V1");
+    EXPECT_EQ(config->filterObjectID(), u"V1");
+    TSelRoot* root = config->selRoot();
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->objectID(), u"{user}");
+    EXPECT_TRUE(root->enabled());
+    EXPECT_EQ(root->asRefObject(), nullptr);
+    config->deleteObject();
+    EXPECT_EQ(system->allInstances(*system->typeSystem().classInfo(u"SelRoot")).size(), 0u);
+}
+
+TEST_F(ModelConfigTest, QualifiedNamesOfAccessCategories) {
+    auto* node = make<TAdmCategoryGroup>();
+    node->setName(QStringLiteral("A"));
+    auto* leaf = make<TAdmCategory>();
+    leaf->setName(QStringLiteral("B"));
+    leaf->setPartOf(node);
+    EXPECT_EQ(node->qName(), u"A");
+    EXPECT_EQ(leaf->qName(), u"A. B");
+    EXPECT_TRUE(leaf->enabled());
+    EXPECT_TRUE(leaf->objectID().startsWith(u'V'));
+    EXPECT_EQ(make<TAccessCategoryObject>()->status(), 1);
+    EXPECT_EQ(make<THavingCategoryObject>()->status(), 0);
+}
+
+TEST_F(ModelConfigTest, SuppliersAndCoatingsFollowTheUsersSwitches) {
+    auto* config = make<TUserConfig>();
+    config->setIsCurrent(true);
+    auto* supplier = make<TSupplier>();
+    EXPECT_TRUE(supplier->visible());
+    auto* coating = make<TCoating>();
+    auto* group = make<TCoatingGroup>();
+    coating->setPartOf(group);
+    EXPECT_TRUE(coating->visibleForMaterial());
+    config->setFilterObjectOn(true);
+    EXPECT_FALSE(coating->visibleForMaterial());
+    EXPECT_FALSE(group->visibleForMaterial());
+    Services().coatingFitsFilter = [&](om::Object& c, const QString&, const QString&) { return &c == coating; };
+    config->setFilterObjectID(QStringLiteral("V1"));
+    config->setFilterPropDefID(QStringLiteral("V2"));
+    EXPECT_TRUE(coating->visibleForMaterial());
+    EXPECT_TRUE(group->visibleForMaterial());
+}
+
+TEST_F(ModelConfigTest, ActivatingARoutineLeavesItAloneActiveAndTellsTheDispatcher) {
+    QStringList commands;
+    Services().classifierCommand = [&](om::Object&, const QString& command, const QString& value, void*) {
+        commands << command + u'=' + value;
+        return true;
+    };
+    make<TClassificationDispatcher>();
+    auto* library = make<TClassificationLibrary>();
+    auto* first = library->routines().AddNew();
+    first->setCode(QStringLiteral("R1"));
+    auto* second = library->routines().AddNew();
+    second->setCode(QStringLiteral("R2"));
+    auto* filter = second->filters().AddNew();
+    filter->setCode(QStringLiteral("F"));
+    filter->setEnabled(true);
+    first->setActive(true);
+    commands.clear();
+    second->setActive(true);
+    EXPECT_FALSE(first->active());
+    EXPECT_TRUE(second->active());
+    EXPECT_EQ(second->options(), 0x4000);
+    EXPECT_FALSE(filter->enabled());
+    EXPECT_EQ(commands, QStringList({QStringLiteral("SetCurrentRoutine=R2"), QStringLiteral("SetFilterOff=F")}));
+}
+
+TEST_F(ModelConfigTest, FollowUpsOfDeletionsAndChanges) {
+    QStringList queued;
+    Services().queueFollowUp = [&](const QString& list, om::Object& o) { queued << list + u':' + o.classInfo().name; };
+    auto* group = make<TMaterialGroup>();
+    auto* material = make<TMaterial>();
+    material->setPartOf(group);
+    EXPECT_TRUE(queued.contains(u"applicability:MaterialGroup"));
+    queued.clear();
+    auto* sub = make<TMaterialGroup>();
+    sub->setPartOf(group);
+    EXPECT_TRUE(queued.contains(u"composites:MaterialGroup"));
+    queued.clear();
+    auto* size = make<TTypoSizeValue>();
+    auto* item = make<TPropDefEnumItem>();
+    auto* value = make<TPropValue>();
+    value->setEnumItem(item);
+    value->setPropHavingObject(size);
+    item->deleteObject();
+    EXPECT_TRUE(queued.contains(u"designation:TypoSizeValue"));
+    ProtectObjectID(QStringLiteral("VPROTECTED"));
+    EXPECT_TRUE(IsUndeletableObjectID(QStringLiteral("VPROTECTED")));
+    EXPECT_FALSE(IsUndeletableObjectID(QStringLiteral("VOTHER")));
+}
+
+TEST_F(ModelConfigTest, CodesFindMaterialsAndInstances) {
+    auto* material = make<TMaterial>();
+    material->setCode(QStringLiteral("42"));
+    auto* instance = make<TSortamentEx>();
+    instance->setCode(QStringLiteral("42"));
+    EXPECT_EQ(FindObjectByCode(*system, true, QStringLiteral("42")), material);
+    EXPECT_EQ(FindObjectByCode(*system, false, QStringLiteral("42")), instance);
+    EXPECT_EQ(FindObjectByCode(*system, false, QStringLiteral("  ")), nullptr);
+    EXPECT_TRUE(IsCodeFree(*system, QStringLiteral("43")));
+    EXPECT_FALSE(IsCodeFree(*system, QStringLiteral("42")));
+}
+
+}  // namespace
