@@ -9,6 +9,7 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,34 @@ TEST_F(AppProgramFixture, AutomationStartWhileAnotherRunsEndsWithoutTouchingTheL
     EXPECT_EQ(RunProgram({QStringLiteral("--automation")}), 0) << output.toStdString();
     EXPECT_FALSE(AnyFileNamed(QStringLiteral("Log.txt")));
     EXPECT_TRUE(running.isLocked());
+}
+
+TEST_F(AppProgramFixture, UnreachableBusIsTracedAndTheProgramRunsOn) {
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + Folder("run") +
+                                                                      QStringLiteral("/no-bus-here"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(MATERIALS_PROGRAM), {});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    const QString log = Folder("data") + QStringLiteral("/Zorvan/materials/Tracer/Log.txt");
+    const auto traced = [&] {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) && file.readAll().endsWith("\"\n\n");
+    };
+    EXPECT_TRUE(QTest::qWaitFor(traced, 20000)) << "no trace at " << log.toStdString();
+    EXPECT_EQ(process.state(), QProcess::Running) << "start-up goes on after the failure";
+    process.terminate();
+    if (!process.waitForFinished(5000)) process.kill();
+    process.waitForFinished();
+
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_EQ(lines[2], QStringLiteral("[Tracer_1] Application.Initialize"));
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("OriginalMessage: \""))) << lines[3].toStdString();
+    EXPECT_EQ(lines[4], QString());
 }
 
 // The main form of a program started on a fresh machine, pictured on an X server of the test's own. The picture
