@@ -1,6 +1,7 @@
 #include "plugins/drivax/tests/DrivaxTestSupport.h"
 
 #include "plugins/common/DbfWriter.h"
+#include "plugins/common/tests/TestApplication.h"
 
 namespace plugins::drivax::testing {
 
@@ -94,12 +95,7 @@ DriveState WorkedExampleState() {
 }
 
 QApplication& TestApplication() {
-    static int argc = 1;
-    static char name[] = "drivax_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = QApplication::instance() ? qobject_cast<QApplication*>(QApplication::instance())
-                                                        : new QApplication(argc, argv);
-    return *app;
+    return plugins::testing::TestApplication("drivax_tests");
 }
 
 }  // namespace plugins::drivax::testing

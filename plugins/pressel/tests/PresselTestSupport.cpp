@@ -2,6 +2,7 @@
 
 #include "plugins/common/DbfWriter.h"
 #include "plugins/common/TextRoutines.h"
+#include "plugins/common/tests/TestApplication.h"
 
 #include <QDir>
 
@@ -34,12 +35,7 @@ const QStringList fixtureDiameters = {
 }  // namespace
 
 QApplication& PresselTestApplication() {
-    static int argc = 1;
-    static char name[] = "pressel_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = QApplication::instance() ? qobject_cast<QApplication*>(QApplication::instance())
-                                                        : new QApplication(argc, argv);
-    return *app;
+    return plugins::testing::TestApplication("pressel_tests");
 }
 
 void RecordingPrompter::ShowMessage(QWidget*, const QString& caption, const QString& text, MessageIcon icon) {
