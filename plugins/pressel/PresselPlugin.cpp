@@ -9,15 +9,6 @@
 
 namespace plugins::pressel {
 
-SpringPluginDefinition PresselDefinition() {
-    SpringPluginDefinition d;
-    d.productCaption = QStringLiteral("Pressel");
-    d.projectCaptionTail = QStringLiteral(". Проектный расчет пружины сжатия");
-    d.verifyCaptionTail = QStringLiteral(". Проверочный расчет пружины сжатия");
-    d.ownExceptionHandler = true;
-    return d;
-}
-
 SpringTableAccess PluginTableAccess(SpringPlugin& plugin) {
     SpringTableAccess access;
     access.pathOf = [&plugin](int n) { return plugin.SpringTablePath(n); };

@@ -8,7 +8,15 @@
 
 namespace plugins::pressel {
 
-SpringPluginDefinition PresselDefinition();
+// Inline, so that the tests' plug-in is the product's without linking the plug-in library.
+inline SpringPluginDefinition PresselDefinition() {
+    SpringPluginDefinition d;
+    d.productCaption = QStringLiteral("Pressel");
+    d.projectCaptionTail = QStringLiteral(". Проектный расчет пружины сжатия");
+    d.verifyCaptionTail = QStringLiteral(". Проверочный расчет пружины сжатия");
+    d.ownExceptionHandler = true;
+    return d;
+}
 // The design form; the check road's form is still a placeholder with a Cancel button.
 std::unique_ptr<QDialog> MakeInputForm(SpringRoad road, QWidget* owner);
 // The loaded library's values and routines (`CheckSpringTables`, `AskAbortProgram`, ...).

@@ -3,21 +3,13 @@
 #include "plugins/common/DbfWriter.h"
 #include "plugins/common/TextRoutines.h"
 #include "plugins/common/tests/TestApplication.h"
+#include "plugins/pressel/PresselPlugin.h"
 
 #include <QDir>
 
 namespace plugins::pressel::testing {
 
 namespace {
-
-SpringPluginDefinition testDefinition() {
-    SpringPluginDefinition d;
-    d.productCaption = QStringLiteral("Pressel");
-    d.projectCaptionTail = QStringLiteral(". Проектный расчет пружины сжатия");
-    d.verifyCaptionTail = QStringLiteral(". Проверочный расчет пружины сжатия");
-    d.ownExceptionHandler = true;
-    return d;
-}
 
 void writeTable(const QString& path, const QList<DbfFieldSpec>& fields, const QList<QStringList>& rows) {
     DbfTableData table;
@@ -49,7 +41,7 @@ bool RecordingPrompter::AskYesNo(QWidget*, const QString&, const QString& text, 
 }
 
 PresselFixture::PresselFixture()
-    : plugin(testDefinition(), nullptr),
+    : plugin(PresselDefinition(), nullptr),
       core(SpringTableAccess{[this](int n) { return TablePath(n); },
                              [this](const QString& name) {
                                  prompter.ShowMessage(nullptr, QStringLiteral("Pressel"),
