@@ -32,7 +32,8 @@ void TFormManager::AddForm(QWidget* form) { forms_.insert(forms_.begin(), form);
 
 void TFormManager::RemoveForm(QWidget* form) {
     forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());
-    blocking_.erase(form);
+    // A blocking window destroyed while open must not leave the main window disabled for good.
+    if (blocking_.count(form)) BlockingFormClosed(form);
 }
 
 template <typename I>

@@ -116,6 +116,12 @@ TEST_F(FormManagerFixture, BlockingWindowsKeepMainDisabledUntilTheLastCloses) {
     EXPECT_FALSE(main.isEnabled());
     coatings.close();
     EXPECT_TRUE(main.isEnabled());
+
+    auto suppliers = std::make_unique<TBlockingTestForm>();
+    suppliers->show();
+    EXPECT_FALSE(main.isEnabled());
+    suppliers.reset();
+    EXPECT_TRUE(main.isEnabled()) << "a blocking window destroyed while open releases the main window";
 }
 
 TEST_F(FormManagerFixture, SelectUnderAutomationMakesAFreshMainWindow) {
