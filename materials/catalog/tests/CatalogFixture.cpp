@@ -1,16 +1,33 @@
 #include "materials/catalog/tests/CatalogFixture.h"
 
 #include "materials/catalog/DemoCatalog.h"
+#include "materials/catalog/ProgramClipboard.h"
+
+#include <QApplication>
 
 namespace materials::catalogtest {
 
+void CatalogFixture::EnsureApplication() {
+    if (QCoreApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "materials_catalog_tests";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+void CatalogFixture::ProcessEvents() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
 CatalogFixture::CatalogFixture() {
+    EnsureApplication();
     system = CreateBusinessSystem();
     evaluator = std::make_unique<om::ocl::RuntimeEvaluator>(*system);
     space = std::make_unique<TCatalogSpace>(*system);
 }
 
 CatalogFixture::~CatalogFixture() {
+    GetClipBoard().SetSystem(nullptr);
     space.reset();
     evaluator.reset();
     system.reset();

@@ -1,0 +1,121 @@
+#pragma once
+// The catalog's main window (TfrmClient): a thin view over TMainWindowLogic. The form manager reaches it only
+// through its interfaces.
+//
+// Start-up shows it with
+//   auto* w = materials::CreateCatalogMainWindow(system, &undoManager);   // the system's RuntimeEvaluator installed
+//   w->show();
+// and, for "--demo" on an empty catalog, w->LoadDemo() (also the menu command "Загрузить демонстрационный
+// справочник..." in edit mode).
+
+#include "materials/catalog/MainWindowLogic.h"
+#include "materials/forms/FormInterfaces.h"
+#include "materials/forms/ManagedForm.h"
+
+#include <QPointer>
+
+#include <array>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QSplitter;
+class QStackedWidget;
+class QTabWidget;
+class QTableView;
+class QToolBar;
+class QTreeView;
+class QPushButton;
+class QMenuBar;
+class QStatusBar;
+class QWidget;
+class QGroupBox;
+class QSortFilterProxyModel;
+
+namespace materials {
+
+class TUndoManager;
+
+class TfrmClient : public TManagedForm,
+                   public IRefreshable,
+                   public IObjectSelect,
+                   public INavigator,
+                   public ITreeKindSource,
+                   public IObjectChooser,
+                   public IFavoritesActionOwner,
+                   public IStoredSettings {
+    Q_OBJECT
+public:
+    TfrmClient(om::System& system, TUndoManager* undo, QWidget* parent = nullptr);
+    ~TfrmClient() override;
+
+    TMainWindowLogic& Logic() { return *logic_; }
+    TCatalogSpace& Space() { return *space_; }
+
+    void Refresh(bool quick) override { logic_->Refresh(quick); }
+    bool Select(bool show, QString& location, QWidget* callerWindow) override {
+        return logic_->Select(show, location, callerWindow);
+    }
+    bool Navigate(QWidget* caller, const QString& reference) override { return logic_->Navigate(caller, reference); }
+    int GetTreeKind() override { return logic_->GetTreeKind(); }
+    bool ChooseLocation(const QString& reference) override { return logic_->ChooseLocation(reference); }
+    bool ChooseObject(om::Object* object) override { return logic_->ChooseObject(object); }
+    QAction* GetFavoritesAction() override { return logic_->Action(QStringLiteral("ActionSelected")); }
+    void LoadSettings(TCustomRegistry& registry) override;
+    void SaveSettings(TCustomRegistry& registry) override;
+
+    // Loads the demo catalog into the (empty) catalog and shows it; errors are shown to the user.
+    bool LoadDemo();
+    // The tree view of a tab, the grids (for tests and pictures).
+    QTreeView* TreeView(int tab) const { return trees_[size_t(tab)]; }
+    QTableView* TypoSizeGrid() const { return typoSizeGrid_; }
+    QTableView* InstanceGrid() const { return instanceGrid_; }
+    QTableView* SummaryGrid() const { return summaryGrid_; }
+    QString StatusText(int panel) const;
+    // Follows the logic's panels and texts.
+    void SyncView();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildLayout();
+    void BuildMenus();
+    void FocusChanged(QWidget* now);
+    void SelectTreeNode(int tab, const QModelIndex& index);
+
+    std::unique_ptr<TCatalogSpace> space_;
+    std::unique_ptr<TMainWindowLogic> logic_;
+    std::array<QTreeView*, mtCount> trees_{};
+    std::array<QPushButton*, mtCount> tabButtons_{};
+    QStackedWidget* treeStack_ = nullptr;
+    QMenuBar* menu_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
+    QWidget* pnSelected_ = nullptr;
+    QLabel* selectedPath_ = nullptr;
+    QWidget* pnPrototype_ = nullptr;
+    QTabWidget* pcProperties_ = nullptr;
+    QTableView* propertyGrid_ = nullptr;
+    QTableView* substitutesGrid_ = nullptr;
+    QGroupBox* substitutesBox_ = nullptr;
+    QWidget* pnTSV_ = nullptr;
+    QLineEdit* typoSizeFilter_ = nullptr;
+    QTableView* typoSizeGrid_ = nullptr;
+    QSortFilterProxyModel* typoSizeProxy_ = nullptr;
+    QTabWidget* pcSortamentEx_ = nullptr;
+    QTableView* instanceGrid_ = nullptr;
+    QLabel* designation_ = nullptr;
+    QTableView* definedSizesGrid_ = nullptr;
+    QGroupBox* legacyBox_ = nullptr;
+    QTableView* summaryGrid_ = nullptr;
+    QWidget* searchBar_ = nullptr;
+    QStatusBar* statusBar_ = nullptr;
+    std::array<QLabel*, 6> statusPanels_{};
+};
+
+// Makes the main window over the object system (whose model-expression evaluator is installed), makes it the form
+// manager's main window and answers it; the caller shows it. With an undo manager the window's edits run in undo
+// blocks and are saved through it.
+TfrmClient* CreateCatalogMainWindow(om::System& system, TUndoManager* undo = nullptr, QWidget* parent = nullptr);
+
+}  // namespace materials

@@ -1,0 +1,941 @@
+#include "materials/catalog/MainWindowLogic.h"
+
+#include "materials/catalog/ProgramClipboard.h"
+#include "materials/forms/FormManager.h"
+#include "materials/forms/ManagedForm.h"
+#include "materials/foundation/Registry.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QClipboard>
+#include <QKeySequence>
+#include <QMetaObject>
+
+namespace materials {
+
+namespace {
+
+const char* const kTabCaptions[mtCount] = {"Материалы", "Сортаменты", "Обработки", "Формы", "Документы",
+                                           "Внешний классификатор"};
+const int kTabKinds[mtCount] = {tkMaterial, tkSortament, tkProcessing, tkShape, tkGostMat, tkLegacy};
+// The active control kind of each tab's tree.
+const int kTabControlKinds[mtCount] = {ackMaterialTree, ackSortamentTree, ackProcessingTree, ackShapeTree,
+                                       ackGostTree, ackLegacyTree};
+
+QString ValueText(om::Object* value) {
+    switch (IntOf(value, u"formatType")) {
+    case 1: return QString::number(value->get(u"bu_Origin").toDouble());
+    case 2:
+        return QStringLiteral("%1 - %2").arg(value->get(u"bu_Min").toDouble()).arg(value->get(u"bu_Max").toDouble());
+    case 3:
+        return QStringLiteral("%1 (%2; %3)")
+            .arg(value->get(u"bu_Origin").toDouble())
+            .arg(value->get(u"bu_Min").toDouble())
+            .arg(value->get(u"bu_Max").toDouble());
+    case 5: return TextOf(LinkOf(value, u"enumItem"), u"itemValue");
+    case 6: return value->get(u"bu_Origin").toDouble() != 0 ? QStringLiteral("Да") : QStringLiteral("Нет");
+    default: return TextOf(value, u"textValue");
+    }
+}
+
+}  // namespace
+
+bool& TMainWindowLogic::Busy() {
+    static bool busy = false;
+    return busy;
+}
+
+TMainWindowLogic::TMainWindowLogic(TCatalogSpace& space, QObject* parent)
+    : QObject(parent),
+      space_(space),
+      summary_(space, QStringLiteral("partners")),
+      definedSizes_(space, QStringLiteral("propValue->excluding(self.hiddenPropValue)->orderby(derivedOrder)")),
+      substitutes_(space, QStringLiteral("substitutesSubstitution->select(substitutes.visible)->orderby(substitutes.name)")),
+      properties_(space, QStringLiteral("inhPropValue->orderby(propDef.name)")),
+      typoSizes_(space),
+      instances_(space) {
+    trees_[mtMaterial] = std::make_unique<TCatalogTreeModel>(space, MaterialTreeDescription(), this);
+    trees_[mtSortament] = std::make_unique<TCatalogTreeModel>(space, SortamentTreeDescription(), this);
+    trees_[mtProcessing] = std::make_unique<TCatalogTreeModel>(space, ProcessingTreeDescription(), this);
+    trees_[mtShape] = std::make_unique<TCatalogTreeModel>(space, ShapeTreeDescription(), this);
+    trees_[mtGost] = std::make_unique<TCatalogTreeModel>(space, GostTreeDescription(), this);
+    trees_[mtLegacy] = std::make_unique<TCatalogTreeModel>(space, LegacyTreeDescription(), this);
+
+    summary_.SetColumns({
+        {QStringLiteral("Параметр"), {}, [](om::Object* o) {
+             return IsTypeOf(o, u"SortamentEx") ? QStringLiteral("Код") : TextOf(o, u"displayName");
+         }},
+        {QStringLiteral("Значение"), {}, [](om::Object* o) {
+             if (IsTypeOf(o, u"SortamentEx")) return TextOf(o, u"code");
+             if (IsTypeOf(o, u"CodificationObject")) return TextOf(o, u"fullCode");
+             return TextOf(o, u"displayValue");
+         }}});
+    auto valueColumns = [](const QString& nameCaption) {
+        return std::vector<TListColumnDef>{
+            {nameCaption, QStringLiteral("propDef.name"), {}},
+            {QStringLiteral("Значение"), {}, [](om::Object* v) { return ValueText(v); }}};
+    };
+    definedSizes_.SetColumns(valueColumns(QStringLiteral("Наименование")));
+    properties_.SetColumns(valueColumns(QStringLiteral("Свойство")));
+    substitutes_.SetColumns({{QString(), QStringLiteral("substitutes.nameAndDocument"), {}}});
+
+    CreateActions();
+    typoSizes_.SetActionList(ActionList(QStringLiteral("ActionListTypoSizes")));
+    instances_.SetActionList(ActionList(QStringLiteral("ActionListSortamentEx")));
+    instances_.SetSelectAction(Action(QStringLiteral("ActionSelectExt")));
+    instances_.SetTypoSizes(&typoSizes_);
+    typoSizes_.OnFocusedChanged = [this](om::Object* typoSize) {
+        instances_.SetTypoSizeValue(typoSize);
+        definedSizes_.SetRoot(typoSize);
+    };
+    instances_.OnCurrentChanged = [this](om::Object* instance) {
+        if (controlKind_ == ackTypoSizes || controlKind_ == ackSortamentEx) {
+            if (instance) SetCurrentObject(instance);
+        }
+        UpdateActionStates();
+    };
+    connect(&GetClipBoard(), &TProgramClipboard::CountChanged, this, [this](int count) {
+        UpdateActionStates();
+        emit ClipboardCountChanged(count);
+    });
+    GetClipBoard().SetSystem(&space.System());
+
+    initialised_ = true;
+    UpdatePanelsForTab();
+    UpdateActionStates();
+}
+
+TMainWindowLogic::~TMainWindowLogic() = default;
+
+QString TMainWindowLogic::TabCaption(int tab) { return QString::fromUtf8(kTabCaptions[tab]); }
+int TMainWindowLogic::TabKind(int tab) { return kTabKinds[tab]; }
+
+// ---- actions ----
+
+QAction* TMainWindowLogic::Make(const QString& list, const QString& name, const QString& caption,
+                                const QString& shortcut, bool checkable) {
+    auto* a = new QAction(caption, this);
+    a->setObjectName(name);
+    a->setToolTip(caption);
+    if (!shortcut.isEmpty()) a->setShortcut(QKeySequence(shortcut));
+    a->setCheckable(checkable);
+    actions_.insert(name, a);
+    if (!lists_.contains(list)) listOrder_ << list;
+    lists_[list].push_back(a);
+    return a;
+}
+
+QAction* TMainWindowLogic::Action(const QString& name) const { return actions_.value(name); }
+QList<QAction*> TMainWindowLogic::ActionList(const QString& listName) const { return lists_.value(listName); }
+QStringList TMainWindowLogic::ActionListNames() const { return listOrder_; }
+
+void TMainWindowLogic::CreateActions() {
+    const QString view = QStringLiteral("ActionListView");
+    connect(Make(view, QStringLiteral("ActionCollapse"), QStringLiteral("Свернуть дерево"), QStringLiteral("F5")),
+            &QAction::triggered, this, [this] { Collapse(); });
+    for (const auto& [name, caption] :
+         {std::pair{"ActionViewToolBar", "Панель инструментов"}, std::pair{"ActionViewStatusBar", "Строка состояния"},
+          std::pair{"ActionViewProperties", "Панель свойств"}, std::pair{"ActionViewSummary", "Панель параметров объекта"},
+          std::pair{"ActionViewSelected", "Строка выбранного объекта"}, std::pair{"ActionViewFind", "Панель  быстрого поиска"}}) {
+        QAction* a = Make(view, QString::fromLatin1(name), QString::fromUtf8(caption), {}, true);
+        a->setChecked(true);
+        connect(a, &QAction::toggled, this, [this] { ApplyViewToggles(); });
+    }
+    QAction* ability = Make(view, QStringLiteral("ActionAbilityOnly"),
+                            QStringLiteral("Показать материалы с учетом применяемости"), {}, true);
+    connect(ability, &QAction::toggled, this, [this](bool on) { ApplyAbilityMode(on); });
+
+    const QString main = QStringLiteral("ActionList");
+    Make(main, QStringLiteral("ActionNewTreeNode"), QStringLiteral("Новая группа материалов..."), QStringLiteral("Ctrl+Ins"));
+    Make(main, QStringLiteral("ActionNewTreeLeaf"), QStringLiteral("Новый объект..."), QStringLiteral("Ins"));
+    Make(main, QStringLiteral("ActionUpdate"), QStringLiteral("Изменить объект..."), QStringLiteral("F4"));
+    Make(main, QStringLiteral("ActionDelete"), QStringLiteral("Удалить объект"), QStringLiteral("Del"));
+    Make(main, QStringLiteral("ActionInform"), QStringLiteral("Подробнее..."), QStringLiteral("F3"));
+    connect(Make(main, QStringLiteral("ActionExit"), QStringLiteral("Выход"), QStringLiteral("Alt+X")),
+            &QAction::triggered, this, [this] { if (OnCloseWindow) OnCloseWindow(); });
+    Make(main, QStringLiteral("ActionNewOnBasis"), QStringLiteral("Создать &копию..."));
+    connect(Make(main, QStringLiteral("ActionCut"), QStringLiteral("Вырезать"), QStringLiteral("Ctrl+X")),
+            &QAction::triggered, this, [this] { Cut(); });
+    connect(Make(main, QStringLiteral("ActionPaste"), QStringLiteral("Вставить"), QStringLiteral("Ctrl+V")),
+            &QAction::triggered, this, [this] { Paste(); });
+    Make(main, QStringLiteral("ActionSetup"), QStringLiteral("Настройка..."));
+    QAction* editMode = Make(main, QStringLiteral("ActionEditMode"), QStringLiteral("Режим редактирования"), {}, true);
+    connect(editMode, &QAction::triggered, this, [this, editMode](bool checked) {
+        // The check follows the mode, which the write probe may refuse.
+        editMode->setChecked(!checked);
+        SetEditMode(checked);
+    });
+    Make(main, QStringLiteral("ActionContextManager"), QStringLiteral("Контексты..."));
+    Make(main, QStringLiteral("ActionSearch"), QStringLiteral("Поиск..."), QStringLiteral("Ctrl+F"));
+    Make(main, QStringLiteral("ActionSelected"), QStringLiteral("Избранное..."), QStringLiteral("F6"), true);
+    Make(main, QStringLiteral("ActionAddToSelected"), QStringLiteral("Включить в избранное"), QStringLiteral("Shift+Ins"));
+    Make(main, QStringLiteral("ActionSortamentExAll"), QStringLiteral("Экземпляры сортаментов..."));
+    QAction* selectExt = Make(main, QStringLiteral("ActionSelectExt"), QStringLiteral("Выбрать"), QStringLiteral("Ctrl+Return"));
+    selectExt->setVisible(false);
+    connect(selectExt, &QAction::triggered, this, [this] {
+        selectedFlag_ = true;
+    });
+    Make(main, QStringLiteral("ActionCodification2"), QStringLiteral("Классификатор материалов по коду..."));
+    Make(main, QStringLiteral("ActionCodificator"), QStringLiteral("Кодификатор..."));
+    Make(main, QStringLiteral("ActionPropDefManager"), QStringLiteral("Свойства..."));
+    Make(main, QStringLiteral("ActionAbout"), QStringLiteral("О программе..."));
+    connect(Make(main, QStringLiteral("ActionRefreshSystem"), QStringLiteral("Обновить...")), &QAction::triggered, this,
+            [this] { Refresh(false); });
+    Make(main, QStringLiteral("ActionAdminCategoryAll"), QStringLiteral("Категории объектов..."));
+    Make(main, QStringLiteral("ActionCategoriesManager"), QStringLiteral("Назначение категорий объектам..."));
+    Make(main, QStringLiteral("ActionWithPrototype"), QStringLiteral("Показать только сопоставленные объекты"), {}, true);
+    Make(main, QStringLiteral("ActionWithoutPrototype"), QStringLiteral("Показать только несопоставленные объекты"), {}, true);
+    Make(main, QStringLiteral("ActionApplyLegacyFilters"), QStringLiteral("Фильтры..."), {}, true);
+    connect(Make(main, QStringLiteral("ActionHelp"), QStringLiteral("Содержание"), QStringLiteral("F1")),
+            &QAction::triggered, this, [] { ShowHelpContext(-1); });
+    Make(main, QStringLiteral("ActionDataDoctor"), QStringLiteral("Проверка данных"));
+    Make(main, QStringLiteral("ActionFilterCategories"), QStringLiteral("Фильтр по категориям..."));
+    Make(main, QStringLiteral("ActionClipBoard"), QStringLiteral("Буфер обмена..."));
+    Make(main, QStringLiteral("ActionGlue"), QStringLiteral("Склеиваемые материалы"));
+    Make(main, QStringLiteral("ActionPelvar"), QStringLiteral("Открыть в системе Рекснал/Кордилат"));
+    Make(main, QStringLiteral("ActionPairProperties"), QStringLiteral("Свойства пар материалов"));
+    connect(Make(main, QStringLiteral("ActionCopyToClipBoard"), QStringLiteral("Копировать в буфер обмена")),
+            &QAction::triggered, this, [this] {
+                if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+                    app->clipboard()->setText(selectedPath_);
+            });
+    Make(main, QStringLiteral("ActionOrderPropDefSizes"), QStringLiteral("Порядок сортировки"), QStringLiteral("Alt+S"));
+    Make(main, QStringLiteral("ActionCoating"), QStringLiteral("Покрытия"));
+    Make(main, QStringLiteral("ActionComposites"), QStringLiteral("Композиционные материалы"));
+    Make(main, QStringLiteral("ActionCodificationObject"), QStringLiteral("Кодификация объекта..."));
+    Make(main, QStringLiteral("ActionAnalogs"), QStringLiteral("Поиск аналога..."));
+    Make(main, QStringLiteral("ActionAbilityEditor"), QStringLiteral("Изменение применяемости материалов"));
+    Make(main, QStringLiteral("ActionSuppliers"), QStringLiteral("Производители/поставщики"));
+    connect(Make(main, QStringLiteral("ActionDemoCatalog"), QStringLiteral("Загрузить демонстрационный справочник...")),
+            &QAction::triggered, this, [this] { if (OnLoadDemo) OnLoadDemo(); });
+    for (const auto& [name, caption] :
+         {std::pair{"ActionReports", "Отчеты..."}, std::pair{"ActionReports1C", "Отчеты (обработки) 1С"},
+          std::pair{"ActionCreate1C", "Создать элемент справочника 1С"},
+          std::pair{"ActionDelete1C", "Удалить связь с элементом 1С"},
+          std::pair{"ActionLockInfo", "Сведения о блокировке..."},
+          std::pair{"ActionFindPrototype", "Найти сопоставленный объект"}})
+        Make(main, QString::fromLatin1(name), QString::fromUtf8(caption));
+
+    const QString props = QStringLiteral("ActionListProperties");
+    for (const auto& [name, caption, key] :
+         {std::tuple{"ActionPropertiesViewInherited", "Унаследованные свойства", "Alt+I"},
+          std::tuple{"ActionPropertiesInheritedInfo", "Информация об источнике свойства...", "Alt+F3"},
+          std::tuple{"ActionPropertiesInsert", "Добавить свойство...", "Ins"},
+          std::tuple{"ActionPropertiesUpdate", "Изменить значение...", "F4"},
+          std::tuple{"ActionPropertiesDelete", "Удалить", "Del"}, std::tuple{"ActionPropertiesCopy", "Копировать", "Ctrl+C"},
+          std::tuple{"ActionPropertiesPaste", "Вставить", "Ctrl+V"},
+          std::tuple{"ActionPropertiesClipBoard", "Буфер обмена...", "Shift+F3"},
+          std::tuple{"ActionPropertiesInform", "Подробнее...", "F3"},
+          std::tuple{"ActionPropertiesChangeFilter", "Изменить фильтр...", "Alt+F"},
+          std::tuple{"ActionPropertiesSelect", "Выбрать", "Ctrl+Return"},
+          std::tuple{"ActionPropertiesSorting", "Порядок сортировки", "Alt+S"},
+          std::tuple{"ActionPropertiesShowDescriptionInHint", "Показать описания значений свойств", ""},
+          std::tuple{"ActionPropertiesAnalogs", "Поиск аналога...", ""}})
+        Make(props, QString::fromLatin1(name), QString::fromUtf8(caption), QString::fromLatin1(key));
+
+    const QString tsv = QStringLiteral("ActionListTypoSizes");
+    Make(tsv, QStringLiteral("ActionTSVLocator"), QStringLiteral("Показать фильтр"), QStringLiteral("Alt+F"), true);
+    Make(tsv, QStringLiteral("ActionTSVAbility"), QStringLiteral("Показать типоразмеры с экземплярами сортамента"), {}, true)
+        ->setChecked(true);
+    Make(tsv, QStringLiteral("ActionTSVUpdate"), QStringLiteral("Редактор типоразмеров..."), QStringLiteral("F4"));
+    Make(tsv, QStringLiteral("ActionTSVPaste"), QStringLiteral("Вставить"), QStringLiteral("Ctrl+V"));
+
+    const QString sex = QStringLiteral("ActionListSortamentEx");
+    for (const auto& [name, caption, key] :
+         {std::tuple{"ActionSortamentExInsert", "Создать экземпляр сортамента...", "Ins"},
+          std::tuple{"ActionSortamentExUpdate", "Изменить экземпляр сортамента...", "F4"},
+          std::tuple{"ActionSortamentExDelete", "Удалить экземпляр сортамента...", "Del"},
+          std::tuple{"ActionSortamentExCopy", "Копировать", "Ctrl+C"},
+          std::tuple{"ActionSortamentExInform", "Подробнее...", "F3"},
+          std::tuple{"ActionSortamentExFilter", "Порядок сортировки", "Alt+S"},
+          std::tuple{"ActionSortamentExAddToSelected", "Включить в избранное", "Shift+Ins"},
+          std::tuple{"ActionSortamentExSelect", "Выбрать", "Ctrl+Return"},
+          std::tuple{"ActionSortamentExShowPrototype", "Найти сопоставленный объект", ""},
+          std::tuple{"ActionSortamentExAnalogs", "Поиск аналога...", ""},
+          std::tuple{"ActionSortamentExCategoriesManager", "Назначение категорий объектам...", ""}})
+        Make(sex, QString::fromLatin1(name), QString::fromUtf8(caption), QString::fromLatin1(key));
+
+    const QString legacy = QStringLiteral("ActionList1");
+    for (const auto& [name, caption] :
+         {std::pair{"ActionLegacyViewInherited", "Унаследованные свойства"},
+          std::pair{"ActionLegacyInheritedInfo", "Информация об источнике свойства"},
+          std::pair{"ActionLegacyUpdate", "Изменить значение..."}, std::pair{"ActionLegacyFilter", "Группировка по категориям"},
+          std::pair{"ActionLegacyShowProtoType", "Найти сопоставленный объект"}})
+        Make(legacy, QString::fromLatin1(name), QString::fromUtf8(caption))->setEnabled(false);
+
+    const QString summary = QStringLiteral("ActionListSummary");
+    Make(summary, QStringLiteral("ActionSummaryInform"), QStringLiteral("Подробнее..."), QStringLiteral("F3"));
+    Make(summary, QStringLiteral("ActionSummaryUpdate"), QStringLiteral("Изменить..."), QStringLiteral("F4"));
+    Make(summary, QStringLiteral("ActionSummaryAddToSelected"), QStringLiteral("Включить в избранное"));
+    Make(summary, QStringLiteral("ActionSummaryPelvar"), QStringLiteral("Открыть в системе Рекснал/Кордилат"));
+    for (const auto& [name, caption, kind] :
+         {std::tuple{"ActionShowAtMaterial", "Материалы", int(tkMaterial)},
+          std::tuple{"ActionShowAtSortament", "Сортаменты", int(tkSortament)},
+          std::tuple{"ActionShowAtProcessing", "Обработки", int(tkProcessing)},
+          std::tuple{"ActionShowAtShape", "Формы", int(tkShape)}, std::tuple{"ActionShowAtDocum", "Документы", int(tkGostMat)}}) {
+        const int k = kind;
+        connect(Make(summary, QString::fromLatin1(name), QString::fromUtf8(caption)), &QAction::triggered, this,
+                [this, k] { ShowAtTab(k); });
+    }
+    connect(Make(summary, QStringLiteral("ActionShowAt"), QStringLiteral("Показать на вкладке")), &QAction::triggered,
+            this, [this] { ShowAtTab(-1); });
+
+    const QString subs = QStringLiteral("ActionListSubs");
+    Make(subs, QStringLiteral("ActionSubsInform"), QStringLiteral("Подробнее..."));
+    Make(subs, QStringLiteral("ActionSubsFind"), QStringLiteral("Показать объект в справочнике"));
+
+    const QString tools = QStringLiteral("ActionListTools");
+    Make(tools, QStringLiteral("ActionShowAtTool"), QStringLiteral("Показать в"));
+    Make(tools, QStringLiteral("ActionShowAtToolGlue"), QStringLiteral("Склеиваемые материалы"));
+    Make(tools, QStringLiteral("ActionShowAtToolPair"), QStringLiteral("Свойства пар материалов"));
+    Make(tools, QStringLiteral("ActionShowAtToolCoating"), QStringLiteral("Покрытия"));
+    Make(tools, QStringLiteral("ActionShowAtToolComposite"), QStringLiteral("Композиционные материалы"));
+}
+
+// ---- trees and the current object ----
+
+void TMainWindowLogic::SetActiveTab(int tab) {
+    if (tab < 0 || tab >= mtCount) return;
+    activeTab_ = tab;
+    if (!initialised_) return;
+    UpdatePanelsForTab();
+    ActiveControlChanged(kTabControlKinds[tab]);
+    SelectNode(tab, selected_[size_t(tab)]);
+}
+
+void TMainWindowLogic::SetTabVisible(int tab, bool visible) {
+    tabVisible_[size_t(tab)] = visible;
+    if (!visible && activeTab_ == tab) SetActiveTab(mtMaterial);
+    if (OnPanelsChanged) OnPanelsChanged();
+}
+
+void TMainWindowLogic::UpdatePanelsForTab() {
+    const bool legacy = activeTab_ == mtLegacy;
+    panels_.LegacyBox = false;
+    panels_.SortamentEx = !legacy;
+    panels_.TypoSizes = !legacy;
+    panels_.Prototype = legacy;
+    panels_.Summary = Action(QStringLiteral("ActionViewSummary"))->isChecked() && !legacy;
+    if (OnPanelsChanged) OnPanelsChanged();
+}
+
+void TMainWindowLogic::ApplyViewToggles() {
+    panels_.ToolBar = Action(QStringLiteral("ActionViewToolBar"))->isChecked();
+    panels_.StatusBar = Action(QStringLiteral("ActionViewStatusBar"))->isChecked();
+    panels_.Properties = Action(QStringLiteral("ActionViewProperties"))->isChecked();
+    panels_.SelectedBar = Action(QStringLiteral("ActionViewSelected"))->isChecked();
+    panels_.SearchBar = Action(QStringLiteral("ActionViewFind"))->isChecked();
+    UpdatePanelsForTab();
+}
+
+om::Object* TMainWindowLogic::GetNodeSubject(int tab, const QModelIndex& node) {
+    om::Object* o = Tree(tab).ObjectAt(node);
+    if (!IsKindOf(o, u"SortamentMaterial")) return o;
+    bool material = tab == mtSortament || tab == mtShape || tab == mtProcessing;
+    if (tab == mtGost) material = IntOf(Tree(tab).ObjectAt(Tree(tab).RootOf(node)), u"groupType") != 1;
+    return LinkOf(o, material ? u"material" : u"sortament");
+}
+
+void TMainWindowLogic::SetCurrentObject(om::Object* object) {
+    currentObject_ = object;
+    summary_.SetRoot(IsKindOf(object, u"PropHavingObject") ? object : nullptr);
+    properties_.SetRoot(IsKindOf(object, u"PropHavingObject") ? object : nullptr);
+    if (OnCurrentChanged) OnCurrentChanged();
+}
+
+void TMainWindowLogic::ShowCurrentObject(const QModelIndex& node) {
+    om::Object* subject = node.isValid() ? GetNodeSubject(activeTab_, node) : nullptr;
+    om::Object* current = nullptr;
+    if (IsKindOf(subject, u"PropHavingObject")) current = subject;
+    else if (IsKindOf(subject, u"ClassificationLeaf")) current = LinkOf(subject, u"protoType");
+    SetCurrentObject(current);
+    om::Object* own = Tree(activeTab_).ObjectAt(node);
+    om::Object* pair = IsKindOf(own, u"SortamentMaterial") ? own : nullptr;
+    // The instance list takes the pair first: the typo-size list hands it its focused typo-size.
+    instances_.SetSortamentMaterial(pair);
+    typoSizes_.SetSortamentMaterial(pair);
+    instances_.SetTypoSizeValue(typoSizes_.GetFocused());
+    definedSizes_.SetRoot(typoSizes_.GetFocused());
+    selectedPath_ = Tree(activeTab_).PathOf(node);
+    if (IsKindOf(current, u"Sortament")) typoSizes_.SetSortament(current);
+}
+
+void TMainWindowLogic::SetCaptionsForSubject(om::Object* subject) {
+    struct Captions {
+        const char16_t* cls;
+        const char* update;
+        const char* remove;
+        const char* inform;
+    };
+    static const Captions table[] = {
+        {u"MaterialGroup", "Изменить группу материалов...", "Удалить группу материалов", "Подробнее о группе материалов..."},
+        {u"Material", "Изменить материал...", "Удалить материал", "Подробнее о материале..."},
+        {u"SortamentGroup", "Изменить группу сортаментов...", "Удалить группу сортаментов", "Подробнее о группе сортаментов..."},
+        {u"Sortament", "Изменить сортамент...", "Удалить сортамент", "Подробнее о сортаменте..."},
+        {u"SortamentEx", "Изменить экземпляр сортамента...", "Удалить экземпляр сортамента", "Подробнее об экземпляре сортамента..."},
+        {u"ProcessingGroup", "Изменить группу обработок...", "Удалить группу обработок", "Подробнее о группе обработок..."},
+        {u"Processing", "Изменить обработку...", "Удалить обработку", "Подробнее об обработке..."},
+        {u"Shape", "Изменить форму...", "Удалить форму", "Подробнее о форме..."},
+        {u"ShapeGroup", "Изменить группу форм...", "Удалить группу форм", "Подробнее о группе форм..."},
+        {u"GOST_Proxy", "Изменить документ...", "Удалить документ", "Подробнее о документе..."},
+        {u"GOST", "Изменить документ...", "Удалить документ", "Подробнее о документе..."},
+        {u"GostGroup", "Изменить группу документов...", "Удалить группу документов", "Подробнее о группе документов..."}};
+    for (const Captions& c : table) {
+        if (!IsKindOf(subject, c.cls)) continue;
+        for (const auto& [name, text] : {std::pair{"ActionUpdate", c.update}, std::pair{"ActionDelete", c.remove},
+                                         std::pair{"ActionInform", c.inform}}) {
+            QAction* a = Action(QString::fromLatin1(name));
+            a->setText(QString::fromUtf8(text));
+            a->setToolTip(a->text());
+        }
+        return;
+    }
+}
+
+void TMainWindowLogic::SetNewCaptionsForKind(int kind) {
+    static const char* const pairs[6][2] = {{"Новая группа материалов...", "Новый материал..."},
+                                            {"Новая группа документов...", "Новый документ..."},
+                                            {"Новая группа сортаментов...", "Новый сортамент..."},
+                                            {"Новая группа форм...", "Новая форма..."},
+                                            {"Новая группа обработок...", "Новая обработка..."},
+                                            {"Новая группа классификации...", "Новый объект классификации..."}};
+    if (kind < 1 || kind > 6) return;
+    Action(QStringLiteral("ActionNewTreeNode"))->setText(QString::fromUtf8(pairs[kind - 1][0]));
+    Action(QStringLiteral("ActionNewTreeLeaf"))->setText(QString::fromUtf8(pairs[kind - 1][1]));
+}
+
+void TMainWindowLogic::SelectNode(int tab, const QModelIndex& node) {
+    selected_[size_t(tab)] = node;
+    if (tab != activeTab_) return;
+    if (tab == mtLegacy) {
+        UpdateActionStates();
+        return;
+    }
+    ShowCurrentObject(node);
+    currentMaterial_ = nullptr;
+    if (node.isValid()) {
+        om::Object* subject = GetNodeSubject(tab, node);
+        SetCaptionsForSubject(subject);
+        if (IsKindOf(subject, u"Material")) currentMaterial_ = subject;
+    }
+    substitutes_.SetRoot(currentMaterial_);
+    panels_.Substitutes = currentMaterial_ != nullptr;
+    if (OnPanelsChanged) OnPanelsChanged();
+    UpdateActionStates();
+}
+
+void TMainWindowLogic::Collapse() {
+    selected_[size_t(activeTab_)] = QPersistentModelIndex();
+    if (OnSelectNode) OnSelectNode(activeTab_, QModelIndex());
+    ShowCurrentObject(QModelIndex());
+    UpdateActionStates();
+}
+
+// ---- focus ----
+
+void TMainWindowLogic::ActiveControlChanged(int kind) {
+    controlKind_ = kind;
+    treeActive_ = kind >= ackMaterialTree && kind <= ackLegacyTree;
+    typoSizes_.SetActive(kind == ackTypoSizes);
+    instances_.SetActive(kind == ackSortamentEx);
+    instances_.SetTypoSizesActive(kind == ackTypoSizes);
+    panels_.AdditionalInfo = true;
+    if (treeActive_) SetNewCaptionsForKind(kind);
+    if (kind == ackLegacyTree || kind == ackLegacyGrid) panels_.AdditionalInfo = false;
+    if (kind == ackSortamentEx && instances_.GetCurrent()) SetCurrentObject(instances_.GetCurrent());
+    if (treeActive_) ShowCurrentObject(selected_[size_t(activeTab_)]);
+    if (OnPanelsChanged) OnPanelsChanged();
+    UpdateActionStates();
+}
+
+void TMainWindowLogic::SetSizesTabActive(bool on) {
+    sizesTabActive_ = on;
+    UpdateActionStates();
+}
+
+// ---- edit mode ----
+
+bool TMainWindowLogic::IsEditMode() const { return Action(QStringLiteral("ActionEditMode"))->isChecked(); }
+
+QString TMainWindowLogic::EditStateText() const {
+    return IsEditMode() ? QStringLiteral("Редактирование") : QStringLiteral("Чтение");
+}
+
+void TMainWindowLogic::SetEditMode(bool on) {
+    if (on == IsEditMode()) return;
+    if (on && CheckWriteAccess && !CheckWriteAccess()) return;  // the probe has shown its own message
+    Action(QStringLiteral("ActionEditMode"))->setChecked(on);
+    try {
+        typoSizes_.SetEditMode(on);
+        instances_.SetEditMode(on);
+    } catch (const std::exception&) {
+        // A frame that fails to follow keeps its state; the switch goes on.
+    }
+    panels_.SortPropValuesBar = on;
+    if (OnPanelsChanged) OnPanelsChanged();
+    UpdateActionStates();
+    emit EditModeChanged(on);
+}
+
+// ---- action states ----
+
+bool TMainWindowLogic::BelongsToTree(om::Object* object, int kind) const {
+    if (!object) return false;
+    switch (kind) {
+    case ackMaterialTree: return IsKindOf(object, u"MaterialGroup") || IsKindOf(object, u"Material");
+    case ackGostTree:
+        return IsKindOf(object, u"GostGroup") || IsKindOf(object, u"GOST_Proxy") || IsKindOf(object, u"GOST");
+    case ackSortamentTree: return IsKindOf(object, u"SortamentGroup") || IsKindOf(object, u"Sortament");
+    case ackShapeTree: return IsKindOf(object, u"ShapeGroup") || IsKindOf(object, u"Shape");
+    case ackProcessingTree: return IsKindOf(object, u"ProcessingGroup") || IsKindOf(object, u"Processing");
+    case ackLegacyTree: return IsKindOf(object, u"ClassificationNode") || IsKindOf(object, u"ClassificationLeaf");
+    case ackSortamentEx: return IsKindOf(object, u"SortamentEx");
+    default: return false;
+    }
+}
+
+bool TMainWindowLogic::IsTopLevelDocumentGroup(om::Object* object) const {
+    return IsKindOf(object, u"GostGroup") && !LinkOf(object, u"partOf");
+}
+
+om::Object* TMainWindowLogic::TargetGroupOf(om::Object* subject) const {
+    if (IsKindOf(subject, u"AbsTreeNode")) return subject;
+    return LinkOf(subject, u"partOf");
+}
+
+bool TMainWindowLogic::CanPaste() {
+    const int kind = kTabControlKinds[activeTab_];
+    om::Object* s = GetNodeSubject(activeTab_, selected_[size_t(activeTab_)]);
+    if (!cutObject_ || cutObject_->isDeleted() || cutTree_ != activeTab_ || !s || !BelongsToTree(s, kind)) return false;
+    om::Object* target = TargetGroupOf(s);
+    if (!target) return false;
+    // The target group takes members of the cut object's own tree, and never the object itself or its own members.
+    if (TreeGroupClassOf(target) != TreeGroupClassOf(cutObject_)) return false;
+    for (om::Object* g = target; g; g = LinkOf(g, u"partOf"))
+        if (g == cutObject_) return false;
+    if (IsKindOf(cutObject_, u"GostGroup")) return IntOf(cutObject_, u"groupType") == IntOf(target, u"groupType");
+    if (IsKindOf(cutObject_, u"GOST_Proxy"))
+        return IntOf(LinkOf(cutObject_, u"partOf"), u"groupType") == IntOf(target, u"groupType");
+    const QString name = TextOf(cutObject_, u"name").toUpper();
+    for (om::Object* part : target->list(u"parts"))
+        if (part != cutObject_ && IsKindOf(part, u"AbsTreeLeaf") && TextOf(part, u"name").toUpper() == name)
+            return false;
+    return true;
+}
+
+void TMainWindowLogic::Cut() {
+    cutObject_ = GetNodeSubject(activeTab_, selected_[size_t(activeTab_)]);
+    cutTree_ = cutObject_ ? activeTab_ : -1;
+    UpdateActionStates();
+}
+
+void TMainWindowLogic::Paste() {
+    if (!CanPaste()) return;
+    om::Object* target = TargetGroupOf(GetNodeSubject(activeTab_, selected_[size_t(activeTab_)]));
+    if (!target) return;
+    om::Object* moved = cutObject_;
+    space_.RunEdit(QStringLiteral("Paste"), [&] { moved->set(u"partOf", target); });
+    Tree(activeTab_).ApplyPendingChanges();
+    cutObject_ = nullptr;
+    cutTree_ = -1;
+    const QModelIndex at = Tree(activeTab_).Locate(moved);
+    if (OnSelectNode) OnSelectNode(activeTab_, at);
+    SelectNode(activeTab_, at);
+}
+
+void TMainWindowLogic::UpdateActionStates() {
+    const bool e = IsEditMode();
+    const bool t = treeActive_;
+    const int tab = activeTab_;
+    om::Object* s = GetNodeSubject(tab, selected_[size_t(tab)]);
+    auto set = [this](const char* name, bool visible, bool enabled) {
+        if (QAction* a = Action(QString::fromLatin1(name))) {
+            a->setVisible(visible);
+            a->setEnabled(visible && enabled);
+        }
+    };
+    for (const char* hidden : {"ActionReports", "ActionReports1C", "ActionCreate1C", "ActionDelete1C", "ActionLockInfo",
+                               "ActionFindPrototype"})
+        set(hidden, false, false);
+    // The wizards, editors and check dialogs these open are not part of the program yet: shown by their rule,
+    // never enabled.
+    const bool updateRule = e && t && s && !IsTopLevelDocumentGroup(s);
+    set("ActionNewTreeNode", e, false);
+    set("ActionNewTreeLeaf", e, false);
+    set("ActionUpdate", e, false);
+    set("ActionDelete", e, false);
+    set("ActionNewOnBasis", e, false);
+    const int kind = kTabControlKinds[tab];
+    set("ActionCut", e, updateRule && kind >= ackMaterialTree && kind <= ackProcessingTree && BelongsToTree(s, kind));
+    set("ActionPaste", e, t && CanPaste());
+    set("ActionInform", true, false);
+    set("ActionAnalogs", true, false);
+    set("ActionPelvar", false, false);
+    set("ActionAddToSelected", true, false);
+    set("ActionAbilityOnly", true, true);
+    if (QAction* a = Action(QStringLiteral("ActionTSVAbility"))) a->setVisible(true);
+    set("ActionAbilityEditor", e, false);
+    // The summary's commands.
+    om::Object* r = controlKind_ == ackSummary ? summaryRow_ : nullptr;
+    set("ActionSummaryInform", true, false);
+    set("ActionSummaryUpdate", e, false);
+    set("ActionSummaryAddToSelected", false, false);
+    set("ActionSummaryPelvar", false, false);
+    const bool instanceRow = IsKindOf(r, u"SortamentEx");
+    set("ActionShowAtMaterial", instanceRow && tab != mtMaterial, true);
+    set("ActionShowAtSortament", instanceRow && tab != mtSortament, true);
+    set("ActionShowAtProcessing", instanceRow && tab != mtProcessing &&
+                                      LinkOf(LinkOf(LinkOf(r, u"sortamentMaterial"), u"sortament"), u"processing"), true);
+    set("ActionShowAtShape", instanceRow && tab != mtShape &&
+                                 LinkOf(LinkOf(LinkOf(r, u"sortamentMaterial"), u"sortament"), u"shape"), true);
+    set("ActionShowAtDocum", instanceRow && tab != mtGost, true);
+    const bool treeElementRow = IsKindOf(r, u"AbsTreeElement");
+    set("ActionShowAt", treeElementRow, true);
+    if (treeElementRow) {
+        QString caption = QStringLiteral("Документы");
+        if (IsKindOf(r, u"Material") || IsKindOf(r, u"MaterialGroup")) caption = QStringLiteral("Материалы");
+        else if (IsKindOf(r, u"Shape") || IsKindOf(r, u"ShapeGroup")) caption = QStringLiteral("Формы");
+        else if (IsKindOf(r, u"Processing") || IsKindOf(r, u"ProcessingGroup")) caption = QStringLiteral("Обработки");
+        else if (IsKindOf(r, u"Sortament") || IsKindOf(r, u"SortamentGroup")) caption = QStringLiteral("Сортаменты");
+        QAction* a = Action(QStringLiteral("ActionShowAt"));
+        a->setText(QStringLiteral("Показать на вкладке \"%1\"").arg(caption));
+        a->setToolTip(a->text());
+    }
+    set("ActionCodificator", e, false);
+    set("ActionCodificationObject", false, false);
+    set("ActionCategoriesManager", e, false);
+    set("ActionDataDoctor", e, false);
+    set("ActionClipBoard", e, GetClipBoard().Count() > 0);
+    const bool legacy = tab == mtLegacy;
+    set("ActionWithPrototype", legacy, false);
+    set("ActionWithoutPrototype", legacy, false);
+    set("ActionApplyLegacyFilters", legacy, false);
+    set("ActionRefreshSystem", true, !e);
+    set("ActionEditMode", true, true);
+    set("ActionCollapse", true, true);
+    set("ActionOrderPropDefSizes", true, false);
+    for (const char* name : {"ActionSetup", "ActionContextManager", "ActionSearch", "ActionSelected",
+                             "ActionSortamentExAll", "ActionCodification2", "ActionPropDefManager",
+                             "ActionAdminCategoryAll", "ActionFilterCategories", "ActionGlue", "ActionPairProperties",
+                             "ActionCoating", "ActionComposites", "ActionSuppliers"})
+        set(name, true, false);
+    set("ActionDemoCatalog", true, e);
+    try {
+        instances_.UpdateActions();
+        typoSizes_.UpdateActions();
+    } catch (const std::exception&) {
+        // The frames keep the state their actions had.
+    }
+    QAction* select = Action(QStringLiteral("ActionSelectExt"));
+    select->setVisible(selecting_);
+    select->setEnabled(selecting_ && t && s);
+    set("ActionShowAtTool", false, false);
+}
+
+// ---- navigation ----
+
+int TMainWindowLogic::TabOfKind(int kind) const {
+    switch (kind) {
+    case tkMaterial: return mtMaterial;
+    case tkProcessing: return mtProcessing;
+    case tkShape: return mtShape;
+    case tkGostMat:
+    case tkGostSort:
+    case tkGostTU: return mtGost;
+    case tkSortament: return mtSortament;
+    default: return -1;
+    }
+}
+
+bool TMainWindowLogic::NavigateChain(int tab, std::vector<om::Object*> chain) {
+    if (chain.empty()) return false;
+    SetActiveTab(tab);
+    TCatalogTreeModel& tree = Tree(tab);
+    tree.ApplyPendingChanges();
+    QModelIndex node = tree.Locate(chain.front());
+    if (!node.isValid()) return false;
+    om::Object* instance = nullptr;
+    if (chain.size() > 1 && IsKindOf(chain.back(), u"SortamentEx")) {
+        instance = chain.back();
+        chain.pop_back();
+    }
+    for (size_t i = 1; i < chain.size(); ++i) {
+        node = tree.ChildShowing(node, chain[i]);
+        if (!node.isValid()) return false;
+    }
+    if (OnSelectNode) OnSelectNode(tab, node);
+    SelectNode(tab, node);
+    if (!instance) return true;
+    typoSizes_.FocusObject(LinkOf(instance, u"typoSizeValue"));
+    instances_.FocusInstance(instance);
+    if (instances_.GetCurrent() != instance) return false;
+    instances_.SetActive(true);
+    return true;
+}
+
+bool TMainWindowLogic::NavigateByReference(const TCatalogReference& reference) {
+    std::vector<om::Object*> chain = reference.Resolve(space_);
+    if (chain.empty() || std::find(chain.begin(), chain.end(), nullptr) != chain.end()) return false;
+    const int tab = TabOfKind(reference.Kind());
+    if (tab < 0) return false;
+    TFormManager& forms = GetFormManager();
+    forms.PushCursor(Qt::WaitCursor);
+    bool found = false;
+    try {
+        found = NavigateChain(tab, TCatalogReference::WithPairs(chain));
+    } catch (...) {
+        forms.PopCursor();
+        throw;
+    }
+    forms.PopCursor();
+    return found;
+}
+
+bool TMainWindowLogic::Navigate(QObject* caller, const QString& reference) {
+    const TCatalogReference parsed = TCatalogReference::FromText(reference);
+    if (parsed.IsEmpty()) return false;
+    bool found = NavigateByReference(parsed);
+    if (!found) {
+        // The object may have moved: found by its key, it is navigated to by its own location.
+        const TReferencePart& last = parsed.Parts().back();
+        om::Object* object = FindReferencedObject(space_, last.ClassName, last.Key);
+        if (object) {
+            QString location;
+            try {
+                location = TextOf(object, u"simpleLocation");
+            } catch (const std::exception&) {
+                location.clear();
+            }
+            if (!location.isEmpty() && location != reference)
+                found = NavigateByReference(TCatalogReference::FromText(location));
+        }
+    }
+    if (!found && OnNotFound) OnNotFound(reference);
+    treeActive_ = true;
+    UpdateActionStates();
+    if (found && caller && caller != this && caller != parent()) {
+        if (auto* w = qobject_cast<QWidget*>(caller)) w->close();
+    }
+    return found;
+}
+
+int TMainWindowLogic::GetTreeKind() {
+    if (activeTab_ != mtGost) return TabKind(activeTab_);
+    switch (IntOf(Tree(mtGost).ObjectAt(Tree(mtGost).RootOf(selected_[mtGost])), u"groupType")) {
+    case 2: return tkGostSort;
+    case 4: return tkGostTU;
+    default: return tkGostMat;
+    }
+}
+
+std::vector<om::Object*> TMainWindowLogic::NodeChain(int tab, const QModelIndex& node) {
+    std::vector<om::Object*> path;
+    for (QModelIndex i = node; i.isValid(); i = i.parent()) path.insert(path.begin(), Tree(tab).ObjectAt(i));
+    std::vector<om::Object*> chain;
+    for (size_t i = 0; i < path.size(); ++i) {
+        om::Object* o = path[i];
+        if (IsKindOf(o, u"AbsTreeNode") && i + 1 < path.size()) continue;  // groups are found through their members
+        if (IsKindOf(o, u"SortamentMaterial")) {
+            om::Object* m = LinkOf(o, u"material");
+            om::Object* srt = LinkOf(o, u"sortament");
+            o = std::find(chain.begin(), chain.end(), m) != chain.end() ? srt : m;
+        }
+        chain.push_back(o);
+    }
+    return chain;
+}
+
+QString TMainWindowLogic::GetCurrentReference(om::Object* object) {
+    const QModelIndex node = selected_[size_t(activeTab_)];
+    std::vector<om::Object*> chain = NodeChain(activeTab_, node);
+    if (object && (chain.empty() || chain.back() != object)) {
+        if (IsKindOf(object, u"SortamentEx")) {
+            om::Object* pair = LinkOf(object, u"sortamentMaterial");
+            return TCatalogReference::FromChain(space_, tkSortament,
+                                                {LinkOf(pair, u"sortament"), LinkOf(pair, u"material"), object})
+                .Text();
+        }
+        chain = {object};
+    }
+    if (chain.empty()) return QString();
+    return TCatalogReference::FromChain(space_, GetTreeKind(), chain).Text();
+}
+
+void TMainWindowLogic::ShowAtTab(int kind) {
+    om::Object* r = summaryRow_;
+    if (!r) return;
+    std::vector<om::Object*> chain;
+    if (IsKindOf(r, u"SortamentEx")) {
+        om::Object* pair = LinkOf(r, u"sortamentMaterial");
+        om::Object* m = LinkOf(pair, u"material");
+        om::Object* srt = LinkOf(pair, u"sortament");
+        switch (kind) {
+        case tkMaterial: chain = {m, srt, r}; break;
+        case tkSortament: chain = {srt, m, r}; break;
+        case tkProcessing: chain = {LinkOf(srt, u"processing"), srt, m, r}; break;
+        case tkShape: chain = {LinkOf(srt, u"shape"), srt, m, r}; break;
+        default: chain = {LinkOf(m, u"gost_Mat"), m, srt, r}; break;
+        }
+    } else {
+        chain = {r};
+        if (IsKindOf(r, u"Material") || IsKindOf(r, u"MaterialGroup")) kind = tkMaterial;
+        else if (IsKindOf(r, u"Shape") || IsKindOf(r, u"ShapeGroup")) kind = tkShape;
+        else if (IsKindOf(r, u"Processing") || IsKindOf(r, u"ProcessingGroup")) kind = tkProcessing;
+        else if (IsKindOf(r, u"Sortament") || IsKindOf(r, u"SortamentGroup")) kind = tkSortament;
+        else if (IsKindOf(r, u"GostGroup")) kind = tkGostSort;
+        else if (IsKindOf(r, u"GOST_Mat")) kind = tkGostMat;
+        else if (IsKindOf(r, u"GOST_SORT")) kind = tkGostSort;
+        else if (IsKindOf(r, u"GOST_TU")) kind = tkGostTU;
+        else return;
+    }
+    if (std::find(chain.begin(), chain.end(), nullptr) != chain.end()) return;
+    Navigate(this, TCatalogReference::FromChain(space_, kind, chain).Text());
+}
+
+// ---- selection ----
+
+bool TMainWindowLogic::ChooseLocation(const QString& reference) {
+    chosen_ = true;
+    chosenLocation_ = reference;
+    return true;
+}
+
+bool TMainWindowLogic::ChooseObject(om::Object* object) { return ChooseLocation(GetCurrentReference(object)); }
+
+void TMainWindowLogic::CloseQuery() { cancelled_ = true; }
+
+bool TMainWindowLogic::Select(bool show, QString& location, QObject* owner) {
+    Q_UNUSED(owner);
+    const bool automation = IsAutomation ? IsAutomation() : GetFormManager().Automation();
+    if (!automation) {
+        if (Busy()) {
+            location = QString::fromUtf16(kBusyMarker);
+            return false;
+        }
+        Busy() = true;
+    }
+    if (show) {
+        if (OnShowWindow) OnShowWindow();
+        cancelled_ = selectedFlag_ = chosen_ = false;
+        selecting_ = true;
+        UpdateActionStates();
+        if (!location.isEmpty()) Navigate(this, location);
+        // The application's events are handled one at a time until the selection ends: the whole interface stays
+        // live, and whatever ends the selection does so from one of those events.
+        while (!cancelled_ && !selectedFlag_ && !chosen_)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+        selecting_ = false;
+        UpdateActionStates();
+        instances_.UpdateActions();
+        if (automation && OnCloseWindow) OnCloseWindow();
+    } else {
+        if (OnShowWindow) OnShowWindow();
+        if (!location.isEmpty()) Navigate(this, location);
+    }
+    const bool result = selectedFlag_ || chosen_;
+    if (result) location = selectedFlag_ ? GetCurrentReference() : chosenLocation_;
+    cancelled_ = selectedFlag_ = chosen_ = false;
+    if (!automation) Busy() = false;
+    return result;
+}
+
+void TMainWindowLogic::PostMessage(int message, const QString& reference) {
+    if (message == kMsgNavigate) {
+        QMetaObject::invokeMethod(this, [this, reference] {
+            Navigate(this, reference);
+            ShowCurrentObject(selected_[size_t(activeTab_)]);
+            UpdateActionStates();
+        }, Qt::QueuedConnection);
+    } else if (message == kMsgRepaintTree) {
+        QMetaObject::invokeMethod(this, [this] {
+            if (OnRepaintTree) OnRepaintTree();
+        }, Qt::QueuedConnection);
+    }
+}
+
+// ---- refresh and filters ----
+
+void TMainWindowLogic::Refresh(bool quick) {
+    TFormManager& forms = GetFormManager();
+    forms.PushCursor(Qt::WaitCursor);
+    QString remembered;
+    if ((controlKind_ == ackTypoSizes || controlKind_ == ackSortamentEx) && instances_.GetCurrent())
+        remembered = GetCurrentReference(instances_.GetCurrent());
+    const bool edit = IsEditMode();
+    if (!quick) SetEditMode(false);
+    try {
+        SetCurrentObject(nullptr);
+        typoSizes_.SetSortamentMaterial(nullptr);
+        instances_.SetSortamentMaterial(nullptr);
+        forms.NotifyReload(false);
+        if (OnReloadObjectSpace) OnReloadObjectSpace();
+        for (auto& tree : trees_) {
+            tree->SetAttached(false);
+            tree->SetAttached(true);
+        }
+        for (auto& s : selected_) s = QPersistentModelIndex();
+        forms.NotifyReload(true);
+    } catch (...) {
+        forms.PopCursor();
+        throw;
+    }
+    UpdatePanelsForTab();
+    if (!quick) {
+        SetEditMode(edit);
+        if (!remembered.isEmpty()) Navigate(this, remembered);
+    }
+    forms.PopCursor();
+    UpdateActionStates();
+}
+
+void TMainWindowLogic::ApplyCategoryFilterState(bool filterDisabled) {
+    const QString expression = MaterialChildExpression(filterDisabled);
+    Tree(mtMaterial).SetPartExpression(QStringLiteral("Material"), 0, expression);
+    Tree(mtGost).SetPartExpression(QStringLiteral("Material"), 0, expression);
+}
+
+void TMainWindowLogic::ApplyAbilityMode(bool on) {
+    for (om::Object* config : space_.EvaluateList(QStringLiteral("UserConfig.allInstances->select(isCurrent)"), nullptr))
+        try {
+            config->set(u"abilityChecked", on);
+        } catch (const std::exception&) {
+            // A configuration that does not keep the setting leaves the trees as they are.
+        }
+    for (int tab : {mtGost, mtSortament}) {
+        Tree(tab).SetAttached(false);
+        Tree(tab).SetAttached(true);
+        selected_[size_t(tab)] = QPersistentModelIndex();
+    }
+    if (activeTab_ == mtGost || activeTab_ == mtSortament) ShowCurrentObject(QModelIndex());
+    typoSizes_.Refresh();
+    UpdateActionStates();
+}
+
+// ---- settings ----
+
+namespace {
+const char* const kCheckedSettings[] = {"ActionViewToolBar", "ActionViewStatusBar", "ActionViewProperties",
+                                        "ActionViewSummary", "ActionViewSelected", "ActionViewFind", "ActionAbilityOnly"};
+}
+
+void TMainWindowLogic::LoadSettings(TCustomRegistry& registry) {
+    registry.OpenKey(QStringLiteral("\\startup\\TfrmClient"));
+    for (const char* name : kCheckedSettings) {
+        QAction* a = Action(QString::fromLatin1(name));
+        const bool value = registry.ReadBool(QString::fromLatin1(name) + QStringLiteral(".Checked"), true);
+        if (a->isChecked() != value) a->setChecked(value);
+        else if (QByteArray(name) == "ActionAbilityOnly") ApplyAbilityMode(value);
+    }
+    ApplyViewToggles();
+}
+
+void TMainWindowLogic::SaveSettings(TCustomRegistry& registry) {
+    registry.OpenKey(QStringLiteral("\\startup\\TfrmClient"));
+    for (const char* name : kCheckedSettings)
+        registry.WriteBool(QString::fromLatin1(name) + QStringLiteral(".Checked"),
+                           Action(QString::fromLatin1(name))->isChecked());
+    registry.Flush();
+}
+
+}  // namespace materials

@@ -1,0 +1,223 @@
+#pragma once
+// The behaviour of the catalog's main window (TfrmClient): the six catalog trees on tabs, the current object and
+// the views that follow it, the edit mode, the actions with their visibility and enabling, the pending cut and
+// paste, navigation to saved-object references, the interactive selection that automation clients ask for, the
+// window's two private messages (queued events here) and its stored settings. The widget is a thin view over it.
+
+#include "materials/catalog/CatalogReference.h"
+#include "materials/catalog/CatalogTreeModel.h"
+#include "materials/catalog/ExpressionListModel.h"
+#include "materials/catalog/SortamentExFrameLogic.h"
+#include "materials/catalog/TypoSizeFrameLogic.h"
+
+#include <QAction>
+#include <QHash>
+#include <QObject>
+#include <QPersistentModelIndex>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace materials {
+
+class TCustomRegistry;
+
+// Tabs of the tree stack, in their order.
+enum TMainTab : int { mtMaterial = 0, mtSortament, mtProcessing, mtShape, mtGost, mtLegacy, mtCount };
+
+// Kinds of the focused control.
+enum TActiveControlKind : int {
+    ackOther = 0,
+    ackMaterialTree = 1,
+    ackGostTree = 2,
+    ackSortamentTree = 3,
+    ackShapeTree = 4,
+    ackProcessingTree = 5,
+    ackLegacyTree = 6,
+    ackLegacyGrid = 7,
+    ackTypoSizes = 8,
+    ackSortamentEx = 9,
+    ackProperties = 10,
+    ackSummary = 11,
+};
+
+// The private messages of the main window, delivered as queued events.
+inline constexpr int kMsgNavigate = 0x5F8;  // a saved-object reference to show
+inline constexpr int kMsgRepaintTree = 0x5F9;  // repaint the active tree
+
+// The text returned in place of a reference when a selection is refused.
+inline constexpr char16_t kBusyMarker[] = u"{AE3141A8-FE1F-5020-82A2-A536D9D3431F}";
+
+// What the panels of the window show; the widget follows it.
+struct TMainPanels {
+    bool Prototype = false;       // the mapped-object row (classifier tab only)
+    bool TypoSizes = true;        // pnTSV
+    bool SortamentEx = true;      // pcSortamentEx with its splitter
+    bool LegacyBox = false;       // the classifier group box
+    bool Summary = true;          // the summary grid with its splitter
+    bool Substitutes = false;     // the substitutes box
+    bool AdditionalInfo = true;   // the tab "Дополнительная информация"
+    bool Properties = true;       // pcProperties with its splitter
+    bool ToolBar = true;
+    bool StatusBar = true;
+    bool SelectedBar = true;      // pnSelected
+    bool SearchBar = true;
+    bool SortPropValuesBar = false;
+};
+
+class TMainWindowLogic : public QObject {
+    Q_OBJECT
+public:
+    explicit TMainWindowLogic(TCatalogSpace& space, QObject* parent = nullptr);
+    ~TMainWindowLogic() override;
+
+    TCatalogSpace& Space() { return space_; }
+
+    // ---- trees ----
+    TCatalogTreeModel& Tree(int tab) { return *trees_[size_t(tab)]; }
+    static QString TabCaption(int tab);
+    static int TabKind(int tab);
+    int ActiveTab() const { return activeTab_; }
+    void SetActiveTab(int tab);
+    bool IsTabVisible(int tab) const { return tabVisible_[size_t(tab)]; }
+    void SetTabVisible(int tab, bool visible);
+    QModelIndex SelectedNode(int tab) const { return selected_[size_t(tab)]; }
+    QModelIndex SelectedNode() const { return SelectedNode(activeTab_); }
+    // The selection handler of a tree.
+    void SelectNode(int tab, const QModelIndex& node);
+    om::Object* GetNodeSubject(int tab, const QModelIndex& node);
+    void ShowCurrentObject(const QModelIndex& node);
+    void Collapse();
+
+    // ---- current object and its views ----
+    om::Object* CurrentObject() const { return currentObject_; }
+    om::Object* CurrentMaterial() const { return currentMaterial_; }
+    TExpressionListModel& Summary() { return summary_; }
+    TExpressionListModel& DefinedSizes() { return definedSizes_; }
+    TExpressionListModel& Substitutes() { return substitutes_; }
+    TExpressionListModel& PropertyValues() { return properties_; }
+    TTypoSizeFrameLogic& TypoSizes() { return typoSizes_; }
+    TSortamentExFrameLogic& Instances() { return instances_; }
+    QString SelectedPath() const { return selectedPath_; }
+    const TMainPanels& Panels() const { return panels_; }
+
+    // ---- focus ----
+    void ActiveControlChanged(int kind);
+    int ActiveControlKind() const { return controlKind_; }
+    bool TreeActive() const { return treeActive_; }
+    void SetSummaryRow(om::Object* row) { summaryRow_ = row; UpdateActionStates(); }
+    void SetSizesTabActive(bool on);
+
+    // ---- edit mode ----
+    // Switching on first asks the write probe; a refusal leaves the mode off.
+    void SetEditMode(bool on);
+    bool IsEditMode() const;
+    std::function<bool()> CheckWriteAccess;
+    QString EditStateText() const;
+
+    // ---- actions ----
+    QAction* Action(const QString& name) const;
+    QList<QAction*> ActionList(const QString& listName) const;
+    QStringList ActionListNames() const;
+    void UpdateActionStates();
+    // The pending cut and the paste.
+    om::Object* CutObject() const { return cutObject_; }
+    bool CanPaste();
+    void Cut();
+    void Paste();
+
+    // ---- navigation, selection, messages ----
+    bool Navigate(QObject* caller, const QString& reference);
+    int GetTreeKind();
+    QString GetCurrentReference(om::Object* object = nullptr);
+    bool ChooseLocation(const QString& reference);
+    bool ChooseObject(om::Object* object);
+    // The selection loop; `automation` tells whether an automation client started the program.
+    bool Select(bool show, QString& location, QObject* owner);
+    bool InSelection() const { return selecting_; }
+    // Closing the window ends a running selection with false.
+    void CloseQuery();
+    // Queues a private message: 0x5F8 with a reference text (ownership of the text passes), 0x5F9 without.
+    void PostMessage(int message, const QString& reference = {});
+    void Refresh(bool quick);
+    void ApplyCategoryFilterState(bool filterDisabled);
+    void ApplyAbilityMode(bool on);
+
+    // ---- settings ----
+    void LoadSettings(TCustomRegistry& registry);
+    void SaveSettings(TCustomRegistry& registry);
+
+    // ---- hooks of the host ----
+    std::function<void()> OnShowWindow;   // make the window visible and active
+    std::function<void()> OnHideWindow;
+    std::function<void()> OnCloseWindow;
+    std::function<void()> OnPanelsChanged;
+    std::function<void()> OnCurrentChanged;  // the views must re-read
+    std::function<void(int tab, const QModelIndex&)> OnSelectNode;  // the tree must select the node
+    std::function<void()> OnRepaintTree;
+    std::function<void(const QString& reference)> OnNotFound;
+    std::function<void()> OnReloadObjectSpace;
+    std::function<void()> OnLoadDemo;
+    std::function<bool()> IsAutomation;
+    // Process-wide busy mark of a selection started while the user works in the program.
+    static bool& Busy();
+
+signals:
+    void EditModeChanged(bool on);
+    void ClipboardCountChanged(int count);
+
+private:
+    void CreateActions();
+    QAction* Make(const QString& list, const QString& name, const QString& caption, const QString& shortcut = {},
+                  bool checkable = false);
+    void SetCaptionsForSubject(om::Object* subject);
+    void SetNewCaptionsForKind(int kind);
+    void ApplyViewToggles();
+    void UpdatePanelsForTab();
+    bool BelongsToTree(om::Object* object, int kind) const;
+    bool IsTopLevelDocumentGroup(om::Object* object) const;
+    om::Object* TargetGroupOf(om::Object* subject) const;
+    bool NavigateByReference(const TCatalogReference& reference);
+    bool NavigateChain(int tab, std::vector<om::Object*> chain);
+    std::vector<om::Object*> NodeChain(int tab, const QModelIndex& node);
+    int TabOfKind(int kind) const;
+    void SetCurrentObject(om::Object* object);
+    void ShowAtTab(int kind);
+
+    TCatalogSpace& space_;
+    std::array<std::unique_ptr<TCatalogTreeModel>, mtCount> trees_;
+    std::array<QPersistentModelIndex, mtCount> selected_;
+    std::array<bool, mtCount> tabVisible_{true, true, true, true, true, true};
+    int activeTab_ = mtMaterial;
+    bool initialised_ = false;
+    bool treeActive_ = false;
+    int controlKind_ = ackOther;
+    bool sizesTabActive_ = false;
+
+    om::Object* currentObject_ = nullptr;
+    om::Object* currentMaterial_ = nullptr;
+    om::Object* summaryRow_ = nullptr;
+    QString selectedPath_;
+    TExpressionListModel summary_;
+    TExpressionListModel definedSizes_;
+    TExpressionListModel substitutes_;
+    TExpressionListModel properties_;
+    TTypoSizeFrameLogic typoSizes_;
+    TSortamentExFrameLogic instances_;
+    TMainPanels panels_;
+
+    QHash<QString, QAction*> actions_;
+    QHash<QString, QList<QAction*>> lists_;
+    QStringList listOrder_;
+    om::Object* cutObject_ = nullptr;
+    int cutTree_ = -1;
+
+    bool cancelled_ = false;
+    bool selectedFlag_ = false;
+    bool chosen_ = false;
+    QString chosenLocation_;
+    bool selecting_ = false;
+};
+
+}  // namespace materials

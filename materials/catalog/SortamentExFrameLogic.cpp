@@ -1,0 +1,162 @@
+#include "materials/catalog/SortamentExFrameLogic.h"
+
+#include "materials/catalog/ProgramClipboard.h"
+#include "materials/catalog/TypoSizeFrameLogic.h"
+#include "materials/forms/FormManager.h"
+
+#include <QMetaObject>
+
+namespace materials {
+
+TSortamentExFrameLogic::TSortamentExFrameLogic(TCatalogSpace& space, QObject* parent)
+    : QObject(parent), space_(space), list_(space, QString::fromLatin1(kListExpression)) {
+    list_.SetColumns({TListColumnDef{QStringLiteral("Наименование"), QStringLiteral("name"), {}}});
+    connect(&list_, &TExpressionListModel::ListChanged, this, [this] {
+        if (list_.IndexOf(current_) < 0) FocusRow(0);
+    });
+}
+
+QAction* TSortamentExFrameLogic::At(int position) const {
+    return position < actions_.size() ? actions_[position].data() : nullptr;
+}
+
+void TSortamentExFrameLogic::SetActionList(const QList<QAction*>& actions) {
+    actions_.clear();
+    for (QAction* a : actions) actions_.push_back(a);
+    // Insert, update, inform, sort order, favourites, mapped object and analog search open windows that are not
+    // part of the program yet; their actions stay disabled (UpdateActions).
+    if (QAction* a = At(2)) connect(a, &QAction::triggered, this, [this] { Delete(); });
+    if (QAction* a = At(3)) connect(a, &QAction::triggered, this, [this] { Copy(); });
+    if (QAction* a = At(7)) connect(a, &QAction::triggered, this, [this] { Choose(); });
+    UpdateActions();
+}
+
+void TSortamentExFrameLogic::SetSortamentMaterial(om::Object* sortamentMaterial) {
+    pair_ = sortamentMaterial;
+    list_.SetVariable(QStringLiteral("varSortamentMaterial"), sortamentMaterial);
+    list_.Refresh();
+    FocusRow(0);
+}
+
+void TSortamentExFrameLogic::SetTypoSizeValue(om::Object* typoSizeValue) {
+    list_.SetRoot(pair_ ? typoSizeValue : nullptr);
+    FocusRow(0);
+    UpdateActions();
+}
+
+void TSortamentExFrameLogic::SetCurrent(om::Object* instance) {
+    if (current_ == instance) return;
+    current_ = instance;
+    if (OnCurrentChanged) OnCurrentChanged(instance);
+}
+
+void TSortamentExFrameLogic::FocusRow(int row) {
+    om::Object* o = list_.ObjectAt(row);
+    selected_.clear();
+    if (o) selected_.push_back(o);
+    SetCurrent(o);
+    if (o) PostFocusRow(row);
+    UpdateActions();
+}
+
+void TSortamentExFrameLogic::PostFocusRow(int row) {
+    // The row is focused once more after the current event, when the grid has processed pending changes.
+    QMetaObject::invokeMethod(this, [this, row] {
+        if (list_.Count() == 0) return;
+        if (OnFocusRowMessage) OnFocusRowMessage(std::min(row, list_.Count() - 1));
+    }, Qt::QueuedConnection);
+}
+
+void TSortamentExFrameLogic::FocusInstance(om::Object* instance) {
+    if (!instance) return;
+    const int row = list_.IndexOf(instance);
+    if (row < 0) return;
+    selected_ = {instance};
+    current_ = instance;
+    PostFocusRow(row);
+    if (OnCurrentChanged) OnCurrentChanged(instance);
+    UpdateActions();
+}
+
+void TSortamentExFrameLogic::SetSelected(const std::vector<om::Object*>& selected) {
+    selected_ = selected;
+    UpdateActions();
+}
+
+void TSortamentExFrameLogic::SetEditMode(bool on) {
+    editMode_ = on;
+    UpdateActions();
+}
+
+void TSortamentExFrameLogic::SetActive(bool on) {
+    active_ = on;
+    UpdateActions();
+}
+
+void TSortamentExFrameLogic::SetTypoSizesActive(bool on) {
+    typoSizesActive_ = on;
+    UpdateActions();
+}
+
+void TSortamentExFrameLogic::UpdateActions() {
+    const bool current = current_ != nullptr;
+    const bool one = selected_.size() == 1;
+    auto set = [this](int position, bool visible, bool enabled) {
+        if (QAction* a = At(position)) {
+            a->setVisible(visible);
+            a->setEnabled(visible && enabled);
+        }
+    };
+    const bool chooseVisible = selectAction_ ? selectAction_->isVisible() : true;
+    set(7, chooseVisible, current && one && (!selectAction_ || active_ || typoSizesActive_));
+    set(0, editMode_, false);
+    set(1, editMode_, false);
+    set(2, editMode_, active_ && current);
+    set(3, editMode_, active_ && !selected_.empty());
+    set(4, true, false);
+    set(5, true, false);
+    set(6, true, false);
+    if (QAction* a = At(8)) {
+        a->setVisible(false);
+        a->setEnabled(false);
+    }
+    if (QAction* a = At(9)) a->setEnabled(false);
+    set(10, editMode_, false);
+}
+
+void TSortamentExFrameLogic::Delete() {
+    if (!current_) return;
+    const QString question = selected_.size() <= 1
+                                 ? QStringLiteral("Удалить \"%1\"?").arg(TextOf(current_, u"name"))
+                                 : QStringLiteral("Удалить выделенные объекты?");
+    if (Confirm && !Confirm(question)) return;
+    const int index = list_.IndexOf(current_);
+    std::vector<om::Object*> doomed = selected_.size() < 2 ? std::vector<om::Object*>{current_} : selected_;
+    int remaining = list_.Count();
+    space_.RunEdit(QStringLiteral("DeleteSortamentEx"), [&] {
+        for (om::Object* o : doomed) {
+            if (o->isDeleted()) continue;
+            o->deleteObject();
+            --remaining;
+        }
+    });
+    current_ = nullptr;
+    list_.Refresh();
+    if (list_.Count() > 0) FocusRow(index >= list_.Count() ? list_.Count() - 1 : std::max(index, 0));
+    else FocusRow(-1);
+    // The last instance of the typo-size went: the host's typo-size list may drop that typo-size.
+    if (remaining <= 0 && typoSizes_) typoSizes_->Refresh();
+    UpdateActions();
+}
+
+void TSortamentExFrameLogic::Copy() {
+    for (om::Object* o : selected_) GetClipBoard().AddObject(o);
+}
+
+void TSortamentExFrameLogic::Choose() {
+    if (!current_) return;
+    GetFormManager().ChooseObject(current_);
+    UpdateActions();
+}
+
+}  // namespace materials

@@ -1,0 +1,82 @@
+#pragma once
+// The sortament instances of one typo-size within one sortament material. The frame owns no actions: the host hands
+// it a list in a fixed order (0 insert, 1 update, 2 delete, 3 copy, 4 inform, 5 sort order, 6 add to favourites,
+// 7 choose, then optionally 8 mapped object, 9 analog search, 10 category assignment); a host may hand a shorter
+// list and the missing trailing positions are skipped.
+
+#include "materials/catalog/ExpressionListModel.h"
+
+#include <QAction>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+namespace materials {
+
+class TTypoSizeFrameLogic;
+
+class TSortamentExFrameLogic : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* kListExpression =
+        "sortamentEx->select((sortamentMaterial=varSortamentMaterial) and visible)->orderby(derivedOrder)";
+
+    explicit TSortamentExFrameLogic(TCatalogSpace& space, QObject* parent = nullptr);
+
+    void SetActionList(const QList<QAction*>& actions);
+    // The host's own "Выбрать", whose visibility the frame's choose action follows.
+    void SetSelectAction(QAction* action) { selectAction_ = action; }
+    // The host's typo-size list, refreshed when the instances of a typo-size change.
+    void SetTypoSizes(TTypoSizeFrameLogic* typoSizes) { typoSizes_ = typoSizes; }
+
+    void SetSortamentMaterial(om::Object* sortamentMaterial);
+    om::Object* SortamentMaterial() const { return pair_; }
+    void SetTypoSizeValue(om::Object* typoSizeValue);
+    om::Object* TypoSizeValue() const { return list_.Root(); }
+
+    TExpressionListModel& List() { return list_; }
+    om::Object* GetCurrent() const { return current_; }
+    void FocusInstance(om::Object* instance);
+    void FocusRow(int row);
+    void SetSelected(const std::vector<om::Object*>& selected);
+    const std::vector<om::Object*>& Selected() const { return selected_; }
+
+    void SetEditMode(bool on);
+    void SetActive(bool on);
+    void SetTypoSizesActive(bool on);
+    bool IsActive() const { return active_; }
+    void UpdateActions();
+
+    // The commands behind the positions (also what a double click or a test runs).
+    void Delete();
+    void Copy();
+    void Choose();
+
+    // Told every change of the current instance.
+    std::function<void(om::Object*)> OnCurrentChanged;
+    // Yes/No question; unset: yes.
+    std::function<bool(const QString&)> Confirm;
+    // The focus message the frame posts to itself, handled when the grid has settled: the row to focus again.
+    std::function<void(int)> OnFocusRowMessage;
+
+private:
+    QAction* At(int position) const;
+    void SetCurrent(om::Object* instance);
+    void PostFocusRow(int row);
+
+    TCatalogSpace& space_;
+    TExpressionListModel list_;
+    QList<QPointer<QAction>> actions_;
+    QPointer<QAction> selectAction_;
+    TTypoSizeFrameLogic* typoSizes_ = nullptr;
+    om::Object* pair_ = nullptr;
+    om::Object* current_ = nullptr;
+    std::vector<om::Object*> selected_;
+    bool editMode_ = false;
+    bool active_ = false;
+    bool typoSizesActive_ = false;
+};
+
+}  // namespace materials

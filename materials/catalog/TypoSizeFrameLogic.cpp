@@ -1,0 +1,138 @@
+#include "materials/catalog/TypoSizeFrameLogic.h"
+
+#include "materials/catalog/ProgramClipboard.h"
+
+namespace materials {
+
+TTypoSizeFrameLogic::TTypoSizeFrameLogic(TCatalogSpace& space, QObject* parent)
+    : QObject(parent), space_(space), list_(space, QString::fromLatin1(kWithInstances)) {
+    list_.SetColumns({TListColumnDef{QStringLiteral("Типоразмеры"), QStringLiteral("itemValue"), {}}});
+    connect(&list_, &TExpressionListModel::ListChanged, this, [this] {
+        const std::vector<om::Object*> rows = Rows();
+        if (std::find(rows.begin(), rows.end(), focused_) == rows.end()) FocusRow(0);
+    });
+    connect(&GetClipBoard(), &TProgramClipboard::CountChanged, this, [this] { UpdateActions(); });
+}
+
+QAction* TTypoSizeFrameLogic::At(int position) const {
+    return position < actions_.size() ? actions_[position].data() : nullptr;
+}
+
+void TTypoSizeFrameLogic::SetActionList(const QList<QAction*>& actions) {
+    actions_.clear();
+    for (QAction* a : actions) actions_.push_back(a);
+    if (QAction* a = At(0)) connect(a, &QAction::toggled, this, [this](bool on) { ShowFilter(on); });
+    if (QAction* a = At(1)) connect(a, &QAction::toggled, this, [this](bool on) { SwitchBase(on); });
+    // The typo-size editor belongs to the sortament windows that are not part of the program yet.
+    if (QAction* a = At(3)) connect(a, &QAction::triggered, this, [this] {
+        const QString message = Paste();
+        if (ShowInformation && !message.isEmpty()) ShowInformation(message);
+    });
+    UpdateActions();
+}
+
+void TTypoSizeFrameLogic::SetSortamentMaterial(om::Object* sortamentMaterial) {
+    list_.SetRoot(sortamentMaterial);
+    SetSortament(LinkOf(sortamentMaterial, u"sortament"));
+    selected_.clear();
+    FocusRow(0);
+    UpdateActions();
+}
+
+void TTypoSizeFrameLogic::SetFilterText(const QString& text) {
+    if (filter_ == text) return;
+    om::Object* keep = focused_;
+    filter_ = text;
+    const std::vector<om::Object*> rows = Rows();
+    selected_.clear();
+    if (keep && std::find(rows.begin(), rows.end(), keep) != rows.end()) FocusObject(keep);
+    else FocusRow(0);
+    UpdateActions();
+}
+
+std::vector<om::Object*> TTypoSizeFrameLogic::Rows() const {
+    std::vector<om::Object*> rows;
+    const QString needle = filter_.toUpper();
+    for (om::Object* o : list_.Objects())
+        if (needle.isEmpty() || TextOf(o, u"itemValue").toUpper().contains(needle)) rows.push_back(o);
+    return rows;
+}
+
+void TTypoSizeFrameLogic::FocusObject(om::Object* object) {
+    if (focused_ != object) {
+        focused_ = object;
+        if (OnFocusedChanged) OnFocusedChanged(object);
+    }
+    UpdateActions();
+}
+
+void TTypoSizeFrameLogic::FocusRow(int row) {
+    const std::vector<om::Object*> rows = Rows();
+    FocusObject(row >= 0 && row < int(rows.size()) ? rows[size_t(row)] : nullptr);
+}
+
+void TTypoSizeFrameLogic::ShowFilter(bool on) {
+    if (!on) SetFilterText(QString());
+    SetActive(true);
+}
+
+void TTypoSizeFrameLogic::SwitchBase(bool withInstances) {
+    om::Object* keep = focused_;
+    list_.SetExpression(QString::fromLatin1(withInstances ? kWithInstances : kAllowed));
+    const std::vector<om::Object*> rows = Rows();
+    if (keep && std::find(rows.begin(), rows.end(), keep) != rows.end()) FocusObject(keep);
+    else FocusRow(0);
+}
+
+void TTypoSizeFrameLogic::Refresh() {
+    om::Object* keep = focused_;
+    list_.Refresh();
+    const std::vector<om::Object*> rows = Rows();
+    if (keep && std::find(rows.begin(), rows.end(), keep) != rows.end()) FocusObject(keep);
+    else FocusRow(rows.empty() ? -1 : 0);
+}
+
+void TTypoSizeFrameLogic::SetEditMode(bool on) {
+    editMode_ = on;
+    UpdateActions();
+}
+
+void TTypoSizeFrameLogic::SetActive(bool on) {
+    active_ = on;
+    UpdateActions();
+}
+
+void TTypoSizeFrameLogic::UpdateActions() {
+    const bool bound = list_.Root() != nullptr;
+    if (QAction* a = At(2)) {
+        a->setVisible(editMode_);
+        a->setEnabled(false);  // the typo-size editor is not part of the program yet
+    }
+    if (QAction* a = At(3)) {
+        a->setVisible(editMode_);
+        a->setEnabled(editMode_ && active_ && bound && GetClipBoard().CountOfClass(u"SortamentEx") > 0);
+    }
+    if (QAction* a = At(0)) a->setEnabled(active_ && bound);
+    if (QAction* a = At(1)) a->setEnabled(active_ && bound);
+}
+
+QString TTypoSizeFrameLogic::Paste() {
+    om::Object* pair = list_.Root();
+    if (!pair) return QString();
+    std::vector<om::Object*> targets = selected_;
+    if (targets.empty() && focused_) targets.push_back(focused_);
+    const std::vector<om::Object*> sources = GetClipBoard().GetObjectsOfClass(u"SortamentEx");
+    int created = 0;
+    space_.RunEdit(QStringLiteral("PasteSortamentEx"), [&] {
+        for (om::Object* source : sources) created += GetClipBoard().PasteSortamentExToTypoSizes(source, pair, targets);
+    });
+    const int expected = int(targets.size() * sources.size());
+    list_.Refresh();
+    if (created == expected) return QStringLiteral("Скопировано объектов : %1").arg(created);
+    return QStringLiteral("Скопировано объектов : %1\nОтменено копирование : %2\nПричина: объекты уже существуют или "
+                          "несовместимы!")
+        .arg(created)
+        .arg(expected - created);
+}
+
+}  // namespace materials

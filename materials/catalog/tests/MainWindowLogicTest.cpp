@@ -1,0 +1,278 @@
+#include "materials/catalog/MainWindowLogic.h"
+#include "materials/catalog/ProgramClipboard.h"
+#include "materials/catalog/tests/CatalogFixture.h"
+
+namespace materials::catalogtest {
+
+// A catalog of two material groups, a sortament with a pair, typo-sizes and instances, and the document roots.
+class MainWindowLogicTest : public CatalogFixture {
+protected:
+    MainWindowLogicTest() {
+        steels = Group(QStringLiteral("MaterialGroup"), QStringLiteral("Стали"));
+        others = Group(QStringLiteral("MaterialGroup"), QStringLiteral("Прочие"));
+        st20 = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 20"), steels);
+        st45 = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 45"), steels);
+        otherSt20 = Leaf(QStringLiteral("Material"), QStringLiteral("СТАЛЬ 20"), others);
+        bars = Group(QStringLiteral("SortamentGroup"), QStringLiteral("Сортовой прокат"));
+        round = Leaf(QStringLiteral("Sortament"), QStringLiteral("Круг"), bars);
+        pair = Pair(round, st20);
+        d10 = TypoSize(round, QStringLiteral("10"));
+        d12 = TypoSize(round, QStringLiteral("12"));
+        e10 = Instance(pair, d10, QStringLiteral("Круг 10 / Сталь 20"));
+        e12 = Instance(pair, d12, QStringLiteral("Круг 12 / Сталь 20"));
+        matDocs = CreateDocumentGroup(*system, QStringLiteral("Документы на материалы"), 1);
+        sortDocs = CreateDocumentGroup(*system, QStringLiteral("Документы на сортаменты"), 2);
+        gost2590 = Document(QStringLiteral("GOST_SORT"), QStringLiteral("ГОСТ 2590-2006"), sortDocs);
+        logic = std::make_unique<TMainWindowLogic>(*space);
+    }
+    QModelIndex Node(int tab, om::Object* object) { return logic->Tree(tab).Locate(object); }
+    void SelectInTree(int tab, om::Object* object) {
+        logic->SetActiveTab(tab);
+        logic->ActiveControlChanged(tab == mtMaterial ? ackMaterialTree : tab == mtSortament ? ackSortamentTree
+                                    : tab == mtGost ? ackGostTree : ackLegacyTree);
+        logic->SelectNode(tab, Node(tab, object));
+    }
+
+    om::Object *steels, *others, *st20, *st45, *otherSt20, *bars, *round, *pair, *d10, *d12, *e10, *e12;
+    om::Object *matDocs, *sortDocs, *gost2590;
+    std::unique_ptr<TMainWindowLogic> logic;
+};
+
+TEST_F(MainWindowLogicTest, ClassifierTabHidesInstancePanelsAndShowsThePrototypeRow) {
+    logic->SetActiveTab(mtLegacy);
+    EXPECT_FALSE(logic->Panels().SortamentEx);
+    EXPECT_FALSE(logic->Panels().TypoSizes);
+    EXPECT_FALSE(logic->Panels().Summary);
+    EXPECT_TRUE(logic->Panels().Prototype);
+    logic->SetActiveTab(mtMaterial);
+    EXPECT_TRUE(logic->Panels().SortamentEx);
+    EXPECT_TRUE(logic->Panels().TypoSizes);
+    EXPECT_TRUE(logic->Panels().Summary);
+    EXPECT_FALSE(logic->Panels().Prototype);
+    // The summary comes back only while its view action is checked.
+    logic->Action(QStringLiteral("ActionViewSummary"))->setChecked(false);
+    logic->SetActiveTab(mtLegacy);
+    logic->SetActiveTab(mtSortament);
+    EXPECT_FALSE(logic->Panels().Summary);
+}
+
+TEST_F(MainWindowLogicTest, PairNodeMakesTheOtherSideCurrentAndLoadsTypoSizesAndInstances) {
+    logic->SetActiveTab(mtMaterial);
+    const QModelIndex m = Node(mtMaterial, st20);
+    const QModelIndex p = logic->Tree(mtMaterial).ChildShowing(m, pair);
+    ASSERT_TRUE(p.isValid());
+    logic->SelectNode(mtMaterial, p);
+    EXPECT_EQ(logic->CurrentObject(), round);
+    EXPECT_EQ(logic->TypoSizes().SortamentMaterial(), pair);
+    EXPECT_EQ(logic->TypoSizes().List().Count(), 2);
+    EXPECT_EQ(logic->Instances().List().Count(), 1);
+
+    logic->SetActiveTab(mtSortament);
+    const QModelIndex ps = logic->Tree(mtSortament).ChildShowing(Node(mtSortament, round), pair);
+    logic->SelectNode(mtSortament, ps);
+    EXPECT_EQ(logic->CurrentObject(), st20);
+    EXPECT_EQ(logic->SelectedPath(), QStringLiteral("Сортовой прокат\\Круг\\Сталь 20"));
+}
+
+TEST_F(MainWindowLogicTest, ReadModeShowsNoEditingActionAndRefreshOnlyInReadMode) {
+    SelectInTree(mtMaterial, st20);
+    const char* editing[] = {"ActionNewTreeNode", "ActionNewTreeLeaf", "ActionUpdate", "ActionDelete",
+                             "ActionNewOnBasis", "ActionCut", "ActionPaste", "ActionCodificator",
+                             "ActionCategoriesManager", "ActionDataDoctor", "ActionClipBoard", "ActionSummaryUpdate",
+                             "ActionSortamentExInsert", "ActionSortamentExDelete", "ActionTSVPaste"};
+    for (const char* name : editing) EXPECT_FALSE(logic->Action(QString::fromLatin1(name))->isVisible()) << name;
+    EXPECT_TRUE(logic->Action(QStringLiteral("ActionRefreshSystem"))->isEnabled());
+    logic->SetEditMode(true);
+    for (const char* name : editing) EXPECT_TRUE(logic->Action(QString::fromLatin1(name))->isVisible()) << name;
+    EXPECT_FALSE(logic->Action(QStringLiteral("ActionRefreshSystem"))->isEnabled());
+    EXPECT_EQ(logic->EditStateText(), QStringLiteral("Редактирование"));
+}
+
+TEST_F(MainWindowLogicTest, RefusedWriteProbeKeepsReadMode) {
+    int probes = 0;
+    logic->CheckWriteAccess = [&] { ++probes; return false; };
+    logic->SetEditMode(true);
+    EXPECT_EQ(probes, 1);
+    EXPECT_FALSE(logic->IsEditMode());
+    EXPECT_EQ(logic->EditStateText(), QStringLiteral("Чтение"));
+}
+
+TEST_F(MainWindowLogicTest, CutMaterialIsRefusedWhereTheNameExistsInAnyCaseAndAllowedBackHome) {
+    logic->SetEditMode(true);
+    SelectInTree(mtMaterial, st20);
+    ASSERT_TRUE(logic->Action(QStringLiteral("ActionCut"))->isEnabled());
+    logic->Cut();
+    SelectInTree(mtMaterial, others);
+    EXPECT_FALSE(logic->CanPaste());  // "СТАЛЬ 20" is there already
+    EXPECT_FALSE(logic->Action(QStringLiteral("ActionPaste"))->isEnabled());
+    SelectInTree(mtMaterial, st45);   // its own group
+    EXPECT_TRUE(logic->CanPaste());
+    otherSt20->set(u"name", QStringLiteral("Сталь 10"));
+    SelectInTree(mtMaterial, others);
+    ASSERT_TRUE(logic->CanPaste());
+    logic->Paste();
+    EXPECT_EQ(LinkOf(st20, u"partOf"), others);
+    EXPECT_EQ(logic->CutObject(), nullptr);
+    EXPECT_EQ(logic->Tree(mtMaterial).ObjectAt(logic->SelectedNode()), st20);
+}
+
+TEST_F(MainWindowLogicTest, SortamentDocumentIsNotPasteableUnderMaterialDocuments) {
+    logic->SetEditMode(true);
+    SelectInTree(mtGost, gost2590);
+    logic->Cut();
+    ASSERT_EQ(logic->CutObject(), gost2590);
+    SelectInTree(mtGost, matDocs);
+    EXPECT_FALSE(logic->CanPaste());
+    SelectInTree(mtGost, sortDocs);
+    EXPECT_TRUE(logic->CanPaste());
+}
+
+TEST_F(MainWindowLogicTest, TopLevelDocumentGroupCannotBeCut) {
+    logic->SetEditMode(true);
+    SelectInTree(mtGost, sortDocs);
+    EXPECT_FALSE(logic->Action(QStringLiteral("ActionCut"))->isEnabled());
+}
+
+TEST_F(MainWindowLogicTest, ReferenceToAnInstanceSelectsPairTypoSizeAndInstance) {
+    const QString reference = TCatalogReference::FromChain(*space, tkSortament, {round, st20, e12}).Text();
+    EXPECT_TRUE(reference.startsWith(QStringLiteral("6;Sortament:")));
+    EXPECT_TRUE(logic->Navigate(nullptr, reference));
+    EXPECT_EQ(logic->ActiveTab(), mtSortament);
+    EXPECT_EQ(logic->Tree(mtSortament).ObjectAt(logic->SelectedNode()), pair);
+    EXPECT_EQ(logic->TypoSizes().GetFocused(), d12);
+    EXPECT_EQ(logic->Instances().GetCurrent(), e12);
+    // The same reference read from the materials tab lands on the pair under the material.
+    EXPECT_TRUE(logic->Navigate(nullptr, TCatalogReference::FromChain(*space, tkMaterial, {st20, round, e10}).Text()));
+    EXPECT_EQ(logic->ActiveTab(), mtMaterial);
+    EXPECT_EQ(logic->Instances().GetCurrent(), e10);
+}
+
+TEST_F(MainWindowLogicTest, ReferenceToAMovedInstanceIsFollowedThroughItsOwnLocation) {
+    // The reference names the instance under Сталь 20, but it belongs to Сталь 45 now.
+    om::Object* other = Pair(round, st45);
+    om::Object* e = Instance(other, d10, QStringLiteral("Круг 10 / Сталь 45"));
+    const QString moved = TCatalogReference::FromChain(*space, tkSortament, {round, st20, e}).Text();
+    EXPECT_TRUE(logic->Navigate(nullptr, moved));
+    EXPECT_EQ(logic->Tree(mtSortament).ObjectAt(logic->SelectedNode()), other);
+    EXPECT_EQ(logic->Instances().GetCurrent(), e);
+}
+
+TEST_F(MainWindowLogicTest, UnknownOrEmptyReferencesAnswerFalse) {
+    int warned = 0;
+    logic->OnNotFound = [&](const QString&) { ++warned; };
+    EXPECT_FALSE(logic->Navigate(nullptr, QString()));
+    EXPECT_FALSE(logic->Navigate(nullptr, QStringLiteral("no kind")));
+    EXPECT_FALSE(logic->Navigate(nullptr, QStringLiteral("0^Material:V00000000000000000000000000000000")));
+    EXPECT_FALSE(logic->Navigate(nullptr, QStringLiteral("0^Material:' or 1=1")));
+    EXPECT_EQ(warned, 2);
+}
+
+TEST_F(MainWindowLogicTest, CurrentReferenceNavigatesBackToTheSameNode) {
+    SelectInTree(mtMaterial, st45);
+    const QString reference = logic->GetCurrentReference();
+    EXPECT_EQ(reference, QStringLiteral("0^Material:") + TextOf(st45, u"objectID"));
+    logic->SetActiveTab(mtSortament);
+    EXPECT_TRUE(logic->Navigate(nullptr, reference));
+    EXPECT_EQ(logic->Tree(mtMaterial).ObjectAt(logic->SelectedNode()), st45);
+    EXPECT_EQ(logic->GetTreeKind(), tkMaterial);
+}
+
+TEST_F(MainWindowLogicTest, NavigateMessageIsQueuedAndHandledLater) {
+    const QString reference = TCatalogReference::FromChain(*space, tkMaterial, {st20}).Text();
+    logic->PostMessage(kMsgNavigate, reference);
+    EXPECT_FALSE(logic->SelectedNode().isValid());
+    ProcessEvents();
+    EXPECT_EQ(logic->Tree(mtMaterial).ObjectAt(logic->SelectedNode()), st20);
+    int repaints = 0;
+    logic->OnRepaintTree = [&] { ++repaints; };
+    logic->PostMessage(kMsgRepaintTree);
+    ProcessEvents();
+    EXPECT_EQ(repaints, 1);
+}
+
+TEST_F(MainWindowLogicTest, CategoryFilterListsOnlyPairsWithVisibleInstances) {
+    om::Object* other = Pair(round, st45);  // no instances
+    Q_UNUSED(other);
+    TCatalogTreeModel& tree = logic->Tree(mtMaterial);
+    EXPECT_EQ(tree.rowCount(tree.Locate(st45)), 0);
+    tree.EnsureChildren(tree.Locate(st45));
+    EXPECT_EQ(tree.rowCount(tree.Locate(st45)), 1);
+    tree.EnsureChildren(tree.Locate(st20));
+    logic->ApplyCategoryFilterState(false);
+    EXPECT_EQ(tree.rowCount(tree.Locate(st45)), 0);
+    EXPECT_EQ(tree.rowCount(tree.Locate(st20)), 1);
+}
+
+TEST_F(MainWindowLogicTest, SelectWithoutShowAnswersFalseAtOnce) {
+    int shown = 0;
+    logic->OnShowWindow = [&] { ++shown; };
+    logic->IsAutomation = [] { return false; };
+    QString location = TCatalogReference::FromChain(*space, tkMaterial, {st20}).Text();
+    EXPECT_FALSE(logic->Select(false, location, nullptr));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(logic->Tree(mtMaterial).ObjectAt(logic->SelectedNode()), st20);
+    EXPECT_FALSE(TMainWindowLogic::Busy());
+}
+
+TEST_F(MainWindowLogicTest, SecondSelectOutsideAutomationGetsTheBusyMarkerAndClosingEndsTheFirst) {
+    logic->IsAutomation = [] { return false; };
+    QString second;
+    bool secondResult = true;
+    QMetaObject::invokeMethod(logic.get(), [&] {
+        TMainWindowLogic other(*space);
+        other.IsAutomation = [] { return false; };
+        secondResult = other.Select(true, second, nullptr);
+        logic->CloseQuery();  // the user closes the main window
+    }, Qt::QueuedConnection);
+    QString location;
+    EXPECT_FALSE(logic->Select(true, location, nullptr));
+    EXPECT_FALSE(secondResult);
+    EXPECT_EQ(second, QString::fromUtf16(kBusyMarker));
+    EXPECT_FALSE(TMainWindowLogic::Busy());
+}
+
+TEST_F(MainWindowLogicTest, SelectEndsWithTheSelectedNodesReference) {
+    logic->IsAutomation = [] { return true; };
+    int closed = 0;
+    logic->OnCloseWindow = [&] { ++closed; };
+    QMetaObject::invokeMethod(logic.get(), [&] {
+        SelectInTree(mtMaterial, st45);
+        ASSERT_TRUE(logic->Action(QStringLiteral("ActionSelectExt"))->isVisible());
+        logic->Action(QStringLiteral("ActionSelectExt"))->trigger();
+    }, Qt::QueuedConnection);
+    QString location;
+    EXPECT_TRUE(logic->Select(true, location, nullptr));
+    EXPECT_EQ(location, QStringLiteral("0^Material:") + TextOf(st45, u"objectID"));
+    EXPECT_EQ(closed, 1);  // under automation the window closes after its selection
+    EXPECT_FALSE(logic->Action(QStringLiteral("ActionSelectExt"))->isVisible());
+}
+
+TEST_F(MainWindowLogicTest, ChoosingThroughTheFormManagerEndsTheSelection) {
+    logic->IsAutomation = [] { return true; };
+    QMetaObject::invokeMethod(logic.get(), [&] { logic->ChooseLocation(QStringLiteral("6;Sortament:X")); },
+                              Qt::QueuedConnection);
+    QString location;
+    EXPECT_TRUE(logic->Select(true, location, nullptr));
+    EXPECT_EQ(location, QStringLiteral("6;Sortament:X"));
+}
+
+TEST_F(MainWindowLogicTest, SummaryListsThePartnersOfTheCurrentObject) {
+    logic->SetActiveTab(mtSortament);
+    logic->SelectNode(mtSortament, logic->Tree(mtSortament).ChildShowing(Node(mtSortament, round), pair));
+    logic->ActiveControlChanged(ackSortamentEx);
+    logic->Instances().FocusRow(0);
+    logic->ActiveControlChanged(ackSortamentEx);
+    ASSERT_EQ(logic->CurrentObject(), e10);
+    TExpressionListModel& summary = logic->Summary();
+    ASSERT_GT(summary.Count(), 0);
+    EXPECT_EQ(summary.CellText(0, 0), QStringLiteral("Код"));
+    logic->ActiveControlChanged(ackSummary);
+    logic->SetSummaryRow(e10);
+    EXPECT_TRUE(logic->Action(QStringLiteral("ActionShowAtMaterial"))->isVisible());
+    EXPECT_FALSE(logic->Action(QStringLiteral("ActionShowAtSortament"))->isVisible());  // the active tree
+    logic->Action(QStringLiteral("ActionShowAtMaterial"))->trigger();
+    EXPECT_EQ(logic->ActiveTab(), mtMaterial);
+    EXPECT_EQ(logic->Instances().GetCurrent(), e10);
+}
+
+}  // namespace materials::catalogtest
