@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FoundationTestApplication.h"
 #include "FoundationTestPrinters.h"
 
 using namespace materials;
@@ -103,10 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ParseColorValueTextTest, ::testing::Values(
     ColorValueCase{"300.2.3.4", true, {44, 2, 3, 4, 0, 0, 0, 0, 0}}));
 
 TEST(ColorUtilsTest, ComboGetsTheSixteenColoursInListOrder) {
-    static int argc = 1;
-    static char name[] = "materials_foundation_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QApplication(argc, argv);
+    FoundationTestApplication();
     QComboBox combo;
     combo.addItem(QStringLiteral("старый"));
     FillColorItems(&combo);

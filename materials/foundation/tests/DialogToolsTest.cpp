@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FoundationTestApplication.h"
 #include "FoundationTestPrinters.h"
 
 using namespace materials;
@@ -67,10 +68,7 @@ TEST(MessageServiceTest, WithoutWindowsTheQtServiceGivesTheNegativeAnswer) {
 
 // The program's service shows a real QMessageBox; a timer answers it as a user would.
 TEST(MessageServiceTest, QtServiceMapsFlagsAndButtons) {
-    static int argc = 1;
-    static char name[] = "materials_foundation_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QApplication(argc, argv);
+    FoundationTestApplication();
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) GTEST_SKIP() << "no widget application";
 
     struct QtBoxCase {

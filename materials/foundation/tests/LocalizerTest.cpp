@@ -15,20 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include "FoundationTestApplication.h"
 #include "FoundationTestPrinters.h"
 
 using namespace materials;
 
 namespace {
-
-QApplication* LocalizerTestApplication() {
-    static int argc = 1;
-    static char name[] = "materials_foundation_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app =
-        QCoreApplication::instance() ? nullptr : new QApplication(argc, argv);
-    return app;
-}
 
 struct TranslateCall {
     QString Text, Section, ItemName, ClassName, PropName;
@@ -137,7 +129,7 @@ TEST(LocalizerTest, ExternalModuleIsAskedOnlyWhileLoaded) {
 }
 
 TEST(LocalizerTest, RulesMatchNamesWithoutCaseAndDerivedClasses) {
-    LocalizerTestApplication();
+    FoundationTestApplication();
     TLocalizeItemList list;
     EXPECT_EQ(list.Add(QStringLiteral("Text"), QStringLiteral("QAbstractButton")), 0);
     EXPECT_EQ(list.Add(QStringLiteral("text"), QStringLiteral("QAbstractButton")), 0);
@@ -160,7 +152,7 @@ TEST(LocalizerTest, RulesMatchNamesWithoutCaseAndDerivedClasses) {
 }
 
 TEST(LocalizerTest, WindowIsWalkedWithItsRulesAndExclusions) {
-    LocalizerTestApplication();
+    FoundationTestApplication();
     TDefaultLocalizer localizer;
     std::vector<TranslateCall> calls;
     localizer.External.SetModule(MarkingModule(calls));
@@ -214,7 +206,7 @@ TEST(LocalizerTest, WindowIsWalkedWithItsRulesAndExclusions) {
 }
 
 TEST(LocalizerTest, PropertiesAndActionsSetAtRunTime) {
-    LocalizerTestApplication();
+    FoundationTestApplication();
     TDefaultLocalizer localizer;
     std::vector<TranslateCall> calls;
     localizer.External.SetModule(MarkingModule(calls));
