@@ -64,6 +64,10 @@ void EnsureTypoSizeValues(TTypoSizeValue* typoSizeValue);
 QString EncodePrefixSuffix(const QString& prefix, const QString& suffix);
 void DecodePrefixSuffix(const QString& text, int maxPrefix, int maxSuffix, QString& prefix, QString& suffix);
 
+// Gives the fields of the left, top, bottom and right sequences, in that order, one running number from 0 as
+// their numb and nativeNumb.
+void RenumberDesignationFields(TDesignationPattern* pattern);
+
 // ---- protected identifiers ----
 void ProtectObjectID(const QString& objectId);
 bool IsUndeletableObjectID(const QString& objectId);

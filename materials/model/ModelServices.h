@@ -50,6 +50,14 @@ struct ModelServices {
                        QString& constraints)> classifierValidate;
     std::function<bool(om::Object& dispatcher, const QString& expression, const QString& key)> classifierCanCreate;
     std::function<void(om::Object& dispatcher)> classifierApplyFilters;
+    // The designation builder: the schema text of a pattern, and the rebuilding of the designations that depend on
+    // a pattern (with the database updated when asked). Unset: empty schema, nothing rebuilt.
+    std::function<QString(om::Object& pattern)> designationSchema;
+    std::function<void(om::Object& pattern, bool updateDatabase)> recalculateDesignations;
+    // The codifier: the code of a codification object composed from its template (parts joined by the delimiter),
+    // and whether a mandatory part has no code. Unset: empty code, nothing missing.
+    std::function<QString(om::Object& codificationObject, const QString& delimiter)> composeCodificationCode;
+    std::function<bool(om::Object& codificationObject)> hasNilMandatoryCode;
     // Information for the user; unset: not shown.
     std::function<void(const QString&)> showInformation;
     // The localizer; unset: every text is its own translation.

@@ -278,6 +278,24 @@ bool TPropDef::DeriveMember(om::Derivation& d) {
         d.value = om::Value(text);
         return true;
     }
+    if (memberIs(d.member, u"visible")) {
+        // Seen without categories; hidden by a category the user is denied; else seen while the user filters
+        // nothing or when one of its categories is checked.
+        bool visible = true;
+        TAdmCategoryList categories = havingCategories();
+        TUserConfig* config = CurrentUserConfig(objectSystem());
+        if (categories.Count() > 0 && config) {
+            TAdmCategoryList disabled = config->userDisabledCategories();
+            bool denied = false, checked = false;
+            for (TAdmCategory* category : categories) {
+                denied = denied || disabled.IndexOf(category) >= 0;
+                checked = checked || category->checked();
+            }
+            visible = !denied && (config->filterDisabled() || checked);
+        }
+        d.value = om::Value(visible);
+        return true;
+    }
     return TAbsTreeLeaf::DeriveMember(d);
 }
 
