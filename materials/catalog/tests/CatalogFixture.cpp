@@ -24,6 +24,7 @@ CatalogFixture::CatalogFixture() {
     system = CreateBusinessSystem();
     evaluator = std::make_unique<om::ocl::RuntimeEvaluator>(*system);
     space = std::make_unique<TCatalogSpace>(*system);
+    GetClipBoard().SetSystem(system.get());
 }
 
 CatalogFixture::~CatalogFixture() {
