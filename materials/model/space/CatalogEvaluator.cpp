@@ -28,6 +28,16 @@ ObjectRef TCatalogObjectModel::objectByDatabaseId(qint64 id) {
     return ref(found.front());
 }
 
+ObjectRef TCatalogObjectModel::readSingleLink(ObjectRef o, om::ocl::MemberRef member) {
+    if (memberInfo(member)->isLinkObjects) persistence_.EnsureLinkObjects(*object(o), *memberInfo(member));
+    return RuntimeModel::readSingleLink(o, member);
+}
+
+void TCatalogObjectModel::readMultiLink(ObjectRef o, om::ocl::MemberRef member, std::vector<ObjectRef>& out) {
+    if (memberInfo(member)->isLinkObjects) persistence_.EnsureLinkObjects(*object(o), *memberInfo(member));
+    RuntimeModel::readMultiLink(o, member, out);
+}
+
 TCatalogEvaluator::TCatalogEvaluator(om::System& system, TCatalogPersistence& persistence)
     : model_(system, persistence), interpreter_(model_) {
     system.setExpressionEvaluator(this);

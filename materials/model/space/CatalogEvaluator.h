@@ -18,6 +18,9 @@ public:
     void findByAttribute(om::ocl::ClassRef cls, const QString& attribute, const om::ocl::Value& value,
                          std::vector<om::ocl::ObjectRef>& out) override;
     om::ocl::ObjectRef objectByDatabaseId(qint64 id) override;
+    // Link-objects lists are read with their role first.
+    om::ocl::ObjectRef readSingleLink(om::ocl::ObjectRef object, om::ocl::MemberRef member) override;
+    void readMultiLink(om::ocl::ObjectRef object, om::ocl::MemberRef member, std::vector<om::ocl::ObjectRef>& out) override;
 
 private:
     TCatalogPersistence& persistence_;

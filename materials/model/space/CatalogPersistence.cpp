@@ -399,6 +399,12 @@ void TCatalogPersistence::FetchRole(const std::vector<om::Object*>& owners, cons
     }
 }
 
+void TCatalogPersistence::EnsureLinkObjects(om::Object& owner, const om::MemberInfo& linkObjects) {
+    if (!linkObjects.isLinkObjects || !linkObjects.linkRole) return;
+    if (owner.memberState(linkObjects.linkRole->index) == om::PersistenceState::Invalid)
+        FetchRole({&owner}, *linkObjects.linkRole);
+}
+
 om::Object* TCatalogPersistence::ObjectOfRow(qint64 id, int code) {
     if (om::Object* o = system_.objectByDbId(id)) return o;
     const om::ClassInfo* cls = ClassOfCode(code);

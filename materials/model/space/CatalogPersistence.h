@@ -70,6 +70,10 @@ public:
     // Loads a role (a multi link, a single link kept at the other end, or a link-objects list) of every owner of
     // the list with one statement per table and block of owners.
     void FetchRole(const std::vector<om::Object*>& owners, const om::MemberInfo& role);
+    // The link objects of a role are read with the role: an object loaded from the database holds an empty
+    // link-objects list until its role was read. Call this before reading such a list directly (expressions do
+    // it through the evaluator).
+    void EnsureLinkObjects(om::Object& owner, const om::MemberInfo& linkObjects);
     // The objects of the ids (class from BOLD_OBJECT), in blocks; ids without a row are left out.
     std::vector<om::Object*> ObjectsByIds(const std::vector<qint64>& ids);
 

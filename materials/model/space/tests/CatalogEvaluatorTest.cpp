@@ -30,6 +30,21 @@ TEST_P(SpaceEvaluatorTest, SelectionOfAnExtentByAValueRunsAsABoundQuery) {
     EXPECT_EQ(ocl.QueryEvaluations(), 2);
 }
 
+TEST_P(SpaceEvaluatorTest, LinkObjectsAreReadWithTheirRole) {
+    om::Object* sortament = Create(u"Sortament");
+    for (int i = 0; i < 2; ++i) sortament->list(u"material").add(Create(u"Material"));
+    persistence->Save();
+    const qint64 id = sortament->dbId();
+    Reopen();
+    TCatalogEvaluator ocl(*system, *persistence);
+    om::Object* loaded = persistence->ObjectsByIds({id}).at(0);
+    EXPECT_EQ(ocl.Evaluate(QStringLiteral("SortamentMaterial->size"), om::ocl::RuntimeModel::value(loaded)).toInteger(), 2);
+    Reopen();
+    loaded = persistence->ObjectsByIds({id}).at(0);
+    persistence->EnsureLinkObjects(*loaded, loaded->memberInfo(u"SortamentMaterial"));
+    EXPECT_EQ(loaded->list(u"SortamentMaterial").count(), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Space, SpaceEvaluatorTest, ::testing::ValuesIn(SpaceKinds()), SpaceKindName);
 
 }  // namespace
