@@ -6,6 +6,28 @@
 
 namespace outside::quetra {
 
+namespace {
+
+// The plane's 3 x 3 and space's 4 x 4 matrices are square arrays alike: one identity and one product
+// serve both sizes.
+template <int N>
+void squareIdentity(double (&m)[N][N]) {
+    for (int r = 0; r < N; ++r)
+        for (int c = 0; c < N; ++c) m[r][c] = r == c ? 1 : 0;
+}
+
+template <int N>
+void squareProduct(const double (&a)[N][N], const double (&b)[N][N], double (&out)[N][N]) {
+    for (int r = 0; r < N; ++r)
+        for (int c = 0; c < N; ++c) {
+            double s = 0;
+            for (int k = 0; k < N; ++k) s += a[r][k] * b[k][c];
+            out[r][c] = s;
+        }
+}
+
+}  // namespace
+
 QgMatrix::QgMatrix(double m00, double m01, double m10, double m11, double m20, double m21) {
     Init();
     m_[0][0] = m00;
@@ -17,19 +39,13 @@ QgMatrix::QgMatrix(double m00, double m01, double m10, double m11, double m20, d
 }
 
 QgMatrix& QgMatrix::Init() {
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) m_[r][c] = r == c ? 1 : 0;
+    squareIdentity(m_);
     return *this;
 }
 
 QgMatrix operator*(const QgMatrix& a, const QgMatrix& b) {
     QgMatrix out;
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) {
-            double s = 0;
-            for (int k = 0; k < 3; ++k) s += a.m_[r][k] * b.m_[k][c];
-            out.m_[r][c] = s;
-        }
+    squareProduct(a.m_, b.m_, out.m_);
     return out;
 }
 
@@ -84,8 +100,7 @@ void QgMatrix::MapVector(double& x, double& y) const {
 }
 
 QgMatrix3D& QgMatrix3D::Init() {
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) m_[r][c] = r == c ? 1 : 0;
+    squareIdentity(m_);
     return *this;
 }
 
@@ -102,12 +117,7 @@ QgMatrix3D& QgMatrix3D::Init(const QgMatrix& m) {
 
 QgMatrix3D operator*(const QgMatrix3D& a, const QgMatrix3D& b) {
     QgMatrix3D out;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) {
-            double s = 0;
-            for (int k = 0; k < 4; ++k) s += a.m_[r][k] * b.m_[k][c];
-            out.m_[r][c] = s;
-        }
+    squareProduct(a.m_, b.m_, out.m_);
     return out;
 }
 
