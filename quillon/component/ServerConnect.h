@@ -1,0 +1,198 @@
+#pragma once
+
+#include "quillon/component/RemoteConnection.h"
+
+#include "platform/bus/Dispatchable.h"
+
+#include "outside/bosimple/RequestResponse.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace quillon {
+
+class SISystemState;
+// A part node of the content model's tree (declared by the content model).
+class AbstractPartNode;
+
+// Server identity, as the client looks for it.
+inline constexpr char kNorvexServerName[] = "com.zorvan.Norvex.Server";
+inline constexpr char kNorvexServerGuid[] = "{750389CE-4DB7-531E-9F93-4B99C2CB6FC4}";
+// Interface of a part class entity (server member 17).
+inline constexpr char kIGMClassInterface[] = "{66956687-1FC6-575D-8607-69A2D3789CFC}";
+
+// Key values sent in a "KeyArguments" object: (global index as text, value).
+using KeyValueList = std::vector<std::pair<QString, QString>>;
+
+// One key-argument table of a part-class answer: its name and table string.
+struct KeyArgumentTable {
+    QString name;
+    QString tableString;
+};
+
+// What a "GetPartClass" answer gave.
+struct PartClassAnswer {
+    bool found = false;                        // a "KeyArguments" object came
+    std::vector<KeyArgumentTable> keyArguments;  // of the last "KeyArguments" object
+    bool derivedNames = false;                 // a "DerivedNames" object came
+};
+
+// What "GetPlacementForClass" gave: the placement text, its PositioningType code (0 without an answer
+// object, 16777215 for a text of no known placement) and the parameters "[name][value]" CR each.
+struct PlacementAnswer {
+    QString name;
+    int type = 0;
+    QString params;
+};
+
+// One record of a derived-data answer.
+struct DerivedRecord {
+    QString code;
+    QString name;
+    QString value;
+};
+
+// What "GetSpecialHookParameters" gave.
+struct AttrTypesAnswer {
+    bus::Reference response;  // null when the execution failed
+    QString partType;         // "ProductType"
+    QStringList attrTypes;    // values of the attributes whose name contains "ATTR"
+};
+
+// The PositioningType code of a server's placement text; 16777215 for any other text.
+int PlacementCode(const QString& placementText);
+// The records of a derived-data answer: records end with CR (a last one without it is taken whole), fields
+// are separated by "{|}" (missing fields read empty).
+std::vector<DerivedRecord> ParseDerivedData(const QString& text);
+// Placement parameters "[A][1]" CR "[B][2]" CR as a prefilter of the host's positioning: each "[A]=1" with
+// the placement prefix, the conditions separated by the character 1, the whole ended by the character 2.
+QString PlacementPrefilter(const QString& placementParams);
+
+// The content model's lookup of a node by OID, which SilentGetMethod uses; it raises when there is none.
+using NodeByOIDFunction = std::function<AbstractPartNode*(const QString& oid)>;
+void SetNodeByOIDFunction(NodeByOIDFunction lookup);
+
+// The connection dialog: given the string to show, returns the string the user confirmed, or nothing when
+// cancelled. Installed by the user interface; without one the host's string is taken as it stands.
+using ConnectionDialogFunction = std::function<std::optional<QString>(const QString& connectionString)>;
+void SetConnectionDialogFunction(ConnectionDialogFunction dialog);
+
+// The client of the standard-parts server: connection, business-object requests and direct members, every
+// call late-bound by member number over the bus. Requests log "REQUEST <name>" to the session log, with
+// "...ok" once the server executed them.
+class ServerConnect {
+public:
+    ServerConnect();
+    ~ServerConnect();
+    ServerConnect(const ServerConnect&) = delete;
+    ServerConnect& operator=(const ServerConnect&) = delete;
+
+    // --- Connection -----------------------------------------------------------------------------------------
+    // With the dialog: the dialog shows the string; a confirmed string is taken, a cancelled dialog takes the
+    // empty string. Without it the host's string is taken. Applies at the next connection (after a
+    // disconnect); raises Error for a bad web URL or socket port.
+    void SetConnectionParams(const QString& stConnectionString, bool boShowDialog);
+    // 0 connected (or already), 4 failed: ErrMes := message, LF, CR, "Host: " and the quoted display name.
+    // Never raises.
+    int Connect(QString& ErrMes);
+    // Closes and opens again: 0, or 4 with the message in ErrMes. Never raises.
+    int reConnect(QString& ErrMes);
+    // 0, or 1 when closing failed.
+    int DisConnect();
+
+    // True after creation and after every reconnection; the browser reloads its content and clears it.
+    bool NeedReload = true;
+    // Set when the host options change; the browser refreshes its views and clears it.
+    bool ViewOptionsChanged = false;
+
+    RemoteConnection& Remote() { return *remote_; }
+    // The server's root object of the last connection (kept after a disconnect); null before the first.
+    const bus::Reference& NorvexServer() const { return server_; }
+    bool HasServer() const { return static_cast<bool>(server_); }
+    // Uses a server object of this process (a server linked in, as tools and tests do) in place of the
+    // remote connection.
+    void AttachServer(bus::Reference server) { server_ = std::move(server); }
+
+    // --- Direct members -------------------------------------------------------------------------------------
+    int ServerStatus();                  // 7
+    QString ServerStatusText();          // 22
+    QString DBOptions();                 // 333
+    QString DataFolder();                // 18
+    void SetTool(const QString& tool, const QString& extension);  // 20
+    bus::Variant PutFile(const QString& location, const QString& fileName, const bus::Variant& data, bool isAssy,
+                         bool isHead, int sourceFormat);  // 21
+    bus::Reference GetObject(const QString& classId, const QString& objectId, int options);  // 5
+    void GetObjectInfo(const QString& location, QString& classId, QString& objectId);      // 10
+    QString FindUserParts(const QString& folderOIDs, const QString& condition);  // 335
+    QString GetExtraParams();                                                    // 328
+    QString GetExtraValuedParams(const QString& LIID);                          // 329, "" on failure
+    int AddExtraParamDesc(const QString& attrName, const QString& attrCode, const QString& attrData, int attrSys,
+                          int attrType);  // 337
+    void UpExtraParamDesc(int attrID, const QString& attrName, const QString& attrData);  // 338
+    void DelExtraParamDesc(int attrID);                                                     // 339
+    int AddExtraValue(int parDescInd, const QString& parValue, const QString& location);  // 330
+    void SetExtraValue(int parValInd, const QString& parValue);                          // 331
+    void DelExtraValue(int parValDBInd);                                                 // 332
+    void SetParentFolderForExtraParams(const QString& parentOID, const QString& smallLocation);  // 334
+
+    // --- Requests -------------------------------------------------------------------------------------------
+    // "GetPartClass"; a failure is logged (FATAL) and swallowed, and an answer without key arguments logs the
+    // empty-partclass line.
+    PartClassAnswer GetPartClass(const QString& classOID, const QString& methodCode, const QString& selectedCategories,
+                                 const QString& preFilters);
+    // "ReGetPartClass" for one key-argument set with the free values (column index text, value); the set's new
+    // table string, or nothing after a logged failure.
+    std::optional<QString> ReGetPartClass(const QString& classOID, const QString& methodCode,
+                                          const QString& selectedCategories, const QString& ortNumber,
+                                          const QString& preFilters, const KeyValueList& freeValues);
+    // "GetMethod" for a typo-size whose key values are given; the server's response. Raises after logging.
+    bus::Reference GetMethod(const QString& methodCode, const QString& objectCode, const QString& preFilters,
+                             const QString& format, const SISystemState& state, const KeyValueList& keyValues);
+    // "GetMethod" for a location string, the method found by name; null for a location that names no class.
+    // AbsN becomes the content model's node of the location (null when it has none).
+    bus::Reference SilentGetMethod(const QString& location, const QString& methodName, const SISystemState& state,
+                                   AbstractPartNode*& AbsN);
+    // "GetSpecialHookParameters"; every failure is logged and swallowed.
+    AttrTypesAnswer GetAttrTypes(const QString& methodCode, const QString& objectCode, const QString& preFilters,
+                                 const QString& docID, const KeyValueList& keyValues);
+    // "GetDerivedData": the records of the answer; finished is set true also after a failure.
+    std::vector<DerivedRecord> GetDerivedData(const QString& objectCode, const QString& methodCode,
+                                              const QString& preFilters, const KeyValueList& keyValues, bool& finished);
+    // "GetPlacementForClass" with the class's 3D method code.
+    PlacementAnswer GetPlacementForClass(const QString& classOID, const QString& methodCode3D);
+    // "GetPathToItem": the folder path of a class.
+    QString GetPathToItem(const QString& toolID, const QString& documentID, const QString& classID);
+    // "GetAssyContent": each "Name" value followed by the character 1, each "Code" value by CR.
+    QString GetAssyContent(const QString& packageCode);
+    // The OID of the class's first method of that name; empty when none. Raises for an entity that is no class.
+    QString GetMethodID(const QString& objectID, const QString& methodName);
+    // The name of the entity; empty when it is none of the kinds a name is read from.
+    QString GetObjectName(const QString& objectID);
+
+    // Any other request forwarded from a provider: name, attributes and objects copied, executed, answer
+    // copied back into Response.
+    void ForwardRequest(const outside::bosimple::Request& request, outside::bosimple::Response& response);
+
+private:
+    bus::Reference server() const;
+    void setRequestName(const QString& name);
+    void addRequestAttribute(const QString& name, const bus::Variant& value);
+    bus::Reference addRequestObject(const QString& classId, const QString& objectId, const QString& name);
+    void addObjectAttribute(const bus::Reference& object, const QString& name, const bus::Variant& value);
+    void addKeyArguments(const KeyValueList& keyValues, const QString& objectId, const QString& name);
+    bus::Reference execute();
+
+    std::unique_ptr<RemoteConnection> remote_;
+    bus::Reference server_;
+};
+
+// A copy, in this process, of a response living at the server (read through its XML text).
+outside::bosimple::ResponsePtr LocalResponse(const bus::Reference& serverResponse);
+
+}  // namespace quillon

@@ -1,0 +1,47 @@
+#include "quillon/component/tests/LiveServer.h"
+
+#include <QTcpServer>
+
+#include <stdexcept>
+
+namespace quillon::testing {
+
+TcpServerProcess::TcpServerProcess() {
+    process_.setProgram(QStringLiteral(PARTSSERVER_PROGRAM));
+    process_.setArguments({QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--storage"), storage_.path()});
+    process_.start();
+    if (!process_.waitForStarted(20000))
+        throw std::runtime_error(process_.errorString().toStdString());
+    for (;;) {
+        while (!process_.canReadLine())
+            if (!process_.waitForReadyRead(20000))
+                throw std::runtime_error("the server program did not start: " + process_.readAllStandardError().toStdString());
+        const QString line = QString::fromUtf8(process_.readLine()).trimmed();
+        if (line.startsWith(QLatin1String("tcp ")))
+            port_ = quint16(line.mid(4).toUInt());
+        if (line == QLatin1String("ready"))
+            break;
+    }
+}
+
+TcpServerProcess::~TcpServerProcess() {
+    process_.terminate();
+    if (!process_.waitForFinished(10000)) {
+        process_.kill();
+        process_.waitForFinished();
+    }
+}
+
+QString TcpServerProcess::ConnectionString() const {
+    return QStringLiteral("DisplayName=127.0.0.1:%1|ConnectionType=1|Host=127.0.0.1|Port=%1").arg(port_);
+}
+
+QString UnreachableConnectionString() {
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost);
+    const quint16 port = closed.serverPort();
+    closed.close();
+    return QStringLiteral("DisplayName=nowhere|ConnectionType=1|Host=127.0.0.1|Port=%1").arg(port);
+}
+
+}  // namespace quillon::testing

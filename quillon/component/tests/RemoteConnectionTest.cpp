@@ -1,0 +1,197 @@
+#include "quillon/component/RemoteConnection.h"
+
+#include "quillon/component/ServerConnect.h"
+#include "quillon/component/tests/ComponentTestEnvironment.h"
+
+#include "quillon/core/Errors.h"
+
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+namespace quillon {
+namespace {
+
+using testing::SessionLogLinesWith;
+
+TEST(ComponentRemoteConnectionTest, SocketStringGivesAddressPortAndDisplayName) {
+    RemoteConnection connection{QLatin1String(kNorvexServerName), QLatin1String(kNorvexServerGuid)};
+    connection.SetConnectionParams(QStringLiteral("DisplayName=srv:211|ConnectionType=1|Host=srv|Port=211"));
+    EXPECT_EQ(connection.Type(), ConnectionType::ctSocket);
+    EXPECT_EQ(connection.Host(), "srv");
+    EXPECT_EQ(connection.Port(), 211);
+    EXPECT_EQ(connection.DisplayName(), "srv:211");
+}
+
+TEST(ComponentRemoteConnectionTest, EmptyStringIsTheBusOfThisComputerWithoutName) {
+    RemoteConnection connection{QLatin1String(kNorvexServerName), QLatin1String(kNorvexServerGuid)};
+    connection.SetConnectionParams(QString());
+    EXPECT_EQ(connection.Type(), ConnectionType::ctDCOM);
+    EXPECT_TRUE(connection.DisplayName().isEmpty());
+    EXPECT_EQ(connection.Port(), 0);
+}
+
+struct LookupCase {
+    const char* string;
+    const char* key;
+    const char* value;
+};
+
+class ComponentConnectionStringLookupTest : public ::testing::TestWithParam<LookupCase> {};
+
+// The key must match a pair's key exactly, and the value is everything after the first "=".
+TEST_P(ComponentConnectionStringLookupTest, ValueOfTheExactKey) {
+    EXPECT_EQ(GetConnectionStringValue(QString::fromUtf8(GetParam().string), QString::fromUtf8(GetParam().key)),
+              QString::fromUtf8(GetParam().value));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ComponentConnectionStringLookupTest, ::testing::Values(
+    LookupCase{"DisplayName=Host one|ConnectionType=1|Host=srv|Port=211", "Host", "srv"},
+    LookupCase{"DisplayName=HostName=x|Host=real", "Host", "real"},
+    LookupCase{"DisplayName=web|ConnectionType=2|Host=http://srv/bus?a=b&c=d", "Host", "http://srv/bus?a=b&c=d"},
+    LookupCase{"DisplayName=a| Port = 4804 ", "Port", "4804"},
+    LookupCase{"DisplayName=a|Port=1", "port", ""},
+    LookupCase{"computer", "Host", ""}));
+
+TEST(ComponentRemoteConnectionTest, PasswordWrittenBySettingsReadsBack) {
+    for (const QString& password : {QStringLiteral("s3cret=|x"), QStringLiteral("пароль"), QString()}) {
+        ConnectionSettings settings;
+        settings.type = ConnectionType::ctWeb;
+        settings.url = QStringLiteral("http://srv:8080/bus");
+        settings.user = QStringLiteral("ivanov");
+        settings.password = password;
+        const QString s = settings.ConnectionString();
+        EXPECT_FALSE(password.size() > 1 && s.contains(password)) << qPrintable(s);
+        RemoteConnection connection{QLatin1String(kNorvexServerName), QLatin1String(kNorvexServerGuid)};
+        connection.SetConnectionParams(s);
+        EXPECT_EQ(connection.Password(), password);
+        EXPECT_EQ(connection.User(), "ivanov");
+        EXPECT_EQ(ConnectionSettings::FromConnectionString(s).password, password);
+    }
+}
+
+TEST(ComponentRemoteConnectionTest, ScrambledFormOfAsciiPasswordsIsOneBytePerCharacter) {
+    // Hosts keep strings written with the 8-bit form: "abc" scrambled is three bytes.
+    EXPECT_EQ(QByteArray::fromBase64(EncodePasswordValue(QStringLiteral("abc")).toLatin1()).size(), 3);
+    EXPECT_EQ(DecodePasswordValue(QString::fromLatin1(QByteArray("~}|").toBase64())), "abc");
+}
+
+TEST(ComponentRemoteConnectionTest, SettingsMakeTheStringsTheDialogWrites) {
+    ConnectionSettings socket;
+    socket.type = ConnectionType::ctSocket;
+    socket.address = QStringLiteral("srv");
+    socket.port = QStringLiteral("211");
+    EXPECT_EQ(socket.ConnectionString(), "DisplayName=srv:211|ConnectionType=1|Host=srv|Port=211");
+
+    ConnectionSettings web;
+    web.type = ConnectionType::ctWeb;
+    web.url = QStringLiteral("http://srv/bus");
+    web.useProxy = true;
+    web.proxy = QStringLiteral("proxy:3128");
+    EXPECT_TRUE(web.ConnectionString().startsWith("DisplayName=http://srv/bus|ConnectionType=2|Host=http://srv/bus|User=|Password="));
+    EXPECT_TRUE(web.ConnectionString().endsWith("|Proxy=proxy:3128"));
+    EXPECT_TRUE(ConnectionSettings::FromConnectionString(web.ConnectionString()).useProxy);
+
+    EXPECT_EQ(ConnectionSettings::FromConnectionString(QStringLiteral("machine")).computer, "machine");
+}
+
+TEST(ComponentRemoteConnectionTest, ValidDataNeedsTheFieldsOfItsTypeAndTrimsThem) {
+    ConnectionSettings settings;
+    settings.computer = QStringLiteral("  ");
+    EXPECT_FALSE(settings.IsValidConnData());
+    settings.computer = QStringLiteral(" machine ");
+    EXPECT_TRUE(settings.IsValidConnData());
+    EXPECT_EQ(settings.computer, "machine");
+
+    settings.type = ConnectionType::ctSocket;
+    settings.address = QStringLiteral("srv");
+    settings.port = QStringLiteral("16536");
+    EXPECT_FALSE(settings.IsValidConnData());
+    settings.port = QStringLiteral("x1");
+    EXPECT_FALSE(settings.IsValidConnData());
+    settings.port = QStringLiteral(" 16535 ");
+    EXPECT_TRUE(settings.IsValidConnData());
+
+    settings.type = ConnectionType::ctWeb;
+    settings.url = QStringLiteral("http://srv");
+    settings.useProxy = true;
+    EXPECT_FALSE(settings.IsValidConnData());
+}
+
+TEST(ComponentRemoteConnectionTest, BadUrlOrPortIsRefusedAndKeepsTheSettings) {
+    RemoteConnection connection{QLatin1String(kNorvexServerName), QLatin1String(kNorvexServerGuid)};
+    connection.SetConnectionParams(QStringLiteral("DisplayName=a|ConnectionType=1|Host=srv|Port=211"));
+    try {
+        connection.SetConnectionParams(QStringLiteral("DisplayName=w|ConnectionType=2|Host=ftp://srv"));
+        FAIL() << "a URL of another scheme was taken";
+    } catch (const Error& error) {
+        EXPECT_TRUE(error.message().startsWith("Уникальный указатель ресурса (URL) должен быть введен по образцу: "));
+    }
+    EXPECT_THROW(connection.SetConnectionParams(QStringLiteral("ConnectionType=1|Host=srv|Port=port")), Error);
+    EXPECT_THROW(connection.SetConnectionParams(QStringLiteral("ConnectionType=1|Host=srv")), Error);
+    EXPECT_EQ(connection.Port(), 211);
+    EXPECT_EQ(connection.DisplayName(), "a");
+}
+
+TEST(ComponentRemoteConnectionTest, PasswordNeverReachesTheLog) {
+    EXPECT_EQ(RedactConnectionString(QStringLiteral("DisplayName=w|ConnectionType=2|Host=http://h|User=u|Password=abc=")),
+              "DisplayName=w|ConnectionType=2|Host=http://h|User=u|Password=***");
+    ServerConnect server;
+    server.SetConnectionParams(QStringLiteral("DisplayName=w|ConnectionType=2|Host=http://127.0.0.1:1|User=u|Password=") +
+                                   EncodePasswordValue(QStringLiteral("topsecret")),
+                               false);
+    QString errMes;
+    server.Connect(errMes);
+    const QStringList lines = SessionLogLinesWith(QStringLiteral("CONNECTING TO"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains("Password=***"));
+    EXPECT_FALSE(lines[0].contains(EncodePasswordValue(QStringLiteral("topsecret"))));
+}
+
+TEST(ComponentServerConnectTest, FailingConnectReturnsFourWithMessageAndQuotedHost) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    ServerConnect server;
+    const QString name = QStringLiteral("127.0.0.1:%1").arg(port);
+    server.SetConnectionParams(QStringLiteral("DisplayName=%1|ConnectionType=1|Host=127.0.0.1|Port=%2").arg(name).arg(port), false);
+    QString errMes;
+    EXPECT_EQ(server.Connect(errMes), 4);
+    const QString tail = QStringLiteral("\n\rHost: \"%1\"").arg(name);
+    ASSERT_TRUE(errMes.endsWith(tail)) << qPrintable(errMes);
+    EXPECT_FALSE(errMes.chopped(tail.size()).isEmpty());
+    EXPECT_EQ(SessionLogLinesWith(QStringLiteral("ERROR IN SERVERCONNECT: ")).size(), 1);
+}
+
+TEST(ComponentServerConnectTest, AnotherComputerIsNotLookedForOnTheBus) {
+    ServerConnect server;
+    server.SetConnectionParams(QStringLiteral("far-away-computer"), false);
+    QString errMes;
+    EXPECT_EQ(server.Connect(errMes), 4);
+    EXPECT_TRUE(errMes.endsWith("Host: \"far-away-computer\""));
+}
+
+TEST(ComponentServerConnectTest, DialogChoosesTheStringAndCancelTakesTheEmptyOne) {
+    ServerConnect server;
+    QString shown;
+    SetConnectionDialogFunction([&](const QString& s) -> std::optional<QString> {
+        shown = s;
+        return QStringLiteral("DisplayName=d|ConnectionType=1|Host=h|Port=5");
+    });
+    server.SetConnectionParams(QStringLiteral("host-string"), true);
+    EXPECT_EQ(shown, "host-string");
+    EXPECT_EQ(server.Remote().Port(), 5);
+
+    SetConnectionDialogFunction([](const QString&) -> std::optional<QString> { return std::nullopt; });
+    server.SetConnectionParams(QStringLiteral("host-string"), true);
+    EXPECT_TRUE(server.Remote().ConnectionString().isEmpty());
+    SetConnectionDialogFunction({});
+
+    // Without the dialog the host's string applies.
+    server.SetConnectionParams(QStringLiteral("DisplayName=x|ConnectionType=1|Host=h|Port=7"), false);
+    EXPECT_EQ(server.Remote().Port(), 7);
+}
+
+}  // namespace
+}  // namespace quillon
