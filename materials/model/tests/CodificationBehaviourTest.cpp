@@ -163,3 +163,46 @@ TEST_F(ModelCodificationTest, ExternalPropertiesShowTheirValueByType) {
 }
 
 }  // namespace
+
+#include "materials/model/CellPainters.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+namespace {
+
+QGuiApplication& paintingApplication() {
+    static int argc = 1;
+    static char name[] = "model-tests";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(argc, argv);
+    return app;
+}
+
+TEST_F(ModelCodificationTest, CellPaintersDrawTheSwatchAndTheMark) {
+    if (!QCoreApplication::instance()) paintingApplication();
+    QImage image(100, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setBackground(Qt::white);
+        auto* value = make<TPropValue>();
+        value->setFormatType(8);
+        value->setTextValue(QStringLiteral("255.0.0"));
+        DrawColorPropValueCell(painter, QRect(0, 0, 100, 20), value);
+    }
+    EXPECT_EQ(image.pixelColor(20, 10), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(1, 10), QColor(Qt::white));
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setBackground(Qt::white);
+        DrawMarkedCell(painter, QRect(0, 0, 100, 20), QString());
+    }
+    EXPECT_EQ(image.pixelColor(95, 3), QColor(Qt::green));
+    EXPECT_EQ(image.pixelColor(50, 15), QColor(Qt::white));
+}
+
+}  // namespace
