@@ -155,6 +155,21 @@ std::set<QString> foldersBelow(const Catalog& catalog, const std::set<QString>& 
     return found;
 }
 
+// Extra parameters and extra values are rows numbered alike: found by their id, a new one taking the id after
+// the largest held (1 for the first).
+template <class Row>
+auto rowWithId(std::vector<Row>& rows, int id) {
+    return std::find_if(rows.begin(), rows.end(), [id](const Row& row) { return row.id == id; });
+}
+
+template <class Row>
+int nextRowId(const std::vector<Row>& rows) {
+    int id = 1;
+    for (const Row& row : rows)
+        id = std::max(id, row.id + 1);
+    return id;
+}
+
 }  // namespace
 
 ServerState::ServerState(QString dataFolder_, QString storageFolder_)
@@ -449,8 +464,7 @@ Variant PartsServer::member(int dispid, CallKind kind, Arguments& args) {
         for (const ExtraValue& value : catalog.extraValues) {
             if (value.location != location)
                 continue;
-            const auto param = std::find_if(catalog.extraParams.begin(), catalog.extraParams.end(),
-                                            [&](const ExtraParam& p) { return p.id == value.param; });
+            const auto param = rowWithId(catalog.extraParams, value.param);
             if (param == catalog.extraParams.end())
                 continue;
             rows.push_back({QString::number(rows.size()), QString::number(value.id), QString::number(param->id), param->name,
@@ -462,11 +476,9 @@ Variant PartsServer::member(int dispid, CallKind kind, Arguments& args) {
     case 330: {
         needArgs(args, 3, dispid);
         const int param = args[1].toInt();
-        if (std::none_of(catalog.extraParams.begin(), catalog.extraParams.end(), [&](const ExtraParam& p) { return p.id == param; }))
+        if (rowWithId(catalog.extraParams, param) == catalog.extraParams.end())
             serverFailed(QStringLiteral("Пользовательский атрибут %1 не найден").arg(param));
-        int id = 1;
-        for (const ExtraValue& value : catalog.extraValues)
-            id = std::max(id, value.id + 1);
+        const int id = nextRowId(catalog.extraValues);
         catalog.extraValues.push_back({id, param, args[0].toString(), args[2].toString()});
         state_->Persist();
         return id;
@@ -475,8 +487,7 @@ Variant PartsServer::member(int dispid, CallKind kind, Arguments& args) {
     case 332: {
         needArgs(args, dispid == 331 ? 2 : 1, dispid);
         const int id = args[0].toInt();
-        const auto value = std::find_if(catalog.extraValues.begin(), catalog.extraValues.end(),
-                                        [&](const ExtraValue& v) { return v.id == id; });
+        const auto value = rowWithId(catalog.extraValues, id);
         if (value == catalog.extraValues.end())
             serverFailed(QStringLiteral("Значение %1 не найдено").arg(id));
         if (dispid == 331)
@@ -519,9 +530,7 @@ Variant PartsServer::member(int dispid, CallKind kind, Arguments& args) {
         const QString code = argText(args, 1, a);
         if (std::any_of(catalog.extraParams.begin(), catalog.extraParams.end(), [&](const ExtraParam& p) { return p.code == code; }))
             serverFailed(QStringLiteral("Атрибут с кодом \"%1\" уже есть").arg(code));
-        int id = 1;
-        for (const ExtraParam& param : catalog.extraParams)
-            id = std::max(id, param.id + 1);
+        const int id = nextRowId(catalog.extraParams);
         catalog.extraParams.push_back({id, args[0].toString(), code, args[2].toInt(), args[3].toString(), args[4].toInt()});
         state_->Persist();
         return id;
@@ -530,8 +539,7 @@ Variant PartsServer::member(int dispid, CallKind kind, Arguments& args) {
     case 339: {
         needArgs(args, dispid == 338 ? 3 : 1, dispid);
         const int id = args[0].toInt();
-        const auto param = std::find_if(catalog.extraParams.begin(), catalog.extraParams.end(),
-                                        [&](const ExtraParam& p) { return p.id == id; });
+        const auto param = rowWithId(catalog.extraParams, id);
         if (param == catalog.extraParams.end())
             serverFailed(QStringLiteral("Пользовательский атрибут %1 не найден").arg(id));
         if (dispid == 338) {
