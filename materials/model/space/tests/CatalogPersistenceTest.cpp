@@ -1,6 +1,7 @@
 #include "materials/model/space/tests/SpaceFixture.h"
 
 #include "materials/foundation/Exception.h"
+#include "materials/model/BusinessModel.h"
 #include "materials/model/sql/CatalogDatabase.h"
 
 namespace materials::spacetest {
@@ -192,6 +193,24 @@ TEST_P(SpacePersistenceTest, FailedSaveWritesNothingAndKeepsObjectsDirty) {
     persistence->OnStatement = nullptr;
     persistence->Save();
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL")), 2);
+}
+
+TEST_P(SpacePersistenceTest, TwoSessionsShareTheCatalog) {
+    QSqlDatabase second = db->Open(QStringLiteral("second"));
+    auto otherSystem = CreateBusinessSystem();
+    TCatalogPersistence other(*otherSystem, second, mapping);
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 10; ++i) {
+            Create(u"Material")->set(u"name", QStringLiteral("a%1").arg(i));
+            otherSystem->create(u"Material")->set(u"name", QStringLiteral("b%1").arg(i));
+        }
+        persistence->Save();
+        other.Save();
+    }
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL")), 60);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(DISTINCT BOLD_ID) FROM BOLD_OBJECT")), 60);
+    // What one session wrote, the other reads.
+    EXPECT_EQ(other.LoadExtent(Class(u"Material")).size(), 60u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Space, SpacePersistenceTest, ::testing::ValuesIn(SpaceKinds()), SpaceKindName);
