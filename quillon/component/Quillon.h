@@ -40,7 +40,8 @@ QUILLON_EXPORT int32_t QuillonSetInstrumentOptions(QuillonProvider* provider, co
 // The method answer as XML text; *responseXml is null when there is none.
 QUILLON_EXPORT int32_t QuillonGetMethod(QuillonProvider* provider, const char16_t* location, const char16_t* methodName,
                                         char16_t** responseXml);
-// The select road: *param and *location are read and replaced by texts of the library.
+// The select road: *param and *location are read and replaced by texts of the library (free them with
+// QuillonFreeString; the texts the host passed stay the host's own).
 QUILLON_EXPORT int32_t QuillonSelectEx(QuillonProvider* provider, int32_t* command, char16_t** param,
                                        char16_t** location, uintptr_t ownerHandle, char16_t** responseXml);
 // The message of the last failing call on this thread (a text of the library: free it).

@@ -414,6 +414,26 @@ std::optional<QString> ServerConnect::ReGetPartClass(const QString& classOID, co
     }
 }
 
+void ServerConnect::ReGetWholePartClass(const QString& classOID, const QString& methodCode,
+                                        const QString& freeValsCommaText, const QString& preFilter,
+                                        const std::function<QString(int, int)>& columnIndexText,
+                                        const std::function<void(int, const QString&)>& onTable) {
+    QStringList fields = freeValsCommaText.split(QStringLiteral("^%&"));
+    // Every field ends with the mark, so the piece after the last one is empty.
+    fields.removeLast();
+    qsizetype at = 0;
+    while (at + 3 <= fields.size()) {
+        const QString set = fields[at];
+        KeyValueList values;
+        while (at + 3 <= fields.size() && fields[at] == set) {
+            values.emplace_back(columnIndexText(set.toInt(), fields[at + 1].toInt()), fields[at + 2]);
+            at += 3;
+        }
+        if (const auto table = ReGetPartClass(classOID, methodCode, QString(), set, preFilter, values))
+            onTable(set.toInt(), *table);
+    }
+}
+
 bus::Reference ServerConnect::GetMethod(const QString& methodCode, const QString& objectCode, const QString& preFilters,
                                         const QString& format, const SISystemState& state,
                                         const KeyValueList& keyValues) {

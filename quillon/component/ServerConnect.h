@@ -151,6 +151,12 @@ public:
     std::optional<QString> ReGetPartClass(const QString& classOID, const QString& methodCode,
                                           const QString& selectedCategories, const QString& ortNumber,
                                           const QString& preFilters, const KeyValueList& freeValues);
+    // "ReGetPartClass" for every set named in FreeValsCommaText: fields each ended by "^%&", in groups of
+    // three (set number, column number, value); consecutive groups of one set make one request whose
+    // attributes are named by ColumnIndexText(set, column). Each new table string goes to OnTable(set, text).
+    void ReGetWholePartClass(const QString& classOID, const QString& methodCode, const QString& freeValsCommaText,
+                             const QString& preFilter, const std::function<QString(int set, int column)>& columnIndexText,
+                             const std::function<void(int set, const QString& tableString)>& onTable);
     // "GetMethod" for a typo-size whose key values are given; the server's response. Raises after logging.
     bus::Reference GetMethod(const QString& methodCode, const QString& objectCode, const QString& preFilters,
                              const QString& format, const SISystemState& state, const KeyValueList& keyValues);

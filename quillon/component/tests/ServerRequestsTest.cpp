@@ -165,3 +165,29 @@ TEST_F(ComponentServerRequestsTest, AssyContentJoinsNamesAndCodes) {
 
 }  // namespace
 }  // namespace quillon
+
+namespace quillon {
+namespace {
+
+TEST_F(ComponentServerRequestsTest, WholePartClassSendsOneRequestPerSetOfConsecutiveGroups) {
+    fake->answer = [](const bo::Request& request, bo::Response& response) {
+        const bo::ObjectPtr keys = response.Add("KeyArguments", "", "");
+        const bo::ObjectPtr table = keys->Objects()->Add("T", "", "");
+        table->Attributes()->Add("0", "name");
+        table->Attributes()->Add("1", "table of set " + request.Attributes()->Item(3)->Value().toString());
+    };
+    std::vector<std::pair<int, QString>> tables;
+    server.ReGetWholePartClass("C", "M", "1^%&0^%&5^%&1^%&2^%&7^%&2^%&0^%&9^%&", "pf",
+                               [](int set, int column) { return QStringLiteral("%1.%2").arg(set).arg(column); },
+                               [&](int set, const QString& text) { tables.emplace_back(set, text); });
+    ASSERT_EQ(fake->executed.size(), 2u);
+    bo::Request& first = *fake->executed[0];
+    EXPECT_EQ(AttributesOf(first), (Pairs{{"ClassID", "C"}, {"MethodCode", "M"}, {"SelectedCategories", ""},
+                                          {"OrtNumber", "1"}, {"PreFilters", "pf"}}));
+    EXPECT_EQ(AttributesOf(*first.Objects()->Item(0)), (Pairs{{"1.0", "5"}, {"1.2", "7"}}));
+    EXPECT_EQ(AttributesOf(*fake->executed[1]->Objects()->Item(0)), (Pairs{{"2.0", "9"}}));
+    EXPECT_EQ(tables, (std::vector<std::pair<int, QString>>{{1, "table of set 1"}, {2, "table of set 2"}}));
+}
+
+}  // namespace
+}  // namespace quillon
