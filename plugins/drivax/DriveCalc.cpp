@@ -250,33 +250,47 @@ int CalcCheckVariant(DriveState& s, const DriveCatalog& catalog, int mode, bool*
     return s.Z;
 }
 
+namespace {
+
+using VariantCalculation = int (*)(DriveState&, const DriveCatalog&, int, bool*);
+
+// One pass of a search over every section and catalogue diameter from the section's DMIN up (to D1max when
+// capped): each pair is calculated, a section the tables cannot serve is noted, and the pairs whose belt count
+// fits (1..Zmax) are kept as variants.
+void collectVariants(DriveState& s, const DriveCatalog& catalog, SearchResult& result, bool capAtD1max,
+                     VariantCalculation calculate) {
+    const int sectionCount = int(catalog.sections.size());
+    const int diameterCount = int(catalog.diameters.size());
+    for (int sec = 1; sec <= sectionCount; ++sec) {
+        LoadSection(s, catalog, sec);
+        for (int d = 1; d <= diameterCount; ++d) {
+            s.D1 = catalog.Diameter(d);
+            if ((capAtD1max && s.D1 > s.D1max) || s.D1 < s.DMIN) {
+                continue;
+            }
+            bool unsupported = false;
+            calculate(s, catalog, ModeChooseDriven, &unsupported);
+            if (unsupported) {
+                noteUnsupported(result, s);
+            }
+            if (s.Z > 0 && s.Z <= s.Zmax) {
+                s.VariantSection.push_back(sec);
+                s.VariantDiameter.push_back(d);
+            }
+        }
+    }
+}
+
+}  // namespace
+
 SearchResult DesignSearch(DriveState& s, const DriveCatalog& catalog) {
     SearchResult result;
     startSearch(s);
     s.Threshold = 0.8;
-    const int sectionCount = int(catalog.sections.size());
-    const int diameterCount = int(catalog.diameters.size());
     // Lower thresholds admit smaller fractional belt counts, so each pass runs only when the one
     // before found nothing.
     do {
-        for (int sec = 1; sec <= sectionCount; ++sec) {
-            LoadSection(s, catalog, sec);
-            for (int d = 1; d <= diameterCount; ++d) {
-                s.D1 = catalog.Diameter(d);
-                if (s.D1 < s.DMIN) {
-                    continue;
-                }
-                bool unsupported = false;
-                CalcVariant(s, catalog, ModeChooseDriven, &unsupported);
-                if (unsupported) {
-                    noteUnsupported(result, s);
-                }
-                if (s.Z > 0 && s.Z <= s.Zmax) {
-                    s.VariantSection.push_back(sec);
-                    s.VariantDiameter.push_back(d);
-                }
-            }
-        }
+        collectVariants(s, catalog, result, false, &CalcVariant);
         if (!s.VariantSection.empty()) {
             break;
         }
@@ -295,26 +309,7 @@ SearchResult DesignSearch(DriveState& s, const DriveCatalog& catalog) {
 SearchResult CheckSearch(DriveState& s, const DriveCatalog& catalog) {
     SearchResult result;
     startSearch(s);
-    const int sectionCount = int(catalog.sections.size());
-    const int diameterCount = int(catalog.diameters.size());
-    for (int sec = 1; sec <= sectionCount; ++sec) {
-        LoadSection(s, catalog, sec);
-        for (int d = 1; d <= diameterCount; ++d) {
-            s.D1 = catalog.Diameter(d);
-            if (s.D1 > s.D1max || s.D1 < s.DMIN) {
-                continue;
-            }
-            bool unsupported = false;
-            CalcCheckVariant(s, catalog, ModeChooseDriven, &unsupported);
-            if (unsupported) {
-                noteUnsupported(result, s);
-            }
-            if (s.Z > 0 && s.Z <= s.Zmax) {
-                s.VariantSection.push_back(sec);
-                s.VariantDiameter.push_back(d);
-            }
-        }
-    }
+    collectVariants(s, catalog, result, true, &CalcCheckVariant);
     for (std::size_t k = 0; k < s.VariantSection.size(); ++k) {
         LoadSection(s, catalog, s.VariantSection[k]);
         s.D1 = catalog.Diameter(s.VariantDiameter[k]);
