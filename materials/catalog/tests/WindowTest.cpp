@@ -1,0 +1,100 @@
+#include "materials/catalog/DemoCatalog.h"
+#include "materials/catalog/LinkedObjectsFrames.h"
+#include "materials/catalog/MainWindow.h"
+#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/forms/FormManager.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPixmap>
+#include <QTableView>
+#include <QTreeView>
+
+namespace materials::catalogtest {
+
+class CatalogWindowTest : public CatalogFixture {
+protected:
+    CatalogWindowTest() {
+        LoadDemoCatalog(*space);
+        window.reset(CreateCatalogMainWindow(*system));
+        window->show();
+        ProcessEvents();
+    }
+    ~CatalogWindowTest() override {
+        window.reset();
+        GetFormManager().Reset();
+    }
+    std::unique_ptr<TfrmClient> window;
+};
+
+// One picture of the window on the demo catalog per tree kind, saved beside the test program.
+TEST_F(CatalogWindowTest, PicturesOfEveryTreeOnTheDemoCatalog) {
+    TMainWindowLogic& logic = window->Logic();
+    EXPECT_EQ(GetFormManager().Client(), window.get());
+    const QString folder = QStringLiteral(SUITE_CATALOG_SHOT_DIR);
+    for (int tab = 0; tab < mtCount; ++tab) {
+        logic.SetActiveTab(tab);
+        TCatalogTreeModel& tree = logic.Tree(tab);
+        // Open the first group down to its first object that has children, and select the deepest node.
+        QModelIndex node = tree.index(0, 0);
+        for (int depth = 0; node.isValid() && depth < 4; ++depth) {
+            window->TreeView(tab)->expand(node);
+            tree.EnsureChildren(node);
+            const QModelIndex child = tree.index(0, 0, node);
+            if (!child.isValid()) break;
+            node = child;
+        }
+        if (node.isValid()) logic.SelectNode(tab, node);
+        if (node.isValid()) window->TreeView(tab)->setCurrentIndex(node);
+        ProcessEvents();
+        const QString file = QDir(folder).filePath(QStringLiteral("CatalogMainWindow-%1.png")
+                                                       .arg(logic.Tree(tab).Description().Name));
+        EXPECT_TRUE(window->grab().save(file)) << file.toStdString();
+        if (tab != mtLegacy) EXPECT_GT(tree.rowCount(), 0) << tab;
+    }
+}
+
+TEST_F(CatalogWindowTest, StatusBarShowsTheEditStateAndTheClipboardInEditMode) {
+    EXPECT_EQ(window->StatusText(1), QStringLiteral("Чтение"));
+    window->Logic().SetEditMode(true);
+    EXPECT_EQ(window->StatusText(1), QStringLiteral("Редактирование"));
+    EXPECT_EQ(window->StatusText(4), QStringLiteral("0"));
+}
+
+TEST_F(CatalogWindowTest, FormManagerReachesTheWindowThroughItsInterfaces) {
+    TMainWindowLogic& logic = window->Logic();
+    om::Object* group = space->EvaluateList(QStringLiteral("MaterialGroup.allInstances->select(partOf=nil)"), nullptr).front();
+    logic.SetActiveTab(mtMaterial);
+    const QModelIndex at = logic.Tree(mtMaterial).Locate(group);
+    ASSERT_TRUE(at.isValid()) << group->classInfo().name.toStdString();
+    logic.SelectNode(mtMaterial, at);
+    ASSERT_TRUE(logic.SelectedNode().isValid());
+    const QString reference = logic.GetCurrentReference();
+    ASSERT_FALSE(reference.isEmpty()) << logic.ActiveTab() << " " << logic.SelectedNode().isValid();
+    logic.SetActiveTab(mtSortament);
+    EXPECT_TRUE(GetFormManager().Navigate(window->TreeView(mtShape), reference)) << reference.toStdString();
+    EXPECT_EQ(GetFormManager().GetTreeKind(window->TreeView(mtShape)), tkMaterial);
+    EXPECT_EQ(window->TreeView(mtMaterial)->currentIndex(), QModelIndex(logic.SelectedNode()));
+}
+
+TEST_F(CatalogWindowTest, LinkedObjectsOfAnInstanceStartWithItsCode) {
+    om::Object* instance = space->EvaluateList(QStringLiteral("SortamentEx.allInstances"), nullptr).front();
+    instance->set(u"code", QStringLiteral("0001"));
+    TframeSummary summary(*space);
+    summary.SetObject(instance);
+    ASSERT_GT(summary.List().Count(), 3);
+    EXPECT_EQ(summary.List().CellText(0, 0), QStringLiteral("Код"));
+    EXPECT_EQ(summary.List().CellText(0, 1), QStringLiteral("0001"));
+    summary.SetObject(LinkOf(LinkOf(instance, u"sortamentMaterial"), u"gost_TU") ? space->EvaluateList(
+        QStringLiteral("GOST.allInstances"), nullptr).front() : nullptr);
+    EXPECT_EQ(summary.List().Count(), 0);  // a document is no property-having object
+
+    TfrmSortamentExViewer viewer;
+    viewer.SetSortamentEx(instance);
+    viewer.FontSize()->setCurrentText(QStringLiteral("22"));
+    EXPECT_EQ(viewer.Picture()->font().pointSize(), 22);
+    EXPECT_EQ(viewer.Picture()->text(), TextOf(instance, u"name"));
+}
+
+}  // namespace materials::catalogtest
