@@ -83,7 +83,7 @@ QString messageOf(const std::exception& error) {
     if (const auto* own = dynamic_cast<const Error*>(&error))
         return own->message();
     if (const auto* bosimple = dynamic_cast<const bo::Error*>(&error))
-        return QString::fromStdString(bosimple->what());
+        return bosimple->message();
     return QString::fromUtf8(error.what());
 }
 
