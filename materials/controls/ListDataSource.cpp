@@ -55,14 +55,7 @@ QVariant TCustomListDataSource::headerData(int section, Qt::Orientation orientat
 }
 
 void TListDataSource::SetList(const TList* list) {
-    if (list_) {
-        list_ = nullptr;
-        DataChanged();
-    }
-    if (list) {
-        list_ = list;
-        DataChanged();
-    }
+    Rebind(list_, list);
 }
 
 void* TListDataSource::GetObject(int recordIndex) const {
@@ -74,14 +67,7 @@ int TListDataSource::GetRecordIndex(void* object) const {
 }
 
 void TStringListDataSource::SetStrings(const TStringList* strings) {
-    if (strings_) {
-        strings_ = nullptr;
-        DataChanged();
-    }
-    if (strings) {
-        strings_ = strings;
-        DataChanged();
-    }
+    Rebind(strings_, strings);
 }
 
 void* TStringListDataSource::GetObject(int recordIndex) const {

@@ -87,6 +87,19 @@ public:
 
 protected:
     virtual int ListCount() const = 0;
+    // Detaches what `slot` holds (telling the grid), then attaches `source` when given (telling it again):
+    // the list sources change their list this way.
+    template <class Source>
+    void Rebind(const Source*& slot, const Source* source) {
+        if (slot) {
+            slot = nullptr;
+            DataChanged();
+        }
+        if (source) {
+            slot = source;
+            DataChanged();
+        }
+    }
 
 private:
     TCustomListDataController& controller_;
