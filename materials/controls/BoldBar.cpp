@@ -129,18 +129,32 @@ void TBoldElementHandleFollower::extentRead(om::ocl::ClassRef cls) {
     if (id) subscriptions_.push_back(id);
 }
 
+namespace {
+
+// The bar item and the status panel follow their handle alike: the expression's context is the type of the
+// handle's element, and after an update the text (empty while designing) is shown only when it differs from
+// what is shown, each real change counted in `sets`.
+template <class Display, class Shown, class Show>
+void followTextInto(Display* display, TBoldStringFollowerController& controller, Shown shown, Show show, int& sets) {
+    controller.OnGetContextType = [display]() -> const om::ClassInfo* {
+        return display->BoldHandle() ? display->BoldHandle()->StaticType() : nullptr;
+    };
+    controller.AfterMakeUptoDate = [display, shown, show, &sets](TBoldElementHandleFollower& follower) {
+        const QString text = display->Designing ? QString() : follower.CurrentText();
+        if (text == shown()) return;
+        show(text);
+        ++sets;
+    };
+}
+
+}  // namespace
+
 TdxBoldBarStatic::TdxBoldBarStatic(QObject* owner)
     : TdxBarStatic(owner), controller_(std::make_unique<TBoldStringFollowerController>(owner)) {
     follower_ = new TBoldElementHandleFollower(this, *controller_);
-    controller_->OnGetContextType = [this]() -> const om::ClassInfo* {
-        return BoldHandle() ? BoldHandle()->StaticType() : nullptr;
-    };
-    controller_->AfterMakeUptoDate = [this](TBoldElementHandleFollower& follower) {
-        const QString text = Designing ? QString() : follower.CurrentText();
-        if (text == Caption()) return;
-        SetCaption(text);
-        ++captionSets_;
-    };
+    followTextInto(
+        this, *controller_, [this] { return Caption(); }, [this](const QString& text) { SetCaption(text); },
+        captionSets_);
 }
 
 TdxBoldBarStatic::~TdxBoldBarStatic() { delete follower_; }
@@ -148,15 +162,8 @@ TdxBoldBarStatic::~TdxBoldBarStatic() { delete follower_; }
 TdxBoldStatusBarTextPanelStyle::TdxBoldStatusBarTextPanelStyle(QWidget* statusBar)
     : QLabel(statusBar), controller_(std::make_unique<TBoldStringFollowerController>(statusBar)) {
     follower_ = new TBoldElementHandleFollower(this, *controller_);
-    controller_->OnGetContextType = [this]() -> const om::ClassInfo* {
-        return BoldHandle() ? BoldHandle()->StaticType() : nullptr;
-    };
-    controller_->AfterMakeUptoDate = [this](TBoldElementHandleFollower& follower) {
-        const QString value = Designing ? QString() : follower.CurrentText();
-        if (value == text()) return;
-        setText(value);
-        ++textSets_;
-    };
+    followTextInto(
+        this, *controller_, [this] { return text(); }, [this](const QString& value) { setText(value); }, textSets_);
 }
 
 TdxBoldStatusBarTextPanelStyle::~TdxBoldStatusBarTextPanelStyle() { delete follower_; }
