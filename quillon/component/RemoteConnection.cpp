@@ -253,8 +253,14 @@ bus::Reference RemoteConnection::openBus() {
     static QAtomicInteger<int> counter;
     const QString name = QStringLiteral("quillon-server-%1").arg(counter.fetchAndAddRelaxed(1));
     QDBusConnection connection = QDBusConnection::connectToBus(computer_.trimmed(), name);
-    privateBusName_ = name;
-    return bus::ConnectDBus(serverName_, path, connection);
+    try {
+        bus::Reference server = bus::ConnectDBus(serverName_, path, connection);
+        privateBusName_ = name;
+        return server;
+    } catch (...) {
+        QDBusConnection::disconnectFromBus(name);
+        throw;
+    }
 }
 
 }  // namespace quillon
