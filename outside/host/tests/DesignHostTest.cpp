@@ -1,12 +1,12 @@
 // Drives the built plug-ins through the host stand-in, as the host's design library calls them: a
 // plug-in folder with the library and its tables, a per-user data home, a data folder for the results.
 #include "outside/host/PluginLibrary.h"
+#include "outside/host/tests/DesignHostRun.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -15,10 +15,7 @@ namespace {
 
 const QString libreOfficeTable = QStringLiteral(SUITE_SOURCE_DIR "/plugins/common/tests/data/lo-cp1251.dbf");
 
-struct HostRun {
-    int exitCode = -1;
-    QString out;
-};
+using HostRun = outside::host::testing::DesignHostRun;
 
 class DesignHostTest : public ::testing::Test {
 protected:
@@ -48,25 +45,10 @@ protected:
     // `target` is the data folder for the spring plug-ins, the data file for the V-belt plug-in.
     HostRun run(const QString& plugin, const QString& exportName, const QStringList& options,
                 const QString& target = QString()) {
-        QProcess host;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        host.setProcessEnvironment(env);
-        host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        host.start(QStringLiteral(DESIGN_HOST_PATH),
-                   options + QStringList{QStringLiteral("--timeout"), QStringLiteral("20"),
-                                         install.filePath(plugin), exportName,
-                                         target.isNull() ? results.path() : target});
-        HostRun r;
-        if (!host.waitForFinished(60000)) {
-            host.kill();
-            host.waitForFinished();
-            return r;
-        }
-        r.exitCode = host.exitCode();
-        r.out = QString::fromLocal8Bit(host.readAllStandardOutput());
-        return r;
+        return outside::host::testing::RunDesignHost(
+            QStringLiteral(DESIGN_HOST_PATH), dataHome.path(),
+            options + QStringList{QStringLiteral("--timeout"), QStringLiteral("20"), install.filePath(plugin), exportName,
+                                  target.isNull() ? results.path() : target});
     }
 
     QTemporaryDir install;

@@ -1,6 +1,7 @@
 // The whole design road as the host's design library runs it: design-host loads Pressel.so from a
 // plug-in folder with its tables, the user runs the search, confirms the first variant, and the
 // result files are in the data folder.
+#include "outside/host/tests/DesignHostRun.h"
 #include "plugins/common/DbfWriter.h"
 #include "plugins/common/SpringPlugin.h"
 #include "plugins/pressel/tests/PresselTestSupport.h"
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -41,21 +41,11 @@ protected:
         }
     }
     QString run(const QString& script) {
-        QProcess host;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        host.setProcessEnvironment(env);
-        host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        host.start(QStringLiteral(DESIGN_HOST_PATH),
+        return outside::host::testing::RunDesignHost(
+                   QStringLiteral(DESIGN_HOST_PATH), dataHome.path(),
                    {QStringLiteral("--script"), script, QStringLiteral("--timeout"), QStringLiteral("20"),
-                    install.filePath(QStringLiteral("Pressel.so")), QStringLiteral("CalcProject"), results.path()});
-        if (!host.waitForFinished(60000)) {
-            host.kill();
-            host.waitForFinished();
-            return {};
-        }
-        return QString::fromLocal8Bit(host.readAllStandardOutput());
+                    install.filePath(QStringLiteral("Pressel.so")), QStringLiteral("CalcProject"), results.path()})
+            .out;
     }
 
     QTemporaryDir install;
