@@ -56,17 +56,21 @@ void TSortament::CompleteCreate() {
         first->setAlignment(0);
         first->setExpression(QString());
     }
-    // The hidden table holds the codes of the sortament's typo-sizes.
-    auto* table = system.create<TCodificationTable>();
-    table->setTableOwner(this);
-    table->setStatus(1);
+    // The hidden table holds the codes of the sortament's typo-sizes under the typo-size topic's first attribute.
+    // A table cannot be stored without its attribute: a catalog without that topic gets no table.
+    TCodificationAttribute* attribute = nullptr;
     for (om::Object* topic : system.allInstances(*system.typeSystem().classInfo(u"CodificationTopic"))) {
         auto* codificationTopic = static_cast<TCodificationTopic*>(topic);
         if (codificationTopic->topic() != 2) continue;
         TCodificationAttributeList attributes = codificationTopic->attributes();
-        if (attributes.Count() > 0) table->setAttribute(attributes[0]);
+        if (attributes.Count() > 0) attribute = attributes[0];
         break;
     }
+    if (!attribute) return;
+    auto* table = system.create<TCodificationTable>();
+    table->setTableOwner(this);
+    table->setStatus(1);
+    table->setAttribute(attribute);
     table->setCodeSize(defaultCodeSize());
 }
 

@@ -34,6 +34,9 @@ TEST(ModelSortKeyTest, TextKeyIsTheKeysOfItsNumbersThenTheText) {
 class ModelSortamentTest : public ModelBehaviourFixture {};
 
 TEST_F(ModelSortamentTest, NewSortamentIsReadyForItsFirstTypoSize) {
+    auto* sizeTopic = make<TCodificationTopic>();
+    sizeTopic->setTopic(2);
+    sizeTopic->attributes().AddNew();
     auto* sortament = make<TSortament>();
     ASSERT_EQ(sortament->typoSizeValue().Count(), 1);
     TTypoSizeValue* size = sortament->typoSizeValue()[0];
@@ -81,6 +84,9 @@ TEST_F(ModelSortamentTest, HiddenTableTakesTheFirstAttributeOfTheTypoSizeTopic) 
     EXPECT_EQ(attribute->items().Count(), 1);  // a new attribute has one empty item
     auto* sortament = make<TSortament>();
     EXPECT_EQ(sortament->baseCodificationTable()->attribute(), attribute);
+    // Without the typo-size topic there is no attribute to store a table under.
+    attribute->codificationTopic()->deleteObject();
+    EXPECT_EQ(make<TSortament>()->baseCodificationTable(), nullptr);
 }
 
 TEST_F(ModelSortamentTest, PreparedKeyHasTheNumbersOfTheNumericFieldsInTheirUnits) {
