@@ -1,6 +1,5 @@
 #include "outside/partsserver/tests/ServerFixture.h"
 
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -13,16 +12,8 @@ using outside::partsserver::testing::Transport;
 // 10,000 is the round trip of a small call to the server.
 constexpr int kCalls = 10000;
 
-void application() {
-    static int argc = 1;
-    static char name[] = "outside_partsserver_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
-}
-
 void statusCalls(benchmark::State& state, Transport transport) {
-    application();
+    outside::partsserver::testing::ServerTestApplication("outside_partsserver_bench");
     ServerConnection connection(transport);
     for (auto _ : state)
         for (int i = 0; i < kCalls; ++i)

@@ -4,7 +4,6 @@
 
 #include "platform/bus/Error.h"
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QFile>
 #include <QProcess>
@@ -20,13 +19,7 @@ namespace {
 // as Qt's own globals go after it.
 class ServerTestEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "outside_partsserver_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
-    }
+    void SetUp() override { ServerTestApplication("outside_partsserver_tests"); }
 };
 
 [[maybe_unused]] ::testing::Environment* const serverEnvironment =

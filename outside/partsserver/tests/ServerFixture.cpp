@@ -4,6 +4,7 @@
 
 #include "quillon/core/SettingsStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <stdexcept>
@@ -46,6 +47,14 @@ QString DataFolder() {
 const Catalog& ShippedCatalog() {
     static const Catalog catalog = LoadCatalog(QDir(DataFolder()).filePath(QStringLiteral("catalog.xml")));
     return catalog;
+}
+
+void ServerTestApplication(const char* programName) {
+    static int argc = 1;
+    static std::string name = programName;
+    static char* argv[] = {name.data(), nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
 }
 
 std::string TransportName(Transport transport) {

@@ -39,6 +39,10 @@ private:
 
 std::string TransportName(Transport transport);
 
+// The application object Qt's sockets, processes and D-Bus want, made by the first call of the program under
+// its name and never destroyed, as Qt's own globals go after it. Nothing when the program already has one.
+void ServerTestApplication(const char* programName);
+
 // Points the machine-wide "DATALINK" value (in a settings file of this test process) at a folder.
 void SetDataLink(const QString& folder);
 
