@@ -67,7 +67,7 @@ std::vector<om::Object*> TCatalogReference::Resolve(TCatalogSpace& space) const 
     return out;
 }
 
-std::vector<om::Object*> TCatalogReference::WithPairs(const std::vector<om::Object*>& chain) {
+std::vector<om::Object*> TCatalogReference::WithPairs(TCatalogSpace& space, const std::vector<om::Object*>& chain) {
     std::vector<om::Object*> out = chain;
     for (size_t i = 0; i + 1 < out.size(); ++i) {
         om::Object* a = out[i];
@@ -75,7 +75,7 @@ std::vector<om::Object*> TCatalogReference::WithPairs(const std::vector<om::Obje
         om::Object* material = IsKindOf(a, u"Material") ? a : IsKindOf(b, u"Material") ? b : nullptr;
         om::Object* sortament = IsKindOf(a, u"Sortament") ? a : IsKindOf(b, u"Sortament") ? b : nullptr;
         if (!material || !sortament || material == sortament) continue;
-        for (om::Object* pair : material->list(u"sortamentMaterial"))
+        for (om::Object* pair : space.ListOf(material, u"sortamentMaterial"))
             if (LinkOf(pair, u"sortament") == sortament) {
                 out[i + 1] = pair;
                 break;

@@ -35,7 +35,7 @@ public:
     // The objects of the chain, looked up in the space; a part that names nothing gives none.
     std::vector<om::Object*> Resolve(TCatalogSpace& space) const;
     // The chain as the trees show it: a material and a sortament next to each other become their pair.
-    static std::vector<om::Object*> WithPairs(const std::vector<om::Object*>& chain);
+    static std::vector<om::Object*> WithPairs(TCatalogSpace& space, const std::vector<om::Object*>& chain);
 
 private:
     int kind_ = -1;

@@ -7,40 +7,66 @@ namespace materials {
 using om::ocl::ObjectRef;
 using om::ocl::MemberRef;
 
-TCatalogObjectModel::TCatalogObjectModel(om::System& system) : om::ocl::RuntimeModel(system) {
+TCatalogWindowModel::TCatalogWindowModel(om::System& system, om::ocl::ObjectModel* base) { Rebind(system, base); }
+
+void TCatalogWindowModel::Rebind(om::System& system, om::ocl::ObjectModel* base) {
+    own_.reset();
+    if (!base) {
+        own_ = std::make_unique<om::ocl::RuntimeModel>(system);
+        base = own_.get();
+    }
+    base_ = base;
+    visible_ = nullptr;
+    modelDerivesVisible_ = false;
     if (const om::ClassInfo* cls = system.typeSystem().classInfo(u"SelectedAbleObject"))
         visible_ = cls->member(u"visible");
 }
 
-bool TCatalogObjectModel::IsObjectVisible(om::Object* object) {
+bool TCatalogWindowModel::IsObjectVisible(om::Object* object) {
     if (!interpreter_) return true;
     try {
         // Reads the model's own members: categories through `permited`, applicability through `abilited`.
         const om::ocl::Value v = interpreter_->evaluate(
             QStringLiteral("permited and ((currentConfig = nil) or (not currentConfig.abilityChecked) or abilited)"),
-            value(object));
+            om::ocl::RuntimeModel::value(object));
         return v.toBool();
     } catch (const std::exception&) {
         return true;
     }
 }
 
-om::ocl::Value TCatalogObjectModel::readAttribute(ObjectRef o, MemberRef member) {
-    if (visible_ && memberInfo(member) == visible_ && !modelDerivesVisible_) {
-        om::Object* obj = object(o);
-        const bool derived = obj->get(visible_->index).toBool();
+om::ocl::Value TCatalogWindowModel::readAttribute(ObjectRef o, MemberRef member) {
+    if (visible_ && om::ocl::RuntimeModel::memberInfo(member) == visible_ && !modelDerivesVisible_) {
+        om::Object* obj = om::ocl::RuntimeModel::object(o);
         // A model that derives the member answers true for some object; from then on its answer is taken.
-        if (derived) {
+        if (obj->get(visible_->index).toBool()) {
             modelDerivesVisible_ = true;
             return om::ocl::Value(true);
         }
         return om::ocl::Value(IsObjectVisible(obj));
     }
-    return om::ocl::RuntimeModel::readAttribute(o, member);
+    return base_->readAttribute(o, member);
 }
 
-TCatalogSpace::TCatalogSpace(om::System& system) : system_(system), model_(system), interpreter_(model_) {
+TCatalogSpace::TCatalogSpace(om::System& system, om::ocl::ObjectModel* base)
+    : system_(&system), model_(system, base), interpreter_(model_) {
     model_.SetInterpreter(&interpreter_);
+}
+
+void TCatalogSpace::Rebind(om::System& system, om::ocl::ObjectModel* base) {
+    system_ = &system;
+    model_.Rebind(system, base);
+}
+
+std::vector<om::Object*> TCatalogSpace::ListOf(om::Object* object, QStringView member) {
+    std::vector<om::Object*> out;
+    if (!object) return out;
+    const om::MemberInfo* m = object->classInfo().member(member);
+    if (!m || !m->isMulti()) return out;
+    std::vector<om::ocl::ObjectRef> refs;
+    model_.readMultiLink(om::ocl::RuntimeModel::ref(object), om::ocl::MemberRef{m, om::ocl::MemberKind::MultiLink}, refs);
+    for (om::ocl::ObjectRef r : refs) out.push_back(om::ocl::RuntimeModel::object(r));
+    return out;
 }
 
 void TCatalogSpace::RunEdit(const QString& label, const std::function<void()>& edit) {

@@ -11,25 +11,79 @@
 #include "platform/objectmodel/ocl/RuntimeModel.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace materials {
 
 class TUndoManager;
 
-// The object model the catalog's expressions read. It answers `visible` of selectable objects by the user's
+// The object model the catalog's expressions read: the object space's model (which reads what is not in memory
+// yet from the database) or, without one, the runtime's. It answers `visible` of selectable objects by the user's
 // visibility rule (the object passes the user's access categories and, when the configuration's abilityChecked is
 // set, it is applicable) wherever the model leaves that member underived, so that the trees show what the user
 // may see even before a derivation of the member is installed.
-class TCatalogObjectModel : public om::ocl::RuntimeModel {
+class TCatalogWindowModel : public om::ocl::ObjectModel {
 public:
-    explicit TCatalogObjectModel(om::System& system);
-    om::ocl::Value readAttribute(om::ocl::ObjectRef object, om::ocl::MemberRef member) override;
+    TCatalogWindowModel(om::System& system, om::ocl::ObjectModel* base);
+    void Rebind(om::System& system, om::ocl::ObjectModel* base);
+    om::ocl::ObjectModel& Base() const { return *base_; }
     // The visibility rule itself.
     bool IsObjectVisible(om::Object* object);
     void SetInterpreter(om::ocl::Interpreter* interpreter) { interpreter_ = interpreter; }
 
+    om::ocl::ClassRef findClass(const QString& name) const override { return base_->findClass(name); }
+    QString className(om::ocl::ClassRef cls) const override { return base_->className(cls); }
+    om::ocl::ClassRef superClass(om::ocl::ClassRef cls) const override { return base_->superClass(cls); }
+    om::ocl::ClassRef classOf(om::ocl::ObjectRef object) const override { return base_->classOf(object); }
+    om::ocl::MemberRef findMember(om::ocl::ClassRef cls, const QString& name) const override {
+        return base_->findMember(cls, name);
+    }
+    QString memberName(om::ocl::MemberRef member) const override { return base_->memberName(member); }
+    om::ocl::Value readAttribute(om::ocl::ObjectRef object, om::ocl::MemberRef member) override;
+    om::ocl::ObjectRef readSingleLink(om::ocl::ObjectRef object, om::ocl::MemberRef member) override {
+        return base_->readSingleLink(object, member);
+    }
+    void readMultiLink(om::ocl::ObjectRef object, om::ocl::MemberRef member,
+                       std::vector<om::ocl::ObjectRef>& out) override {
+        base_->readMultiLink(object, member, out);
+    }
+    void allInstances(om::ocl::ClassRef cls, std::vector<om::ocl::ObjectRef>& out) override {
+        base_->allInstances(cls, out);
+    }
+    void allLoadedObjects(om::ocl::ClassRef cls, std::vector<om::ocl::ObjectRef>& out) override {
+        base_->allLoadedObjects(cls, out);
+    }
+    void findByAttribute(om::ocl::ClassRef cls, const QString& attribute, const om::ocl::Value& value,
+                         std::vector<om::ocl::ObjectRef>& out) override {
+        base_->findByAttribute(cls, attribute, value, out);
+    }
+    QString objectIdText(om::ocl::ObjectRef object) const override { return base_->objectIdText(object); }
+    om::ocl::PersistenceState persistenceState(om::ocl::ObjectRef object) const override {
+        return base_->persistenceState(object);
+    }
+    bool isExisting(om::ocl::ObjectRef object) const override { return base_->isExisting(object); }
+    qint64 identityNumber(om::ocl::ObjectRef object) const override { return base_->identityNumber(object); }
+    om::ocl::ObjectRef objectByIdentity(qint64 number) const override { return base_->objectByIdentity(number); }
+    om::ocl::ObjectRef objectByDatabaseId(qint64 id) override { return base_->objectByDatabaseId(id); }
+    QString objectText(om::ocl::ObjectRef object, int representation) const override {
+        return base_->objectText(object, representation);
+    }
+    om::ocl::ObjectRef createObject(om::ocl::ClassRef cls) override { return base_->createObject(cls); }
+    void writeMember(om::ocl::ObjectRef object, om::ocl::MemberRef member, const om::ocl::Value& value) override {
+        base_->writeMember(object, member, value);
+    }
+    quint64 subscribeMember(om::ocl::ObjectRef object, om::ocl::MemberRef member, Listener listener) override {
+        return base_->subscribeMember(object, member, std::move(listener));
+    }
+    quint64 subscribeExtent(om::ocl::ClassRef cls, Listener listener) override {
+        return base_->subscribeExtent(cls, std::move(listener));
+    }
+    void unsubscribe(quint64 id) override { base_->unsubscribe(id); }
+
 private:
+    std::unique_ptr<om::ocl::RuntimeModel> own_;  // when no base is given
+    om::ocl::ObjectModel* base_ = nullptr;
     const om::MemberInfo* visible_ = nullptr;
     om::ocl::Interpreter* interpreter_ = nullptr;
     bool modelDerivesVisible_ = false;
@@ -37,13 +91,20 @@ private:
 
 class TCatalogSpace {
 public:
-    explicit TCatalogSpace(om::System& system);
+    // `base`: the object space's expression model (it must adapt the same system); none: the runtime's own.
+    explicit TCatalogSpace(om::System& system, om::ocl::ObjectModel* base = nullptr);
     TCatalogSpace(const TCatalogSpace&) = delete;
     TCatalogSpace& operator=(const TCatalogSpace&) = delete;
 
-    om::System& System() const { return system_; }
+    // After the object space reloaded: its new system and model. Everything bound to the old ones must have let
+    // go of them before (detached trees, grids without roots).
+    void Rebind(om::System& system, om::ocl::ObjectModel* base = nullptr);
+
+    om::System& System() const { return *system_; }
     om::ocl::Interpreter& Interpreter() { return interpreter_; }
-    TCatalogObjectModel& Model() { return model_; }
+    TCatalogWindowModel& Model() { return model_; }
+    // The objects of a list member, read through the model (link objects of stored objects included).
+    std::vector<om::Object*> ListOf(om::Object* object, QStringView member);
 
     // Edits run inside one undo block of this manager (Start / Commit, RollBack on an error) and are written
     // when the outermost block ends; without a manager they stay in memory.
@@ -65,8 +126,8 @@ public:
     static std::vector<om::Object*> ObjectsOf(const om::ocl::Value& value);
 
 private:
-    om::System& system_;
-    TCatalogObjectModel model_;
+    om::System* system_;
+    TCatalogWindowModel model_;
     om::ocl::Interpreter interpreter_;
     TUndoManager* undo_ = nullptr;
 };

@@ -4,6 +4,8 @@
 #include "materials/catalog/ProgramClipboard.h"
 #include "materials/foundation/Exception.h"
 #include "materials/forms/FormManager.h"
+#include "materials/model/space/CatalogEvaluator.h"
+#include "materials/model/space/ObjectSpace.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -43,10 +45,28 @@ QTableView* MakeGrid(QWidget* parent, QAbstractItemModel* model, bool header = t
 }  // namespace
 
 TfrmClient::TfrmClient(om::System& system, TUndoManager* undo, QWidget* parent)
-    : TManagedForm(parent, Qt::Window),
-      space_(std::make_unique<TCatalogSpace>(system)) {
-    setObjectName(QStringLiteral("frmClient"));
+    : TObjectSpaceForm(parent, Qt::Window), space_(std::make_unique<TCatalogSpace>(system)) {
     space_->SetUndoManager(undo);
+    Initialise();
+}
+
+TfrmClient::TfrmClient(TObjectSpace* objectSpace, QWidget* parent)
+    : TObjectSpaceForm(parent, Qt::Window),
+      space_(std::make_unique<TCatalogSpace>(*objectSpace->GetSystem(), &objectSpace->Evaluator()->model())) {
+    space_->SetUndoManager(objectSpace->UndoManager());
+    TObjectSpaceForm::SetObjectSpace(objectSpace);
+    Initialise();
+}
+
+void TfrmClient::SetObjectSpace(TObjectSpace* objectSpace) {
+    TObjectSpaceForm::SetObjectSpace(objectSpace);
+    if (!objectSpace || !objectSpace->GetSystem()) return;
+    space_->Rebind(*objectSpace->GetSystem(), &objectSpace->Evaluator()->model());
+    space_->SetUndoManager(objectSpace->UndoManager());
+}
+
+void TfrmClient::Initialise() {
+    setObjectName(QStringLiteral("frmClient"));
     logic_ = std::make_unique<TMainWindowLogic>(*space_, this);
     resize(1090, 738);
     setMinimumSize(800, 600);
@@ -72,6 +92,13 @@ TfrmClient::TfrmClient(om::System& system, TUndoManager* undo, QWidget* parent)
             QMessageBox::warning(this, windowTitle(), QStringLiteral("Объект не найден."));
     };
     l.OnLoadDemo = [this] { LoadDemo(); };
+    l.CheckWriteAccess = [this] { return ObjectSpace() ? ObjectSpace()->CheckWriteAccess() : true; };
+    l.OnReloadObjectSpace = [this] {
+        TObjectSpace* objectSpace = ObjectSpace();
+        if (!objectSpace) return;
+        objectSpace->Reload();
+        SetObjectSpace(objectSpace);
+    };
     l.Instances().OnFocusRowMessage = [this](int row) {
         instanceGrid_->setCurrentIndex(logic_->Instances().List().index(row, 0));
     };
@@ -404,6 +431,12 @@ bool TfrmClient::LoadDemo() {
 void TfrmClient::closeEvent(QCloseEvent* event) {
     logic_->CloseQuery();
     TManagedForm::closeEvent(event);
+}
+
+TfrmClient* CreateCatalogMainWindow(TObjectSpace* objectSpace, QWidget* parent) {
+    auto* window = new TfrmClient(objectSpace, parent);
+    GetFormManager().SetClient(window);
+    return window;
 }
 
 TfrmClient* CreateCatalogMainWindow(om::System& system, TUndoManager* undo, QWidget* parent) {

@@ -3,14 +3,14 @@
 // through its interfaces.
 //
 // Start-up shows it with
-//   auto* w = materials::CreateCatalogMainWindow(system, &undoManager);   // the system's RuntimeEvaluator installed
+//   auto* w = materials::CreateCatalogMainWindow(&objectSpace);   // connected: Connect() answered true
 //   w->show();
 // and, for "--demo" on an empty catalog, w->LoadDemo() (also the menu command "Загрузить демонстрационный
 // справочник..." in edit mode).
 
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/forms/FormInterfaces.h"
-#include "materials/forms/ManagedForm.h"
+#include "materials/model/space/ObjectSpaceForm.h"
 
 #include <QPointer>
 
@@ -36,7 +36,7 @@ namespace materials {
 
 class TUndoManager;
 
-class TfrmClient : public TManagedForm,
+class TfrmClient : public TObjectSpaceForm,
                    public IRefreshable,
                    public IObjectSelect,
                    public INavigator,
@@ -46,7 +46,12 @@ class TfrmClient : public TManagedForm,
                    public IStoredSettings {
     Q_OBJECT
 public:
+    // Over an object space (the program): its system, expression model and undo manager, its write probe and its
+    // reload.
+    explicit TfrmClient(TObjectSpace* objectSpace, QWidget* parent = nullptr);
+    // Over a bare object system (tests, tools): edits run under the undo manager when one is given.
     TfrmClient(om::System& system, TUndoManager* undo, QWidget* parent = nullptr);
+    void SetObjectSpace(TObjectSpace* objectSpace) override;
     ~TfrmClient() override;
 
     TMainWindowLogic& Logic() { return *logic_; }
@@ -79,6 +84,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void Initialise();
     void BuildLayout();
     void BuildMenus();
     void FocusChanged(QWidget* now);
@@ -117,5 +123,7 @@ private:
 // manager's main window and answers it; the caller shows it. With an undo manager the window's edits run in undo
 // blocks and are saved through it.
 TfrmClient* CreateCatalogMainWindow(om::System& system, TUndoManager* undo = nullptr, QWidget* parent = nullptr);
+// The same over a connected object space (what start-up calls).
+TfrmClient* CreateCatalogMainWindow(TObjectSpace* objectSpace, QWidget* parent = nullptr);
 
 }  // namespace materials

@@ -683,7 +683,7 @@ bool TMainWindowLogic::NavigateByReference(const TCatalogReference& reference) {
     forms.PushCursor(Qt::WaitCursor);
     bool found = false;
     try {
-        found = NavigateChain(tab, TCatalogReference::WithPairs(chain));
+        found = NavigateChain(tab, TCatalogReference::WithPairs(space_, chain));
     } catch (...) {
         forms.PopCursor();
         throw;
@@ -865,18 +865,27 @@ void TMainWindowLogic::Refresh(bool quick) {
     const bool edit = IsEditMode();
     if (!quick) SetEditMode(false);
     try {
+        // Everything bound to the objects lets go of them before the object space loads them anew.
         SetCurrentObject(nullptr);
-        typoSizes_.SetSortamentMaterial(nullptr);
+        instances_.SetTypoSizeValue(nullptr);
         instances_.SetSortamentMaterial(nullptr);
+        typoSizes_.SetSortamentMaterial(nullptr);
+        definedSizes_.SetRoot(nullptr);
+        substitutes_.SetRoot(nullptr);
+        currentMaterial_ = nullptr;
+        cutObject_ = nullptr;
+        cutTree_ = -1;
+        summaryRow_ = nullptr;
+        for (auto& tree : trees_) tree->SetAttached(false);
+        for (auto& s : selected_) s = QPersistentModelIndex();
+        GetClipBoard().SetSystem(nullptr);
         forms.NotifyReload(false);
         if (OnReloadObjectSpace) OnReloadObjectSpace();
-        for (auto& tree : trees_) {
-            tree->SetAttached(false);
-            tree->SetAttached(true);
-        }
-        for (auto& s : selected_) s = QPersistentModelIndex();
+        GetClipBoard().SetSystem(&space_.System());
         forms.NotifyReload(true);
+        for (auto& tree : trees_) tree->SetAttached(true);
     } catch (...) {
+        for (auto& tree : trees_) tree->SetAttached(true);
         forms.PopCursor();
         throw;
     }

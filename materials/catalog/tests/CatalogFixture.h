@@ -14,6 +14,12 @@
 namespace materials::catalogtest {
 
 class CatalogFixture : public ::testing::Test {
+public:
+    // The application every widget and queued event of the tests needs (offscreen).
+    static void EnsureApplication();
+    // Runs the queued events (deferred list updates, posted messages).
+    static void ProcessEvents();
+
 protected:
     CatalogFixture();
     ~CatalogFixture() override;
@@ -26,10 +32,6 @@ protected:
     om::Object* TypoSize(om::Object* sortament, const QString& itemValue);
     om::Object* Instance(om::Object* pair, om::Object* typoSize, const QString& name, int options = 0);
 
-    // The application every widget and queued event of the tests needs (offscreen).
-    static void EnsureApplication();
-    // Runs the queued events (deferred list updates, posted messages).
-    static void ProcessEvents();
 
     std::unique_ptr<om::System> system;
     std::unique_ptr<om::ocl::RuntimeEvaluator> evaluator;

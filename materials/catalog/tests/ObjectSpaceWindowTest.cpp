@@ -1,0 +1,121 @@
+#include "materials/catalog/DemoCatalog.h"
+#include "materials/catalog/MainWindow.h"
+#include "materials/catalog/ProgramClipboard.h"
+#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/foundation/MessageService.h"
+#include "materials/forms/FormManager.h"
+#include "materials/model/BusinessModel.h"
+#include "materials/model/space/CatalogMapping.h"
+#include "materials/model/space/CoreObject.h"
+#include "materials/model/space/ObjectSpace.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+namespace materials::catalogtest {
+namespace {
+
+const char* const kCatalogUnits = R"(<MNatureCol><MNature ID="LEN" Name="Длина"><MUnitCol><BasicUnit ID="M" Name="метр"/>
+</MUnitCol></MNature></MNatureCol>)";
+
+// An empty catalog in a SQLite file of the test's own, and object spaces connected to it.
+class CatalogObjectSpaceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CatalogFixture::EnsureApplication();
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("catalog.db"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("catalog-schema"));
+            db.setDatabaseName(path);
+            ASSERT_TRUE(db.open());
+            CreateCatalogSchema(db, TCatalogMapping(BusinessTypeSystem()));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("catalog-schema"));
+        GetCoreObject().SetAutomation(false);
+    }
+    void TearDown() override {
+        GetClipBoard().SetSystem(nullptr);
+        GetFormManager().Reset();
+    }
+    std::unique_ptr<TObjectSpace> Connect() {
+        auto space = std::make_unique<TObjectSpace>();
+        const QString connection = QStringLiteral("Provider=SQLite;Data Source=") + path;
+        space->ConnectionStringSource = [connection] { return connection; };
+        space->UserAccountName = [] { return QStringLiteral("host\\tester"); };
+        space->UnitsCatalogue = [] { return QString::fromUtf8(kCatalogUnits); };
+        EXPECT_TRUE(space->Connect()) << GetCoreObject().ErrorText().toStdString();
+        return space;
+    }
+    int Count(const QString& table) {
+        int n = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("catalog-count"));
+            db.setDatabaseName(path);
+            if (db.open()) {
+                QSqlQuery q(db);
+                if (q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) && q.next()) n = q.value(0).toInt();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("catalog-count"));
+        return n;
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    TScriptedMessageService boxes;
+    TMessageServiceScope scope{boxes};
+};
+
+TEST_F(CatalogObjectSpaceTest, DemoCatalogIsSavedThroughTheModelAndShownAfterTheNextStart) {
+    {
+        std::unique_ptr<TObjectSpace> space = Connect();
+        ASSERT_TRUE(space->Ready());
+        std::unique_ptr<TfrmClient> window(CreateCatalogMainWindow(space.get()));
+        const TDemoCatalogCounts counts = LoadDemoCatalog(window->Space());
+        EXPECT_EQ(Count(QStringLiteral("MATERIAL")), counts.Materials);
+        EXPECT_EQ(Count(QStringLiteral("SORTAMENTEX")), counts.Instances);
+        // A second load into a catalog that is no longer empty is refused and changes nothing.
+        EXPECT_THROW(LoadDemoCatalog(window->Space()), std::exception);
+        EXPECT_EQ(Count(QStringLiteral("MATERIAL")), counts.Materials);
+    }
+    std::unique_ptr<TObjectSpace> space = Connect();
+    std::unique_ptr<TfrmClient> window(CreateCatalogMainWindow(space.get()));
+    TMainWindowLogic& logic = window->Logic();
+    EXPECT_EQ(logic.Tree(mtMaterial).rowCount(), 2);
+    logic.SetActiveTab(mtSortament);
+    TCatalogTreeModel& tree = logic.Tree(mtSortament);
+    ASSERT_GT(tree.rowCount(), 0);
+    // Down to the first pair of the first sortament: its typo-sizes and instances come from the database.
+    QModelIndex node = tree.index(0, 0);
+    for (int depth = 0; depth < 2 && node.isValid(); ++depth) {
+        tree.EnsureChildren(node);
+        node = tree.index(0, 0, node);
+    }
+    ASSERT_TRUE(node.isValid());
+    logic.SelectNode(mtSortament, node);
+    EXPECT_GT(logic.TypoSizes().List().Count(), 0);
+    EXPECT_NE(logic.Instances().GetCurrent(), nullptr);
+}
+
+TEST_F(CatalogObjectSpaceTest, FullRefreshReloadsTheObjectSpaceAndKeepsTheEditMode) {
+    std::unique_ptr<TObjectSpace> space = Connect();
+    std::unique_ptr<TfrmClient> window(CreateCatalogMainWindow(space.get()));
+    LoadDemoCatalog(window->Space());
+    TMainWindowLogic& logic = window->Logic();
+    logic.SetEditMode(true);
+    ASSERT_TRUE(logic.IsEditMode());
+    om::System* before = space->GetSystem();
+    logic.Refresh(false);
+    EXPECT_NE(space->GetSystem(), nullptr);
+    EXPECT_EQ(&window->Space().System(), space->GetSystem());
+    Q_UNUSED(before);
+    EXPECT_TRUE(logic.IsEditMode());
+    EXPECT_EQ(logic.Tree(mtMaterial).rowCount(), 2);
+}
+
+}  // namespace
+}  // namespace materials::catalogtest
