@@ -163,3 +163,50 @@ TEST_F(ModelConfigTest, CodesFindMaterialsAndInstances) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ModelConfigTest, PairAssembliesAreFoundOrMadeAndTheirValuesCollected) {
+    auto* app = make<TExtApp>();
+    auto* first = make<TMaterial>();
+    auto* second = make<TMaterial>();
+    std::vector<TPropValue*> values{nullptr};
+    CollectPairPropValues(app, first, second, values);
+    EXPECT_TRUE(values.empty());
+    EXPECT_EQ(FindOrCreateExtAppAssembly(app, first, second, false), nullptr);
+    TAssembly* pair = FindOrCreateExtAppAssembly(app, first, second, true);
+    ASSERT_TRUE(pair);
+    EXPECT_EQ(pair->members().Count(), 2);
+    EXPECT_EQ(FindOrCreateExtAppAssembly(app, first, second, false), pair);
+    EXPECT_EQ(FindOrCreateExtAppAssembly(app, first, first, false), nullptr);  // twice needs two members
+    auto* own = make<TPropValue>();
+    own->setPropHavingObject(pair);
+    auto* group = make<TMaterialGroup>();
+    first->setPartOf(group);
+    auto* inherited = make<TPropValue>();
+    inherited->setPropHavingObject(FindOrCreateExtAppAssembly(app, group, second, true));
+    CollectPairPropValues(app, first, second, values);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0], own);
+    EXPECT_EQ(values[0]->tag, 0);
+    EXPECT_EQ(values[1], inherited);
+    EXPECT_EQ(values[1]->tag, 999);
+    EXPECT_EQ(FindOrCreateExtAppAssembly(nullptr, nullptr, second, true), nullptr);
+}
+
+TEST_F(ModelConfigTest, EditorsOpenByClassAndSomeReportNoChange) {
+    QStringList opened;
+    Services().openObjectWindow = [&](om::Object& o, bool update) {
+        opened << o.classInfo().name + QChar(update ? u'+' : u'-');
+        return true;
+    };
+    EXPECT_TRUE(make<TMaterial>()->RunUpdate());
+    EXPECT_FALSE(make<TTypoSizeValue>()->RunUpdate());
+    EXPECT_FALSE(make<TPropValue>()->RunUpdate());
+    make<TPropValue>()->RunInform();
+    make<TArticle>()->RunInform();
+    EXPECT_EQ(opened, QStringList({QStringLiteral("Material+"), QStringLiteral("TypoSizeValue+"),
+                                   QStringLiteral("PropValue-")}));
+}
+
+}  // namespace
