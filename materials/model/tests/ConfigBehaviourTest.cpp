@@ -210,3 +210,33 @@ TEST_F(ModelConfigTest, EditorsOpenByClassAndSomeReportNoChange) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ModelConfigTest, DefinitionsAreSeenByTheirCategoriesAndDomainsNumbered) {
+    auto* config = make<TUserConfig>();
+    config->setIsCurrent(true);
+    auto* propDef = make<TPropDef>();
+    EXPECT_TRUE(propDef->visible());  // no category
+    auto* category = make<TAdmCategory>();
+    auto* holder = make<THavingCategoryObject>();
+    holder->admCategory().Add(category);
+    propDef->categoryAccessObject().Add(holder);
+    ASSERT_EQ(propDef->havingCategories().Count(), 1);
+    EXPECT_TRUE(propDef->visible());  // the user filters by no category
+    make<TAdmCategory>()->setChecked(true);
+    EXPECT_FALSE(propDef->visible());  // the user filters and the definition's category is not checked
+    category->setChecked(true);
+    EXPECT_TRUE(propDef->visible());
+    EXPECT_TRUE(make<TPropDefGroup>()->visible());
+
+    auto* domain = make<TPropDefDomain>();
+    domain->setObjectID(QStringLiteral("V6F7EA94BE08055419B20000420C60FC3"));
+    EXPECT_EQ(domain->id(), 2);
+    domain->setObjectID(QStringLiteral("V143670E2D21D50CBAF238F0684E13AC1"));
+    EXPECT_EQ(domain->id(), 1);
+    domain->setObjectID(QStringLiteral("VOTHER"));
+    EXPECT_EQ(domain->id(), 0);
+}
+
+}  // namespace
