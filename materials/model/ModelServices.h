@@ -54,6 +54,9 @@ struct ModelServices {
     // a pattern (with the database updated when asked). Unset: empty schema, nothing rebuilt.
     std::function<QString(om::Object& pattern)> designationSchema;
     std::function<void(om::Object& pattern, bool updateDatabase)> recalculateDesignations;
+    // The sort text of a sortament instance (its designation fields in the pattern's custom order). Unset: the
+    // instance's name, after its status digits when the pattern orders by status.
+    std::function<QByteArray(om::Object& instance)> sortamentExOrder;
     // The codifier: the code of a codification object composed from its template (parts joined by the delimiter),
     // and whether a mandatory part has no code. Unset: empty code, nothing missing.
     std::function<QString(om::Object& codificationObject, const QString& delimiter)> composeCodificationCode;

@@ -162,6 +162,10 @@ bool TSortamentEx::DeriveMember(om::Derivation& d) {
         return true;
     }
     if (sortMemberIs(d.member, u"derivedOrder")) {
+        if (Services().sortamentExOrder) {
+            d.value = om::Value(Services().sortamentExOrder(*this));
+            return true;
+        }
         // The instances sort by name; a pattern that orders by status puts the status digits in front.
         TSortamentMaterial* link = sortamentMaterial();
         TGOST_TU* document = link ? link->gost_TU() : nullptr;
