@@ -6,6 +6,7 @@
 #include "materials/forms/FormManager.h"
 #include "materials/model/space/CatalogEvaluator.h"
 #include "materials/model/space/ObjectSpace.h"
+#include "materials/model/space/CoreObject.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -111,6 +112,8 @@ void TfrmClient::Initialise() {
     connect(&l, &TMainWindowLogic::EditModeChanged, this, [this] { SyncView(); });
     connect(&l, &TMainWindowLogic::ClipboardCountChanged, this, [this] { SyncView(); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FocusChanged(now); });
+    // The external classifier's tab waits for the classifier engine of the object space.
+    l.SetTabVisible(mtLegacy, false);
     SyncView();
 }
 
@@ -436,7 +439,16 @@ void TfrmClient::closeEvent(QCloseEvent* event) {
 TfrmClient* CreateCatalogMainWindow(TObjectSpace* objectSpace, QWidget* parent) {
     auto* window = new TfrmClient(objectSpace, parent);
     GetFormManager().SetClient(window);
+    GetCoreObject().Client = window;
     return window;
+}
+
+void InstallCatalogSelectWindows(TObjectSpace* objectSpace) {
+    GetFormManager().SetSelectWindowFactory([objectSpace]() -> IObjectSelect* {
+        TfrmClient* window = CreateCatalogMainWindow(objectSpace);
+        window->setAttribute(Qt::WA_DeleteOnClose, true);
+        return window;
+    });
 }
 
 TfrmClient* CreateCatalogMainWindow(om::System& system, TUndoManager* undo, QWidget* parent) {

@@ -123,7 +123,10 @@ private:
 // manager's main window and answers it; the caller shows it. With an undo manager the window's edits run in undo
 // blocks and are saved through it.
 TfrmClient* CreateCatalogMainWindow(om::System& system, TUndoManager* undo = nullptr, QWidget* parent = nullptr);
-// The same over a connected object space (what start-up calls).
+// The same over a connected object space (what start-up calls); the core object records it as the main window.
 TfrmClient* CreateCatalogMainWindow(TObjectSpace* objectSpace, QWidget* parent = nullptr);
+// Under automation every selection request gets a main window of its own over the object space: installs the form
+// manager's factory of such windows (each becomes the main window and is freed when it closes).
+void InstallCatalogSelectWindows(TObjectSpace* objectSpace);
 
 }  // namespace materials

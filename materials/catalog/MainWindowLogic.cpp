@@ -4,6 +4,7 @@
 #include "materials/forms/FormManager.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/foundation/Registry.h"
+#include "materials/model/space/CoreObject.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -40,11 +41,6 @@ QString ValueText(om::Object* value) {
 }
 
 }  // namespace
-
-bool& TMainWindowLogic::Busy() {
-    static bool busy = false;
-    return busy;
-}
 
 TMainWindowLogic::TMainWindowLogic(TCatalogSpace& space, QObject* parent)
     : QObject(parent),
@@ -807,13 +803,14 @@ void TMainWindowLogic::CloseQuery() { cancelled_ = true; }
 
 bool TMainWindowLogic::Select(bool show, QString& location, QObject* owner) {
     Q_UNUSED(owner);
-    const bool automation = IsAutomation ? IsAutomation() : GetFormManager().Automation();
+    TCoreObject& core = GetCoreObject();
+    const bool automation = IsAutomation ? IsAutomation() : core.Automation();
     if (!automation) {
-        if (Busy()) {
+        if (core.Busy()) {
             location = QString::fromUtf16(kBusyMarker);
             return false;
         }
-        Busy() = true;
+        core.SetBusy(true);
     }
     if (show) {
         if (OnShowWindow) OnShowWindow();
@@ -836,7 +833,7 @@ bool TMainWindowLogic::Select(bool show, QString& location, QObject* owner) {
     const bool result = selectedFlag_ || chosen_;
     if (result) location = selectedFlag_ ? GetCurrentReference() : chosenLocation_;
     cancelled_ = selectedFlag_ = chosen_ = false;
-    if (!automation) Busy() = false;
+    if (!automation) core.SetBusy(false);
     return result;
 }
 

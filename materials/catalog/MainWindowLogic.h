@@ -133,7 +133,7 @@ public:
     QString GetCurrentReference(om::Object* object = nullptr);
     bool ChooseLocation(const QString& reference);
     bool ChooseObject(om::Object* object);
-    // The selection loop; `automation` tells whether an automation client started the program.
+    // The selection loop. Outside automation the core object's busy mark keeps a second selection out.
     bool Select(bool show, QString& location, QObject* owner);
     bool InSelection() const { return selecting_; }
     // Closing the window ends a running selection with false.
@@ -159,9 +159,8 @@ public:
     std::function<void(const QString& reference)> OnNotFound;
     std::function<void()> OnReloadObjectSpace;
     std::function<void()> OnLoadDemo;
+    // Whether an automation client started the program; unset: the core object's mark.
     std::function<bool()> IsAutomation;
-    // Process-wide busy mark of a selection started while the user works in the program.
-    static bool& Busy();
 
 signals:
     void EditModeChanged(bool on);

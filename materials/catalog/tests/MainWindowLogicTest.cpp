@@ -1,13 +1,14 @@
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/ProgramClipboard.h"
 #include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/model/space/CoreObject.h"
 
 namespace materials::catalogtest {
 
 // A catalog of two material groups, a sortament with a pair, typo-sizes and instances, and the document roots.
-class MainWindowLogicTest : public CatalogFixture {
+class CatalogMainWindowLogicTest : public CatalogFixture {
 protected:
-    MainWindowLogicTest() {
+    CatalogMainWindowLogicTest() {
         steels = Group(QStringLiteral("MaterialGroup"), QStringLiteral("Стали"));
         others = Group(QStringLiteral("MaterialGroup"), QStringLiteral("Прочие"));
         st20 = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 20"), steels);
@@ -38,7 +39,7 @@ protected:
     std::unique_ptr<TMainWindowLogic> logic;
 };
 
-TEST_F(MainWindowLogicTest, ClassifierTabHidesInstancePanelsAndShowsThePrototypeRow) {
+TEST_F(CatalogMainWindowLogicTest, ClassifierTabHidesInstancePanelsAndShowsThePrototypeRow) {
     logic->SetActiveTab(mtLegacy);
     EXPECT_FALSE(logic->Panels().SortamentEx);
     EXPECT_FALSE(logic->Panels().TypoSizes);
@@ -56,7 +57,7 @@ TEST_F(MainWindowLogicTest, ClassifierTabHidesInstancePanelsAndShowsThePrototype
     EXPECT_FALSE(logic->Panels().Summary);
 }
 
-TEST_F(MainWindowLogicTest, PairNodeMakesTheOtherSideCurrentAndLoadsTypoSizesAndInstances) {
+TEST_F(CatalogMainWindowLogicTest, PairNodeMakesTheOtherSideCurrentAndLoadsTypoSizesAndInstances) {
     logic->SetActiveTab(mtMaterial);
     const QModelIndex m = Node(mtMaterial, st20);
     const QModelIndex p = logic->Tree(mtMaterial).ChildShowing(m, pair);
@@ -74,7 +75,7 @@ TEST_F(MainWindowLogicTest, PairNodeMakesTheOtherSideCurrentAndLoadsTypoSizesAnd
     EXPECT_EQ(logic->SelectedPath(), QStringLiteral("Сортовой прокат\\Круг\\Сталь 20"));
 }
 
-TEST_F(MainWindowLogicTest, ReadModeShowsNoEditingActionAndRefreshOnlyInReadMode) {
+TEST_F(CatalogMainWindowLogicTest, ReadModeShowsNoEditingActionAndRefreshOnlyInReadMode) {
     SelectInTree(mtMaterial, st20);
     const char* editing[] = {"ActionNewTreeNode", "ActionNewTreeLeaf", "ActionUpdate", "ActionDelete",
                              "ActionNewOnBasis", "ActionCut", "ActionPaste", "ActionCodificator",
@@ -88,7 +89,7 @@ TEST_F(MainWindowLogicTest, ReadModeShowsNoEditingActionAndRefreshOnlyInReadMode
     EXPECT_EQ(logic->EditStateText(), QStringLiteral("Редактирование"));
 }
 
-TEST_F(MainWindowLogicTest, RefusedWriteProbeKeepsReadMode) {
+TEST_F(CatalogMainWindowLogicTest, RefusedWriteProbeKeepsReadMode) {
     int probes = 0;
     logic->CheckWriteAccess = [&] { ++probes; return false; };
     logic->SetEditMode(true);
@@ -97,7 +98,7 @@ TEST_F(MainWindowLogicTest, RefusedWriteProbeKeepsReadMode) {
     EXPECT_EQ(logic->EditStateText(), QStringLiteral("Чтение"));
 }
 
-TEST_F(MainWindowLogicTest, CutMaterialIsRefusedWhereTheNameExistsInAnyCaseAndAllowedBackHome) {
+TEST_F(CatalogMainWindowLogicTest, CutMaterialIsRefusedWhereTheNameExistsInAnyCaseAndAllowedBackHome) {
     logic->SetEditMode(true);
     SelectInTree(mtMaterial, st20);
     ASSERT_TRUE(logic->Action(QStringLiteral("ActionCut"))->isEnabled());
@@ -116,7 +117,7 @@ TEST_F(MainWindowLogicTest, CutMaterialIsRefusedWhereTheNameExistsInAnyCaseAndAl
     EXPECT_EQ(logic->Tree(mtMaterial).ObjectAt(logic->SelectedNode()), st20);
 }
 
-TEST_F(MainWindowLogicTest, SortamentDocumentIsNotPasteableUnderMaterialDocuments) {
+TEST_F(CatalogMainWindowLogicTest, SortamentDocumentIsNotPasteableUnderMaterialDocuments) {
     logic->SetEditMode(true);
     SelectInTree(mtGost, gost2590);
     logic->Cut();
@@ -127,13 +128,13 @@ TEST_F(MainWindowLogicTest, SortamentDocumentIsNotPasteableUnderMaterialDocument
     EXPECT_TRUE(logic->CanPaste());
 }
 
-TEST_F(MainWindowLogicTest, TopLevelDocumentGroupCannotBeCut) {
+TEST_F(CatalogMainWindowLogicTest, TopLevelDocumentGroupCannotBeCut) {
     logic->SetEditMode(true);
     SelectInTree(mtGost, sortDocs);
     EXPECT_FALSE(logic->Action(QStringLiteral("ActionCut"))->isEnabled());
 }
 
-TEST_F(MainWindowLogicTest, ReferenceToAnInstanceSelectsPairTypoSizeAndInstance) {
+TEST_F(CatalogMainWindowLogicTest, ReferenceToAnInstanceSelectsPairTypoSizeAndInstance) {
     const QString reference = TCatalogReference::FromChain(*space, tkSortament, {round, st20, e12}).Text();
     EXPECT_TRUE(reference.startsWith(QStringLiteral("6;Sortament:")));
     EXPECT_TRUE(logic->Navigate(nullptr, reference));
@@ -147,7 +148,7 @@ TEST_F(MainWindowLogicTest, ReferenceToAnInstanceSelectsPairTypoSizeAndInstance)
     EXPECT_EQ(logic->Instances().GetCurrent(), e10);
 }
 
-TEST_F(MainWindowLogicTest, ReferenceToAMovedInstanceIsFollowedThroughItsOwnLocation) {
+TEST_F(CatalogMainWindowLogicTest, ReferenceToAMovedInstanceIsFollowedThroughItsOwnLocation) {
     // The reference names the instance under Сталь 20, but it belongs to Сталь 45 now.
     om::Object* other = Pair(round, st45);
     om::Object* e = Instance(other, d10, QStringLiteral("Круг 10 / Сталь 45"));
@@ -157,7 +158,7 @@ TEST_F(MainWindowLogicTest, ReferenceToAMovedInstanceIsFollowedThroughItsOwnLoca
     EXPECT_EQ(logic->Instances().GetCurrent(), e);
 }
 
-TEST_F(MainWindowLogicTest, UnknownOrEmptyReferencesAnswerFalse) {
+TEST_F(CatalogMainWindowLogicTest, UnknownOrEmptyReferencesAnswerFalse) {
     int warned = 0;
     logic->OnNotFound = [&](const QString&) { ++warned; };
     EXPECT_FALSE(logic->Navigate(nullptr, QString()));
@@ -167,7 +168,7 @@ TEST_F(MainWindowLogicTest, UnknownOrEmptyReferencesAnswerFalse) {
     EXPECT_EQ(warned, 2);
 }
 
-TEST_F(MainWindowLogicTest, CurrentReferenceNavigatesBackToTheSameNode) {
+TEST_F(CatalogMainWindowLogicTest, CurrentReferenceNavigatesBackToTheSameNode) {
     SelectInTree(mtMaterial, st45);
     const QString reference = logic->GetCurrentReference();
     EXPECT_EQ(reference, QStringLiteral("0^Material:") + TextOf(st45, u"objectID"));
@@ -177,7 +178,7 @@ TEST_F(MainWindowLogicTest, CurrentReferenceNavigatesBackToTheSameNode) {
     EXPECT_EQ(logic->GetTreeKind(), tkMaterial);
 }
 
-TEST_F(MainWindowLogicTest, NavigateMessageIsQueuedAndHandledLater) {
+TEST_F(CatalogMainWindowLogicTest, NavigateMessageIsQueuedAndHandledLater) {
     const QString reference = TCatalogReference::FromChain(*space, tkMaterial, {st20}).Text();
     logic->PostMessage(kMsgNavigate, reference);
     EXPECT_FALSE(logic->SelectedNode().isValid());
@@ -190,7 +191,7 @@ TEST_F(MainWindowLogicTest, NavigateMessageIsQueuedAndHandledLater) {
     EXPECT_EQ(repaints, 1);
 }
 
-TEST_F(MainWindowLogicTest, CategoryFilterListsOnlyPairsWithVisibleInstances) {
+TEST_F(CatalogMainWindowLogicTest, CategoryFilterListsOnlyPairsWithVisibleInstances) {
     om::Object* other = Pair(round, st45);  // no instances
     Q_UNUSED(other);
     TCatalogTreeModel& tree = logic->Tree(mtMaterial);
@@ -203,7 +204,7 @@ TEST_F(MainWindowLogicTest, CategoryFilterListsOnlyPairsWithVisibleInstances) {
     EXPECT_EQ(tree.rowCount(tree.Locate(st20)), 1);
 }
 
-TEST_F(MainWindowLogicTest, SelectWithoutShowAnswersFalseAtOnce) {
+TEST_F(CatalogMainWindowLogicTest, SelectWithoutShowAnswersFalseAtOnce) {
     int shown = 0;
     logic->OnShowWindow = [&] { ++shown; };
     logic->IsAutomation = [] { return false; };
@@ -211,10 +212,10 @@ TEST_F(MainWindowLogicTest, SelectWithoutShowAnswersFalseAtOnce) {
     EXPECT_FALSE(logic->Select(false, location, nullptr));
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(logic->Tree(mtMaterial).ObjectAt(logic->SelectedNode()), st20);
-    EXPECT_FALSE(TMainWindowLogic::Busy());
+    EXPECT_FALSE(GetCoreObject().Busy());
 }
 
-TEST_F(MainWindowLogicTest, SecondSelectOutsideAutomationGetsTheBusyMarkerAndClosingEndsTheFirst) {
+TEST_F(CatalogMainWindowLogicTest, SecondSelectOutsideAutomationGetsTheBusyMarkerAndClosingEndsTheFirst) {
     logic->IsAutomation = [] { return false; };
     QString second;
     bool secondResult = true;
@@ -228,10 +229,10 @@ TEST_F(MainWindowLogicTest, SecondSelectOutsideAutomationGetsTheBusyMarkerAndClo
     EXPECT_FALSE(logic->Select(true, location, nullptr));
     EXPECT_FALSE(secondResult);
     EXPECT_EQ(second, QString::fromUtf16(kBusyMarker));
-    EXPECT_FALSE(TMainWindowLogic::Busy());
+    EXPECT_FALSE(GetCoreObject().Busy());
 }
 
-TEST_F(MainWindowLogicTest, SelectEndsWithTheSelectedNodesReference) {
+TEST_F(CatalogMainWindowLogicTest, SelectEndsWithTheSelectedNodesReference) {
     logic->IsAutomation = [] { return true; };
     int closed = 0;
     logic->OnCloseWindow = [&] { ++closed; };
@@ -247,7 +248,7 @@ TEST_F(MainWindowLogicTest, SelectEndsWithTheSelectedNodesReference) {
     EXPECT_FALSE(logic->Action(QStringLiteral("ActionSelectExt"))->isVisible());
 }
 
-TEST_F(MainWindowLogicTest, ChoosingThroughTheFormManagerEndsTheSelection) {
+TEST_F(CatalogMainWindowLogicTest, ChoosingThroughTheFormManagerEndsTheSelection) {
     logic->IsAutomation = [] { return true; };
     QMetaObject::invokeMethod(logic.get(), [&] { logic->ChooseLocation(QStringLiteral("6;Sortament:X")); },
                               Qt::QueuedConnection);
@@ -256,7 +257,7 @@ TEST_F(MainWindowLogicTest, ChoosingThroughTheFormManagerEndsTheSelection) {
     EXPECT_EQ(location, QStringLiteral("6;Sortament:X"));
 }
 
-TEST_F(MainWindowLogicTest, SummaryListsThePartnersOfTheCurrentObject) {
+TEST_F(CatalogMainWindowLogicTest, SummaryListsThePartnersOfTheCurrentObject) {
     logic->SetActiveTab(mtSortament);
     logic->SelectNode(mtSortament, logic->Tree(mtSortament).ChildShowing(Node(mtSortament, round), pair));
     logic->ActiveControlChanged(ackSortamentEx);
