@@ -1,5 +1,6 @@
 #include "materials/catalog/MainWindow.h"
 
+#include "materials/catalog/ClipBoardWindow.h"
 #include "materials/catalog/DemoCatalog.h"
 #include "materials/catalog/ProgramClipboard.h"
 #include "materials/foundation/Exception.h"
@@ -93,6 +94,11 @@ void TfrmClient::Initialise() {
             QMessageBox::warning(this, windowTitle(), QStringLiteral("Объект не найден."));
     };
     l.OnLoadDemo = [this] { LoadDemo(); };
+    connect(l.Action(QStringLiteral("ActionClipBoard")), &QAction::triggered, this, [this] {
+        if (!logic_->IsEditMode() || GetClipBoard().Count() == 0) return;
+        TfrmClipBoard window(GetClipBoard(), this);
+        window.exec();
+    });
     l.CheckWriteAccess = [this] { return ObjectSpace() ? ObjectSpace()->CheckWriteAccess() : true; };
     l.OnReloadObjectSpace = [this] {
         TObjectSpace* objectSpace = ObjectSpace();
@@ -402,6 +408,7 @@ void TfrmClient::SyncView() {
     pcProperties_->setTabVisible(1, p.AdditionalInfo);
     selectedPath_->setText(l.SelectedPath());
     statusPanels_[1]->setText(l.EditStateText());
+    statusPanels_[2]->setVisible(p.CategoryFilter);
     const bool edit = logic_->IsEditMode();
     statusPanels_[3]->setVisible(edit);
     statusPanels_[4]->setVisible(edit);

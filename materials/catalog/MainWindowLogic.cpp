@@ -98,6 +98,7 @@ TMainWindowLogic::TMainWindowLogic(TCatalogSpace& space, QObject* parent)
     GetClipBoard().SetSystem(&space.System());
 
     initialised_ = true;
+    UpdateCategoryFilterState();
     UpdatePanelsForTab();
     UpdateActionStates();
 }
@@ -881,6 +882,7 @@ void TMainWindowLogic::Refresh(bool quick) {
         GetClipBoard().SetSystem(&space_.System());
         forms.NotifyReload(true);
         for (auto& tree : trees_) tree->SetAttached(true);
+        UpdateCategoryFilterState();
     } catch (...) {
         for (auto& tree : trees_) tree->SetAttached(true);
         forms.PopCursor();
@@ -895,7 +897,21 @@ void TMainWindowLogic::Refresh(bool quick) {
     UpdateActionStates();
 }
 
+void TMainWindowLogic::UpdateCategoryFilterState() {
+    bool filterDisabled = true;
+    try {
+        const om::ocl::Value v = space_.Evaluate(
+            QStringLiteral("UserConfig.allInstances->select(isCurrent)->first.filterDisabled"), nullptr);
+        if (v.isBoolean()) filterDisabled = v.toBool();
+    } catch (const std::exception&) {
+        filterDisabled = true;  // a configuration that cannot be read filters nothing
+    }
+    ApplyCategoryFilterState(filterDisabled);
+}
+
 void TMainWindowLogic::ApplyCategoryFilterState(bool filterDisabled) {
+    panels_.CategoryFilter = !filterDisabled;
+    if (OnPanelsChanged) OnPanelsChanged();
     const QString expression = MaterialChildExpression(filterDisabled);
     Tree(mtMaterial).SetPartExpression(QStringLiteral("Material"), 0, expression);
     Tree(mtGost).SetPartExpression(QStringLiteral("Material"), 0, expression);

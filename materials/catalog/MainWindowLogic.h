@@ -64,6 +64,7 @@ struct TMainPanels {
     bool SelectedBar = true;      // pnSelected
     bool SearchBar = true;
     bool SortPropValuesBar = false;
+    bool CategoryFilter = false;  // status panel "Включен фильтр по категориям"
 };
 
 class TMainWindowLogic : public QObject {
@@ -142,6 +143,8 @@ public:
     void PostMessage(int message, const QString& reference = {});
     void Refresh(bool quick);
     void ApplyCategoryFilterState(bool filterDisabled);
+    // Reads the user configuration's filterDisabled (no configuration: no filter) and applies it.
+    void UpdateCategoryFilterState();
     void ApplyAbilityMode(bool on);
 
     // ---- settings ----

@@ -165,3 +165,30 @@ TEST_F(CatalogFramesTest, FocusRowMessageArrivesAfterTheCurrentEvent) {
 }
 
 }  // namespace materials::catalogtest
+
+#include "materials/catalog/ClipBoardWindow.h"
+
+#include <QListWidget>
+#include <QTabWidget>
+
+namespace materials::catalogtest {
+
+TEST_F(CatalogFramesTest, ClipboardWindowShowsOnlyInstancePagesAndClosesWithItsLastObject) {
+    GetClipBoard().AddObject(e10);
+    GetClipBoard().AddObject(e12);
+    TfrmClipBoard window(GetClipBoard());
+    EXPECT_FALSE(window.Pages()->isTabVisible(cbpPropValue));
+    EXPECT_TRUE(window.Pages()->isTabVisible(cbpSortamentEx));
+    EXPECT_FALSE(window.PasteAction()->isVisible());  // opened from the main window: no pattern callbacks
+    window.Confirm = [](const QString& q) { return q == QStringLiteral("Удалить объект из буфера обмена?"); };
+    window.Focus(cbpSortamentEx, 0);
+    window.DeleteFocused();
+    EXPECT_EQ(GetClipBoard().Count(), 1);
+    EXPECT_EQ(window.Page(cbpSortamentEx)->count(), 1);
+    window.show();
+    window.DeleteFocused();
+    EXPECT_EQ(GetClipBoard().Count(), 0);
+    EXPECT_FALSE(window.isVisible());
+}
+
+}  // namespace materials::catalogtest
