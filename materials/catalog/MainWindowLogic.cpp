@@ -924,12 +924,14 @@ void TMainWindowLogic::ApplyAbilityMode(bool on) {
         } catch (const std::exception&) {
             // A configuration that does not keep the setting leaves the trees as they are.
         }
-    for (int tab : {mtGost, mtSortament}) {
+    // Every catalog tree is built again: the window decides visibility itself where the model does not, and that
+    // answer follows no subscription.
+    for (int tab : {mtMaterial, mtSortament, mtProcessing, mtShape, mtGost}) {
         Tree(tab).SetAttached(false);
         Tree(tab).SetAttached(true);
         selected_[size_t(tab)] = QPersistentModelIndex();
     }
-    if (activeTab_ == mtGost || activeTab_ == mtSortament) ShowCurrentObject(QModelIndex());
+    if (activeTab_ != mtLegacy) ShowCurrentObject(QModelIndex());
     typoSizes_.Refresh();
     UpdateActionStates();
 }
