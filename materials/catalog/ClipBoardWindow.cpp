@@ -2,6 +2,7 @@
 
 #include "materials/catalog/CatalogSpace.h"
 #include "materials/catalog/ProgramClipboard.h"
+#include "materials/foundation/MessageService.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -109,7 +110,7 @@ void TfrmClipBoard::DeleteFocused() {
     if (!focused) return;
     const QString question = QStringLiteral("Удалить объект из буфера обмена?");
     const bool yes = Confirm ? Confirm(question)
-                             : QMessageBox::question(this, windowTitle(), question) == QMessageBox::Yes;
+                             : GetMessageService().ShowMessageBox(question, windowTitle(), mbYesNo | mbIconQuestion) == idYes;
     if (!yes) return;
     if (clipboard_.Count() == 1) {
         reject();

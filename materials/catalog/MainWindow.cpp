@@ -4,6 +4,7 @@
 #include "materials/catalog/DemoCatalog.h"
 #include "materials/catalog/ProgramClipboard.h"
 #include "materials/foundation/Exception.h"
+#include "materials/foundation/MessageService.h"
 #include "materials/forms/FormManager.h"
 #include "materials/model/space/CatalogEvaluator.h"
 #include "materials/model/space/ObjectSpace.h"
@@ -90,14 +91,18 @@ void TfrmClient::Initialise() {
     l.OnCloseWindow = [this] { close(); };
     l.OnRepaintTree = [this] { trees_[size_t(logic_->ActiveTab())]->viewport()->update(); };
     l.OnNotFound = [this](const QString&) {
-        if (!QApplication::platformName().contains(QLatin1String("offscreen")))
-            QMessageBox::warning(this, windowTitle(), QStringLiteral("Объект не найден."));
+        GetMessageService().ShowMessageBox(QStringLiteral("Объект не найден."), windowTitle(), mbOK | mbIconWarning);
     };
     l.OnLoadDemo = [this] { LoadDemo(); };
     connect(l.Action(QStringLiteral("ActionClipBoard")), &QAction::triggered, this, [this] {
         if (!logic_->IsEditMode() || GetClipBoard().Count() == 0) return;
         TfrmClipBoard window(GetClipBoard(), this);
         window.exec();
+    });
+    connect(l.Action(QStringLiteral("ActionSubsFind")), &QAction::triggered, this, [this] {
+        om::Object* row = logic_->Substitutes().ObjectAt(substitutesGrid_->currentIndex().row());
+        if (om::Object* material = LinkOf(row, u"substitutes"))
+            logic_->Navigate(this, TextOf(material, u"simpleLocation"));
     });
     l.CheckWriteAccess = [this] { return ObjectSpace() ? ObjectSpace()->CheckWriteAccess() : true; };
     l.OnReloadObjectSpace = [this] {
@@ -110,10 +115,10 @@ void TfrmClient::Initialise() {
         instanceGrid_->setCurrentIndex(logic_->Instances().List().index(row, 0));
     };
     l.Instances().Confirm = [this](const QString& question) {
-        return QMessageBox::question(this, windowTitle(), question) == QMessageBox::Yes;
+        return GetMessageService().ShowMessageBox(question, windowTitle(), mbYesNo | mbIconQuestion) == idYes;
     };
     l.TypoSizes().ShowInformation = [this](const QString& text) {
-        QMessageBox::information(this, windowTitle(), text);
+        GetMessageService().ShowMessageBox(text, windowTitle(), mbOK | mbIconInformation);
     };
     connect(&l, &TMainWindowLogic::EditModeChanged, this, [this] { SyncView(); });
     connect(&l, &TMainWindowLogic::ClipboardCountChanged, this, [this] { SyncView(); });
@@ -355,6 +360,8 @@ void TfrmClient::BuildMenus() {
     instanceGrid_->addActions(l.ActionList(QStringLiteral("ActionListSortamentEx")));
     typoSizeGrid_->setContextMenuPolicy(Qt::ActionsContextMenu);
     typoSizeGrid_->addActions(l.ActionList(QStringLiteral("ActionListTypoSizes")));
+    substitutesGrid_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    substitutesGrid_->addActions(l.ActionList(QStringLiteral("ActionListSubs")));
     summaryGrid_->setContextMenuPolicy(Qt::ActionsContextMenu);
     summaryGrid_->addActions(l.ActionList(QStringLiteral("ActionListSummary")));
 }
@@ -428,10 +435,10 @@ bool TfrmClient::LoadDemo() {
     try {
         LoadDemoCatalog(*space_);
     } catch (const EMaterialsError& e) {
-        QMessageBox::warning(this, windowTitle(), e.Message());
+        GetMessageService().ShowMessageBox(e.Message(), windowTitle(), mbOK | mbIconWarning);
         return false;
     } catch (const std::exception& e) {
-        QMessageBox::warning(this, windowTitle(), QString::fromUtf8(e.what()));
+        GetMessageService().ShowMessageBox(QString::fromUtf8(e.what()), windowTitle(), mbOK | mbIconWarning);
         return false;
     }
     logic_->Refresh(true);

@@ -3,6 +3,7 @@
 #include "materials/catalog/MainWindow.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/forms/FormManager.h"
+#include "materials/foundation/MessageService.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -25,8 +26,22 @@ protected:
         window.reset();
         GetFormManager().Reset();
     }
+    TScriptedMessageService boxes;
+    TMessageServiceScope scope{boxes};
     std::unique_ptr<TfrmClient> window;
 };
+
+TEST_F(CatalogWindowTest, DemoCatalogLoadsOnlyIntoAnEmptyCatalog) {
+    EXPECT_FALSE(window->LoadDemo());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Last().Text, QStringLiteral("Демонстрационный справочник загружается только в пустой справочник."));
+}
+
+TEST_F(CatalogWindowTest, ReferenceThatCannotBeFollowedWarnsAndAnswersFalse) {
+    EXPECT_FALSE(window->Navigate(nullptr, QStringLiteral("0^Material:VFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF")));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Last().Text, QStringLiteral("Объект не найден."));
+}
 
 // One picture of the window on the demo catalog per tree kind, saved beside the test program.
 TEST_F(CatalogWindowTest, PicturesOfEveryTreeOnTheDemoCatalog) {
