@@ -1,6 +1,7 @@
 #include "materials/catalog/CatalogTreeModel.h"
 
 #include <QMetaObject>
+#include <QMimeData>
 
 #include <algorithm>
 #include <unordered_set>
@@ -348,6 +349,24 @@ void TCatalogTreeModel::fetchMore(const QModelIndex& parent) { Load(NodeOf(paren
 Qt::ItemFlags TCatalogTreeModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+}
+
+}  // namespace materials
+
+namespace materials {
+
+QStringList TCatalogTreeModel::mimeTypes() const {
+    return {QStringLiteral("application/x-materials-reference"), QStringLiteral("text/plain")};
+}
+
+QMimeData* TCatalogTreeModel::mimeData(const QModelIndexList& indexes) const {
+    if (indexes.isEmpty() || !ReferenceOf) return nullptr;
+    const QString reference = ReferenceOf(indexes.front());
+    if (reference.isEmpty()) return nullptr;
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("application/x-materials-reference"), reference.toUtf8());
+    data->setText(reference);
+    return data;
 }
 
 }  // namespace materials

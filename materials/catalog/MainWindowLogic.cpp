@@ -57,6 +57,8 @@ TMainWindowLogic::TMainWindowLogic(TCatalogSpace& space, QObject* parent)
     trees_[mtShape] = std::make_unique<TCatalogTreeModel>(space, ShapeTreeDescription(), this);
     trees_[mtGost] = std::make_unique<TCatalogTreeModel>(space, GostTreeDescription(), this);
     trees_[mtLegacy] = std::make_unique<TCatalogTreeModel>(space, LegacyTreeDescription(), this);
+    for (int tab = 0; tab < mtCount; ++tab)
+        trees_[size_t(tab)]->ReferenceOf = [this, tab](const QModelIndex& node) { return NodeReference(tab, node); };
 
     summary_.SetColumns({
         {QStringLiteral("Параметр"), {}, [](om::Object* o) {
@@ -717,9 +719,17 @@ bool TMainWindowLogic::Navigate(QObject* caller, const QString& reference) {
     return found;
 }
 
-int TMainWindowLogic::GetTreeKind() {
-    if (activeTab_ != mtGost) return TabKind(activeTab_);
-    switch (IntOf(Tree(mtGost).ObjectAt(Tree(mtGost).RootOf(selected_[mtGost])), u"groupType")) {
+int TMainWindowLogic::GetTreeKind() { return TreeKindOf(activeTab_, selected_[size_t(activeTab_)]); }
+
+QString TMainWindowLogic::NodeReference(int tab, const QModelIndex& node) {
+    const std::vector<om::Object*> chain = NodeChain(tab, node);
+    if (chain.empty()) return QString();
+    return TCatalogReference::FromChain(space_, TreeKindOf(tab, node), chain).Text();
+}
+
+int TMainWindowLogic::TreeKindOf(int tab, const QModelIndex& node) {
+    if (tab != mtGost) return TabKind(tab);
+    switch (IntOf(Tree(mtGost).ObjectAt(Tree(mtGost).RootOf(node)), u"groupType")) {
     case 2: return tkGostSort;
     case 4: return tkGostTU;
     default: return tkGostMat;

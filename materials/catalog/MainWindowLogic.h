@@ -131,7 +131,10 @@ public:
     // ---- navigation, selection, messages ----
     bool Navigate(QObject* caller, const QString& reference);
     int GetTreeKind();
+    int TreeKindOf(int tab, const QModelIndex& node);
     QString GetCurrentReference(om::Object* object = nullptr);
+    // The reference of any node of a tree (what a drag from the tree carries).
+    QString NodeReference(int tab, const QModelIndex& node);
     bool ChooseLocation(const QString& reference);
     bool ChooseObject(om::Object* object);
     // The selection loop. Outside automation the core object's busy mark keeps a second selection out.

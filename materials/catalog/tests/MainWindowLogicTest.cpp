@@ -3,6 +3,8 @@
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/model/space/CoreObject.h"
 
+#include <QMimeData>
+
 namespace materials::catalogtest {
 
 // A catalog of two material groups, a sortament with a pair, typo-sizes and instances, and the document roots.
@@ -176,6 +178,18 @@ TEST_F(CatalogMainWindowLogicTest, CurrentReferenceNavigatesBackToTheSameNode) {
     EXPECT_TRUE(logic->Navigate(nullptr, reference));
     EXPECT_EQ(logic->Tree(mtMaterial).ObjectAt(logic->SelectedNode()), st45);
     EXPECT_EQ(logic->GetTreeKind(), tkMaterial);
+}
+
+TEST_F(CatalogMainWindowLogicTest, DragFromATreeCarriesTheNodesReference) {
+    TCatalogTreeModel& tree = logic->Tree(mtSortament);
+    const QModelIndex p = tree.ChildShowing(tree.Locate(round), pair);
+    std::unique_ptr<QMimeData> data(tree.mimeData({p}));
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->text(), QStringLiteral("6;Sortament:%1^Material:%2").arg(TextOf(round, u"objectID"),
+                                                                           TextOf(st20, u"objectID")));
+    logic->SetActiveTab(mtMaterial);
+    EXPECT_TRUE(logic->Navigate(nullptr, data->text()));
+    EXPECT_EQ(logic->Tree(mtSortament).ObjectAt(logic->SelectedNode()), pair);
 }
 
 TEST_F(CatalogMainWindowLogicTest, NavigateMessageIsQueuedAndHandledLater) {
