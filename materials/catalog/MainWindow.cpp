@@ -42,6 +42,7 @@ QTableView* MakeGrid(QWidget* parent, QAbstractItemModel* model, bool header = t
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->horizontalHeader()->setVisible(header);
+    grid->horizontalHeader()->setDefaultSectionSize(200);
     return grid;
 }
 
