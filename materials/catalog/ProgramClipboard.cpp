@@ -1,6 +1,7 @@
 #include "materials/catalog/ProgramClipboard.h"
 
 #include "materials/catalog/CatalogSpace.h"
+#include "materials/model/ModelHelpers.h"
 
 #include <algorithm>
 
@@ -94,39 +95,9 @@ om::Object* CopyPropValue(om::Object* source, om::Object* owner) {
     return copy;
 }
 
-namespace {
-
-// The own values of an instance as comparable text: definition, kind and value of each.
-QStringList ValueSignature(om::Object* instance) {
-    QStringList out;
-    for (om::Object* v : instance->list(u"propValue")) {
-        out << QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
-                   .arg(quintptr(LinkOf(v, u"propDef")))
-                   .arg(IntOf(v, u"formatType"))
-                   .arg(v->get(u"bu_Origin").toDouble())
-                   .arg(v->get(u"bu_Min").toDouble())
-                   .arg(v->get(u"bu_Max").toDouble())
-                   .arg(TextOf(v, u"textValue"))
-                   .arg(quintptr(LinkOf(v, u"enumItem")));
-    }
-    out.sort();
-    return out;
-}
-
-}  // namespace
-
 om::Object* FindEqualSortamentEx(om::Object* instance) {
-    om::Object* pair = LinkOf(instance, u"sortamentMaterial");
-    if (!pair) return nullptr;
-    om::Object* typoSize = LinkOf(instance, u"typoSizeValue");
-    const QStringList signature = ValueSignature(instance);
-    for (om::Object* other : pair->list(u"sortamentEx")) {
-        if (other == instance || other->isDeleted()) continue;
-        om::Object* otherSize = LinkOf(other, u"typoSizeValue");
-        if (otherSize != typoSize && TextOf(otherSize, u"itemValue") != TextOf(typoSize, u"itemValue")) continue;
-        if (ValueSignature(other) == signature) return other;
-    }
-    return nullptr;
+    // Equal instances share their fingerprint: pair, typo-size and the values the designation shows.
+    return FindDuplicateSortamentEx(dynamic_cast<TSortamentEx*>(instance));
 }
 
 int TProgramClipboard::PasteSortamentExToTypoSizes(om::Object* source, om::Object* sortamentMaterial,

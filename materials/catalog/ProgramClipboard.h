@@ -60,8 +60,8 @@ private:
 // The clipboard of the process.
 TProgramClipboard& GetClipBoard();
 
-// Another visible instance of the same pair and typo-size with the same own property values; none when there is
-// none.
+// Another instance of the same pair with the same fingerprint (typo-size and designation values); none when there
+// is none.
 om::Object* FindEqualSortamentEx(om::Object* instance);
 // A copy of a property value (definition, context, stored value and item) owned by `owner`.
 om::Object* CopyPropValue(om::Object* source, om::Object* owner);
