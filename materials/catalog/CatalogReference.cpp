@@ -21,10 +21,10 @@ TCatalogReference TCatalogReference::FromText(const QString& text) {
     }
     QString rest = text.mid(first + 1);
     rest.replace(QLatin1Char('^'), QLatin1Char(';'));
-    for (const QString& piece : rest.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const qsizetype colon = piece.indexOf(QLatin1Char(':'));
+    for (const QString& item : rest.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype colon = item.indexOf(QLatin1Char(':'));
         if (colon <= 0) continue;
-        r.parts_.push_back({piece.left(colon), piece.mid(colon + 1)});
+        r.parts_.push_back({item.left(colon), item.mid(colon + 1)});
     }
     return r;
 }
