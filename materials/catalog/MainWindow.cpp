@@ -130,6 +130,8 @@ void TfrmClient::Initialise() {
 }
 
 TfrmClient::~TfrmClient() {
+    // Focus moves while the child widgets go; the logic is gone by then.
+    disconnect(qApp, nullptr, this, nullptr);
     if (GetFormManager().Client() == this) GetFormManager().SetClient(nullptr);
 }
 
@@ -368,7 +370,7 @@ void TfrmClient::BuildMenus() {
 }
 
 void TfrmClient::FocusChanged(QWidget* now) {
-    if (!now || now->window() != this) return;
+    if (!logic_ || !now || now->window() != this) return;
     int kind = ackOther;
     for (int tab = 0; tab < mtCount; ++tab)
         if (now == trees_[size_t(tab)] || now == tabButtons_[size_t(tab)]) {
