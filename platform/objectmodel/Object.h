@@ -66,8 +66,28 @@ public:
 class PersistenceController {
 public:
     virtual ~PersistenceController() = default;
-    // Must give the member its value through System::setLoadedValue / System::setLoadedLinks.
+    // Must give the member its value through System::setLoadedValue / System::setLoadedLinks. A link-objects list
+    // of a loaded object comes here too when it is read first (the persistence reads it with its role).
     virtual void fetchMember(Object& object, const MemberInfo& member) = 0;
+
+    // The stored objects of a class and its subclasses are loaded into the system (once per class: later calls
+    // do nothing). A persistence without extents loads nothing.
+    virtual void loadExtent(const ClassInfo& cls) { Q_UNUSED(cls); }
+    // Whether findByAttribute answers for `attribute` by a query (a stored attribute).
+    virtual bool queriesAttribute(const ClassInfo& cls, const MemberInfo& attribute) const {
+        Q_UNUSED(cls);
+        Q_UNUSED(attribute);
+        return false;
+    }
+    // The objects of the class (and subclasses) whose attribute equals `value`: the stored ones found by a query
+    // with the value bound (never formatted into the statement), corrected by what memory holds. Called only for
+    // attributes queriesAttribute accepts.
+    virtual std::vector<Object*> findByAttribute(const ClassInfo& cls, const MemberInfo& attribute, const Value& value) {
+        Q_UNUSED(cls);
+        Q_UNUSED(attribute);
+        Q_UNUSED(value);
+        return {};
+    }
 };
 
 // Hears every change of the object system (undo, persistence, windows).

@@ -74,8 +74,10 @@ Object* System::loadObject(const ClassInfo& cls, qint64 dbId) {
     Object* o = instantiate(cls);
     o->m_dbId = dbId;
     o->m_state = cls.persistent ? PersistenceState::Current : PersistenceState::Transient;
+    // Members of a stored association are fetched on first read, link-objects lists included: the persistence
+    // reads a list of link objects with its role, so a list read before its role still holds the stored links.
     for (const MemberInfo* m : cls.members)
-        if (m->derivation == DerivationKind::None && (!m->persistent || m->isLinkObjects)) o->slot(m->index).flags = Fetched;
+        if (m->derivation == DerivationKind::None && !m->persistent) o->slot(m->index).flags = Fetched;
     m_byDbId[dbId] = o;
     notifyExtent(&cls);
     return o;
@@ -263,6 +265,8 @@ void System::subscribe(Object& object, const MemberInfo& member, Subscriber& sub
 
 void System::subscribeToExtent(const ClassInfo& cls) { subscribeToExtentConst(cls); }
 
+void System::subscribeToMember(Object& object, const MemberInfo& member) { object.track(member.index); }
+
 // Invalidates what subscribed to `member` of `object`: stale derived members pass the news on to their own
 // subscribers; outside subscribers hear it. Every subscription is spent by its notification.
 void System::invalidate(Object* object, const MemberInfo& member) {
@@ -347,7 +351,9 @@ void System::connect(Object* a, const MemberInfo* r, Object* b, int index) {
         return;
     }
     if (r->linkClass && !r->isLinkObjects) {
-        // A link with a link class is a link object joined to both ends, at the requested position.
+        // A link with a link class is a link object joined to both ends, at the requested position. Both
+        // link-objects lists are loaded first, so that the stored link objects are not lost behind the new one.
+        a->ensureFetched(r->linkObjects->index);
         Object* link = create(*r->linkClass);
         const MemberInfo* toA = r->linkObjects->otherEnd;
         const MemberInfo* toB = r->otherEnd->linkObjects->otherEnd;

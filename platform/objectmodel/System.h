@@ -12,7 +12,8 @@
 // Generated classes (T<Class>) add typed accessors (name(), setName(), substitutes() as TMaterialList) that check
 // the member's name, position and kind against the type system.
 //
-// Plug-in points: ExpressionEvaluator (model expressions), PersistenceController (members not yet loaded),
+// Plug-in points: ExpressionEvaluator (model expressions), PersistenceController (members not yet loaded, link-objects
+// lists of loaded objects included; class extents and lookups by attribute for the expression interpreter),
 // setOutsideReader (members of partially external classes), SystemObserver (every change, with old values and
 // link positions: undo, persistence, windows), Subscriber (one member's next change).
 
@@ -78,6 +79,7 @@ public:
     // Plug-ins.
     void setExpressionEvaluator(ExpressionEvaluator* evaluator) { m_evaluator = evaluator; }
     void setPersistence(PersistenceController* persistence) { m_persistence = persistence; }
+    PersistenceController* persistence() const { return m_persistence; }
     // Members read from an outside source (partially external classes): `reader` gives them their values through
     // setLoadedValue when first read, for objects of `cls` and its subclasses; before the persistence is asked.
     using OutsideReader = std::function<void(Object&, const MemberInfo&)>;
@@ -89,6 +91,9 @@ public:
     void subscribe(Object& object, const MemberInfo& member, Subscriber& subscriber);
     // The derivation running now becomes stale when an object of `cls` (or a subclass) is created or deleted.
     void subscribeToExtent(const ClassInfo& cls);
+    // The derivation running now becomes stale when `member` of `object` changes; the member is neither read nor
+    // fetched (a query found the objects whose value it compared).
+    void subscribeToMember(Object& object, const MemberInfo& member);
 
     // Links, maintained at both ends. `index` -1 appends.
     void addLink(Object* owner, const MemberInfo& role, Object* target, int index = -1);

@@ -1,7 +1,5 @@
 #include "materials/model/space/CatalogEvaluator.h"
 
-#include <QRegularExpression>
-
 namespace materials {
 
 using om::ocl::ObjectRef;
@@ -13,13 +11,9 @@ void TCatalogObjectModel::allInstances(om::ocl::ClassRef cls, std::vector<Object
 
 void TCatalogObjectModel::findByAttribute(om::ocl::ClassRef cls, const QString& attribute,
                                           const om::ocl::Value& value, std::vector<ObjectRef>& out) {
-    const om::ClassInfo* c = classInfo(cls);
-    const om::MemberInfo* m = c->member(attribute);
-    if (!m || m->isRole()) {
-        RuntimeModel::findByAttribute(cls, attribute, value, out);
-        return;
-    }
-    for (om::Object* o : persistence_.FindByAttribute(*c, *m, toRuntime(value, *m))) out.push_back(ref(o));
+    const om::MemberInfo* m = classInfo(cls)->member(attribute);
+    if (m && persistence_.queriesAttribute(*classInfo(cls), *m)) ++queries_;
+    RuntimeModel::findByAttribute(cls, attribute, value, out);
 }
 
 ObjectRef TCatalogObjectModel::objectByDatabaseId(qint64 id) {
@@ -66,31 +60,6 @@ void TCatalogEvaluator::evaluate(om::Derivation& d) {
 
 om::ocl::Value TCatalogEvaluator::Evaluate(const QString& text, const om::ocl::Value& self,
                                            const om::ocl::Variables& variables) {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^\s*([A-Za-z_]\w*)\s*\.\s*allInstances\s*->\s*select\s*\(\s*([A-Za-z_]\w*)\s*=\s*)"
-        R"(('[^'\\]*'|-?\d+|[A-Za-z_]\w*)\s*\)\s*(->\s*first)?\s*$)"));
-    const QRegularExpressionMatch m = pattern.match(text);
-    if (m.hasMatch()) {
-        const om::ClassInfo* cls = model_.system().typeSystem().classInfo(m.captured(1));
-        const om::MemberInfo* attribute = cls ? cls->member(m.captured(2)) : nullptr;
-        const QString operand = m.captured(3);
-        om::ocl::Value value;
-        bool known = true;
-        if (operand.startsWith(u'\'')) value = operand.mid(1, operand.size() - 2);
-        else if (operand.front().isDigit() || operand.front() == u'-') value = operand.toLongLong();
-        else if (const om::ocl::Value* v = variables.find(operand); v && (v->isString() || v->isNumber())) value = *v;
-        else known = false;
-        if (known && attribute && !attribute->isRole() && TCatalogMapping::HasColumn(*attribute)) {
-            ++queries_;
-            std::vector<ObjectRef> found;
-            model_.findByAttribute(om::ocl::ClassRef{cls}, attribute->name,
-                                   value, found);
-            if (!m.captured(4).isEmpty()) return found.empty() ? om::ocl::Value() : om::ocl::Value(found.front());
-            om::ocl::ValueList list;
-            for (ObjectRef o : found) list.push_back(om::ocl::Value(o));
-            return om::ocl::Value(std::move(list));
-        }
-    }
     return interpreter_.evaluate(text, self, variables);
 }
 

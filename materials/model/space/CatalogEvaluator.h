@@ -1,7 +1,10 @@
 #pragma once
 // The expression interpreter over an object system with a catalog database: Class.allInstances loads the class
-// extent from the database, and a lookup of the objects whose attribute equals a value (findByAttribute) runs as
-// one query with the value bound. Installs itself as the system's evaluator of expression-derived members.
+// extent from the database, and a lookup of the objects whose attribute equals a value (findByAttribute, and
+// "Class.allInstances->select(attribute = value)" anywhere in an expression) runs as one query with the value bound.
+// The interpreter's own runtime adapter does the same through the persistence installed in the system; this one
+// adds the extents in id order and counts the queries. Installs itself as the system's evaluator of
+// expression-derived members.
 
 #include "materials/model/space/CatalogPersistence.h"
 #include "platform/objectmodel/ocl/RuntimeModel.h"
@@ -21,9 +24,12 @@ public:
     // Link-objects lists are read with their role first.
     om::ocl::ObjectRef readSingleLink(om::ocl::ObjectRef object, om::ocl::MemberRef member) override;
     void readMultiLink(om::ocl::ObjectRef object, om::ocl::MemberRef member, std::vector<om::ocl::ObjectRef>& out) override;
+    // How many lookups ran as a query (tests).
+    int QueryCount() const { return queries_; }
 
 private:
     TCatalogPersistence& persistence_;
+    int queries_ = 0;
 };
 
 class TCatalogEvaluator : public om::ExpressionEvaluator {
@@ -37,19 +43,18 @@ public:
     om::ocl::Interpreter& interpreter() { return interpreter_; }
     void evaluate(om::Derivation& derivation) override;
 
-    // Evaluates an expression of the program. "Class.allInstances->select(attribute = value)" (with "->first"
-    // or not; the value a literal text or number or a variable) over a stored attribute runs as one query with
-    // the value bound; everything else goes to the interpreter.
+    // Evaluates an expression of the program. "Class.allInstances->select(attribute = value)" (the value a
+    // literal or a variable) over a stored attribute runs as one query with the value bound, wherever it stands
+    // in the expression.
     om::ocl::Value Evaluate(const QString& text, const om::ocl::Value& self = {},
                             const om::ocl::Variables& variables = {});
-    // How many evaluations took the query path (tests).
-    int QueryEvaluations() const { return queries_; }
+    // How many selections took the query path (tests).
+    int QueryEvaluations() const { return model_.QueryCount(); }
 
 private:
     TCatalogObjectModel model_;
     om::ocl::Interpreter interpreter_;
     std::map<const om::MemberInfo*, std::shared_ptr<const om::ocl::Expression>> parsed_;
-    int queries_ = 0;
 };
 
 }  // namespace materials

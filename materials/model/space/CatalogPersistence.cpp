@@ -14,6 +14,14 @@ namespace materials {
 
 namespace {
 
+// The order of a class extent: stored objects by id, then new ones in the order they were made.
+void SortInExtentOrder(std::vector<om::Object*>& objects) {
+    std::sort(objects.begin(), objects.end(), [](om::Object* a, om::Object* b) {
+        if (a->isNew() != b->isNew()) return !a->isNew();
+        return a->isNew() ? a->serial() < b->serial() : a->dbId() < b->dbId();
+    });
+}
+
 QString IdList(const std::vector<qint64>& ids, size_t from, size_t to) {
     QString text;
     for (size_t i = from; i < to; ++i) {
@@ -234,10 +242,7 @@ std::vector<om::Object*> TCatalogPersistence::LoadExtent(const om::ClassInfo& cl
             if (c->isA(&cls)) extentLoaded_[size_t(c->index)] = true;
     }
     std::vector<om::Object*> result = system_.allInstances(cls);
-    std::sort(result.begin(), result.end(), [](om::Object* a, om::Object* b) {
-        if (a->isNew() != b->isNew()) return !a->isNew();
-        return a->isNew() ? a->serial() < b->serial() : a->dbId() < b->dbId();
-    });
+    SortInExtentOrder(result);
     return result;
 }
 
@@ -403,6 +408,24 @@ void TCatalogPersistence::EnsureLinkObjects(om::Object& owner, const om::MemberI
     if (!linkObjects.isLinkObjects || !linkObjects.linkRole) return;
     if (owner.memberState(linkObjects.linkRole->index) == om::PersistenceState::Invalid)
         FetchRole({&owner}, *linkObjects.linkRole);
+}
+
+void TCatalogPersistence::loadExtent(const om::ClassInfo& cls) {
+    if (!ExtentLoaded(cls)) LoadExtent(cls);
+}
+
+bool TCatalogPersistence::queriesAttribute(const om::ClassInfo& cls, const om::MemberInfo& attribute) const {
+    return !attribute.isRole() && !attribute.isDerived() && TCatalogMapping::HasColumn(attribute) &&
+           attribute.owner && cls.isA(attribute.owner);
+}
+
+std::vector<om::Object*> TCatalogPersistence::findByAttribute(const om::ClassInfo& cls, const om::MemberInfo& attribute,
+                                                              const om::Value& value) {
+    // In the order of the extent (stored objects by id, then new ones as made), so that "->first" of the
+    // selection answers what it would answer over the whole extent.
+    std::vector<om::Object*> found = FindByAttribute(cls, attribute, value);
+    SortInExtentOrder(found);
+    return found;
 }
 
 om::Object* TCatalogPersistence::ObjectOfRow(qint64 id, int code) {

@@ -70,9 +70,9 @@ public:
     // Loads a role (a multi link, a single link kept at the other end, or a link-objects list) of every owner of
     // the list with one statement per table and block of owners.
     void FetchRole(const std::vector<om::Object*>& owners, const om::MemberInfo& role);
-    // The link objects of a role are read with the role: an object loaded from the database holds an empty
-    // link-objects list until its role was read. Call this before reading such a list directly (expressions do
-    // it through the evaluator).
+    // The link objects of a role are read with the role. The object system fetches a link-objects list of a
+    // loaded object on its first read like any other member (through fetchMember), so no call is needed before
+    // reading one; this loads it now, when it is not loaded yet.
     void EnsureLinkObjects(om::Object& owner, const om::MemberInfo& linkObjects);
     // The objects of the ids (class from BOLD_OBJECT), in blocks; ids without a row are left out.
     std::vector<om::Object*> ObjectsByIds(const std::vector<qint64>& ids);
@@ -83,6 +83,12 @@ public:
     QSqlQuery Select(const QString& sql, const QVariantList& values = {});
 
     void fetchMember(om::Object& object, const om::MemberInfo& member) override;
+    // What the object system's expression interpreter asks: Class.allInstances loads the extent (LoadExtent, once
+    // per class), and a selection by a stored attribute runs as FindByAttribute.
+    void loadExtent(const om::ClassInfo& cls) override;
+    bool queriesAttribute(const om::ClassInfo& cls, const om::MemberInfo& attribute) const override;
+    std::vector<om::Object*> findByAttribute(const om::ClassInfo& cls, const om::MemberInfo& attribute,
+                                             const om::Value& value) override;
 
     // Writes every dirty object in one transaction (new ids from the atomic allocation). On failure nothing is
     // written, the objects stay dirty and the error passes on. An object whose MayUpdate answers False refuses

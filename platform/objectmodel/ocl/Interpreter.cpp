@@ -247,6 +247,9 @@ private:
     }
 
     Value evalCall(const Node& n, const Frame& frame) {
+        if (n.arrow && n.receiver && n.lowerName == u"select") {
+            if (Value v; selectByQuery(n, frame, v)) return v;
+        }
         Value receiver = n.receiver ? eval(*n.receiver, frame) : frame.subject;
         // An operation written without a receiver, "select(...)", applies to the implicit object.
         const bool collectionCall =
@@ -276,6 +279,104 @@ private:
             return Value(std::move(out));
         }
         return dotCall(n, receiver, args);
+    }
+
+    // "Class.allInstances->select(attribute = value)", the value a literal, a variable or a navigation from self
+    // or a variable: when the model finds objects by that attribute with a query (a database attached), the
+    // select is that query, with the value bound, and the extent is not loaded. Anything else, or a model without
+    // queries, is evaluated as written.
+    bool selectByQuery(const Node& n, const Frame& frame, Value& out) {
+        const Node& source = *n.receiver;
+        if (n.args.size() != 1 || source.kind != Node::Kind::Call || source.arrow || source.lowerName != u"allinstances" ||
+            !source.args.empty() || !source.receiver || source.receiver->kind != Node::Kind::Name)
+            return false;
+        const Node& body = *n.args[0];
+        if (body.kind != Node::Kind::Binary || body.lowerName != u"=") return false;
+        const Value type = evalName(*source.receiver, frame);
+        if (!type.isType()) return false;
+        const ClassRef cls = type.toType();
+        MemberRef attribute = elementAttribute(*body.args[0], n, frame, cls);
+        const Node* valueNode = body.args[1].get();
+        if (!attribute) {
+            attribute = elementAttribute(*body.args[1], n, frame, cls);
+            valueNode = body.args[0].get();
+        }
+        if (!attribute || !isFixedValue(*valueNode, n, frame)) return false;
+        Value value;
+        try {
+            value = eval(*valueNode, frame);
+        } catch (const Error&) {
+            return false;  // evaluated as written, the value is reached only when the extent has an element
+        }
+        if (value.isNil() || !model_.queriesAttribute(cls, attribute, value)) return false;
+        if (observer_) {
+            // What a kept value depends on: the extent, and the compared attribute of every object in memory.
+            observer_->extentRead(cls);
+            std::vector<ObjectRef> loaded;
+            model_.allLoadedObjects(cls, loaded);
+            for (ObjectRef o : loaded) observer_->memberRead(o, attribute);
+        }
+        std::vector<ObjectRef> found;
+        ctx_.position = n.position;
+        model_.findByAttribute(cls, model_.memberName(attribute), value, found);
+        ValueList list;
+        list.reserve(found.size());
+        for (ObjectRef o : found) list.emplace_back(o);
+        out = Value(std::move(list));
+        return true;
+    }
+
+    bool isVariableName(const QString& name, const Node& select, const Frame& frame) const {
+        if (!select.iteratorVariable.isEmpty() && select.iteratorVariable.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+        for (const Frame* f = &frame; f; f = f->outer)
+            if (f->variable && f->variable->compare(name, Qt::CaseInsensitive) == 0) return true;
+        return variables_.find(name) != nullptr;
+    }
+
+    // The attribute of the selected element a side of the comparison reads ("name", or "m.name" with the
+    // select's own variable m); none for anything else.
+    MemberRef elementAttribute(const Node& side, const Node& select, const Frame& frame, ClassRef cls) {
+        QString name;
+        if (side.kind == Node::Kind::Name) {
+            if (isVariableName(side.name, select, frame)) return {};
+            name = side.name;
+        } else if (side.kind == Node::Kind::Call && !side.arrow && !side.parens && side.args.empty() && side.receiver &&
+                   side.receiver->kind == Node::Kind::Name && !select.iteratorVariable.isEmpty() &&
+                   side.receiver->name.compare(select.iteratorVariable, Qt::CaseInsensitive) == 0) {
+            name = side.name;
+        } else {
+            return {};
+        }
+        const MemberRef member = model_.findMember(cls, name);
+        if (member.kind != MemberKind::Attribute) return {};
+        // A name that is no exact member but exactly a class denotes the class.
+        if (side.kind == Node::Kind::Name && model_.memberName(member) != name) {
+            const ClassRef named = model_.findClass(name);
+            if (named && model_.className(named) == name) return {};
+        }
+        return member;
+    }
+
+    // A value the same for every element: a literal, a variable that is not the select's own, or a navigation
+    // from one of these or from self ("self.objectID").
+    bool isFixedValue(const Node& side, const Node& select, const Frame& frame) const {
+        switch (side.kind) {
+        case Node::Kind::Literal:
+        case Node::Kind::Self:
+            return true;
+        case Node::Kind::Unary:
+            return side.lowerName == u"-" && side.args[0]->kind == Node::Kind::Literal;
+        case Node::Kind::Name:
+            if (!select.iteratorVariable.isEmpty() &&
+                select.iteratorVariable.compare(side.name, Qt::CaseInsensitive) == 0)
+                return false;
+            return isVariableName(side.name, select, frame);
+        case Node::Kind::Call:
+            return !side.arrow && side.args.empty() && side.receiver && isFixedValue(*side.receiver, select, frame);
+        default:
+            return false;
+        }
     }
 
     bool typeCall(const Node& n, ClassRef cls, Value& out) {

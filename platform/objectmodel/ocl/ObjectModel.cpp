@@ -20,6 +20,8 @@ void ObjectModel::findByAttribute(ClassRef cls, const QString& attribute, const 
     }
 }
 
+bool ObjectModel::queriesAttribute(ClassRef, MemberRef, const Value&) const { return false; }
+
 ObjectRef ObjectModel::createObject(ClassRef cls) {
     throw std::runtime_error(QStringLiteral("Objects of class %1 cannot be created here").arg(className(cls)).toStdString());
 }

@@ -64,6 +64,10 @@ public:
     // a runtime with a database answers it by a query with the value as a bound parameter.
     virtual void findByAttribute(ClassRef cls, const QString& attribute, const Value& value,
                                  std::vector<ObjectRef>& out);
+    // Whether findByAttribute answers for this attribute and value by a query instead of a scan. The
+    // interpreter then evaluates "Class.allInstances->select(attribute = value)" through findByAttribute,
+    // without making the whole extent present; the answer must be what the select would give. Default: no.
+    virtual bool queriesAttribute(ClassRef cls, MemberRef attribute, const Value& value) const;
 
     // Identity and state.
     virtual QString objectIdText(ObjectRef object) const = 0;        // the database identifier as text

@@ -2,6 +2,8 @@
 
 #include "platform/objectmodel/ocl/Semantics.h"
 
+#include <limits>
+
 namespace om::ocl {
 
 // One subscription of an outside listener: the runtime's subscriptions are spent by their notification.
@@ -105,7 +107,56 @@ void RuntimeModel::readMultiLink(ObjectRef o, MemberRef member, std::vector<Obje
 }
 
 void RuntimeModel::allInstances(ClassRef cls, std::vector<ObjectRef>& out) {
+    if (om::PersistenceController* persistence = system_.persistence()) persistence->loadExtent(*classInfo(cls));
     for (om::Object* o : system_.allInstances(*classInfo(cls))) out.push_back(ref(o));
+}
+
+bool RuntimeModel::queriesAttribute(ClassRef cls, MemberRef attribute, const Value& value) const {
+    const om::PersistenceController* persistence = system_.persistence();
+    if (!persistence || !cls || attribute.kind != MemberKind::Attribute) return false;
+    const om::MemberInfo& m = *memberInfo(attribute);
+    if (m.isDerived() || !persistence->queriesAttribute(*classInfo(cls), m)) return false;
+    // Only a value of the attribute's own kind: the query compares as the expression would, with no conversion.
+    switch (m.type) {
+    case om::AttributeType::String:
+    case om::AttributeType::ShortString:
+        return value.isString();
+    case om::AttributeType::Integer:
+        return value.isInteger() && value.toInteger() >= std::numeric_limits<qint32>::min() &&
+               value.toInteger() <= std::numeric_limits<qint32>::max();
+    case om::AttributeType::Double:
+        return value.isNumber();
+    case om::AttributeType::Boolean:
+        return value.isBoolean();
+    case om::AttributeType::Blob:
+        break;
+    }
+    return false;
+}
+
+void RuntimeModel::findByAttribute(ClassRef cls, const QString& attribute, const Value& value,
+                                   std::vector<ObjectRef>& out) {
+    om::PersistenceController* persistence = system_.persistence();
+    const MemberRef member = findMember(cls, attribute);
+    const om::MemberInfo* m = member ? memberInfo(member) : nullptr;
+    om::Value wanted;
+    bool query = persistence && member.kind == MemberKind::Attribute && !m->isDerived() &&
+                 persistence->queriesAttribute(*classInfo(cls), *m);
+    if (query) {
+        try {
+            wanted = toRuntime(value, *m);
+        } catch (const om::Error&) {
+            query = false;  // a value the attribute cannot hold: the scan finds what equals it, if anything
+        }
+    }
+    if (!query) {
+        ObjectModel::findByAttribute(cls, attribute, value, out);
+        return;
+    }
+    for (om::Object* o : persistence->findByAttribute(*classInfo(cls), *m, wanted)) out.push_back(ref(o));
+    // A derivation running now depends on the objects in memory (created, deleted, loaded) and on the compared
+    // attribute of each: a change may make another object match. Stored objects not loaded cannot change.
+    for (om::Object* o : system_.allInstances(*classInfo(cls))) system_.subscribeToMember(*o, *m);
 }
 
 void RuntimeModel::allLoadedObjects(ClassRef cls, std::vector<ObjectRef>& out) { allInstances(cls, out); }

@@ -42,8 +42,13 @@ public:
     Value readAttribute(ObjectRef object, MemberRef member) override;
     ObjectRef readSingleLink(ObjectRef object, MemberRef member) override;
     void readMultiLink(ObjectRef object, MemberRef member, std::vector<ObjectRef>& out) override;
+    // With a persistence attached, allInstances first has it load the stored objects of the class (once per class);
+    // and findByAttribute over a stored attribute runs as its query with the value bound.
     void allInstances(ClassRef cls, std::vector<ObjectRef>& out) override;
     void allLoadedObjects(ClassRef cls, std::vector<ObjectRef>& out) override;
+    void findByAttribute(ClassRef cls, const QString& attribute, const Value& value,
+                         std::vector<ObjectRef>& out) override;
+    bool queriesAttribute(ClassRef cls, MemberRef attribute, const Value& value) const override;
     QString objectIdText(ObjectRef object) const override;
     PersistenceState persistenceState(ObjectRef object) const override;
     bool isExisting(ObjectRef object) const override;

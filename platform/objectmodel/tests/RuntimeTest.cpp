@@ -327,6 +327,62 @@ TEST_F(OmRuntimeTest, LoadedMembersAreFetchedOnFirstRead) {
     EXPECT_EQ(system->dirtyCount(), 0);
 }
 
+// A store holding item 1 that likes item 2 through link object 3: the link objects come with their role.
+struct StoredLikeFetcher : PersistenceController {
+    System* system = nullptr;
+    std::vector<QString> fetched;
+    void fetchMember(Object& o, const MemberInfo& m) override {
+        fetched.push_back(m.name);
+        const TypeSystem& types = system->typeSystem();
+        if (o.dbId() == 1 && (m.name == u"likes" || m.name == u"likesLike")) {
+            Object* liked = system->loadObject(*types.classInfo(u"Item"), 2);
+            Object* like = system->loadObject(*types.classInfo(u"Like"), 3);
+            system->setLoadedLink(like, like->memberInfo(u"likedBy"), &o);
+            system->setLoadedLink(like, like->memberInfo(u"likes"), liked);
+            system->setLoadedLinks(&o, o.memberInfo(u"likesLike"), {like});
+            system->setLoadedLinks(&o, o.memberInfo(u"likes"), {liked});
+            return;
+        }
+        if (m.isMulti()) system->setLoadedLinks(&o, m, {});
+        else system->setLoadedValue(&o, m, Value());
+    }
+};
+
+TEST_F(OmRuntimeTest, LinkObjectsOfALoadedObjectAreFetchedOnFirstRead) {
+    StoredLikeFetcher store;
+    store.system = system.get();
+    system->setPersistence(&store);
+    const ClassInfo& itemClass = *types->classInfo(u"Item");
+    // Read before the role: the list is fetched, once, through the persistence.
+    Object* item = system->loadObject(itemClass, 1);
+    ObjectList& links = item->list(u"likesLike");
+    ASSERT_EQ(links.count(), 1);
+    EXPECT_EQ(links.at(0)->dbId(), 3);
+    EXPECT_EQ(item->list(u"likes").at(0)->dbId(), 2);
+    EXPECT_EQ(store.fetched, (std::vector<QString>{u"likesLike"_qs}));
+    // A new link joins the stored one instead of hiding it.
+    Object* other = system->create(u"Item");
+    item->list(u"likes").add(other);
+    EXPECT_EQ(links.count(), 2);
+    // Deleting a loaded object never read deletes its stored link objects too.
+    std::unique_ptr<System> fresh = std::make_unique<System>(types);
+    store.system = fresh.get();
+    fresh->setPersistence(&store);
+    Object* loaded = fresh->loadObject(itemClass, 1);
+    loaded->deleteObject();
+    Object* like = fresh->objectByDbId(3);
+    ASSERT_NE(like, nullptr);
+    EXPECT_TRUE(like->isDeleted());
+    EXPECT_TRUE(fresh->objectByDbId(2)->list(u"likedBy").isEmpty());
+    // Without a persistence a loaded object's list is simply empty.
+    System bare(types);
+    EXPECT_TRUE(bare.loadObject(itemClass, 1)->list(u"likesLike").isEmpty());
+    store.system = system.get();
+    fresh.reset();
+    // Unsaved objects are marked saved, so that the system frees each once.
+    for (Object* o : system->dirtyObjects()) system->markSaved(o, 100 + qint64(o->serial()));
+}
+
 TEST_F(OmRuntimeTest, OutsideMembersAreReadThroughTheClassReader) {
     int reads = 0;
     system->setOutsideReader(*types->classInfo(u"Root"), [&](Object& o, const MemberInfo& m) {

@@ -181,6 +181,72 @@ TEST_F(OclRuntimeFixture, NewObjectsStatesAndLookups) {
     EXPECT_EQ(GetCoatingExtApp(ocl->interpreter()), app);
 }
 
+// A database stand-in holding three user configurations: it counts extent loads and attribute queries, and
+// answers a query by the stored rows that match, corrected by what memory holds.
+struct StoredConfigurations : om::PersistenceController {
+    om::System* system = nullptr;
+    std::vector<std::pair<qint64, QString>> rows{{1, "a"}, {2, "b"}, {3, "c"}};
+    int extentLoads = 0;
+    std::vector<QString> queries;
+
+    const om::ClassInfo& configClass() const { return *system->typeSystem().classInfo(u"UserConfig"); }
+    void load(const std::pair<qint64, QString>& row) {
+        om::Object* o = system->loadObject(configClass(), row.first);
+        const om::MemberInfo& id = o->memberInfo(u"ID");
+        if (o->memberState(id.index) == om::PersistenceState::Invalid) system->setLoadedValue(o, id, om::Value(row.second));
+    }
+    void fetchMember(om::Object& o, const om::MemberInfo& m) override {
+        if (m.isMulti()) system->setLoadedLinks(&o, m, {});
+        else system->setLoadedValue(&o, m, om::Value());
+    }
+    void loadExtent(const om::ClassInfo& cls) override {
+        if (!configClass().isA(&cls) && !cls.isA(&configClass())) return;
+        ++extentLoads;
+        for (const auto& row : rows) load(row);
+    }
+    bool queriesAttribute(const om::ClassInfo&, const om::MemberInfo& m) const override { return m.name == u"ID"; }
+    std::vector<om::Object*> findByAttribute(const om::ClassInfo& cls, const om::MemberInfo& m,
+                                             const om::Value& value) override {
+        queries.push_back(value.toString());
+        for (const auto& row : rows)
+            if (row.second == value.toString()) load(row);
+        std::vector<om::Object*> found;
+        for (om::Object* o : system->allInstances(cls))
+            if (system->heldValue(o, m).toString() == value.toString()) found.push_back(o);
+        return found;
+    }
+};
+
+TEST_F(OclRuntimeFixture, SelectionsByAStoredAttributeRunAsQueriesOfThePersistence) {
+    StoredConfigurations store;
+    store.system = system.get();
+    system->setPersistence(&store);
+    const QString sysId = QStringLiteral("{4DBD5118-AFFD-58BC-B5C8-0015BC48A769}");
+    // A variable, a literal inside a larger expression: each one query with the value, no extent loaded.
+    Value found = eval("UserConfig.allInstances->select(id = varArgument)", nullptr, {{"varArgument", Value("b")}});
+    ASSERT_EQ(found.count(), 1);
+    EXPECT_EQ(RuntimeModel::object(found.elements().front().toObject())->dbId(), 2);
+    EXPECT_EQ(eval("if true then UserConfig.allInstances->select(c | c.ID = 'zz')->size else 0 endif", nullptr), Value(0));
+    EXPECT_EQ(store.queries, (std::vector<QString>{"b", "zz"}));
+    // A derived member: the query finds nothing stored; the configuration changed in memory to match makes the
+    // member stale, and it derives again.
+    om::Object* root = create("Material");
+    EXPECT_TRUE(root->get(u"sysConfig").isNull());
+    EXPECT_EQ(store.queries.back(), sysId);
+    om::Object* b = system->objectByDbId(2);
+    b->set(u"ID", om::Value(sysId));
+    EXPECT_EQ(root->get(u"sysConfig").toObject(), b);
+    EXPECT_EQ(store.extentLoads, 0);
+    EXPECT_EQ(store.queries.size(), 4u);
+    // A value of another kind than the attribute's, or a comparison of another form, is evaluated as written:
+    // the extent comes from the persistence.
+    EXPECT_EQ(eval("UserConfig.allInstances->select(id = 1)->size", nullptr), Value(0));
+    EXPECT_EQ(store.extentLoads, 1);
+    EXPECT_EQ(eval("UserConfig.allInstances->select(id <> 'a')->size", nullptr), Value(2));
+    EXPECT_EQ(store.queries.size(), 4u);
+    system->setPersistence(nullptr);
+}
+
 TEST_F(OclRuntimeFixture, EvaluationErrorsReachRuntimeCallersAsRuntimeErrors) {
     om::Object* top = create("MaterialGroup");
     om::Object* child = create("MaterialGroup");
