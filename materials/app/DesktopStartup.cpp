@@ -2,6 +2,7 @@
 
 #include "materials/app/BusActivation.h"
 #include "materials/app/MainForm.h"
+#include "materials/app/ModelServicesBinding.h"
 #include "materials/forms/CommonUtils.h"
 #include "materials/forms/FormManager.h"
 #include "materials/forms/TreeViewManager.h"
@@ -16,6 +17,7 @@
 #include "materials/model/sql/CatalogDatabase.h"
 #include "materials/model/sql/SecretServiceStore.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -55,12 +57,21 @@ void PrepareEmbeddedCatalog(const QString& connectionString) {
     CloseCatalogDatabase(connectionName);
 }
 
+QMetaObject::Connection ConnectIdleRepaint() {
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher) return {};
+    TCoreObject* core = &GetCoreObject();
+    return QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, core, [core] { core->UpdateWindows(); });
+}
+
 TDesktopStartupServices::TDesktopStartupServices(const TStartOptions& options) : options_(options) {}
 
 TDesktopStartupServices::~TDesktopStartupServices() {
     if (mainWindow_ && GetCoreObject().Client == mainWindow_) GetCoreObject().Client = nullptr;
     delete mainWindow_.data();
     delete placeholder_.data();
+    QObject::disconnect(idleRepaint_);
+    modelServices_.reset();
     objectSpace_.reset();
 }
 
@@ -89,6 +100,10 @@ void TDesktopStartupServices::CreateDataModules() {
     commonUtils_ = std::make_unique<TdmCommonUtils>();
     InstallObjectImageIndex();
     objectSpace_ = std::make_unique<TObjectSpace>();
+    // Bound before the connection, so that activation finishes the binding and the model's first derivations
+    // already read the catalog.
+    modelServices_ = std::make_unique<TModelServicesBinding>(*objectSpace_);
+    if (!idleRepaint_) idleRepaint_ = ConnectIdleRepaint();
 }
 
 bool TDesktopStartupServices::Connect() {

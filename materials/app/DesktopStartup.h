@@ -5,6 +5,7 @@
 #include "materials/app/StartMode.h"
 #include "materials/app/Startup.h"
 
+#include <QMetaObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -16,6 +17,7 @@ namespace materials {
 class TdmCommonUtils;
 class TfrmMain;
 class TfrmDummy;
+class TModelServicesBinding;
 class TObjectSpace;
 
 class TDesktopStartupServices : public TStartupServices {
@@ -47,6 +49,9 @@ private:
     QString maskedConnection_;
     std::unique_ptr<TdmCommonUtils> commonUtils_;
     std::unique_ptr<TObjectSpace> objectSpace_;
+    // The model's services of the running program; it goes before the object space does.
+    std::unique_ptr<TModelServicesBinding> modelServices_;
+    QMetaObject::Connection idleRepaint_;
     QPointer<TfrmMain> mainWindow_;
     QPointer<TfrmDummy> placeholder_;
 };
@@ -55,5 +60,9 @@ private:
 // fresh machine opens its own catalog. Any other database is left as it is. Raises EMaterialsError when the tables
 // cannot be made.
 void PrepareEmbeddedCatalog(const QString& connectionString);
+
+// Repaints the core object's listed windows each time the message loop of this thread has nothing left to do and
+// is about to wait. Answers the connection, to be dropped when the program ends; none without a message loop.
+QMetaObject::Connection ConnectIdleRepaint();
 
 }  // namespace materials

@@ -135,6 +135,10 @@ void TMaterialGroup::PrepareDelete() {
 
 bool TSupplier::DeriveMember(om::Derivation& d) {
     if (!materialMemberIs(d.member, u"visible")) return TAbsTreeLeaf::DeriveMember(d);
+    if (const auto& installed = Services().supplierVisible) {
+        d.value = om::Value(installed(*this));
+        return true;
+    }
     bool visible = true;
     if (abilityChecked(*this)) {
         visible = false;
@@ -147,6 +151,10 @@ bool TSupplier::DeriveMember(om::Derivation& d) {
 
 bool TSupplierGroup::DeriveMember(om::Derivation& d) {
     if (!materialMemberIs(d.member, u"visible")) return TAbsTreeNode::DeriveMember(d);
+    if (const auto& installed = Services().supplierVisible) {
+        d.value = om::Value(installed(*this));
+        return true;
+    }
     bool visible = true;
     if (abilityChecked(*this)) {
         visible = false;

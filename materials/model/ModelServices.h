@@ -61,6 +61,9 @@ struct ModelServices {
     // and whether a mandatory part has no code. Unset: empty code, nothing missing.
     std::function<QString(om::Object& codificationObject, const QString& delimiter)> composeCodificationCode;
     std::function<bool(om::Object& codificationObject)> hasNilMandatoryCode;
+    // Whether a supplier or a supplier group is visible while the user's configuration checks applicability, its
+    // lists read from the database first. Unset: the members already in memory are read.
+    std::function<bool(om::Object& supplierOrGroup)> supplierVisible;
     // Information for the user; unset: not shown.
     std::function<void(const QString&)> showInformation;
     // The localizer; unset: every text is its own translation.

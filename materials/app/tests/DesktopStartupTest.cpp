@@ -27,7 +27,9 @@ QApplication& DesktopTestApplication() {
     static char name[] = "materials_app_tests";
     static char* argv[] = {name, nullptr};
     // Never destroyed: the SQL plugin's clean-up at exit must not meet a destroyed application.
-    static QApplication* app = new QApplication(argc, argv);
+    static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
+                                   ? qobject_cast<QApplication*>(QCoreApplication::instance())
+                                   : new QApplication(argc, argv);
     return *app;
 }
 

@@ -1,0 +1,137 @@
+#include "materials/app/ModelServicesBinding.h"
+
+#include "materials/foundation/DialogTools.h"
+#include "materials/foundation/Localizer.h"
+#include "materials/model/services/APIClasses.h"
+#include "materials/model/services/SupplierVisibility.h"
+#include "materials/model/space/ObjectSpace.h"
+#include "platform/objectmodel/ocl/ObjectLookup.h"
+#include "platform/objectmodel/ocl/RuntimeModel.h"
+
+#include <QSqlQuery>
+
+namespace materials {
+
+namespace {
+
+// The object a key names among the objects in memory (a system that is not the bound object space's).
+om::Object* bindingObjectInMemory(om::System& system, const QString& className, const QString& key) {
+    try {
+        om::ocl::RuntimeModel model(system);
+        om::ocl::Interpreter interpreter(model);
+        return om::ocl::RuntimeModel::object(om::ocl::FindObjectByKey(interpreter, className, key));
+    } catch (const std::exception&) {
+        return nullptr;  // a malformed key names nothing
+    }
+}
+
+// The database id of the object in memory with the code; -1 when there is none or it was never stored.
+qint64 bindingIdInMemory(om::System& system, const QString& table, const QString& code) {
+    const om::ClassInfo* cls =
+        system.typeSystem().classInfo(table == u"MATERIAL" ? QStringView(u"Material") : QStringView(u"SortamentEx"));
+    if (!cls) return -1;
+    for (om::Object* object : system.allInstances(*cls))
+        if (!object->isDeleted() && object->get(u"code").toString() == code) return object->dbId();
+    return -1;
+}
+
+}  // namespace
+
+TModelServicesBinding::TModelServicesBinding(TObjectSpace& space)
+    : space_(space),
+      previousActivate_(space.OnActivate),
+      previousServices_(Services()),
+      previousTypeInfo_(GetDefaultAPIElements()->TypeInfo()) {
+    ModelServices& services = Services();
+    TObjectSpace* bound = &space_;
+    // The bound object space's system, none while it is not connected or for another system.
+    const auto spaceOf = [bound](const om::System& system) -> TObjectSpace* {
+        return bound->GetSystem() == &system ? bound : nullptr;
+    };
+
+    // Units come from the measurement manager of the object space; without one the number stays as it was.
+    services.toBasicUnit = [spaceOf](om::Object& unit, double value, double& result) {
+        TObjectSpace* space = spaceOf(unit.objectSystem());
+        TMeasurementManager* units = space ? space->MeasurementManager() : nullptr;
+        if (!units) return false;
+        result = units->ToBasic(&unit, value);
+        return true;
+    };
+    services.fromBasicUnit = [spaceOf](om::Object& unit, double value, double& result) {
+        TObjectSpace* space = spaceOf(unit.objectSystem());
+        TMeasurementManager* units = space ? space->MeasurementManager() : nullptr;
+        if (!units) return false;
+        result = units->FromBasic(&unit, value);
+        return true;
+    };
+
+    // Keys reach the interpreter as values: the lookup runs its queries with bound parameters. An interpreter of
+    // its own, over the object space's model, because a lookup may be asked for in the middle of an evaluation.
+    services.findObjectByKey = [spaceOf](om::System& system, const QString& className,
+                                         const QString& key) -> om::Object* {
+        TObjectSpace* space = spaceOf(system);
+        if (!space || !space->Evaluator()) return bindingObjectInMemory(system, className, key);
+        try {
+            om::ocl::Interpreter interpreter(space->Evaluator()->model());
+            return om::ocl::RuntimeModel::object(om::ocl::FindObjectByKey(interpreter, className, key));
+        } catch (const om::ocl::Error&) {
+            return nullptr;  // a malformed key names nothing
+        } catch (const om::Error&) {
+            return nullptr;
+        }
+    };
+
+    // The code is a bound parameter; the table name cannot be one, so only the two tables of coded objects are
+    // accepted. The object is read into memory, where the model looks it up by its id.
+    services.findIdByCode = [spaceOf](om::System& system, const QString& table, const QString& code) -> qint64 {
+        if (table != u"MATERIAL" && table != u"SORTAMENTEX") return -1;
+        TObjectSpace* space = spaceOf(system);
+        if (!space || !space->Persistence()) return bindingIdInMemory(system, table, code);
+        QSqlQuery query =
+            space->Persistence()->Select(QStringLiteral("SELECT BOLD_ID FROM %1 WHERE CODE=?").arg(table), {code});
+        if (!query.next()) return -1;
+        const qint64 id = query.value(0).toLongLong();
+        const std::vector<om::Object*> found = space->Persistence()->ObjectsByIds({id});
+        return found.empty() || found.front()->isDeleted() ? -1 : id;
+    };
+
+    services.showInformation = [](const QString& text) { ShowInfoMessage(text); };
+    services.translate = [](const QString& text) {
+        return Tr(text, QString::fromLatin1(kModelTextSection));
+    };
+    services.supplierVisible = [](om::Object& object) {
+        // The lists are fetched whole before the check copies them: a list's end taken before its first read
+        // would belong to the storage the fetch replaces.
+        if (object.isA(u"SupplierGroup")) {
+            object.list(u"parts").items();
+            return IsSupplierGroupVisible(object);
+        }
+        object.list(u"material").items();
+        object.list(u"sortamentEx").items();
+        return IsSupplierVisible(object);
+    };
+
+    space_.OnActivate = [this](TObjectSpace& activated) { Activated(activated); };
+    if (space_.IsActive()) Activated(space_);
+}
+
+void TModelServicesBinding::Activated(TObjectSpace& space) {
+    // The API class sets name the classes of the model the object space has just made.
+    if (space.GetSystem()) SetAPIElementsTypeInfo(&space.GetSystem()->typeSystem());
+    if (previousActivate_) previousActivate_(space);
+}
+
+TModelServicesBinding::~TModelServicesBinding() {
+    space_.OnActivate = previousActivate_;
+    SetAPIElementsTypeInfo(previousTypeInfo_);
+    ModelServices& services = Services();
+    services.toBasicUnit = previousServices_.toBasicUnit;
+    services.fromBasicUnit = previousServices_.fromBasicUnit;
+    services.findObjectByKey = previousServices_.findObjectByKey;
+    services.findIdByCode = previousServices_.findIdByCode;
+    services.showInformation = previousServices_.showInformation;
+    services.translate = previousServices_.translate;
+    services.supplierVisible = previousServices_.supplierVisible;
+}
+
+}  // namespace materials
