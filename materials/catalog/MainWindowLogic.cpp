@@ -5,6 +5,8 @@
 #include "materials/forms/ManagedForm.h"
 #include "materials/foundation/Registry.h"
 #include "materials/model/space/CoreObject.h"
+#include "materials/model/ModelHelpers.h"
+#include "materials/model/ModelServices.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -148,9 +150,13 @@ void TMainWindowLogic::CreateActions() {
     const QString main = QStringLiteral("ActionList");
     Make(main, QStringLiteral("ActionNewTreeNode"), QStringLiteral("Новая группа материалов..."), QStringLiteral("Ctrl+Ins"));
     Make(main, QStringLiteral("ActionNewTreeLeaf"), QStringLiteral("Новый объект..."), QStringLiteral("Ins"));
-    Make(main, QStringLiteral("ActionUpdate"), QStringLiteral("Изменить объект..."), QStringLiteral("F4"));
+    connect(Make(main, QStringLiteral("ActionUpdate"), QStringLiteral("Изменить объект..."), QStringLiteral("F4")),
+            &QAction::triggered, this, [this] { UpdateSubject(); });
     Make(main, QStringLiteral("ActionDelete"), QStringLiteral("Удалить объект"), QStringLiteral("Del"));
-    Make(main, QStringLiteral("ActionInform"), QStringLiteral("Подробнее..."), QStringLiteral("F3"));
+    connect(Make(main, QStringLiteral("ActionInform"), QStringLiteral("Подробнее..."), QStringLiteral("F3")),
+            &QAction::triggered, this, [this] {
+                InformObjectByClass(GetNodeSubject(activeTab_, selected_[size_t(activeTab_)]));
+            });
     connect(Make(main, QStringLiteral("ActionExit"), QStringLiteral("Выход"), QStringLiteral("Alt+X")),
             &QAction::triggered, this, [this] { if (OnCloseWindow) OnCloseWindow(); });
     Make(main, QStringLiteral("ActionNewOnBasis"), QStringLiteral("Создать &копию..."));
@@ -264,7 +270,8 @@ void TMainWindowLogic::CreateActions() {
         Make(legacy, QString::fromLatin1(name), QString::fromUtf8(caption))->setEnabled(false);
 
     const QString summary = QStringLiteral("ActionListSummary");
-    Make(summary, QStringLiteral("ActionSummaryInform"), QStringLiteral("Подробнее..."), QStringLiteral("F3"));
+    connect(Make(summary, QStringLiteral("ActionSummaryInform"), QStringLiteral("Подробнее..."), QStringLiteral("F3")),
+            &QAction::triggered, this, [this] { InformObjectByClass(summaryRow_); });
     Make(summary, QStringLiteral("ActionSummaryUpdate"), QStringLiteral("Изменить..."), QStringLiteral("F4"));
     Make(summary, QStringLiteral("ActionSummaryAddToSelected"), QStringLiteral("Включить в избранное"));
     Make(summary, QStringLiteral("ActionSummaryPelvar"), QStringLiteral("Открыть в системе Рекснал/Кордилат"));
@@ -562,13 +569,15 @@ void TMainWindowLogic::UpdateActionStates() {
     const bool updateRule = e && t && s && !IsTopLevelDocumentGroup(s);
     set("ActionNewTreeNode", e, false);
     set("ActionNewTreeLeaf", e, false);
-    set("ActionUpdate", e, false);
+    // The object windows are installed by the subsystems that own them; until then these stay disabled.
+    const bool windows = bool(Services().openObjectWindow);
+    set("ActionUpdate", e, windows && updateRule);
     set("ActionDelete", e, false);
     set("ActionNewOnBasis", e, false);
     const int kind = kTabControlKinds[tab];
     set("ActionCut", e, updateRule && kind >= ackMaterialTree && kind <= ackProcessingTree && BelongsToTree(s, kind));
     set("ActionPaste", e, t && CanPaste());
-    set("ActionInform", true, false);
+    set("ActionInform", true, windows && t && s);
     set("ActionAnalogs", true, false);
     set("ActionPelvar", false, false);
     set("ActionAddToSelected", true, false);
@@ -577,7 +586,7 @@ void TMainWindowLogic::UpdateActionStates() {
     set("ActionAbilityEditor", e, false);
     // The summary's commands.
     om::Object* r = controlKind_ == ackSummary ? summaryRow_ : nullptr;
-    set("ActionSummaryInform", true, false);
+    set("ActionSummaryInform", true, windows && r);
     set("ActionSummaryUpdate", e, false);
     set("ActionSummaryAddToSelected", false, false);
     set("ActionSummaryPelvar", false, false);
@@ -630,6 +639,25 @@ void TMainWindowLogic::UpdateActionStates() {
     select->setVisible(selecting_);
     select->setEnabled(selecting_ && t && s);
     set("ActionShowAtTool", false, false);
+}
+
+void TMainWindowLogic::UpdateSubject() {
+    const int tab = activeTab_;
+    om::Object* subject = GetNodeSubject(tab, selected_[size_t(tab)]);
+    if (!subject) return;
+    EditObjectByClass(subject);
+    properties_.Refresh();
+    // The object may have moved or been renamed: it is found again where it is now.
+    Tree(tab).ApplyPendingChanges();
+    if (IsKindOf(subject, u"AbsTreeElement")) {
+        const QModelIndex at = Tree(tab).Locate(subject);
+        if (at.isValid()) {
+            if (OnSelectNode) OnSelectNode(tab, at);
+            SelectNode(tab, at);
+            return;
+        }
+    }
+    SelectNode(tab, selected_[size_t(tab)]);
 }
 
 // ---- navigation ----

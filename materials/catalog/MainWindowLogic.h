@@ -127,6 +127,8 @@ public:
     bool CanPaste();
     void Cut();
     void Paste();
+    // "Изменить объект...": the subject's own window in update mode, then the tree follows the object.
+    void UpdateSubject();
 
     // ---- navigation, selection, messages ----
     bool Navigate(QObject* caller, const QString& reference);

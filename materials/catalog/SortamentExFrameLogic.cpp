@@ -3,6 +3,8 @@
 #include "materials/catalog/ProgramClipboard.h"
 #include "materials/catalog/TypoSizeFrameLogic.h"
 #include "materials/forms/FormManager.h"
+#include "materials/model/ModelHelpers.h"
+#include "materials/model/ModelServices.h"
 
 #include <QMetaObject>
 
@@ -25,7 +27,9 @@ void TSortamentExFrameLogic::SetActionList(const QList<QAction*>& actions) {
     for (QAction* a : actions) actions_.push_back(a);
     // Insert, update, inform, sort order, favourites, mapped object and analog search open windows that are not
     // part of the program yet; their actions stay disabled (UpdateActions).
+    if (QAction* a = At(1)) connect(a, &QAction::triggered, this, [this] { Update(); });
     if (QAction* a = At(2)) connect(a, &QAction::triggered, this, [this] { Delete(); });
+    if (QAction* a = At(4)) connect(a, &QAction::triggered, this, [this] { InformObjectByClass(current_); });
     if (QAction* a = At(3)) connect(a, &QAction::triggered, this, [this] { Copy(); });
     if (QAction* a = At(7)) connect(a, &QAction::triggered, this, [this] { Choose(); });
     UpdateActions();
@@ -110,10 +114,11 @@ void TSortamentExFrameLogic::UpdateActions() {
     const bool chooseVisible = selectAction_ ? selectAction_->isVisible() : true;
     set(7, chooseVisible, current && one && (!selectAction_ || active_ || typoSizesActive_));
     set(0, editMode_, false);
-    set(1, editMode_, false);
+    const bool windows = bool(Services().openObjectWindow);
+    set(1, editMode_, windows && active_ && current && one);
     set(2, editMode_, active_ && current);
     set(3, editMode_, active_ && !selected_.empty());
-    set(4, true, false);
+    set(4, true, windows && active_ && current && one);
     set(5, true, false);
     set(6, true, false);
     if (QAction* a = At(8)) {
@@ -146,6 +151,25 @@ void TSortamentExFrameLogic::Delete() {
     else FocusRow(-1);
     // The last instance of the typo-size went: the host's typo-size list may drop that typo-size.
     if (remaining <= 0 && typoSizes_) typoSizes_->Refresh();
+    UpdateActions();
+}
+
+void TSortamentExFrameLogic::Update() {
+    om::Object* instance = current_;
+    if (!instance) return;
+    const int count = list_.Count();
+    const int index = list_.IndexOf(instance);
+    if (!EditObjectByClass(instance)) return;
+    // An instance that may be used makes its material applicable.
+    if (!instance->isDeleted() && IntOf(instance, u"options") != 2)
+        if (om::Object* material = LinkOf(pair_, u"material")) space_.RunEdit(QStringLiteral("Applicable"), [&] {
+            material->set(u"ability", qint32(1));
+        });
+    if (typoSizes_) typoSizes_->Refresh();
+    list_.Refresh();
+    if (list_.IndexOf(instance) >= 0) FocusInstance(instance);
+    else if (list_.Count() != count) FocusRow(index > 0 && index < list_.Count() - 1 ? index : 0);
+    else FocusRow(0);
     UpdateActions();
 }
 

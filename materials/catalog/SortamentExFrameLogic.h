@@ -50,6 +50,7 @@ public:
     void UpdateActions();
 
     // The commands behind the positions (also what a double click or a test runs).
+    void Update();
     void Delete();
     void Copy();
     void Choose();
