@@ -5,6 +5,10 @@
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/Tracer.h"
+#include "materials/model/BusinessModel.h"
+#include "materials/model/ModelCast.h"
+#include "materials/model/ModelServices.h"
+#include "materials/model/services/APIClasses.h"
 #include "materials/model/space/CoreObject.h"
 #include "materials/model/space/ObjectSpace.h"
 
@@ -128,6 +132,21 @@ TEST_F(AppDesktopFixture, FreshMachineGetsItsOwnCatalogThatOpensAgain) {
     again.CreateDataModules();
     EXPECT_TRUE(again.Connect()) << GetCoreObject().ErrorText().toStdString();
     EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(AppDesktopFixture, StartedProgramGivesTheModelItsServicesUntilItEnds) {
+    {
+        TDesktopStartupServices services{TStartOptions{}};
+        services.CreateDataModules();
+        ASSERT_TRUE(services.Connect()) << GetCoreObject().ErrorText().toStdString();
+        auto* millimetre =
+            ModelCast<TMeasurementUnit>(services.ObjectSpace()->MeasurementManager()->FindUnitById(QStringLiteral("MM")));
+        ASSERT_NE(millimetre, nullptr);
+        EXPECT_DOUBLE_EQ(millimetre->ToBasicUnit(5), 0.005) << "the shipped units catalogue converts";
+        EXPECT_EQ(GetDefaultAPIElements()->TypeInfo(), &services.ObjectSpace()->GetSystem()->typeSystem());
+    }
+    EXPECT_FALSE(Services().toBasicUnit) << "the services go with the object space";
+    EXPECT_FALSE(Services().findObjectByKey);
 }
 
 TEST_F(AppDesktopFixture, OnlyAnEmptySqliteDatabaseGetsTheCatalogTables) {
