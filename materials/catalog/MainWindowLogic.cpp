@@ -99,7 +99,7 @@ TMainWindowLogic::TMainWindowLogic(TCatalogSpace& space, QObject* parent)
         UpdateActionStates();
         emit ClipboardCountChanged(count);
     });
-    GetClipBoard().SetSystem(&space.System());
+    GetClipBoard().Attach(&space.System());
 
     initialised_ = true;
     UpdateCategoryFilterState();
@@ -107,7 +107,7 @@ TMainWindowLogic::TMainWindowLogic(TCatalogSpace& space, QObject* parent)
     UpdateActionStates();
 }
 
-TMainWindowLogic::~TMainWindowLogic() = default;
+TMainWindowLogic::~TMainWindowLogic() { GetClipBoard().Detach(&space_.System()); }
 
 QString TMainWindowLogic::TabCaption(int tab) { return QString::fromUtf8(kTabCaptions[tab]); }
 int TMainWindowLogic::TabKind(int tab) { return kTabKinds[tab]; }
@@ -914,10 +914,10 @@ void TMainWindowLogic::Refresh(bool quick) {
         summaryRow_ = nullptr;
         for (auto& tree : trees_) tree->SetAttached(false);
         for (auto& s : selected_) s = QPersistentModelIndex();
-        GetClipBoard().SetSystem(nullptr);
+        GetClipBoard().Detach(&space_.System());
         forms.NotifyReload(false);
         if (OnReloadObjectSpace) OnReloadObjectSpace();
-        GetClipBoard().SetSystem(&space_.System());
+        GetClipBoard().Attach(&space_.System());
         forms.NotifyReload(true);
         for (auto& tree : trees_) tree->SetAttached(true);
         UpdateCategoryFilterState();

@@ -9,8 +9,25 @@ namespace materials {
 
 TProgramClipboard::~TProgramClipboard() { SetSystem(nullptr); }
 
+void TProgramClipboard::Attach(om::System* system) {
+    if (!system) return;
+    if (system != system_) {
+        SetSystem(system);
+        users_ = 0;
+    }
+    ++users_;
+}
+
+void TProgramClipboard::Detach(om::System* system) {
+    if (!system || system != system_) return;
+    if (--users_ > 0) return;
+    users_ = 0;
+    SetSystem(nullptr);
+}
+
 void TProgramClipboard::SetSystem(om::System* system) {
     if (system_ == system) return;
+    users_ = 0;
     if (system_) system_->removeObserver(this);
     system_ = system;
     if (system_) system_->addObserver(this);

@@ -22,6 +22,11 @@ public:
 
     // Objects of the system leave the clipboard when they are deleted; a new system empties it.
     void SetSystem(om::System* system);
+    // The windows that show objects of a system attach to it and detach before it goes: the clipboard follows
+    // the system while anyone uses it and lets go of it (emptied) when the last user detaches.
+    void Attach(om::System* system);
+    void Detach(om::System* system);
+    om::System* System() const { return system_; }
 
     // Appends the object (once) and answers the page of its class, which the window brings to the front.
     int AddObject(om::Object* object);
@@ -54,6 +59,7 @@ private:
     void objectDeleted(om::Object& object) override;
 
     om::System* system_ = nullptr;
+    int users_ = 0;
     std::vector<om::Object*> objects_;
 };
 

@@ -73,7 +73,6 @@ void BM_OpenMainWindowModelAndExpandSortament(benchmark::State& state) {
         benchmark::DoNotOptimize(logic.TypoSizes().List().Count());
         if (logic.TypoSizes().List().Count() != 1000) state.SkipWithError("the sortament does not list its typo-sizes");
     }
-    GetClipBoard().SetSystem(nullptr);
 }
 BENCHMARK(BM_OpenMainWindowModelAndExpandSortament)->Unit(benchmark::kMillisecond);
 

@@ -24,11 +24,11 @@ CatalogFixture::CatalogFixture() {
     system = CreateBusinessSystem();
     evaluator = std::make_unique<om::ocl::RuntimeEvaluator>(*system);
     space = std::make_unique<TCatalogSpace>(*system);
-    GetClipBoard().SetSystem(system.get());
+    GetClipBoard().Attach(system.get());
 }
 
 CatalogFixture::~CatalogFixture() {
-    GetClipBoard().SetSystem(nullptr);
+    GetClipBoard().Detach(system.get());
     space.reset();
     evaluator.reset();
     system.reset();

@@ -73,3 +73,20 @@ TEST_F(CatalogTreeModelTest, DemoCatalogFillsEveryTree) {
 }
 
 }  // namespace materials::catalogtest
+
+namespace materials::catalogtest {
+
+TEST_F(CatalogTreeModelTest, OnlyExpandedNodesEvaluateTheirChildren) {
+    for (int g = 0; g < 20; ++g) {
+        om::Object* group = Group(QStringLiteral("MaterialGroup"), QStringLiteral("Группа %1").arg(g, 2, 10, QLatin1Char('0')));
+        for (int m = 0; m < 10; ++m) Leaf(QStringLiteral("Material"), QStringLiteral("Материал %1").arg(m), group);
+    }
+    TCatalogTreeModel tree(*space, MaterialTreeDescription());
+    ASSERT_EQ(tree.rowCount(), 20);
+    EXPECT_EQ(tree.LoadedNodeCount(), 1);  // the root list only
+    tree.EnsureChildren(tree.index(3, 0));
+    EXPECT_EQ(tree.rowCount(tree.index(3, 0)), 10);
+    EXPECT_EQ(tree.LoadedNodeCount(), 2);
+}
+
+}  // namespace materials::catalogtest
