@@ -3,6 +3,8 @@
 #include "materials/app/BusActivation.h"
 #include "materials/app/MainForm.h"
 #include "materials/app/ModelServicesBinding.h"
+#include "materials/catalog/MainWindow.h"
+#include "materials/catalog/ProgramClipboard.h"
 #include "materials/forms/CommonUtils.h"
 #include "materials/forms/FormManager.h"
 #include "materials/forms/TreeViewManager.h"
@@ -71,6 +73,9 @@ TDesktopStartupServices::~TDesktopStartupServices() {
     delete mainWindow_.data();
     delete placeholder_.data();
     QObject::disconnect(idleRepaint_);
+    // The program clipboard holds objects of the catalog: it lets go of them before the object system goes.
+    if (objectSpace_ && objectSpace_->GetSystem() && GetClipBoard().System() == objectSpace_->GetSystem())
+        GetClipBoard().SetSystem(nullptr);
     modelServices_.reset();
     objectSpace_.reset();
 }
@@ -132,10 +137,12 @@ void TDesktopStartupServices::SetTitles(const QString& dialogCaption, const QStr
 void TDesktopStartupServices::CreatePlaceholderWindow() { placeholder_ = new TfrmDummy(); }
 
 void TDesktopStartupServices::CreateMainWindow(bool show) {
-    mainWindow_ = new TfrmMain(maskedConnection_);
-    GetFormManager().SetClient(mainWindow_);
-    // The core object decides from the main window's visibility whether a start-up error may show a box.
-    GetCoreObject().Client = mainWindow_.data();
+    // The catalog's window makes itself the form manager's main window and the core object's client (the core
+    // object decides from its visibility whether a start-up error may show a box).
+    mainWindow_ = CreateCatalogMainWindow(objectSpace_.get());
+    mainWindow_->setWindowTitle(TranslatedApplicationTitle());
+    // Under automation every selection request gets a main window of its own.
+    if (GetCoreObject().Automation()) InstallCatalogSelectWindows(objectSpace_.get());
     const QString helpFile = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Materials.chm"));
     if (QFileInfo::exists(helpFile)) SetApplicationHelpFile(helpFile);
     if (show) mainWindow_->show();
@@ -151,7 +158,7 @@ void TDesktopStartupServices::InitializeApplication() {
 
 int TDesktopStartupServices::RunMessageLoop() { return QCoreApplication::exec(); }
 
-TfrmMain* TDesktopStartupServices::MainWindow() const { return mainWindow_; }
+TfrmClient* TDesktopStartupServices::MainWindow() const { return mainWindow_; }
 
 QWidget* TDesktopStartupServices::PlaceholderWindow() const { return placeholder_; }
 

@@ -15,7 +15,7 @@
 namespace materials {
 
 class TdmCommonUtils;
-class TfrmMain;
+class TfrmClient;
 class TfrmDummy;
 class TModelServicesBinding;
 class TObjectSpace;
@@ -39,7 +39,8 @@ public:
     void ReleaseSingleInstance() override;
 
     TObjectSpace* ObjectSpace() const { return objectSpace_.get(); }
-    TfrmMain* MainWindow() const;
+    // The catalog's main window (made by CreateMainWindow).
+    TfrmClient* MainWindow() const;
     QWidget* PlaceholderWindow() const;
     // The catalog connection in the form it may be shown in (password masked).
     const QString& MaskedConnection() const { return maskedConnection_; }
@@ -52,7 +53,7 @@ private:
     // The model's services of the running program; it goes before the object space does.
     std::unique_ptr<TModelServicesBinding> modelServices_;
     QMetaObject::Connection idleRepaint_;
-    QPointer<TfrmMain> mainWindow_;
+    QPointer<TfrmClient> mainWindow_;
     QPointer<TfrmDummy> placeholder_;
 };
 

@@ -1,6 +1,7 @@
 #include "materials/app/BusActivation.h"
 #include "materials/app/DesktopStartup.h"
 #include "materials/app/MainForm.h"
+#include "materials/catalog/MainWindow.h"
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Exception.h"
