@@ -5,6 +5,7 @@
 #include "materials/catalog/ProgramClipboard.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/MessageService.h"
+#include "materials/foundation/Registry.h"
 #include "materials/forms/FormManager.h"
 #include "materials/model/space/CatalogEvaluator.h"
 #include "materials/model/space/ObjectSpace.h"
@@ -155,6 +156,7 @@ void TfrmClient::BuildLayout() {
     root->addWidget(pnSelected_);
 
     auto* body = new QSplitter(Qt::Horizontal, this);
+    body_ = body;
     root->addWidget(body, 1);
 
     // The tree stack: a button per tab, the trees in a stack.
@@ -195,6 +197,7 @@ void TfrmClient::BuildLayout() {
     right->addWidget(pnPrototype_);
 
     auto* vertical = new QSplitter(Qt::Vertical, pnRight);
+    vertical_ = vertical;
     right->addWidget(vertical, 1);
     pcProperties_ = new QTabWidget(vertical);
     propertyGrid_ = MakeGrid(pcProperties_, &logic_->PropertyValues());
@@ -212,6 +215,7 @@ void TfrmClient::BuildLayout() {
     vertical->addWidget(pcProperties_);
 
     auto* pnDock = new QSplitter(Qt::Horizontal, vertical);
+    dock_ = pnDock;
     pnTSV_ = new QWidget(pnDock);
     auto* tsv = new QVBoxLayout(pnTSV_);
     tsv->setContentsMargins(0, 0, 0, 0);
@@ -431,8 +435,31 @@ QString TfrmClient::StatusText(int panel) const {
     return panel >= 0 && panel < 6 ? statusPanels_[size_t(panel)]->text() : QString();
 }
 
-void TfrmClient::LoadSettings(TCustomRegistry& registry) { logic_->LoadSettings(registry); }
-void TfrmClient::SaveSettings(TCustomRegistry& registry) { logic_->SaveSettings(registry); }
+// The panel sizes are kept beside the view settings, each absent value keeping the size the window has.
+void TfrmClient::LoadSettings(TCustomRegistry& registry) {
+    logic_->LoadSettings(registry);
+    QList<int> body = body_->sizes();
+    QList<int> vertical = vertical_->sizes();
+    QList<int> dock = dock_->sizes();
+    const int total = body.value(0) + body.value(1);
+    body[1] = registry.ReadInteger(QStringLiteral("pnRight.Width"), body[1]);
+    body[0] = std::max(total - body[1], 0);
+    vertical[0] = registry.ReadInteger(QStringLiteral("pcProperties.Height"), vertical[0]);
+    vertical[2] = registry.ReadInteger(QStringLiteral("cxGridSummary.Height"), vertical[2]);
+    dock[0] = registry.ReadInteger(QStringLiteral("pnTSV.Width"), dock[0]);
+    body_->setSizes(body);
+    vertical_->setSizes(vertical);
+    dock_->setSizes(dock);
+}
+
+void TfrmClient::SaveSettings(TCustomRegistry& registry) {
+    registry.OpenKey(QStringLiteral("\\startup\\TfrmClient"));
+    registry.WriteInteger(QStringLiteral("pnRight.Width"), body_->sizes().value(1));
+    registry.WriteInteger(QStringLiteral("pcProperties.Height"), vertical_->sizes().value(0));
+    registry.WriteInteger(QStringLiteral("cxGridSummary.Height"), vertical_->sizes().value(2));
+    registry.WriteInteger(QStringLiteral("pnTSV.Width"), dock_->sizes().value(0));
+    logic_->SaveSettings(registry);
+}
 
 bool TfrmClient::LoadDemo() {
     try {

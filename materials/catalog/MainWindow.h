@@ -95,6 +95,9 @@ private:
     std::array<QTreeView*, mtCount> trees_{};
     std::array<QPushButton*, mtCount> tabButtons_{};
     QStackedWidget* treeStack_ = nullptr;
+    QSplitter* body_ = nullptr;       // tree | pnRight
+    QSplitter* vertical_ = nullptr;   // pcProperties / pnDock / summary
+    QSplitter* dock_ = nullptr;       // pnTSV | pcSortamentEx | classifier box
     QMenuBar* menu_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     QWidget* pnSelected_ = nullptr;

@@ -4,6 +4,9 @@
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/MessageService.h"
+#include "materials/foundation/RegistryXML.h"
+
+#include <QTemporaryDir>
 
 #include <QComboBox>
 #include <QDir>
@@ -110,6 +113,29 @@ TEST_F(CatalogWindowTest, LinkedObjectsOfAnInstanceStartWithItsCode) {
     viewer.FontSize()->setCurrentText(QStringLiteral("22"));
     EXPECT_EQ(viewer.Picture()->font().pointSize(), 22);
     EXPECT_EQ(viewer.Picture()->text(), TextOf(instance, u"name"));
+}
+
+}  // namespace materials::catalogtest
+
+namespace materials::catalogtest {
+
+TEST_F(CatalogWindowTest, SettingsWithoutStoredValuesShowEverythingAndAreWrittenBack) {
+    QTemporaryDir dir;
+    TRegistryXML registry(dir.filePath(QStringLiteral("settings.xml")));
+    TMainWindowLogic& logic = window->Logic();
+    window->LoadSettings(registry);
+    for (const char* name : {"ActionViewToolBar", "ActionViewStatusBar", "ActionViewProperties", "ActionViewSummary",
+                             "ActionViewSelected", "ActionViewFind", "ActionAbilityOnly"})
+        EXPECT_TRUE(logic.Action(QString::fromLatin1(name))->isChecked()) << name;
+    EXPECT_TRUE(logic.Panels().SearchBar);
+    logic.Action(QStringLiteral("ActionViewFind"))->setChecked(false);
+    window->SaveSettings(registry);
+    registry.OpenKey(QStringLiteral("\\startup\\TfrmClient"));
+    EXPECT_FALSE(registry.ReadBool(QStringLiteral("ActionViewFind.Checked"), true));
+    EXPECT_GT(registry.ReadInteger(QStringLiteral("pnRight.Width"), 0), 0);
+    logic.Action(QStringLiteral("ActionViewFind"))->setChecked(true);
+    window->LoadSettings(registry);
+    EXPECT_FALSE(logic.Panels().SearchBar);
 }
 
 }  // namespace materials::catalogtest
