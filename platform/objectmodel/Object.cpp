@@ -203,7 +203,6 @@ Value Object::get(int index) {
 ObjectList& Object::list(int index) {
     const MemberInfo& m = *m_class->members[size_t(index)];
     if (!m.isMulti()) throw Error(QStringLiteral("%1.%2 is no list").arg(m_class->name, m.name));
-    Slot& s = slot(index);
     auto& list = listOf(index);
     if (!list) list = std::make_unique<ObjectList>(this, &m);
     return *list;
@@ -431,7 +430,8 @@ int ObjectList::indexOf(const Object* object) const {
 }
 
 std::vector<Object*>::const_iterator ObjectList::begin() const { return items().begin(); }
-std::vector<Object*>::const_iterator ObjectList::end() const { return m_items.end(); }
+// Both ends come from the fetched, compacted storage, whichever of the two a caller evaluates first.
+std::vector<Object*>::const_iterator ObjectList::end() const { return items().end(); }
 
 void ObjectList::checkWritable() const {
     if (m_member && m_member->isDerived())

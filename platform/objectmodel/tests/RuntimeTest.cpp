@@ -356,6 +356,11 @@ TEST_F(OmRuntimeTest, LinkObjectsOfALoadedObjectAreFetchedOnFirstRead) {
     // Read before the role: the list is fetched, once, through the persistence.
     Object* item = system->loadObject(itemClass, 1);
     ObjectList& links = item->list(u"likesLike");
+    // Either end of a list not yet fetched fetches it: a range taken end first spans the stored objects.
+    const auto last = links.end();
+    const auto first = links.begin();
+    ASSERT_EQ(last - first, 1);
+    EXPECT_EQ((*first)->dbId(), 3);
     ASSERT_EQ(links.count(), 1);
     EXPECT_EQ(links.at(0)->dbId(), 3);
     EXPECT_EQ(item->list(u"likes").at(0)->dbId(), 2);
