@@ -146,6 +146,7 @@ void TDesktopStartupServices::CreateMainWindow(bool show) {
     const QString helpFile = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Materials.chm"));
     if (QFileInfo::exists(helpFile)) SetApplicationHelpFile(helpFile);
     if (show) mainWindow_->show();
+    if (options_.Demo && !GetCoreObject().Automation()) mainWindow_->LoadDemoIntoEmptyCatalog();
 }
 
 void TDesktopStartupServices::InitializeApplication() {

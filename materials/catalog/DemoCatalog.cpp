@@ -122,9 +122,8 @@ TDemoCatalogCounts LoadDemoCatalog(TCatalogSpace& space, const QString& fileName
     if (!root) FailDemo(QStringLiteral("Ошибка в файле \"%1\": нет элемента catalog").arg(fileName));
 
     om::System& system = space.System();
-    if (const om::ClassInfo* cls = system.typeSystem().classInfo(u"MaterialGroup"))
-        if (!system.allInstances(*cls).empty())
-            FailDemo(QStringLiteral("Демонстрационный справочник загружается только в пустой справочник."));
+    if (!CatalogTakesDemo(space))
+        FailDemo(QStringLiteral("Демонстрационный справочник загружается только в пустой справочник."));
 
     TDemoCatalogCounts counts;
     space.RunEdit(QStringLiteral("DemoCatalog"), [&] {
@@ -225,6 +224,12 @@ TDemoCatalogCounts LoadDemoCatalog(TCatalogSpace& space, const QString& fileName
         }
     });
     return counts;
+}
+
+// Asked through the interpreter, which loads the class extent from the database: the objects in memory alone
+// say nothing of a catalog just connected.
+bool CatalogTakesDemo(TCatalogSpace& space) {
+    return space.EvaluateList(QStringLiteral("MaterialGroup.allInstances"), nullptr).empty();
 }
 
 }  // namespace materials

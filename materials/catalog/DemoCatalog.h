@@ -28,6 +28,8 @@ struct TDemoCatalogCounts {
 // material groups is refused with "Демонстрационный справочник загружается только в пустой справочник.", a file
 // that cannot be read with its reason; nothing is created then.
 TDemoCatalogCounts LoadDemoCatalog(TCatalogSpace& space, const QString& fileName = DemoCatalogFile());
+// Whether the catalog is empty enough for the demo: it holds no material groups.
+bool CatalogTakesDemo(TCatalogSpace& space);
 
 // ---- builders ----
 om::Object* CreateTreeElement(om::System& system, const QString& className, const QString& name, om::Object* group);

@@ -475,6 +475,8 @@ bool TfrmClient::LoadDemo() {
     return true;
 }
 
+bool TfrmClient::LoadDemoIntoEmptyCatalog() { return CatalogTakesDemo(*space_) && LoadDemo(); }
+
 void TfrmClient::closeEvent(QCloseEvent* event) {
     logic_->CloseQuery();
     TManagedForm::closeEvent(event);

@@ -71,6 +71,8 @@ public:
 
     // Loads the demo catalog into the (empty) catalog and shows it; errors are shown to the user.
     bool LoadDemo();
+    // The same when the catalog is empty; otherwise nothing, without a word (the program's "--demo").
+    bool LoadDemoIntoEmptyCatalog();
     // The tree view of a tab, the grids (for tests and pictures).
     QTreeView* TreeView(int tab) const { return trees_[size_t(tab)]; }
     QTableView* TypoSizeGrid() const { return typoSizeGrid_; }

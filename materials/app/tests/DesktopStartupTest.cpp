@@ -135,6 +135,28 @@ TEST_F(AppDesktopFixture, FreshMachineGetsItsOwnCatalogThatOpensAgain) {
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
+// "--demo" fills an empty catalog once; a catalog that holds something is left as it is, without a word.
+TEST_F(AppDesktopFixture, DemoSwitchFillsOnlyAnEmptyCatalog) {
+    TStartOptions options;
+    options.Demo = true;
+    int materials = 0;
+    for (int run = 0; run < 2; ++run) {
+        TDesktopStartupServices services(options);
+        services.SetAutomation(false);
+        services.CreateDataModules();
+        ASSERT_TRUE(services.Connect()) << GetCoreObject().ErrorText().toStdString();
+        services.CreateMainWindow(false);
+        const int count = int(services.MainWindow()->Space().EvaluateList(QStringLiteral("Material.allInstances"), nullptr).size());
+        if (run == 0) {
+            materials = count;
+            EXPECT_GT(materials, 0);
+        } else {
+            EXPECT_EQ(count, materials) << "nothing is loaded twice";
+        }
+    }
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
 TEST_F(AppDesktopFixture, StartedProgramGivesTheModelItsServicesUntilItEnds) {
     {
         TDesktopStartupServices services{TStartOptions{}};

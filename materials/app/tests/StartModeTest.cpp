@@ -10,6 +10,7 @@ struct StartModeCase {
     std::vector<const char*> arguments;
     TStartMode mode;
     const char* database;
+    bool demo = false;
 };
 void PrintTo(const StartModeCase& c, std::ostream* os) {
     *os << c.arguments.size() << " arguments, mode " << c.mode;
@@ -22,6 +23,7 @@ TEST_P(AppStartModeTest, SwitchesInAnyCaseAndPrefix) {
     const TStartOptions options = ParseStartOptions(arguments);
     EXPECT_EQ(options.Mode, GetParam().mode);
     EXPECT_EQ(options.Database, QString::fromUtf8(GetParam().database));
+    EXPECT_EQ(options.Demo, GetParam().demo);
 }
 INSTANTIATE_TEST_SUITE_P(Table, AppStartModeTest, ::testing::Values(
     StartModeCase{{}, smStandalone, ""},
@@ -36,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(Table, AppStartModeTest, ::testing::Values(
                   "Provider=SQLite;Data Source=/tmp/a b.db"},
     StartModeCase{{"--database=Provider=SQLite;Data Source=x.db", "--automation"}, smAutomation,
                   "Provider=SQLite;Data Source=x.db"},
-    StartModeCase{{"--database"}, smStandalone, ""}));
+    StartModeCase{{"--database"}, smStandalone, ""},
+    StartModeCase{{"--Demo", "--database", "x"}, smStandalone, "x", true}));
 
 }  // namespace
 
