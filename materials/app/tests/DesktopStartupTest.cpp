@@ -23,20 +23,12 @@
 
 #include <gtest/gtest.h>
 
+#include "materials/app/tests/AppTestApplication.h"
+
 using namespace materials;
 
 namespace {
 
-QApplication& DesktopTestApplication() {
-    static int argc = 1;
-    static char name[] = "materials_app_tests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: the SQL plugin's clean-up at exit must not meet a destroyed application.
-    static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
-                                   ? qobject_cast<QApplication*>(QCoreApplication::instance())
-                                   : new QApplication(argc, argv);
-    return *app;
-}
 
 // Every folder the program would touch points into a temporary folder of the test.
 class AppDesktopFixture : public ::testing::Test {
@@ -48,7 +40,7 @@ protected:
             QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
             qputenv(variable, folder.toLocal8Bit());
         }
-        DesktopTestApplication();
+        AppTestApplication();
         GetFormManager().Reset();
     }
     void TearDown() override {

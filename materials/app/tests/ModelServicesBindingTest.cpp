@@ -21,25 +21,18 @@
 
 #include <gtest/gtest.h>
 
+#include "materials/app/tests/AppTestApplication.h"
+
 using namespace materials;
 
 namespace {
 
-QApplication& BindingTestApplication() {
-    static int argc = 1;
-    static char name[] = "materials_app_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
-                                   ? qobject_cast<QApplication*>(QCoreApplication::instance())
-                                   : new QApplication(argc, argv);
-    return *app;
-}
 
 // A new SQLite catalog of the test, connected through an object space with the program's binding.
 class AppModelServicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        BindingTestApplication();
+        AppTestApplication();
         GetCoreObject().SetAutomation(false);
         GetCoreObject().SetError({}, false);
         connection = QStringLiteral("Provider=SQLite;Data Source=") + folder.filePath(QStringLiteral("catalog.db"));
@@ -237,7 +230,7 @@ protected:
 };
 
 TEST(AppIdleRepaintTest, ListedWindowsAreRepaintedWhenTheLoopHasNothingToDo) {
-    BindingTestApplication();
+    AppTestApplication();
     BindingCountingWidget window;
     window.resize(40, 30);
     window.show();
