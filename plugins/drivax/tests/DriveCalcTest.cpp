@@ -213,3 +213,64 @@ TEST(DrivaxDriveSearchTest, CheckWithSpeedDropsOverstressedDrivesAndKeepsThePowe
 
 }  // namespace
 }  // namespace plugins::drivax
+
+namespace plugins::drivax {
+namespace {
+
+// The worked drive with its power scaled so that the belt count's fixed point is the wanted z: the count is
+// taken through the whole variant calculation, stress test included.
+struct VariantCountCase {
+    double z;
+    double threshold;
+    int Z;
+};
+class DrivaxVariantCountTest : public ::testing::TestWithParam<VariantCountCase> {};
+
+TEST_P(DrivaxVariantCountTest, VariantKeepsOnlyACountThatCarriesTheStress) {
+    const DriveCatalog catalog = SectionACatalog();
+    DriveState s = WorkedExampleState();
+    LoadSection(s, catalog, 1);
+    s.TMIN = 0;
+    ASSERT_EQ(CalcVariant(s, catalog, ModeChooseDriven), 2);
+    const double z0 = IterateBeltCount(1000 * s.Kf * s.N / s.V1, s.SigmaD, s.Area).z;
+    const double z = GetParam().z;
+    s.N *= z * (1.025 - 0.025 * z) / (z0 * (1.025 - 0.025 * z0));
+    s.Threshold = GetParam().threshold;
+    EXPECT_EQ(CalcVariant(s, catalog, ModeChooseDriven), GetParam().Z);
+    EXPECT_EQ(s.Z, GetParam().Z);
+}
+INSTANTIATE_TEST_SUITE_P(Table, DrivaxVariantCountTest, ::testing::Values(
+    VariantCountCase{2.02, 0.8, 3}, VariantCountCase{2.005, 0.8, 0}, VariantCountCase{1.999, 0.8, 2},
+    VariantCountCase{0.45, 0.8, 0}, VariantCountCase{0.45, 0.5, 0}, VariantCountCase{0.45, 0.41, 1}));
+
+// A negative permissible stress makes the count swing between 0 and a negative value for ever: the iteration
+// stops at its cap and the count is none.
+TEST(DrivaxBeltCountTest, CountThatNeverSettlesStopsAtTheCap) {
+    const BeltCountResult r = IterateBeltCount(10, -1, 1);
+    EXPECT_EQ(r.z, 0);
+    EXPECT_EQ(WholeBeltCount(r.z, 0.8), 0);
+}
+
+// Many sections give more variants than a fixed list of a hundred would hold: every one is kept, in order.
+TEST(DrivaxDriveSearchTest, VariantListGrowsPastAHundred) {
+    DriveCatalog catalog = SectionACatalog();
+    const BeltSection a = catalog.sections[0];
+    for (int i = 0; i < 15; ++i) {
+        catalog.sections.push_back(a);
+    }
+    DriveState s = WorkedExampleState();
+    const SearchResult one = DesignSearch(s, SectionACatalog());
+    ASSERT_FALSE(one.rows.empty());
+    const SearchResult r = DesignSearch(s, catalog);
+    ASSERT_EQ(r.rows.size(), 16 * one.rows.size());
+    ASSERT_GT(r.rows.size(), 100u);
+    ASSERT_EQ(s.VariantSection.size(), r.rows.size());
+    for (std::size_t k = 0; k < r.rows.size(); ++k) {
+        EXPECT_EQ(r.rows[k].RECNO, int(k));
+        EXPECT_EQ(r.rows[k].D1, one.rows[k % one.rows.size()].D1) << k;
+    }
+    EXPECT_EQ(s.VariantSection.back(), 16);
+}
+
+}  // namespace
+}  // namespace plugins::drivax

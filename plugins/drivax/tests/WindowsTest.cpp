@@ -254,6 +254,34 @@ TEST(DrivaxMainWindowTest, UnreadableInputFileIsReportedAndChangesNothing) {
     SetPrompter(nullptr);
 }
 
+// A belt whose document has no stress formula is skipped with a message naming it, before the
+// message that nothing was found.
+TEST(DrivaxCalcWindowTest, SectionWithoutAStressFormulaIsNamedToTheUser) {
+    testing::TestApplication();
+    MessageRecorder recorder;
+    SetPrompter(&recorder);
+    QTemporaryDir module;
+    QTemporaryDir user;
+    DriveCatalog catalog = testing::SectionACatalog();
+    catalog.sections[0].NTD = QStringLiteral("DIN 2215");
+    testing::WriteCatalogTables(catalog, module.path() + u'/');
+    DriveState s = testing::WorkedExampleState();
+    s.ModuleFolder = module.path() + u'/';
+    s.UserFolder = user.path() + u'/';
+    MainWindowLogic main(s);
+    CalcWindowLogic logic(s, CalcRoad::Design);
+    CalcWindow window(logic, main, nullptr);
+    bool resultsShown = false;
+    window.resultsShown = [&](ResultsWindow&) { resultsShown = true; };
+    window.show();
+    window.Calculate();
+    EXPECT_FALSE(resultsShown);
+    EXPECT_EQ(recorder.messages, (QStringList{CalcWindowLogic::UnsupportedText({QStringLiteral("A DIN 2215")}),
+                                              CalcWindowLogic::NoVariantsText()}));
+    window.close();
+    SetPrompter(nullptr);
+}
+
 TEST(DrivaxMainWindowTest, NewCalculationResetsInputsAndEnablesWriting) {
     testing::TestApplication();
     DriveState s = testing::WorkedExampleState();
