@@ -172,7 +172,7 @@ TEST_F(DesignFormTest, LoadedEndCoilsSelectTheirEndType) {
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         // name, Klass, Typ, Clearance, D1, n2, n3, F1, F2, H, L2, G, Ro, InpTau, ΔN, n, d, L0
-        file.write("60\xD12\xC0\r\n1\r\n3\r\n0.15\r\n30\r\n" + n2n3 + "10\r\n200\r\n20\r\n40\r\n80000\r\n7850\r\n0\r\n0\r\n8\r\n3\r\n60\r\n");
+        file.write("60\xD1" "2\xC0\r\n1\r\n3\r\n0.15\r\n30\r\n" + n2n3 + "10\r\n200\r\n20\r\n40\r\n80000\r\n7850\r\n0\r\n0\r\n8\r\n3\r\n60\r\n");
         file.close();
         logic.LoadInputData(path);
     };
