@@ -54,6 +54,13 @@ TEST_F(FormatWithCommaTest, SignedTextsRangesAndTolerances) {
     EXPECT_EQ(TValueFormater::FormatTolerance(10, 10.1, 10.1), QStringLiteral("10(+0,1;+0,1)"));
 }
 
+// Deviations computed in binary differ in their last bits (0.4 - 0.3 and 0.2 - 0.3); as shown they are alike,
+// and a tolerance is symmetric when it reads so.
+TEST_F(FormatWithCommaTest, ToleranceIsSymmetricWhenBothDeviationsShowAlike) {
+    EXPECT_EQ(TValueFormater::FormatTolerance(0.3, 0.2, 0.4), QStringLiteral("0,3(±0,1)"));
+    EXPECT_EQ(TValueFormater::FormatTolerance(0.3, 0.2, 0.5), QStringLiteral("0,3(+0,2;-0,1)"));
+}
+
 struct TryParseFloatCase {
     const char* text;
     bool accepted;

@@ -114,6 +114,11 @@ TEST_F(UnitsCatalogueTest, FindByIDIsExactAndTakesTheFirstMatch) {
     EXPECT_FALSE(subNatures.FindByID(QStringLiteral("D2")));
 }
 
+TEST_F(UnitsCatalogueTest, FindByIDKeepsTheBlanksOfTheAskedID) {
+    for (const char* id : {" MM", "MM ", " MM "}) EXPECT_FALSE(lengthUnits.FindDerivedUnitByID(QString::fromLatin1(id))) << id;
+    EXPECT_FALSE(root.FindByID(QStringLiteral(" L")));
+}
+
 TEST_F(UnitsCatalogueTest, UnitColWithOnlyABasicUnitHasNoDerivedUnits) {
     const TXMLMUnitColType bare = root.FindByID(QStringLiteral("BARE")).MUnitCol();
     EXPECT_EQ(bare.DerivedUnits().Count(), 0);
