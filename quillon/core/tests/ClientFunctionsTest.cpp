@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace quillon;
 namespace bo = outside::bosimple;
 
@@ -130,6 +132,38 @@ TEST_F(QuillonCopyFolderTest, EmptyFoldersMissingSourcesAndCopiesIntoItself) {
     EXPECT_FALSE(CopyFolder(source, source + QStringLiteral("/sub/copy"), true, true));
     EXPECT_FALSE(QFileInfo::exists(source + QStringLiteral("/sub/copy")));
 }
+
+// A folder whose mode carries bits beyond the plain ones is still a folder: its files are copied into a
+// folder of the same name, never the folder copied as if it were one file.
+struct FolderModeCase {
+    const char* name;
+    mode_t mode;
+};
+
+void PrintTo(const FolderModeCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class QuillonCopyFolderModeTest : public QuillonCopyFolderTest,
+                                  public ::testing::WithParamInterface<FolderModeCase> {
+protected:
+    void TearDown() override { ::chmod(QFile::encodeName(folder()).constData(), 0755); }
+    QString folder() const { return source + QLatin1Char('/') + QString::fromUtf8(GetParam().name); }
+};
+
+TEST_P(QuillonCopyFolderModeTest, FolderWithExtraModeBitsIsCopiedAsAFolder) {
+    put(folder() + QStringLiteral("/inner.txt"), "inner");
+    ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), GetParam().mode), 0);
+    EXPECT_TRUE(CopyFolder(source, dest, false, true));
+    const QString copied = dest + QLatin1Char('/') + QString::fromUtf8(GetParam().name);
+    EXPECT_TRUE(QFileInfo(copied).isDir());
+    EXPECT_EQ(get(copied + QStringLiteral("/inner.txt")), "inner");
+    EXPECT_EQ(get(dest + QStringLiteral("/sub/deeper/c.txt")), "new c");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, QuillonCopyFolderModeTest, ::testing::Values(
+    FolderModeCase{"sticky", S_ISVTX | 0755}, FolderModeCase{"setgid", S_ISGID | 0755},
+    FolderModeCase{"readonly", 0555}, FolderModeCase{".hidden", 0700}));
 
 TEST(QuillonClientFunctionsTest, MethodPathComesFromTheFirstMethodObject) {
     bo::Response response;
