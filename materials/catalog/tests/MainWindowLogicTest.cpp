@@ -171,6 +171,24 @@ TEST_F(CatalogMainWindowLogicTest, UnknownOrEmptyReferencesAnswerFalse) {
     EXPECT_EQ(warned, 2);
 }
 
+// With the applicability check on, a forbidden instance is not in the instance grid: its pair and typo-size are
+// found, but the answer is false; an allowed instance of the same typo-size is still found.
+TEST_F(CatalogMainWindowLogicTest, ReferenceToAnInstanceTheFrameDoesNotShowAnswersFalse) {
+    om::Object* config = system->create(u"UserConfig");
+    config->set(u"isCurrent", true);
+    for (om::Object* holder : {steels, bars, round, pair}) holder->set(u"options", qint32(8));
+    st20->set(u"ability", qint32(1));
+    om::Object* forbidden = Instance(pair, d12, QStringLiteral("Круг 12 / Сталь 20 запрещённый"), 2);
+    logic->ApplyAbilityMode(true);
+    ASSERT_TRUE(config->get(u"abilityChecked").toBool());
+    EXPECT_FALSE(logic->Navigate(nullptr, TCatalogReference::FromChain(*space, tkSortament, {round, st20, forbidden}).Text()));
+    EXPECT_EQ(logic->Tree(mtSortament).ObjectAt(logic->SelectedNode()), pair);
+    EXPECT_EQ(logic->TypoSizes().GetFocused(), d12);
+    EXPECT_NE(logic->Instances().GetCurrent(), forbidden);
+    EXPECT_TRUE(logic->Navigate(nullptr, TCatalogReference::FromChain(*space, tkSortament, {round, st20, e12}).Text()));
+    EXPECT_EQ(logic->Instances().GetCurrent(), e12);
+}
+
 TEST_F(CatalogMainWindowLogicTest, CurrentReferenceNavigatesBackToTheSameNode) {
     SelectInTree(mtMaterial, st45);
     const QString reference = logic->GetCurrentReference();
