@@ -44,6 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Table, AppStartModeTest, ::testing::Values(
 }  // namespace
 
 #include "materials/app/PlatformTexts.h"
+#include "materials/app/tests/AppTestApplication.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -55,12 +56,9 @@ TEST(AppPlatformTexts, EditMenuOfQtSpeaksRussian) {
     if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm"))) {
         GTEST_SKIP() << "Qt's Russian translation is not installed";
     }
-    static int argc = 1;
-    static char name[] = "materials_app_tests";
-    static char* argv[] = {name, nullptr};
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) app = new QCoreApplication(argc, argv);
-    ASSERT_TRUE(materials::InstallPlatformTexts(*app));
+    // The executable's one application: a plain core application made here would be the one the widget tests
+    // after this one meet.
+    ASSERT_TRUE(materials::InstallPlatformTexts(materials::AppTestApplication()));
     EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Copy"), QStringLiteral("&Копировать"));
 }
 
