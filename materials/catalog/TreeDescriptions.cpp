@@ -43,16 +43,23 @@ TNodeDescription Node(const QString& name, const QString& contextClass, std::vec
     return TNodeDescription{name, contextClass, std::move(parts), text};
 }
 
-// Processings and shapes share one layout: groups, members, their sortaments and the sortaments' materials.
-TTreeDescription MemberTree(const QString& name, int kind, const QString& group, const QString& member) {
+// The trees of groups open alike: the top groups, then each group's subgroups by name and its leaves by `leafOrder`.
+TTreeDescription GroupTree(const QString& name, int kind, const QString& group, const QString& leaf,
+                           const QString& leafOrder) {
     TTreeDescription t;
     t.Name = name;
     t.Kind = kind;
     t.RootExpression = group + QStringLiteral(".allInstances->select(partOf=nil)->select(visible)->orderby(name)");
     t.Descriptions.push_back(Node(group, group,
         {Part(QStringLiteral("parts->filterOnType(%1)->select(visible)->orderby(name)").arg(group)),
-         Part(QStringLiteral("parts->filterOnType(%1)->select(visible)->orderby(name)").arg(member))},
+         Part(QStringLiteral("parts->filterOnType(%1)->select(visible)->orderby(%2)").arg(leaf, leafOrder))},
         QStringLiteral("name")));
+    return t;
+}
+
+// Processings and shapes share one layout: groups, members, their sortaments and the sortaments' materials.
+TTreeDescription MemberTree(const QString& name, int kind, const QString& group, const QString& member) {
+    TTreeDescription t = GroupTree(name, kind, group, member, QStringLiteral("name"));
     t.Descriptions.push_back(Node(member, member,
         {Part(QStringLiteral("sortament->select(visible)->orderby(nameAndDocument)"))}, QStringLiteral("displayValue")));
     t.Descriptions.push_back(Node(QStringLiteral("Sortament"), QStringLiteral("Sortament"),
@@ -66,14 +73,8 @@ TTreeDescription MemberTree(const QString& name, int kind, const QString& group,
 }  // namespace
 
 TTreeDescription MaterialTreeDescription() {
-    TTreeDescription t;
-    t.Name = QStringLiteral("btvMaterial");
-    t.Kind = tkMaterial;
-    t.RootExpression = QStringLiteral("MaterialGroup.allInstances->select(partOf=nil)->select(visible)->orderby(name)");
-    t.Descriptions.push_back(Node(QStringLiteral("MaterialGroup"), QStringLiteral("MaterialGroup"),
-        {Part(QStringLiteral("parts->filterOnType(MaterialGroup)->select(visible)->orderby(name)")),
-         Part(QStringLiteral("parts->filterOnType(Material)->select(visible)->orderby(displayValue)"))},
-        QStringLiteral("name")));
+    TTreeDescription t = GroupTree(QStringLiteral("btvMaterial"), tkMaterial, QStringLiteral("MaterialGroup"),
+                                   QStringLiteral("Material"), QStringLiteral("displayValue"));
     TTreePart pairs = Part(MaterialChildExpression(true));
     pairs.OnlyVisibleElements = true;
     t.Descriptions.push_back(Node(QStringLiteral("Material"), QStringLiteral("Material"), {pairs},
@@ -84,15 +85,8 @@ TTreeDescription MaterialTreeDescription() {
 }
 
 TTreeDescription SortamentTreeDescription() {
-    TTreeDescription t;
-    t.Name = QStringLiteral("btvSortament");
-    t.Kind = tkSortament;
-    t.RootExpression =
-        QStringLiteral("SortamentGroup.allInstances->select(partOf=nil)->select(visible)->orderby(name)");
-    t.Descriptions.push_back(Node(QStringLiteral("SortamentGroup"), QStringLiteral("SortamentGroup"),
-        {Part(QStringLiteral("parts->filterOnType(SortamentGroup)->select(visible)->orderby(name)")),
-         Part(QStringLiteral("parts->filterOnType(Sortament)->select(visible)->orderby(displayValue)"))},
-        QStringLiteral("name")));
+    TTreeDescription t = GroupTree(QStringLiteral("btvSortament"), tkSortament, QStringLiteral("SortamentGroup"),
+                                   QStringLiteral("Sortament"), QStringLiteral("displayValue"));
     TTreePart pairs = Part(QStringLiteral("sortamentMaterial->select(visible)->orderby(material.displayValue)"));
     pairs.OnlyVisibleElements = true;
     t.Descriptions.push_back(Node(QStringLiteral("Sortament"), QStringLiteral("Sortament"), {pairs},
@@ -112,14 +106,8 @@ TTreeDescription ShapeTreeDescription() {
 }
 
 TTreeDescription GostTreeDescription() {
-    TTreeDescription t;
-    t.Name = QStringLiteral("btvGOST");
-    t.Kind = tkGostMat;
-    t.RootExpression = QStringLiteral("GostGroup.allInstances->select(partOf=nil)->select(visible)->orderby(name)");
-    t.Descriptions.push_back(Node(QStringLiteral("GostGroup"), QStringLiteral("GostGroup"),
-        {Part(QStringLiteral("parts->filterOnType(GostGroup)->select(visible)->orderby(name)")),
-         Part(QStringLiteral("parts->filterOnType(Gost_Proxy)->select(visible)->orderby(gost.name)"))},
-        QStringLiteral("name")));
+    TTreeDescription t = GroupTree(QStringLiteral("btvGOST"), tkGostMat, QStringLiteral("GostGroup"),
+                                   QStringLiteral("Gost_Proxy"), QStringLiteral("gost.name"));
     TTreePart sorts = Part(QStringLiteral("sortament->select(visible)->orderby(displayValue)"), QStringLiteral("Sortament"));
     sorts.OnlyForClass = QStringLiteral("GOST_SORT");
     TTreePart mats = Part(QStringLiteral("material->select(visible)->orderby(displayValue)"), QStringLiteral("Material"));
