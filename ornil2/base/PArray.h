@@ -124,10 +124,10 @@ protected:
     void ReleaseItems(Release release) {
         const unsigned n = count_;
         count_ = 0;
-        T** slots = GetAddr();
+        T** cells = GetAddr();
         for (unsigned i = 0; i < n; ++i) {
-            T* item = slots[i];
-            slots[i] = nullptr;
+            T* item = cells[i];
+            cells[i] = nullptr;
             release(item);
         }
     }
