@@ -2,6 +2,8 @@
 
 #include "materials/model/services/UndoManager.h"
 
+#include <algorithm>
+
 namespace materials {
 
 using om::ocl::ObjectRef;
@@ -48,14 +50,56 @@ om::ocl::Value TCatalogWindowModel::readAttribute(ObjectRef o, MemberRef member)
     return base_->readAttribute(o, member);
 }
 
+// Hears the deletions of one object system and passes each on to the listeners, in the order they came.
+class TCatalogSpace::TDeletionWatch : public om::SystemObserver {
+public:
+    explicit TDeletionWatch(om::System& system) { Rebind(&system); }
+    ~TDeletionWatch() override { Rebind(nullptr); }
+    void Rebind(om::System* system) {
+        if (system_) system_->removeObserver(this);
+        system_ = system;
+        if (system_) system_->addObserver(this);
+    }
+    void objectDeleted(om::Object& object) override {
+        // A listener may remove itself or another one while it is told.
+        const std::vector<std::pair<int, std::function<void(om::Object*)>>> now = listeners;
+        for (const auto& [id, listener] : now)
+            if (std::any_of(listeners.begin(), listeners.end(), [id = id](const auto& l) { return l.first == id; }))
+                listener(&object);
+    }
+
+    std::vector<std::pair<int, std::function<void(om::Object*)>>> listeners;
+    int nextId = 1;
+
+private:
+    om::System* system_ = nullptr;
+};
+
 TCatalogSpace::TCatalogSpace(om::System& system, om::ocl::ObjectModel* base)
-    : system_(&system), model_(system, base), interpreter_(model_) {
+    : system_(&system), model_(system, base), interpreter_(model_),
+      deletions_(std::make_unique<TDeletionWatch>(system)) {
     model_.SetInterpreter(&interpreter_);
 }
+
+TCatalogSpace::~TCatalogSpace() = default;
 
 void TCatalogSpace::Rebind(om::System& system, om::ocl::ObjectModel* base) {
     system_ = &system;
     model_.Rebind(system, base);
+    deletions_->Rebind(&system);
+}
+
+void TCatalogSpace::Detach() { deletions_->Rebind(nullptr); }
+
+int TCatalogSpace::AddDeletionListener(std::function<void(om::Object*)> listener) {
+    const int id = deletions_->nextId++;
+    deletions_->listeners.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void TCatalogSpace::RemoveDeletionListener(int id) {
+    auto& l = deletions_->listeners;
+    l.erase(std::remove_if(l.begin(), l.end(), [id](const auto& e) { return e.first == id; }), l.end());
 }
 
 std::vector<om::Object*> TCatalogSpace::ListOf(om::Object* object, QStringView member) {

@@ -93,12 +93,15 @@ class TCatalogSpace {
 public:
     // `base`: the object space's expression model (it must adapt the same system); none: the runtime's own.
     explicit TCatalogSpace(om::System& system, om::ocl::ObjectModel* base = nullptr);
+    ~TCatalogSpace();
     TCatalogSpace(const TCatalogSpace&) = delete;
     TCatalogSpace& operator=(const TCatalogSpace&) = delete;
 
     // After the object space reloaded: its new system and model. Everything bound to the old ones must have let
     // go of them before (detached trees, grids without roots).
     void Rebind(om::System& system, om::ocl::ObjectModel* base = nullptr);
+    // Lets go of the system before it goes (a reload frees it); Rebind attaches to the next one.
+    void Detach();
 
     om::System& System() const { return *system_; }
     om::ocl::Interpreter& Interpreter() { return interpreter_; }
@@ -125,11 +128,19 @@ public:
     }
     static std::vector<om::Object*> ObjectsOf(const om::ocl::Value& value);
 
+    // Everything that keeps an object of the system (a grid's root and rows, a tree's nodes, a window's current
+    // object) lets go of it when it is deleted: the listener hears of each deleted object once its links are
+    // removed and before it may be freed. Answers the id that removes the listener again.
+    int AddDeletionListener(std::function<void(om::Object*)> listener);
+    void RemoveDeletionListener(int id);
+
 private:
+    class TDeletionWatch;
     om::System* system_;
     TCatalogWindowModel model_;
     om::ocl::Interpreter interpreter_;
     TUndoManager* undo_ = nullptr;
+    std::unique_ptr<TDeletionWatch> deletions_;
 };
 
 // Helpers over model objects that the catalog's logic reads often. Members missing on an object read as empty.

@@ -1,5 +1,7 @@
 #include "materials/catalog/CatalogTreeModel.h"
 
+#include "materials/forms/CommonImages.h"
+
 #include <QMetaObject>
 #include <QMimeData>
 
@@ -26,9 +28,39 @@ struct TCatalogTreeModel::Node {
 TCatalogTreeModel::TCatalogTreeModel(TCatalogSpace& space, TTreeDescription description, QObject* parent)
     : QAbstractItemModel(parent), space_(space), description_(std::move(description)) {
     root_ = std::make_unique<Node>();
+    deletionListener_ = space_.AddDeletionListener([this](om::Object* object) { Forget(object); });
 }
 
-TCatalogTreeModel::~TCatalogTreeModel() = default;
+TCatalogTreeModel::~TCatalogTreeModel() { space_.RemoveDeletionListener(deletionListener_); }
+
+void TCatalogTreeModel::Forget(om::Object* object) {
+    std::vector<std::pair<Node*, int>> doomed;
+    std::vector<Node*> stack{root_.get()};
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        for (size_t i = 0; i < n->children.size(); ++i) {
+            if (n->children[i]->object == object) doomed.emplace_back(n, int(i));
+            else stack.push_back(n->children[i].get());
+        }
+    }
+    // From the last row up, so that the rows still to remove keep their numbers.
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) RemoveChild(it->first, it->second);
+}
+
+void TCatalogTreeModel::RemoveChild(Node* node, int row) {
+    std::vector<Node*> stack{node->children[size_t(row)].get()};
+    while (!stack.empty()) {
+        Node* gone = stack.back();
+        stack.pop_back();
+        pending_.erase(std::remove(pending_.begin(), pending_.end(), gone), pending_.end());
+        for (auto& c : gone->children) stack.push_back(c.get());
+    }
+    beginRemoveRows(IndexOf(node), row, row);
+    node->children.erase(node->children.begin() + row);
+    for (size_t i = 0; i < node->children.size(); ++i) node->children[i]->row = int(i);
+    endRemoveRows();
+}
 
 void TCatalogTreeModel::SetPartExpression(const QString& nodeDescription, int part, const QString& expression) {
     TNodeDescription* d = description_.FindMutable(nodeDescription);
@@ -197,20 +229,8 @@ void TCatalogTreeModel::Sync(Node* node) {
     std::unordered_set<const om::Object*> wanted;
     for (const auto& e : list) wanted.insert(e.first);
     // Rows whose object left the list go first, each with its own loaded subtree.
-    for (int i = int(node->children.size()) - 1; i >= 0; --i) {
-        if (wanted.count(node->children[size_t(i)]->object)) continue;
-        std::vector<Node*> stack{node->children[size_t(i)].get()};
-        while (!stack.empty()) {
-            Node* gone = stack.back();
-            stack.pop_back();
-            pending_.erase(std::remove(pending_.begin(), pending_.end(), gone), pending_.end());
-            for (auto& c : gone->children) stack.push_back(c.get());
-        }
-        beginRemoveRows(parentIndex, i, i);
-        node->children.erase(node->children.begin() + i);
-        renumber();
-        endRemoveRows();
-    }
+    for (int i = int(node->children.size()) - 1; i >= 0; --i)
+        if (!wanted.count(node->children[size_t(i)]->object)) RemoveChild(node, i);
     // Then each position takes its object: moved up from further down, or inserted.
     for (size_t i = 0; i < list.size(); ++i) {
         if (i < node->children.size() && node->children[i]->object == list[i].first) continue;
@@ -326,7 +346,34 @@ QString TCatalogTreeModel::TextAt(const QModelIndex& index) const {
 QVariant TCatalogTreeModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return TextAt(index);
+    if (role == Qt::DecorationRole) return IconAt(index);
+    if (role == kTreeNodeObjectRole) return QVariant::fromValue(quintptr(ObjectAt(index)));
     return {};
+}
+
+// A node's picture follows the class of its object. A sortament-material pair shows its material where the tree
+// lists materials under a sortament (sortaments, shapes, processings, and documents outside the material
+// documents); the classifier tree has pictures of its own.
+QIcon TCatalogTreeModel::IconAt(const QModelIndex& index) const {
+    om::Object* object = ObjectAt(index);
+    if (!object) return {};
+    try {
+        if (description_.Kind == tkLegacy) {
+            const TTreeImages closed = ClassificationImagesOf(*object, false);
+            const TTreeImages open = ClassificationImagesOf(*object, true);
+            return LegacyTreeIconOf(closed, open);
+        }
+        if (IsKindOf(object, u"SortamentMaterial")) {
+            bool material = description_.Kind == tkSortament || description_.Kind == tkShape ||
+                            description_.Kind == tkProcessing;
+            if (description_.Kind == tkGostMat) material = IntOf(ObjectAt(RootOf(index)), u"groupType") != 1;
+            if (material)
+                if (om::Object* m = LinkOf(object, u"material")) object = m;
+        }
+        return TreeIconOf(TreeImagesOfClass(object->classInfo(), false), TreeImagesOfClass(object->classInfo(), true));
+    } catch (const std::exception&) {
+        return {};  // a node whose picture cannot be told shows none
+    }
 }
 
 bool TCatalogTreeModel::hasChildren(const QModelIndex& parent) const {

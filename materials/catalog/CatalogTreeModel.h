@@ -9,6 +9,7 @@
 #include "platform/objectmodel/ocl/ExpressionHandle.h"
 
 #include <QAbstractItemModel>
+#include <QIcon>
 
 #include <functional>
 #include <memory>
@@ -34,6 +35,7 @@ public:
     om::Object* ObjectAt(const QModelIndex& index) const;
     QString DescriptionAt(const QModelIndex& index) const;
     QString TextAt(const QModelIndex& index) const;
+    QIcon IconAt(const QModelIndex& index) const;
     // The root-level ancestor of a node (the node itself at the top).
     QModelIndex RootOf(const QModelIndex& index) const;
     // The node texts from the root down, separated by backslashes.
@@ -75,6 +77,9 @@ private:
     om::Object* GostTUAbove(Node* node) const;
     const TNodeDescription* DescriptionFor(om::Object* object, const QString& forced) const;
     void Rebuild();
+    // A deleted object's nodes go at once, with their subtrees, before the object may be freed.
+    void Forget(om::Object* object);
+    void RemoveChild(Node* node, int row);
 
     TCatalogSpace& space_;
     TTreeDescription description_;
@@ -82,6 +87,7 @@ private:
     std::vector<Node*> pending_;
     bool attached_ = true;
     bool syncQueued_ = false;
+    int deletionListener_ = 0;
 };
 
 }  // namespace materials

@@ -11,6 +11,22 @@ TExpressionListModel::TExpressionListModel(TCatalogSpace& space, const QString& 
         queued_ = true;
         QMetaObject::invokeMethod(this, [this] { Reread(); }, Qt::QueuedConnection);
     };
+    deletionListener_ = space_.AddDeletionListener([this](om::Object* object) { Forget(object); });
+}
+
+TExpressionListModel::~TExpressionListModel() { space_.RemoveDeletionListener(deletionListener_); }
+
+void TExpressionListModel::Forget(om::Object* object) {
+    if (object == root_) {
+        SetRoot(nullptr);
+        return;
+    }
+    const int row = IndexOf(object);
+    if (row < 0) return;
+    beginRemoveRows(QModelIndex(), row, row);
+    rows_.erase(rows_.begin() + row);
+    endRemoveRows();
+    emit ListChanged();
 }
 
 void TExpressionListModel::SetColumns(std::vector<TListColumnDef> columns) {

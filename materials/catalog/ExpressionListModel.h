@@ -25,6 +25,7 @@ class TExpressionListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     TExpressionListModel(TCatalogSpace& space, const QString& expression, QObject* parent = nullptr);
+    ~TExpressionListModel() override;
 
     void SetColumns(std::vector<TListColumnDef> columns);
     void SetExpression(const QString& expression);
@@ -55,6 +56,8 @@ signals:
 
 private:
     void Reread();
+    // A deleted object leaves the list at once (and a deleted root empties it), before it may be freed.
+    void Forget(om::Object* object);
 
     TCatalogSpace& space_;
     om::ocl::ExpressionHandle handle_;
@@ -62,6 +65,7 @@ private:
     std::vector<om::Object*> rows_;
     std::vector<TListColumnDef> columns_;
     bool queued_ = false;
+    int deletionListener_ = 0;
 };
 
 }  // namespace materials

@@ -1,20 +1,31 @@
 #include "materials/catalog/MainWindow.h"
 
+#include "materials/catalog/ActionBinding.h"
 #include "materials/catalog/ClipBoardWindow.h"
 #include "materials/catalog/DemoCatalog.h"
 #include "materials/catalog/ProgramClipboard.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/foundation/Registry.h"
+#include "materials/controls/Locator.h"
+#include "materials/controls/PageControlOutLook.h"
+#include "materials/controls/SearchBox.h"
+#include "materials/forms/CommonImages.h"
+#include "materials/forms/CommonUtils.h"
 #include "materials/forms/FormManager.h"
+#include "materials/forms/TreeViewManager.h"
+#include "materials/model/ModelHelpers.h"
 #include "materials/model/space/CatalogEvaluator.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/model/space/CoreObject.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -28,6 +39,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -79,6 +91,16 @@ void TfrmClient::Initialise() {
                                                                   : QCoreApplication::applicationName());
     BuildLayout();
     BuildMenus();
+    for (QAction* a : logic_->Actions()) {
+        bool ok = false;
+        const int image = a->property("imageIndex").toInt(&ok);
+        if (ok && image >= 0) a->setIcon(CommonIcon(image));
+    }
+    if (TdmCommonUtils* utils = GetCommonUtils()) {
+        images_.Clear();
+        for (int i = 0; i < utils->ImageListSearch.Count(); ++i) images_.Add(utils->ImageListSearch.Image(i));
+        searchBox_->SetImages(&images_);
+    }
 
     TMainWindowLogic& l = *logic_;
     l.OnPanelsChanged = [this] { SyncView(); };
@@ -92,16 +114,24 @@ void TfrmClient::Initialise() {
     l.OnHideWindow = [this] { hide(); };
     l.OnCloseWindow = [this] { close(); };
     l.OnRepaintTree = [this] { trees_[size_t(logic_->ActiveTab())]->viewport()->update(); };
-    l.OnNotFound = [this](const QString&) {
-        GetMessageService().ShowMessageBox(QStringLiteral("Объект не найден."), windowTitle(), mbOK | mbIconWarning);
+    l.OnNotFound = [this](const QString&, om::Object* object, const std::set<int>& reasons) {
+        // An object that exists gets the reasons why the trees may not show it; a reference to nothing the plain word.
+        if (object) ShowNotFoundReasons(*object, reasons);
+        else GetMessageService().ShowMessageBox(QStringLiteral("Объект не найден."), windowTitle(), mbOK | mbIconWarning);
     };
+    BindAction(l.Action(QStringLiteral("ActionAbout")), this, [this] { ShowAboutBox(this); });
+    BindAction(l.Action(QStringLiteral("ActionHelp")), this, [this] { ShowHelp(); });
+    BindAction(l.Action(QStringLiteral("ActionSubsInform")), this, [this] {
+        om::Object* row = logic_->Substitutes().ObjectAt(substitutesGrid_->currentIndex().row());
+        if (om::Object* material = LinkOf(row, u"substitutes")) InformObjectByClass(material);
+    });
     l.OnLoadDemo = [this] { LoadDemo(); };
-    connect(l.Action(QStringLiteral("ActionClipBoard")), &QAction::triggered, this, [this] {
+    BindAction(l.Action(QStringLiteral("ActionClipBoard")), this, [this] {
         if (!logic_->IsEditMode() || GetClipBoard().Count() == 0) return;
         TfrmClipBoard window(GetClipBoard(), this);
         window.exec();
     });
-    connect(l.Action(QStringLiteral("ActionSubsFind")), &QAction::triggered, this, [this] {
+    BindAction(l.Action(QStringLiteral("ActionSubsFind")), this, [this] {
         om::Object* row = logic_->Substitutes().ObjectAt(substitutesGrid_->currentIndex().row());
         if (om::Object* material = LinkOf(row, u"substitutes"))
             logic_->Navigate(this, TextOf(material, u"simpleLocation"));
@@ -110,6 +140,8 @@ void TfrmClient::Initialise() {
     l.OnReloadObjectSpace = [this] {
         TObjectSpace* objectSpace = ObjectSpace();
         if (!objectSpace) return;
+        // The objects go with the old system: nothing may listen to it any more.
+        space_->Detach();
         objectSpace->Reload();
         SetObjectSpace(objectSpace);
     };
@@ -127,6 +159,8 @@ void TfrmClient::Initialise() {
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FocusChanged(now); });
     // The external classifier's tab waits for the classifier engine of the object space.
     l.SetTabVisible(mtLegacy, false);
+    // The handlers bound here count from now on.
+    l.UpdateActionStates();
     SyncView();
 }
 
@@ -159,32 +193,32 @@ void TfrmClient::BuildLayout() {
     body_ = body;
     root->addWidget(body, 1);
 
-    // The tree stack: a button per tab, the trees in a stack.
+    // The tree tabs as a stack of buttons (the page bar), one per visible tab, above and below the active tree.
     auto* pnTree = new QWidget(body);
-    auto* treeLayout = new QVBoxLayout(pnTree);
-    treeLayout->setContentsMargins(0, 0, 0, 0);
-    treeLayout->setSpacing(1);
-    treeStack_ = new QStackedWidget(pnTree);
+    pcTreeView_ = new QTabWidget(pnTree);
+    pcTreeView_->setObjectName(QStringLiteral("pcTreeView"));
     for (int tab = 0; tab < mtCount; ++tab) {
-        auto* button = new QPushButton(TMainWindowLogic::TabCaption(tab), pnTree);
-        button->setFixedHeight(22);
-        tabButtons_[size_t(tab)] = button;
-        connect(button, &QPushButton::clicked, this, [this, tab] { logic_->SetActiveTab(tab); });
-        auto* tree = new QTreeView(treeStack_);
+        auto* tree = new QTreeView(pcTreeView_);
         tree->setObjectName(logic_->Tree(tab).Description().Name);
         tree->setHeaderHidden(true);
         tree->setModel(&logic_->Tree(tab));
         tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
         tree->setDragEnabled(true);
+        tree->setIndentation(tab == mtLegacy ? 27 : tree->indentation());
         connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
                 [this, tab](const QModelIndex& current) {
                     if (logic_->SelectedNode(tab) != current) logic_->SelectNode(tab, current);
+                    UpdateSearchButtons();
                 });
         trees_[size_t(tab)] = tree;
-        treeStack_->addWidget(tree);
+        pcTreeView_->addTab(tree, CommonIcon(TMainWindowLogic::TabImage(tab)), TMainWindowLogic::TabCaption(tab));
     }
-    for (QPushButton* b : tabButtons_) treeLayout->addWidget(b);
-    treeLayout->addWidget(treeStack_, 1);
+    pageBar_ = new TlxPageControlOutLook(this, QStringLiteral("lxPageControlOutLook"));
+    pageBar_->SetPageControl(pcTreeView_);
+    connect(pcTreeView_, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (tab >= 0 && tab != logic_->ActiveTab()) logic_->SetActiveTab(tab);
+        UpdateSearchButtons();
+    });
     body->addWidget(pnTree);
 
     auto* pnRight = new QWidget(body);
@@ -219,38 +253,38 @@ void TfrmClient::BuildLayout() {
     pnTSV_ = new QWidget(pnDock);
     auto* tsv = new QVBoxLayout(pnTSV_);
     tsv->setContentsMargins(0, 0, 0, 0);
-    typoSizeFilter_ = new QLineEdit(pnTSV_);
-    typoSizeFilter_->setPlaceholderText(QStringLiteral("Фильтр"));
-    typoSizeFilter_->setVisible(false);
-    tsv->addWidget(typoSizeFilter_);
-    typoSizeProxy_ = new QSortFilterProxyModel(this);
-    typoSizeProxy_->setSourceModel(&logic_->TypoSizes().List());
-    typoSizeProxy_->setFilterCaseSensitivity(Qt::CaseInsensitive);
-    typoSizeGrid_ = MakeGrid(pnTSV_, typoSizeProxy_);
+    // The locator above the typo-sizes: hidden until "Показать фильтр"; its text filters as it is typed.
+    locator_ = new TlxLocator(pnTSV_);
+    locator_->setObjectName(QStringLiteral("lxLocator"));
+    locator_->Loaded();
+    locator_->SetLocatorButton(false);
+    locator_->setVisible(false);
+    tsv->addWidget(locator_);
+    logic_->TypoSizes().SetLocator(&locator_->Logic());
+    logic_->TypoSizes().OnShowLocator = [this](bool on) {
+        locator_->setVisible(on);
+        if (on) locator_->FocusValue();
+        else typoSizeGrid_->setFocus();
+    };
+    typoSizeGrid_ = MakeGrid(pnTSV_, &logic_->TypoSizes().List());
     typoSizeGrid_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tsv->addWidget(typoSizeGrid_);
     pnTSV_->setMinimumWidth(100);
     pnDock->addWidget(pnTSV_);
-    connect(typoSizeFilter_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        typoSizeProxy_->setFilterFixedString(text);
-        logic_->TypoSizes().SetFilterText(text);
-    });
-    connect(logic_->Action(QStringLiteral("ActionTSVLocator")), &QAction::toggled, this,
-            [this](bool on) { typoSizeFilter_->setVisible(on); if (!on) typoSizeFilter_->clear(); });
     connect(typoSizeGrid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
-                const QModelIndex source = typoSizeProxy_->mapToSource(current);
-                logic_->TypoSizes().FocusObject(logic_->TypoSizes().List().ObjectAt(source.row()));
+                logic_->TypoSizes().FocusObject(logic_->TypoSizes().List().ObjectAt(current.row()));
             });
     connect(typoSizeGrid_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         std::vector<om::Object*> selected;
         for (const QModelIndex& i : typoSizeGrid_->selectionModel()->selectedRows())
-            selected.push_back(logic_->TypoSizes().List().ObjectAt(typoSizeProxy_->mapToSource(i).row()));
+            selected.push_back(logic_->TypoSizes().List().ObjectAt(i.row()));
         logic_->TypoSizes().SetSelected(selected);
     });
 
     pcSortamentEx_ = new QTabWidget(pnDock);
     auto* sortPage = new QWidget(pcSortamentEx_);
+    sortamentExPage_ = sortPage;
     auto* sortLayout = new QVBoxLayout(sortPage);
     sortLayout->setContentsMargins(0, 0, 0, 0);
     instanceGrid_ = MakeGrid(sortPage, &logic_->Instances().List(), false);
@@ -292,29 +326,35 @@ void TfrmClient::BuildLayout() {
     body->addWidget(pnRight);
     body->setSizes({490, 600});
 
-    searchBar_ = new QWidget(this);
-    auto* search = new QHBoxLayout(searchBar_);
-    search->setContentsMargins(2, 0, 2, 0);
-    search->addWidget(new QLabel(QStringLiteral("Поиск"), searchBar_));
-    auto* searchEdit = new QLineEdit(searchBar_);
-    searchEdit->setFixedWidth(100);
-    search->addWidget(searchEdit);
-    // Fast find over the trees belongs to the search subsystem; its buttons wait for it.
-    for (const char* hint : {"Найти первый", "Найти предыдущий", "Найти следующий", "Найти последний"}) {
-        auto* b = new QPushButton(QString::fromUtf8(hint), searchBar_);
-        b->setEnabled(false);
-        search->addWidget(b);
-    }
-    search->addStretch(1);
+    // The fast-search bar "Поиск": the search box of the window's trees. Fast find itself belongs to the search
+    // subsystem: until it is wired (OnButtonClick) the find buttons stay disabled, the box and its keys work.
+    searchBar_ = new QToolBar(QStringLiteral("Поиск"), this);
+    searchBar_->setObjectName(QStringLiteral("Поиск"));
     root->addWidget(searchBar_);
+    searchBox_ = new TlxSearchBoxBarManager(this, QStringLiteral("barSearch"));
+    searchBox_->Controller().SearchEdit.SetWidth(100);
+    searchBox_->GetSearchEdit()->setFixedWidth(100);
+    searchBox_->SetBarManager(this);
+    searchBox_->SetBarName(QStringLiteral("Поиск"));
+    searchBox_->OnGetEscapeControl = [this](QObject*) -> QWidget* { return trees_[size_t(logic_->ActiveTab())]; };
+    connect(searchBox_->GetSearchEdit(), &QLineEdit::textChanged, this, [this] { UpdateSearchButtons(); });
+    connect(searchBox_->GetComboBox(), &QComboBox::currentIndexChanged, this, [this] { UpdateSearchButtons(); });
 
     statusBar_ = new QStatusBar(this);
     const int widths[6] = {50, 135, 240, 100, 70, 0};
     for (int i = 0; i < 6; ++i) {
+        // Panels 1, 2 and 4 carry a picture before their text.
+        statusIcons_[size_t(i)] = new QLabel(statusBar_);
+        statusIcons_[size_t(i)]->setVisible(i == 1 || i == 2 || i == 4);
+        if (i == 1 || i == 2 || i == 4) statusBar_->addWidget(statusIcons_[size_t(i)]);
         statusPanels_[size_t(i)] = new QLabel(statusBar_);
         if (widths[i]) statusPanels_[size_t(i)]->setMinimumWidth(widths[i]);
         statusBar_->addWidget(statusPanels_[size_t(i)], i == 5 ? 1 : 0);
+        statusPanels_[size_t(i)]->installEventFilter(this);
+        statusIcons_[size_t(i)]->installEventFilter(this);
     }
+    statusIcons_[2]->setPixmap(CommonIcon(6).pixmap(16, 16));
+    statusIcons_[2]->hide();
     statusPanels_[0]->setText(QStringLiteral("Режим"));
     statusPanels_[2]->setText(QStringLiteral("Включен фильтр по категориям"));
     statusPanels_[2]->hide();
@@ -335,9 +375,11 @@ void TfrmClient::BuildMenus() {
         }
     };
     add(menu_->addMenu(QStringLiteral("&Файл")), {"ActionSelectExt", "|", "ActionExit"});
-    add(menu_->addMenu(QStringLiteral("&Редактор")),
-        {"ActionAddToSelected", "|", "ActionInform", "ActionPelvar", "|", "ActionNewTreeNode", "ActionNewTreeLeaf",
-         "ActionUpdate", "ActionDelete", "|", "ActionNewOnBasis", "|", "ActionCut", "ActionPaste"});
+    QMenu* editor = menu_->addMenu(QStringLiteral("&Редактор"));
+    add(editor, {"ActionAddToSelected", "|", "ActionInform", "ActionPelvar", "|", "ActionNewTreeNode",
+                 "ActionNewTreeLeaf", "ActionUpdate", "ActionDelete", "|", "ActionNewOnBasis", "|", "ActionCut",
+                 "ActionPaste", "|"});
+    editor->addMenu(ShowAtToolMenu(editor));
     add(menu_->addMenu(QStringLiteral("&Вид")),
         {"ActionViewToolBar", "ActionViewStatusBar", "ActionViewProperties", "ActionViewSummary", "ActionViewSelected",
          "ActionViewFind", "|", "ActionAbilityOnly", "ActionTSVAbility", "|", "ActionCollapse"});
@@ -349,40 +391,163 @@ void TfrmClient::BuildMenus() {
          "ActionCategoriesManager", "|", "ActionClipBoard", "|", "ActionCodificator", "ActionSortamentExAll", "|",
          "ActionDataDoctor", "|", "ActionRefreshSystem", "ActionDemoCatalog"});
     add(menu_->addMenu(QStringLiteral("&Справка")), {"ActionHelp", "ActionAbout"});
-    add(toolBar_, {"ActionSelectExt", "|", "ActionSearch", "|", "ActionCollapse", "|", "ActionAbilityOnly", "|",
-                   "ActionAddToSelected", "ActionSelected", "|", "ActionInform", "ActionAnalogs", "|",
-                   "ActionNewTreeNode", "ActionNewTreeLeaf", "ActionUpdate", "ActionDelete", "ActionNewOnBasis", "|",
-                   "ActionCut", "ActionPaste", "|", "ActionExit"});
-    // Shortcuts and context menus of the grids: every action is reachable from the window.
-    for (const QString& list : l.ActionListNames())
-        for (QAction* a : l.ActionList(list)) addAction(a);
-    for (QTreeView* tree : trees_) {
-        tree->setContextMenuPolicy(Qt::ActionsContextMenu);
-        for (const char* name : {"ActionSelectExt", "ActionCollapse", "ActionAddToSelected", "ActionInform",
-                                 "ActionAnalogs", "ActionNewTreeNode", "ActionNewTreeLeaf", "ActionUpdate",
-                                 "ActionDelete", "ActionNewOnBasis", "ActionCut", "ActionPaste"})
-            tree->addAction(l.Action(QString::fromLatin1(name)));
+    add(toolBar_, {"ActionSelectExt", "|", "ActionSearch", "|"});
+    // The "Вид" drop-down of the toolbar: the six panel toggles.
+    auto* view = new QToolButton(toolBar_);
+    view->setText(QStringLiteral("Вид"));
+    view->setToolTip(view->text());
+    view->setPopupMode(QToolButton::InstantPopup);
+    auto* viewMenu = new QMenu(view);
+    add(viewMenu, {"ActionViewToolBar", "ActionViewStatusBar", "ActionViewProperties", "ActionViewSummary",
+                   "ActionViewSelected", "ActionViewFind"});
+    view->setMenu(viewMenu);
+    toolBar_->addWidget(view);
+    add(toolBar_, {"|", "ActionCollapse", "|", "ActionAbilityOnly", "|", "ActionAddToSelected", "ActionSelected", "|",
+                   "ActionInform", "ActionAnalogs", "|", "ActionNewTreeNode", "ActionNewTreeLeaf", "ActionUpdate",
+                   "ActionDelete", "ActionNewOnBasis", "|", "ActionCut", "ActionPaste", "|", "ActionExit"});
+    toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+
+    // Shortcuts by scope. The window's own lists act wherever the focus is in the window; each frame's list only
+    // while the focus is in that frame, so that one key (Ctrl+V, Alt+F, F4, Insert, Delete) serves the part the
+    // user works in. The action rules keep the window's own tree commands off while a frame has the focus.
+    for (const char* list : {"ActionListView", "ActionList", "ActionListTools"})
+        for (QAction* a : l.ActionList(QString::fromLatin1(list))) {
+            a->setShortcutContext(Qt::WindowShortcut);
+            addAction(a);
+        }
+    auto scope = [&](QWidget* widget, const char* list) {
+        for (QAction* a : l.ActionList(QString::fromLatin1(list))) {
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            widget->addAction(a);
+        }
+    };
+    scope(propertyGrid_, "ActionListProperties");
+    scope(sortamentExPage_, "ActionListSortamentEx");
+    scope(pnTSV_, "ActionListTypoSizes");
+    scope(summaryGrid_, "ActionListSummary");
+    scope(legacyBox_, "ActionList1");
+    scope(substitutesGrid_, "ActionListSubs");
+
+    // Ctrl+C where no list binds it: the selected rows' visible text on the system clipboard.
+    for (QAbstractItemView* view : std::initializer_list<QAbstractItemView*>{
+             trees_[0], trees_[1], trees_[2], trees_[3], trees_[4], trees_[5], typoSizeGrid_, summaryGrid_,
+             definedSizesGrid_}) {
+        auto* copy = new QAction(QStringLiteral("Копировать"), view);
+        copy->setObjectName(QStringLiteral("ActionCopyRows"));
+        copy->setShortcut(QKeySequence::Copy);
+        copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        BindAction(copy, this, [view] { CopySelectedRowsText(view); });
+        view->addAction(copy);
     }
-    instanceGrid_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    instanceGrid_->addActions(l.ActionList(QStringLiteral("ActionListSortamentEx")));
-    typoSizeGrid_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    typoSizeGrid_->addActions(l.ActionList(QStringLiteral("ActionListTypoSizes")));
-    substitutesGrid_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    substitutesGrid_->addActions(l.ActionList(QStringLiteral("ActionListSubs")));
-    summaryGrid_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    summaryGrid_->addActions(l.ActionList(QStringLiteral("ActionListSummary")));
+
+    // Context menus, opened by the window from each part's context-menu request.
+    for (QTreeView* tree : trees_)
+        AttachContextMenu(tree, [this](QMenu& menu) {
+            FillMenu(menu, {"ActionSelectExt", "|", "ActionCollapse", "ActionAddToSelected", "|", "ActionInform",
+                            "ActionAnalogs", "ActionPelvar", "|", "ActionNewTreeNode", "ActionNewTreeLeaf",
+                            "ActionUpdate", "ActionDelete", "|", "ActionNewOnBasis", "|", "ActionCategoriesManager",
+                            "|", "ActionWithPrototype", "ActionWithoutPrototype", "ActionApplyLegacyFilters", "|"});
+            menu.addMenu(ShowAtToolMenu(&menu));
+        });
+    AttachContextMenu(summaryGrid_, [this](QMenu& menu) {
+        FillMenu(menu, {"ActionSummaryInform", "ActionSummaryUpdate", "|", "ActionSummaryAddToSelected",
+                        "ActionSummaryPelvar", "|"});
+        QMenu* showAt = menu.addMenu(QStringLiteral("Показать на вкладке"));
+        FillMenu(*showAt, {"ActionShowAtMaterial", "ActionShowAtSortament", "ActionShowAtProcessing",
+                           "ActionShowAtShape", "ActionShowAtDocum"});
+        showAt->menuAction()->setVisible(IsKindOf(logic_->Summary().ObjectAt(summaryGrid_->currentIndex().row()),
+                                                  u"SortamentEx"));
+        FillMenu(menu, {"ActionShowAt"});
+    });
+    AttachContextMenu(instanceGrid_, [this](QMenu& menu) {
+        FillMenu(menu, {"ActionSortamentExSelect", "|", "ActionSortamentExFilter", "|",
+                        "ActionSortamentExAddToSelected", "|", "ActionSortamentExInform", "ActionSortamentExAnalogs",
+                        "|", "ActionSortamentExInsert", "ActionSortamentExUpdate", "ActionSortamentExDelete", "|",
+                        "ActionSortamentExCopy", "ActionSortamentExCategoriesManager"});
+    });
+    auto listMenu = [this](QWidget* widget, const char* list) {
+        AttachContextMenu(widget, [this, list](QMenu& menu) {
+            for (QAction* a : logic_->ActionList(QString::fromLatin1(list))) menu.addAction(a);
+        });
+    };
+    listMenu(propertyGrid_, "ActionListProperties");
+    listMenu(typoSizeGrid_, "ActionListTypoSizes");
+    listMenu(legacyBox_, "ActionList1");
+    AttachContextMenu(definedSizesGrid_, [this](QMenu& menu) { FillMenu(menu, {"ActionOrderPropDefSizes"}); });
+    AttachContextMenu(substitutesGrid_, [this](QMenu& menu) { FillMenu(menu, {"ActionSubsInform", "ActionSubsFind"}); });
+    AttachContextMenu(pnSelected_, [this](QMenu& menu) { FillMenu(menu, {"ActionCopyToClipBoard"}); });
 }
+
+QMenu* TfrmClient::ShowAtToolMenu(QWidget* parent) {
+    auto* menu = new QMenu(logic_->Action(QStringLiteral("ActionShowAtTool"))->text(), parent);
+    FillMenu(*menu, {"ActionShowAtToolGlue", "ActionShowAtToolPair", "ActionShowAtToolCoating",
+                     "ActionShowAtToolComposite"});
+    QAction* tool = logic_->Action(QStringLiteral("ActionShowAtTool"));
+    menu->menuAction()->setVisible(tool->isVisible());
+    menu->menuAction()->setEnabled(tool->isEnabled());
+    connect(tool, &QAction::changed, menu, [menu, tool] {
+        menu->menuAction()->setVisible(tool->isVisible());
+        menu->menuAction()->setEnabled(tool->isEnabled());
+    });
+    return menu;
+}
+
+void TfrmClient::FillMenu(QMenu& menu, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        if (QByteArray(name) == "|") {
+            menu.addSeparator();
+            continue;
+        }
+        if (QAction* a = logic_->Action(QString::fromLatin1(name))) menu.addAction(a);
+    }
+}
+
+void TfrmClient::AttachContextMenu(QWidget* widget, std::function<void(QMenu&)> fill) {
+    menuBuilders_[widget] = std::move(fill);
+    widget->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(widget, &QWidget::customContextMenuRequested, this, [this, widget](const QPoint& at) {
+        std::unique_ptr<QMenu> menu = ContextMenuOf(widget);
+        if (!menu || menu->isEmpty()) return;
+        auto* area = qobject_cast<QAbstractScrollArea*>(widget);
+        menu->exec((area ? area->viewport() : widget)->mapToGlobal(at));
+    });
+}
+
+std::unique_ptr<QMenu> TfrmClient::ContextMenuOf(QWidget* widget) {
+    const auto it = menuBuilders_.find(widget);
+    if (it == menuBuilders_.end()) return nullptr;
+    // The states follow the row or node the click chose.
+    logic_->UpdateActionStates();
+    auto menu = std::make_unique<QMenu>(this);
+    it->second(*menu);
+    return menu;
+}
+
+void TfrmClient::ShowHelp() {
+    if (ApplicationHelpFile().isEmpty()) {
+        const QString expected = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Materials.chm"));
+        GetMessageService().ShowMessageBox(
+            QStringLiteral("Справка не установлена: файл справки %1 не найден.").arg(QDir::toNativeSeparators(expected)),
+            windowTitle(), mbOK | mbIconInformation);
+        return;
+    }
+    ShowHelpContext(-1);
+}
+
+QString TfrmClient::SelectedPathText() const { return selectedPath_->text(); }
+
+QString TfrmClient::DesignationText() const { return designation_->text(); }
 
 void TfrmClient::FocusChanged(QWidget* now) {
     if (!logic_ || !now || now->window() != this) return;
     int kind = ackOther;
     for (int tab = 0; tab < mtCount; ++tab)
-        if (now == trees_[size_t(tab)] || now == tabButtons_[size_t(tab)]) {
+        if (now == trees_[size_t(tab)]) {
             static const int kinds[mtCount] = {ackMaterialTree, ackSortamentTree, ackProcessingTree, ackShapeTree,
                                                ackGostTree, ackLegacyTree};
             kind = kinds[tab];
         }
-    if (now == typoSizeGrid_ || now == typoSizeFilter_) kind = ackTypoSizes;
+    if (now == typoSizeGrid_ || locator_->isAncestorOf(now)) kind = ackTypoSizes;
     if (now == instanceGrid_ || now == pcSortamentEx_) kind = ackSortamentEx;
     if (now == propertyGrid_ || now == pcProperties_) kind = ackProperties;
     if (now == summaryGrid_) kind = ackSummary;
@@ -401,17 +566,18 @@ void TfrmClient::SyncView() {
     if (!logic_ || !statusBar_) return;
     const TMainWindowLogic& l = *logic_;
     const TMainPanels& p = l.Panels();
-    treeStack_->setCurrentIndex(l.ActiveTab());
-    for (int tab = 0; tab < mtCount; ++tab) {
-        tabButtons_[size_t(tab)]->setVisible(l.IsTabVisible(tab));
-        QFont f = tabButtons_[size_t(tab)]->font();
-        f.setBold(tab == l.ActiveTab());
-        tabButtons_[size_t(tab)]->setFont(f);
-    }
+    bool tabsChanged = false;
+    for (int tab = 0; tab < mtCount; ++tab)
+        if (pcTreeView_->isTabVisible(tab) != l.IsTabVisible(tab)) {
+            pcTreeView_->setTabVisible(tab, l.IsTabVisible(tab));
+            tabsChanged = true;
+        }
+    if (pcTreeView_->currentIndex() != l.ActiveTab()) pageBar_->ShowPage(l.ActiveTab());
+    else if (tabsChanged) pageBar_->Refresh();
     toolBar_->setVisible(p.ToolBar);
     statusBar_->setVisible(p.StatusBar);
     pnSelected_->setVisible(p.SelectedBar);
-    searchBar_->setVisible(p.SearchBar);
+    searchBox_->SetBarVisible(p.SearchBar);
     pcProperties_->setVisible(p.Properties);
     pnPrototype_->setVisible(p.Prototype);
     pnTSV_->setVisible(p.TypoSizes);
@@ -421,14 +587,36 @@ void TfrmClient::SyncView() {
     substitutesBox_->setVisible(p.Substitutes);
     pcProperties_->setTabVisible(1, p.AdditionalInfo);
     selectedPath_->setText(l.SelectedPath());
-    statusPanels_[1]->setText(l.EditStateText());
-    statusPanels_[2]->setVisible(p.CategoryFilter);
     const bool edit = logic_->IsEditMode();
+    ShowEditState(statusPanels_[1], edit);
+    statusIcons_[1]->setPixmap(CommonIcon(edit ? 78 : 77).pixmap(16, 16));
+    statusPanels_[2]->setVisible(p.CategoryFilter);
+    statusIcons_[2]->setVisible(p.CategoryFilter);
     statusPanels_[3]->setVisible(edit);
     statusPanels_[4]->setVisible(edit);
-    statusPanels_[4]->setText(QString::number(GetClipBoard().Count()));
+    statusIcons_[4]->setVisible(edit);
+    const int clipboard = GetClipBoard().Count();
+    statusPanels_[4]->setText(QString::number(clipboard));
+    statusIcons_[4]->setPixmap(CommonIcon(clipboard > 0 ? 34 : 124).pixmap(16, 16));
+    // The grids show the row the logic holds current: the first typo-size used is the one highlighted.
+    TTypoSizeFrameLogic& sizes = logic_->TypoSizes();
+    const int sizeRow = sizes.List().IndexOf(sizes.GetFocused());
+    if (sizeRow >= 0 && typoSizeGrid_->currentIndex().row() != sizeRow)
+        typoSizeGrid_->selectionModel()->setCurrentIndex(sizes.List().index(sizeRow, 0),
+                                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     om::Object* instance = logic_->Instances().GetCurrent();
+    const int instanceRow = logic_->Instances().List().IndexOf(instance);
+    if (instanceRow >= 0 && instanceGrid_->currentIndex().row() != instanceRow)
+        instanceGrid_->selectionModel()->setCurrentIndex(logic_->Instances().List().index(instanceRow, 0),
+                                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     designation_->setText(instance ? TextOf(instance, u"name") : QString());
+}
+
+void TfrmClient::UpdateSearchButtons() {
+    if (!searchBox_ || !logic_) return;
+    // The classifier tree has no fast find; elsewhere the buttons follow the text, once fast find is wired.
+    if (!searchBox_->OnButtonClick || logic_->ActiveTab() == mtLegacy) searchBox_->Controller().DisableButtons(AllButtons);
+    else searchBox_->Controller().UpdateButtons();
 }
 
 QString TfrmClient::StatusText(int panel) const {
@@ -476,6 +664,28 @@ bool TfrmClient::LoadDemo() {
 }
 
 bool TfrmClient::LoadDemoIntoEmptyCatalog() { return CatalogTakesDemo(*space_) && LoadDemo(); }
+
+bool TfrmClient::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease && logic_) {
+        auto panelIs = [&](int i) { return watched == statusPanels_[size_t(i)] || watched == statusIcons_[size_t(i)]; };
+        QAction* action = nullptr;
+        if (panelIs(1)) action = logic_->Action(QStringLiteral("ActionEditMode"));
+        else if (panelIs(2)) action = logic_->Action(QStringLiteral("ActionFilterCategories"));
+        else if (panelIs(3) || panelIs(4)) action = logic_->Action(QStringLiteral("ActionClipBoard"));
+        if (action && action->isEnabled()) action->trigger();
+    }
+    return TObjectSpaceForm::eventFilter(watched, event);
+}
+
+void TfrmClient::keyPressEvent(QKeyEvent* event) {
+    // The main window is no dialog: Escape never closes it (only "Выход" and the title bar do). Escape in the
+    // search box has moved the focus to the tree before it gets here.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    TObjectSpaceForm::keyPressEvent(event);
+}
 
 void TfrmClient::closeEvent(QCloseEvent* event) {
     logic_->CloseQuery();

@@ -9,12 +9,15 @@
 // справочник..." in edit mode).
 
 #include "materials/catalog/MainWindowLogic.h"
+#include "materials/controls/ImageList.h"
 #include "materials/forms/FormInterfaces.h"
 #include "materials/model/space/ObjectSpaceForm.h"
 
 #include <QPointer>
 
 #include <array>
+#include <functional>
+#include <map>
 #include <memory>
 
 class QLabel;
@@ -30,11 +33,16 @@ class QMenuBar;
 class QStatusBar;
 class QWidget;
 class QGroupBox;
+class QMenu;
+class QAbstractItemView;
 class QSortFilterProxyModel;
 
 namespace materials {
 
 class TUndoManager;
+class TlxLocator;
+class TlxPageControlOutLook;
+class TlxSearchBoxBarManager;
 
 class TfrmClient : public TObjectSpaceForm,
                    public IRefreshable,
@@ -76,14 +84,27 @@ public:
     // The tree view of a tab, the grids (for tests and pictures).
     QTreeView* TreeView(int tab) const { return trees_[size_t(tab)]; }
     QTableView* TypoSizeGrid() const { return typoSizeGrid_; }
+    TlxLocator* TypoSizeLocator() const { return locator_; }
+    TlxSearchBoxBarManager* SearchBox() const { return searchBox_; }
+    QTabWidget* TreePages() const { return pcTreeView_; }
+    TlxPageControlOutLook* PageBar() const { return pageBar_; }
     QTableView* InstanceGrid() const { return instanceGrid_; }
     QTableView* SummaryGrid() const { return summaryGrid_; }
+    QTableView* PropertyGrid() const { return propertyGrid_; }
+    QTableView* DefinedSizesGrid() const { return definedSizesGrid_; }
+    QWidget* SelectedPathPanel() const { return pnSelected_; }
+    QString SelectedPathText() const;
+    QString DesignationText() const;
+    // The context menu a part of the window opens (its actions as they stand now); none for a part without one.
+    std::unique_ptr<QMenu> ContextMenuOf(QWidget* widget);
     QString StatusText(int panel) const;
     // Follows the logic's panels and texts.
     void SyncView();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Initialise();
@@ -91,12 +112,17 @@ private:
     void BuildMenus();
     void FocusChanged(QWidget* now);
     void SelectTreeNode(int tab, const QModelIndex& index);
+    void AttachContextMenu(QWidget* widget, std::function<void(QMenu&)> fill);
+    void FillMenu(QMenu& menu, std::initializer_list<const char*> names);
+    QMenu* ShowAtToolMenu(QWidget* parent);
+    void ShowHelp();
+    void UpdateSearchButtons();
 
     std::unique_ptr<TCatalogSpace> space_;
     std::unique_ptr<TMainWindowLogic> logic_;
     std::array<QTreeView*, mtCount> trees_{};
-    std::array<QPushButton*, mtCount> tabButtons_{};
-    QStackedWidget* treeStack_ = nullptr;
+    QTabWidget* pcTreeView_ = nullptr;
+    TlxPageControlOutLook* pageBar_ = nullptr;
     QSplitter* body_ = nullptr;       // tree | pnRight
     QSplitter* vertical_ = nullptr;   // pcProperties / pnDock / summary
     QSplitter* dock_ = nullptr;       // pnTSV | pcSortamentEx | classifier box
@@ -110,18 +136,22 @@ private:
     QTableView* substitutesGrid_ = nullptr;
     QGroupBox* substitutesBox_ = nullptr;
     QWidget* pnTSV_ = nullptr;
-    QLineEdit* typoSizeFilter_ = nullptr;
+    TlxLocator* locator_ = nullptr;
     QTableView* typoSizeGrid_ = nullptr;
-    QSortFilterProxyModel* typoSizeProxy_ = nullptr;
     QTabWidget* pcSortamentEx_ = nullptr;
     QTableView* instanceGrid_ = nullptr;
+    QWidget* sortamentExPage_ = nullptr;
     QLabel* designation_ = nullptr;
     QTableView* definedSizesGrid_ = nullptr;
     QGroupBox* legacyBox_ = nullptr;
     QTableView* summaryGrid_ = nullptr;
-    QWidget* searchBar_ = nullptr;
+    QToolBar* searchBar_ = nullptr;
+    TlxSearchBoxBarManager* searchBox_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
     std::array<QLabel*, 6> statusPanels_{};
+    std::array<QLabel*, 6> statusIcons_{};
+    std::map<QWidget*, std::function<void(QMenu&)>> menuBuilders_;
+    TImageList images_;  // the search box's button pictures
 };
 
 // Makes the main window over the object system (whose model-expression evaluator is installed), makes it the form

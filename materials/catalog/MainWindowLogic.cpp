@@ -1,5 +1,6 @@
 #include "materials/catalog/MainWindowLogic.h"
 
+#include "materials/catalog/ActionBinding.h"
 #include "materials/catalog/ProgramClipboard.h"
 #include "materials/forms/FormManager.h"
 #include "materials/forms/ManagedForm.h"
@@ -90,11 +91,15 @@ TMainWindowLogic::TMainWindowLogic(TCatalogSpace& space, QObject* parent)
         definedSizes_.SetRoot(typoSize);
     };
     instances_.OnCurrentChanged = [this](om::Object* instance) {
-        if (controlKind_ == ackTypoSizes || controlKind_ == ackSortamentEx) {
-            if (instance) SetCurrentObject(instance);
-        }
+        // With the typo-sizes or the instances focused the panes show the current instance; without one they
+        // go back to what the tree shows, never keeping an instance the list no longer holds.
+        if (controlKind_ == ackTypoSizes || controlKind_ == ackSortamentEx)
+            SetCurrentObject(instance ? instance : CurrentOfNode(selected_[size_t(activeTab_)]));
+        else if (OnCurrentChanged && !showing_)
+            OnCurrentChanged();
         UpdateActionStates();
     };
+    deletionListener_ = space_.AddDeletionListener([this](om::Object* object) { Forget(object); });
     connect(&GetClipBoard(), &TProgramClipboard::CountChanged, this, [this](int count) {
         UpdateActionStates();
         emit ClipboardCountChanged(count);
@@ -107,9 +112,27 @@ TMainWindowLogic::TMainWindowLogic(TCatalogSpace& space, QObject* parent)
     UpdateActionStates();
 }
 
-TMainWindowLogic::~TMainWindowLogic() { GetClipBoard().Detach(&space_.System()); }
+TMainWindowLogic::~TMainWindowLogic() {
+    space_.RemoveDeletionListener(deletionListener_);
+    GetClipBoard().Detach(&space_.System());
+}
+
+// The grids have let go of the object already (they listen first); what the window keeps follows.
+void TMainWindowLogic::Forget(om::Object* object) {
+    if (object == cutObject_) {
+        cutObject_ = nullptr;
+        cutTree_ = -1;
+    }
+    if (object == summaryRow_) summaryRow_ = nullptr;
+    if (object == currentMaterial_) currentMaterial_ = nullptr;
+    if (object == currentObject_) SetCurrentObject(nullptr);
+}
 
 QString TMainWindowLogic::TabCaption(int tab) { return QString::fromUtf8(kTabCaptions[tab]); }
+int TMainWindowLogic::TabImage(int tab) {
+    static const int images[mtCount] = {72, 31, 26, 73, 85, 48};
+    return images[tab];
+}
 int TMainWindowLogic::TabKind(int tab) { return kTabKinds[tab]; }
 
 // ---- actions ----
@@ -133,40 +156,34 @@ QStringList TMainWindowLogic::ActionListNames() const { return listOrder_; }
 
 void TMainWindowLogic::CreateActions() {
     const QString view = QStringLiteral("ActionListView");
-    connect(Make(view, QStringLiteral("ActionCollapse"), QStringLiteral("Свернуть дерево"), QStringLiteral("F5")),
-            &QAction::triggered, this, [this] { Collapse(); });
+    BindAction(Make(view, QStringLiteral("ActionCollapse"), QStringLiteral("Свернуть дерево"), QStringLiteral("F5")), this, [this] { Collapse(); });
     for (const auto& [name, caption] :
          {std::pair{"ActionViewToolBar", "Панель инструментов"}, std::pair{"ActionViewStatusBar", "Строка состояния"},
           std::pair{"ActionViewProperties", "Панель свойств"}, std::pair{"ActionViewSummary", "Панель параметров объекта"},
           std::pair{"ActionViewSelected", "Строка выбранного объекта"}, std::pair{"ActionViewFind", "Панель  быстрого поиска"}}) {
         QAction* a = Make(view, QString::fromLatin1(name), QString::fromUtf8(caption), {}, true);
         a->setChecked(true);
-        connect(a, &QAction::toggled, this, [this] { ApplyViewToggles(); });
+        BindToggle(a, this, [this] { ApplyViewToggles(); });
     }
     QAction* ability = Make(view, QStringLiteral("ActionAbilityOnly"),
                             QStringLiteral("Показать материалы с учетом применяемости"), {}, true);
-    connect(ability, &QAction::toggled, this, [this](bool on) { ApplyAbilityMode(on); });
+    BindToggle(ability, this, [this](bool on) { ApplyAbilityMode(on); });
 
     const QString main = QStringLiteral("ActionList");
     Make(main, QStringLiteral("ActionNewTreeNode"), QStringLiteral("Новая группа материалов..."), QStringLiteral("Ctrl+Ins"));
     Make(main, QStringLiteral("ActionNewTreeLeaf"), QStringLiteral("Новый объект..."), QStringLiteral("Ins"));
-    connect(Make(main, QStringLiteral("ActionUpdate"), QStringLiteral("Изменить объект..."), QStringLiteral("F4")),
-            &QAction::triggered, this, [this] { UpdateSubject(); });
+    BindAction(Make(main, QStringLiteral("ActionUpdate"), QStringLiteral("Изменить объект..."), QStringLiteral("F4")), this, [this] { UpdateSubject(); });
     Make(main, QStringLiteral("ActionDelete"), QStringLiteral("Удалить объект"), QStringLiteral("Del"));
-    connect(Make(main, QStringLiteral("ActionInform"), QStringLiteral("Подробнее..."), QStringLiteral("F3")),
-            &QAction::triggered, this, [this] {
+    BindAction(Make(main, QStringLiteral("ActionInform"), QStringLiteral("Подробнее..."), QStringLiteral("F3")), this, [this] {
                 InformObjectByClass(GetNodeSubject(activeTab_, selected_[size_t(activeTab_)]));
             });
-    connect(Make(main, QStringLiteral("ActionExit"), QStringLiteral("Выход"), QStringLiteral("Alt+X")),
-            &QAction::triggered, this, [this] { if (OnCloseWindow) OnCloseWindow(); });
+    BindAction(Make(main, QStringLiteral("ActionExit"), QStringLiteral("Выход"), QStringLiteral("Alt+X")), this, [this] { if (OnCloseWindow) OnCloseWindow(); });
     Make(main, QStringLiteral("ActionNewOnBasis"), QStringLiteral("Создать &копию..."));
-    connect(Make(main, QStringLiteral("ActionCut"), QStringLiteral("Вырезать"), QStringLiteral("Ctrl+X")),
-            &QAction::triggered, this, [this] { Cut(); });
-    connect(Make(main, QStringLiteral("ActionPaste"), QStringLiteral("Вставить"), QStringLiteral("Ctrl+V")),
-            &QAction::triggered, this, [this] { Paste(); });
+    BindAction(Make(main, QStringLiteral("ActionCut"), QStringLiteral("Вырезать"), QStringLiteral("Ctrl+X")), this, [this] { Cut(); });
+    BindAction(Make(main, QStringLiteral("ActionPaste"), QStringLiteral("Вставить"), QStringLiteral("Ctrl+V")), this, [this] { Paste(); });
     Make(main, QStringLiteral("ActionSetup"), QStringLiteral("Настройка..."));
     QAction* editMode = Make(main, QStringLiteral("ActionEditMode"), QStringLiteral("Режим редактирования"), {}, true);
-    connect(editMode, &QAction::triggered, this, [this, editMode](bool checked) {
+    BindAction(editMode, this, [this, editMode](bool checked) {
         // The check follows the mode, which the write probe may refuse.
         editMode->setChecked(!checked);
         SetEditMode(checked);
@@ -178,30 +195,30 @@ void TMainWindowLogic::CreateActions() {
     Make(main, QStringLiteral("ActionSortamentExAll"), QStringLiteral("Экземпляры сортаментов..."));
     QAction* selectExt = Make(main, QStringLiteral("ActionSelectExt"), QStringLiteral("Выбрать"), QStringLiteral("Ctrl+Return"));
     selectExt->setVisible(false);
-    connect(selectExt, &QAction::triggered, this, [this] {
+    BindAction(selectExt, this, [this] {
         selectedFlag_ = true;
     });
     Make(main, QStringLiteral("ActionCodification2"), QStringLiteral("Классификатор материалов по коду..."));
     Make(main, QStringLiteral("ActionCodificator"), QStringLiteral("Кодификатор..."));
     Make(main, QStringLiteral("ActionPropDefManager"), QStringLiteral("Свойства..."));
     Make(main, QStringLiteral("ActionAbout"), QStringLiteral("О программе..."));
-    connect(Make(main, QStringLiteral("ActionRefreshSystem"), QStringLiteral("Обновить...")), &QAction::triggered, this,
+    BindAction(Make(main, QStringLiteral("ActionRefreshSystem"), QStringLiteral("Обновить...")), this,
             [this] { Refresh(false); });
     Make(main, QStringLiteral("ActionAdminCategoryAll"), QStringLiteral("Категории объектов..."));
     Make(main, QStringLiteral("ActionCategoriesManager"), QStringLiteral("Назначение категорий объектам..."));
     Make(main, QStringLiteral("ActionWithPrototype"), QStringLiteral("Показать только сопоставленные объекты"), {}, true);
     Make(main, QStringLiteral("ActionWithoutPrototype"), QStringLiteral("Показать только несопоставленные объекты"), {}, true);
     Make(main, QStringLiteral("ActionApplyLegacyFilters"), QStringLiteral("Фильтры..."), {}, true);
-    connect(Make(main, QStringLiteral("ActionHelp"), QStringLiteral("Содержание"), QStringLiteral("F1")),
-            &QAction::triggered, this, [] { ShowHelpContext(-1); });
+    // The window shows the help, or says that none is installed.
+    Make(main, QStringLiteral("ActionHelp"), QStringLiteral("Содержание"), QStringLiteral("F1"))
+        ->setToolTip(QStringLiteral("Общая справка"));
     Make(main, QStringLiteral("ActionDataDoctor"), QStringLiteral("Проверка данных"));
     Make(main, QStringLiteral("ActionFilterCategories"), QStringLiteral("Фильтр по категориям..."));
     Make(main, QStringLiteral("ActionClipBoard"), QStringLiteral("Буфер обмена..."));
     Make(main, QStringLiteral("ActionGlue"), QStringLiteral("Склеиваемые материалы"));
     Make(main, QStringLiteral("ActionPelvar"), QStringLiteral("Открыть в системе Рекснал/Кордилат"));
     Make(main, QStringLiteral("ActionPairProperties"), QStringLiteral("Свойства пар материалов"));
-    connect(Make(main, QStringLiteral("ActionCopyToClipBoard"), QStringLiteral("Копировать в буфер обмена")),
-            &QAction::triggered, this, [this] {
+    BindAction(Make(main, QStringLiteral("ActionCopyToClipBoard"), QStringLiteral("Копировать в буфер обмена")), this, [this] {
                 if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
                     app->clipboard()->setText(selectedPath_);
             });
@@ -212,8 +229,7 @@ void TMainWindowLogic::CreateActions() {
     Make(main, QStringLiteral("ActionAnalogs"), QStringLiteral("Поиск аналога..."));
     Make(main, QStringLiteral("ActionAbilityEditor"), QStringLiteral("Изменение применяемости материалов"));
     Make(main, QStringLiteral("ActionSuppliers"), QStringLiteral("Производители/поставщики"));
-    connect(Make(main, QStringLiteral("ActionDemoCatalog"), QStringLiteral("Загрузить демонстрационный справочник...")),
-            &QAction::triggered, this, [this] { if (OnLoadDemo) OnLoadDemo(); });
+    BindAction(Make(main, QStringLiteral("ActionDemoCatalog"), QStringLiteral("Загрузить демонстрационный справочник...")), this, [this] { if (OnLoadDemo) OnLoadDemo(); });
     for (const auto& [name, caption] :
          {std::pair{"ActionReports", "Отчеты..."}, std::pair{"ActionReports1C", "Отчеты (обработки) 1С"},
           std::pair{"ActionCreate1C", "Создать элемент справочника 1С"},
@@ -270,8 +286,7 @@ void TMainWindowLogic::CreateActions() {
         Make(legacy, QString::fromLatin1(name), QString::fromUtf8(caption))->setEnabled(false);
 
     const QString summary = QStringLiteral("ActionListSummary");
-    connect(Make(summary, QStringLiteral("ActionSummaryInform"), QStringLiteral("Подробнее..."), QStringLiteral("F3")),
-            &QAction::triggered, this, [this] { InformObjectByClass(summaryRow_); });
+    BindAction(Make(summary, QStringLiteral("ActionSummaryInform"), QStringLiteral("Подробнее..."), QStringLiteral("F3")), this, [this] { InformObjectByClass(summaryRow_); });
     Make(summary, QStringLiteral("ActionSummaryUpdate"), QStringLiteral("Изменить..."), QStringLiteral("F4"));
     Make(summary, QStringLiteral("ActionSummaryAddToSelected"), QStringLiteral("Включить в избранное"));
     Make(summary, QStringLiteral("ActionSummaryPelvar"), QStringLiteral("Открыть в системе Рекснал/Кордилат"));
@@ -281,11 +296,10 @@ void TMainWindowLogic::CreateActions() {
           std::tuple{"ActionShowAtProcessing", "Обработки", int(tkProcessing)},
           std::tuple{"ActionShowAtShape", "Формы", int(tkShape)}, std::tuple{"ActionShowAtDocum", "Документы", int(tkGostMat)}}) {
         const int k = kind;
-        connect(Make(summary, QString::fromLatin1(name), QString::fromUtf8(caption)), &QAction::triggered, this,
+        BindAction(Make(summary, QString::fromLatin1(name), QString::fromUtf8(caption)), this,
                 [this, k] { ShowAtTab(k); });
     }
-    connect(Make(summary, QStringLiteral("ActionShowAt"), QStringLiteral("Показать на вкладке")), &QAction::triggered,
-            this, [this] { ShowAtTab(-1); });
+    BindAction(Make(summary, QStringLiteral("ActionShowAt"), QStringLiteral("Показать на вкладке")), this, [this] { ShowAtTab(-1); });
 
     const QString subs = QStringLiteral("ActionListSubs");
     Make(subs, QStringLiteral("ActionSubsInform"), QStringLiteral("Подробнее..."));
@@ -297,6 +311,37 @@ void TMainWindowLogic::CreateActions() {
     Make(tools, QStringLiteral("ActionShowAtToolPair"), QStringLiteral("Свойства пар материалов"));
     Make(tools, QStringLiteral("ActionShowAtToolCoating"), QStringLiteral("Покрытия"));
     Make(tools, QStringLiteral("ActionShowAtToolComposite"), QStringLiteral("Композиционные материалы"));
+
+    // The pictures of the actions in the common image list (kept in the property "imageIndex").
+    static const std::pair<const char*, int> images[] = {
+        {"ActionCollapse", 62}, {"ActionAbilityOnly", 72}, {"ActionNewTreeNode", 30}, {"ActionNewTreeLeaf", 5},
+        {"ActionUpdate", 3}, {"ActionDelete", 0}, {"ActionInform", 1}, {"ActionExit", 63}, {"ActionNewOnBasis", 14},
+        {"ActionCut", 15}, {"ActionPaste", 16}, {"ActionSetup", 39}, {"ActionEditMode", 78},
+        {"ActionContextManager", 99}, {"ActionSearch", 9}, {"ActionSelected", 46}, {"ActionAddToSelected", 74},
+        {"ActionSelectExt", 40}, {"ActionCodification2", 98}, {"ActionCodificator", 57}, {"ActionPropDefManager", 17},
+        {"ActionRefreshSystem", 104}, {"ActionCategoriesManager", 56}, {"ActionWithPrototype", 82},
+        {"ActionWithoutPrototype", 105}, {"ActionApplyLegacyFilters", 101}, {"ActionHelp", 106},
+        {"ActionDataDoctor", 59}, {"ActionFilterCategories", 6}, {"ActionClipBoard", 34}, {"ActionGlue", 108},
+        {"ActionPairProperties", 109}, {"ActionOrderPropDefSizes", 76}, {"ActionCoating", 112},
+        {"ActionComposites", 117}, {"ActionCodificationObject", 57}, {"ActionAnalogs", 131}, {"ActionSuppliers", 132},
+        {"ActionPropertiesViewInherited", 20}, {"ActionPropertiesInheritedInfo", 37}, {"ActionPropertiesInsert", 5},
+        {"ActionPropertiesUpdate", 3}, {"ActionPropertiesDelete", 0}, {"ActionPropertiesCopy", 14},
+        {"ActionPropertiesPaste", 16}, {"ActionPropertiesClipBoard", 34}, {"ActionPropertiesInform", 1},
+        {"ActionPropertiesChangeFilter", 101}, {"ActionPropertiesSelect", 40}, {"ActionPropertiesSorting", 76},
+        {"ActionPropertiesShowDescriptionInHint", 17}, {"ActionPropertiesAnalogs", 131}, {"ActionTSVLocator", 101},
+        {"ActionTSVAbility", 100}, {"ActionTSVUpdate", 3}, {"ActionTSVPaste", 16}, {"ActionSortamentExInsert", 5},
+        {"ActionSortamentExUpdate", 3}, {"ActionSortamentExDelete", 0}, {"ActionSortamentExCopy", 14},
+        {"ActionSortamentExInform", 1}, {"ActionSortamentExFilter", 76}, {"ActionSortamentExAddToSelected", 74},
+        {"ActionSortamentExSelect", 40}, {"ActionSortamentExShowPrototype", 18}, {"ActionSortamentExAnalogs", 131},
+        {"ActionSortamentExCategoriesManager", 56}, {"ActionLegacyViewInherited", 20},
+        {"ActionLegacyInheritedInfo", 37}, {"ActionLegacyUpdate", 3}, {"ActionLegacyFilter", 6},
+        {"ActionLegacyShowProtoType", 18}, {"ActionSummaryInform", 1}, {"ActionSummaryUpdate", 3},
+        {"ActionSummaryAddToSelected", 74}, {"ActionShowAtMaterial", 72}, {"ActionShowAtSortament", 31},
+        {"ActionShowAtProcessing", 26}, {"ActionShowAtShape", 38}, {"ActionShowAtDocum", 85}, {"ActionSubsInform", 1},
+        {"ActionSubsFind", 40}, {"ActionShowAtToolGlue", 108}, {"ActionShowAtToolPair", 109},
+        {"ActionShowAtToolCoating", 112}, {"ActionShowAtToolComposite", 117}};
+    for (const auto& [name, image] : images)
+        if (QAction* a = Action(QString::fromLatin1(name))) a->setProperty("imageIndex", image);
 }
 
 // ---- trees and the current object ----
@@ -347,14 +392,21 @@ void TMainWindowLogic::SetCurrentObject(om::Object* object) {
     currentObject_ = object;
     summary_.SetRoot(IsKindOf(object, u"PropHavingObject") ? object : nullptr);
     properties_.SetRoot(IsKindOf(object, u"PropHavingObject") ? object : nullptr);
-    if (OnCurrentChanged) OnCurrentChanged();
+    // While a node is being shown the views hear once, when every pane has followed.
+    if (OnCurrentChanged && !showing_) OnCurrentChanged();
+}
+
+om::Object* TMainWindowLogic::CurrentOfNode(const QModelIndex& node) {
+    om::Object* subject = node.isValid() ? GetNodeSubject(activeTab_, node) : nullptr;
+    if (IsKindOf(subject, u"PropHavingObject")) return subject;
+    if (IsKindOf(subject, u"ClassificationLeaf")) return LinkOf(subject, u"protoType");
+    return nullptr;
 }
 
 void TMainWindowLogic::ShowCurrentObject(const QModelIndex& node) {
-    om::Object* subject = node.isValid() ? GetNodeSubject(activeTab_, node) : nullptr;
-    om::Object* current = nullptr;
-    if (IsKindOf(subject, u"PropHavingObject")) current = subject;
-    else if (IsKindOf(subject, u"ClassificationLeaf")) current = LinkOf(subject, u"protoType");
+    const bool outer = !showing_;
+    showing_ = true;
+    om::Object* current = CurrentOfNode(node);
     SetCurrentObject(current);
     om::Object* own = Tree(activeTab_).ObjectAt(node);
     om::Object* pair = IsKindOf(own, u"SortamentMaterial") ? own : nullptr;
@@ -365,6 +417,9 @@ void TMainWindowLogic::ShowCurrentObject(const QModelIndex& node) {
     definedSizes_.SetRoot(typoSizes_.GetFocused());
     selectedPath_ = Tree(activeTab_).PathOf(node);
     if (IsKindOf(current, u"Sortament")) typoSizes_.SetSortament(current);
+    if (!outer) return;
+    showing_ = false;
+    if (OnCurrentChanged) OnCurrentChanged();
 }
 
 void TMainWindowLogic::SetCaptionsForSubject(om::Object* subject) {
@@ -558,7 +613,7 @@ void TMainWindowLogic::UpdateActionStates() {
     auto set = [this](const char* name, bool visible, bool enabled) {
         if (QAction* a = Action(QString::fromLatin1(name))) {
             a->setVisible(visible);
-            a->setEnabled(visible && enabled);
+            a->setEnabled(visible && enabled && HasActionHandler(a));
         }
     };
     for (const char* hidden : {"ActionReports", "ActionReports1C", "ActionCreate1C", "ActionDelete1C", "ActionLockInfo",
@@ -629,6 +684,12 @@ void TMainWindowLogic::UpdateActionStates() {
                              "ActionCoating", "ActionComposites", "ActionSuppliers"})
         set(name, true, false);
     set("ActionDemoCatalog", true, e);
+    for (const char* name : {"ActionExit", "ActionAbout", "ActionHelp", "ActionCopyToClipBoard", "ActionViewToolBar",
+                             "ActionViewStatusBar", "ActionViewProperties", "ActionViewSummary", "ActionViewSelected",
+                             "ActionViewFind"})
+        set(name, true, true);
+    set("ActionSubsInform", true, substitutes_.Count() > 0);
+    set("ActionSubsFind", true, substitutes_.Count() > 0);
     try {
         instances_.UpdateActions();
         typoSizes_.UpdateActions();
@@ -639,6 +700,9 @@ void TMainWindowLogic::UpdateActionStates() {
     select->setVisible(selecting_);
     select->setEnabled(selecting_ && t && s);
     set("ActionShowAtTool", false, false);
+    // Whatever the rules say, a command without a handler does nothing and so is never enabled.
+    for (QAction* a : std::as_const(actions_))
+        if (!HasActionHandler(a)) a->setEnabled(false);
 }
 
 void TMainWindowLogic::UpdateSubject() {
@@ -723,10 +787,11 @@ bool TMainWindowLogic::Navigate(QObject* caller, const QString& reference) {
     const TCatalogReference parsed = TCatalogReference::FromText(reference);
     if (parsed.IsEmpty()) return false;
     bool found = NavigateByReference(parsed);
+    om::Object* object = nullptr;
     if (!found) {
         // The object may have moved: found by its key, it is navigated to by its own location.
         const TReferencePart& last = parsed.Parts().back();
-        om::Object* object = FindReferencedObject(space_, last.ClassName, last.Key);
+        object = FindReferencedObject(space_, last.ClassName, last.Key);
         if (object) {
             QString location;
             try {
@@ -738,7 +803,8 @@ bool TMainWindowLogic::Navigate(QObject* caller, const QString& reference) {
                 found = NavigateByReference(TCatalogReference::FromText(location));
         }
     }
-    if (!found && OnNotFound) OnNotFound(reference);
+    if (!found && OnNotFound)
+        OnNotFound(reference, object, parsed.Kind() == tkLegacy ? std::set<int>{3} : std::set<int>{0, 1});
     treeActive_ = true;
     UpdateActionStates();
     if (found && caller && caller != this && caller != parent()) {
@@ -902,6 +968,7 @@ void TMainWindowLogic::Refresh(bool quick) {
     if (!quick) SetEditMode(false);
     try {
         // Everything bound to the objects lets go of them before the object space loads them anew.
+        selectedPath_.clear();
         SetCurrentObject(nullptr);
         instances_.SetTypoSizeValue(nullptr);
         instances_.SetSortamentMaterial(nullptr);

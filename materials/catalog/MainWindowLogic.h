@@ -18,6 +18,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <set>
 
 namespace materials {
 
@@ -78,6 +79,8 @@ public:
     // ---- trees ----
     TCatalogTreeModel& Tree(int tab) { return *trees_[size_t(tab)]; }
     static QString TabCaption(int tab);
+    // The picture of a tab in the common image list.
+    static int TabImage(int tab);
     static int TabKind(int tab);
     int ActiveTab() const { return activeTab_; }
     void SetActiveTab(int tab);
@@ -119,6 +122,8 @@ public:
 
     // ---- actions ----
     QAction* Action(const QString& name) const;
+    // Every action of the window, of all its lists.
+    QList<QAction*> Actions() const { return actions_.values(); }
     QList<QAction*> ActionList(const QString& listName) const;
     QStringList ActionListNames() const;
     void UpdateActionStates();
@@ -164,7 +169,9 @@ public:
     std::function<void()> OnCurrentChanged;  // the views must re-read
     std::function<void(int tab, const QModelIndex&)> OnSelectNode;  // the tree must select the node
     std::function<void()> OnRepaintTree;
-    std::function<void(const QString& reference)> OnNotFound;
+    // A reference that could not be followed: the object it names (none when it names none that exists) and the
+    // reasons that may explain why it is not shown (those of the not-found warning).
+    std::function<void(const QString& reference, om::Object* object, const std::set<int>& reasons)> OnNotFound;
     std::function<void()> OnReloadObjectSpace;
     std::function<void()> OnLoadDemo;
     // Whether an automation client started the program; unset: the core object's mark.
@@ -190,6 +197,10 @@ private:
     std::vector<om::Object*> NodeChain(int tab, const QModelIndex& node);
     int TabOfKind(int kind) const;
     void SetCurrentObject(om::Object* object);
+    // What the panes show for a node of the active tree: its subject when that has properties, the mapped object
+    // of a classifier leaf, else nothing.
+    om::Object* CurrentOfNode(const QModelIndex& node);
+    void Forget(om::Object* object);
     void ShowAtTab(int kind);
 
     TCatalogSpace& space_;
@@ -225,6 +236,8 @@ private:
     bool chosen_ = false;
     QString chosenLocation_;
     bool selecting_ = false;
+    bool showing_ = false;
+    int deletionListener_ = 0;
 };
 
 }  // namespace materials

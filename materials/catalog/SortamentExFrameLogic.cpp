@@ -1,5 +1,6 @@
 #include "materials/catalog/SortamentExFrameLogic.h"
 
+#include "materials/catalog/ActionBinding.h"
 #include "materials/catalog/ProgramClipboard.h"
 #include "materials/catalog/TypoSizeFrameLogic.h"
 #include "materials/forms/FormManager.h"
@@ -16,6 +17,20 @@ TSortamentExFrameLogic::TSortamentExFrameLogic(TCatalogSpace& space, QObject* pa
     connect(&list_, &TExpressionListModel::ListChanged, this, [this] {
         if (list_.IndexOf(current_) < 0) FocusRow(0);
     });
+    deletionListener_ = space_.AddDeletionListener([this](om::Object* object) { Forget(object); });
+}
+
+TSortamentExFrameLogic::~TSortamentExFrameLogic() { space_.RemoveDeletionListener(deletionListener_); }
+
+// The list model has let go of the object already (it listens first); what the frame itself keeps follows.
+void TSortamentExFrameLogic::Forget(om::Object* object) {
+    selected_.erase(std::remove(selected_.begin(), selected_.end(), object), selected_.end());
+    if (object == pair_) {
+        pair_ = nullptr;
+        list_.SetVariable(QStringLiteral("varSortamentMaterial"), nullptr);
+        list_.SetRoot(nullptr);
+    }
+    if (object == current_) FocusRow(list_.Count() > 0 ? 0 : -1);
 }
 
 QAction* TSortamentExFrameLogic::At(int position) const {
@@ -27,11 +42,11 @@ void TSortamentExFrameLogic::SetActionList(const QList<QAction*>& actions) {
     for (QAction* a : actions) actions_.push_back(a);
     // Insert, update, inform, sort order, favourites, mapped object and analog search open windows that are not
     // part of the program yet; their actions stay disabled (UpdateActions).
-    if (QAction* a = At(1)) connect(a, &QAction::triggered, this, [this] { Update(); });
-    if (QAction* a = At(2)) connect(a, &QAction::triggered, this, [this] { Delete(); });
-    if (QAction* a = At(4)) connect(a, &QAction::triggered, this, [this] { InformObjectByClass(current_); });
-    if (QAction* a = At(3)) connect(a, &QAction::triggered, this, [this] { Copy(); });
-    if (QAction* a = At(7)) connect(a, &QAction::triggered, this, [this] { Choose(); });
+    if (QAction* a = At(1)) BindAction(a, this, [this] { Update(); });
+    if (QAction* a = At(2)) BindAction(a, this, [this] { Delete(); });
+    if (QAction* a = At(4)) BindAction(a, this, [this] { InformObjectByClass(current_); });
+    if (QAction* a = At(3)) BindAction(a, this, [this] { Copy(); });
+    if (QAction* a = At(7)) BindAction(a, this, [this] { Choose(); });
     UpdateActions();
 }
 

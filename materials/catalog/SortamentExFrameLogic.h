@@ -24,6 +24,7 @@ public:
         "sortamentEx->select((sortamentMaterial=varSortamentMaterial) and visible)->orderby(derivedOrder)";
 
     explicit TSortamentExFrameLogic(TCatalogSpace& space, QObject* parent = nullptr);
+    ~TSortamentExFrameLogic() override;
 
     void SetActionList(const QList<QAction*>& actions);
     // The host's own "Выбрать", whose visibility the frame's choose action follows.
@@ -66,6 +67,7 @@ private:
     QAction* At(int position) const;
     void SetCurrent(om::Object* instance);
     void PostFocusRow(int row);
+    void Forget(om::Object* object);
 
     TCatalogSpace& space_;
     TExpressionListModel list_;
@@ -78,6 +80,7 @@ private:
     bool editMode_ = false;
     bool active_ = false;
     bool typoSizesActive_ = false;
+    int deletionListener_ = 0;
 };
 
 }  // namespace materials

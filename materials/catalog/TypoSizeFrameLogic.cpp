@@ -1,5 +1,6 @@
 #include "materials/catalog/TypoSizeFrameLogic.h"
 
+#include "materials/catalog/ActionBinding.h"
 #include "materials/catalog/ProgramClipboard.h"
 
 namespace materials {
@@ -12,6 +13,30 @@ TTypoSizeFrameLogic::TTypoSizeFrameLogic(TCatalogSpace& space, QObject* parent)
         if (std::find(rows.begin(), rows.end(), focused_) == rows.end()) FocusRow(0);
     });
     connect(&GetClipBoard(), &TProgramClipboard::CountChanged, this, [this] { UpdateActions(); });
+    deletionListener_ = space_.AddDeletionListener([this](om::Object* object) { Forget(object); });
+    ownLocator_.Loaded();
+    SetLocator(&ownLocator_);
+}
+
+void TTypoSizeFrameLogic::SetLocator(TlxLocatorLogic* locator) {
+    TlxLocatorLogic& l = locator ? *locator : ownLocator_;
+    l.SetAttribute(QStringLiteral("itemValue"));
+    l.SetArgument(QStringLiteral("varArgument"));
+    l.SetBaseExpression(locator_->BaseExpression().isEmpty() ? QString::fromLatin1(kWithInstances)
+                                                             : locator_->BaseExpression());
+    l.SetActive(locator_->Active());
+    l.SetLocatorButton(false);
+    l.OnValueChange = [this] { ApplyFilter(); };
+    l.OnMethodChange = [this] { ApplyFilter(); };
+    locator_ = &l;
+}
+
+TTypoSizeFrameLogic::~TTypoSizeFrameLogic() { space_.RemoveDeletionListener(deletionListener_); }
+
+void TTypoSizeFrameLogic::Forget(om::Object* object) {
+    selected_.erase(std::remove(selected_.begin(), selected_.end(), object), selected_.end());
+    if (object == sortament_) sortament_ = nullptr;
+    if (object == focused_) FocusRow(0);
 }
 
 QAction* TTypoSizeFrameLogic::At(int position) const {
@@ -21,10 +46,10 @@ QAction* TTypoSizeFrameLogic::At(int position) const {
 void TTypoSizeFrameLogic::SetActionList(const QList<QAction*>& actions) {
     actions_.clear();
     for (QAction* a : actions) actions_.push_back(a);
-    if (QAction* a = At(0)) connect(a, &QAction::toggled, this, [this](bool on) { ShowFilter(on); });
-    if (QAction* a = At(1)) connect(a, &QAction::toggled, this, [this](bool on) { SwitchBase(on); });
+    if (QAction* a = At(0)) BindToggle(a, this, [this](bool on) { ShowFilter(on); });
+    if (QAction* a = At(1)) BindToggle(a, this, [this](bool on) { SwitchBase(on); });
     // The typo-size editor belongs to the sortament windows that are not part of the program yet.
-    if (QAction* a = At(3)) connect(a, &QAction::triggered, this, [this] {
+    if (QAction* a = At(3)) BindAction(a, this, [this] {
         const QString message = Paste();
         if (ShowInformation && !message.isEmpty()) ShowInformation(message);
     });
@@ -40,22 +65,25 @@ void TTypoSizeFrameLogic::SetSortamentMaterial(om::Object* sortamentMaterial) {
 }
 
 void TTypoSizeFrameLogic::SetFilterText(const QString& text) {
-    if (filter_ == text) return;
+    locator_->SetActive(true);
+    locator_->TextChanged(text);
+    if (locator_->LocatorButton()) ApplyFilter();  // a locator with a search button filters only when asked
+}
+
+void TTypoSizeFrameLogic::ApplyFilter() {
     om::Object* keep = focused_;
-    filter_ = text;
-    const std::vector<om::Object*> rows = Rows();
+    const om::ocl::Variables vars = locator_->ArgumentVariables();
+    if (const om::ocl::Value* value = vars.find(locator_->Argument())) list_.SetVariable(locator_->Argument(), *value);
+    list_.SetExpression(locator_->Active() ? locator_->ListExpression() : locator_->BaseExpression());
     selected_.clear();
-    if (keep && std::find(rows.begin(), rows.end(), keep) != rows.end()) FocusObject(keep);
-    else FocusRow(0);
+    KeepFocused(keep);
     UpdateActions();
 }
 
-std::vector<om::Object*> TTypoSizeFrameLogic::Rows() const {
-    std::vector<om::Object*> rows;
-    const QString needle = filter_.toUpper();
-    for (om::Object* o : list_.Objects())
-        if (needle.isEmpty() || TextOf(o, u"itemValue").toUpper().contains(needle)) rows.push_back(o);
-    return rows;
+void TTypoSizeFrameLogic::KeepFocused(om::Object* keep) {
+    const std::vector<om::Object*> rows = Rows();
+    if (keep && std::find(rows.begin(), rows.end(), keep) != rows.end()) FocusObject(keep);
+    else FocusRow(rows.empty() ? -1 : 0);
 }
 
 void TTypoSizeFrameLogic::FocusObject(om::Object* object) {
@@ -72,24 +100,22 @@ void TTypoSizeFrameLogic::FocusRow(int row) {
 }
 
 void TTypoSizeFrameLogic::ShowFilter(bool on) {
-    if (!on) SetFilterText(QString());
+    locator_->SetLocatorButton(false);
+    locator_->SetActive(on);
+    if (OnShowLocator) OnShowLocator(on);
+    ApplyFilter();
     SetActive(true);
 }
 
 void TTypoSizeFrameLogic::SwitchBase(bool withInstances) {
-    om::Object* keep = focused_;
-    list_.SetExpression(QString::fromLatin1(withInstances ? kWithInstances : kAllowed));
-    const std::vector<om::Object*> rows = Rows();
-    if (keep && std::find(rows.begin(), rows.end(), keep) != rows.end()) FocusObject(keep);
-    else FocusRow(0);
+    locator_->SetBaseExpression(QString::fromLatin1(withInstances ? kWithInstances : kAllowed));
+    ApplyFilter();
 }
 
 void TTypoSizeFrameLogic::Refresh() {
     om::Object* keep = focused_;
     list_.Refresh();
-    const std::vector<om::Object*> rows = Rows();
-    if (keep && std::find(rows.begin(), rows.end(), keep) != rows.end()) FocusObject(keep);
-    else FocusRow(rows.empty() ? -1 : 0);
+    KeepFocused(keep);
 }
 
 void TTypoSizeFrameLogic::SetEditMode(bool on) {

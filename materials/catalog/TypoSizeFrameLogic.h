@@ -5,6 +5,7 @@
 // (0 filter, 1 base list, 2 typo-size editor, 3 paste).
 
 #include "materials/catalog/ExpressionListModel.h"
+#include "materials/controls/LocatorLogic.h"
 
 #include <QAction>
 #include <QList>
@@ -22,6 +23,7 @@ public:
     static constexpr const char* kAllowed = "allowedTSV->orderby(itemOrder)";
 
     explicit TTypoSizeFrameLogic(TCatalogSpace& space, QObject* parent = nullptr);
+    ~TTypoSizeFrameLogic() override;
 
     void SetActionList(const QList<QAction*>& actions);
     void SetSortamentMaterial(om::Object* sortamentMaterial);
@@ -30,11 +32,19 @@ public:
     om::Object* Sortament() const { return sortament_; }
 
     TExpressionListModel& List() { return list_; }
-    // The filter text (matched anywhere in the typo-size, without regard to case); rows that fail it are hidden.
+    // The filter bar above the list: its own logic, or the logic of the locator widget the host shows. The list
+    // evaluates the locator's expression, the typed value reaching it as the variable varArgument.
+    TlxLocatorLogic& Locator() { return *locator_; }
+    void SetLocator(TlxLocatorLogic* locator);
+    // Whether the filter bar is shown (the filter action checked).
+    bool FilterShown() const { return locator_->Active(); }
+    // What typing into the filter does (the filter counts as shown then).
     void SetFilterText(const QString& text);
-    QString FilterText() const { return filter_; }
-    // The rows shown: the list passed through the filter.
-    std::vector<om::Object*> Rows() const;
+    QString FilterText() const { return locator_->Text(); }
+    // The rows shown: the list as filtered.
+    std::vector<om::Object*> Rows() const { return list_.Objects(); }
+    // The list evaluated again for the locator's text and method.
+    void ApplyFilter();
 
     om::Object* GetFocused() const { return focused_; }
     void FocusObject(om::Object* object);
@@ -53,11 +63,15 @@ public:
 
     std::function<void(om::Object*)> OnFocusedChanged;
     std::function<void(const QString&)> ShowInformation;
+    // The filter bar must be shown (true, with the focus) or hidden.
+    std::function<void(bool)> OnShowLocator;
 
 private:
     QAction* At(int position) const;
     void ShowFilter(bool on);
     void SwitchBase(bool withInstances);
+    void KeepFocused(om::Object* keep);
+    void Forget(om::Object* object);
 
     TCatalogSpace& space_;
     TExpressionListModel list_;
@@ -65,9 +79,11 @@ private:
     om::Object* sortament_ = nullptr;
     om::Object* focused_ = nullptr;
     std::vector<om::Object*> selected_;
-    QString filter_;
+    TlxLocatorLogic ownLocator_;
+    TlxLocatorLogic* locator_ = &ownLocator_;
     bool editMode_ = false;
     bool active_ = false;
+    int deletionListener_ = 0;
 };
 
 }  // namespace materials

@@ -1,9 +1,15 @@
 #include "materials/forms/CommonUtils.h"
 
+#include "materials/forms/CommonImages.h"
+
 #include "materials/foundation/Localizer.h"
 #include "platform/objectmodel/Object.h"
 
 #include <QAbstractItemView>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTableView>
+#include <QTreeView>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -30,30 +36,6 @@ TdmCommonUtils*& CommonUtilsInstance() {
     return instance;
 }
 
-// Group pictures (the first four of the tree list) are folders, the others a filled mark; the hue follows the
-// index so that neighbouring pictures stay apart.
-QImage MakePicture(int index, QSize size, bool folder) {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor colour = QColor::fromHsv((index * 47) % 360, 160, index % 2 ? 200 : 240);
-    painter.setPen(colour.darker(150));
-    painter.setBrush(colour);
-    const QRectF area = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(1.5, 2.5, -1.5, -1.5);
-    if (folder) {
-        painter.drawRect(area.adjusted(0, 2, 0, 0));
-        painter.drawRect(QRectF(area.topLeft(), QSizeF(area.width() / 2, 3)));
-    } else {
-        painter.drawRoundedRect(area, 3, 3);
-    }
-    return image;
-}
-
-void FillList(TCommonImageList& list, int count, int folders) {
-    for (int i = 0; i < count; ++i) list.Add(MakePicture(i, list.Size(), i < folders));
-}
-
 int WordIndexStart(int n, const QString& text, const QSet<QChar>& delimiters) {
     int count = 0;
     for (int i = 0; i < text.size(); ++i) {
@@ -67,11 +49,7 @@ int WordIndexStart(int n, const QString& text, const QSet<QChar>& delimiters) {
 
 TdmCommonUtils::TdmCommonUtils(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("dmCommonUtils"));
-    FillList(ImageList, 80, 0);
-    FillList(ImageListTreeView, 36, 4);
-    FillList(ImageListLegacyTree, 13, 4);
-    FillList(ImageListStatus, 3, 0);
-    FillList(ImageListSearch, 8, 0);
+    FillCommonImages(*this);
     CommonUtilsInstance() = this;
 }
 
@@ -136,6 +114,49 @@ void ApplyGridFont(QAbstractItemView* view, const QFont& font, const QColor& col
     palette.setColor(QPalette::Text, color);
     view->setPalette(palette);
     view->doItemsLayout();
+}
+
+namespace {
+
+// The rows from the top of the model down to the index: rows compare in the order a tree shows them.
+std::vector<int> RowPath(QModelIndex index) {
+    std::vector<int> path;
+    for (; index.isValid(); index = index.parent()) path.insert(path.begin(), index.row());
+    return path;
+}
+
+bool ColumnHidden(const QAbstractItemView* view, int column) {
+    if (auto* table = qobject_cast<const QTableView*>(view)) return table->isColumnHidden(column);
+    if (auto* tree = qobject_cast<const QTreeView*>(view)) return tree->isColumnHidden(column);
+    return false;
+}
+
+}  // namespace
+
+QString SelectedRowsText(const QAbstractItemView* view) {
+    if (!view || !view->model() || !view->selectionModel()) return {};
+    QModelIndexList rows = view->selectionModel()->selectedRows();
+    if (rows.isEmpty()) {
+        // A tree selects its nodes by cells; the selected cells stand for their rows.
+        for (const QModelIndex& cell : view->selectionModel()->selectedIndexes())
+            if (cell.column() == 0) rows.push_back(cell);
+    }
+    if (rows.isEmpty() && view->currentIndex().isValid()) rows.push_back(view->currentIndex().siblingAtColumn(0));
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return RowPath(a) < RowPath(b); });
+    QStringList lines;
+    const QAbstractItemModel* model = view->model();
+    for (const QModelIndex& row : rows) {
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(row.parent()); ++column)
+            if (!ColumnHidden(view, column)) cells << row.siblingAtColumn(column).data(Qt::DisplayRole).toString();
+        lines << cells.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void CopySelectedRowsText(const QAbstractItemView* view) {
+    const QString text = SelectedRowsText(view);
+    if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
 }
 
 void ShowEditState(QLabel* panel, bool editing) {

@@ -72,6 +72,12 @@ void CollectSelectedGridObjects(const QAbstractItemView* view, std::vector<om::O
 // The grid takes the font, and its contents the colour as their text colour.
 void ApplyGridFont(QAbstractItemView* view, const QFont& font, const QColor& color);
 
+// The text of the selected rows of a grid or tree (the current row when none is selected), in the order they are
+// shown: the visible columns joined with tabs, the rows with line feeds. CopySelectedRowsText puts it on the system
+// clipboard (what Ctrl+C does where no command of the window binds that key); nothing when no row is chosen.
+QString SelectedRowsText(const QAbstractItemView* view);
+void CopySelectedRowsText(const QAbstractItemView* view);
+
 // The status-bar panel that tells whether the window edits ("Редактирование", picture 78) or reads ("Чтение",
 // picture 77).
 void ShowEditState(QLabel* panel, bool editing);

@@ -163,7 +163,7 @@ TEST_F(CatalogMainWindowLogicTest, ReferenceToAMovedInstanceIsFollowedThroughIts
 
 TEST_F(CatalogMainWindowLogicTest, UnknownOrEmptyReferencesAnswerFalse) {
     int warned = 0;
-    logic->OnNotFound = [&](const QString&) { ++warned; };
+    logic->OnNotFound = [&](const QString&, om::Object*, const std::set<int>&) { ++warned; };
     EXPECT_FALSE(logic->Navigate(nullptr, QString()));
     EXPECT_FALSE(logic->Navigate(nullptr, QStringLiteral("no kind")));
     EXPECT_FALSE(logic->Navigate(nullptr, QStringLiteral("0^Material:V00000000000000000000000000000000")));
@@ -335,6 +335,67 @@ TEST_F(CatalogMainWindowLogicTest, ObjectWindowsOpenOnlyOnceTheirSubsystemInstal
     // Renamed, the material is selected again in its new place.
     EXPECT_EQ(logic->Tree(mtMaterial).ObjectAt(logic->SelectedNode()), st20);
     EXPECT_EQ(logic->Tree(mtMaterial).TextAt(logic->SelectedNode()), QStringLiteral("Сталь 20А"));
+}
+
+}  // namespace materials::catalogtest
+
+namespace materials::catalogtest {
+
+// With the typo-sizes listed as allowed, deleting the last instance of a typo-size leaves the typo-size listed and
+// no instance current: no pane may keep the deleted instance (a grid re-reading it read freed memory).
+TEST_F(CatalogMainWindowLogicTest, DeletingTheLastInstanceOfAnAllowedTypoSizeLeavesNoPaneOnIt) {
+    SelectInTree(mtSortament, round);
+    const QModelIndex pairNode = logic->Tree(mtSortament).ChildShowing(Node(mtSortament, round), pair);
+    ASSERT_TRUE(pairNode.isValid());
+    logic->SelectNode(mtSortament, pairNode);
+    logic->Action(QStringLiteral("ActionTSVAbility"))->setChecked(false);
+    logic->TypoSizes().FocusObject(d12);
+    logic->ActiveControlChanged(ackSortamentEx);
+    ASSERT_EQ(logic->Instances().GetCurrent(), e12);
+    ASSERT_EQ(logic->CurrentObject(), e12);
+    const om::Object* doomed = e12;
+    logic->Instances().Confirm = [](const QString&) { return true; };
+    logic->Instances().Delete();
+    ProcessEvents();
+    EXPECT_EQ(logic->Instances().GetCurrent(), nullptr);
+    EXPECT_NE(logic->CurrentObject(), doomed);
+    EXPECT_NE(logic->PropertyValues().Root(), doomed);
+    EXPECT_NE(logic->Summary().Root(), doomed);
+    // The panes went back to what the tree shows: the pair's material.
+    EXPECT_EQ(logic->CurrentObject(), st20);
+    EXPECT_EQ(logic->TypoSizes().GetFocused(), d12);  // still allowed, so still listed
+}
+
+// A grid whose root or row is deleted lets go of it at once, before anything may read it again.
+TEST_F(CatalogMainWindowLogicTest, GridsLetGoOfDeletedRootsAndRows) {
+    TExpressionListModel list(*space, QStringLiteral("sortamentEx"));
+    list.SetRoot(pair);
+    ASSERT_EQ(list.Count(), 2);
+    e10->deleteObject();
+    EXPECT_EQ(list.Count(), 1);
+    pair->deleteObject();
+    EXPECT_EQ(list.Root(), nullptr);
+    EXPECT_EQ(list.Count(), 0);
+    ProcessEvents();
+}
+
+// After "Свернуть дерево" and after "Обновить..." no pane shows the former object, the path panel included.
+TEST_F(CatalogMainWindowLogicTest, CollapseAndRefreshEmptyThePathWithThePanes) {
+    int told = 0;
+    QString pathWhenTold;
+    logic->OnCurrentChanged = [&] {
+        ++told;
+        pathWhenTold = logic->SelectedPath();
+    };
+    SelectInTree(mtMaterial, st20);
+    EXPECT_EQ(pathWhenTold, QStringLiteral("Стали\\Сталь 20"));
+    logic->Action(QStringLiteral("ActionCollapse"))->trigger();
+    EXPECT_EQ(logic->CurrentObject(), nullptr);
+    EXPECT_TRUE(pathWhenTold.isEmpty()) << pathWhenTold.toStdString();
+    SelectInTree(mtMaterial, st20);
+    logic->Refresh(true);
+    EXPECT_TRUE(logic->SelectedPath().isEmpty());
+    EXPECT_GT(told, 2);
 }
 
 }  // namespace materials::catalogtest

@@ -2,6 +2,7 @@
 #include "materials/catalog/LinkedObjectsFrames.h"
 #include "materials/catalog/MainWindow.h"
 #include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/forms/CommonUtils.h"
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/foundation/RegistryXML.h"
@@ -29,6 +30,8 @@ protected:
         window.reset();
         GetFormManager().Reset();
     }
+    // The common pictures exist before the window, as at start-up.
+    TdmCommonUtils commonUtils;
     TScriptedMessageService boxes;
     TMessageServiceScope scope{boxes};
     std::unique_ptr<TfrmClient> window;

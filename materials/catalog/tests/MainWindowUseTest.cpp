@@ -1,0 +1,213 @@
+// The main window as a user meets it every day: keys, shortcuts by scope, context menus, copying, and panes that
+// follow the current object.
+
+#include "materials/catalog/ActionBinding.h"
+#include "materials/catalog/DemoCatalog.h"
+#include "materials/catalog/MainWindow.h"
+#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/controls/Locator.h"
+#include "materials/controls/SearchBox.h"
+#include "materials/forms/CommonUtils.h"
+#include "materials/forms/FormManager.h"
+#include "materials/foundation/MessageService.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
+#include <QTest>
+#include <QTreeView>
+
+#include <map>
+
+namespace materials::catalogtest {
+
+class MainWindowUseTest : public CatalogFixture {
+protected:
+    MainWindowUseTest() {
+        LoadDemoCatalog(*space);
+        window.reset(CreateCatalogMainWindow(*system));
+        window->show();
+        window->activateWindow();
+        QTest::qWaitForWindowActive(window.get());
+        ProcessEvents();
+    }
+    ~MainWindowUseTest() override {
+        window.reset();
+        GetFormManager().Reset();
+    }
+    TMainWindowLogic& Logic() { return window->Logic(); }
+    // Selects the pair "angle of Ст3сп" in the sortament tree, the way a click does.
+    void SelectAnglePair() {
+        om::Object* angle = space->EvaluateList(
+            QStringLiteral("Sortament.allInstances->select(name='Уголок равнополочный')"), nullptr).front();
+        om::Object* st3 = space->EvaluateList(QStringLiteral("Material.allInstances->select(name='Ст3сп')"), nullptr)
+                              .front();
+        Logic().SetActiveTab(mtSortament);
+        TCatalogTreeModel& tree = Logic().Tree(mtSortament);
+        om::Object* link = EnsureSortamentMaterial(angle, st3);
+        const QModelIndex pair = tree.ChildShowing(tree.Locate(angle), link);
+        ASSERT_TRUE(pair.isValid());
+        window->TreeView(mtSortament)->setFocus();
+        window->TreeView(mtSortament)->setCurrentIndex(pair);
+        ProcessEvents();
+    }
+    QStringList MenuTexts(QWidget* widget) {
+        QStringList texts;
+        const std::unique_ptr<QMenu> menu = window->ContextMenuOf(widget);
+        if (menu)
+            for (QAction* a : menu->actions())
+                if (!a->isSeparator()) texts << a->text();
+        return texts;
+    }
+
+    TdmCommonUtils commonUtils;
+    TScriptedMessageService boxes;
+    TMessageServiceScope scope{boxes};
+    std::unique_ptr<TfrmClient> window;
+};
+
+// Escape belongs to dialogs: the main window stays open on it wherever the focus is, and in the search box it
+// sends the focus back to the active tree.
+TEST_F(MainWindowUseTest, EscapeNeverClosesTheMainWindow) {
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible());
+    window->TreeView(mtMaterial)->setFocus();
+    QTest::keyClick(window->TreeView(mtMaterial), Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible());
+    QLineEdit* search = window->SearchBox()->GetSearchEdit();
+    search->setFocus();
+    QTest::keyClick(search, Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), window->TreeView(Logic().ActiveTab()));
+    QTest::keyClick(window->TypoSizeGrid(), Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible());
+}
+
+// Wherever the focus is, the enabled commands that act there have one shortcut each: the window's own lists act
+// in the whole window, each frame's list only inside its frame.
+TEST_F(MainWindowUseTest, NoTwoEnabledActionsShareAShortcutInOneScope) {
+    SelectAnglePair();
+    GetClipBoard().AddObject(Logic().Instances().GetCurrent());
+    const std::vector<std::pair<QWidget*, int>> places = {
+        {window->TreeView(mtSortament), ackSortamentTree}, {window->TypoSizeGrid(), ackTypoSizes},
+        {window->InstanceGrid(), ackSortamentEx},           {window->PropertyGrid(), ackProperties},
+        {window->SummaryGrid(), ackSummary},                {window->DefinedSizesGrid(), ackOther},
+        {window->TypoSizeLocator()->ValueEdit(), ackTypoSizes}};
+    for (bool edit : {false, true}) {
+        Logic().SetEditMode(edit);
+        for (const auto& [focus, kind] : places) {
+            Logic().ActiveControlChanged(kind);
+            std::map<QString, QString> seen;
+            for (QAction* a : window->findChildren<QAction*>()) {
+                if (!a->isEnabled() || a->shortcut().isEmpty()) continue;
+                bool acts = false;
+                for (QObject* o : a->associatedObjects()) {
+                    auto* w = qobject_cast<QWidget*>(o);
+                    if (!w || qobject_cast<QMenu*>(w)) continue;
+                    if (a->shortcutContext() == Qt::WindowShortcut) acts |= w->window() == window.get();
+                    else if (a->shortcutContext() == Qt::WidgetWithChildrenShortcut) acts |= w == focus || w->isAncestorOf(focus);
+                    else acts |= w == focus;
+                }
+                if (!acts) continue;
+                const QString key = a->shortcut().toString();
+                EXPECT_FALSE(seen.count(key)) << key.toStdString() << ": " << a->objectName().toStdString() << " and "
+                                              << seen[key].toStdString() << " at " << focus->objectName().toStdString()
+                                              << (edit ? " (edit mode)" : "");
+                seen[key] = a->objectName();
+            }
+        }
+    }
+    GetClipBoard().Clear();
+}
+
+// A command that nothing handles is never enabled, whatever its rule says; those that are handled work.
+TEST_F(MainWindowUseTest, EnabledActionsAllHaveHandlers) {
+    SelectAnglePair();
+    Logic().SetEditMode(true);
+    for (QAction* a : Logic().Actions())
+        if (a->isEnabled()) EXPECT_TRUE(HasActionHandler(a)) << a->objectName().toStdString();
+    for (const char* name : {"ActionPropertiesViewInherited", "ActionPropertiesPaste", "ActionPropertiesCopy",
+                             "ActionPropertiesChangeFilter"})
+        EXPECT_FALSE(Logic().Action(QString::fromLatin1(name))->isEnabled()) << name;
+    EXPECT_TRUE(Logic().Action(QStringLiteral("ActionAbout"))->isEnabled());
+    // No help installed: the user is told so instead of nothing happening.
+    Logic().Action(QStringLiteral("ActionHelp"))->trigger();
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_TRUE(boxes.Last().Text.startsWith(QStringLiteral("Справка не установлена"))) << boxes.Last().Text.toStdString();
+}
+
+// The typo-size filter's key acts in the typo-size list: Alt+F shows the locator there.
+TEST_F(MainWindowUseTest, AltFInTheTypoSizesShowsTheLocator) {
+    SelectAnglePair();
+    window->TypoSizeGrid()->setFocus();
+    ProcessEvents();
+    ASSERT_EQ(Logic().ActiveControlKind(), ackTypoSizes);
+    QTest::keyClick(window->TypoSizeGrid(), Qt::Key_F, Qt::AltModifier);
+    ProcessEvents();
+    EXPECT_TRUE(Logic().Action(QStringLiteral("ActionTSVLocator"))->isChecked());
+    EXPECT_TRUE(window->TypoSizeLocator()->isVisible());
+    // Typing filters the list through the locator's expression.
+    QTest::keyClicks(window->TypoSizeLocator()->ValueEdit(), QStringLiteral("50X"));
+    ProcessEvents();
+    ASSERT_EQ(Logic().TypoSizes().Rows().size(), 1u);
+    EXPECT_EQ(TextOf(Logic().TypoSizes().Rows().front(), u"itemValue"), QStringLiteral("50x50x5"));
+}
+
+// The path panel and the grids open their menus; Ctrl+C copies the chosen rows where no command binds it.
+TEST_F(MainWindowUseTest, PathPanelAndGridsHaveMenusAndCtrlCCopiesRows) {
+    SelectAnglePair();
+    EXPECT_EQ(MenuTexts(window->SelectedPathPanel()), QStringList{QStringLiteral("Копировать в буфер обмена")});
+    Logic().Action(QStringLiteral("ActionCopyToClipBoard"))->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), window->SelectedPathText());
+    EXPECT_TRUE(window->SelectedPathText().endsWith(QStringLiteral("Ст3сп ГОСТ 380-2005")))
+        << window->SelectedPathText().toStdString();
+    EXPECT_EQ(MenuTexts(window->PropertyGrid()).size(), 14);
+    EXPECT_TRUE(MenuTexts(window->SummaryGrid()).contains(QStringLiteral("Подробнее...")));
+    EXPECT_TRUE(MenuTexts(window->InstanceGrid()).contains(QStringLiteral("Создать экземпляр сортамента...")));
+    EXPECT_TRUE(MenuTexts(window->TreeView(mtSortament)).contains(QStringLiteral("Свернуть дерево")));
+
+    QTableView* summary = window->SummaryGrid();
+    summary->setFocus();
+    summary->selectionModel()->select(summary->model()->index(0, 0),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QTest::keyClick(summary, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), summary->model()->index(0, 0).data().toString() +
+                                                         QLatin1Char('\t') +
+                                                         summary->model()->index(0, 1).data().toString());
+    QTreeView* tree = window->TreeView(mtSortament);
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Ст3сп ГОСТ 380-2005"));
+}
+
+// Every pane follows the current object: after the applicability toggle no instance is shown, its designation
+// included, and the path panel empties with the panes.
+TEST_F(MainWindowUseTest, DesignationAndPathFollowTheApplicabilityToggle) {
+    SelectAnglePair();
+    ASSERT_FALSE(window->DesignationText().isEmpty());
+    ASSERT_FALSE(window->SelectedPathText().isEmpty());
+    QAction* ability = Logic().Action(QStringLiteral("ActionAbilityOnly"));
+    ability->setChecked(!ability->isChecked());
+    ProcessEvents();
+    EXPECT_EQ(Logic().Instances().GetCurrent(), nullptr);
+    EXPECT_TRUE(window->DesignationText().isEmpty()) << window->DesignationText().toStdString();
+    EXPECT_TRUE(window->SelectedPathText().isEmpty()) << window->SelectedPathText().toStdString();
+    SelectAnglePair();
+    Logic().Action(QStringLiteral("ActionCollapse"))->trigger();
+    ProcessEvents();
+    EXPECT_TRUE(window->SelectedPathText().isEmpty());
+    EXPECT_TRUE(window->DesignationText().isEmpty());
+}
+
+// The first typo-size used is the one the grid highlights.
+TEST_F(MainWindowUseTest, TheFocusedTypoSizeIsHighlighted) {
+    SelectAnglePair();
+    om::Object* focused = Logic().TypoSizes().GetFocused();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(window->TypoSizeGrid()->currentIndex().row(), Logic().TypoSizes().List().IndexOf(focused));
+}
+
+}  // namespace materials::catalogtest
