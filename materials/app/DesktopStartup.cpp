@@ -27,6 +27,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace materials {
 
@@ -36,7 +38,7 @@ constexpr const char* kNewCatalogConnection = "materials-new-catalog";
 
 }  // namespace
 
-void PrepareEmbeddedCatalog(const QString& connectionString) {
+void PrepareEmbeddedCatalog(const QString& connectionString, const QString& defaultFile) {
     TConnectionParams params;
     try {
         params = ParseConnectionString(connectionString);
@@ -44,16 +46,35 @@ void PrepareEmbeddedCatalog(const QString& connectionString) {
         return;  // the object space reports a malformed string in its own words
     }
     if (params.Kind != pkSQLite) return;
+    const QString file = QFileInfo(params.DataSource).absoluteFilePath();
+    const auto refuse = [&](const QString& reason) {
+        throw EMaterialsError(QStringLiteral("Ошибка соединения с базой данных:\n%1\n%2")
+                                  .arg(MaskConnectionString(connectionString), reason));
+    };
+    // Only the user's own catalog is made where there is none: a mistyped name must not become a new, empty catalog.
+    const bool isDefault = !defaultFile.isEmpty() && QFileInfo(defaultFile).absoluteFilePath() == file;
+    if (!QFileInfo::exists(file) && !isDefault)
+        refuse(QStringLiteral("Файл базы данных \"%1\" не найден.").arg(QDir::toNativeSeparators(file)));
     const QString connectionName = QString::fromLatin1(kNewCatalogConnection);
     try {
         QSqlDatabase database = OpenCatalogDatabase(connectionString, connectionName);
-        const bool empty = database.tables(QSql::Tables).isEmpty();
-        if (empty) CreateCatalogSchema(database, TCatalogMapping(BusinessTypeSystem()));
+        QSqlQuery probe(database);
+        // A file that is no database at all fails the first read of its table list.
+        if (!probe.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+            refuse(QStringLiteral("Файл \"%1\" повреждён или не является базой данных: %2")
+                       .arg(QDir::toNativeSeparators(file), probe.lastError().text()));
+        QStringList tables;
+        while (probe.next()) tables << probe.value(0).toString().toUpper();
+        probe = QSqlQuery();
+        if (tables.isEmpty()) {
+            CreateCatalogSchema(database, TCatalogMapping(BusinessTypeSystem()));
+        } else if (!tables.contains(QStringLiteral("BOLD_TYPE"))) {
+            refuse(QStringLiteral("Файл \"%1\" не является базой данных справочника: в нём нет таблиц справочника.")
+                       .arg(QDir::toNativeSeparators(file)));
+        }
         database = QSqlDatabase();
     } catch (const EMaterialsError&) {
         CloseCatalogDatabase(connectionName);
-        // An unreachable file is the object space's to report, with the connection masked.
-        if (!QFileInfo::exists(params.DataSource)) return;
         throw;
     }
     CloseCatalogDatabase(connectionName);
@@ -115,7 +136,7 @@ bool TDesktopStartupServices::Connect() {
     const QString connection = options_.Database.isEmpty() ? GetConnectionString() : options_.Database;
     maskedConnection_ = MaskConnectionString(connection);
     try {
-        if (!connection.trimmed().isEmpty()) PrepareEmbeddedCatalog(connection);
+        if (!connection.trimmed().isEmpty()) PrepareEmbeddedCatalog(connection, DefaultDatabaseFile());
     } catch (const EMaterialsError& error) {
         GetCoreObject().SetErrorCode(ceConnection);
         GetCoreObject().SetError(error.Message(), true);
@@ -145,6 +166,15 @@ void TDesktopStartupServices::CreateMainWindow(bool show) {
     if (GetCoreObject().Automation()) InstallCatalogSelectWindows(objectSpace_.get());
     const QString helpFile = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Materials.chm"));
     if (QFileInfo::exists(helpFile)) SetApplicationHelpFile(helpFile);
+    // The last automation client gone: under automation the program ends; otherwise its window stays in view.
+    GetCoreObject().OnNoClients = [window = mainWindow_] {
+        if (!GetCoreObject().Automation()) {
+            if (window) window->show();
+            return;
+        }
+        if (window) window->hide();
+        QCoreApplication::exit(0);
+    };
     if (show) mainWindow_->show();
     if (options_.Demo && !GetCoreObject().Automation()) mainWindow_->LoadDemoIntoEmptyCatalog();
 }
@@ -157,7 +187,11 @@ void TDesktopStartupServices::InitializeApplication() {
     }
 }
 
-int TDesktopStartupServices::RunMessageLoop() { return QCoreApplication::exec(); }
+int TDesktopStartupServices::RunMessageLoop() {
+    // A program the bus started for a client ends once no client is left, also when none ever made an object.
+    if (GetCoreObject().Automation()) GetCoreObject().WatchClients();
+    return QCoreApplication::exec();
+}
 
 TfrmClient* TDesktopStartupServices::MainWindow() const { return mainWindow_; }
 

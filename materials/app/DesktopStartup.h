@@ -57,10 +57,11 @@ private:
     QPointer<TfrmDummy> placeholder_;
 };
 
-// A SQLite catalog without any table (a new file) gets the empty catalog's tables, so that a program started on a
-// fresh machine opens its own catalog. Any other database is left as it is. Raises EMaterialsError when the tables
-// cannot be made.
-void PrepareEmbeddedCatalog(const QString& connectionString);
+// A SQLite catalog without any table (an empty file, or the user's own catalog where there is none yet) gets the
+// empty catalog's tables, so that a program started on a fresh machine opens its own catalog. A named file that does
+// not exist, a file that is no database and a database without the catalog's tables are refused with the connection
+// error naming the file (EMaterialsError); nothing is created then. Any other database is left as it is.
+void PrepareEmbeddedCatalog(const QString& connectionString, const QString& defaultFile);
 
 // Repaints the core object's listed windows each time the message loop of this thread has nothing left to do and
 // is about to wait. Answers the connection, to be dropped when the program ends; none without a message loop.

@@ -36,7 +36,8 @@ int TApplicationStartup::Run(const TStartOptions& options) {
     // A refused second instance leaves the bus name to the instance that runs: trying to take it would fail and
     // the failure, written to the trace log, would replace the running instance's log.
     if (!refused_) InitializeGuarded();
-    int exitCode = 0;
+    // A start that failed (and said so, where it may show a box) ends with a failure code.
+    int exitCode = 1;
     if (!failed_) exitCode = services_.RunMessageLoop();
     services_.ReleaseSingleInstance();
     return exitCode;

@@ -28,6 +28,7 @@ int main(int argc, char* argv[]) {
     } else {
         application = std::make_unique<TMaterialsApplication>(argc, argv);
     }
+    QCoreApplication::setApplicationVersion(QStringLiteral(MATERIALS_VERSION));
     InstallDefaultLocalizer();
     if (!registration) {
         InstallPlatformTexts(*application);

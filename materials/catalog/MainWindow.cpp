@@ -33,6 +33,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -85,8 +86,11 @@ void TfrmClient::SetObjectSpace(TObjectSpace* objectSpace) {
 void TfrmClient::Initialise() {
     setObjectName(QStringLiteral("frmClient"));
     logic_ = std::make_unique<TMainWindowLogic>(*space_, this);
-    resize(1090, 738);
     setMinimumSize(800, 600);
+    // The first size fits the screen's free area: a 1024 x 768 screen gets no window wider than itself.
+    QSize size(1090, 738);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) size = size.boundedTo(screen->availableGeometry().size());
+    resize(size.expandedTo(minimumSize()));
     setWindowTitle(QCoreApplication::applicationName().isEmpty() ? QStringLiteral("Справочник материалов")
                                                                   : QCoreApplication::applicationName());
     BuildLayout();

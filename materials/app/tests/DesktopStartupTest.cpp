@@ -164,25 +164,65 @@ TEST_F(AppDesktopFixture, StartedProgramGivesTheModelItsServicesUntilItEnds) {
     EXPECT_FALSE(Services().findObjectByKey);
 }
 
-TEST_F(AppDesktopFixture, OnlyAnEmptySqliteDatabaseGetsTheCatalogTables) {
-    const QString file = Folder("other.db");
+// Only an empty database or the user's own missing catalog gets the catalog's tables; a mistyped name, a file that
+// is no database and a database of something else are refused with the connection error naming the file.
+TEST_F(AppDesktopFixture, SqliteCatalogsAreMadeOnlyWhereTheUserMeansThem) {
+    const QString prefix = QStringLiteral("Provider=SQLite;Data Source=");
+    const QString foreign = Folder("other.db");
     {
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
-        database.setDatabaseName(file);
+        database.setDatabaseName(foreign);
         ASSERT_TRUE(database.open());
         database.exec(QStringLiteral("CREATE TABLE NOTES (ID INTEGER)"));
         database.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
-    PrepareEmbeddedCatalog(QStringLiteral("Provider=SQLite;Data Source=") + file);
+    const QString mine = Folder("mine/catalog.db");
+    auto refusal = [&](const QString& file) -> QString {
+        try {
+            PrepareEmbeddedCatalog(prefix + file, mine);
+        } catch (const EMaterialsError& error) {
+            return error.Message();
+        }
+        return {};
+    };
+    const QString other = refusal(foreign);
+    EXPECT_TRUE(other.startsWith(QStringLiteral("Ошибка соединения с базой данных:\n"))) << other.toStdString();
+    EXPECT_TRUE(other.contains(QStringLiteral("не является базой данных справочника"))) << other.toStdString();
+    EXPECT_TRUE(other.contains(foreign)) << other.toStdString();
+
+    const QString typo = Folder("typo/katalog.db");
+    const QString missing = refusal(typo);
+    EXPECT_TRUE(missing.contains(QStringLiteral("не найден"))) << missing.toStdString();
+    EXPECT_TRUE(missing.contains(typo));
+    EXPECT_FALSE(QFileInfo::exists(typo));
+    EXPECT_FALSE(QFileInfo::exists(Folder("typo"))) << "no folder is made for a mistyped name";
+
+    const QString garbage = Folder("garbage.db");
     {
+        QFile file(garbage);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+    const QString damaged = refusal(garbage);
+    EXPECT_TRUE(damaged.contains(garbage)) << damaged.toStdString();
+
+    // The user's own catalog is made where there is none; an existing empty file gets the tables too.
+    EXPECT_TRUE(refusal(mine).isEmpty());
+    const QString empty = Folder("empty.db");
+    QFile(empty).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(refusal(empty).isEmpty());
+    for (const QString& file : {mine, empty, foreign}) {
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
         database.setDatabaseName(file);
         ASSERT_TRUE(database.open());
-        EXPECT_EQ(database.tables(), QStringList{QStringLiteral("NOTES")});
+        const QStringList tables = database.tables();
         database.close();
+        database = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("check"));
+        if (file == foreign) EXPECT_EQ(tables, QStringList{QStringLiteral("NOTES")});
+        else EXPECT_TRUE(tables.contains(QStringLiteral("BOLD_TYPE"), Qt::CaseInsensitive)) << file.toStdString();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("check"));
 }
 
 TEST_F(AppDesktopFixture, ActivationFileNamesTheProgramForAutomation) {

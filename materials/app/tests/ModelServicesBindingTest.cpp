@@ -36,7 +36,7 @@ protected:
         GetCoreObject().SetAutomation(false);
         GetCoreObject().SetError({}, false);
         connection = QStringLiteral("Provider=SQLite;Data Source=") + folder.filePath(QStringLiteral("catalog.db"));
-        PrepareEmbeddedCatalog(connection);
+        PrepareEmbeddedCatalog(connection, folder.filePath(QStringLiteral("catalog.db")));
         space = std::make_unique<TObjectSpace>();
         space->ConnectionStringSource = [this] { return connection; };
         space->UserAccountName = [] { return QStringLiteral("host\\binder"); };

@@ -75,9 +75,27 @@ TEST_F(AppProgramFixture, AutomationStartWhileAnotherRunsEndsWithoutTouchingTheL
     QLockFile running(Folder("run") + QStringLiteral("/MaterialsMutexName.lock"));
     ASSERT_TRUE(running.tryLock(0));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    EXPECT_EQ(RunProgram({QStringLiteral("--automation")}), 0) << output.toStdString();
+    EXPECT_EQ(RunProgram({QStringLiteral("--automation")}), 1) << output.toStdString();
     EXPECT_FALSE(AnyFileNamed(QStringLiteral("Log.txt")));
     EXPECT_TRUE(running.isLocked());
+}
+
+// The bus started the program for a client that went away without making an object: the program ends by itself,
+// so that the next start, from the desktop, is no second instance.
+TEST_F(AppProgramFixture, AutomationStartWithoutClientsEnds) {
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    EXPECT_EQ(RunProgram({QStringLiteral("--automation")}, 60000), 0) << output.toStdString();
+    QLockFile lock(Folder("run") + QStringLiteral("/MaterialsMutexName.lock"));
+    EXPECT_TRUE(lock.tryLock(0)) << "the single-instance lock is free again";
+}
+
+// A catalog named by a mistyped path is no new catalog: the start fails, says so, and ends with a failure code.
+TEST_F(AppProgramFixture, MistypedCatalogPathFailsTheStart) {
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QString typo = Folder("data") + QStringLiteral("/no/such/catalog.db");
+    EXPECT_EQ(RunProgram({QStringLiteral("--automation"), QStringLiteral("--database"),
+                          QStringLiteral("Provider=SQLite;Data Source=") + typo}), 1) << output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(typo));
 }
 
 TEST_F(AppProgramFixture, UnreachableBusIsTracedAndTheProgramRunsOn) {

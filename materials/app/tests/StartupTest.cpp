@@ -93,7 +93,7 @@ TEST_F(AppStartupFixture, RefusedSecondInstanceLeavesTheBusNameAndTheLogAlone) {
     services.singleInstance = false;
     services.initializeError = QStringLiteral("name taken");
     TApplicationStartup startup(services, tracer);
-    startup.Run(TStartOptions{smAutomation, {}});
+    EXPECT_EQ(startup.Run(TStartOptions{smAutomation, {}}), 1);
     EXPECT_TRUE(startup.RefusedSecondInstance());
     EXPECT_EQ(services.steps, (Steps{"automation", "lock", "titles", "placeholder", "release"}));
     EXPECT_FALSE(QFile::exists(tracer.FileName()));
@@ -101,7 +101,7 @@ TEST_F(AppStartupFixture, RefusedSecondInstanceLeavesTheBusNameAndTheLogAlone) {
 
 TEST_F(AppStartupFixture, ConnectionFailureShowsNoMainWindowAndRunsNoLoop) {
     services.connects = false;
-    Run(smStandalone);
+    EXPECT_EQ(Run(smStandalone), 1) << "a failed start ends with a failure code";
     EXPECT_EQ(services.steps, (Steps{"standalone", "lock", "modules", "connect", "titles", "initialize", "release"}));
 }
 

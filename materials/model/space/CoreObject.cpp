@@ -92,7 +92,13 @@ void TCoreObject::RemoveServer(QObject* server) {
 
 void TCoreObject::ServerTimerFired() {
     noClients_ = servers_.empty();
-    if (servers_.empty()) serverTimer_.stop();
+    if (!servers_.empty()) return;
+    serverTimer_.stop();
+    if (OnNoClients) OnNoClients();
+}
+
+void TCoreObject::WatchClients() {
+    if (servers_.empty()) serverTimer_.start();
 }
 
 void TCoreObject::ApplicationException(QObject* sender, const QString& message) {

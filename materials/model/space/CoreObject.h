@@ -66,6 +66,11 @@ public:
     void RemoveServer(QObject* server);
     int ServerCount() const { return int(servers_.size()); }
     QTimer& ServerTimer() { return serverTimer_; }
+    // Starts the 100 ms watch when no server object is alive: a program the bus started for a client that never
+    // made an object still learns that no client is left.
+    void WatchClients();
+    // Told each time NoClients becomes true (the main window's last-release handler).
+    std::function<void()> OnNoClients;
 
     // The handler of unhandled exceptions, active until its first use: probes the database (a statement on the
     // first object space's connection) and, with the main window visible, either ends the program after

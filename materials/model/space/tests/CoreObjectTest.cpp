@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,23 @@ TEST_F(SpaceCoreObjectTest, ServerReleasedAndAnotherCreatedKeepsNoClientsFalse) 
     loop.exec();
     EXPECT_TRUE(core.NoClients());
     EXPECT_FALSE(core.ServerTimer().isActive());
+}
+
+// A program the bus started hears that no client is left also when no client ever made an object, and hears it
+// again after the last of several clients went.
+TEST_F(SpaceCoreObjectTest, NoClientsIsToldAlsoWhenNoClientEverCame) {
+    int told = 0;
+    core.OnNoClients = [&] { ++told; };
+    core.WatchClients();
+    ASSERT_TRUE(core.ServerTimer().isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return told == 1; }, 2000));
+    QObject client;
+    core.AddServer(&client);
+    core.WatchClients();  // a client is attached: nothing to watch
+    EXPECT_FALSE(core.ServerTimer().isActive());
+    core.RemoveServer(&client);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return told == 2; }, 2000));
+    EXPECT_TRUE(core.NoClients());
 }
 
 TEST_F(SpaceCoreObjectTest, ErrorsAndTheirBoxes) {

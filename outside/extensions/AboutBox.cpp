@@ -1,0 +1,50 @@
+// The About box of the materials program: its name, its version, the Qt it runs on and its licence line, over the
+// window whose handle the caller passes. The entry point never lets an exception out.
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <exception>
+
+namespace {
+
+QString FromWide(const char16_t* text) { return text ? QString::fromUtf16(text) : QString(); }
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int exRunAboutDlg(void* /*instance*/, quintptr parentWindow,
+                                                                    quint32 /*language*/,
+                                                                    const char16_t* /*bitmapName*/,
+                                                                    const char16_t* credits) {
+    try {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return 0;
+        QWidget* parent = parentWindow ? QWidget::find(WId(parentWindow)) : nullptr;
+        QDialog box(parent);
+        box.setWindowTitle(QStringLiteral("О программе"));
+        auto* layout = new QVBoxLayout(&box);
+        const QString name = QGuiApplication::applicationDisplayName().isEmpty()
+                                 ? FromWide(credits)
+                                 : QGuiApplication::applicationDisplayName();
+        auto* title = new QLabel(QStringLiteral("<b>%1</b>").arg(name.toHtmlEscaped()), &box);
+        title->setObjectName(QStringLiteral("lbName"));
+        layout->addWidget(title);
+        const QString version = QCoreApplication::applicationVersion();
+        auto* details = new QLabel(QStringLiteral("Версия %1\nQt %2\nВсе права защищены.")
+                                       .arg(version.isEmpty() ? QStringLiteral("—") : version,
+                                            QString::fromLatin1(qVersion())),
+                                   &box);
+        details->setObjectName(QStringLiteral("lbDetails"));
+        details->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(details);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+        layout->addWidget(buttons);
+        return box.exec();
+    } catch (...) {
+        return 0;
+    }
+}
