@@ -6,7 +6,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QTest>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -53,17 +53,23 @@ TEST_F(SpaceCoreObjectTest, ServerReleasedAndAnotherCreatedKeepsNoClientsFalse) 
 // A program the bus started hears that no client is left also when no client ever made an object, and hears it
 // again after the last of several clients went.
 TEST_F(SpaceCoreObjectTest, NoClientsIsToldAlsoWhenNoClientEverCame) {
+    const auto waitFor = [](const std::function<bool()>& done) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return done();
+    };
     int told = 0;
     core.OnNoClients = [&] { ++told; };
     core.WatchClients();
     ASSERT_TRUE(core.ServerTimer().isActive());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return told == 1; }, 2000));
+    EXPECT_TRUE(waitFor([&] { return told == 1; }));
     QObject client;
     core.AddServer(&client);
     core.WatchClients();  // a client is attached: nothing to watch
     EXPECT_FALSE(core.ServerTimer().isActive());
     core.RemoveServer(&client);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return told == 2; }, 2000));
+    EXPECT_TRUE(waitFor([&] { return told == 2; }));
     EXPECT_TRUE(core.NoClients());
 }
 
