@@ -68,7 +68,7 @@ TEST_F(AppDesktopFixture, SecondStandaloneStartShowsOneBoxAndEnds) {
     const auto running = RunningInstance();
     TDesktopStartupServices services{TStartOptions{}};
     TApplicationStartup startup(services, tracer);
-    EXPECT_EQ(startup.Run(TStartOptions{}), 0);
+    EXPECT_EQ(startup.Run(TStartOptions{}), 1) << "a refused start ends with a failure code";
     EXPECT_TRUE(startup.RefusedSecondInstance());
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Last().Text, QStringLiteral("Приложение уже запущено."));
