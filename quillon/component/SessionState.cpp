@@ -3,6 +3,7 @@
 #include "quillon/component/BrowserWindow.h"
 
 #include "quillon/core/Errors.h"
+#include "quillon/core/StringUtils.h"
 
 #include <QRegularExpression>
 
@@ -25,11 +26,7 @@ void SISystemState::SetDBOptions(const QString& stOptions) {
         if (key == QLatin1String("version")) {
             version = value;
         } else if (key == QLatin1String("ForceUDUniqueNames")) {
-            bool ok = false;
-            const int number = value.trimmed().toInt(&ok, 10);
-            if (!ok)
-                throw Error(QStringLiteral("\"%1\" is not a valid integer value").arg(value));
-            force = number;
+            force = StrToInt(value);
         }
     }
     fDBVersion = version;

@@ -1,6 +1,10 @@
 #include "quillon/core/StringUtils.h"
 
+#include "quillon/core/Errors.h"
+
 #include <QLocale>
+
+#include <cmath>
 
 namespace quillon {
 
@@ -52,6 +56,13 @@ bool DeleteBetween(const QString& startMark, const QString& endMark, QString& s)
         return false;
     s.remove(index - 1, length);
     return true;
+}
+
+QString CutField(QString& s, const QString& mark) {
+    QString field;
+    if (ExtractBetween(QString(), mark, s, field))
+        DeleteBetween(QString(), mark, s);
+    return field;
 }
 
 QString ReplaceAll(const QString& source, const QString& find, const QString& replace) {
@@ -119,11 +130,27 @@ QString ExtractWord(int n, const QString& s, const CharSet& delims) {
 }
 
 double StrToFloatAnySep(const QString& s) {
+    double value = 0.0;
+    return TryStrToFloatAnySep(s, value) ? value : 0.0;
+}
+
+bool TryStrToFloatAnySep(const QString& s, double& value) {
     QString text = s.trimmed();
     text.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
-    const double value = QLocale::c().toDouble(text, &ok);
-    return ok ? value : 0.0;
+    const double read = QLocale::c().toDouble(text, &ok);
+    if (!ok || !std::isfinite(read))
+        return false;
+    value = read;
+    return true;
+}
+
+int StrToInt(const QString& s) {
+    bool ok = false;
+    const int value = s.trimmed().toInt(&ok, 10);
+    if (!ok)
+        throw Error(QStringLiteral("\"%1\" is not a valid integer value").arg(s));
+    return value;
 }
 
 namespace {

@@ -22,6 +22,9 @@ bool ExtractAfterMarks(const QString& startMark, const QString& endMark, const Q
 // Deletes from the first StartMark through the end of the first EndMark (an empty StartMark means the start
 // of S, an empty EndMark the last character). False, with S unchanged, when a mark is missing.
 bool DeleteBetween(const QString& startMark, const QString& endMark, QString& s);
+// Cuts the text before the first Mark off the front of S, removing the mark too, and returns it. Without
+// the mark: S stays as it is and the result is empty (the text then has no more fields).
+QString CutField(QString& s, const QString& mark);
 // Every occurrence of Find replaced, scanning left to right; replaced text is not searched again. An empty
 // Find leaves Source as it is.
 QString ReplaceAll(const QString& source, const QString& find, const QString& replace);
@@ -38,6 +41,11 @@ QString ExtractWord(int n, const QString& s, const CharSet& delims);
 
 // A number written with "," or "." as decimal separator, whatever the locale; 0 when S is not a number.
 double StrToFloatAnySep(const QString& s);
+// The same, telling whether S is a finite number (blanks around it allowed).
+bool TryStrToFloatAnySep(const QString& s, double& value);
+// A decimal integer (blanks around it allowed, an optional sign); anything else raises Error
+// "\"<text>\" is not a valid integer value", the conversion error of stored and served numbers.
+int StrToInt(const QString& s);
 // The sort order of possible values: two numbers (either separator) by value, otherwise by UTF-16 code
 // units; 1, -1 or 0.
 int CompareNumberAware(const QString& first, const QString& second);

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace quillon {
 
@@ -36,6 +37,25 @@ QString DecodeWindows1251(const QByteArray& bytes) {
     if (!decoder.isValid())
         throw Error(QStringLiteral("The Windows-1251 code page is not available"));
     return decoder.decode(bytes);
+}
+
+QByteArray EncodeWindows1251(const QString& text) {
+    QStringEncoder encoder("windows-1251");
+    if (!encoder.isValid())
+        throw Error(QStringLiteral("The Windows-1251 code page is not available"));
+    QByteArray bytes = encoder.encode(text);
+    if (!encoder.hasError())
+        return bytes;
+    // The encoder writes its substitute for what it lacks; the code page's own default character is "?".
+    bytes.clear();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+        QStringEncoder one("windows-1251");
+        const QByteArray encoded = one.encode(QStringView(text).mid(i, length));
+        bytes += one.hasError() ? QByteArray("?") : encoded;
+        i += length - 1;
+    }
+    return bytes;
 }
 
 QStringList SplitLines(const QString& text) {

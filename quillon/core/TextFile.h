@@ -13,6 +13,9 @@ QByteArray EncodeUtf16Le(const QString& text);
 // Decodes UTF-16 little-endian bytes, skipping a leading mark; a trailing odd byte is dropped.
 QString DecodeUtf16Le(const QByteArray& bytes);
 QString DecodeWindows1251(const QByteArray& bytes);
+// Windows-1251 bytes of the text, a character the code page lacks written as "?" (one per character, a
+// surrogate pair included).
+QByteArray EncodeWindows1251(const QString& text);
 
 // Splits at CR LF, LF or CR; a final line break does not start another line.
 QStringList SplitLines(const QString& text);

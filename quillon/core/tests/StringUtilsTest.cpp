@@ -1,5 +1,8 @@
 #include "quillon/core/StringUtils.h"
 
+#include "quillon/core/Errors.h"
+#include "quillon/core/TextFile.h"
+
 #include <gtest/gtest.h>
 
 using namespace quillon;
@@ -87,4 +90,27 @@ TEST(QuillonStringUtilsTest, NumbersReadWithEitherSeparatorAndSortByValue) {
     const QStringList list{QStringLiteral("10"), QStringLiteral("9")};
     EXPECT_EQ(CompareNumberAware(list, 0, 1), 1);
     EXPECT_EQ(CompareNumberAware(list, 1, 1), 0);
+}
+
+TEST(QuillonStringUtilsTest, StrictIntegersFiniteNumbersAndFields) {
+    EXPECT_EQ(StrToInt(QStringLiteral(" -12 ")), -12);
+    for (const char* text : {"", "1.5", "12a", "0x10", "99999999999"})
+        EXPECT_THROW(StrToInt(QString::fromLatin1(text)), Error) << text;
+    double value = 7;
+    EXPECT_TRUE(TryStrToFloatAnySep(QStringLiteral(" 2,5 "), value));
+    EXPECT_DOUBLE_EQ(value, 2.5);
+    for (const char* text : {"", "inf", "nan", "1e999", "1,5,0", "2.5 mm"})
+        EXPECT_FALSE(TryStrToFloatAnySep(QString::fromLatin1(text), value)) << text;
+    EXPECT_DOUBLE_EQ(value, 2.5);
+    QString line = QStringLiteral("a{|}{|}c");
+    EXPECT_EQ(CutField(line, QStringLiteral("{|}")), "a");
+    EXPECT_EQ(CutField(line, QStringLiteral("{|}")), "");
+    EXPECT_EQ(CutField(line, QStringLiteral("{|}")), "");
+    EXPECT_EQ(line, "c");
+}
+
+TEST(QuillonStringUtilsTest, Windows1251WritesQuestionMarksForWhatItLacks) {
+    EXPECT_EQ(EncodeWindows1251(QStringLiteral("Болт №1 €")), QByteArray("\xC1\xEE\xEB\xF2 \xB9" "1 \x88"));
+    EXPECT_EQ(EncodeWindows1251(QString::fromUtf8("中x\xF0\x9F\x98\x80y\x1A")), QByteArray("?x?y\x1A"));
+    EXPECT_EQ(DecodeWindows1251(EncodeWindows1251(QStringLiteral("Шайба ёЁ"))), "Шайба ёЁ");
 }
