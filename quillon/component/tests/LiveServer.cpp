@@ -1,10 +1,23 @@
 #include "quillon/component/tests/LiveServer.h"
 
+#include "quillon/component/Norvex.h"
+
 #include <QTcpServer>
 
 #include <stdexcept>
 
 namespace quillon::testing {
+
+void LiveProviderTest::SetUp() {
+    server = std::make_unique<outside::partsserver::testing::ServerConnection>(
+        outside::partsserver::testing::Transport::DBus);
+    provider = Norvex::CreateNorvex(server->busAddress());
+}
+
+void LiveProviderTest::TearDown() {
+    provider->Release();
+    server.reset();
+}
 
 TcpServerProcess::TcpServerProcess() {
     process_.setProgram(QStringLiteral(PARTSSERVER_PROGRAM));

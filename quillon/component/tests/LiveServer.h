@@ -1,10 +1,18 @@
 #pragma once
 
+#include "outside/partsserver/tests/ServerFixture.h"
+
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <memory>
+
+namespace quillon {
+class Norvex;
+}
 
 namespace quillon::testing {
 
@@ -26,5 +34,16 @@ private:
 
 // A socket connection string to a loopback port where nothing listens.
 QString UnreachableConnectionString();
+
+// The server on a session bus of the test's own, started by the bus from its activation file, and a provider
+// made for it as a host makes one.
+class LiveProviderTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<outside::partsserver::testing::ServerConnection> server;
+    Norvex* provider = nullptr;
+};
 
 }  // namespace quillon::testing

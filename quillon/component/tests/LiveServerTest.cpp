@@ -3,6 +3,7 @@
 #include "quillon/component/ServerConnect.h"
 #include "quillon/component/ServerControl.h"
 #include "quillon/component/tests/ComponentTestEnvironment.h"
+#include "quillon/component/tests/LiveServer.h"
 
 #include "platform/bus/DBus.h"
 
@@ -16,26 +17,10 @@ namespace quillon {
 namespace {
 
 namespace bo = outside::bosimple;
-using outside::partsserver::testing::ServerConnection;
-using outside::partsserver::testing::Transport;
 using testing::SessionLogLines;
 using testing::SessionLogLinesWith;
 
-// The server on a session bus of the test's own, started by the bus from its activation file.
-class ComponentLiveServerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        server = std::make_unique<ServerConnection>(Transport::DBus);
-        provider = Norvex::CreateNorvex(server->busAddress());
-    }
-    void TearDown() override {
-        provider->Release();
-        server.reset();
-    }
-
-    std::unique_ptr<ServerConnection> server;
-    Norvex* provider = nullptr;
-};
+using ComponentLiveServerTest = testing::LiveProviderTest;
 
 TEST_F(ComponentLiveServerTest, MethodOfAKnownLocationWithoutAWindowAndEveryRequestLogged) {
     QString errMes;

@@ -7,6 +7,7 @@
 #include "quillon/component/TreeNodes.h"
 #include "quillon/component/TypesManager.h"
 #include "quillon/component/tests/ComponentTestEnvironment.h"
+#include "quillon/component/tests/LiveServer.h"
 
 #include "outside/partsserver/tests/ServerFixture.h"
 
@@ -22,22 +23,11 @@ namespace quillon {
 namespace {
 
 namespace bo = outside::bosimple;
-using outside::partsserver::testing::ServerConnection;
 using outside::partsserver::testing::ShippedCatalog;
-using outside::partsserver::testing::Transport;
 
 // The stand-in server on a session bus of the test's own, reached by a provider as a host reaches it.
-class QuillonTypoSizeLiveTest : public ::testing::Test {
+class QuillonTypoSizeLiveTest : public testing::LiveProviderTest {
 protected:
-    void SetUp() override {
-        server = std::make_unique<ServerConnection>(Transport::DBus);
-        provider = Norvex::CreateNorvex(server->busAddress());
-    }
-    void TearDown() override {
-        provider->Release();
-        server.reset();
-    }
-
     // The class as the server delivers it: a node with the answer's key arguments and a holder over them.
     std::unique_ptr<PartNode> fetch(const outside::partsserver::PartClass& part) {
         auto node = std::make_unique<PartNode>(part.oid, part.name, part.folder, ntPartClass);
@@ -52,9 +42,6 @@ protected:
         node->SetInstanceHolder(std::make_unique<InstanceHolder>(*node, &provider->State(), QString()));
         return node;
     }
-
-    std::unique_ptr<ServerConnection> server;
-    Norvex* provider = nullptr;
 };
 
 TEST_F(QuillonTypoSizeLiveTest, TablesOfServedClassesMatchTheCatalog) {
