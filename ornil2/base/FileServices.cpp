@@ -8,35 +8,6 @@ namespace {
 
 using outside::ornil1::string;
 
-// Watches nothing and lets every write go.
-class NoFileObserver final : public SyFileObserver {
-public:
-    void RegisterFile(QObject*, unsigned char, bool, const char16_t*, ObservedProcess, bool, int, bool, bool, bool,
-                      bool) override {}
-    void UnregisterFile(QObject*, unsigned char, const char16_t*) override {}
-    void ReplaceOwner(QObject*, QObject*) override {}
-    void StartChecking(int) override {}
-    int SuspendChecking() override { return 1; }
-    void ResumeChecking(bool) override {}
-    bool ConfirmWrite(const char16_t*) override { return true; }
-    void UpdateFileStamp(const char16_t*, bool) override {}
-    void NotifyDeferredUpdates() override {}
-    void NotifyAllFiles(bool) override {}
-    void SetAccessModeAll(int) override {}
-    void SetAccessMode(const char16_t*, int) override {}
-    void ReleaseFileAccess(const char16_t*) override {}
-    void RestoreFileAccess(const char16_t*, bool) override {}
-    void ReserveFiles(int) override {}
-    void CompactFiles() override {}
-    std::uint32_t GetFileStamp(const char16_t*) override { return 0; }
-    void SetChangedFilesHandler(ChangedFilesHandler) override {}
-    int GetAnswerMode() const override { return 0; }
-    void SetAnswerMode(int) override {}
-    int FillSearchCache() override { return 0; }
-    bool EnableMessages(bool) override { return true; }
-    bool AreMessagesEnabled() const override { return true; }
-};
-
 class NoAutosave final : public FileAutosaveService {
 public:
     void StartAutosave(int) override {}
@@ -72,7 +43,7 @@ public:
 };
 
 struct Services {
-    NoFileObserver noObserver;
+    NullFileObserver noObserver;
     NoAutosave noAutosave;
     NoUniqueNames noNames;
     PlainSmartFileNames plainNames;

@@ -59,8 +59,37 @@ public:
     virtual bool AreMessagesEnabled() const = 0;
 };
 
-// The process's observer: the installed one, else the default that watches nothing and lets
-// every write go (answer mode 0, messages enabled).
+// An observer that watches nothing and lets every write go (answer mode 0, messages enabled): the
+// default, and a base for observers that need only a few of the operations.
+class NullFileObserver : public SyFileObserver {
+public:
+    void RegisterFile(QObject*, unsigned char, bool, const char16_t*, ObservedProcess, bool, int, bool, bool, bool,
+                      bool) override {}
+    void UnregisterFile(QObject*, unsigned char, const char16_t*) override {}
+    void ReplaceOwner(QObject*, QObject*) override {}
+    void StartChecking(int) override {}
+    int SuspendChecking() override { return 1; }
+    void ResumeChecking(bool) override {}
+    bool ConfirmWrite(const char16_t*) override { return true; }
+    void UpdateFileStamp(const char16_t*, bool) override {}
+    void NotifyDeferredUpdates() override {}
+    void NotifyAllFiles(bool) override {}
+    void SetAccessModeAll(int) override {}
+    void SetAccessMode(const char16_t*, int) override {}
+    void ReleaseFileAccess(const char16_t*) override {}
+    void RestoreFileAccess(const char16_t*, bool) override {}
+    void ReserveFiles(int) override {}
+    void CompactFiles() override {}
+    std::uint32_t GetFileStamp(const char16_t*) override { return 0; }
+    void SetChangedFilesHandler(ChangedFilesHandler) override {}
+    int GetAnswerMode() const override { return 0; }
+    void SetAnswerMode(int) override {}
+    int FillSearchCache() override { return 0; }
+    bool EnableMessages(bool) override { return true; }
+    bool AreMessagesEnabled() const override { return true; }
+};
+
+// The process's observer: the installed one, else a NullFileObserver.
 SyFileObserver& GetSyFileObserver();
 // Installs an observer (the caller keeps it alive until it installs null, which brings the
 // default back). The message boxes' answers are the installer's to set (SetMessageAnswerSource).
