@@ -1,0 +1,20 @@
+// Any bytes as an INI file: reading keys, writing one, removing another and reading the written
+// text back must agree on the value written.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "ornil2/base/options/OptionStorages.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    ornil2::IniText text(bytes);
+    std::u16string value;
+    text.Get(u"Directories", u"Work", value);
+    text.Get(u"S", u"k", value);
+    text.Put(u"Directories", u"Work", u"/new");
+    text.Put(u"S", u"k", nullptr);
+    const ornil2::IniText again(text.Bytes());
+    if (!again.Get(u"directories", u"WORK", value) || value != u"/new") std::abort();
+    return 0;
+}
