@@ -1,0 +1,20 @@
+// vantrel-host <command> [arguments]: the host program's stand-in (see VantrelHost.h).
+#include <QApplication>
+#include <QTextStream>
+#include <cstdio>
+
+#include "outside/vantrel/VantrelHost.h"
+
+int main(int argc, char** argv) {
+    // A command run from a terminal needs no screen.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    outside::vantrel::VantrelHost host(out, err);
+    return host.Run(arguments);
+}

@@ -1,0 +1,116 @@
+#include "outside/vantrel/VantrelHost.h"
+
+#include "ornil2/base/MessageBoxes.h"
+#include "ornil2/base/Runtime.h"
+#include "ornil2/base/options/HostSystem.h"
+#include "ornil2/base/options/IniOpt.h"
+#include "ornil2/base/options/OptionStorages.h"
+
+extern "C" int Ornil2Init() noexcept;
+extern "C" void Ornil2Shutdown() noexcept;
+
+namespace outside::vantrel {
+
+namespace {
+
+QString text(const char16_t* t) { return QString::fromStdU16String(t ? t : u""); }
+
+// Boxes of a command run from a terminal go to its error output; questions are answered no.
+class ConsoleMessages final : public ornil2::MessageService {
+public:
+    explicit ConsoleMessages(QTextStream& err) : err_(err) {}
+    bool HasMainWindow() const override { return false; }
+    bool IsMainWindowEnabled() const override { return false; }
+    void ModalBoxState(bool) override {}
+    int ShowBox(const std::u16string& text, const std::u16string&, unsigned style, unsigned) override {
+        err_ << QString::fromStdU16String(text) << Qt::endl;
+        switch (style & ornil2::MB_TYPEMASK) {
+        case ornil2::MB_OK: return ornil2::IDOK;
+        case ornil2::MB_YESNO:
+        case ornil2::MB_YESNOCANCEL: return ornil2::IDNO;
+        default: return ornil2::IDCANCEL;
+        }
+    }
+    bool PostBalloon(std::unique_ptr<ornil2::BalloonRequest> request) override {
+        err_ << QString::fromStdU16String(request->text) << Qt::endl;
+        return true;
+    }
+    void Beep(unsigned) override {}
+    std::u16string ApplicationName() const override { return u"Vantrel"; }
+
+private:
+    QTextStream& err_;
+};
+
+} // namespace
+
+int VantrelHost::Run(const QStringList& arguments) {
+    if (arguments.isEmpty()) return usage();
+    ornil2::SetApplicationName(kApplicationName);
+    ornil2::SetProductPath(kProductPath);
+    ConsoleMessages messages(err_);
+    ornil2::SetMessageService(&messages);
+    if (Ornil2Init() != 1) {
+        err_ << "the Ornil2 library did not start" << Qt::endl;
+        return 1;
+    }
+    int result = 2;
+    const QString command = arguments.front();
+    if (command == "paths")
+        result = paths();
+    else if (command == "api-log")
+        result = apiLog(arguments.mid(1));
+    else
+        result = usage();
+    Ornil2Shutdown();
+    ornil2::SetMessageService(nullptr);
+    return result;
+}
+
+int VantrelHost::paths() {
+    const std::pair<const char*, const char16_t*> values[] = {
+        {"IniFile", ornil2::GetIniFileName(false)},
+        {"Appl", ornil2::GetApplPath()},
+        {"Temp", ornil2::GetSystemTempPath()},
+        {"Work", ornil2::GetSystemWorkPath()},
+        {"Sys", ornil2::GetSystemSysPath()},
+        {"Libs", ornil2::GetSystemLibsPath()},
+        {"Templates", ornil2::GetSystemTemplatesPath()},
+        {"Profiles", ornil2::GetSystemProfilesPath()},
+        {"SheetMetal", ornil2::GetSystemSheetMtPath()},
+        {"Norvex", ornil2::GetSystemNorvexPath()},
+        {"MultilineTemplates", ornil2::GetMultilineTemplatesPath()},
+        {"PrintDevCfg", ornil2::GetPrintDeviceConfPath()},
+        {"Pictures", ornil2::GetSystemPicturesPath()},
+        {"Cfg", ornil2::GetConfigFileName()},
+        {"Prj", ornil2::GetProjectFileName()},
+        {"Dsk", ornil2::GetDesktopFileName()},
+        {"ExprCollection", ornil2::GetExprCollectionName()},
+        {"APILogFile", ornil2::GetIniOpt().systemAPILogPath.GetValueText()},
+    };
+    for (const auto& [name, value] : values) out_ << name << " = " << text(value) << Qt::endl;
+    out_ << "RegistryFile = " << QString::fromStdU16String(ornil2::RegistryExportFileName()) << Qt::endl;
+    out_ << "ShowSplash = " << (ornil2::IsShowSplash() ? "Yes" : "No") << Qt::endl;
+    return 0;
+}
+
+int VantrelHost::apiLog(const QStringList& words) {
+    if (words.isEmpty()) return usage();
+    ornil2::InitAPILogFile();
+    if (!ornil2::IsWriteAPILogFile()) {
+        err_ << "no API log: the INI file " << text(ornil2::GetIniFileName(true))
+             << " names none in [Files] APILogFile, or it cannot be written" << Qt::endl;
+        return 1;
+    }
+    ornil2::WriteAPIMessage(words.join(' ').toStdU16String().c_str());
+    return 0;
+}
+
+int VantrelHost::usage() {
+    err_ << "usage: vantrel-host paths\n"
+            "       vantrel-host api-log <text>"
+         << Qt::endl;
+    return 2;
+}
+
+} // namespace outside::vantrel

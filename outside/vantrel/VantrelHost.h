@@ -1,0 +1,31 @@
+#pragma once
+// The host stand-in's commands. The host names its application and product before the library
+// starts, starts it, owns the main window the library's messages go to, runs one command and stops
+// the library again.
+#include <QMainWindow>
+#include <QStringList>
+#include <QTextStream>
+
+namespace outside::vantrel {
+
+class VantrelHost {
+public:
+    VantrelHost(QTextStream& out, QTextStream& err) : out_(out), err_(err) {}
+
+    // The exit code: 0 done, 1 the command failed, 2 a usage error.
+    int Run(const QStringList& arguments);
+
+    static constexpr const char16_t* kApplicationName = u"vantrel";
+    static constexpr const char16_t* kProductPath = u"Zorvan\\Vantrel\\13";
+
+private:
+    int paths();
+    int apiLog(const QStringList& words);
+    int usage();
+
+    QTextStream& out_;
+    QTextStream& err_;
+    QMainWindow mainWindow_;
+};
+
+} // namespace outside::vantrel

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+
+#include "ornil2/base/options/tests/OptionsFixture.h"
+
+namespace {
+
+using namespace ornil2;
+using namespace ornil2::testing;
+
+struct HostRun {
+    int code = -1;
+    QString out, err;
+};
+
+class VantrelHostTest : public OptionsTest {
+protected:
+    void SetUp() override {
+        OptionsTest::SetUp();
+        // The library in the host takes the host's folder as its installation.
+        SetInstallationFolder(u16(QFileInfo(VANTREL_HOST).absolutePath() + "/"));
+    }
+
+    HostRun host(const QStringList& args) {
+        QProcess p;
+        p.setWorkingDirectory(cwd());
+        p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        p.start(VANTREL_HOST, args);
+        HostRun r;
+        if (!p.waitForFinished(60000)) return r;
+        r.code = p.exitCode();
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+
+    static QMap<QString, QString> values(const QString& out) {
+        QMap<QString, QString> map;
+        for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
+            const int eq = line.indexOf(" = ");
+            if (eq > 0) map.insert(line.left(eq), line.mid(eq + 3));
+        }
+        return map;
+    }
+};
+
+TEST_F(VantrelHostTest, PathsAgreeWithTheLibrarysOwnResolution) {
+    QDir().mkpath(userConfig() + "/Sys");
+    QDir().mkpath(path("home/Documents"));
+    writeFile(userConfig() + "/vantrel.ini", "[Directories]\nLibs=..\\Libs\nPrj=" + path("p/my.prj").toUtf8() + "\n");
+    const HostRun r = host({"paths"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QMap<QString, QString> shown = values(r.out);
+    EXPECT_EQ(shown["IniFile"], userConfig() + "/vantrel.ini");
+    EXPECT_EQ(shown["Sys"], qs(GetSystemSysPath()));
+    EXPECT_EQ(shown["Sys"], userConfig() + "/Sys");
+    EXPECT_EQ(shown["Work"], qs(GetSystemWorkPath()));
+    EXPECT_EQ(shown["Work"], path("home/Documents"));
+    EXPECT_EQ(shown["Temp"], qs(GetSystemTempPath()));
+    EXPECT_EQ(shown["Libs"], qs(GetSystemLibsPath()));
+    EXPECT_EQ(shown["Appl"], qs(GetApplPath()));
+    EXPECT_EQ(shown["Cfg"], qs(GetConfigFileName()));
+    EXPECT_EQ(shown["Prj"], path("p/my.prj"));
+    EXPECT_EQ(shown["Pictures"], qs(GetSystemPicturesPath()));
+    EXPECT_EQ(shown["ExprCollection"], qs(GetExprCollectionName()));
+    EXPECT_EQ(shown["ShowSplash"], "Yes");
+    EXPECT_EQ(shown.size(), 20);
+}
+
+TEST_F(VantrelHostTest, ApiLogIsWrittenWhereTheIniSays) {
+    const HostRun none = host({"api-log", "x"});
+    EXPECT_EQ(none.code, 1);
+    EXPECT_TRUE(none.err.contains("APILogFile")) << none.err.toStdString();
+    writeFile(userConfig() + "/vantrel.ini", "[Files]\nAPILogFile=" + path("api.log").toUtf8() + "\n");
+    const HostRun r = host({"api-log", "document", "opened"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QByteArray log = readFile(path("api.log"));
+    EXPECT_TRUE(log.startsWith("Vantrel API start - ")) << log.toStdString();
+    EXPECT_TRUE(log.endsWith("\n\ndocument opened\n")) << log.toStdString();
+}
+
+TEST_F(VantrelHostTest, UnknownCommandsGetTheUsage) {
+    EXPECT_EQ(host({}).code, 2);
+    const HostRun r = host({"frobnicate"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.err.contains("usage: vantrel-host paths"));
+}
+
+} // namespace
