@@ -292,6 +292,7 @@ struct Catalog::Open {
     }
 
     static bool attach(Catalog& cat, DirEntry& dir, std::unique_ptr<Entry> e, std::uint32_t node, int depth) {
+        e->meta_ = cat.image_->node(node).meta;
         Entry* raw = dir.adopt(std::move(e));
         if (auto* f = dynamic_cast<FileEntry*>(raw)) {
             f->image_ = cat.image_;
@@ -324,16 +325,31 @@ struct Catalog::Open {
         return loadDir(cat, dir, storage, &in, depth);
     }
 
-    // The physical name of each entry in its storage: its own name where the format can hold it
-    // and it is not taken (the format compares names without case), else "~" and a number.
-    static string physicalName(const Entry& e, std::unordered_set<std::u16string>& used, std::uint32_t& counter) {
-        std::u16string name = e.name().display().u16();
-        const bool usable = cfb::NameValid(name) && name[0] >= 0x20 && name[0] != u'~';
-        if (usable && used.insert(cfb::NameKey(name)).second) return string(name);
-        for (;;) {
-            name = u"~" + decimal(counter++);
-            if (used.insert(cfb::NameKey(name)).second) return string(name);
+    // The physical name of each entry of a storage: its own name wherever the format can hold it
+    // and no other entry took it first (the format compares names without case), so that a file
+    // another program wrote keeps every name it gave; the rest get "~" and a number not in use.
+    static std::vector<string> physicalNames(const DirEntry& dir) {
+        std::unordered_set<std::u16string> used{cfb::NameKey(kIndexName)};
+        std::vector<string> names(dir.count());
+        std::vector<bool> named(dir.count(), false);
+        for (std::size_t i = 0; i < dir.count(); ++i) {
+            const std::u16string name = dir.at(i)->name().display().u16();
+            if (cfb::NameValid(name) && used.insert(cfb::NameKey(name)).second) {
+                names[i] = string(name);
+                named[i] = true;
+            }
         }
+        std::uint32_t counter = 1;
+        for (std::size_t i = 0; i < dir.count(); ++i) {
+            while (!named[i]) {
+                const std::u16string name = u"~" + decimal(counter++);
+                if (used.insert(cfb::NameKey(name)).second) {
+                    names[i] = string(name);
+                    named[i] = true;
+                }
+            }
+        }
+        return names;
     }
 
     static void recordOf(writer& out, const Entry& e, const string& physical, std::int32_t version) {
@@ -365,6 +381,7 @@ struct Catalog::Open {
         cfb::OutNode n;
         n.name = physical.u16();
         n.size = f.size();
+        n.meta = f.meta_;
         auto bytes = f.bytes_;
         auto image = f.image_;
         const std::uint32_t node = f.node_;
@@ -394,12 +411,12 @@ struct Catalog::Open {
             writeName(index, cat.rootName_);
             index << dir.attr();
         }
+        out.meta = dir.meta_;
         WriteCOUNT(index, std::uint32_t(dir.count()));
-        std::unordered_set<std::u16string> used{cfb::NameKey(kIndexName)};
-        std::uint32_t counter = 1;
+        const std::vector<string> physicalNames = Open::physicalNames(dir);
         for (std::size_t i = 0; i < dir.count(); ++i) {
             const Entry& e = *dir.at(i);
-            const string physical = physicalName(e, used, counter);
+            const string& physical = physicalNames[i];
             recordOf(index, e, physical, cat.version_);
             if (e.isDir()) {
                 cfb::OutNode sub;
@@ -439,6 +456,7 @@ struct Catalog::Open {
         }
         c->name_ = e.name_;
         c->attr_ = e.attr_;
+        c->meta_ = e.meta_;
         if (auto* cf = dynamic_cast<FileEntry*>(c.get()); cf && f) {
             cf->flags_ = f->flags_;
             cf->bytes_ = f->bytes_;  // bytes are replaced whole, never changed in place: sharing is safe
@@ -508,6 +526,7 @@ bool Catalog::load(const std::shared_ptr<const cfb::Image>&) {
     current_ = root_.get();
     rootName_ = EntryName();
     version_ = defaultVersion();
+    root_->meta_ = image_->node(0).meta;
     return Open::loadStorage(*this, *root_, 0, 0, true);
 }
 

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "outside/ornil1/CompoundFile.h"
 #include "outside/ornil1/Spool.h"
 #include "outside/ornil1/Stream.h"
 #include "outside/ornil1/String.h"
@@ -90,6 +91,8 @@ private:
     // they were so that rewriting the catalog loses nothing.
     std::string keptClass_;
     std::vector<std::uint8_t> keptFields_;
+    // Class id, state bits and times of the file's directory entry, kept for the programs that read them.
+    cfb::EntryMeta meta_;
 };
 
 class DirEntry : public Entry {

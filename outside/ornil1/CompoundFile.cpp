@@ -78,8 +78,10 @@ public:
         ssz_ = 1u << shift;
         img_.sectorSize_ = ssz_;
         major_ = major;
-        // A last sector cut short reads as if padded; sectors past the end are never valid.
+        // A last sector cut short reads as if padded, but only its padding may be missing: every byte
+        // a structure or a stream uses must be in the file (checked where each is found).
         const std::size_t size = img_.size_;
+        realSize_ = size;
         nsec_ = std::uint32_t(std::min<std::uint64_t>(ceilDiv(size > ssz_ ? size - ssz_ : 0, ssz_), 0xFFFFFFF0u));
         if (size != std::size_t(ssz_) * (nsec_ + 1)) img_.padTo(std::size_t(ssz_) * (nsec_ + 1));
         h = img_.data_;
@@ -93,6 +95,23 @@ private:
         return false;
     }
     const std::uint8_t* sector(std::uint32_t s) const { return img_.data_ + std::size_t(ssz_) * (s + 1); }
+    // The first `bytes` of the sector lie in the file as it was, not in the padding of a cut file.
+    bool present(std::uint32_t s, std::uint64_t bytes) const {
+        return std::uint64_t(ssz_) * (s + 1) + bytes <= realSize_;
+    }
+    // A chain's sectors hold `size` bytes that are all in the file.
+    bool chainPresent(const std::vector<std::uint32_t>& secs, std::uint64_t size) const {
+        for (std::size_t i = 0; i < secs.size() && size > 0; ++i) {
+            const std::uint64_t used = std::min<std::uint64_t>(ssz_, size);
+            if (!present(secs[i], used)) return false;
+            size -= used;
+        }
+        return true;
+    }
+    // An allocation table of `sectors`, of which the first `entries` entries are in use.
+    bool tablePresent(const std::vector<std::uint32_t>& secs, std::uint64_t entries) const {
+        return chainPresent(secs, entries * 4);
+    }
 
     bool readFat(const std::uint8_t* h) {
         const std::uint32_t numFat = cfbU32(h + 44);
@@ -105,14 +124,17 @@ private:
         const std::uint32_t perDif = ssz_ / 4 - 1;
         while (fatSecs.size() < numFat) {
             if (dif >= nsec_ || seen[dif]) return fail("broken allocation index chain");
+            if (!present(dif, ssz_)) return fail("allocation index cut short");
             seen[dif] = true;
             const std::uint8_t* p = sector(dif);
             for (std::uint32_t i = 0; i < perDif && fatSecs.size() < numFat; ++i) fatSecs.push_back(cfbU32(p + 4 * i));
             dif = cfbU32(p + 4 * perDif);
         }
         fat_.reserve(std::size_t(numFat) * (ssz_ / 4));
-        for (std::uint32_t fs : fatSecs) {
+        for (std::uint32_t fs : fatSecs)
             if (fs >= nsec_) return fail("allocation sector outside the file");
+        if (!tablePresent(fatSecs, nsec_)) return fail("allocation table cut short");
+        for (std::uint32_t fs : fatSecs) {
             const std::uint8_t* p = sector(fs);
             for (std::uint32_t i = 0; i < ssz_ / 4; ++i) fat_.push_back(cfbU32(p + 4 * i));
         }
@@ -147,10 +169,14 @@ private:
         const std::size_t per = ssz_ / 128;
         raw_.reserve(secs.size() * per);
         for (std::uint32_t s : secs)
-            for (std::size_t i = 0; i < per; ++i) raw_.push_back(sector(s) + 128 * i);
+            for (std::size_t i = 0; i < per; ++i) {
+                raw_.push_back(sector(s) + 128 * i);
+                rawPresent_.push_back(present(s, 128 * (i + 1)));
+            }
         img_.nodes_.resize(raw_.size());
         img_.where_.resize(raw_.size());
         const std::uint8_t* r = raw_[0];
+        if (!rawPresent_[0]) return fail("directory cut short");
         if (r[66] != Image::kRoot) return fail("no root entry");
         return true;
     }
@@ -161,7 +187,9 @@ private:
         const std::uint32_t rootStart = cfbU32(r + 116);
         if (rootSize > 0) {
             if (!chain(rootStart, img_.miniContainer_)) return false;
-            if (std::uint64_t(img_.miniContainer_.size()) * ssz_ < rootSize) return fail("mini stream cut short");
+            if (std::uint64_t(img_.miniContainer_.size()) * ssz_ < rootSize ||
+                !chainPresent(img_.miniContainer_, rootSize))
+                return fail("mini stream cut short");
         }
         miniCount_ = std::uint32_t(std::min<std::uint64_t>(rootSize / kMiniSize, 0xFFFFFFF0u));
         miniUsed_.assign(miniCount_, false);
@@ -169,10 +197,19 @@ private:
         if (cfbU32(h + 64) > 0 && mfStart != kEndOfChain) {
             std::vector<std::uint32_t> secs;
             if (!chain(mfStart, secs)) return false;
+            if (!tablePresent(secs, std::min<std::uint64_t>(miniCount_, std::uint64_t(secs.size()) * (ssz_ / 4))))
+                return fail("mini allocation table cut short");
             for (std::uint32_t s : secs)
                 for (std::uint32_t i = 0; i < ssz_ / 4; ++i) minifat_.push_back(cfbU32(sector(s) + 4 * i));
         }
         return true;
+    }
+
+    static void readMeta(const std::uint8_t* r, EntryMeta& meta) {
+        std::memcpy(meta.classId.data(), r + 80, 16);
+        meta.stateBits = cfbU32(r + 96);
+        meta.created = cfbU64(r + 100);
+        meta.modified = cfbU64(r + 108);
     }
 
     bool entryName(const std::uint8_t* r, std::u16string& name) {
@@ -198,7 +235,8 @@ private:
             if (std::uint64_t(where.sectors.size()) * kMiniSize < n.size) return fail("stream cut short");
         } else {
             if (!chain(start, where.sectors)) return false;
-            if (std::uint64_t(where.sectors.size()) * ssz_ < n.size) return fail("stream cut short");
+            if (std::uint64_t(where.sectors.size()) * ssz_ < n.size || !chainPresent(where.sectors, n.size))
+                return fail("stream cut short");
         }
         return true;
     }
@@ -213,6 +251,7 @@ private:
         while (cur != kNoEntry || !stack.empty()) {
             while (cur != kNoEntry) {
                 if (cur >= raw_.size() || seen_[cur]) return fail("broken entry tree");
+                if (!rawPresent_[cur]) return fail("directory cut short");
                 seen_[cur] = true;
                 stack.push_back(cur);
                 cur = cfbU32(raw_[cur] + 68);
@@ -228,6 +267,7 @@ private:
             Image::Node& n = img_.nodes_[id];
             n.type = Image::Type(type);
             if (!entryName(raw_[id], n.name)) return false;
+            readMeta(raw_[id], n.meta);
             img_.nodes_[storage].children.push_back(id);
             if (type == Image::kStream ? !locate(id) : !walkStorage(id, depth + 1)) return false;
         }
@@ -240,6 +280,7 @@ private:
         Image::Node& root = img_.nodes_[0];
         root.type = Image::kRoot;
         root.name = u"Root Entry";
+        readMeta(raw_[0], root.meta);
         return walkStorage(0, 0);
     }
 
@@ -248,12 +289,14 @@ private:
     std::uint32_t ssz_ = 512;
     std::uint16_t major_ = 3;
     std::uint32_t nsec_ = 0;
+    std::size_t realSize_ = 0;
     std::vector<std::uint32_t> fat_;
     std::vector<std::uint32_t> minifat_;
     std::vector<bool> used_;
     std::vector<bool> miniUsed_;
     std::uint32_t miniCount_ = 0;
     std::vector<const std::uint8_t*> raw_;
+    std::vector<bool> rawPresent_;
     std::vector<bool> seen_;
 };
 
@@ -562,6 +605,11 @@ private:
             cfbPut16(r + 64, std::uint16_t(2 * (name.size() + 1)));
             r[66] = e.type;
             r[67] = e.red ? 0 : 1;
+            const EntryMeta& meta = e.node->meta;
+            std::memcpy(r + 80, meta.classId.data(), 16);
+            cfbPut32(r + 96, meta.stateBits);
+            cfbPut64(r + 100, meta.created);
+            cfbPut64(r + 108, meta.modified);
             cfbPut32(r + 68, e.left);
             cfbPut32(r + 72, e.right);
             cfbPut32(r + 76, e.child);

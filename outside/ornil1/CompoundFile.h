@@ -2,6 +2,7 @@
 // The Compound File Binary format under Catalog: a file of fixed-size sectors holding a tree of
 // storages (folders) and streams (byte runs), the structured-storage format other programs read.
 // Parsing trusts nothing in the file: every sector number, chain and tree link is checked before use.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,6 +13,17 @@ namespace outside::ornil1::cfb {
 
 inline constexpr std::uint32_t kNoEntry = 0xFFFFFFFFu;
 
+// What a directory entry says of itself besides its name and place: the class id of a storage's
+// object, the user-defined state bits and the creation and change times (FILETIME, 100 ns units).
+// Other programs rely on them, so a file rewritten keeps them as they were.
+struct EntryMeta {
+    std::array<std::uint8_t, 16> classId{};
+    std::uint32_t stateBits = 0;
+    std::uint64_t created = 0;
+    std::uint64_t modified = 0;
+    friend bool operator==(const EntryMeta&, const EntryMeta&) = default;
+};
+
 // A parsed file, immutable once made, so entries not yet read can share it.
 class Image {
 public:
@@ -20,6 +32,7 @@ public:
         std::u16string name;
         Type type = kStream;
         std::uint64_t size = 0;
+        EntryMeta meta;
         std::vector<std::uint32_t> children;  // node ids, in the order of the file's tree
     };
 
@@ -69,6 +82,7 @@ struct OutNode {
     std::u16string name;
     bool storage = false;
     std::uint64_t size = 0;
+    EntryMeta meta;  // for the root too
     std::function<bool(const std::function<bool(const std::uint8_t*, std::size_t)>&)> write;
     std::vector<OutNode> children;
 };
@@ -82,7 +96,8 @@ bool Write(const OutNode& root, const Sink& sink);
 // The order the format keeps names in within a storage: shorter first, then by upper-cased units.
 bool NameLess(const std::u16string& a, const std::u16string& b);
 std::u16string NameKey(const std::u16string& name);
-// A name the format accepts: 1-31 units, none of / \ : !
+// A name the format accepts: 1-31 units, none of / \ : ! (control characters are allowed: other
+// programs name their own streams "\x01Ole", "\x05SummaryInformation")
 bool NameValid(const std::u16string& name);
 
 } // namespace outside::ornil1::cfb

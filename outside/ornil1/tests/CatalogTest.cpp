@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -543,6 +544,109 @@ TEST_F(Ornil1CatalogTest, DamagedForeignContainersOpenAsNotGood) {
         Bytes b = good;
         setLe32(b, d.at, d.value);
         EXPECT_FALSE(opensAndWalks(b)) << d.what;
+    }
+}
+
+// A file an office program wrote (tests/data/make-foreign-ole.py lays it out byte by byte): names
+// beginning with control characters, class ids, state bits and times. Changing one stream and saving
+// keeps all of it for the program that wrote it; only the catalog's index streams are added.
+TEST_F(Ornil1CatalogTest, ForeignNamesClassIdsAndTimesSurviveASave) {
+    fs::copy_file(SUITE_TEST_DATA_DIR "/tests/data/foreign.ole", pathOf("f.ole"));
+    const Bytes compObj = pattern(123, 9);
+    {
+        Catalog c(at("f.ole"), Catalog::kReadWrite);
+        ASSERT_TRUE(c.good());
+        EXPECT_EQ(listTree(c), (std::vector<std::string>{
+                                   "\x01Ole=20 v" + std::to_string(defaultVersion()),
+                                   "\x01" "CompObj=100 v" + std::to_string(defaultVersion()),
+                                   "ObjectPool/ attr 0",
+                                   "ObjectPool/Data=30 v" + std::to_string(defaultVersion()),
+                                   "WordDocument=5000 v" + std::to_string(defaultVersion()),
+                                   "\x05SummaryInformation=200 v" + std::to_string(defaultVersion())}));
+        ASSERT_TRUE(writeEntry(c, c.file(u"\u0001CompObj"), compObj));
+        ASSERT_TRUE(c.closeCatalog());
+    }
+    {
+        Catalog c(at("f.ole"), Catalog::kRead);
+        ASSERT_TRUE(c.good());
+        EXPECT_EQ(readEntry(c, u"\u0001CompObj"), compObj);
+        EXPECT_EQ(readEntry(c, u"\u0005SummaryInformation").size(), 200u);
+    }
+    if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "no python3";
+    QProcess py;
+    py.start("/usr/bin/python3",
+             {"-c", "import olefile,sys,hashlib\n"
+                    "o = olefile.OleFileIO(sys.argv[1])\n"
+                    "print(sorted('/'.join(e).encode('unicode_escape').decode() "
+                    "for e in o.listdir(streams=True, storages=True)))\n"
+                    "print(o.root.clsid, o.root.getmtime(), o.root.getctime())\n"
+                    "print(o.getclsid('ObjectPool'), o.getctime('ObjectPool'), o.getmtime('ObjectPool'))\n"
+                    "print(sorted((e.name.encode('unicode_escape').decode(), e.dwUserFlags) "
+                    "for e in o.direntries if e and e.dwUserFlags))\n"
+                    "print(hashlib.md5(o.openstream('\\x01CompObj').read()).hexdigest(), "
+                    "hashlib.md5(o.openstream('WordDocument').read()).hexdigest())\n",
+              QString::fromStdU16String(at("f.ole").u16())});
+    ASSERT_TRUE(py.waitForFinished(30000));
+    const QStringList lines = QString::fromUtf8(py.readAllStandardOutput()).split('\n');
+    if (lines.size() < 5 && py.readAllStandardError().contains("No module named")) GTEST_SKIP() << "no olefile";
+    ASSERT_GE(lines.size(), 5) << py.readAllStandardError().toStdString();
+    EXPECT_EQ(lines[0].toStdString(),
+              "['ObjectPool', 'ObjectPool/Data', 'ObjectPool/\\\\x03CatalogIndex', 'WordDocument', "
+              "'\\\\x01CompObj', '\\\\x01Ole', '\\\\x03CatalogIndex', '\\\\x05SummaryInformation']");
+    EXPECT_EQ(lines[1].toStdString(), "00020906-0000-0000-C000-000000000046 2023-06-18 07:01:54.590053 None");
+    EXPECT_EQ(lines[2].toStdString(),
+              "06090200-0000-0000-0000-C00000000046 2022-01-02 17:42:09.376515 2022-11-24 12:20:54.817082");
+    EXPECT_EQ(lines[3].toStdString(), "[('Data', 2), ('ObjectPool', 5)]");
+    const auto md5 = [](const Bytes& b) {
+        return QCryptographicHash::hash(QByteArrayView(reinterpret_cast<const char*>(b.data()), qsizetype(b.size())),
+                                        QCryptographicHash::Md5).toHex();
+    };
+    Bytes word(5000);
+    for (std::size_t i = 0; i < word.size(); ++i) word[i] = std::uint8_t((i * 13 + 7) % 251);
+    EXPECT_EQ(lines[4].toUtf8(), md5(compObj) + " " + md5(word));
+}
+
+// A file cut anywhere either opens as damaged or gives every stream exactly; the missing tail of a
+// stream never reads as zeros. Only the padding after the last stream's end may be missing.
+TEST_F(Ornil1CatalogTest, EveryCutOfAContainerIsRefusedOrReadExactly) {
+    for (const Bytes& whole : {sampleContainer(), fileBytes(SUITE_TEST_DATA_DIR "/tests/data/foreign.ole"),
+                               fileBytes(SUITE_TEST_DATA_DIR "/tests/data/made-by-gsf.ole")}) {
+        std::vector<std::pair<std::vector<std::string>, std::vector<Bytes>>> expected;
+        const auto contents = [](Catalog& c) {
+            std::vector<Bytes> out;
+            const std::function<void(DirEntry&)> walk = [&](DirEntry& dir) {
+                c.cd(&dir);
+                AnyIterator it(dir);
+                while (Entry* e = it.next()) {
+                    if (auto* d = dynamic_cast<DirEntry*>(e)) {
+                        walk(*d);
+                        c.cd(&dir);
+                    } else {
+                        out.push_back(readEntry(c, e->name()));
+                    }
+                }
+            };
+            walk(*c.root());
+            return out;
+        };
+        membuf wholeBuf(whole);
+        Catalog reference(wholeBuf, Catalog::kRead);
+        ASSERT_TRUE(reference.good());
+        const std::vector<std::string> tree = listTree(reference);
+        const std::vector<Bytes> streams = contents(reference);
+        std::vector<std::size_t> cuts;
+        for (std::size_t n = 0; n < whole.size(); n += 512) cuts.push_back(n);
+        for (std::size_t n = whole.size() - 511; n <= whole.size(); ++n) cuts.push_back(n);
+        int readable = 0;
+        for (std::size_t n : cuts) {
+            membuf buf(Bytes(whole.begin(), whole.begin() + long(n)));
+            Catalog c(buf, Catalog::kRead);
+            if (!c.good()) continue;
+            ++readable;
+            EXPECT_EQ(listTree(c), tree) << "cut at " << n;
+            EXPECT_EQ(contents(c), streams) << "cut at " << n;
+        }
+        EXPECT_GE(readable, 1) << "the whole file reads";
     }
 }
 
