@@ -12,6 +12,12 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
 #include <vector>
 
 namespace quillon {
@@ -30,6 +36,33 @@ QMutex& storeMutex() {
     static QMutex mutex;
     return mutex;
 }
+
+// Hosts load the component into several processes at once, so a change holds an exclusive lock on a
+// file beside the store for its whole read-change-write round; the store itself is replaced by every
+// write and cannot carry the lock. The kernel lets the lock go when a process dies.
+class StoreWriteLock {
+public:
+    explicit StoreWriteLock(const QString& filePath) {
+        QDir().mkpath(QFileInfo(filePath).absolutePath());
+        const QByteArray lockPath = QFile::encodeName(filePath + QStringLiteral(".lock"));
+        fd_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0)
+            throw Error(QStringLiteral("Can't lock settings file \"%1\": %2").arg(filePath, qt_error_string(errno)));
+        while (::flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                const int error = errno;
+                ::close(fd_);
+                throw Error(QStringLiteral("Can't lock settings file \"%1\": %2").arg(filePath, qt_error_string(error)));
+            }
+        }
+    }
+    ~StoreWriteLock() { ::close(fd_); }
+    StoreWriteLock(const StoreWriteLock&) = delete;
+    StoreWriteLock& operator=(const StoreWriteLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
 
 QString normalKey(const QString& key) {
     QString path = key;
@@ -122,6 +155,18 @@ const SettingsValue* findValue(const StoredKey* key, const QString& name) {
     return nullptr;
 }
 
+// One change: the store read afresh under the write lock, changed by `change` (false: nothing to
+// write) and written through a temporary file while the lock is still held.
+bool modifyStore(const QString& filePath, const std::function<bool(StoredKeys&)>& change) {
+    QMutexLocker lock(&storeMutex());
+    const StoreWriteLock fileLock(filePath);
+    StoredKeys keys = loadKeys(filePath);
+    if (!change(keys))
+        return false;
+    saveKeys(filePath, keys);
+    return true;
+}
+
 }  // namespace
 
 SettingsStore::SettingsStore(QString filePath) : filePath_(std::move(filePath)) {}
@@ -143,25 +188,22 @@ bool SettingsStore::KeyExists(const QString& key) const {
 }
 
 void SettingsStore::CreateKey(const QString& key) {
-    QMutexLocker lock(&storeMutex());
-    StoredKeys keys = loadKeys(filePath_);
-    if (findKey(keys, key))
-        return;
-    ensureKey(keys, key);
-    saveKeys(filePath_, keys);
+    modifyStore(filePath_, [&](StoredKeys& keys) {
+        if (findKey(keys, key))
+            return false;
+        ensureKey(keys, key);
+        return true;
+    });
 }
 
 bool SettingsStore::DeleteKey(const QString& key) {
-    QMutexLocker lock(&storeMutex());
-    StoredKeys keys = loadKeys(filePath_);
     const QString path = normalKey(key);
     const QString below = path + QLatin1Char('\\');
-    const auto removed = std::erase_if(keys, [&](const StoredKey& stored) {
-        return sameText(stored.path, path) || stored.path.startsWith(below, Qt::CaseInsensitive);
+    return modifyStore(filePath_, [&](StoredKeys& keys) {
+        return std::erase_if(keys, [&](const StoredKey& stored) {
+                   return sameText(stored.path, path) || stored.path.startsWith(below, Qt::CaseInsensitive);
+               }) > 0;
     });
-    if (removed > 0)
-        saveKeys(filePath_, keys);
-    return removed > 0;
 }
 
 QStringList SettingsStore::SubKeys(const QString& key) const {
@@ -216,28 +258,24 @@ void SettingsStore::WriteInteger(const QString& key, const QString& name, qint32
 }
 
 void SettingsStore::writeValue(const QString& key, const QString& name, const QVariant& data) {
-    QMutexLocker lock(&storeMutex());
-    StoredKeys keys = loadKeys(filePath_);
-    StoredKey& stored = ensureKey(keys, key);
-    auto it = std::find_if(stored.values.begin(), stored.values.end(),
-                           [&](const SettingsValue& value) { return sameText(value.name, name); });
-    if (it == stored.values.end())
-        stored.values.append({name, data});
-    else
-        it->data = data;
-    saveKeys(filePath_, keys);
+    modifyStore(filePath_, [&](StoredKeys& keys) {
+        StoredKey& stored = ensureKey(keys, key);
+        auto it = std::find_if(stored.values.begin(), stored.values.end(),
+                               [&](const SettingsValue& value) { return sameText(value.name, name); });
+        if (it == stored.values.end())
+            stored.values.append({name, data});
+        else
+            it->data = data;
+        return true;
+    });
 }
 
 bool SettingsStore::DeleteValue(const QString& key, const QString& name) {
-    QMutexLocker lock(&storeMutex());
-    StoredKeys keys = loadKeys(filePath_);
-    StoredKey* stored = findKey(keys, key);
-    if (!stored)
-        return false;
-    const auto removed = stored->values.removeIf([&](const SettingsValue& value) { return sameText(value.name, name); });
-    if (removed > 0)
-        saveKeys(filePath_, keys);
-    return removed > 0;
+    return modifyStore(filePath_, [&](StoredKeys& keys) {
+        StoredKey* stored = findKey(keys, key);
+        return stored &&
+               stored->values.removeIf([&](const SettingsValue& value) { return sameText(value.name, name); }) > 0;
+    });
 }
 
 QList<SettingsValue> SettingsStore::Values(const QString& key) const {
@@ -255,10 +293,10 @@ QStringList SettingsStore::ValueNames(const QString& key) const {
 }
 
 void SettingsStore::ReplaceValues(const QString& key, const QList<SettingsValue>& values) {
-    QMutexLocker lock(&storeMutex());
-    StoredKeys keys = loadKeys(filePath_);
-    ensureKey(keys, key).values = values;
-    saveKeys(filePath_, keys);
+    modifyStore(filePath_, [&](StoredKeys& keys) {
+        ensureKey(keys, key).values = values;
+        return true;
+    });
 }
 
 }  // namespace quillon

@@ -25,7 +25,8 @@ struct SettingsValue {
 // "$XDG_CONFIG_HOME/Zorvan/Norvex/settings.json") and the machine-wide one ("/etc/xdg/Zorvan/Norvex/
 // settings.json", or the file named by the environment variable QUILLON_MACHINE_SETTINGS, which tests
 // use). Every call reads the file afresh, so that several processes see each other's changes; every
-// change writes a temporary file and renames it into place. A damaged file raises Error and is never
+// change holds an exclusive lock on "<store>.lock" beside the file (so changes of several processes
+// are all kept), reads the file under it, and writes a temporary file renamed into place. A damaged file raises Error and is never
 // overwritten.
 class SettingsStore {
 public:

@@ -5,6 +5,11 @@
 
 #include <QFile>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace quillon;
@@ -86,4 +91,36 @@ TEST(QuillonSettingsStoreTest, DamagedFileRaisesAndIsNotOverwritten) {
     QFile file(store.FilePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "{\"keys\": [");
+}
+
+// Hosts load the component into several processes, each writing the same per-user store.
+TEST(QuillonSettingsStoreTest, WritesOfSeveralProcessesAreAllKept) {
+    const QString path = quillon::testing::TestRoot() + QStringLiteral("/shared/settings.json");
+    constexpr int kProcesses = 4;
+    constexpr int kWrites = 200;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int rc = 0;
+            try {
+                SettingsStore store(path);
+                for (int i = 0; i < kWrites; ++i)
+                    store.WriteInteger(kRecentKey, QStringLiteral("p%1-%2").arg(p).arg(i), i);
+            } catch (...) {
+                rc = 1;
+            }
+            ::_exit(rc);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const QList<SettingsValue> values = SettingsStore(path).Values(kRecentKey);
+    EXPECT_EQ(values.size(), kProcesses * kWrites);
+    EXPECT_EQ(SettingsStore(path).ReadInteger(kRecentKey, QStringLiteral("p3-199")), 199);
 }
