@@ -30,16 +30,21 @@ void writeAttributes(pugi::xml_node parent, const AttributeCollection& attribute
     }
 }
 
+void writeObjects(pugi::xml_node parent, const ObjectCollection& objects);
+
+void writeObject(pugi::xml_node parent, const Object& object) {
+    pugi::xml_node node = parent.append_child("object");
+    node.append_child("classid").text().set(utf8(object.ClassID()).c_str());
+    node.append_child("objectid").text().set(utf8(object.ObjectID()).c_str());
+    node.append_child("displayname").text().set(utf8(object.Name()).c_str());
+    writeAttributes(node, *object.Attributes());
+    writeObjects(node, *object.Objects());
+}
+
 void writeObjects(pugi::xml_node parent, const ObjectCollection& objects) {
     pugi::xml_node collection = parent.append_child("objectcollection");
-    for (const ObjectPtr& object : objects.items()) {
-        pugi::xml_node node = collection.append_child("object");
-        node.append_child("classid").text().set(utf8(object->ClassID()).c_str());
-        node.append_child("objectid").text().set(utf8(object->ObjectID()).c_str());
-        node.append_child("displayname").text().set(utf8(object->Name()).c_str());
-        writeAttributes(node, *object->Attributes());
-        writeObjects(node, *object->Objects());
-    }
+    for (const ObjectPtr& object : objects.items())
+        writeObject(collection, *object);
 }
 
 QString toText(const pugi::xml_document& document) {
@@ -136,6 +141,25 @@ QString WriteRequestXml(const Request& request) {
     writeAttributes(root, *request.Attributes());
     writeObjects(root, *request.Objects());
     return toText(document);
+}
+
+QString WriteObjectXml(const Object& object) {
+    pugi::xml_document document;
+    writeObject(document, object);
+    return toText(document);
+}
+
+void ReadObjectXml(const QString& xml, Object& target) {
+    const pugi::xml_document document = parse(xml);
+    for (pugi::xml_node top : document.children()) {
+        for (pugi::xml_node child : top.children()) {
+            if (named(child, "classid"))
+                target.SetClassID(nodeText(child));
+            else if (named(child, "objectid"))
+                target.SetObjectID(nodeText(child));
+        }
+        readCollections(top, target);
+    }
 }
 
 void ReadResponseXml(const QString& xml, Response& target) {

@@ -30,6 +30,13 @@ namespace outside::bosimple {
 QString WriteResponseXml(const Response& response);
 QString WriteRequestXml(const Request& request);
 
+// One object as an <object> element (class id, object id, display name, attributes, child objects): the
+// text a server hands over for an object of its own.
+QString WriteObjectXml(const Object& object);
+// Reads an <object> element's text into the target: its class id and object id when present; its
+// attributes and child objects are added. Line ends inside values stay as they are (CR included).
+void ReadObjectXml(const QString& xml, Object& target);
+
 // Adds what the XML holds to the response (top-level attributes and objects); nothing is cleared first.
 void ReadResponseXml(const QString& xml, Response& target);
 // Sets the name (when the XML has one) and adds the attributes and objects to the request.

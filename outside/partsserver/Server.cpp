@@ -16,11 +16,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <pugixml.hpp>
 
 #include <algorithm>
 #include <set>
-#include <sstream>
 
 namespace outside::partsserver {
 
@@ -103,17 +101,6 @@ private:
 };
 
 // The XML text of one answer object: <object><classid/><objectid/><displayname/><attributecollection/>...
-QString objectXml(const bo::Response& holder) {
-    const QString xml = bo::WriteResponseXml(holder);
-    pugi::xml_document document;
-    const QByteArray bytes = xml.toUtf8();
-    document.load_buffer(bytes.constData(), std::size_t(bytes.size()));
-    const pugi::xml_node object = document.first_child().child("objectcollection").child("object");
-    std::ostringstream out;
-    object.print(out, "", pugi::format_raw);
-    return QString::fromStdString(out.str());
-}
-
 std::vector<QStringList> attrTypeRows(const Catalog& catalog) {
     std::vector<QStringList> rows;
     for (const AttrTypeRow& row : catalog.attrTypes)
@@ -280,7 +267,7 @@ Variant PartsServer::member(int dispid, CallKind kind, Arguments& args) {
         }
         object->Attributes()->Add(QStringLiteral("Наименование"), part->name);
         object->Attributes()->Add(QStringLiteral("Стандарт"), part->standard);
-        return Variant(bus::Reference(std::make_shared<ServerObject>(part->oid, objectId, object->Name(), objectXml(holder))));
+        return Variant(bus::Reference(std::make_shared<ServerObject>(part->oid, objectId, object->Name(), bo::WriteObjectXml(*object))));
     }
     case 9: return Variant(request_);
     case 10: {

@@ -16,11 +16,6 @@
 #include "quillon/core/StringUtils.h"
 #include "quillon/core/SystemLog.h"
 
-#include "outside/bosimple/Copy.h"
-
-#include <pugixml.hpp>
-
-#include <sstream>
 
 namespace quillon {
 
@@ -51,40 +46,6 @@ void componentLoaded() {
     } unloading;
     (void)started;
     (void)unloading;
-}
-
-// The server object's XML text (its first own member) read into the target object: class id, object id,
-// attributes and child objects of every top-level node.
-void copyServerObject(const bus::Reference& source, bo::Object& target) {
-    SystemLogEvent(QStringLiteral("CBOO Begin"));
-    const QByteArray xml = bus::get(source, 1).toString().toUtf8();
-    pugi::xml_document document;
-    if (!document.load_buffer(xml.constData(), std::size_t(xml.size())))
-        throw Error(QStringLiteral("The server object's text is not XML"));
-    for (const pugi::xml_node& top : document.children()) {
-        for (const pugi::xml_node& child : top.children()) {
-            const QString name = QString::fromUtf8(child.name());
-            if (name == QLatin1String("classid")) {
-                target.SetClassID(QString::fromUtf8(child.text().get()));
-            } else if (name == QLatin1String("objectid")) {
-                target.SetObjectID(QString::fromUtf8(child.text().get()));
-            } else if (name == QLatin1String("attributecollection") || name == QLatin1String("objectcollection")) {
-                std::ostringstream text;
-                child.print(text, "", pugi::format_raw);
-                bo::Response holder;
-                bo::ReadResponseXml(QStringLiteral("<response>%1</response>").arg(QString::fromStdString(text.str())), holder);
-                if (name == QLatin1String("attributecollection"))
-                    quillon::CopyAttributes(*holder.Attributes(), *target.Attributes());
-                else
-                    for (const bo::ObjectPtr& object : holder.Objects()->items()) {
-                        const bo::ObjectPtr added = target.Objects()->Add(object->ClassID(), object->ObjectID(), object->Name());
-                        quillon::CopyAttributes(*object->Attributes(), *added->Attributes());
-                        bo::CopyObjects(*object->Objects(), *added->Objects());
-                    }
-            }
-        }
-    }
-    SystemLogEvent(QStringLiteral("CBOO End"));
 }
 
 QString lastWordOf(const QString& name) {
@@ -381,7 +342,7 @@ void Norvex::VGetObject(const QString& classId, const QString& objectId, int opt
     connectOrRaise();
     const bus::Reference object = FServerConnect->GetObject(classId, objectId, options);
     const bo::ObjectPtr added = response.Add(classId, objectId, bus::get(object, 2).toString());
-    copyServerObject(object, *added);
+    CopyServerObject(object, *added);
     SystemLogEvent(QStringLiteral("GO End"));
 }
 

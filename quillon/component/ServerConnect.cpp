@@ -156,6 +156,16 @@ void SetConnectionDialogFunction(ConnectionDialogFunction dialog) {
     connectionDialog() = std::move(dialog);
 }
 
+void CopyServerObject(const bus::Reference& source, bo::Object& target) {
+    SystemLogEvent(QStringLiteral("CBOO Begin"));
+    try {
+        bo::ReadObjectXml(bus::get(source, 1).toString(), target);
+    } catch (const bo::Error&) {
+        throw Error(QStringLiteral("The server object's text is not XML"));
+    }
+    SystemLogEvent(QStringLiteral("CBOO End"));
+}
+
 bo::ResponsePtr LocalResponse(const bus::Reference& serverResponse) {
     auto response = std::make_shared<bo::Response>();
     if (!serverResponse)

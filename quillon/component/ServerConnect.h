@@ -198,6 +198,11 @@ private:
     bus::Reference server_;
 };
 
+// The server object's XML text (its first own member) read into the target object: class id, object id,
+// attributes and child objects, read as the business-object library reads its own texts (a CR inside a
+// value stays a CR: table records are separated by it).
+void CopyServerObject(const bus::Reference& source, outside::bosimple::Object& target);
+
 // A copy, in this process, of a response living at the server (read through its XML text).
 outside::bosimple::ResponsePtr LocalResponse(const bus::Reference& serverResponse);
 

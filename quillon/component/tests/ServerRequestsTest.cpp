@@ -6,6 +6,10 @@
 
 #include "quillon/core/Errors.h"
 
+#include "platform/bus/Error.h"
+
+#include "outside/bosimple/ResponseXml.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -190,4 +194,48 @@ TEST_F(ComponentServerRequestsTest, WholePartClassSendsOneRequestPerSetOfConsecu
 }
 
 }  // namespace
+}  // namespace quillon
+
+namespace quillon {
+namespace {
+
+// A server object of the kind member 5 hands out: its own members, then its XML text as member 1.
+class TextServerObject : public bus::Dispatchable {
+public:
+    explicit TextServerObject(QString xml) : xml_(std::move(xml)) {}
+    bus::Variant Invoke(int dispid, bus::CallKind, bus::Arguments&) override {
+        if (dispid == 1)
+            return xml_;
+        throw bus::Error(QStringLiteral("Unknown member"));
+    }
+
+private:
+    QString xml_;
+};
+
+}  // namespace
+
+// Business-object texts separate table records with CR; the copy a provider hands its host keeps them.
+TEST(ComponentServerObjectTest, CopyKeepsCarriageReturnsInsideValues) {
+    bo::Response holder;
+    const bo::ObjectPtr source = holder.Add(QStringLiteral("CLS"), QStringLiteral("ID"), QStringLiteral("Болт"));
+    source->Attributes()->Add(QStringLiteral("Таблица"), QStringLiteral("M8;20\rM10;25\r\nM12;30\n"));
+    source->Objects()->Add(QStringLiteral("SUB"), QStringLiteral("S1"), QStringLiteral("Гайка"))
+        ->Attributes()->Add(QStringLiteral("Строки"), QStringLiteral("a\rb"));
+    const bus::Reference server = std::make_shared<TextServerObject>(bo::WriteObjectXml(*source));
+
+    bo::Response answer;
+    const bo::ObjectPtr copy = answer.Add(QString(), QString(), QStringLiteral("Болт"));
+    CopyServerObject(server, *copy);
+    EXPECT_EQ(copy->ClassID(), "CLS");
+    EXPECT_EQ(copy->ObjectID(), "ID");
+    ASSERT_TRUE(copy->AttributeByName(QStringLiteral("Таблица")));
+    EXPECT_EQ(copy->AttributeByName(QStringLiteral("Таблица"))->AsString(), "M8;20\rM10;25\r\nM12;30\n");
+    ASSERT_EQ(copy->Objects()->Count(), 1);
+    EXPECT_EQ(copy->Objects()->Item(0)->AttributeByName(QStringLiteral("Строки"))->AsString(), "a\rb");
+
+    const bus::Reference broken = std::make_shared<TextServerObject>(QStringLiteral("<object><classid>"));
+    EXPECT_THROW(CopyServerObject(broken, *copy), Error);
+}
+
 }  // namespace quillon
