@@ -6,7 +6,8 @@
 // Ports 0 take free ports; every port in use is printed as "tcp PORT" / "http PORT" on a line of its own,
 // then "ready". The storage folder is --storage, else the machine-wide "DATALINK" value (read once at start:
 // the indexer changes it, shuts the server down and lets the bus start it afresh), else the user's data
-// folder. The program ends on Quit, and when it served D-Bus and lost the bus.
+// folder. The program ends on Quit, and when it served D-Bus and the bus is gone; a connection to the bus that
+// closes or stops delivering is made anew.
 
 #include "outside/partsserver/Server.h"
 
@@ -19,8 +20,6 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QStandardPaths>
 #include <QTimer>
@@ -115,29 +114,18 @@ int main(int argc, char** argv) {
         if (!listenAs(*http, options, QStringLiteral("http"), address))
             return 1;
     }
-    std::unique_ptr<bus::DBusService> dbus;
-    QTimer busWatch;
+    std::unique_ptr<bus::DBusPresence> dbus;
     if (options.isSet(QStringLiteral("dbus"))) {
         // Started by the bus, the program answers on the bus that started it.
-        const QString starter = qEnvironmentVariable("DBUS_STARTER_ADDRESS");
-        QDBusConnection connection = starter.isEmpty()
-                                         ? QDBusConnection::sessionBus()
-                                         : QDBusConnection::connectToBus(starter, QStringLiteral("partsserver-starter"));
-        if (!connection.isConnected()) {
-            std::fprintf(stderr, "partsserver: no D-Bus connection\n");
-            return 1;
-        }
         const QString service = QLatin1String(outside::partsserver::kServiceName);
-        dbus = std::make_unique<bus::DBusService>(host, connection, bus::PathOfService(service), service, exportedMembers());
-        if (!dbus->Register() || !connection.registerService(service)) {
-            std::fprintf(stderr, "partsserver: %s is taken on the bus\n", qPrintable(service));
+        dbus = std::make_unique<bus::DBusPresence>(host, qEnvironmentVariable("DBUS_STARTER_ADDRESS"), service, service,
+                                                   exportedMembers());
+        QString error;
+        if (!dbus->Start(error)) {
+            std::fprintf(stderr, "partsserver: %s\n", qPrintable(error));
             return 1;
         }
-        QObject::connect(&busWatch, &QTimer::timeout, &app, [connection] {
-            if (!connection.isConnected())
-                QCoreApplication::quit();
-        });
-        busWatch.start(500);
+        dbus->onGone = [] { QCoreApplication::quit(); };
     }
     say(QStringLiteral("ready"));
     return app.exec();

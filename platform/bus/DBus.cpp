@@ -12,12 +12,46 @@
 #include <QDBusSignature>
 #include <QDBusVariant>
 #include <QDBusConnectionInterface>
+#include <QDBusPendingCallWatcher>
+#include <QDBusReply>
 #include <QEventLoop>
 #include <QTimer>
+
+#include <dbus/dbus.h>
 
 namespace bus {
 
 namespace {
+
+// The members of the bus interface with the D-Bus signatures of their arguments.
+struct BusMethod {
+    QLatin1String name;
+    QLatin1String signature;
+};
+const BusMethod kBusMethods[] = {
+    {QLatin1String("Open"), QLatin1String("")},          {QLatin1String("Close"), QLatin1String("t")},
+    {QLatin1String("Invoke"), QLatin1String("ttiyav")},  {QLatin1String("Release"), QLatin1String("tt")},
+    {QLatin1String("DispidOfName"), QLatin1String("tts")}, {QLatin1String("Supports"), QLatin1String("tts")},
+};
+
+const char kLimitsExceeded[] = "org.freedesktop.DBus.Error.LimitsExceeded";
+
+// libdbus stops reading a connection while the messages read but not yet handled pass its limit (63 MiB
+// by default) and reads again when they are freed. They are freed on the thread that answers calls, while
+// Qt keeps the connection's socket notifier on its bus thread and refuses to switch it from another one:
+// the connection would never read again. Far above the largest message libdbus takes (128 MiB), the limit
+// is never reached by one call; the liveness watch of DBusPresence covers the rest.
+constexpr long kQueuedBytesBeforePause = 1L << 30;
+
+qsizetype textSize(const WireValue& value) {
+    if (const auto* text = std::get_if<QString>(&value))
+        return text->size();
+    if (const auto* bytes = std::get_if<QByteArray>(&value))
+        return bytes->size();
+    if (const auto* byValue = std::get_if<ByValue>(&value))
+        return byValue->xml.size();
+    return 0;
+}
 
 QString objectPrefix(const QString& path) {
     return path + QStringLiteral("/object/");
@@ -162,6 +196,8 @@ DBusService::~DBusService() {
 }
 
 bool DBusService::Register() {
+    if (auto* raw = static_cast<DBusConnection*>(connection_.internalPointer()))
+        dbus_connection_set_max_received_size(raw, kQueuedBytesBeforePause);
     return connection_.registerVirtualObject(path_, this, QDBusConnection::SubPath);
 }
 
@@ -205,12 +241,44 @@ bool DBusService::handleMessage(const QDBusMessage& message, const QDBusConnecti
     (void)connection;
     if (message.type() != QDBusMessage::MethodCallMessage || message.path() != path_)
         return false;
-    if (message.interface() == QLatin1String(kBusInterface))
-        return answerBus(message);
-    if (!rootInterface_.isEmpty() && message.interface() == rootInterface_)
+    // A call without an interface names a member of any interface of the object.
+    const QString interface = message.interface();
+    const bool bus = interface.isEmpty() || interface == QLatin1String(kBusInterface);
+    const bool root = !rootInterface_.isEmpty() && (interface.isEmpty() || interface == rootInterface_);
+    if (bus)
+        for (const BusMethod& method : kBusMethods)
+            if (message.member() == method.name)
+                return signatureIs(message, method.signature) && answerBus(message);
+    if (root)
         for (const ExportedMember& member : exported_)
             if (member.name == message.member())
-                return answerExported(message, member);
+                return signatureIs(message, member.inSignature) && answerExported(message, member);
+    if (!bus && !root)
+        return false;
+    sendReply(message, message.createErrorReply(QDBusError::UnknownMethod,
+                                                QStringLiteral("No member \"%1\" in interface \"%2\"")
+                                                    .arg(message.member(), interface)));
+    return true;
+}
+
+// A call's arguments are of exactly the member's types and number; any other call is answered with
+// InvalidArgs and changes nothing (false then).
+bool DBusService::signatureIs(const QDBusMessage& message, const QString& signature) {
+    if (message.signature() == signature)
+        return true;
+    sendReply(message, message.createErrorReply(QDBusError::InvalidArgs,
+                                                QStringLiteral("Member \"%1\" takes (%2), not (%3)")
+                                                    .arg(message.member(), signature, message.signature())));
+    return false;
+}
+
+// No call carries more text than kMaxCallText: a larger one is refused before anything is done with it.
+bool DBusService::withinLimit(const QDBusMessage& message, qsizetype text) {
+    if (text <= kMaxCallText)
+        return true;
+    sendReply(message, message.createErrorReply(QLatin1String(kLimitsExceeded),
+                                                QStringLiteral("The call carries more than %1 MiB of text")
+                                                    .arg(kMaxCallText >> 20)));
     return false;
 }
 
@@ -231,26 +299,29 @@ bool DBusService::answerBus(const QDBusMessage& message) {
             owners_.insert(session, message.service());
             watcher_->addWatchedService(message.service());
             reply = message.createReply(QVariant::fromValue<qulonglong>(session));
-        } else if (args.isEmpty()) {
-            return false;
         } else {
             const std::uint64_t session = ownedSession(message, args.at(0).toULongLong());
-            if (member == QLatin1String("Close") && args.size() == 1) {
+            if (member == QLatin1String("Close")) {
                 host_.CloseSession(session);
                 owners_.remove(session);
                 reply = message.createReply();
-            } else if (member == QLatin1String("Release") && args.size() == 2) {
+            } else if (member == QLatin1String("Release")) {
                 host_.Release(session, args.at(1).toULongLong());
                 reply = message.createReply();
-            } else if (member == QLatin1String("DispidOfName") && args.size() == 3) {
+            } else if (member == QLatin1String("DispidOfName")) {
                 reply = message.createReply(host_.DispidOfName(session, args.at(1).toULongLong(), args.at(2).toString()));
-            } else if (member == QLatin1String("Supports") && args.size() == 3) {
+            } else if (member == QLatin1String("Supports")) {
                 reply = message.createReply(host_.Supports(session, args.at(1).toULongLong(), args.at(2).toString()));
-            } else if (member == QLatin1String("Invoke") && args.size() == 5) {
+            } else {
                 const uint kind = args.at(3).toUInt();
                 if (kind > uint(CallKind::Method))
                     throw Error(QStringLiteral("Unknown call kind %1").arg(kind));
                 WireCall call{args.at(1).toULongLong(), args.at(2).toInt(), CallKind(kind), fromDBusList(args.at(4), path_)};
+                qsizetype text = 0;
+                for (const WireValue& value : call.args)
+                    text += textSize(value);
+                if (!withinLimit(message, text))
+                    return true;
                 const WireReply answer = host_.Invoke(session, call);
                 if (!answer.ok)
                     throw Error(answer.error);
@@ -263,8 +334,6 @@ bool DBusService::answerBus(const QDBusMessage& message) {
                     }
                 reply = message.createReply(QList<QVariant>{QVariant::fromValue(toDBus(answer.result, path_)),
                                                              QVariant::fromValue(written), toDBusList(values, path_)});
-            } else {
-                return false;
             }
         }
     } catch (const outside::bosimple::Error& error) {
@@ -278,10 +347,14 @@ bool DBusService::answerBus(const QDBusMessage& message) {
 
 bool DBusService::answerExported(const QDBusMessage& message, const ExportedMember& member) {
     const QList<QVariant> args = message.arguments();
+    qsizetype text = 0;
+    for (const QVariant& arg : args)
+        if (arg.metaType() == QMetaType::fromType<QString>())
+            text += arg.toString().size();
+    if (!withinLimit(message, text))
+        return true;
     QDBusMessage reply;
-    if (args.size() != member.inSignature.size()) {
-        reply = message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("Wrong number of arguments"));
-    } else {
+    {
         std::uint64_t session = exportedSessions_.value(message.service());
         if (session == 0 || !host_.HasSession(session)) {
             session = host_.OpenSession();
@@ -322,6 +395,116 @@ void DBusService::dropSessionsOf(const QString& peer) {
     }
     exportedSessions_.remove(peer);
     watcher_->removeWatchedService(peer);
+}
+
+// ---- presence on a bus ----
+
+namespace {
+
+constexpr int kWatchMs = 500;
+// Counted in turns of the watch, so that time the program spends in a long call of its own never counts:
+// an answer still missing after thirty seconds of a running event loop is not coming. The bus thread may
+// be reading a large call meanwhile (libdbus takes up to 128 MiB in one message), which takes seconds.
+constexpr int kStalledTurns = 60;
+
+}  // namespace
+
+DBusPresence::DBusPresence(Host& host, QString address, QString service, QString rootInterface,
+                           QList<ExportedMember> exported)
+    : host_(host),
+      address_(std::move(address)),
+      service_(std::move(service)),
+      rootInterface_(std::move(rootInterface)),
+      exported_(std::move(exported)) {
+    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { watch(); });
+}
+
+DBusPresence::~DBusPresence() {
+    detach();
+}
+
+QDBusConnection DBusPresence::Connection() const {
+    return QDBusConnection(connectionName_);
+}
+
+bool DBusPresence::Start(QString& error) {
+    if (!attach(false, error))
+        return false;
+    timer_.start(kWatchMs);
+    return true;
+}
+
+bool DBusPresence::Renew() {
+    detach();
+    QString error;
+    if (!attach(true, error))
+        return false;
+    ++renewals_;
+    return true;
+}
+
+bool DBusPresence::attach(bool queueForName, QString& error) {
+    connectionName_ = QStringLiteral("bus-presence-%1-%2").arg(service_).arg(++generation_);
+    QDBusConnection connection = address_.isEmpty()
+                                     ? QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_)
+                                     : QDBusConnection::connectToBus(address_, connectionName_);
+    if (!connection.isConnected()) {
+        error = QStringLiteral("no D-Bus connection: %1").arg(connection.lastError().message());
+        return false;
+    }
+    dbus_ = std::make_unique<DBusService>(host_, connection, PathOfService(service_), rootInterface_, exported_);
+    if (!dbus_->Register()) {
+        error = QStringLiteral("the object path of %1 is taken").arg(service_);
+        return false;
+    }
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> name = connection.interface()->registerService(
+        service_, queueForName ? QDBusConnectionInterface::QueueService : QDBusConnectionInterface::DontQueueService,
+        QDBusConnectionInterface::DontAllowReplacement);
+    const bool owned = name.isValid() && (name.value() == QDBusConnectionInterface::ServiceRegistered ||
+                                          (queueForName && name.value() == QDBusConnectionInterface::ServiceQueued));
+    if (!owned) {
+        error = QStringLiteral("%1 is taken on the bus").arg(service_);
+        return false;
+    }
+    pingPending_ = false;
+    pendingTurns_ = 0;
+    return true;
+}
+
+void DBusPresence::detach() {
+    dbus_.reset();
+    if (!connectionName_.isEmpty())
+        QDBusConnection::disconnectFromBus(connectionName_);
+    pingPending_ = false;
+}
+
+void DBusPresence::watch() {
+    const QDBusConnection connection = Connection();
+    const bool stalled = pingPending_ && ++pendingTurns_ >= kStalledTurns;
+    if (!connection.isConnected() || stalled) {
+        if (!Renew()) {
+            timer_.stop();
+            if (onGone)
+                onGone();
+        }
+        return;
+    }
+    if (pingPending_)
+        return;
+    // The bus answers through the same socket the calls come in by: an answer that never comes means the
+    // connection no longer delivers.
+    const QDBusPendingCall call = connection.asyncCall(QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("GetId")));
+    auto* watcher = new QDBusPendingCallWatcher(call, &timer_);
+    const int generation = generation_;
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &timer_, [this, generation](QDBusPendingCallWatcher* w) {
+        if (generation == generation_)
+            pingPending_ = false;
+        w->deleteLater();
+    });
+    pingPending_ = true;
+    pendingTurns_ = 0;
 }
 
 namespace {

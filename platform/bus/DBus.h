@@ -7,6 +7,10 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
 
 class QDBusServiceWatcher;
 
@@ -16,6 +20,9 @@ namespace bus {
 inline constexpr char kBusInterface[] = "com.zorvan.Norvex.Bus";
 // Error name of a failed call; the message is the callee's text.
 inline constexpr char kCallFailedError[] = "com.zorvan.Norvex.Bus.Error.Failed";
+// The most text (characters of texts, bytes of byte arrays) one call may carry; a larger call is answered
+// with org.freedesktop.DBus.Error.LimitsExceeded.
+inline constexpr qsizetype kMaxCallText = qsizetype(16) << 20;
 
 // A member of the root object offered as a plain D-Bus method, so that tools such as gdbus can call it
 // without the variant protocol. Arguments and result are one-letter D-Bus types: "b", "i", "d", "s".
@@ -41,6 +48,8 @@ struct ExportedMember {
 // path "<path>/object/<handle>", a request or response of the caller "(ys)" (1 request, 2 response, XML).
 // `written` lists the positions of the arguments the callee wrote, `values` their new values.
 // A session belongs to the connection that opened it and ends when that connection leaves the bus.
+// A call whose arguments differ from the member's types or number gets org.freedesktop.DBus.Error.InvalidArgs,
+// a member the interface does not have UnknownMethod; neither changes anything.
 //
 // The exported members appear under their own interface and run on a session of the caller made for them.
 class DBusService : public QDBusVirtualObject {
@@ -56,6 +65,8 @@ public:
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
 
 private:
+    bool signatureIs(const QDBusMessage& message, const QString& signature);
+    bool withinLimit(const QDBusMessage& message, qsizetype text);
     bool answerBus(const QDBusMessage& message);
     bool answerExported(const QDBusMessage& message, const ExportedMember& member);
     std::uint64_t ownedSession(const QDBusMessage& message, std::uint64_t session) const;
@@ -70,6 +81,49 @@ private:
     QHash<std::uint64_t, QString> owners_;
     QHash<QString, std::uint64_t> exportedSessions_;
     QDBusServiceWatcher* watcher_;
+};
+
+// Keeps a host on a bus under a well-known name (at the name's conventional path) for as long as the bus is
+// there. The connection is watched: twice a second whether it is still open, and the bus is asked for its
+// id through it whenever the last answer has come. A connection that closed, or that has not delivered that
+// answer within thirty seconds of a running event loop, is made anew and the name taken again (queued until the bus has let the old connection go); the
+// sessions of the old connection end with it. `onGone` runs when no connection can be made any more.
+class DBusPresence {
+public:
+    // `address` empty: the session bus.
+    DBusPresence(Host& host, QString address, QString service, QString rootInterface = {},
+                 QList<ExportedMember> exported = {});
+    ~DBusPresence();
+    DBusPresence(const DBusPresence&) = delete;
+    DBusPresence& operator=(const DBusPresence&) = delete;
+
+    // Connects, serves the host and takes the name; false with the reason (no bus, the name taken).
+    bool Start(QString& error);
+    // Lets the connection go and makes a new one, as the watch does when the connection is lost.
+    bool Renew();
+    QDBusConnection Connection() const;
+    // How often the connection was made anew.
+    int Renewals() const { return renewals_; }
+
+    std::function<void()> onGone;
+
+private:
+    bool attach(bool queueForName, QString& error);
+    void detach();
+    void watch();
+
+    Host& host_;
+    QString address_;
+    QString service_;
+    QString rootInterface_;
+    QList<ExportedMember> exported_;
+    QString connectionName_;
+    int generation_ = 0;
+    int renewals_ = 0;
+    std::unique_ptr<DBusService> dbus_;
+    QTimer timer_;
+    bool pingPending_ = false;
+    int pendingTurns_ = 0;
 };
 
 // Connects to a service on a D-Bus connection (the session bus by default) and returns the proxy of a new

@@ -23,6 +23,11 @@ QString configText(const QString& socketDir, const QStringList& serviceDirs) {
                "    <allow eavesdrop=\"true\"/>\n"
                "    <allow own=\"*\"/>\n"
                "  </policy>\n"
+               // The limits of a desktop session bus, so that what reaches a service here reaches it there.
+               "  <limit name=\"max_incoming_bytes\">1000000000</limit>\n"
+               "  <limit name=\"max_outgoing_bytes\">1000000000</limit>\n"
+               "  <limit name=\"max_message_size\">1000000000</limit>\n"
+               "  <limit name=\"max_replies_per_connection\">50000</limit>\n"
                "</busconfig>\n")
         .arg(socketDir.toHtmlEscaped(), dirs);
 }

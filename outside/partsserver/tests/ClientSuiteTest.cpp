@@ -209,6 +209,35 @@ TEST(PartsServerTools, GdbusReadsTheStatusAndTheFaultText) {
     EXPECT_TRUE(gdbus(QStringLiteral("Folders")).startsWith(QStringLiteral("('<?xml version=")));
 }
 
+// A client that is not our code sends what it should not: the server refuses each call with the standard
+// error, changes nothing, and stays answerable.
+TEST(PartsServerTools, CallsOverTheLimitOrOfTheWrongShapeAreRefusedAndTheServerStaysAnswerable) {
+    if (!QFile::exists(QStringLiteral("/usr/bin/python3")))
+        GTEST_SKIP() << "no python3";
+    ServerConnection connection(Transport::DBus);
+    QProcess client;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), connection.busAddress());
+    client.setProcessEnvironment(environment);
+    client.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(SUITE_TEST_DATA_DIR "/tests/hostile_client.py")});
+    ASSERT_TRUE(client.waitForFinished(240000));
+    const QByteArray errors = client.readAllStandardError();
+    if (errors.contains("No module named 'dbus'"))
+        GTEST_SKIP() << "no python3-dbus";
+    EXPECT_EQ(client.exitCode(), 0) << errors.toStdString();
+    const QString invalid = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
+    EXPECT_EQ(QString::fromUtf8(client.readAllStandardOutput()).trimmed().toStdString(),
+              (QStringList{QStringLiteral("status 0"), QStringLiteral("big org.freedesktop.DBus.Error.LimitsExceeded"),
+                           QStringLiteral("status after big 0 fast"), QStringLiteral("fault no %1 0").arg(invalid),
+                           QStringLiteral("status 2.9 %1 0").arg(invalid), QStringLiteral("status abc %1 0").arg(invalid),
+                           QStringLiteral("fault extra %1 0").arg(invalid),
+                           QStringLiteral("unknown org.freedesktop.DBus.Error.UnknownMethod"),
+                           QStringLiteral("open extra %1").arg(invalid),
+                           QStringLiteral("status text Сервер готов к работе")})
+                  .join(QLatin1Char('\n'))
+                  .toStdString());
+}
+
 TEST(PartsServerTools, XmllintCountsTheFolderRows) {
     ServerConnection connection(Transport::InProcess);
     QTemporaryDir dir;

@@ -63,19 +63,25 @@ void ServerThread::run() {
     http.Listen();
     tcpPort_ = tcp.Port();
     httpPort_ = http.Port();
-    std::unique_ptr<DBusService> dbus;
-    const QString connectionName = QStringLiteral("bus-test-server");
+    QObject context;
+    context_ = &context;
+    std::unique_ptr<DBusPresence> dbus;
     if (!busAddress_.isEmpty()) {
-        QDBusConnection connection = QDBusConnection::connectToBus(busAddress_, connectionName);
-        dbus = std::make_unique<DBusService>(host, connection, PathOfService(QLatin1String(kTestService)));
-        dbus->Register();
-        connection.registerService(QLatin1String(kTestService));
+        dbus = std::make_unique<DBusPresence>(host, busAddress_, QLatin1String(kTestService));
+        QString error;
+        dbus->Start(error);
+        presence_ = dbus.get();
     }
     ready_.set_value();
     exec();
-    dbus.reset();
-    if (!busAddress_.isEmpty())
-        QDBusConnection::disconnectFromBus(connectionName);
+    presence_ = nullptr;
+}
+
+bool ServerThread::renew() {
+    bool renewed = false;
+    QMetaObject::invokeMethod(context_, [&] { renewed = presence_ && presence_->Renew(); },
+                              Qt::BlockingQueuedConnection);
+    return renewed;
 }
 
 }  // namespace bus::testing

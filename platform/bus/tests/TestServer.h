@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/bus/Connect.h"
+#include "platform/bus/DBus.h"
 #include "platform/bus/Error.h"
 
 #include <QThread>
@@ -35,6 +36,8 @@ public:
 
     quint16 tcpPort() const { return tcpPort_; }
     quint16 httpPort() const { return httpPort_; }
+    // Makes the D-Bus connection anew, as the server does when its connection stops delivering.
+    bool renew();
 
 protected:
     void run() override;
@@ -43,6 +46,8 @@ private:
     QString busAddress_;
     quint16 tcpPort_ = 0;
     quint16 httpPort_ = 0;
+    QObject* context_ = nullptr;
+    DBusPresence* presence_ = nullptr;
     std::promise<void> ready_;
 };
 

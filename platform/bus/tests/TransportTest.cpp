@@ -149,7 +149,18 @@ QByteArray rawHttp(quint16 port, const QByteArray& request) {
     QByteArray answer;
     while (!answer.contains("\r\n\r\n") && socket.waitForReadyRead(5000))
         answer += socket.readAll();
+    // The body as far as its announced length.
+    const qsizetype headEnd = answer.indexOf("\r\n\r\n") + 4;
+    const QByteArray head = answer.left(headEnd).toLower();
+    const qsizetype at = head.indexOf("content-length:");
+    const qsizetype length = at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+    while (answer.size() < headEnd + length && socket.waitForReadyRead(5000))
+        answer += socket.readAll();
     return answer;
+}
+
+QByteArray bodyOf(const QByteArray& answer) {
+    return answer.mid(answer.indexOf("\r\n\r\n") + 4);
 }
 
 TEST(BusHttp, RequestsOtherThanPostsToTheBusPathAreRefused) {
@@ -162,7 +173,10 @@ TEST(BusHttp, RequestsOtherThanPostsToTheBusPathAreRefused) {
     const QByteArray frame = EncodeRequest(FrameRequest{Operation::Invoke, 12345, WireCall{0, 1, CallKind::Get, {}}, {}});
     const QByteArray answer = rawHttp(server.httpPort(), "POST /bus HTTP/1.1\r\nContent-Length: " +
                                                              QByteArray::number(frame.size()) + "\r\n\r\n" + frame);
-    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200"));
+    ASSERT_TRUE(answer.startsWith("HTTP/1.1 200"));
+    const FrameReply reply = DecodeReply(Operation::Invoke, bodyOf(answer));
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.error, QStringLiteral("Unknown session"));
 }
 
 TEST(BusDBus, SessionsServeOnlyTheConnectionThatOpenedThem) {
@@ -186,6 +200,51 @@ TEST(BusDBus, SessionsServeOnlyTheConnectionThatOpenedThem) {
     EXPECT_EQ(refused.errorMessage(), QStringLiteral("Unknown session"));
     EXPECT_EQ(first.call(steal).arguments().value(0).toInt(), 1);
     QDBusConnection::disconnectFromBus(QStringLiteral("bus-test-second"));
+}
+
+}  // namespace
+}  // namespace bus
+
+namespace bus {
+namespace {
+
+// A server whose connection stopped delivering makes it anew: the name is its own again, new clients are
+// served, and the sessions of the old connection are gone.
+TEST(BusDBus, AConnectionMadeAnewTakesTheNameAgain) {
+    PrivateBus bus;
+    ASSERT_TRUE(bus.IsRunning());
+    testing::ServerThread server(bus.Address());
+    const QString service = QLatin1String(testing::kTestService);
+    const Reference before = ConnectDBus(service, PathOfService(service), bus.Connection(), 5000);
+    put(before, 1, 7);
+    ASSERT_TRUE(server.renew());
+    EXPECT_TRUE(ServiceRunning(service, bus.Connection()));
+    EXPECT_THROW(get(before, 1), Error) << "the old connection's sessions end with it";
+    const Reference after = ConnectDBus(service, PathOfService(service), bus.Connection(), 5000);
+    EXPECT_EQ(get(after, 1).toInt(), 0);
+    EXPECT_EQ(call(after, 2, {5}).toInt(), 5);
+}
+
+// Calls of the wrong shape are refused with the standard errors and change nothing.
+TEST(BusDBus, CallsOfTheWrongShapeGetTheStandardErrors) {
+    PrivateBus bus;
+    ASSERT_TRUE(bus.IsRunning());
+    testing::ServerThread server(bus.Address());
+    const QString path = PathOfService(QLatin1String(testing::kTestService));
+    const auto send = [&](const QString& interface, const QString& member, const QList<QVariant>& args) {
+        QDBusMessage message = QDBusMessage::createMethodCall(QLatin1String(testing::kTestService), path, interface, member);
+        message.setArguments(args);
+        return bus.Connection().call(message, QDBus::Block, 5000);
+    };
+    const QString busInterface = QLatin1String(kBusInterface);
+    EXPECT_EQ(send(busInterface, QStringLiteral("Open"), {QVariant::fromValue<qulonglong>(5)}).errorName(),
+              QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+    EXPECT_EQ(send(busInterface, QStringLiteral("Close"), {QStringLiteral("1")}).errorName(),
+              QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+    EXPECT_EQ(send(busInterface, QStringLiteral("NoSuchMember"), {}).errorName(),
+              QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"));
+    const QDBusMessage opened = send(QString(), QStringLiteral("Open"), {});
+    ASSERT_EQ(opened.type(), QDBusMessage::ReplyMessage) << "a call without an interface finds the member";
 }
 
 }  // namespace
