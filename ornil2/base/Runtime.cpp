@@ -1,11 +1,21 @@
 #include "ornil2/base/Runtime.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QString>
+
 #include <algorithm>
+#include <cerrno>
 #include <deque>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
-#include "outside/ornil1/Hash.h"
 #include "outside/ornil1/Spool.h"
 
 namespace ornil2 {
@@ -126,9 +136,68 @@ SArray<AppOnIdleHandler>& AppOnIdleHandlers() {
     return list;
 }
 
+namespace {
+
+constexpr unsigned kFirstRegisteredMessage = 0xC000u;
+constexpr unsigned kRegisteredMessages = 0x4000u;
+
+// The desktop session's registry of message names: a file in the user's runtime folder (which lives
+// as long as the session), one name a line, percent-encoded UTF-8; the name on line i has message
+// 0xC000 + i. Lines are only ever added, under an exclusive lock, so every process of the session
+// finds the same number for a name.
+QString registryPath() {
+    QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (dir.isEmpty()) dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return dir.isEmpty() ? QString() : dir + QStringLiteral("/ornil2-window-messages");
+}
+
+// The name's line in the registry, added when missing; -1 when the registry cannot be used.
+long registryLine(const QByteArray& encoded) {
+    const QString path = registryPath();
+    if (path.isEmpty()) return -1;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    while (::flock(fd, LOCK_EX) != 0)
+        if (errno != EINTR) {
+            ::close(fd);
+            return -1;
+        }
+    QFile file;
+    long line = -1;
+    if (file.open(fd, QIODevice::ReadWrite)) {
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        // The text ends with a line end, so the last piece is empty.
+        const long count = long(lines.size()) - 1;
+        for (long i = 0; i < count && line < 0; ++i)
+            if (lines[i] == encoded) line = i;
+        if (line < 0 && count < long(kRegisteredMessages) && file.seek(file.size()) &&
+            file.write(encoded + '\n') == encoded.size() + 1 && file.flush())
+            line = count;
+        file.close();
+    }
+    ::close(fd);
+    return line;
+}
+
+} // namespace
+
 unsigned RegisterWindowMessage(const char16_t* name) {
     if (!name || !*name) return 0;
-    return 0xC000u + outside::ornil1::HashStr(name) % 0x4000u;
+    static std::mutex mutex;
+    static std::unordered_map<std::u16string, unsigned> known;
+    // Numbers given out when the session's registry could not be used: distinct in this process only.
+    static unsigned local = 0;
+    const std::lock_guard lock(mutex);
+    const std::u16string key(name);
+    if (auto it = known.find(key); it != known.end()) return it->second;
+    const long line = registryLine(QString::fromStdU16String(key).toUtf8().toPercentEncoding());
+    unsigned number = 0;
+    if (line >= 0)
+        number = kFirstRegisteredMessage + unsigned(line);
+    else if (local < kRegisteredMessages)
+        number = kFirstRegisteredMessage + kRegisteredMessages - 1 - local++;
+    if (number) known.emplace(key, number);
+    return number;
 }
 
 } // namespace ornil2

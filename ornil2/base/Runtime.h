@@ -71,8 +71,9 @@ SArray<AppExitInstanceHandler>& AppExitInstanceHandlers();
 SArray<AppFrameActivateHandler>& AppFrameActivateHandlers();
 SArray<AppOnIdleHandler>& AppOnIdleHandlers();
 
-// A window message number for a name: 0xC000 to 0xFFFF, the same in every process for the same
-// name (taken from the name's hash, so no process-wide table is needed).
+// A window message number for a name: 0xC000 to 0xFFFF, distinct for distinct names and the same in
+// every process of the desktop session (a registry in the user's runtime folder counts the names as
+// they come); 0 for no name or when all numbers are taken.
 unsigned RegisterWindowMessage(const char16_t* name);
 
 // The file-observer registration message for the host; 0 until init().

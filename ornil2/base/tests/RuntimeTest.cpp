@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -114,4 +118,35 @@ TEST_F(Ornil2RuntimeTest, FileMessageIsTheSameInEveryProcess) {
     EXPECT_EQ(std::fscanf(child, "%u", &other), 1);
     EXPECT_EQ(::pclose(child), 0);
     EXPECT_EQ(other, FOB_REGISTER_FILE_MESSAGE);
+}
+
+// Two processes registering the same 2,000 names at once, in opposite orders, get 2,000 distinct
+// numbers, each the same in both (a hash of the names would give some of them one number).
+TEST_F(Ornil2RuntimeTest, RegisteredMessagesAreDistinctAndSharedAcrossProcesses) {
+    const auto start = [](const char* order) {
+        return ::popen((std::string(ORNIL2_PRINT_MESSAGE) + " 2000 " + order).c_str(), "r");
+    };
+    FILE* forward = start("forward");
+    FILE* backward = start("reverse");
+    ASSERT_NE(forward, nullptr);
+    ASSERT_NE(backward, nullptr);
+    const auto numbers = [](FILE* child) {
+        std::vector<unsigned> out;
+        unsigned n = 0;
+        while (std::fscanf(child, "%u", &n) == 1) out.push_back(n);
+        EXPECT_EQ(::pclose(child), 0);
+        return out;
+    };
+    const std::vector<unsigned> a = numbers(forward);
+    const std::vector<unsigned> b = numbers(backward);
+    ASSERT_EQ(a.size(), 2001u);
+    EXPECT_EQ(a, b);
+    std::set<unsigned> distinct(a.begin() + 1, a.end());
+    EXPECT_EQ(distinct.size(), 2000u);
+    EXPECT_GE(*distinct.begin(), 0xC000u);
+    EXPECT_LE(*distinct.rbegin(), 0xFFFFu);
+    EXPECT_EQ(distinct.count(a[0]), 0u) << "the file message has a number of its own";
+    EXPECT_EQ(RegisterWindowMessage(u"message-1999"), a[2000]);
+    EXPECT_EQ(RegisterWindowMessage(u""), 0u);
+    EXPECT_EQ(RegisterWindowMessage(nullptr), 0u);
 }
