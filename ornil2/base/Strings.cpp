@@ -285,14 +285,47 @@ bool ReplaceCommaPoint(char16_t* text, bool toPoint, bool removeZeros) {
     return replaced;
 }
 
+namespace {
+
+bool numberChar(char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'.' || c == u'_';
+}
+
+// The characters at `p` that strtod could take as one number, whatever their count: a sign, then
+// letters, digits, points and underscores, a sign straight after an exponent letter, and the
+// parenthesised tail of "nan(...)". Taking more than the number never matters: strtod stops there.
+std::size_t numberRun(const char16_t* p) {
+    std::size_t n = (*p == u'+' || *p == u'-') ? 1 : 0;
+    const std::size_t digits = n;
+    for (;; ++n) {
+        const char16_t c = p[n];
+        if (numberChar(c)) continue;
+        const char16_t before = n > digits ? char16_t(p[n - 1] | 0x20) : 0;
+        if ((c == u'+' || c == u'-') && (before == u'e' || before == u'p')) continue;
+        if (c == u'(' && n - digits == 3 && (p[digits] | 0x20) == u'n' && (p[digits + 1] | 0x20) == u'a' &&
+            (p[digits + 2] | 0x20) == u'n') {
+            std::size_t close = n + 1;
+            while (numberChar(p[close])) ++close;
+            if (p[close] == u')') n = close;
+            else break;
+            continue;
+        }
+        break;
+    }
+    return n;
+}
+
+} // namespace
+
 double FsWcsToD(const char16_t* text, const char16_t** end) {
     if (end) *end = text;
     if (!text) return 0;
     const char16_t* p = text;
     while (*p && std::iswspace(wint_t(*p))) ++p;
-    // strtod reads only ASCII; the run it may use is copied out (numbers are short).
-    std::string narrow;
-    for (const char16_t* q = p; *q && *q < 0x80 && narrow.size() < 1024; ++q) narrow += char(*q);
+    // strtod reads only ASCII: the run it may use is copied out whole, however long the number is.
+    const std::size_t run = numberRun(p);
+    std::string narrow(run, '\0');
+    for (std::size_t i = 0; i < run; ++i) narrow[i] = char(p[i]);
     char* stop = nullptr;
     const double value = strtod_l(narrow.c_str(), &stop, cLocale());
     const std::size_t used = std::size_t(stop - narrow.c_str());

@@ -56,6 +56,18 @@ INSTANTIATE_TEST_SUITE_P(Table, Ornil2CalcTableTest, ::testing::Values(
     CalcCase{"ceil(1.2)*floor(-1.2)", 0, -4}, CalcCase{"abs(-3)+exp(0)", 0, 4}, CalcCase{"2 <= 2 != 0", 0, 1},
     CalcCase{".5+1.5e1", 0, 15.5}, CalcCase{"1 # 2", 2, 0}, CalcCase{"SIN", 2, 0}));
 
+// A number is read whole however many characters it has, as the C library reads it.
+TEST(Ornil2CalcTest, LongNumbersAreReadWhole) {
+    double result = 0;
+    const std::u16string ones = std::u16string(1099, u'0') + u"1";
+    EXPECT_EQ(Calc(ones.c_str(), result), 0);
+    EXPECT_EQ(result, 1.0);
+    const std::u16string fraction = u"2." + std::u16string(3000, u'5') + u"e-1+1";
+    EXPECT_EQ(Calc(fraction.c_str(), result), 0);
+    EXPECT_NEAR(result, 1.2555555555555555, 1e-12);
+    EXPECT_EQ(Calc((std::u16string(2000, u'0') + u"1 2").c_str(), result), 2) << "two numbers in a row";
+}
+
 TEST(Ornil2CalcTest, TangentOfARightAngleIsAnError) {
     // cos(pi/2) in doubles is about 6e-17, below the threshold.
     double r = 0;
