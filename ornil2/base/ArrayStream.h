@@ -25,13 +25,16 @@ inline unsigned ReadArrayCount(outside::ornil1::reader& in, std::size_t itemSize
     return n;
 }
 
-// An owning array takes a persistent item only once; texts are always new.
+// An item of a pointer array: an owning array claims a persistent item (a stream naming one object in
+// two owning places fails); texts are always new.
 template <class T>
-bool ClaimItem(const T* item) {
-    if constexpr (outside::ornil1::Persistent<T>)
-        return outside::ornil1::spool::Reg::Claim(item);
-    else
-        return true;
+T* ReadItem(outside::ornil1::reader& in, bool owns) {
+    if constexpr (outside::ornil1::Persistent<T>) {
+        if (owns) return outside::ornil1::readOwnedPointer<T>(in);
+    }
+    T* item = nullptr;
+    in >> item;
+    return item;
 }
 
 } // namespace detail
@@ -78,12 +81,7 @@ outside::ornil1::reader& operator>>(outside::ornil1::reader& in, PArray<T>& a) {
     const unsigned n = detail::ReadArrayCount(in, sizeof(T*));
     if (n == 0 || !a.SetSize(n, true)) return in;
     for (unsigned i = 0; i < n && in.good(); ++i) {
-        T* item = nullptr;
-        in >> item;
-        if (item && a.OwnsElem() && !detail::ClaimItem(item)) {
-            in.setstate(outside::ornil1::kStateFailed);
-            break;
-        }
+        T* item = detail::ReadItem<T>(in, a.OwnsElem());
         // An item whose own read failed is kept, as what was read before a failure stays.
         if (in.good() || item) a.Add(item);
     }

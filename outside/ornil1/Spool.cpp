@@ -64,12 +64,60 @@ public:
         obj->inTable_ = true;
     }
     SpoolBase* readObject(std::uint32_t n) const { return n < read_.size() ? read_[n] : nullptr; }
+
+    // Ownership: each object read is claimed by at most one owner, the object whose fields were being
+    // read when the claim came (null: the caller of the outermost read). A claim that would make an
+    // object own itself through its owners is refused, so owners never form a cycle.
     bool claim(const SpoolBase* obj) {
+        if (claimed_.count(obj)) return false;
+        const SpoolBase* owner = reading_.empty() ? nullptr : reading_.back();
+        for (const SpoolBase* o = owner; o; o = ownerOf(o))
+            if (o == obj) return false;
         const_cast<SpoolBase*>(obj)->inTable_ = true;
-        return claimed_.insert(obj).second;
+        claimed_.emplace(obj, owner);
+        return true;
     }
+    bool claimed(const SpoolBase* obj) const { return claimed_.count(obj) != 0; }
+
+    // Objects this reading made, so that a failed read can free them.
+    void addMade(SpoolBase* obj) {
+        obj->inTable_ = true;
+        made_.insert(obj);
+        outerMade_.push_back(obj);
+    }
+    bool alive(const SpoolBase* obj) const { return made_.count(obj) != 0; }
+    void give(const SpoolBase* obj) { given_.insert(obj); }
+
+    // One call of the readers: the outermost one, when it ends with the stream failed, frees what it made.
+    void enterRead() { ++nesting_; }
+    bool outermost() const { return nesting_ == 1; }
+    bool leaveRead() { return --nesting_ == 0; }
+    void pushReading(const SpoolBase* obj) { reading_.push_back(obj); }
+    void popReading() { reading_.pop_back(); }
+
+    // Deletes what the outermost read made that no owner keeps: the objects nobody claimed go, and with
+    // them, through their owners, what they claimed. Objects whose owners lie outside the read (an object
+    // read in place, an earlier read) stay with them.
+    void freeFailedRead() {
+        const std::vector<SpoolBase*> made = std::move(outerMade_);
+        outerMade_.clear();
+        for (SpoolBase* obj : made)
+            if (alive(obj) && !claimed(obj)) delete obj;
+    }
+    void endOuterRead() { outerMade_.clear(); }
+
+    void deleteUnclaimed() {
+        std::vector<const SpoolBase*> orphans;
+        for (const SpoolBase* obj : made_)
+            if (!claimed(obj) && !given_.count(obj)) orphans.push_back(obj);
+        for (const SpoolBase* obj : orphans)
+            if (alive(obj) && !claimed(obj)) delete obj;
+    }
+
     void forget(const SpoolBase* obj) {
         claimed_.erase(obj);
+        made_.erase(obj);
+        given_.erase(obj);
         if (written_.erase(obj)) ++writtenGone_;
         auto it = readIndex_.find(obj);
         if (it != readIndex_.end()) {
@@ -81,12 +129,16 @@ public:
         for (auto& [obj, n] : written_) const_cast<SpoolBase*>(obj)->inTable_ = false;
         for (SpoolBase* obj : read_)
             if (obj) obj->inTable_ = false;
-        for (const SpoolBase* obj : claimed_) const_cast<SpoolBase*>(obj)->inTable_ = false;
+        for (auto& [obj, owner] : claimed_) const_cast<SpoolBase*>(obj)->inTable_ = false;
+        for (const SpoolBase* obj : made_) const_cast<SpoolBase*>(obj)->inTable_ = false;
         written_.clear();
         writtenGone_ = 0;
         read_.clear();
         readIndex_.clear();
         claimed_.clear();
+        made_.clear();
+        given_.clear();
+        outerMade_.clear();
     }
     std::size_t writtenCount() const { return written_.size() + writtenGone_; }
     std::size_t readCount() const { return read_.size(); }
@@ -97,7 +149,20 @@ private:
     std::size_t writtenGone_ = 0;
     std::vector<SpoolBase*> read_;
     std::unordered_map<const SpoolBase*, std::uint32_t> readIndex_;
-    std::unordered_set<const SpoolBase*> claimed_;
+    // Claimed objects and their owners (null: the caller).
+    std::unordered_map<const SpoolBase*, const SpoolBase*> claimed_;
+    // Objects made by reading since the last flush, those the outermost read in progress made, and those
+    // handed to the caller of an outermost read.
+    std::unordered_set<const SpoolBase*> made_;
+    std::vector<SpoolBase*> outerMade_;
+    std::unordered_set<const SpoolBase*> given_;
+    std::vector<const SpoolBase*> reading_;
+    int nesting_ = 0;
+
+    const SpoolBase* ownerOf(const SpoolBase* obj) const {
+        auto it = claimed_.find(obj);
+        return it == claimed_.end() ? nullptr : it->second;
+    }
 };
 
 SpoolBase::~SpoolBase() {
@@ -151,6 +216,7 @@ void Reg::RemoveAlias(std::string_view alias) {
 
 void Reg::FlushRegistered() { SpoolTable::get().flush(); }
 bool Reg::Claim(const SpoolBase* obj) { return obj && SpoolTable::get().claim(obj); }
+void Reg::DeleteUnclaimed() { SpoolTable::get().deleteUnclaimed(); }
 std::size_t Reg::WrittenCount() { return SpoolTable::get().writtenCount(); }
 std::size_t Reg::ReadCount() { return SpoolTable::get().readCount(); }
 
@@ -200,8 +266,39 @@ void writeObjectPointer(writer& out, const SpoolBase* obj) {
     cls->write(out, cls->cast(const_cast<SpoolBase*>(obj)));
 }
 
-SpoolBase* readObjectPointer(reader& in, bool (*accept)(SpoolBase*)) {
-    if (!in.good()) return nullptr;
+namespace {
+
+// Marks one call of the readers. The outermost call that ends with the stream failed frees everything it
+// made that no owner outside it keeps, and gives null: a damaged stream leaves nothing behind.
+class ReadScope {
+public:
+    explicit ReadScope(reader& in) : in_(in) { SpoolTable::get().enterRead(); }
+    ~ReadScope() {
+        SpoolTable& table = SpoolTable::get();
+        if (!table.leaveRead()) return;
+        if (in_.good()) {
+            if (result_) table.give(result_);
+            table.endOuterRead();
+        } else {
+            table.freeFailedRead();
+        }
+    }
+    ReadScope(const ReadScope&) = delete;
+    ReadScope& operator=(const ReadScope&) = delete;
+
+    // The object the call gives, or null when the outermost call failed (its object is freed then).
+    SpoolBase* result(SpoolBase* obj) {
+        result_ = obj;
+        return outermostFailed() ? nullptr : obj;
+    }
+
+private:
+    bool outermostFailed() const { return !in_.good() && SpoolTable::get().outermost(); }
+    reader& in_;
+    SpoolBase* result_ = nullptr;
+};
+
+SpoolBase* readPointer(reader& in, bool (*accept)(SpoolBase*)) {
     std::uint8_t tag = 0;
     in >> tag;
     if (!in.good() || tag == kNull) return nullptr;
@@ -234,9 +331,34 @@ SpoolBase* readObjectPointer(reader& in, bool (*accept)(SpoolBase*)) {
         return nullptr;
     }
     obj->SetRegistrable(tag == kNewRegistered);
+    table.addMade(obj);
     if (tag == kNewRegistered) table.addRead(obj);
+    table.pushReading(obj);
     cls->read(in, as);
+    table.popReading();
     return obj;
+}
+
+} // namespace
+
+SpoolBase* readObjectPointer(reader& in, bool (*accept)(SpoolBase*)) {
+    if (!in.good()) return nullptr;
+    ReadScope scope(in);
+    return scope.result(readPointer(in, accept));
+}
+
+SpoolBase* readOwnedObjectPointer(reader& in, bool (*accept)(SpoolBase*)) {
+    if (!in.good()) return nullptr;
+    ReadScope scope(in);
+    SpoolTable& table = SpoolTable::get();
+    SpoolBase* obj = readPointer(in, accept);
+    // An outermost read that failed frees its object rather than hand it to the caller.
+    const bool freed = !in.good() && table.outermost();
+    if (obj && !freed && !table.claim(obj)) {
+        in.setstate(kStateFailed);
+        obj = nullptr;
+    }
+    return scope.result(obj);
 }
 
 bool writeObject(writer& out, const SpoolBase& obj) {
@@ -254,13 +376,17 @@ bool readObject(reader& in, SpoolBase& obj) {
     const SpoolClass* cls = spool::Reg::FindByType(typeid(obj));
     if (!cls) in.setstate(kStateFailed);
     if (!in.good()) return false;
+    ReadScope scope(in);
     bool registered = false;
     in >> registered;
     if (!in.good()) return false;
-    if (registered) SpoolTable::get().addRead(&obj);
+    SpoolTable& table = SpoolTable::get();
+    if (registered) table.addRead(&obj);
     // The caller owns an object read in place.
-    SpoolTable::get().claim(&obj);
+    table.claim(&obj);
+    table.pushReading(&obj);
     cls->read(in, cls->cast(&obj));
+    table.popReading();
     return in.good();
 }
 

@@ -81,10 +81,16 @@ public:
     // a writer flushes before each independent file or group of entries, and its reader flushes at
     // the same points.
     static void FlushRegistered();
-    // Marks an object that a reader gave out as taken by an owner. False when an owner took it
-    // already: a damaged or hostile stream that names one object twice where each place owns what it
-    // holds must not make two owners delete it.
+    // Marks an object that a reader gave out as taken by an owner: the object being read at the time
+    // (the caller outside any read). False when an owner took it already, or when the object would own
+    // itself through its owners: a damaged or hostile stream that names one object twice where each
+    // place owns what it holds must not make two owners delete it. Owners claim what they own (through
+    // readOwnedPointer or the owning arrays): an unclaimed object is nobody's.
     static bool Claim(const SpoolBase* obj);
+    // Deletes the objects read since the last flush that no owner claimed and no outermost read handed
+    // to its caller (made where a stream only pointed at them). For a reader done with a file and all it
+    // read from it: non-owning pointers to those objects dangle afterwards.
+    static void DeleteUnclaimed();
     // Objects registered for writing and for reading since the last flush.
     static std::size_t WrittenCount();
     static std::size_t ReadCount();
@@ -99,7 +105,16 @@ void writeObjectPointer(writer& out, const SpoolBase* obj);
 // pointer or a failure. `accept`, when given, checks the object's class: an object it refuses fails
 // the stream and, when it was made by this read, is deleted. An object whose own read failed is
 // still returned (what was read stays) with the stream failed.
+//
+// An outermost read (one not made from inside another object's read) that fails frees everything it made
+// that no owner outside it keeps (objects read in place and their claims stay with the caller) and gives
+// null: a damaged stream leaves nothing behind. Non-owning pointers of an object read in place may point
+// at freed objects then: an object a failed read filled is to be discarded.
 SpoolBase* readObjectPointer(reader& in, bool (*accept)(SpoolBase*) = nullptr);
+// The same for a pointer whose object the reader owns: the object is claimed for the object being read
+// (or for the caller, at the outermost read). Null and the stream failed when another owner took it, or
+// when owning it would make it own itself through its owners.
+SpoolBase* readOwnedObjectPointer(reader& in, bool (*accept)(SpoolBase*) = nullptr);
 // The object in place, without its class name; registered like a pointed-to object. False when its
 // class is not registered or the stream failed.
 bool writeObject(writer& out, const SpoolBase& obj);
@@ -115,12 +130,7 @@ T* readObjectPointer(reader& in) {
 // names an object that another owner has taken.
 template <class T>
 T* readOwnedPointer(reader& in) {
-    T* obj = readObjectPointer<T>(in);
-    if (obj && !spool::Reg::Claim(obj)) {
-        in.setstate(kStateFailed);
-        return nullptr;
-    }
-    return obj;
+    return dynamic_cast<T*>(readOwnedObjectPointer(in, [](SpoolBase* p) { return dynamic_cast<T*>(p) != nullptr; }));
 }
 
 template <class T>

@@ -1,6 +1,6 @@
 // Decodes arbitrary bytes as a stored graph of persistent objects (owning arrays, shared and null
 // pointers, texts, value arrays, a field added in a later version), at the newest and at an older
-// version, and writes back what was read. Nothing may crash, overflow or free twice.
+// version, and writes back what was read. Nothing may crash, overflow, free twice or leak.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -55,12 +55,14 @@ void decode(const std::uint8_t* data, std::size_t size, std::int32_t version) {
     o1::membuf buf(data, size);
     o1::reader in(buf, version);
     std::unique_ptr<FuzzNode> root(o1::readOwnedPointer<FuzzNode>(in));
-    o1::spool::Reg::FlushRegistered();
     if (root) {
         o1::membuf out;
         o1::writer w(out, version);
         o1::writeObjectPointer(w, root.get());
     }
+    // Done with the file: what the stream only pointed at, and no owner took, goes too.
+    o1::spool::Reg::DeleteUnclaimed();
+    root.reset();
     o1::spool::Reg::FlushRegistered();
 }
 

@@ -14,11 +14,13 @@ constexpr std::int32_t kGaugeSince = 0x0D000001;
 
 class SpoolPart : public virtual SpoolBase {
 public:
-    SpoolPart() = default;
-    explicit SpoolPart(SpoolReading) : gauge(-1) {}
+    SpoolPart() { ++live; }
+    explicit SpoolPart(SpoolReading) : gauge(-1) { ++live; }
     ~SpoolPart() override {
+        --live;
         if (ownsNext) delete next;
     }
+    static inline int live = 0;
     string name;
     int gauge = 0;  // stored from kGaugeSince on; -1 when read from an older stream
     SpoolPart* next = nullptr;  // owned when ownsNext
@@ -181,4 +183,55 @@ TEST_F(Ornil1SpoolTest, InPlaceObjectsAreRegisteredForLaterPointers) {
     ASSERT_TRUE(in.good());
     EXPECT_TRUE(holderBack.name == string(u"на месте"));
     EXPECT_EQ(otherBack->shared, &holderBack);
+}
+
+// A damaged stream leaves nothing behind: what a failed read made is freed, owned or not.
+TEST_F(Ornil1SpoolTest, AFailedReadFreesEverythingItMade) {
+    const int before = SpoolPart::live;
+    SpoolPart root, owned, pointedAt;
+    root.ownsNext = false;
+    root.next = &owned;
+    root.shared = &pointedAt;  // written whole here: no owner in the stream
+    membuf whole = write(&root);
+    for (std::size_t cut = 1; cut < whole.size(); ++cut) {
+        membuf buf(std::vector<std::uint8_t>(whole.bytes().begin(), whole.bytes().begin() + long(cut)));
+        reader in(buf, defaultVersion());
+        EXPECT_EQ(readOwnedPointer<SpoolPart>(in), nullptr) << "cut at " << cut;
+        EXPECT_FALSE(in.good());
+        EXPECT_EQ(SpoolPart::live, before + 3) << "cut at " << cut;
+        spool::Reg::FlushRegistered();
+    }
+}
+
+// Owners never form a cycle: a stream in which two objects own each other is refused, and neither is
+// freed twice.
+TEST_F(Ornil1SpoolTest, ObjectsOwningEachOtherAreRefused) {
+    const int before = SpoolPart::live;
+    SpoolPart a, b;
+    a.ownsNext = b.ownsNext = false;
+    a.next = &b;
+    b.next = &a;
+    membuf buf = write(&a);
+    reader in(buf, defaultVersion());
+    std::unique_ptr<SpoolPart> back(readOwnedPointer<SpoolPart>(in));
+    EXPECT_EQ(back, nullptr);
+    EXPECT_FALSE(in.good());
+    EXPECT_EQ(SpoolPart::live, before + 2);
+}
+
+// Objects a stream only points at belong to nobody; a reader done with the file lets them go.
+TEST_F(Ornil1SpoolTest, UnclaimedObjectsGoWhenTheReaderIsDone) {
+    const int before = SpoolPart::live;
+    SpoolPart root, pointedAt;
+    root.shared = &pointedAt;
+    membuf buf = write(&root);
+    reader in(buf, defaultVersion());
+    std::unique_ptr<SpoolPart> back(readObjectPointer<SpoolPart>(in));
+    ASSERT_TRUE(in.good());
+    ASSERT_NE(back->shared, nullptr);
+    EXPECT_EQ(SpoolPart::live, before + 4);
+    spool::Reg::DeleteUnclaimed();
+    EXPECT_EQ(SpoolPart::live, before + 3) << "the object read at the top stays the caller's";
+    back.reset();
+    EXPECT_EQ(SpoolPart::live, before + 2);
 }
