@@ -88,7 +88,7 @@ TEST_F(Ornil2ResourceRingTest, SpecialIdsAndMissingStrings) {
 TEST(Ornil2ResourcesTest, ErrorCodeTexts) {
     char16_t buffer[256];
     EXPECT_GT(GetErrorCodeText(kLibraryErrorBit | 1049, buffer, 256), 0);
-    EXPECT_EQ(std::u16string(buffer), u"~tmpXXXXXX");
+    EXPECT_EQ(std::u16string(buffer), u"vsXXXXXX.tmp");
     EXPECT_EQ(GetErrorCodeText(0x7777ABCD, buffer, 256), 17);
     EXPECT_EQ(std::u16string(buffer), u"Error: 0x0000abcd");
     // A library text that does not fit counts as no text.
