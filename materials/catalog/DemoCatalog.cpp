@@ -1,6 +1,7 @@
 #include "materials/catalog/DemoCatalog.h"
 
 #include "materials/foundation/Exception.h"
+#include "materials/model/services/RegistryConfig.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,15 +23,85 @@ QString Attr(const pugi::xml_node& node, const char* name) {
 
 QStringList SizesOf(const QString& text) { return text.split(QLatin1Char(' '), Qt::SkipEmptyParts); }
 
+// A property of the demo: its definition, the measurement entity and the unit its values are written in, and the
+// factor that turns a written value into the entity's basic unit.
+struct TDemoProperty {
+    om::Object* Definition = nullptr;
+    QString Entity;
+    QString Unit;
+    double Scale = 1;
+};
+
+double NumberOf(const QString& text) {
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok) FailDemo(QStringLiteral("Неверное значение свойства: \"%1\"").arg(text));
+    return value;
+}
+
 // "370-480" is a range, "410" a single number.
-void AddValueText(om::System& system, om::Object* owner, om::Object* propDef, const QString& text) {
-    if (text.isEmpty() || !propDef) return;
+void AddValueText(om::System& system, om::Object* owner, const TDemoProperty& property, const QString& text) {
+    if (text.isEmpty() || !property.Definition) return;
     const QStringList parts = text.split(QLatin1Char('-'));
-    bool ok1 = false, ok2 = true;
-    const double a = parts.value(0).toDouble(&ok1);
-    const double b = parts.size() > 1 ? parts.value(1).toDouble(&ok2) : a;
-    if (!ok1 || !ok2) FailDemo(QStringLiteral("Неверное значение свойства: \"%1\"").arg(text));
-    CreateNumberValue(system, owner, propDef, a, b);
+    const double a = NumberOf(parts.value(0));
+    const double b = parts.size() > 1 ? NumberOf(parts.value(1)) : a;
+    CreateNumberValue(system, owner, property.Definition, a * property.Scale, b * property.Scale);
+}
+
+// The units the demo's values are written in become the user's units of their entities: stored as the user's
+// measurement bindings (when the catalog keeps a user configuration) and given to the entities already read.
+void BindDemoUnits(om::System& system, const QHash<QString, TDemoProperty>& properties) {
+    TRegistryConfig* config = nullptr;
+    try {
+        config = GetRegistryConfig();
+    } catch (const EMaterialsError&) {
+        config = nullptr;  // a catalog without a user configuration keeps the units for this run only
+    }
+    const om::ClassInfo* entityClass = system.typeSystem().classInfo(u"MeasurementEntity");
+    for (const TDemoProperty& p : properties) {
+        if (p.Entity.isEmpty() || p.Unit.isEmpty()) continue;
+        if (config) config->WriteMeasurementBinding(p.Entity, p.Unit);
+        if (!entityClass) continue;
+        for (om::Object* entity : system.allInstances(*entityClass))
+            if (entity->get(u"ID").toString() == p.Entity) entity->set(u"userUnitID", p.Unit);
+    }
+}
+
+// The typo-sizes of a sortament: the sizes of the file; a new sortament's placeholder typo-size goes first, as it
+// does when objects are created from a description. With dimensions, the sortament gets its defined sizes (in the
+// order given) and each typo-size its values.
+void AddTypoSizes(om::System& system, om::Object* sortament, const pugi::xml_node& node,
+                  const QHash<QString, TDemoProperty>& properties, QHash<QString, om::Object*>& sizes,
+                  TDemoCatalogCounts& counts) {
+    const QStringList names = SizesOf(QString::fromUtf8(node.child_value("sizes")));
+    if (names.isEmpty()) return;
+    std::vector<om::Object*> placeholders;
+    for (om::Object* t : sortament->list(u"typoSizeValue")) placeholders.push_back(t);
+    for (om::Object* t : placeholders) t->deleteObject();
+    for (const QString& size : names) {
+        sizes.insert(size, CreateTypoSize(system, sortament, size));
+        ++counts.TypoSizes;
+    }
+    const pugi::xml_node dimensions = node.child("dimensions");
+    if (!dimensions) return;
+    std::vector<TDemoProperty> defined;
+    for (const QString& id : SizesOf(Attr(dimensions, "props"))) {
+        const TDemoProperty p = properties.value(id);
+        if (!p.Definition) FailDemo(QStringLiteral("Нет свойства \"%1\"").arg(id));
+        sortament->list(u"propDef").add(p.Definition);
+        defined.push_back(p);
+    }
+    int order = 0;
+    for (om::Object* link : sortament->list(u"sortamentPropDef")) link->set(u"options", qint32(order++));
+    for (pugi::xml_node size : dimensions.children("size")) {
+        om::Object* typoSize = sizes.value(Attr(size, "name"));
+        if (!typoSize) FailDemo(QStringLiteral("Нет типоразмера \"%1\"").arg(Attr(size, "name")));
+        const QStringList values = SizesOf(Attr(size, "values"));
+        for (size_t i = 0; i < defined.size() && i < size_t(values.size()); ++i) {
+            AddValueText(system, typoSize, defined[i], values[int(i)]);
+            ++counts.PropValues;
+        }
+    }
 }
 
 }  // namespace
@@ -127,13 +198,19 @@ TDemoCatalogCounts LoadDemoCatalog(TCatalogSpace& space, const QString& fileName
 
     TDemoCatalogCounts counts;
     space.RunEdit(QStringLiteral("DemoCatalog"), [&] {
-        QHash<QString, om::Object*> props, docs, materials, shapes, processings;
+        QHash<QString, om::Object*> docs, materials, shapes, processings;
+        QHash<QString, TDemoProperty> props;
         for (pugi::xml_node group : root.children("properties")) {
             om::Object* g = CreateTreeElement(system, QStringLiteral("PropDefGroup"), Attr(group, "group"), nullptr);
             for (pugi::xml_node p : group.children("property")) {
-                om::Object* def = CreateTreeElement(system, QStringLiteral("PropDef"), Attr(p, "name"), g);
-                def->set(u"propType", qint32(0));
-                props.insert(Attr(p, "id"), def);
+                TDemoProperty property;
+                property.Definition = CreateTreeElement(system, QStringLiteral("PropDef"), Attr(p, "name"), g);
+                property.Definition->set(u"propType", qint32(0));
+                property.Entity = Attr(p, "entity");
+                property.Unit = Attr(p, "unit");
+                property.Scale = p.attribute("scale") ? NumberOf(Attr(p, "scale")) : 1.0;
+                if (!property.Entity.isEmpty()) property.Definition->set(u"MEntityReference", property.Entity);
+                props.insert(Attr(p, "id"), property);
             }
         }
         static const QHash<int, QString> proxyOfType{{1, QStringLiteral("GOST_Mat")}, {2, QStringLiteral("GOST_SORT")},
@@ -188,10 +265,7 @@ TDemoCatalogCounts LoadDemoCatalog(TCatalogSpace& space, const QString& fileName
                 if (om::Object* proc = processings.value(Attr(s, "processing"))) sort->set(u"processing", proc);
                 ++counts.Sortaments;
                 QHash<QString, om::Object*> sizes;
-                for (const QString& size : SizesOf(QString::fromUtf8(s.child_value("sizes")))) {
-                    sizes.insert(size, CreateTypoSize(system, sort, size));
-                    ++counts.TypoSizes;
-                }
+                AddTypoSizes(system, sort, s, props, sizes, counts);
                 const QString sortDocName = sortDoc ? TextOf(LinkOf(sortDoc, u"gost"), u"name") : QString();
                 for (pugi::xml_node m : s.children("material")) {
                     om::Object* mat = materials.value(Attr(m, "name"));
@@ -222,6 +296,7 @@ TDemoCatalogCounts LoadDemoCatalog(TCatalogSpace& space, const QString& fileName
             for (om::Object* o : system.allInstances(*info))
                 if (!o->isA(u"PropDefGroup")) o->set(u"options", qint32(IntOf(o, u"options") | 0x8));
         }
+        BindDemoUnits(system, props);
     });
     return counts;
 }

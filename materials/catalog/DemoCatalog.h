@@ -1,7 +1,8 @@
 #pragma once
-// The demo catalog that ships with the program: real public data, each item labelled with its standard (steels of
-// GOST 1050 and GOST 380, aluminium alloys of GOST 4784, round bar GOST 2590, sheet GOST 19903, equal angle
-// GOST 8509 and aluminium sheet GOST 21631, with their typo-sizes, instances, densities and strengths). It loads
+// The demo catalog that ships with the program: real public data, each item labelled with its source (steels of
+// GOST 1050, GOST 380 and GOST 4543, aluminium alloys of GOST 4784, round bar GOST 2590, sheet GOST 19903, equal
+// angle GOST 8509 and aluminium sheet GOST 21631, with their typo-sizes and their dimensions, instances, densities
+// and strengths; the properties bound to the measurement entities of the units catalogue). It loads
 // through the model into an empty catalog, so it reaches whatever database the object space is connected to.
 //
 // Also the builders of catalog objects that the loader, the tests and the benchmark share.

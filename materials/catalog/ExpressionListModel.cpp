@@ -110,6 +110,21 @@ int TExpressionListModel::columnCount(const QModelIndex& parent) const {
 QVariant TExpressionListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return CellText(index.row(), index.column());
+    om::Object* o = ObjectAt(index.row());
+    if (!o || index.column() >= int(columns_.size())) return {};
+    const TListColumnDef& c = columns_[size_t(index.column())];
+    try {
+        if (role == Qt::DecorationRole && c.Image) {
+            const QImage image = c.Image(o);
+            if (!image.isNull()) return image;
+        }
+        if (role == Qt::ForegroundRole && c.Color) {
+            const QColor colour = c.Color(o);
+            if (colour.isValid()) return colour;
+        }
+    } catch (const std::exception&) {
+        return {};  // a cell whose picture or colour cannot be told draws as usual
+    }
     return {};
 }
 

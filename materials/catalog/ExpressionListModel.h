@@ -8,6 +8,8 @@
 #include "platform/objectmodel/ocl/ExpressionHandle.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
+#include <QImage>
 
 #include <functional>
 #include <memory>
@@ -19,6 +21,8 @@ struct TListColumnDef {
     QString Caption;
     QString Expression;                            // on the row's object
     std::function<QString(om::Object*)> Text;      // used instead of the expression when set
+    std::function<QImage(om::Object*)> Image;      // a picture in the cell (none when it answers a null image)
+    std::function<QColor(om::Object*)> Color;      // the text colour (the view's own when it answers an invalid one)
 };
 
 class TExpressionListModel : public QAbstractTableModel {

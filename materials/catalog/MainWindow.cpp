@@ -15,6 +15,7 @@
 #include "materials/forms/FormManager.h"
 #include "materials/forms/TreeViewManager.h"
 #include "materials/model/ModelHelpers.h"
+#include "materials/model/services/RegistryConfig.h"
 #include "materials/model/space/CatalogEvaluator.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/model/space/CoreObject.h"
@@ -74,6 +75,7 @@ TfrmClient::TfrmClient(TObjectSpace* objectSpace, QWidget* parent)
     space_->SetUndoManager(objectSpace->UndoManager());
     TObjectSpaceForm::SetObjectSpace(objectSpace);
     Initialise();
+    logic_->Instances().SetDrawing(&objectSpace->Drawing());
 }
 
 void TfrmClient::SetObjectSpace(TObjectSpace* objectSpace) {
@@ -148,9 +150,10 @@ void TfrmClient::Initialise() {
         space_->Detach();
         objectSpace->Reload();
         SetObjectSpace(objectSpace);
+        ApplyMeasurementBindings();
     };
     l.Instances().OnFocusRowMessage = [this](int row) {
-        instanceGrid_->setCurrentIndex(logic_->Instances().List().index(row, 0));
+        instanceGrid_->setCurrentIndex(logic_->Instances().List().index(row, 1));
     };
     l.Instances().Confirm = [this](const QString& question) {
         return GetMessageService().ShowMessageBox(question, windowTitle(), mbYesNo | mbIconQuestion) == idYes;
@@ -293,6 +296,9 @@ void TfrmClient::BuildLayout() {
     sortLayout->setContentsMargins(0, 0, 0, 0);
     instanceGrid_ = MakeGrid(sortPage, &logic_->Instances().List(), false);
     instanceGrid_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // The status column: the picture of each instance's status, as narrow as the picture.
+    instanceGrid_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+    instanceGrid_->setColumnWidth(0, 22);
     sortLayout->addWidget(instanceGrid_, 1);
     // The designation is shown as text until its drawing is part of the program.
     designation_ = new QLabel(sortPage);
@@ -326,6 +332,13 @@ void TfrmClient::BuildLayout() {
     vertical->addWidget(summaryGrid_);
     connect(summaryGrid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { logic_->SetSummaryRow(logic_->Summary().ObjectAt(current.row())); });
+    // Column widths: the names, the values and the narrow unit column.
+    for (const auto& [grid, widths] : {std::pair{propertyGrid_, std::array<int, 2>{230, 150}},
+                                       std::pair{definedSizesGrid_, std::array<int, 2>{140, 83}}}) {
+        grid->setColumnWidth(0, widths[0]);
+        grid->setColumnWidth(1, widths[1]);
+    }
+    summaryGrid_->setColumnWidth(0, 186);
     vertical->setSizes({193, 300, 139});
     body->addWidget(pnRight);
     body->setSizes({490, 600});
@@ -611,9 +624,10 @@ void TfrmClient::SyncView() {
     om::Object* instance = logic_->Instances().GetCurrent();
     const int instanceRow = logic_->Instances().List().IndexOf(instance);
     if (instanceRow >= 0 && instanceGrid_->currentIndex().row() != instanceRow)
-        instanceGrid_->selectionModel()->setCurrentIndex(logic_->Instances().List().index(instanceRow, 0),
+        instanceGrid_->selectionModel()->setCurrentIndex(logic_->Instances().List().index(instanceRow, 1),
                                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     designation_->setText(instance ? TextOf(instance, u"name") : QString());
+    instanceGrid_->setColumnHidden(0, !logic_->Instances().StatusColumnVisible());
 }
 
 void TfrmClient::UpdateSearchButtons() {
@@ -679,6 +693,21 @@ bool TfrmClient::eventFilter(QObject* watched, QEvent* event) {
         if (action && action->isEnabled()) action->trigger();
     }
     return TObjectSpaceForm::eventFilter(watched, event);
+}
+
+void TfrmClient::DoShow() {
+    TObjectSpaceForm::DoShow();
+    ApplyMeasurementBindings();
+}
+
+void TfrmClient::ApplyMeasurementBindings() {
+    if (!ObjectSpace()) return;
+    try {
+        GetRegistryConfig()->LoadMeasurementBindings();
+        space_->UpdateDatabase();
+    } catch (const std::exception&) {
+        // Without the user's configuration the values show in the basic units.
+    }
 }
 
 void TfrmClient::keyPressEvent(QKeyEvent* event) {

@@ -87,6 +87,7 @@ public:
     TlxLocator* TypoSizeLocator() const { return locator_; }
     TlxSearchBoxBarManager* SearchBox() const { return searchBox_; }
     QTabWidget* TreePages() const { return pcTreeView_; }
+    QTabWidget* SortamentExPages() const { return pcSortamentEx_; }
     TlxPageControlOutLook* PageBar() const { return pageBar_; }
     QTableView* InstanceGrid() const { return instanceGrid_; }
     QTableView* SummaryGrid() const { return summaryGrid_; }
@@ -104,6 +105,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Showing applies the user's measurement bindings: values show in the units the user chose.
+    void DoShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -117,6 +120,7 @@ private:
     QMenu* ShowAtToolMenu(QWidget* parent);
     void ShowHelp();
     void UpdateSearchButtons();
+    void ApplyMeasurementBindings();
 
     std::unique_ptr<TCatalogSpace> space_;
     std::unique_ptr<TMainWindowLogic> logic_;

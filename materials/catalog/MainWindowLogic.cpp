@@ -27,22 +27,6 @@ const int kTabKinds[mtCount] = {tkMaterial, tkSortament, tkProcessing, tkShape, 
 const int kTabControlKinds[mtCount] = {ackMaterialTree, ackSortamentTree, ackProcessingTree, ackShapeTree,
                                        ackGostTree, ackLegacyTree};
 
-QString ValueText(om::Object* value) {
-    switch (IntOf(value, u"formatType")) {
-    case 1: return QString::number(value->get(u"bu_Origin").toDouble());
-    case 2:
-        return QStringLiteral("%1 - %2").arg(value->get(u"bu_Min").toDouble()).arg(value->get(u"bu_Max").toDouble());
-    case 3:
-        return QStringLiteral("%1 (%2; %3)")
-            .arg(value->get(u"bu_Origin").toDouble())
-            .arg(value->get(u"bu_Min").toDouble())
-            .arg(value->get(u"bu_Max").toDouble());
-    case 5: return TextOf(LinkOf(value, u"enumItem"), u"itemValue");
-    case 6: return value->get(u"bu_Origin").toDouble() != 0 ? QStringLiteral("Да") : QStringLiteral("Нет");
-    default: return TextOf(value, u"textValue");
-    }
-}
-
 }  // namespace
 
 TMainWindowLogic::TMainWindowLogic(TCatalogSpace& space, QObject* parent)
@@ -72,10 +56,12 @@ TMainWindowLogic::TMainWindowLogic(TCatalogSpace& space, QObject* parent)
              if (IsTypeOf(o, u"CodificationObject")) return TextOf(o, u"fullCode");
              return TextOf(o, u"displayValue");
          }}});
+    // Values show in the user's unit of their measurement entity, which the unit column names.
     auto valueColumns = [](const QString& nameCaption) {
         return std::vector<TListColumnDef>{
             {nameCaption, QStringLiteral("propDef.name"), {}},
-            {QStringLiteral("Значение"), {}, [](om::Object* v) { return ValueText(v); }}};
+            {QStringLiteral("Значение"), {}, [](om::Object* v) { return TextOf(v, u"format"); }},
+            {QStringLiteral("Ед.изм."), QStringLiteral("propDef.measurementEntity.userUnit.designation"), {}}};
     };
     definedSizes_.SetColumns(valueColumns(QStringLiteral("Наименование")));
     properties_.SetColumns(valueColumns(QStringLiteral("Свойство")));

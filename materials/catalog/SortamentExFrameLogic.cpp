@@ -4,7 +4,9 @@
 #include "materials/catalog/ProgramClipboard.h"
 #include "materials/catalog/TypoSizeFrameLogic.h"
 #include "materials/forms/FormManager.h"
+#include "materials/foundation/ColorUtils.h"
 #include "materials/model/ModelHelpers.h"
+#include "materials/model/space/SortamentExDrawing.h"
 #include "materials/model/ModelServices.h"
 
 #include <QMetaObject>
@@ -13,7 +15,22 @@ namespace materials {
 
 TSortamentExFrameLogic::TSortamentExFrameLogic(TCatalogSpace& space, QObject* parent)
     : QObject(parent), space_(space), list_(space, QString::fromLatin1(kListExpression)) {
-    list_.SetColumns({TListColumnDef{QStringLiteral("Наименование"), QStringLiteral("name"), {}}});
+    defaultDrawing_ = std::make_unique<TSortamentExDrawing>();
+    defaultDrawing_->ResetToDefaults();
+    drawing_ = defaultDrawing_.get();
+    // The status picture of each instance, then its designation in the colour of its status.
+    TListColumnDef status{QString(), {}, [](om::Object*) { return QString(); }};
+    status.Image = [this](om::Object* o) {
+        const int s = IntOf(o, u"options");
+        return drawing_->GetEnabled() && drawing_->GetStatusEnabled(s) ? drawing_->Picture(s) : QImage();
+    };
+    TListColumnDef name{QStringLiteral("Наименование"), QStringLiteral("name"), {}};
+    name.Color = [this](om::Object* o) {
+        if (!drawing_->GetEnabled()) return QColor();
+        const TColor c = TColor(drawing_->GetStatusColor(IntOf(o, u"options")));
+        return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+    };
+    list_.SetColumns({status, name});
     connect(&list_, &TExpressionListModel::ListChanged, this, [this] {
         if (list_.IndexOf(current_) < 0) FocusRow(0);
     });
@@ -21,6 +38,13 @@ TSortamentExFrameLogic::TSortamentExFrameLogic(TCatalogSpace& space, QObject* pa
 }
 
 TSortamentExFrameLogic::~TSortamentExFrameLogic() { space_.RemoveDeletionListener(deletionListener_); }
+
+void TSortamentExFrameLogic::SetDrawing(const TSortamentExDrawing* drawing) {
+    drawing_ = drawing ? drawing : defaultDrawing_.get();
+    list_.Refresh();
+}
+
+bool TSortamentExFrameLogic::StatusColumnVisible() const { return drawing_->StatusColumnVisible(); }
 
 // The list model has let go of the object already (it listens first); what the frame itself keeps follows.
 void TSortamentExFrameLogic::Forget(om::Object* object) {

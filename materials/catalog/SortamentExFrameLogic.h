@@ -12,10 +12,12 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 namespace materials {
 
 class TTypoSizeFrameLogic;
+class TSortamentExDrawing;
 
 class TSortamentExFrameLogic : public QObject {
     Q_OBJECT
@@ -29,6 +31,10 @@ public:
     void SetActionList(const QList<QAction*>& actions);
     // The host's own "Выбрать", whose visibility the frame's choose action follows.
     void SetSelectAction(QAction* action) { selectAction_ = action; }
+    // The user's status drawing (status pictures and colours); none: the defaults.
+    void SetDrawing(const TSortamentExDrawing* drawing);
+    // Whether the status column shows (drawing on and some status showing its picture).
+    bool StatusColumnVisible() const;
     // The host's typo-size list, refreshed when the instances of a typo-size change.
     void SetTypoSizes(TTypoSizeFrameLogic* typoSizes) { typoSizes_ = typoSizes; }
 
@@ -74,6 +80,8 @@ private:
     QList<QPointer<QAction>> actions_;
     QPointer<QAction> selectAction_;
     TTypoSizeFrameLogic* typoSizes_ = nullptr;
+    const TSortamentExDrawing* drawing_ = nullptr;
+    std::unique_ptr<TSortamentExDrawing> defaultDrawing_;
     om::Object* pair_ = nullptr;
     om::Object* current_ = nullptr;
     std::vector<om::Object*> selected_;

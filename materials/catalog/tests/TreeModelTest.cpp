@@ -63,7 +63,7 @@ TEST_F(CatalogTreeModelTest, LocateExpandsAlongTheGroupPath) {
 
 TEST_F(CatalogTreeModelTest, DemoCatalogFillsEveryTree) {
     const TDemoCatalogCounts counts = LoadDemoCatalog(*space);
-    EXPECT_EQ(counts.Materials, 10);
+    EXPECT_EQ(counts.Materials, 15);
     EXPECT_GT(counts.Instances, 30);
     for (const TTreeDescription& d : {MaterialTreeDescription(), SortamentTreeDescription(), ShapeTreeDescription(),
                                       ProcessingTreeDescription(), GostTreeDescription()}) {

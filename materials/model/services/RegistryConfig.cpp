@@ -119,10 +119,16 @@ void TRegistryConfig::LoadMeasurementBindings() {
     for (om::Object* entity : m_system.allInstances(*cls)) {
         (void)entity->list(u"units");
         const QString entityId = entity->get(u"ID").toString();
-        if (!ReadMeasurementBinding(entityId).isEmpty()) continue;
+        // The stored unit becomes the one the user sees the entity's values in.
+        const QString bound = ReadMeasurementBinding(entityId);
+        if (!bound.isEmpty()) {
+            entity->set(u"userUnitID", bound);
+            continue;
+        }
         // A unit-less entity is not expected in the catalogue; it keeps an empty binding.
         om::Object* basicUnit = entity->get(u"basicUnit").toObject();
         const QString unitId = basicUnit ? basicUnit->get(u"ID").toString() : QString();
+        entity->set(u"userUnitID", unitId);
         WriteMeasurementBinding(entityId, unitId);
     }
 }

@@ -122,6 +122,12 @@ TEST_F(ServicesRegistryConfigFixture, LoadMeasurementBindingsStoresTheBasicUnits
     EXPECT_EQ(registry.ReadMeasurementBinding(QStringLiteral("LENGTH")), QStringLiteral("M"));
     EXPECT_EQ(registry.ReadMeasurementBinding(QStringLiteral("WIDTH")), QStringLiteral("M"));
     EXPECT_EQ(registry.ReadMeasurementBinding(QStringLiteral("MASS")), QStringLiteral("T"));
+    // The bindings decide the unit the user sees each entity's values in.
+    EXPECT_EQ(length->get(u"userUnitID").toString(), QStringLiteral("M"));
+    EXPECT_EQ(mass->get(u"userUnitID").toString(), QStringLiteral("T"));
+    registry.WriteMeasurementBinding(QStringLiteral("LENGTH"), QStringLiteral("MM"));
+    registry.LoadMeasurementBindings();
+    EXPECT_EQ(length->get(u"userUnit").toObject()->get(u"ID").toString(), QStringLiteral("MM"));
 }
 
 TEST(ServicesRegistryConfigStore, MadeFromTheConnectedObjectSpaceAndFreedOnDisconnect) {
