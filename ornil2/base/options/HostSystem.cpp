@@ -164,6 +164,5 @@ COLORREF GetSysColor(int index) {
     return COLORREF(colour.red()) | COLORREF(colour.green()) << 8 | COLORREF(colour.blue()) << 16;
 }
 
-COLORREF GetWorkWindowColor() { return GetSysColor(COLOR_WINDOW); }
 
 } // namespace ornil2

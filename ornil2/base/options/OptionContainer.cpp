@@ -24,6 +24,9 @@ struct ContainerStatics {
     ItOptionContainer* current = nullptr;
     ItOptionsObserver* observer = nullptr;
     std::vector<void (*)()> singletons;  // destroyers in order of first use
+    // While all containers are built, each family's catalog is opened once for all their reads.
+    int batch = 0;
+    std::unique_ptr<o1::Catalog> batchCatalogs[2];
 };
 
 ContainerStatics& statics() {
@@ -103,7 +106,7 @@ ItOptionContainer::~ItOptionContainer() {
                 SetSaveOptions(false);
         }
     }
-    if (!IsCopied()) GetItOptionsObserver().Unregister(this);
+    if (!IsCopied() && HasItOptionsObserver()) GetItOptionsObserver().Unregister(this);
     if (catalog_) {
         const bool project = IsProject();
         if (IsSaveOptions()) postWrite(project, catalog_);
@@ -299,8 +302,12 @@ SArray<ContainerCreater*>& ContainerCreater::GetArray() {
 void ContainerCreater::CreateAllContainers() {
     // A copy: a creator may register more creators.
     std::vector<ContainerCreater*> creators(GetArray().begin(), GetArray().end());
+    ContainerStatics& s = statics();
+    ++s.batch;
     for (ContainerCreater* c : creators)
         if (c->create_) c->create_();
+    if (--s.batch == 0)
+        for (auto& catalog : s.batchCatalogs) catalog.reset();
 }
 
 // ---------------------------------------------------------------- observer
@@ -319,7 +326,7 @@ int ItOptionsObserver::TypeOf(const ItOptionContainer& c) {
 void ItOptionsObserver::Register(ItOptionContainer* container) { Add(container); }
 
 void ItOptionsObserver::Unregister(ItOptionContainer* container) {
-    DetachObj(container);
+    if (!DetachObj(container)) return;
     if (Count() == 0) {
         if (statics().observer == this) statics().observer = nullptr;
         delete this;
@@ -334,13 +341,21 @@ void ItOptionsObserver::ReadContainer(ItOptionContainer* container) {
 void ItOptionsObserver::ReadOptions(int type, o1::Catalog* catalog, SSArray<int>* changed) {
     if (!catalog && !IsWillRead(type)) return;
     std::unique_ptr<o1::Catalog> own;
+    o1::Catalog* used = catalog;
     if (catalog) {
         if (!catalog->good()) return;
     } else if (type == kConfig || type == kProject) {
-        if (!familyFile(type == kProject).empty()) own.reset(openFamilyCatalog(type == kProject, 1));
-        if (own && !own->good()) own.reset();
+        ContainerStatics& s = statics();
+        std::unique_ptr<o1::Catalog>& kept = s.batchCatalogs[type];
+        if (s.batch && kept) {
+            used = kept->good() ? kept.get() : nullptr;
+        } else {
+            if (!familyFile(type == kProject).empty()) own.reset(openFamilyCatalog(type == kProject, 1));
+            if (own && !own->good()) own.reset();
+            used = own.get();
+            if (s.batch && own) kept = std::move(own);
+        }
     }
-    o1::Catalog* used = catalog ? catalog : own.get();
     // Reading may build or drop containers: walk a copy.
     std::vector<ItOptionContainer*> containers(begin(), end());
     for (ItOptionContainer* c : containers) {

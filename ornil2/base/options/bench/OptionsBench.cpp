@@ -13,6 +13,9 @@
 #include "ornil2/base/SysUtils.h"
 #include "ornil2/base/options/HostSystem.h"
 #include "ornil2/base/options/OptionContainer.h"
+#include "ornil2/base/Runtime.h"
+#include "ornil2/base/options/HostFunctions.h"
+#include "ornil2/base/options/IniOpt.h"
 #include "ornil2/base/options/OptionStorages.h"
 
 namespace {
@@ -149,5 +152,69 @@ void HandWrittenIniLookups(benchmark::State& state) {
     }
 }
 BENCHMARK(HandWrittenIniLookups);
+
+// Every host container written whole into its configuration or project catalog.
+struct FullCatalogs {
+    QTemporaryDir dir;
+    std::vector<std::pair<unsigned, unsigned>> cfgEntries, prjEntries;
+    FullCatalogs() {
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "HOME", "XDG_RUNTIME_DIR"})
+            qputenv(name, (dir.path() + "/" + name).toLocal8Bit());
+        QDir().mkpath(dir.path() + "/XDG_RUNTIME_DIR");
+        SetApplicationName(u"full");
+        SetProductPath(u"Zorvan\\Vantrel\\13");
+        SetInstallationFolder((dir.path() + "/").toStdU16String());
+        init();
+        DestroyOptionSingletons();
+        ResetOptionStorages();
+        ContainerCreater::CreateAllContainers();
+        for (ItOptionContainer* c : GetItOptionsObserver()) {
+            if (!c->IsConfig() && !c->IsProject()) continue;
+            c->SetModified(true);
+            for (ItOptionItem* item : c->OptItemArray())
+                (c->IsProject() ? prjEntries : cfgEntries)
+                    .emplace_back(OptionEntryNumber(item->GetGroup()), OptionEntryNumber(item->GetItem()));
+        }
+        GetItOptionsObserver().WriteOptions(ItOptionsObserver::kConfig, nullptr);
+        GetItOptionsObserver().WriteOptions(ItOptionsObserver::kProject, nullptr);
+    }
+};
+
+FullCatalogs& fullCatalogs() {
+    static FullCatalogs world;
+    return world;
+}
+
+void CreateAllContainersFromCatalogs(benchmark::State& state) {
+    fullCatalogs();
+    for (auto _ : state) {
+        DestroyOptionSingletons();
+        ContainerCreater::CreateAllContainers();
+        benchmark::DoNotOptimize(GetObjsOpt().systemPens[0].width);
+    }
+    if (GetItOptionsObserver().Count() != 11) state.SkipWithError("not every container was built");
+}
+BENCHMARK(CreateAllContainersFromCatalogs)->Unit(benchmark::kMicrosecond);
+
+void HandWrittenReadsOfTheSameEntries(benchmark::State& state) {
+    FullCatalogs& world = fullCatalogs();
+    const o1::string cfg(GetConfigFileName()), prj(GetProjectFileName());
+    std::vector<std::uint8_t> bytes(256);
+    for (auto _ : state) {
+        for (const auto& [file, entries] : {std::pair{&cfg, &world.cfgEntries}, std::pair{&prj, &world.prjEntries}}) {
+            o1::Catalog catalog(*file, o1::Catalog::kRead);
+            for (const auto& [group, item] : *entries) {
+                if (!catalog.cd(o1::EntryName(std::uint16_t(group)))) continue;
+                if (o1::reader* in = catalog.openr(o1::EntryName(std::uint16_t(item)))) {
+                    in->getln(bytes.data(), std::min<std::uint64_t>(in->bytesLeft(), bytes.size()));
+                    catalog.close();
+                }
+                catalog.up();
+            }
+        }
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(HandWrittenReadsOfTheSameEntries)->Unit(benchmark::kMicrosecond);
 
 } // namespace
