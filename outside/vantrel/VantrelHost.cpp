@@ -1,9 +1,11 @@
 #include "outside/vantrel/VantrelHost.h"
 
+#include "ornil2/base/HostApplication.h"
 #include "ornil2/base/MessageBoxes.h"
 #include "ornil2/base/Runtime.h"
 #include "ornil2/base/options/HostSystem.h"
 #include "ornil2/base/options/IniOpt.h"
+#include "ornil2/base/options/OptionContainer.h"
 #include "ornil2/base/options/OptionStorages.h"
 
 extern "C" int Ornil2Init() noexcept;
@@ -14,6 +16,21 @@ namespace outside::vantrel {
 namespace {
 
 QString text(const char16_t* t) { return QString::fromStdU16String(t ? t : u""); }
+
+QString idText(ornil2::GResId id) {
+    return id.IsString() ? text(static_cast<const char16_t*>(id)) : QString::number(id.GetNum());
+}
+
+// A key as it is; one with blanks in quotes, so its blanks show.
+QString keyText(const ornil2::ItOptionItem& item) {
+    const QString key = text(item.GetName().c_str());
+    return key.contains(' ') ? '"' + key + '"' : key;
+}
+
+QString valueText(ornil2::ItOptionItem& item) {
+    item.Pack();
+    return text(item.GetValueText());
+}
 
 // Boxes of a command run from a terminal go to its error output; questions are answered no.
 class ConsoleMessages final : public ornil2::MessageService {
@@ -50,6 +67,8 @@ int VantrelHost::Run(const QStringList& arguments) {
     ornil2::SetProductPath(kProductPath);
     ConsoleMessages messages(err_);
     ornil2::SetMessageService(&messages);
+    ornil2::SetMainWindow(&mainWindow_);
+    ornil2::SetRecentFilesHost(&recentFiles_);
     if (Ornil2Init() != 1) {
         err_ << "the Ornil2 library did not start" << Qt::endl;
         return 1;
@@ -60,9 +79,13 @@ int VantrelHost::Run(const QStringList& arguments) {
         result = paths();
     else if (command == "api-log")
         result = apiLog(arguments.mid(1));
+    else if (command == "options")
+        result = options(arguments.mid(1));
     else
         result = usage();
     Ornil2Shutdown();
+    ornil2::SetRecentFilesHost(nullptr);
+    ornil2::SetMainWindow(nullptr);
     ornil2::SetMessageService(nullptr);
     return result;
 }
@@ -106,9 +129,56 @@ int VantrelHost::apiLog(const QStringList& words) {
     return 0;
 }
 
+int VantrelHost::options(const QStringList& words) {
+    ornil2::ContainerCreater::CreateAllContainers();
+    const ornil2::ItOptionsObserver& observer = ornil2::GetItOptionsObserver();
+    if (words.isEmpty()) {
+        for (ornil2::ItOptionContainer* c : observer)
+            for (ornil2::ItOptionItem* item : c->OptItemArray())
+                out_ << text(c->GetName().c_str()) << '.' << keyText(*item) << " (" << idText(item->GetGroup()) << ", "
+                     << idText(item->GetItem()) << ", " << idText(item->GetDefString()) << ") = " << valueText(*item)
+                     << Qt::endl;
+        return 0;
+    }
+    if (words.size() != 3 || words[0] != "set") return usage();
+    const QString target = words[1];
+    const int dot = target.indexOf('.');
+    if (dot <= 0) return usage();
+    const QString containerName = target.left(dot), key = target.mid(dot + 1);
+    bool numeric = false;
+    const unsigned id = key.toUInt(&numeric);
+    std::vector<ornil2::ItOptionItem*> found;
+    for (ornil2::ItOptionContainer* c : observer) {
+        if (text(c->GetName().c_str()) != containerName) continue;
+        for (ornil2::ItOptionItem* item : c->OptItemArray()) {
+            const bool byId = numeric && !item->GetItem().IsString() && item->GetItem().GetNum() == id;
+            if (byId || text(item->GetName().c_str()).trimmed() == key) found.push_back(item);
+        }
+    }
+    if (found.size() != 1) {
+        err_ << (found.empty() ? "no option " + target
+                               : target + " stands for " + QString::number(found.size()) +
+                                     " items: name one by its item id")
+             << Qt::endl;
+        return 1;
+    }
+    ornil2::ItOptionItem& item = *found.front();
+    item.SetValueText(words[2].toStdU16String().c_str());
+    item.Parse();
+    item.SetModified(true);
+    item.Save();
+    if (!ornil2::ItOptionContainer::IsCFGWriteSuccess() || !ornil2::ItOptionContainer::IsPRJWriteSuccess() ||
+        !ornil2::ItOptionContainer::IsINIWriteSuccess())
+        return 1;
+    out_ << containerName << '.' << keyText(item) << " = " << valueText(item) << Qt::endl;
+    return 0;
+}
+
 int VantrelHost::usage() {
     err_ << "usage: vantrel-host paths\n"
-            "       vantrel-host api-log <text>"
+            "       vantrel-host api-log <text>\n"
+            "       vantrel-host options\n"
+            "       vantrel-host options set <container>.<key or item id> <text>"
          << Qt::endl;
     return 2;
 }

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include "ornil2/base/HostApplication.h"
+
 namespace outside::vantrel {
 
 class VantrelHost {
@@ -21,11 +23,13 @@ public:
 private:
     int paths();
     int apiLog(const QStringList& words);
+    int options(const QStringList& words);
     int usage();
 
     QTextStream& out_;
     QTextStream& err_;
     QMainWindow mainWindow_;
+    ornil2::ApplicationRecentFiles recentFiles_;
 };
 
 } // namespace outside::vantrel

@@ -82,6 +82,35 @@ TEST_F(VantrelHostTest, ApiLogIsWrittenWhereTheIniSays) {
     EXPECT_TRUE(log.endsWith("\n\ndocument opened\n")) << log.toStdString();
 }
 
+TEST_F(VantrelHostTest, OptionSetIsStoredInTheConfigurationCatalog) {
+    const HostRun set = host({"options", "set", "FileOpt.autosaveTimeout", "5"});
+    ASSERT_EQ(set.code, 0) << set.err.toStdString();
+    const QString cfg = userConfig() + "/vantrel.cfg";
+    const QByteArray listing = python("import olefile, sys\n"
+                                      "o = olefile.OleFileIO(sys.argv[1])\n"
+                                      "print(sorted('/'.join(e) for e in o.listdir() if not e[-1].startswith('\\x03')))\n",
+                                      {cfg});
+    EXPECT_EQ(listing.trimmed(), "['20008/20067']");
+    const HostRun listed = host({"options"});
+    ASSERT_EQ(listed.code, 0) << listed.err.toStdString();
+    EXPECT_TRUE(listed.out.contains("FileOpt.autosaveTimeout (20008, 20067, 606) = 5\n"));
+    EXPECT_TRUE(listed.out.contains("EnvDrawOpt.CSPen (20200, 14004, 514) = 146 146 146, 1, SOLID\n"));
+    EXPECT_TRUE(listed.out.contains("ObjsOpt.\"constraintColor     \" (20200, 20340, 630) = 0 255 255\n"));
+    EXPECT_EQ(listed.out.count('\n'), 277);
+}
+
+TEST_F(VantrelHostTest, RepeatedKeysAreNamedByTheirItemIds) {
+    const HostRun ambiguous = host({"options", "set", "ObjsOpt.sysColors", "1 2 3"});
+    EXPECT_EQ(ambiguous.code, 1);
+    EXPECT_TRUE(ambiguous.err.contains("stands for 24 items")) << ambiguous.err.toStdString();
+    const HostRun set = host({"options", "set", "ObjsOpt.20212", "1 2 3"});
+    ASSERT_EQ(set.code, 0) << set.err.toStdString();
+    EXPECT_TRUE(host({"options"}).out.contains("ObjsOpt.sysColors (20200, 20212, 644) = 1 2 3\n"));
+    const HostRun flag = host({"options", "set", "FileOpt.20141", "yes"});
+    EXPECT_EQ(flag.code, 0) << flag.err.toStdString();
+    EXPECT_EQ(host({"options", "set", "FileOpt.nothing", "1"}).code, 1);
+}
+
 TEST_F(VantrelHostTest, UnknownCommandsGetTheUsage) {
     EXPECT_EQ(host({}).code, 2);
     const HostRun r = host({"frobnicate"});
