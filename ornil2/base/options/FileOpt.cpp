@@ -1,9 +1,12 @@
 // The file options' hand-written part: a read starts the file observer and the autosaver with the
 // periods read, fills in an empty autosave folder, and after a strict read resizes the recent-file
 // list; the custom colours of FsOpt stay out of strict passes.
+#include "ornil2/base/FileServiceSettings.h"
 #include "ornil2/base/FileServices.h"
+#include "ornil2/base/Runtime.h"
 #include "ornil2/base/HostApplication.h"
 #include "ornil2/base/options/HostFunctions.h"
+#include "ornil2/base/options/IniOpt.h"
 #include "outside/ornil1/IosFiles.h"
 
 namespace ornil2 {
@@ -66,5 +69,48 @@ void SetRecentFilesCount(int count) {
     for (int i = size - 1; i >= count; --i) application->RemoveRecentFile(i);
     application->SetListSize(count);
 }
+
+namespace {
+
+std::u16string textOf(const char16_t* text) { return text ? std::u16string(text) : std::u16string(); }
+
+// What the file services read of the options: the file options' items and the system folders.
+class OptionFileServiceSettings final : public FileServiceSettings {
+public:
+    bool FileObserverYes() const override { return int(GetFileOpt().fileObserverYes) != 0; }
+    int FileObserverTimeout() const override { return GetFileOpt().fileObserverTimeout; }
+    bool AutosaveYes() const override { return int(GetFileOpt().autosaveYes) != 0; }
+    int AutosaveTimeout() const override { return GetFileOpt().autosaveTimeout; }
+    bool AutosaveToTMP() const override { return int(GetFileOpt().autosaveToTMP) != 0; }
+    std::u16string AutosaveDir() const override { return textOf(GetFileOpt().autosaveDir); }
+    bool AutosaveLocationChanged() const override {
+        const FileOpt& f = GetFileOpt();
+        return f.autosaveToTMP.IsModified() || f.autosaveDir.IsModified();
+    }
+    bool OriginalYes() const override { return int(GetFileOpt().originalYes) != 0; }
+    bool BackupYes() const override { return int(GetFileOpt().backupYes) != 0; }
+    bool MirrorYes() const override { return int(GetFileOpt().mirrorYes) != 0; }
+    std::u16string BackupOriginalDir() const override { return textOf(GetFileOpt().backupOriginalDir); }
+    std::u16string BackupBackupDir() const override { return textOf(GetFileOpt().backupBackupDir); }
+    std::u16string BackupMirrorDir() const override { return textOf(GetFileOpt().backupMirrorDir); }
+    int SubFileAccessType() const override { return GetFileOpt().subFileAccessType; }
+    bool AutoConvertToUNC() const override { return int(GetFileOpt().autoConvertToUNC) != 0; }
+    std::u16string SystemTempPath() const override { return textOf(GetSystemTempPath()); }
+    std::u16string ApplPath() const override { return textOf(GetApplPath()); }
+    std::u16string SystemSysPath() const override { return textOf(GetSystemSysPath()); }
+    std::u16string SystemLibsPath() const override { return textOf(GetSystemLibsPath()); }
+    std::u16string SystemNorvexPath() const override { return textOf(GetSystemNorvexPath()); }
+};
+
+OptionFileServiceSettings optionSettings;
+
+void installSettings() { SetFileServiceSettings(&optionSettings); }
+void removeSettings() { SetFileServiceSettings(nullptr); }
+
+// The file services read the options from start-up on; the containers are built when first asked.
+const StartupPart kFileServiceSettings(StartupStep::OptionContainers, 0, "file service settings", installSettings,
+                                       removeSettings);
+
+} // namespace
 
 } // namespace ornil2

@@ -9,6 +9,7 @@
 #include <memory>
 #include <typeinfo>
 
+#include "ornil2/base/FileServiceSettings.h"
 #include "ornil2/base/HostApplication.h"
 #include "ornil2/base/options/HostFunctions.h"
 #include "ornil2/base/options/tests/OptionsFixture.h"
@@ -482,6 +483,21 @@ TEST_F(HostOptionsTest, FileOptionsStartTheObserverAndTheAutosaverWithWhatWasRea
     EXPECT_EQ(services.checking.back(), -1);
     EXPECT_EQ(services.autosave.back(), -1);
     EXPECT_EQ(qs(f.autosaveDir), "/kept");
+}
+
+TEST_F(HostOptionsTest, FileServicesReadTheFileOptionsAndTheSystemFolders) {
+    FileServiceSettings& settings = GetFileServiceSettings();
+    EXPECT_TRUE(settings.FileObserverYes());
+    EXPECT_EQ(settings.AutosaveTimeout(), 1);
+    EXPECT_FALSE(settings.AutosaveLocationChanged());
+    GetFileOpt().autosaveTimeout = 9;
+    GetFileOpt().autosaveToTMP = 0;
+    EXPECT_EQ(settings.AutosaveTimeout(), 9);
+    EXPECT_FALSE(settings.AutosaveToTMP());
+    EXPECT_TRUE(settings.AutosaveLocationChanged());
+    EXPECT_EQ(qs(settings.AutosaveDir().c_str()), cwd());
+    EXPECT_EQ(settings.SystemTempPath(), std::u16string(GetSystemTempPath()));
+    EXPECT_EQ(qs(settings.ApplPath().c_str()), app());
 }
 
 struct RecordingRecentFiles : ApplicationRecentFiles {
