@@ -51,15 +51,14 @@ QString derivedRecords(const PartClass& part, const Typesize& typesize) {
 void getPartClass(ServerState& state, const bo::Request& request, bo::Response& response) {
     const PartClass& part = classOf(state, attribute(request, "ClassID"));
     const Selection selection = SelectRows(part, ParsePrefilter(attribute(request, "PreFilters")));
-    // A class without tables has exactly one typo-size: its key arguments are an empty set, not none.
-    if (!selection.anyTableEmpty()) {
-        const bo::ObjectPtr keys = response.Add(kKeyArguments, kKeyArguments, kKeyArguments);
-        for (std::size_t t = 0; t < part.tables.size(); ++t) {
-            const bo::ObjectPtr ort = keys->Objects()->Add(QStringLiteral("Ort"), QString::number(t), part.tables[t].name);
-            ort->Attributes()->Add(QStringLiteral("Name"), part.tables[t].name);
-            ort->Attributes()->Add(QStringLiteral("TableString"), TableString(part, t, selection));
-            ort->Attributes()->Add(QStringLiteral("Standard"), part.tables[t].standard);
-        }
+    // A class without tables has exactly one typo-size: its key arguments are an empty set, not none. A
+    // table the prefilter empties is answered without rows, so the client learns there is no typo-size.
+    const bo::ObjectPtr keys = response.Add(kKeyArguments, kKeyArguments, kKeyArguments);
+    for (std::size_t t = 0; t < part.tables.size(); ++t) {
+        const bo::ObjectPtr ort = keys->Objects()->Add(QStringLiteral("Ort"), QString::number(t), part.tables[t].name);
+        ort->Attributes()->Add(QStringLiteral("Name"), part.tables[t].name);
+        ort->Attributes()->Add(QStringLiteral("TableString"), TableString(part, t, selection));
+        ort->Attributes()->Add(QStringLiteral("Standard"), part.tables[t].standard);
     }
     const bo::ObjectPtr names = response.Add(QStringLiteral("DerivedNames"), QString(), QStringLiteral("DerivedNames"));
     for (const char* name : {"Обозначение", "Обозначение документа", "Наименование", "Масса"})

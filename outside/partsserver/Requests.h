@@ -9,7 +9,7 @@ namespace outside::partsserver {
 // answers the client reads:
 //   GetPartClass              object "KeyArguments" whose child objects carry attribute 0 = table name and
 //                             attribute 1 = table string, and an object "DerivedNames". When the prefilter
-//                             leaves a table without rows there is no "KeyArguments" object: the class has no
+//                             leaves a table without rows, that table's string has no rows: the class has no
 //                             typo-size under that condition (the client's "no instances" road), and a search
 //                             that instantiates the class under it does not find it.
 //   ReGetPartClass            the table "OrtNumber" again with the free values of the request's "KeyArguments"

@@ -153,13 +153,6 @@ std::vector<Condition> ParsePrefilter(const QString& prefilter) {
     return conditions;
 }
 
-bool Selection::anyTableEmpty() const {
-    for (const std::vector<int>& table : rows)
-        if (table.empty())
-            return true;
-    return false;
-}
-
 Selection SelectRows(const PartClass& part, const std::vector<Condition>& conditions, const KeyValues& freeValues) {
     Selection selection;
     selection.freeValues = freeDefaults(part);

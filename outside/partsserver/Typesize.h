@@ -34,8 +34,6 @@ using KeyValues = std::map<int, QString>;
 struct Selection {
     std::vector<std::vector<int>> rows;  // per table, row positions in table order
     KeyValues freeValues;                // global index -> value of every free column
-
-    bool anyTableEmpty() const;
 };
 
 // Raises std::invalid_argument with the client-visible text when a free value is not a number within the

@@ -60,11 +60,9 @@ public:
     virtual void CheckExtraPropFile() {}
     // Export attributes as display name and attribute name pairs flattened into one list.
     virtual QStringList GetExportAttrs() { return {}; }
-    // The derived attributes (internal name, value) of a part node's instance holder, in order.
-    virtual std::vector<std::pair<QString, QString>> DerivedAttributesOf(AbstractPartNode* node) {
-        (void)node;
-        return {};
-    }
+    // The derived attributes (internal name, value) of a part node's instance holder, in order (fetched again
+    // when they were for another typo-size); none without a holder.
+    virtual std::vector<std::pair<QString, QString>> DerivedAttributesOf(AbstractPartNode* node);
 
     // The browser window once made.
     std::unique_ptr<BrowserWindow> frmMain;

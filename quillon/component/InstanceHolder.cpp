@@ -88,6 +88,12 @@ InstanceHolder::InstanceHolder(AbstractPartNode& node, SISystemState* state, con
 
 InstanceHolder::~InstanceHolder() = default;
 
+void InstanceHolder::SetState(SISystemState* state) {
+    FSISystemState = state;
+    for (const auto& table : FPT)
+        table->SetState(state);
+}
+
 PartTypeId InstanceHolder::PartType() const {
     return FAbsNode->PartType;
 }

@@ -41,6 +41,9 @@ public:
     const QString& NodeOID() const { return FNodeOID; }
     quint8 NodeType() const { return FNodeType; }
     SISystemState* State() const { return FSISystemState; }
+    // The session whose connection later fetches use (the content model hands a holder on when its session
+    // goes); the document kind stays.
+    void SetState(SISystemState* state);
     // The document kind the class was fetched for.
     const QString& DocID() const { return FDocID; }
     // The prefilter the class was fetched with.

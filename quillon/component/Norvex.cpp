@@ -2,6 +2,8 @@
 
 #include "quillon/component/ActiveConnections.h"
 #include "quillon/component/BrowserWindow.h"
+#include "quillon/component/Content.h"
+#include "quillon/component/LastAppliedParams.h"
 #include "quillon/component/ServerConnect.h"
 #include "quillon/component/SessionState.h"
 
@@ -38,11 +40,15 @@ void componentLoaded() {
     static const bool started = [] {
         InitLocalization();
         SystemLogEvent(QStringLiteral("Install path: ") + GetInstallPath());
+        InstallContentModel();
         return true;
     }();
     // Made after the translator's own state, so that it goes before it when the library unloads.
     static const struct Unloading {
-        ~Unloading() { DoneLocalization(); }
+        ~Unloading() {
+            LastInsertedStorage::Unload();
+            DoneLocalization();
+        }
     } unloading;
     (void)started;
     (void)unloading;
@@ -134,6 +140,7 @@ void Norvex::Initialize(const QString& connectionString) {
     ActiveNXConnections::AddClientConnection(this);
     if (ActiveNXConnections::getConnectionCount() == 1)
         SetUpProcessStores();
+    Content::SessionStarted(*FSISystemState);
     FSISystemState->GUI = MakeGUIForms();
     FSISystemState->GUI->CheckExtraPropFile();
 }
@@ -142,6 +149,9 @@ Norvex::~Norvex() {
     SystemLogEvent(QStringLiteral("--- End of Session ---"));
     const bool listed = ActiveNXConnections::IsListed(this);
     ActiveNXConnections::DelClientConnection(this);
+    // Holders this session made fetch through another one from now on.
+    if (FSISystemState && Content::IsInitialized())
+        Content::SessionEnded(*FSISystemState);
     if (listed && ActiveNXConnections::WasAnyConnections() && ActiveNXConnections::getConnectionCount() == 0) {
         SystemLogEvent(QStringLiteral("--- No Clients. GlobalFree ---"));
         FreeProcessStores();

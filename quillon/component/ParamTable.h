@@ -55,6 +55,7 @@ public:
     int RowCount() const { return int(FRows.size()); }
     int ColCount() const { return int(columns_.size()); }
     AbstractPartNode& NodeData() const { return *FNodeData; }
+    void SetState(SISystemState* state) { FSISystemState = state; }
     bool HasFreeValues() const;
 
     // Builds the table again from the node's current key arguments (after the class was fetched again).

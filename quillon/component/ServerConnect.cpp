@@ -79,14 +79,6 @@ std::vector<std::pair<QString, QString>> attributesOf(const bus::Reference& obje
     return result;
 }
 
-QString messageOf(const std::exception& error) {
-    if (const auto* own = dynamic_cast<const Error*>(&error))
-        return own->message();
-    if (const auto* bosimple = dynamic_cast<const bo::Error*>(&error))
-        return bosimple->message();
-    return QString::fromUtf8(error.what());
-}
-
 // The log line of a request that is written when the request ends, with or without "...ok".
 class RequestLog {
 public:
@@ -100,7 +92,7 @@ public:
     void always() { always_ = true; }
     const QString& text() const { return text_; }
     QString failure(const std::exception& error) const {
-        return text_ + QStringLiteral(" ErrorMessage: ") + messageOf(error);
+        return text_ + QStringLiteral(" ErrorMessage: ") + MessageOf(error);
     }
 
 private:
@@ -111,6 +103,14 @@ private:
 }  // namespace
 
 // --- Free helpers ------------------------------------------------------------------------------------------
+
+QString MessageOf(const std::exception& error) {
+    if (const auto* own = dynamic_cast<const Error*>(&error))
+        return own->message();
+    if (const auto* bosimple = dynamic_cast<const bo::Error*>(&error))
+        return bosimple->message();
+    return QString::fromUtf8(error.what());
+}
 
 int PlacementCode(const QString& placementText) {
     static const std::array<const char*, 23> kTexts = {
@@ -203,7 +203,7 @@ int ServerConnect::Connect(QString& ErrMes) {
         server_ = remote_->AppServer();
         return 0;
     } catch (const std::exception& error) {
-        const QString message = messageOf(error);
+        const QString message = MessageOf(error);
         SystemLogFatal(QStringLiteral("ERROR IN SERVERCONNECT: ") + message);
         ErrMes = message + QStringLiteral("\n\rHost: \"") + remote_->DisplayName() + QLatin1Char('"');
         return 4;
@@ -219,7 +219,7 @@ int ServerConnect::reConnect(QString& ErrMes) {
         SystemLogEvent(QStringLiteral("reCONNECTED TO ") + RedactConnectionString(remote_->ConnectionString()));
         return 0;
     } catch (const std::exception& error) {
-        const QString message = messageOf(error);
+        const QString message = MessageOf(error);
         SystemLogFatal(QStringLiteral("ERROR IN SERVERreCONNECT: ") + message);
         ErrMes = message;
         return 4;
@@ -326,7 +326,7 @@ QString ServerConnect::GetExtraValuedParams(const QString& LIID) {
     try {
         return bus::call(server(), kExtraValues, {LIID}).toString();
     } catch (const std::exception& error) {
-        SystemLogFatal(QStringLiteral("GetUserAttributes(%1): %2").arg(LIID, messageOf(error)));
+        SystemLogFatal(QStringLiteral("GetUserAttributes(%1): %2").arg(LIID, MessageOf(error)));
         return {};
     }
 }
@@ -424,7 +424,7 @@ std::optional<QString> ServerConnect::ReGetPartClass(const QString& classOID, co
     }
 }
 
-void ServerConnect::ReGetWholePartClass(const QString& classOID, const QString& methodCode,
+bool ServerConnect::ReGetWholePartClass(const QString& classOID, const QString& methodCode,
                                         const QString& freeValsCommaText, const QString& preFilter,
                                         const std::function<QString(int, int)>& columnIndexText,
                                         const std::function<void(int, const QString&)>& onTable) {
@@ -432,6 +432,7 @@ void ServerConnect::ReGetWholePartClass(const QString& classOID, const QString& 
     // Every field ends with the mark, so the piece after the last one is empty.
     fields.removeLast();
     qsizetype at = 0;
+    bool all = true;
     while (at + 3 <= fields.size()) {
         const QString set = fields[at];
         KeyValueList values;
@@ -441,7 +442,10 @@ void ServerConnect::ReGetWholePartClass(const QString& classOID, const QString& 
         }
         if (const auto table = ReGetPartClass(classOID, methodCode, QString(), set, preFilter, values))
             onTable(set.toInt(), *table);
+        else
+            all = false;
     }
+    return all;
 }
 
 bus::Reference ServerConnect::GetMethod(const QString& methodCode, const QString& objectCode, const QString& preFilters,
@@ -542,17 +546,18 @@ AttrTypesAnswer ServerConnect::GetAttrTypes(const QString& methodCode, const QSt
             }
         }
     } catch (const std::exception& error) {
-        SystemLogEvent(log.text() + QStringLiteral("...failed! ") + messageOf(error));
+        SystemLogEvent(log.text() + QStringLiteral("...failed! ") + MessageOf(error));
     } catch (...) {
         SystemLogEvent(log.text() + QStringLiteral("...failed!"));
     }
     return answer;
 }
 
-std::vector<DerivedRecord> ServerConnect::GetDerivedData(const QString& objectCode, const QString& methodCode,
-                                                         const QString& preFilters, const KeyValueList& keyValues,
-                                                         bool& finished) {
-    std::vector<DerivedRecord> records;
+std::optional<std::vector<DerivedRecord>> ServerConnect::GetDerivedData(const QString& objectCode,
+                                                                        const QString& methodCode,
+                                                                        const QString& preFilters,
+                                                                        const KeyValueList& keyValues, bool& finished) {
+    std::optional<std::vector<DerivedRecord>> records;
     RequestLog log(QStringLiteral("REQUEST GetDerivedData"));
     try {
         setRequestName(QStringLiteral("GetDerivedData"));

@@ -65,6 +65,9 @@ struct AttrTypesAnswer {
     QStringList attrTypes;    // values of the attributes whose name contains "ATTR"
 };
 
+// The message of a failure as the component logs it: its own text, the business-object library's, or what().
+QString MessageOf(const std::exception& error);
+
 // The PositioningType code of a server's placement text; 16777215 for any other text.
 int PlacementCode(const QString& placementText);
 // The records of a derived-data answer: records end with CR (a last one without it is taken whole), fields
@@ -154,7 +157,8 @@ public:
     // "ReGetPartClass" for every set named in FreeValsCommaText: fields each ended by "^%&", in groups of
     // three (set number, column number, value); consecutive groups of one set make one request whose
     // attributes are named by ColumnIndexText(set, column). Each new table string goes to OnTable(set, text).
-    void ReGetWholePartClass(const QString& classOID, const QString& methodCode, const QString& freeValsCommaText,
+    // False when a request failed (the others are still sent).
+    bool ReGetWholePartClass(const QString& classOID, const QString& methodCode, const QString& freeValsCommaText,
                              const QString& preFilter, const std::function<QString(int set, int column)>& columnIndexText,
                              const std::function<void(int set, const QString& tableString)>& onTable);
     // "GetMethod" for a typo-size whose key values are given; the server's response. Raises after logging.
@@ -167,9 +171,11 @@ public:
     // "GetSpecialHookParameters"; every failure is logged and swallowed.
     AttrTypesAnswer GetAttrTypes(const QString& methodCode, const QString& objectCode, const QString& preFilters,
                                  const QString& docID, const KeyValueList& keyValues);
-    // "GetDerivedData": the records of the answer; finished is set true also after a failure.
-    std::vector<DerivedRecord> GetDerivedData(const QString& objectCode, const QString& methodCode,
-                                              const QString& preFilters, const KeyValueList& keyValues, bool& finished);
+    // "GetDerivedData": the records of the answer, nothing after a logged failure; finished is set true also
+    // after a failure.
+    std::optional<std::vector<DerivedRecord>> GetDerivedData(const QString& objectCode, const QString& methodCode,
+                                                             const QString& preFilters, const KeyValueList& keyValues,
+                                                             bool& finished);
     // "GetPlacementForClass" with the class's 3D method code.
     PlacementAnswer GetPlacementForClass(const QString& classOID, const QString& methodCode3D);
     // "GetPathToItem": the folder path of a class.
@@ -185,8 +191,10 @@ public:
     // copied back into Response.
     void ForwardRequest(const outside::bosimple::Request& request, outside::bosimple::Response& response);
 
-private:
+    // The server of the last connection; raises Error when there has been none.
     bus::Reference server() const;
+
+private:
     void setRequestName(const QString& name);
     void addRequestAttribute(const QString& name, const bus::Variant& value);
     bus::Reference addRequestObject(const QString& classId, const QString& objectId, const QString& name);

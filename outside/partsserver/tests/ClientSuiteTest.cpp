@@ -123,7 +123,7 @@ TEST_P(PartsServerClientTest, ControlCharactersSurviveTheRoundTrip) {
     EXPECT_EQ(bus::get(stored, 2).toString(), prefilter);
 }
 
-TEST_P(PartsServerClientTest, PrefilterNarrowsTheTableOrLeavesNoKeyArguments) {
+TEST_P(PartsServerClientTest, PrefilterNarrowsTheTableOrLeavesItWithoutRows) {
     const auto ask = [&](const QString& prefilter) {
         return RequestBuilder(server(), QStringLiteral("GetPartClass"))
             .attribute(QStringLiteral("ClassID"), kBolt)
@@ -140,7 +140,11 @@ TEST_P(PartsServerClientTest, PrefilterNarrowsTheTableOrLeavesNoKeyArguments) {
     EXPECT_EQ(parsed.values[0], QStringList(7, QStringLiteral("8")));
 
     const bus::Reference none = ask(QStringLiteral("[Резьба][Диаметр резьбы] = \"7\"\x01\x02"));
-    EXPECT_FALSE(ObjectByClassId(none, QStringLiteral("KeyArguments")));
+    const bus::Reference emptied = ObjectByClassId(none, QStringLiteral("KeyArguments"));
+    ASSERT_TRUE(emptied);
+    const ParsedTable empty = ParseTableString(AttributeValue(bus::get(bus::get(emptied, 4).toObject(), 3, {0}).toObject(), 1));
+    EXPECT_EQ(empty.rows, 0);
+    EXPECT_EQ(empty.columns, parsed.columns);
     EXPECT_TRUE(ObjectByClassId(none, QStringLiteral("DerivedNames")));
 }
 

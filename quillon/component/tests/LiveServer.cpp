@@ -15,7 +15,8 @@ void LiveProviderTest::SetUp() {
 }
 
 void LiveProviderTest::TearDown() {
-    provider->Release();
+    if (provider)
+        provider->Release();
     server.reset();
 }
 

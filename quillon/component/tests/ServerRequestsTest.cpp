@@ -118,7 +118,7 @@ TEST(ComponentDerivedDataTest, RecordsEndAtCarriageReturnsAndTheLastNeedsNone) {
 TEST_F(ComponentServerRequestsTest, DerivedDataFinishesAlsoAfterAFailure) {
     bool finished = false;
     fake->answer = [](const bo::Request&, bo::Response&) { throw std::runtime_error("no typo-size"); };
-    EXPECT_TRUE(server.GetDerivedData("C", "M", "", {{"1", "8"}}, finished).empty());
+    EXPECT_FALSE(server.GetDerivedData("C", "M", "", {{"1", "8"}}, finished));
     EXPECT_TRUE(finished);
     EXPECT_EQ(SessionLogLinesWith(QStringLiteral("REQUEST GetDerivedData ErrorMessage: no typo-size")).size(), 1);
 }

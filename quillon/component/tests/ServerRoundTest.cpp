@@ -36,7 +36,7 @@ TEST_F(ComponentServerRoundTest, PartClassThenTypoSizeRequestsOfOneBolt) {
     const KeyValueList keys{{"1", "8"}, {"2", "1.25"}, {"3", "40"}};
     bool finished = false;
     const std::vector<DerivedRecord> derived =
-        connect.GetDerivedData(bolt, QStringLiteral("M3D_CLS_BOLT_GOST7798"), QString(), keys, finished);
+        connect.GetDerivedData(bolt, QStringLiteral("M3D_CLS_BOLT_GOST7798"), QString(), keys, finished).value();
     EXPECT_TRUE(finished);
     const auto designation = std::find_if(derived.begin(), derived.end(),
                                           [](const DerivedRecord& r) { return r.name == QStringLiteral("Обозначение"); });

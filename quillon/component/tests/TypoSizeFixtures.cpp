@@ -3,6 +3,8 @@
 #include "quillon/component/KeyArguments.h"
 #include "quillon/component/ParamTable.h"
 
+#include <QProcess>
+
 namespace quillon::testing {
 
 QString MakeTableString(const std::vector<TableColumn>& columns, const std::vector<QStringList>& rows) {
@@ -18,6 +20,15 @@ QString MakeTableString(const std::vector<TableColumn>& columns, const std::vect
         for (const QStringList& row : rows)
             text += row.value(qsizetype(c)) + cr;
     return text;
+}
+
+QByteArray Cp1251ByIconv(const QString& text) {
+    QProcess iconv;
+    iconv.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"), QStringLiteral("CP1251")});
+    iconv.write(text.toUtf8());
+    iconv.closeWriteChannel();
+    iconv.waitForFinished(10000);
+    return iconv.readAllStandardOutput();
 }
 
 std::unique_ptr<PartNode> MakePartNode(const QString& oid, const std::vector<std::pair<QString, QString>>& tables,

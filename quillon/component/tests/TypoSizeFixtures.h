@@ -34,6 +34,9 @@ struct TableColumn {
 // lines), then the values column after column; rows are given row by row.
 QString MakeTableString(const std::vector<TableColumn>& columns, const std::vector<QStringList>& rows);
 
+// The text in Windows-1251 as iconv writes it (the system's own converter, not ours).
+QByteArray Cp1251ByIconv(const QString& text);
+
 // A part node holding the given tables (name, table string) as its key arguments.
 std::unique_ptr<PartNode> MakePartNode(const QString& oid, const std::vector<std::pair<QString, QString>>& tables,
                                        quint8 nodeType = ntPartClass);

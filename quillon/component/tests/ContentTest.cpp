@@ -1,0 +1,338 @@
+#include "quillon/component/Content.h"
+#include "quillon/component/Favorites.h"
+#include "quillon/component/InstanceHolder.h"
+#include "quillon/component/tests/ComponentTestEnvironment.h"
+#include "quillon/component/tests/ContentFixture.h"
+#include "quillon/component/tests/TypoSizeFixtures.h"
+
+#include "quillon/core/TextFile.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace quillon {
+namespace {
+
+using testing::ContentTest;
+using testing::SessionLogLinesWith;
+
+quint8 typeOf(const char* oid) {
+    const AbstractNode* node = Content::GetNodeByOID(QString::fromLatin1(oid));
+    return node ? node->NodeType() : 0;
+}
+
+// --- Loading -------------------------------------------------------------------------------------------------
+
+TEST_F(ContentTest, FoldersListedChildFirstAllLoadAndTheUserClassificationStaysOut) {
+    QStringList pictured;
+    SetLoadNodeImagesFunction([&](AbstractNode& node) { pictured.append(node.OID()); });
+    load();
+    SetLoadNodeImagesFunction(nullptr);
+    // Folders get their pictures as they load; classes only directly under the root (none here).
+    EXPECT_TRUE(pictured.contains(QStringLiteral("FLD_BOLTS")));
+    EXPECT_FALSE(pictured.contains(QStringLiteral("CLS_BOLT_GOST7798")));
+    // The stand-in lists "Болты" before "Крепежные изделия", and that before the root.
+    EXPECT_EQ(typeOf("rxFMPack"), ntPartFolder);
+    EXPECT_EQ(typeOf("FLD_FASTENERS"), ntPartFolder);
+    EXPECT_EQ(typeOf("FLD_BOLTS"), ntPartFolder);
+    EXPECT_EQ(typeOf("BASE_DCEF9A662B9D4B6E"), ntKTEFolder);
+    EXPECT_EQ(typeOf("FLD_KTE_HOLES"), ntKTEFolder);
+    EXPECT_EQ(typeOf("A86A9_90A393C3458B476D"), ntTKRFolder);
+    EXPECT_EQ(typeOf("A259_9F066DC33FC24FFC"), ntTKRFolder);
+    EXPECT_EQ(Content::GetNodeByOID(QStringLiteral("UserClassificationPack")), nullptr);
+    EXPECT_EQ(Content::GetNodeByOID(QStringLiteral("FLD_USER_PARTS")), nullptr);
+    EXPECT_EQ(typeOf("CLS_BOLT_GOST7798"), ntPartClass);
+    EXPECT_EQ(typeOf("CLS_HOLE_ISO273"), ntKTEClass);
+
+    const auto* folder = Content::GetNodeByOID(QStringLiteral("FLD_BOLTS"));
+    EXPECT_EQ(folder->IndexID, 3);
+    EXPECT_EQ(folder->ParentOID(), "FLD_FASTENERS");
+    EXPECT_EQ(folder->InternalName(), "Болты");
+    const auto* bolt = dynamic_cast<const AbstractPartNode*>(Content::GetNodeByOID(QStringLiteral("cls_bolt_gost7798")));
+    ASSERT_NE(bolt, nullptr);
+    EXPECT_EQ(bolt->ParentOID(), "FLD_BOLTS");
+    EXPECT_EQ(bolt->IndexID, 101);
+    EXPECT_EQ(bolt->PartType, 1);
+    EXPECT_EQ(bolt->MethodCode3D, "M3D_CLS_BOLT_GOST7798");
+    EXPECT_EQ(bolt->HasMaterial, 1);
+    EXPECT_EQ(bolt->ImageFile, storage.path() + QStringLiteral("/Pictures/bolt.jpg"));
+    EXPECT_FALSE(bolt->HasLoadedImage);
+    // Loaded once per Clear.
+    Content::GetAllFolders(state);
+    Content::GetNXClasses(state);
+    EXPECT_EQ(server->count(311), 1);
+    EXPECT_EQ(server->count(326), 1);
+    Content::Clear();
+    EXPECT_TRUE(Content::IsEmpty());
+    load();
+    EXPECT_EQ(server->count(311), 2);
+    // The node the registry let go of is still alive for whoever holds it.
+    EXPECT_EQ(bolt->OID(), "CLS_BOLT_GOST7798");
+    EXPECT_NE(Content::GetNodeByOID(QStringLiteral("CLS_BOLT_GOST7798")), bolt);
+}
+
+TEST_F(ContentTest, ClassUnderAnUnknownFolderIsSkippedWithAWarningAndPathsUseSlashes) {
+    catalog().findClass(QStringLiteral("CLS_SCREW_ISO4017"))->folder = QStringLiteral("FLD_USER_PARTS");
+    catalog().findClass(QStringLiteral("CLS_NUT_GOST5915"))->picture = QStringLiteral("Pictures\\nut.jpg");
+    load();
+    EXPECT_EQ(Content::GetNodeByOID(QStringLiteral("CLS_SCREW_ISO4017")), nullptr);
+    EXPECT_EQ(SessionLogLinesWith(QStringLiteral("WARNG|Unknown NodeType: Винт ISO 4017 (CLS_SCREW_ISO4017)|")).size(), 1);
+    ASSERT_NE(Content::GetNodeByOID(QStringLiteral("CLS_NUT_GOST5915")), nullptr);
+    EXPECT_EQ(Content::GetNodeByOID(QStringLiteral("CLS_NUT_GOST5915"))->ImageFile,
+              storage.path() + QStringLiteral("/Pictures/nut.jpg"));
+}
+
+TEST_F(ContentTest, NodeTypesOfFoldersAndClasses) {
+    load();
+    struct Case {
+        const char* oid;
+        const char* parent;
+        bool isClass;
+        int type;
+    };
+    for (const Case& c : {Case{"rxFMPack", "anything", true, 2}, Case{"rxFMPack", "", false, 2},
+                          Case{"UserClassificationPack", "rxFMPack", false, 0},
+                          Case{"A86A9_90A393C3458B476D", "rxFMPack", false, 6}, Case{"X", "A86A9_90A393C3458B476D", true, 5},
+                          Case{"BASE_DCEF9A662B9D4B6E", "rxFMPack", false, 4}, Case{"X", "BASE_DCEF9A662B9D4B6E", true, 3},
+                          Case{"X", "rxFMPack", true, 1}, Case{"X", "FLD_BOLTS", false, 2}, Case{"X", "FLD_KTE_HOLES", true, 3},
+                          Case{"X", "A259_9F066DC33FC24FFC", false, 6}, Case{"X", "CLS_BOLT_GOST7798", false, 2},
+                          Case{"X", "NOT_LOADED", true, 0}, Case{"X", "", false, 0}})
+        EXPECT_EQ(Content::GetTypeByOID(QString::fromLatin1(c.oid), QString::fromLatin1(c.parent), c.isClass), c.type)
+            << c.oid << " under " << c.parent;
+}
+
+// --- Registry ------------------------------------------------------------------------------------------------
+
+TEST_F(ContentTest, AnOidAddedAgainInOtherCaseLeavesTheFirstNode) {
+    AbstractNode* first = Content::AddNode(QStringLiteral("B"), QStringLiteral("first"), QString(), ntPartClass);
+    Content::AddNode(QStringLiteral("A"), QStringLiteral("a"), QString(), ntPartFolder);
+    EXPECT_EQ(first->NodeIndex, 0);
+    AbstractNode* second = Content::AddNode(QStringLiteral("b"), QStringLiteral("second"), QString(), ntKTEClass);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(Content::GetNodeByOID(QStringLiteral("b")), first);
+    EXPECT_EQ(second->NodeIndex, 1);
+    EXPECT_EQ(Content::GetNodesCount(), 2);
+    EXPECT_EQ(Content::GetNode(0)->OID(), "A");
+    EXPECT_EQ(Content::GetKTEInstances().Count(), 1);
+    EXPECT_EQ(Content::AddNode(QStringLiteral("C"), QStringLiteral("Узел"), QString(), 7), nullptr);
+    EXPECT_EQ(SessionLogLinesWith(QStringLiteral("WARNG|Unknown NodeType: Узел (C)|")).size(), 1);
+    EXPECT_EQ(Content::GetNodeByLocation(QStringLiteral("PART:b[1;2]")), first);
+    EXPECT_EQ(Content::GetNodeByLocation(QStringLiteral("NEWLOC:A[\nD==1\n]")), Content::GetNode(0));
+    EXPECT_EQ(Content::GetNodeByLocation(QStringLiteral("FAVLOC:A[]")), nullptr);
+    EXPECT_EQ(Content::GetNodeByLocation(QStringLiteral("KTE:A{[H][1]\r}")), nullptr);
+    EXPECT_TRUE(Content::DelNodeFromLoaded(QStringLiteral("a")));
+    EXPECT_FALSE(Content::DelNodeFromLoaded(QStringLiteral("a")));
+}
+
+TEST_F(ContentTest, EmptinessDeletionAndReloadOnDemand) {
+    EXPECT_TRUE(Content::IsEmpty());
+    Content::LoadFavorite();
+    Content::AddNode(QStringLiteral("F1"), QStringLiteral("Избранное 1"), QLatin1String(kFavoriteRootOID), ntFavorite);
+    EXPECT_TRUE(Content::IsEmpty());
+
+    AbstractNode* sets = Content::AddNode(QStringLiteral("SETS"), QStringLiteral("Наборы"), QString(), ntTKRFolder);
+    AbstractNode* lazy = Content::AddNode(QStringLiteral("LAZY"), QStringLiteral("Наборы"), QString(), ntTKRLazyFolder);
+    AbstractNode* set1 = Content::AddNode(QStringLiteral("S1"), QStringLiteral("1"), QStringLiteral("SETS"), ntTKR);
+    AbstractNode* set2 = Content::AddNode(QStringLiteral("S2"), QStringLiteral("2"), QStringLiteral("LAZY"), ntTKR);
+    EXPECT_FALSE(Content::IsEmpty());
+    sets->HasLoadedImage = lazy->HasLoadedImage = true;
+    Content::DelChilds(QStringLiteral("SETS"));
+    EXPECT_FALSE(sets->HasLoadedImage);
+    EXPECT_EQ(Content::GetNodeByOID(QStringLiteral("S1")), set1);
+    Content::DelChilds(QStringLiteral("LAZY"));
+    EXPECT_FALSE(lazy->HasLoadedImage);
+    EXPECT_TRUE(set2->Deleted);
+    EXPECT_EQ(Content::GetNodeByOID(QStringLiteral("S2")), nullptr);
+    EXPECT_FALSE(set1->Deleted);
+
+    AbstractNode* folder = Content::AddNode(QStringLiteral("FF"), QStringLiteral("Папка"), QLatin1String(kFavoriteRootOID),
+                                            ntFavoriteFolder);
+    AbstractNode* inside = Content::AddNode(QStringLiteral("FI"), QStringLiteral("В папке"), QStringLiteral("FF"), ntFavorite);
+    EXPECT_TRUE(Content::DelNode(*folder, state));
+    EXPECT_TRUE(folder->Deleted);
+    EXPECT_TRUE(inside->Deleted);
+    EXPECT_EQ(Content::GetNodeByOID(QStringLiteral("FF")), nullptr);
+    EXPECT_NE(Content::GetNodeByOID(QStringLiteral("FI")), nullptr);
+}
+
+TEST_F(ContentTest, NodesMoveOnlyOutsideThemselves) {
+    load();
+    struct Case {
+        const char* node;
+        const char* parent;
+        bool can;
+    };
+    for (const Case& c : {Case{"FLD_FASTENERS", "FLD_FASTENERS", false}, Case{"FLD_FASTENERS", "FLD_BOLTS", false},
+                          Case{"FLD_FASTENERS", "CLS_BOLT_GOST7798", false}, Case{"FLD_BOLTS", "FLD_NUTS", true},
+                          Case{"FLD_BOLTS", "UNKNOWN", true}, Case{"CLS_BOLT_GOST7798", "rxFMPack", true}})
+        EXPECT_EQ(Content::CanMoveNode(QString::fromLatin1(c.node), QString::fromLatin1(c.parent)), c.can)
+            << c.node << " into " << c.parent;
+}
+
+TEST_F(ContentTest, MovingAClassToAnUnloadedFolderStopsBeforeTheIndexMove) {
+    load();
+    AbstractNode* bolt = Content::GetNodeByOID(QStringLiteral("CLS_BOLT_GOST7798"));
+    Content::MoveNode(QStringLiteral("CLS_BOLT_GOST7798"), QStringLiteral("FLD_USER_PARTS"), state);
+    EXPECT_EQ(bolt->ParentOID(), "FLD_USER_PARTS");
+    EXPECT_EQ(catalog().findClass(QStringLiteral("CLS_BOLT_GOST7798"))->folder, "FLD_USER_PARTS");
+    EXPECT_EQ(SessionLogLinesWith(QStringLiteral("FATAL|Error in Cut/Paste|")).size(), 1);
+    EXPECT_EQ(server->count(320), 0);
+
+    // A folder moves by the parent's OID: it completes.
+    Content::MoveNode(QStringLiteral("FLD_SCREWS"), QStringLiteral("FLD_USER_PARTS"), state);
+    EXPECT_EQ(server->count(319), 1);
+    EXPECT_EQ(catalog().findFolder(QStringLiteral("FLD_SCREWS"))->parent, "FLD_USER_PARTS");
+    EXPECT_EQ(Content::GetNodeByOID(QStringLiteral("FLD_SCREWS"))->ParentOID(), "FLD_USER_PARTS");
+
+    // A class between loaded folders: index move, instantiation, extra-parameter folder.
+    Content::MoveNode(QStringLiteral("CLS_NUT_GOST5915"), QStringLiteral("FLD_WASHERS"), state);
+    EXPECT_EQ(server->count(320), 1);
+    EXPECT_EQ(server->count(334), 1);
+    EXPECT_EQ(catalog().findClass(QStringLiteral("CLS_NUT_GOST5915"))->folder, "FLD_WASHERS");
+    EXPECT_EQ(SessionLogLinesWith(QStringLiteral("FATAL|Error in Cut/Paste|")).size(), 1);
+    // A target that is no folder: nothing happens.
+    Content::MoveNode(QStringLiteral("CLS_NUT_GOST5915"), QStringLiteral("CLS_BOLT_GOST7798"), state);
+    EXPECT_EQ(Content::GetNodeByOID(QStringLiteral("CLS_NUT_GOST5915"))->ParentOID(), "FLD_WASHERS");
+}
+
+TEST_F(ContentTest, RenamingGoesToTheServerAndItsIndex) {
+    load();
+    AbstractNode& nut = *Content::GetNodeByOID(QStringLiteral("CLS_NUT_GOST5915"));
+    Content::SetClassName(nut, QStringLiteral("Гайка шестигранная"), state);
+    EXPECT_EQ(nut.InternalName(), "Гайка шестигранная");
+    EXPECT_EQ(catalog().findClass(QStringLiteral("CLS_NUT_GOST5915"))->name, "Гайка шестигранная");
+    EXPECT_EQ(server->count(322), 1);
+    AbstractNode& nuts = *Content::GetNodeByOID(QStringLiteral("FLD_NUTS"));
+    Content::SetFolderName(nuts, QStringLiteral("Все гайки"), state);
+    EXPECT_EQ(catalog().findFolder(QStringLiteral("FLD_NUTS"))->name, "Все гайки");
+    EXPECT_EQ(server->count(324), 1);
+    EXPECT_EQ(Content::GetObjectName(QStringLiteral("FLD_NUTS"), state), "Все гайки");
+}
+
+// --- Favourites ----------------------------------------------------------------------------------------------
+
+struct FavoriteShape {
+    QString name;
+    QString parentName;
+    int type;
+    QString location;
+    int targetType;
+};
+
+std::vector<FavoriteShape> favoritesTree() {
+    std::vector<FavoriteShape> shape;
+    FavInstances& favs = Content::GetFavInstances();
+    for (int i = 0; i < favs.Count(); ++i) {
+        const FavoriteNode& node = favs.GetNode(i);
+        const AbstractNode* parent = Content::GetNodeByOID(node.ParentOID());
+        shape.push_back({node.InternalName(), parent ? parent->InternalName() : node.ParentOID(), node.NodeType(),
+                         node.Location, node.FavNodeType});
+    }
+    return shape;
+}
+
+bool operator==(const FavoriteShape& a, const FavoriteShape& b) {
+    return a.name == b.name && a.parentName == b.parentName && a.type == b.type && a.location == b.location &&
+           a.targetType == b.targetType;
+}
+
+class FavoritesTest : public ContentTest {
+protected:
+    FavoriteNode& add(const QString& name, const QString& parentOID, quint8 type, const QString& location = {}) {
+        auto* node = static_cast<FavoriteNode*>(Content::AddNode(CreateGuidString(), name, parentOID, type));
+        node->Location = location;
+        return *node;
+    }
+};
+
+TEST_F(FavoritesTest, SavedTreeLoadsTheSameWithNewOids) {
+    load();
+    Content::LoadFavorite();
+    EXPECT_EQ(SessionLogLinesWith(QStringLiteral("EVENT|LOAD FAVORITE: FILE DOES NOT EXISTS|")).size(), 1);
+    ASSERT_EQ(Content::GetFavInstances().Count(), 1);
+    FavoriteNode& folder = add(QStringLiteral("Болты"), QLatin1String(kFavoriteRootOID), ntFavoriteFolder, QStringLiteral("folder"));
+    FavoriteNode& sub = add(QStringLiteral("Мелкие"), folder.OID(), ntFavoriteFolder);
+    add(QStringLiteral("М8х40"), sub.OID(), ntFavorite,
+        QStringLiteral("FAVLOC:CLS_BOLT_GOST7798[Основные параметры{[Резьба]Диаметр резьбы##@8##@}$$&]"));
+    add(QStringLiteral("Гайка"), folder.OID(), ntFavorite, QStringLiteral("PART:CLS_NUT_GOST5915[8;\x01;x]"));
+    add(QStringLiteral("Папка болтов"), QLatin1String(kFavoriteRootOID), ntFavorite, QStringLiteral("PART:FLD_BOLTS[]"));
+    const QString oldOid = folder.OID();
+    const std::vector<FavoriteShape> before = favoritesTree();
+    Content::SaveFavorite();
+
+    QFile file(Content::FavoritesFileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(2) == QByteArray("\xFF\xFE", 2));
+    file.close();
+    QProcess iconv;
+    iconv.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("UTF-16"), QStringLiteral("-t"),
+                                          QStringLiteral("UTF-8"), Content::FavoritesFileName()});
+    ASSERT_TRUE(iconv.waitForFinished(10000));
+    EXPECT_EQ(iconv.exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(iconv.readAllStandardOutput()).contains(QStringLiteral("Мелкие\x01\x01" "1\x01" "2\x01" "1\x01")));
+
+    Content::LoadFavorite();
+    const std::vector<FavoriteShape> after = favoritesTree();
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].name, before[i].name);
+        EXPECT_EQ(after[i].parentName, before[i].parentName) << qPrintable(after[i].name);
+        EXPECT_EQ(after[i].type, before[i].type);
+        EXPECT_EQ(after[i].location, before[i].location);
+    }
+    EXPECT_EQ(Content::GetNodeByOID(oldOid), nullptr);
+    // Favourites saved without a picture learn their target's type from the loaded class.
+    EXPECT_EQ(after[3].targetType, ntPartClass);
+    EXPECT_EQ(after[5].targetType, ntPartFolder);
+    EXPECT_EQ(Content::GetFavInstances().GetNode(3).ImageFile, storage.path() + QStringLiteral("/Pictures/bolt.jpg"));
+}
+
+TEST_F(FavoritesTest, DeletedFoldersAndOrphansOnSave) {
+    Content::LoadFavorite();
+    FavoriteNode& gone = add(QStringLiteral("Удаляемая"), QLatin1String(kFavoriteRootOID), ntFavoriteFolder);
+    add(QStringLiteral("В удаляемой"), gone.OID(), ntFavorite, QStringLiteral("PART:X[]"));
+    FavoriteNode& kept = add(QStringLiteral("Оставшаяся"), QLatin1String(kFavoriteRootOID), ntFavoriteFolder);
+    FavoriteNode& orphan = add(QStringLiteral("Сирота"), kept.OID(), ntFavorite, QStringLiteral("PART:Y[]"));
+    add(QStringLiteral("Последняя"), QLatin1String(kFavoriteRootOID), ntFavorite, QStringLiteral("PART:Z[]"));
+    ASSERT_TRUE(Content::DelNode(gone, state));
+    // The orphan's folder leaves the registry without being deleted: the orphan goes under the root.
+    Content::DelNodeFromLoaded(kept.OID());
+    (void)orphan;
+    Content::SaveFavorite();
+    const QStringList lines = ReadUtf16Lines(Content::FavoritesFileName());
+    ASSERT_EQ(lines.size(), 3) << qPrintable(lines.join('\n'));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Сирота\x01PART:Y[]\x01" "0\x01" "4\x01-1\x01")));
+    Content::LoadFavorite();
+    EXPECT_EQ(favoritesTree()[2].parentName, "Избранное");
+    EXPECT_EQ(favoritesTree().back().name, "Последняя");
+}
+
+TEST_F(FavoritesTest, WindowsCodePageFileAndADamagedLine) {
+    const QByteArray ansi = testing::Cp1251ByIconv(QStringLiteral("Папка\x01" "folder\x01" "1\x01" "1\x01-1\x01\r\n"
+                                                             "Болт\x01PART:A[1]\x01" "0\x01" "2\x01" "1\x01\r\n"
+                                                             "Сломанная\x01PART:B[]\x01x\x01" "3\x01-1\x01\r\n"
+                                                             "После\x01PART:C[]\x01" "0\x01" "4\x01-1\x01\r\n"));
+    QFile file(Content::FavoritesFileName());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(ansi);
+    file.close();
+    Content::LoadFavorite();
+    const std::vector<FavoriteShape> tree = favoritesTree();
+    ASSERT_EQ(tree.size(), 3u);
+    EXPECT_EQ(tree[1].name, "Папка");
+    EXPECT_EQ(tree[2].name, "Болт");
+    EXPECT_EQ(tree[2].parentName, "Папка");
+    EXPECT_EQ(SessionLogLinesWith(QStringLiteral("FATAL|ERROR IN LOAD FAVORITE: \"x\" is not a valid favourite kind|")).size(), 1);
+    // A parent number no earlier line has is damage too.
+    file.open(QIODevice::WriteOnly);
+    file.write(EncodeUtf16Le(QStringLiteral("\xFEFFОдна\x01PART:A[]\x01" "0\x01" "1\x01" "9\x01\r\n")));
+    file.close();
+    Content::LoadFavorite();
+    EXPECT_EQ(Content::GetFavInstances().Count(), 1);
+    EXPECT_EQ(SessionLogLinesWith(QStringLiteral("ERROR IN LOAD FAVORITE: Favourite folder 9")).size(), 1);
+}
+
+}  // namespace
+}  // namespace quillon
