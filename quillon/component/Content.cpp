@@ -163,6 +163,9 @@ void Content::LoadNodeImages(AbstractNode& node) {
 
 void Content::GlobalInit() {
     ContentState& state = content();
+    // Set up once: a second call while it lives must not take the nodes from those that use them.
+    if (state.initialized)
+        return;
     state.loaded.clear();
     state.types.reset();
     state.extra.reset();
