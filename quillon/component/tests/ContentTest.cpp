@@ -5,8 +5,10 @@
 #include "quillon/component/tests/ContentFixture.h"
 #include "quillon/component/tests/TypoSizeFixtures.h"
 
+#include "quillon/core/ClientFunctions.h"
 #include "quillon/core/TextFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 
@@ -314,6 +316,7 @@ TEST_F(FavoritesTest, WindowsCodePageFileAndADamagedLine) {
                                                              "Болт\x01PART:A[1]\x01" "0\x01" "2\x01" "1\x01\r\n"
                                                              "Сломанная\x01PART:B[]\x01x\x01" "3\x01-1\x01\r\n"
                                                              "После\x01PART:C[]\x01" "0\x01" "4\x01-1\x01\r\n"));
+    QDir().mkpath(GetAppDataPath());
     QFile file(Content::FavoritesFileName());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(ansi);
