@@ -21,6 +21,7 @@
 #include "ornil2/base/MessageBoxes.h"
 #include "ornil2/base/Resources.h"
 #include "ornil2/base/Runtime.h"
+#include "ornil2/base/options/IniOpt.h"
 #include "ornil2/documents/NativeNames.h"
 
 namespace ornil2 {
@@ -102,8 +103,8 @@ const StartupPart autosavePart(StartupStep::DocumentLists, 1, "autosave list", m
 std::u16string currentFolder() { return QDir::currentPath().toStdU16String(); }
 
 std::u16string systemTempPath() {
-    const std::u16string configured = GetFileServiceSettings().SystemTempPath();
-    return configured.empty() ? QDir::tempPath().toStdU16String() : configured;
+    const char16_t* configured = GetSystemTempPath();
+    return configured && *configured ? configured : QDir::tempPath().toStdU16String();
 }
 
 void warn(const std::u16string& name, unsigned id) {
@@ -241,16 +242,17 @@ const char16_t* GetAutosaveName(SyAutoSaveObject& object, const char16_t* extens
         if (item->owner == &object) return item->name.c_str();
     const std::u16string nameTemplate = SyFileAutosaver::GetAutosaveNameTemplate(extension, false);
     const FileServiceSettings& settings = GetFileServiceSettings();
-    std::u16string folder;
+    const char16_t* name = nullptr;
     if (settings.AutosaveToTMP()) {
-        folder = systemTempPath();
+        name = GetUniqueSystemFileName(nameTemplate.c_str(), false);
     } else {
         const std::u16string configured = settings.AutosaveDir();
-        folder = QFileInfo(QString::fromStdU16String(configured.empty() ? currentFolder() : configured))
-                     .absoluteFilePath()
-                     .toStdU16String();
+        const std::u16string folder =
+            QFileInfo(QString::fromStdU16String(configured.empty() ? currentFolder() : configured))
+                .absoluteFilePath()
+                .toStdU16String();
+        name = GetUniqueFileName(folder.c_str(), nameTemplate.c_str(), false);
     }
-    const char16_t* name = GetUniqueFileName(folder.c_str(), nameTemplate.c_str(), false);
     if (!name) return nullptr;
     r.items.push_back(std::make_unique<AutosaveItem>(AutosaveItem{&object, name}));
     return r.items.back()->name.c_str();
