@@ -22,6 +22,7 @@
 #include "ornil2/base/Runtime.h"
 #include "ornil2/documents/NativeNames.h"
 #include "ornil2/documents/FileAutosaver.h"
+#include "ornil2/documents/FileSearchCache.h"
 #include "outside/ornil1/Hash.h"
 
 namespace ornil2 {
@@ -529,8 +530,23 @@ void SyFileObserverImp::SetAnswerMode(int mode) {
     if (mode >= 0 && mode <= 2) answerMode_ = mode;
 }
 
-// The file search cache is not kept in this process yet: it is never active.
-int SyFileObserverImp::FillSearchCache() { return 0; }
+// The watched files are known to be where they are: each goes into the file search cache as found,
+// under the kinds a smart name tries for it.
+int SyFileObserverImp::FillSearchCache() {
+    FileSearchContainer& cache = GetFileSearchContainer();
+    const int active = cache.IsActive();
+    if (active != 1) return active;
+    cache.ReserveFound(8 * files_.size());
+    for (const auto& item : files_) {
+        std::unique_ptr<FileSearchData> data = CreateFSData('1', item->name.c_str(), nullptr);
+        data->path = item->name;
+        for (char kind : {'1', '7', '5', '6', '2', '3', '4', '9'}) {
+            data->kind = kind;
+            cache.AppendFound(*data);
+        }
+    }
+    return active;
+}
 
 bool SyFileObserverImp::EnableMessages(bool enable) {
     const bool before = messagesEnabled_;

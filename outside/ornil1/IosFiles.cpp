@@ -40,10 +40,21 @@ IOS_ERROR_CODE fromSystem(const std::error_code& ec) {
 
 bool isSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
 
-// Backslashes become slashes: stored names may come from Windows.
+// Backslashes become slashes: stored names may come from Windows. A lone half of a surrogate pair
+// (damaged text) becomes U+FFFD, as no file name can hold it and the conversion to the file system's
+// encoding would refuse the whole path.
 std::u16string normal(const char16_t* path) {
     std::u16string s(path);
     std::replace(s.begin(), s.end(), u'\\', u'/');
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const bool high = s[i] >= 0xD800 && s[i] <= 0xDBFF;
+        const bool low = s[i] >= 0xDC00 && s[i] <= 0xDFFF;
+        if (high && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+            ++i;
+        } else if (high || low) {
+            s[i] = 0xFFFD;
+        }
+    }
     return s;
 }
 
@@ -311,8 +322,13 @@ IOS_ERROR_CODE IOSFindFile(const char16_t* pattern, char16_t* out, unsigned size
     fs::directory_iterator it(dir.empty() ? fs::path(".") : fs::path(dir), ec);
     if (ec) return fromSystem(ec);
     std::vector<std::u16string> found;
-    for (const auto& entry : it)
-        if (matchPattern(name, entry.path().filename().u16string())) found.push_back(entry.path().u16string());
+    for (const auto& entry : it) {
+        // A name that is not valid UTF-8 cannot be given back as text: it is passed over.
+        try {
+            if (matchPattern(name, entry.path().filename().u16string())) found.push_back(entry.path().u16string());
+        } catch (const std::exception&) {
+        }
+    }
     if (found.empty()) return result(IOS_FILE_NOT_FOUND);
     // Directory order is arbitrary; the first by name is the same on every run.
     return put(*std::min_element(found.begin(), found.end()), out, size);

@@ -139,3 +139,13 @@ TEST(Ornil1QuickSortFunction, SortsBlocksWithTheComparison) {
     });
     EXPECT_EQ(v, (std::vector<int>{-1, 0, 3, 3, 5}));
 }
+
+// Damaged texts (a lone half of a surrogate pair) are names no file has, never an exception.
+TEST(Ornil1Files, PathsWithBrokenSurrogatesAreNamesLikeAnyOther) {
+    const char16_t broken[] = {u'a', char16_t(0xD800), u'/', u'b', 0};
+    char16_t out[IOS_MAX_PATH];
+    EXPECT_EQ(IOSFullPathFromRelativePath(broken, u"/work/doc.x", out), IOS_OK);
+    EXPECT_EQ(std::u16string(out), u"/work/a\uFFFD/b");
+    EXPECT_EQ(IOSRelativePathFromFullPath(u"/work/a\uFFFD/b", broken, out), IOS_OK);
+    EXPECT_NE(IOSFileExists(broken), IOS_OK);
+}
