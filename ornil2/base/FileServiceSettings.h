@@ -1,6 +1,6 @@
 #pragma once
-// The settings the file services read: the file options (observer, autosave, backup copies, access);
-// the folders come from the system paths options (IniOpt). The option containers fill this interface from their
+// The settings the file services read: the file options (observer, autosave, backup copies, access),
+// and the folders of the system paths options. The option containers fill this interface from their
 // items once they are read; until then (and in programs without options) the defaults below, the
 // file options' own defaults, are in force.
 #include <string>
@@ -31,6 +31,12 @@ public:
     // "subFileAccessType", "autoConvertToUNC".
     virtual int SubFileAccessType() const { return 1; }
     virtual bool AutoConvertToUNC() const { return false; }
+    // The folders of the system paths options; empty: not known (the services then ask IniOpt).
+    virtual std::u16string SystemTempPath() const { return {}; }
+    virtual std::u16string ApplPath() const { return {}; }
+    virtual std::u16string SystemSysPath() const { return {}; }
+    virtual std::u16string SystemLibsPath() const { return {}; }
+    virtual std::u16string SystemNorvexPath() const { return {}; }
 };
 
 // The installed settings, else the defaults.
