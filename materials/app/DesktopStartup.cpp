@@ -5,6 +5,7 @@
 #include "materials/app/ModelServicesBinding.h"
 #include "materials/catalog/MainWindow.h"
 #include "materials/catalog/ProgramClipboard.h"
+#include "materials/catalog/WizardUtils.h"
 #include "materials/forms/CommonUtils.h"
 #include "materials/forms/FormManager.h"
 #include "materials/forms/TreeViewManager.h"
@@ -158,6 +159,8 @@ void TDesktopStartupServices::SetTitles(const QString& dialogCaption, const QStr
 void TDesktopStartupServices::CreatePlaceholderWindow() { placeholder_ = new TfrmDummy(); }
 
 void TDesktopStartupServices::CreateMainWindow(bool show) {
+    // The windows of catalog objects open by class from every window that shows an object.
+    InstallCatalogObjectWindows();
     // The catalog's window makes itself the form manager's main window and the core object's client (the core
     // object decides from its visibility whether a start-up error may show a box).
     mainWindow_ = CreateCatalogMainWindow(objectSpace_.get());

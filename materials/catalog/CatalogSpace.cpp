@@ -75,13 +75,31 @@ private:
     om::System* system_ = nullptr;
 };
 
+namespace {
+// The living catalog spaces, oldest first.
+std::vector<TCatalogSpace*>& CatalogSpaces() {
+    static std::vector<TCatalogSpace*> spaces;
+    return spaces;
+}
+}  // namespace
+
 TCatalogSpace::TCatalogSpace(om::System& system, om::ocl::ObjectModel* base)
     : system_(&system), model_(system, base), interpreter_(model_),
       deletions_(std::make_unique<TDeletionWatch>(system)) {
     model_.SetInterpreter(&interpreter_);
+    CatalogSpaces().push_back(this);
 }
 
-TCatalogSpace::~TCatalogSpace() = default;
+TCatalogSpace::~TCatalogSpace() {
+    auto& spaces = CatalogSpaces();
+    spaces.erase(std::remove(spaces.begin(), spaces.end(), this), spaces.end());
+}
+
+TCatalogSpace* FindCatalogSpace(const om::System& system) {
+    for (TCatalogSpace* space : CatalogSpaces())
+        if (&space->System() == &system) return space;
+    return nullptr;
+}
 
 void TCatalogSpace::Rebind(om::System& system, om::ocl::ObjectModel* base) {
     system_ = &system;

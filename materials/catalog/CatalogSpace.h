@@ -143,6 +143,10 @@ private:
     std::unique_ptr<TDeletionWatch> deletions_;
 };
 
+// The oldest living catalog space over the system (the one of its main window); none when no window shows it. The
+// windows opened for an object by its class (EditObjectByClass) run on it.
+TCatalogSpace* FindCatalogSpace(const om::System& system);
+
 // Helpers over model objects that the catalog's logic reads often. Members missing on an object read as empty.
 QString TextOf(om::Object* object, QStringView member);
 int IntOf(om::Object* object, QStringView member);

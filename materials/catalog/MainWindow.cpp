@@ -132,6 +132,11 @@ void TfrmClient::Initialise() {
         if (om::Object* material = LinkOf(row, u"substitutes")) InformObjectByClass(material);
     });
     l.OnLoadDemo = [this] { LoadDemo(); };
+    l.OnFocusSummaryRow = [this](om::Object* row) {
+        const int at = logic_->Summary().IndexOf(row);
+        if (at >= 0) summaryGrid_->setCurrentIndex(logic_->Summary().index(at, 0));
+        summaryGrid_->setFocus();
+    };
     BindAction(l.Action(QStringLiteral("ActionClipBoard")), this, [this] {
         if (!logic_->IsEditMode() || GetClipBoard().Count() == 0) return;
         TfrmClipBoard window(GetClipBoard(), this);
@@ -339,6 +344,7 @@ void TfrmClient::BuildLayout() {
         grid->setColumnWidth(1, widths[1]);
     }
     summaryGrid_->setColumnWidth(0, 186);
+    connect(summaryGrid_, &QTableView::doubleClicked, this, [this] { logic_->SummaryDoubleClick(); });
     vertical->setSizes({193, 300, 139});
     body->addWidget(pnRight);
     body->setSizes({490, 600});

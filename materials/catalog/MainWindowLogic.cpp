@@ -2,10 +2,12 @@
 
 #include "materials/catalog/ActionBinding.h"
 #include "materials/catalog/ProgramClipboard.h"
+#include "materials/catalog/WizardUtils.h"
 #include "materials/forms/FormManager.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/foundation/Registry.h"
 #include "materials/model/space/CoreObject.h"
+#include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/ModelServices.h"
 
@@ -156,7 +158,9 @@ void TMainWindowLogic::CreateActions() {
     BindToggle(ability, this, [this](bool on) { ApplyAbilityMode(on); });
 
     const QString main = QStringLiteral("ActionList");
-    Make(main, QStringLiteral("ActionNewTreeNode"), QStringLiteral("Новая группа материалов..."), QStringLiteral("Ctrl+Ins"));
+    BindAction(Make(main, QStringLiteral("ActionNewTreeNode"), QStringLiteral("Новая группа материалов..."),
+                    QStringLiteral("Ctrl+Ins")),
+               this, [this] { NewTreeNode(); });
     Make(main, QStringLiteral("ActionNewTreeLeaf"), QStringLiteral("Новый объект..."), QStringLiteral("Ins"));
     BindAction(Make(main, QStringLiteral("ActionUpdate"), QStringLiteral("Изменить объект..."), QStringLiteral("F4")), this, [this] { UpdateSubject(); });
     Make(main, QStringLiteral("ActionDelete"), QStringLiteral("Удалить объект"), QStringLiteral("Del"));
@@ -273,7 +277,7 @@ void TMainWindowLogic::CreateActions() {
 
     const QString summary = QStringLiteral("ActionListSummary");
     BindAction(Make(summary, QStringLiteral("ActionSummaryInform"), QStringLiteral("Подробнее..."), QStringLiteral("F3")), this, [this] { InformObjectByClass(summaryRow_); });
-    Make(summary, QStringLiteral("ActionSummaryUpdate"), QStringLiteral("Изменить..."), QStringLiteral("F4"));
+    BindAction(Make(summary, QStringLiteral("ActionSummaryUpdate"), QStringLiteral("Изменить..."), QStringLiteral("F4")), this, [this] { SummaryUpdate(); });
     Make(summary, QStringLiteral("ActionSummaryAddToSelected"), QStringLiteral("Включить в избранное"));
     Make(summary, QStringLiteral("ActionSummaryPelvar"), QStringLiteral("Открыть в системе Рекснал/Кордилат"));
     for (const auto& [name, caption, kind] :
@@ -608,17 +612,18 @@ void TMainWindowLogic::UpdateActionStates() {
     // The wizards, editors and check dialogs these open are not part of the program yet: shown by their rule,
     // never enabled.
     const bool updateRule = e && t && s && !IsTopLevelDocumentGroup(s);
-    set("ActionNewTreeNode", e, false);
+    // A new group goes into any tree of groups; the classifier tree has none.
+    set("ActionNewTreeNode", e, e && t && tab != mtLegacy);
     set("ActionNewTreeLeaf", e, false);
-    // The object windows are installed by the subsystems that own them; until then these stay disabled.
-    const bool windows = bool(Services().openObjectWindow);
-    set("ActionUpdate", e, windows && updateRule);
+    // The object windows are registered by the subsystems that own them, class by class; an object whose class has
+    // no window yet cannot be opened.
+    set("ActionUpdate", e, updateRule && HasObjectWindow(s, true));
     set("ActionDelete", e, false);
     set("ActionNewOnBasis", e, false);
     const int kind = kTabControlKinds[tab];
     set("ActionCut", e, updateRule && kind >= ackMaterialTree && kind <= ackProcessingTree && BelongsToTree(s, kind));
     set("ActionPaste", e, t && CanPaste());
-    set("ActionInform", true, windows && t && s);
+    set("ActionInform", true, t && HasObjectWindow(s, false));
     set("ActionAnalogs", true, false);
     set("ActionPelvar", false, false);
     set("ActionAddToSelected", true, false);
@@ -627,8 +632,8 @@ void TMainWindowLogic::UpdateActionStates() {
     set("ActionAbilityEditor", e, false);
     // The summary's commands.
     om::Object* r = controlKind_ == ackSummary ? summaryRow_ : nullptr;
-    set("ActionSummaryInform", true, windows && r);
-    set("ActionSummaryUpdate", e, false);
+    set("ActionSummaryInform", true, r && ModelCast<TBusinessClassesRoot>(r)->CanRunInform() && HasObjectWindow(r, false));
+    set("ActionSummaryUpdate", e, e && r && !IsTopLevelDocumentGroup(r) && HasObjectWindow(r, true));
     set("ActionSummaryAddToSelected", false, false);
     set("ActionSummaryPelvar", false, false);
     const bool instanceRow = IsKindOf(r, u"SortamentEx");
@@ -689,6 +694,71 @@ void TMainWindowLogic::UpdateActionStates() {
     // Whatever the rules say, a command without a handler does nothing and so is never enabled.
     for (QAction* a : std::as_const(actions_))
         if (!HasActionHandler(a)) a->setEnabled(false);
+}
+
+// The active tree as the wizards see it: new groups go under the nearest group at or above the selected node, and
+// what they made is selected in the tree.
+class TMainWindowLogic::TActiveTree : public IWizardTree {
+public:
+    explicit TActiveTree(TMainWindowLogic& logic) : logic_(logic) {}
+    om::Object* SelectedElement() override {
+        TCatalogTreeModel& tree = logic_.Tree(logic_.activeTab_);
+        for (QModelIndex node = logic_.selected_[size_t(logic_.activeTab_)]; node.isValid(); node = node.parent())
+            if (IsKindOf(tree.ObjectAt(node), u"AbsTreeNode")) return tree.ObjectAt(node);
+        return nullptr;
+    }
+    void ShowObject(om::Object* object) override {
+        const int tab = logic_.activeTab_;
+        TCatalogTreeModel& tree = logic_.Tree(tab);
+        tree.ApplyPendingChanges();
+        const QModelIndex at = tree.Locate(object);
+        if (!at.isValid()) return;
+        if (logic_.OnSelectNode) logic_.OnSelectNode(tab, at);
+        logic_.SelectNode(tab, at);
+    }
+
+private:
+    TMainWindowLogic& logic_;
+};
+
+QString TMainWindowLogic::GroupClassOfTab(int tab) {
+    switch (tab) {
+    case mtMaterial: return QStringLiteral("MaterialGroup");
+    case mtSortament: return QStringLiteral("SortamentGroup");
+    case mtProcessing: return QStringLiteral("ProcessingGroup");
+    case mtShape: return QStringLiteral("ShapeGroup");
+    case mtGost: return QStringLiteral("GostGroup");
+    default: return {};
+    }
+}
+
+void TMainWindowLogic::NewTreeNode() {
+    const QString groupClass = GroupClassOfTab(activeTab_);
+    if (groupClass.isEmpty() || !IsEditMode()) return;
+    TActiveTree tree(*this);
+    NewGroupInTree(space_, tree, groupClass, false, nullptr);
+    UpdateActionStates();
+}
+
+void TMainWindowLogic::SummaryUpdate() {
+    om::Object* row = summaryRow_;
+    if (!row || !IsEditMode()) return;
+    const QString text = TextOf(row, u"displayValue");
+    if (!EditObjectByClass(row)) return;
+    // A renamed subject of the tree is shown again in its new place.
+    if (row == GetNodeSubject(activeTab_, selected_[size_t(activeTab_)]) && TextOf(row, u"displayValue") != text &&
+        currentObject_)
+        Navigate(nullptr, TextOf(currentObject_, u"simpleLocation"));
+    summary_.Refresh();
+    summaryRow_ = row;
+    if (OnFocusSummaryRow) OnFocusSummaryRow(row);
+    UpdateActionStates();
+}
+
+void TMainWindowLogic::SummaryDoubleClick() {
+    UpdateActionStates();
+    if (QAction* update = Action(QStringLiteral("ActionSummaryUpdate")); update->isEnabled()) update->trigger();
+    else if (QAction* inform = Action(QStringLiteral("ActionSummaryInform")); inform->isEnabled()) inform->trigger();
 }
 
 void TMainWindowLogic::UpdateSubject() {

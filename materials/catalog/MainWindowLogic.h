@@ -134,6 +134,14 @@ public:
     void Paste();
     // "Изменить объект...": the subject's own window in update mode, then the tree follows the object.
     void UpdateSubject();
+    // "Новая группа ...": the group wizard for the active tree's group class, under the nearest group at or above
+    // the selection; the new group is selected.
+    void NewTreeNode();
+    static QString GroupClassOfTab(int tab);
+    // "Изменить..." of the summary: the row's window in update mode; a renamed subject is shown again.
+    void SummaryUpdate();
+    // A double click on the summary: "Изменить..." when enabled, else "Подробнее...".
+    void SummaryDoubleClick();
 
     // ---- navigation, selection, messages ----
     bool Navigate(QObject* caller, const QString& reference);
@@ -174,6 +182,8 @@ public:
     std::function<void(const QString& reference, om::Object* object, const std::set<int>& reasons)> OnNotFound;
     std::function<void()> OnReloadObjectSpace;
     std::function<void()> OnLoadDemo;
+    // The summary grid makes the row current and takes the focus.
+    std::function<void(om::Object* row)> OnFocusSummaryRow;
     // Whether an automation client started the program; unset: the core object's mark.
     std::function<bool()> IsAutomation;
 
@@ -182,6 +192,7 @@ signals:
     void ClipboardCountChanged(int count);
 
 private:
+    class TActiveTree;
     void CreateActions();
     QAction* Make(const QString& list, const QString& name, const QString& caption, const QString& shortcut = {},
                   bool checkable = false);

@@ -153,11 +153,11 @@ void TSortamentExFrameLogic::UpdateActions() {
     const bool chooseVisible = selectAction_ ? selectAction_->isVisible() : true;
     set(7, chooseVisible, current && one && (!selectAction_ || active_ || typoSizesActive_));
     set(0, editMode_, false);
-    const bool windows = bool(Services().openObjectWindow);
-    set(1, editMode_, windows && active_ && current && one);
+    // Update and inform open the instance's own window, once its subsystem has registered one.
+    set(1, editMode_, HasObjectWindow(current_, true) && active_ && current && one);
     set(2, editMode_, active_ && current);
     set(3, editMode_, active_ && !selected_.empty());
-    set(4, true, windows && active_ && current && one);
+    set(4, true, HasObjectWindow(current_, false) && active_ && current && one);
     set(5, true, false);
     set(6, true, false);
     if (QAction* a = At(8)) {

@@ -152,4 +152,17 @@ TTreeDescription LegacyTreeDescription() {
     return t;
 }
 
+TTreeDescription SupplierTreeDescription() {
+    TTreeDescription t;
+    t.Name = QStringLiteral("btvSuppliers");
+    t.Kind = tkSupplier;
+    t.RootExpression = QStringLiteral("SupplierGroup.allInstances->select(partOf=nil)->orderby(name)");
+    t.Descriptions.push_back(Node(QStringLiteral("SupplierGroup"), QStringLiteral("SupplierGroup"),
+        {Part(QStringLiteral("parts->filterOnType(SupplierGroup)->orderby(name)")),
+         Part(QStringLiteral("parts->filterOnType(Supplier)->orderby(name)"))},
+        QStringLiteral("name")));
+    t.Descriptions.push_back(Node(QStringLiteral("Supplier"), QStringLiteral("Supplier"), {}, QStringLiteral("name")));
+    return t;
+}
+
 }  // namespace materials

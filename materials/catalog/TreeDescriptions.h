@@ -19,6 +19,7 @@ enum TCatalogTreeKind : int {
     tkGostTU = 5,
     tkSortament = 6,
     tkLegacy = 7,
+    tkSupplier = 28,  // the supplier tree of the supplier selection (fast find kind 28)
     tkCoatingAssembly = 18,
     tkExtObject = 20,
 };
@@ -66,5 +67,7 @@ TTreeDescription ProcessingTreeDescription();
 TTreeDescription ShapeTreeDescription();
 TTreeDescription GostTreeDescription();
 TTreeDescription LegacyTreeDescription();
+// The supplier groups with their subgroups and suppliers, all by name.
+TTreeDescription SupplierTreeDescription();
 
 }  // namespace materials

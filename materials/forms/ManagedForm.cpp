@@ -94,6 +94,24 @@ void ShowHelpContext(int context) {
     }
 }
 
+namespace {
+TModalRunner& CurrentModalRunner() {
+    static TModalRunner runner;
+    return runner;
+}
+}  // namespace
+
+int ExecModal(QDialog& dialog) {
+    if (TModalRunner runner = CurrentModalRunner()) return runner(dialog);
+    return dialog.exec();
+}
+
+TModalRunnerScope::TModalRunnerScope(TModalRunner runner) : saved_(std::move(CurrentModalRunner())) {
+    CurrentModalRunner() = std::move(runner);
+}
+
+TModalRunnerScope::~TModalRunnerScope() { CurrentModalRunner() = std::move(saved_); }
+
 QObject* FindComponentByName(QObject* root, const QString& name) {
     if (!root) return nullptr;
     for (QObject* child : root->children()) {

@@ -45,6 +45,21 @@ QString ApplicationHelpFile();
 void ShowHelpContext(int context);
 void SetHelpViewer(std::function<void(const QString& helpFile, int context)> viewer);
 
+// Shows a dialog modally and answers its result. Tests install a runner that drives the dialog instead (it gets the
+// dialog before it is shown and answers the result); runners nest, the innermost answering.
+int ExecModal(QDialog& dialog);
+using TModalRunner = std::function<int(QDialog& dialog)>;
+class TModalRunnerScope {
+public:
+    explicit TModalRunnerScope(TModalRunner runner);
+    ~TModalRunnerScope();
+    TModalRunnerScope(const TModalRunnerScope&) = delete;
+    TModalRunnerScope& operator=(const TModalRunnerScope&) = delete;
+
+private:
+    TModalRunner saved_;
+};
+
 // The first object owned by Root, depth first in order of ownership, whose object name equals Name without regard
 // to case; nullptr when none does.
 QObject* FindComponentByName(QObject* root, const QString& name);

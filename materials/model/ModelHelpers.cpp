@@ -399,31 +399,70 @@ TUserConfig* CurrentUserConfig(om::System& system) {
 // ---- windows ----
 
 namespace {
-bool helperOpenWindow(om::Object* object, bool update) {
-    return object && Services().openObjectWindow && Services().openObjectWindow(*object, update);
+
+// The rows of the update table and of the inform table, in the order a class is looked up.
+const char16_t* const kUpdateWindowRows[] = {
+    u"SortamentEx", u"Material", u"GOST_Proxy", u"Sortament", u"SortamentMember", u"Context", u"PropDef",
+    u"AbsTreeNode", u"ClassificationLeaf", u"ClassificationNode", u"Coating", u"TypoSizeValue",
+    u"CodificationObject", u"CompositePart", u"Supplier"};
+const char16_t* const kInformWindowRows[] = {
+    u"SortamentEx", u"Material", u"GOST_Proxy", u"Sortament", u"SortamentMember", u"Context", u"PropDef",
+    u"AbsTreeNode", u"ClassificationLeaf", u"ClassificationNode", u"Coating", u"Supplier", u"GOST", u"PropValue",
+    u"DesignationPattern", u"CodificationObject", u"CodificationGroup", u"CodificationAttribute",
+    u"CodificationTable", u"CodificationTemplate", u"CodificationTemplateItem", u"SubObjectInTable",
+    u"CompositePart"};
+
+const TObjectWindow* helperWindowOf(const om::Object& object, bool update) {
+    const QString row = ObjectWindowRow(object, update);
+    if (row.isEmpty()) return nullptr;
+    const auto& windows = Services().objectWindows;
+    const auto it = windows.find(row);
+    return it == windows.end() || !it->second ? nullptr : &it->second;
 }
+
 }  // namespace
+
+void RegisterObjectWindow(const QString& rowClass, TObjectWindow window) {
+    if (window) Services().objectWindows[rowClass] = std::move(window);
+    else Services().objectWindows.erase(rowClass);
+}
+
+QString ObjectWindowRow(const om::Object& object, bool update) {
+    if (update) {
+        for (const char16_t* row : kUpdateWindowRows)
+            if (object.isA(row)) return QString::fromUtf16(row);
+        return {};
+    }
+    for (const char16_t* row : kInformWindowRows)
+        if (object.isA(row)) return QString::fromUtf16(row);
+    return {};
+}
+
+bool HasObjectWindow(const om::Object* object, bool update) {
+    return object && helperWindowOf(*object, update) != nullptr;
+}
 
 bool EditObjectByClass(om::Object* object) {
     if (!object) return false;
-    static const char16_t* const editable[] = {u"SortamentEx", u"Material", u"GOST_Proxy", u"Sortament",
-                                               u"SortamentMember", u"Context", u"PropDef", u"AbsTreeNode",
-                                               u"ClassificationLeaf", u"ClassificationNode", u"Coating", u"Supplier"};
-    for (const char16_t* cls : editable)
-        if (object->isA(cls)) return helperOpenWindow(object, true);
+    const TObjectWindow* window = helperWindowOf(*object, true);
+    if (!window) return false;
+    // A copy: the window may register or take away windows while it runs.
+    const TObjectWindow open = *window;
+    const bool changed = open(*object, true);
     // These windows edit in place and report no change to the caller.
     for (const char16_t* cls : {u"TypoSizeValue", u"CodificationObject", u"CompositePart"})
-        if (object->isA(cls)) {
-            helperOpenWindow(object, true);
-            return false;
-        }
-    return false;
+        if (object->isA(cls)) return false;
+    return changed;
 }
 
 void InformObjectByClass(om::Object* object) {
-    if (object && (ModelCast<TBusinessClassesRoot>(object)->CanRunInform() || object->isA(u"GOST") ||
-                   object->isA(u"CodificationRootObject") || object->isA(u"SubObjectInTable")))
-        helperOpenWindow(object, false);
+    if (!object || !(ModelCast<TBusinessClassesRoot>(object)->CanRunInform() || object->isA(u"GOST") ||
+                     object->isA(u"CodificationRootObject") || object->isA(u"SubObjectInTable")))
+        return;
+    const TObjectWindow* window = helperWindowOf(*object, false);
+    if (!window) return;
+    const TObjectWindow open = *window;
+    open(*object, false);
 }
 
 // ---- follow-ups ----

@@ -6,6 +6,7 @@
 
 #include "materials/model/BusinessModel.h"
 
+#include <functional>
 #include <vector>
 
 namespace materials {
@@ -88,6 +89,18 @@ void CollectPairPropValues(TExtApp* extApp, TPropHavingObject* first, TPropHavin
 TUserConfig* CurrentUserConfig(om::System& system);
 
 // ---- windows ----
+// The window of an object is chosen by the first row of a fixed table of classes that the object's class is or
+// derives from (SortamentEx, Material, GOST_Proxy, Sortament, SortamentMember, Context, PropDef, AbsTreeNode, ...);
+// update and inform have tables of their own. Each window's subsystem registers its window under its row.
+using TObjectWindow = std::function<bool(om::Object& object, bool update)>;
+// An empty window takes the row's window away.
+void RegisterObjectWindow(const QString& rowClass, TObjectWindow window);
+// The row of the table that the object falls under; empty when none does.
+QString ObjectWindowRow(const om::Object& object, bool update);
+// Whether a window is registered for the object's row (what enables the commands that would open it).
+bool HasObjectWindow(const om::Object* object, bool update);
+// Opens the object's window in update mode; answers whether the object changed (never for the windows of
+// typo-sizes, codification objects and composite parts, which edit in place).
 bool EditObjectByClass(om::Object* object);
 void InformObjectByClass(om::Object* object);
 

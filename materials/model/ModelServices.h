@@ -5,6 +5,7 @@
 #include "platform/objectmodel/Object.h"
 
 #include <functional>
+#include <map>
 
 namespace materials {
 
@@ -37,9 +38,10 @@ struct ModelServices {
     // (visibility of composites), "rename" (sortament-instance names), "designation" (designation builder),
     // "releaseCategories" (access categories taken back). Unset: nothing is queued.
     std::function<void(const QString& list, om::Object&)> queueFollowUp;
-    // Opens the editor or wizard of an object in update (true) or inform (false) mode; answers whether the object
-    // changed. Unset: nothing opens.
-    std::function<bool(om::Object&, bool update)> openObjectWindow;
+    // The windows of objects, by the class rows of EditObjectByClass and InformObjectByClass (ModelHelpers.h): each
+    // opens its object in update (true) or inform (false) mode and answers whether the object changed. The subsystem
+    // that owns a window registers it (RegisterObjectWindow); a row without one opens nothing.
+    std::map<QString, std::function<bool(om::Object&, bool update)>> objectWindows;
     // Whether a coating is assigned, under the filter property definition, to the filter object or one of its parent
     // groups (the coatings module). Unset: no coating fits.
     std::function<bool(om::Object& coating, const QString& objectId, const QString& propDefId)> coatingFitsFilter;

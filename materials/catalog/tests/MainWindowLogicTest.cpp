@@ -2,6 +2,7 @@
 #include "materials/catalog/ProgramClipboard.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/model/space/CoreObject.h"
+#include "materials/model/ModelHelpers.h"
 #include "materials/model/ModelServices.h"
 
 #include <QMimeData>
@@ -317,18 +318,18 @@ TEST_F(CatalogMainWindowLogicTest, ObjectWindowsOpenOnlyOnceTheirSubsystemInstal
     SelectInTree(mtMaterial, st20);
     EXPECT_FALSE(logic->Action(QStringLiteral("ActionInform"))->isEnabled());
     std::vector<std::pair<om::Object*, bool>> opened;
-    Services().openObjectWindow = [&](om::Object& o, bool update) {
+    RegisterObjectWindow(QStringLiteral("Material"), [&](om::Object& o, bool update) {
         opened.emplace_back(&o, update);
         if (update) o.set(u"name", QStringLiteral("Сталь 20А"));
         return update;
-    };
+    });
     logic->UpdateActionStates();
     ASSERT_TRUE(logic->Action(QStringLiteral("ActionInform"))->isEnabled());
     logic->Action(QStringLiteral("ActionInform"))->trigger();
     logic->SetEditMode(true);
     ASSERT_TRUE(logic->Action(QStringLiteral("ActionUpdate"))->isEnabled());
     logic->Action(QStringLiteral("ActionUpdate"))->trigger();
-    Services().openObjectWindow = nullptr;
+    RegisterObjectWindow(QStringLiteral("Material"), {});
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0], std::make_pair(st20, false));
     EXPECT_EQ(opened[1], std::make_pair(st20, true));

@@ -196,17 +196,28 @@ TEST_F(ModelConfigTest, PairAssembliesAreFoundOrMadeAndTheirValuesCollected) {
 
 TEST_F(ModelConfigTest, EditorsOpenByClassAndSomeReportNoChange) {
     QStringList opened;
-    Services().openObjectWindow = [&](om::Object& o, bool update) {
+    const TObjectWindow window = [&](om::Object& o, bool update) {
         opened << o.classInfo().name + QChar(update ? u'+' : u'-');
         return true;
     };
+    for (const char* row : {"Material", "TypoSizeValue", "PropValue", "AbsTreeNode"})
+        RegisterObjectWindow(QString::fromLatin1(row), window);
     EXPECT_TRUE(make<TMaterial>()->RunUpdate());
     EXPECT_FALSE(make<TTypoSizeValue>()->RunUpdate());
     EXPECT_FALSE(make<TPropValue>()->RunUpdate());
     make<TPropValue>()->RunInform();
     make<TArticle>()->RunInform();
+    // Every group class falls under the row of tree nodes; a row without a window opens nothing.
+    EXPECT_TRUE(make<TSupplierGroup>()->RunUpdate());
+    EXPECT_FALSE(make<TSupplier>()->RunUpdate());
+    EXPECT_TRUE(HasObjectWindow(make<TGostGroup>(), false));
+    EXPECT_FALSE(HasObjectWindow(make<TSortament>(), true));
+    EXPECT_FALSE(HasObjectWindow(make<TTypoSizeValue>(), false));  // no information window by the table
+    for (const char* row : {"Material", "TypoSizeValue", "PropValue", "AbsTreeNode"})
+        RegisterObjectWindow(QString::fromLatin1(row), {});
     EXPECT_EQ(opened, QStringList({QStringLiteral("Material+"), QStringLiteral("TypoSizeValue+"),
-                                   QStringLiteral("PropValue-")}));
+                                   QStringLiteral("PropValue-"), QStringLiteral("SupplierGroup+")}));
+    EXPECT_TRUE(Services().objectWindows.empty());
 }
 
 }  // namespace

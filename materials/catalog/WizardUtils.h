@@ -1,0 +1,105 @@
+#pragma once
+// The group wizard (one wizard for the groups of every catalog tree) and what the tree windows need around the
+// wizards: a new group or leaf under the selected node of a tree, shown there afterwards; the lookups by name
+// among future siblings that the duplicate questions ask; the program's edit modes against the wizard modes.
+//
+// Edit modes: 0 insert, 1 update, anything else inform.
+
+#include "materials/catalog/CatalogSpace.h"
+#include "materials/catalog/MaterialsWizard.h"
+
+#include <QString>
+
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+
+namespace materials {
+
+TlxWizardMode EditModeToWizardMode(int editMode);
+int WizardModeToEditMode(TlxWizardMode mode);
+
+// A tree a new object is made in.
+class IWizardTree {
+public:
+    virtual ~IWizardTree() = default;
+    // The business element of the selected node; none when nothing is selected.
+    virtual om::Object* SelectedElement() = 0;
+    // Shows the object in the tree: its group path expanded, its node selected.
+    virtual void ShowObject(om::Object* object) = 0;
+};
+
+// An execute function of a leaf wizard: (space, edit mode, object, make persistent, parent group) -> the object.
+using TLeafWizard = std::function<om::Object*(TCatalogSpace& space, int editMode, om::Object* object,
+                                              bool makePersistent, om::Object* parentGroup)>;
+
+// The group created, changed or shown; none when cancelled. Group is none in insert mode.
+om::Object* ExecuteGroupWizard(TCatalogSpace& space, int editMode, const QString& groupClass, bool makePersistent,
+                               om::Object* propDefDomain, om::Object* parentGroup, om::Object* group);
+// A new group of the class under the selected group (the selected leaf's group; at the top without a selection).
+om::Object* NewGroupInTree(TCatalogSpace& space, IWizardTree& tree, const QString& groupClass, bool makePersistent,
+                           om::Object* propDefDomain);
+// A new group of the selected group's class, under it; none without a selected group.
+om::Object* NewGroupLikeSelected(TCatalogSpace& space, IWizardTree& tree, om::Object* propDefDomain,
+                                 bool makePersistent);
+// Runs the leaf wizard for the selected group; none without one.
+om::Object* NewLeafInTree(TCatalogSpace& space, IWizardTree& tree, const TLeafWizard& leafWizard, bool makePersistent);
+
+// A leaf of the group named Name (letter case ignored), Exclude left out; none for an empty name.
+om::Object* FindLeafByName(TCatalogSpace& space, const QString& name, om::Object* parentGroup, om::Object* exclude);
+// The first object of ListExpression on Root whose member has the text Value (letter case ignored), Exclude left
+// out; none for an empty value.
+om::Object* FindObjectByMember(TCatalogSpace& space, const QString& memberName, const QString& value, om::Object* root,
+                               om::Object* exclude, const QString& listExpression);
+// The group named Name among those that would be siblings of a group of GroupClass placed as the arguments say:
+// every subgroup of ParentGroup, else the root groups of the domain, else the root groups of the class.
+om::Object* FindGroupByName(TCatalogSpace& space, om::Object* parentGroup, const QString& groupClass,
+                            om::Object* propDefDomain, const QString& name, om::Object* exclude);
+
+// The host of the group wizard (never shown): the one step with the root box, the name and the description.
+class TfrmGroupWizard : public QWidget {
+    Q_OBJECT
+public:
+    TfrmGroupWizard(TCatalogSpace& space, const QString& groupClass, om::Object* propDefDomain,
+                    om::Object* parentGroup);
+    ~TfrmGroupWizard() override;
+
+    TlxCustomWizard& Wizard() { return wizard_; }
+    TMaterialsWizard* ObjectWizard() const { return objectWizard_.get(); }
+    void SetObjectWizard(std::unique_ptr<TMaterialsWizard> wizard) { objectWizard_ = std::move(wizard); }
+    om::Object* Group() const { return group_; }
+    void SetGroup(om::Object* group) { group_ = group; }
+    bool HasProperties = false;
+
+    QCheckBox* RootGroupBox() const { return cbRootGroup_; }
+    QLineEdit* NameEdit() const { return edName_; }
+    QWidget* DescriptionHost() const { return pnDescription_; }
+    QWidget* RootGroupPanel() const { return pnRootGroup_; }
+
+    // A group of that name where the group would go: the question; true when there is one.
+    bool CheckGroupNameUnique();
+
+private:
+    void Bind();
+
+    TCatalogSpace& space_;
+    QString groupClass_;
+    om::Object* propDefDomain_;
+    om::Object* parentGroup_;
+    om::Object* group_ = nullptr;
+    TlxCustomWizard wizard_;
+    std::unique_ptr<TMaterialsWizard> objectWizard_;
+    QWidget* pnStep0_ = nullptr;
+    QWidget* pnRootGroup_ = nullptr;
+    QCheckBox* cbRootGroup_ = nullptr;
+    QLineEdit* edName_ = nullptr;
+    QWidget* pnDescription_ = nullptr;
+};
+
+// The windows of this subsystem registered by class: the group wizard for every tree node, the supplier wizard for
+// suppliers. Start-up calls it once.
+void InstallCatalogObjectWindows();
+
+}  // namespace materials

@@ -1,0 +1,458 @@
+#include "materials/catalog/DemoCatalog.h"
+#include "materials/catalog/MainWindowLogic.h"
+#include "materials/catalog/MaterialsWizard.h"
+#include "materials/catalog/SupplierSelect.h"
+#include "materials/catalog/SupplierWizard.h"
+#include "materials/catalog/WizardUtils.h"
+#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/forms/SummaryPage.h"
+#include "materials/forms/WizardForm.h"
+#include "materials/foundation/MessageService.h"
+#include "materials/model/ModelHelpers.h"
+#include "materials/model/services/UndoManager.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+
+#include <functional>
+
+namespace materials::catalogtest {
+namespace {
+
+// A catalog in memory with an undo manager, message boxes answered by the test and modal windows driven by it.
+class CatalogWizardTest : public CatalogFixture {
+protected:
+    CatalogWizardTest() {
+        undo.SetSystemHandle(system.get());
+        space->SetUndoManager(&undo);
+        InstallCatalogObjectWindows();
+        steels = Group(QStringLiteral("MaterialGroup"), QStringLiteral("Стали"));
+        others = Group(QStringLiteral("MaterialGroup"), QStringLiteral("Прочие"));
+        Group(QStringLiteral("MaterialGroup"), QStringLiteral("Углеродистые"), steels);
+    }
+    ~CatalogWizardTest() override {
+        RegisterObjectWindow(QStringLiteral("AbsTreeNode"), {});
+        RegisterObjectWindow(QStringLiteral("Supplier"), {});
+    }
+    // The wizard windows opened while Run runs are handed to the script in turn; a window the script leaves open
+    // is cancelled.
+    using TScript = std::function<void(TStdWizardForm& form)>;
+    void Script(std::initializer_list<TScript> steps) { scripts.insert(scripts.end(), steps.begin(), steps.end()); }
+    TModalRunner Runner() {
+        return [this](QDialog& dialog) {
+            if (auto* form = dynamic_cast<TStdWizardForm*>(&dialog)) {
+                form->Logic().ShowAndStart();
+                if (!scripts.empty()) {
+                    TScript step = scripts.front();
+                    scripts.erase(scripts.begin());
+                    step(*form);
+                }
+                // A window the script left open goes without a question.
+                if (!form->Logic().Closed() && form->Logic().Wizard()) form->Logic().Wizard()->Abort();
+                return dialog.result();
+            }
+            if (supplierSelect) supplierSelect(dialog);
+            if (dialog.result() != QDialog::Accepted) dialog.reject();
+            return dialog.result();
+        };
+    }
+    static QLineEdit* NameEdit(QWidget& form) { return form.findChild<QLineEdit*>(QStringLiteral("edName")); }
+    static QCheckBox* RootBox(QWidget& form) { return form.findChild<QCheckBox*>(QStringLiteral("cbRootGroup")); }
+    int StepIndex(TStdWizardForm& form) { return form.Logic().Wizard()->Steps.CurrentIndex(); }
+    std::vector<om::Object*> All(const QString& cls) {
+        std::vector<om::Object*> out;
+        for (om::Object* o : system->allInstances(*system->typeSystem().classInfo(cls)))
+            if (!o->isDeleted()) out.push_back(o);
+        return out;
+    }
+
+    TUndoManager undo{QStringLiteral("CustomDummy")};
+    TScriptedMessageService boxes;
+    TMessageServiceScope boxScope{boxes};
+    std::vector<TScript> scripts;
+    std::function<void(QDialog&)> supplierSelect;
+    TModalRunnerScope runner{Runner()};
+    om::Object *steels, *others;
+};
+
+TEST_F(CatalogWizardTest, NewGroupIsMadeUnderItsParentWithASummaryAndWrittenAsTyped) {
+    QString summaryName, statusText, topCaption;
+    int indicatorSteps = 0;
+    bool header = false;
+    Script({[&](TStdWizardForm& f) {
+        header = !f.Header()->isHidden();
+        NameEdit(f)->setText(QStringLiteral("  Легированные  "));
+        EXPECT_FALSE(RootBox(f)->isChecked());
+        f.Logic().ActionNext();
+        ASSERT_EQ(StepIndex(f), 1);
+        topCaption = f.TopCaption()->text();
+        indicatorSteps = f.Logic().IndicatorCount();
+        const TSummaryModel& m = f.findChild<TframeSummaryPage*>()->Model();
+        summaryName = m.Value(0, 0);
+        statusText = f.Logic().StatusText();
+        EXPECT_EQ(m.SectionName(1), QStringLiteral("Свойства"));
+        EXPECT_EQ(m.Param(1, 0), QStringLiteral("..."));
+        EXPECT_EQ(f.Logic().Button(wbNext).Caption, QStringLiteral("Готово"));
+        f.Logic().ActionNext();
+    }});
+    om::Object* group = ExecuteGroupWizard(*space, 0, QStringLiteral("MaterialGroup"), false, nullptr, steels, nullptr);
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(header);
+    EXPECT_EQ(topCaption, QStringLiteral("Проверьте введенную информацию"));
+    EXPECT_EQ(indicatorSteps, 2);
+    EXPECT_EQ(summaryName, QStringLiteral("Легированные"));
+    EXPECT_EQ(statusText, QStringLiteral("Группа: Легированные"));
+    EXPECT_EQ(TextOf(group, u"name"), QStringLiteral("Легированные"));
+    EXPECT_EQ(LinkOf(group, u"partOf"), steels);
+    EXPECT_EQ(undo.Level(), 0);
+}
+
+TEST_F(CatalogWizardTest, NamesDifferingInCaseUnderOneParentAreDuplicatesThatBlockNext) {
+    int stepAfterNext = -1;
+    Script({[&](TStdWizardForm& f) {
+        NameEdit(f)->setText(QStringLiteral("углеродистые"));
+        boxes.Answer(idNo);
+        f.Logic().ActionNext();
+        stepAfterNext = StepIndex(f);
+    }});
+    EXPECT_EQ(ExecuteGroupWizard(*space, 0, QStringLiteral("MaterialGroup"), false, nullptr, steels, nullptr), nullptr);
+    EXPECT_EQ(stepAfterNext, 0);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Last().Text,
+              QStringLiteral("Группа \"углеродистые\" уже присутствует в выбранной группе.\nПоказать указанную группу в справочнике?"));
+    EXPECT_EQ(boxes.Last().Flags & mbIconMask, mbIconWarning);
+    // The cancelled new group is gone.
+    EXPECT_EQ(All(QStringLiteral("MaterialGroup")).size(), 3u);
+
+    // The same name under another parent is free.
+    boxes.Clear();
+    Script({[&](TStdWizardForm& f) {
+        NameEdit(f)->setText(QStringLiteral("Углеродистые"));
+        f.Logic().ActionNext();
+        f.Logic().ActionNext();
+    }});
+    EXPECT_NE(ExecuteGroupWizard(*space, 0, QStringLiteral("MaterialGroup"), false, nullptr, others, nullptr), nullptr);
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(CatalogWizardTest, TheRootBoxMovesTheGroupAtOnceComparesRootGroupsAndCountsInTheCheckSum) {
+    om::Object* parentAfterTick = steels;
+    bool askedOnCancel = false;
+    Script({[&](TStdWizardForm& f) {
+        NameEdit(f)->setText(QStringLiteral("Прочие"));
+        f.Logic().ActionNext();  // under "Стали" the name is free
+        EXPECT_EQ(StepIndex(f), 1);
+        f.Logic().ActionPrior();
+        RootBox(f)->setChecked(true);
+        parentAfterTick = LinkOf(f.Logic().Wizard()->WizardObject, u"partOf");
+        boxes.Answer(idNo);
+        f.Logic().ActionNext();  // a root group "Прочие" exists
+        EXPECT_EQ(StepIndex(f), 0);
+        boxes.Answer(idNo);
+        f.Logic().ActionCancel();
+        askedOnCancel = boxes.Last().Text == QStringLiteral("Отказываетесь от внесенных изменений?");
+        boxes.Answer(idYes);
+        f.Logic().ActionCancel();
+    }});
+    EXPECT_EQ(ExecuteGroupWizard(*space, 0, QStringLiteral("MaterialGroup"), false, nullptr, steels, nullptr), nullptr);
+    EXPECT_EQ(parentAfterTick, nullptr);
+    EXPECT_EQ(boxes.Shown()[0].Text,
+              QStringLiteral("Корневая группа \"Прочие\" уже присутствует в справочнике.\nПоказать указанную группу в справочнике?"));
+    EXPECT_TRUE(askedOnCancel);
+}
+
+TEST_F(CatalogWizardTest, GroupsOfAnyClassUnderOneParentShareTheirNames) {
+    Group(QStringLiteral("SortamentGroup"), QStringLiteral("Прокат"), steels);
+    EXPECT_NE(FindGroupByName(*space, steels, QStringLiteral("MaterialGroup"), nullptr, QStringLiteral("ПРОКАТ"), nullptr),
+              nullptr);
+    EXPECT_EQ(FindGroupByName(*space, others, QStringLiteral("MaterialGroup"), nullptr, QStringLiteral("Прокат"), nullptr),
+              nullptr);
+    EXPECT_EQ(FindGroupByName(*space, nullptr, QStringLiteral("MaterialGroup"), nullptr, QStringLiteral("Прокат"), nullptr),
+              nullptr);
+    EXPECT_NE(FindGroupByName(*space, nullptr, QStringLiteral("MaterialGroup"), nullptr, QStringLiteral("стали"), nullptr),
+              nullptr);
+    EXPECT_EQ(FindGroupByName(*space, nullptr, QStringLiteral("MaterialGroup"), nullptr, QString(), nullptr), nullptr);
+}
+
+struct GroupKindCase {
+    const char* groupClass;
+    int steps;
+    bool report;
+    int insertHelp;
+};
+
+class CatalogGroupKindTest : public CatalogWizardTest, public ::testing::WithParamInterface<GroupKindCase> {};
+
+TEST_P(CatalogGroupKindTest, GroupsWithoutPropertiesHaveNoSummaryNoReportAndTheirOwnHelp) {
+    const GroupKindCase& c = GetParam();
+    int steps = 0, help = 0;
+    bool report = true;
+    std::vector<int> topics;
+    SetApplicationHelpFile(QStringLiteral("/nonexistent/Materials.chm"));
+    SetHelpViewer([&](const QString&, int context) { topics.push_back(context); });
+    Script({[&](TStdWizardForm& f) {
+        steps = f.Logic().Wizard()->Steps.Count();
+        report = f.Logic().Wizard()->Additional.Visible();
+        f.Logic().ActionHelp();
+    }});
+    ExecuteGroupWizard(*space, 0, QString::fromLatin1(c.groupClass), false, nullptr, nullptr, nullptr);
+    SetApplicationHelpFile({});
+    SetHelpViewer({});
+    help = topics.empty() ? 0 : topics.front();
+    EXPECT_EQ(steps, c.steps);
+    EXPECT_EQ(report, c.report);
+    EXPECT_EQ(help, c.insertHelp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CatalogGroupKindTest,
+                         ::testing::Values(GroupKindCase{"ContextGroup", 1, false, 22},
+                                           GroupKindCase{"CoatingGroup", 1, false, 22},
+                                           GroupKindCase{"PropDefGroup", 1, false, 22},
+                                           GroupKindCase{"MaterialGroup", 2, true, 22},
+                                           GroupKindCase{"SupplierGroup", 2, true, 22}),
+                         [](const ::testing::TestParamInfo<GroupKindCase>& info) {
+                             return std::string(info.param.groupClass);
+                         });
+
+TEST_F(CatalogWizardTest, ADocumentGroupUnderADocumentGroupTakesItsGroupType) {
+    om::Object* sortDocs = CreateDocumentGroup(*system, QStringLiteral("Документы на сортаменты"), 2);
+    bool rootBoxShown = true;
+    Script({[&](TStdWizardForm& f) {
+        rootBoxShown = !f.findChild<QWidget*>(QStringLiteral("pnRootGroup"))->isHidden();
+        NameEdit(f)->setText(QStringLiteral("ГОСТы на прокат"));
+        f.Logic().ActionNext();
+        f.Logic().ActionNext();
+    }});
+    om::Object* group = ExecuteGroupWizard(*space, 0, QStringLiteral("GostGroup"), false, nullptr, sortDocs, nullptr);
+    ASSERT_NE(group, nullptr);
+    EXPECT_FALSE(rootBoxShown);
+    EXPECT_EQ(IntOf(group, u"groupType"), 2);
+}
+
+TEST_F(CatalogWizardTest, UpdateHasNoSummaryAndCancelTakesEveryChangeBack) {
+    bool tabs = true;
+    int steps = 0;
+    Script({[&](TStdWizardForm& f) {
+        steps = f.Logic().Wizard()->Steps.Count();
+        tabs = f.Logic().TabsVisible();
+        NameEdit(f)->setText(QStringLiteral("Стали и сплавы"));
+        boxes.Answer(idYes);
+        f.Logic().ActionCancel();
+    }});
+    EXPECT_EQ(ExecuteGroupWizard(*space, 1, QStringLiteral("MaterialGroup"), false, nullptr, nullptr, steels), nullptr);
+    EXPECT_EQ(steps, 1);
+    EXPECT_FALSE(tabs);
+    EXPECT_EQ(TextOf(steels, u"name"), QStringLiteral("Стали"));
+    EXPECT_EQ(undo.Level(), 0);
+
+    // Applied through the registry: the object's window reports the change.
+    Script({[&](TStdWizardForm& f) {
+        NameEdit(f)->setText(QStringLiteral("Стали и сплавы"));
+        f.Logic().ActionOK();
+    }});
+    EXPECT_TRUE(EditObjectByClass(steels));
+    EXPECT_EQ(TextOf(steels, u"name"), QStringLiteral("Стали и сплавы"));
+}
+
+TEST_F(CatalogWizardTest, InformOpensNoUndoBlockChangesNothingAndReturnsTheObject) {
+    int level = -1;
+    bool rootEnabled = true, nameReadOnly = false;
+    Script({[&](TStdWizardForm& f) {
+        level = undo.Level();
+        rootEnabled = RootBox(f)->isEnabled();
+        nameReadOnly = NameEdit(f)->isReadOnly();
+        f.Logic().ActionCancel();
+    }});
+    om::Object* child = All(QStringLiteral("MaterialGroup")).back();
+    EXPECT_EQ(ExecuteGroupWizard(*space, 2, QStringLiteral("MaterialGroup"), false, nullptr, steels, child), child);
+    EXPECT_EQ(level, 0);
+    EXPECT_FALSE(rootEnabled);
+    EXPECT_TRUE(nameReadOnly);
+    EXPECT_EQ(LinkOf(child, u"partOf"), steels);
+}
+
+// An object wizard of a material with a code field and the suppliers page, as the material wizard builds it.
+class CatalogObjectWizardTest : public CatalogWizardTest {
+protected:
+    std::unique_ptr<TMaterialsWizard> Make(TlxWizardMode mode, quint8 flags) {
+        wizard.SetMode(mode);
+        panel = new QWidget(&host);
+        wizard.Steps.Add()->Panel = panel;
+        auto w = std::make_unique<TMaterialsWizard>(wizard, false, QStringLiteral("Material"), flags,
+                                                    QStringLiteral("TfrmMaterialWizard"), *space);
+        code = new QLineEdit(panel);
+        unlink = new QPushButton(panel);
+        details = new QPushButton(panel);
+        w->BindNameEdit(code, unlink, {}, details);
+        return w;
+    }
+    QWidget host;
+    QWidget* panel = nullptr;
+    QLineEdit* code = nullptr;
+    QPushButton *unlink = nullptr, *details = nullptr;
+    TlxCustomWizard wizard;
+};
+
+TEST_F(CatalogObjectWizardTest, TheCodeCheckSkipsTheNewObjectAndABlankCode) {
+    om::Object* st20 = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 20"), steels);
+    st20->set(u"code", qint32(1020));
+    auto w = Make(wmInsert, 0);
+    om::Object* fresh = w->Setup(nullptr);
+    ASSERT_NE(fresh, nullptr);
+    code->setText(QStringLiteral("   "));
+    EXPECT_FALSE(w->CheckCodeUnique());
+    code->setText(QStringLiteral("777"));
+    EXPECT_FALSE(w->CheckCodeUnique());  // the new object itself has it now
+    code->setText(QStringLiteral("1020"));
+    boxes.Answer(idNo);
+    EXPECT_TRUE(w->CheckCodeUnique());
+    EXPECT_EQ(boxes.Last().Text, QStringLiteral("Объект с кодом \"1020\" уже присутствует в справочнике.\n"
+                                                 "Наименование: Сталь 20\nПоказать указанный объект в справочнике?"));
+    // The codifier and the code's information window wait for the codifier: present, disabled.
+    EXPECT_FALSE(w->CodifierButton()->isEnabled());
+    EXPECT_FALSE(details->isEnabled());
+    w->Cancel();
+    EXPECT_TRUE(fresh->isDeleted());
+}
+
+TEST_F(CatalogObjectWizardTest, ChoosingALinkedAndANewSupplierAddsTheNewOneAndReportsTheOther) {
+    om::Object* makers = Group(QStringLiteral("SupplierGroup"), QStringLiteral("Заводы"));
+    om::Object* a = Leaf(QStringLiteral("Supplier"), QStringLiteral("ММК"), makers);
+    om::Object* b = Leaf(QStringLiteral("Supplier"), QStringLiteral("Северсталь"), makers);
+    om::Object* material = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 45"), steels);
+    material->list(u"supplier").add(a);
+    auto w = Make(wmUpdate, wpSuppliers | wpSummary);
+    w->Setup(material);
+    EXPECT_EQ(wizard.Steps.Count(), 2);  // the host's step and the suppliers page; no summary in update mode
+    TfrmCommonWizardPages* page = w->GetSuppliersPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->SupplierList().Count(), 1);
+    supplierSelect = [&](QDialog& dialog) {
+        auto& select = dynamic_cast<TfrmSupplierSelect&>(dialog);
+        select.Logic().ShowObject(b);
+        select.Logic().SetSelection({select.Logic().Tree().Locate(a), select.Logic().Tree().Locate(b),
+                                     select.Logic().Tree().Locate(makers)});
+        EXPECT_TRUE(select.ContinuedSelectBox()->isVisibleTo(&select));
+        select.Logic().ActionSelect()->trigger();
+    };
+    page->InsertSupplier();
+    EXPECT_TRUE(material->list(u"supplier").contains(b));
+    EXPECT_EQ(page->SupplierList().Count(), 2);
+    EXPECT_EQ(page->GetFocusedSupplier(), b);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Last().Text, QStringLiteral("Производитель/поставщик \"ММК\" уже выбран"));
+    // A whole group: both already there.
+    page->AddSuppliers(makers);
+    EXPECT_EQ(boxes.Last().Text, QStringLiteral("2 из производителей/поставщиков уже выбрано"));
+    // Deleting asks and unlinks from the supplier's end.
+    page->SetSelectedSuppliers({a, b});
+    boxes.Answer(idYes);
+    page->DeleteSuppliers();
+    EXPECT_EQ(boxes.Last().Text, QStringLiteral("Удалить связи с выбранными производителями/поставщиками (2 шт)?"));
+    EXPECT_TRUE(material->list(u"supplier").isEmpty());
+    w->Cancel();
+    EXPECT_TRUE(material->list(u"supplier").contains(a));
+    EXPECT_FALSE(material->list(u"supplier").contains(b));
+}
+
+TEST_F(CatalogWizardTest, ASameNamedSupplierInAnotherGroupIsADuplicateAndTheStoredNameIsTrimmed) {
+    om::Object* plants = Group(QStringLiteral("SupplierGroup"), QStringLiteral("Заводы"));
+    om::Object* traders = Group(QStringLiteral("SupplierGroup"), QStringLiteral("Торговые дома"));
+    Leaf(QStringLiteral("Supplier"), QStringLiteral("Северсталь"), plants);
+    QString summaryName, partOf;
+    int stepAfterDuplicate = -1;
+    Script({[&](TStdWizardForm& f) {
+        partOf = f.findChild<QLabel*>(QStringLiteral("edPartOf"))->text();
+        NameEdit(f)->setText(QStringLiteral("северсталь"));
+        boxes.Answer(idNo);
+        f.Logic().ActionNext();
+        stepAfterDuplicate = StepIndex(f);
+        NameEdit(f)->setText(QStringLiteral(" Мечел "));
+        f.Logic().ActionNext();
+        summaryName = f.findChild<TframeSummaryPage*>()->Model().Value(0, 0);
+        f.Logic().ActionNext();
+    }});
+    om::Object* supplier = ExecuteSupplierWizard(*space, 0, nullptr, false, traders);
+    ASSERT_NE(supplier, nullptr);
+    EXPECT_EQ(stepAfterDuplicate, 0);
+    EXPECT_EQ(boxes.Shown().front().Text,
+              QStringLiteral("Производитель/поставщик \"Северсталь\" уже присутствует в справочнике.\n"
+                             "Показать указанного производителя/поставщика?"));
+    EXPECT_EQ(partOf, QStringLiteral("Торговые дома"));
+    EXPECT_EQ(summaryName, QStringLiteral(" Мечел "));
+    EXPECT_EQ(TextOf(supplier, u"name"), QStringLiteral("Мечел"));
+    EXPECT_EQ(LinkOf(supplier, u"partOf"), traders);
+}
+
+TEST(CatalogSupplierWizardSizeTest, TheInsertWizardStartsTallerAtHigherResolutions) {
+    EXPECT_EQ(SupplierWizardConstraints(wmInsert, 96), QSize(450, 345));
+    EXPECT_EQ(SupplierWizardConstraints(wmInsert, 120), QSize(450, 425));
+    EXPECT_EQ(SupplierWizardConstraints(wmUpdate, 96), QSize(450, 330));
+    EXPECT_EQ(SupplierWizardConstraints(wmInform, 120), QSize(450, 400));
+}
+
+TEST_F(CatalogWizardTest, ContinuedSelectionPassesEverySupplierAtOnceKeepsTheWindowAndReturnsTheLast) {
+    om::Object* plants = Group(QStringLiteral("SupplierGroup"), QStringLiteral("Заводы"));
+    om::Object* a = Leaf(QStringLiteral("Supplier"), QStringLiteral("ММК"), plants);
+    om::Object* b = Leaf(QStringLiteral("Supplier"), QStringLiteral("Северсталь"), plants);
+    std::vector<om::Object*> passed;
+    bool openAfterFirst = false, groupsOnlyDisableSelect = false;
+    supplierSelect = [&](QDialog& dialog) {
+        auto& select = dynamic_cast<TfrmSupplierSelect&>(dialog);
+        TSupplierSelectLogic& l = select.Logic();
+        select.ContinuedSelectBox()->setChecked(true);
+        l.SetCurrent(l.Tree().Locate(plants));
+        l.SetSelection({l.Tree().Locate(plants)});
+        groupsOnlyDisableSelect = !l.ActionSelect()->isEnabled();
+        l.SetSelection({l.Tree().Locate(a), l.Tree().Locate(plants)});
+        l.ActionSelect()->trigger();
+        openAfterFirst = dialog.result() == 0;
+        l.SetCurrent(l.Tree().Locate(b));
+        l.SetSelection({l.Tree().Locate(b)});
+        l.ActionSelect()->trigger();
+    };
+    om::Object* last = ExecuteSupplierSelect(*space, nullptr, [&](om::Object* s) { passed.push_back(s); });
+    EXPECT_TRUE(groupsOnlyDisableSelect);
+    EXPECT_TRUE(openAfterFirst);
+    EXPECT_EQ(passed, (std::vector<om::Object*>{a, b}));
+    EXPECT_EQ(last, b);
+}
+
+TEST_F(CatalogWizardTest, NewGroupFromTheMainWindowGoesUnderTheNearestGroupAndIsSelected) {
+    om::Object* st20 = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 20"), steels);
+    TMainWindowLogic logic(*space);
+    QAction* action = logic.Action(QStringLiteral("ActionNewTreeNode"));
+    logic.SetActiveTab(mtMaterial);
+    logic.ActiveControlChanged(ackMaterialTree);
+    logic.SelectNode(mtMaterial, logic.Tree(mtMaterial).Locate(st20));
+    EXPECT_FALSE(action->isVisible());
+    logic.SetEditMode(true);
+    EXPECT_TRUE(action->isVisible());
+    EXPECT_TRUE(action->isEnabled());
+    EXPECT_EQ(action->text(), QStringLiteral("Новая группа материалов..."));
+    // Groups open by class: a group's window is registered, a material's not yet.
+    EXPECT_FALSE(logic.Action(QStringLiteral("ActionUpdate"))->isEnabled());
+    Script({[&](TStdWizardForm& f) {
+        NameEdit(f)->setText(QStringLiteral("Конструкционные"));
+        f.Logic().ActionNext();
+        f.Logic().ActionNext();
+    }});
+    action->trigger();
+    om::Object* selected = logic.GetNodeSubject(mtMaterial, logic.SelectedNode());
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(TextOf(selected, u"name"), QStringLiteral("Конструкционные"));
+    EXPECT_EQ(LinkOf(selected, u"partOf"), steels);
+    EXPECT_TRUE(logic.Action(QStringLiteral("ActionUpdate"))->isEnabled());
+    EXPECT_TRUE(logic.Action(QStringLiteral("ActionInform"))->isEnabled());
+    // Nothing on the classifier tree.
+    logic.SetActiveTab(mtLegacy);
+    logic.ActiveControlChanged(ackLegacyTree);
+    EXPECT_FALSE(action->isEnabled());
+}
+
+}  // namespace
+}  // namespace materials::catalogtest
