@@ -3,6 +3,7 @@
 #include "materials/app/BusActivation.h"
 #include "materials/app/MainForm.h"
 #include "materials/app/ModelServicesBinding.h"
+#include "materials/catalog/FastFind.h"
 #include "materials/catalog/MainWindow.h"
 #include "materials/catalog/ProgramClipboard.h"
 #include "materials/catalog/WizardUtils.h"
@@ -147,7 +148,10 @@ bool TDesktopStartupServices::Connect() {
     return objectSpace_->Connect();
 }
 
-void TDesktopStartupServices::CreateConnectedModules() {}
+void TDesktopStartupServices::CreateConnectedModules() {
+    // The fast find's hit list goes stale with every finished undo block of the model.
+    objectSpace_->OnResetFastFind = [] { GetFastFind().Reset(); };
+}
 
 void TDesktopStartupServices::SetTitles(const QString& dialogCaption, const QString& applicationTitle) {
     SetDialogCaption(dialogCaption);

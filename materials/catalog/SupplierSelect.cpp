@@ -38,7 +38,7 @@ TfrmSupplierSelect::TfrmSupplierSelect(TCatalogSpace& space, QWidget* parent)
     setWindowTitle(Tr(rsSupplierSelectCaption));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setMinimumSize(400, 280);
-    resize(400, 316);
+    resize(460, 340);
     SetHelpContextOf(this, kSupplierSelectHelp);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(2, 2, 2, 2);
@@ -109,13 +109,18 @@ TfrmSupplierSelect::TfrmSupplierSelect(TCatalogSpace& space, QWidget* parent)
     auto* actions = new TlxSearchBoxActionsController(this);
     actions->Add(l.ActionAddSupplier());
     box.SetActionsController(actions);
-    toolBar_->addSeparator();
+    // The box has a row of its own: beside the commands it would not fit the window.
+    auto* searchBar = new QToolBar(this);
+    searchBar->setObjectName(QStringLiteral("barSearch"));
+    root->insertWidget(1, searchBar);
     searchBox_->SetBarManager(this);
-    searchBox_->SetBarName(toolBar_->objectName());
+    searchBox_->SetBarName(searchBar->objectName());
     searchBox_->SetVisibleComboBox(false);
     searchBox_->SetCaption(Tr(rsSupplierSelectFind));
-    // The fast find over the tree is installed with the catalog's fast find; until then the box waits for it.
-    searchBox_->SetEnabled(false);
+    searchBox_->OnButtonClick = [this](QObject*, TlxButtonType button) {
+        logic_->FastFind(searchBox_->Controller(), button);
+    };
+    searchBox_->Controller().UpdateButtons();
 
     connect(btnSelect_, &QPushButton::clicked, l.ActionSelect(), &QAction::trigger);
     connect(l.ActionSelect(), &QAction::changed, btnSelect_, [this] { btnSelect_->setEnabled(logic_->ActionSelect()->isEnabled()); });

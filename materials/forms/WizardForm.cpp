@@ -238,7 +238,9 @@ int TlxWizardForm::TextWidth(const QString& text) const {
 
 void TlxWizardForm::showEvent(QShowEvent* event) {
     TCustomManagedForm::showEvent(event);
-    if (event->spontaneous()) return;
+    // The show handler and the start run once per run of the window.
+    if (event->spontaneous() || started_ || !logic_->Wizard()) return;
+    started_ = true;
     logic_->FormShow();
     // The first step becomes current once the window is on the screen; until then no page can be chosen.
     QTimer::singleShot(100, this, [this] { logic_->TimerOnShow(); });

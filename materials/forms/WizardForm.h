@@ -28,6 +28,12 @@ public:
 
     TlxWizardFormLogic& Logic() const { return *logic_; }
     void SetWizard(TlxCustomWizard* wizard);
+    // What showing the window runs, for a window driven without being shown (tests): the show handler and the
+    // start of the first step.
+    void ShowAndStart() {
+        started_ = true;
+        logic_->ShowAndStart();
+    }
     bool Applied() const { return logic_->Applied(); }
 
     // The window's parts (tests and pictures).
@@ -73,6 +79,7 @@ private:
     std::array<QPushButton*, WizardButtonCount> buttons_{};
     bool closing_ = false;
     bool syncing_ = false;
+    bool started_ = false;
 };
 
 // The window every catalog wizard runs in: its status bar follows the edited object, its message boxes carry the

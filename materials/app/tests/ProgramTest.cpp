@@ -157,4 +157,28 @@ TEST_F(AppProgramFixture, ScreenshotOfTheMainFormOnAnEmptyCatalog) {
         << "the program made its own catalog";
 }
 
+// The group wizard opened from "Новая группа материалов..." of the program on the demo catalog, on an X server of
+// the test's own, driven with xdotool as a user would; the picture is kept beside the test program.
+TEST_F(AppProgramFixture, ScreenshotOfTheGroupWizardOpenedFromTheMainWindow) {
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfbRun.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    const QString picture = QStringLiteral(MATERIALS_ARTIFACT_DIR) + QStringLiteral("/materials-group-wizard.png");
+    QFile::remove(picture);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
+                            QStringLiteral(MATERIALS_SCREENSHOT_TOOL), picture, QStringLiteral("--then"),
+                            QStringLiteral(SUITE_TEST_DATA_DIR) + QStringLiteral("/tests/OpenGroupWizard.sh"),
+                            QStringLiteral(MATERIALS_PROGRAM), QStringLiteral("--demo")});
+    ASSERT_TRUE(process.waitForFinished(120000)) << "the X server run did not end";
+    EXPECT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
+    const QImage image(picture);
+    ASSERT_FALSE(image.isNull()) << "no picture at " << picture.toStdString();
+    EXPECT_EQ(image.size(), QSize(1280, 1024));
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
-// materials_app_screenshot <picture.png> <program> [arguments...]
+// materials_app_screenshot <picture.png> [--then <command>] <program> [arguments...]
 // Runs on an X server of its own (started by xvfb-run): starts the program, waits until the screen shows a window
-// that has stopped changing, saves the whole screen and ends the program. Exit code 0 when the picture was saved.
+// that has stopped changing, saves the whole screen and ends the program. With --then the command (a script that
+// drives the program as a user would) runs once the window is there, and the picture is taken after it ended and
+// the screen has settled again. Exit code 0 when the picture was saved (and the command succeeded).
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -35,32 +37,53 @@ void Pause(int milliseconds) {
     loop.exec();
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
-    QGuiApplication app(argc, argv);
-    const QStringList arguments = app.arguments();
-    if (arguments.size() < 3) {
-        std::fputs("usage: materials_app_screenshot <picture.png> <program> [arguments...]\n", stderr);
-        return 2;
-    }
-    QProcess program;
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(arguments[2], arguments.mid(3));
-    if (!program.waitForStarted(10000)) return 3;
-
-    // The program paints once it has connected to its catalog; the picture is taken when two grabs in a row agree.
+// The screen once two grabs in a row agree (or the time is up, or the program has ended).
+QImage SettledScreen(const QProcess& program, int timeout) {
     QElapsedTimer elapsed;
     elapsed.start();
     QImage previous;
     QImage current;
-    while (elapsed.elapsed() < 30000 && program.state() == QProcess::Running) {
+    while (elapsed.elapsed() < timeout && program.state() == QProcess::Running) {
         Pause(200);
         current = GrabScreen();
         if (ShowsSomething(current) && current == previous) break;
         previous = current;
     }
-    const bool saved = ShowsSomething(current) && current.save(arguments[1]);
+    return current;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QGuiApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    int first = 2;
+    QString then;
+    if (arguments.size() > 3 && arguments[2] == QLatin1String("--then")) {
+        then = arguments[3];
+        first = 4;
+    }
+    if (arguments.size() <= first) {
+        std::fputs("usage: materials_app_screenshot <picture.png> [--then <command>] <program> [arguments...]\n", stderr);
+        return 2;
+    }
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(arguments[first], arguments.mid(first + 1));
+    if (!program.waitForStarted(10000)) return 3;
+
+    // The program paints once it has connected to its catalog; the picture is taken when two grabs in a row agree.
+    QImage current = SettledScreen(program, 30000);
+    bool driven = true;
+    if (!then.isEmpty()) {
+        QProcess command;
+        command.setProcessChannelMode(QProcess::ForwardedChannels);
+        command.start(then, {});
+        driven = command.waitForFinished(60000) && command.exitStatus() == QProcess::NormalExit &&
+                 command.exitCode() == 0;
+        current = SettledScreen(program, 20000);
+    }
+    const bool saved = driven && ShowsSomething(current) && current.save(arguments[1]);
     program.terminate();
     if (!program.waitForFinished(5000)) program.kill();
     return saved ? 0 : 1;

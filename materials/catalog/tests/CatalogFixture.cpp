@@ -15,6 +15,17 @@ void CatalogFixture::EnsureApplication() {
     new QApplication(argc, argv);
 }
 
+namespace {
+// The widgets of the tests want a QApplication; it is made before any other environment of the program (the SQL
+// test helpers') could make a plain core application.
+class CatalogTestApplication : public ::testing::Environment {
+public:
+    void SetUp() override { CatalogFixture::EnsureApplication(); }
+};
+[[maybe_unused]] ::testing::Environment* const catalogTestApplication =
+    ::testing::AddGlobalTestEnvironment(new CatalogTestApplication);
+}  // namespace
+
 void CatalogFixture::ProcessEvents() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }

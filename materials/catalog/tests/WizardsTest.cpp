@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QTreeView>
 
+#include <QDir>
+
 #include <functional>
 
 namespace materials::catalogtest {
@@ -45,7 +47,7 @@ protected:
     TModalRunner Runner() {
         return [this](QDialog& dialog) {
             if (auto* form = dynamic_cast<TStdWizardForm*>(&dialog)) {
-                form->Logic().ShowAndStart();
+                form->ShowAndStart();
                 if (!scripts.empty()) {
                     TScript step = scripts.front();
                     scripts.erase(scripts.begin());
@@ -452,6 +454,43 @@ TEST_F(CatalogWizardTest, NewGroupFromTheMainWindowGoesUnderTheNearestGroupAndIs
     logic.SetActiveTab(mtLegacy);
     logic.ActiveControlChanged(ackLegacyTree);
     EXPECT_FALSE(action->isEnabled());
+}
+
+// Pictures of the windows, saved beside the test program: the group wizard in insert mode on its summary step
+// (header, step indicator, summary), the supplier wizard and the supplier selection.
+TEST_F(CatalogWizardTest, PicturesOfTheGroupAndSupplierWizardsAndTheSupplierSelection) {
+    const QDir folder(QStringLiteral(SUITE_CATALOG_SHOT_DIR));
+    om::Object* plants = Group(QStringLiteral("SupplierGroup"), QStringLiteral("Металлургические заводы"));
+    om::Object* mmk = Leaf(QStringLiteral("Supplier"), QStringLiteral("ММК"), plants);
+    Leaf(QStringLiteral("Supplier"), QStringLiteral("Северсталь"), plants);
+    Group(QStringLiteral("SupplierGroup"), QStringLiteral("Торговые дома"));
+    auto shoot = [&](QWidget& window, const QString& name) {
+        window.show();
+        ProcessEvents();
+        const QString file = folder.filePath(name);
+        EXPECT_TRUE(window.grab().save(file)) << file.toStdString();
+        window.hide();
+    };
+    Script({[&](TStdWizardForm& f) {
+                NameEdit(f)->setText(QStringLiteral("Легированные стали"));
+                f.Logic().ActionNext();
+                shoot(f, QStringLiteral("GroupWizard-Insert-Summary.png"));
+                f.Logic().ActionPrior();
+                shoot(f, QStringLiteral("GroupWizard-Insert-Name.png"));
+            },
+            [&](TStdWizardForm& f) {
+                NameEdit(f)->setText(QStringLiteral("Мечел"));
+                shoot(f, QStringLiteral("SupplierWizard-Insert.png"));
+            }});
+    ExecuteGroupWizard(*space, 0, QStringLiteral("MaterialGroup"), false, nullptr, steels, nullptr);
+    ExecuteSupplierWizard(*space, 0, nullptr, false, plants);
+    supplierSelect = [&](QDialog& dialog) {
+        auto& select = dynamic_cast<TfrmSupplierSelect&>(dialog);
+        select.Logic().FormShow();
+        shoot(select, QStringLiteral("SupplierSelect.png"));
+    };
+    ExecuteSupplierSelect(*space, mmk, [](om::Object*) {});
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("SupplierSelect.png"))));
 }
 
 }  // namespace

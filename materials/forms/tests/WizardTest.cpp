@@ -413,7 +413,7 @@ TEST_F(WizardWindowTest, PanelsAreLentToTheWindowAndGivenBackAndTheStatusBarFoll
         auto& form = dynamic_cast<TStdWizardForm&>(dialog);
         lent = panel->window() == &form;
         size = form.size();
-        form.Logic().ShowAndStart();
+        form.ShowAndStart();
         group->set(u"name", QStringLiteral("Стали легированные"));
         QCoreApplication::processEvents();
         status = form.StatusBarText()->text();
@@ -445,7 +445,7 @@ TEST_F(WizardWindowTest, AWizardWithItsOwnStatusTextShowsThatTextAndEscapeRunsTh
     bool header = false;
     TModalRunnerScope runner([&](QDialog& dialog) {
         auto& form = dynamic_cast<TStdWizardForm&>(dialog);
-        form.Logic().ShowAndStart();
+        form.ShowAndStart();
         status = form.StatusBarText()->text();
         header = !form.Header()->isHidden();
         nextText = form.Button(wbNext)->text();

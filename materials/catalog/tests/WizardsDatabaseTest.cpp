@@ -1,0 +1,128 @@
+#include "materials/catalog/MaterialsWizard.h"
+#include "materials/catalog/SupplierSelect.h"
+#include "materials/catalog/SupplierWizard.h"
+#include "materials/catalog/WizardUtils.h"
+#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/forms/WizardForm.h"
+#include "materials/foundation/MessageService.h"
+#include "materials/model/BusinessModel.h"
+#include "materials/model/services/UndoManager.h"
+#include "materials/model/space/CatalogMapping.h"
+#include "materials/model/space/CoreObject.h"
+#include "materials/model/space/ObjectSpace.h"
+#include "materials/model/sql/tests/SqlTestDatabase.h"
+
+#include <QLineEdit>
+
+namespace materials::catalogtest {
+namespace {
+
+using sqltest::SqlTestKind;
+
+const char* const kWizardUnits = R"(<MNatureCol><MNature ID="LEN" Name="Длина"><MUnitCol><BasicUnit ID="M" Name="метр"/>
+</MUnitCol></MNature></MNatureCol>)";
+
+// The wizards over an object space connected to a catalog database of the test's own, on each kind of database.
+class CatalogWizardDatabaseTest : public ::testing::TestWithParam<SqlTestKind> {
+protected:
+    void SetUp() override {
+        CatalogFixture::EnsureApplication();
+        QString reason;
+        db = sqltest::SqlTestDatabase::Make(GetParam(), reason);
+        if (!db) GTEST_SKIP() << reason.toStdString();
+        connection = db->Open();
+        CreateCatalogSchema(connection, TCatalogMapping(BusinessTypeSystem()));
+        GetCoreObject().SetAutomation(false);
+        objectSpace = std::make_unique<TObjectSpace>();
+        const QString connectionString = db->ConnectionString();
+        objectSpace->ConnectionStringSource = [connectionString] { return connectionString; };
+        objectSpace->UserAccountName = [] { return QStringLiteral("host\\tester"); };
+        objectSpace->UnitsCatalogue = [] { return QString::fromUtf8(kWizardUnits); };
+        ASSERT_TRUE(objectSpace->Connect()) << GetCoreObject().ErrorText().toStdString();
+        space = std::make_unique<TCatalogSpace>(*objectSpace->GetSystem(), &objectSpace->Evaluator()->model());
+        space->SetUndoManager(objectSpace->UndoManager());
+    }
+    void TearDown() override {
+        space.reset();
+        objectSpace.reset();
+        connection = QSqlDatabase();
+        db.reset();
+    }
+    int Rows(const QString& table, const QString& name) {
+        return sqltest::SqlTestScalar(connection, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NAME='%2'").arg(table, name))
+            .toInt();
+    }
+
+    std::unique_ptr<sqltest::SqlTestDatabase> db;
+    QSqlDatabase connection;
+    std::unique_ptr<TObjectSpace> objectSpace;
+    std::unique_ptr<TCatalogSpace> space;
+    TScriptedMessageService boxes;
+    TMessageServiceScope boxScope{boxes};
+};
+
+TEST_P(CatalogWizardDatabaseTest, AGroupOfTheGroupWizardIsWrittenWhenItsBlockCommits) {
+    int rowsWhileOpen = -1;
+    TModalRunnerScope runner([&](QDialog& dialog) {
+        auto& form = dynamic_cast<TStdWizardForm&>(dialog);
+        form.ShowAndStart();
+        form.findChild<QLineEdit*>(QStringLiteral("edName"))->setText(QStringLiteral("Стали"));
+        form.Logic().ActionNext();
+        rowsWhileOpen = Rows(QStringLiteral("ABSTREENODE"), QStringLiteral("Стали"));
+        form.Logic().ActionNext();
+        return dialog.result();
+    });
+    om::Object* group = ExecuteGroupWizard(*space, 0, QStringLiteral("MaterialGroup"), false, nullptr, nullptr, nullptr);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(rowsWhileOpen, 0);
+    EXPECT_EQ(Rows(QStringLiteral("ABSTREENODE"), QStringLiteral("Стали")), 1);
+    EXPECT_FALSE(objectSpace->UndoManager()->InTransaction());
+}
+
+TEST_P(CatalogWizardDatabaseTest, ASupplierMadeFromTheSelectionSurvivesTheCancelOfTheWizardItWasMadeIn) {
+    om::Object* plants = nullptr;
+    space->RunEdit(QStringLiteral("test"), [&] {
+        plants = space->System().create(u"SupplierGroup");
+        plants->set(u"name", QStringLiteral("Заводы"));
+    });
+    TlxCustomWizard wizard;
+    wizard.SetMode(wmInsert);
+    QWidget host;
+    wizard.Steps.Add()->Panel = new QWidget(&host);
+    TMaterialsWizard material(wizard, false, QStringLiteral("Material"), wpSuppliers, QStringLiteral("TfrmMaterialWizard"),
+                              *space);
+    om::Object* newMaterial = material.Setup(nullptr);
+    newMaterial->set(u"name", QStringLiteral("Сталь 45"));
+    TModalRunnerScope runner([&](QDialog& dialog) {
+        if (auto* select = dynamic_cast<TfrmSupplierSelect*>(&dialog)) {
+            select->Logic().ShowObject(plants);
+            select->Logic().AddSupplier();
+            select->Logic().ActionSelect()->trigger();
+            if (dialog.result() != QDialog::Accepted) dialog.reject();
+            return dialog.result();
+        }
+        auto& form = dynamic_cast<TStdWizardForm&>(dialog);
+        form.ShowAndStart();
+        if (form.Logic().Wizard() == &wizard) {
+            // The material wizard: its suppliers page links a supplier made on the spot, then the user cancels.
+            material.GetSuppliersPage()->InsertSupplier();
+            boxes.Answer(idYes);
+            form.Logic().ActionCancel();
+            return dialog.result();
+        }
+        form.findChild<QLineEdit*>(QStringLiteral("edName"))->setText(QStringLiteral("Мечел"));
+        form.Logic().ActionNext();  // the summary
+        form.Logic().ActionNext();
+        return dialog.result();
+    });
+    EXPECT_EQ(material.Execute(), nullptr);
+    EXPECT_EQ(Rows(QStringLiteral("SUPPLIER"), QStringLiteral("Мечел")), 1);
+    EXPECT_EQ(Rows(QStringLiteral("MATERIAL"), QStringLiteral("Сталь 45")), 0);
+    EXPECT_FALSE(objectSpace->UndoManager()->InTransaction());
+    EXPECT_EQ(sqltest::SqlTestScalar(connection, QStringLiteral("SELECT COUNT(*) FROM SUPPLIERMATERIAL")).toInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CatalogWizardDatabaseTest, sqltest::SqlTestKinds(), sqltest::SqlTestKindName);
+
+}  // namespace
+}  // namespace materials::catalogtest
