@@ -1,6 +1,7 @@
 #include "materials/catalog/MainWindowLogic.h"
 
 #include "materials/catalog/ActionBinding.h"
+#include "materials/catalog/FastFind.h"
 #include "materials/catalog/ProgramClipboard.h"
 #include "materials/catalog/WizardUtils.h"
 #include "materials/forms/FormManager.h"
@@ -738,6 +739,27 @@ void TMainWindowLogic::NewTreeNode() {
     TActiveTree tree(*this);
     NewGroupInTree(space_, tree, groupClass, false, nullptr);
     UpdateActionStates();
+}
+
+int TMainWindowLogic::FastFindKindOfTab(int tab) {
+    switch (tab) {
+    case mtMaterial: return 0;
+    case mtSortament: return 6;
+    case mtProcessing: return 1;
+    case mtShape: return 2;
+    case mtGost: return 8;
+    default: return -1;
+    }
+}
+
+bool TMainWindowLogic::FastFind(TlxSearchBoxController& controller, TlxButtonType button) {
+    const int tab = activeTab_;
+    return FastFindInTree(space_, FastFindKindOfTab(tab), Tree(tab), selected_[size_t(tab)],
+                          [this, tab](const QModelIndex& node) {
+                              if (OnSelectNode) OnSelectNode(tab, node);
+                              SelectNode(tab, node);
+                          },
+                          controller, button, ffVisible);
 }
 
 void TMainWindowLogic::SummaryUpdate() {

@@ -9,6 +9,7 @@
 #include "materials/catalog/ExpressionListModel.h"
 #include "materials/catalog/SortamentExFrameLogic.h"
 #include "materials/catalog/TypoSizeFrameLogic.h"
+#include "materials/controls/LxCommon.h"
 
 #include <QAction>
 #include <QHash>
@@ -23,6 +24,7 @@
 namespace materials {
 
 class TCustomRegistry;
+class TlxSearchBoxController;
 
 // Tabs of the tree stack, in their order.
 enum TMainTab : int { mtMaterial = 0, mtSortament, mtProcessing, mtShape, mtGost, mtLegacy, mtCount };
@@ -138,6 +140,10 @@ public:
     // the selection; the new group is selected.
     void NewTreeNode();
     static QString GroupClassOfTab(int tab);
+    // Fast find in the active tree with the search box's method and text: kinds 0, 6, 1, 2, 8 by tab, -1 on the
+    // classifier tab, visible objects only. True when a node was selected.
+    static int FastFindKindOfTab(int tab);
+    bool FastFind(TlxSearchBoxController& controller, TlxButtonType button);
     // "Изменить..." of the summary: the row's window in update mode; a renamed subject is shown again.
     void SummaryUpdate();
     // A double click on the summary: "Изменить..." when enabled, else "Подробнее...".

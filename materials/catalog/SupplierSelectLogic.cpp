@@ -1,5 +1,6 @@
 #include "materials/catalog/SupplierSelectLogic.h"
 
+#include "materials/catalog/FastFind.h"
 #include "materials/catalog/SupplierWizard.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelHelpers.h"
@@ -127,6 +128,17 @@ void TSupplierSelectLogic::AddGroup() {
 
 void TSupplierSelectLogic::Inform() {
     if (om::Object* current = CurrentElement()) InformObjectByClass(current);
+}
+
+bool TSupplierSelectLogic::FastFind(TlxSearchBoxController& controller, TlxButtonType button) {
+    return FastFindInTree(space_, tkSupplier, *tree_, current_,
+                          [this](const QModelIndex& node) {
+                              if (OnSelectNode) OnSelectNode(node);
+                              current_ = node;
+                              selection_.assign(1, QPersistentModelIndex(node));
+                              UpdateActions();
+                          },
+                          controller, button, 0);
 }
 
 void TSupplierSelectLogic::FullCollapse() {

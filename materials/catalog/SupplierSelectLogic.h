@@ -6,6 +6,7 @@
 
 #include "materials/catalog/CatalogTreeModel.h"
 #include "materials/catalog/WizardUtils.h"
+#include "materials/controls/LxCommon.h"
 
 #include <QAction>
 #include <QObject>
@@ -16,6 +17,8 @@
 #include <vector>
 
 namespace materials {
+
+class TlxSearchBoxController;
 
 class TSupplierSelectLogic : public QObject, public IWizardTree {
     Q_OBJECT
@@ -51,6 +54,8 @@ public:
     void AddGroup();
     void Inform();
     void FullCollapse();
+    // Fast find over supplier groups and suppliers by name (kind 28) with the search box's method and text.
+    bool FastFind(TlxSearchBoxController& controller, TlxButtonType button);
 
     QAction* ActionSelect() const { return actionSelect_; }
     QAction* ActionAddSupplier() const { return actionAddSupplier_; }
