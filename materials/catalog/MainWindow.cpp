@@ -349,8 +349,8 @@ void TfrmClient::BuildLayout() {
     body->addWidget(pnRight);
     body->setSizes({490, 600});
 
-    // The fast-search bar "Поиск": the search box of the window's trees. Fast find itself belongs to the search
-    // subsystem: until it is wired (OnButtonClick) the find buttons stay disabled, the box and its keys work.
+    // The fast-search bar "Поиск": the search box of the window's trees, whose find buttons run the fast find in
+    // the active tree.
     searchBar_ = new QToolBar(QStringLiteral("Поиск"), this);
     searchBar_->setObjectName(QStringLiteral("Поиск"));
     root->addWidget(searchBar_);
@@ -360,6 +360,9 @@ void TfrmClient::BuildLayout() {
     searchBox_->SetBarManager(this);
     searchBox_->SetBarName(QStringLiteral("Поиск"));
     searchBox_->OnGetEscapeControl = [this](QObject*) -> QWidget* { return trees_[size_t(logic_->ActiveTab())]; };
+    searchBox_->OnButtonClick = [this](QObject*, TlxButtonType button) {
+        logic_->FastFind(searchBox_->Controller(), button);
+    };
     connect(searchBox_->GetSearchEdit(), &QLineEdit::textChanged, this, [this] { UpdateSearchButtons(); });
     connect(searchBox_->GetComboBox(), &QComboBox::currentIndexChanged, this, [this] { UpdateSearchButtons(); });
 

@@ -1,4 +1,6 @@
 #include "materials/catalog/DemoCatalog.h"
+#include "materials/catalog/FastFind.h"
+#include "materials/controls/SearchBox.h"
 #include "materials/catalog/LinkedObjectsFrames.h"
 #include "materials/catalog/MainWindow.h"
 #include "materials/catalog/tests/CatalogFixture.h"
@@ -139,6 +141,30 @@ TEST_F(CatalogWindowTest, SettingsWithoutStoredValuesShowEverythingAndAreWritten
     logic.Action(QStringLiteral("ActionViewFind"))->setChecked(true);
     window->LoadSettings(registry);
     EXPECT_FALSE(logic.Panels().SearchBar);
+}
+
+}  // namespace materials::catalogtest
+
+namespace materials::catalogtest {
+
+// The window's search box runs the fast find in the active tree; the picture shows the found material selected.
+TEST_F(CatalogWindowTest, TheSearchBoxFindsAMaterialInTheTreeAndAPictureShowsIt) {
+    GetFastFind().Reset();
+    TlxSearchBoxBarManager* box = window->SearchBox();
+    box->Controller().SearchEdit.SetText(QStringLiteral("45"));
+    ASSERT_TRUE(box->ButtonItem(btFirst)->isEnabled());
+    box->ButtonItem(btFirst)->trigger();
+    ProcessEvents();
+    om::Object* found = window->Logic().GetNodeSubject(mtMaterial, window->Logic().SelectedNode());
+    ASSERT_NE(found, nullptr);
+    EXPECT_TRUE(TextOf(found, u"name").contains(QStringLiteral("45")));
+    EXPECT_FALSE(box->ButtonItem(btPrior)->isEnabled());
+    box->ButtonItem(btNext)->trigger();
+    ProcessEvents();
+    const QString file = QDir(QStringLiteral(SUITE_CATALOG_SHOT_DIR)).filePath(QStringLiteral("CatalogMainWindow-FastFind.png"));
+    EXPECT_TRUE(window->grab().save(file)) << file.toStdString();
+    EXPECT_TRUE(boxes.Shown().empty());
+    GetFastFind().Reset();
 }
 
 }  // namespace materials::catalogtest
