@@ -48,6 +48,17 @@ protected:
         return it.hasNext();
     }
 
+    // The screenshot tool on an X server of its own, with the user's folders; its arguments follow the tool.
+    void StartUnderXvfb(QProcess& process, const QString& xvfbRun, const QString& screen, const QStringList& arguments) {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(xvfbRun, QStringList{QStringLiteral("-a"), QStringLiteral("-s"),
+                                           QStringLiteral("-screen 0 %1x24").arg(screen),
+                                           QStringLiteral(MATERIALS_SCREENSHOT_TOOL)} + arguments);
+    }
+
     QTemporaryDir root;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     QByteArray output;
@@ -133,13 +144,8 @@ TEST_F(AppProgramFixture, ScreenshotOfTheMainFormOnAnEmptyCatalog) {
     if (xvfbRun.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed";
     const QString picture = QStringLiteral(MATERIALS_ARTIFACT_DIR) + QStringLiteral("/materials-main-form.png");
     QFile::remove(picture);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.remove(QStringLiteral("DISPLAY"));
     QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1024x768x24"),
-                            QStringLiteral(MATERIALS_SCREENSHOT_TOOL), picture, QStringLiteral(MATERIALS_PROGRAM)});
+    StartUnderXvfb(process, xvfbRun, QStringLiteral("1024x768"), {picture, QStringLiteral(MATERIALS_PROGRAM)});
     ASSERT_TRUE(process.waitForFinished(90000)) << "the X server run did not end";
     EXPECT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
 
@@ -165,15 +171,11 @@ TEST_F(AppProgramFixture, ScreenshotOfTheGroupWizardOpenedFromTheMainWindow) {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "xdotool is not installed";
     const QString picture = QStringLiteral(MATERIALS_ARTIFACT_DIR) + QStringLiteral("/materials-group-wizard.png");
     QFile::remove(picture);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.remove(QStringLiteral("DISPLAY"));
     QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
-                            QStringLiteral(MATERIALS_SCREENSHOT_TOOL), picture, QStringLiteral("--then"),
-                            QStringLiteral(SUITE_TEST_DATA_DIR) + QStringLiteral("/tests/OpenGroupWizard.sh"),
-                            QStringLiteral(MATERIALS_PROGRAM), QStringLiteral("--demo")});
+    StartUnderXvfb(process, xvfbRun, QStringLiteral("1280x1024"),
+                   {picture, QStringLiteral("--then"),
+                    QStringLiteral(SUITE_TEST_DATA_DIR) + QStringLiteral("/tests/OpenGroupWizard.sh"),
+                    QStringLiteral(MATERIALS_PROGRAM), QStringLiteral("--demo")});
     ASSERT_TRUE(process.waitForFinished(120000)) << "the X server run did not end";
     EXPECT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
     const QImage image(picture);
