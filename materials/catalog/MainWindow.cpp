@@ -4,6 +4,7 @@
 #include "materials/catalog/ClipBoardWindow.h"
 #include "materials/catalog/DemoCatalog.h"
 #include "materials/catalog/ProgramClipboard.h"
+#include "materials/catalog/SearchWindow.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/foundation/Registry.h"
@@ -132,6 +133,15 @@ void TfrmClient::Initialise() {
         if (om::Object* material = LinkOf(row, u"substitutes")) InformObjectByClass(material);
     });
     l.OnLoadDemo = [this] { LoadDemo(); };
+    BindAction(l.Action(QStringLiteral("ActionSearch")), this, [this] {
+        // The search window shows a found object here; once shown, the search window goes.
+        ShowSearchWindow(*space_, logic_->IsEditMode(), [this](const QString& reference) {
+            TfrmSearch* search = SearchWindow();
+            const bool shown = logic_->Navigate(search, reference);
+            if (shown && search) search->close();
+            return shown;
+        });
+    });
     l.OnFocusSummaryRow = [this](om::Object* row) {
         const int at = logic_->Summary().IndexOf(row);
         if (at >= 0) summaryGrid_->setCurrentIndex(logic_->Summary().index(at, 0));

@@ -670,7 +670,9 @@ void TMainWindowLogic::UpdateActionStates() {
     set("ActionEditMode", true, true);
     set("ActionCollapse", true, true);
     set("ActionOrderPropDefSizes", true, false);
-    for (const char* name : {"ActionSetup", "ActionContextManager", "ActionSearch", "ActionSelected",
+    // The search window opens from any tree; its handler is the window's.
+    set("ActionSearch", true, true);
+    for (const char* name : {"ActionSetup", "ActionContextManager", "ActionSelected",
                              "ActionSortamentExAll", "ActionCodification2", "ActionPropDefManager",
                              "ActionAdminCategoryAll", "ActionFilterCategories", "ActionGlue", "ActionPairProperties",
                              "ActionCoating", "ActionComposites", "ActionSuppliers"})

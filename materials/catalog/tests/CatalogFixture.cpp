@@ -16,14 +16,9 @@ void CatalogFixture::EnsureApplication() {
 }
 
 namespace {
-// The widgets of the tests want a QApplication; it is made before any other environment of the program (the SQL
-// test helpers') could make a plain core application.
-class CatalogTestApplication : public ::testing::Environment {
-public:
-    void SetUp() override { CatalogFixture::EnsureApplication(); }
-};
-[[maybe_unused]] ::testing::Environment* const catalogTestApplication =
-    ::testing::AddGlobalTestEnvironment(new CatalogTestApplication);
+// The widgets of the tests want a QApplication. It is made while the program loads, before any test environment
+// (the SQL test helpers' makes a plain core application when none exists) runs, whatever order they have.
+[[maybe_unused]] const bool catalogTestApplication = (CatalogFixture::EnsureApplication(), true);
 }  // namespace
 
 void CatalogFixture::ProcessEvents() {

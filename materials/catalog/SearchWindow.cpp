@@ -1,0 +1,936 @@
+#include "materials/catalog/SearchWindow.h"
+
+#include "materials/catalog/CatalogTreeModel.h"
+#include "materials/catalog/SearchDefs.h"
+#include "materials/forms/FormManager.h"
+#include "materials/foundation/DialogTools.h"
+#include "materials/foundation/Localizer.h"
+#include "materials/foundation/ValueFormater.h"
+#include "materials/model/ModelHelpers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <unordered_set>
+
+namespace materials {
+
+namespace {
+
+constexpr TResourceString rsSearchCaption{"Поиск"};
+constexpr TResourceString rsSearchConditions{"Условия поиска"};
+constexpr TResourceString rsSearchFor{"Искать"};
+constexpr TResourceString rsSearchRange{"О&граничить область поиска"};
+constexpr TResourceString rsSearchSet{"Набор условий"};
+constexpr TResourceString rsSearchAll{"Удовлетворяющие всем условиям"};
+constexpr TResourceString rsSearchAny{"Удовлетворяющие любому из условий"};
+constexpr TResourceString rsSearchResults{"Результаты поиска"};
+constexpr TResourceString rsSearchGoing{"Идет поиск..."};
+constexpr TResourceString rsSearchStop{"Стоп"};
+constexpr TResourceString rsSearchFound{"Найдено объектов: "};
+constexpr TResourceString rsSearchFiles{"Файлы условий поиска (*.xml);;Все файлы (*)"};
+constexpr TResourceString rsContextCaption{"Область поиска"};
+constexpr TResourceString rsContextChoose{"Вы&брать"};
+constexpr TResourceString rsContextCancel{"О&тмена"};
+constexpr TResourceString rsEditorBy{"Поиск по"};
+constexpr TResourceString rsEditorProperty{"Свойство"};
+constexpr TResourceString rsEditorCondition{"Условие"};
+constexpr TResourceString rsEditorValue{"Значение"};
+constexpr TResourceString rsEditorPartial{"Учитывать частичное вхождение значения в &диапазон"};
+constexpr TResourceString rsEditorSqlLike{"Использовать &синтаксис SQL LIKE"};
+constexpr TResourceString rsEditorYes{"Да"};
+constexpr TResourceString rsEditorNo{"Нет"};
+constexpr TResourceString rsEditorAllowed{"Разрешен к применению"};
+constexpr TResourceString rsEditorLimited{"Ограниченно разрешен"};
+constexpr TResourceString rsEditorForbidden{"Запрещен к применению"};
+constexpr TResourceString rsEditorOK{"O&K"};
+constexpr TResourceString rsEditorClose{"&Закрыть"};
+const TResourceStringRegistration searchWindowTexts{
+    "Search",
+    {&rsSearchCaption, &rsSearchConditions, &rsSearchFor, &rsSearchRange, &rsSearchSet, &rsSearchAll, &rsSearchAny,
+     &rsSearchResults, &rsSearchGoing, &rsSearchStop, &rsSearchFound, &rsSearchFiles, &rsContextCaption,
+     &rsContextChoose, &rsContextCancel, &rsEditorBy, &rsEditorProperty, &rsEditorCondition, &rsEditorValue,
+     &rsEditorPartial, &rsEditorSqlLike, &rsEditorYes, &rsEditorNo, &rsEditorAllowed, &rsEditorLimited,
+     &rsEditorForbidden, &rsEditorOK, &rsEditorClose}};
+
+const char* const kContextTabs[] = {"Материалы", "Сортаменты", "Обработки", "Формы", "Документы", "", "",
+                                    "Внешний классификатор"};
+const char* const kGroupClasses[] = {"MaterialGroup", "SortamentGroup", "ProcessingGroup", "ShapeGroup", "GostGroup"};
+
+enum TEditorPage : int { epEmpty = 0, epNumeric, epEnum, epText, epBoolean, epEnumSet, epStatus };
+
+QPointer<TfrmSearch>& SearchWindowRef() {
+    static QPointer<TfrmSearch> window;
+    return window;
+}
+
+QPushButton* MakeButton(const QString& text, QWidget* parent, const char* name) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+}  // namespace
+
+// ---- context window ----
+
+TfrmSearchContext::TfrmSearchContext(TCatalogSpace& space, QWidget* parent) : TManagedForm(parent), space_(space) {
+    setObjectName(QStringLiteral("frmSearchContext"));
+    setWindowTitle(Tr(rsContextCaption));
+    setMinimumSize(500, 200);
+    SetHelpContextOf(this, 303);
+    auto* root = new QVBoxLayout(this);
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("pc"));
+    root->addWidget(tabs_, 1);
+    for (int type : {0, 1, 2, 3, 4}) {
+        TTreeDescription d;
+        d.Name = QStringLiteral("btvContext%1").arg(type);
+        d.Kind = type;
+        const QString cls = QString::fromLatin1(kGroupClasses[type]);
+        d.RootExpression = cls + QStringLiteral(".allInstances->select(partOf=nil)->orderby(name)");
+        TNodeDescription node;
+        node.Name = cls;
+        node.ContextClass = cls;
+        TTreePart part;
+        part.Expression = QStringLiteral("parts->filterOnType(AbsTreeNode)->orderby(name)");
+        node.Parts.push_back(part);
+        node.Text = QStringLiteral("name");
+        d.Descriptions.push_back(node);
+        models_.push_back(std::make_unique<TCatalogTreeModel>(space, d));
+        auto* tree = new QTreeView(tabs_);
+        tree->setHeaderHidden(true);
+        tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        tree->setModel(models_.back().get());
+        connect(tree, &QTreeView::doubleClicked, this, [this, tree](const QModelIndex& index) {
+            if (!tree->model()->hasChildren(index)) Choose();
+        });
+        tabs_->addTab(tree, QString::fromUtf8(kContextTabs[type]));
+        tabs_->widget(tabs_->count() - 1)->setProperty("contextType", type);
+        trees_.emplace_back(type, tree);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* ok = MakeButton(Tr(rsContextChoose), this, "btnOK");
+    ok->setDefault(true);
+    auto* cancel = MakeButton(Tr(rsContextCancel), this, "btnCancel");
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    root->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, [this] { Choose(); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    resize(520, 420);
+}
+
+TfrmSearchContext::~TfrmSearchContext() {
+    for (auto& [type, tree] : trees_) tree->setModel(nullptr);
+}
+
+QTreeView* TfrmSearchContext::Tree(int contextType) const {
+    for (const auto& [type, tree] : trees_)
+        if (type == contextType) return tree;
+    return nullptr;
+}
+
+void TfrmSearchContext::SetObjectType(int objectType) {
+    const std::vector<int> types = ContextTypesOf(objectType);
+    for (int i = 0; i < tabs_->count(); ++i) {
+        const int type = tabs_->widget(i)->property("contextType").toInt();
+        tabs_->setTabVisible(i, std::find(types.begin(), types.end(), type) != types.end());
+    }
+    tabs_->tabBar()->setVisible(types.size() > 1);
+    SetContextType(DefaultContextType(objectType));
+}
+
+void TfrmSearchContext::SetContextType(int contextType) {
+    if (QTreeView* tree = Tree(contextType == 6 ? 0 : contextType)) tabs_->setCurrentWidget(tree);
+}
+
+int TfrmSearchContext::ContextType() const { return tabs_->currentWidget()->property("contextType").toInt(); }
+
+void TfrmSearchContext::SetNode(om::Object* node) {
+    if (!node) {
+        Collapse();
+        return;
+    }
+    const int type = ContextTypeOfNode(node);
+    SetContextType(type);
+    QTreeView* tree = Tree(type);
+    auto* model = static_cast<TCatalogTreeModel*>(tree->model());
+    const QModelIndex at = model->Locate(node);
+    for (QModelIndex p = at.parent(); p.isValid(); p = p.parent()) tree->expand(p);
+    tree->setCurrentIndex(at);
+}
+
+om::Object* TfrmSearchContext::SelectedObject() const {
+    auto* tree = qobject_cast<QTreeView*>(tabs_->currentWidget());
+    if (!tree || !tree->currentIndex().isValid()) return nullptr;
+    return static_cast<TCatalogTreeModel*>(tree->model())->ObjectAt(tree->currentIndex());
+}
+
+QString TfrmSearchContext::ContextText() const {
+    if (om::Object* node = SelectedObject()) return TextOf(node, u"path");
+    return QStringLiteral("%1.Все").arg(tabs_->tabText(tabs_->currentIndex()));
+}
+
+void TfrmSearchContext::Choose() {
+    chosen_ = true;
+    accept();
+}
+
+void TfrmSearchContext::Collapse() {
+    for (auto& [type, tree] : trees_) {
+        tree->setCurrentIndex(QModelIndex());
+        tree->collapseAll();
+    }
+}
+
+// ---- condition editor ----
+
+TfrmSearchConditionEditor::TfrmSearchConditionEditor(TCatalogSpace& space, TSearchCondition& condition, int mode,
+                                                     QWidget* parent)
+    : TManagedForm(parent), space_(space), condition_(condition), mode_(mode) {
+    setObjectName(QStringLiteral("frmSearchConditionEditor"));
+    setWindowTitle(SearchText(stxCondition));
+    setMinimumSize(380, 280);
+    SetHelpContextOf(this, 601);
+    auto* root = new QVBoxLayout(this);
+    auto* top = new QGridLayout;
+    top->addWidget(new QLabel(Tr(rsEditorBy), this), 0, 0);
+    cbSearchType_ = new QComboBox(this);
+    cbSearchType_->setObjectName(QStringLiteral("cbSearchType"));
+    top->addWidget(cbSearchType_, 0, 1);
+    root->addLayout(top);
+    pnPropDef_ = new QWidget(this);
+    auto* prop = new QHBoxLayout(pnPropDef_);
+    prop->setContentsMargins(0, 0, 0, 0);
+    prop->addWidget(new QLabel(Tr(rsEditorProperty), pnPropDef_));
+    edPropDef_ = new QLineEdit(pnPropDef_);
+    edPropDef_->setReadOnly(true);
+    prop->addWidget(edPropDef_, 1);
+    // Definitions are chosen in the property-definition manager, which comes with the property subsystem.
+    btnPropDef_ = MakeButton(QStringLiteral("..."), pnPropDef_, "btnPropDef");
+    btnPropDef_->setEnabled(false);
+    prop->addWidget(btnPropDef_);
+    root->addWidget(pnPropDef_);
+
+    pages_ = new QStackedWidget(this);
+    pages_->addWidget(new QWidget(pages_));  // empty
+    auto* numeric = new QWidget(pages_);
+    auto* n = new QGridLayout(numeric);
+    n->addWidget(new QLabel(Tr(rsEditorCondition), numeric), 0, 0);
+    cbOpNumeric_ = new QComboBox(numeric);
+    for (int op = 0; op < 6; ++op) cbOpNumeric_->addItem(NumericOperationCaption(op));
+    n->addWidget(cbOpNumeric_, 0, 1);
+    n->addWidget(new QLabel(Tr(rsEditorValue), numeric), 1, 0);
+    edValueNum_ = new QLineEdit(QStringLiteral("0"), numeric);
+    edValueNum_->setObjectName(QStringLiteral("edValueNum"));
+    n->addWidget(edValueNum_, 1, 1);
+    imageError_ = new QLabel(QStringLiteral("!"), numeric);
+    imageError_->setVisible(false);
+    n->addWidget(imageError_, 1, 2);
+    cbRangeNotStrong_ = new QCheckBox(Tr(rsEditorPartial), numeric);
+    n->addWidget(cbRangeNotStrong_, 2, 0, 1, 3);
+    pages_->addWidget(numeric);
+    auto* enumPage = new QWidget(pages_);
+    auto* e = new QGridLayout(enumPage);
+    cbOpEnum_ = new QComboBox(enumPage);
+    cbOpEnum_->addItems({NumericOperationCaption(0), NumericOperationCaption(1)});
+    cbEnum_ = new QComboBox(enumPage);
+    e->addWidget(cbOpEnum_, 0, 0);
+    e->addWidget(cbEnum_, 0, 1);
+    pages_->addWidget(enumPage);
+    auto* textPage = new QWidget(pages_);
+    auto* t = new QVBoxLayout(textPage);
+    t->addWidget(new QLabel(Tr(rsEditorValue), textPage));
+    edValueText_ = new QLineEdit(textPage);
+    edValueText_->setObjectName(QStringLiteral("edValueText"));
+    t->addWidget(edValueText_);
+    cbSQLLike_ = new QCheckBox(Tr(rsEditorSqlLike), textPage);
+    t->addWidget(cbSQLLike_);
+    const char* const ops[] = {"По&лное совпадение", "На&чинается с ...", "... со&держится ..."};
+    for (int i = 0; i < 3; ++i) {
+        rgTextOp_[size_t(i)] = new QRadioButton(Tr(QString::fromUtf8(ops[i]), QStringLiteral("SearchDefs")), textPage);
+        t->addWidget(rgTextOp_[size_t(i)]);
+    }
+    rgTextOp_[2]->setChecked(true);
+    t->addStretch(1);
+    pages_->addWidget(textPage);
+    auto* boolPage = new QWidget(pages_);
+    auto* b = new QVBoxLayout(boolPage);
+    rbYes_ = new QRadioButton(Tr(rsEditorYes), boolPage);
+    rbNo_ = new QRadioButton(Tr(rsEditorNo), boolPage);
+    rbYes_->setChecked(true);
+    b->addWidget(rbYes_);
+    b->addWidget(rbNo_);
+    pages_->addWidget(boolPage);
+    auto* setPage = new QWidget(pages_);
+    auto* s = new QVBoxLayout(setPage);
+    cbOpEnumSet_ = new QComboBox(setPage);
+    cbOpEnumSet_->addItems({NumericOperationCaption(0), NumericOperationCaption(1),
+                            Tr(QStringLiteral("Содержит"), QStringLiteral("SearchDefs")),
+                            Tr(QStringLiteral("Не содержит"), QStringLiteral("SearchDefs"))});
+    edSet_ = new QLineEdit(setPage);
+    s->addWidget(cbOpEnumSet_);
+    s->addWidget(edSet_);
+    pages_->addWidget(setPage);
+    auto* statusPage = new QWidget(pages_);
+    auto* st = new QVBoxLayout(statusPage);
+    const TResourceString* statuses[] = {&rsEditorAllowed, &rsEditorLimited, &rsEditorForbidden};
+    for (int i = 0; i < 3; ++i) {
+        rgStatus_[size_t(i)] = new QRadioButton(Tr(*statuses[i]), statusPage);
+        st->addWidget(rgStatus_[size_t(i)]);
+    }
+    rgStatus_[0]->setChecked(true);
+    pages_->addWidget(statusPage);
+    root->addWidget(pages_, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    btnOK_ = MakeButton(Tr(rsEditorOK), this, "btnOK");
+    btnOK_->setDefault(true);
+    btnCancel_ = MakeButton(Tr(rsContextCancel), this, "btnCancel");
+    buttons->addWidget(btnOK_);
+    buttons->addWidget(btnCancel_);
+    root->addLayout(buttons);
+    connect(btnOK_, &QPushButton::clicked, this, [this] {
+        if (Apply()) accept();
+        else reject();
+    });
+    connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cbSearchType_, &QComboBox::currentIndexChanged, this, [this] {
+        condition_.SearchType = cbSearchType_->currentData().toInt();
+        SearchTypeChanged();
+    });
+    connect(edValueNum_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        double value = 0;
+        numberValid_ = TryParseFloat(text, value);
+        imageError_->setVisible(!numberValid_);
+        UpdateOk();
+    });
+    auto clean = [this] {
+        if (!cbSQLLike_->isChecked()) return;
+        bool removed = false;
+        const QString text = CleanSqlLikeText(edValueText_->text(), removed);
+        if (!removed) return;
+        edValueText_->setText(text);
+        ShowWarningMessage(SqlLikeWarning());
+    };
+    connect(edValueText_, &QLineEdit::textChanged, this, clean);
+    connect(cbSQLLike_, &QCheckBox::toggled, this, [this, clean](bool on) {
+        for (QRadioButton* r : rgTextOp_) r->setVisible(!on);
+        clean();
+    });
+    LoadCondition();
+}
+
+int TfrmSearchConditionEditor::Page() const { return pages_->currentIndex(); }
+
+bool TfrmSearchConditionEditor::OkEnabled() const { return btnOK_->isEnabled(); }
+
+void TfrmSearchConditionEditor::UpdateOk() {
+    bool ok = mode_ != 2;
+    if (condition_.SearchType == stPropValue || condition_.SearchType == stDefinedSize)
+        ok = ok && (condition_.PropDef || condition_.ExternalPropDef);
+    if (pages_->currentIndex() == epNumeric) ok = ok && numberValid_;
+    btnOK_->setEnabled(ok);
+    // While OK is off the window only closes.
+    btnCancel_->setText(ok ? Tr(rsContextCancel) : Tr(rsEditorClose));
+}
+
+void TfrmSearchConditionEditor::ShowPageOf(om::Object* propDef) {
+    edPropDef_->setText(TextOf(propDef, u"name"));
+    switch (IntOf(propDef, u"propType")) {
+    case 0: pages_->setCurrentIndex(epNumeric); break;
+    case 1: {
+        pages_->setCurrentIndex(epEnum);
+        cbEnum_->clear();
+        for (om::Object* item : space_.EvaluateList(QStringLiteral("items->orderby(itemValue)"), propDef))
+            cbEnum_->addItem(TextOf(item, u"itemValue"));
+        cbEnum_->setEnabled(cbEnum_->count() > 0);
+        break;
+    }
+    case 2: pages_->setCurrentIndex(epText); break;
+    case 3: pages_->setCurrentIndex(epBoolean); break;
+    case 4: pages_->setCurrentIndex(epEnumSet); break;
+    default: pages_->setCurrentIndex(epEmpty); break;
+    }
+}
+
+void TfrmSearchConditionEditor::SearchTypeChanged() {
+    const int type = condition_.SearchType;
+    if (type != stPropValue && type != stDefinedSize) {
+        condition_.PropDef = nullptr;
+        condition_.ExternalPropDef = nullptr;
+        edPropDef_->clear();
+    }
+    pnPropDef_->setVisible(type == stPropValue || type == stDefinedSize);
+    if (type == stPropValue || type == stDefinedSize) {
+        cbRangeNotStrong_->setVisible(type == stPropValue);
+        if (condition_.PropDef) ShowPageOf(condition_.PropDef);
+        else if (condition_.ExternalPropDef) ShowPageOf(condition_.ExternalPropDef);
+        else pages_->setCurrentIndex(epEmpty);
+    } else if (type == stStatus) {
+        pages_->setCurrentIndex(epStatus);
+    } else {
+        pages_->setCurrentIndex(epText);
+    }
+    UpdateOk();
+}
+
+void TfrmSearchConditionEditor::LoadCondition() {
+    if (condition_.SearchType < 0) condition_.SearchType = stName;
+    const QSignalBlocker blocker(cbSearchType_);
+    cbSearchType_->clear();
+    for (const auto& [caption, type] : FillSearchTypes(condition_.Context().ObjectType)) cbSearchType_->addItem(caption, type);
+    cbSearchType_->setCurrentIndex(SearchTypeIndex(condition_.Context().ObjectType, condition_.SearchType));
+    SearchTypeChanged();
+    const bool yes = condition_.Text.compare(GetLocalizer()->BoolToText(true), Qt::CaseInsensitive) == 0 ||
+                     condition_.Text == u"1";
+    switch (pages_->currentIndex()) {
+    case epNumeric:
+        cbOpNumeric_->setCurrentIndex(std::clamp(condition_.Operation, 0, 5));
+        edValueNum_->setText(FormatFloatValue(condition_.NumberValue));
+        cbRangeNotStrong_->setChecked(!condition_.RangeStrong);
+        break;
+    case epEnum:
+        cbOpEnum_->setCurrentIndex(condition_.Operation == 1 ? 1 : 0);
+        cbEnum_->setCurrentIndex(std::max(0, cbEnum_->findText(condition_.Text)));
+        break;
+    case epBoolean: (yes ? rbYes_ : rbNo_)->setChecked(true); break;
+    case epEnumSet:
+        cbOpEnumSet_->setCurrentIndex(std::clamp(condition_.Operation, 0, 3));
+        edSet_->setText(condition_.Text);
+        break;
+    case epStatus: rgStatus_[size_t(std::clamp(int(condition_.NumberValue), 0, 2))]->setChecked(true); break;
+    case epText:
+        edValueText_->setText(condition_.Text);
+        cbSQLLike_->setChecked(condition_.Operation == toSQLLike);
+        if (condition_.Operation >= 0 && condition_.Operation <= 2) rgTextOp_[size_t(condition_.Operation)]->setChecked(true);
+        break;
+    default: break;
+    }
+    if (mode_ == 2)
+        for (QWidget* w : findChildren<QWidget*>())
+            if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractButton*>(w))
+                if (w != btnCancel_) w->setEnabled(false);
+    UpdateOk();
+}
+
+bool TfrmSearchConditionEditor::Apply() {
+    if (mode_ == 2) return false;
+    TSearchCondition& c = condition_;
+    c.MUnit = nullptr;
+    c.RangeStrong = true;
+    auto textOperation = [&] {
+        if (cbSQLLike_->isChecked()) return int(toSQLLike);
+        for (int i = 0; i < 3; ++i)
+            if (rgTextOp_[size_t(i)]->isChecked()) return i;
+        return int(toContain);
+    };
+    if (c.SearchType == stPropValue || c.SearchType == stDefinedSize) {
+        om::Object* definition = c.PropDef ? c.PropDef : c.ExternalPropDef;
+        if (!definition) return false;
+        switch (pages_->currentIndex()) {
+        case epNumeric: {
+            c.Operation = cbOpNumeric_->currentIndex();
+            double value = 0;
+            TryParseFloat(edValueNum_->text(), value);
+            c.NumberValue = value;
+            c.RangeStrong = !(cbRangeNotStrong_->isVisible() && cbRangeNotStrong_->isChecked());
+            break;
+        }
+        case epEnum:
+            c.Operation = cbOpEnum_->currentIndex();
+            c.Text = cbEnum_->currentText();
+            break;
+        case epBoolean:
+            c.Operation = 0;
+            c.Text = GetLocalizer()->BoolToText(rbYes_->isChecked());
+            break;
+        case epEnumSet:
+            c.Operation = cbOpEnumSet_->currentIndex();
+            c.Text = edSet_->text();
+            break;
+        default:
+            c.Operation = textOperation();
+            c.Text = edValueText_->text();
+            break;
+        }
+        return true;
+    }
+    c.PropDef = nullptr;
+    c.ExternalPropDef = nullptr;
+    if (c.SearchType == stStatus) {
+        for (int i = 0; i < 3; ++i)
+            if (rgStatus_[size_t(i)]->isChecked()) {
+                c.NumberValue = i;
+                c.Text = rgStatus_[size_t(i)]->text();
+            }
+        return true;
+    }
+    c.Operation = textOperation();
+    c.Text = edValueText_->text();
+    return true;
+}
+
+bool EditSearchCondition(TCatalogSpace& space, TSearchCondition& condition, int mode) {
+    TfrmSearchConditionEditor editor(space, condition, mode);
+    return ExecModal(editor) == QDialog::Accepted;
+}
+
+// ---- search window ----
+
+TfrmSearch::TfrmSearch(TCatalogSpace& space, QWidget* parent)
+    : TManagedForm(parent, Qt::Window), logic_(std::make_unique<TSearchWindowLogic>(space)) {
+    setObjectName(QStringLiteral("frmSearch"));
+    setWindowTitle(Tr(rsSearchCaption));
+    setMinimumSize(785, 570);
+    SetHelpContextOf(this, 36);
+    for (auto& c : contexts_) c = std::make_unique<TfrmSearchContext>(space, this);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(2, 2, 2, 2);
+    auto* menu = new QMenuBar(this);
+    root->setMenuBar(menu);
+    auto* toolBar = new QToolBar(this);
+    root->addWidget(toolBar);
+
+    auto act = [this](const char* name, const QString& caption, const QString& key, auto handler) {
+        auto* a = new QAction(Tr(caption, QStringLiteral("TfrmSearch")), this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setToolTip(a->text().remove(u'&'));
+        if (!key.isEmpty()) a->setShortcut(QKeySequence(key));
+        connect(a, &QAction::triggered, this, handler);
+        addAction(a);
+        actions_ << a;
+        return a;
+    };
+    QAction* search = act("ActionSearch", QStringLiteral("На&йти"), QStringLiteral("Ctrl+F"), [this] { RunSearch(); });
+    QAction* load = act("ActionLoadConditions", QStringLiteral("Загрузить условия поиска..."), QStringLiteral("Ctrl+O"), [this] {
+        const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), Tr(rsSearchFiles));
+        if (!file.isEmpty()) logic_->LoadConditions(file);
+    });
+    QAction* save = act("ActionSaveConditions", QStringLiteral("Сохранить условия поиска..."), QStringLiteral("Ctrl+S"), [this] {
+        QString file = QFileDialog::getSaveFileName(this, QString(), QString(), Tr(rsSearchFiles));
+        if (file.isEmpty()) return;
+        if (!file.contains(u'.')) file += QStringLiteral(".xml");
+        try {
+            logic_->SaveConditions(file);
+        } catch (const std::exception& e) {
+            ShowErrorMessage(QString::fromUtf8(e.what()));
+        }
+    });
+    QAction* add = act("ActionAddCondition", QStringLiteral("Добавить"), QStringLiteral("Ins"), [this] { AddCondition(); });
+    QAction* change = act("ActionUpdateCondition", QStringLiteral("Изменить условие..."), QStringLiteral("F4"), [this] { ChangeCondition(false); });
+    QAction* view = act("ActionViewCondition", QStringLiteral("Подробнее об условии поиска"), QStringLiteral("F7"), [this] { ChangeCondition(true); });
+    QAction* remove = act("ActionDeleteCondition", QStringLiteral("Удалить условие"), QStringLiteral("Del"), [this] { DeleteConditions(); });
+    QAction* up = act("ActionMoveUp", QStringLiteral("На позицию вверх"), QStringLiteral("Ctrl+Up"), [this] {
+        const int row = FocusedCondition();
+        logic_->MoveCondition(row, row - 1);
+        tvConditions_->setCurrentIndex(conditions_->index(row - 1, 1));
+    });
+    QAction* down = act("ActionMoveDown", QStringLiteral("На позицию вниз"), QStringLiteral("Ctrl+Down"), [this] {
+        const int row = FocusedCondition();
+        logic_->MoveCondition(row, row + 1);
+        tvConditions_->setCurrentIndex(conditions_->index(row + 1, 1));
+    });
+    QAction* find = act("ActionFind", QStringLiteral("Показать объект в справочнике"), QStringLiteral("Alt+F"), [this] {
+        if (!logic_->ShowInCatalog(CurrentResult())) raise();
+    });
+    QAction* inform = act("ActionInform", QStringLiteral("Подробнее..."), QStringLiteral("F3"), [this] { logic_->Inform(CurrentResult()); });
+    QAction* asTree = act("ActionResultsAsTree", QStringLiteral("Результаты поиска в виде дерева"), {}, [this](bool on) { ShowResultsAsTree(on); });
+    asTree->setCheckable(true);
+    QAction* collapse = act("ActionCollapseTree", QStringLiteral("Свернуть дерево"), QStringLiteral("F5"), [this] { btv_->collapseAll(); });
+    QAction* exit = act("ActionExit", QStringLiteral("Выход"), QStringLiteral("Alt+X"), [this] { close(); });
+    auto* file = menu->addMenu(Tr(QStringLiteral("&Файл"), QStringLiteral("TfrmSearch")));
+    file->addActions({load, save});
+    file->addSeparator();
+    file->addAction(exit);
+    menu->addMenu(Tr(QStringLiteral("С&ервис"), QStringLiteral("TfrmSearch")))->addAction(search);
+    toolBar->addAction(search);
+    toolBar->addSeparator();
+    toolBar->addActions({load, save});
+    toolBar->addSeparator();
+    toolBar->addAction(exit);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    root->addWidget(splitter, 1);
+    auto* pnLeft = new QWidget(splitter);
+    pnLeft->setObjectName(QStringLiteral("pnLeft"));
+    pnLeft->setMinimumWidth(300);
+    auto* left = new QVBoxLayout(pnLeft);
+    auto* header = new QLabel(Tr(rsSearchConditions), pnLeft);
+    QFont bold = header->font();
+    bold.setBold(true);
+    header->setFont(bold);
+    left->addWidget(header);
+    left->addWidget(new QLabel(Tr(rsSearchFor), pnLeft));
+    cbObjectType_ = new QComboBox(pnLeft);
+    cbObjectType_->setObjectName(QStringLiteral("cbObjectType"));
+    // External classification waits for the classification engine: seven kinds of objects.
+    for (int type = 0; type < 7; ++type) cbObjectType_->addItem(ObjectTypeCaption(type), type);
+    left->addWidget(cbObjectType_);
+    cbRangeContext_ = new QCheckBox(Tr(rsSearchRange), pnLeft);
+    cbRangeContext_->setChecked(true);
+    left->addWidget(cbRangeContext_);
+    for (int i = 0; i < 2; ++i) {
+        auto* row = new QHBoxLayout;
+        edContext_[size_t(i)] = new QLineEdit(pnLeft);
+        edContext_[size_t(i)]->setReadOnly(true);
+        edContext_[size_t(i)]->setObjectName(QStringLiteral("edContext%1").arg(i + 1));
+        btnContext_[size_t(i)] = MakeButton(QStringLiteral("..."), pnLeft, i == 0 ? "btnContext1" : "btnContext2");
+        row->addWidget(edContext_[size_t(i)], 1);
+        row->addWidget(btnContext_[size_t(i)]);
+        left->addLayout(row);
+        connect(btnContext_[size_t(i)], &QPushButton::clicked, this, [this, i] { ChooseNode(i + 1); });
+    }
+    auto* set = new QGroupBox(Tr(rsSearchSet), pnLeft);
+    auto* setLayout = new QVBoxLayout(set);
+    auto* conditionBar = new QToolBar(set);
+    conditionBar->addActions({add, change, remove});
+    conditionBar->addSeparator();
+    conditionBar->addActions({up, down});
+    conditionBar->addSeparator();
+    conditionBar->addAction(view);
+    setLayout->addWidget(conditionBar);
+    conditions_ = new QStandardItemModel(this);
+    tvConditions_ = new QTableView(set);
+    tvConditions_->setObjectName(QStringLiteral("tvConditions"));
+    tvConditions_->setModel(conditions_);
+    tvConditions_->horizontalHeader()->hide();
+    tvConditions_->verticalHeader()->hide();
+    tvConditions_->horizontalHeader()->setStretchLastSection(true);
+    tvConditions_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tvConditions_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tvConditions_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    tvConditions_->addActions({search, add, change, remove, up, down, view});
+    setLayout->addWidget(tvConditions_, 1);
+    auto* andOr = new QGroupBox(set);
+    auto* andOrLayout = new QVBoxLayout(andOr);
+    rbAnd_ = new QRadioButton(Tr(rsSearchAll), andOr);
+    rbOr_ = new QRadioButton(Tr(rsSearchAny), andOr);
+    rbAnd_->setChecked(true);
+    andOrLayout->addWidget(rbAnd_);
+    andOrLayout->addWidget(rbOr_);
+    setLayout->addWidget(andOr);
+    left->addWidget(set, 1);
+    auto* btnSearch = MakeButton(search->text(), pnLeft, "btnSearch");
+    connect(btnSearch, &QPushButton::clicked, search, &QAction::trigger);
+    left->addWidget(btnSearch);
+    splitter->addWidget(pnLeft);
+
+    auto* right = new QWidget(splitter);
+    auto* rightLayout = new QVBoxLayout(right);
+    auto* resultsHeader = new QLabel(Tr(rsSearchResults), right);
+    resultsHeader->setFont(bold);
+    rightLayout->addWidget(resultsHeader);
+    pages_ = new QStackedWidget(right);
+    auto* progressPage = new QWidget(pages_);
+    auto* progressLayout = new QVBoxLayout(progressPage);
+    progressLayout->addStretch(1);
+    progressLayout->addWidget(new QLabel(Tr(rsSearchGoing), progressPage), 0, Qt::AlignHCenter);
+    progress_ = new QProgressBar(progressPage);
+    progressLayout->addWidget(progress_);
+    auto* stop = MakeButton(Tr(rsSearchStop), progressPage, "btnStop");
+    connect(stop, &QPushButton::clicked, this, [this] { logic_->RequestStop(); });
+    progressLayout->addWidget(stop, 0, Qt::AlignHCenter);
+    progressLayout->addStretch(1);
+    auto* resultsPage = new QWidget(pages_);
+    auto* resultsLayout = new QVBoxLayout(resultsPage);
+    resultsLayout->setContentsMargins(0, 0, 0, 0);
+    auto* resultsBar = new QToolBar(resultsPage);
+    resultsBar->addActions({find, inform});
+    resultsBar->addSeparator();
+    resultsBar->addActions({asTree, collapse});
+    found_ = new QLabel(resultsBar);
+    resultsBar->addWidget(found_);
+    resultsLayout->addWidget(resultsBar);
+    resultPages_ = new QStackedWidget(resultsPage);
+    results_ = new QStandardItemModel(this);
+    tvResults_ = new QTableView(resultPages_);
+    tvResults_->setObjectName(QStringLiteral("tvResults"));
+    tvResults_->setModel(results_);
+    tvResults_->verticalHeader()->hide();
+    tvResults_->horizontalHeader()->setStretchLastSection(true);
+    tvResults_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tvResults_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tvResults_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    tvResults_->addActions({find, inform, asTree, collapse});
+    btv_ = new QTreeWidget(resultPages_);
+    btv_->setObjectName(QStringLiteral("btv"));
+    btv_->setHeaderHidden(true);
+    btv_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    btv_->addActions({find, inform, asTree, collapse});
+    resultPages_->addWidget(tvResults_);
+    resultPages_->addWidget(btv_);
+    resultsLayout->addWidget(resultPages_, 1);
+    pages_->addWidget(resultsPage);
+    pages_->addWidget(progressPage);
+    rightLayout->addWidget(pages_, 1);
+    splitter->addWidget(right);
+    splitter->setSizes({345, 440});
+
+    connect(cbObjectType_, &QComboBox::currentIndexChanged, this, [this] {
+        if (filling_) return;
+        logic_->SetObjectType(cbObjectType_->currentData().toInt());
+        for (auto& c : contexts_) c->SetObjectType(logic_->Context().ObjectType);
+    });
+    connect(cbRangeContext_, &QCheckBox::toggled, this, [this](bool on) {
+        if (!filling_) logic_->SetRangeContext(on);
+    });
+    connect(rbAnd_, &QRadioButton::toggled, this, [this](bool on) { logic_->SetAsAnd(on); });
+    connect(conditions_, &QStandardItemModel::itemChanged, this, [this](QStandardItem* item) {
+        if (filling_ || item->column() != 0 || item->row() >= logic_->Context().Count()) return;
+        logic_->Context().Condition(item->row())->Enabled = item->checkState() == Qt::Checked;
+        UpdateActions();
+    });
+    connect(tvConditions_, &QTableView::doubleClicked, this, [this] { ChangeCondition(false); });
+    connect(tvConditions_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateActions(); });
+    connect(tvResults_, &QTableView::doubleClicked, find, &QAction::trigger);
+    connect(tvResults_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateActions(); });
+    connect(btv_, &QTreeWidget::currentItemChanged, this, [this] { UpdateActions(); });
+
+    TSearchWindowLogic& l = *logic_;
+    l.OnChanged = [this] { SyncView(); };
+    l.OnProgress = [this](int code, int value) {
+        if (code == 0) {
+            progress_->setMaximum(std::max(value, 1));
+            progress_->setValue(0);
+        } else if (code == 1) {
+            progress_->setValue(std::min(value, progress_->maximum()));
+        } else if (code == 2) {
+            progress_->setValue(0);
+        }
+        QCoreApplication::processEvents();
+    };
+    for (auto& c : contexts_) c->SetObjectType(0);
+    resize(900, 620);
+    SyncView();
+}
+
+TfrmSearch::~TfrmSearch() {
+    tvConditions_->setModel(nullptr);
+    // What the search window changed is saved when it goes.
+    if (logic_->Space().UndoManager()) logic_->Space().UpdateDatabase();
+}
+
+QAction* TfrmSearch::Action(const QString& name) const {
+    for (QAction* a : actions_)
+        if (a->objectName() == name) return a;
+    return nullptr;
+}
+
+int TfrmSearch::FocusedCondition() const {
+    const QModelIndex current = tvConditions_->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void TfrmSearch::SyncView() {
+    filling_ = true;
+    const TSearchContext& c = logic_->Context();
+    cbObjectType_->setCurrentIndex(std::max(0, cbObjectType_->findData(c.ObjectType)));
+    cbObjectType_->setEnabled(!logic_->ObjectTypeLocked() && !logic_->Searching());
+    cbRangeContext_->setChecked(c.RangeContext);
+    for (int i = 0; i < 2; ++i) edContext_[size_t(i)]->setText(logic_->NodeText(i + 1));
+    const int focused = FocusedCondition();
+    conditions_->clear();
+    for (int i = 0; i < c.Count(); ++i) {
+        auto* enabled = new QStandardItem;
+        enabled->setCheckable(true);
+        enabled->setCheckState(c.Condition(i)->Enabled ? Qt::Checked : Qt::Unchecked);
+        conditions_->appendRow({enabled, new QStandardItem(c.Condition(i)->Presentation())});
+    }
+    tvConditions_->resizeColumnToContents(0);
+    if (focused >= 0 && focused < c.Count()) tvConditions_->setCurrentIndex(conditions_->index(focused, 1));
+    (c.AsAnd ? rbAnd_ : rbOr_)->setChecked(true);
+    pages_->setCurrentIndex(logic_->Searching() ? 1 : 0);
+    filling_ = false;
+    UpdateActions();
+}
+
+void TfrmSearch::UpdateActions() {
+    const bool idle = !logic_->Searching();
+    const int focused = FocusedCondition();
+    const int count = logic_->Context().Count();
+    for (QAction* a : actions_) a->setEnabled(idle);
+    Action(QStringLiteral("ActionExit"))->setEnabled(true);
+    Action(QStringLiteral("ActionUpdateCondition"))->setEnabled(idle && focused >= 0);
+    Action(QStringLiteral("ActionViewCondition"))->setEnabled(idle && focused >= 0);
+    Action(QStringLiteral("ActionDeleteCondition"))->setEnabled(idle && !tvConditions_->selectionModel()->selectedRows().isEmpty());
+    Action(QStringLiteral("ActionMoveUp"))->setEnabled(idle && focused > 0);
+    Action(QStringLiteral("ActionMoveDown"))->setEnabled(idle && focused >= 0 && focused < count - 1);
+    om::Object* current = CurrentResult();
+    Action(QStringLiteral("ActionFind"))->setEnabled(idle && current && bool(logic_->Locate));
+    Action(QStringLiteral("ActionInform"))->setEnabled(idle && current);
+    Action(QStringLiteral("ActionResultsAsTree"))->setEnabled(idle && logic_->Context().ObjectType != sotMaterialPairs);
+    Action(QStringLiteral("ActionCollapseTree"))->setVisible(resultPages_->currentIndex() == 1);
+    const bool range = cbRangeContext_->isChecked() && idle;
+    btnContext_[0]->setEnabled(range);
+    btnContext_[1]->setEnabled(range && logic_->SecondNodeUsable());
+    edContext_[1]->setEnabled(logic_->SecondNodeUsable());
+    rbAnd_->setEnabled(idle && logic_->AndOrEnabled());
+    rbOr_->setEnabled(idle && logic_->AndOrEnabled());
+    tvConditions_->setEnabled(idle);
+}
+
+void TfrmSearch::AddCondition() {
+    TSearchCondition* c = logic_->NewCondition(FocusedCondition());
+    if (!EditSearchCondition(logic_->Space(), *c, 0)) logic_->Context().RemoveCondition(c);
+    SyncView();
+    if (logic_->Context().Count() > 0) tvConditions_->setCurrentIndex(conditions_->index(logic_->Context().Count() - 1, 1));
+}
+
+void TfrmSearch::ChangeCondition(bool viewOnly) {
+    const int row = FocusedCondition();
+    if (row < 0) return;
+    EditSearchCondition(logic_->Space(), *logic_->Context().Condition(row), viewOnly ? 2 : 1);
+    SyncView();
+}
+
+void TfrmSearch::DeleteConditions() {
+    std::vector<int> rows;
+    for (const QModelIndex& i : tvConditions_->selectionModel()->selectedRows()) rows.push_back(i.row());
+    logic_->DeleteConditions(rows);
+}
+
+void TfrmSearch::ChooseNode(int which) {
+    TfrmSearchContext& window = *contexts_[size_t(which - 1)];
+    window.SetObjectType(logic_->Context().ObjectType);
+    window.SetNode(logic_->Node(which));
+    if (ExecModal(window) == QDialog::Accepted && window.Chosen()) logic_->SetNode(which, window.SelectedObject());
+}
+
+void TfrmSearch::RunSearch() {
+    results_->clear();
+    btv_->clear();
+    try {
+        logic_->Search();
+    } catch (const std::exception& e) {
+        ShowErrorMessage(QString::fromUtf8(e.what()));
+    }
+    FillResults();
+    UpdateActions();
+}
+
+void TfrmSearch::FillResults() {
+    results_->clear();
+    const bool pairs = logic_->Context().ObjectType == sotMaterialPairs;
+    results_->setHorizontalHeaderLabels({Tr(QStringLiteral("Первый материал"), QStringLiteral("TfrmSearch")),
+                                         Tr(QStringLiteral("Второй материал"), QStringLiteral("TfrmSearch"))});
+    tvResults_->horizontalHeader()->setVisible(pairs);
+    auto name = [](om::Object* o) {
+        if (IsKindOf(o, u"GOST_Proxy")) return TextOf(LinkOf(o, u"gost"), u"nameAndTitle");
+        if (IsKindOf(o, u"SortamentEx")) return TextOf(o, u"name");
+        if (IsKindOf(o, u"ClassificationLeaf")) return TextOf(o, u"designation");
+        return TextOf(o, u"displayValue");
+    };
+    for (om::Object* o : logic_->Results()) {
+        QString first = name(o), second;
+        if (pairs) {
+            const std::vector<om::Object*> members = logic_->Space().ListOf(o, u"members");
+            first = members.size() > 0 ? TextOf(LinkOf(members[0], u"refPHO"), u"displayValue") : QString();
+            second = members.size() > 1 ? TextOf(LinkOf(members[1], u"refPHO"), u"displayValue") : QString();
+        }
+        auto* item = new QStandardItem(first);
+        item->setData(QVariant::fromValue<void*>(o), Qt::UserRole);
+        results_->appendRow({item, new QStandardItem(second)});
+    }
+    tvResults_->setColumnHidden(1, !pairs);
+    found_->setText(Tr(rsSearchFound) + QString::number(logic_->Results().size()));
+    // The tree: the groups of T from the top down, each with its members that T holds.
+    btv_->clear();
+    const TSearchList& tree = logic_->TreeList();
+    const std::unordered_set<om::Object*> inTree(tree.begin(), tree.end());
+    std::function<void(QTreeWidgetItem*, om::Object*)> addChildren = [&](QTreeWidgetItem* parent, om::Object* o) {
+        TSearchList children;
+        if (IsKindOf(o, u"AbsTreeNode")) children = logic_->Space().ListOf(o, u"parts");
+        else if (IsKindOf(o, u"Material"))
+            children = logic_->Space().EvaluateList(QStringLiteral("sortamentMaterial.sortamentEx"), o);
+        for (om::Object* child : children) {
+            if (!inTree.count(child)) continue;
+            auto* item = new QTreeWidgetItem(parent, {name(child)});
+            item->setData(0, Qt::UserRole, QVariant::fromValue<void*>(child));
+            addChildren(item, child);
+        }
+    };
+    for (om::Object* o : tree) {
+        if (!IsKindOf(o, u"AbsTreeNode") || LinkOf(o, u"partOf")) continue;
+        auto* item = new QTreeWidgetItem(btv_, {TextOf(o, u"name")});
+        item->setData(0, Qt::UserRole, QVariant::fromValue<void*>(o));
+        addChildren(item, o);
+    }
+    btv_->sortItems(0, Qt::AscendingOrder);
+}
+
+om::Object* TfrmSearch::CurrentResult() const {
+    if (resultPages_->currentIndex() == 1) {
+        QTreeWidgetItem* item = btv_->currentItem();
+        return item ? static_cast<om::Object*>(item->data(0, Qt::UserRole).value<void*>()) : nullptr;
+    }
+    const QModelIndex current = tvResults_->currentIndex();
+    if (!current.isValid()) return nullptr;
+    auto* o = static_cast<om::Object*>(results_->index(current.row(), 0).data(Qt::UserRole).value<void*>());
+    if (o && logic_->Context().ObjectType == sotMaterialPairs) {
+        const std::vector<om::Object*> members = logic_->Space().ListOf(o, u"members");
+        const size_t which = current.column() == 1 ? 1 : 0;
+        return which < members.size() ? LinkOf(members[which], u"refPHO") : nullptr;
+    }
+    return o;
+}
+
+void TfrmSearch::ShowResultsAsTree(bool on) {
+    resultPages_->setCurrentIndex(on ? 1 : 0);
+    UpdateActions();
+}
+
+void TfrmSearch::closeEvent(QCloseEvent* event) {
+    if (!logic_->CanClose()) {
+        event->ignore();
+        return;
+    }
+    TManagedForm::closeEvent(event);
+}
+
+void TfrmSearch::reject() {
+    if (logic_->CanClose()) TManagedForm::reject();
+}
+
+TfrmSearch* SearchWindow() { return SearchWindowRef(); }
+
+TfrmSearch* ShowSearchWindow(TCatalogSpace& space, bool editMode, std::function<bool(const QString&)> locate) {
+    QPointer<TfrmSearch>& window = SearchWindowRef();
+    if (window && &window->Logic().Space() != &space) delete window.data();
+    if (!window) window = new TfrmSearch(space);
+    window->SetEditMode(editMode);
+    window->Logic().Locate = std::move(locate);
+    window->Logic().Context().Validate();
+    window->SyncView();
+    window->show();
+    window->raise();
+    return window;
+}
+
+}  // namespace materials

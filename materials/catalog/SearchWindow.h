@@ -1,0 +1,165 @@
+#pragma once
+// The search window "Поиск" (one per process, not modal), its context window "Область поиска" and the condition
+// editor "Условие поиска". Thin views over TSearchWindowLogic and the condition in hand.
+
+#include "materials/catalog/SearchWindowLogic.h"
+#include "materials/forms/FormInterfaces.h"
+#include "materials/forms/ManagedForm.h"
+
+#include <QPointer>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QTabWidget;
+class QTableView;
+class QTreeView;
+class QTreeWidget;
+class QStandardItemModel;
+
+namespace materials {
+
+class TCatalogTreeModel;
+
+// The groups a search can be limited to, one tree per tab; the tabs follow the object type.
+class TfrmSearchContext : public TManagedForm {
+    Q_OBJECT
+public:
+    explicit TfrmSearchContext(TCatalogSpace& space, QWidget* parent = nullptr);
+    ~TfrmSearchContext() override;
+    void SetObjectType(int objectType);
+    void SetContextType(int contextType);
+    int ContextType() const;
+    void SetNode(om::Object* node);
+    om::Object* SelectedObject() const;
+    // The group's path, else "<tab>.Все".
+    QString ContextText() const;
+    bool Chosen() const { return chosen_; }
+    void Choose();
+    void Collapse();
+    QTabWidget* Tabs() const { return tabs_; }
+    QTreeView* Tree(int contextType) const;
+
+private:
+    TCatalogSpace& space_;
+    QTabWidget* tabs_ = nullptr;
+    std::vector<std::pair<int, QTreeView*>> trees_;
+    std::vector<std::unique_ptr<TCatalogTreeModel>> models_;
+    bool chosen_ = false;
+};
+
+// Edits the condition in place (0 add, 1 change, 2 view); true when OK was pressed.
+bool EditSearchCondition(TCatalogSpace& space, TSearchCondition& condition, int mode);
+
+class TfrmSearchConditionEditor : public TManagedForm {
+    Q_OBJECT
+public:
+    TfrmSearchConditionEditor(TCatalogSpace& space, TSearchCondition& condition, int mode, QWidget* parent = nullptr);
+    void LoadCondition();
+    // Writes the inputs into the condition; false when nothing can be written (a property search without one).
+    bool Apply();
+    bool OkEnabled() const;
+    QComboBox* SearchTypeBox() const { return cbSearchType_; }
+    QLineEdit* TextEdit() const { return edValueText_; }
+    QCheckBox* SqlLikeBox() const { return cbSQLLike_; }
+    QLineEdit* NumberEdit() const { return edValueNum_; }
+    QPushButton* OkButton() const { return btnOK_; }
+    QPushButton* CancelButton() const { return btnCancel_; }
+    QPushButton* PropertyButton() const { return btnPropDef_; }
+    int Page() const;
+
+private:
+    void SearchTypeChanged();
+    void ShowPageOf(om::Object* propDef);
+    void UpdateOk();
+
+    TCatalogSpace& space_;
+    TSearchCondition& condition_;
+    int mode_;
+    bool numberValid_ = true;
+    QComboBox* cbSearchType_ = nullptr;
+    QWidget* pnPropDef_ = nullptr;
+    QLineEdit* edPropDef_ = nullptr;
+    QPushButton* btnPropDef_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
+    QComboBox* cbOpNumeric_ = nullptr;
+    QLineEdit* edValueNum_ = nullptr;
+    QLabel* imageError_ = nullptr;
+    QCheckBox* cbRangeNotStrong_ = nullptr;
+    QComboBox* cbOpEnum_ = nullptr;
+    QComboBox* cbEnum_ = nullptr;
+    QLineEdit* edValueText_ = nullptr;
+    QCheckBox* cbSQLLike_ = nullptr;
+    std::array<QRadioButton*, 3> rgTextOp_{};
+    QRadioButton* rbYes_ = nullptr;
+    QRadioButton* rbNo_ = nullptr;
+    QComboBox* cbOpEnumSet_ = nullptr;
+    QLineEdit* edSet_ = nullptr;
+    std::array<QRadioButton*, 3> rgStatus_{};
+    QPushButton* btnOK_ = nullptr;
+    QPushButton* btnCancel_ = nullptr;
+};
+
+class TfrmSearch : public TManagedForm, public IClientBlockingForm {
+    Q_OBJECT
+public:
+    explicit TfrmSearch(TCatalogSpace& space, QWidget* parent = nullptr);
+    ~TfrmSearch() override;
+
+    TSearchWindowLogic& Logic() { return *logic_; }
+    void SetEditMode(bool on) { editMode_ = on; }
+    void SyncView();
+    void AddCondition();
+    void ChangeCondition(bool viewOnly);
+    void DeleteConditions();
+    void ChooseNode(int which);
+    void RunSearch();
+    void ShowResultsAsTree(bool on);
+    om::Object* CurrentResult() const;
+    QTableView* Conditions() const { return tvConditions_; }
+    QTableView* ResultList() const { return tvResults_; }
+    QTreeWidget* ResultTree() const { return btv_; }
+    QComboBox* ObjectTypeBox() const { return cbObjectType_; }
+    QAction* Action(const QString& name) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void FillResults();
+    void UpdateActions();
+    int FocusedCondition() const;
+
+    std::unique_ptr<TSearchWindowLogic> logic_;
+    std::array<std::unique_ptr<TfrmSearchContext>, 2> contexts_;
+    bool editMode_ = false;
+    QComboBox* cbObjectType_ = nullptr;
+    QCheckBox* cbRangeContext_ = nullptr;
+    std::array<QLineEdit*, 2> edContext_{};
+    std::array<QPushButton*, 2> btnContext_{};
+    QTableView* tvConditions_ = nullptr;
+    QStandardItemModel* conditions_ = nullptr;
+    QRadioButton* rbAnd_ = nullptr;
+    QRadioButton* rbOr_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QTableView* tvResults_ = nullptr;
+    QStandardItemModel* results_ = nullptr;
+    QTreeWidget* btv_ = nullptr;
+    QStackedWidget* resultPages_ = nullptr;
+    QLabel* found_ = nullptr;
+    QList<QAction*> actions_;
+    bool filling_ = false;
+};
+
+// The one search window of the process, made on first use; Locate shows a reference in the catalog.
+TfrmSearch* ShowSearchWindow(TCatalogSpace& space, bool editMode, std::function<bool(const QString&)> locate);
+TfrmSearch* SearchWindow();
+
+}  // namespace materials

@@ -1,0 +1,152 @@
+#include "materials/catalog/SearchDefs.h"
+#include "materials/catalog/SearchWindow.h"
+#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/foundation/MessageService.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTreeView>
+#include <QTreeWidget>
+
+namespace materials::catalogtest {
+namespace {
+
+// A catalog of a few materials with instances, searched through the window.
+class CatalogSearchWindowTest : public CatalogFixture {
+protected:
+    CatalogSearchWindowTest() {
+        steels = Group(QStringLiteral("MaterialGroup"), QStringLiteral("Стали"));
+        for (int i = 0; i < 30; ++i)
+            materials.push_back(Leaf(QStringLiteral("Material"), QStringLiteral("Сталь %1").arg(10 + i), steels));
+        bars = Group(QStringLiteral("SortamentGroup"), QStringLiteral("Прокат"));
+        round = Leaf(QStringLiteral("Sortament"), QStringLiteral("Круг"), bars);
+        d10 = TypoSize(round, QStringLiteral("10"));
+        e20 = Instance(Pair(round, materials[10]), d10, QStringLiteral("Круг 10 Сталь 20"));
+        window = std::make_unique<TfrmSearch>(*space);
+    }
+    TSearchCondition* AddNameCondition(const QString& text) {
+        TSearchCondition* c = window->Logic().NewCondition(-1);
+        c->Text = text;
+        window->SyncView();
+        return c;
+    }
+
+    TScriptedMessageService boxes;
+    TMessageServiceScope scope{boxes};
+    om::Object *steels, *bars, *round, *d10, *e20;
+    std::vector<om::Object*> materials;
+    std::unique_ptr<TfrmSearch> window;
+};
+
+TEST_F(CatalogSearchWindowTest, ObjectTypeIsLockedWhileConditionsExistAndAnEmptyResultIsSaid) {
+    EXPECT_TRUE(window->ObjectTypeBox()->isEnabled());
+    AddNameCondition(QStringLiteral("нет такого"));
+    EXPECT_FALSE(window->ObjectTypeBox()->isEnabled());
+    window->RunSearch();
+    EXPECT_TRUE(window->Logic().Results().empty());
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_EQ(boxes.Last().Text, QStringLiteral("Поиск не дал результатов"));
+    boxes.Answer(idYes);
+    window->Conditions()->selectRow(0);
+    window->DeleteConditions();
+    EXPECT_EQ(boxes.Last().Text, QStringLiteral("Удалить условие поиска?"));
+    EXPECT_TRUE(window->ObjectTypeBox()->isEnabled());
+}
+
+TEST_F(CatalogSearchWindowTest, AStopAskedDuringTheSearchKeepsWhatWasFoundAndClosingIsRefused) {
+    AddNameCondition(QStringLiteral("сталь"));
+    bool closeRefused = false;
+    int checks = 0;
+    TSearchWindowLogic& l = window->Logic();
+    const auto progress = l.OnProgress;
+    l.OnProgress = [&](int code, int value) {
+        progress(code, value);
+        if (code == 1 && ++checks == 2) {
+            // "Выход" during the search: the window stays, the next check asks.
+            closeRefused = !window->close();
+            boxes.Answer(idYes);
+        }
+    };
+    window->show();
+    window->RunSearch();
+    EXPECT_TRUE(closeRefused);
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_EQ(boxes.Shown().front().Text, QStringLiteral("Остановить поиск?"));
+    EXPECT_FALSE(l.Results().empty());
+    EXPECT_LT(l.Results().size(), materials.size() + 1);
+    EXPECT_TRUE(window->close());
+}
+
+TEST_F(CatalogSearchWindowTest, TheConditionEditorCleansSqlLikeTextsAndChecksNumbers) {
+    TSearchCondition* c = window->Logic().NewCondition(-1);
+    TfrmSearchConditionEditor editor(*space, *c, 0);
+    EXPECT_EQ(editor.SearchTypeBox()->currentText(), QStringLiteral("наименованию объекта"));
+    editor.SqlLikeBox()->setChecked(true);
+    editor.TextEdit()->setText(QStringLiteral("ст'а\\ль%"));
+    EXPECT_EQ(editor.TextEdit()->text(), QStringLiteral("сталь%"));
+    EXPECT_EQ(boxes.Last().Text,
+              QStringLiteral("Условие поиска в режиме SQL LIKE не должно содержать следующие символы:\n'  \\"));
+    ASSERT_TRUE(editor.Apply());
+    EXPECT_EQ(c->Operation, toSQLLike);
+    EXPECT_EQ(c->Text, QStringLiteral("сталь%"));
+    // A property-value condition without a property keeps OK off; the property button waits for the manager.
+    editor.SearchTypeBox()->setCurrentIndex(SearchTypeIndex(sotMaterials, stPropValue));
+    EXPECT_FALSE(editor.OkEnabled());
+    EXPECT_FALSE(editor.PropertyButton()->isEnabled());
+    // View mode: read-only, the cancel button only closes.
+    TfrmSearchConditionEditor view(*space, *c, 2);
+    EXPECT_FALSE(view.OkEnabled());
+    EXPECT_EQ(view.CancelButton()->text(), QStringLiteral("&Закрыть"));
+    EXPECT_FALSE(view.TextEdit()->isEnabled());
+}
+
+TEST_F(CatalogSearchWindowTest, ResultsShowAsListAndTreeAndPicturesAreSaved) {
+    const QDir folder(QStringLiteral(SUITE_CATALOG_SHOT_DIR));
+    window->Logic().SetObjectType(sotSortamentEx);
+    window->ObjectTypeBox()->setCurrentIndex(sotSortamentEx);
+    window->Logic().SetNode(1, steels);
+    AddNameCondition(QStringLiteral("20"));
+    window->show();
+    window->RunSearch();
+    ASSERT_EQ(window->Logic().Results().size(), 1u);
+    window->ResultList()->selectRow(0);
+    EXPECT_EQ(window->CurrentResult(), e20);
+    ProcessEvents();
+    EXPECT_TRUE(window->grab().save(folder.filePath(QStringLiteral("SearchWindow-List.png"))));
+    window->ShowResultsAsTree(true);
+    window->ResultTree()->expandAll();
+    ASSERT_EQ(window->ResultTree()->topLevelItemCount(), 1);
+    ProcessEvents();
+    EXPECT_TRUE(window->grab().save(folder.filePath(QStringLiteral("SearchWindow-Tree.png"))));
+    // The locate handler gets the instance's reference.
+    QString located;
+    window->Logic().Locate = [&](const QString& reference) {
+        located = reference;
+        return true;
+    };
+    window->ShowResultsAsTree(false);
+    window->ResultList()->selectRow(0);
+    window->Action(QStringLiteral("ActionFind"))->trigger();
+    EXPECT_EQ(located, TextOf(e20, u"simpleLocation"));
+
+    TfrmSearchConditionEditor editor(*space, *window->Logic().Context().Condition(0), 1);
+    editor.show();
+    ProcessEvents();
+    EXPECT_TRUE(editor.grab().save(folder.filePath(QStringLiteral("SearchConditionEditor.png"))));
+    TfrmSearchContext context(*space);
+    context.SetObjectType(sotSortamentEx);
+    context.SetNode(steels);
+    EXPECT_EQ(context.ContextText(), QStringLiteral("Стали"));
+    context.show();
+    ProcessEvents();
+    EXPECT_TRUE(context.grab().save(folder.filePath(QStringLiteral("SearchContext.png"))));
+    context.Collapse();
+    EXPECT_EQ(context.ContextText(), QStringLiteral("Материалы.Все"));
+}
+
+}  // namespace
+}  // namespace materials::catalogtest
