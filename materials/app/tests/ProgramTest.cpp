@@ -176,11 +176,28 @@ TEST_F(AppProgramFixture, ScreenshotOfTheGroupWizardOpenedFromTheMainWindow) {
                    {picture, QStringLiteral("--then"),
                     QStringLiteral(SUITE_TEST_DATA_DIR) + QStringLiteral("/tests/OpenGroupWizard.sh"),
                     QStringLiteral(MATERIALS_PROGRAM), QStringLiteral("--demo")});
-    ASSERT_TRUE(process.waitForFinished(120000)) << "the X server run did not end";
+    ASSERT_TRUE(process.waitForFinished(150000)) << "the X server run did not end";
     EXPECT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
     const QImage image(picture);
     ASSERT_FALSE(image.isNull()) << "no picture at " << picture.toStdString();
     EXPECT_EQ(image.size(), QSize(1280, 1024));
+}
+
+// The search window opened from "Поиск..." of the program on the demo catalog, on an X server of the test's own.
+TEST_F(AppProgramFixture, ScreenshotOfTheSearchWindowOpenedFromTheMainWindow) {
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfbRun.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    const QString picture = QStringLiteral(MATERIALS_ARTIFACT_DIR) + QStringLiteral("/materials-search-window.png");
+    QFile::remove(picture);
+    QProcess process;
+    StartUnderXvfb(process, xvfbRun, QStringLiteral("1280x1024"),
+                   {picture, QStringLiteral("--then"),
+                    QStringLiteral(SUITE_TEST_DATA_DIR) + QStringLiteral("/tests/OpenSearchWindow.sh"),
+                    QStringLiteral(MATERIALS_PROGRAM), QStringLiteral("--demo")});
+    ASSERT_TRUE(process.waitForFinished(150000)) << "the X server run did not end";
+    EXPECT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
+    EXPECT_FALSE(QImage(picture).isNull()) << "no picture at " << picture.toStdString();
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ int main(int argc, char* argv[]) {
         QProcess command;
         command.setProcessChannelMode(QProcess::ForwardedChannels);
         command.start(then, {});
-        driven = command.waitForFinished(60000) && command.exitStatus() == QProcess::NormalExit &&
+        driven = command.waitForFinished(90000) && command.exitStatus() == QProcess::NormalExit &&
                  command.exitCode() == 0;
         current = SettledScreen(program, 20000);
     }

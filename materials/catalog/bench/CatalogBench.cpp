@@ -1,6 +1,8 @@
 // Opening the main window's model on a generated catalog of 100,000 sortament instances, and expanding a
 // sortament whose material holds 1,000 of them.
 #include "materials/catalog/DemoCatalog.h"
+#include "materials/catalog/FastFind.h"
+#include "materials/catalog/SearchEngine.h"
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/ProgramClipboard.h"
 #include "materials/model/BusinessModel.h"
@@ -75,5 +77,39 @@ void BM_OpenMainWindowModelAndExpandSortament(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OpenMainWindowModelAndExpandSortament)->Unit(benchmark::kMillisecond);
+
+// Fast find "contains" in the materials tree: the hit list built anew at every press (the materials of one
+// sortament and their 100 pairs found through the sortament's name).
+void BM_FastFindContainsInTheMaterialsTree(benchmark::State& state) {
+    GeneratedCatalog& c = Catalog();
+    for (auto _ : state) {
+        GetFastFind().Reset();
+        const QList<qint64> ids =
+            GetFastFind().Find(*c.space, 0, lmContain, QStringLiteral("сортамент 05"), btFirst, QString(), ffVisible);
+        if (ids.isEmpty()) state.SkipWithError("nothing found");
+        benchmark::DoNotOptimize(ids);
+    }
+}
+BENCHMARK(BM_FastFindContainsInTheMaterialsTree)->Unit(benchmark::kMillisecond);
+
+// A condition search of sortament instances by name ("contains", no context node) over the 100,000 instances.
+void BM_ConditionSearchOfInstancesByName(benchmark::State& state) {
+    GeneratedCatalog& c = Catalog();
+    TSearchContext context(*c.space);
+    context.ObjectType = 5;
+    TSearchCondition* condition = context.AddCondition();
+    condition->SearchType = 1;
+    condition->Operation = 2;
+    condition->Text = QStringLiteral("999 /");
+    condition->Enabled = true;
+    for (auto _ : state) {
+        TSearchObjectListLoader loader(*c.space, 250, {}, &context);
+        TSearchList results, tree;
+        RunSearch(loader, results, tree);
+        if (results.size() != 100) state.SkipWithError("the search does not find the 100 instances");
+        benchmark::DoNotOptimize(results);
+    }
+}
+BENCHMARK(BM_ConditionSearchOfInstancesByName)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include "materials/catalog/MaterialsWizard.h"
+#include "materials/catalog/SearchDefs.h"
+#include "materials/catalog/SearchEngine.h"
 #include "materials/catalog/SupplierSelect.h"
 #include "materials/catalog/SupplierWizard.h"
 #include "materials/catalog/WizardUtils.h"
@@ -120,6 +122,41 @@ TEST_P(CatalogWizardDatabaseTest, ASupplierMadeFromTheSelectionSurvivesTheCancel
     EXPECT_EQ(Rows(QStringLiteral("MATERIAL"), QStringLiteral("Сталь 45")), 0);
     EXPECT_FALSE(objectSpace->UndoManager()->InTransaction());
     EXPECT_EQ(sqltest::SqlTestScalar(connection, QStringLiteral("SELECT COUNT(*) FROM SUPPLIERMATERIAL")).toInt(), 0);
+}
+
+// The same condition search gives the same results on SQLite and PostgreSQL, read back from the database.
+TEST_P(CatalogWizardDatabaseTest, AConditionSearchFindsTheSameObjectsReadBackFromTheDatabase) {
+    space->RunEdit(QStringLiteral("test"), [&] {
+        om::Object* steels = space->System().create(u"MaterialGroup");
+        steels->set(u"name", QStringLiteral("Стали"));
+        for (const char* name : {"Сталь 20", "Сталь 45", "Латунь Л63"}) {
+            om::Object* m = space->System().create(u"Material");
+            m->set(u"name", QString::fromUtf8(name));
+            m->set(u"partOf", steels);
+        }
+    });
+    // A second object space reads the catalog from the database only.
+    TObjectSpace reader;
+    const QString connectionString = db->ConnectionString();
+    reader.ConnectionStringSource = [connectionString] { return connectionString; };
+    reader.UserAccountName = [] { return QStringLiteral("host\\tester"); };
+    reader.UnitsCatalogue = [] { return QString::fromUtf8(kWizardUnits); };
+    ASSERT_TRUE(reader.Connect());
+    TCatalogSpace readerSpace(*reader.GetSystem(), &reader.Evaluator()->model());
+    TSearchContext context(readerSpace);
+    context.ObjectType = sotMaterials;
+    TSearchCondition* c = context.AddCondition();
+    c->SearchType = stName;
+    c->Operation = toContain;
+    c->Text = QStringLiteral("сталь");
+    c->Enabled = true;
+    TSearchObjectListLoader loader(readerSpace, 250, {}, &context);
+    TSearchList results, tree;
+    RunSearch(loader, results, tree);
+    QStringList names;
+    for (om::Object* o : results) names << TextOf(o, u"name");
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Сталь 20"), QStringLiteral("Сталь 45")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CatalogWizardDatabaseTest, sqltest::SqlTestKinds(), sqltest::SqlTestKindName);
