@@ -1,20 +1,18 @@
 #!/bin/sh
 # Drives the program on an X server of its own as a user would: a click on the first group of the materials tree,
-# the edit mode switched on from the menu "Сервис" (Alt+Е, past "Поиск...", the one command before it that can be
-# chosen in read mode), a click on the
+# the edit mode switched on by mouse from the menu "Сервис" ("Режим редактирования"), a click on the
 # group again, then "Новая группа материалов..." by its shortcut Ctrl+Insert. Ends 0 once the group wizard is shown.
 # Every step waits long enough for a loaded machine.
 set -e
 window=$(xdotool search --sync --onlyvisible --name "Велмира" | head -n 1)
 eval "$(xdotool getwindowgeometry --shell "$window")"
-# The first node of the tree lies below the five tab buttons.
+# A click into the materials tree gives it the focus.
 xdotool mousemove $((X + 150)) $((Y + 205)) click 1
 sleep 2
-xdotool key --clearmodifiers alt+Cyrillic_ie
+# The menu "Сервис" on the menu bar, then its command "Режим редактирования" (places on a 1280x1024 screen).
+xdotool mousemove $((X + 293)) $((Y + 8)) click 1
 sleep 2
-xdotool key Down
-sleep 1
-xdotool key Return
+xdotool mousemove $((X + 370)) $((Y + 209)) click 1
 sleep 2
 xdotool mousemove $((X + 151)) $((Y + 206)) click 1
 sleep 2
