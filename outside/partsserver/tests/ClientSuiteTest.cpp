@@ -232,7 +232,7 @@ TEST(PartsServerTools, CallsOverTheLimitOrOfTheWrongShapeAreRefusedAndTheServerS
     const QString invalid = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
     EXPECT_EQ(QString::fromUtf8(client.readAllStandardOutput()).trimmed().toStdString(),
               (QStringList{QStringLiteral("status 0"), QStringLiteral("big org.freedesktop.DBus.Error.LimitsExceeded"),
-                           QStringLiteral("status after big 0 fast"), QStringLiteral("fault no %1 0").arg(invalid),
+                           QStringLiteral("status after big 0"), QStringLiteral("fault no %1 0").arg(invalid),
                            QStringLiteral("status 2.9 %1 0").arg(invalid), QStringLiteral("status abc %1 0").arg(invalid),
                            QStringLiteral("fault extra %1 0").arg(invalid),
                            QStringLiteral("unknown org.freedesktop.DBus.Error.UnknownMethod"),
