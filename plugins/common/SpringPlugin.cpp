@@ -3,11 +3,14 @@
 #include "plugins/common/MessageBoxes.h"
 #include "plugins/common/PluginError.h"
 #include "plugins/common/PluginHost.h"
+#include "plugins/common/TextRoutines.h"
 #include "plugins/common/Translator.h"
 #include "plugins/common/TrioDbf.h"
 #include "plugins/common/UserProfileDir.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
@@ -95,6 +98,18 @@ void SpringPlugin::ShutDown() {
     ClearDictionary();
 }
 
+void SpringPlugin::ShowHelp(int topic) {
+    lastHelpTopic = topic;
+    if (QFileInfo::exists(helpFile)) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile));
+        return;
+    }
+    CurrentPrompter().ShowMessage(QApplication::activeWindow(), ProductCaption(),
+                                  FormatPercentS(TranslateText(QStringLiteral("Файл справки %s не найден (раздел %s)")),
+                                                 {helpFile, QString::number(topic)}),
+                                  MessageIcon::Information);
+}
+
 QString SpringPlugin::ProductCaption() const {
     return TranslateText(definition_.productCaption);
 }
@@ -134,16 +149,33 @@ bool SpringPlugin::CheckSpringTables() {
     }
     for (int n = 0; n < SpringTableCount; ++n) {
         dbffile table;
-        if (!DbfOpen(table, SpringTablePath(n))) {
+        const QString path = SpringTablePath(n);
+        if (!DbfOpen(table, path)) {
             CurrentPrompter().ShowMessage(inputForm_ ? inputForm_.data() : nullptr, ProductCaption(),
-                                          TranslateText(QStringLiteral("База %s не доступна"))
-                                              .replace(QStringLiteral("%s"), SpringTableName(n)),
-                                          MessageIcon::Exclamation);
+                                          TableProblemText(n, path, table.error), MessageIcon::Exclamation);
             return false;
         }
         DbfClose(table);
     }
     return true;
+}
+
+QString SpringPlugin::TableProblemText(int n, const QString& path, const QString& reason) const {
+    const QString name = SpringTableName(n);
+    QStringList lines{TranslateText(QStringLiteral("База %s не доступна")).replace(QStringLiteral("%s"), name),
+                      path + QStringLiteral(": ") + reason};
+    // A damaged per-user copy hides the installed table: say which one would open.
+    const QString installed = pluginFolder + name;
+    dbffile other;
+    if (path != installed && DbfOpen(other, installed)) {
+        lines << FormatPercentS(
+            TranslateText(QStringLiteral("Исправная таблица установлена в %s; удалите поврежденную копию, и она будет скопирована заново.")),
+            {installed});
+    } else {
+        const QString folder = userFolder().isEmpty() ? pluginFolder : userFolder();
+        lines << FormatPercentS(TranslateText(QStringLiteral("Таблицу %s помещают в папку %s")), {name, folder});
+    }
+    return lines.join(u'\n');
 }
 
 bool SpringPlugin::IsPluginWindow(const QWidget* widget) const {

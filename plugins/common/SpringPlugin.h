@@ -3,6 +3,8 @@
 // Start-up, entry points and plug-in-wide values of the two spring plug-ins (Pressel, Tensel). Each
 // plug-in library holds one `SpringPlugin`, made from its definition and a factory of its input forms.
 
+#include "plugins/common/PrinterCapabilities.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -62,12 +64,18 @@ public:
     bool CheckSpringTables();
     // Where a table is read: the per-user folder when it has the table, else the plug-in folder.
     QString SpringTablePath(int n) const;
+    // "База %s не доступна" with the file that failed, the reason, and either the intact installed copy
+    // a damaged per-user copy hides or the folder where a user puts the table.
+    QString TableProblemText(int n, const QString& path, const QString& reason) const;
     // The user's confirmation to abort: sets the abort flag and closes every form of the plug-in.
     void AskAbortProgram();
     // The application-wide handler of exceptions raised by the forms' actions.
     void ShowCaughtException(const std::exception& e);
     // Runs a form action; an exception it raises is shown and the dialogue goes on.
     void Guard(const std::function<void()>& action);
+
+    // The help file's topic; without the help file the user is told where it is looked for.
+    void ShowHelp(int topic);
 
     QString ProductCaption() const;
     QString FormCaption(SpringRoad road) const;
@@ -84,6 +92,9 @@ public:
     bool resultCancelFlag = false;
     bool calculationRunFlag = false;
     std::array<QStringList, 7> materialLists;
+    int lastHelpTopic = 0;
+    // The report printer layer, one per library: reads the printer's capabilities (print utility).
+    PrinterCapabilityLayer printerLayer;
 
 private:
     class KeyFilter;

@@ -154,6 +154,20 @@ QString ReplaceFirst(const QString& text, const QString& find, const QString& re
     return shortText(s);
 }
 
+QString FormatPercentS(const QString& format, const QStringList& values) {
+    QString result;
+    qsizetype from = 0;
+    for (const QString& value : values) {
+        const qsizetype at = format.indexOf(QStringLiteral("%s"), from);
+        if (at < 0) {
+            break;
+        }
+        result += format.mid(from, at - from) + value;
+        from = at + 2;
+    }
+    return result + format.mid(from);
+}
+
 double StrToFloatOk(const QString& text, bool& ok) {
     ok = false;
     const std::string s = conversionText(text);

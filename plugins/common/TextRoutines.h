@@ -4,6 +4,7 @@
 // they were written for, each routine works on at most 255 characters and returns at most 255.
 
 #include <QString>
+#include <QStringList>
 
 namespace plugins {
 
@@ -33,6 +34,10 @@ QString StripTrailingPoint(const QString& text);
 // The first "," becomes ".".
 QString CommaToPoint(const QString& text);
 QString ReplaceFirst(const QString& text, const QString& find, const QString& replacement);
+
+// Puts `values` in place of the "%s" marks of `format`, in order (a translated text keeps its marks);
+// marks without a value stay. Not limited to 255 characters: paths go through it.
+QString FormatPercentS(const QString& format, const QStringList& values);
 
 // Decimal conversion with "." as separator; blanks around the number are allowed. Failure gives
 // `ok` false and 0.

@@ -24,17 +24,27 @@ constexpr int dbfHeaderSize = 32;
 constexpr int dbfDescriptorSize = 32;
 constexpr char dbfHeaderTerminator = 0x0D;
 
-// Descriptors run from offset 32 up to the terminator byte. dBase III stops exactly there; later
-// writers may leave bytes after the terminator inside the header length, which are no fields.
+// Descriptors run from offset 32 in steps of 32 up to the terminator byte; the header length must hold
+// them and the terminator. Later writers may leave bytes after the terminator inside the header length,
+// which are no fields. The record is exactly the deletion mark and the fields: any other record length
+// would shift every value read.
 bool dbfReadDescriptors(dbffile& t) {
-    const int descriptorSlots = (t.headerLength - dbfHeaderSize) / dbfDescriptorSize;
     int offset = 0;
-    for (int i = 1; i <= descriptorSlots; ++i) {
-        const int at = dbfDescriptorSize * i;
+    int at = dbfDescriptorSize;
+    for (;; at += dbfDescriptorSize) {
+        if (at >= t.content.size()) {
+            t.error = QStringLiteral("нет признака конца описаний полей");
+            return false;
+        }
         if (t.content.at(at) == dbfHeaderTerminator) {
             break;
         }
         if (t.fields.size() == dbffile::MaxFields) {
+            t.error = QStringLiteral("полей больше %1").arg(dbffile::MaxFields);
+            return false;
+        }
+        if (at + dbfDescriptorSize > t.content.size()) {
+            t.error = QStringLiteral("описание поля %1 обрезано").arg(t.fields.size() + 1);
             return false;
         }
         DbfFieldDescriptor d;
@@ -46,12 +56,31 @@ bool dbfReadDescriptors(dbffile& t) {
         d.name = nameLength == 11 ? QByteArray() : t.content.mid(at, nameLength);
         d.type = t.content.at(at + 11);
         d.length = static_cast<unsigned char>(t.content.at(at + 16));
+        if (d.length == 0) {
+            t.error = QStringLiteral("поле %1 имеет длину 0").arg(t.fields.size() + 1);
+            return false;
+        }
         d.offset = offset;
         offset += d.length;
         t.fields.push_back(d);
     }
-    // Every field must lie inside the record, after the deletion mark.
-    return !t.fields.isEmpty() && 1 + offset <= t.recordLength;
+    if (t.fields.isEmpty()) {
+        t.error = QStringLiteral("в таблице нет полей");
+        return false;
+    }
+    const int needed = at + 1;
+    if (t.headerLength < needed) {
+        t.error = QStringLiteral("длина заголовка %1 меньше %2 байт, нужных для %3 полей")
+                      .arg(t.headerLength)
+                      .arg(needed)
+                      .arg(t.fields.size());
+        return false;
+    }
+    if (t.recordLength != 1 + offset) {
+        t.error = QStringLiteral("длина записи %1 не равна %2 (1 + длины полей)").arg(t.recordLength).arg(1 + offset);
+        return false;
+    }
+    return true;
 }
 
 const DbfFieldDescriptor* dbfFindField(const dbffile& t, const QString& fieldName, int* number) {
@@ -106,26 +135,30 @@ bool DbfOpenBytes(dbffile& table, const QByteArray& content, const QString& file
     table.fileName = fileName;
     table.codePage = codePage;
     table.content = content;
-    if (content.size() < dbfHeaderSize + 1) {
+    const auto refuse = [&table](const QString& reason) {
+        if (!reason.isEmpty()) {
+            table.error = reason;
+        }
+        table.fields.clear();
+        table.content.clear();
         return false;
+    };
+    if (content.size() < dbfHeaderSize + 1) {
+        return refuse(QStringLiteral("файл короче заголовка"));
     }
     table.recordCount = dbfUInt32(content, 4);
     table.headerLength = dbfUInt16(content, 8);
     table.recordLength = dbfUInt16(content, 10);
-    // The header holds at least one descriptor and its terminator, and lies inside the file.
-    if (table.headerLength < dbfHeaderSize + dbfDescriptorSize + 1 || table.headerLength > content.size()
-        || table.recordLength < 2) {
-        return false;
+    if (table.headerLength > content.size()) {
+        return refuse(QStringLiteral("заголовок длиннее файла"));
     }
     if (!dbfReadDescriptors(table)) {
-        table.fields.clear();
-        return false;
+        return refuse(QString());
     }
     // Every record the header counts must be in the file: a short file is damaged, not shorter.
     const qint64 needed = qint64(table.headerLength) + qint64(table.recordCount) * table.recordLength;
     if (needed > content.size()) {
-        table.fields.clear();
-        return false;
+        return refuse(QStringLiteral("файл обрезан: %1 записей не помещаются в %2 байт").arg(table.recordCount).arg(content.size()));
     }
     table.open = true;
     table.current = 1;
@@ -136,11 +169,17 @@ bool DbfOpen(dbffile& table, const QString& fileName, DbfCodePage codePage) {
     table = dbffile{};
     // Read-only: the reader never writes, and a table in the install folder may not be writable.
     QFile file(fileName);
+    if (!file.exists()) {
+        table.error = QStringLiteral("файл не найден");
+        return false;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
+        table.error = file.errorString();
         return false;
     }
     const QByteArray content = file.readAll();
     if (file.error() != QFileDevice::NoError) {
+        table.error = file.errorString();
         return false;
     }
     return DbfOpenBytes(table, content, fileName, codePage);

@@ -35,15 +35,19 @@ public:
     QList<DbfFieldDescriptor> fields;
     std::int32_t current = 0;  // 1-based; 0 when closed
     bool open = false;
+    QString error;  // why the last open failed, for the user; empty after a good open
 
     int FieldCount() const { return int(fields.size()); }
     // The bytes of the current record (deletion mark first); empty for a table without records.
     QByteArrayView Record() const;
 };
 
-// Opens a table read-only and checks its header against itself and the file size. False when the file
-// is missing or unreadable, the header is damaged, it has more than 50 fields, or a field reaches past
-// the record.
+// Opens a table read-only and checks its header against itself and the file size. False, with the
+// reason in `table.error`, when the file is missing or unreadable, the header is shorter than its field
+// descriptors and their terminator, the terminator is missing, there are more than 50 fields, a field
+// has length 0, the record length is not 1 + the field lengths, or the records pass the end of the file.
+// A header longer than its descriptors (padding after the terminator) is read: records start at the
+// header length.
 bool DbfOpen(dbffile& table, const QString& fileName, DbfCodePage codePage = DbfCodePage::Windows1251);
 // The same over bytes already in memory (the name is kept for messages only).
 bool DbfOpenBytes(dbffile& table, const QByteArray& content, const QString& fileName = {},

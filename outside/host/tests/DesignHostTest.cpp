@@ -1,6 +1,7 @@
 // Drives the built plug-ins through the host stand-in, as the host's design library calls them: a
 // plug-in folder with the library and its tables, a per-user data home, a data folder for the results.
 #include "outside/host/PluginLibrary.h"
+#include "outside/host/ScriptDriver.h"
 #include "outside/host/tests/DesignHostRun.h"
 
 #include <QDir>
@@ -92,8 +93,10 @@ TEST_F(DesignHostTest, MissingTableIsNamedAndNoFormIsShown) {
     QFile::remove(tablePath(4));
     const HostRun r = run(QStringLiteral("Pressel.so"), QStringLiteral("CalcProject"),
                           {QStringLiteral("--script"), QStringLiteral("ok,shot:") + results.filePath(QStringLiteral("x.png"))});
-    EXPECT_TRUE(r.out.contains(QStringLiteral("message: Pressel: База spces004.DBF не доступна\nresult: 0\n")))
+    EXPECT_TRUE(r.out.contains(QStringLiteral("message: Pressel: База spces004.DBF не доступна\n") + tablePath(4)
+                               + QStringLiteral(": файл не найден\n")))
         << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("\nresult: 0\n"))) << r.out.toStdString();
     EXPECT_FALSE(r.out.contains(QStringLiteral("shot:"))) << "no form followed the message";
     const QStringList copied = QDir(userFolder()).entryList(QDir::Files, QDir::Name);
     EXPECT_EQ(copied.size(), 8);
@@ -136,6 +139,40 @@ TEST_F(DesignHostTest, DrivaxLeftWithoutResultsLeavesTheDataFileAsItWas) {
     ASSERT_TRUE(inputs.open(QIODevice::ReadOnly));
     EXPECT_EQ(inputs.readAll(), QByteArray("[Data]\r\nN=3\r\n"));
     EXPECT_FALSE(QImage(shot).isNull());
+}
+
+// A whole V-belt design through the host, by keys alone and by click steps: the design window's
+// calculation, the results' finish, and the data file written back.
+TEST_F(DesignHostTest, DrivaxDesignIsFinishedByKeysAndByClicks) {
+    installPlugin(QStringLiteral(DRIVAX_PATH), QStringLiteral("Drivax.so"));
+    const QString built = QFileInfo(QStringLiteral(DRIVAX_PATH)).absolutePath() + u'/';
+    for (const char* table : {"murtex_b11.dbf", "murtex_b12.dbf", "murtex_b13.dbf", "murtex_b14.dbf"}) {
+        ASSERT_TRUE(QFile::copy(built + QString::fromLatin1(table), install.filePath(QString::fromLatin1(table)))) << table;
+    }
+    const QStringList scripts = {
+        QStringLiteral("window:MainForm,key:Tab,key:Space,window:FormProj,key:Ctrl+Return,window:FormResProjCalc,key:Ctrl+Return"),
+        QStringLiteral("window:MainForm,click:btnStrCalc,window:FormProj,click:siCalc,window:FormResProjCalc,click:Закончить"),
+    };
+    for (const QString& script : scripts) {
+        const QString dataFile = results.filePath(QStringLiteral("drive.drivax_dat"));
+        QFile inputs(dataFile);
+        ASSERT_TRUE(inputs.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        inputs.write("[IniData]\r\nA_=500\r\nU_=2\r\nN=3\r\nN1=1440\r\nKf=1.2\r\nZmax=6\r\nTypeBelt=1\r\n");
+        inputs.close();
+        const HostRun r = run(QStringLiteral("Drivax.so"), QStringLiteral("KestrumRun_DrivaxCalc"),
+                              {QStringLiteral("--script"), script}, dataFile);
+        EXPECT_TRUE(r.out.contains(QStringLiteral("result: 1\n"))) << script.toStdString() << "\n" << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("data file: ") + dataFile)) << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("[CalcData]"))) << r.out.toStdString();
+    }
+}
+
+TEST(ScriptDriverTest, StepsAreCheckedBeforeTheyRun) {
+    EXPECT_TRUE(outside::host::ScriptDriver::BadSteps({QStringLiteral("click:siCalc"), QStringLiteral("window:FormProj"),
+                                                       QStringLiteral("key:Ctrl+Return"), QStringLiteral("yes")})
+                    .isEmpty());
+    EXPECT_EQ(outside::host::ScriptDriver::BadSteps({QStringLiteral("click:"), QStringLiteral("press:x")}),
+              (QStringList{QStringLiteral("click:"), QStringLiteral("press:x")}));
 }
 
 TEST(PluginLibraryTest, OnlyTheEntryPointsAreVisible) {

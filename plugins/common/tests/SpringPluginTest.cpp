@@ -108,10 +108,46 @@ TEST_F(SpringPluginTest, FirstMissingTableIsNamedOnceAndTheCallEndsWithZero) {
 
     EXPECT_EQ(plugin.Run(SpringRoad::Project, nullptr, "/tmp"), 0);
     ASSERT_EQ(prompter.messages.size(), 1);
-    EXPECT_EQ(prompter.messages[0], QStringLiteral("Pressel | База spces004.DBF не доступна"));
+    EXPECT_TRUE(prompter.messages[0].startsWith(QStringLiteral("Pressel | База spces004.DBF не доступна\n"))) << prompter.messages[0].toStdString();
     EXPECT_EQ(prompter.icons[0], MessageIcon::Exclamation);
     EXPECT_EQ(formsMade, 0);
     EXPECT_TRUE(plugin.dataFolder.isEmpty()) << "nothing else changes";
+}
+
+// A damaged per-user copy hides the intact installed table: the message keeps its first line and adds
+// the file that failed, why, and the installed copy that would open; the call still ends with 0.
+TEST_F(SpringPluginTest, DamagedUserCopyNamesItsPathAndTheIntactInstalledOne) {
+    ASSERT_TRUE(plugin.CheckSpringTables());
+    const QString copy = userFolder + SpringTableName(1);
+    QFile file(copy);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray cut = file.readAll().left(150);  // the header and part of the descriptors
+    file.close();
+    ASSERT_TRUE(plugins::testing::WriteFile(copy, cut));
+    onShown([](QDialog* d) { d->accept(); });
+
+    EXPECT_EQ(plugin.Run(SpringRoad::Verify, nullptr, "/tmp"), 0);
+    EXPECT_EQ(formsMade, 0);
+    ASSERT_EQ(prompter.messages.size(), 1);
+    const QStringList lines = prompter.messages[0].split(u'\n');
+    ASSERT_EQ(lines.size(), 3) << prompter.messages[0].toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Pressel | База spces001.DBF не доступна"));
+    EXPECT_TRUE(lines[1].startsWith(copy + QStringLiteral(": "))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].size() > copy.size() + 2) << "with the reason";
+    EXPECT_TRUE(lines[2].contains(pluginFolder + SpringTableName(1))) << lines[2].toStdString();
+}
+
+// The strength tables are not shipped: a missing one is reported the same way, with the folder where a
+// user puts it.
+TEST_F(SpringPluginTest, MissingTableSaysWhereAUserPutsIt) {
+    QFile::remove(pluginFolder + SpringTableName(3));
+    EXPECT_FALSE(plugin.CheckSpringTables());
+    ASSERT_EQ(prompter.messages.size(), 1);
+    const QStringList lines = prompter.messages[0].split(u'\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("Pressel | База spces003.DBF не доступна"));
+    EXPECT_EQ(lines[1], pluginFolder + SpringTableName(3) + QStringLiteral(": файл не найден"));
+    EXPECT_EQ(lines[2], QStringLiteral("Таблицу spces003.DBF помещают в папку ") + userFolder);
 }
 
 TEST_F(SpringPluginTest, UsersOwnTableWinsOverTheInstalledOne) {

@@ -83,6 +83,7 @@ TEST(TrioDbfTest, OpensATableThatCannotBeWritten) {
 TEST(TrioDbfTest, MissingFileDoesNotOpen) {
     dbffile t;
     EXPECT_FALSE(DbfOpen(t, QStringLiteral("/nonexistent/spces000.DBF")));
+    EXPECT_EQ(t.error, QStringLiteral("файл не найден"));
 }
 
 struct DpsCase {
@@ -209,7 +210,50 @@ TEST(TrioDbfTest, RefusesDamagedHeaders) {
     for (const auto& c : cases) {
         dbffile t;
         EXPECT_EQ(DbfOpenBytes(t, c.bytes), c.opens) << c.what;
+        EXPECT_EQ(t.error.isEmpty(), c.opens) << c.what << ": every refusal has its reason";
     }
+}
+
+// A header or record length that does not agree with the descriptors would shift every value read;
+// such a table is refused with the reason, while a header padded after its terminator reads as written.
+TEST(TrioDbfTest, HeaderAndRecordLengthsMustAgreeWithTheFields) {
+    const QList<TestField> two = {{"DPR", 'N', 8, 3}, {"RM", 'N', 8, 1}};
+    const QByteArray table = MakeDbfTable(two, {{"0.500", "2200.0"}, {"1.000", "2100.0"}});  // header 97, record 17
+    const QByteArray oneField = MakeNumberTable("DPR", {"0.500", "0.750"});                   // header 65, record 9
+    QByteArray zeroLength = table;
+    zeroLength[64 + 16] = 0;
+    QByteArray noTerminator = oneField;
+    noTerminator[64] = 'X';
+
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* reason;
+    } refused[] = {
+        {"header one short", withUInt16(table, 8, 96), "длина заголовка 96 меньше 97"},
+        {"header 32 short", withUInt16(table, 8, 65), "длина заголовка 65 меньше 97"},
+        {"one field, header 32 short", withUInt16(oneField, 8, 33), "длина заголовка 33 меньше 65"},
+        {"a field of length 0", zeroLength, "поле 2 имеет длину 0"},
+        {"record length one more", withUInt16(table, 10, 18), "длина записи 18 не равна 17"},
+        {"record length one less", withUInt16(table, 10, 16), "длина записи 16 не равна 17"},
+        {"no terminator", noTerminator, ""},
+    };
+    for (const auto& c : refused) {
+        dbffile t;
+        EXPECT_FALSE(DbfOpenBytes(t, c.bytes, QStringLiteral("spces001.DBF"))) << c.what;
+        EXPECT_FALSE(t.error.isEmpty()) << c.what;
+        EXPECT_TRUE(t.error.contains(QString::fromUtf8(c.reason))) << c.what << ": " << t.error.toStdString();
+    }
+
+    // Other writers pad the header after the terminator: the records start at the header length.
+    QByteArray padded = table.left(97) + QByteArray(31, '\0') + table.mid(97);
+    padded = withUInt16(padded, 8, 128);
+    dbffile t;
+    ASSERT_TRUE(DbfOpenBytes(t, padded)) << t.error.toStdString();
+    EXPECT_EQ(t.FieldCount(), 2);
+    DbfGoTo(t, 2);
+    EXPECT_DOUBLE_EQ(DbfFieldNumber(t, QStringLiteral("DPR")), 1.0);
+    EXPECT_DOUBLE_EQ(DbfFieldNumber(t, QStringLiteral("RM")), 2100.0);
 }
 
 }  // namespace
