@@ -4,6 +4,7 @@
 #include "plugins/common/PluginHost.h"
 #include "plugins/common/Translator.h"
 #include "plugins/pressel/ProjectCalcWindow.h"
+#include "plugins/pressel/VerifyCalcWindow.h"
 
 #include <QApplication>
 
@@ -24,7 +25,7 @@ std::unique_ptr<QDialog> MakeInputForm(SpringRoad road, QWidget* owner) {
     if (road == SpringRoad::Project) {
         return std::make_unique<ProjectCalcWindow>(Core(), Plugin(), owner);
     }
-    return MakeSpringPlaceholderForm(owner);
+    return std::make_unique<VerifyCalcWindow>(Core(), Plugin(), owner);
 }
 
 SpringPlugin& Plugin() {

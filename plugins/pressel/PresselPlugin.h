@@ -17,7 +17,7 @@ inline SpringPluginDefinition PresselDefinition() {
     d.ownExceptionHandler = true;
     return d;
 }
-// The design form; the check road's form is still a placeholder with a Cancel button.
+// The design form or the check form.
 std::unique_ptr<QDialog> MakeInputForm(SpringRoad road, QWidget* owner);
 // The loaded library's values and routines (`CheckSpringTables`, `AskAbortProgram`, ...).
 SpringPlugin& Plugin();

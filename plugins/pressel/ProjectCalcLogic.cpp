@@ -138,6 +138,11 @@ bool ProjectCalcLogic::clearanceInRange(double value) const {
     return value >= 0.0499 && value <= 0.2501;
 }
 
+void ProjectCalcLogic::refuseClearance() {
+    red_[int(ProjectField::Clearance)] = true;
+    focus_ = ProjectField::Clearance;
+}
+
 void ProjectCalcLogic::fillMaterialBox() {
     SpringState& s = core_.state;
     if (s.otherMaterial) {
@@ -280,8 +285,7 @@ DesignClick ProjectCalcLogic::ClickOk(const std::function<void(bool)>& waitWindo
         return DesignClick::Refused;
     }
     if (!clearanceInRange(s.Clearance)) {
-        red_[int(ProjectField::Clearance)] = true;
-        focus_ = ProjectField::Clearance;
+        refuseClearance();
         return DesignClick::Refused;
     }
     struct WaitScope {

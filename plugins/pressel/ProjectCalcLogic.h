@@ -43,13 +43,14 @@ enum class DesignClick { Refused, Searched, Impossible, TableLost };
 class ProjectCalcLogic {
 public:
     ProjectCalcLogic(SpringCore& core, SpringPlugin& plugin);
+    virtual ~ProjectCalcLogic() = default;
 
     QString Text(ProjectField field) const { return texts_[int(field)]; }
     bool IsRed(ProjectField field) const;
     bool AutoSelect(ProjectField field) const;
     // A field's text changed or the field is left. False: the text is not valid and the field takes
     // the focus back. Other fields' texts may change (Klass moves Typ); read them again.
-    bool FieldChanged(ProjectField field, const QString& text);
+    virtual bool FieldChanged(ProjectField field, const QString& text);
     int TypeMinimum() const { return core_.state.Klass == 3 ? 2 : 1; }
 
     QStringList MaterialEntries() const { return materialEntries_; }
@@ -63,7 +64,7 @@ public:
     int EndTypePosition() const { return endType_; }
     // The end-type picture shown: the scroll bar's position, or 0 when the loaded coils match none.
     int EndTypePicture() const { return picture_; }
-    void SetEndType(int position);
+    virtual void SetEndType(int position);
     QString Ns2Text() const;
     QString Ns3Text() const;
 
@@ -74,23 +75,29 @@ public:
     std::optional<ProjectField> FocusField() const { return focus_; }
 
     // "Загрузить данные": reads a saved input file (nothing is read for an empty name) and shows it.
-    void LoadInputData(const QString& fileName);
+    virtual void LoadInputData(const QString& fileName);
 
     SpringCore& Core() { return core_; }
     SpringPlugin& Plugin() { return plugin_; }
 
     int searchRoundLimit = StrokeSearchRoundLimit;
 
-private:
+protected:
     void show(ProjectField field, const QString& text) { texts_[int(field)] = text; }
-    void fillMaterialBox();
     bool clearanceInRange(double value) const;
+    // Clearance outside its class range: the field turns red and takes the focus.
+    void refuseClearance();
+
+    SpringCore& core_;
+    SpringPlugin& plugin_;
+    std::optional<ProjectField> focus_;
+
+private:
+    void fillMaterialBox();
     void klassChanged(const QString& text);
     void typeChanged(const QString& text);
     void showAll();
 
-    SpringCore& core_;
-    SpringPlugin& plugin_;
     QString texts_[8];
     bool red_[8] = {};
     QStringList materialEntries_;
@@ -99,7 +106,6 @@ private:
     bool okEnabled_ = true;
     int endType_ = 4;
     int picture_ = 4;
-    std::optional<ProjectField> focus_;
 };
 
 }  // namespace plugins::pressel

@@ -4,10 +4,10 @@
 #include "plugins/common/Translator.h"
 #include "plugins/pressel/MaterialLink.h"
 #include "plugins/pressel/ResultWindow.h"
+#include "plugins/pressel/SpringReport.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -22,7 +22,6 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace plugins::pressel {
@@ -57,7 +56,11 @@ QPixmap endTypePicture(int position) {
 }  // namespace
 
 ProjectCalcWindow::ProjectCalcWindow(SpringCore& core, SpringPlugin& plugin, QWidget* parent)
-    : QDialog(parent), plugin_(plugin), logic_(core, plugin) {
+    : ProjectCalcWindow(std::make_unique<ProjectCalcLogic>(core, plugin), plugin, 10, parent) {}
+
+ProjectCalcWindow::ProjectCalcWindow(std::unique_ptr<ProjectCalcLogic> logic, SpringPlugin& plugin, int helpContext,
+                                     QWidget* parent)
+    : QDialog(parent), plugin_(plugin), logic_(std::move(logic)), helpContext_(helpContext) {
     setObjectName(QStringLiteral("TFormProjectCalc"));
     setWindowFlag(Qt::WindowMinimizeButtonHint, true);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
@@ -69,14 +72,33 @@ ProjectCalcWindow::ProjectCalcWindow(SpringCore& core, SpringPlugin& plugin, QWi
     QAction* load = file->addAction(QStringLiteral("Загрузить данные"));
     load->setObjectName(QStringLiteral("N_Variant"));
     load->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-    connect(load, &QAction::triggered, this, &ProjectCalcWindow::LoadInputData);
+    connect(load, &QAction::triggered, this, [this] { LoadInputData(); });
     QAction* about = menu->addAction(QStringLiteral("О программе"));
     about->setObjectName(QStringLiteral("N_About"));
     about->setVisible(false);
     layout->setMenuBar(menu);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Класс пружины"), addField(ProjectField::Klass, QStringLiteral("EditKlass")));
+    form_ = form;
+    // The class's up-down buttons: the check form shows them, the design form keeps them hidden.
+    auto* klassRow = new QHBoxLayout;
+    klassRow->addWidget(addField(ProjectField::Klass, QStringLiteral("EditKlass")));
+    klassUp_ = new QToolButton(this);
+    klassUp_->setObjectName(QStringLiteral("UpDownKlass"));
+    klassUp_->setArrowType(Qt::UpArrow);
+    klassDown_ = new QToolButton(this);
+    klassDown_->setArrowType(Qt::DownArrow);
+    connect(klassUp_, &QToolButton::clicked, this, [this] {
+        fieldChanged(ProjectField::Klass, QString::number(std::min(logic_->Core().state.Klass + 1, 3)));
+    });
+    connect(klassDown_, &QToolButton::clicked, this, [this] {
+        fieldChanged(ProjectField::Klass, QString::number(std::max(logic_->Core().state.Klass - 1, 1)));
+    });
+    klassUp_->hide();
+    klassDown_->hide();
+    klassRow->addWidget(klassUp_);
+    klassRow->addWidget(klassDown_);
+    form->addRow(QStringLiteral("Класс пружины"), klassRow);
     auto* typeRow = new QHBoxLayout;
     typeRow->addWidget(addField(ProjectField::Type, QStringLiteral("EditType")));
     auto* typeUp = new QToolButton(this);
@@ -85,10 +107,10 @@ ProjectCalcWindow::ProjectCalcWindow(SpringCore& core, SpringPlugin& plugin, QWi
     auto* typeDown = new QToolButton(this);
     typeDown->setArrowType(Qt::DownArrow);
     connect(typeUp, &QToolButton::clicked, this, [this] {
-        fieldChanged(ProjectField::Type, QString::number(std::min(logic_.Core().state.Typ + 1, logic_.Core().state.Klass == 3 ? 3 : 4)));
+        fieldChanged(ProjectField::Type, QString::number(std::min(logic_->Core().state.Typ + 1, logic_->Core().state.Klass == 3 ? 3 : 4)));
     });
     connect(typeDown, &QToolButton::clicked, this, [this] {
-        fieldChanged(ProjectField::Type, QString::number(std::max(logic_.Core().state.Typ - 1, logic_.TypeMinimum())));
+        fieldChanged(ProjectField::Type, QString::number(std::max(logic_->Core().state.Typ - 1, logic_->TypeMinimum())));
     });
     typeRow->addWidget(typeUp);
     typeRow->addWidget(typeDown);
@@ -99,7 +121,7 @@ ProjectCalcWindow::ProjectCalcWindow(SpringCore& core, SpringPlugin& plugin, QWi
     material_->setObjectName(QStringLiteral("ComboBoxMat"));
     material_->setMaxVisibleItems(9);
     connect(material_, &QComboBox::activated, this, [this](int index) {
-        logic_.MaterialChosen(index);
+        logic_->MaterialChosen(index);
         Refresh();
     });
     otherMaterial_ = new QPushButton(QStringLiteral("..."), this);
@@ -138,9 +160,9 @@ ProjectCalcWindow::ProjectCalcWindow(SpringCore& core, SpringPlugin& plugin, QWi
     endType_->setObjectName(QStringLiteral("ScrollBarNs"));
     endType_->setRange(1, 6);
     endType_->setPageStep(1);
-    endType_->setValue(logic_.EndTypePosition());
+    endType_->setValue(logic_->EndTypePosition());
     connect(endType_, &QScrollBar::valueChanged, this, [this](int position) {
-        logic_.SetEndType(position);
+        logic_->SetEndType(position);
         Refresh();
     });
     endPicture_ = new QLabel(this);
@@ -170,13 +192,9 @@ ProjectCalcWindow::ProjectCalcWindow(SpringCore& core, SpringPlugin& plugin, QWi
     auto* help = new QPushButton(QStringLiteral("Справка"), this);
     help->setObjectName(QStringLiteral("ButtonHelp"));
     help->setAutoDefault(false);
-    connect(ok_, &QPushButton::clicked, this, &ProjectCalcWindow::ClickOk);
+    connect(ok_, &QPushButton::clicked, this, [this] { ClickOk(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [this] {
-        if (QFileInfo::exists(plugin_.helpFile)) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(plugin_.helpFile));
-        }
-    });
+    connect(help, &QPushButton::clicked, this, [this] { plugin_.ShowHelp(helpContext_); });
     buttons->addStretch();
     buttons->addWidget(ok_);
     buttons->addWidget(cancel);
@@ -197,7 +215,7 @@ QLineEdit* ProjectCalcWindow::addField(ProjectField field, const QString& name) 
 }
 
 void ProjectCalcWindow::fieldChanged(ProjectField field, const QString& text) {
-    logic_.FieldChanged(field, text);
+    logic_->FieldChanged(field, text);
     Refresh();
 }
 
@@ -205,14 +223,14 @@ void ProjectCalcWindow::Refresh() {
     for (int f = 0; f < int(edits_.size()); ++f) {
         QLineEdit* edit = edits_[std::size_t(f)];
         const auto field = ProjectField(f);
-        if (edit->text() != logic_.Text(field)) {
-            edit->setText(logic_.Text(field));
+        if (edit->text() != logic_->Text(field)) {
+            edit->setText(logic_->Text(field));
         }
         QPalette palette = edit->palette();
-        palette.setColor(QPalette::Text, logic_.IsRed(field) ? Qt::red : Qt::black);
+        palette.setColor(QPalette::Text, logic_->IsRed(field) ? Qt::red : Qt::black);
         edit->setPalette(palette);
     }
-    const QStringList entries = logic_.MaterialEntries();
+    const QStringList entries = logic_->MaterialEntries();
     QStringList shown;
     for (int i = 0; i < material_->count(); ++i) {
         shown.push_back(material_->itemText(i));
@@ -221,16 +239,16 @@ void ProjectCalcWindow::Refresh() {
         material_->clear();
         material_->addItems(entries);
     }
-    material_->setCurrentIndex(logic_.MaterialIndex());
-    otherMaterial_->setVisible(logic_.OtherMaterialButtonVisible());
-    ok_->setEnabled(logic_.OkEnabled());
-    ns2_->setText(logic_.Ns2Text());
-    ns3_->setText(logic_.Ns3Text());
+    material_->setCurrentIndex(logic_->MaterialIndex());
+    otherMaterial_->setVisible(logic_->OtherMaterialButtonVisible());
+    ok_->setEnabled(logic_->OkEnabled());
+    ns2_->setText(logic_->Ns2Text());
+    ns3_->setText(logic_->Ns3Text());
     {
         const QSignalBlocker block(endType_);
-        endType_->setValue(logic_.EndTypePosition());
+        endType_->setValue(logic_->EndTypePosition());
     }
-    endPicture_->setPixmap(endTypePicture(logic_.EndTypePicture()));
+    endPicture_->setPixmap(endTypePicture(logic_->EndTypePicture()));
 }
 
 bool ProjectCalcWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -266,7 +284,7 @@ bool ProjectCalcWindow::eventFilter(QObject* watched, QEvent* event) {
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
             return false;
         }
-        const bool valid = logic_.FieldChanged(field, edit->text());
+        const bool valid = logic_->FieldChanged(field, edit->text());
         Refresh();
         if (!valid && edit->isEnabled() && edit->isVisible()) {
             // An invalid value keeps the focus, without a message.
@@ -278,7 +296,7 @@ bool ProjectCalcWindow::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
-    if (event->type() == QEvent::FocusIn && !logic_.AutoSelect(field)) {
+    if (event->type() == QEvent::FocusIn && !logic_->AutoSelect(field)) {
         edit->deselect();
     }
     return false;
@@ -302,10 +320,10 @@ void ProjectCalcWindow::showWaitWindow(bool show) {
 void ProjectCalcWindow::ClickOk() {
     DesignClick click = DesignClick::Refused;
     plugin_.Guard([this, &click] {
-        click = logic_.ClickOk([this](bool show) { showWaitWindow(show); });
+        click = logic_->ClickOk([this](bool show) { showWaitWindow(show); });
         Refresh();
-        if (click == DesignClick::Refused && logic_.FocusField()) {
-            QLineEdit* edit = Edit(*logic_.FocusField());
+        if (click == DesignClick::Refused && logic_->FocusField()) {
+            QLineEdit* edit = Edit(*logic_->FocusField());
             edit->deselect();
             edit->setFocus();
         }
@@ -318,7 +336,7 @@ void ProjectCalcWindow::ClickOk() {
 }
 
 void ProjectCalcWindow::ShowResult() {
-    ResultWindow result(logic_.Core(), plugin_, this);
+    ResultWindow result(logic_->Core(), plugin_, this);
     if (result.exec() == QDialog::Accepted) {
         accept();
     } else {
@@ -331,17 +349,18 @@ void ProjectCalcWindow::PickOtherMaterial() {
     inputOtherMaterial_->show();
     plugin_.Guard([this] {
         LibraryMaterialPicker picker(plugin_.pluginFolder + MaterialPickerLibraryName);
-        logic_.PickOtherMaterial(picker, this);
+        logic_->PickOtherMaterial(picker, this);
     });
     inputOtherMaterial_->hide();
     Refresh();
 }
 
-void ProjectCalcWindow::LoadInputData() {
-    const QString name = QFileDialog::getOpenFileName(
-        this, QString(), plugin_.pluginFolder,
-        TranslateText(QStringLiteral("Файлы с расширение *.сcs|*.ccs")).replace(u'|', QStringLiteral(" (")) + u')');
-    plugin_.Guard([this, &name] { logic_.LoadInputData(name); });
+void ProjectCalcWindow::LoadInputData(const QString& fileName) {
+    const QString name = !fileName.isEmpty() ? fileName
+                                             : QFileDialog::getOpenFileName(this, QString(), plugin_.pluginFolder,
+                                                                            InputDataFilter(), nullptr,
+                                                                            QFileDialog::DontUseNativeDialog);
+    plugin_.Guard([this, &name] { logic_->LoadInputData(name); });
     Refresh();
 }
 

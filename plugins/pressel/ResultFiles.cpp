@@ -85,6 +85,18 @@ QStringList DesignResultLines(const SpringState& s) {
     };
 }
 
+QStringList CheckResultLines(const SpringState& s) {
+    QStringList lines = DesignResultLines(s);
+    lines[0] = TrimMaterialName(s.materialName) + u'-' + CompactNumber(FormatFixed(8, 2, s.d));
+    lines[3] = fixedLine(2, s.Clearance);
+    lines[5] = fixedLine(2, s.d);
+    lines[10] = fixedLine(2, s.targetH);
+    lines[11] = fixedLine(2, s.L0 + s.deltaN * s.t);
+    lines[13] = fixedLine(2, s.targetL2);
+    lines[19] = fixedLine(2, s.Mass);
+    return lines;
+}
+
 void WriteResultLines(const QString& path, const QStringList& lines) {
     QStringEncoder encoder("windows-1251");
     QByteArray bytes;
@@ -100,6 +112,12 @@ void WriteResultLines(const QString& path, const QStringList& lines) {
 
 void WriteModeFile(const QString& dataFolder, const QString& modeText) {
     WriteResultLines(dataFolder + ModeFileName, {modeText});
+}
+
+void WriteCheckResultFiles(const SpringState& s, const QString& dataFolder) {
+    WriteModeFile(dataFolder, QStringLiteral("prov"));
+    WriteResultLines(dataFolder + SpringFileName, CheckResultLines(s));
+    WriteModeFile(dataFolder, QStringLiteral("prov"));
 }
 
 void WriteDesignResultFile(SpringCore& core, const QString& dataFolder, double d, double n) {

@@ -20,10 +20,15 @@ QString TrimMaterialName(const QString& name);
 QString CompactNumber(const QString& fixedText);
 // The 26 lines of the design road's spring file for the state as it stands.
 QStringList DesignResultLines(const SpringState& s);
+// The 26 lines of the check road's spring file: the check's stroke and length under F2, the free
+// length of the changed spring, and the coarser widths of that road.
+QStringList CheckResultLines(const SpringState& s);
 // Windows-1251 lines ending with CR LF, written to a temporary file renamed into place. PluginError
 // when the file cannot be written.
 void WriteResultLines(const QString& path, const QStringList& lines);
 void WriteModeFile(const QString& dataFolder, const QString& modeText);
+// The check road's confirmation: "spr_pro.tas" ("prov"), then the spring file and "spr_pro.tas" once more.
+void WriteCheckResultFiles(const SpringState& s, const QString& dataFolder);
 // Loads d and n of the chosen row into the state, recalculates and writes the spring file.
 void WriteDesignResultFile(SpringCore& core, const QString& dataFolder, double d, double n);
 

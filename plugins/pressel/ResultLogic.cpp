@@ -83,6 +83,12 @@ void ResultLogic::RewriteOwnRow(int diameterDecimals) {
     writeRow(lastRow(), diameterDecimals);
 }
 
+void ResultLogic::LoadSelectedRow() {
+    core_.state.d = core_.candidates.d[std::size_t(selectedRow_)];
+    core_.state.n = core_.candidates.n[std::size_t(selectedRow_)];
+    core_.CalcSpring();
+}
+
 QString ResultLogic::ConfirmationText() const {
     const CandidateLists& c = core_.candidates;
     const std::size_t row = std::size_t(selectedRow_);

@@ -43,12 +43,16 @@ public:
     // Recalculates the last row from its d and n and rewrites its texts (d with `diameterDecimals`).
     void RewriteOwnRow(int diameterDecimals);
 
+    // "Подробно": the selected row's d and n into the state, calculated, for its report.
+    void LoadSelectedRow();
+
     QString ConfirmationText() const;
     // "OK" or a double click: asks, and on Yes writes "spr_pro.tas" and the spring file. True when the
     // form is to close with OK. PluginError when a file cannot be written.
     bool Confirm(QWidget* owner);
 
     SpringCore& Core() { return core_; }
+    SpringPlugin& Plugin() { return plugin_; }
 
 private:
     void writeRow(int row, int diameterDecimals);

@@ -1,6 +1,8 @@
 #include "plugins/pressel/ResultWindow.h"
 
+#include "plugins/common/ReportPreviewWindow.h"
 #include "plugins/common/SpringPlugin.h"
+#include "plugins/pressel/SpringReport.h"
 #include "plugins/pressel/UserDataWindow.h"
 
 #include <QAction>
@@ -50,8 +52,7 @@ ResultWindow::ResultWindow(SpringCore& core, SpringPlugin& plugin, QWidget* pare
                                                          {"Коэф.", "запаса"}};
     auto* details = new QAction(QStringLiteral("Подробно"), this);
     details->setObjectName(QStringLiteral("N1"));
-    // The printable report comes with the report preview; until then the command is off.
-    details->setEnabled(false);
+    connect(details, &QAction::triggered, this, &ResultWindow::ViewData);
     for (int c = 0; c < ResultLogic::ColumnCount; ++c) {
         auto* top = new QLabel(QString::fromUtf8(headers[c][0]), this);
         auto* bottom = new QLabel(QString::fromUtf8(headers[c][1]), this);
@@ -74,7 +75,7 @@ ResultWindow::ResultWindow(SpringCore& core, SpringPlugin& plugin, QWidget* pare
     auto* buttons = new QHBoxLayout;
     auto* view = new QPushButton(QStringLiteral("Подробно"), this);
     view->setObjectName(QStringLiteral("ButtonViewData"));
-    view->setEnabled(false);
+    connect(view, &QPushButton::clicked, this, &ResultWindow::ViewData);
     auto* own = new QPushButton(QStringLiteral("Свой вариант"), this);
     own->setObjectName(QStringLiteral("ButtonUserData"));
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
@@ -93,6 +94,7 @@ ResultWindow::ResultWindow(SpringCore& core, SpringPlugin& plugin, QWidget* pare
     connect(own, &QPushButton::clicked, this, &ResultWindow::OwnVariant);
     connect(ok, &QPushButton::clicked, this, &ResultWindow::Confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(help, &QPushButton::clicked, this, [this] { plugin_.ShowHelp(32); });
     layout->addLayout(buttons);
     Refresh();
 }
@@ -127,6 +129,18 @@ void ResultWindow::Confirm() {
         if (logic_.Confirm(this)) {
             accept();
         }
+    });
+}
+
+void ResultWindow::ViewData() {
+    plugin_.Guard([this] {
+        logic_.LoadSelectedRow();
+        ReportPreviewWindow preview(
+            SpringPreviewOptions(plugin_, logic_.Core(), DesignReportTemplate, SpringReportData::Computed, this), this);
+        if (previewShown) {
+            previewShown(preview);
+        }
+        preview.exec();
     });
 }
 

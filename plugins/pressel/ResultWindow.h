@@ -7,9 +7,14 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
 
 class QTableWidget;
 class QPushButton;
+
+namespace plugins {
+class ReportPreviewWindow;
+}
 
 namespace plugins::pressel {
 
@@ -24,6 +29,10 @@ public:
     void Confirm();
     // "Свой вариант".
     void OwnVariant();
+    // "Подробно": the report of the selected row in the report preview.
+    void ViewData();
+    // Called with the report preview before it is shown modally (tests act on it there).
+    std::function<void(ReportPreviewWindow&)> previewShown;
     void Refresh();
 
 private:

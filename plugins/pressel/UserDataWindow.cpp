@@ -1,5 +1,6 @@
 #include "plugins/pressel/UserDataWindow.h"
 
+#include "plugins/common/SpringPlugin.h"
 #include "plugins/pressel/PickerWindows.h"
 #include "plugins/pressel/ProjectCalcLogic.h"
 
@@ -59,6 +60,7 @@ UserDataWindow::UserDataWindow(ResultLogic& result, std::function<void()> onRowR
     buttons->addButton(QStringLiteral("Справка"), QDialogButtonBox::HelpRole)->setObjectName(QStringLiteral("ButtonHelp"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { result_.Plugin().ShowHelp(34); });
     layout->addWidget(buttons);
     refresh();
 }

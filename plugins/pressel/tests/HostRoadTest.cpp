@@ -6,6 +6,7 @@
 #include "plugins/common/SpringPlugin.h"
 #include "plugins/pressel/tests/PresselTestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -27,6 +28,12 @@ protected:
         for (int n : {5, 6, 7, 8}) {
             ASSERT_TRUE(QFile::copy(built + SpringTableName(n), install.filePath(SpringTableName(n)))) << n;
         }
+        // The report templates as the build placed them beside the library.
+        ASSERT_TRUE(QDir().mkpath(install.filePath(QStringLiteral("Forms/Report"))));
+        for (const char* name : {"Pressel_pr.frf", "Pressel_ts.frf"}) {
+            ASSERT_TRUE(QFile::copy(built + QStringLiteral("Forms/Report/") + QString::fromLatin1(name),
+                                    install.filePath(QStringLiteral("Forms/Report/") + QString::fromLatin1(name))));
+        }
         DbfTableData diameters;
         diameters.fields = {{QStringLiteral("DPR"), 'N', 8, 3}};
         for (const char* d : {"1.000", "1.600", "2.000", "2.500", "3.000", "4.000", "5.000"}) {
@@ -40,11 +47,11 @@ protected:
             DbfWriteTable(install.filePath(SpringTableName(n)), table, DbfCodePage::Windows1251, QDate(2000, 1, 1));
         }
     }
-    QString run(const QString& script) {
+    QString run(const QString& script, const QString& exportName = QStringLiteral("CalcProject")) {
         return outside::host::testing::RunDesignHost(
                    QStringLiteral(DESIGN_HOST_PATH), dataHome.path(),
                    {QStringLiteral("--script"), script, QStringLiteral("--timeout"), QStringLiteral("20"),
-                    install.filePath(QStringLiteral("Pressel.so")), QStringLiteral("CalcProject"), results.path()})
+                    install.filePath(QStringLiteral("Pressel.so")), exportName, results.path()})
             .out;
     }
 
@@ -76,6 +83,31 @@ TEST_F(HostRoadTest, AnsweringNoLeavesTheResultFormOpenAndWritesNothing) {
     EXPECT_TRUE(out.contains(QStringLiteral("message: Pressel: Спроектирована пружина :"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("result: 0\nresult files:\n"))) << out.toStdString();
     EXPECT_FALSE(QFile::exists(results.filePath(QStringLiteral("spr_pro.tas"))));
+}
+
+// The check road: the check form, its report, the drawing, and the confirmation writing "prov".
+TEST_F(HostRoadTest, CheckReportDrawingAndConfirmation) {
+    const QString drawingShot = plugins::pressel::testing::ScreenshotPath(QStringLiteral("host-drawing.png"));
+    const QString out = run(QStringLiteral("window:TFormVerifyCalc,key:Return,window:frReportView,key:Esc,"
+                                           "window:TFormVisualVerify,shot:%1,key:Return,yes")
+                                .arg(drawingShot),
+                            QStringLiteral("CalcVerify"));
+    EXPECT_TRUE(out.contains(QStringLiteral("message: Pressel: Закончить проверочный расчет?"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("result: 1\n"))) << out.toStdString();
+    EXPECT_FALSE(QImage(drawingShot).isNull());
+    EXPECT_EQ(plugins::pressel::testing::ResultFileLines(results.filePath(QStringLiteral("spr_pro.tas"))),
+              QStringList{QStringLiteral("prov")});
+    const QStringList spring = plugins::pressel::testing::ResultFileLines(results.filePath(QStringLiteral("Pressel.tas")));
+    ASSERT_EQ(spring.size(), 26);
+    EXPECT_EQ(spring[5], QStringLiteral("    2.00"));
+}
+
+// Cancelling the drawing keeps the check form; Esc there ends the call with nothing written.
+TEST_F(HostRoadTest, CancelledDrawingWritesNothing) {
+    const QString out = run(QStringLiteral("window:TFormVerifyCalc,key:Return,window:frReportView,key:Esc,"
+                                           "window:TFormVisualVerify,key:Esc,window:TFormVerifyCalc,key:Esc"),
+                            QStringLiteral("CalcVerify"));
+    EXPECT_TRUE(out.contains(QStringLiteral("result: 0\nresult files:\n"))) << out.toStdString();
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "plugins/pressel/PresselPlugin.h"
 
 #include <QDir>
+#include <QFile>
+#include <QStringDecoder>
 
 namespace plugins::pressel::testing {
 
@@ -52,6 +54,8 @@ PresselFixture::PresselFixture()
     SetPrompter(&prompter);
     plugin.pluginFolder = tables.path() + u'/';
     plugin.dataFolder = DataFolder();
+    // No capability exchange with a print utility: tests run side by side.
+    plugin.printerLayer.folder.clear();
     WriteDiameters(fixtureDiameters);
     // Strengths fall with the diameter, as drawn wire's do; each table its own level so a test can
     // tell which one was read.
@@ -79,6 +83,27 @@ void PresselFixture::WriteDiameters(const QStringList& values) {
         rows.push_back({v});
     }
     writeTable(TablePath(0), {{QStringLiteral("DPR"), 'N', 8, 3}}, rows);
+}
+
+void PresselFixture::InstallReportTemplates() {
+    QDir().mkpath(tables.path() + QStringLiteral("/Forms/Report"));
+    for (const char* name : {"Pressel_pr.frf", "Pressel_ts.frf"}) {
+        QFile::copy(QStringLiteral(SUITE_SOURCE_DIR "/plugins/pressel/reports/") + QString::fromLatin1(name),
+                    tables.path() + QStringLiteral("/Forms/Report/") + QString::fromLatin1(name));
+    }
+}
+
+QStringList ResultFileLines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QStringDecoder decoder("windows-1251");
+    QStringList lines = QString(decoder.decode(file.readAll())).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty()) {
+        lines.removeLast();
+    }
+    return lines;
 }
 
 QString ScreenshotPath(const QString& name) {

@@ -36,6 +36,8 @@ public:
     QString DataFolder() const { return data.path() + u'/'; }
     // Replaces table n by a one-column table of diameters.
     void WriteDiameters(const QStringList& values);
+    // Copies the plug-in's report templates into its folder ("Forms/Report/").
+    void InstallReportTemplates();
 
     QTemporaryDir tables;
     QTemporaryDir data;
@@ -43,6 +45,9 @@ public:
     SpringPlugin plugin;
     SpringCore core;
 };
+
+// The lines of a result file (Windows-1251, CR LF).
+QStringList ResultFileLines(const QString& path);
 
 // Where the tests leave their screenshots.
 QString ScreenshotPath(const QString& name);

@@ -1,6 +1,11 @@
 // The result form: the variant table, the selection rules, the own variant and the confirmation that
 // writes "spr_pro.tas" and "Pressel.tas".
+#include "plugins/common/MathRoutines.h"
 #include "plugins/common/PluginError.h"
+#include "plugins/common/ReportPreviewWindow.h"
+#include "plugins/common/tests/PdfText.h"
+#include "plugins/pressel/ProjectCalcLogic.h"
+#include "plugins/pressel/SpringReport.h"
 #include "plugins/pressel/ResultFiles.h"
 #include "plugins/pressel/ResultLogic.h"
 #include "plugins/pressel/ResultWindow.h"
@@ -9,12 +14,15 @@
 #include "plugins/pressel/tests/PresselTestSupport.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringDecoder>
 #include <QTableWidget>
 #include <QTest>
+#include <QAction>
+#include <QComboBox>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -223,6 +231,72 @@ TEST_F(ResultFormTest, WindowsKeepTheGridsTogetherAndArePictured) {
     EXPECT_EQ(own.EditDpr()->text(), QStringLiteral("1.60"));
     EXPECT_EQ(window.Grid(0)->item(3, 0)->text(), QStringLiteral(" 1.600"));
     EXPECT_EQ(window.Grid(0)->currentRow(), 3);
+}
+
+// "Подробно" on the own variant d 2, n 10 with the design defaults: the report printed to PDF, the
+// scale items, the saved input data that the design form loads back, and F1.
+TEST_F(ResultFormTest, DetailedReportOfTheOwnVariantPrintsAndSavesItsInputData) {
+    f.InstallReportTemplates();
+    QTemporaryDir out;
+    ResultWindow window(f.core, f.plugin, nullptr);
+    f.core.candidates.d[4] = 2;
+    f.core.candidates.n[4] = 10;
+    window.Logic().ConfirmOwnVariant();
+    f.plugin.modeText = QStringLiteral("proj");
+    f.plugin.calculationRunFlag = false;
+    int helpTopicAtStart = 0;
+    window.previewShown = [&](ReportPreviewWindow& preview) {
+        QTimer::singleShot(0, &preview, [&] {
+            preview.PrintToPdf(out.filePath(QStringLiteral("spring.pdf")));
+            preview.ScaleList()->setCurrentIndex(ReportPreviewLogic::TwoPagesIndex);
+            emit preview.ScaleList()->activated(ReportPreviewLogic::TwoPagesIndex);
+            for (const char* item : {"Scale100", "ScaleWidthPage", "ScaleAllPage"}) {
+                EXPECT_FALSE(preview.Item(QString::fromLatin1(item))->isChecked()) << item;
+            }
+            QTest::keyClick(&preview, Qt::Key_F1);
+            helpTopicAtStart = f.plugin.lastHelpTopic;
+            f.plugin.calculationRunFlag = true;
+            QTest::keyClick(&preview, Qt::Key_F1);
+            preview.SaveInputData(out.filePath(QStringLiteral("spring.ccs")));
+            preview.reject();
+        });
+    };
+    window.ViewData();
+    EXPECT_EQ(helpTopicAtStart, 83);
+    EXPECT_EQ(f.plugin.lastHelpTopic, 29);
+    const QString text = plugins::testing::PdfText(out.filePath(QStringLiteral("spring.pdf")));
+    for (const char* expected : {"Проволока Б-2-2", "739.81", "63.27", "26.12", "37.15", "651.000", "2.692", "111.11"}) {
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    }
+
+    // The 18 lines load back into the design form field for field.
+    const QStringList lines = plugins::pressel::testing::ResultFileLines(out.filePath(QStringLiteral("spring.ccs")));
+    ASSERT_EQ(lines.size(), 18);
+    EXPECT_EQ(lines[0], QStringLiteral("Проволока Б-2"));
+    const SpringState saved = f.core.state;
+    ProjectCalcLogic design(f.core, f.plugin);
+    design.LoadInputData(out.filePath(QStringLiteral("spring.ccs")));
+    const SpringState& loaded = f.core.state;
+    EXPECT_EQ(loaded.materialName, saved.materialName);
+    EXPECT_EQ(loaded.Klass, saved.Klass);
+    EXPECT_EQ(loaded.Typ, saved.Typ);
+    for (auto member : {&SpringState::Clearance, &SpringState::D1, &SpringState::n2, &SpringState::n3, &SpringState::F1,
+                        &SpringState::F2, &SpringState::targetH, &SpringState::targetL2, &SpringState::G, &SpringState::Ro,
+                        &SpringState::InpTau, &SpringState::deltaN, &SpringState::n, &SpringState::d}) {
+        EXPECT_DOUBLE_EQ(loaded.*member, saved.*member);
+    }
+    EXPECT_DOUBLE_EQ(loaded.L0, RoundToStep(0.01, saved.L0));
+}
+
+TEST_F(ResultFormTest, CheckRoadHelpTopics) {
+    f.plugin.modeText = QStringLiteral("prov");
+    EXPECT_EQ(ReportPreviewLogic::HelpTopic(f.plugin.modeText, false), 89);
+    EXPECT_EQ(ReportPreviewLogic::HelpTopic(f.plugin.modeText, true), 43);
+    ReportPreviewWindow preview(SpringPreviewOptions(f.plugin, f.core, CheckReportTemplate, SpringReportData::Given, nullptr));
+    f.plugin.calculationRunFlag = false;
+    QTest::keyClick(&preview, Qt::Key_F1);
+    EXPECT_EQ(f.plugin.lastHelpTopic, 89);
+    EXPECT_TRUE(f.prompter.messages.last().contains(QStringLiteral("(раздел 89)"))) << "no help file: the user is told";
 }
 
 }  // namespace

@@ -1,0 +1,242 @@
+#include "plugins/pressel/VerifyCalcLogic.h"
+
+#include "plugins/common/MathRoutines.h"
+#include "plugins/common/MessageBoxes.h"
+#include "plugins/common/PluginError.h"
+#include "plugins/common/SpringPlugin.h"
+#include "plugins/common/TextRoutines.h"
+#include "plugins/common/Translator.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace plugins::pressel {
+
+namespace {
+
+constexpr long double checkPi = std::numbers::pi_v<long double>;
+
+QString checkNumber(int width, int decimals, double value) {
+    return TrimPrintable(FormatFixed(width, decimals, value));
+}
+
+// The conversion of the check form's fields: trailing blanks go, and trailing points when there is one.
+bool checkValue(const QString& text, double& value) {
+    bool ok = false;
+    value = StrToFloatOk(StripTrailingPoint(text), ok);
+    return ok;
+}
+
+}  // namespace
+
+VerifyCalcLogic::VerifyCalcLogic(SpringCore& core, SpringPlugin& plugin) : ProjectCalcLogic(core, plugin) {
+    SpringState& s = core_.state;
+    plugin_.modeText = QStringLiteral("prov");
+    s.d = 2;
+    s.n = 10;
+    s.deltaN = 0;
+    s.L0 = 50;
+    showVerify(VerifyField::Dpr, checkNumber(7, 3, s.d));
+    showVerify(VerifyField::Ns, checkNumber(5, 1, s.n));
+    showVerify(VerifyField::DeltaNs, checkNumber(5, 1, s.deltaN));
+    showVerify(VerifyField::L0, checkNumber(8, 2, s.L0));
+    core_.candidates.count = 0;
+    core_.candidates.d[0] = s.d;
+    core_.candidates.n[0] = s.n;
+    ready_ = true;
+}
+
+bool VerifyCalcLogic::FieldChanged(ProjectField field, const QString& text) {
+    const bool accepted = ProjectCalcLogic::FieldChanged(field, text);
+    if (accepted && (field == ProjectField::Klass || field == ProjectField::Type || field == ProjectField::Diam
+                     || field == ProjectField::Clearance)) {
+        ComputeFreeLength();
+    }
+    return accepted;
+}
+
+void VerifyCalcLogic::SetEndType(int position) {
+    ProjectCalcLogic::SetEndType(position);
+    ComputeFreeLength();
+}
+
+bool VerifyCalcLogic::FieldChanged(VerifyField field, const QString& text) {
+    SpringState& s = core_.state;
+    CandidateLists& c = core_.candidates;
+    showVerify(field, text);
+    double value = 0;
+    const bool converts = checkValue(text, value);
+    switch (field) {
+    case VerifyField::Dpr: {
+        if (!converts || value <= 0) {
+            return false;
+        }
+        s.d = value;
+        c.d[0] = value;
+        ComputeFreeLength();
+        return core_.NearestWireDiameter(value) == value;
+    }
+    case VerifyField::Ns: {
+        if (!converts || value <= 0) {
+            return false;
+        }
+        s.n = value;
+        c.n[0] = value;
+        if (s.n + s.deltaN < 2) {
+            s.deltaN = std::min(2 - s.n, 0.0);
+            showVerify(VerifyField::DeltaNs, checkNumber(5, 1, s.deltaN));
+        }
+        ComputeFreeLength();
+        return RoundCoils(value) == value;
+    }
+    case VerifyField::DeltaNs: {
+        if (!converts || s.n + value < 2) {
+            return false;
+        }
+        s.deltaN = value;
+        ComputeFreeLength();
+        return RoundCoils(s.n + value) == s.n + value;
+    }
+    case VerifyField::L0:
+        // Computed, never typed: the field is disabled.
+        return true;
+    }
+    return true;
+}
+
+VerifyCalcLogic::DeltaKey VerifyCalcLogic::FilterDeltaKey(const QString& text, QChar key) {
+    if (key == u'-') {
+        if (text.contains(u'-')) {
+            return {true, std::nullopt};
+        }
+        return {true, QString(u'-') + text};
+    }
+    const auto passed = FilterNumberKey(text, key, 6);
+    if (!passed) {
+        return {true, std::nullopt};
+    }
+    if (*passed != key) {
+        // "," is typed as ".".
+        return {true, text + *passed};
+    }
+    return {false, std::nullopt};
+}
+
+void VerifyCalcLogic::freeLength() {
+    SpringState& s = core_.state;
+    s.rTau = core_.AllowableStress(s.d);
+    const double D = s.D1 - s.d;
+    s.D = D;
+    s.n1 = 2 * s.n2 + s.n;
+    s.L3 = (s.n1 + 1 - 2 * s.n3) * s.d;
+    const double c = Checked(D / s.d);
+    const double k = Checked(Checked((4 * c - 1) / (4 * c - 4)) + Checked(0.615 / c));
+    const double d3 = IntPower(3, s.d);
+    s.F3 = Checked(double(checkPi * d3 * s.rTau / (8 * k * D)));
+    s.Tau = Checked(double(8 * k * s.F3 * D / (checkPi * d3)));
+    s.f3 = Checked(8 * IntPower(3, D) * (s.n + s.deltaN) * s.F3 / IntPower(4, s.d) / s.G);
+    s.L0 = RoundToStep(0.01, Checked(s.L3 + s.f3));
+}
+
+void VerifyCalcLogic::ComputeFreeLength() {
+    if (!ready_) {
+        return;
+    }
+    try {
+        freeLength();
+        showVerify(VerifyField::L0, checkNumber(8, 2, core_.state.L0));
+    } catch (const PluginError&) {
+        // A spring that cannot be (the wire as thick as the coil): the field keeps its last length;
+        // "OK" tells the user.
+    }
+}
+
+CheckClick VerifyCalcLogic::ClickOk() {
+    SpringState& s = core_.state;
+    focus_.reset();
+    double dShown = 0;
+    double nShown = 0;
+    double l0Shown = 0;
+    if (!checkValue(Text(VerifyField::Dpr), dShown) || !checkValue(Text(VerifyField::Ns), nShown)
+        || !checkValue(Text(VerifyField::L0), l0Shown)) {
+        return CheckClick::Ignored;
+    }
+    if (dShown > l0Shown || dShown * (nShown - 1) > l0Shown) {
+        return CheckClick::Ignored;
+    }
+    if (!clearanceInRange(s.Clearance)) {
+        refuseClearance();
+        return CheckClick::Refused;
+    }
+    bool impossible = false;
+    try {
+        freeLength();
+        showVerify(VerifyField::L0, checkNumber(8, 2, s.L0));
+        const double D = s.D;
+        const double coils = s.n + s.deltaN;
+        s.t = Checked((s.L0 - s.L3) / s.n + s.d);
+        s.F2 = (1 - s.Clearance) * s.F3;
+        s.f2 = Checked(8 * IntPower(3, D) * coils * s.F2 / IntPower(4, s.d) / s.G);
+        s.targetL2 = s.deltaN * s.t + s.L0 - s.f2;
+        s.F1 = 0;
+        s.f1 = 0;
+        s.L1 = s.deltaN * s.t + s.L0;
+        s.targetH = s.L1 - s.targetL2;
+        s.safety = s.Tau > 0 ? s.rTau / s.Tau : 0;
+        const double alpha = std::atan(Checked(double(s.d / (checkPi * D))));
+        s.Lr = RoundLength(Checked(double(checkPi * D * (s.n1 + s.deltaN) / std::cos(alpha))));
+        s.Mass = Checked(double(s.d * s.d * checkPi * s.Lr * s.Ro / 4 / 1e9));
+        s.C = Checked(IntPower(4, s.d) * s.G / 8 / IntPower(3, D) / coils);
+    } catch (const PluginError&) {
+        impossible = true;
+    }
+    if (impossible || s.F2 <= 0.01 || s.F3 <= 0.01 || s.f3 <= 0.01 || s.f2 <= 0.01 || s.targetH <= 0.01 || s.L1 <= 0.01) {
+        CurrentPrompter().ShowMessage(nullptr, plugin_.ProductCaption(),
+                                      TranslateText(QStringLiteral("Невозможно произвести расчет!")), MessageIcon::Error);
+        return CheckClick::Impossible;
+    }
+    plugin_.modeText = QStringLiteral("prov");
+    plugin_.calculationRunFlag = true;
+    return CheckClick::Checked;
+}
+
+void VerifyCalcLogic::BeforeDiameterPicker() {
+    core_.candidates.count = 0;
+    core_.candidates.d[0] = core_.state.d;
+}
+
+void VerifyCalcLogic::DiameterPicked() {
+    FieldChanged(VerifyField::Dpr, checkNumber(6, 3, core_.candidates.d[0]));
+}
+
+void VerifyCalcLogic::CoilsPicked() {
+    FieldChanged(VerifyField::Ns, checkNumber(6, 2, core_.candidates.n[0]));
+}
+
+void VerifyCalcLogic::BeforeIncrementPicker() {
+    core_.candidates.count = 0;
+    savedCoils_ = core_.candidates.n[0];
+    core_.candidates.n[0] = core_.state.deltaN;
+}
+
+void VerifyCalcLogic::IncrementPickerClosed(bool picked) {
+    const double increment = core_.candidates.n[0];
+    core_.candidates.n[0] = savedCoils_;
+    if (picked) {
+        FieldChanged(VerifyField::DeltaNs, checkNumber(6, 2, increment));
+    }
+}
+
+void VerifyCalcLogic::LoadInputData(const QString& fileName) {
+    ProjectCalcLogic::LoadInputData(fileName);
+    SpringState& s = core_.state;
+    core_.candidates.d[0] = s.d;
+    core_.candidates.n[0] = s.n;
+    showVerify(VerifyField::Ns, checkNumber(5, 1, s.n));
+    showVerify(VerifyField::DeltaNs, checkNumber(5, 1, s.deltaN));
+    showVerify(VerifyField::L0, checkNumber(6, 2, s.L0));
+    // The diameter shown runs its change: the free length follows the loaded spring.
+    FieldChanged(VerifyField::Dpr, checkNumber(6, 2, s.d));
+}
+
+}  // namespace plugins::pressel

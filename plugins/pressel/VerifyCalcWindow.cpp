@@ -1,0 +1,214 @@
+#include "plugins/pressel/VerifyCalcWindow.h"
+
+#include "plugins/common/ReportPreviewWindow.h"
+#include "plugins/common/SpringPlugin.h"
+#include "plugins/pressel/PickerWindows.h"
+#include "plugins/pressel/SpringReport.h"
+#include "plugins/pressel/VisualVerifyWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFormLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+
+namespace plugins::pressel {
+
+VerifyCalcWindow::VerifyCalcWindow(SpringCore& core, SpringPlugin& plugin, QWidget* parent)
+    : ProjectCalcWindow(std::make_unique<VerifyCalcLogic>(core, plugin), plugin, 40, parent) {
+    setObjectName(QStringLiteral("TFormVerifyCalc"));
+    klassUp_->show();
+    klassDown_->show();
+    for (ProjectField f : {ProjectField::F1, ProjectField::F2, ProjectField::H, ProjectField::L2}) {
+        form_->setRowVisible(Edit(f), false);
+    }
+    addVerifyField(VerifyField::Dpr, QStringLiteral("EditDpr"), QStringLiteral("Диаметр проволоки, мм"), true);
+    addVerifyField(VerifyField::Ns, QStringLiteral("EditNs"), QStringLiteral("Число рабочих витков пружины"), true);
+    addVerifyField(VerifyField::DeltaNs, QStringLiteral("EditDeltaNs"),
+                   QStringLiteral("Число витков, которое прибавляется или отнимается\nот числа витков существующей пружины (+/--)"),
+                   true);
+    QLineEdit* l0 = addVerifyField(VerifyField::L0, QStringLiteral("EditL0"),
+                                   QStringLiteral("Длина пружины в свободном состоянии, мм"), false);
+    l0->setEnabled(false);
+    Refresh();
+}
+
+QLineEdit* VerifyCalcWindow::addVerifyField(VerifyField field, const QString& name, const QString& label, bool picker) {
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(name);
+    verifyEdits_[std::size_t(field)] = edit;
+    edit->installEventFilter(this);
+    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& text) { verifyFieldChanged(field, text); });
+    if (picker) {
+        // The drop-down button opens the field's picker.
+        QAction* drop = edit->addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+        connect(drop, &QAction::triggered, this, [this, field] { openPicker(field); });
+    }
+    form_->addRow(label, edit);
+    return edit;
+}
+
+void VerifyCalcWindow::Refresh() {
+    ProjectCalcWindow::Refresh();
+    for (int f = 0; f < int(verifyEdits_.size()); ++f) {
+        QLineEdit* edit = verifyEdits_[std::size_t(f)];
+        if (edit != nullptr && edit->text() != Verify().Text(VerifyField(f))) {
+            edit->setText(Verify().Text(VerifyField(f)));
+        }
+    }
+}
+
+void VerifyCalcWindow::verifyFieldChanged(VerifyField field, const QString& text) {
+    QLineEdit* edit = Edit(field);
+    const bool keep = !Verify().FieldChanged(field, text);
+    Refresh();
+    if (keep && edit->isEnabled() && edit->isVisible()) {
+        // An invalid value, or one off the catalogue or the coil scale, keeps the focus without a message.
+        QTimer::singleShot(0, edit, [edit] {
+            if (edit->window() == QApplication::activeModalWidget()) {
+                edit->setFocus();
+            }
+        });
+    }
+}
+
+bool VerifyCalcWindow::eventFilter(QObject* watched, QEvent* event) {
+    const auto at = std::find(verifyEdits_.begin(), verifyEdits_.end(), qobject_cast<QLineEdit*>(watched));
+    if (at == verifyEdits_.end()) {
+        return ProjectCalcWindow::eventFilter(watched, event);
+    }
+    QLineEdit* edit = *at;
+    const auto field = VerifyField(at - verifyEdits_.begin());
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->text().isEmpty() || key->modifiers() & (Qt::AltModifier | Qt::ControlModifier) || key->key() == Qt::Key_Escape
+            || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Return
+            || key->key() == Qt::Key_Enter) {
+            return false;
+        }
+        const QChar typed = key->key() == Qt::Key_Backspace ? QChar(u'\b') : key->text().at(0);
+        const QString text = edit->hasSelectedText() ? QString() : edit->text();
+        if (field == VerifyField::DeltaNs) {
+            const VerifyCalcLogic::DeltaKey result = VerifyCalcLogic::FilterDeltaKey(text, typed);
+            if (result.text) {
+                edit->setText(*result.text);
+                verifyFieldChanged(field, edit->text());
+            }
+            return result.drop;
+        }
+        const auto passed = FilterNumberKey(text, typed, 6);
+        if (!passed) {
+            return true;
+        }
+        if (*passed == u'\b' || *passed == typed) {
+            return false;
+        }
+        edit->insert(QString(*passed));
+        verifyFieldChanged(field, edit->text());
+        return true;
+    }
+    case QEvent::MouseButtonDblClick:
+        if (field != VerifyField::L0) {
+            QTimer::singleShot(0, this, [this, field] { openPicker(field); });
+            return true;
+        }
+        return false;
+    case QEvent::MouseButtonPress:
+        if (field != VerifyField::L0 && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+            QTimer::singleShot(0, this, [this, field] { openPicker(field); });
+            return true;
+        }
+        return false;
+    case QEvent::FocusOut: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (field != VerifyField::L0 && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            verifyFieldChanged(field, edit->text());
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+void VerifyCalcWindow::openPicker(VerifyField field) {
+    switch (field) {
+    case VerifyField::Dpr: OpenDiameterPicker(); break;
+    case VerifyField::Ns: OpenCoilPicker(); break;
+    case VerifyField::DeltaNs: OpenIncrementPicker(); break;
+    case VerifyField::L0: break;
+    }
+}
+
+void VerifyCalcWindow::OpenDiameterPicker() {
+    Verify().BeforeDiameterPicker();
+    DiameterPickerWindow picker(Verify().Core(), this);
+    if (picker.exec() == QDialog::Accepted) {
+        Verify().DiameterPicked();
+        Refresh();
+        Edit(VerifyField::Dpr)->setFocus();
+    }
+}
+
+void VerifyCalcWindow::OpenCoilPicker() {
+    Verify().Core().candidates.count = 0;
+    CoilPickerWindow picker(Verify().Core(), false, this);
+    if (picker.exec() == QDialog::Accepted) {
+        Verify().CoilsPicked();
+        Refresh();
+        Edit(VerifyField::Ns)->setFocus();
+    }
+}
+
+void VerifyCalcWindow::OpenIncrementPicker() {
+    Verify().BeforeIncrementPicker();
+    CoilPickerWindow picker(Verify().Core(), true, this);
+    const bool picked = picker.exec() == QDialog::Accepted;
+    Verify().IncrementPickerClosed(picked);
+    Refresh();
+    if (picked) {
+        Edit(VerifyField::DeltaNs)->setFocus();
+    }
+}
+
+void VerifyCalcWindow::ClickOk() {
+    CheckClick click = CheckClick::Ignored;
+    plugin_.Guard([this, &click] {
+        click = Verify().ClickOk();
+        Refresh();
+        if (click == CheckClick::Refused && Verify().FocusField()) {
+            QLineEdit* edit = Edit(*Verify().FocusField());
+            edit->deselect();
+            edit->setFocus();
+        }
+    });
+    if (click == CheckClick::Checked) {
+        showCheck();
+    }
+}
+
+void VerifyCalcWindow::showCheck() {
+    SpringCore& core = Verify().Core();
+    {
+        ReportPreviewWindow preview(SpringPreviewOptions(plugin_, core, CheckReportTemplate, SpringReportData::Given, this), this);
+        if (previewShown) {
+            previewShown(preview);
+        }
+        preview.exec();
+    }
+    VisualVerifyWindow drawing(core, plugin_, this);
+    if (drawingShown) {
+        drawingShown(drawing);
+    }
+    if (drawing.exec() == QDialog::Accepted) {
+        accept();
+    } else {
+        plugin_.resultCancelFlag = true;
+    }
+}
+
+}  // namespace plugins::pressel

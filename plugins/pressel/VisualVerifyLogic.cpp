@@ -1,0 +1,239 @@
+#include "plugins/pressel/VisualVerifyLogic.h"
+
+#include "plugins/common/MathRoutines.h"
+#include "plugins/common/MessageBoxes.h"
+#include "plugins/common/SpringDrawing.h"
+#include "plugins/common/SpringPlugin.h"
+#include "plugins/common/TextRoutines.h"
+#include "plugins/common/Translator.h"
+#include "plugins/pressel/ProjectCalcLogic.h"
+#include "plugins/pressel/ResultFiles.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace plugins::pressel {
+
+namespace {
+
+double toHundredths(double value) {
+    return RoundToStep(0.01, value);
+}
+
+QString testText(double value) {
+    return TrimPrintable(FormatFixed(8, 2, value));
+}
+
+bool testValue(const QString& text, double& value) {
+    bool ok = false;
+    value = StrToFloatOk(StripTrailingPoint(text), ok);
+    return ok;
+}
+
+}  // namespace
+
+VisualVerifyLogic::VisualVerifyLogic(SpringCore& core, SpringPlugin& plugin, double scale)
+    : core_(core), plugin_(plugin), layout_(CompressionLayout::Scaled(scale)) {
+    const SpringState& s = core_.state;
+    freeLength_ = s.deltaN * s.t + s.L0;
+    values_[int(TestField::Fp)] = s.F3;
+    values_[int(TestField::Sp)] = s.f3;
+    values_[int(TestField::Lp)] = s.L3;
+    for (int f = 0; f < 3; ++f) {
+        texts_[f] = testText(values_[f]);
+        applied_[f] = values_[f];
+    }
+    view_ = QImage(layout_.Width(), layout_.Height(), QImage::Format_RGB32);
+    copy_ = QImage(layout_.Width(), CompressionLayout::BandHeight, QImage::Format_RGB32);
+    draw_ = QImage(layout_.Width(), CompressionLayout::BandHeight, QImage::Format_RGB32);
+    view_.fill(PictureBlack);
+    copy_.fill(PictureBlack);
+    draw_.fill(PictureBlack);
+}
+
+QString VisualVerifyLogic::ViewText(CalculatedValue value) const {
+    const SpringState& s = core_.state;
+    switch (value) {
+    case CalculatedValue::L0: return FormatFixed(8, 2, freeLength_);
+    case CalculatedValue::F3: return FormatFixed(8, 2, s.F3);
+    case CalculatedValue::S3: return FormatFixed(8, 2, s.f3);
+    case CalculatedValue::L3: return FormatFixed(8, 2, s.L3);
+    }
+    return {};
+}
+
+double VisualVerifyLogic::Limit(TestField field) const {
+    const SpringState& s = core_.state;
+    switch (field) {
+    case TestField::Fp: return s.F3;
+    case TestField::Sp: return s.f3;
+    case TestField::Lp: return freeLength_;
+    }
+    return 0;
+}
+
+bool VisualVerifyLogic::ApplyEnabled() const {
+    for (int f = 0; f < 3; ++f) {
+        if (values_[f] != applied_[f]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Deflection under a force, and back: the coils of the changed spring.
+double VisualVerifyLogic::sFromF(double f) const {
+    const SpringState& s = core_.state;
+    return 8 * IntPower(3, s.D) * (s.n + s.deltaN) * f / (IntPower(4, s.d) * s.G);
+}
+
+double VisualVerifyLogic::fFromS(double deflection) const {
+    const SpringState& s = core_.state;
+    return IntPower(4, s.d) * s.G * deflection / (8 * IntPower(3, s.D) * (s.n + s.deltaN));
+}
+
+void VisualVerifyLogic::setText(TestField field, double value) {
+    FieldChanged(field, testText(value), false);
+}
+
+bool VisualVerifyLogic::FieldChanged(TestField field, const QString& text, bool focused) {
+    const int i = int(field);
+    texts_[i] = text;
+    double value = 0;
+    if (!testValue(text, value) || value <= 0 || toHundredths(value) > toHundredths(Limit(field))) {
+        red_[i] = true;
+        return false;
+    }
+    values_[i] = value;
+    red_[i] = false;
+    if (!focused) {
+        return true;
+    }
+    switch (field) {
+    case TestField::Fp: {
+        const double sp = toHundredths(sFromF(value));
+        setText(TestField::Sp, sp);
+        setText(TestField::Lp, toHundredths(freeLength_ - sp));
+        break;
+    }
+    case TestField::Sp:
+        setText(TestField::Fp, toHundredths(fFromS(value)));
+        setText(TestField::Lp, toHundredths(freeLength_ - value));
+        break;
+    case TestField::Lp: {
+        const double sp = toHundredths(freeLength_ - value);
+        setText(TestField::Sp, sp);
+        setText(TestField::Fp, toHundredths(fFromS(sp)));
+        break;
+    }
+    }
+    return true;
+}
+
+std::optional<QChar> VisualVerifyLogic::FilterKey(TestField field, const QString& text, QChar key) const {
+    if (key == u'\b') {
+        return key;
+    }
+    if (Value(field) >= Limit(field) || text.size() >= 8) {
+        return std::nullopt;
+    }
+    return FilterNumberKey(text, key, 0);
+}
+
+int VisualVerifyLogic::TestPixels() const {
+    return layout_.length - int(std::lround(Value(TestField::Sp) / freeLength_ * layout_.length));
+}
+
+int VisualVerifyLogic::L3Pixels() const {
+    return layout_.length - int(std::lround(core_.state.f3 / freeLength_ * layout_.length));
+}
+
+int VisualVerifyLogic::BarPixels() const {
+    return int(std::lround(layout_.barHeight * Value(TestField::Fp) / core_.state.F3));
+}
+
+bool VisualVerifyLogic::OverMovingEnd(QPoint at) const {
+    const int moving = layout_.x0 + TestPixels();
+    return at.x() > moving - 2 && at.x() < moving + 2 && at.y() > layout_.F3Level() && at.y() < layout_.LpLevel();
+}
+
+void VisualVerifyLogic::DragTo(int x) {
+    x = std::clamp(x, layout_.x0 + L3Pixels(), layout_.RightEnd() - 1);
+    const int pixels = x - layout_.x0;
+    // The solid-length end is a pixel's worth of rounding away from S3: it never passes S3 or F3.
+    const double sp = std::min(toHundredths(freeLength_ * (layout_.length - pixels) / layout_.length), toHundredths(Limit(TestField::Sp)));
+    const double fp = std::min(toHundredths(fFromS(sp)), toHundredths(Limit(TestField::Fp)));
+    setText(TestField::Sp, sp);
+    setText(TestField::Fp, fp);
+    setText(TestField::Lp, toHundredths(freeLength_ - sp));
+    DrawSpring();
+    ReView();
+}
+
+void VisualVerifyLogic::Apply() {
+    const QString fallbacks[3] = {TrimPrintable(FormatFixed(0, 1, 0.4)), TrimPrintable(FormatFixed(0, 1, 0.18)),
+                                  TrimPrintable(ViewText(CalculatedValue::L3))};
+    for (TestField field : {TestField::Fp, TestField::Sp, TestField::Lp}) {
+        const int i = int(field);
+        if (!red_[i]) {
+            continue;
+        }
+        double value = 0;
+        if (testValue(texts_[i], value) && toHundredths(value) > toHundredths(Limit(field))) {
+            QString shorter = texts_[i];
+            shorter.chop(1);
+            FieldChanged(field, shorter, false);
+        }
+        double fallback = 0;
+        if (red_[i] && testValue(fallbacks[i], fallback) && fallback < Limit(field)) {
+            FieldChanged(field, fallbacks[i], false);
+        }
+    }
+    DrawSpring();
+    ReView();
+}
+
+void VisualVerifyLogic::Activate() {
+    PaintCompressionPicture(view_, layout_, L3Pixels());
+    CopyTopBand(copy_, view_);
+    DrawSpring();
+    ReView();
+}
+
+void VisualVerifyLogic::DrawSpring() {
+    CopyTopBand(copy_, view_);
+}
+
+void VisualVerifyLogic::ReView() {
+    const int pixels = TestPixels();
+    if (pixels != lastDrawn_) {
+        const bool fpLabel = toHundredths(Value(TestField::Sp)) != toHundredths(core_.state.f3);
+        PaintCompressionTestLayer(draw_, layout_, pixels, BarPixels(), fpLabel);
+    }
+    OrCompose(copy_, draw_);
+    for (int f = 0; f < 3; ++f) {
+        applied_[f] = values_[f];
+    }
+    lastDrawn_ = pixels;
+}
+
+QImage VisualVerifyLogic::Picture() const {
+    QImage shown = view_;
+    QPainter painter(&shown);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPoint(0, 0), copy_);
+    return shown;
+}
+
+bool VisualVerifyLogic::Confirm(QWidget* owner) {
+    if (!CurrentPrompter().AskYesNo(owner, plugin_.ProductCaption(),
+                                    TranslateText(QStringLiteral("Закончить проверочный расчет?")), MessageIcon::Question)) {
+        return false;
+    }
+    plugin_.resultCancelFlag = false;
+    WriteCheckResultFiles(core_.state, plugin_.dataFolder);
+    return true;
+}
+
+}  // namespace plugins::pressel
