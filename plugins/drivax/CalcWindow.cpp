@@ -5,6 +5,7 @@
 #include "plugins/common/Translator.h"
 #include "plugins/drivax/NumEdit.h"
 #include "plugins/drivax/ResultsWindow.h"
+#include "plugins/drivax/ToolCommand.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -24,22 +25,18 @@ CalcWindow::CalcWindow(CalcWindowLogic& logic, MainWindowLogic& main, QWidget* p
     setObjectName(design ? QStringLiteral("FormProj") : QStringLiteral("FormProv"));
     setWindowTitle(logic.Caption());
     auto* bar = new QToolBar(this);
-    siCalc_ = bar->addAction(QStringLiteral("Расчет"));
-    siCalc_->setObjectName(QStringLiteral("siCalc"));
-    siCalc_->setToolTip(QStringLiteral("Расчет"));
+    siCalc_ = AddToolCommand(bar, "siCalc", QStringLiteral("Расчет"), QStringLiteral("Расчет"), QKeySequence(Qt::CTRL | Qt::Key_Return));
     connect(siCalc_, &QAction::triggered, this, &CalcWindow::Calculate);
-    QAction* write = bar->addAction(QStringLiteral("Записать"));
-    write->setObjectName(QStringLiteral("siWriteData"));
-    write->setToolTip(QStringLiteral("Записать данные"));
+    QAction* write = AddToolCommand(bar, "siWriteData", QStringLiteral("Записать"), QStringLiteral("Записать данные"),
+                                    QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(write, &QAction::triggered, this, [this] {
         checkInput();
         if (writeData) {
             writeData();
         }
     });
-    QAction* back = bar->addAction(QStringLiteral("Возврат"));
-    back->setObjectName(QStringLiteral("siGoMain"));
-    back->setToolTip(QStringLiteral("Возврат в главное окно"));
+    QAction* back = AddToolCommand(bar, "siGoMain", QStringLiteral("Возврат"), QStringLiteral("Возврат в главное окно"),
+                                   QKeySequence(Qt::CTRL | Qt::Key_W));
     connect(back, &QAction::triggered, this, [this] { QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection); });
 
     const int decimals = logic.State().SizeDecimalEdit;

@@ -1,5 +1,6 @@
 #include "plugins/drivax/EditDiamWindow.h"
 
+#include "plugins/common/MessageBoxes.h"
 #include "plugins/common/Translator.h"
 #include "plugins/drivax/NumEdit.h"
 
@@ -10,8 +11,9 @@
 
 namespace plugins::drivax {
 
-EditDiamWindow::EditDiamWindow(const DiameterEdit& values, int decimals, QWidget* parent)
-    : QDialog(parent), viewD1_(new QLabel(values.ViewD1, this)), viewD2_(new QLabel(values.ViewD2, this)),
+EditDiamWindow::EditDiamWindow(const DiameterEdit& values, int decimals, DiameterProblem problem, QString messageCaption,
+                               QWidget* parent)
+    : QDialog(parent), problem_(std::move(problem)), messageCaption_(std::move(messageCaption)), viewD1_(new QLabel(values.ViewD1, this)), viewD2_(new QLabel(values.ViewD2, this)),
       edtD1_(new TNumEdit(this)), edtD2_(new TNumEdit(this)) {
     setObjectName(QStringLiteral("FormEditDiam"));
     setWindowTitle(QStringLiteral("Редактирование диаметров шкивов"));
@@ -36,6 +38,16 @@ EditDiamWindow::EditDiamWindow(const DiameterEdit& values, int decimals, QWidget
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     form->addRow(buttons);
+}
+
+void EditDiamWindow::accept() {
+    if (problem_) {
+        if (const auto text = problem_(D1(), D2())) {
+            CurrentPrompter().ShowMessage(this, messageCaption_, *text, MessageIcon::Exclamation);
+            return;
+        }
+    }
+    QDialog::accept();
 }
 
 double EditDiamWindow::D1() const {

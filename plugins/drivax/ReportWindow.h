@@ -1,26 +1,25 @@
 #pragma once
 
-// The drive report of the chosen variant: the report variables in a read-only table.
+// `ShowDriveReport`: the report of the variant in the state, in the report preview window with its
+// table number.
 
 #include "plugins/drivax/DriveState.h"
 
-#include <QDialog>
+#include <functional>
 
-class QTableWidget;
+class QWidget;
+
+namespace plugins {
+class ReportPreviewWindow;
+}
 
 namespace plugins::drivax {
 
-class ReportWindow : public QDialog {
-    Q_OBJECT
-public:
-    ReportWindow(const DriveState& state, QWidget* parent);
-    QTableWidget* Table() const { return table_; }
+// The template of the drive report, in the plug-in's folder.
+inline const QString DriveReportTemplate = QStringLiteral("Forms/Report/Drivax.frf");
 
-private:
-    QTableWidget* table_;
-};
-
-// `ShowDriveReport`: the report of the variant in the state, shown modally.
-void ShowDriveReport(QWidget* owner, const DriveState& state);
+// Opens the preview (table number 1), prepared from the template and the state; a new table number
+// entered there prepares it again. `shown` is called with the window before it is shown modally.
+void ShowDriveReport(QWidget* owner, DriveState& state, const std::function<void(ReportPreviewWindow&)>& shown = {});
 
 }  // namespace plugins::drivax

@@ -1,6 +1,9 @@
 #include "plugins/drivax/ResultsLogic.h"
 
 #include "plugins/common/MathRoutines.h"
+#include "plugins/common/PluginError.h"
+#include "plugins/common/TextRoutines.h"
+#include "plugins/common/Translator.h"
 
 #include <algorithm>
 
@@ -119,7 +122,39 @@ DiameterEdit ResultsLogic::EditDiameters(int row) {
     return e;
 }
 
+std::optional<QString> ResultsLogic::GrooveProblem(int row, double d1, double d2) {
+    loadVariant(row);
+    QStringList ranges;
+    bool covered[2] = {false, false};
+    const double diameters[2] = {d1, d2};
+    for (const GrooveAngle& g : catalog_.angles) {
+        if (g.NAME != state_.NameBelt) {
+            continue;
+        }
+        ranges << QStringLiteral("%1–%2").arg(g.DMIN).arg(g.DMAX);
+        for (int i = 0; i < 2; ++i) {
+            covered[i] = covered[i] || (g.DMIN <= diameters[i] && diameters[i] <= g.DMAX);
+        }
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (!covered[i]) {
+            return FormatPercentS(
+                TranslateText(QStringLiteral("Для сечения %s диаметр %s мм не входит ни в один диапазон углов канавки шкива (%s мм).")),
+                {state_.NameBelt, QString::number(diameters[i]),
+                 ranges.isEmpty() ? TranslateText(QStringLiteral("нет строк")) : ranges.join(QStringLiteral(", "))});
+        }
+    }
+    return std::nullopt;
+}
+
 void ResultsLogic::ApplyDiameters(int row, double d1, double d2) {
+    if (const auto problem = GrooveProblem(row, d1, d2)) {
+        throw PluginError(*problem);
+    }
+    applyDiameters(row, d1, d2);
+}
+
+void ResultsLogic::applyDiameters(int row, double d1, double d2) {
     loadVariant(row);
     state_.D1 = d1;
     state_.D2 = d2;
@@ -128,8 +163,9 @@ void ResultsLogic::ApplyDiameters(int row, double d1, double d2) {
 }
 
 void ResultsLogic::Restore(int row) {
+    // The search's own diameters come back as they were found.
     const VariantRow& r = rows_.at(std::size_t(row));
-    ApplyDiameters(row, r.D1B, r.D2B);
+    applyDiameters(row, r.D1B, r.D2B);
 }
 
 bool ResultsLogic::RestoreEnabled(int row) const {

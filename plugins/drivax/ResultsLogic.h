@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace plugins::drivax {
@@ -49,6 +50,11 @@ public:
     // file cannot be written (the dialogue then goes on).
     void Finish(int row);
     DiameterEdit EditDiameters(int row);
+    // The refusal of changed diameters that no groove-angle row of the section covers (the pulley would
+    // keep another variant's angle and groove width): the section, the diameter and the covered ranges.
+    // Nothing when both are covered. The section of `row` is made current.
+    std::optional<QString> GrooveProblem(int row, double d1, double d2);
+    // PluginError with the groove problem's text when a diameter is not covered.
     void ApplyDiameters(int row, double d1, double d2);
     void Restore(int row);
     bool RestoreEnabled(int row) const;
@@ -57,6 +63,7 @@ public:
 
 private:
     void loadVariant(int row);
+    void applyDiameters(int row, double d1, double d2);
     void recompute();
     void storeInto(VariantRow& r);
     void sortRows();

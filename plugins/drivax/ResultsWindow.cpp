@@ -4,6 +4,7 @@
 #include "plugins/common/PluginError.h"
 #include "plugins/drivax/EditDiamWindow.h"
 #include "plugins/drivax/ReportWindow.h"
+#include "plugins/drivax/ToolCommand.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -43,24 +44,27 @@ ResultsWindow::ResultsWindow(ResultsLogic& logic, int editDecimals, QWidget* par
     setObjectName(QStringLiteral("FormResProjCalc"));
     setWindowTitle(QStringLiteral("Подобранные передачи"));
     auto* bar = new QToolBar(this);
-    auto addTool = [&](const char* name, const QString& text, const QString& hint, auto slot) {
-        QAction* a = bar->addAction(text);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setToolTip(hint);
+    auto addTool = [&](const char* name, const QString& text, const QString& hint, const QKeySequence& key, auto slot) {
+        QAction* a = AddToolCommand(bar, name, text, hint, key);
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    addTool("siWriteData", QStringLiteral("Записать"), QStringLiteral("Записать данные"), [this] {
+    addTool("siWriteData", QStringLiteral("Записать"), QStringLiteral("Записать данные"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] {
         if (writeData) {
             writeData();
         }
     });
-    addTool("siViewResult", QStringLiteral("Просмотр"), QStringLiteral("Просмотр результата расчета"), &ResultsWindow::ViewResult);
-    addTool("siEditDiam", QStringLiteral("Диаметры"), QStringLiteral("Изменить диаметры шкивов"), &ResultsWindow::EditDiameters);
+    addTool("siViewResult", QStringLiteral("Просмотр"), QStringLiteral("Просмотр результата расчета"), QKeySequence(),
+            &ResultsWindow::ViewResult);
+    addTool("siEditDiam", QStringLiteral("Диаметры"), QStringLiteral("Изменить диаметры шкивов"), QKeySequence(),
+            &ResultsWindow::EditDiameters);
     restore_ = addTool("siRestoreDiam", QStringLiteral("Восстановить"),
-                       QStringLiteral("Восстановить расчетные значения\nдиаметров шкивов"), &ResultsWindow::RestoreDiameters);
-    addTool("siGoMain", QStringLiteral("Возврат"), QStringLiteral("Возврат в главное окно"), &ResultsWindow::GoMain);
-    addTool("siCalcOk", QStringLiteral("Закончить"), QStringLiteral("Закончить расчеты"), &ResultsWindow::FinishCalculation);
+                       QStringLiteral("Восстановить расчетные значения\nдиаметров шкивов"), QKeySequence(),
+                       &ResultsWindow::RestoreDiameters);
+    addTool("siGoMain", QStringLiteral("Возврат"), QStringLiteral("Возврат в главное окно"), QKeySequence(Qt::CTRL | Qt::Key_W),
+            &ResultsWindow::GoMain);
+    addTool("siCalcOk", QStringLiteral("Закончить"), QStringLiteral("Закончить расчеты"), QKeySequence(Qt::CTRL | Qt::Key_Return),
+            &ResultsWindow::FinishCalculation);
 
     grid_->setObjectName(QStringLiteral("DBGrid"));
     grid_->setColumnCount(ResultColumnCount);
@@ -160,7 +164,7 @@ void ResultsWindow::ViewResult() {
         return;
     }
     logic_.View(row);
-    ShowDriveReport(this, logic_.State());
+    ShowDriveReport(this, logic_.State(), reportShown);
 }
 
 void ResultsWindow::EditDiameters() {
@@ -172,10 +176,17 @@ void ResultsWindow::EditDiameters() {
     double d1 = values.D1;
     double d2 = values.D2;
     bool confirmed = false;
+    const auto problem = [this, row](double a, double b) { return logic_.GrooveProblem(row, a, b); };
     if (askDiameters) {
         confirmed = askDiameters(values, d1, d2);
+        if (confirmed) {
+            if (const auto text = problem(d1, d2)) {
+                CurrentPrompter().ShowMessage(this, messageCaption(), *text, MessageIcon::Exclamation);
+                confirmed = false;
+            }
+        }
     } else {
-        EditDiamWindow window(values, editDecimals_, this);
+        EditDiamWindow window(values, editDecimals_, problem, messageCaption(), this);
         confirmed = window.exec() == QDialog::Accepted;
         d1 = window.D1();
         d2 = window.D2();

@@ -12,6 +12,10 @@
 class QAction;
 class QTableWidget;
 
+namespace plugins {
+class ReportPreviewWindow;
+}
+
 namespace plugins::drivax {
 
 class ResultsWindow : public QDialog {
@@ -28,6 +32,8 @@ public:
     std::function<void()> writeData;
     // Shows a diameter editor; replaced by tests.
     std::function<bool(const DiameterEdit&, double& d1, double& d2)> askDiameters;
+    // Called with the report preview before it is shown modally (tests act on it there).
+    std::function<void(ReportPreviewWindow&)> reportShown;
 
     void ViewResult();
     void EditDiameters();
