@@ -1,10 +1,13 @@
 #include "outside/host/ScriptDriver.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QPointer>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMenu>
 #include <QMessageBox>
 
 namespace outside::host {
@@ -20,7 +23,46 @@ bool hostKnownStep(const QString& step) {
     if (step.startsWith(QStringLiteral("key:"))) {
         return !QKeySequence::fromString(step.mid(4)).isEmpty();
     }
+    if (step.startsWith(QStringLiteral("click:"))) {
+        return step.size() > 6;
+    }
+    if (step.startsWith(QStringLiteral("window:"))) {
+        return step.size() > 7;
+    }
     return step.startsWith(QStringLiteral("shot:")) && step.size() > 5;
+}
+
+QString hostPlainText(QString text) {
+    return text.remove(u'&');
+}
+
+// The window whose command an action is: a menu's action belongs to the window of the menu's owner,
+// a tool bar's to the window of the tool bar (a hidden window's commands are not this window's).
+QWidget* hostActionWindow(QAction* action) {
+    for (QObject* o = action->parent(); o != nullptr; o = o->parent()) {
+        auto* widget = qobject_cast<QWidget*>(o);
+        if (widget != nullptr && qobject_cast<QMenu*>(widget) == nullptr) {
+            return widget->window();
+        }
+    }
+    return nullptr;
+}
+
+// The enabled, visible button or the enabled command of the window named by object name or text.
+QObject* hostClickable(QWidget* window, const QString& name) {
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if ((button->objectName() == name || hostPlainText(button->text()) == name) && button->isEnabled()
+            && button->isVisible() && button->window() == window) {
+            return button;
+        }
+    }
+    for (QAction* action : window->findChildren<QAction*>()) {
+        if ((action->objectName() == name || hostPlainText(action->text()) == name) && action->isEnabled()
+            && hostActionWindow(action) == window) {
+            return action;
+        }
+    }
+    return nullptr;
 }
 
 QMessageBox::StandardButton hostAnswer(const QString& step) {
@@ -88,6 +130,31 @@ bool ScriptDriver::runStep(const QString& step, QWidget* modal) {
             return false;
         }
         step == QStringLiteral("accept") ? dialog->accept() : dialog->reject();
+        return true;
+    }
+    if (step.startsWith(QStringLiteral("window:"))) {
+        const QString name = step.mid(7);
+        return modal->objectName() == name || modal->windowTitle() == name;
+    }
+    if (step.startsWith(QStringLiteral("click:"))) {
+        const QString name = step.mid(6);
+        QObject* clickable = box == nullptr ? hostClickable(modal, name) : nullptr;
+        if (clickable == nullptr) {
+            return false;
+        }
+        print_(QStringLiteral("click: %1").arg(name));
+        // A click may open a loop of its own: it runs after this step has returned.
+        QPointer<QObject> target(clickable);
+        QMetaObject::invokeMethod(
+            clickable,
+            [target] {
+                if (auto* button = qobject_cast<QAbstractButton*>(target.data())) {
+                    button->click();
+                } else if (auto* action = qobject_cast<QAction*>(target.data())) {
+                    action->trigger();
+                }
+            },
+            Qt::QueuedConnection);
         return true;
     }
     if (step.startsWith(QStringLiteral("shot:"))) {

@@ -6,6 +6,9 @@
 //   accept, reject  end the active modal dialog
 //   yes, no, ok     answer the message box that is up (its caption and text are printed)
 //   shot:<file>     save a picture of the active modal window
+//   window:<name>   wait until the active modal window is the one with this object name or title
+//   click:<name>    click the button or run the command of the active modal window whose object name
+//                   or text (without its "&" marks) is <name>
 // Each step waits until a modal window it can act on is up.
 
 #include <QObject>
