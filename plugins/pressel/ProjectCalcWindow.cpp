@@ -2,6 +2,7 @@
 
 #include "plugins/common/SpringPlugin.h"
 #include "plugins/common/Translator.h"
+#include "plugins/pressel/FormControls.h"
 #include "plugins/pressel/MaterialLink.h"
 #include "plugins/pressel/ResultWindow.h"
 #include "plugins/pressel/SpringReport.h"
@@ -182,16 +183,9 @@ ProjectCalcWindow::ProjectCalcWindow(std::unique_ptr<ProjectCalcLogic> logic, Sp
     layout->addLayout(form);
 
     auto* buttons = new QHBoxLayout;
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
-    ok_->setObjectName(QStringLiteral("ButtonOk"));
     // Enter in a field runs the search, as the button does.
-    ok_->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
-    cancel->setObjectName(QStringLiteral("ButtonCancel"));
-    cancel->setAutoDefault(false);
-    auto* help = new QPushButton(QStringLiteral("Справка"), this);
-    help->setObjectName(QStringLiteral("ButtonHelp"));
-    help->setAutoDefault(false);
+    const auto [okButton, cancel, help] = MakeFormButtons(this);
+    ok_ = okButton;
     connect(ok_, &QPushButton::clicked, this, [this] { ClickOk(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(help, &QPushButton::clicked, this, [this] { plugin_.ShowHelp(helpContext_); });
@@ -259,24 +253,13 @@ bool ProjectCalcWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     const auto field = ProjectField(at - edits_.begin());
     if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->text().isEmpty() || key->modifiers() & (Qt::AltModifier | Qt::ControlModifier)
-            || key->key() == Qt::Key_Escape || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab
-            || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            return false;
+        const KeyHandling handling = FilterTypedKey(edit, static_cast<QKeyEvent*>(event), [field](const QString& text, QChar key) {
+            return FilterNumberKey(text, key, FieldLengthLimit(field));
+        });
+        if (handling == KeyHandling::Replaced) {
+            fieldChanged(field, edit->text());
         }
-        const QChar typed = key->key() == Qt::Key_Backspace ? QChar(u'\b') : key->text().at(0);
-        const auto passed = FilterNumberKey(edit->hasSelectedText() ? QString() : edit->text(), typed, FieldLengthLimit(field));
-        if (!passed) {
-            return true;
-        }
-        if (*passed == u'\b' || *passed == typed) {
-            return false;
-        }
-        // "," is typed as ".".
-        edit->insert(QString(*passed));
-        fieldChanged(field, edit->text());
-        return true;
+        return handling == KeyHandling::Dropped || handling == KeyHandling::Replaced;
     }
     if (event->type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
@@ -288,11 +271,7 @@ bool ProjectCalcWindow::eventFilter(QObject* watched, QEvent* event) {
         Refresh();
         if (!valid && edit->isEnabled() && edit->isVisible()) {
             // An invalid value keeps the focus, without a message.
-            QTimer::singleShot(0, edit, [edit] {
-                if (edit->window() == QApplication::activeModalWidget()) {
-                    edit->setFocus();
-                }
-            });
+            KeepFocus(edit);
         }
         return false;
     }

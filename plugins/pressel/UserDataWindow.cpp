@@ -1,6 +1,7 @@
 #include "plugins/pressel/UserDataWindow.h"
 
 #include "plugins/common/SpringPlugin.h"
+#include "plugins/pressel/FormControls.h"
 #include "plugins/pressel/PickerWindows.h"
 #include "plugins/pressel/ProjectCalcLogic.h"
 
@@ -76,28 +77,16 @@ bool UserDataWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     switch (event->type()) {
     case QEvent::KeyPress: {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape || key->modifiers() & (Qt::AltModifier | Qt::ControlModifier) || key->text().isEmpty()
-            || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Return
-            || key->key() == Qt::Key_Enter) {
-            return false;
-        }
         // The coil number is set only through its picker.
-        if (edit == editNs_) {
-            return true;
+        const bool coils = edit == editNs_;
+        const KeyHandling handling = FilterTypedKey(edit, static_cast<QKeyEvent*>(event), [coils](const QString& text, QChar key) {
+            return coils ? std::nullopt : FilterNumberKey(text, key, 6);
+        });
+        if (handling == KeyHandling::Replaced) {
+            logic_.DprChanged(edit->text());
+            refresh();
         }
-        const QChar typed = key->key() == Qt::Key_Backspace ? QChar(u'\b') : key->text().at(0);
-        const auto passed = FilterNumberKey(edit->text(), typed, 6);
-        if (!passed) {
-            return true;
-        }
-        if (*passed == u'\b') {
-            return false;
-        }
-        edit->insert(QString(*passed));
-        logic_.DprChanged(edit->text());
-        refresh();
-        return true;
+        return handling == KeyHandling::Dropped || handling == KeyHandling::Replaced;
     }
     case QEvent::MouseButtonDblClick:
         QTimer::singleShot(0, this, edit == editDpr_ ? &UserDataWindow::OpenDiameterPicker : &UserDataWindow::OpenCoilPicker);
@@ -117,11 +106,7 @@ bool UserDataWindow::eventFilter(QObject* watched, QEvent* event) {
         refresh();
         if (keep) {
             // An off-catalogue value keeps the focus until OK, Cancel or Apply.
-            QTimer::singleShot(0, edit, [edit] {
-                if (edit->window() == QApplication::activeModalWidget()) {
-                    edit->setFocus();
-                }
-            });
+            KeepFocus(edit);
         }
         return false;
     }

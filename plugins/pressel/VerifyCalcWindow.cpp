@@ -2,6 +2,7 @@
 
 #include "plugins/common/ReportPreviewWindow.h"
 #include "plugins/common/SpringPlugin.h"
+#include "plugins/pressel/FormControls.h"
 #include "plugins/pressel/PickerWindows.h"
 #include "plugins/pressel/SpringReport.h"
 #include "plugins/pressel/VisualVerifyWindow.h"
@@ -67,11 +68,7 @@ void VerifyCalcWindow::verifyFieldChanged(VerifyField field, const QString& text
     Refresh();
     if (keep && edit->isEnabled() && edit->isVisible()) {
         // An invalid value, or one off the catalogue or the coil scale, keeps the focus without a message.
-        QTimer::singleShot(0, edit, [edit] {
-            if (edit->window() == QApplication::activeModalWidget()) {
-                edit->setFocus();
-            }
-        });
+        KeepFocus(edit);
     }
 }
 
@@ -84,32 +81,23 @@ bool VerifyCalcWindow::eventFilter(QObject* watched, QEvent* event) {
     const auto field = VerifyField(at - verifyEdits_.begin());
     switch (event->type()) {
     case QEvent::KeyPress: {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->text().isEmpty() || key->modifiers() & (Qt::AltModifier | Qt::ControlModifier) || key->key() == Qt::Key_Escape
-            || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Return
-            || key->key() == Qt::Key_Enter) {
-            return false;
-        }
-        const QChar typed = key->key() == Qt::Key_Backspace ? QChar(u'\b') : key->text().at(0);
-        const QString text = edit->hasSelectedText() ? QString() : edit->text();
-        if (field == VerifyField::DeltaNs) {
-            const VerifyCalcLogic::DeltaKey result = VerifyCalcLogic::FilterDeltaKey(text, typed);
-            if (result.text) {
-                edit->setText(*result.text);
-                verifyFieldChanged(field, edit->text());
+        // The increment's "-" goes in front of the text: the filter writes the text itself.
+        std::optional<QString> written;
+        const KeyHandling handling = FilterTypedKey(edit, static_cast<QKeyEvent*>(event), [field, &written](const QString& text, QChar key) {
+            if (field != VerifyField::DeltaNs) {
+                return FilterNumberKey(text, key, 6);
             }
-            return result.drop;
+            const VerifyCalcLogic::DeltaKey result = VerifyCalcLogic::FilterDeltaKey(text, key);
+            written = result.text;
+            return result.drop ? std::nullopt : std::optional<QChar>(key);
+        });
+        if (written) {
+            edit->setText(*written);
+            verifyFieldChanged(field, edit->text());
+        } else if (handling == KeyHandling::Replaced) {
+            verifyFieldChanged(field, edit->text());
         }
-        const auto passed = FilterNumberKey(text, typed, 6);
-        if (!passed) {
-            return true;
-        }
-        if (*passed == u'\b' || *passed == typed) {
-            return false;
-        }
-        edit->insert(QString(*passed));
-        verifyFieldChanged(field, edit->text());
-        return true;
+        return handling == KeyHandling::Dropped || handling == KeyHandling::Replaced;
     }
     case QEvent::MouseButtonDblClick:
         if (field != VerifyField::L0) {

@@ -1,6 +1,8 @@
 #include "plugins/pressel/VisualVerifyWindow.h"
 
 #include "plugins/common/SpringPlugin.h"
+#include "plugins/pressel/FormControls.h"
+#include "plugins/pressel/ProjectCalcLogic.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -91,15 +93,7 @@ VisualVerifyWindow::VisualVerifyWindow(SpringCore& core, SpringPlugin& plugin, Q
     connect(apply_, &QPushButton::clicked, this, &VisualVerifyWindow::ApplyClicked);
     testedForm->addRow(apply_);
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("ButtonOk"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
-    cancel->setObjectName(QStringLiteral("ButtonCancel"));
-    cancel->setAutoDefault(false);
-    auto* help = new QPushButton(QStringLiteral("Справка"), this);
-    help->setObjectName(QStringLiteral("ButtonHelp"));
-    help->setAutoDefault(false);
+    const auto [ok, cancel, help] = MakeFormButtons(this);
     connect(ok, &QPushButton::clicked, this, &VisualVerifyWindow::Confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(help, &QPushButton::clicked, this, [this] { plugin_.ShowHelp(45); });
@@ -143,11 +137,7 @@ void VisualVerifyWindow::fieldChanged(TestField field, const QString& text, bool
     Refresh();
     if (!valid) {
         // An invalid value stays red and keeps the focus, without a message.
-        QTimer::singleShot(0, edit, [edit] {
-            if (edit->window() == QApplication::activeModalWidget()) {
-                edit->setFocus();
-            }
-        });
+        KeepFocus(edit);
     }
 }
 
@@ -181,23 +171,13 @@ bool VisualVerifyWindow::eventFilter(QObject* watched, QEvent* event) {
     QLineEdit* edit = *at;
     const auto field = TestField(at - edits_.begin());
     if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->text().isEmpty() || key->modifiers() & (Qt::AltModifier | Qt::ControlModifier) || key->key() == Qt::Key_Escape
-            || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Return
-            || key->key() == Qt::Key_Enter) {
-            return false;
+        const KeyHandling handling = FilterTypedKey(edit, static_cast<QKeyEvent*>(event), [this, field](const QString& text, QChar key) {
+            return logic_.FilterKey(field, text, key);
+        });
+        if (handling == KeyHandling::Replaced) {
+            fieldChanged(field, edit->text(), true);
         }
-        const QChar typed = key->key() == Qt::Key_Backspace ? QChar(u'\b') : key->text().at(0);
-        const auto passed = logic_.FilterKey(field, edit->hasSelectedText() ? QString() : edit->text(), typed);
-        if (!passed) {
-            return true;
-        }
-        if (*passed == u'\b' || *passed == typed) {
-            return false;
-        }
-        edit->insert(QString(*passed));
-        fieldChanged(field, edit->text(), true);
-        return true;
+        return handling == KeyHandling::Dropped || handling == KeyHandling::Replaced;
     }
     if (event->type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
