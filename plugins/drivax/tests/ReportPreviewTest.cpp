@@ -109,6 +109,8 @@ TEST_F(DrivaxReportTest, TableNumberIsKeptInItsRangeAndRebuildsTheReport) {
             EXPECT_EQ(edit->text(), QStringLiteral("42")) << "a point is swallowed";
             QTest::keyClick(edit, Qt::Key_Return);
             rebuilt = pdfOf(window, QStringLiteral("table.pdf"));
+            QDir().mkpath(QStringLiteral(DRIVAX_BUILD_DIR "/screenshots"));
+            window.grab().save(QStringLiteral(DRIVAX_BUILD_DIR "/screenshots/drivax-report-preview.png"));
             window.reject();
         });
     });

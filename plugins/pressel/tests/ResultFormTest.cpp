@@ -248,6 +248,7 @@ TEST_F(ResultFormTest, DetailedReportOfTheOwnVariantPrintsAndSavesItsInputData) 
     window.previewShown = [&](ReportPreviewWindow& preview) {
         QTimer::singleShot(0, &preview, [&] {
             preview.PrintToPdf(out.filePath(QStringLiteral("spring.pdf")));
+            preview.grab().save(plugins::pressel::testing::ScreenshotPath(QStringLiteral("spring-report-preview.png")));
             preview.ScaleList()->setCurrentIndex(ReportPreviewLogic::TwoPagesIndex);
             emit preview.ScaleList()->activated(ReportPreviewLogic::TwoPagesIndex);
             for (const char* item : {"Scale100", "ScaleWidthPage", "ScaleAllPage"}) {
