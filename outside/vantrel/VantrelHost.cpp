@@ -1,8 +1,14 @@
 #include "outside/vantrel/VantrelHost.h"
 
+#include <QApplication>
+
 #include "ornil2/base/HostApplication.h"
 #include "ornil2/base/MessageBoxes.h"
+#include "ornil2/base/QtMessageService.h"
+#include "ornil2/documents/FileDialogEx.h"
+#include "outside/vantrel/WatchWindow.h"
 #include "ornil2/base/Runtime.h"
+#include "ornil2/base/options/HostFunctions.h"
 #include "ornil2/base/options/HostSystem.h"
 #include "ornil2/base/options/IniOpt.h"
 #include "ornil2/base/options/OptionContainer.h"
@@ -65,8 +71,12 @@ int VantrelHost::Run(const QStringList& arguments) {
     if (arguments.isEmpty()) return usage();
     ornil2::SetApplicationName(kApplicationName);
     ornil2::SetProductPath(kProductPath);
-    ConsoleMessages messages(err_);
-    ornil2::SetMessageService(&messages);
+    const QString command = arguments.front();
+    // Commands with a window ask their questions in message boxes; the others answer on the terminal.
+    const bool windowed = command == "watch" || command == "file-dialog";
+    ConsoleMessages console(err_);
+    ornil2::QtMessageService boxes(&mainWindow_);
+    ornil2::SetMessageService(windowed ? static_cast<ornil2::MessageService*>(&boxes) : &console);
     ornil2::SetMainWindow(&mainWindow_);
     ornil2::SetRecentFilesHost(&recentFiles_);
     if (Ornil2Init() != 1) {
@@ -74,13 +84,16 @@ int VantrelHost::Run(const QStringList& arguments) {
         return 1;
     }
     int result = 2;
-    const QString command = arguments.front();
     if (command == "paths")
         result = paths();
     else if (command == "api-log")
         result = apiLog(arguments.mid(1));
     else if (command == "options")
         result = options(arguments.mid(1));
+    else if (command == "watch")
+        result = watch(arguments.mid(1));
+    else if (command == "file-dialog")
+        result = fileDialog(arguments.mid(1));
     else
         result = usage();
     Ornil2Shutdown();
@@ -174,11 +187,40 @@ int VantrelHost::options(const QStringList& words) {
     return 0;
 }
 
+int VantrelHost::watch(const QStringList& words) {
+    if (words.size() != 1) return usage();
+    // Reading the file options starts the file observer and autosave as they say.
+    ornil2::GetFileOpt();
+    WatchWindow window(words.front(), [this](const QString& line) { out_ << line << Qt::endl; });
+    ornil2::SetMainWindow(&window);
+    window.show();
+    const int code = QApplication::exec();
+    ornil2::SetMainWindow(&mainWindow_);
+    return code;
+}
+
+int VantrelHost::fileDialog(const QStringList& words) {
+    if (words.size() > 2 || (!words.isEmpty() && words[0] != "open" && words[0] != "save")) return usage();
+    const bool open = words.isEmpty() || words[0] == "open";
+    const std::u16string name = words.size() > 1 ? words[1].toStdU16String() : std::u16string();
+    ornil2::CFileDialogEx dialog(open, u"txt", name.empty() ? nullptr : name.c_str(),
+                                 open ? ornil2::OFN_FILEMUSTEXIST | ornil2::OFN_HIDEREADONLY
+                                      : ornil2::OFN_OVERWRITEPROMPT | ornil2::OFN_HIDEREADONLY,
+                                 u"Текстовые файлы|*.txt|Все файлы|*||");
+    const int answer = dialog.DoModal();
+    out_ << "result " << answer << Qt::endl;
+    if (answer == ornil2::IDCANCEL) return 1;
+    out_ << "file " << QString::fromStdU16String(dialog.GetPathName()) << Qt::endl;
+    return 0;
+}
+
 int VantrelHost::usage() {
     err_ << "usage: vantrel-host paths\n"
             "       vantrel-host api-log <text>\n"
             "       vantrel-host options\n"
-            "       vantrel-host options set <container>.<key or item id> <text>"
+            "       vantrel-host options set <container>.<key or item id> <text>\n"
+            "       vantrel-host watch <file>\n"
+            "       vantrel-host file-dialog [open|save] [<file>]"
          << Qt::endl;
     return 2;
 }

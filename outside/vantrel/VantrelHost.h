@@ -24,6 +24,8 @@ private:
     int paths();
     int apiLog(const QStringList& words);
     int options(const QStringList& words);
+    int watch(const QStringList& words);
+    int fileDialog(const QStringList& words);
     int usage();
 
     QTextStream& out_;

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QMap>
+#include <QElapsedTimer>
 #include <QProcess>
 
 #include "ornil2/base/options/tests/OptionsFixture.h"
@@ -116,6 +117,43 @@ TEST_F(VantrelHostTest, UnknownCommandsGetTheUsage) {
     const HostRun r = host({"frobnicate"});
     EXPECT_EQ(r.code, 2);
     EXPECT_TRUE(r.err.contains("usage: vantrel-host paths"));
+}
+
+// The user's road: a window watching a file hears of another program's change within two seconds,
+// though the observer's period is a minute (the file system's notice starts a pass at once).
+TEST_F(VantrelHostTest, WatchWindowHearsAnotherProgramsChange) {
+    const QString file = path("cwd/notes.txt");
+    writeFile(file, "first\n");
+    QProcess p;
+    p.setWorkingDirectory(cwd());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(VANTREL_HOST, {"watch", file});
+    QString out;
+    const auto waitFor = [&](const QString& text, int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!out.contains(text) && clock.elapsed() < ms) {
+            p.waitForReadyRead(50);
+            out += QString::fromUtf8(p.readAllStandardOutput());
+        }
+        return out.contains(text);
+    };
+    ASSERT_TRUE(waitFor(QString::fromUtf8("Открыт"), 30000)) << out.toStdString();
+    QElapsedTimer clock;
+    clock.start();
+    writeFile(file, "changed by another program\n");
+    EXPECT_TRUE(waitFor(QString::fromUtf8("Файл изменен другой программой: ") + file, 2000)) << out.toStdString();
+    EXPECT_LT(clock.elapsed(), 2000);
+    p.terminate();
+    if (!p.waitForFinished(5000)) p.kill();
+    p.waitForFinished(5000);
+}
+
+TEST_F(VantrelHostTest, FileDialogCommandNeedsItsWords) {
+    EXPECT_EQ(host({"file-dialog", "print"}).code, 2);
+    EXPECT_EQ(host({"watch"}).code, 2);
 }
 
 } // namespace
