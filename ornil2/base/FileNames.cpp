@@ -259,9 +259,22 @@ const char16_t* CompressPath(const char16_t* path, int maxLength, bool cutEnd) {
 
 std::uint32_t SimpleMakeName(const char16_t* name) {
     if (!name || !*name) return 0;
-    std::u16string upper(name);
-    NationalToUpper(upper.data());
-    return o1::HashStr(upper.c_str());
+    // Short names are upper-cased on the stack, without an allocation.
+    char16_t small[512];
+    std::u16string large;
+    std::size_t length = 0;
+    while (name[length]) ++length;
+    char16_t* upper = small;
+    if (length >= std::size(small)) {
+        large.assign(name, length);
+        upper = large.data();
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+        const char16_t c = name[i];
+        upper[i] = c < 0x80 ? (c >= u'a' && c <= u'z' ? char16_t(c - 0x20) : c) : ToUpper(c);
+    }
+    upper[length] = u'\0';
+    return o1::HashStr(upper);
 }
 
 bool FileNameCompare(const char16_t* a, const char16_t* b) {

@@ -98,10 +98,12 @@ int FsIsSymbol(char16_t c) { return (FsIsAlNum(c) || FsIsDigit(c) || FsIsPrint(c
 
 // A letter whose case pair lies outside the 16-bit range keeps its case.
 char16_t ToUpper(char16_t c) {
+    if (c < 0x80) return c >= u'a' && c <= u'z' ? char16_t(c - 0x20) : c;  // most names are ASCII
     const char16_t u = QChar(c).toUpper().unicode();
     return QChar::isSurrogate(u) ? c : u;
 }
 char16_t ToLover(char16_t c) {
+    if (c < 0x80) return c >= u'A' && c <= u'Z' ? char16_t(c + 0x20) : c;
     const char16_t l = QChar(c).toLower().unicode();
     return QChar::isSurrogate(l) ? c : l;
 }

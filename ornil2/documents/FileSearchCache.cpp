@@ -121,6 +121,11 @@ bool FileSearchContainer::AddFound(const FileSearchData& data) {
     return found_.insert(data).second;
 }
 
+bool FileSearchContainer::AddFound(FileSearchData&& data) {
+    sortFound();
+    return found_.insert(std::move(data)).second;
+}
+
 void FileSearchContainer::AppendFound(const FileSearchData& data) { appended_.push_back(data); }
 
 bool FileSearchContainer::AddAbsent(const FileSearchData& data) { return absent_.insert(data).second; }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,12 @@ struct FileSearchData {
     }
 };
 
+struct FileSearchDataHash {
+    std::size_t operator()(const FileSearchData& d) const noexcept {
+        return (std::size_t(d.nameKey) * 0x9E3779B97F4A7C15ull) ^ (std::size_t(d.fileKey) << 7) ^ std::size_t(d.kind);
+    }
+};
+
 // A search record; with a file-name buffer (filled with the name's file-name part when empty) the record
 // is keyed by that part, else by the whole name. Null when the name has no file-name part.
 std::unique_ptr<FileSearchData> CreateFSData(char kind, const char16_t* name, std::u16string* fileName);
@@ -63,6 +70,7 @@ public:
     bool FindFound(const FileSearchData& data, std::u16string& path);
     void ReserveFound(std::size_t count);
     bool AddFound(const FileSearchData& data);
+    bool AddFound(FileSearchData&& data);
     void AppendFound(const FileSearchData& data);
     bool AddAbsent(const FileSearchData& data);
     bool RememberNameKey(std::uint32_t& key);
@@ -93,11 +101,11 @@ private:
 
     int count_ = 0;
     bool disabled_ = false;
-    // Ordered sets: every lookup and insertion is a search of the tree; appended records wait in
+    // Hashed sets: a lookup or insertion costs about one key comparison; appended records wait in
     // `appended_` until the next search.
-    std::set<FileSearchData> found_;
+    std::unordered_set<FileSearchData, FileSearchDataHash> found_;
     std::vector<FileSearchData> appended_;
-    std::set<FileSearchData> absent_;
+    std::unordered_set<FileSearchData, FileSearchDataHash> absent_;
     std::vector<std::uint32_t> keys_;
     std::unique_ptr<AbstractContainer> user1_, user2_;
     std::vector<Rating> ratings_;

@@ -222,6 +222,37 @@ bool OpSmartFileName::resolveFromCache(SearchKeys& keys, bool& absenceKnown) {
     return false;
 }
 
+namespace {
+
+// Whether the root of the folder is there: tested on disk once while the cache is on. The local root
+// "/" (most names) is told apart without building its text.
+bool rootKnownPresent(FileSearchContainer& cache, const std::u16string& directory) {
+    static const std::u16string localRoot = u"/";
+    const bool local = directory.size() >= 1 && (directory[0] == u'/' || directory[0] == u'\\') &&
+                       (directory.size() < 2 || (directory[1] != u'/' && directory[1] != u'\\'));
+    std::u16string rootText;
+    if (local) {
+        if (cache.IsPresentRoot(localRoot)) return true;
+        if (cache.IsMissingRoot(localRoot)) return false;
+        rootText = localRoot;
+    } else {
+        rootText = rootOf(withSlashes(directory));
+        if (rootText.empty()) return false;
+    }
+    o1::string root(rootText);
+    root.to_upper();
+    if (cache.IsMissingRoot(root.u16())) return false;
+    if (cache.IsPresentRoot(root.u16())) return true;
+    if (::access(documents::NativeName(rootText).constData(), F_OK) != 0) {
+        cache.AddMissingRoot(root.u16());
+        return false;
+    }
+    cache.AddPresentRoot(root.u16());
+    return true;
+}
+
+} // namespace
+
 // Each place is tested once while the cache is on, and a root that is not there ("//server/share" of a
 // share not mounted) once: names on it are not tested at all afterwards.
 bool OpSmartFileName::resolveThroughCache(SearchKeys& keys) {
@@ -233,23 +264,10 @@ bool OpSmartFileName::resolveThroughCache(SearchKeys& keys) {
         if (!keys.recordOf(kind, data)) continue;
         std::u16string directory;
         const std::u16string place = placeOf(kind, keys.filePart, directory);
-        if (kind != u'9') {
-            const std::u16string rootText = rootOf(withSlashes(directory));
-            if (rootText.empty()) continue;
-            o1::string root(rootText);
-            root.to_upper();
-            if (cache.IsMissingRoot(root.u16())) continue;
-            if (!cache.IsPresentRoot(root.u16())) {
-                if (::access(documents::NativeName(rootText).constData(), F_OK) != 0) {
-                    cache.AddMissingRoot(root.u16());
-                    continue;
-                }
-                cache.AddPresentRoot(root.u16());
-            }
-        }
+        if (kind != u'9' && !rootKnownPresent(cache, directory)) continue;
         if (testPlace(kind, place, keys.filePart)) {
             data.path = resolved_.u16();
-            cache.AddFound(data);
+            cache.AddFound(std::move(data));
             cache.KindSucceeded(kind, index);
             return true;
         }
