@@ -115,13 +115,14 @@ WatchWindow::WatchWindow(const QString& fileName, std::function<void(const QStri
         document_.SetText(editor_->toPlainText());
         updateTitle();
     });
-    Reload();
     // The host lets the owners of changed documents be told (their windows decide what to do).
     ornil2::GetSyFileObserver().SetChangedFilesHandler(
         [](ornil2::PArray<outside::ornil1::string>& names) { return names.Count() > 0; });
-    // Told of changes by other programs (posted, so a notice never interrupts the window's own work).
+    // Told of changes by other programs (posted, so a notice never interrupts the window's own work). The file is
+    // watched before it is read, so a change made once it was reported open is never missed.
     ornil2::GetSyFileObserver().RegisterFile(this, 0, false, u16(document_.FileName()).c_str(), 0, false, 0, false,
                                              false, true, false);
+    Reload();
     resize(720, 480);
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QStandardPaths>
 #include <QMap>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -149,6 +152,39 @@ TEST_F(VantrelHostTest, WatchWindowHearsAnotherProgramsChange) {
     p.terminate();
     if (!p.waitForFinished(5000)) p.kill();
     p.waitForFinished(5000);
+}
+
+// The extended file dialog as a user meets it: opened by the host on an X server of the test's own, in the folder of
+// the name it was given, its filter on the text files. The picture is kept beside the test program for a person
+// to look at; it is not compared with a reference.
+TEST_F(VantrelHostTest, ScreenshotOfTheFileDialog) {
+    const QString xvfbRun = QStandardPaths::findExecutable("xvfb-run");
+    if (xvfbRun.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed";
+    writeFile(path("cwd/docs/notes.txt"), "notes\n");
+    writeFile(path("cwd/docs/plan.txt"), "plan\n");
+    writeFile(path("cwd/docs/picture.png"), "png\n");
+    const QString picture = QStringLiteral(VANTREL_ARTIFACT_DIR) + "/vantrel-file-dialog.png";
+    QFile::remove(picture);
+    QProcess p;
+    p.setWorkingDirectory(cwd());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.remove("DISPLAY");
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(xvfbRun, {"-a", "-s", "-screen 0 1024x768x24", VANTREL_SCREENSHOT_TOOL, picture, VANTREL_HOST,
+                      "file-dialog", "open", path("cwd/docs/notes.txt")});
+    ASSERT_TRUE(p.waitForFinished(90000)) << "the X server run did not end";
+    EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+    const QImage image(picture);
+    ASSERT_FALSE(image.isNull()) << "no picture at " << picture.toStdString();
+    // The dialog covers a good part of the screen; a message box in its place would cover a small part of it.
+    const QRgb background = image.pixel(0, 0);
+    qsizetype covered = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) covered += image.pixel(x, y) != background;
+    }
+    EXPECT_GT(covered, 120000) << "the file dialog is not on the screen";
 }
 
 TEST_F(VantrelHostTest, FileDialogCommandNeedsItsWords) {
