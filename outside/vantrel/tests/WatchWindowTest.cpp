@@ -32,22 +32,6 @@ public:
     std::u16string ApplicationName() const override { return u"Vantrel"; }
 };
 
-class Environment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "watch_tests";
-        static char* argv[] = {name, nullptr};
-        app_ = new QApplication(argc, argv);
-        ornil2::init();
-    }
-    void TearDown() override { ornil2::shutdown(); }
-
-private:
-    QApplication* app_ = nullptr;
-};
-[[maybe_unused]] ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new Environment);
-
 QByteArray contents(const QString& name) {
     QFile f(name);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
