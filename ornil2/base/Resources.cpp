@@ -20,7 +20,11 @@ namespace {
 
 // Texts of the library's own string table that this folder's units show or hand out.
 const std::pair<unsigned, const char16_t*> kLibraryStrings[] = {
+    {569, u"Полный"},
+    {570, u"Упрощенный"},
+    {571, u"Пустой"},
     {583, u"номер"},
+    {586, u"Габарит"},
     {810, u"В каталог\n%s\nне разрешена запись"},
     {811, u"Ошибка копирования в файл\n%s\nИсходная копия не записана"},
     {812, u"Ошибка копирования в файл\n%s\nПредыдущая копия не записана"},

@@ -6,6 +6,7 @@
 #include "ornil2/base/MessageBoxes.h"
 #include "ornil2/base/QtMessageService.h"
 #include "ornil2/documents/FileDialogEx.h"
+#include "ornil2/documents/VersionInfo.h"
 #include "outside/vantrel/WatchWindow.h"
 #include "ornil2/base/Runtime.h"
 #include "ornil2/base/options/HostFunctions.h"
@@ -94,6 +95,8 @@ int VantrelHost::Run(const QStringList& arguments) {
         result = watch(arguments.mid(1));
     else if (command == "file-dialog")
         result = fileDialog(arguments.mid(1));
+    else if (command == "version")
+        result = version(arguments.mid(1));
     else
         result = usage();
     Ornil2Shutdown();
@@ -214,13 +217,44 @@ int VantrelHost::fileDialog(const QStringList& words) {
     return 0;
 }
 
+// The version block of a file, or of the system library when none is named.
+int VantrelHost::version(const QStringList& words) {
+    if (words.size() > 1) return usage();
+    const std::u16string file = words.isEmpty() ? std::u16string() : words.front().toStdU16String();
+    const ornil2::FsModuleVersionInfo info =
+        words.isEmpty() ? ornil2::FsModuleVersionInfo(ornil2::LibraryModule()) : ornil2::FsModuleVersionInfo(file.c_str());
+    if (!info.HasBlock()) {
+        err_ << "no version information: " << (words.isEmpty() ? QStringLiteral("Ornil2") : words.front()) << Qt::endl;
+        return 1;
+    }
+    using Getter = bool (ornil2::FsModuleVersionInfo::*)(const char16_t*&, std::uint32_t) const;
+    const std::pair<const char*, Getter> fields[] = {
+        {"FileDescription", &ornil2::FsModuleVersionInfo::GetFileDescription},
+        {"FileVersion", &ornil2::FsModuleVersionInfo::GetFileVersion},
+        {"InternalName", &ornil2::FsModuleVersionInfo::GetInternalName},
+        {"LegalCopyright", &ornil2::FsModuleVersionInfo::GetLegalCopyright},
+        {"OriginalFilename", &ornil2::FsModuleVersionInfo::GetOriginalFilename},
+        {"ProductName", &ornil2::FsModuleVersionInfo::GetProductName},
+        {"ProductVersion", &ornil2::FsModuleVersionInfo::GetProductVersion},
+    };
+    for (const auto& [name, get] : fields) {
+        const char16_t* value = nullptr;
+        if ((info.*get)(value, 0)) out_ << name << " = " << QString::fromStdU16String(value) << Qt::endl;
+    }
+    const unsigned language = info.Translation() >> 16;
+    out_ << "Language = " << QString::fromStdU16String(ornil2::FsModuleVersionInfo::GetLanguageName(language).c_str())
+         << Qt::endl;
+    return 0;
+}
+
 int VantrelHost::usage() {
     err_ << "usage: vantrel-host paths\n"
             "       vantrel-host api-log <text>\n"
             "       vantrel-host options\n"
             "       vantrel-host options set <container>.<key or item id> <text>\n"
             "       vantrel-host watch <file>\n"
-            "       vantrel-host file-dialog [open|save] [<file>]"
+            "       vantrel-host file-dialog [open|save] [<file>]\n"
+            "       vantrel-host version [<file>]"
          << Qt::endl;
     return 2;
 }

@@ -26,6 +26,7 @@ private:
     int options(const QStringList& words);
     int watch(const QStringList& words);
     int fileDialog(const QStringList& words);
+    int version(const QStringList& words);
     int usage();
 
     QTextStream& out_;

@@ -187,6 +187,25 @@ TEST_F(VantrelHostTest, ScreenshotOfTheFileDialog) {
     EXPECT_GT(covered, 120000) << "the file dialog is not on the screen";
 }
 
+// The version block the build writes into the system library, as the host shows it; a file without one says so.
+TEST_F(VantrelHostTest, VersionOfTheLibraryAndOfFiles) {
+    HostRun own = host({"version"});
+    ASSERT_EQ(own.code, 0) << own.err.toStdString();
+    QMap<QString, QString> v = values(own.out);
+    EXPECT_EQ(v.value("FileVersion"), SUITE_VERSION);
+    EXPECT_EQ(v.value("OriginalFilename"), "libOrnil2.so");
+    EXPECT_EQ(v.value("FileDescription"), QString::fromUtf8("Системная библиотека ВАНТРЕЛ"));
+    EXPECT_EQ(v.value("Language"), QString::fromUtf8("Русский (Россия)"));
+    // An object file carrying the block (the version fuzz target's seed) and a file without one.
+    HostRun seed = host({"version", QStringLiteral(VERSION_SEEDS_DIR) + "/small.o"});
+    EXPECT_EQ(seed.code, 0) << seed.err.toStdString();
+    EXPECT_EQ(values(seed.out).value("InternalName"), "Ornil2");
+    writeFile(path("cwd/plain.txt"), "no block\n");
+    HostRun plain = host({"version", "plain.txt"});
+    EXPECT_EQ(plain.code, 1);
+    EXPECT_TRUE(plain.err.contains("no version information")) << plain.err.toStdString();
+}
+
 TEST_F(VantrelHostTest, FileDialogCommandNeedsItsWords) {
     EXPECT_EQ(host({"file-dialog", "print"}).code, 2);
     EXPECT_EQ(host({"watch"}).code, 2);
