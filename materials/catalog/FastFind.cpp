@@ -6,6 +6,7 @@
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/services/BoldTools.h"
+#include "materials/model/services/DatabaseLink.h"
 #include "materials/model/space/ObjectSpace.h"
 
 #include "platform/objectmodel/ocl/Semantics.h"
@@ -343,6 +344,22 @@ void TFastFind::AddHits(TCatalogSpace& space, om::Object* object) {
     AddEntry(space, object, kind);
 }
 
+// The links the entries of the trees read for every hit are loaded before the query, one statement each; the
+// materials tree also reads the documents of its materials.
+void TFastFind::Prefetch(TCatalogSpace& space, int kind, TFastFindFilter filter) {
+    if (filter & ffGroupsOnly) return;
+    if (!((kind >= 0 && kind <= 6) || kind == 8)) return;
+    om::System& system = space.System();
+    try {
+        FetchLink(system, space.EvaluateList(QStringLiteral("Material.allInstances"), nullptr), QStringLiteral("gost_Mat"));
+        FetchLink(system, space.EvaluateList(QStringLiteral("Sortament.allInstances"), nullptr), QStringLiteral("gost_Sort"));
+        if (kind == 0)
+            if (const om::ClassInfo* gost = system.typeSystem().classInfo(u"GOST")) EnsureExtent(system, *gost);
+    } catch (const std::exception&) {
+        // Loading ahead is only an economy; the query loads what it reads.
+    }
+}
+
 void TFastFind::BuildHitList(TCatalogSpace& space, int kind, TlxLocatorMethod method, const QString& text,
                              TFastFindFilter filter) {
     QString converted = text;
@@ -353,6 +370,7 @@ void TFastFind::BuildHitList(TCatalogSpace& space, int kind, TlxLocatorMethod me
     kind_ = kind;
     method_ = method;
     text_ = converted;
+    Prefetch(space, kind, filter);
     const QString expression = FastFindExpression(kind, method, filter);
     if (expression.isEmpty()) return;
     // The text reaches the expression only as the variable; "contains" is a plain substring, whatever it holds.

@@ -69,6 +69,7 @@ public:
     int Queries() const { return queries_; }
 
 private:
+    void Prefetch(TCatalogSpace& space, int kind, TFastFindFilter filter);
     void AddHits(TCatalogSpace& space, om::Object* object);
     void AddEntry(TCatalogSpace& space, om::Object* object, int kind);
     bool Passes(TCatalogSpace& space, om::Object* object) const;

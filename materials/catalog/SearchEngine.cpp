@@ -9,14 +9,16 @@
 
 namespace materials {
 
-namespace {
-
-om::ocl::Value ListValue(const TSearchList& list) {
+om::ocl::Value SearchListValue(const TSearchList& list) {
     om::ocl::ValueList values;
     values.reserve(list.size());
     for (om::Object* o : list) values.push_back(TCatalogSpace::ValueOf(o));
     return om::ocl::Value(std::move(values));
 }
+
+namespace {
+
+om::ocl::Value ListValue(const TSearchList& list) { return SearchListValue(list); }
 
 // Appends what is not in the list yet, in order.
 void AddUnique(TSearchList& list, const TSearchList& items) {
@@ -349,6 +351,7 @@ void TSearchObjectListLoader::Run() {
         const TSearchList part(Candidates.begin() + start, Candidates.begin() + end);
         try {
             FetchObjects(space_.System(), part);
+            for (const QString& member : FetchMembers) FetchLink(space_.System(), part, member);
         } catch (const std::exception&) {
             // Loading ahead is only an economy.
         }

@@ -24,6 +24,9 @@ using TSearchProgress = std::function<bool(int code, int value)>;
 
 using TSearchList = std::vector<om::Object*>;
 
+// A list as the value of an expression variable or of `self`.
+om::ocl::Value SearchListValue(const TSearchList& list);
+
 class TSearchObjectListLoader {
 public:
     enum : int { lfTestCandidates = 1, lfTestReached = 2 };

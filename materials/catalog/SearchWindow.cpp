@@ -2,7 +2,10 @@
 
 #include "materials/catalog/CatalogTreeModel.h"
 #include "materials/catalog/SearchDefs.h"
+#include "materials/forms/CommonImages.h"
+#include "materials/forms/CommonUtils.h"
 #include "materials/forms/FormManager.h"
+#include "materials/forms/TreeViewManager.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/foundation/ValueFormater.h"
@@ -28,6 +31,7 @@
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTableView>
 #include <QToolBar>
 #include <QTreeView>
@@ -39,6 +43,22 @@
 namespace materials {
 
 namespace {
+
+// A picture of the tree image list as an icon; none before start-up made the list.
+QIcon TreeImageIcon(int index) {
+    TdmCommonUtils* utils = GetCommonUtils();
+    return utils ? utils->TreeIcon({index, index}) : QIcon();
+}
+
+// The icon of an object by its class (groups show a folder).
+QIcon ObjectIcon(om::Object* object) {
+    if (!object) return {};
+    try {
+        return TreeIconOf(TreeImagesOfClass(object->classInfo(), false), TreeImagesOfClass(object->classInfo(), true));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
 
 constexpr TResourceString rsSearchCaption{"Поиск"};
 constexpr TResourceString rsSearchConditions{"Условия поиска"};
@@ -561,6 +581,14 @@ TfrmSearch::TfrmSearch(TCatalogSpace& space, QWidget* parent)
         if (!logic_->ShowInCatalog(CurrentResult())) raise();
     });
     QAction* inform = act("ActionInform", QStringLiteral("Подробнее..."), QStringLiteral("F3"), [this] { logic_->Inform(CurrentResult()); });
+    QAction* ability = act("ActionAbilityOnly", QStringLiteral("Показать объекты с учетом применяемости"), {}, [this](bool on) {
+        GetFormManager().PushCursor(Qt::WaitCursor);
+        logic_->SetAbilityChecked(on);
+        FillResults();
+        GetFormManager().PopCursor();
+        UpdateActions();
+    });
+    ability->setCheckable(true);
     QAction* asTree = act("ActionResultsAsTree", QStringLiteral("Результаты поиска в виде дерева"), {}, [this](bool on) { ShowResultsAsTree(on); });
     asTree->setCheckable(true);
     QAction* collapse = act("ActionCollapseTree", QStringLiteral("Свернуть дерево"), QStringLiteral("F5"), [this] { btv_->collapseAll(); });
@@ -591,7 +619,8 @@ TfrmSearch::TfrmSearch(TCatalogSpace& space, QWidget* parent)
     cbObjectType_ = new QComboBox(pnLeft);
     cbObjectType_->setObjectName(QStringLiteral("cbObjectType"));
     // External classification waits for the classification engine: seven kinds of objects.
-    for (int type = 0; type < 7; ++type) cbObjectType_->addItem(ObjectTypeCaption(type), type);
+    for (int type = 0; type < 7; ++type)
+        cbObjectType_->addItem(TreeImageIcon(ObjectTypeImage(type)), ObjectTypeCaption(type), type);
     left->addWidget(cbObjectType_);
     cbRangeContext_ = new QCheckBox(Tr(rsSearchRange), pnLeft);
     cbRangeContext_->setChecked(true);
@@ -602,6 +631,10 @@ TfrmSearch::TfrmSearch(TCatalogSpace& space, QWidget* parent)
         edContext_[size_t(i)]->setReadOnly(true);
         edContext_[size_t(i)]->setObjectName(QStringLiteral("edContext%1").arg(i + 1));
         btnContext_[size_t(i)] = MakeButton(QStringLiteral("..."), pnLeft, i == 0 ? "btnContext1" : "btnContext2");
+        imgContext_[size_t(i)] = new QLabel(pnLeft);
+        imgContext_[size_t(i)]->setObjectName(QStringLiteral("Image%1").arg(i + 1));
+        imgContext_[size_t(i)]->setFixedSize(16, 16);
+        row->addWidget(imgContext_[size_t(i)]);
         row->addWidget(edContext_[size_t(i)], 1);
         row->addWidget(btnContext_[size_t(i)]);
         left->addLayout(row);
@@ -662,7 +695,7 @@ TfrmSearch::TfrmSearch(TCatalogSpace& space, QWidget* parent)
     auto* resultsLayout = new QVBoxLayout(resultsPage);
     resultsLayout->setContentsMargins(0, 0, 0, 0);
     auto* resultsBar = new QToolBar(resultsPage);
-    resultsBar->addActions({find, inform});
+    resultsBar->addActions({find, inform, ability});
     resultsBar->addSeparator();
     resultsBar->addActions({asTree, collapse});
     found_ = new QLabel(resultsBar);
@@ -678,15 +711,27 @@ TfrmSearch::TfrmSearch(TCatalogSpace& space, QWidget* parent)
     tvResults_->setSelectionBehavior(QAbstractItemView::SelectRows);
     tvResults_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tvResults_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    tvResults_->addActions({find, inform, asTree, collapse});
+    tvResults_->addActions({find, inform, ability, asTree, collapse});
     btv_ = new QTreeWidget(resultPages_);
     btv_->setObjectName(QStringLiteral("btv"));
     btv_->setHeaderHidden(true);
     btv_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    btv_->addActions({find, inform, asTree, collapse});
+    btv_->addActions({find, inform, ability, asTree, collapse});
     resultPages_->addWidget(tvResults_);
     resultPages_->addWidget(btv_);
-    resultsLayout->addWidget(resultPages_, 1);
+    // The results above, the description of the current one below a splitter.
+    auto* resultsSplitter = new QSplitter(Qt::Vertical, resultsPage);
+    resultsSplitter->addWidget(resultPages_);
+    auto* descriptionBox = new QGroupBox(Tr(QStringLiteral("Описание (назначение)"), QStringLiteral("TfrmSearch")), resultsSplitter);
+    auto* descriptionLayout = new QVBoxLayout(descriptionBox);
+    description_ = new QTextEdit(descriptionBox);
+    description_->setObjectName(QStringLiteral("frameDescription"));
+    description_->setReadOnly(true);
+    descriptionLayout->addWidget(description_);
+    resultsSplitter->addWidget(descriptionBox);
+    resultsSplitter->setStretchFactor(0, 3);
+    resultsSplitter->setStretchFactor(1, 1);
+    resultsLayout->addWidget(resultsSplitter, 1);
     pages_->addWidget(resultsPage);
     pages_->addWidget(progressPage);
     rightLayout->addWidget(pages_, 1);
@@ -712,6 +757,10 @@ TfrmSearch::TfrmSearch(TCatalogSpace& space, QWidget* parent)
     connect(tvResults_, &QTableView::doubleClicked, find, &QAction::trigger);
     connect(tvResults_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateActions(); });
     connect(btv_, &QTreeWidget::currentItemChanged, this, [this] { UpdateActions(); });
+    // A node without children shows its object in the catalog on a double click.
+    connect(btv_, &QTreeWidget::itemDoubleClicked, this, [find](QTreeWidgetItem* item) {
+        if (item && item->childCount() == 0 && find->isEnabled()) find->trigger();
+    });
 
     TSearchWindowLogic& l = *logic_;
     l.OnChanged = [this] { SyncView(); };
@@ -754,7 +803,10 @@ void TfrmSearch::SyncView() {
     cbObjectType_->setCurrentIndex(std::max(0, cbObjectType_->findData(c.ObjectType)));
     cbObjectType_->setEnabled(!logic_->ObjectTypeLocked() && !logic_->Searching());
     cbRangeContext_->setChecked(c.RangeContext);
-    for (int i = 0; i < 2; ++i) edContext_[size_t(i)]->setText(logic_->NodeText(i + 1));
+    for (int i = 0; i < 2; ++i) {
+        edContext_[size_t(i)]->setText(logic_->NodeText(i + 1));
+        imgContext_[size_t(i)]->setPixmap(TreeImageIcon(ObjectTypeImage(c.ContextType)).pixmap(16, 16));
+    }
     const int focused = FocusedCondition();
     conditions_->clear();
     for (int i = 0; i < c.Count(); ++i) {
@@ -785,6 +837,7 @@ void TfrmSearch::UpdateActions() {
     om::Object* current = CurrentResult();
     Action(QStringLiteral("ActionFind"))->setEnabled(idle && current && bool(logic_->Locate));
     Action(QStringLiteral("ActionInform"))->setEnabled(idle && current);
+    description_->setPlainText(idle ? logic_->DescriptionOf(current) : QString());
     Action(QStringLiteral("ActionResultsAsTree"))->setEnabled(idle && logic_->Context().ObjectType != sotMaterialPairs);
     Action(QStringLiteral("ActionCollapseTree"))->setVisible(resultPages_->currentIndex() == 1);
     const bool range = cbRangeContext_->isChecked() && idle;
@@ -847,42 +900,43 @@ void TfrmSearch::FillResults() {
         if (IsKindOf(o, u"ClassificationLeaf")) return TextOf(o, u"designation");
         return TextOf(o, u"displayValue");
     };
-    for (om::Object* o : logic_->Results()) {
+    const TSearchList shown = logic_->VisibleResults();
+    for (om::Object* o : shown) {
         QString first = name(o), second;
+        QIcon firstIcon = ObjectIcon(o), secondIcon;
         if (pairs) {
             const std::vector<om::Object*> members = logic_->Space().ListOf(o, u"members");
-            first = members.size() > 0 ? TextOf(LinkOf(members[0], u"refPHO"), u"displayValue") : QString();
-            second = members.size() > 1 ? TextOf(LinkOf(members[1], u"refPHO"), u"displayValue") : QString();
+            om::Object* m1 = members.size() > 0 ? LinkOf(members[0], u"refPHO") : nullptr;
+            om::Object* m2 = members.size() > 1 ? LinkOf(members[1], u"refPHO") : nullptr;
+            first = TextOf(m1, u"displayValue");
+            second = TextOf(m2, u"displayValue");
+            firstIcon = ObjectIcon(m1);
+            secondIcon = ObjectIcon(m2);
         }
-        auto* item = new QStandardItem(first);
+        auto* item = new QStandardItem(firstIcon, first);
         item->setData(QVariant::fromValue<void*>(o), Qt::UserRole);
-        results_->appendRow({item, new QStandardItem(second)});
+        results_->appendRow({item, new QStandardItem(secondIcon, second)});
     }
     tvResults_->setColumnHidden(1, !pairs);
-    found_->setText(Tr(rsSearchFound) + QString::number(logic_->Results().size()));
-    // The tree: the groups of T from the top down, each with its members that T holds.
+    found_->setText(Tr(rsSearchFound) + QString::number(shown.size()));
+    // The tree over T: the top groups, then level by level what each node lists for the result view.
     btv_->clear();
-    const TSearchList& tree = logic_->TreeList();
-    const std::unordered_set<om::Object*> inTree(tree.begin(), tree.end());
-    std::function<void(QTreeWidgetItem*, om::Object*)> addChildren = [&](QTreeWidgetItem* parent, om::Object* o) {
-        TSearchList children;
-        if (IsKindOf(o, u"AbsTreeNode")) children = logic_->Space().ListOf(o, u"parts");
-        else if (IsKindOf(o, u"Material"))
-            children = logic_->Space().EvaluateList(QStringLiteral("sortamentMaterial.sortamentEx"), o);
-        for (om::Object* child : children) {
-            if (!inTree.count(child)) continue;
-            auto* item = new QTreeWidgetItem(parent, {name(child)});
-            item->setData(0, Qt::UserRole, QVariant::fromValue<void*>(child));
-            addChildren(item, child);
+    std::function<void(QTreeWidgetItem*, om::Object*, int)> addChildren = [&](QTreeWidgetItem* parent, om::Object* o,
+                                                                               int depth) {
+        if (depth > 64) return;  // no catalog tree is that deep; a cycle of groups stops here
+        for (const TSearchWindowLogic::TTreeNode& child : logic_->TreeChildren(o)) {
+            auto* item = new QTreeWidgetItem(parent, {child.Text});
+            item->setData(0, Qt::UserRole, QVariant::fromValue<void*>(child.Object));
+            item->setIcon(0, ObjectIcon(logic_->RelatedObject(child.Object)));
+            addChildren(item, child.Object, depth + 1);
         }
     };
-    for (om::Object* o : tree) {
-        if (!IsKindOf(o, u"AbsTreeNode") || LinkOf(o, u"partOf")) continue;
-        auto* item = new QTreeWidgetItem(btv_, {TextOf(o, u"name")});
-        item->setData(0, Qt::UserRole, QVariant::fromValue<void*>(o));
-        addChildren(item, o);
+    for (const TSearchWindowLogic::TTreeNode& root : logic_->TreeRoots()) {
+        auto* item = new QTreeWidgetItem(btv_, {root.Text});
+        item->setData(0, Qt::UserRole, QVariant::fromValue<void*>(root.Object));
+        item->setIcon(0, ObjectIcon(root.Object));
+        addChildren(item, root.Object, 0);
     }
-    btv_->sortItems(0, Qt::AscendingOrder);
 }
 
 om::Object* TfrmSearch::CurrentResult() const {

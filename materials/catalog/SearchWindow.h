@@ -17,6 +17,7 @@ class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 class QTabWidget;
+class QTextEdit;
 class QTableView;
 class QTreeView;
 class QTreeWidget;
@@ -125,6 +126,7 @@ public:
     QTableView* ResultList() const { return tvResults_; }
     QTreeWidget* ResultTree() const { return btv_; }
     QComboBox* ObjectTypeBox() const { return cbObjectType_; }
+    QTextEdit* Description() const { return description_; }
     QAction* Action(const QString& name) const;
 
 protected:
@@ -143,6 +145,7 @@ private:
     QCheckBox* cbRangeContext_ = nullptr;
     std::array<QLineEdit*, 2> edContext_{};
     std::array<QPushButton*, 2> btnContext_{};
+    std::array<QLabel*, 2> imgContext_{};
     QTableView* tvConditions_ = nullptr;
     QStandardItemModel* conditions_ = nullptr;
     QRadioButton* rbAnd_ = nullptr;
@@ -154,6 +157,7 @@ private:
     QTreeWidget* btv_ = nullptr;
     QStackedWidget* resultPages_ = nullptr;
     QLabel* found_ = nullptr;
+    QTextEdit* description_ = nullptr;
     QList<QAction*> actions_;
     bool filling_ = false;
 };

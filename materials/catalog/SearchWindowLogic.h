@@ -68,7 +68,33 @@ public:
 
     // The catalog shows the result (its sortament for a sortament-material); true when it did.
     bool ShowInCatalog(om::Object* result);
+    // The own information of the result, or of the object it stands for in the tree (its material, shape,
+    // processing or sortament document); nothing for a sortament the view does not list.
     void Inform(om::Object* result);
+
+    // "Показать объекты с учетом применяемости": the lists keep only applicable objects.
+    void SetAbilityChecked(bool on) { abilityChecked_ = on; }
+    bool AbilityChecked() const { return abilityChecked_; }
+    // The result list as shown: R with the applicability rule applied.
+    TSearchList VisibleResults();
+    // The result view of the last search (the tree's tag).
+    int TreeView() const { return treeView_; }
+    struct TTreeNode {
+        om::Object* Object = nullptr;
+        QString Text;
+    };
+    // The results tree over T: the top groups, and the children of a node (a group's groups and leaves in T; a
+    // material's, shape's or processing's instances and the list of its result view).
+    std::vector<TTreeNode> TreeRoots();
+    std::vector<TTreeNode> TreeChildren(om::Object* node);
+    // A node's text: groups, shapes, processings and instances by name, a document proxy by its document's name
+    // and title, a sortament with its document, anything else by its display value.
+    QString TreeNodeText(om::Object* object) const;
+    // The object a result stands for in the result view: a sortament-material's material (views 2-3), a
+    // sortament's shape (5-6), processing (8-9) or sortament document (11-12); else the object itself.
+    om::Object* RelatedObject(om::Object* current) const;
+    // The text of the description panel: the description of the object (of a document proxy's document).
+    QString DescriptionOf(om::Object* current) const;
 
     std::function<bool(const QString& reference)> Locate;
     // Progress of a search (codes of TSearchProgress): the window shows it and lets events through.
@@ -89,6 +115,11 @@ private:
     TSearchList tree_;
     bool searching_ = false;
     bool stopRequested_ = false;
+    bool abilityChecked_ = false;
+    int treeView_ = 0;
 };
+
+// The tree picture of an object type of "Искать" (and of the context tabs).
+int ObjectTypeImage(int objectType);
 
 }  // namespace materials

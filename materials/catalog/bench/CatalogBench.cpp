@@ -1,19 +1,30 @@
-// Opening the main window's model on a generated catalog of 100,000 sortament instances, and expanding a
-// sortament whose material holds 1,000 of them.
+// The catalog's windows on generated catalogs of 100,000 sortament instances: opening the main window's model and
+// expanding a sortament whose material holds 1,000 of them (in memory); fast find and a condition search on the
+// generated SQLite file of the persistence benchmarks, each beside hand-written SQL run through the sqlite3 library
+// on the same file. The ratio of each pair is the figure to keep low (goal: within 3x).
 #include "materials/catalog/DemoCatalog.h"
 #include "materials/catalog/FastFind.h"
+#include "materials/catalog/SearchDefs.h"
 #include "materials/catalog/SearchEngine.h"
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/ProgramClipboard.h"
 #include "materials/model/BusinessModel.h"
+#include "materials/model/space/CoreObject.h"
+#include "materials/model/space/ObjectSpace.h"
+#include "materials/model/space/bench/BenchCatalogFile.h"
 
 #include "platform/objectmodel/ocl/RuntimeModel.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+
+#include <sqlite3.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -52,13 +63,17 @@ struct GeneratedCatalog {
     om::Object* firstPair = nullptr;
 };
 
-GeneratedCatalog& Catalog() {
+void Application() {
     // The actions of the window need a GUI application; without a screen it runs offscreen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "materials_catalog_bench";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
+    static QApplication app(argc, argv);
+}
+
+GeneratedCatalog& Catalog() {
+    Application();
     static GeneratedCatalog catalog;
     return catalog;
 }
@@ -78,38 +93,175 @@ void BM_OpenMainWindowModelAndExpandSortament(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenMainWindowModelAndExpandSortament)->Unit(benchmark::kMillisecond);
 
-// Fast find "contains" in the materials tree: the hit list built anew at every press (the materials of one
-// sortament and their 100 pairs found through the sortament's name).
-void BM_FastFindContainsInTheMaterialsTree(benchmark::State& state) {
-    GeneratedCatalog& c = Catalog();
-    for (auto _ : state) {
-        GetFastFind().Reset();
-        const QList<qint64> ids =
-            GetFastFind().Find(*c.space, 0, lmContain, QStringLiteral("сортамент 05"), btFirst, QString(), ffVisible);
-        if (ids.isEmpty()) state.SkipWithError("nothing found");
-        benchmark::DoNotOptimize(ids);
-    }
-}
-BENCHMARK(BM_FastFindContainsInTheMaterialsTree)->Unit(benchmark::kMillisecond);
+// ---- the generated catalog file: the object layer beside hand-written SQL on the same SQLite file ----
 
-// A condition search of sortament instances by name ("contains", no context node) over the 100,000 instances.
-void BM_ConditionSearchOfInstancesByName(benchmark::State& state) {
-    GeneratedCatalog& c = Catalog();
-    TSearchContext context(*c.space);
-    context.ObjectType = 5;
-    TSearchCondition* condition = context.AddCondition();
-    condition->SearchType = 1;
-    condition->Operation = 2;
-    condition->Text = QStringLiteral("999 /");
-    condition->Enabled = true;
+// A session of the object layer on the generated file: a fresh object space, so that every run reads from the
+// database what it needs. Its connection is made outside the timing.
+struct FileSession {
+    FileSession() {
+        GetCoreObject().SetAutomation(false);
+        const QString connectionString = BenchCatalogFile().connectionString;
+        objectSpace.ConnectionStringSource = [connectionString] { return connectionString; };
+        objectSpace.UserAccountName = [] { return QStringLiteral("host\\bench"); };
+        objectSpace.UnitsCatalogue = [] {
+            return QStringLiteral("<MNatureCol><MNature ID=\"LEN\" Name=\"Длина\"><MUnitCol><BasicUnit ID=\"M\" "
+                                  "Name=\"метр\"/></MUnitCol></MNature></MNatureCol>");
+        };
+        connected = objectSpace.Connect();
+        if (connected) space = std::make_unique<TCatalogSpace>(*objectSpace.GetSystem(), &objectSpace.Evaluator()->model());
+    }
+    TObjectSpace objectSpace;
+    std::unique_ptr<TCatalogSpace> space;
+    bool connected = false;
+};
+
+// The file read through the sqlite3 library itself, without any layer of ours or of Qt.
+struct RawFile {
+    RawFile() { sqlite3_open_v2(BenchCatalogFile().fileName.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr); }
+    ~RawFile() { sqlite3_close(db); }
+    // Runs the statement with one text bound to ?1, calling Row for each row.
+    template <typename F>
+    void Query(const char* sql, const QByteArray& text, F&& row) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) return;
+        if (!text.isNull()) sqlite3_bind_text(stmt, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(stmt) == SQLITE_ROW) row(stmt);
+        sqlite3_finalize(stmt);
+    }
+    static QString Text(sqlite3_stmt* stmt, int column) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                                 sqlite3_column_bytes(stmt, column));
+    }
+    sqlite3* db = nullptr;
+};
+
+// The materials whose name holds the text: 11 materials (Сталь 99, Сталь 990-999) below their two groups.
+const QString kFastFindText = QStringLiteral("Сталь 99");
+
+// Fast find "contains" in the materials tree, from the database: the hit list built and the first entry chosen.
+void BM_FastFindContainsInTheMaterialsTree(benchmark::State& state) {
+    Application();
+    size_t entries = 0;
     for (auto _ : state) {
-        TSearchObjectListLoader loader(*c.space, 250, {}, &context);
+        state.PauseTiming();
+        auto session = std::make_unique<FileSession>();
+        if (!session->connected) {
+            state.SkipWithError("the generated file does not open");
+            break;
+        }
+        GetFastFind().Reset();
+        state.ResumeTiming();
+        const QList<qint64> ids =
+            GetFastFind().Find(*session->space, 0, lmContain, kFastFindText, btFirst, QString(), ffVisible);
+        entries = GetFastFind().Entries().size();
+        benchmark::DoNotOptimize(ids);
+        state.PauseTiming();
+        GetFastFind().Reset();
+        session.reset();
+        state.ResumeTiming();
+    }
+    state.counters["entries"] = double(entries);
+}
+BENCHMARK(BM_FastFindContainsInTheMaterialsTree)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same entries by hand: the matching materials with their two groups, and the sortament-materials found
+// through their sortament's name (none here), as identifier and display paths sorted by the display path.
+void BM_FastFindContainsInTheMaterialsTree_PlainSql(benchmark::State& state) {
+    RawFile file;
+    const QByteArray pattern = (QStringLiteral("%") + kFastFindText + QStringLiteral("%")).toUtf8();
+    size_t entries = 0;
+    for (auto _ : state) {
+        std::vector<std::pair<QString, QString>> found;  // display path, identifier path
+        file.Query("SELECT m.BOLD_ID, m.NAME, g.BOLD_ID, g.NAME, t.BOLD_ID, t.NAME FROM MATERIAL m "
+                   "LEFT JOIN ABSTREENODE g ON g.BOLD_ID = m.PARTOF LEFT JOIN ABSTREENODE t ON t.BOLD_ID = g.PARTOF "
+                   "WHERE m.NAME LIKE ?1",
+                   pattern, [&](sqlite3_stmt* row) {
+                       found.push_back({RawFile::Text(row, 5).toUpper() + u'\x03' + RawFile::Text(row, 3).toUpper() +
+                                            u'\x03' + RawFile::Text(row, 1).toUpper(),
+                                        QStringLiteral("%1 %2 %3").arg(sqlite3_column_int64(row, 4))
+                                            .arg(sqlite3_column_int64(row, 2)).arg(sqlite3_column_int64(row, 0))});
+                   });
+        file.Query("SELECT sm.BOLD_ID, m.BOLD_ID, m.NAME, s.NAME FROM SORTAMENTMATERIAL sm "
+                   "JOIN SORTAMENT s ON s.BOLD_ID = sm.SORTAMENT JOIN MATERIAL m ON m.BOLD_ID = sm.MATERIAL "
+                   "WHERE s.NAME LIKE ?1",
+                   pattern, [&](sqlite3_stmt* row) {
+                       found.push_back({RawFile::Text(row, 2).toUpper() + u'\x03' + RawFile::Text(row, 3).toUpper(),
+                                        QString::number(sqlite3_column_int64(row, 0))});
+                   });
+        std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+            return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
+        });
+        entries = found.size();
+        benchmark::DoNotOptimize(found.data());
+    }
+    state.counters["entries"] = double(entries);
+}
+BENCHMARK(BM_FastFindContainsInTheMaterialsTree_PlainSql)->Unit(benchmark::kMillisecond);
+
+// The instances whose name holds the text (Экземпляр <id> for the ids holding 1234).
+const QString kInstanceText = QStringLiteral("1234");
+
+// A condition search of sortament instances by name ("contains", no context node) over the 100,000 instances
+// of the file, with the tree list of their materials and groups.
+void BM_ConditionSearchOfInstancesByName(benchmark::State& state) {
+    Application();
+    size_t found = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto session = std::make_unique<FileSession>();
+        if (!session->connected) {
+            state.SkipWithError("the generated file does not open");
+            break;
+        }
+        TSearchContext context(*session->space);
+        context.ObjectType = sotSortamentEx;
+        TSearchCondition* condition = context.AddCondition();
+        condition->SearchType = stName;
+        condition->Operation = toContain;
+        condition->Text = kInstanceText;
+        condition->Enabled = true;
+        state.ResumeTiming();
+        TSearchObjectListLoader loader(*session->space, 250, {}, &context);
         TSearchList results, tree;
         RunSearch(loader, results, tree);
-        if (results.size() != 100) state.SkipWithError("the search does not find the 100 instances");
-        benchmark::DoNotOptimize(results);
+        found = results.size();
+        benchmark::DoNotOptimize(tree.data());
+        state.PauseTiming();
+        session.reset();
+        state.ResumeTiming();
     }
+    state.counters["instances"] = double(found);
 }
-BENCHMARK(BM_ConditionSearchOfInstancesByName)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConditionSearchOfInstancesByName)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same by hand: the instances with their materials, then the groups above the materials.
+void BM_ConditionSearchOfInstancesByName_PlainSql(benchmark::State& state) {
+    RawFile file;
+    const QByteArray pattern = (QStringLiteral("%") + kInstanceText + QStringLiteral("%")).toUtf8();
+    size_t found = 0;
+    for (auto _ : state) {
+        std::vector<qint64> results;
+        std::set<qint64> tree, groups;
+        file.Query("SELECT e.BOLD_ID, e.NAME, m.BOLD_ID, m.PARTOF FROM SORTAMENTEX e "
+                   "JOIN SORTAMENTMATERIAL sm ON sm.BOLD_ID = e.SORTAMENTMATERIAL JOIN MATERIAL m ON m.BOLD_ID = sm.MATERIAL "
+                   "WHERE e.NAME LIKE ?1",
+                   pattern, [&](sqlite3_stmt* row) {
+                       results.push_back(sqlite3_column_int64(row, 0));
+                       benchmark::DoNotOptimize(RawFile::Text(row, 1));
+                       tree.insert(sqlite3_column_int64(row, 2));
+                       groups.insert(sqlite3_column_int64(row, 3));
+                   });
+        std::map<qint64, qint64> parentOf;
+        file.Query("SELECT BOLD_ID, PARTOF FROM ABSTREENODE", QByteArray(), [&](sqlite3_stmt* row) {
+            parentOf[sqlite3_column_int64(row, 0)] = sqlite3_column_int64(row, 1);
+        });
+        for (qint64 g : groups)
+            for (qint64 at = g; at > 0 && tree.insert(at).second;) at = parentOf.count(at) ? parentOf[at] : -1;
+        found = results.size();
+        benchmark::DoNotOptimize(tree.size());
+    }
+    state.counters["instances"] = double(found);
+}
+BENCHMARK(BM_ConditionSearchOfInstancesByName_PlainSql)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -148,5 +148,65 @@ TEST_F(CatalogSearchWindowTest, ResultsShowAsListAndTreeAndPicturesAreSaved) {
     EXPECT_EQ(context.ContextText(), QStringLiteral("Материалы.Все"));
 }
 
+// The results tree lists below a processing or a material what the result view names: the material pairs of a
+// processing when materials are searched in processing groups (view 3), the sortaments of a material with their
+// processing when processings are searched in material groups (view 9).
+TEST_F(CatalogSearchWindowTest, TheResultsTreeListsBelowProcessingsAndMaterialsWhatTheResultViewNames) {
+    om::Object* rolling = Group(QStringLiteral("ProcessingGroup"), QStringLiteral("Прокатка"));
+    om::Object* hot = Leaf(QStringLiteral("Processing"), QStringLiteral("Горячекатаный"), rolling);
+    round->set(u"processing", hot);
+    struct Case {
+        int objectType;
+        om::Object* node;
+        QString text;
+        int view;
+        om::Object* parentOfList;
+        QString childPrefix;
+        om::Object* related;
+    };
+    om::Object* pair = Pair(round, materials[10]);
+    const Case cases[] = {
+        {sotMaterials, rolling, QStringLiteral("20"), 3, hot, QStringLiteral("Сталь 20 ("), materials[10]},
+        {sotProcessings, steels, QStringLiteral("Гор"), 9, materials[10], QStringLiteral("Горячекатаный ("), hot},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view);
+        window = std::make_unique<TfrmSearch>(*space);
+        window->Logic().SetObjectType(c.objectType);
+        window->Logic().SetNode(1, c.node);
+        AddNameCondition(c.text);
+        window->RunSearch();
+        ASSERT_FALSE(window->Logic().Results().empty());
+        EXPECT_EQ(window->Logic().TreeView(), c.view);
+        const auto children = window->Logic().TreeChildren(c.parentOfList);
+        ASSERT_EQ(children.size(), 1u);
+        EXPECT_TRUE(children[0].Text.startsWith(c.childPrefix)) << children[0].Text.toStdString();
+        // The listed object stands for the material (view 3: the pair) or the processing (view 9: the sortament).
+        EXPECT_EQ(children[0].Object, c.view == 3 ? pair : round);
+        EXPECT_EQ(window->Logic().RelatedObject(children[0].Object), c.related);
+        // The widget shows the same levels: group, leaf, the view's list.
+        window->ShowResultsAsTree(true);
+        QTreeWidgetItem* top = window->ResultTree()->topLevelItem(0);
+        ASSERT_NE(top, nullptr);
+        QTreeWidgetItem* leaf = top->childCount() ? top->child(0) : nullptr;
+        while (leaf && leaf->data(0, Qt::UserRole).value<void*>() != c.parentOfList && leaf->childCount())
+            leaf = leaf->child(0);
+        ASSERT_NE(leaf, nullptr);
+        ASSERT_EQ(leaf->childCount(), 1);
+        EXPECT_EQ(leaf->child(0)->text(0), children[0].Text);
+    }
+    // Applicability: only the applicable material stays in the list while the toggle is on.
+    window = std::make_unique<TfrmSearch>(*space);
+    AddNameCondition(QStringLiteral("Сталь 1"));
+    window->RunSearch();
+    const size_t all = window->Logic().VisibleResults().size();
+    ASSERT_GT(all, 1u);
+    materials[1]->set(u"ability", 1);
+    window->Action(QStringLiteral("ActionAbilityOnly"))->trigger();
+    ASSERT_EQ(window->Logic().VisibleResults().size(), 1u);
+    EXPECT_EQ(window->Logic().VisibleResults().front(), materials[1]);
+    EXPECT_EQ(window->ResultList()->model()->rowCount(), int(window->Logic().VisibleResults().size()));
+}
+
 }  // namespace
 }  // namespace materials::catalogtest

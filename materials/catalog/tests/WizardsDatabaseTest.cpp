@@ -1,3 +1,4 @@
+#include "materials/catalog/DemoCatalog.h"
 #include "materials/catalog/MaterialsWizard.h"
 #include "materials/catalog/SearchDefs.h"
 #include "materials/catalog/SearchEngine.h"
@@ -124,16 +125,31 @@ TEST_P(CatalogWizardDatabaseTest, ASupplierMadeFromTheSelectionSurvivesTheCancel
     EXPECT_EQ(sqltest::SqlTestScalar(connection, QStringLiteral("SELECT COUNT(*) FROM SUPPLIERMATERIAL")).toInt(), 0);
 }
 
-// The same condition search gives the same results on SQLite and PostgreSQL, read back from the database.
-TEST_P(CatalogWizardDatabaseTest, AConditionSearchFindsTheSameObjectsReadBackFromTheDatabase) {
+// The condition searches of every main kind give the same results on SQLite and PostgreSQL, read back from the
+// database by a second object space.
+TEST_P(CatalogWizardDatabaseTest, ConditionSearchesOfEveryKindFindTheSameObjectsReadBackFromTheDatabase) {
     space->RunEdit(QStringLiteral("test"), [&] {
-        om::Object* steels = space->System().create(u"MaterialGroup");
-        steels->set(u"name", QStringLiteral("Стали"));
-        for (const char* name : {"Сталь 20", "Сталь 45", "Латунь Л63"}) {
-            om::Object* m = space->System().create(u"Material");
-            m->set(u"name", QString::fromUtf8(name));
-            m->set(u"partOf", steels);
-        }
+        om::System& sys = space->System();
+        om::Object* steels = CreateTreeElement(sys, QStringLiteral("MaterialGroup"), QStringLiteral("Стали"), nullptr);
+        om::Object* alloys = CreateTreeElement(sys, QStringLiteral("MaterialGroup"), QStringLiteral("Сплавы"), nullptr);
+        om::Object* s20 = CreateTreeElement(sys, QStringLiteral("Material"), QStringLiteral("Сталь 20"), steels);
+        om::Object* s45 = CreateTreeElement(sys, QStringLiteral("Material"), QStringLiteral("Сталь 45"), steels);
+        CreateTreeElement(sys, QStringLiteral("Material"), QStringLiteral("Латунь Л63"), alloys);
+        om::Object* rolling = CreateTreeElement(sys, QStringLiteral("ProcessingGroup"), QStringLiteral("Прокатка"), nullptr);
+        om::Object* hot = CreateTreeElement(sys, QStringLiteral("Processing"), QStringLiteral("Горячекатаный"), rolling);
+        om::Object* profiles = CreateTreeElement(sys, QStringLiteral("ShapeGroup"), QStringLiteral("Профили"), nullptr);
+        om::Object* circle = CreateTreeElement(sys, QStringLiteral("Shape"), QStringLiteral("Круглый"), profiles);
+        om::Object* bars = CreateTreeElement(sys, QStringLiteral("SortamentGroup"), QStringLiteral("Прокат"), nullptr);
+        om::Object* round = CreateTreeElement(sys, QStringLiteral("Sortament"), QStringLiteral("Круг"), bars);
+        CreateTreeElement(sys, QStringLiteral("Sortament"), QStringLiteral("Лист"), bars);
+        round->set(u"processing", hot);
+        round->set(u"shape", circle);
+        om::Object* d10 = CreateTypoSize(sys, round, QStringLiteral("10"));
+        CreateSortamentEx(sys, EnsureSortamentMaterial(round, s20), d10, QStringLiteral("Круг 10 Сталь 20"));
+        CreateSortamentEx(sys, EnsureSortamentMaterial(round, s45), d10, QStringLiteral("Круг 10 Сталь 45"));
+        om::Object* standards = CreateDocumentGroup(sys, QStringLiteral("Стандарты"), 1);
+        s45->set(u"gost_Mat", CreateDocument(sys, QStringLiteral("GOST_Mat"), QStringLiteral("ГОСТ 1050"),
+                                             QStringLiteral("Прокат качественный"), standards));
     });
     // A second object space reads the catalog from the database only.
     TObjectSpace reader;
@@ -143,20 +159,56 @@ TEST_P(CatalogWizardDatabaseTest, AConditionSearchFindsTheSameObjectsReadBackFro
     reader.UnitsCatalogue = [] { return QString::fromUtf8(kWizardUnits); };
     ASSERT_TRUE(reader.Connect());
     TCatalogSpace readerSpace(*reader.GetSystem(), &reader.Evaluator()->model());
-    TSearchContext context(readerSpace);
-    context.ObjectType = sotMaterials;
-    TSearchCondition* c = context.AddCondition();
-    c->SearchType = stName;
-    c->Operation = toContain;
-    c->Text = QStringLiteral("сталь");
-    c->Enabled = true;
-    TSearchObjectListLoader loader(readerSpace, 250, {}, &context);
-    TSearchList results, tree;
-    RunSearch(loader, results, tree);
-    QStringList names;
-    for (om::Object* o : results) names << TextOf(o, u"name");
-    names.sort();
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Сталь 20"), QStringLiteral("Сталь 45")}));
+    auto group = [&](const char* cls, const char* name) {
+        for (om::Object* g : readerSpace.EvaluateList(QString::fromLatin1(cls) + QStringLiteral(".allInstances"), nullptr))
+            if (TextOf(g, u"name") == QString::fromUtf8(name)) return g;
+        return static_cast<om::Object*>(nullptr);
+    };
+    struct Case {
+        const char* what;
+        int objectType;
+        const char* nodeClass;
+        const char* nodeName;
+        const char* text;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"materials, whole tree", sotMaterials, nullptr, nullptr, "сталь", {"Сталь 20", "Сталь 45"}},
+        {"materials below a processing group", sotMaterials, "ProcessingGroup", "Прокатка", "45", {"Сталь 45"}},
+        {"sortaments in sortament groups", sotSortaments, nullptr, nullptr, "кр", {"Круг"}},
+        {"processings below a material group", sotProcessings, "MaterialGroup", "Стали", "гор", {"Горячекатаный"}},
+        {"shapes below a material group", sotShapes, "MaterialGroup", "Стали", "кругл", {"Круглый"}},
+        {"documents below a material group", sotDocuments, "MaterialGroup", "Стали", "1050", {"ГОСТ 1050"}},
+        {"documents, whole tree", sotDocuments, nullptr, nullptr, "гост", {"ГОСТ 1050"}},
+        {"instances below a material group", sotSortamentEx, "MaterialGroup", "Стали", "45", {"Круг 10 Сталь 45"}},
+        {"instances below a shape group", sotSortamentEx, "ShapeGroup", "Профили", "круг", {"Круг 10 Сталь 20", "Круг 10 Сталь 45"}},
+        {"instances, whole catalog", sotSortamentEx, nullptr, nullptr, "20", {"Круг 10 Сталь 20"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TSearchContext context(readerSpace);
+        context.ObjectType = k.objectType;
+        context.ContextType = k.objectType == sotSortaments ? 1 : k.objectType == sotDocuments && !k.nodeClass ? 4 : 0;
+        if (k.nodeClass) {
+            context.ContextNode1 = group(k.nodeClass, k.nodeName);
+            ASSERT_NE(context.ContextNode1, nullptr);
+            const QString cls = QString::fromLatin1(k.nodeClass);
+            context.ContextType = cls == u"ProcessingGroup" ? 2 : cls == u"ShapeGroup" ? 3 : 0;
+        }
+        TSearchCondition* c = context.AddCondition();
+        c->SearchType = stName;
+        c->Operation = toContain;
+        c->Text = QString::fromUtf8(k.text);
+        c->Enabled = true;
+        TSearchObjectListLoader loader(readerSpace, 250, {}, &context);
+        TSearchList results, tree;
+        RunSearch(loader, results, tree);
+        QStringList names;
+        for (om::Object* o : results)
+            if (!IsKindOf(o, u"AbsTreeNode")) names << TextOf(o, u"name");
+        names.sort();
+        EXPECT_EQ(names, k.expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CatalogWizardDatabaseTest, sqltest::SqlTestKinds(), sqltest::SqlTestKindName);

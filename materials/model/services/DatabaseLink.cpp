@@ -30,4 +30,9 @@ void FetchObjects(om::System& system, const std::vector<om::Object*>& objects) {
     if (IObjectFetcher* fetcher = GetObjectFetcher(system)) fetcher->FetchObjects(objects);
 }
 
+void FetchLink(om::System& system, const std::vector<om::Object*>& objects, const QString& member) {
+    if (objects.empty()) return;
+    if (IObjectFetcher* fetcher = GetObjectFetcher(system)) fetcher->FetchLink(objects, member);
+}
+
 }  // namespace materials

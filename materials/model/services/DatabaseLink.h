@@ -30,6 +30,11 @@ public:
     virtual void EnsureExtent(const om::ClassInfo& cls) { Q_UNUSED(cls); }
     // Loads the members of several objects in one go (before a loop reads them one by one).
     virtual void FetchObjects(const std::vector<om::Object*>& objects) { Q_UNUSED(objects); }
+    // Loads one link (or link list) of several objects in one go; objects without that member are passed by.
+    virtual void FetchLink(const std::vector<om::Object*>& objects, const QString& member) {
+        Q_UNUSED(objects);
+        Q_UNUSED(member);
+    }
 };
 
 // The fetcher of a system; the object space installs it when it activates and removes it (nullptr) before the
@@ -40,5 +45,6 @@ IObjectFetcher* GetObjectFetcher(const om::System& system);
 // Helpers over the fetcher of an object's system: do nothing without one.
 void EnsureExtent(om::System& system, const om::ClassInfo& cls);
 void FetchObjects(om::System& system, const std::vector<om::Object*>& objects);
+void FetchLink(om::System& system, const std::vector<om::Object*>& objects, const QString& member);
 
 }  // namespace materials

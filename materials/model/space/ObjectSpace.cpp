@@ -350,6 +350,32 @@ void TObjectSpace::FetchObjects(const std::vector<om::Object*>& objects) {
     if (persistence_) persistence_->FetchObjects(objects);
 }
 
+// The objects are grouped by class so that each class's member is loaded by one statement.
+void TObjectSpace::FetchLink(const std::vector<om::Object*>& objects, const QString& member) {
+    if (!persistence_) return;
+    std::vector<std::pair<const om::MemberInfo*, std::vector<om::Object*>>> byRole;
+    for (om::Object* o : objects) {
+        if (!o) continue;
+        const om::MemberInfo* role = o->classInfo().member(member);
+        if (!role || role->kind == om::MemberKind::Attribute) continue;
+        auto it = std::find_if(byRole.begin(), byRole.end(), [&](const auto& p) { return p.first == role; });
+        if (it == byRole.end()) byRole.push_back({role, {o}});
+        else it->second.push_back(o);
+    }
+    for (const auto& [role, owners] : byRole) {
+        if (role->isMulti() || TCatalogMapping::OtherEndColumnMember(*role)) {
+            persistence_->FetchRole(owners, *role);
+            continue;
+        }
+        // A link held in the owner's own column: the owners are read, then the objects they name in one go.
+        persistence_->FetchObjects(owners);
+        std::vector<om::Object*> targets;
+        for (om::Object* o : owners)
+            if (om::Object* t = system_->heldValue(o, *role).toObject()) targets.push_back(t);
+        persistence_->FetchObjects(targets);
+    }
+}
+
 void TObjectSpace::Teardown() {
     classMap_.clear();
     if (undo_) undo_->OnChange = nullptr;

@@ -120,6 +120,7 @@ public:
     om::Object* FetchObjectById(qint64 id) override;
     void EnsureExtent(const om::ClassInfo& cls) override;
     void FetchObjects(const std::vector<om::Object*>& objects) override;
+    void FetchLink(const std::vector<om::Object*>& objects, const QString& member) override;
 
 private:
     void UndoManagerChanged(quint8 kind);
