@@ -177,6 +177,8 @@ om::Object* CreateNumberValue(om::System& system, om::Object* owner, om::Object*
     } else {
         v->set(u"formatType", qint32(1));
         v->set(u"bu_Origin", min);
+        v->set(u"bu_Min", min);
+        v->set(u"bu_Max", min);
     }
     return v;
 }

@@ -1,5 +1,7 @@
 #include "materials/catalog/MainWindow.h"
 
+#include "materials/catalog/FavoritesWindow.h"
+
 #include "materials/catalog/ActionBinding.h"
 #include "materials/catalog/ClipBoardWindow.h"
 #include "materials/catalog/DemoCatalog.h"
@@ -747,6 +749,7 @@ void TfrmClient::closeEvent(QCloseEvent* event) {
 TfrmClient* CreateCatalogMainWindow(TObjectSpace* objectSpace, QWidget* parent) {
     auto* window = new TfrmClient(objectSpace, parent);
     GetFormManager().SetClient(window);
+    GetFormManager().SetHideFavoritesHandler([] { CloseFavoritesForm(); });
     GetCoreObject().Client = window;
     return window;
 }
@@ -763,6 +766,7 @@ TfrmClient* CreateCatalogMainWindow(om::System& system, TUndoManager* undo, QWid
     auto* window = new TfrmClient(system, undo, parent);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     GetFormManager().SetClient(window);
+    GetFormManager().SetHideFavoritesHandler([] { CloseFavoritesForm(); });
     return window;
 }
 

@@ -1,7 +1,9 @@
 #include "materials/catalog/MainWindowLogic.h"
 
 #include "materials/catalog/ActionBinding.h"
+#include "materials/catalog/AnalogsWindow.h"
 #include "materials/catalog/FastFind.h"
+#include "materials/catalog/FavoritesWindow.h"
 #include "materials/catalog/ProgramClipboard.h"
 #include "materials/catalog/WizardUtils.h"
 #include "materials/forms/FormManager.h"
@@ -74,6 +76,7 @@ TMainWindowLogic::TMainWindowLogic(TCatalogSpace& space, QObject* parent)
     typoSizes_.SetActionList(ActionList(QStringLiteral("ActionListTypoSizes")));
     instances_.SetActionList(ActionList(QStringLiteral("ActionListSortamentEx")));
     instances_.SetSelectAction(Action(QStringLiteral("ActionSelectExt")));
+    instances_.Locate = [this](const QString& reference) { return Navigate(nullptr, reference); };
     instances_.SetTypoSizes(&typoSizes_);
     typoSizes_.OnFocusedChanged = [this](om::Object* typoSize) {
         instances_.SetTypoSizeValue(typoSize);
@@ -181,8 +184,15 @@ void TMainWindowLogic::CreateActions() {
     });
     Make(main, QStringLiteral("ActionContextManager"), QStringLiteral("Контексты..."));
     Make(main, QStringLiteral("ActionSearch"), QStringLiteral("Поиск..."), QStringLiteral("Ctrl+F"));
-    Make(main, QStringLiteral("ActionSelected"), QStringLiteral("Избранное..."), QStringLiteral("F6"), true);
-    Make(main, QStringLiteral("ActionAddToSelected"), QStringLiteral("Включить в избранное"), QStringLiteral("Shift+Ins"));
+    // The favourites window toggles; the check follows the window (the form manager sets it on show and close).
+    BindAction(Make(main, QStringLiteral("ActionSelected"), QStringLiteral("Избранное..."), QStringLiteral("F6"), true), this,
+               [this] {
+                   ShowFavorites(space_.System(), Action(QStringLiteral("ActionSelectExt"))->isVisible(),
+                                 [this](const QString& reference) { return Navigate(GetFavoritesForm(), reference); });
+                   Action(QStringLiteral("ActionSelected"))->setChecked(GetFormManager().FavoritesShown());
+               });
+    BindAction(Make(main, QStringLiteral("ActionAddToSelected"), QStringLiteral("Включить в избранное"), QStringLiteral("Shift+Ins")),
+               this, [this] { AddObjectToSelected(GetNodeSubject(activeTab_, selected_[size_t(activeTab_)])); });
     Make(main, QStringLiteral("ActionSortamentExAll"), QStringLiteral("Экземпляры сортаментов..."));
     QAction* selectExt = Make(main, QStringLiteral("ActionSelectExt"), QStringLiteral("Выбрать"), QStringLiteral("Ctrl+Return"));
     selectExt->setVisible(false);
@@ -217,7 +227,13 @@ void TMainWindowLogic::CreateActions() {
     Make(main, QStringLiteral("ActionCoating"), QStringLiteral("Покрытия"));
     Make(main, QStringLiteral("ActionComposites"), QStringLiteral("Композиционные материалы"));
     Make(main, QStringLiteral("ActionCodificationObject"), QStringLiteral("Кодификация объекта..."));
-    Make(main, QStringLiteral("ActionAnalogs"), QStringLiteral("Поиск аналога..."));
+    // The analog search of the focused object, with the edit mode and this window's navigation.
+    BindAction(Make(main, QStringLiteral("ActionAnalogs"), QStringLiteral("Поиск аналога...")), this, [this] {
+        om::Object* subject = GetNodeSubject(activeTab_, selected_[size_t(activeTab_)]);
+        if (CanShowObjectAnalogs(space_, subject))
+            ShowObjectAnalogs(space_, subject, nullptr, IsEditMode(),
+                              [this](const QString& reference) { return Navigate(nullptr, reference); });
+    });
     Make(main, QStringLiteral("ActionAbilityEditor"), QStringLiteral("Изменение применяемости материалов"));
     Make(main, QStringLiteral("ActionSuppliers"), QStringLiteral("Производители/поставщики"));
     BindAction(Make(main, QStringLiteral("ActionDemoCatalog"), QStringLiteral("Загрузить демонстрационный справочник...")), this, [this] { if (OnLoadDemo) OnLoadDemo(); });
@@ -279,7 +295,8 @@ void TMainWindowLogic::CreateActions() {
     const QString summary = QStringLiteral("ActionListSummary");
     BindAction(Make(summary, QStringLiteral("ActionSummaryInform"), QStringLiteral("Подробнее..."), QStringLiteral("F3")), this, [this] { InformObjectByClass(summaryRow_); });
     BindAction(Make(summary, QStringLiteral("ActionSummaryUpdate"), QStringLiteral("Изменить..."), QStringLiteral("F4")), this, [this] { SummaryUpdate(); });
-    Make(summary, QStringLiteral("ActionSummaryAddToSelected"), QStringLiteral("Включить в избранное"));
+    BindAction(Make(summary, QStringLiteral("ActionSummaryAddToSelected"), QStringLiteral("Включить в избранное")), this,
+               [this] { AddObjectToSelected(summaryRow_); });
     Make(summary, QStringLiteral("ActionSummaryPelvar"), QStringLiteral("Открыть в системе Рекснал/Кордилат"));
     for (const auto& [name, caption, kind] :
          {std::tuple{"ActionShowAtMaterial", "Материалы", int(tkMaterial)},
@@ -625,9 +642,10 @@ void TMainWindowLogic::UpdateActionStates() {
     set("ActionCut", e, updateRule && kind >= ackMaterialTree && kind <= ackProcessingTree && BelongsToTree(s, kind));
     set("ActionPaste", e, t && CanPaste());
     set("ActionInform", true, t && HasObjectWindow(s, false));
-    set("ActionAnalogs", true, false);
+    // The object's own window is no condition: most classes have none yet, and the search needs only values.
+    set("ActionAnalogs", true, t && CanShowObjectAnalogs(space_, s));
     set("ActionPelvar", false, false);
-    set("ActionAddToSelected", true, false);
+    set("ActionAddToSelected", true, t && s);
     set("ActionAbilityOnly", true, true);
     if (QAction* a = Action(QStringLiteral("ActionTSVAbility"))) a->setVisible(true);
     set("ActionAbilityEditor", e, false);
@@ -635,7 +653,7 @@ void TMainWindowLogic::UpdateActionStates() {
     om::Object* r = controlKind_ == ackSummary ? summaryRow_ : nullptr;
     set("ActionSummaryInform", true, r && ModelCast<TBusinessClassesRoot>(r)->CanRunInform() && HasObjectWindow(r, false));
     set("ActionSummaryUpdate", e, e && r && !IsTopLevelDocumentGroup(r) && HasObjectWindow(r, true));
-    set("ActionSummaryAddToSelected", false, false);
+    set("ActionSummaryAddToSelected", true, r != nullptr);
     set("ActionSummaryPelvar", false, false);
     const bool instanceRow = IsKindOf(r, u"SortamentEx");
     set("ActionShowAtMaterial", instanceRow && tab != mtMaterial, true);
@@ -672,7 +690,8 @@ void TMainWindowLogic::UpdateActionStates() {
     set("ActionOrderPropDefSizes", true, false);
     // The search window opens from any tree; its handler is the window's.
     set("ActionSearch", true, true);
-    for (const char* name : {"ActionSetup", "ActionContextManager", "ActionSelected",
+    set("ActionSelected", true, true);
+    for (const char* name : {"ActionSetup", "ActionContextManager",
                              "ActionSortamentExAll", "ActionCodification2", "ActionPropDefManager",
                              "ActionAdminCategoryAll", "ActionFilterCategories", "ActionGlue", "ActionPairProperties",
                              "ActionCoating", "ActionComposites", "ActionSuppliers"})

@@ -9,6 +9,19 @@
 
 namespace materials {
 
+TSearchList ApplicableOnly(TCatalogSpace& space, const TSearchList& list) {
+    TSearchList shown;
+    for (om::Object* o : list) {
+        try {
+            if (!IsKindOf(o, u"SelectedAbleObject") || space.Evaluate(QStringLiteral("abilited"), o).toBool())
+                shown.push_back(o);
+        } catch (const std::exception&) {
+            shown.push_back(o);
+        }
+    }
+    return shown;
+}
+
 om::ocl::Value SearchListValue(const TSearchList& list) {
     om::ocl::ValueList values;
     values.reserve(list.size());

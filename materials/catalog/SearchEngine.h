@@ -24,6 +24,8 @@ using TSearchProgress = std::function<bool(int code, int value)>;
 
 using TSearchList = std::vector<om::Object*>;
 
+// The objects of the list that are applicable (`abilited`; objects that have no such member count as applicable).
+TSearchList ApplicableOnly(TCatalogSpace& space, const TSearchList& list);
 // A list as the value of an expression variable or of `self`.
 om::ocl::Value SearchListValue(const TSearchList& list);
 

@@ -1,7 +1,9 @@
 #include "materials/catalog/SearchWindow.h"
 
 #include "materials/catalog/CatalogTreeModel.h"
+#include "materials/catalog/FavoritesWindow.h"
 #include "materials/catalog/SearchDefs.h"
+#include "materials/catalog/WindowTools.h"
 #include "materials/forms/CommonImages.h"
 #include "materials/forms/CommonUtils.h"
 #include "materials/forms/FormManager.h"
@@ -43,22 +45,6 @@
 namespace materials {
 
 namespace {
-
-// A picture of the tree image list as an icon; none before start-up made the list.
-QIcon TreeImageIcon(int index) {
-    TdmCommonUtils* utils = GetCommonUtils();
-    return utils ? utils->TreeIcon({index, index}) : QIcon();
-}
-
-// The icon of an object by its class (groups show a folder).
-QIcon ObjectIcon(om::Object* object) {
-    if (!object) return {};
-    try {
-        return TreeIconOf(TreeImagesOfClass(object->classInfo(), false), TreeImagesOfClass(object->classInfo(), true));
-    } catch (const std::exception&) {
-        return {};
-    }
-}
 
 constexpr TResourceString rsSearchCaption{"Поиск"};
 constexpr TResourceString rsSearchConditions{"Условия поиска"};
@@ -107,12 +93,6 @@ QPointer<TfrmSearch>& SearchWindowRef() {
     return window;
 }
 
-QPushButton* MakeButton(const QString& text, QWidget* parent, const char* name) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
 }  // namespace
 
 // ---- context window ----
@@ -154,9 +134,9 @@ TfrmSearchContext::TfrmSearchContext(TCatalogSpace& space, QWidget* parent) : TM
     }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* ok = MakeButton(Tr(rsContextChoose), this, "btnOK");
+    auto* ok = MakeNamedButton(Tr(rsContextChoose), this, "btnOK");
     ok->setDefault(true);
-    auto* cancel = MakeButton(Tr(rsContextCancel), this, "btnCancel");
+    auto* cancel = MakeNamedButton(Tr(rsContextCancel), this, "btnCancel");
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     root->addLayout(buttons);
@@ -252,7 +232,7 @@ TfrmSearchConditionEditor::TfrmSearchConditionEditor(TCatalogSpace& space, TSear
     edPropDef_->setReadOnly(true);
     prop->addWidget(edPropDef_, 1);
     // Definitions are chosen in the property-definition manager, which comes with the property subsystem.
-    btnPropDef_ = MakeButton(QStringLiteral("..."), pnPropDef_, "btnPropDef");
+    btnPropDef_ = MakeNamedButton(QStringLiteral("..."), pnPropDef_, "btnPropDef");
     btnPropDef_->setEnabled(false);
     prop->addWidget(btnPropDef_);
     root->addWidget(pnPropDef_);
@@ -330,9 +310,9 @@ TfrmSearchConditionEditor::TfrmSearchConditionEditor(TCatalogSpace& space, TSear
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    btnOK_ = MakeButton(Tr(rsEditorOK), this, "btnOK");
+    btnOK_ = MakeNamedButton(Tr(rsEditorOK), this, "btnOK");
     btnOK_->setDefault(true);
-    btnCancel_ = MakeButton(Tr(rsContextCancel), this, "btnCancel");
+    btnCancel_ = MakeNamedButton(Tr(rsContextCancel), this, "btnCancel");
     buttons->addWidget(btnOK_);
     buttons->addWidget(btnCancel_);
     root->addLayout(buttons);
@@ -539,13 +519,8 @@ TfrmSearch::TfrmSearch(TCatalogSpace& space, QWidget* parent)
     root->addWidget(toolBar);
 
     auto act = [this](const char* name, const QString& caption, const QString& key, auto handler) {
-        auto* a = new QAction(Tr(caption, QStringLiteral("TfrmSearch")), this);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setToolTip(a->text().remove(u'&'));
-        if (!key.isEmpty()) a->setShortcut(QKeySequence(key));
+        QAction* a = MakeWindowAction(this, actions_, name, caption, QStringLiteral("TfrmSearch"), key);
         connect(a, &QAction::triggered, this, handler);
-        addAction(a);
-        actions_ << a;
         return a;
     };
     QAction* search = act("ActionSearch", QStringLiteral("На&йти"), QStringLiteral("Ctrl+F"), [this] { RunSearch(); });
@@ -593,14 +568,23 @@ TfrmSearch::TfrmSearch(TCatalogSpace& space, QWidget* parent)
     asTree->setCheckable(true);
     QAction* collapse = act("ActionCollapseTree", QStringLiteral("Свернуть дерево"), QStringLiteral("F5"), [this] { btv_->collapseAll(); });
     QAction* exit = act("ActionExit", QStringLiteral("Выход"), QStringLiteral("Alt+X"), [this] { close(); });
+    QAction* addToSelected = act("ActionAddToSelected", QStringLiteral("Включить в избранное"), QStringLiteral("Shift+Ins"),
+                                 [this] { AddObjectToSelected(FavoriteObject()); });
+    QAction* favorites = act("ActionSelected", QStringLiteral("Избранное..."), QStringLiteral("F6"), [this] {
+        ShowFavorites(logic_->Space().System(), false, logic_->Locate);
+        Action(QStringLiteral("ActionSelected"))->setChecked(GetFormManager().FavoritesShown());
+    });
+    favorites->setCheckable(true);
     auto* file = menu->addMenu(Tr(QStringLiteral("&Файл"), QStringLiteral("TfrmSearch")));
     file->addActions({load, save});
     file->addSeparator();
     file->addAction(exit);
-    menu->addMenu(Tr(QStringLiteral("С&ервис"), QStringLiteral("TfrmSearch")))->addAction(search);
+    menu->addMenu(Tr(QStringLiteral("С&ервис"), QStringLiteral("TfrmSearch")))->addActions({search, favorites});
     toolBar->addAction(search);
     toolBar->addSeparator();
     toolBar->addActions({load, save});
+    toolBar->addSeparator();
+    toolBar->addAction(favorites);
     toolBar->addSeparator();
     toolBar->addAction(exit);
 
@@ -630,7 +614,7 @@ TfrmSearch::TfrmSearch(TCatalogSpace& space, QWidget* parent)
         edContext_[size_t(i)] = new QLineEdit(pnLeft);
         edContext_[size_t(i)]->setReadOnly(true);
         edContext_[size_t(i)]->setObjectName(QStringLiteral("edContext%1").arg(i + 1));
-        btnContext_[size_t(i)] = MakeButton(QStringLiteral("..."), pnLeft, i == 0 ? "btnContext1" : "btnContext2");
+        btnContext_[size_t(i)] = MakeNamedButton(QStringLiteral("..."), pnLeft, i == 0 ? "btnContext1" : "btnContext2");
         imgContext_[size_t(i)] = new QLabel(pnLeft);
         imgContext_[size_t(i)]->setObjectName(QStringLiteral("Image%1").arg(i + 1));
         imgContext_[size_t(i)]->setFixedSize(16, 16);
@@ -670,7 +654,7 @@ TfrmSearch::TfrmSearch(TCatalogSpace& space, QWidget* parent)
     andOrLayout->addWidget(rbOr_);
     setLayout->addWidget(andOr);
     left->addWidget(set, 1);
-    auto* btnSearch = MakeButton(search->text(), pnLeft, "btnSearch");
+    auto* btnSearch = MakeNamedButton(search->text(), pnLeft, "btnSearch");
     connect(btnSearch, &QPushButton::clicked, search, &QAction::trigger);
     left->addWidget(btnSearch);
     splitter->addWidget(pnLeft);
@@ -687,7 +671,7 @@ TfrmSearch::TfrmSearch(TCatalogSpace& space, QWidget* parent)
     progressLayout->addWidget(new QLabel(Tr(rsSearchGoing), progressPage), 0, Qt::AlignHCenter);
     progress_ = new QProgressBar(progressPage);
     progressLayout->addWidget(progress_);
-    auto* stop = MakeButton(Tr(rsSearchStop), progressPage, "btnStop");
+    auto* stop = MakeNamedButton(Tr(rsSearchStop), progressPage, "btnStop");
     connect(stop, &QPushButton::clicked, this, [this] { logic_->RequestStop(); });
     progressLayout->addWidget(stop, 0, Qt::AlignHCenter);
     progressLayout->addStretch(1);
@@ -695,7 +679,7 @@ TfrmSearch::TfrmSearch(TCatalogSpace& space, QWidget* parent)
     auto* resultsLayout = new QVBoxLayout(resultsPage);
     resultsLayout->setContentsMargins(0, 0, 0, 0);
     auto* resultsBar = new QToolBar(resultsPage);
-    resultsBar->addActions({find, inform, ability});
+    resultsBar->addActions({addToSelected, find, inform, ability});
     resultsBar->addSeparator();
     resultsBar->addActions({asTree, collapse});
     found_ = new QLabel(resultsBar);
@@ -711,12 +695,12 @@ TfrmSearch::TfrmSearch(TCatalogSpace& space, QWidget* parent)
     tvResults_->setSelectionBehavior(QAbstractItemView::SelectRows);
     tvResults_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tvResults_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    tvResults_->addActions({find, inform, ability, asTree, collapse});
+    tvResults_->addActions({addToSelected, find, inform, ability, asTree, collapse});
     btv_ = new QTreeWidget(resultPages_);
     btv_->setObjectName(QStringLiteral("btv"));
     btv_->setHeaderHidden(true);
     btv_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    btv_->addActions({find, inform, ability, asTree, collapse});
+    btv_->addActions({addToSelected, find, inform, ability, asTree, collapse});
     resultPages_->addWidget(tvResults_);
     resultPages_->addWidget(btv_);
     // The results above, the description of the current one below a splitter.
@@ -836,7 +820,10 @@ void TfrmSearch::UpdateActions() {
     Action(QStringLiteral("ActionMoveDown"))->setEnabled(idle && focused >= 0 && focused < count - 1);
     om::Object* current = CurrentResult();
     Action(QStringLiteral("ActionFind"))->setEnabled(idle && current && bool(logic_->Locate));
-    Action(QStringLiteral("ActionInform"))->setEnabled(idle && current);
+    // Details open the object's own window, once its subsystem has registered one.
+    Action(QStringLiteral("ActionInform"))->setEnabled(idle && current && HasObjectWindow(logic_->InformTarget(current), false));
+    Action(QStringLiteral("ActionAddToSelected"))->setEnabled(idle && current);
+    Action(QStringLiteral("ActionSelected"))->setEnabled(idle);
     description_->setPlainText(idle ? logic_->DescriptionOf(current) : QString());
     Action(QStringLiteral("ActionResultsAsTree"))->setEnabled(idle && logic_->Context().ObjectType != sotMaterialPairs);
     Action(QStringLiteral("ActionCollapseTree"))->setVisible(resultPages_->currentIndex() == 1);
@@ -903,15 +890,15 @@ void TfrmSearch::FillResults() {
     const TSearchList shown = logic_->VisibleResults();
     for (om::Object* o : shown) {
         QString first = name(o), second;
-        QIcon firstIcon = ObjectIcon(o), secondIcon;
+        QIcon firstIcon = ObjectClassIcon(o), secondIcon;
         if (pairs) {
             const std::vector<om::Object*> members = logic_->Space().ListOf(o, u"members");
             om::Object* m1 = members.size() > 0 ? LinkOf(members[0], u"refPHO") : nullptr;
             om::Object* m2 = members.size() > 1 ? LinkOf(members[1], u"refPHO") : nullptr;
             first = TextOf(m1, u"displayValue");
             second = TextOf(m2, u"displayValue");
-            firstIcon = ObjectIcon(m1);
-            secondIcon = ObjectIcon(m2);
+            firstIcon = ObjectClassIcon(m1);
+            secondIcon = ObjectClassIcon(m2);
         }
         auto* item = new QStandardItem(firstIcon, first);
         item->setData(QVariant::fromValue<void*>(o), Qt::UserRole);
@@ -927,14 +914,14 @@ void TfrmSearch::FillResults() {
         for (const TSearchWindowLogic::TTreeNode& child : logic_->TreeChildren(o)) {
             auto* item = new QTreeWidgetItem(parent, {child.Text});
             item->setData(0, Qt::UserRole, QVariant::fromValue<void*>(child.Object));
-            item->setIcon(0, ObjectIcon(logic_->RelatedObject(child.Object)));
+            item->setIcon(0, ObjectClassIcon(logic_->RelatedObject(child.Object)));
             addChildren(item, child.Object, depth + 1);
         }
     };
     for (const TSearchWindowLogic::TTreeNode& root : logic_->TreeRoots()) {
         auto* item = new QTreeWidgetItem(btv_, {root.Text});
         item->setData(0, Qt::UserRole, QVariant::fromValue<void*>(root.Object));
-        item->setIcon(0, ObjectIcon(root.Object));
+        item->setIcon(0, ObjectClassIcon(root.Object));
         addChildren(item, root.Object, 0);
     }
 }
@@ -953,6 +940,13 @@ om::Object* TfrmSearch::CurrentResult() const {
         return which < members.size() ? LinkOf(members[which], u"refPHO") : nullptr;
     }
     return o;
+}
+
+om::Object* TfrmSearch::FavoriteObject() const {
+    om::Object* current = CurrentResult();
+    const int view = logic_->TreeView();
+    if (IsKindOf(current, u"SortamentMaterial") && view != 2 && view != 3) return LinkOf(current, u"sortament");
+    return logic_->RelatedObject(current);
 }
 
 void TfrmSearch::ShowResultsAsTree(bool on) {

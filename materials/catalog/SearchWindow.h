@@ -106,7 +106,7 @@ private:
     QPushButton* btnCancel_ = nullptr;
 };
 
-class TfrmSearch : public TManagedForm, public IClientBlockingForm {
+class TfrmSearch : public TManagedForm, public IClientBlockingForm, public IFavoritesActionOwner {
     Q_OBJECT
 public:
     explicit TfrmSearch(TCatalogSpace& space, QWidget* parent = nullptr);
@@ -128,6 +128,10 @@ public:
     QComboBox* ObjectTypeBox() const { return cbObjectType_; }
     QTextEdit* Description() const { return description_; }
     QAction* Action(const QString& name) const;
+    QAction* GetFavoritesAction() override { return Action(QStringLiteral("ActionSelected")); }
+    // What "Включить в избранное" adds: the related object of the current result (a sortament-material outside the
+    // views that list it under a shape or processing stands for its sortament).
+    om::Object* FavoriteObject() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

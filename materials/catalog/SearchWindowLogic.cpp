@@ -186,6 +186,10 @@ bool TSearchWindowLogic::ShowInCatalog(om::Object* result) {
 }
 
 void TSearchWindowLogic::Inform(om::Object* result) {
+    if (om::Object* target = InformTarget(result)) InformObjectByClass(target);
+}
+
+om::Object* TSearchWindowLogic::InformTarget(om::Object* result) const {
     if (IsKindOf(result, u"SortamentMaterial")) {
         result = LinkOf(result, u"material");
     } else if (IsKindOf(result, u"Sortament")) {
@@ -197,7 +201,7 @@ void TSearchWindowLogic::Inform(om::Object* result) {
         default: result = nullptr; break;
         }
     }
-    if (result) InformObjectByClass(result);
+    return result;
 }
 
 namespace {
@@ -239,17 +243,7 @@ const TViewList kViewLists[] = {
 }  // namespace
 
 TSearchList TSearchWindowLogic::VisibleResults() {
-    if (!abilityChecked_) return results_;
-    TSearchList shown;
-    for (om::Object* o : results_) {
-        try {
-            if (!IsKindOf(o, u"SelectedAbleObject") || space_.Evaluate(QStringLiteral("abilited"), o).toBool())
-                shown.push_back(o);
-        } catch (const std::exception&) {
-            shown.push_back(o);
-        }
-    }
-    return shown;
+    return abilityChecked_ ? ApplicableOnly(space_, results_) : results_;
 }
 
 std::vector<TSearchWindowLogic::TTreeNode> TSearchWindowLogic::TreeRoots() {

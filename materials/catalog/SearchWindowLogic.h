@@ -71,6 +71,8 @@ public:
     // The own information of the result, or of the object it stands for in the tree (its material, shape,
     // processing or sortament document); nothing for a sortament the view does not list.
     void Inform(om::Object* result);
+    // What the details of a result open, or none.
+    om::Object* InformTarget(om::Object* result) const;
 
     // "Показать объекты с учетом применяемости": the lists keep only applicable objects.
     void SetAbilityChecked(bool on) { abilityChecked_ = on; }

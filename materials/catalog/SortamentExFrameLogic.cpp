@@ -1,6 +1,8 @@
 #include "materials/catalog/SortamentExFrameLogic.h"
 
 #include "materials/catalog/ActionBinding.h"
+#include "materials/catalog/AnalogsWindow.h"
+#include "materials/catalog/FavoritesWindow.h"
 #include "materials/catalog/ProgramClipboard.h"
 #include "materials/catalog/TypoSizeFrameLogic.h"
 #include "materials/forms/FormManager.h"
@@ -71,6 +73,11 @@ void TSortamentExFrameLogic::SetActionList(const QList<QAction*>& actions) {
     if (QAction* a = At(4)) BindAction(a, this, [this] { InformObjectByClass(current_); });
     if (QAction* a = At(3)) BindAction(a, this, [this] { Copy(); });
     if (QAction* a = At(7)) BindAction(a, this, [this] { Choose(); });
+    if (QAction* a = At(6)) BindAction(a, this, [this] { AddObjectToSelected(current_); });
+    if (QAction* a = At(9))
+        BindAction(a, this, [this] {
+            if (current_) ShowObjectAnalogs(space_, current_, nullptr, editMode_, Locate);
+        });
     UpdateActions();
 }
 
@@ -159,12 +166,12 @@ void TSortamentExFrameLogic::UpdateActions() {
     set(3, editMode_, active_ && !selected_.empty());
     set(4, true, HasObjectWindow(current_, false) && active_ && current && one);
     set(5, true, false);
-    set(6, true, false);
+    set(6, true, current && one);
     if (QAction* a = At(8)) {
         a->setVisible(false);
         a->setEnabled(false);
     }
-    if (QAction* a = At(9)) a->setEnabled(false);
+    set(9, true, active_ && current && one && CanShowObjectAnalogs(space_, current_));
     set(10, editMode_, false);
 }
 

@@ -64,6 +64,8 @@ public:
 
     // Told every change of the current instance.
     std::function<void(om::Object*)> OnCurrentChanged;
+    // The host's way to show an object in the catalog, handed on to the analog search.
+    std::function<bool(const QString&)> Locate;
     // Yes/No question; unset: yes.
     std::function<bool(const QString&)> Confirm;
     // The focus message the frame posts to itself, handled when the grid has settled: the row to focus again.

@@ -200,4 +200,22 @@ TEST_F(AppProgramFixture, ScreenshotOfTheSearchWindowOpenedFromTheMainWindow) {
     EXPECT_FALSE(QImage(picture).isNull()) << "no picture at " << picture.toStdString();
 }
 
+// The favourites and the analogs window of a material, opened from the main window of the program on the demo
+// catalog ("Избранное..." by F6, "Поиск аналога..." from the menu "Сервис"), on an X server of the test's own.
+TEST_F(AppProgramFixture, ScreenshotOfTheFavoritesAndTheAnalogsWindowOpenedFromTheMainWindow) {
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfbRun.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    const QString picture = QStringLiteral(MATERIALS_ARTIFACT_DIR) + QStringLiteral("/materials-analogs-window.png");
+    QFile::remove(picture);
+    QProcess process;
+    StartUnderXvfb(process, xvfbRun, QStringLiteral("1280x1024"),
+                   {picture, QStringLiteral("--then"),
+                    QStringLiteral(SUITE_TEST_DATA_DIR) + QStringLiteral("/tests/OpenFavoritesAndAnalogs.sh"),
+                    QStringLiteral(MATERIALS_PROGRAM), QStringLiteral("--demo")});
+    ASSERT_TRUE(process.waitForFinished(180000)) << "the X server run did not end";
+    EXPECT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
+    EXPECT_FALSE(QImage(picture).isNull()) << "no picture at " << picture.toStdString();
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // expanding a sortament whose material holds 1,000 of them (in memory); fast find and a condition search on the
 // generated SQLite file of the persistence benchmarks, each beside hand-written SQL run through the sqlite3 library
 // on the same file. The ratio of each pair is the figure to keep low (goal: within 3x).
+#include "materials/catalog/AnalogSearch.h"
 #include "materials/catalog/DemoCatalog.h"
 #include "materials/catalog/FastFind.h"
 #include "materials/catalog/SearchDefs.h"
@@ -69,7 +70,9 @@ void Application() {
     static int argc = 1;
     static char name[] = "materials_catalog_bench";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    // Never destroyed: the database connections of the file outlive every static of the run.
+    static QApplication* app = new QApplication(argc, argv);
+    Q_UNUSED(app);
 }
 
 GeneratedCatalog& Catalog() {
@@ -263,5 +266,117 @@ void BM_ConditionSearchOfInstancesByName_PlainSql(benchmark::State& state) {
     state.counters["instances"] = double(found);
 }
 BENCHMARK(BM_ConditionSearchOfInstancesByName_PlainSql)->Unit(benchmark::kMillisecond);
+
+// ---- the analog search: sortament instances carrying one numeric value, themselves or by inheritance ----
+
+// The values the analog benchmark looks for, written once into the generated file through the object layer: the
+// density 7850 held by the material subgroup "Подгруппа 0.0" (50 materials, 5,000 instances) and by the sortament
+// "Сортамент 49" (2,000 instances, 100 of them shared), 8500 by "Подгруппа 1.0".
+struct AnalogValues {
+    AnalogValues() {
+        FileSession session;
+        if (!session.connected) return;
+        TCatalogSpace& space = *session.space;
+        om::System& system = space.System();
+        auto first = [&](const QString& expression) {
+            const std::vector<om::Object*> found = space.EvaluateList(expression, nullptr);
+            return found.empty() ? nullptr : found.front();
+        };
+        om::Object* group = CreateTreeElement(system, QStringLiteral("PropDefGroup"), QStringLiteral("Общие"), nullptr);
+        om::Object* density = CreateTreeElement(system, QStringLiteral("PropDef"), QStringLiteral("Плотность"), group);
+        density->set(u"propType", qint32(0));
+        CreateNumberValue(system, first(QStringLiteral("MaterialGroup.allInstances->select(name='Подгруппа 0.0')")),
+                          density, 7850, 7850);
+        CreateNumberValue(system, first(QStringLiteral("Sortament.allInstances->select(name='Сортамент 49')")), density,
+                          7850, 7850);
+        CreateNumberValue(system, first(QStringLiteral("MaterialGroup.allInstances->select(name='Подгруппа 1.0')")),
+                          density, 8500, 8500);
+        session.objectSpace.UpdateDatabase();
+        propDef = density->dbId();
+    }
+    qint64 propDef = 0;
+};
+
+const AnalogValues& PreparedAnalogValues() {
+    Application();
+    static AnalogValues values;
+    return values;
+}
+
+// The object layer: the sortament-instance collector of the analog search for "Плотность = 7850" (the values
+// matched in memory, their holders fetched, the instances below them found by SQL and loaded block-wise).
+void BM_AnalogSearchOfInstancesByOneValue(benchmark::State& state) {
+    const AnalogValues& values = PreparedAnalogValues();
+    size_t found = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto session = std::make_unique<FileSession>();
+        if (!session->connected || !values.propDef) {
+            state.SkipWithError("the generated file does not open");
+            break;
+        }
+        TSearchContext context(*session->space);
+        TSearchCondition* condition = context.AddCondition();
+        condition->SearchType = stPropValue;
+        condition->Operation = 0;
+        condition->NumberValue = condition->CompareValue = 7850;
+        condition->RangeStrong = true;
+        condition->Enabled = true;
+        const std::vector<om::Object*> definitions =
+            session->space->EvaluateList(QStringLiteral("PropDef.allInstances->select(name='Плотность')"), nullptr);
+        condition->PropDef = definitions.empty() ? nullptr : definitions.front();
+        state.ResumeTiming();
+        auto collector = MakeInheritedCollector(QStringLiteral("SortamentEx"), *session->space);
+        TSearchList holders, instances;
+        collector->CollectByCondition(*condition, holders);
+        instances = holders;
+        collector->AddInheritors(holders, instances);
+        // The holders (a group and a sortament) are dropped by class, as the analogs window does.
+        found = size_t(std::count_if(instances.begin(), instances.end(),
+                                     [](om::Object* o) { return IsKindOf(o, u"SortamentEx"); }));
+        benchmark::DoNotOptimize(instances.data());
+        state.PauseTiming();
+        session.reset();
+        state.ResumeTiming();
+    }
+    state.counters["instances"] = double(found);
+}
+BENCHMARK(BM_AnalogSearchOfInstancesByOneValue)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same instances by hand: the holders of the value, the groups below holder groups, their materials and
+// sortaments, and the instances of those with their names.
+void BM_AnalogSearchOfInstancesByOneValue_PlainSql(benchmark::State& state) {
+    const AnalogValues& values = PreparedAnalogValues();
+    RawFile file;
+    size_t found = 0;
+    for (auto _ : state) {
+        std::vector<std::pair<qint64, QString>> instances;
+        sqlite3_stmt* stmt = nullptr;
+        const char* sql =
+            "WITH RECURSIVE holders(H) AS (SELECT PROPHAVINGOBJECT FROM PROPVALUE WHERE PROPDEF = ?1 AND BU_MIN = ?2 "
+            "AND BU_MAX = ?2), "
+            "groups(G) AS (SELECT BOLD_ID FROM ABSTREENODE WHERE BOLD_ID IN (SELECT H FROM holders) "
+            "UNION SELECT n.BOLD_ID FROM ABSTREENODE n JOIN groups ON n.PARTOF = groups.G), "
+            "mats(M) AS (SELECT BOLD_ID FROM MATERIAL WHERE BOLD_ID IN (SELECT H FROM holders) OR PARTOF IN "
+            "(SELECT G FROM groups)), "
+            "sorts(S) AS (SELECT BOLD_ID FROM SORTAMENT WHERE BOLD_ID IN (SELECT H FROM holders) OR PARTOF IN "
+            "(SELECT G FROM groups)) "
+            "SELECT e.BOLD_ID, e.NAME FROM SORTAMENTEX e JOIN SORTAMENTMATERIAL sm ON sm.BOLD_ID = e.SORTAMENTMATERIAL "
+            "WHERE sm.MATERIAL IN (SELECT M FROM mats) OR sm.SORTAMENT IN (SELECT S FROM sorts) OR e.BOLD_ID IN "
+            "(SELECT H FROM holders)";
+        if (sqlite3_prepare_v2(file.db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(file.db));
+            break;
+        }
+        sqlite3_bind_int64(stmt, 1, values.propDef);
+        sqlite3_bind_double(stmt, 2, 7850);
+        while (sqlite3_step(stmt) == SQLITE_ROW) instances.push_back({sqlite3_column_int64(stmt, 0), RawFile::Text(stmt, 1)});
+        sqlite3_finalize(stmt);
+        found = instances.size();
+        benchmark::DoNotOptimize(instances.data());
+    }
+    state.counters["instances"] = double(found);
+}
+BENCHMARK(BM_AnalogSearchOfInstancesByOneValue_PlainSql)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "materials/catalog/AnalogSearch.h"
+#include "materials/catalog/AnalogsWindowLogic.h"
 #include "materials/catalog/DemoCatalog.h"
 #include "materials/catalog/MaterialsWizard.h"
 #include "materials/catalog/SearchDefs.h"
@@ -37,13 +39,17 @@ protected:
         CreateCatalogSchema(connection, TCatalogMapping(BusinessTypeSystem()));
         GetCoreObject().SetAutomation(false);
         objectSpace = std::make_unique<TObjectSpace>();
-        const QString connectionString = db->ConnectionString();
-        objectSpace->ConnectionStringSource = [connectionString] { return connectionString; };
-        objectSpace->UserAccountName = [] { return QStringLiteral("host\\tester"); };
-        objectSpace->UnitsCatalogue = [] { return QString::fromUtf8(kWizardUnits); };
-        ASSERT_TRUE(objectSpace->Connect()) << GetCoreObject().ErrorText().toStdString();
+        ASSERT_TRUE(ConnectReader(*objectSpace)) << GetCoreObject().ErrorText().toStdString();
         space = std::make_unique<TCatalogSpace>(*objectSpace->GetSystem(), &objectSpace->Evaluator()->model());
         space->SetUndoManager(objectSpace->UndoManager());
+    }
+    // Connects an object space of its own to the test's database (a second one reads only what was stored).
+    bool ConnectReader(TObjectSpace& objectSpace) {
+        const QString connectionString = db->ConnectionString();
+        objectSpace.ConnectionStringSource = [connectionString] { return connectionString; };
+        objectSpace.UserAccountName = [] { return QStringLiteral("host\\tester"); };
+        objectSpace.UnitsCatalogue = [] { return QString::fromUtf8(kWizardUnits); };
+        return objectSpace.Connect();
     }
     void TearDown() override {
         space.reset();
@@ -153,11 +159,7 @@ TEST_P(CatalogWizardDatabaseTest, ConditionSearchesOfEveryKindFindTheSameObjects
     });
     // A second object space reads the catalog from the database only.
     TObjectSpace reader;
-    const QString connectionString = db->ConnectionString();
-    reader.ConnectionStringSource = [connectionString] { return connectionString; };
-    reader.UserAccountName = [] { return QStringLiteral("host\\tester"); };
-    reader.UnitsCatalogue = [] { return QString::fromUtf8(kWizardUnits); };
-    ASSERT_TRUE(reader.Connect());
+    ASSERT_TRUE(ConnectReader(reader));
     TCatalogSpace readerSpace(*reader.GetSystem(), &reader.Evaluator()->model());
     auto group = [&](const char* cls, const char* name) {
         for (om::Object* g : readerSpace.EvaluateList(QString::fromLatin1(cls) + QStringLiteral(".allInstances"), nullptr))
@@ -209,6 +211,106 @@ TEST_P(CatalogWizardDatabaseTest, ConditionSearchesOfEveryKindFindTheSameObjects
         names.sort();
         EXPECT_EQ(names, k.expected);
     }
+}
+
+// The sortament-instance statements and the collectors of the analog search find the same objects on SQLite and
+// PostgreSQL: a value of a group reaches every material below it, a value of a shape its sortaments and their
+// instances, a value of a document is found through the document's proxies.
+TEST_P(CatalogWizardDatabaseTest, TheAnalogCollectorsFindWhatInheritsAMatchingValue) {
+    space->RunEdit(QStringLiteral("test"), [&] {
+        om::System& sys = space->System();
+        om::Object* steels = CreateTreeElement(sys, QStringLiteral("MaterialGroup"), QStringLiteral("Стали"), nullptr);
+        om::Object* structural = CreateTreeElement(sys, QStringLiteral("MaterialGroup"), QStringLiteral("Конструкционные"), steels);
+        om::Object* alloys = CreateTreeElement(sys, QStringLiteral("MaterialGroup"), QStringLiteral("Сплавы"), nullptr);
+        om::Object* s20 = CreateTreeElement(sys, QStringLiteral("Material"), QStringLiteral("Сталь 20"), structural);
+        om::Object* s45 = CreateTreeElement(sys, QStringLiteral("Material"), QStringLiteral("Сталь 45"), structural);
+        om::Object* brass = CreateTreeElement(sys, QStringLiteral("Material"), QStringLiteral("Латунь"), alloys);
+        om::Object* profiles = CreateTreeElement(sys, QStringLiteral("ShapeGroup"), QStringLiteral("Профили"), nullptr);
+        om::Object* circle = CreateTreeElement(sys, QStringLiteral("Shape"), QStringLiteral("Круглый"), profiles);
+        om::Object* bars = CreateTreeElement(sys, QStringLiteral("SortamentGroup"), QStringLiteral("Прокат"), nullptr);
+        om::Object* round = CreateTreeElement(sys, QStringLiteral("Sortament"), QStringLiteral("Круг"), bars);
+        om::Object* sheet = CreateTreeElement(sys, QStringLiteral("Sortament"), QStringLiteral("Лист"), bars);
+        round->set(u"shape", circle);
+        om::Object* d10 = CreateTypoSize(sys, round, QStringLiteral("10"));
+        om::Object* t2 = CreateTypoSize(sys, sheet, QStringLiteral("2"));
+        CreateSortamentEx(sys, EnsureSortamentMaterial(round, s20), d10, QStringLiteral("Круг 10 Сталь 20"));
+        CreateSortamentEx(sys, EnsureSortamentMaterial(round, brass), d10, QStringLiteral("Круг 10 Латунь"));
+        CreateSortamentEx(sys, EnsureSortamentMaterial(sheet, s45), t2, QStringLiteral("Лист 2 Сталь 45"));
+        om::Object* general = CreateTreeElement(sys, QStringLiteral("PropDefGroup"), QStringLiteral("Общие"), nullptr);
+        om::Object* density = CreateTreeElement(sys, QStringLiteral("PropDef"), QStringLiteral("Плотность"), general);
+        density->set(u"propType", 0);
+        CreateNumberValue(sys, steels, density, 7850, 7850);
+        CreateNumberValue(sys, brass, density, 8500, 8500);
+        CreateNumberValue(sys, circle, density, 7850, 7850);
+        om::Object* standards = CreateDocumentGroup(sys, QStringLiteral("Стандарты"), 1);
+        om::Object* proxy = CreateDocument(sys, QStringLiteral("GOST_Mat"), QStringLiteral("ГОСТ 1050"), QString(), standards);
+        CreateNumberValue(sys, LinkOf(proxy, u"gost"), density, 7850, 7850);
+        om::Object* other = CreateDocument(sys, QStringLiteral("GOST_Mat"), QStringLiteral("ГОСТ 4543"), QString(), standards);
+        CreateNumberValue(sys, other, density, 7850, 7850);
+    });
+    TObjectSpace reader;
+    ASSERT_TRUE(ConnectReader(reader));
+    TCatalogSpace readerSpace(*reader.GetSystem(), &reader.Evaluator()->model());
+    TSearchContext context(readerSpace);
+    TSearchCondition* c = context.AddCondition();
+    c->SearchType = stPropValue;
+    c->Operation = 0;
+    c->NumberValue = c->CompareValue = 7850;
+    c->RangeStrong = true;
+    c->Enabled = true;
+    for (om::Object* d : readerSpace.EvaluateList(QStringLiteral("PropDef.allInstances"), nullptr))
+        if (TextOf(d, u"name") == QStringLiteral("Плотность")) c->PropDef = d;
+    ASSERT_NE(c->PropDef, nullptr);
+    auto collect = [&](const char* cls) {
+        auto collector = MakeInheritedCollector(QString::fromLatin1(cls), readerSpace);
+        TSearchList holders, found;
+        collector->CollectByCondition(*c, holders);
+        found = holders;
+        collector->AddInheritors(holders, found);
+        QStringList names;
+        for (om::Object* o : found)
+            if (IsKindOf(o, QString::fromLatin1(cls))) names << TextOf(o, u"name");
+        names.sort();
+        return names;
+    };
+    EXPECT_EQ(collect("Material"), (QStringList{QStringLiteral("Сталь 20"), QStringLiteral("Сталь 45")}));
+    EXPECT_EQ(collect("Sortament"), QStringList{QStringLiteral("Круг")});
+    EXPECT_EQ(collect("SortamentEx"), (QStringList{QStringLiteral("Круг 10 Латунь"), QStringLiteral("Круг 10 Сталь 20"),
+                                                  QStringLiteral("Лист 2 Сталь 45")}));
+    EXPECT_EQ(collect("GOST_Proxy"), QStringList{QStringLiteral("ГОСТ 1050")});
+    EXPECT_EQ(MakeInheritedCollector(QStringLiteral("Coating"), readerSpace), nullptr);
+    // No statement for an empty list or a class without one; a group gives the instances of all its leaves.
+    std::vector<qint64> ids;
+    CollectSortamentExIds(reader, std::vector<om::Object*>{}, ids, QStringLiteral("Material"));
+    CollectSortamentExIds(reader, readerSpace.EvaluateList(QStringLiteral("Material.allInstances"), nullptr), ids,
+                          QStringLiteral("Coating"));
+    EXPECT_TRUE(ids.empty());
+    EXPECT_TRUE(SortamentExStatement(QStringLiteral("Coating"), 3).isEmpty());
+    std::vector<om::Object*> instances;
+    for (om::Object* g : readerSpace.EvaluateList(QStringLiteral("MaterialGroup.allInstances"), nullptr))
+        if (TextOf(g, u"name") == QStringLiteral("Стали")) FetchSortamentExOf(reader, g, instances, {}, nullptr, {});
+    QStringList names;
+    for (om::Object* e : instances) names << TextOf(e, u"name");
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Круг 10 Сталь 20"), QStringLiteral("Лист 2 Сталь 45")}));
+
+    // The analogs window's search of "Сталь 20" by the density it inherits: the other steel, and every instance
+    // whose material, sortament or shape carries the value; neither the source nor the temporary material.
+    om::Object* source = nullptr;
+    for (om::Object* m : readerSpace.EvaluateList(QStringLiteral("Material.allInstances"), nullptr))
+        if (TextOf(m, u"name") == QStringLiteral("Сталь 20")) source = m;
+    ASSERT_NE(source, nullptr);
+    TObjectAnalogsLogic analogs(readerSpace, source);
+    ASSERT_EQ(analogs.Rows().size(), 1u);
+    EXPECT_TRUE(analogs.RowInherited(0));
+    analogs.TickAll(true);
+    analogs.SetClassTicked(aiSortamentEx, true);
+    analogs.Search();
+    QStringList found;
+    for (om::Object* o : analogs.Results()) found << TextOf(o, u"name");
+    found.sort();
+    EXPECT_EQ(found, (QStringList{QStringLiteral("Круг 10 Латунь"), QStringLiteral("Круг 10 Сталь 20"),
+                                  QStringLiteral("Лист 2 Сталь 45"), QStringLiteral("Сталь 45")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CatalogWizardDatabaseTest, sqltest::SqlTestKinds(), sqltest::SqlTestKindName);

@@ -1,0 +1,52 @@
+#include "materials/catalog/WindowTools.h"
+
+#include "materials/forms/CommonImages.h"
+#include "materials/forms/CommonUtils.h"
+#include "materials/forms/TreeViewManager.h"
+#include "materials/foundation/Localizer.h"
+
+#include "platform/objectmodel/Object.h"
+
+#include <QAction>
+#include <QPushButton>
+
+namespace materials {
+
+QPushButton* MakeNamedButton(const QString& text, QWidget* parent, const char* name) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+QAction* MakeWindowAction(QWidget* window, QList<QAction*>& actions, const char* name, const QString& caption,
+                          const QString& section, const QString& key) {
+    auto* a = new QAction(Tr(caption, section), window);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setToolTip(a->text().remove(u'&'));
+    if (!key.isEmpty()) a->setShortcut(QKeySequence(key));
+    a->setShortcutContext(Qt::WindowShortcut);
+    window->addAction(a);
+    actions << a;
+    return a;
+}
+
+QIcon TreeImageIcon(int index) {
+    TdmCommonUtils* utils = GetCommonUtils();
+    return utils ? utils->TreeIcon({index, index}) : QIcon();
+}
+
+QIcon ObjectClassIcon(om::Object* object) {
+    if (!object) return {};
+    try {
+        return TreeIconOf(TreeImagesOfClass(object->classInfo(), false), TreeImagesOfClass(object->classInfo(), true));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QPixmap CommonImage(int index) {
+    TdmCommonUtils* utils = GetCommonUtils();
+    return utils ? QPixmap::fromImage(utils->ImageList.Image(index)) : QPixmap();
+}
+
+}  // namespace materials

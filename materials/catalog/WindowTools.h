@@ -1,0 +1,35 @@
+#pragma once
+// Small pieces the catalog's own windows share: buttons with an object name, the window's actions (caption through
+// the localizer, hint, shortcut), and the pictures of objects, of the tree image list and of the common one.
+//
+//   QAction* a = MakeWindowAction(this, actions_, "ActionFind", QStringLiteral("Показать объект в справочнике"),
+//                                 QStringLiteral("TfrmSearch"), QStringLiteral("Alt+F"));
+
+#include <QIcon>
+#include <QList>
+#include <QPixmap>
+#include <QString>
+
+class QAction;
+class QPushButton;
+class QWidget;
+
+namespace om {
+class Object;
+}
+
+namespace materials {
+
+QPushButton* MakeNamedButton(const QString& text, QWidget* parent, const char* name);
+// An action of the window: the caption translated in the localizer's section, the hint the caption without '&',
+// the shortcut (when given) acting in the whole window; added to the window and to Actions.
+QAction* MakeWindowAction(QWidget* window, QList<QAction*>& actions, const char* name, const QString& caption,
+                          const QString& section, const QString& key);
+// A picture of the tree image list; none before start-up made the list.
+QIcon TreeImageIcon(int index);
+// The icon of an object by its class (groups show a folder).
+QIcon ObjectClassIcon(om::Object* object);
+// A picture of the common image list.
+QPixmap CommonImage(int index);
+
+}  // namespace materials
