@@ -153,8 +153,9 @@ OpSmartFileName::OpSmartFileName(const o1::string& fullName)
 
 void OpSmartFileName::SetSmartFileName(const char16_t* name, bool checkDone) {
     checked_ = checkDone;
-    const std::u16string text = name ? name : u"";
-    absolute_ = relative_ = resolved_ = o1::string(text);
+    absolute_ = o1::string(name ? name : u"");
+    relative_ = resolved_ = absolute_;
+    const std::u16string& text = absolute_.u16();
     const std::u16string& main = statics().mainFile;
     if (main.empty() || text.empty() || absolutePath(text)) return;
     char16_t buffer[kLongPath];
@@ -162,11 +163,12 @@ void OpSmartFileName::SetSmartFileName(const char16_t* name, bool checkDone) {
         relative_ = o1::string(buffer);
 }
 
-// The place a kind tries for the name, and the folder it lies in ('1' and '2': the stored names).
+// The place a kind tries for the name, and the folder it lies in (empty for '1' and '2', the stored names,
+// whose place tells their root).
 std::u16string OpSmartFileName::placeOf(char16_t kind, const std::u16string& filePart, std::u16string& directory) const {
     switch (kind) {
-    case u'1': directory = relative_.u16(); return directory;
-    case u'2': directory = absolute_.u16(); return directory;
+    case u'1': directory.clear(); return relative_.u16();
+    case u'2': directory.clear(); return absolute_.u16();
     case u'3': case u'4': case u'5': case u'6': case u'7':
         directory = folderOfKind(kind);
         return directory.empty() || filePart.empty() ? std::u16string() : joinedPath(directory, filePart);
@@ -178,14 +180,15 @@ std::u16string OpSmartFileName::placeOf(char16_t kind, const std::u16string& fil
 // The on-disk test of one place; a file found makes its full path the resolved name.
 bool OpSmartFileName::testPlace(char16_t kind, const std::u16string& place, const std::u16string& filePart) {
     if (place.empty()) return false;
-    std::u16string found;
-    if (kind == u'9') {
-        found = findInPath(filePart);
-    } else if (::access(documents::NativeName(place).constData(), F_OK) == 0) {
-        found = place;
-    } else if (kind == u'6' || kind == u'7') {
-        found = findBelow(folderOfKind(kind), filePart);
+    if (kind != u'9' && ::access(documents::NativeName(place).constData(), F_OK) == 0) {
+        resolved_ = o1::string(absoluteOf(place));
+        return true;
     }
+    std::u16string found;
+    if (kind == u'9')
+        found = findInPath(filePart);
+    else if (kind == u'6' || kind == u'7')
+        found = findBelow(folderOfKind(kind), filePart);
     if (found.empty()) return false;
     resolved_ = o1::string(absoluteOf(found));
     return true;
@@ -264,7 +267,7 @@ bool OpSmartFileName::resolveThroughCache(SearchKeys& keys) {
         if (!keys.recordOf(kind, data)) continue;
         std::u16string directory;
         const std::u16string place = placeOf(kind, keys.filePart, directory);
-        if (kind != u'9' && !rootKnownPresent(cache, directory)) continue;
+        if (kind != u'9' && !rootKnownPresent(cache, directory.empty() ? place : directory)) continue;
         if (testPlace(kind, place, keys.filePart)) {
             data.path = resolved_.u16();
             cache.AddFound(std::move(data));
@@ -281,7 +284,8 @@ bool OpSmartFileName::CheckSmartFileName() {
     bool found = false;
     if (GetFileSearchContainer().IsActive()) {
         bool absenceKnown = false;
-        const std::u16string name = resolved_.u16();
+        // The keys read the name before any resolution replaces it.
+        const std::u16string& name = resolved_.u16();
         SearchKeys keys(name);
         found = resolveFromCache(keys, absenceKnown);
         if (!found && !absenceKnown) found = resolveThroughCache(keys);

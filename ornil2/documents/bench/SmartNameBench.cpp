@@ -73,6 +73,7 @@ BENCHMARK(BM_SmartNamesWithCache)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ornil2::init();
+    files();  // the 10,000 files are made before any timing
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     ornil2::shutdown();
