@@ -1,6 +1,7 @@
 #include "plugins/pressel/DesignSearch.h"
 
 #include "plugins/common/MathRoutines.h"
+#include "plugins/common/PluginError.h"
 
 #include <cmath>
 #include <numbers>
@@ -17,18 +18,13 @@ struct BatchScope {
     SpringCore& core;
 };
 
-// Coils that give the wanted length L2 under F2 with the clearance kept.
-double lengthCoils(const SpringState& s, double d) {
+// Coils of a compression spring that give the wanted length L2 under F2 with the clearance kept.
+double compressionLengthCoils(const SpringState& s, double d) {
     const double D = s.D1 - d;
     const double spring = Checked(8 * s.F2 * IntPower(3, D) * s.Clearance / (IntPower(4, d) * s.G * (1 - s.Clearance)));
     return Checked((s.targetL2 - (2 * s.n2 + 1 - 2 * s.n3) * d) / (spring + d));
 }
 
-// Coils that give the wanted stroke between F1 and F2.
-double strokeCoils(const SpringState& s, double d) {
-    const double D = s.D1 - d;
-    return Checked(IntPower(4, d) * s.targetH * s.G / 8 / IntPower(3, D) / (s.F2 - s.F1));
-}
 
 double stressFor(double k, double F3, double D, double d) {
     return Checked(double(k * 8 * F3 * D / searchPi / IntPower(3, d)));
@@ -49,7 +45,8 @@ double diameterFromStrength(SpringCore& core, double& k) {
     int rounds = 0;
     do {
         tau = tauPrime;
-        d = FloatPower(Checked(double(k * 8 * s.F3 * D / searchPi / tau)), 1.0 / 3.0);
+        d = StageRoot(Checked(double(k * 8 * s.F3 * D / searchPi / tau)), 1.0 / 3.0, SearchOutcome::ChangeD1);
+        StopAtOuterDiameter(d, s.D1, SearchOutcome::ChangeD1);
         D = s.D1 - d;
         const double c = Checked(D / d);
         k = std::max(Checked((4 * c - 1) / (4 * c - 4) + 0.615 / c), 1.0);
@@ -71,7 +68,7 @@ double diameterFromStrength(SpringCore& core, double& k) {
 
 // Wire diameter whose coil numbers for the wanted length and for the wanted stroke agree; -1 when the
 // rounds run out.
-double diameterFromStrokeAndLength(SpringCore& core, double d, double k, int roundLimit) {
+double diameterFromStrokeAndLength(SpringCore& core, const SearchFormulas& formulas, double d, double k, int roundLimit) {
     SpringState& s = core.state;
     double t = 1.5 * d;
     double g = 1.1;
@@ -82,9 +79,12 @@ double diameterFromStrokeAndLength(SpringCore& core, double d, double k, int rou
         if (++rounds > roundLimit) {
             return -1;
         }
+        StopAtOuterDiameter(t, s.D1, SearchOutcome::ChangeH);
         double D = s.D1 - t;
-        const double m = lengthCoils(s, t);
-        u = FloatPower(Checked(8 * m * IntPower(3, D) * (s.F2 - s.F1) / (s.targetH * s.G)), 0.25);
+        const double m = formulas.lengthCoils(s, t);
+        // No coils fit into a length shorter than the ends.
+        u = StageRoot(Checked(8 * m * IntPower(3, D) * (s.F2 - s.F1) / (s.targetH * s.G)), 0.25, SearchOutcome::ChangeL2);
+        StopAtOuterDiameter(u, s.D1, SearchOutcome::ChangeH);
         t = u;
         D = s.D1 - t;
         bool retry = false;
@@ -95,13 +95,15 @@ double diameterFromStrokeAndLength(SpringCore& core, double d, double k, int rou
         if (core.TableLost()) {
             return t;
         }
-        const double mL = RoundCoils(lengthCoils(s, t));
-        const double mH = RoundCoils(strokeCoils(s, t));
+        const double mL = RoundCoils(formulas.lengthCoils(s, t));
+        const double mH = RoundCoils(StrokeCoils(s, t));
         if (mL != mH) {
             retry = true;
         } else {
-            s.f1 = Checked(8 * IntPower(3, D) * mL * s.F1 / IntPower(4, t) / s.G);
-            s.f2 = Checked(8 * IntPower(3, D) * mL * s.F2 / IntPower(4, t) / s.G);
+            // Below the initial tension of an extension spring the coils do not part.
+            const double F0 = formulas.initialTension ? s.F0 : 0;
+            s.f1 = Checked(8 * IntPower(3, D) * mL * (s.F1 - F0) / IntPower(4, t) / s.G);
+            s.f2 = Checked(8 * IntPower(3, D) * mL * (s.F2 - F0) / IntPower(4, t) / s.G);
             retry = Checked(std::fabs(s.targetH - s.f2 + s.f1) / s.targetH) > 0.05;
         }
         if (retry) {
@@ -116,9 +118,47 @@ double diameterFromStrokeAndLength(SpringCore& core, double d, double k, int rou
     return core.NearestWireDiameter(t);
 }
 
+SearchOutcome runDesignSearch(SpringCore& core, const SearchFormulas& formulas, int roundLimit);
+
 }  // namespace
 
+double StrokeCoils(const SpringState& s, double d) {
+    const double D = s.D1 - d;
+    return Checked(IntPower(4, d) * s.targetH * s.G / 8 / IntPower(3, D) / (s.F2 - s.F1));
+}
+
+const SearchFormulas CompressionFormulas{&compressionLengthCoils, false, nullptr};
+
+void StopAtOuterDiameter(double d, double D1, SearchOutcome outcome) {
+    if (!(d < D1)) {
+        throw SearchStop{outcome};
+    }
+}
+
+double StageRoot(double x, double e, SearchOutcome outcome) {
+    if (!(x >= 0)) {
+        throw SearchStop{outcome};
+    }
+    return FloatPower(x, e);
+}
+
 SearchOutcome RunDesignSearch(SpringCore& core, int roundLimit) {
+    return RunSpringSearch(core, CompressionFormulas, roundLimit);
+}
+
+SearchOutcome RunSpringSearch(SpringCore& core, const SearchFormulas& formulas, int roundLimit) {
+    try {
+        return runDesignSearch(core, formulas, roundLimit);
+    } catch (const SearchStop& stop) {
+        return stop.outcome;
+    } catch (const PluginError&) {
+        return SearchOutcome::Impossible;
+    }
+}
+
+namespace {
+
+SearchOutcome runDesignSearch(SpringCore& core, const SearchFormulas& formulas, int roundLimit) {
     BatchScope batch(core);
     SpringState& s = core.state;
     CandidateLists& c = core.candidates;
@@ -129,7 +169,10 @@ SearchOutcome RunDesignSearch(SpringCore& core, int roundLimit) {
     if (core.TableLost()) {
         return SearchOutcome::TableLost;
     }
-    const double t = diameterFromStrokeAndLength(core, d, k, roundLimit);
+    if (formulas.lengthAllows && !formulas.lengthAllows(s, d)) {
+        return SearchOutcome::LengthTooShort;
+    }
+    const double t = diameterFromStrokeAndLength(core, formulas, d, k, roundLimit);
     if (core.TableLost()) {
         return SearchOutcome::TableLost;
     }
@@ -143,7 +186,7 @@ SearchOutcome RunDesignSearch(SpringCore& core, int roundLimit) {
     for (int i = 0; i < 8; ++i) {
         c.d[i + 1] = diameters[i];
         // Odd positions fit the wanted length, even positions the wanted stroke.
-        c.n[i + 1] = RoundCoils(i % 2 == 0 ? lengthCoils(s, diameters[i]) : strokeCoils(s, diameters[i]));
+        c.n[i + 1] = RoundCoils(i % 2 == 0 ? formulas.lengthCoils(s, diameters[i]) : StrokeCoils(s, diameters[i]));
     }
 
     int count = 0;
@@ -171,5 +214,7 @@ SearchOutcome RunDesignSearch(SpringCore& core, int roundLimit) {
     s.D = s.D1 - s.d;
     return SearchOutcome::Done;
 }
+
+}  // namespace
 
 }  // namespace plugins::pressel

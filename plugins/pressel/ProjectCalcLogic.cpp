@@ -214,6 +214,7 @@ bool ProjectCalcLogic::FieldChanged(ProjectField field, const QString& text) {
     case ProjectField::Diam:
         if (ok && value >= 2) {
             s.D1 = value;
+            red_[i] = false;  // red after a search its value stopped
             return true;
         }
         return false;
@@ -245,6 +246,7 @@ bool ProjectCalcLogic::FieldChanged(ProjectField field, const QString& text) {
             return false;
         }
         (field == ProjectField::F2 ? s.F2 : field == ProjectField::H ? s.targetH : s.targetL2) = value;
+        red_[i] = false;
         return true;
     }
     return false;
@@ -307,12 +309,39 @@ DesignClick ProjectCalcLogic::ClickOk(const std::function<void(bool)>& waitWindo
         return DesignClick::Searched;
     case SearchOutcome::TableLost:
         return DesignClick::TableLost;
-    case SearchOutcome::RoundLimit:
+    case SearchOutcome::ChangeD1:
+    case SearchOutcome::ChangeH:
+    case SearchOutcome::ChangeL2: {
+        const ProjectField field = outcome == SearchOutcome::ChangeD1 ? ProjectField::Diam
+                                   : outcome == SearchOutcome::ChangeH ? ProjectField::H
+                                                                        : ProjectField::L2;
+        red_[int(field)] = true;
+        focus_ = field;
         break;
     }
-    CurrentPrompter().ShowMessage(nullptr, plugin_.ProductCaption(),
-                                  TranslateText(QStringLiteral("Невозможно произвести расчет!")), MessageIcon::Error);
+    case SearchOutcome::RoundLimit:
+    case SearchOutcome::Impossible:
+    case SearchOutcome::LengthTooShort:
+        break;
+    }
+    ShowSearchFailure(plugin_.ProductCaption(), outcome);
     return DesignClick::Impossible;
+}
+
+QString SearchFailureText(SearchOutcome outcome) {
+    QString text = TranslateText(QStringLiteral("Невозможно произвести расчет!"));
+    const char* field = outcome == SearchOutcome::ChangeD1 ? "D1"
+                        : outcome == SearchOutcome::ChangeH ? "H"
+                        : outcome == SearchOutcome::ChangeL2 ? "L2"
+                                                             : nullptr;
+    if (field != nullptr) {
+        text += u'\n' + TranslateText(QStringLiteral("Измените значение %s.")).replace(QStringLiteral("%s"), QLatin1String(field));
+    }
+    return text;
+}
+
+void ShowSearchFailure(const QString& caption, SearchOutcome outcome) {
+    CurrentPrompter().ShowMessage(nullptr, caption, SearchFailureText(outcome), MessageIcon::Error);
 }
 
 void ProjectCalcLogic::LoadInputData(const QString& fileName) {

@@ -40,6 +40,10 @@ int FieldLengthLimit(ProjectField field);
 
 enum class DesignClick { Refused, Searched, Impossible, TableLost };
 
+// "Невозможно произвести расчет!", and for a search stopped by its inputs the value to change.
+QString SearchFailureText(SearchOutcome outcome);
+void ShowSearchFailure(const QString& caption, SearchOutcome outcome);
+
 class ProjectCalcLogic {
 public:
     ProjectCalcLogic(SpringCore& core, SpringPlugin& plugin);

@@ -85,6 +85,32 @@ QStringList DesignResultLines(const SpringState& s) {
     };
 }
 
+QStringList ExtensionDesignResultLines(const SpringState& s) {
+    QStringList lines = DesignResultLines(s);
+    lines[6] = fixedLine(1, s.n);
+    lines[7] = fixedLine(1, s.H);
+    lines[8] = fixedLine(1, s.L_Right_Hook);
+    lines[9] = fixedLine(1, s.L_Left_Hook);
+    lines[10] = fixedLine(2, s.L0);
+    lines[11] = fixedLine(2, s.L1);
+    lines[12] = fixedLine(2, s.L2);
+    lines[13] = fixedLine(2, s.L3);
+    lines[14] = fixedLine(2, s.F0);
+    return lines;
+}
+
+QStringList ExtensionCheckResultLines(const SpringState& s) {
+    QStringList lines = ExtensionDesignResultLines(s);
+    lines[0] = TrimMaterialName(s.materialName) + u'-' + CompactNumber(FormatFixed(8, 2, s.d));
+    lines[3] = fixedLine(2, s.Clearance);
+    lines[5] = fixedLine(2, s.d);
+    lines[6] = fixedLine(1, s.n + s.deltaN);
+    lines[7] = fixedLine(1, s.targetH);
+    lines[12] = fixedLine(2, s.targetL2);
+    lines[19] = fixedLine(2, s.Mass);
+    return lines;
+}
+
 QStringList CheckResultLines(const SpringState& s) {
     QStringList lines = DesignResultLines(s);
     lines[0] = TrimMaterialName(s.materialName) + u'-' + CompactNumber(FormatFixed(8, 2, s.d));
@@ -120,11 +146,22 @@ void WriteCheckResultFiles(const SpringState& s, const QString& dataFolder) {
     WriteModeFile(dataFolder, QStringLiteral("prov"));
 }
 
+void WriteExtensionCheckResultFiles(const SpringState& s, const QString& dataFolder) {
+    WriteResultLines(dataFolder + ExtensionSpringFileName, ExtensionCheckResultLines(s));
+    WriteModeFile(dataFolder, QStringLiteral("prov"));
+}
+
+QString SpringFileNameOf(SpringKind kind) {
+    return kind == SpringKind::Extension ? ExtensionSpringFileName : SpringFileName;
+}
+
 void WriteDesignResultFile(SpringCore& core, const QString& dataFolder, double d, double n) {
     core.state.d = d;
     core.state.n = n;
     core.CalcSpring();
-    WriteResultLines(dataFolder + SpringFileName, DesignResultLines(core.state));
+    WriteResultLines(dataFolder + SpringFileNameOf(core.kind), core.kind == SpringKind::Extension
+                                                                   ? ExtensionDesignResultLines(core.state)
+                                                                   : DesignResultLines(core.state));
 }
 
 }  // namespace plugins::pressel

@@ -94,7 +94,7 @@ ResultWindow::ResultWindow(SpringCore& core, SpringPlugin& plugin, QWidget* pare
     connect(own, &QPushButton::clicked, this, &ResultWindow::OwnVariant);
     connect(ok, &QPushButton::clicked, this, &ResultWindow::Confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [this] { plugin_.ShowHelp(32); });
+    connect(help, &QPushButton::clicked, this, [this] { plugin_.ShowHelp(logic_.Core().kind == SpringKind::Extension ? 80 : 32); });
     layout->addLayout(buttons);
     Refresh();
 }
@@ -136,7 +136,7 @@ void ResultWindow::ViewData() {
     plugin_.Guard([this] {
         logic_.LoadSelectedRow();
         ReportPreviewWindow preview(
-            SpringPreviewOptions(plugin_, logic_.Core(), DesignReportTemplate, SpringReportData::Computed, this), this);
+            SpringPreviewOptions(plugin_, logic_.Core(), DesignReportTemplateOf(logic_.Core().kind), SpringReportData::Computed, this), this);
         if (previewShown) {
             previewShown(preview);
         }

@@ -1,8 +1,8 @@
 #pragma once
 
-// The engineering of the compression spring: the calculation state every form of the plug-in works on,
-// the catalogue lookups (standard wire diameters, allowable shear stresses), the rounding rules and
-// `CalcSpring`.
+// The engineering of the springs: the calculation state every form of a spring plug-in works on, the
+// catalogue lookups (standard wire diameters, allowable shear stresses) and the rounding rules, which
+// both spring plug-ins share (SpringCore.cpp), and the compression spring's `CalcSpring`.
 
 #include "plugins/common/TrioDbf.h"
 
@@ -73,18 +73,27 @@ double RoundCoils(double x);
 // Developed wire length: quarter millimetres below 10, halves below 50, whole millimetres above.
 double RoundLength(double x);
 
+// Which spring a plug-in calculates: it chooses the spring file, the report templates, the help topics
+// of the shared forms and the saved input data.
+enum class SpringKind { Compression, Extension };
+
 // One set per loaded plug-in, shared by all its forms.
 class SpringCore {
 public:
-    explicit SpringCore(SpringTableAccess tables);
+    explicit SpringCore(SpringTableAccess tables, SpringKind kind = SpringKind::Compression);
+    virtual ~SpringCore() = default;
+    SpringCore(const SpringCore&) = default;
+    SpringCore& operator=(const SpringCore&) = default;
 
     double NearestWireDiameter(double d);
     DbfNeighbourValues WireDiameterNeighbours(double d);
-    // Allowable shear stress for wire diameter d under the current class, category and material.
+    // Allowable shear stress for wire diameter d under the current class, category and material. The
+    // extension spring's lookup also leaves it in rTau.
     double AllowableStress(double d);
-    // Derives every computed member of the state. A floating-point error ends it quietly: the members
-    // computed so far keep their values and H and L2 are set to twice their targets.
-    void CalcSpring();
+    // Derives every computed member of the state (the compression spring here, the extension spring in
+    // its plug-in). A floating-point error ends it quietly: the members computed so far keep their
+    // values and H and L2 are set to twice their targets.
+    virtual void CalcSpring();
     // Resets the state to the design form's defaults (material name as given, already translated).
     void SetDesignDefaults(const QString& materialName, const QString& otherMaterialName);
 
@@ -98,8 +107,10 @@ public:
 
     SpringState state;
     CandidateLists candidates;
+    SpringKind kind = SpringKind::Compression;
 
 private:
+    double allowableStress(double d);
     bool openTable(dbffile& table, int n, const QString& shownName);
     double tensileStrength(int tableNumber, const QString& shownName, double d);
 

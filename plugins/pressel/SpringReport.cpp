@@ -110,9 +110,51 @@ QStringList PresselInputDataLines(const SpringState& s) {
     };
 }
 
-QString InputDataFilter() {
-    // The first "с" of "*.сcs" is Cyrillic, as the dictionary has it.
-    const QString text = TranslateText(QStringLiteral("Файлы с расширение *.сcs|*.ccs"));
+QStringList TenselInputDataLines(const SpringState& s, SpringReportData data) {
+    const bool computed = data == SpringReportData::Computed;
+    return {
+        s.materialName,
+        QString::number(s.Klass),
+        QString::number(s.Typ),
+        dataNumber(3, s.Clearance),
+        dataNumber(2, s.D1),
+        dataNumber(1, s.L_Right_Hook),
+        dataNumber(1, s.L_Left_Hook),
+        dataNumber(2, s.F0),
+        dataNumber(2, s.F1),
+        dataNumber(2, s.F2),
+        dataNumber(2, computed ? s.H : s.targetH),
+        dataNumber(2, computed ? s.L2 : s.targetL2),
+        dataNumber(0, s.G),
+        dataNumber(0, s.Ro),
+        dataNumber(2, s.InpTau),
+        dataNumber(2, s.deltaN),
+        dataNumber(2, s.n),
+        dataNumber(2, s.d),
+        dataNumber(2, s.L0),
+    };
+}
+
+QStringList InputDataLines(SpringKind kind, const SpringState& s, SpringReportData data) {
+    return kind == SpringKind::Extension ? TenselInputDataLines(s, data) : PresselInputDataLines(s);
+}
+
+QString InputDataSuffix(SpringKind kind) {
+    return kind == SpringKind::Extension ? QStringLiteral("ces") : QStringLiteral("ccs");
+}
+
+QString DesignReportTemplateOf(SpringKind kind) {
+    return kind == SpringKind::Extension ? ExtensionDesignReportTemplate : DesignReportTemplate;
+}
+
+QString CheckReportTemplateOf(SpringKind kind) {
+    return kind == SpringKind::Extension ? ExtensionCheckReportTemplate : CheckReportTemplate;
+}
+
+QString InputDataFilter(SpringKind kind) {
+    // The first "с" of "*.сcs" and "*.сes" is Cyrillic, as the dictionary has it.
+    const QString text = TranslateText(kind == SpringKind::Extension ? QStringLiteral("Файлы с расширение *.сes|*.ces")
+                                                                     : QStringLiteral("Файлы с расширение *.сcs|*.ccs"));
     const qsizetype bar = text.indexOf(u'|');
     return bar < 0 ? text : text.left(bar) + QStringLiteral(" (") + text.mid(bar + 1) + u')';
 }
@@ -130,9 +172,11 @@ ReportPreviewOptions SpringPreviewOptions(SpringPlugin& plugin, SpringCore& core
     o.prepare = [path, &core, data, caption = o.messageCaption, owner] {
         return PrepareReportFile(path, SpringReportValues(core.state, data), caption, owner);
     };
-    o.saveInputData = [&core](const QString& fileName) { WritePresselInputData(core.state, fileName); };
-    o.inputDataFilter = InputDataFilter();
-    o.inputDataSuffix = QStringLiteral("ccs");
+    o.saveInputData = [&core, data](const QString& fileName) {
+        WriteResultLines(fileName, InputDataLines(core.kind, core.state, data));
+    };
+    o.inputDataFilter = InputDataFilter(core.kind);
+    o.inputDataSuffix = InputDataSuffix(core.kind);
     o.startFolder = plugin.pluginFolder;
     o.helpTopic = [&plugin] { return ReportPreviewLogic::HelpTopic(plugin.modeText, plugin.calculationRunFlag); };
     o.showHelp = [&plugin](int topic) { plugin.ShowHelp(topic); };

@@ -61,7 +61,7 @@ UserDataWindow::UserDataWindow(ResultLogic& result, std::function<void()> onRowR
     buttons->addButton(QStringLiteral("Справка"), QDialogButtonBox::HelpRole)->setObjectName(QStringLiteral("ButtonHelp"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { result_.Plugin().ShowHelp(34); });
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { result_.Plugin().ShowHelp(result_.Core().kind == SpringKind::Extension ? 77 : 34); });
     layout->addWidget(buttons);
     refresh();
 }
