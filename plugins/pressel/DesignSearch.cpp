@@ -82,7 +82,10 @@ double diameterFromStrokeAndLength(SpringCore& core, const SearchFormulas& formu
         StopAtOuterDiameter(t, s.D1, SearchOutcome::ChangeH);
         double D = s.D1 - t;
         const double m = formulas.lengthCoils(s, t);
-        // No coils fit into a length shorter than the ends.
+        // No coil fits into a length the ends (or the hooks) take up.
+        if (!(m > 0)) {
+            throw SearchStop{SearchOutcome::ChangeL2};
+        }
         u = StageRoot(Checked(8 * m * IntPower(3, D) * (s.F2 - s.F1) / (s.targetH * s.G)), 0.25, SearchOutcome::ChangeL2);
         StopAtOuterDiameter(u, s.D1, SearchOutcome::ChangeH);
         t = u;
@@ -140,6 +143,20 @@ double StageRoot(double x, double e, SearchOutcome outcome) {
         throw SearchStop{outcome};
     }
     return FloatPower(x, e);
+}
+
+double StrengthDiameter(SpringCore& core) {
+    BatchScope batch(core);
+    SpringState& s = core.state;
+    try {
+        s.F3 = Checked(s.F0 + (s.F2 - s.F0) / (1 - s.Clearance));
+        double k = 1.1;
+        return diameterFromStrength(core, k);
+    } catch (const SearchStop&) {
+        return 0;
+    } catch (const PluginError&) {
+        return 0;
+    }
 }
 
 SearchOutcome RunDesignSearch(SpringCore& core, int roundLimit) {

@@ -45,6 +45,9 @@ constexpr int StrokeSearchRoundLimit = 500;
 // The design search from F3 on: wire diameter from strength, wire diameter from stroke and length,
 // eight candidates around them and the admissible ones kept. Never raises a floating-point error.
 SearchOutcome RunDesignSearch(SpringCore& core, int roundLimit = StrokeSearchRoundLimit);
+// The catalogue wire diameter the search starts from (F3 from F0, F2 and the clearance, then the
+// diameter from strength); 0 when the inputs allow none.
+double StrengthDiameter(SpringCore& core);
 // The same search with another spring's formulas.
 SearchOutcome RunSpringSearch(SpringCore& core, const SearchFormulas& formulas, int roundLimit = StrokeSearchRoundLimit);
 

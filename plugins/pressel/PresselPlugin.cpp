@@ -10,17 +10,6 @@
 
 namespace plugins::pressel {
 
-SpringTableAccess PluginTableAccess(SpringPlugin& plugin) {
-    SpringTableAccess access;
-    access.pathOf = [&plugin](int n) { return plugin.SpringTablePath(n); };
-    access.reportMissing = [&plugin](const QString& name) {
-        CurrentPrompter().ShowMessage(QApplication::activeWindow(), plugin.ProductCaption(),
-                                      TranslateText(QStringLiteral("База %s не доступна")).replace(QStringLiteral("%s"), name),
-                                      MessageIcon::Exclamation);
-    };
-    return access;
-}
-
 std::unique_ptr<QDialog> MakeInputForm(SpringRoad road, QWidget* owner) {
     if (road == SpringRoad::Project) {
         return std::make_unique<ProjectCalcWindow>(Core(), Plugin(), owner);

@@ -23,7 +23,5 @@ std::unique_ptr<QDialog> MakeInputForm(SpringRoad road, QWidget* owner);
 SpringPlugin& Plugin();
 // The loaded library's calculation state and candidate lists, over the tables the plug-in found.
 SpringCore& Core();
-// Table access of a plug-in: `pathOf` from its table lookup, failures as "База %s не доступна".
-SpringTableAccess PluginTableAccess(SpringPlugin& plugin);
 
 }  // namespace plugins::pressel

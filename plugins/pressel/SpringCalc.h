@@ -68,6 +68,17 @@ struct SpringTableAccess {
     std::function<void(const QString& shownName)> reportMissing;
 };
 
+}  // namespace plugins::pressel
+
+namespace plugins {
+class SpringPlugin;
+}
+
+namespace plugins::pressel {
+
+// Table access of a plug-in: `pathOf` from its table lookup, failures as "База %s не доступна".
+SpringTableAccess PluginTableAccess(SpringPlugin& plugin);
+
 // Coil numbers: half coils up to 20, whole coils above; exact halves go up.
 double RoundCoils(double x);
 // Developed wire length: quarter millimetres below 10, halves below 50, whole millimetres above.

@@ -1,7 +1,11 @@
 #include "plugins/pressel/SpringCalc.h"
 
+#include "plugins/common/MessageBoxes.h"
 #include "plugins/common/PluginError.h"
+#include "plugins/common/SpringPlugin.h"
 #include "plugins/common/Translator.h"
+
+#include <QApplication>
 
 #include <cmath>
 
@@ -58,6 +62,17 @@ double RoundLength(double x) {
         return t + 1;
     }
     return r < 0.5 ? t : t + 1;
+}
+
+SpringTableAccess PluginTableAccess(SpringPlugin& plugin) {
+    SpringTableAccess access;
+    access.pathOf = [&plugin](int n) { return plugin.SpringTablePath(n); };
+    access.reportMissing = [&plugin](const QString& name) {
+        CurrentPrompter().ShowMessage(QApplication::activeWindow(), plugin.ProductCaption(),
+                                      TranslateText(QStringLiteral("База %s не доступна")).replace(QStringLiteral("%s"), name),
+                                      MessageIcon::Exclamation);
+    };
+    return access;
 }
 
 SpringCore::SpringCore(SpringTableAccess tables, SpringKind k) : kind(k), tables_(std::move(tables)) {}

@@ -1,24 +1,26 @@
 #include "plugins/tensel/TenselPlugin.h"
 
 #include "plugins/common/PluginHost.h"
+#include "plugins/tensel/CheckWindow.h"
+#include "plugins/tensel/DesignWindow.h"
 
 namespace plugins::tensel {
 
-SpringPluginDefinition TenselDefinition() {
-    SpringPluginDefinition d;
-    d.productCaption = QStringLiteral("Tensel");
-    d.projectCaptionTail = QStringLiteral(". Проектный расчет пружины растяжения ");
-    d.verifyCaptionTail = QStringLiteral(". Проверочный расчет пружины растяжения");
-    return d;
-}
-
-std::unique_ptr<QDialog> MakeInputForm(SpringRoad, QWidget* owner) {
-    return MakeSpringPlaceholderForm(owner);
+std::unique_ptr<QDialog> MakeInputForm(SpringRoad road, QWidget* owner) {
+    if (road == SpringRoad::Project) {
+        return std::make_unique<DesignWindow>(Core(), Plugin(), owner);
+    }
+    return std::make_unique<CheckWindow>(Core(), Plugin(), owner);
 }
 
 SpringPlugin& Plugin() {
     static SpringPlugin plugin(TenselDefinition(), &MakeInputForm);
     return plugin;
+}
+
+ExtensionCore& Core() {
+    static ExtensionCore core(pressel::PluginTableAccess(Plugin()));
+    return core;
 }
 
 namespace {

@@ -216,6 +216,24 @@ TEST_F(DesignFormTest, RoundLimitClosesTheWaitWindowAndSaysTheCalculationIsImpos
     EXPECT_EQ(f.prompter.icons.value(0), MessageIcon::Error);
 }
 
+// A wanted length shorter than the spring's ends: the stage stops, the wait window closes, and the
+// message names the length to change instead of a floating-point error.
+TEST_F(DesignFormTest, LengthThatHoldsNoCoilsIsNamedAndFocused) {
+    ProjectCalcWindow window(f.core, f.plugin, nullptr);
+    window.show();
+    window.Edit(ProjectField::L2)->setText(QStringLiteral("3"));
+    emit window.Edit(ProjectField::L2)->textEdited(QStringLiteral("3"));
+    ASSERT_DOUBLE_EQ(f.core.state.targetL2, 3);
+    window.ClickOk();
+    EXPECT_EQ(window.WaitWindow(), nullptr);
+    ASSERT_EQ(f.prompter.messages.size(), 1);
+    EXPECT_EQ(f.prompter.messages[0].toStdString(), "Pressel | Невозможно произвести расчет!\nИзмените значение L2.");
+    EXPECT_TRUE(window.Logic().IsRed(ProjectField::L2));
+    EXPECT_EQ(window.Logic().FocusField(), ProjectField::L2);
+    EXPECT_TRUE(window.Logic().FieldChanged(ProjectField::L2, QStringLiteral("35")));
+    EXPECT_FALSE(window.Logic().IsRed(ProjectField::L2));
+}
+
 TEST_F(DesignFormTest, WindowShowsOnlyF1RedAndIsPictured) {
     ProjectCalcWindow window(f.core, f.plugin, nullptr);
     window.setWindowTitle(f.plugin.FormCaption(SpringRoad::Project));

@@ -2,7 +2,6 @@
 // plug-in folder with its tables, the user runs the search, confirms the first variant, and the
 // result files are in the data folder.
 #include "outside/host/tests/DesignHostRun.h"
-#include "plugins/common/DbfWriter.h"
 #include "plugins/common/SpringPlugin.h"
 #include "plugins/pressel/tests/PresselTestSupport.h"
 
@@ -22,30 +21,8 @@ class HostRoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(install.isValid() && dataHome.isValid() && results.isValid());
-        ASSERT_TRUE(QFile::copy(QStringLiteral(PRESSEL_PATH), install.filePath(QStringLiteral("Pressel.so"))));
-        // The presence tables as the build wrote them; the value tables are the tests' own.
-        const QString built = QFileInfo(QStringLiteral(PRESSEL_PATH)).absolutePath() + u'/';
-        for (int n : {5, 6, 7, 8}) {
-            ASSERT_TRUE(QFile::copy(built + SpringTableName(n), install.filePath(SpringTableName(n)))) << n;
-        }
-        // The report templates as the build placed them beside the library.
-        ASSERT_TRUE(QDir().mkpath(install.filePath(QStringLiteral("Forms/Report"))));
-        for (const char* name : {"Pressel_pr.frf", "Pressel_ts.frf"}) {
-            ASSERT_TRUE(QFile::copy(built + QStringLiteral("Forms/Report/") + QString::fromLatin1(name),
-                                    install.filePath(QStringLiteral("Forms/Report/") + QString::fromLatin1(name))));
-        }
-        DbfTableData diameters;
-        diameters.fields = {{QStringLiteral("DPR"), 'N', 8, 3}};
-        for (const char* d : {"1.000", "1.600", "2.000", "2.500", "3.000", "4.000", "5.000"}) {
-            diameters.rows.push_back({QString::fromLatin1(d)});
-        }
-        DbfWriteTable(install.filePath(SpringTableName(0)), diameters, DbfCodePage::Windows1251, QDate(2000, 1, 1));
-        for (int n = 1; n <= 4; ++n) {
-            DbfTableData table;
-            table.fields = {{QStringLiteral("DPR"), 'N', 8, 3}, {QStringLiteral("RM"), 'N', 8, 1}};
-            table.rows = {{QStringLiteral("0.500"), QStringLiteral("2200")}, {QStringLiteral("8.000"), QStringLiteral("1600")}};
-            DbfWriteTable(install.filePath(SpringTableName(n)), table, DbfCodePage::Windows1251, QDate(2000, 1, 1));
-        }
+        plugins::pressel::testing::InstallPluginFolder(install.path(), QStringLiteral(PRESSEL_PATH),
+                                                       {QStringLiteral("Pressel_pr.frf"), QStringLiteral("Pressel_ts.frf")});
     }
     QString run(const QString& script, const QString& exportName = QStringLiteral("CalcProject")) {
         return outside::host::testing::RunDesignHost(

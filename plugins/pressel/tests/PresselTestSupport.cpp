@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 namespace plugins::pressel::testing {
@@ -104,6 +105,32 @@ QStringList ResultFileLines(const QString& path) {
         lines.removeLast();
     }
     return lines;
+}
+
+void InstallPluginFolder(const QString& folder, const QString& libraryPath, const QStringList& templates) {
+    const QDir install(folder);
+    const QFileInfo library(libraryPath);
+    QFile::copy(libraryPath, install.filePath(library.fileName()));
+    const QString built = library.absolutePath() + u'/';
+    for (int n : {5, 6, 7, 8}) {
+        QFile::copy(built + SpringTableName(n), install.filePath(SpringTableName(n)));
+    }
+    QDir().mkpath(install.filePath(QStringLiteral("Forms/Report")));
+    for (const QString& name : templates) {
+        QFile::copy(built + QStringLiteral("Forms/Report/") + name, install.filePath(QStringLiteral("Forms/Report/") + name));
+    }
+    DbfTableData diameters;
+    diameters.fields = {{QStringLiteral("DPR"), 'N', 8, 3}};
+    for (const char* d : {"1.000", "1.600", "2.000", "2.500", "3.000", "4.000", "5.000"}) {
+        diameters.rows.push_back({QString::fromLatin1(d)});
+    }
+    DbfWriteTable(install.filePath(SpringTableName(0)), diameters, DbfCodePage::Windows1251, QDate(2000, 1, 1));
+    for (int n = 1; n <= 4; ++n) {
+        DbfTableData table;
+        table.fields = {{QStringLiteral("DPR"), 'N', 8, 3}, {QStringLiteral("RM"), 'N', 8, 1}};
+        table.rows = {{QStringLiteral("0.500"), QStringLiteral("2200")}, {QStringLiteral("8.000"), QStringLiteral("1600")}};
+        DbfWriteTable(install.filePath(SpringTableName(n)), table, DbfCodePage::Windows1251, QDate(2000, 1, 1));
+    }
 }
 
 QString ScreenshotPath(const QString& name) {

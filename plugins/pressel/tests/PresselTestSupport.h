@@ -49,6 +49,10 @@ public:
 // The lines of a result file (Windows-1251, CR LF).
 QStringList ResultFileLines(const QString& path);
 
+// A plug-in folder as the host finds it: the library, the presence tables and report templates as
+// the build placed them beside it, and small value tables of the tests' own.
+void InstallPluginFolder(const QString& folder, const QString& libraryPath, const QStringList& templates);
+
 // Where the tests leave their screenshots.
 QString ScreenshotPath(const QString& name);
 

@@ -1,0 +1,209 @@
+#include "plugins/tensel/CheckLogic.h"
+
+#include "plugins/common/MathRoutines.h"
+#include "plugins/common/PluginError.h"
+#include "plugins/common/SpringPlugin.h"
+#include "plugins/common/TextRoutines.h"
+#include "plugins/pressel/ProjectCalcLogic.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace plugins::tensel {
+
+using pressel::Checked;
+
+namespace {
+
+constexpr long double checkPi = std::numbers::pi_v<long double>;
+
+QString checkNumber(int decimals, double value) {
+    return TrimPrintable(FormatFixed(8, decimals, value));
+}
+
+bool checkValue(const QString& text, double& value) {
+    bool ok = false;
+    value = StrToFloatOk(StripTrailingPoint(text), ok);
+    return ok;
+}
+
+}  // namespace
+
+CheckLogic::CheckLogic(ExtensionCore& core, SpringPlugin& plugin) : DesignLogic(core, plugin) {
+    SpringState& s = core_.state;
+    plugin_.modeText = QStringLiteral("prov");
+    s.d = 2;
+    s.n = 10;
+    s.deltaN = 0;
+    showCheck(CheckField::Dpr, checkNumber(3, s.d));
+    showCheck(CheckField::Ns, checkNumber(1, s.n));
+    showCheck(CheckField::DeltaNs, checkNumber(1, s.deltaN));
+    core_.candidates.count = 0;
+    core_.candidates.d[0] = s.d;
+    core_.candidates.n[0] = s.n;
+}
+
+std::optional<QChar> CheckLogic::FilterKey(DesignField field, const QString& text, QChar key) const {
+    switch (field) {
+    case DesignField::Diam:
+    case DesignField::Clearance:
+    case DesignField::LeftHook:
+    case DesignField::RightHook:
+    case DesignField::F0:
+        return pressel::FilterNumberKey(text, key, 6);
+    default:
+        return DesignLogic::FilterKey(field, text, key);
+    }
+}
+
+std::optional<QChar> CheckLogic::FilterKey(CheckField field, QChar key) {
+    if (field == CheckField::Dpr) {
+        return key;
+    }
+    return std::nullopt;
+}
+
+bool CheckLogic::FieldChanged(CheckField field, const QString& text) {
+    SpringState& s = core_.state;
+    pressel::CandidateLists& c = core_.candidates;
+    showCheck(field, text);
+    double value = 0;
+    const bool converts = checkValue(text, value);
+    switch (field) {
+    case CheckField::Dpr:
+        if (!converts || value <= 0) {
+            return false;
+        }
+        s.d = value;
+        c.d[0] = value;
+        return core_.NearestWireDiameter(value) == value;
+    case CheckField::Ns:
+        if (!converts || value <= 0) {
+            return false;
+        }
+        s.n = value;
+        c.n[0] = value;
+        if (s.n + s.deltaN < 2) {
+            s.deltaN = std::min(0.0, 2 - s.n);
+            showCheck(CheckField::DeltaNs, checkNumber(1, s.deltaN));
+        }
+        return pressel::RoundCoils(value) == value;
+    case CheckField::DeltaNs:
+        if (!converts || s.n + value < 2) {
+            return false;
+        }
+        s.deltaN = value;
+        return pressel::RoundCoils(s.n + value) == s.n + value;
+    }
+    return true;
+}
+
+void CheckLogic::check() {
+    SpringState& s = core_.state;
+    const double coils = s.n + s.deltaN;
+    s.rTau = core_.AllowableStress(s.d);
+    const double D = s.D1 - s.d;
+    s.D = D;
+    const double c = Checked(D / s.d);
+    const double k = Checked(Checked((4 * c - 1) / (4 * c - 4)) + Checked(0.615 / c));
+    const double d3 = IntPower(3, s.d);
+    const double d4 = IntPower(4, s.d);
+    const double D3 = IntPower(3, D);
+    // The largest force: the stress reaches the allowable stress.
+    s.F3 = Checked(double(checkPi * d3 * s.rTau / (8 * k * D)));
+    s.f3 = Checked(8 * D3 * coils * (s.F3 - s.F0) / (d4 * s.G));
+    s.Tau = Checked(double(8 * k * s.F3 * D / (checkPi * d3)));
+    s.safety = s.Tau > 0 ? s.rTau / s.Tau : 0;
+    s.L0 = (coils + 1) * s.d + s.L_Right_Hook + s.L_Left_Hook;
+    const double alpha = std::atan(Checked(double(s.d / (checkPi * D))));
+    s.Lr = pressel::RoundLength(Checked(double(checkPi * D * coils / std::cos(alpha))));
+    s.Mass = Checked(double(s.d * s.d * checkPi * s.Lr * s.Ro / 4 / 1e9));
+    s.C = Checked(d4 * s.G / (8 * D3 * coils));
+    s.F2 = s.F0 + (s.F3 - s.F0) * (1 - s.Clearance);
+    s.f2 = Checked(8 * D3 * coils * (s.F2 - s.F0) / (d4 * s.G));
+    s.L2 = RoundToStep(0.01, s.L0 + s.f2);
+    s.L3 = RoundToStep(0.01, s.L0 + s.f3);
+    s.f1 = 0;
+    s.L1 = s.L0;
+    s.F1 = s.F0;
+    s.H = RoundToStep(0.01, s.L2 - s.L1);
+    // The report and the result files read the check's stroke and length where the wanted ones are.
+    s.targetL2 = s.L2;
+    s.targetH = s.H;
+}
+
+CheckClick CheckLogic::ClickOk() {
+    SpringState& s = core_.state;
+    focus_.reset();
+    double left = 0;
+    double right = 0;
+    if (!checkValue(Text(DesignField::LeftHook), left) || !checkValue(Text(DesignField::RightHook), right) || left <= 0
+        || right <= 0 || s.F2 <= 0) {
+        return CheckClick::Ignored;
+    }
+    s.L_Left_Hook = left;
+    s.L_Right_Hook = right;
+    pressel::SearchOutcome failure = pressel::SearchOutcome::Impossible;
+    bool failed = false;
+    if (!(s.d < s.D1)) {
+        // The wire as thick as the spring: the outer diameter is the value to change.
+        failure = pressel::SearchOutcome::ChangeD1;
+        red_[int(DesignField::Diam)] = true;
+        focus_ = DesignField::Diam;
+        failed = true;
+    } else {
+        try {
+            check();
+        } catch (const PluginError&) {
+            failed = true;
+        }
+    }
+    if (failed || s.F2 <= 0.01 || s.F3 <= 0.01) {
+        pressel::ShowSearchFailure(plugin_.ProductCaption(), failure);
+        return focus_ ? CheckClick::Refused : CheckClick::Impossible;
+    }
+    plugin_.modeText = QStringLiteral("prov");
+    plugin_.calculationRunFlag = true;
+    return CheckClick::Checked;
+}
+
+void CheckLogic::BeforeDiameterPicker() {
+    core_.candidates.count = 0;
+    core_.candidates.d[0] = core_.state.d;
+}
+
+void CheckLogic::DiameterPicked() {
+    FieldChanged(CheckField::Dpr, checkNumber(3, core_.candidates.d[0]));
+}
+
+void CheckLogic::CoilsPicked() {
+    FieldChanged(CheckField::Ns, checkNumber(2, core_.candidates.n[0]));
+}
+
+void CheckLogic::BeforeIncrementPicker() {
+    core_.candidates.count = 0;
+    savedCoils_ = core_.candidates.n[0];
+    core_.candidates.n[0] = core_.state.deltaN;
+}
+
+void CheckLogic::IncrementPickerClosed(bool picked) {
+    const double increment = core_.candidates.n[0];
+    core_.candidates.n[0] = savedCoils_;
+    if (picked) {
+        FieldChanged(CheckField::DeltaNs, checkNumber(2, increment));
+    }
+}
+
+void CheckLogic::LoadInputData(const QString& fileName) {
+    SpringState& s = core_.state;
+    const double deltaN = s.deltaN;
+    DesignLogic::LoadInputData(fileName);
+    s.deltaN = deltaN;
+    core_.candidates.d[0] = s.d;
+    core_.candidates.n[0] = s.n;
+    showCheck(CheckField::Ns, checkNumber(1, s.n));
+    showCheck(CheckField::Dpr, checkNumber(3, s.d));
+    showCheck(CheckField::DeltaNs, checkNumber(1, s.deltaN));
+}
+
+}  // namespace plugins::tensel

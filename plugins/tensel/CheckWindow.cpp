@@ -1,0 +1,172 @@
+#include "plugins/tensel/CheckWindow.h"
+
+#include "plugins/common/ReportPreviewWindow.h"
+#include "plugins/common/SpringPlugin.h"
+#include "plugins/pressel/FormControls.h"
+#include "plugins/pressel/PickerWindows.h"
+#include "plugins/pressel/SpringReport.h"
+#include "plugins/tensel/DrawingWindow.h"
+
+#include <QAction>
+#include <QFormLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyle>
+#include <QTimer>
+
+namespace plugins::tensel {
+
+CheckWindow::CheckWindow(ExtensionCore& core, SpringPlugin& plugin, QWidget* parent)
+    : DesignWindow(std::make_unique<CheckLogic>(core, plugin), plugin, 85, parent) {
+    setObjectName(QStringLiteral("TFormVerifyCalc"));
+    for (DesignField f : {DesignField::F1, DesignField::F2, DesignField::H, DesignField::L2}) {
+        form_->setRowVisible(Edit(f), false);
+    }
+    addCheckField(CheckField::Dpr, QStringLiteral("EditDpr"), QStringLiteral("Диаметр проволоки, мм"));
+    addCheckField(CheckField::Ns, QStringLiteral("EditNs"), QStringLiteral("Число рабочих витков пружины"));
+    addCheckField(CheckField::DeltaNs, QStringLiteral("EditDeltaNs"),
+                  QStringLiteral("Число витков, которое прибавляется или отнимается\nот числа витков существующей пружины (+/--)"));
+    Refresh();
+}
+
+void CheckWindow::addCheckField(CheckField field, const QString& name, const QString& label) {
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(name);
+    checkEdits_[std::size_t(field)] = edit;
+    edit->installEventFilter(this);
+    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& text) { checkFieldChanged(field, text); });
+    // The drop-down button opens the field's picker.
+    QAction* drop = edit->addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    connect(drop, &QAction::triggered, this, [this, field] { openPicker(field); });
+    form_->addRow(label, edit);
+}
+
+void CheckWindow::Refresh() {
+    DesignWindow::Refresh();
+    for (int f = 0; f < int(checkEdits_.size()); ++f) {
+        QLineEdit* edit = checkEdits_[std::size_t(f)];
+        if (edit != nullptr && edit->text() != Check().Text(CheckField(f))) {
+            edit->setText(Check().Text(CheckField(f)));
+        }
+    }
+}
+
+void CheckWindow::checkFieldChanged(CheckField field, const QString& text) {
+    QLineEdit* edit = Edit(field);
+    const bool keep = !Check().FieldChanged(field, text);
+    Refresh();
+    if (keep && edit->isEnabled() && edit->isVisible()) {
+        pressel::KeepFocus(edit);
+    }
+}
+
+bool CheckWindow::eventFilter(QObject* watched, QEvent* event) {
+    const auto at = std::find(checkEdits_.begin(), checkEdits_.end(), qobject_cast<QLineEdit*>(watched));
+    if (at == checkEdits_.end()) {
+        return DesignWindow::eventFilter(watched, event);
+    }
+    QLineEdit* edit = *at;
+    const auto field = CheckField(at - checkEdits_.begin());
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const pressel::KeyHandling handling = pressel::FilterTypedKey(
+            edit, static_cast<QKeyEvent*>(event), [field](const QString&, QChar key) { return CheckLogic::FilterKey(field, key); });
+        return handling == pressel::KeyHandling::Dropped;
+    }
+    case QEvent::MouseButtonDblClick:
+        QTimer::singleShot(0, this, [this, field] { openPicker(field); });
+        return true;
+    case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+            QTimer::singleShot(0, this, [this, field] { openPicker(field); });
+            return true;
+        }
+        return false;
+    case QEvent::FocusOut: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            checkFieldChanged(field, edit->text());
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+void CheckWindow::openPicker(CheckField field) {
+    switch (field) {
+    case CheckField::Dpr: OpenDiameterPicker(); break;
+    case CheckField::Ns: OpenCoilPicker(); break;
+    case CheckField::DeltaNs: OpenIncrementPicker(); break;
+    }
+}
+
+void CheckWindow::OpenDiameterPicker() {
+    Check().BeforeDiameterPicker();
+    pressel::DiameterPickerWindow picker(Check().Core(), this);
+    if (picker.exec() == QDialog::Accepted) {
+        Check().DiameterPicked();
+        Refresh();
+        Edit(CheckField::Dpr)->setFocus();
+    }
+}
+
+void CheckWindow::OpenCoilPicker() {
+    Check().Core().candidates.count = 0;
+    pressel::CoilPickerWindow picker(Check().Core(), false, this);
+    if (picker.exec() == QDialog::Accepted) {
+        Check().CoilsPicked();
+        Refresh();
+        Edit(CheckField::Ns)->setFocus();
+    }
+}
+
+void CheckWindow::OpenIncrementPicker() {
+    Check().BeforeIncrementPicker();
+    pressel::CoilPickerWindow picker(Check().Core(), true, this);
+    const bool picked = picker.exec() == QDialog::Accepted;
+    Check().IncrementPickerClosed(picked);
+    Refresh();
+    if (picked) {
+        Edit(CheckField::DeltaNs)->setFocus();
+    }
+}
+
+void CheckWindow::ClickOk() {
+    CheckClick click = CheckClick::Ignored;
+    plugin_.Guard([this, &click] {
+        click = Check().ClickOk();
+        Refresh();
+        if (click == CheckClick::Refused && Check().FocusField()) {
+            focusRefused(Edit(*Check().FocusField()));
+        }
+    });
+    if (click == CheckClick::Checked) {
+        showCheck();
+    }
+}
+
+void CheckWindow::showCheck() {
+    ExtensionCore& core = Check().Core();
+    {
+        ReportPreviewWindow preview(pressel::SpringPreviewOptions(plugin_, core, pressel::ExtensionCheckReportTemplate,
+                                                                  pressel::SpringReportData::Given, this),
+                                    this);
+        if (previewShown) {
+            previewShown(preview);
+        }
+        preview.exec();
+    }
+    DrawingWindow drawing(core, plugin_, this);
+    if (drawingShown) {
+        drawingShown(drawing);
+    }
+    if (drawing.exec() == QDialog::Accepted) {
+        accept();
+    } else {
+        plugin_.resultCancelFlag = true;
+    }
+}
+
+}  // namespace plugins::tensel

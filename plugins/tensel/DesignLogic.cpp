@@ -1,0 +1,415 @@
+#include "plugins/tensel/DesignLogic.h"
+
+#include "plugins/common/MessageBoxes.h"
+#include "plugins/common/PluginError.h"
+#include "plugins/common/SpringPlugin.h"
+#include "plugins/common/TextRoutines.h"
+#include "plugins/common/Translator.h"
+#include "plugins/pressel/MaterialLink.h"
+#include "plugins/pressel/ProjectCalcLogic.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+namespace plugins::tensel {
+
+using pressel::SearchOutcome;
+
+namespace {
+
+QString shownNumber(int decimals, double value) {
+    return TrimPrintable(FormatFixed(8, decimals, value));
+}
+
+// The material lists by class and category; the extension spring has no class 3.
+int materialListIndex(int klass, int typ) {
+    switch (typ) {
+    case 1: return 0;
+    case 2: return 1;
+    case 3: return klass == 1 ? 2 : 4;
+    default: return klass == 1 ? 3 : 5;
+    }
+}
+
+// The value of the longest leading part of the text that is a number ("30 мм" is 30).
+bool leadingValue(const QString& text, double& value) {
+    const QString trimmed = text.trimmed();
+    for (qsizetype length = trimmed.size(); length > 0; --length) {
+        bool ok = false;
+        value = StrToFloatOk(trimmed.left(length), ok);
+        if (ok) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class InputLines {
+public:
+    explicit InputLines(const QString& text) : lines_(text.split(u'\n')) {}
+    QString Text() {
+        QString line = next();
+        line.remove(u'\r');
+        return line.left(ShortTextLimit);
+    }
+    double Number() {
+        bool ok = false;
+        const double value = StrToFloatOk(next().trimmed(), ok);
+        if (!ok) {
+            throw PluginError(QStringLiteral("line %1 is not a number").arg(at_));
+        }
+        return value;
+    }
+    int Integer() {
+        bool ok = false;
+        const int value = StrToIntOk(next().trimmed(), ok);
+        if (!ok) {
+            throw PluginError(QStringLiteral("line %1 is not a whole number").arg(at_));
+        }
+        return value;
+    }
+
+private:
+    QString next() {
+        if (at_ >= lines_.size()) {
+            throw PluginError(QStringLiteral("line %1 is missing").arg(at_ + 1));
+        }
+        return lines_[at_++];
+    }
+    QStringList lines_;
+    qsizetype at_ = 0;
+};
+
+}  // namespace
+
+InputData ParseInputData(const QByteArray& bytes) {
+    QStringDecoder decoder("windows-1251");
+    InputLines in(decoder.decode(bytes));
+    InputData v;
+    v.materialName = in.Text();
+    v.Klass = in.Integer();
+    v.Typ = in.Integer();
+    v.Clearance = in.Number();
+    v.D1 = in.Number();
+    v.L_Right_Hook = in.Number();
+    v.L_Left_Hook = in.Number();
+    v.F0 = in.Number();
+    v.F1 = in.Number();
+    v.F2 = in.Number();
+    v.targetH = in.Number();
+    v.targetL2 = in.Number();
+    v.G = in.Number();
+    v.Ro = in.Number();
+    v.InpTau = in.Number();
+    v.deltaN = in.Number();
+    v.n = in.Number();
+    v.d = in.Number();
+    v.L0 = in.Number();
+    return v;
+}
+
+QString LoadedMaterialName(const QString& name, const QStringList& entries) {
+    for (const QString& entry : entries) {
+        if (TrimPrintable(entry) == TrimPrintable(name)) {
+            return name;
+        }
+    }
+    const qsizetype dash = name.lastIndexOf(u'-');
+    if (dash > 0 && dash < name.size() - 1) {
+        return name.left(dash);
+    }
+    return name;
+}
+
+DesignLogic::DesignLogic(ExtensionCore& core, SpringPlugin& plugin) : core_(core), plugin_(plugin) {
+    plugin_.modeText = QStringLiteral("proj");
+    core_.SetExtensionDefaults(TranslateText(QStringLiteral("Проволока Б-2")),
+                               TranslateText(QStringLiteral("Другой материал")));
+    core_.candidates = pressel::CandidateLists{};
+    showAll();
+    fillMaterialBox();
+}
+
+void DesignLogic::showAll() {
+    const SpringState& s = core_.state;
+    show(DesignField::Klass, QString::number(s.Klass));
+    show(DesignField::Type, QString::number(s.Typ));
+    show(DesignField::Diam, shownNumber(2, s.D1));
+    show(DesignField::Clearance, shownNumber(3, s.Clearance));
+    show(DesignField::LeftHook, shownNumber(1, s.L_Left_Hook));
+    show(DesignField::RightHook, shownNumber(1, s.L_Right_Hook));
+    show(DesignField::F0, shownNumber(2, s.F0));
+    show(DesignField::F1, shownNumber(2, s.F1));
+    show(DesignField::F2, shownNumber(2, s.F2));
+    show(DesignField::H, shownNumber(2, s.targetH));
+    show(DesignField::L2, shownNumber(2, s.targetL2));
+}
+
+void DesignLogic::fillMaterialBox() {
+    SpringState& s = core_.state;
+    if (s.otherMaterial) {
+        s.materialName = TranslateText(QStringLiteral("Другой материал"));
+    }
+    materialEntries_ = plugin_.materialLists[std::size_t(materialListIndex(s.Klass, s.Typ))];
+    int remembered = -1;
+    for (int i = 0; i < materialEntries_.size(); ++i) {
+        if (TrimPrintable(materialEntries_[i]) == TrimPrintable(s.materialName)) {
+            remembered = i;
+        }
+    }
+    materialIndex_ = remembered < 0 ? 0 : remembered;
+    s.materialName = TrimPrintable(materialEntries_.value(materialIndex_)).left(ShortTextLimit);
+    if (s.otherMaterial) {
+        s.materialName = s.otherMaterialName;
+    }
+}
+
+bool DesignLogic::lengthHoldsHooks() const {
+    const SpringState& s = core_.state;
+    return s.targetL2 - 2 * s.d > s.L_Left_Hook + s.L_Right_Hook;
+}
+
+std::optional<QChar> DesignLogic::FilterKey(DesignField, const QString& text, QChar key) const {
+    return pressel::FilterNumberKey(text, key, 0);
+}
+
+bool DesignLogic::FieldChanged(DesignField field, const QString& text) {
+    SpringState& s = core_.state;
+    const int i = int(field);
+    texts_[i] = text;
+    bool ok = false;
+    const double value = StrToFloatOk(text, ok);
+    switch (field) {
+    case DesignField::Klass:
+    case DesignField::Type: {
+        bool whole = false;
+        const int number = StrToIntOk(text.trimmed(), whole);
+        if (field == DesignField::Klass) {
+            s.Klass = std::clamp(whole ? number : 1, 1, 2);
+            show(field, QString::number(s.Klass));
+        } else {
+            s.Typ = std::clamp(whole ? number : 1, 1, 4);
+            if (!whole || number != s.Typ) {
+                show(field, QString::number(s.Typ));
+            }
+        }
+        fillMaterialBox();
+        return true;
+    }
+    case DesignField::Diam: {
+        double leading = 0;
+        if (leadingValue(text, leading) && leading >= 2) {
+            s.D1 = leading;
+            red_[i] = false;  // red after a search its value stopped
+            return true;
+        }
+        return false;
+    }
+    case DesignField::Clearance:
+        if (ok && value >= 0.0499 && value <= 0.1001) {
+            s.Clearance = value;
+            red_[i] = false;
+            return true;
+        }
+        red_[i] = true;
+        return false;
+    case DesignField::LeftHook:
+    case DesignField::RightHook: {
+        double leading = 0;
+        if (!leadingValue(text, leading) || leading < 0) {
+            return false;
+        }
+        (field == DesignField::LeftHook ? s.L_Left_Hook : s.L_Right_Hook) = leading;
+        if (red_[i] && lengthHoldsHooks()) {
+            red_[int(DesignField::LeftHook)] = red_[int(DesignField::RightHook)] = red_[int(DesignField::L2)] = false;
+        }
+        return true;
+    }
+    case DesignField::F0:
+    case DesignField::F1:
+        if (!ok || value < 0) {
+            return false;
+        }
+        if (field == DesignField::F0) {
+            s.F0 = value;
+            // A red F0 was refused for being above F1: it stays so until it is not.
+            if (red_[i] && s.F0 > s.F1) {
+                return false;
+            }
+        } else {
+            s.F1 = value;
+            if (red_[i] && s.F1 >= s.F2) {
+                return false;
+            }
+        }
+        red_[i] = false;
+        return true;
+    case DesignField::F2:
+    case DesignField::H:
+        if (!ok || value <= 0) {
+            return false;
+        }
+        (field == DesignField::F2 ? s.F2 : s.targetH) = value;
+        red_[i] = false;
+        return true;
+    case DesignField::L2:
+        if (!ok || value <= 0) {
+            return false;
+        }
+        s.targetL2 = value;
+        if (red_[i] && lengthHoldsHooks()) {
+            red_[int(DesignField::LeftHook)] = red_[int(DesignField::RightHook)] = red_[i] = false;
+        }
+        return true;
+    }
+    return false;
+}
+
+void DesignLogic::MaterialChosen(int index) {
+    SpringState& s = core_.state;
+    if (index < 0 || index >= materialEntries_.size()) {
+        return;
+    }
+    materialIndex_ = index;
+    s.materialName = TrimPrintable(materialEntries_[index]).left(ShortTextLimit);
+    s.otherMaterial = s.materialName == TranslateText(QStringLiteral("Другой материал"));
+    otherButtonVisible_ = s.otherMaterial;
+    okEnabled_ = !s.otherMaterial || s.InpTau != 0;
+}
+
+void DesignLogic::PickOtherMaterial(pressel::MaterialPicker& picker, QWidget* owner) {
+    pressel::PickMaterial(core_.state, picker, owner);
+    okEnabled_ = core_.state.InpTau != 0;
+}
+
+DesignClick DesignLogic::ClickOk(const std::function<void(bool)>& waitWindow) {
+    SpringState& s = core_.state;
+    focus_.reset();
+    plugin_.calculationRunFlag = true;
+    const QString caption = plugin_.ProductCaption();
+    double left = 0;
+    double right = 0;
+    const bool hooks = leadingValue(Text(DesignField::LeftHook), left) && leadingValue(Text(DesignField::RightHook), right);
+    if (!hooks || left <= 0 || right <= 0 || s.F2 < 0.01) {
+        pressel::ShowSearchFailure(caption, SearchOutcome::Impossible);
+        return DesignClick::Impossible;
+    }
+    s.L_Left_Hook = left;
+    s.L_Right_Hook = right;
+    if (s.F1 < s.F0) {
+        red_[int(DesignField::F0)] = true;
+        focus_ = DesignField::F0;
+        return DesignClick::Refused;
+    }
+    if (s.F2 <= s.F1) {
+        red_[int(DesignField::F1)] = true;
+        focus_ = DesignField::F1;
+        return DesignClick::Refused;
+    }
+    SearchOutcome outcome;
+    {
+        if (waitWindow) waitWindow(true);
+        struct Close {
+            const std::function<void(bool)>& window;
+            ~Close() {
+                if (window) window(false);
+            }
+        } close{waitWindow};
+        outcome = RunExtensionSearch(core_, searchRoundLimit);
+    }
+    switch (outcome) {
+    case SearchOutcome::Done:
+        return DesignClick::Searched;
+    case SearchOutcome::TableLost:
+        return DesignClick::TableLost;
+    case SearchOutcome::LengthTooShort:
+        // The wanted length leaves no room for the hooks and the body's two coils.
+        red_[int(DesignField::LeftHook)] = red_[int(DesignField::RightHook)] = red_[int(DesignField::L2)] = true;
+        focus_ = DesignField::L2;
+        return DesignClick::Refused;
+    case SearchOutcome::ChangeD1:
+    case SearchOutcome::ChangeH:
+    case SearchOutcome::ChangeL2: {
+        const DesignField field = outcome == SearchOutcome::ChangeD1 ? DesignField::Diam
+                                  : outcome == SearchOutcome::ChangeH ? DesignField::H
+                                                                       : DesignField::L2;
+        red_[int(field)] = true;
+        focus_ = field;
+        break;
+    }
+    case SearchOutcome::RoundLimit:
+    case SearchOutcome::Impossible:
+        break;
+    }
+    pressel::ShowSearchFailure(caption, outcome);
+    return DesignClick::Impossible;
+}
+
+void DesignLogic::LoadInputData(const QString& fileName) {
+    if (fileName.isEmpty()) {
+        // A cancelled dialog refills the fields from the values as they are.
+        applyInputData({});
+        return;
+    }
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw PluginError(QStringLiteral("I/O error: %1: %2").arg(fileName, file.errorString()));
+    }
+    InputData data;
+    try {
+        data = ParseInputData(file.read(64 * 1024));
+    } catch (const PluginError& e) {
+        throw PluginError(QStringLiteral("%1: %2").arg(fileName, QString::fromUtf8(e.what())));
+    }
+    SpringState& s = core_.state;
+    s.materialName = data.materialName;
+    s.Klass = data.Klass;
+    s.Typ = data.Typ;
+    s.Clearance = data.Clearance;
+    s.D1 = data.D1;
+    s.L_Right_Hook = data.L_Right_Hook;
+    s.L_Left_Hook = data.L_Left_Hook;
+    s.F0 = data.F0;
+    s.F1 = data.F1;
+    s.F2 = data.F2;
+    s.targetH = data.targetH;
+    s.targetL2 = data.targetL2;
+    s.G = data.G;
+    s.Ro = data.Ro;
+    s.InpTau = data.InpTau;
+    s.deltaN = data.deltaN;
+    s.n = data.n;
+    s.d = data.d;
+    s.L0 = data.L0;
+    applyInputData(data);
+}
+
+void DesignLogic::applyInputData(const InputData&) {
+    SpringState& s = core_.state;
+    const QString loadedName = s.materialName;
+    // The texts go into the fields as if typed, so the same checks apply to them.
+    showAll();
+    for (int f = 0; f < DesignFieldCount; ++f) {
+        FieldChanged(DesignField(f), Text(DesignField(f)));
+    }
+    const QString name = LoadedMaterialName(loadedName, materialEntries_);
+    int at = -1;
+    for (int i = 0; i < materialEntries_.size(); ++i) {
+        if (TrimPrintable(materialEntries_[i]) == TrimPrintable(name)) {
+            at = i;
+        }
+    }
+    if (at >= 0) {
+        materialIndex_ = at;
+        s.materialName = TrimPrintable(name).left(ShortTextLimit);
+    } else {
+        s.materialName = name;
+        fillMaterialBox();
+    }
+    if (s.otherMaterial) {
+        otherButtonVisible_ = s.InpTau == 0;
+        okEnabled_ = s.InpTau != 0;
+    }
+}
+
+}  // namespace plugins::tensel

@@ -1,0 +1,232 @@
+#include "plugins/tensel/DrawingLogic.h"
+
+#include "plugins/common/MathRoutines.h"
+#include "plugins/common/MessageBoxes.h"
+#include "plugins/common/SpringDrawing.h"
+#include "plugins/common/SpringPlugin.h"
+#include "plugins/common/TextRoutines.h"
+#include "plugins/common/Translator.h"
+#include "plugins/pressel/ProjectCalcLogic.h"
+#include "plugins/pressel/ResultFiles.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace plugins::tensel {
+
+namespace {
+
+double hundredths(double value) {
+    return RoundToStep(0.01, value);
+}
+
+QString testText(double value) {
+    return TrimPrintable(FormatFixed(8, 2, value));
+}
+
+bool testValue(const QString& text, double& value) {
+    bool ok = false;
+    value = StrToFloatOk(StripTrailingPoint(text), ok);
+    return ok;
+}
+
+}  // namespace
+
+DrawingLogic::DrawingLogic(pressel::SpringCore& core, SpringPlugin& plugin, double scale)
+    : core_(core), plugin_(plugin), layout_(ExtensionLayout::Scaled(scale)) {
+    const SpringState& s = core_.state;
+    values_[int(TestField::Fp)] = s.F3;
+    values_[int(TestField::Sp)] = s.f3;
+    values_[int(TestField::Lp)] = s.L3;
+    for (int f = 0; f < 3; ++f) {
+        texts_[f] = testText(values_[f]);
+        applied_[f] = values_[f];
+    }
+    view_ = QImage(ExtensionLayout::Width, ExtensionLayout::Height, QImage::Format_RGB32);
+    copy_ = QImage(ExtensionLayout::Width, ExtensionLayout::BandHeight, QImage::Format_RGB32);
+    draw_ = QImage(ExtensionLayout::Width, ExtensionLayout::BandHeight, QImage::Format_RGB32);
+    view_.fill(ExtensionBlack);
+    copy_.fill(ExtensionBlack);
+    draw_.fill(ExtensionBlack);
+}
+
+QString DrawingLogic::ViewText(CalculatedValue value) const {
+    const SpringState& s = core_.state;
+    switch (value) {
+    case CalculatedValue::L0: return TrimPrintable(FormatFixed(8, 2, s.L0));
+    case CalculatedValue::F3: return TrimPrintable(FormatFixed(8, 2, s.F3));
+    case CalculatedValue::S3: return TrimPrintable(FormatFixed(8, 2, s.f3));
+    case CalculatedValue::L3: return TrimPrintable(FormatFixed(8, 2, s.L3));
+    }
+    return {};
+}
+
+double DrawingLogic::Limit(TestField field) const {
+    const SpringState& s = core_.state;
+    switch (field) {
+    case TestField::Fp: return s.F3;
+    case TestField::Sp: return s.f3;
+    case TestField::Lp: return s.L3;
+    }
+    return 0;
+}
+
+bool DrawingLogic::ApplyEnabled() const {
+    for (int f = 0; f < 3; ++f) {
+        if (values_[f] != applied_[f]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Extension under a force above the initial tension, and back: the coils of the changed spring.
+double DrawingLogic::extensionFor(double force) const {
+    const SpringState& s = core_.state;
+    return 8 * IntPower(3, s.D) * (s.n + s.deltaN) * (force - s.F0) / (IntPower(4, s.d) * s.G);
+}
+
+double DrawingLogic::forceFor(double extension) const {
+    const SpringState& s = core_.state;
+    return IntPower(4, s.d) * extension * s.G / (8 * IntPower(3, s.D) * (s.n + s.deltaN));
+}
+
+void DrawingLogic::show(TestField field, double value) {
+    const int i = int(field);
+    values_[i] = value;
+    texts_[i] = testText(value);
+    red_[i] = false;
+}
+
+bool DrawingLogic::FieldChanged(TestField field, const QString& text, bool focused) {
+    const SpringState& s = core_.state;
+    const int i = int(field);
+    texts_[i] = text;
+    double value = 0;
+    bool accepted = testValue(text, value);
+    if (accepted) {
+        switch (field) {
+        case TestField::Fp:
+        case TestField::Sp:
+            accepted = value > 0 && hundredths(value) <= hundredths(Limit(field));
+            break;
+        case TestField::Lp:
+            accepted = hundredths(s.L0) <= hundredths(value) && hundredths(value) <= hundredths(s.L3);
+            break;
+        }
+    }
+    if (!accepted) {
+        red_[i] = true;
+        return false;
+    }
+    values_[i] = value;
+    red_[i] = false;
+    if (!focused) {
+        return true;
+    }
+    switch (field) {
+    case TestField::Fp: {
+        const double sp = hundredths(extensionFor(value));
+        show(TestField::Sp, sp);
+        show(TestField::Lp, hundredths(s.L0 + sp));
+        break;
+    }
+    case TestField::Sp:
+        show(TestField::Fp, hundredths(forceFor(value)) + s.F0);
+        show(TestField::Lp, hundredths(value) + s.L0);
+        break;
+    case TestField::Lp: {
+        const double sp = hundredths(value - s.L0);
+        show(TestField::Sp, sp);
+        show(TestField::Fp, hundredths(forceFor(sp) + s.F0));
+        break;
+    }
+    }
+    return true;
+}
+
+std::optional<QChar> DrawingLogic::FilterKey(TestField field, const QString& text, QChar key) const {
+    if (key == u'\b') {
+        return key;
+    }
+    if (Value(field) >= Limit(field) || text.size() >= 8) {
+        return std::nullopt;
+    }
+    return pressel::FilterNumberKey(text, key, 0);
+}
+
+int DrawingLogic::ExtensionPixels() const {
+    const double f3 = core_.state.f3;
+    return f3 == 0 ? 0 : int(std::lround(Value(TestField::Sp) / f3 * layout_.pS3()));
+}
+
+int DrawingLogic::ForcePixels(double force) const {
+    const double F3 = core_.state.F3;
+    return F3 == 0 ? 0 : int(std::lround(layout_.K80 * force / F3));
+}
+
+bool DrawingLogic::OverMarker(QPoint at) const {
+    const int marker = layout_.x0 + MarkerPixels();
+    return std::abs(at.x() - marker) <= 1 && at.y() >= layout_.F3Level() && at.y() <= layout_.LpLevel();
+}
+
+void DrawingLogic::DragTo(int x) {
+    const SpringState& s = core_.state;
+    x = std::clamp(x, layout_.x0 + layout_.pL0(), layout_.x0 + layout_.pL3());
+    const int pM = x - layout_.x0;
+    const double sp = hundredths((pM - layout_.pL0()) * s.f3 / layout_.pS3());
+    show(TestField::Sp, sp);
+    show(TestField::Fp, hundredths(forceFor(sp)) + s.F0);
+    show(TestField::Lp, hundredths(sp) + s.L0);
+    Apply();
+}
+
+void DrawingLogic::Apply() {
+    CopyTopBand(copy_, view_);
+    ReView();
+}
+
+void DrawingLogic::Activate() {
+    const SpringState& s = core_.state;
+    PaintExtensionPicture(view_, layout_, ForcePixels(s.F0), s.F0 > 0);
+    CopyTopBand(copy_, view_);
+    lastDrawn_ = -1000000;
+    ReView();
+}
+
+bool DrawingLogic::FpLabelShown() const {
+    return hundredths(Value(TestField::Sp)) != hundredths(core_.state.f3);
+}
+
+void DrawingLogic::ReView() {
+    const int pM = MarkerPixels();
+    if (pM != lastDrawn_) {
+        PaintExtensionTestLayer(draw_, layout_, pM, ExtensionPixels(), ForcePixels(Value(TestField::Fp)), FpLabelShown());
+    }
+    OrCompose(copy_, draw_);
+    for (int f = 0; f < 3; ++f) {
+        applied_[f] = values_[f];
+    }
+    lastDrawn_ = pM;
+}
+
+QImage DrawingLogic::Picture() const {
+    QImage shown = view_;
+    QPainter painter(&shown);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPoint(0, 0), copy_);
+    return shown;
+}
+
+bool DrawingLogic::Confirm(QWidget* owner) {
+    if (!CurrentPrompter().AskYesNo(owner, plugin_.ProductCaption(),
+                                    TranslateText(QStringLiteral("Закончить проверочный расчет?")), MessageIcon::Question)) {
+        return false;
+    }
+    plugin_.resultCancelFlag = false;
+    pressel::WriteExtensionCheckResultFiles(core_.state, plugin_.dataFolder);
+    return true;
+}
+
+}  // namespace plugins::tensel

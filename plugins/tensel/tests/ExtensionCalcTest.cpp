@@ -1,0 +1,196 @@
+// The extension spring's calculation and its design search on the fixture tables.
+#include "plugins/tensel/tests/TenselTestSupport.h"
+
+#include "plugins/pressel/ResultFiles.h"
+#include "plugins/pressel/SpringReport.h"
+
+#include <gtest/gtest.h>
+
+namespace plugins::tensel {
+namespace {
+
+using testing::SetWorkedExample;
+using testing::TenselFixture;
+
+TEST(ExtensionCalc, WorkedExampleGivesTheLengthsOfTheBodyAndHooksAndTheExtensions) {
+    TenselFixture f;
+    SpringState& s = f.ext.state;
+    SetWorkedExample(s);
+    f.ext.CalcSpring();
+    EXPECT_DOUBLE_EQ(s.D, 18);
+    EXPECT_DOUBLE_EQ(s.L0, 82);
+    EXPECT_NEAR(s.f2, 37.15, 0.005);
+    EXPECT_DOUBLE_EQ(s.L2, 119.15);
+    EXPECT_DOUBLE_EQ(s.L1, 82);
+    EXPECT_DOUBLE_EQ(s.H, 37.15);
+    EXPECT_DOUBLE_EQ(s.f1, 0);
+    // rTau is the lookup's: 0.5 × Rm of "Проволока Б-2" at d 2 (fixture: 2000 − 7 × 50).
+    EXPECT_DOUBLE_EQ(s.rTau, 825);
+    EXPECT_NEAR(s.safety, s.rTau / s.Tau, 1e-12);
+    EXPECT_NEAR(s.C, 16.0 * 78500 / 8 / (18.0 * 18 * 18) / 10, 1e-9);
+}
+
+TEST(ExtensionCalc, InitialTensionLowersTheLoadedLengthsButNotTheFreeLengthOrTheStroke) {
+    // Only F0 changes (F1 stays 0): the stroke counts from F1 to F2 and keeps its length.
+    for (double F0 : {5.0, 20.0}) {
+        TenselFixture f;
+        SpringState& s = f.ext.state;
+        SetWorkedExample(s);
+        f.ext.CalcSpring();
+        const double L1 = s.L1, L2 = s.L2, L3 = s.L3;
+        s.F0 = F0;
+        f.ext.CalcSpring();
+        EXPECT_DOUBLE_EQ(s.L0, 82) << F0;
+        EXPECT_NEAR(s.H, 37.15, 0.011) << F0;
+        EXPECT_LT(s.L1, L1) << F0;
+        EXPECT_LT(s.L2, L2) << F0;
+        EXPECT_LT(s.L3, L3) << F0;
+        // F1 = F0: the coils have not parted yet.
+        s.F1 = F0;
+        f.ext.CalcSpring();
+        EXPECT_DOUBLE_EQ(s.f1, 0);
+        EXPECT_DOUBLE_EQ(s.L1, s.L0);
+    }
+}
+
+TEST(ExtensionCalc, FailuresDoubleTheTargetsAndOtherMaterialIgnoresTheTables) {
+    TenselFixture f;
+    SpringState& s = f.ext.state;
+    SetWorkedExample(s);
+    s.n = 0;
+    f.ext.CalcSpring();
+    EXPECT_DOUBLE_EQ(s.H, 70);
+    EXPECT_DOUBLE_EQ(s.L2, 250);
+
+    SetWorkedExample(s);
+    s.otherMaterial = true;
+    s.InpTau = 640;
+    QFile::remove(f.TablePath(2));
+    f.ext.CalcSpring();
+    EXPECT_DOUBLE_EQ(s.rTau, 640);
+    EXPECT_TRUE(f.prompter.messages.isEmpty());
+}
+
+TEST(ExtensionCalc, LookupLeavesTheAllowableStressInTheState) {
+    TenselFixture f;
+    SetWorkedExample(f.ext.state);
+    SetWorkedExample(f.core.state);
+    f.ext.state.rTau = 0;
+    EXPECT_DOUBLE_EQ(f.ext.AllowableStress(2), 825);
+    EXPECT_DOUBLE_EQ(f.ext.state.rTau, 825);
+    // The compression spring's lookup leaves the state alone.
+    f.core.state.rTau = 0;
+    f.core.AllowableStress(2);
+    EXPECT_DOUBLE_EQ(f.core.state.rTau, 0);
+}
+
+TEST(ExtensionSearch, DefaultsListAdmissibleCandidatesOnlyWithinTheOuterDiameter) {
+    TenselFixture f;
+    f.ext.SetExtensionDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
+    ASSERT_EQ(RunExtensionSearch(f.ext), pressel::SearchOutcome::Done);
+    EXPECT_NEAR(f.ext.state.F3, 111.11, 0.005);
+    const pressel::CandidateLists& c = f.ext.candidates;
+    ASSERT_GE(c.count, 2);
+    for (int i = 1; i < c.count; ++i) {
+        EXPECT_LE(2.5 * c.d[i], 20) << i;
+        EXPECT_GT(c.n[i], 1) << i;
+        f.ext.state.d = c.d[i];
+        f.ext.state.n = c.n[i];
+        f.ext.CalcSpring();
+        EXPECT_GE(f.ext.state.safety, 1) << i;
+    }
+    EXPECT_EQ(c.d[c.count], c.d[1]);
+    EXPECT_EQ(c.n[c.count], c.n[1]);
+}
+
+TEST(ExtensionSearch, NoAdmissibleCandidateLeavesTheOwnRowWithTheStrengthDiameterAndTheLengthCoils) {
+    TenselFixture f;
+    f.ext.SetExtensionDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
+    // A material of almost no strength: the strength stage falls back, no candidate passes.
+    f.ext.state.otherMaterial = true;
+    f.ext.state.InpTau = 30;
+    f.ext.state.D1 = 40;
+    f.ext.state.targetL2 = 400;
+    const pressel::SearchOutcome outcome = RunExtensionSearch(f.ext);
+    ASSERT_EQ(outcome, pressel::SearchOutcome::Done);
+    ASSERT_EQ(f.ext.candidates.count, 1);
+    const double d = f.ext.candidates.d[1];
+    EXPECT_EQ(f.ext.candidates.n[1], pressel::RoundCoils(ExtensionLengthCoils(f.ext.state, d)));
+}
+
+TEST(ExtensionSearch, ARoundCapEndsACirclingSearch) {
+    TenselFixture f;
+    f.ext.SetExtensionDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
+    EXPECT_EQ(RunExtensionSearch(f.ext, 1), pressel::SearchOutcome::RoundLimit);
+}
+
+TEST(ExtensionSearch, ImpossibleInputsStopWithTheFieldToChange) {
+    TenselFixture f;
+    f.ext.SetExtensionDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
+    f.ext.state.targetL2 = 61;  // hooks 60: no room for the body's coils
+    EXPECT_EQ(RunExtensionSearch(f.ext), pressel::SearchOutcome::LengthTooShort);
+    // Across wanted lengths and strokes the search ends with candidates or names what to change; it
+    // never fails on a floating-point operation.
+    for (double H : {2.0, 35.0, 300.0}) {
+        for (double L2 = 62; L2 <= 140; L2 += 1.5) {
+            f.ext.SetExtensionDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
+            f.ext.state.targetL2 = L2;
+            f.ext.state.targetH = H;
+            const pressel::SearchOutcome outcome = RunExtensionSearch(f.ext);
+            EXPECT_NE(outcome, pressel::SearchOutcome::Impossible) << L2 << " " << H;
+        }
+    }
+    f.ext.SetExtensionDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
+    f.ext.state.D1 = 2;
+    f.ext.state.F2 = 5000;
+    EXPECT_EQ(RunExtensionSearch(f.ext), pressel::SearchOutcome::ChangeD1);
+}
+
+TEST(ExtensionFiles, DesignAndCheckColumnsOfTheSpringFile) {
+    TenselFixture f;
+    SpringState& s = f.ext.state;
+    f.ext.SetExtensionDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
+    s.F0 = 5;
+    s.F1 = 5;
+    s.F3 = 111.11;
+    pressel::WriteDesignResultFile(f.ext, f.DataFolder(), 2, 10);
+    const QStringList lines = pressel::testing::ResultFileLines(f.DataFolder() + QStringLiteral("Tensel.tas"));
+    ASSERT_EQ(lines.size(), 26);
+    EXPECT_EQ(lines[0], QStringLiteral("Проволока Б-2-2"));
+    EXPECT_EQ(lines[5], QStringLiteral("  2.0000"));
+    EXPECT_EQ(lines[6], QStringLiteral("    10.0"));
+    EXPECT_EQ(lines[7], FormatFixed(8, 1, s.H));
+    EXPECT_EQ(lines[8], QStringLiteral("    30.0"));
+    EXPECT_EQ(lines[9], QStringLiteral("    30.0"));
+    EXPECT_EQ(lines[10], QStringLiteral("   82.00"));
+    EXPECT_EQ(lines[14], QStringLiteral("    5.00"));
+    EXPECT_FALSE(QFile::exists(f.DataFolder() + QStringLiteral("Pressel.tas")));
+
+    s.deltaN = -1;
+    s.targetH = 12.345;
+    pressel::WriteExtensionCheckResultFiles(s, f.DataFolder());
+    const QStringList check = pressel::testing::ResultFileLines(f.DataFolder() + QStringLiteral("Tensel.tas"));
+    EXPECT_EQ(check[6], QStringLiteral("     9.0"));
+    EXPECT_EQ(check[7], QStringLiteral("    12.3"));
+    EXPECT_EQ(pressel::testing::ResultFileLines(f.DataFolder() + QStringLiteral("spr_pro.tas")), QStringList{QStringLiteral("prov")});
+}
+
+TEST(ExtensionFiles, InputDataLinesFollowTheReportDataSelector) {
+    SpringState s;
+    SetWorkedExample(s);
+    s.H = 37.15;
+    s.L2 = 119.15;
+    s.targetH = 35;
+    s.targetL2 = 125;
+    const QStringList computed = pressel::TenselInputDataLines(s, pressel::SpringReportData::Computed);
+    const QStringList given = pressel::TenselInputDataLines(s, pressel::SpringReportData::Given);
+    ASSERT_EQ(computed.size(), 19);
+    EXPECT_EQ(computed[10], QStringLiteral("37.15"));
+    EXPECT_EQ(computed[11], QStringLiteral("119.15"));
+    EXPECT_EQ(given[10], QStringLiteral("35.00"));
+    EXPECT_EQ(given[11], QStringLiteral("125.00"));
+    EXPECT_EQ(computed[5], QStringLiteral("30.0"));
+}
+
+}  // namespace
+}  // namespace plugins::tensel

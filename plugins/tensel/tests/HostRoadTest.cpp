@@ -1,0 +1,69 @@
+// Both roads as the host's design library runs them: design-host loads Tensel.so from a plug-in folder
+// with its tables and templates; the user designs or checks an extension spring and confirms.
+#include "outside/host/tests/DesignHostRun.h"
+#include "plugins/pressel/tests/PresselTestSupport.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using plugins::pressel::testing::ResultFileLines;
+using plugins::pressel::testing::ScreenshotPath;
+
+class TenselHostRoadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(install.isValid() && dataHome.isValid() && results.isValid());
+        plugins::pressel::testing::InstallPluginFolder(install.path(), QStringLiteral(TENSEL_PATH),
+                                                       {QStringLiteral("Tensel_pr.frf"), QStringLiteral("Tensel_ts.frf")});
+    }
+    QString run(const QString& script, const QString& exportName) {
+        return outside::host::testing::RunDesignHost(
+                   QStringLiteral(DESIGN_HOST_PATH), dataHome.path(),
+                   {QStringLiteral("--script"), script, QStringLiteral("--timeout"), QStringLiteral("20"),
+                    install.filePath(QStringLiteral("Tensel.so")), exportName, results.path()})
+            .out;
+    }
+
+    QTemporaryDir install;
+    QTemporaryDir dataHome;
+    QTemporaryDir results;
+};
+
+TEST_F(TenselHostRoadTest, DesignListConfirmAndFindTheResultFiles) {
+    const QString resultShot = ScreenshotPath(QStringLiteral("tensel-host-result-form.png"));
+    const QString out = run(QStringLiteral("window:TFormProjectCalc,key:Return,window:TFormResult,shot:%1,key:Return,yes")
+                                .arg(resultShot),
+                            QStringLiteral("CalcProject"));
+    EXPECT_TRUE(out.contains(QStringLiteral("message: Tensel: Спроектирована пружина :"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("result: 1\n"))) << out.toStdString();
+    EXPECT_FALSE(QImage(resultShot).isNull());
+    EXPECT_EQ(ResultFileLines(results.filePath(QStringLiteral("spr_pro.tas"))), QStringList{QStringLiteral("proj")});
+    const QStringList spring = ResultFileLines(results.filePath(QStringLiteral("Tensel.tas")));
+    ASSERT_EQ(spring.size(), 26);
+    EXPECT_TRUE(spring[0].startsWith(QStringLiteral("Проволока Б-2-"))) << spring[0].toStdString();
+    EXPECT_EQ(spring[8], QStringLiteral("    30.0"));
+    EXPECT_EQ(spring[14], QStringLiteral("    0.00"));
+}
+
+TEST_F(TenselHostRoadTest, CheckReportDrawingAndConfirmation) {
+    const QString drawingShot = ScreenshotPath(QStringLiteral("tensel-host-drawing.png"));
+    const QString out = run(QStringLiteral("window:TFormVerifyCalc,key:Return,window:frReportView,key:Esc,"
+                                           "window:TFormVisualVerify,shot:%1,key:Return,yes")
+                                .arg(drawingShot),
+                            QStringLiteral("CalcVerify"));
+    EXPECT_TRUE(out.contains(QStringLiteral("message: Tensel: Закончить проверочный расчет?"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("result: 1\n"))) << out.toStdString();
+    EXPECT_FALSE(QImage(drawingShot).isNull());
+    EXPECT_EQ(ResultFileLines(results.filePath(QStringLiteral("spr_pro.tas"))), QStringList{QStringLiteral("prov")});
+    const QStringList spring = ResultFileLines(results.filePath(QStringLiteral("Tensel.tas")));
+    ASSERT_EQ(spring.size(), 26);
+    EXPECT_EQ(spring[5], QStringLiteral("    2.00"));
+    EXPECT_EQ(spring[6], QStringLiteral("    10.0"));
+    EXPECT_EQ(spring[10], QStringLiteral("   82.00"));
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+#pragma once
+
+// The compression tests' fixture tables and prompter, with the extension spring's plug-in and core.
+
+#include "plugins/pressel/tests/PresselTestSupport.h"
+#include "plugins/tensel/ExtensionCalc.h"
+
+namespace plugins::tensel::testing {
+
+class TenselFixture : public pressel::testing::PresselFixture {
+public:
+    TenselFixture();
+    // Copies the plug-in's report templates into its folder ("Forms/Report/").
+    void InstallTenselTemplates();
+    // A "*.ces" file of the given lines in the data folder.
+    QString WriteInputFile(const QString& name, const QStringList& lines);
+
+    SpringPlugin tensel;
+    ExtensionCore ext;
+};
+
+// The state of the worked example: d 2, D1 20, n 10, F0 0, F1 0, F2 100, F3 111.11, hooks 30 and 30.
+void SetWorkedExample(SpringState& s);
+
+}  // namespace plugins::tensel::testing
