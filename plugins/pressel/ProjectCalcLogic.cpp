@@ -143,24 +143,29 @@ void ProjectCalcLogic::refuseClearance() {
     focus_ = ProjectField::Clearance;
 }
 
-void ProjectCalcLogic::fillMaterialBox() {
-    SpringState& s = core_.state;
+int FillMaterialBox(SpringState& s, const QStringList& entries) {
     if (s.otherMaterial) {
         s.materialName = TranslateText(QStringLiteral("Другой материал"));
     }
-    materialEntries_ = plugin_.materialLists[std::size_t(materialListIndex(s.Klass, s.Typ))];
     int remembered = -1;
-    for (int i = 0; i < materialEntries_.size(); ++i) {
+    for (int i = 0; i < entries.size(); ++i) {
         // The last equal entry wins: "Другой материал" may be listed with a trailing blank.
-        if (TrimPrintable(materialEntries_[i]) == TrimPrintable(s.materialName)) {
+        if (TrimPrintable(entries[i]) == TrimPrintable(s.materialName)) {
             remembered = i;
         }
     }
-    materialIndex_ = remembered < 0 ? 0 : remembered;
-    s.materialName = TrimPrintable(materialEntries_.value(materialIndex_)).left(ShortTextLimit);
+    const int index = remembered < 0 ? 0 : remembered;
+    s.materialName = TrimPrintable(entries.value(index)).left(ShortTextLimit);
     if (s.otherMaterial) {
         s.materialName = s.otherMaterialName;
     }
+    return index;
+}
+
+void ProjectCalcLogic::fillMaterialBox() {
+    SpringState& s = core_.state;
+    materialEntries_ = plugin_.materialLists[std::size_t(materialListIndex(s.Klass, s.Typ))];
+    materialIndex_ = FillMaterialBox(s, materialEntries_);
 }
 
 void ProjectCalcLogic::klassChanged(const QString& text) {

@@ -40,6 +40,10 @@ int FieldLengthLimit(ProjectField field);
 
 enum class DesignClick { Refused, Searched, Impossible, TableLost };
 
+// Fills the material box from `entries`: the index of the entry that names the state's material (else
+// 0); the material name follows the entry, or is the other material's own name when that is chosen.
+int FillMaterialBox(SpringState& s, const QStringList& entries);
+
 // "Невозможно произвести расчет!", and for a search stopped by its inputs the value to change.
 QString SearchFailureText(SearchOutcome outcome);
 void ShowSearchFailure(const QString& caption, SearchOutcome outcome);

@@ -23,10 +23,10 @@ namespace plugins::pressel {
 // with the left button.
 class SpringPictureView : public QWidget {
 public:
-    SpringPictureView(VisualVerifyLogic& logic, std::function<void()> moved, QWidget* parent)
+    SpringPictureView(SpringDrawingLogic& logic, QSize size, std::function<void()> moved, QWidget* parent)
         : QWidget(parent), logic_(logic), moved_(std::move(moved)) {
         setObjectName(QStringLiteral("ImageView"));
-        setFixedSize(logic.Layout().Width(), logic.Layout().Height());
+        setFixedSize(size);
         setMouseTracking(true);
     }
 
@@ -45,7 +45,7 @@ protected:
     }
 
 private:
-    VisualVerifyLogic& logic_;
+    SpringDrawingLogic& logic_;
     std::function<void()> moved_;
 };
 
@@ -59,16 +59,24 @@ const char* const viewLabels[4] = {"L0 =", "F3 =", "S3 =", "L3 ="};
 }  // namespace
 
 VisualVerifyWindow::VisualVerifyWindow(SpringCore& core, SpringPlugin& plugin, QWidget* parent)
-    : QDialog(parent), plugin_(plugin), logic_(core, plugin) {
-    setObjectName(QStringLiteral("TFormVisualVerify"));
-    setWindowTitle(QStringLiteral("Визуальное тестирование диаграммы пружины сжатия"));
-    setWindowFlag(Qt::WindowMinimizeButtonHint, true);
-    picture_ = new SpringPictureView(logic_, [this] { Refresh(); }, this);
+    : VisualVerifyWindow(std::make_unique<VisualVerifyLogic>(core, plugin),
+                         QSize(CompressionLayout{}.Width(), CompressionLayout{}.Height()),
+                         {QStringLiteral("Визуальное тестирование диаграммы пружины сжатия"),
+                          QStringLiteral("Расчетные данные"), QStringLiteral("Тестируемые данные"), 45},
+                         plugin, parent) {}
 
-    auto* calculated = new QGroupBox(QStringLiteral("Расчетные данные"), this);
+VisualVerifyWindow::VisualVerifyWindow(std::unique_ptr<SpringDrawingLogic> logic, QSize pictureSize,
+                                       const DrawingTexts& texts, SpringPlugin& plugin, QWidget* parent)
+    : QDialog(parent), plugin_(plugin), logic_(std::move(logic)) {
+    setObjectName(QStringLiteral("TFormVisualVerify"));
+    setWindowTitle(texts.title);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+    picture_ = new SpringPictureView(*logic_, pictureSize, [this] { Refresh(); }, this);
+
+    auto* calculated = new QGroupBox(texts.calculated, this);
     auto* calculatedForm = new QFormLayout(calculated);
     for (int v = 0; v < 4; ++v) {
-        auto* view = new QLineEdit(logic_.ViewText(CalculatedValue(v)), calculated);
+        auto* view = new QLineEdit(logic_->ViewText(CalculatedValue(v)), calculated);
         view->setObjectName(QString::fromLatin1(viewNames[v]));
         view->setReadOnly(true);
         view->setFocusPolicy(Qt::NoFocus);
@@ -76,10 +84,10 @@ VisualVerifyWindow::VisualVerifyWindow(SpringCore& core, SpringPlugin& plugin, Q
         views_[std::size_t(v)] = view;
         calculatedForm->addRow(QString::fromLatin1(viewLabels[v]), view);
     }
-    auto* tested = new QGroupBox(QStringLiteral("Тестируемые данные"), this);
+    auto* tested = new QGroupBox(texts.tested, this);
     auto* testedForm = new QFormLayout(tested);
     for (int f = 0; f < 3; ++f) {
-        auto* edit = new QLineEdit(logic_.Text(TestField(f)), tested);
+        auto* edit = new QLineEdit(logic_->Text(TestField(f)), tested);
         edit->setObjectName(QString::fromLatin1(testFieldNames[f]));
         edit->installEventFilter(this);
         connect(edit, &QLineEdit::textEdited, this, [this, f](const QString& text) { fieldChanged(TestField(f), text, true); });
@@ -96,7 +104,7 @@ VisualVerifyWindow::VisualVerifyWindow(SpringCore& core, SpringPlugin& plugin, Q
     const auto [ok, cancel, help] = MakeFormButtons(this);
     connect(ok, &QPushButton::clicked, this, &VisualVerifyWindow::Confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [this] { plugin_.ShowHelp(45); });
+    connect(help, &QPushButton::clicked, this, [this, topic = texts.helpContext] { plugin_.ShowHelp(topic); });
 
     auto* side = new QVBoxLayout;
     side->addWidget(calculated);
@@ -120,20 +128,20 @@ QWidget* VisualVerifyWindow::PictureView() const {
 void VisualVerifyWindow::Refresh() {
     for (int f = 0; f < 3; ++f) {
         QLineEdit* edit = edits_[std::size_t(f)];
-        if (edit->text() != logic_.Text(TestField(f))) {
-            edit->setText(logic_.Text(TestField(f)));
+        if (edit->text() != logic_->Text(TestField(f))) {
+            edit->setText(logic_->Text(TestField(f)));
         }
         QPalette palette = edit->palette();
-        palette.setColor(QPalette::Text, logic_.IsRed(TestField(f)) ? Qt::red : palette.color(QPalette::WindowText));
+        palette.setColor(QPalette::Text, logic_->IsRed(TestField(f)) ? Qt::red : palette.color(QPalette::WindowText));
         edit->setPalette(palette);
     }
-    apply_->setEnabled(logic_.ApplyEnabled());
+    apply_->setEnabled(logic_->ApplyEnabled());
     picture_->update();
 }
 
 void VisualVerifyWindow::fieldChanged(TestField field, const QString& text, bool focused) {
     QLineEdit* edit = edits_[std::size_t(field)];
-    const bool valid = logic_.FieldChanged(field, text, focused);
+    const bool valid = logic_->FieldChanged(field, text, focused);
     Refresh();
     if (!valid) {
         // An invalid value stays red and keeps the focus, without a message.
@@ -142,13 +150,13 @@ void VisualVerifyWindow::fieldChanged(TestField field, const QString& text, bool
 }
 
 void VisualVerifyWindow::ApplyClicked() {
-    logic_.Apply();
+    logic_->Apply();
     Refresh();
 }
 
 void VisualVerifyWindow::Confirm() {
     plugin_.Guard([this] {
-        if (logic_.Confirm(this)) {
+        if (logic_->Confirm(this)) {
             accept();
         }
     });
@@ -157,7 +165,7 @@ void VisualVerifyWindow::Confirm() {
 bool VisualVerifyWindow::event(QEvent* event) {
     // The picture is drawn at each activation: the first showing and every return to the window.
     if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show) {
-        logic_.Activate();
+        logic_->Activate();
         Refresh();
     }
     return QDialog::event(event);
@@ -172,7 +180,7 @@ bool VisualVerifyWindow::eventFilter(QObject* watched, QEvent* event) {
     const auto field = TestField(at - edits_.begin());
     if (event->type() == QEvent::KeyPress) {
         const KeyHandling handling = FilterTypedKey(edit, static_cast<QKeyEvent*>(event), [this, field](const QString& text, QChar key) {
-            return logic_.FilterKey(field, text, key);
+            return logic_->FilterKey(field, text, key);
         });
         if (handling == KeyHandling::Replaced) {
             fieldChanged(field, edit->text(), true);
@@ -186,7 +194,7 @@ bool VisualVerifyWindow::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
-    if (event->type() == QEvent::FocusIn && !logic_.AutoSelect(field)) {
+    if (event->type() == QEvent::FocusIn && !logic_->AutoSelect(field)) {
         edit->deselect();
     }
     return false;

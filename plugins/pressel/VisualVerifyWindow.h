@@ -1,13 +1,14 @@
 #pragma once
 
-// "Визуальное тестирование диаграммы пружины сжатия": the drawing of the check road over
-// `VisualVerifyLogic`.
+// The drawing of a spring's check road over its drawing logic: "Визуальное тестирование диаграммы
+// пружины сжатия" over `VisualVerifyLogic`, and the extension spring's over its own.
 
 #include "plugins/pressel/VisualVerifyLogic.h"
 
 #include <QDialog>
 
 #include <array>
+#include <memory>
 
 class QLineEdit;
 class QPushButton;
@@ -21,7 +22,7 @@ public:
     VisualVerifyWindow(SpringCore& core, SpringPlugin& plugin, QWidget* parent);
     ~VisualVerifyWindow() override;
 
-    VisualVerifyLogic& Logic() { return logic_; }
+    SpringDrawingLogic& Logic() { return *logic_; }
     QWidget* PictureView() const;
     QLineEdit* Edit(TestField field) const { return edits_[std::size_t(field)]; }
     QLineEdit* View(CalculatedValue value) const { return views_[std::size_t(value)]; }
@@ -32,6 +33,14 @@ public:
     void ApplyClicked();
 
 protected:
+    struct DrawingTexts {
+        QString title;
+        QString calculated;  // the group of the calculated values
+        QString tested;      // the group of the test point
+        int helpContext;
+    };
+    VisualVerifyWindow(std::unique_ptr<SpringDrawingLogic> logic, QSize pictureSize, const DrawingTexts& texts,
+                       SpringPlugin& plugin, QWidget* parent);
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -39,7 +48,7 @@ private:
     void fieldChanged(TestField field, const QString& text, bool focused);
 
     SpringPlugin& plugin_;
-    VisualVerifyLogic logic_;
+    std::unique_ptr<SpringDrawingLogic> logic_;
     SpringPictureView* picture_ = nullptr;
     std::array<QLineEdit*, 3> edits_{};
     std::array<QLineEdit*, 4> views_{};

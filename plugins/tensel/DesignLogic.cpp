@@ -147,21 +147,8 @@ void DesignLogic::showAll() {
 
 void DesignLogic::fillMaterialBox() {
     SpringState& s = core_.state;
-    if (s.otherMaterial) {
-        s.materialName = TranslateText(QStringLiteral("Другой материал"));
-    }
     materialEntries_ = plugin_.materialLists[std::size_t(materialListIndex(s.Klass, s.Typ))];
-    int remembered = -1;
-    for (int i = 0; i < materialEntries_.size(); ++i) {
-        if (TrimPrintable(materialEntries_[i]) == TrimPrintable(s.materialName)) {
-            remembered = i;
-        }
-    }
-    materialIndex_ = remembered < 0 ? 0 : remembered;
-    s.materialName = TrimPrintable(materialEntries_.value(materialIndex_)).left(ShortTextLimit);
-    if (s.otherMaterial) {
-        s.materialName = s.otherMaterialName;
-    }
+    materialIndex_ = pressel::FillMaterialBox(s, materialEntries_);
 }
 
 bool DesignLogic::lengthHoldsHooks() const {

@@ -166,7 +166,7 @@ int DrawingLogic::ForcePixels(double force) const {
     return F3 == 0 ? 0 : int(std::lround(layout_.K80 * force / F3));
 }
 
-bool DrawingLogic::OverMarker(QPoint at) const {
+bool DrawingLogic::OverMovingEnd(QPoint at) const {
     const int marker = layout_.x0 + MarkerPixels();
     return std::abs(at.x() - marker) <= 1 && at.y() >= layout_.F3Level() && at.y() <= layout_.LpLevel();
 }

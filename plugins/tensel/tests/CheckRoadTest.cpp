@@ -213,7 +213,7 @@ TEST_F(DrawingTest, DraggingStaysBetweenTheBodyEndAndL3) {
     DrawingLogic drawing(f.ext, f.tensel);
     drawing.Activate();
     const ExtensionLayout& l = drawing.Layout();
-    EXPECT_TRUE(drawing.OverMarker({l.x0 + l.pL3(), l.LpLevel() - 5}));
+    EXPECT_TRUE(drawing.OverMovingEnd({l.x0 + l.pL3(), l.LpLevel() - 5}));
     drawing.DragTo(1000);
     EXPECT_EQ(drawing.MarkerPixels(), l.pL3());
     EXPECT_DOUBLE_EQ(drawing.Value(TestField::Sp), RoundToStep(0.01, s.f3));
