@@ -33,23 +33,77 @@ bool testValue(const QString& text, double& value) {
 
 }  // namespace
 
-VisualVerifyLogic::VisualVerifyLogic(SpringCore& core, SpringPlugin& plugin, double scale)
-    : core_(core), plugin_(plugin), layout_(CompressionLayout::Scaled(scale)) {
-    const SpringState& s = core_.state;
-    freeLength_ = s.deltaN * s.t + s.L0;
-    values_[int(TestField::Fp)] = s.F3;
-    values_[int(TestField::Sp)] = s.f3;
-    values_[int(TestField::Lp)] = s.L3;
-    for (int f = 0; f < 3; ++f) {
-        texts_[f] = testText(values_[f]);
-        applied_[f] = values_[f];
-    }
-    view_ = QImage(layout_.Width(), layout_.Height(), QImage::Format_RGB32);
-    copy_ = QImage(layout_.Width(), CompressionLayout::BandHeight, QImage::Format_RGB32);
-    draw_ = QImage(layout_.Width(), CompressionLayout::BandHeight, QImage::Format_RGB32);
+SpringDrawingLogic::SpringDrawingLogic(SpringCore& core, SpringPlugin& plugin, QSize pictureSize, int bandHeight)
+    : core_(core), plugin_(plugin) {
+    view_ = QImage(pictureSize, QImage::Format_RGB32);
+    copy_ = QImage(pictureSize.width(), bandHeight, QImage::Format_RGB32);
+    draw_ = QImage(pictureSize.width(), bandHeight, QImage::Format_RGB32);
     view_.fill(PictureBlack);
     copy_.fill(PictureBlack);
     draw_.fill(PictureBlack);
+}
+
+void SpringDrawingLogic::start(double fp, double sp, double lp) {
+    values_[int(TestField::Fp)] = fp;
+    values_[int(TestField::Sp)] = sp;
+    values_[int(TestField::Lp)] = lp;
+    for (int f = 0; f < 3; ++f) {
+        texts_[f] = testText(values_[f]);
+    }
+    markDrawn();
+}
+
+void SpringDrawingLogic::markDrawn() {
+    for (int f = 0; f < 3; ++f) {
+        applied_[f] = values_[f];
+    }
+}
+
+bool SpringDrawingLogic::ApplyEnabled() const {
+    for (int f = 0; f < 3; ++f) {
+        if (values_[f] != applied_[f]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<QChar> SpringDrawingLogic::FilterKey(TestField field, const QString& text, QChar key) const {
+    if (key == u'\b') {
+        return key;
+    }
+    if (Value(field) >= Limit(field) || text.size() >= 8) {
+        return std::nullopt;
+    }
+    return FilterNumberKey(text, key, 0);
+}
+
+QImage SpringDrawingLogic::Picture() const {
+    QImage shown = view_;
+    QPainter painter(&shown);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPoint(0, 0), copy_);
+    return shown;
+}
+
+bool SpringDrawingLogic::Confirm(QWidget* owner) {
+    if (!CurrentPrompter().AskYesNo(owner, plugin_.ProductCaption(),
+                                    TranslateText(QStringLiteral("Закончить проверочный расчет?")), MessageIcon::Question)) {
+        return false;
+    }
+    plugin_.resultCancelFlag = false;
+    writeCheckFiles();
+    return true;
+}
+
+VisualVerifyLogic::VisualVerifyLogic(SpringCore& core, SpringPlugin& plugin, double scale)
+    : SpringDrawingLogic(core, plugin,
+                         QSize(CompressionLayout::Scaled(scale).Width(), CompressionLayout::Scaled(scale).Height()),
+                         CompressionLayout::BandHeight),
+      layout_(CompressionLayout::Scaled(scale)) {
+    const SpringState& s = core_.state;
+    freeLength_ = s.deltaN * s.t + s.L0;
+    start(s.F3, s.f3, s.L3);
 }
 
 QString VisualVerifyLogic::ViewText(CalculatedValue value) const {
@@ -71,15 +125,6 @@ double VisualVerifyLogic::Limit(TestField field) const {
     case TestField::Lp: return freeLength_;
     }
     return 0;
-}
-
-bool VisualVerifyLogic::ApplyEnabled() const {
-    for (int f = 0; f < 3; ++f) {
-        if (values_[f] != applied_[f]) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // Deflection under a force, and back: the coils of the changed spring.
@@ -129,16 +174,6 @@ bool VisualVerifyLogic::FieldChanged(TestField field, const QString& text, bool 
     }
     }
     return true;
-}
-
-std::optional<QChar> VisualVerifyLogic::FilterKey(TestField field, const QString& text, QChar key) const {
-    if (key == u'\b') {
-        return key;
-    }
-    if (Value(field) >= Limit(field) || text.size() >= 8) {
-        return std::nullopt;
-    }
-    return FilterNumberKey(text, key, 0);
 }
 
 int VisualVerifyLogic::TestPixels() const {
@@ -212,28 +247,12 @@ void VisualVerifyLogic::ReView() {
         PaintCompressionTestLayer(draw_, layout_, pixels, BarPixels(), fpLabel);
     }
     OrCompose(copy_, draw_);
-    for (int f = 0; f < 3; ++f) {
-        applied_[f] = values_[f];
-    }
+    markDrawn();
     lastDrawn_ = pixels;
 }
 
-QImage VisualVerifyLogic::Picture() const {
-    QImage shown = view_;
-    QPainter painter(&shown);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QPoint(0, 0), copy_);
-    return shown;
-}
-
-bool VisualVerifyLogic::Confirm(QWidget* owner) {
-    if (!CurrentPrompter().AskYesNo(owner, plugin_.ProductCaption(),
-                                    TranslateText(QStringLiteral("Закончить проверочный расчет?")), MessageIcon::Question)) {
-        return false;
-    }
-    plugin_.resultCancelFlag = false;
+void VisualVerifyLogic::writeCheckFiles() {
     WriteCheckResultFiles(core_.state, plugin_.dataFolder);
-    return true;
 }
 
 }  // namespace plugins::pressel

@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 
 #include <optional>
@@ -24,24 +25,67 @@ namespace plugins::pressel {
 enum class TestField { Fp, Sp, Lp };
 enum class CalculatedValue { L0, F3, S3, L3 };
 
-// What the drawing window of a spring asks of the drawing's behaviour (the compression spring's below,
-// the extension spring's in its plug-in).
+// The behaviour of a spring's drawing that both springs share: the test values with their texts, red
+// states and the values last drawn, the key filter, the pictures and the confirmation. The compression
+// spring's drawing is below, the extension spring's in its plug-in.
 class SpringDrawingLogic {
 public:
+    // The static picture of `pictureSize`; the band with the test layer is its top `bandHeight` rows.
+    SpringDrawingLogic(SpringCore& core, SpringPlugin& plugin, QSize pictureSize, int bandHeight);
     virtual ~SpringDrawingLogic() = default;
+
+    // "Расчетные данные": the calculated values as 8.2 texts.
     virtual QString ViewText(CalculatedValue value) const = 0;
-    virtual QString Text(TestField field) const = 0;
-    virtual bool IsRed(TestField field) const = 0;
-    virtual bool AutoSelect(TestField field) const = 0;
-    virtual bool ApplyEnabled() const = 0;
+    QString Text(TestField field) const { return texts_[int(field)]; }
+    double Value(TestField field) const { return values_[int(field)]; }
+    bool IsRed(TestField field) const { return red_[int(field)]; }
+    bool AutoSelect(TestField field) const { return !red_[int(field)]; }
+    // The largest value of each test field.
+    virtual double Limit(TestField field) const = 0;
+    // A test value differs from the one last drawn.
+    bool ApplyEnabled() const;
+
+    // A test field's text changed or the field is left. False: the text is red and the field takes
+    // the focus back. With `focused` (the user types in this field) the other two follow from it.
     virtual bool FieldChanged(TestField field, const QString& text, bool focused) = 0;
-    virtual std::optional<QChar> FilterKey(TestField field, const QString& text, QChar key) const = 0;
+    // A key typed into a test field: a character passes only while the field's value is below its limit
+    // and the text is shorter than 8 characters ("," becomes ".", one "." only); backspace always.
+    std::optional<QChar> FilterKey(TestField field, const QString& text, QChar key) const;
+
+    // The horizontal-split cursor: the pointer over the moving end, inside the diagram band.
     virtual bool OverMovingEnd(QPoint at) const = 0;
+    // The left button held and moved to x.
     virtual void DragTo(int x) = 0;
+    // "Применить".
     virtual void Apply() = 0;
+    // The static picture, drawn at each activation of the form; then the test layer.
     virtual void Activate() = 0;
-    virtual QImage Picture() const = 0;
-    virtual bool Confirm(QWidget* owner) = 0;
+
+    // What the form shows: the picture with the band and its test layer over it.
+    QImage Picture() const;
+    const QImage& StaticPicture() const { return view_; }
+    const QImage& Band() const { return copy_; }
+
+    // "OK": asks "Закончить проверочный расчет?"; on Yes writes the check road's files. True when the
+    // drawing (and the check form) close with OK. PluginError on a write failure.
+    bool Confirm(QWidget* owner);
+
+protected:
+    virtual void writeCheckFiles() = 0;
+    // The values the drawing opens with, drawn already.
+    void start(double fp, double sp, double lp);
+    // The values as they are are the ones drawn.
+    void markDrawn();
+
+    SpringCore& core_;
+    SpringPlugin& plugin_;
+    QString texts_[3];
+    double values_[3] = {};
+    double applied_[3] = {};
+    bool red_[3] = {};
+    QImage view_;
+    QImage copy_;
+    QImage draw_;
 };
 
 class VisualVerifyLogic : public SpringDrawingLogic {
@@ -53,20 +97,9 @@ public:
     QString ViewText(CalculatedValue value) const override;
     double FreeLength() const { return freeLength_; }  // L0' = ΔN·t + L0
 
-    QString Text(TestField field) const override { return texts_[int(field)]; }
-    double Value(TestField field) const { return values_[int(field)]; }
-    bool IsRed(TestField field) const override { return red_[int(field)]; }
-    bool AutoSelect(TestField field) const override { return !red_[int(field)]; }
     // F3 for Fp, S3 for Sp, L0' for Lp.
-    double Limit(TestField field) const;
-    bool ApplyEnabled() const override;
-
-    // A test field's text changed or the field is left. False: the text is red and the field takes
-    // the focus back. With `focused` (the user types in this field) the other two follow from it.
+    double Limit(TestField field) const override;
     bool FieldChanged(TestField field, const QString& text, bool focused) override;
-    // A key typed into a test field: a character passes only while the field's value is below its limit
-    // and the text is shorter than 8 characters ("," becomes ".", one "." only); backspace always.
-    std::optional<QChar> FilterKey(TestField field, const QString& text, QChar key) const override;
 
     // The horizontal-split cursor: the pointer over the moving end, inside the diagram band.
     bool OverMovingEnd(QPoint at) const override;
@@ -82,35 +115,20 @@ public:
     void DrawSpring();
     // The test layer drawn (when the moving end moved) and combined into the band.
     void ReView();
-    // What the form shows: the picture with the band and its test layer over it.
-    QImage Picture() const override;
-    const QImage& StaticPicture() const { return view_; }
-    const QImage& Band() const { return copy_; }
     int TestPixels() const;
     int L3Pixels() const;
     int BarPixels() const;
 
-    // "OK": asks "Закончить проверочный расчет?"; on Yes writes "spr_pro.tas" and the spring file of the
-    // check road. True when the drawing (and the check form) close with OK. PluginError on a write failure.
-    bool Confirm(QWidget* owner) override;
-
 private:
+    // "spr_pro.tas" and the spring file of the check road.
+    void writeCheckFiles() override;
     double sFromF(double f) const;
     double fFromS(double s) const;
     void setText(TestField field, double value);
 
-    SpringCore& core_;
-    SpringPlugin& plugin_;
     CompressionLayout layout_;
     double freeLength_ = 0;
-    QString texts_[3];
-    double values_[3] = {};
-    double applied_[3] = {};
-    bool red_[3] = {};
     int lastDrawn_ = -1;
-    QImage view_;
-    QImage copy_;
-    QImage draw_;
 };
 
 }  // namespace plugins::pressel

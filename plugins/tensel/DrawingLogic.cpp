@@ -34,21 +34,10 @@ bool testValue(const QString& text, double& value) {
 }  // namespace
 
 DrawingLogic::DrawingLogic(pressel::SpringCore& core, SpringPlugin& plugin, double scale)
-    : core_(core), plugin_(plugin), layout_(ExtensionLayout::Scaled(scale)) {
+    : SpringDrawingLogic(core, plugin, QSize(ExtensionLayout::Width, ExtensionLayout::Height), ExtensionLayout::BandHeight),
+      layout_(ExtensionLayout::Scaled(scale)) {
     const SpringState& s = core_.state;
-    values_[int(TestField::Fp)] = s.F3;
-    values_[int(TestField::Sp)] = s.f3;
-    values_[int(TestField::Lp)] = s.L3;
-    for (int f = 0; f < 3; ++f) {
-        texts_[f] = testText(values_[f]);
-        applied_[f] = values_[f];
-    }
-    view_ = QImage(ExtensionLayout::Width, ExtensionLayout::Height, QImage::Format_RGB32);
-    copy_ = QImage(ExtensionLayout::Width, ExtensionLayout::BandHeight, QImage::Format_RGB32);
-    draw_ = QImage(ExtensionLayout::Width, ExtensionLayout::BandHeight, QImage::Format_RGB32);
-    view_.fill(ExtensionBlack);
-    copy_.fill(ExtensionBlack);
-    draw_.fill(ExtensionBlack);
+    start(s.F3, s.f3, s.L3);
 }
 
 QString DrawingLogic::ViewText(CalculatedValue value) const {
@@ -70,15 +59,6 @@ double DrawingLogic::Limit(TestField field) const {
     case TestField::Lp: return s.L3;
     }
     return 0;
-}
-
-bool DrawingLogic::ApplyEnabled() const {
-    for (int f = 0; f < 3; ++f) {
-        if (values_[f] != applied_[f]) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // Extension under a force above the initial tension, and back: the coils of the changed spring.
@@ -146,16 +126,6 @@ bool DrawingLogic::FieldChanged(TestField field, const QString& text, bool focus
     return true;
 }
 
-std::optional<QChar> DrawingLogic::FilterKey(TestField field, const QString& text, QChar key) const {
-    if (key == u'\b') {
-        return key;
-    }
-    if (Value(field) >= Limit(field) || text.size() >= 8) {
-        return std::nullopt;
-    }
-    return pressel::FilterNumberKey(text, key, 0);
-}
-
 int DrawingLogic::ExtensionPixels() const {
     const double f3 = core_.state.f3;
     return f3 == 0 ? 0 : int(std::lround(Value(TestField::Sp) / f3 * layout_.pS3()));
@@ -205,28 +175,12 @@ void DrawingLogic::ReView() {
         PaintExtensionTestLayer(draw_, layout_, pM, ExtensionPixels(), ForcePixels(Value(TestField::Fp)), FpLabelShown());
     }
     OrCompose(copy_, draw_);
-    for (int f = 0; f < 3; ++f) {
-        applied_[f] = values_[f];
-    }
+    markDrawn();
     lastDrawn_ = pM;
 }
 
-QImage DrawingLogic::Picture() const {
-    QImage shown = view_;
-    QPainter painter(&shown);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QPoint(0, 0), copy_);
-    return shown;
-}
-
-bool DrawingLogic::Confirm(QWidget* owner) {
-    if (!CurrentPrompter().AskYesNo(owner, plugin_.ProductCaption(),
-                                    TranslateText(QStringLiteral("Закончить проверочный расчет?")), MessageIcon::Question)) {
-        return false;
-    }
-    plugin_.resultCancelFlag = false;
+void DrawingLogic::writeCheckFiles() {
     pressel::WriteExtensionCheckResultFiles(core_.state, plugin_.dataFolder);
-    return true;
 }
 
 }  // namespace plugins::tensel

@@ -31,18 +31,12 @@ public:
 
     const ExtensionLayout& Layout() const { return layout_; }
     QString ViewText(CalculatedValue value) const override;
-    QString Text(TestField field) const override { return texts_[int(field)]; }
-    double Value(TestField field) const { return values_[int(field)]; }
-    bool IsRed(TestField field) const override { return red_[int(field)]; }
-    bool AutoSelect(TestField field) const override { return !red_[int(field)]; }
     // F3, S3 and L3: the largest value of each.
-    double Limit(TestField field) const;
-    bool ApplyEnabled() const override;
+    double Limit(TestField field) const override;
 
     // A test field's text changed. False: red, the field takes the focus back. With `focused` (the
     // user types in this field) the other two follow from it.
     bool FieldChanged(TestField field, const QString& text, bool focused) override;
-    std::optional<QChar> FilterKey(TestField field, const QString& text, QChar key) const override;
 
     // The marker's position from the left margin (pM) and the extension in pixels (pSp).
     int MarkerPixels() const { return layout_.pL0() + ExtensionPixels(); }
@@ -55,30 +49,17 @@ public:
 
     void Activate() override;
     void ReView();
-    QImage Picture() const override;
-    const QImage& StaticPicture() const { return view_; }
-    const QImage& Band() const { return copy_; }
     bool FpLabelShown() const;
 
-    // "OK": asks "Закончить проверочный расчет?"; on Yes writes the spring file and "spr_pro.tas".
-    bool Confirm(QWidget* owner) override;
-
 private:
+    // The spring file first, then "spr_pro.tas".
+    void writeCheckFiles() override;
     double extensionFor(double force) const;
     double forceFor(double extension) const;
     void show(TestField field, double value);
 
-    pressel::SpringCore& core_;
-    SpringPlugin& plugin_;
     ExtensionLayout layout_;
-    QString texts_[3];
-    double values_[3] = {};
-    double applied_[3] = {};
-    bool red_[3] = {};
     int lastDrawn_ = -1000000;
-    QImage view_;
-    QImage copy_;
-    QImage draw_;
 };
 
 }  // namespace plugins::tensel
