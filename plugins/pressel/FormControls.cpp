@@ -1,10 +1,17 @@
 #include "plugins/pressel/FormControls.h"
 
+#include "plugins/common/Translator.h"
+
 #include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace plugins::pressel {
 
@@ -44,6 +51,76 @@ FormButtons MakeFormButtons(QWidget* form) {
     b.help->setObjectName(QStringLiteral("ButtonHelp"));
     b.help->setAutoDefault(false);
     return b;
+}
+
+void AddInputFormMenu(QLayout* formLayout, QWidget* form, const std::function<void()>& load) {
+    auto* menu = new QMenuBar(form);
+    menu->setObjectName(QStringLiteral("MainMenuProjectCalc"));
+    QMenu* file = menu->addMenu(QStringLiteral("Файл"));
+    QAction* loadAction = file->addAction(QStringLiteral("Загрузить данные"));
+    loadAction->setObjectName(QStringLiteral("N_Variant"));
+    loadAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    QObject::connect(loadAction, &QAction::triggered, form, load);
+    QAction* about = menu->addAction(QStringLiteral("О программе"));
+    about->setObjectName(QStringLiteral("N_About"));
+    about->setVisible(false);
+    formLayout->setMenuBar(menu);
+}
+
+MaterialRow MakeMaterialRow(QWidget* form) {
+    MaterialRow row{new QHBoxLayout, new QComboBox(form), new QPushButton(QStringLiteral("..."), form),
+                    new QPushButton(QStringLiteral("..."), form)};
+    row.box->setObjectName(QStringLiteral("ComboBoxMat"));
+    row.box->setMaxVisibleItems(9);
+    row.other->setObjectName(QStringLiteral("BitBtnOth_Mat"));
+    row.input->setObjectName(QStringLiteral("BitBtnInputOth_Mat"));
+    for (QPushButton* button : {row.other, row.input}) {
+        button->setToolTip(QStringLiteral("Ввод данных по Другому материалу"));
+        button->setAutoDefault(false);
+    }
+    row.input->hide();
+    row.layout->addWidget(row.box, 1);
+    row.layout->addWidget(row.other);
+    row.layout->addWidget(row.input);
+    return row;
+}
+
+void ShowMaterials(QComboBox* box, const QStringList& entries, int index) {
+    QStringList shown;
+    for (int i = 0; i < box->count(); ++i) {
+        shown.push_back(box->itemText(i));
+    }
+    if (shown != entries) {
+        box->clear();
+        box->addItems(entries);
+    }
+    box->setCurrentIndex(index);
+}
+
+bool FieldLeft(QLineEdit* edit, const QEvent* event, const std::function<bool()>& changed) {
+    if (event->type() != QEvent::FocusOut) {
+        return false;
+    }
+    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
+    // Another window taking the focus (a message, the result form) is not leaving the field.
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
+        return true;
+    }
+    if (!changed() && edit->isEnabled() && edit->isVisible()) {
+        // An invalid value keeps the focus, without a message.
+        KeepFocus(edit);
+    }
+    return true;
+}
+
+std::unique_ptr<QWidget> OpenWaitWindow(QWidget* owner) {
+    auto wait = std::make_unique<QWidget>(owner, Qt::Tool | Qt::FramelessWindowHint);
+    wait->setObjectName(QStringLiteral("WaitWindow"));
+    auto* layout = new QVBoxLayout(wait.get());
+    layout->addWidget(new QLabel(TranslateText(QStringLiteral("Идет расчет. Подождите, пожалуйста...")), wait.get()));
+    wait->show();
+    wait->repaint();
+    return wait;
 }
 
 }  // namespace plugins::pressel

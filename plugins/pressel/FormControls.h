@@ -5,11 +5,18 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QComboBox;
+class QDialog;
+class QEvent;
+class QHBoxLayout;
 class QKeyEvent;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -39,5 +46,26 @@ struct FormButtons {
 };
 // "OK" (the default button), "Отмена" and "Справка", named as the forms name them.
 FormButtons MakeFormButtons(QWidget* form);
+
+// The design and check forms' menu: "Загрузить данные" (Ctrl+L) calls `load`; "О программе" hidden.
+void AddInputFormMenu(QLayout* formLayout, QWidget* form, const std::function<void()>& load);
+
+// The material row: the box, the other-material button and the one shown while the picker is open.
+struct MaterialRow {
+    QHBoxLayout* layout;
+    QComboBox* box;
+    QPushButton* other;
+    QPushButton* input;
+};
+MaterialRow MakeMaterialRow(QWidget* form);
+// The box shows `entries` (refilled only when they changed) with `index` current.
+void ShowMaterials(QComboBox* box, const QStringList& entries, int index);
+
+// A field left for another field of the form (not for another window): `changed` judges its text;
+// an invalid one keeps the focus. False for every other event.
+bool FieldLeft(QLineEdit* edit, const QEvent* event, const std::function<bool()>& changed);
+
+// "Идет расчет. Подождите, пожалуйста..." over `owner` while a search runs.
+std::unique_ptr<QWidget> OpenWaitWindow(QWidget* owner);
 
 }  // namespace plugins::pressel

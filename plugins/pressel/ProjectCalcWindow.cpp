@@ -67,17 +67,7 @@ ProjectCalcWindow::ProjectCalcWindow(std::unique_ptr<ProjectCalcLogic> logic, Sp
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     auto* layout = new QVBoxLayout(this);
 
-    auto* menu = new QMenuBar(this);
-    menu->setObjectName(QStringLiteral("MainMenuProjectCalc"));
-    QMenu* file = menu->addMenu(QStringLiteral("Файл"));
-    QAction* load = file->addAction(QStringLiteral("Загрузить данные"));
-    load->setObjectName(QStringLiteral("N_Variant"));
-    load->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-    connect(load, &QAction::triggered, this, [this] { LoadInputData(); });
-    QAction* about = menu->addAction(QStringLiteral("О программе"));
-    about->setObjectName(QStringLiteral("N_About"));
-    about->setVisible(false);
-    layout->setMenuBar(menu);
+    AddInputFormMenu(layout, this, [this] { LoadInputData(); });
 
     auto* form = new QFormLayout;
     form_ = form;
@@ -117,29 +107,17 @@ ProjectCalcWindow::ProjectCalcWindow(std::unique_ptr<ProjectCalcLogic> logic, Sp
     typeRow->addWidget(typeDown);
     form->addRow(QStringLiteral("Разряд пружины"), typeRow);
 
-    auto* materialRow = new QHBoxLayout;
-    material_ = new QComboBox(this);
-    material_->setObjectName(QStringLiteral("ComboBoxMat"));
-    material_->setMaxVisibleItems(9);
+    const MaterialRow materialRow = MakeMaterialRow(this);
+    material_ = materialRow.box;
+    otherMaterial_ = materialRow.other;
+    inputOtherMaterial_ = materialRow.input;
     connect(material_, &QComboBox::activated, this, [this](int index) {
         logic_->MaterialChosen(index);
         Refresh();
     });
-    otherMaterial_ = new QPushButton(QStringLiteral("..."), this);
-    otherMaterial_->setObjectName(QStringLiteral("BitBtnOth_Mat"));
-    otherMaterial_->setToolTip(QStringLiteral("Ввод данных по Другому материалу"));
     connect(otherMaterial_, &QPushButton::clicked, this, &ProjectCalcWindow::PickOtherMaterial);
-    inputOtherMaterial_ = new QPushButton(QStringLiteral("..."), this);
-    inputOtherMaterial_->setObjectName(QStringLiteral("BitBtnInputOth_Mat"));
-    inputOtherMaterial_->setToolTip(QStringLiteral("Ввод данных по Другому материалу"));
-    inputOtherMaterial_->setAutoDefault(false);
-    inputOtherMaterial_->hide();
     connect(inputOtherMaterial_, &QPushButton::clicked, this, &ProjectCalcWindow::PickOtherMaterial);
-    otherMaterial_->setAutoDefault(false);
-    materialRow->addWidget(material_, 1);
-    materialRow->addWidget(otherMaterial_);
-    materialRow->addWidget(inputOtherMaterial_);
-    form->addRow(QStringLiteral("Материал пружины"), materialRow);
+    form->addRow(QStringLiteral("Материал пружины"), materialRow.layout);
 
     form->addRow(QStringLiteral("Диаметр пружины, мм"), addField(ProjectField::Diam, QStringLiteral("EditDiam")));
     form->addRow(QStringLiteral("Относительный инерционный зазор"),
@@ -224,16 +202,7 @@ void ProjectCalcWindow::Refresh() {
         palette.setColor(QPalette::Text, logic_->IsRed(field) ? Qt::red : Qt::black);
         edit->setPalette(palette);
     }
-    const QStringList entries = logic_->MaterialEntries();
-    QStringList shown;
-    for (int i = 0; i < material_->count(); ++i) {
-        shown.push_back(material_->itemText(i));
-    }
-    if (shown != entries) {
-        material_->clear();
-        material_->addItems(entries);
-    }
-    material_->setCurrentIndex(logic_->MaterialIndex());
+    ShowMaterials(material_, logic_->MaterialEntries(), logic_->MaterialIndex());
     otherMaterial_->setVisible(logic_->OtherMaterialButtonVisible());
     ok_->setEnabled(logic_->OkEnabled());
     ns2_->setText(logic_->Ns2Text());
@@ -261,18 +230,11 @@ bool ProjectCalcWindow::eventFilter(QObject* watched, QEvent* event) {
         }
         return handling == KeyHandling::Dropped || handling == KeyHandling::Replaced;
     }
-    if (event->type() == QEvent::FocusOut) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        // Another window taking the focus (a message, the result form) is not leaving the field.
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
-            return false;
-        }
-        const bool valid = logic_->FieldChanged(field, edit->text());
-        Refresh();
-        if (!valid && edit->isEnabled() && edit->isVisible()) {
-            // An invalid value keeps the focus, without a message.
-            KeepFocus(edit);
-        }
+    if (FieldLeft(edit, event, [&] {
+            const bool valid = logic_->FieldChanged(field, edit->text());
+            Refresh();
+            return valid;
+        })) {
         return false;
     }
     if (event->type() == QEvent::FocusIn && !logic_->AutoSelect(field)) {
@@ -284,12 +246,7 @@ bool ProjectCalcWindow::eventFilter(QObject* watched, QEvent* event) {
 void ProjectCalcWindow::showWaitWindow(bool show) {
     if (show) {
         ground_.Ground(this);
-        wait_ = std::make_unique<QWidget>(this, Qt::Tool | Qt::FramelessWindowHint);
-        wait_->setObjectName(QStringLiteral("WaitWindow"));
-        auto* layout = new QVBoxLayout(wait_.get());
-        layout->addWidget(new QLabel(TranslateText(QStringLiteral("Идет расчет. Подождите, пожалуйста...")), wait_.get()));
-        wait_->show();
-        wait_->repaint();
+        wait_ = OpenWaitWindow(this);
     } else {
         wait_.reset();
         ground_.UnGround();

@@ -53,16 +53,7 @@ DesignWindow::DesignWindow(std::unique_ptr<DesignLogic> logic, SpringPlugin& plu
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     auto* layout = new QVBoxLayout(this);
 
-    auto* menu = new QMenuBar(this);
-    QMenu* file = menu->addMenu(QStringLiteral("Файл"));
-    QAction* load = file->addAction(QStringLiteral("Загрузить данные"));
-    load->setObjectName(QStringLiteral("N_Variant"));
-    load->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-    connect(load, &QAction::triggered, this, [this] { LoadInputData(); });
-    QAction* about = menu->addAction(QStringLiteral("О программе"));
-    about->setObjectName(QStringLiteral("N_About"));
-    about->setVisible(false);
-    layout->setMenuBar(menu);
+    pressel::AddInputFormMenu(layout, this, [this] { LoadInputData(); });
 
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("Image1"));
@@ -72,29 +63,17 @@ DesignWindow::DesignWindow(std::unique_ptr<DesignLogic> logic, SpringPlugin& plu
     form_ = new QFormLayout;
     addField(DesignField::Klass, QStringLiteral("EditKlass"), QStringLiteral("Класс пружины"));
     addField(DesignField::Type, QStringLiteral("EditType"), QStringLiteral("Разряд пружины"));
-    auto* materialRow = new QHBoxLayout;
-    material_ = new QComboBox(this);
-    material_->setObjectName(QStringLiteral("ComboBoxMat"));
-    material_->setMaxVisibleItems(9);
+    const pressel::MaterialRow materialRow = pressel::MakeMaterialRow(this);
+    material_ = materialRow.box;
+    otherMaterial_ = materialRow.other;
+    inputOtherMaterial_ = materialRow.input;
     connect(material_, &QComboBox::activated, this, [this](int index) {
         logic_->MaterialChosen(index);
         Refresh();
     });
-    otherMaterial_ = new QPushButton(QStringLiteral("..."), this);
-    otherMaterial_->setObjectName(QStringLiteral("BitBtnOth_Mat"));
-    otherMaterial_->setToolTip(QStringLiteral("Ввод данных по Другому материалу"));
-    otherMaterial_->setAutoDefault(false);
     connect(otherMaterial_, &QPushButton::clicked, this, &DesignWindow::PickOtherMaterial);
-    inputOtherMaterial_ = new QPushButton(QStringLiteral("..."), this);
-    inputOtherMaterial_->setObjectName(QStringLiteral("BitBtnInputOth_Mat"));
-    inputOtherMaterial_->setToolTip(QStringLiteral("Ввод данных по Другому материалу"));
-    inputOtherMaterial_->setAutoDefault(false);
-    inputOtherMaterial_->hide();
     connect(inputOtherMaterial_, &QPushButton::clicked, this, &DesignWindow::PickOtherMaterial);
-    materialRow->addWidget(material_, 1);
-    materialRow->addWidget(otherMaterial_);
-    materialRow->addWidget(inputOtherMaterial_);
-    form_->addRow(QStringLiteral("Материал пружины"), materialRow);
+    form_->addRow(QStringLiteral("Материал пружины"), materialRow.layout);
     addField(DesignField::Diam, QStringLiteral("EditDiam"), QStringLiteral("Диаметр пружины, мм"));
     addField(DesignField::Clearance, QStringLiteral("EditClearance"), QStringLiteral("Относительный инерционный зазор"));
     addField(DesignField::LeftHook, QStringLiteral("EditLen_LHook"), QStringLiteral("Длина левого зацепа, мм"));
@@ -148,16 +127,7 @@ void DesignWindow::Refresh() {
         palette.setColor(QPalette::Text, logic_->IsRed(field) ? Qt::red : Qt::black);
         edit->setPalette(palette);
     }
-    const QStringList entries = logic_->MaterialEntries();
-    QStringList shown;
-    for (int i = 0; i < material_->count(); ++i) {
-        shown.push_back(material_->itemText(i));
-    }
-    if (shown != entries) {
-        material_->clear();
-        material_->addItems(entries);
-    }
-    material_->setCurrentIndex(logic_->MaterialIndex());
+    pressel::ShowMaterials(material_, logic_->MaterialEntries(), logic_->MaterialIndex());
     otherMaterial_->setVisible(logic_->OtherMaterialButtonVisible());
     ok_->setEnabled(logic_->OkEnabled());
 }
@@ -186,16 +156,11 @@ bool DesignWindow::eventFilter(QObject* watched, QEvent* event) {
         }
         return handling == pressel::KeyHandling::Dropped || handling == pressel::KeyHandling::Replaced;
     }
-    if (event->type() == QEvent::FocusOut) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
-            return false;
-        }
-        const bool valid = logic_->FieldChanged(field, edit->text());
-        Refresh();
-        if (!valid && edit->isEnabled() && edit->isVisible()) {
-            pressel::KeepFocus(edit);
-        }
+    if (pressel::FieldLeft(edit, event, [&] {
+            const bool valid = logic_->FieldChanged(field, edit->text());
+            Refresh();
+            return valid;
+        })) {
         return false;
     }
     if (event->type() == QEvent::FocusIn && !logic_->AutoSelect(field)) {
@@ -207,12 +172,7 @@ bool DesignWindow::eventFilter(QObject* watched, QEvent* event) {
 void DesignWindow::showWaitWindow(bool show) {
     if (show) {
         ground_.Ground(this);
-        wait_ = std::make_unique<QWidget>(this, Qt::Tool | Qt::FramelessWindowHint);
-        wait_->setObjectName(QStringLiteral("WaitWindow"));
-        auto* layout = new QVBoxLayout(wait_.get());
-        layout->addWidget(new QLabel(TranslateText(QStringLiteral("Идет расчет. Подождите, пожалуйста...")), wait_.get()));
-        wait_->show();
-        wait_->repaint();
+        wait_ = pressel::OpenWaitWindow(this);
     } else {
         wait_.reset();
         ground_.UnGround();
