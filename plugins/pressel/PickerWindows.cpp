@@ -146,4 +146,17 @@ void CoilPickerWindow::Refresh() {
     right_->setEnabled(logic_.RightEnabled());
 }
 
+bool PickDiameter(SpringCore& core, QWidget* owner) {
+    DiameterPickerWindow picker(core, owner);
+    return picker.exec() == QDialog::Accepted;
+}
+
+bool PickCoils(SpringCore& core, bool increment, QWidget* owner) {
+    if (!increment) {
+        core.candidates.count = 0;
+    }
+    CoilPickerWindow picker(core, increment, owner);
+    return picker.exec() == QDialog::Accepted;
+}
+
 }  // namespace plugins::pressel

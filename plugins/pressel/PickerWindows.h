@@ -40,4 +40,9 @@ private:
     QToolButton* right_ = nullptr;
 };
 
+// The check forms' pickers, shown modally over the exchange row; true when the user picked. The coil
+// picker starts from the exchange row's coils (the count is set to 0 for it).
+bool PickDiameter(SpringCore& core, QWidget* owner);
+bool PickCoils(SpringCore& core, bool increment, QWidget* owner);
+
 }  // namespace plugins::pressel

@@ -134,8 +134,7 @@ void VerifyCalcWindow::openPicker(VerifyField field) {
 
 void VerifyCalcWindow::OpenDiameterPicker() {
     Verify().BeforeDiameterPicker();
-    DiameterPickerWindow picker(Verify().Core(), this);
-    if (picker.exec() == QDialog::Accepted) {
+    if (PickDiameter(Verify().Core(), this)) {
         Verify().DiameterPicked();
         Refresh();
         Edit(VerifyField::Dpr)->setFocus();
@@ -143,9 +142,7 @@ void VerifyCalcWindow::OpenDiameterPicker() {
 }
 
 void VerifyCalcWindow::OpenCoilPicker() {
-    Verify().Core().candidates.count = 0;
-    CoilPickerWindow picker(Verify().Core(), false, this);
-    if (picker.exec() == QDialog::Accepted) {
+    if (PickCoils(Verify().Core(), false, this)) {
         Verify().CoilsPicked();
         Refresh();
         Edit(VerifyField::Ns)->setFocus();
@@ -154,8 +151,7 @@ void VerifyCalcWindow::OpenCoilPicker() {
 
 void VerifyCalcWindow::OpenIncrementPicker() {
     Verify().BeforeIncrementPicker();
-    CoilPickerWindow picker(Verify().Core(), true, this);
-    const bool picked = picker.exec() == QDialog::Accepted;
+    const bool picked = PickCoils(Verify().Core(), true, this);
     Verify().IncrementPickerClosed(picked);
     Refresh();
     if (picked) {
@@ -179,23 +175,33 @@ void VerifyCalcWindow::ClickOk() {
     }
 }
 
-void VerifyCalcWindow::showCheck() {
-    SpringCore& core = Verify().Core();
+bool ShowCheckRoad(SpringPlugin& plugin, SpringCore& core, const QString& templateName, QWidget* form,
+                   const std::function<std::unique_ptr<VisualVerifyWindow>()>& makeDrawing,
+                   const std::function<void(ReportPreviewWindow&)>& previewShown,
+                   const std::function<void(VisualVerifyWindow&)>& drawingShown) {
     {
-        ReportPreviewWindow preview(SpringPreviewOptions(plugin_, core, CheckReportTemplate, SpringReportData::Given, this), this);
+        ReportPreviewWindow preview(SpringPreviewOptions(plugin, core, templateName, SpringReportData::Given, form), form);
         if (previewShown) {
             previewShown(preview);
         }
         preview.exec();
     }
-    VisualVerifyWindow drawing(core, plugin_, this);
+    const std::unique_ptr<VisualVerifyWindow> drawing = makeDrawing();
     if (drawingShown) {
-        drawingShown(drawing);
+        drawingShown(*drawing);
     }
-    if (drawing.exec() == QDialog::Accepted) {
+    if (drawing->exec() == QDialog::Accepted) {
+        return true;
+    }
+    plugin.resultCancelFlag = true;
+    return false;
+}
+
+void VerifyCalcWindow::showCheck() {
+    SpringCore& core = Verify().Core();
+    const auto drawing = [this, &core] { return std::make_unique<VisualVerifyWindow>(core, plugin_, this); };
+    if (ShowCheckRoad(plugin_, core, CheckReportTemplate, this, drawing, previewShown, drawingShown)) {
         accept();
-    } else {
-        plugin_.resultCancelFlag = true;
     }
 }
 

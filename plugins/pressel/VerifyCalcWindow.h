@@ -18,6 +18,15 @@ namespace plugins::pressel {
 
 class VisualVerifyWindow;
 
+// What follows a check that passed, in both spring plug-ins: the check report of `templateName` in the
+// report preview, then the drawing `makeDrawing` gives. True when the drawing was confirmed (the form then
+// closes with OK); false sets the plug-in's result-cancelled flag. The callbacks see each window before
+// it is shown modally.
+bool ShowCheckRoad(SpringPlugin& plugin, SpringCore& core, const QString& templateName, QWidget* form,
+                   const std::function<std::unique_ptr<VisualVerifyWindow>()>& makeDrawing,
+                   const std::function<void(ReportPreviewWindow&)>& previewShown,
+                   const std::function<void(VisualVerifyWindow&)>& drawingShown);
+
 class VerifyCalcWindow : public ProjectCalcWindow {
 public:
     VerifyCalcWindow(SpringCore& core, SpringPlugin& plugin, QWidget* parent);

@@ -5,6 +5,7 @@
 #include "plugins/pressel/FormControls.h"
 #include "plugins/pressel/PickerWindows.h"
 #include "plugins/pressel/SpringReport.h"
+#include "plugins/pressel/VerifyCalcWindow.h"
 #include "plugins/tensel/DrawingWindow.h"
 
 #include <QAction>
@@ -104,8 +105,7 @@ void CheckWindow::openPicker(CheckField field) {
 
 void CheckWindow::OpenDiameterPicker() {
     Check().BeforeDiameterPicker();
-    pressel::DiameterPickerWindow picker(Check().Core(), this);
-    if (picker.exec() == QDialog::Accepted) {
+    if (pressel::PickDiameter(Check().Core(), this)) {
         Check().DiameterPicked();
         Refresh();
         Edit(CheckField::Dpr)->setFocus();
@@ -113,9 +113,7 @@ void CheckWindow::OpenDiameterPicker() {
 }
 
 void CheckWindow::OpenCoilPicker() {
-    Check().Core().candidates.count = 0;
-    pressel::CoilPickerWindow picker(Check().Core(), false, this);
-    if (picker.exec() == QDialog::Accepted) {
+    if (pressel::PickCoils(Check().Core(), false, this)) {
         Check().CoilsPicked();
         Refresh();
         Edit(CheckField::Ns)->setFocus();
@@ -124,8 +122,7 @@ void CheckWindow::OpenCoilPicker() {
 
 void CheckWindow::OpenIncrementPicker() {
     Check().BeforeIncrementPicker();
-    pressel::CoilPickerWindow picker(Check().Core(), true, this);
-    const bool picked = picker.exec() == QDialog::Accepted;
+    const bool picked = pressel::PickCoils(Check().Core(), true, this);
     Check().IncrementPickerClosed(picked);
     Refresh();
     if (picked) {
@@ -149,23 +146,12 @@ void CheckWindow::ClickOk() {
 
 void CheckWindow::showCheck() {
     ExtensionCore& core = Check().Core();
-    {
-        ReportPreviewWindow preview(pressel::SpringPreviewOptions(plugin_, core, pressel::ExtensionCheckReportTemplate,
-                                                                  pressel::SpringReportData::Given, this),
-                                    this);
-        if (previewShown) {
-            previewShown(preview);
-        }
-        preview.exec();
-    }
-    DrawingWindow drawing(core, plugin_, this);
-    if (drawingShown) {
-        drawingShown(drawing);
-    }
-    if (drawing.exec() == QDialog::Accepted) {
+    const auto drawing = [this, &core]() -> std::unique_ptr<pressel::VisualVerifyWindow> {
+        return std::make_unique<DrawingWindow>(core, plugin_, this);
+    };
+    if (pressel::ShowCheckRoad(plugin_, core, pressel::ExtensionCheckReportTemplate, this, drawing, previewShown,
+                               drawingShown)) {
         accept();
-    } else {
-        plugin_.resultCancelFlag = true;
     }
 }
 

@@ -14,9 +14,12 @@ namespace plugins {
 class ReportPreviewWindow;
 }
 
+namespace plugins::pressel {
+class VisualVerifyWindow;
+}
+
 namespace plugins::tensel {
 
-class DrawingWindow;
 
 class CheckWindow : public DesignWindow {
 public:
@@ -33,7 +36,7 @@ public:
 
     // Called with each window of the road before it is shown modally (tests act on them there).
     std::function<void(ReportPreviewWindow&)> previewShown;
-    std::function<void(DrawingWindow&)> drawingShown;
+    std::function<void(pressel::VisualVerifyWindow&)> drawingShown;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

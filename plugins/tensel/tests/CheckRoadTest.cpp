@@ -141,7 +141,7 @@ TEST_F(CheckRoadTest, ReportDrawingAndConfirmationInTheWindows) {
     // "spr_pro.tas" cannot be written: the spring file, written first, is there all the same.
     ASSERT_TRUE(QDir().mkpath(f.DataFolder() + QStringLiteral("spr_pro.tas")));
     int attempts = 0;
-    window.drawingShown = [&](DrawingWindow& drawing) {
+    window.drawingShown = [&](pressel::VisualVerifyWindow& drawing) {
         QTimer::singleShot(0, &drawing, [&] {
             EXPECT_TRUE(drawing.grab().save(ScreenshotPath(QStringLiteral("tensel-drawing.png"))));
             drawing.Confirm();
