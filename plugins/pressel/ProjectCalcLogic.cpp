@@ -31,44 +31,38 @@ int materialListIndex(int klass, int typ) {
     }
 }
 
-// Reads the saved input data one value a line, as the report preview writes it.
-class InputLines {
-public:
-    explicit InputLines(const QString& text) : lines_(text.split(u'\n')) {}
-    QString Text() {
-        QString line = next();
-        line.remove(u'\r');
-        return line.left(ShortTextLimit);
-    }
-    double Number() {
-        bool ok = false;
-        const double value = StrToFloatOk(next().trimmed(), ok);
-        if (!ok) {
-            throw PluginError(QStringLiteral("Invalid numeric input"));
-        }
-        return value;
-    }
-    int Integer() {
-        bool ok = false;
-        const int value = StrToIntOk(next().trimmed(), ok);
-        if (!ok) {
-            throw PluginError(QStringLiteral("Invalid numeric input"));
-        }
-        return value;
-    }
-
-private:
-    QString next() {
-        if (at_ >= lines_.size()) {
-            throw PluginError(QStringLiteral("Read beyond end of file"));
-        }
-        return lines_[at_++];
-    }
-    QStringList lines_;
-    qsizetype at_ = 0;
-};
-
 }  // namespace
+
+QString InputDataLines::Text() {
+    QString line = next();
+    line.remove(u'\r');
+    return line.left(ShortTextLimit);
+}
+
+double InputDataLines::Number() {
+    bool ok = false;
+    const double value = StrToFloatOk(next().trimmed(), ok);
+    if (!ok) {
+        throw PluginError(QStringLiteral("line %1 is not a number").arg(at_));
+    }
+    return value;
+}
+
+int InputDataLines::Integer() {
+    bool ok = false;
+    const int value = StrToIntOk(next().trimmed(), ok);
+    if (!ok) {
+        throw PluginError(QStringLiteral("line %1 is not a whole number").arg(at_));
+    }
+    return value;
+}
+
+QString InputDataLines::next() {
+    if (at_ >= lines_.size()) {
+        throw PluginError(QStringLiteral("line %1 is missing").arg(at_ + 1));
+    }
+    return lines_[at_++];
+}
 
 std::optional<QChar> FilterNumberKey(const QString& text, QChar key, int limit) {
     if (key == QChar(u'\b')) {
@@ -143,29 +137,51 @@ void ProjectCalcLogic::refuseClearance() {
     focus_ = ProjectField::Clearance;
 }
 
-int FillMaterialBox(SpringState& s, const QStringList& entries) {
+void MaterialBox::Fill(SpringState& s, const QStringList& entries) {
+    entries_ = entries;
     if (s.otherMaterial) {
         s.materialName = TranslateText(QStringLiteral("Другой материал"));
     }
     int remembered = -1;
-    for (int i = 0; i < entries.size(); ++i) {
+    for (int i = 0; i < entries_.size(); ++i) {
         // The last equal entry wins: "Другой материал" may be listed with a trailing blank.
-        if (TrimPrintable(entries[i]) == TrimPrintable(s.materialName)) {
+        if (TrimPrintable(entries_[i]) == TrimPrintable(s.materialName)) {
             remembered = i;
         }
     }
-    const int index = remembered < 0 ? 0 : remembered;
-    s.materialName = TrimPrintable(entries.value(index)).left(ShortTextLimit);
+    index_ = remembered < 0 ? 0 : remembered;
+    s.materialName = TrimPrintable(entries_.value(index_)).left(ShortTextLimit);
     if (s.otherMaterial) {
         s.materialName = s.otherMaterialName;
     }
-    return index;
+}
+
+void MaterialBox::Chosen(SpringState& s, int index) {
+    if (index < 0 || index >= entries_.size()) {
+        return;
+    }
+    index_ = index;
+    s.materialName = TrimPrintable(entries_[index]).left(ShortTextLimit);
+    s.otherMaterial = s.materialName == TranslateText(QStringLiteral("Другой материал"));
+    otherButtonVisible_ = s.otherMaterial;
+    okEnabled_ = !s.otherMaterial || s.InpTau != 0;
+}
+
+void MaterialBox::PickOther(SpringState& s, MaterialPicker& picker, QWidget* owner) {
+    PickMaterial(s, picker, owner);
+    okEnabled_ = s.InpTau != 0;
+}
+
+void MaterialBox::OtherLoaded(const SpringState& s) {
+    if (s.otherMaterial) {
+        otherButtonVisible_ = s.InpTau == 0;
+        okEnabled_ = s.InpTau != 0;
+    }
 }
 
 void ProjectCalcLogic::fillMaterialBox() {
     SpringState& s = core_.state;
-    materialEntries_ = plugin_.materialLists[std::size_t(materialListIndex(s.Klass, s.Typ))];
-    materialIndex_ = FillMaterialBox(s, materialEntries_);
+    materials_.Fill(s, plugin_.materialLists[std::size_t(materialListIndex(s.Klass, s.Typ))]);
 }
 
 void ProjectCalcLogic::klassChanged(const QString& text) {
@@ -257,23 +273,6 @@ bool ProjectCalcLogic::FieldChanged(ProjectField field, const QString& text) {
     return false;
 }
 
-void ProjectCalcLogic::MaterialChosen(int index) {
-    SpringState& s = core_.state;
-    if (index < 0 || index >= materialEntries_.size()) {
-        return;
-    }
-    materialIndex_ = index;
-    s.materialName = TrimPrintable(materialEntries_[index]).left(ShortTextLimit);
-    s.otherMaterial = s.materialName == TranslateText(QStringLiteral("Другой материал"));
-    otherButtonVisible_ = s.otherMaterial;
-    okEnabled_ = !s.otherMaterial || s.InpTau != 0;
-}
-
-void ProjectCalcLogic::PickOtherMaterial(MaterialPicker& picker, QWidget* owner) {
-    PickMaterial(core_.state, picker, owner);
-    okEnabled_ = core_.state.InpTau != 0;
-}
-
 void ProjectCalcLogic::SetEndType(int position) {
     position = std::clamp(position, 1, 6);
     core_.state.n2 = EndTypes[position - 1].n2;
@@ -357,7 +356,7 @@ void ProjectCalcLogic::LoadInputData(const QString& fileName) {
             throw PluginError(QStringLiteral("I/O error: %1: %2").arg(fileName, file.errorString()));
         }
         QStringDecoder decoder("windows-1251");
-        InputLines in(decoder.decode(file.readAll()));
+        InputDataLines in(decoder.decode(file.readAll()));
         s.materialName = in.Text();
         s.Klass = in.Integer();
         s.Typ = in.Integer();
@@ -384,9 +383,9 @@ void ProjectCalcLogic::LoadInputData(const QString& fileName) {
                            ProjectField::F1, ProjectField::F2, ProjectField::H, ProjectField::L2}) {
         FieldChanged(f, Text(f));
     }
-    const int at = materialEntries_.indexOf(loaded.materialName);
+    const int at = materials_.Entries().indexOf(loaded.materialName);
     if (at >= 0) {
-        materialIndex_ = at;
+        materials_.ShowLoaded(at);
         s.materialName = loaded.materialName;
     } else {
         klassChanged(Text(ProjectField::Klass));
@@ -399,10 +398,7 @@ void ProjectCalcLogic::LoadInputData(const QString& fileName) {
             break;
         }
     }
-    if (s.otherMaterial) {
-        otherButtonVisible_ = s.InpTau == 0;
-        okEnabled_ = s.InpTau != 0;
-    }
+    materials_.OtherLoaded(s);
 }
 
 }  // namespace plugins::pressel

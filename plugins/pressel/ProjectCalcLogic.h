@@ -40,9 +40,47 @@ int FieldLengthLimit(ProjectField field);
 
 enum class DesignClick { Refused, Searched, Impossible, TableLost };
 
-// Fills the material box from `entries`: the index of the entry that names the state's material (else
-// 0); the material name follows the entry, or is the other material's own name when that is chosen.
-int FillMaterialBox(SpringState& s, const QStringList& entries);
+// Reads saved input data one value a line (as the report preview writes it); PluginError naming the
+// line that is missing or is no number.
+class InputDataLines {
+public:
+    explicit InputDataLines(const QString& text) : lines_(text.split(u'\n')) {}
+    QString Text();
+    double Number();
+    int Integer();
+
+private:
+    QString next();
+    QStringList lines_;
+    qsizetype at_ = 0;
+};
+
+// The material box of the spring forms: its entries, the entry shown, the other-material button and
+// whether "OK" may search (not while the other material has no allowable stress).
+class MaterialBox {
+public:
+    const QStringList& Entries() const { return entries_; }
+    int Index() const { return index_; }
+    bool OtherButtonVisible() const { return otherButtonVisible_; }
+    bool OkEnabled() const { return okEnabled_; }
+    // Fills the box from `entries` and shows the entry that names the state's material (else the first);
+    // the material name follows the entry, or is the other material's own name when that is chosen.
+    void Fill(SpringState& s, const QStringList& entries);
+    // The entry `index` chosen from the box.
+    void Chosen(SpringState& s, int index);
+    // The other-material buttons: the material picker sets name, Ro, G and the allowable stress.
+    void PickOther(SpringState& s, MaterialPicker& picker, QWidget* owner);
+    // Shows entry `index` for the name loaded from a file.
+    void ShowLoaded(int index) { index_ = index; }
+    // After a file was loaded: the other material's button and "OK" follow its allowable stress.
+    void OtherLoaded(const SpringState& s);
+
+private:
+    QStringList entries_;
+    int index_ = 0;
+    bool otherButtonVisible_ = false;
+    bool okEnabled_ = true;
+};
 
 // "Невозможно произвести расчет!", and for a search stopped by its inputs the value to change.
 QString SearchFailureText(SearchOutcome outcome);
@@ -61,13 +99,12 @@ public:
     virtual bool FieldChanged(ProjectField field, const QString& text);
     int TypeMinimum() const { return core_.state.Klass == 3 ? 2 : 1; }
 
-    QStringList MaterialEntries() const { return materialEntries_; }
-    int MaterialIndex() const { return materialIndex_; }
-    void MaterialChosen(int index);
-    bool OtherMaterialButtonVisible() const { return otherButtonVisible_; }
-    bool OkEnabled() const { return okEnabled_; }
-    // The other-material buttons: the material picker sets name, Ro, G and the allowable stress.
-    void PickOtherMaterial(MaterialPicker& picker, QWidget* owner);
+    QStringList MaterialEntries() const { return materials_.Entries(); }
+    int MaterialIndex() const { return materials_.Index(); }
+    void MaterialChosen(int index) { materials_.Chosen(core_.state, index); }
+    bool OtherMaterialButtonVisible() const { return materials_.OtherButtonVisible(); }
+    bool OkEnabled() const { return materials_.OkEnabled(); }
+    void PickOtherMaterial(MaterialPicker& picker, QWidget* owner) { materials_.PickOther(core_.state, picker, owner); }
 
     int EndTypePosition() const { return endType_; }
     // The end-type picture shown: the scroll bar's position, or 0 when the loaded coils match none.
@@ -108,10 +145,7 @@ private:
 
     QString texts_[8];
     bool red_[8] = {};
-    QStringList materialEntries_;
-    int materialIndex_ = 0;
-    bool otherButtonVisible_ = false;
-    bool okEnabled_ = true;
+    MaterialBox materials_;
     int endType_ = 4;
     int picture_ = 4;
 };

@@ -44,47 +44,11 @@ bool leadingValue(const QString& text, double& value) {
     return false;
 }
 
-class InputLines {
-public:
-    explicit InputLines(const QString& text) : lines_(text.split(u'\n')) {}
-    QString Text() {
-        QString line = next();
-        line.remove(u'\r');
-        return line.left(ShortTextLimit);
-    }
-    double Number() {
-        bool ok = false;
-        const double value = StrToFloatOk(next().trimmed(), ok);
-        if (!ok) {
-            throw PluginError(QStringLiteral("line %1 is not a number").arg(at_));
-        }
-        return value;
-    }
-    int Integer() {
-        bool ok = false;
-        const int value = StrToIntOk(next().trimmed(), ok);
-        if (!ok) {
-            throw PluginError(QStringLiteral("line %1 is not a whole number").arg(at_));
-        }
-        return value;
-    }
-
-private:
-    QString next() {
-        if (at_ >= lines_.size()) {
-            throw PluginError(QStringLiteral("line %1 is missing").arg(at_ + 1));
-        }
-        return lines_[at_++];
-    }
-    QStringList lines_;
-    qsizetype at_ = 0;
-};
-
 }  // namespace
 
 InputData ParseInputData(const QByteArray& bytes) {
     QStringDecoder decoder("windows-1251");
-    InputLines in(decoder.decode(bytes));
+    pressel::InputDataLines in(decoder.decode(bytes));
     InputData v;
     v.materialName = in.Text();
     v.Klass = in.Integer();
@@ -147,8 +111,7 @@ void DesignLogic::showAll() {
 
 void DesignLogic::fillMaterialBox() {
     SpringState& s = core_.state;
-    materialEntries_ = plugin_.materialLists[std::size_t(materialListIndex(s.Klass, s.Typ))];
-    materialIndex_ = pressel::FillMaterialBox(s, materialEntries_);
+    materials_.Fill(s, plugin_.materialLists[std::size_t(materialListIndex(s.Klass, s.Typ))]);
 }
 
 bool DesignLogic::lengthHoldsHooks() const {
@@ -250,23 +213,6 @@ bool DesignLogic::FieldChanged(DesignField field, const QString& text) {
         return true;
     }
     return false;
-}
-
-void DesignLogic::MaterialChosen(int index) {
-    SpringState& s = core_.state;
-    if (index < 0 || index >= materialEntries_.size()) {
-        return;
-    }
-    materialIndex_ = index;
-    s.materialName = TrimPrintable(materialEntries_[index]).left(ShortTextLimit);
-    s.otherMaterial = s.materialName == TranslateText(QStringLiteral("Другой материал"));
-    otherButtonVisible_ = s.otherMaterial;
-    okEnabled_ = !s.otherMaterial || s.InpTau != 0;
-}
-
-void DesignLogic::PickOtherMaterial(pressel::MaterialPicker& picker, QWidget* owner) {
-    pressel::PickMaterial(core_.state, picker, owner);
-    okEnabled_ = core_.state.InpTau != 0;
 }
 
 DesignClick DesignLogic::ClickOk(const std::function<void(bool)>& waitWindow) {
@@ -379,24 +325,21 @@ void DesignLogic::applyInputData(const InputData&) {
     for (int f = 0; f < DesignFieldCount; ++f) {
         FieldChanged(DesignField(f), Text(DesignField(f)));
     }
-    const QString name = LoadedMaterialName(loadedName, materialEntries_);
+    const QString name = LoadedMaterialName(loadedName, materials_.Entries());
     int at = -1;
-    for (int i = 0; i < materialEntries_.size(); ++i) {
-        if (TrimPrintable(materialEntries_[i]) == TrimPrintable(name)) {
+    for (int i = 0; i < materials_.Entries().size(); ++i) {
+        if (TrimPrintable(materials_.Entries()[i]) == TrimPrintable(name)) {
             at = i;
         }
     }
     if (at >= 0) {
-        materialIndex_ = at;
+        materials_.ShowLoaded(at);
         s.materialName = TrimPrintable(name).left(ShortTextLimit);
     } else {
         s.materialName = name;
         fillMaterialBox();
     }
-    if (s.otherMaterial) {
-        otherButtonVisible_ = s.InpTau == 0;
-        okEnabled_ = s.InpTau != 0;
-    }
+    materials_.OtherLoaded(s);
 }
 
 }  // namespace plugins::tensel

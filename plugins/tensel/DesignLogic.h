@@ -5,6 +5,7 @@
 // loading of a saved "*.ces" file, and the design search behind "OK".
 
 #include "plugins/pressel/DesignSearch.h"
+#include "plugins/pressel/ProjectCalcLogic.h"
 #include "plugins/tensel/ExtensionCalc.h"
 
 #include <QByteArray>
@@ -60,12 +61,14 @@ public:
     // What a key typed into a field becomes (backspace is '\b'); nothing when it is dropped.
     virtual std::optional<QChar> FilterKey(DesignField field, const QString& text, QChar key) const;
 
-    QStringList MaterialEntries() const { return materialEntries_; }
-    int MaterialIndex() const { return materialIndex_; }
-    void MaterialChosen(int index);
-    bool OtherMaterialButtonVisible() const { return otherButtonVisible_; }
-    bool OkEnabled() const { return okEnabled_; }
-    void PickOtherMaterial(pressel::MaterialPicker& picker, QWidget* owner);
+    QStringList MaterialEntries() const { return materials_.Entries(); }
+    int MaterialIndex() const { return materials_.Index(); }
+    void MaterialChosen(int index) { materials_.Chosen(core_.state, index); }
+    bool OtherMaterialButtonVisible() const { return materials_.OtherButtonVisible(); }
+    bool OkEnabled() const { return materials_.OkEnabled(); }
+    void PickOtherMaterial(pressel::MaterialPicker& picker, QWidget* owner) {
+        materials_.PickOther(core_.state, picker, owner);
+    }
 
     // "OK": `waitWindow(true)` before the search, `waitWindow(false)` after it, also when it stops.
     DesignClick ClickOk(const std::function<void(bool)>& waitWindow = {});
@@ -97,10 +100,7 @@ private:
     bool lengthHoldsHooks() const;
 
     QString texts_[DesignFieldCount];
-    QStringList materialEntries_;
-    int materialIndex_ = 0;
-    bool otherButtonVisible_ = false;
-    bool okEnabled_ = true;
+    pressel::MaterialBox materials_;
 };
 
 }  // namespace plugins::tensel
