@@ -226,4 +226,14 @@ QString NumberText(double value) {
     return CommaDecimalText(FormatFixed(13, 6, value).trimmed());
 }
 
+bool FieldValue(const QString& text, double& value) {
+    bool ok = false;
+    value = StrToFloatOk(StripTrailingPoint(text), ok);
+    return ok;
+}
+
+QString FieldText(int decimals, double value) {
+    return TrimPrintable(FormatFixed(8, decimals, value));
+}
+
 }  // namespace plugins

@@ -45,6 +45,11 @@ double StrToFloatOk(const QString& text, bool& ok);
 double StrToFloat0(const QString& text);
 int StrToIntOk(const QString& text, bool& ok);
 
+// A form field's value: the text without trailing blanks and, when it holds a point, trailing points.
+bool FieldValue(const QString& text, double& value);
+// A value as a form field shows it: fixed point in 8 characters with `decimals` decimals, trimmed.
+QString FieldText(int decimals, double value);
+
 // Angle in degrees as " 35°30'": minutes rounded, a minute count of 60 is not carried into the degrees.
 QString DegreesMinutesText(double degrees);
 // Report form of a number with up to six decimals.

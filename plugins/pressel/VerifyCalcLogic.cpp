@@ -20,13 +20,6 @@ QString checkNumber(int width, int decimals, double value) {
     return TrimPrintable(FormatFixed(width, decimals, value));
 }
 
-// The conversion of the check form's fields: trailing blanks go, and trailing points when there is one.
-bool checkValue(const QString& text, double& value) {
-    bool ok = false;
-    value = StrToFloatOk(StripTrailingPoint(text), ok);
-    return ok;
-}
-
 }  // namespace
 
 VerifyCalcLogic::VerifyCalcLogic(SpringCore& core, SpringPlugin& plugin) : ProjectCalcLogic(core, plugin) {
@@ -65,7 +58,7 @@ bool VerifyCalcLogic::FieldChanged(VerifyField field, const QString& text) {
     CandidateLists& c = core_.candidates;
     showVerify(field, text);
     double value = 0;
-    const bool converts = checkValue(text, value);
+    const bool converts = FieldValue(text, value);
     switch (field) {
     case VerifyField::Dpr: {
         if (!converts || value <= 0) {
@@ -157,8 +150,8 @@ CheckClick VerifyCalcLogic::ClickOk() {
     double dShown = 0;
     double nShown = 0;
     double l0Shown = 0;
-    if (!checkValue(Text(VerifyField::Dpr), dShown) || !checkValue(Text(VerifyField::Ns), nShown)
-        || !checkValue(Text(VerifyField::L0), l0Shown)) {
+    if (!FieldValue(Text(VerifyField::Dpr), dShown) || !FieldValue(Text(VerifyField::Ns), nShown)
+        || !FieldValue(Text(VerifyField::L0), l0Shown)) {
         return CheckClick::Ignored;
     }
     if (dShown > l0Shown || dShown * (nShown - 1) > l0Shown) {

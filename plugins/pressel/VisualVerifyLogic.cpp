@@ -21,16 +21,6 @@ double toHundredths(double value) {
     return RoundToStep(0.01, value);
 }
 
-QString testText(double value) {
-    return TrimPrintable(FormatFixed(8, 2, value));
-}
-
-bool testValue(const QString& text, double& value) {
-    bool ok = false;
-    value = StrToFloatOk(StripTrailingPoint(text), ok);
-    return ok;
-}
-
 }  // namespace
 
 SpringDrawingLogic::SpringDrawingLogic(SpringCore& core, SpringPlugin& plugin, QSize pictureSize, int bandHeight)
@@ -48,7 +38,7 @@ void SpringDrawingLogic::start(double fp, double sp, double lp) {
     values_[int(TestField::Sp)] = sp;
     values_[int(TestField::Lp)] = lp;
     for (int f = 0; f < 3; ++f) {
-        texts_[f] = testText(values_[f]);
+        texts_[f] = FieldText(2, values_[f]);
     }
     markDrawn();
 }
@@ -139,14 +129,14 @@ double VisualVerifyLogic::fFromS(double deflection) const {
 }
 
 void VisualVerifyLogic::setText(TestField field, double value) {
-    FieldChanged(field, testText(value), false);
+    FieldChanged(field, FieldText(2, value), false);
 }
 
 bool VisualVerifyLogic::FieldChanged(TestField field, const QString& text, bool focused) {
     const int i = int(field);
     texts_[i] = text;
     double value = 0;
-    if (!testValue(text, value) || value <= 0 || toHundredths(value) > toHundredths(Limit(field))) {
+    if (!FieldValue(text, value) || value <= 0 || toHundredths(value) > toHundredths(Limit(field))) {
         red_[i] = true;
         return false;
     }
@@ -215,13 +205,13 @@ void VisualVerifyLogic::Apply() {
             continue;
         }
         double value = 0;
-        if (testValue(texts_[i], value) && toHundredths(value) > toHundredths(Limit(field))) {
+        if (FieldValue(texts_[i], value) && toHundredths(value) > toHundredths(Limit(field))) {
             QString shorter = texts_[i];
             shorter.chop(1);
             FieldChanged(field, shorter, false);
         }
         double fallback = 0;
-        if (red_[i] && testValue(fallbacks[i], fallback) && fallback < Limit(field)) {
+        if (red_[i] && FieldValue(fallbacks[i], fallback) && fallback < Limit(field)) {
             FieldChanged(field, fallbacks[i], false);
         }
     }

@@ -17,16 +17,6 @@ namespace {
 
 constexpr long double checkPi = std::numbers::pi_v<long double>;
 
-QString checkNumber(int decimals, double value) {
-    return TrimPrintable(FormatFixed(8, decimals, value));
-}
-
-bool checkValue(const QString& text, double& value) {
-    bool ok = false;
-    value = StrToFloatOk(StripTrailingPoint(text), ok);
-    return ok;
-}
-
 }  // namespace
 
 CheckLogic::CheckLogic(ExtensionCore& core, SpringPlugin& plugin) : DesignLogic(core, plugin) {
@@ -35,9 +25,9 @@ CheckLogic::CheckLogic(ExtensionCore& core, SpringPlugin& plugin) : DesignLogic(
     s.d = 2;
     s.n = 10;
     s.deltaN = 0;
-    showCheck(CheckField::Dpr, checkNumber(3, s.d));
-    showCheck(CheckField::Ns, checkNumber(1, s.n));
-    showCheck(CheckField::DeltaNs, checkNumber(1, s.deltaN));
+    showCheck(CheckField::Dpr, FieldText(3, s.d));
+    showCheck(CheckField::Ns, FieldText(1, s.n));
+    showCheck(CheckField::DeltaNs, FieldText(1, s.deltaN));
     core_.candidates.count = 0;
     core_.candidates.d[0] = s.d;
     core_.candidates.n[0] = s.n;
@@ -68,7 +58,7 @@ bool CheckLogic::FieldChanged(CheckField field, const QString& text) {
     pressel::CandidateLists& c = core_.candidates;
     showCheck(field, text);
     double value = 0;
-    const bool converts = checkValue(text, value);
+    const bool converts = FieldValue(text, value);
     switch (field) {
     case CheckField::Dpr:
         if (!converts || value <= 0) {
@@ -85,7 +75,7 @@ bool CheckLogic::FieldChanged(CheckField field, const QString& text) {
         c.n[0] = value;
         if (s.n + s.deltaN < 2) {
             s.deltaN = std::min(0.0, 2 - s.n);
-            showCheck(CheckField::DeltaNs, checkNumber(1, s.deltaN));
+            showCheck(CheckField::DeltaNs, FieldText(1, s.deltaN));
         }
         return pressel::RoundCoils(value) == value;
     case CheckField::DeltaNs:
@@ -137,7 +127,7 @@ CheckClick CheckLogic::ClickOk() {
     focus_.reset();
     double left = 0;
     double right = 0;
-    if (!checkValue(Text(DesignField::LeftHook), left) || !checkValue(Text(DesignField::RightHook), right) || left <= 0
+    if (!FieldValue(Text(DesignField::LeftHook), left) || !FieldValue(Text(DesignField::RightHook), right) || left <= 0
         || right <= 0 || s.F2 <= 0) {
         return CheckClick::Ignored;
     }
@@ -173,11 +163,11 @@ void CheckLogic::BeforeDiameterPicker() {
 }
 
 void CheckLogic::DiameterPicked() {
-    FieldChanged(CheckField::Dpr, checkNumber(3, core_.candidates.d[0]));
+    FieldChanged(CheckField::Dpr, FieldText(3, core_.candidates.d[0]));
 }
 
 void CheckLogic::CoilsPicked() {
-    FieldChanged(CheckField::Ns, checkNumber(2, core_.candidates.n[0]));
+    FieldChanged(CheckField::Ns, FieldText(2, core_.candidates.n[0]));
 }
 
 void CheckLogic::BeforeIncrementPicker() {
@@ -190,7 +180,7 @@ void CheckLogic::IncrementPickerClosed(bool picked) {
     const double increment = core_.candidates.n[0];
     core_.candidates.n[0] = savedCoils_;
     if (picked) {
-        FieldChanged(CheckField::DeltaNs, checkNumber(2, increment));
+        FieldChanged(CheckField::DeltaNs, FieldText(2, increment));
     }
 }
 
@@ -201,9 +191,9 @@ void CheckLogic::LoadInputData(const QString& fileName) {
     s.deltaN = deltaN;
     core_.candidates.d[0] = s.d;
     core_.candidates.n[0] = s.n;
-    showCheck(CheckField::Ns, checkNumber(1, s.n));
-    showCheck(CheckField::Dpr, checkNumber(3, s.d));
-    showCheck(CheckField::DeltaNs, checkNumber(1, s.deltaN));
+    showCheck(CheckField::Ns, FieldText(1, s.n));
+    showCheck(CheckField::Dpr, FieldText(3, s.d));
+    showCheck(CheckField::DeltaNs, FieldText(1, s.deltaN));
 }
 
 }  // namespace plugins::tensel

@@ -21,16 +21,6 @@ double hundredths(double value) {
     return RoundToStep(0.01, value);
 }
 
-QString testText(double value) {
-    return TrimPrintable(FormatFixed(8, 2, value));
-}
-
-bool testValue(const QString& text, double& value) {
-    bool ok = false;
-    value = StrToFloatOk(StripTrailingPoint(text), ok);
-    return ok;
-}
-
 }  // namespace
 
 DrawingLogic::DrawingLogic(pressel::SpringCore& core, SpringPlugin& plugin, double scale)
@@ -75,7 +65,7 @@ double DrawingLogic::forceFor(double extension) const {
 void DrawingLogic::show(TestField field, double value) {
     const int i = int(field);
     values_[i] = value;
-    texts_[i] = testText(value);
+    texts_[i] = FieldText(2, value);
     red_[i] = false;
 }
 
@@ -84,7 +74,7 @@ bool DrawingLogic::FieldChanged(TestField field, const QString& text, bool focus
     const int i = int(field);
     texts_[i] = text;
     double value = 0;
-    bool accepted = testValue(text, value);
+    bool accepted = FieldValue(text, value);
     if (accepted) {
         switch (field) {
         case TestField::Fp:
