@@ -246,6 +246,7 @@ TEST_F(DrawingTest, InitialTensionLabelOnlyWhenThereIsOne) {
 }
 
 TEST(ExtensionPicture, HookPrimitivesAtScaleOne) {
+    pressel::testing::PresselTestApplication();  // the labels' fonts
     const ExtensionLayout l;
     const QList<Primitive> left = LeftEndPrimitives(l);
     ASSERT_EQ(left.size(), 14);
