@@ -78,6 +78,7 @@ public:
 
     // Plug-ins.
     void setExpressionEvaluator(ExpressionEvaluator* evaluator) { m_evaluator = evaluator; }
+    ExpressionEvaluator* expressionEvaluator() const { return m_evaluator; }
     void setPersistence(PersistenceController* persistence) { m_persistence = persistence; }
     PersistenceController* persistence() const { return m_persistence; }
     // Members read from an outside source (partially external classes): `reader` gives them their values through

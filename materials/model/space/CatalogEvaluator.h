@@ -32,7 +32,7 @@ private:
     int queries_ = 0;
 };
 
-class TCatalogEvaluator : public om::ExpressionEvaluator {
+class TCatalogEvaluator : public om::ExpressionEvaluator, public om::ocl::InterpreterHost {
 public:
     TCatalogEvaluator(om::System& system, TCatalogPersistence& persistence);
     ~TCatalogEvaluator() override;
@@ -40,7 +40,7 @@ public:
     TCatalogEvaluator& operator=(const TCatalogEvaluator&) = delete;
 
     TCatalogObjectModel& model() { return model_; }
-    om::ocl::Interpreter& interpreter() { return interpreter_; }
+    om::ocl::Interpreter& interpreter() override { return interpreter_; }
     void evaluate(om::Derivation& derivation) override;
 
     // Evaluates an expression of the program. "Class.allInstances->select(attribute = value)" (the value a

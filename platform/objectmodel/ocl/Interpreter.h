@@ -144,6 +144,8 @@ private:
 
 // Helpers shared by the operations.
 QString ValueAsText(EvalContext& ctx, const Value& value);
+// The default text of a value, as "asString" gives it, outside an evaluation: for the result of one.
+QString ValueAsText(Interpreter& interpreter, const Value& value);
 bool IsKindOf(const ObjectModel& model, const Value& value, ClassRef cls);
 
 }  // namespace om::ocl

@@ -10,7 +10,9 @@
 
 namespace om::ocl {
 
-QString ValueAsText(EvalContext& ctx, const Value& value) {
+namespace {
+
+QString TextOfValue(ObjectModel& model, const Environment& environment, const Value& value) {
     switch (value.kind()) {
     case Value::Kind::Nil:
         return {};
@@ -19,21 +21,28 @@ QString ValueAsText(EvalContext& ctx, const Value& value) {
     case Value::Kind::Integer:
         return QString::number(value.toInteger());
     case Value::Kind::Real:
-        return FormatReal(value.toReal(), ctx.environment().decimalSeparator ? ctx.environment().decimalSeparator()
-                                                                             : QLatin1Char('.'));
+        return FormatReal(value.toReal(), environment.decimalSeparator ? environment.decimalSeparator() : QLatin1Char('.'));
     case Value::Kind::String:
         return value.toText();
     case Value::Kind::Object:
-        return ctx.model().objectText(value.toObject(), 1);
+        return model.objectText(value.toObject(), 1);
     case Value::Kind::Type:
-        return ctx.model().className(value.toType());
+        return model.className(value.toType());
     case Value::Kind::Collection: {
         QStringList parts;
-        for (const Value& e : value.elements()) parts << ValueAsText(ctx, e);
+        for (const Value& e : value.elements()) parts << TextOfValue(model, environment, e);
         return parts.join(QLatin1Char(','));
     }
     }
     return {};
+}
+
+}  // namespace
+
+QString ValueAsText(EvalContext& ctx, const Value& value) { return TextOfValue(ctx.model(), ctx.environment(), value); }
+
+QString ValueAsText(Interpreter& interpreter, const Value& value) {
+    return TextOfValue(interpreter.model(), interpreter.environment(), value);
 }
 
 namespace {

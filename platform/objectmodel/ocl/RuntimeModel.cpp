@@ -230,6 +230,11 @@ void RuntimeModel::extentChanged(const om::ClassInfo* cls) {
 
 // ---- RuntimeEvaluator ----
 
+Interpreter* InterpreterOf(const om::System& system) {
+    auto* host = dynamic_cast<InterpreterHost*>(system.expressionEvaluator());
+    return host ? &host->interpreter() : nullptr;
+}
+
 RuntimeEvaluator::RuntimeEvaluator(om::System& system) : model_(system), interpreter_(model_) {
     system.setExpressionEvaluator(this);
 }

@@ -74,15 +74,27 @@ private:
     std::map<quint64, std::pair<const om::ClassInfo*, Listener>> extentListeners_;
 };
 
+// An evaluator of expression-derived members that evaluates with an interpreter of its own. Code that evaluates
+// expressions of its own over a system (designation fields, automation requests) uses that interpreter, so that
+// it reads the objects the way the system's derived members read them (a database behind it included).
+class InterpreterHost {
+public:
+    virtual ~InterpreterHost() = default;
+    virtual Interpreter& interpreter() = 0;
+};
+
+// The interpreter of the evaluator installed in the system; none when the system has no such evaluator.
+Interpreter* InterpreterOf(const om::System& system);
+
 // Derives the runtime's expression members with the interpreter. Members and extents an evaluation reads are
 // subscribed by the runtime itself, so a derived value is computed again only after what it read changed.
-class RuntimeEvaluator : public om::ExpressionEvaluator {
+class RuntimeEvaluator : public om::ExpressionEvaluator, public InterpreterHost {
 public:
     explicit RuntimeEvaluator(om::System& system);
     ~RuntimeEvaluator() override;
 
     RuntimeModel& model() { return model_; }
-    Interpreter& interpreter() { return interpreter_; }
+    Interpreter& interpreter() override { return interpreter_; }
 
     // Failures reach the runtime's callers as om::Error carrying the interpreter's message.
     void evaluate(om::Derivation& derivation) override;
