@@ -200,7 +200,7 @@ void TfrmGroupWizard::Bind() {
         if (group_->isA(u"PropDefGroup")) group_->set(u"propDefDomainNative", propDefDomain_);
         if (cbRootGroup_->isChecked()) {
             // The old parent's composites may show differently once the group leaves it.
-            if (parentGroup_ && Services().queueFollowUp) Services().queueFollowUp(QStringLiteral("composites"), *parentGroup_);
+            if (parentGroup_) QueueFollowUp(QStringLiteral("composites"), *parentGroup_);
             group_->set(u"partOf", static_cast<om::Object*>(nullptr));
         } else {
             group_->set(u"partOf", parentGroup_);

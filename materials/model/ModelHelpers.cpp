@@ -35,7 +35,7 @@ TPropValue* helperOwnValue(om::Object* object, TPropDef* propDef, const QString&
 QString helperContextId(TContext* context) { return context ? context->objectID() : QString(); }
 
 void helperQueue(const QString& list, om::Object* object) {
-    if (object && Services().queueFollowUp) Services().queueFollowUp(list, *object);
+    if (object) QueueFollowUp(list, *object);
 }
 
 void helperReleaseCategories(om::Object& object) {
@@ -285,6 +285,11 @@ void EnsureTypoSizeValues(TTypoSizeValue* typoSizeValue) {
         propDef->PrepareDefaultRecord(record);
         typoSizeValue->EnsurePropValue(propDef, nullptr, record);
     }
+}
+
+QImage GetBitMap(TPropHavingObject* object) {
+    const auto& draw = Services().designationBitmap;
+    return object && draw ? draw(*object) : QImage();
 }
 
 QString EncodePrefixSuffix(const QString& prefix, const QString& suffix) {

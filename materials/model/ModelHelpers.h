@@ -6,6 +6,8 @@
 
 #include "materials/model/BusinessModel.h"
 
+#include <QImage>
+
 #include <functional>
 #include <vector>
 
@@ -64,6 +66,22 @@ void EnsureTypoSizeValues(TTypoSizeValue* typoSizeValue);
 // Prefix and suffix of a size value kept in its text: "Prefix:<p>Suffix:<s>", empty when both are empty.
 QString EncodePrefixSuffix(const QString& prefix, const QString& suffix);
 void DecodePrefixSuffix(const QString& text, int maxPrefix, int maxSuffix, QString& prefix, QString& suffix);
+
+// The picture of a property-having object's designation, drawn with its Font and BackGround (the designation
+// drawing's service); an empty picture while none is installed. The caller owns it.
+QImage GetBitMap(TPropHavingObject* object);
+
+// ---- designation fields ----
+// The kind of object name a field of fieldType 0 shows, read from its expression (1 material name ... 8 shape
+// name); 255 for any other expression and for every field of a report template's pattern.
+qint32 FieldDefAttributeType(TFieldDef* field);
+// A special-symbol expression "font:code": the font name before the first ":" and the code after it; a code that
+// is not a number from 0 to 255 gives 63 ("?").
+void ParseSpecialSymbolExpression(const QString& expression, QString& fontName, quint8& code);
+// The captions of a field in the pattern editor, through the given translation; the full name of a property field
+// also names the property's group.
+QString FieldDefShortName(TFieldDef* field, QString (*translate)(const QString&));
+QString FieldDefFullName(TFieldDef* field, QString (*translate)(const QString&));
 
 // Gives the fields of the left, top, bottom and right sequences, in that order, one running number from 0 as
 // their numb and nativeNumb.

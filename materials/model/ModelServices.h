@@ -4,6 +4,8 @@
 
 #include "platform/objectmodel/Object.h"
 
+#include <QImage>
+
 #include <functional>
 #include <map>
 
@@ -34,10 +36,11 @@ struct ModelServices {
     // bound parameter; -1 when there is none. Unset: the objects in memory are searched.
     std::function<qint64(om::System&, const QString& table, const QString& code)> findIdByCode;
 
-    // Work queued for the next save by deletions and changes: "applicability" (Applicability list), "composites"
-    // (visibility of composites), "rename" (sortament-instance names), "designation" (designation builder),
-    // "releaseCategories" (access categories taken back). Unset: nothing is queued.
-    std::function<void(const QString& list, om::Object&)> queueFollowUp;
+    // Work queued for the next save by deletions and changes, by list name: "applicability" (Applicability list),
+    // "composites" (visibility of composites), "rename" (sortament-instance names), "designation" (designation
+    // builder), "releaseCategories" (access categories taken back). The owner of a list registers the routine that
+    // takes an object into it (RegisterFollowUpList); a list nobody registered queues nothing.
+    std::map<QString, std::function<void(om::Object&)>> followUpLists;
     // The windows of objects, by the class rows of EditObjectByClass and InformObjectByClass (ModelHelpers.h): each
     // opens its object in update (true) or inform (false) mode and answers whether the object changed. The subsystem
     // that owns a window registers it (RegisterObjectWindow); a row without one opens nothing.
@@ -56,6 +59,9 @@ struct ModelServices {
     // a pattern (with the database updated when asked). Unset: empty schema, nothing rebuilt.
     std::function<QString(om::Object& pattern)> designationSchema;
     std::function<void(om::Object& pattern, bool updateDatabase)> recalculateDesignations;
+    // The picture of an object's designation drawn with the object's font and background (GetBitMap). Unset: an
+    // empty picture.
+    std::function<QImage(om::Object&)> designationBitmap;
     // The sort text of a sortament instance (its designation fields in the pattern's custom order). Unset: the
     // instance's name, after its status digits when the pattern orders by status.
     std::function<QByteArray(om::Object& instance)> sortamentExOrder;
@@ -74,6 +80,12 @@ struct ModelServices {
 
 // The process-wide services of the model.
 ModelServices& Services();
+
+// The follow-up lists (ModelServices::followUpLists): registering a name replaces its routine; queueing into a list
+// nobody registered does nothing.
+void RegisterFollowUpList(const QString& name, std::function<void(om::Object&)> queue);
+void UnregisterFollowUpList(const QString& name);
+void QueueFollowUp(const QString& name, om::Object& object);
 
 // The translation of a text by the installed localizer.
 QString TranslateModelText(const QString& text);

@@ -40,26 +40,24 @@ namespace {
 enum class TextNumbers { Display, Basic };
 
 QString textOfPropValue(TPropValue* value, TMeasurementUnit* unit, TextNumbers numbers) {
-    double nominal = 0, low = 0, high = 0;
-    if (numbers == TextNumbers::Basic) {
-        nominal = value->bu_Origin();
-        low = value->bu_Min();
-        high = value->bu_Max();
-    } else if (unit && PropValueIsNumeric(value)) {
-        nominal = unit->FromBasicUnit(value->bu_Origin());
-        low = unit->FromBasicUnit(value->bu_Min());
-        high = unit->FromBasicUnit(value->bu_Max());
-    } else {
-        nominal = value->du_Origin();
-        low = value->du_Min();
-        high = value->du_Max();
-    }
+    // Only the numbers the format shows are read: a derived display number costs a conversion.
+    const bool converted = numbers == TextNumbers::Display && unit && PropValueIsNumeric(value);
+    const auto number = [&](double (TPropValue::*basic)(), double (TPropValue::*display)()) {
+        if (numbers == TextNumbers::Basic) return (value->*basic)();
+        if (converted) return unit->FromBasicUnit((value->*basic)());
+        return (value->*display)();
+    };
+    const auto nominal = [&] { return number(&TPropValue::bu_Origin, &TPropValue::du_Origin); };
+    const auto low = [&] { return number(&TPropValue::bu_Min, &TPropValue::du_Min); };
+    const auto high = [&] { return number(&TPropValue::bu_Max, &TPropValue::du_Max); };
     const bool size = PropValueIsSize(value);
     QString text;
     switch (value->formatType()) {
-    case 1: text = TValueFormater::FormatFloat(nominal); break;
-    case 2: text = size ? TValueFormater::FormatFloat(nominal) : TValueFormater::FormatRange(low, high); break;
-    case 3: text = size ? TValueFormater::FormatFloat(nominal) : TValueFormater::FormatTolerance(nominal, low, high); break;
+    case 1: text = TValueFormater::FormatFloat(nominal()); break;
+    case 2: text = size ? TValueFormater::FormatFloat(nominal()) : TValueFormater::FormatRange(low(), high()); break;
+    case 3:
+        text = size ? TValueFormater::FormatFloat(nominal()) : TValueFormater::FormatTolerance(nominal(), low(), high());
+        break;
     case 4: text = value->textValue(); break;
     case 5: text = value->enumItem() ? value->enumItem()->itemValue() : QString(); break;
     case 6: text = value->bu_Origin() != 0 ? QStringLiteral("Да") : QStringLiteral("Нет"); break;

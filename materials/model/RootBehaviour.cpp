@@ -16,6 +16,18 @@ ModelServices& Services() {
     return services;
 }
 
+void RegisterFollowUpList(const QString& name, std::function<void(om::Object&)> queue) {
+    Services().followUpLists[name] = std::move(queue);
+}
+
+void UnregisterFollowUpList(const QString& name) { Services().followUpLists.erase(name); }
+
+void QueueFollowUp(const QString& name, om::Object& object) {
+    const auto& lists = Services().followUpLists;
+    const auto it = lists.find(name);
+    if (it != lists.end() && it->second) it->second(object);
+}
+
 QString TranslateModelText(const QString& text) {
     return Services().translate ? Services().translate(text) : text;
 }

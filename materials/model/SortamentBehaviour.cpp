@@ -146,7 +146,7 @@ bool TTypoSizeValue::DeriveMember(om::Derivation& d) {
 
 void TSortamentEx::CompleteCreate() {
     TNameAbleObject::CompleteCreate();
-    if (Services().queueFollowUp) Services().queueFollowUp(QStringLiteral("applicability"), *this);
+    QueueFollowUp(QStringLiteral("applicability"), *this);
 }
 
 void TSortamentEx::PrepareDelete() {
@@ -240,9 +240,7 @@ bool TDesignationPattern::DeriveMember(om::Derivation& d) {
 
 // ---- TFieldDef ----
 
-namespace {
-
-qint32 fieldAttributeType(TFieldDef* field) {
+qint32 FieldDefAttributeType(TFieldDef* field) {
     TDesignationPattern* pattern = field->designationPattern();
     if (pattern && pattern->owner() && pattern->owner()->isA(u"ReportTemplate")) return 255;
     static const std::pair<const char16_t*, qint32> kinds[] = {
@@ -261,32 +259,43 @@ qint32 fieldAttributeType(TFieldDef* field) {
     return 255;
 }
 
-QString fieldShortName(TFieldDef* field) {
+void ParseSpecialSymbolExpression(const QString& expression, QString& fontName, quint8& code) {
+    // "font:code"; a code that is not a number from 0 to 255 stands for "?".
+    const qsizetype colon = expression.indexOf(u':');
+    fontName = colon >= 0 ? expression.left(colon) : QString();
+    bool ok = false;
+    const int number = expression.mid(colon + 1, 255).trimmed().toInt(&ok);
+    code = ok && number >= 0 && number <= 255 ? quint8(number) : quint8(63);
+}
+
+QString FieldDefShortName(TFieldDef* field, QString (*translate)(const QString&)) {
     switch (field->fieldType()) {
     case 0: {
         static const char16_t* const names[] = {u"Материал", u"Сортамент", u"Типоразмер", u"Документ на материал",
                                                 u"Документ на сортамент", u"Документ на ТУ", u"Код", u"Форма"};
-        const qint32 kind = field->attributeType();
-        return kind >= 1 && kind <= 8 ? TranslateModelText(QString::fromUtf16(names[kind - 1])) : QString();
+        const qint32 kind = FieldDefAttributeType(field);
+        return kind >= 1 && kind <= 8 ? translate(QString::fromUtf16(names[kind - 1])) : QString();
     }
-    case 1: return field->propDef() ? field->propDef()->name() : QString();
+    case 1: return translate(field->propDef() ? field->propDef()->name() : QString());
     case 2: {
-        // A special symbol is "font:code"; a code that is not a number stands for "?".
-        const QString expression = field->expression();
-        const qsizetype colon = expression.indexOf(u':');
-        const QString font = colon >= 0 ? expression.left(colon) : expression;
-        bool ok = false;
-        int code = colon >= 0 ? expression.mid(colon + 1).trimmed().toInt(&ok) : 0;
-        if (!ok || code < 0 || code > 255) code = 63;
-        return TranslateModelText(QStringLiteral("Спецсимвол (%1)#%2").arg(font).arg(code));
+        QString font;
+        quint8 code = 0;
+        ParseSpecialSymbolExpression(field->expression(), font, code);
+        return translate(QStringLiteral("Спецсимвол (%1)#%2").arg(font).arg(code));
     }
-    case 3: return field->expression();
-    case 5: return TranslateModelText(QStringLiteral("Вспомогательное"));
+    case 3: return translate(field->expression());
+    case 5: return translate(QStringLiteral("Вспомогательное"));
     default: return QString();
     }
 }
 
-}  // namespace
+QString FieldDefFullName(TFieldDef* field, QString (*translate)(const QString&)) {
+    if (field->fieldType() == 1 && field->propDef()) {
+        TAbsTreeNode* group = field->propDef()->partOf();
+        return QStringLiteral("%1. %2").arg(field->propDef()->name(), group ? group->name() : QString());
+    }
+    return FieldDefShortName(field, translate);
+}
 
 void TFieldDef::CompleteCreate() {
     TBusinessClassesRoot::CompleteCreate();
@@ -301,16 +310,11 @@ void TFieldDef::PrepareDelete() {
 
 bool TFieldDef::DeriveMember(om::Derivation& d) {
     if (sortMemberIs(d.member, u"attributeType")) {
-        d.value = om::Value(fieldAttributeType(this));
+        d.value = om::Value(FieldDefAttributeType(this));
     } else if (sortMemberIs(d.member, u"shortName")) {
-        d.value = om::Value(fieldShortName(this));
+        d.value = om::Value(FieldDefShortName(this, &TranslateModelText));
     } else if (sortMemberIs(d.member, u"fullName")) {
-        QString text = fieldShortName(this);
-        if (fieldType() == 1 && propDef()) {
-            TAbsTreeNode* group = propDef()->partOf();
-            text = QStringLiteral("%1. %2").arg(propDef()->name(), group ? group->name() : QString());
-        }
-        d.value = om::Value(text);
+        d.value = om::Value(FieldDefFullName(this, &TranslateModelText));
     } else {
         return TBusinessClassesRoot::DeriveMember(d);
     }

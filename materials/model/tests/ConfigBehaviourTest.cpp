@@ -128,7 +128,10 @@ TEST_F(ModelConfigTest, ActivatingARoutineLeavesItAloneActiveAndTellsTheDispatch
 
 TEST_F(ModelConfigTest, FollowUpsOfDeletionsAndChanges) {
     QStringList queued;
-    Services().queueFollowUp = [&](const QString& list, om::Object& o) { queued << list + u':' + o.classInfo().name; };
+    for (const char* list : {"applicability", "composites", "rename", "designation", "releaseCategories"})
+        RegisterFollowUpList(QString::fromLatin1(list), [&queued, list](om::Object& o) {
+            queued << QString::fromLatin1(list) + u':' + o.classInfo().name;
+        });
     auto* group = make<TMaterialGroup>();
     auto* material = make<TMaterial>();
     material->setPartOf(group);
