@@ -1,0 +1,64 @@
+#include "materials/properties/PropertiesBinding.h"
+
+#include "materials/forms/TreeViewManager.h"
+#include "materials/model/ModelCast.h"
+#include "materials/model/space/ObjectSpace.h"
+#include "materials/properties/DesignationBuilder.h"
+#include "materials/properties/DesignationDrawing.h"
+#include "materials/properties/DesignationPatterns.h"
+#include "materials/properties/Designations.h"
+#include "materials/properties/MaterialsGlossary.h"
+
+namespace materials {
+
+void InstallDesignationServices() {
+    ModelServices& services = Services();
+    services.buildDesignation = [](om::Object& object, int mode) { return BuildDesignation(&object, mode); };
+    services.designationSchema = [](om::Object& pattern) {
+        return GetDesignationSchema(ModelCast<TDesignationPattern>(&pattern));
+    };
+    services.recalculateDesignations = [](om::Object& pattern, bool updateDatabase) {
+        RecalculatePatternDesignations(ModelCast<TDesignationPattern>(&pattern), updateDatabase);
+    };
+    services.sortamentExOrder = [](om::Object& instance) {
+        return GetSortamentExOrderKey(ModelCast<TSortamentEx>(&instance)).toUtf8();
+    };
+    services.designationBitmap = [](om::Object& object) { return GetDesignationBitmap(&object); };
+    RegisterFollowUpList(QStringLiteral("designation"), [](om::Object& object) { GetDesignationBuilder().AddObject(&object); });
+    SetFieldDefImageIndexSource([](om::Object& field) { return GetFieldDefImageIndex(ModelCast<TFieldDef>(&field)); });
+    RegisterMaterialsGlossary();
+}
+
+TPropertiesBinding::TPropertiesBinding(TObjectSpace& space)
+    : space_(space),
+      previousActivate_(space.OnActivate),
+      previousRebind_(space.OnRebind),
+      previousServices_(Services()) {
+    InstallDesignationServices();
+    space_.OnActivate = [this](TObjectSpace& activated) {
+        InitDesignationTexts();
+        if (previousActivate_) previousActivate_(activated);
+    };
+    // The queue held objects of the system that the reload replaced.
+    space_.OnRebind = [this](TObjectSpace& rebound) {
+        GetDesignationBuilder().Clear();
+        if (previousRebind_) previousRebind_(rebound);
+    };
+    if (space_.IsActive()) InitDesignationTexts();
+}
+
+TPropertiesBinding::~TPropertiesBinding() {
+    space_.OnActivate = previousActivate_;
+    space_.OnRebind = previousRebind_;
+    ModelServices& services = Services();
+    services.buildDesignation = previousServices_.buildDesignation;
+    services.designationSchema = previousServices_.designationSchema;
+    services.recalculateDesignations = previousServices_.recalculateDesignations;
+    services.sortamentExOrder = previousServices_.sortamentExOrder;
+    services.designationBitmap = previousServices_.designationBitmap;
+    services.followUpLists = previousServices_.followUpLists;
+    SetFieldDefImageIndexSource(nullptr);
+    GetDesignationBuilder().Clear();
+}
+
+}  // namespace materials
