@@ -20,6 +20,7 @@
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/model/sql/CatalogDatabase.h"
 #include "materials/model/sql/SecretServiceStore.h"
+#include "materials/properties/PropertiesBinding.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -99,6 +100,7 @@ TDesktopStartupServices::~TDesktopStartupServices() {
     // The program clipboard holds objects of the catalog: it lets go of them before the object system goes.
     if (objectSpace_ && objectSpace_->GetSystem() && GetClipBoard().System() == objectSpace_->GetSystem())
         GetClipBoard().SetSystem(nullptr);
+    properties_.reset();
     modelServices_.reset();
     objectSpace_.reset();
 }
@@ -131,6 +133,7 @@ void TDesktopStartupServices::CreateDataModules() {
     // Bound before the connection, so that activation finishes the binding and the model's first derivations
     // already read the catalog.
     modelServices_ = std::make_unique<TModelServicesBinding>(*objectSpace_);
+    properties_ = std::make_unique<TPropertiesBinding>(*objectSpace_);
     if (!idleRepaint_) idleRepaint_ = ConnectIdleRepaint();
 }
 

@@ -19,6 +19,7 @@ class TfrmClient;
 class TfrmDummy;
 class TModelServicesBinding;
 class TObjectSpace;
+class TPropertiesBinding;
 
 class TDesktopStartupServices : public TStartupServices {
 public:
@@ -52,6 +53,8 @@ private:
     std::unique_ptr<TObjectSpace> objectSpace_;
     // The model's services of the running program; it goes before the object space does.
     std::unique_ptr<TModelServicesBinding> modelServices_;
+    // The designation engine in the model and the object space; it goes before the model's services do.
+    std::unique_ptr<TPropertiesBinding> properties_;
     QMetaObject::Connection idleRepaint_;
     QPointer<TfrmClient> mainWindow_;
     QPointer<TfrmDummy> placeholder_;

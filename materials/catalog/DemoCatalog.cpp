@@ -1,6 +1,12 @@
 #include "materials/catalog/DemoCatalog.h"
 
 #include "materials/foundation/Exception.h"
+#include "materials/model/BusinessModel.h"
+#include "materials/model/ModelHelpers.h"
+#include "materials/properties/DesignationBuilder.h"
+#include "materials/properties/DesignationPatterns.h"
+#include "materials/properties/Designations.h"
+#include "materials/properties/PropertiesBinding.h"
 #include "materials/model/services/RegistryConfig.h"
 
 #include <QCoreApplication>
@@ -67,6 +73,42 @@ void BindDemoUnits(om::System& system, const QHash<QString, TDemoProperty>& prop
     }
 }
 
+// A field of the instance pattern: an attribute of the designated instance, with its prefix.
+struct TDemoField {
+    QString Attribute;
+    QString Prefix;
+};
+
+std::vector<TDemoField> FieldsOf(const pugi::xml_node& node) {
+    std::vector<TDemoField> fields;
+    for (pugi::xml_node f : node.children("field")) fields.push_back({Attr(f, "attribute"), Attr(f, "prefix")});
+    return fields;
+}
+
+std::vector<TFieldDef*> MakeFields(TDesignationPattern* pattern, const std::vector<TDemoField>& fields) {
+    std::vector<TFieldDef*> made;
+    for (const TDemoField& f : fields) {
+        auto* field = pattern->objectSystem().create<TFieldDef>();
+        field->setDesignationPattern(pattern);
+        field->setFieldType(0);
+        field->setExpression(f.Attribute);
+        field->setPrefix(f.Prefix);
+        made.push_back(field);
+    }
+    return made;
+}
+
+// Replaces the fields a new TU document's pattern starts with by the instance pattern of the file.
+void SetInstancePattern(om::Object* document, const pugi::xml_node& pattern) {
+    TDesignationPattern* target = static_cast<TPropHavingObject*>(document)->designationPattern();
+    const std::vector<om::Object*> old = target->list(u"fieldDef").items();
+    for (auto it = old.rbegin(); it != old.rend(); ++it) (*it)->deleteObject();
+    ApplyPatternControl(target, {MakeFields(target, FieldsOf(pattern.child("left"))),
+                                 MakeFields(target, FieldsOf(pattern.child("top"))),
+                                 MakeFields(target, FieldsOf(pattern.child("bottom"))), {}});
+    RenumberDesignationFields(target);
+}
+
 // The typo-sizes of a sortament: the sizes of the file; a new sortament's placeholder typo-size goes first, as it
 // does when objects are created from a description. With dimensions, the sortament gets its defined sizes (in the
 // order given) and each typo-size its values.
@@ -79,7 +121,11 @@ void AddTypoSizes(om::System& system, om::Object* sortament, const pugi::xml_nod
     for (om::Object* t : sortament->list(u"typoSizeValue")) placeholders.push_back(t);
     for (om::Object* t : placeholders) t->deleteObject();
     for (const QString& size : names) {
-        sizes.insert(size, CreateTypoSize(system, sortament, size));
+        // The size as its standard writes it is the typo-size's designation, kept in the auxiliary property that
+        // the sortament's pattern shows.
+        om::Object* typoSize = CreateTypoSize(system, sortament, size);
+        CreateHiddenPropValue(static_cast<TTypoSizeValue*>(typoSize));
+        sizes.insert(size, typoSize);
         ++counts.TypoSizes;
     }
     const pugi::xml_node dimensions = node.child("dimensions");
@@ -195,6 +241,8 @@ TDemoCatalogCounts LoadDemoCatalog(TCatalogSpace& space, const QString& fileName
     if (!root) FailDemo(QStringLiteral("Ошибка в файле \"%1\": нет элемента catalog").arg(fileName));
 
     om::System& system = space.System();
+    // Typo-size designations and instance names come from the patterns: the designation engine builds them.
+    InstallDesignationServices();
     if (!CatalogTakesDemo(space))
         FailDemo(QStringLiteral("Демонстрационный справочник загружается только в пустой справочник."));
 
@@ -202,6 +250,8 @@ TDemoCatalogCounts LoadDemoCatalog(TCatalogSpace& space, const QString& fileName
     space.RunEdit(QStringLiteral("DemoCatalog"), [&] {
         QHash<QString, om::Object*> docs, materials, shapes, processings;
         QHash<QString, TDemoProperty> props;
+        std::vector<om::Object*> sortaments, instances;
+        const pugi::xml_node instancePattern = root.child("instancePattern");
         for (pugi::xml_node group : root.children("properties")) {
             om::Object* g = CreateTreeElement(system, QStringLiteral("PropDefGroup"), Attr(group, "group"), nullptr);
             for (pugi::xml_node p : group.children("property")) {
@@ -221,8 +271,9 @@ TDemoCatalogCounts LoadDemoCatalog(TCatalogSpace& space, const QString& fileName
             const int type = group.attribute("type").as_int();
             om::Object* g = CreateDocumentGroup(system, Attr(group, "group"), type);
             for (pugi::xml_node d : group.children("document")) {
-                docs.insert(Attr(d, "id"), CreateDocument(system, proxyOfType.value(type), Attr(d, "name"),
-                                                          Attr(d, "title"), g));
+                om::Object* proxy = CreateDocument(system, proxyOfType.value(type), Attr(d, "name"), Attr(d, "title"), g);
+                docs.insert(Attr(d, "id"), proxy);
+                if (type == 4 && instancePattern) SetInstancePattern(proxy, instancePattern);
                 ++counts.Documents;
             }
         }
@@ -266,24 +317,19 @@ TDemoCatalogCounts LoadDemoCatalog(TCatalogSpace& space, const QString& fileName
                 if (om::Object* shape = shapes.value(Attr(s, "shape"))) sort->set(u"shape", shape);
                 if (om::Object* proc = processings.value(Attr(s, "processing"))) sort->set(u"processing", proc);
                 ++counts.Sortaments;
+                sortaments.push_back(sort);
                 QHash<QString, om::Object*> sizes;
                 AddTypoSizes(system, sort, s, props, sizes, counts);
-                const QString sortDocName = sortDoc ? TextOf(LinkOf(sortDoc, u"gost"), u"name") : QString();
                 for (pugi::xml_node m : s.children("material")) {
                     om::Object* mat = materials.value(Attr(m, "name"));
                     if (!mat) FailDemo(QStringLiteral("Нет материала \"%1\"").arg(Attr(m, "name")));
                     om::Object* pair = EnsureSortamentMaterial(sort, mat);
                     om::Object* tu = docs.value(Attr(m, "tu"));
                     if (tu) pair->set(u"gost_TU", tu);
-                    const QString tuName = tu ? TextOf(LinkOf(tu, u"gost"), u"name") : QString();
                     for (const QString& size : SizesOf(Attr(m, "sizes"))) {
                         om::Object* ts = sizes.value(size);
                         if (!ts) FailDemo(QStringLiteral("Нет типоразмера \"%1\"").arg(size));
-                        // Designation as the standards write it: the product over the material.
-                        const QString name = QStringLiteral("%1 %2 %3 / %4 %5")
-                                                 .arg(Attr(s, "prefix"), size, sortDocName, Attr(m, "name"), tuName)
-                                                 .simplified();
-                        CreateSortamentEx(system, pair, ts, name, 0);
+                        instances.push_back(CreateSortamentEx(system, pair, ts, size, 0));
                         ++counts.Instances;
                     }
                 }
@@ -299,6 +345,14 @@ TDemoCatalogCounts LoadDemoCatalog(TCatalogSpace& space, const QString& fileName
                 if (!o->isA(u"PropDefGroup")) o->set(u"options", qint32(IntOf(o, u"options") | 0x8));
         }
         BindDemoUnits(system, props);
+        // The builder forms every typo-size designation (its window shows meanwhile); the instances are then named
+        // by their TU documents' pattern, as the renaming after a save would name them.
+        TDesignationBuilder& builder = GetDesignationBuilder();
+        for (om::Object* sortament : sortaments) builder.AddObject(sortament);
+        builder.UpdateDatabase = false;
+        builder.Execute(system, space.UndoManager(), 2);
+        for (om::Object* instance : instances)
+            instance->set(u"name", BuildDesignation(instance, dmPlain).left(kMaxDesignationLength));
     });
     return counts;
 }

@@ -1,10 +1,14 @@
 #include "materials/catalog/LinkedObjectsFrames.h"
 
+#include "materials/properties/DesignationDrawing.h"
+#include "materials/properties/Designations.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -59,7 +63,7 @@ TfrmSortamentExViewer::TfrmSortamentExViewer(QWidget* parent) : QWidget(parent) 
     picture_ = new QLabel(scroll_);
     picture_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     scroll_->setWidget(picture_);
-    scroll_->setWidgetResizable(true);
+    scroll_->setWidgetResizable(false);
     layout->addWidget(scroll_, 1);
     connect(fontSize_, &QComboBox::currentTextChanged, this, [this] { Redraw(); });
     connect(italic_, &QCheckBox::toggled, this, [this] { Redraw(); });
@@ -76,8 +80,39 @@ void TfrmSortamentExViewer::Redraw() {
     QFont font = picture_->font();
     font.setPointSize(fontSize_->currentText().toInt());
     font.setItalic(italic_->isChecked());
-    picture_->setFont(font);
-    picture_->setText(TextOf(instance_, u"name"));
+    // The picture is as large as the drawing, and at least as large as the visible area, which it fills.
+    QSize size;
+    {
+        QImage probe(1, 1, QImage::Format_RGB32);
+        QPainter measure(&probe);
+        measure.setFont(font);
+        try {
+            size = MeasureDesignation(instance_, DesignationPatternOf(instance_), measure);
+        } catch (const std::exception&) {
+            size = QSize(1, 1);
+        }
+    }
+    const QSize visible = scroll_->viewport()->size();
+    image_ = QImage(std::max(size.width(), visible.width()), std::max(size.height(), visible.height()),
+                    QImage::Format_RGB32);
+    image_.fill(Qt::white);
+    QPainter canvas(&image_);
+    canvas.setFont(font);
+    canvas.setPen(Qt::black);
+    canvas.setBrush(Qt::white);
+    try {
+        DrawDesignation(instance_, DesignationPatternOf(instance_), canvas, image_.rect(), 0, size);
+    } catch (const std::exception&) {
+        // What was drawn stays.
+    }
+    canvas.end();
+    picture_->setPixmap(QPixmap::fromImage(image_));
+    picture_->resize(image_.size());
+}
+
+void TfrmSortamentExViewer::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (instance_) Redraw();
 }
 
 }  // namespace materials

@@ -1,10 +1,11 @@
 #pragma once
 // Two small frames that other windows embed: the linked objects of a property-having object as parameter/value
-// rows (TframeSummary), and the designation of one sortament instance (TfrmSortamentExViewer), shown as text in
-// the chosen size and slant until its drawing by the designation pattern is part of the program.
+// rows (TframeSummary), and the designation of one sortament instance (TfrmSortamentExViewer), drawn as its
+// designation pattern lays it out in the chosen size and slant.
 
 #include "materials/catalog/ExpressionListModel.h"
 
+#include <QImage>
 #include <QWidget>
 
 class QCheckBox;
@@ -46,11 +47,17 @@ public:
     om::Object* SortamentEx() const { return instance_; }
     void Redraw();
     QLabel* Picture() const { return picture_; }
+    // The designation drawn by the last Redraw (as large as the visible area at least).
+    const QImage& Image() const { return image_; }
     QComboBox* FontSize() const { return fontSize_; }
     QCheckBox* Italic() const { return italic_; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     om::Object* instance_ = nullptr;
+    QImage image_;
     QComboBox* fontSize_ = nullptr;
     QCheckBox* italic_ = nullptr;
     QScrollArea* scroll_ = nullptr;

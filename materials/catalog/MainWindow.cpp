@@ -21,7 +21,11 @@
 #include "materials/model/services/RegistryConfig.h"
 #include "materials/model/space/CatalogEvaluator.h"
 #include "materials/model/space/ObjectSpace.h"
+#include "materials/model/ModelCast.h"
 #include "materials/model/space/CoreObject.h"
+#include "materials/properties/DesignationDelegates.h"
+#include "materials/properties/DesignationDrawing.h"
+#include "materials/properties/Designations.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -316,13 +320,19 @@ void TfrmClient::BuildLayout() {
     // The status column: the picture of each instance's status, as narrow as the picture.
     instanceGrid_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     instanceGrid_->setColumnWidth(0, 22);
+    // Each instance's designation is drawn as its pattern lays it out, in its status colour.
+    instanceGrid_->setItemDelegateForColumn(1, new TDesignationCellDelegate([this](const QModelIndex& index) {
+        return logic_->Instances().List().ObjectAt(index.row());
+    }, instanceGrid_));
     sortLayout->addWidget(instanceGrid_, 1);
-    // The designation is shown as text until its drawing is part of the program.
     designation_ = new QLabel(sortPage);
-    designation_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    designation_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     sortLayout->addWidget(designation_);
     pcSortamentEx_->addTab(sortPage, QStringLiteral("Сортамент"));
     definedSizesGrid_ = MakeGrid(pcSortamentEx_, &logic_->DefinedSizes());
+    definedSizesGrid_->setItemDelegateForColumn(1, new TPropValueCellDelegate([this](const QModelIndex& index) {
+        return logic_->DefinedSizes().ObjectAt(index.row());
+    }, definedSizesGrid_));
     pcSortamentEx_->addTab(definedSizesGrid_, QStringLiteral("Размеры"));
     pnDock->addWidget(pcSortamentEx_);
     connect(instanceGrid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -647,8 +657,37 @@ void TfrmClient::SyncView() {
     if (instanceRow >= 0 && instanceGrid_->currentIndex().row() != instanceRow)
         instanceGrid_->selectionModel()->setCurrentIndex(logic_->Instances().List().index(instanceRow, 1),
                                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    designation_->setText(instance ? TextOf(instance, u"name") : QString());
+    ShowDesignation(instance);
     instanceGrid_->setColumnHidden(0, !logic_->Instances().StatusColumnVisible());
+    ShowDesignation(instance);
+}
+
+void TfrmClient::ShowDesignation(om::Object* instance) {
+    // The current instance's designation under the grid, drawn in the window's font.
+    auto* owner = ModelCast<TPropHavingObject>(instance);
+    if (!owner) {
+        designation_->clear();
+        designation_->setAccessibleName(QString());
+        return;
+    }
+    // The picture's text, for screen readers and the window's readers.
+    designation_->setAccessibleName(BuildDesignation(instance, dmPlain));
+    const QColor background = designation_->palette().color(QPalette::Window);
+    const QColor own = logic_->Instances().List().index(logic_->Instances().List().IndexOf(instance), 1)
+                           .data(Qt::ForegroundRole)
+                           .value<QColor>();
+    const QString savedFont = owner->Font;
+    const TColor savedBackground = owner->BackGround;
+    SetDesignationFont(owner, designation_->font(), own.isValid() ? own : designation_->palette().color(QPalette::WindowText));
+    owner->BackGround = RGBColor(background.red(), background.green(), background.blue());
+    designation_->setPixmap(QPixmap::fromImage(GetDesignationBitmap(owner)));
+    owner->Font = savedFont;
+    owner->BackGround = savedBackground;
+    // One-line designations take a lower row than fractions.
+    TDesignationPattern* pattern = DesignationPatternOf(instance);
+    const bool singleLine = !pattern || (TopSequence(pattern).empty() && BottomSequence(pattern).empty());
+    instanceGrid_->verticalHeader()->setDefaultSectionSize(
+        DesignationRowHeight(QFontMetrics(instanceGrid_->font()), singleLine));
 }
 
 void TfrmClient::UpdateSearchButtons() {

@@ -112,6 +112,8 @@ protected:
 private:
     void Initialise();
     void BuildLayout();
+    // The current instance's designation picture under the instance grid, and the row height its pattern needs.
+    void ShowDesignation(om::Object* instance);
     void BuildMenus();
     void FocusChanged(QWidget* now);
     void SelectTreeNode(int tab, const QModelIndex& index);

@@ -145,6 +145,15 @@ TTreeImages ClassificationImagesOf(om::Object& object, bool expanded) {
     return {12, 12};
 }
 
+namespace {
+std::function<int(om::Object&)>& fieldDefImageIndexSource() {
+    static std::function<int(om::Object&)> source;
+    return source;
+}
+}  // namespace
+
+void SetFieldDefImageIndexSource(std::function<int(om::Object&)> source) { fieldDefImageIndexSource() = std::move(source); }
+
 int GetObjectImageIndex(om::Object& object) {
     if (ObjectIsA(&object, "CodificationObject")) {
         om::Object* native = LinkOf(object, u"nativeObject");
@@ -155,8 +164,8 @@ int GetObjectImageIndex(om::Object& object) {
         return owner ? GetObjectImageIndex(*owner) : -1;
     }
     if (ObjectIsA(&object, "AbsTreeNode")) return 1;
-    // A field definition's own picture belongs to the property definitions; until they give one it has none.
-    if (ObjectIsA(&object, "FieldDef")) return -1;
+    // A field definition's picture is that of its field kind, which the designation engine knows.
+    if (ObjectIsA(&object, "FieldDef")) return fieldDefImageIndexSource() ? fieldDefImageIndexSource()(object) : -1;
     struct TRow {
         const char* ClassName;
         int Index;

@@ -47,6 +47,9 @@ TTreeImages ClassificationImagesOf(om::Object& object, bool expanded);
 int GetObjectImageIndex(om::Object& object);
 // Makes GetObjectImageIndex the model's derivation of imageIndex (start-up does this once).
 void InstallObjectImageIndex();
+// The picture of a designation field definition comes from the designation engine, which installs it here; none
+// until then.
+void SetFieldDefImageIndexSource(std::function<int(om::Object&)> source);
 
 void SetTreeNodeObject(QTreeWidgetItem* node, om::Object* object);
 om::Object* GetTreeNodeObject(const QTreeWidgetItem* node);

@@ -31,8 +31,9 @@ void TDesignationCellDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     const QPalette::ColorGroup group = option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
     const QColor background = option.palette.color(group, selected ? QPalette::Highlight : QPalette::Base);
     QColor text = option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
-    if (!selected && TextColor) {
-        const QColor own = TextColor(object);
+    if (!selected) {
+        // The object's own colour: the delegate's routine, else the one the model gives the cell.
+        const QColor own = TextColor ? TextColor(object) : index.data(Qt::ForegroundRole).value<QColor>();
         if (own.isValid()) text = own;
     }
     painter->fillRect(option.rect, background);

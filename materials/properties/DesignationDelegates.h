@@ -20,7 +20,8 @@ class TDesignationCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     TDesignationCellDelegate(TRowObject rowObject, QObject* parent = nullptr);
-    // The text colour of an object (an instance's status colour); unset or invalid: the grid's text colour.
+    // The text colour of an object (an instance's status colour); unset: the colour the model gives the cell;
+    // invalid: the grid's text colour.
     std::function<QColor(om::Object*)> TextColor;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

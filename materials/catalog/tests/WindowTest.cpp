@@ -8,15 +8,24 @@
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/foundation/RegistryXML.h"
+#include "materials/properties/DesignationDelegates.h"
+#include "materials/properties/DesignationDrawing.h"
+#include "materials/properties/Designations.h"
 
 #include <QTemporaryDir>
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QPainter>
 #include <QDir>
 #include <QLabel>
 #include <QPixmap>
 #include <QTableView>
 #include <QTreeView>
+
+#include <map>
+#include <set>
 
 namespace materials::catalogtest {
 
@@ -113,11 +122,73 @@ TEST_F(CatalogWindowTest, LinkedObjectsOfAnInstanceStartWithItsCode) {
         QStringLiteral("GOST.allInstances"), nullptr).front() : nullptr);
     EXPECT_EQ(summary.List().Count(), 0);  // a document is no property-having object
 
+    // The viewer draws the designation; a larger font gives a larger picture, and a small one still fills the
+    // visible area.
     TfrmSortamentExViewer viewer;
+    viewer.resize(300, 200);
+    viewer.show();
+    ProcessEvents();
     viewer.SetSortamentEx(instance);
+    const QImage small = viewer.Image();
+    ASSERT_FALSE(small.isNull());
+    EXPECT_FALSE(viewer.Picture()->pixmap().isNull());
     viewer.FontSize()->setCurrentText(QStringLiteral("22"));
-    EXPECT_EQ(viewer.Picture()->font().pointSize(), 22);
-    EXPECT_EQ(viewer.Picture()->text(), TextOf(instance, u"name"));
+    viewer.Italic()->setChecked(true);
+    const QImage large = viewer.Image();
+    EXPECT_GT(large.height(), small.height() / 2);
+    QImage probe(1, 1, QImage::Format_RGB32);
+    QPainter painter(&probe);
+    QFont font = viewer.Picture()->font();
+    font.setPointSize(22);
+    font.setItalic(true);
+    painter.setFont(font);
+    const QSize drawing = MeasureDesignation(instance, DesignationPatternOf(instance), painter);
+    EXPECT_GE(large.width(), drawing.width());
+    EXPECT_GE(large.height(), drawing.height());
+    EXPECT_GE(small.width(), viewer.Picture()->parentWidget()->width());
+    viewer.grab().save(QDir(QStringLiteral(SUITE_CATALOG_SHOT_DIR)).filePath(QStringLiteral("SortamentExViewer.png")));
+}
+
+// The demo's typo-size designations and instance names come from its patterns, built by the designation engine.
+TEST_F(CatalogWindowTest, DemoDesignationsComeFromThePatternsAndTheInstanceGridDrawsThem) {
+    std::map<QString, QString> sizes;
+    for (om::Object* size : space->EvaluateList(QStringLiteral("TypoSizeValue.allInstances"), nullptr))
+        sizes[TextOf(LinkOf(size, u"sortament"), u"name") + u':' + TextOf(size, u"itemValue")] = TextOf(size, u"itemKey");
+    EXPECT_TRUE(sizes.count(QStringLiteral("Уголок равнополочный:25x25x3")));
+    EXPECT_TRUE(sizes.count(QStringLiteral("Лист алюминиевый:1,5")));
+    EXPECT_TRUE(sizes.count(QStringLiteral("Круг:36")));
+    EXPECT_FALSE(sizes.count(QStringLiteral("Круг:Не настроен шаблон обозначения!")));
+    std::set<QString> names;
+    for (om::Object* instance : space->EvaluateList(QStringLiteral("SortamentEx.allInstances"), nullptr)) {
+        names.insert(TextOf(instance, u"name"));
+        EXPECT_EQ(TextOf(instance, u"name"), BuildDesignation(instance, dmPlain));
+    }
+    EXPECT_TRUE(names.count(QStringLiteral("Круг 20 ГОСТ 2590-2006/Сталь 45 ГОСТ 1050-2013")));
+    EXPECT_TRUE(names.count(QStringLiteral("Уголок равнополочный 50x50x5 ГОСТ 8509-93/Ст3сп ГОСТ 535-2005")));
+
+    // The instance grid of a sortament material shows the fraction: rows twice as high as one line.
+    TMainWindowLogic& logic = window->Logic();
+    logic.SetActiveTab(mtSortament);
+    TCatalogTreeModel& tree = logic.Tree(mtSortament);
+    QModelIndex node = tree.index(0, 0);
+    for (int depth = 0; node.isValid() && depth < 2; ++depth) {
+        window->TreeView(mtSortament)->expand(node);
+        tree.EnsureChildren(node);
+        node = tree.index(0, 0, node);
+    }
+    ASSERT_TRUE(node.isValid());
+    logic.SelectNode(mtSortament, node);
+    window->TreeView(mtSortament)->setCurrentIndex(node);
+    ProcessEvents();
+    ASSERT_GT(logic.Instances().List().Count(), 0);
+    QTableView* instances = nullptr;
+    for (QTableView* view : window->findChildren<QTableView*>())
+        if (view->model() == &logic.Instances().List()) instances = view;
+    ASSERT_NE(instances, nullptr);
+    EXPECT_EQ(instances->verticalHeader()->defaultSectionSize(),
+              DesignationRowHeight(QFontMetrics(instances->font()), false));
+    EXPECT_TRUE(window->grab().save(
+        QDir(QStringLiteral(SUITE_CATALOG_SHOT_DIR)).filePath(QStringLiteral("CatalogMainWindow-instances.png"))));
 }
 
 }  // namespace materials::catalogtest
