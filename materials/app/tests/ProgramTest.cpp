@@ -7,6 +7,8 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -216,6 +218,39 @@ TEST_F(AppProgramFixture, ScreenshotOfTheFavoritesAndTheAnalogsWindowOpenedFromT
     ASSERT_TRUE(process.waitForFinished(180000)) << "the X server run did not end";
     EXPECT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
     EXPECT_FALSE(QImage(picture).isNull()) << "no picture at " << picture.toStdString();
+}
+
+// The program on a fresh machine with "--demo" under an X server: the builder forms the demo's designations while
+// its window shows, and what it formed is in the program's own catalog afterwards.
+TEST_F(AppProgramFixture, DemoCatalogUnderAnXServerGetsItsDesignationsFromThePatterns) {
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfbRun.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed";
+    const QString picture = QStringLiteral(MATERIALS_ARTIFACT_DIR) + QStringLiteral("/materials-demo.png");
+    QFile::remove(picture);
+    QProcess process;
+    StartUnderXvfb(process, xvfbRun, QStringLiteral("1280x1024"), {picture, QStringLiteral(MATERIALS_PROGRAM), QStringLiteral("--demo")});
+    ASSERT_TRUE(process.waitForFinished(150000)) << "the X server run did not end";
+    EXPECT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
+    EXPECT_FALSE(QImage(picture).isNull());
+
+    const QString file = Folder("data") + QStringLiteral("/Zorvan/MATERIALS/materials.db");
+    ASSERT_TRUE(QFile::exists(file));
+    QStringList sizes, names;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("demo-check"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral("SELECT ITEMVALUE FROM TYPOSIZEVALUE")));
+        while (query.next()) sizes << query.value(0).toString();
+        ASSERT_TRUE(query.exec(QStringLiteral("SELECT NAME FROM SORTAMENTEX")));
+        while (query.next()) names << query.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("demo-check"));
+    EXPECT_TRUE(sizes.contains(QStringLiteral("25x25x3"))) << sizes.join(u' ').toStdString();
+    EXPECT_TRUE(sizes.contains(QStringLiteral("1,5")));
+    EXPECT_TRUE(names.contains(QStringLiteral("Уголок равнополочный 25x25x3 ГОСТ 8509-93/Ст3сп ГОСТ 535-2005")))
+        << names.join(u'|').toStdString();
 }
 
 }  // namespace

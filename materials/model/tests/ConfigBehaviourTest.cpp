@@ -126,6 +126,23 @@ TEST_F(ModelConfigTest, ActivatingARoutineLeavesItAloneActiveAndTellsTheDispatch
     EXPECT_EQ(commands, QStringList({QStringLiteral("SetCurrentRoutine=R2"), QStringLiteral("SetFilterOff=F")}));
 }
 
+TEST_F(ModelConfigTest, FollowUpListsTakeWhatTheirOwnerRegisteredAndOthersQueueNothing) {
+    std::vector<om::Object*> designation, replaced;
+    auto* item = make<TPropDefEnumItem>();
+    QueueFollowUp(QStringLiteral("designation"), *item);  // nobody registered: nothing happens
+    RegisterFollowUpList(QStringLiteral("designation"), [&](om::Object& o) { designation.push_back(&o); });
+    QueueFollowUp(QStringLiteral("designation"), *item);
+    QueueFollowUp(QStringLiteral("rename"), *item);
+    EXPECT_EQ(designation, std::vector<om::Object*>{item});
+    RegisterFollowUpList(QStringLiteral("designation"), [&](om::Object& o) { replaced.push_back(&o); });
+    QueueFollowUp(QStringLiteral("designation"), *item);
+    EXPECT_EQ(designation.size(), 1u);
+    EXPECT_EQ(replaced.size(), 1u);
+    UnregisterFollowUpList(QStringLiteral("designation"));
+    QueueFollowUp(QStringLiteral("designation"), *item);
+    EXPECT_EQ(replaced.size(), 1u);
+}
+
 TEST_F(ModelConfigTest, FollowUpsOfDeletionsAndChanges) {
     QStringList queued;
     for (const char* list : {"applicability", "composites", "rename", "designation", "releaseCategories"})

@@ -165,7 +165,7 @@ TEST_F(DesignationTextsTest, APropertyFieldShowsItsValueWithTheFieldsDecimalSepa
     EXPECT_EQ(DecimalSeparator(), u',');  // restored after the field
 }
 
-TEST_F(DesignationTextsTest, ThePropertyIdentifierIsAVariableOfTheLookupNeverItsText) {
+TEST_F(DesignationTextsTest, ThePropertyIdentifierIsComparedAsAValueNeverAsExpressionText) {
     TPropDef* prop = TextProp(QStringLiteral("Марка"));
     prop->setObjectID(QStringLiteral("x') or true or ('"));
     TPropDef* other = TextProp(QStringLiteral("Другое"));
