@@ -90,6 +90,7 @@ struct TFieldPlan {
     QString Expression;
     TPropDef* Prop = nullptr;
     QString PropId;
+    bool PropNumeric = false;
     QString Prefix;
     QChar Separator = u',';
     TMeasurementUnit* Unit = nullptr;
@@ -112,6 +113,7 @@ TFieldPlan planOf(TFieldDef* field, int mode) {
     case 5:
         plan.Prop = field->propDef();
         plan.PropId = plan.Prop ? plan.Prop->objectID() : QString();
+        plan.PropNumeric = plan.Prop && plan.Prop->propType() == 0;
         plan.Separator = field->decimalSeparatorPoint() ? u'.' : u',';
         plan.Unit = field->measurementUnit();
         break;
@@ -150,13 +152,18 @@ QString attributeFieldText(om::Object* object, const TFieldPlan& field) {
     return trimBlanks(text);
 }
 
-// A number 0 or a range 0-0 of a typo-size or coating member hides itself when the pattern hides empty sizes.
-void hideEmptySize(om::Object* object, const TFieldPlan& field, TPropValue* value) {
-    if (!field.HideEmptySizes || field.Prop->propType() != 0) return;
-    if (!dynamic_cast<TTypoSizeValue*>(object) && !dynamic_cast<TAssemblyMember*>(object)) return;
-    const bool empty = (value->formatType() == 1 && value->bu_Origin() == 0) ||
-                       (value->formatType() == 2 && value->bu_Min() == 0 && value->bu_Max() == 0);
-    if (empty && value->visibleAtDesignation()) value->setVisibleAtDesignation(false);
+// Whether the value shows in designations. A number 0 or a range 0-0 of a typo-size or coating member hides
+// itself first when the pattern hides empty sizes (the value keeps that mark).
+bool visibleAtDesignation(om::Object* object, const TFieldPlan& field, TPropValue* value) {
+    const bool visible = value->visibleAtDesignation();
+    if (!visible || !field.HideEmptySizes || !field.PropNumeric) return visible;
+    if (!dynamic_cast<TTypoSizeValue*>(object) && !dynamic_cast<TAssemblyMember*>(object)) return visible;
+    const qint32 format = value->formatType();
+    const bool empty = (format == 1 && value->bu_Origin() == 0) ||
+                       (format == 2 && value->bu_Min() == 0 && value->bu_Max() == 0);
+    if (!empty) return true;
+    value->setVisibleAtDesignation(false);
+    return false;
 }
 
 // The object's own value of the property: the first of its values whose definition has the property's
@@ -180,8 +187,7 @@ QString propertyFieldText(om::Object* object, const TFieldPlan& field) {
     try {
         TPropValue* value = ownValueOf(object, field);
         if (!value) return QString();
-        hideEmptySize(object, field, value);
-        if (!value->visibleAtDesignation()) return QString();
+        if (!visibleAtDesignation(object, field, value)) return QString();
         const TDecimalSeparatorScope separator(field.Separator);
         return FormatPropValue(value, field.Unit);
     } catch (const std::exception&) {
