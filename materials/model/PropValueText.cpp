@@ -70,7 +70,8 @@ QString textOfPropValue(TPropValue* value, TMeasurementUnit* unit, TextNumbers n
     case 8: text = ColorToName(ColorFromText(value->textValue())); break;
     default: break;
     }
-    if (size) text = value->prefix() + text + value->suffix();
+    // A size keeps its prefix and suffix in its text; a size without that text has neither.
+    if (size && !value->textValue().isEmpty()) text = value->prefix() + text + value->suffix();
     return text;
 }
 
