@@ -584,7 +584,7 @@ void TfrmClient::ShowHelp() {
 
 QString TfrmClient::SelectedPathText() const { return selectedPath_->text(); }
 
-QString TfrmClient::DesignationText() const { return designation_->text(); }
+QString TfrmClient::DesignationText() const { return designation_->accessibleName(); }
 
 void TfrmClient::FocusChanged(QWidget* now) {
     if (!logic_ || !now || now->window() != this) return;
