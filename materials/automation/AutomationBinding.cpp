@@ -1,0 +1,26 @@
+#include "materials/automation/AutomationBinding.h"
+
+#include "materials/automation/Location.h"
+#include "materials/automation/MaterialsServer.h"
+#include "materials/model/ModelCast.h"
+#include "materials/model/space/ObjectSpace.h"
+
+namespace materials {
+
+TAutomationBinding::TAutomationBinding(TObjectSpace& space)
+    : space_(space), previousRebind_(space.OnRebind), previousCoatingFits_(Services().coatingFitsFilter) {
+    Services().coatingFitsFilter = [](om::Object& coating, const QString& objectId, const QString& propDefId) {
+        return IsCoatingVisibleForMaterial(ModelCast<TCoating>(&coating), objectId, propDefId);
+    };
+    space_.OnRebind = [this](TObjectSpace& rebound) {
+        if (previousRebind_) previousRebind_(rebound);
+        RebindMaterialsServers();
+    };
+}
+
+TAutomationBinding::~TAutomationBinding() {
+    space_.OnRebind = previousRebind_;
+    Services().coatingFitsFilter = previousCoatingFits_;
+}
+
+}  // namespace materials

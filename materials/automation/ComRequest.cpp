@@ -1,0 +1,215 @@
+#include "materials/automation/ComRequest.h"
+
+#include "materials/foundation/ConnectionString.h"
+#include "materials/model/ModelHelpers.h"
+#include "materials/model/space/ObjectSpace.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+
+#include <map>
+
+namespace materials {
+
+namespace bo = outside::bosimple;
+
+namespace {
+
+const QStringList kNames = {
+    QStringLiteral("pairproperties"), QStringLiteral("evaluateexpression"), QStringLiteral("properties"),
+    QStringLiteral("propertiesasxml"), QStringLiteral("setproperty"), QStringLiteral("setpropertydialog"),
+    QStringLiteral("avclasses"), QStringLiteral("objectdialog"), QStringLiteral("objectupdate"),
+    QStringLiteral("selectgroup"), QStringLiteral("objectnew"), QStringLiteral("classifier"),
+    QStringLiteral("groupmembers"), QStringLiteral("groupmaterials"), QStringLiteral("taskinfo"),
+    QStringLiteral("fileversion"), QStringLiteral("measuremententities"), QStringLiteral("measuremententity"),
+    QStringLiteral("measurementuserunits"), QStringLiteral("measurementunitselect"), QStringLiteral("measurementunit"),
+    QStringLiteral("selected"), QStringLiteral("addtoselected"), QStringLiteral("objectdelete"),
+    QStringLiteral("search"), QStringLiteral("sortaments"), QStringLiteral("substitutes"),
+    QStringLiteral("selectproperty"), QStringLiteral("selectcontext"), QStringLiteral("codificationtree"),
+    QStringLiteral("codificationobjects"), QStringLiteral("codificationdialog"), QStringLiteral("sizeinfo"),
+    QStringLiteral("sortamentmaterial"), QStringLiteral("setsortamentmaterialgosttu"),
+    QStringLiteral("setcodematerialorsortamentex"), QStringLiteral("sortamentproperty"),
+    QStringLiteral("getsortamentexbitmap"), QStringLiteral("getgosttu_dp_propdefs"), QStringLiteral("selectcoating"),
+    QStringLiteral("selectadmcategory"), QStringLiteral("getadmcategoriesbyobject"),
+    QStringLiteral("createobjectbyxml"), QStringLiteral("createorupdateobjectbyxml"),
+};
+
+// ASCII letters only, as the request names are.
+QString asciiLower(const QString& text) {
+    QString lower = text;
+    for (QChar& c : lower)
+        if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + 32);
+    return lower;
+}
+
+void requestFileVersion(TComRequestEvaluator& e) { AddFileVersionAttributes(*e.GetResponse(), ProgramFileVersion()); }
+
+void requestTaskInfo(TComRequestEvaluator& e) {
+    requestFileVersion(e);
+    bo::AttributeCollection& a = *e.GetResponse()->Attributes();
+    a.AttributeByName(QStringLiteral("TaskVersion"))->SetAsString(QStringLiteral("3.0"));
+    a.AttributeByName(QStringLiteral("ExeFileName"))->SetAsString(QCoreApplication::applicationFilePath());
+    a.AttributeByName(QStringLiteral("Version.Num"))->SetAsString(QStringLiteral("30"));
+    a.AttributeByName(QStringLiteral("Version.SubNum"))->SetAsString(QStringLiteral("0"));
+    const auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    a.AttributeByName(QStringLiteral("Application.Title"))
+        ->SetAsString(gui ? QGuiApplication::applicationDisplayName() : QCoreApplication::applicationName());
+    a.AttributeByName(QStringLiteral("ConnectionType"))->SetAsString(QStringLiteral("ADO"));
+    // Never a password to another program.
+    const QString connection = e.ObjectSpace() ? e.ObjectSpace()->ConnectionString() : QString();
+    a.AttributeByName(QStringLiteral("ADOConnectionString"))->SetAsString(MaskConnectionString(connection));
+}
+
+void requestAvClasses(TComRequestEvaluator& e) {
+    TBOParams& p = e.Params();
+    p.AddParam(QStringLiteral("Action"), kParamRequired, ptText)
+        ->SetAllowedValues({bo::Variant(QStringLiteral("get")), bo::Variant(QStringLiteral("set")),
+                            bo::Variant(QStringLiteral("all"))});
+    if (!p.ValidateAll()) return;
+    const QString action = p.Items(0)->Value.toString().toLower();
+    TAPIElements& classes = e.APIClasses();
+    if (action == QLatin1String("set")) {
+        classes.SetFlagAll(acfEnabled, false);
+        for (const bo::AttributePtr& attribute : e.GetRequest()->Attributes()->items())
+            if (TAPIClass* cls = classes.FindByName(attribute->Name())) cls->SetEnabled(true);
+        return;
+    }
+    const bool all = action == QLatin1String("all");
+    for (int i = 0; i < classes.Count(); ++i) {
+        TAPIClass* cls = classes.GetItem(i);
+        if (all ? cls->GetListed() : cls->GetEnabled())
+            e.GetResponse()->Attributes()->AttributeByName(cls->GetName())->SetAsString(GetClassCaption(cls->BusinessClass()));
+    }
+}
+
+void requestObjectDialog(TComRequestEvaluator& e) {
+    TBOParams& p = e.Params();
+    TBOParamClass* cls = p.AddClassParam(nullptr, QStringLiteral("ClassID"));
+    p.AddObjectParam(cls, QStringLiteral("ObjectID"));
+    p.AddClientParam();
+    p.AddParam(QStringLiteral("ReadOnly"), 0, ptBoolean);
+    if (!p.ValidateAll()) return;
+    om::Object* object = p.ObjectOf(1);
+    const TClientWindowScope client(p.Items(2)->Value.toInt());
+    if (p.Items(3)->Value.toBool()) {
+        InformObjectByClass(object);
+    } else {
+        EditObjectByClass(object);
+    }
+}
+
+void requestSearch(TComRequestEvaluator& e) {
+    // Accepted and answered empty: the response stays as the dispatcher cleared it.
+    Q_UNUSED(e);
+}
+
+std::map<QString, TComRequestHandler>& handlers() {
+    static std::map<QString, TComRequestHandler> table = {
+        {QStringLiteral("avclasses"), requestAvClasses},
+        {QStringLiteral("objectdialog"), requestObjectDialog},
+        {QStringLiteral("objectupdate"), requestObjectDialog},
+        {QStringLiteral("taskinfo"), requestTaskInfo},
+        {QStringLiteral("fileversion"), requestFileVersion},
+        {QStringLiteral("search"), requestSearch},
+    };
+    return table;
+}
+
+}  // namespace
+
+const QStringList& ComRequestNames() { return kNames; }
+
+bool RegisterRequestHandler(const QString& name, TComRequestHandler handler) {
+    if (!kNames.contains(name)) return false;
+    if (handler) {
+        handlers()[name] = std::move(handler);
+    } else {
+        handlers().erase(name);
+    }
+    return true;
+}
+
+bool HasRequestHandler(const QString& name) { return handlers().count(name) > 0; }
+
+void DispatchComRequest(TComRequestEvaluator& evaluator) {
+    const QString name = asciiLower(evaluator.GetRequest()->Name());
+    evaluator.Params().Clear();
+    evaluator.GetResponse()->Clear();
+    evaluator.GetResponse()->Attributes()->Clear();
+    for (const QString& known : kNames) {
+        if (known != name) continue;
+        const auto it = handlers().find(known);
+        if (it != handlers().end()) {
+            // A copy: a handler may install handlers.
+            const TComRequestHandler handler = it->second;
+            handler(evaluator);
+        }
+        return;
+    }
+}
+
+QString ProgramFileVersion() {
+#ifdef MATERIALS_FILE_VERSION
+    return QStringLiteral(MATERIALS_FILE_VERSION);
+#else
+    return QString();
+#endif
+}
+
+void SplitFileVersion(const QString& version, QString& major, QString& minor, QString& release, QString& build) {
+    QString rest = version;
+    const auto cut = [&rest](QString& part) {
+        const qsizetype stop = rest.indexOf(u'.');
+        if (stop < 0) {
+            part.clear();
+            return;
+        }
+        part = rest.left(stop);
+        rest.remove(0, stop + 1);
+    };
+    cut(major);
+    cut(minor);
+    cut(release);
+    build = rest;
+}
+
+void AddFileVersionAttributes(bo::Response& response, const QString& version) {
+    if (version.isEmpty()) return;
+    QString major, minor, release, build;
+    SplitFileVersion(version, major, minor, release, build);
+    bo::AttributeCollection& a = *response.Attributes();
+    a.AttributeByName(QStringLiteral("Version"))->SetAsString(version);
+    a.AttributeByName(QStringLiteral("Major"))->SetAsString(major);
+    a.AttributeByName(QStringLiteral("Minor"))->SetAsString(minor);
+    a.AttributeByName(QStringLiteral("Release"))->SetAsString(release);
+    a.AttributeByName(QStringLiteral("Build"))->SetAsString(build);
+}
+
+struct TClientWindowScope::Impl : QObject {
+    std::unique_ptr<QWindow> caller;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget->isWindow() && widget->isModal() && widget->windowHandle() &&
+                !widget->windowHandle()->transientParent())
+                widget->windowHandle()->setTransientParent(caller.get());
+        }
+        return false;
+    }
+};
+
+TClientWindowScope::TClientWindowScope(qint64 client) {
+    if (client == 0 || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    impl_ = std::make_unique<Impl>();
+    impl_->caller.reset(QWindow::fromWinId(WId(client)));
+    QCoreApplication::instance()->installEventFilter(impl_.get());
+}
+
+TClientWindowScope::~TClientWindowScope() {
+    if (impl_) QCoreApplication::instance()->removeEventFilter(impl_.get());
+}
+
+}  // namespace materials

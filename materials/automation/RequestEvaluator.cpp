@@ -1,0 +1,118 @@
+#include "materials/automation/RequestEvaluator.h"
+
+#include "materials/automation/MaterialsServer.h"
+#include "materials/automation/ObjectAnswers.h"
+#include "materials/forms/FormManager.h"
+#include "materials/model/ModelCast.h"
+#include "materials/model/space/ObjectSpace.h"
+#include "outside/bosimple/Copy.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+
+namespace materials {
+
+namespace bo = outside::bosimple;
+
+namespace {
+
+// The caller's window as a foreign window, on X11 only (elsewhere a window id means nothing to us).
+QWindow* callerWindow(qint64 owner) {
+    if (owner == 0 || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+    return QWindow::fromWinId(WId(owner));
+}
+
+bool runSelect(bool show, QString& location, qint64 owner) {
+    std::unique_ptr<QWindow> caller(callerWindow(owner));
+    QWidget* main = GetFormManager().Client();
+    // The window the user chooses in stays above the program that asked.
+    if (caller && main && main->windowHandle()) main->windowHandle()->setTransientParent(caller.get());
+    const bool result = GetFormManager().Select(show, location, nullptr);
+    if (caller && main && main->windowHandle() && main->windowHandle()->transientParent() == caller.get())
+        main->windowHandle()->setTransientParent(nullptr);
+    return result;
+}
+
+std::map<QString, std::unique_ptr<TComRequestTopic>>& topics() {
+    static std::map<QString, std::unique_ptr<TComRequestTopic>> registry;
+    return registry;
+}
+
+}  // namespace
+
+TComRequestEvaluator::TComRequestEvaluator(TMaterialsServer* server, TObjectSpace* space)
+    : server_(server),
+      params_(space, this),
+      apiClasses_(std::make_unique<TAPIElements>(space ? space->GetSystemTypeInfo() : nullptr)),
+      query_(std::make_shared<bo::Query>()) {}
+
+TComRequestEvaluator::~TComRequestEvaluator() = default;
+
+TUndoManager* TComRequestEvaluator::UndoManager() const { return ObjectSpace() ? ObjectSpace()->UndoManager() : nullptr; }
+
+void TComRequestEvaluator::Rebind(TObjectSpace* space) {
+    params_.SetObjectSpace(space);
+    apiClasses_->SetTypeInfo(space ? space->GetSystemTypeInfo() : nullptr);
+}
+
+std::function<bool(bool, QString&, qint64)>& TComRequestEvaluator::SelectRunner() {
+    static std::function<bool(bool, QString&, qint64)> runner = runSelect;
+    return runner;
+}
+
+bool TComRequestEvaluator::Select(bool show, QString& location, qint64 owner) {
+    if (show) apiClasses_->Push();
+    bool result = false;
+    try {
+        result = SelectRunner() ? SelectRunner()(show, location, owner) : false;
+    } catch (...) {
+        result = false;
+    }
+    if (location == QString::fromUtf16(kSelectBusyMarker) && server_)
+        server_->OwnResponse()->SetError(1007, QStringLiteral("Выбор невозможен.\nСправочник запущен для выбора другим приложением."));
+    if (show) PopAPIElements();
+    return result;
+}
+
+void TComRequestEvaluator::GetObjectProperties(const QString& classId, const QString& objectId, int options,
+                                               bo::Request& request, bo::Response& response, bo::Object* target) {
+    TComRequestEvaluator e(server_, ObjectSpace());
+    bo::Request& asked = *e.GetRequest();
+    asked.SetName(QStringLiteral("properties"));
+    asked.Attributes()->Clear();
+    asked.Attributes()->Add(QStringLiteral("Action"), QStringLiteral("get"));
+    asked.Attributes()->Add(QStringLiteral("ClassID"), classId);
+    asked.Attributes()->Add(QStringLiteral("ObjectID"), objectId);
+    asked.Attributes()->Add(QStringLiteral("Options"), QString::number(options));
+    bo::CopyRequest(asked, request);
+    TBOParams& p = e.Params();
+    p.Clear();
+    p.AddParam(QStringLiteral("Action"), kParamRequired, ptText)->SetAllowedValues({bo::Variant(QStringLiteral("get"))});
+    TBOParamClass* cls = p.AddClassParam(nullptr, QStringLiteral("ClassID"));
+    p.AddObjectParam(cls, QStringLiteral("ObjectID"));
+    p.AddParam(QStringLiteral("Options"), kParamRequired, ptInteger);
+    if (!p.ValidateAll()) return;
+    const int opts = p.Items(3)->Value.toInt();
+    AddObjectAnswer(LegacyRoot(p.ObjectOf(2), opts), *response.Objects(), target, nullptr, nullptr, opts);
+}
+
+om::Object* LegacyRoot(om::Object* object, int options) {
+    if (auto* leaf = ModelCast<TClassificationLeaf>(object); leaf && !(options & optLegacyObjectAsRoot))
+        if (om::Object* proto = leaf->protoType()) return proto;
+    return object;
+}
+
+TComRequestTopic* RegisterTopic(std::unique_ptr<TComRequestTopic> topic) {
+    if (!topic || FindTopic(topic->Name)) return nullptr;
+    TComRequestTopic* added = topic.get();
+    topics()[topic->Name] = std::move(topic);
+    return added;
+}
+
+TComRequestTopic* FindTopic(const QString& name) {
+    const auto it = topics().find(name);
+    return it == topics().end() ? nullptr : it->second.get();
+}
+
+}  // namespace materials

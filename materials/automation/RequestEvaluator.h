@@ -1,0 +1,81 @@
+#pragma once
+// The working context of one automation server object: the query whose request and response the handlers read
+// and write, the declared request parameters, the object space, and the set of business classes the client may
+// select. Every request handler receives the evaluator. It also runs the interactive selection in the main window
+// and answers one object for the provider's GetObject.
+
+#include "materials/automation/RequestParams.h"
+#include "materials/model/services/APIClasses.h"
+#include "outside/bosimple/RequestResponse.h"
+
+#include <QString>
+
+#include <map>
+#include <memory>
+
+namespace materials {
+
+class TMaterialsServer;
+class TUndoManager;
+
+// What Select answers in the location when the main window is selecting for another client.
+inline constexpr char16_t kSelectBusyMarker[] = u"{AE3141A8-FE1F-5020-82A2-A536D9D3431F}";
+
+class TComRequestEvaluator {
+public:
+    TComRequestEvaluator(TMaterialsServer* server, TObjectSpace* space);
+    ~TComRequestEvaluator();
+    TComRequestEvaluator(const TComRequestEvaluator&) = delete;
+    TComRequestEvaluator& operator=(const TComRequestEvaluator&) = delete;
+
+    TObjectSpace* ObjectSpace() const { return params_.ObjectSpace(); }
+    TBOParams& Params() { return params_; }
+    TAPIElements& APIClasses() { return *apiClasses_; }
+    const outside::bosimple::QueryPtr& Query() const { return query_; }
+    const outside::bosimple::RequestPtr& GetRequest() const { return query_->Request(); }
+    const outside::bosimple::ResponsePtr& GetResponse() const { return query_->Response(); }
+    TUndoManager* UndoManager() const;
+    TMaterialsServer* Server() const { return server_; }
+
+    // The object space changed under the server (after a reload).
+    void Rebind(TObjectSpace* space);
+
+    // Runs the main window's selection with this client's class set current. `owner` is the caller's window
+    // (X11 window id or 0). The busy marker sets error 1007 on the server's own response.
+    bool Select(bool show, QString& location, qint64 owner);
+    // Answers the object (after LegacyRoot) into Response's objects, or into Target when given; the request
+    // shows what was asked. An unknown class or key answers nothing and no error.
+    void GetObjectProperties(const QString& classId, const QString& objectId, int options,
+                             outside::bosimple::Request& request, outside::bosimple::Response& response,
+                             outside::bosimple::Object* target);
+
+    // How a selection runs (tests replace it): the form manager's Select by default.
+    static std::function<bool(bool show, QString& location, qint64 owner)>& SelectRunner();
+
+private:
+    TMaterialsServer* server_;
+    TBOParams params_;
+    std::unique_ptr<TAPIElements> apiClasses_;
+    outside::bosimple::QueryPtr query_;
+};
+
+// The catalog object an outside classifier leaf stands for, unless the options ask for the leaf itself (8).
+om::Object* LegacyRoot(om::Object* object, int options);
+
+// Request topics: a handler in object form, registered by request name.
+class TComRequestTopic {
+public:
+    TComRequestTopic(QString name, quint8 flag) : Name(std::move(name)), Flag(flag) {}
+    virtual ~TComRequestTopic() = default;
+    virtual void DeclareParams(TComRequestEvaluator& evaluator) = 0;
+    virtual void Execute(TComRequestEvaluator& evaluator) = 0;
+
+    QString Name;
+    quint8 Flag;
+};
+
+// Registers a topic under its name; none (and the topic dropped) when the name is registered already.
+TComRequestTopic* RegisterTopic(std::unique_ptr<TComRequestTopic> topic);
+TComRequestTopic* FindTopic(const QString& name);
+
+}  // namespace materials

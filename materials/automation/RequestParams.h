@@ -1,0 +1,116 @@
+#pragma once
+// The parameters of an automation request. A handler declares the attributes it expects on the evaluator's
+// parameter list, validates them all at once and then reads the typed values, the resolved classes and objects by
+// declaration index. Validation reports the first failure as the response's error (codes 3, 4, 333, 109, 2):
+//
+//   TBOParams& p = evaluator.Params();
+//   p.Clear();
+//   TBOParamClass* cls = p.AddClassParam(nullptr, "ClassID");
+//   p.AddObjectParam(cls, "ObjectID");
+//   p.AddParam("Options", 0, ptInteger)->Default = 3;
+//   if (!p.ValidateAll()) return;          // the error is in the response
+//   om::Object* object = p.ObjectOf(1);
+
+#include "materials/model/BusinessModel.h"
+#include "outside/bosimple/Variant.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace materials {
+
+class TComRequestEvaluator;
+class TObjectSpace;
+class TBOParams;
+
+enum TBOParamType : quint8 { ptText = 1, ptInteger = 2, ptFloat = 3, ptBoolean = 5 };
+inline constexpr quint8 kParamRequired = 1, kParamBlankAllowed = 2;
+
+class TBOParam {
+public:
+    TBOParam(TBOParams* owner, const QString& name, quint8 flags, TBOParamType type);
+    virtual ~TBOParam() = default;
+
+    virtual bool Validate();
+    bool Required() const { return Flags & kParamRequired; }
+    void SetRequired(bool value);
+    void SetAllowedValues(std::vector<outside::bosimple::Variant> values) { AllowedValues = std::move(values); }
+
+    QString Name;
+    TBOParamType Type;
+    quint8 Flags;
+    outside::bosimple::Variant Value;
+    outside::bosimple::Variant Default;
+    TBOParams* Owner;
+    bool Valid = false;
+    bool Validated = false;
+    std::vector<outside::bosimple::Variant> AllowedValues;
+};
+
+class TBOParamClass : public TBOParam {
+public:
+    TBOParamClass(TBOParams* owner, const QString& name);
+    bool Validate() override;
+    void AddAllowedClass(const om::ClassInfo* cls);
+
+    std::vector<const om::ClassInfo*> AllowedClasses;
+    const om::ClassInfo* FoundClass = nullptr;
+};
+
+class TBOParamObject : public TBOParam {
+public:
+    TBOParamObject(TBOParams* owner, const QString& name);
+    bool Validate() override;
+    void SetClassParam(TBOParamClass* param) { ClassParam = param; FixedClass = nullptr; }
+    void SetFixedClass(const om::ClassInfo* cls) { FixedClass = cls; ClassParam = nullptr; }
+
+    TBOParamClass* ClassParam = nullptr;
+    const om::ClassInfo* FixedClass = nullptr;
+    om::Object* FoundObject = nullptr;
+};
+
+class TBOParams {
+public:
+    TBOParams(TObjectSpace* space, TComRequestEvaluator* evaluator);
+    ~TBOParams();
+    TBOParams(const TBOParams&) = delete;
+    TBOParams& operator=(const TBOParams&) = delete;
+
+    void Clear();
+    TBOParam* AddParam(const QString& name, quint8 flags, TBOParamType type);
+    // A required class parameter with that one allowed class (none: any class).
+    TBOParamClass* AddClassParam(const om::ClassInfo* allowedClass, const QString& name);
+    TBOParamObject* AddObjectParam(TBOParamClass* classParam, const QString& name);
+    TBOParamObject* AddObjectParamOfClass(const om::ClassInfo* cls, const QString& name);
+    TBOParamObject* AddObjectParamByIndex(int index, const QString& name);
+    // "Client": required integer, the calling program's window (X11 window id, or 0).
+    TBOParam* AddClientParam();
+
+    int Count() const { return int(items_.size()); }
+    TBOParam* Items(int index) const { return items_.at(size_t(index)).get(); }
+    bool ValidateAll();
+    bool AllValid() const;
+    om::Object* ObjectOf(int index) const;
+    const om::ClassInfo* ClassOf(int index) const;
+
+    TObjectSpace* ObjectSpace() const { return space_; }
+    void SetObjectSpace(TObjectSpace* space) { space_ = space; }
+    om::System* System() const;
+    // Sets the evaluator response's error when code is not 0 (a later error replaces an earlier one).
+    void AddError(int code, const QString& message);
+    bool HasAttribute(const QString& name) const;
+    QString RequestName() const;
+    TComRequestEvaluator* Evaluator() const { return evaluator_; }
+
+private:
+    TObjectSpace* space_;
+    TComRequestEvaluator* evaluator_;
+    std::vector<std::unique_ptr<TBOParam>> items_;
+};
+
+// The model name of a class (its name without the generated "T").
+inline QString ModelClassName(const om::ClassInfo* cls) { return cls ? cls->name : QString(); }
+
+}  // namespace materials

@@ -1,0 +1,117 @@
+#include "materials/automation/tests/AutomationFixture.h"
+
+#include "materials/model/services/UndoManager.h"
+#include "materials/model/space/CatalogMapping.h"
+#include "materials/model/space/CoreObject.h"
+
+#include <QApplication>
+
+namespace materials::automationtest {
+
+namespace bo = outside::bosimple;
+
+namespace {
+
+const char* const kTinyUnits = R"(<MNatureCol><MNature ID="LEN" Name="Длина"><MUnitCol><BasicUnit ID="M" Name="метр"/>
+</MUnitCol></MNature></MNatureCol>)";
+
+}  // namespace
+
+void EnsureApplication() {
+    if (QApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "materials_automation_tests";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: the SQL plugin's clean-up at exit must not meet a destroyed application.
+    new QApplication(argc, argv);
+}
+
+std::vector<SqlTestKind> AutomationKinds() { return {SqlTestKind::SQLite, SqlTestKind::PostgreSQL}; }
+
+std::string AutomationKindName(const ::testing::TestParamInfo<SqlTestKind>& info) {
+    return info.param == SqlTestKind::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+void AutomationFixture::SetUp() {
+    EnsureApplication();
+    TCoreObject& core = GetCoreObject();
+    core.SetAutomation(false);
+    core.SetErrorCode(ceNone);
+    core.SetError(QString(), false);
+    scope = std::make_unique<TMessageServiceScope>(boxes);
+    QString reason;
+    db = sqltest::SqlTestDatabase::Make(GetParam(), reason);
+    if (!db) GTEST_SKIP() << reason.toStdString();
+    {
+        QSqlDatabase database = db->Open(QStringLiteral("schema"));
+        CreateCatalogSchema(database, TCatalogMapping(BusinessTypeSystem()));
+    }
+    space = std::make_unique<TObjectSpace>();
+    const QString connection = db->ConnectionString();
+    space->ConnectionStringSource = [connection] { return connection; };
+    space->UserAccountName = [] { return QStringLiteral("host\\tester"); };
+    space->UnitsCatalogue = [] { return QString::fromUtf8(kTinyUnits); };
+    model = std::make_unique<TModelServicesBinding>(*space);
+    properties = std::make_unique<TPropertiesBinding>(*space);
+    automation = std::make_unique<TAutomationBinding>(*space);
+    ASSERT_TRUE(space->Connect()) << GetCoreObject().ErrorText().toStdString();
+}
+
+void AutomationFixture::TearDown() {
+    automation.reset();
+    properties.reset();
+    model.reset();
+    space.reset();
+    db.reset();
+    scope.reset();
+    GetCoreObject().SetErrorCode(ceNone);
+}
+
+TMaterialGroup* AutomationFixture::Group(const QString& name, TMaterialGroup* parent) {
+    auto* group = System().create<TMaterialGroup>();
+    group->setName(name);
+    if (parent) group->setPartOf(parent);
+    return group;
+}
+
+TMaterial* AutomationFixture::Material(const QString& name, TMaterialGroup* group) {
+    auto* material = System().create<TMaterial>();
+    material->setName(name);
+    material->setPartOf(group);
+    return material;
+}
+
+TPropDef* AutomationFixture::NumberProp(const QString& code) {
+    auto* prop = System().create<TPropDef>();
+    prop->setName(code + QStringLiteral(" свойство"));
+    prop->setCode(code);
+    prop->setPropType(0);
+    return prop;
+}
+
+TPropValue* AutomationFixture::Number(TPropHavingObject* owner, TPropDef* prop, double value) {
+    auto* v = System().create<TPropValue>();
+    v->setPropDef(prop);
+    v->setPropHavingObject(owner);
+    v->setFormatType(1);
+    v->setBu_Origin(value);
+    v->setBu_Min(value);
+    v->setBu_Max(value);
+    return v;
+}
+
+void AutomationFixture::Save() { space->UpdateDatabase(); }
+
+int AutomationFixture::Run(TMaterialsServer& server, const QString& name,
+                           std::initializer_list<std::pair<QString, bo::Variant>> attributes, QString* message) {
+    query = server.NewQuery();
+    query->Request()->SetName(name);
+    for (const auto& [attribute, value] : attributes) query->Request()->Attributes()->Add(attribute, value);
+    int code = -1;
+    QString text;
+    server.ExecuteQuery(query, code, text);
+    if (message) *message = text;
+    return code;
+}
+
+}  // namespace materials::automationtest

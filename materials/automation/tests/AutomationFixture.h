@@ -1,0 +1,54 @@
+#pragma once
+// A running catalog for the automation server: an object space over a database of the test's own (SQLite, and
+// PostgreSQL when a server is configured) with the program's model services, the designation engine and the
+// automation binding, and builders of the catalog objects the requests answer.
+
+#include "materials/app/ModelServicesBinding.h"
+#include "materials/automation/AutomationBinding.h"
+#include "materials/automation/MaterialsServer.h"
+#include "materials/foundation/MessageService.h"
+#include "materials/model/BusinessModel.h"
+#include "materials/model/sql/tests/SqlTestDatabase.h"
+#include "materials/model/space/ObjectSpace.h"
+#include "materials/properties/PropertiesBinding.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace materials::automationtest {
+
+using sqltest::SqlTestKind;
+
+void EnsureApplication();
+
+class AutomationFixture : public ::testing::TestWithParam<SqlTestKind> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    om::System& System() const { return *space->GetSystem(); }
+    TMaterialGroup* Group(const QString& name, TMaterialGroup* parent = nullptr);
+    TMaterial* Material(const QString& name, TMaterialGroup* group);
+    TPropDef* NumberProp(const QString& code);
+    TPropValue* Number(TPropHavingObject* owner, TPropDef* prop, double value);
+    void Save();
+
+    // A request run through a server as a client runs it: the error, and the answer in the query.
+    int Run(TMaterialsServer& server, const QString& name, std::initializer_list<std::pair<QString, outside::bosimple::Variant>> attributes,
+            QString* message = nullptr);
+    outside::bosimple::QueryPtr query;
+
+    std::unique_ptr<sqltest::SqlTestDatabase> db;
+    std::unique_ptr<TObjectSpace> space;
+    std::unique_ptr<TModelServicesBinding> model;
+    std::unique_ptr<TPropertiesBinding> properties;
+    std::unique_ptr<TAutomationBinding> automation;
+    TScriptedMessageService boxes;
+    std::unique_ptr<TMessageServiceScope> scope;
+};
+
+std::vector<SqlTestKind> AutomationKinds();
+std::string AutomationKindName(const ::testing::TestParamInfo<SqlTestKind>& info);
+
+}  // namespace materials::automationtest

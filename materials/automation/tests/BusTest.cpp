@@ -1,0 +1,247 @@
+// The automation server on the session bus, reached as other programs reach it: QtDBus from a connection of its
+// own, gdbus, busctl and Debian's python3 with its dbus module.
+
+#include "materials/automation/AutomationService.h"
+#include "materials/automation/ComRequest.h"
+#include "materials/foundation/Exception.h"
+#include "materials/automation/MaterialsServer.h"
+#include "materials/automation/tests/AutomationFixture.h"
+#include "materials/model/space/CoreObject.h"
+#include "platform/bus/FlatObjects.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+namespace materials::automationtest {
+namespace {
+
+class AutomationBusTest : public AutomationFixture {
+protected:
+    void SetUp() override {
+        AutomationFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        bus::RegisterFlatTypes();
+        QDBusConnection session = QDBusConnection::sessionBus();
+        if (!session.isConnected()) GTEST_SKIP() << "no session bus";
+        service = std::make_unique<TAutomationService>(session);
+        ASSERT_TRUE(service->Register());
+        dest = session.baseService();
+        client = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("automation-client-%1").arg(++clients)));
+        ASSERT_TRUE(client->isConnected());
+    }
+    void TearDown() override {
+        if (client) QDBusConnection::disconnectFromBus(client->name());
+        client.reset();
+        service.reset();
+        AutomationFixture::TearDown();
+    }
+
+    // A call answered while this process keeps serving (the service lives here too).
+    QDBusMessage Call(const QString& path, const QString& interface, const QString& method, const QVariantList& arguments = {}) {
+        QDBusMessage message = QDBusMessage::createMethodCall(dest, path, interface, method);
+        message.setArguments(arguments);
+        QDBusPendingCall pending = client->asyncCall(message, 20000);
+        QElapsedTimer timer;
+        timer.start();
+        while (!pending.isFinished() && timer.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return pending.reply();
+    }
+    QString NewProvider() {
+        const QDBusMessage reply = Call(QString::fromLatin1(kAutomationRootPath), QString::fromLatin1(kAutomationServerInterface),
+                                        QStringLiteral("CreateProvider"));
+        return reply.arguments().value(0).value<QDBusObjectPath>().path();
+    }
+    QDBusMessage Provider(const QString& path, const QString& method, const QVariantList& arguments = {}) {
+        return Call(path, QString::fromLatin1(kAutomationProviderInterface), method, arguments);
+    }
+    static QVariant Attributes(const bus::FlatAttributes& attributes) { return QVariant::fromValue(attributes); }
+    static bus::FlatAttributes AttributesOf(const QVariant& value) { return qdbus_cast<bus::FlatAttributes>(value.value<QDBusArgument>()); }
+    static QString TextOf(const bus::FlatAttributes& attributes, const QString& name) {
+        for (const bus::FlatAttribute& a : attributes)
+            if (a.name == name) return a.value.variant().toString();
+        return QStringLiteral("<missing>");
+    }
+    // A program run while this process serves the bus; its standard output.
+    QString RunTool(const QString& program, const QStringList& arguments, int* exitCode = nullptr) {
+        QProcess process;
+        process.start(program, arguments);
+        QElapsedTimer timer;
+        timer.start();
+        while (!process.waitForFinished(10) && timer.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (exitCode) *exitCode = process.exitCode();
+        return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    }
+
+    static inline int clients = 0;
+    std::unique_ptr<TAutomationService> service;
+    std::unique_ptr<QDBusConnection> client;
+    QString dest;
+};
+
+TEST_P(AutomationBusTest, ExecuteQueryCarriesTypesOrderDuplicatesAndMarksUnchanged) {
+    const QString path = NewProvider();
+    ASSERT_FALSE(path.isEmpty());
+    const QString marked = QString(QChar(1)) + u"a"_qs + QChar(2) + QChar(3) + QChar(4) + u"я"_qs;
+    const bus::FlatAttributes request = {
+        {-1, QStringLiteral("Text"), QDBusVariant(marked)},
+        {-1, QStringLiteral("Int"), QDBusVariant(7)},
+        {-1, QStringLiteral("Long"), QDBusVariant(qlonglong(5000000000))},
+        {-1, QStringLiteral("Real"), QDBusVariant(2.5)},
+        {-1, QStringLiteral("Flag"), QDBusVariant(true)},
+        {-1, QStringLiteral("Text"), QDBusVariant(QStringLiteral("again"))},
+        {5, QStringLiteral("Sub"), QDBusVariant(QStringLiteral("child"))},
+    };
+    const QDBusMessage reply = Provider(path, QStringLiteral("ExecuteQuery"), {QStringLiteral("search"), Attributes(request)});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    ASSERT_EQ(reply.signature(), u"isa(isssa(isv))a(isv)a(isv)"_qs);
+    EXPECT_EQ(reply.arguments().at(0).toInt(), 0);
+    EXPECT_TRUE(reply.arguments().at(1).toString().isEmpty());
+    const bus::FlatAttributes back = AttributesOf(reply.arguments().at(4));
+    ASSERT_EQ(back.size(), request.size());
+    EXPECT_EQ(back[0].value.variant().toString(), marked);
+    EXPECT_EQ(back[1].value.variant().metaType(), QMetaType::fromType<int>());
+    EXPECT_EQ(back[2].value.variant().toDouble(), 5000000000.0) << "beyond 32 bits a real";
+    EXPECT_EQ(back[3].value.variant().metaType(), QMetaType::fromType<double>());
+    EXPECT_EQ(back[4].value.variant().metaType(), QMetaType::fromType<bool>());
+    EXPECT_EQ(back[5].name, u"Text"_qs);
+    EXPECT_EQ(back[6].parent, 5);
+}
+
+TEST_P(AutomationBusTest, TaskInfoOverTheBusAndErrorsOfBadArguments) {
+    const QString path = NewProvider();
+    QDBusMessage reply = Provider(path, QStringLiteral("ExecuteQuery"), {QStringLiteral("TaskInfo"), Attributes({})});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    const bus::FlatAttributes answer = AttributesOf(reply.arguments().at(3));
+    EXPECT_EQ(TextOf(answer, QStringLiteral("TaskVersion")), u"3.0"_qs);
+    EXPECT_EQ(TextOf(answer, QStringLiteral("ConnectionType")), u"ADO"_qs);
+
+    reply = Provider(path, QStringLiteral("ExecuteQuery"),
+                     {QStringLiteral("search"), Attributes({{-1, QStringLiteral("A"), QDBusVariant(1)}, {3, QStringLiteral("Orphan"), QDBusVariant(1)}})});
+    EXPECT_EQ(reply.errorName(), u"org.freedesktop.DBus.Error.InvalidArgs"_qs);
+    EXPECT_TRUE(reply.errorMessage().contains(u"Orphan"_qs)) << reply.errorMessage().toStdString();
+    reply = Provider(path, QStringLiteral("ExecuteQuery"),
+                     {QStringLiteral("search"), Attributes({{-1, QStringLiteral("List"), QDBusVariant(QVariant::fromValue(QStringList{"a"}))}})});
+    EXPECT_EQ(reply.errorName(), u"org.freedesktop.DBus.Error.InvalidArgs"_qs);
+    EXPECT_TRUE(reply.errorMessage().contains(u"List"_qs)) << reply.errorMessage().toStdString();
+    reply = Provider(path, QStringLiteral("ExecuteQuery"), {QStringLiteral("search")});
+    EXPECT_EQ(reply.errorName(), u"org.freedesktop.DBus.Error.InvalidArgs"_qs);
+
+    // The own request path: SetRequest, Execute, Response, Request empty afterwards.
+    reply = Provider(path, QStringLiteral("SetRequest"), {QStringLiteral("fileversion"), Attributes({{-1, QStringLiteral("X"), QDBusVariant(1)}})});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    ASSERT_EQ(Provider(path, QStringLiteral("Execute")).type(), QDBusMessage::ReplyMessage);
+    reply = Provider(path, QStringLiteral("Response"));
+    EXPECT_NE(TextOf(AttributesOf(reply.arguments().at(1)), QStringLiteral("Version")), u"<missing>"_qs);
+    reply = Provider(path, QStringLiteral("Request"));
+    EXPECT_TRUE(AttributesOf(reply.arguments().at(1)).isEmpty());
+
+    reply = Provider(path, QStringLiteral("ParseLocation"), {QStringLiteral("18;Material:M5;Coating:C1;PropDef:P7^CoatingEx:K9")});
+    EXPECT_EQ(reply.arguments().value(0).toString(), u"CoatingEx"_qs);
+    EXPECT_EQ(reply.arguments().value(1).toString(), u"K9"_qs);
+    reply = Call(path, QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
+    EXPECT_TRUE(reply.arguments().value(0).toString().contains(u"name=\"ExecuteQuery\""_qs));
+}
+
+TEST_P(AutomationBusTest, AFailingHandlerIsTheServersErrorWithItsText) {
+    RegisterRequestHandler(QStringLiteral("pairproperties"), [](TComRequestEvaluator&) {
+        throw EMaterialsError(QStringLiteral("Сбой обработчика"));
+    });
+    const QString path = NewProvider();
+    const QDBusMessage reply = Provider(path, QStringLiteral("ExecuteQuery"), {QStringLiteral("pairproperties"), Attributes({})});
+    RegisterRequestHandler(QStringLiteral("pairproperties"), nullptr);
+    EXPECT_EQ(reply.errorName(), u"com.zorvan.Materials.Error.Failed"_qs);
+    EXPECT_EQ(reply.errorMessage(), u"Сбой обработчика"_qs);
+}
+
+TEST_P(AutomationBusTest, AProviderGoesWithReleaseOrItsCallerAndNoClientsFollows) {
+    service->SetGraceTime(0);
+    TCoreObject& core = GetCoreObject();
+    const QString released = NewProvider();
+    EXPECT_EQ(service->ProviderCount(), 1);
+    const int number = Provider(released, QStringLiteral("ClientID")).arguments().value(0).toInt();
+    ASSERT_EQ(Provider(released, QStringLiteral("Release")).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(service->ProviderCount(), 0);
+    EXPECT_EQ(Provider(released, QStringLiteral("ClientID")).errorName(), u"org.freedesktop.DBus.Error.UnknownObject"_qs);
+    const QString next = NewProvider();
+    EXPECT_EQ(Provider(next, QStringLiteral("ClientID")).arguments().value(0).toInt(), number + 1);
+    EXPECT_FALSE(core.NoClients());
+    int told = 0;
+    const auto saved = core.OnNoClients;
+    core.OnNoClients = [&] { ++told; };
+    // The client leaves the bus as a killed program does.
+    QDBusConnection::disconnectFromBus(client->name());
+    client.reset();
+    QElapsedTimer timer;
+    timer.start();
+    while (service->ProviderCount() > 0 && timer.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(service->ProviderCount(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const qint64 gone = timer.elapsed();
+    while (!core.NoClients() && timer.elapsed() < gone + 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_TRUE(core.NoClients());
+    EXPECT_GE(timer.elapsed() - gone, 80) << "not before the 100 ms";
+    EXPECT_EQ(told, 1);
+    core.OnNoClients = saved;
+}
+
+TEST_P(AutomationBusTest, GdbusBusctlAndPythonReachTheServer) {
+    const QString gdbus = QStringLiteral("/usr/bin/gdbus");
+    const QString busctl = QStringLiteral("/usr/bin/busctl");
+    const QString python = QStringLiteral("/usr/bin/python3");
+    if (!QFileInfo::exists(gdbus)) GTEST_SKIP() << "gdbus is not installed";
+    QString out = RunTool(gdbus, {"call", "--session", "--dest", dest, "--object-path", kAutomationRootPath, "--method",
+                                  "com.zorvan.Materials.Server.CreateProvider"});
+    const qsizetype start = out.indexOf(u"'/com"_qs);
+    ASSERT_GE(start, 0) << out.toStdString();
+    const QString path = out.mid(start + 1, out.indexOf(u'\'', start + 1) - start - 1);
+    // A provider made by one run of a tool serves the next run.
+    out = RunTool(gdbus, {"call", "--session", "--dest", dest, "--object-path", path, "--method",
+                          "com.zorvan.Materials.Provider.ExecuteQuery", "taskinfo", "@a(isv) []"});
+    EXPECT_TRUE(out.contains(u"'TaskVersion', <'3.0'>"_qs)) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"'Version.Num', <'30'>"_qs)) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"'ConnectionType', <'ADO'>"_qs)) << out.toStdString();
+    out = RunTool(gdbus, {"call", "--session", "--dest", dest, "--object-path", path, "--method",
+                          "com.zorvan.Materials.Provider.ExecuteQuery", "task info", "@a(isv) []"});
+    EXPECT_TRUE(out.startsWith(u"(0, '', @a(isssa(isv)) [], @a(isv) [], @a(isv) [])"_qs)) << out.toStdString();
+
+    if (QFileInfo::exists(busctl)) {
+        out = RunTool(busctl, {"--user", "call", dest, path, "com.zorvan.Materials.Provider", "ExecuteQuery", "sa(isv)",
+                               "SEARCH", "0"});
+        EXPECT_TRUE(out.startsWith(u"isa(isssa(isv))a(isv)a(isv) 0 \"\" 0 0 0"_qs)) << out.toStdString();
+        out = RunTool(busctl, {"--user", "call", dest, path, "com.zorvan.Materials.Provider", "ExecuteQuery", "sa(isv)",
+                               "taskinfo", "0"});
+        EXPECT_TRUE(out.contains(u"\"TaskVersion\" s \"3.0\""_qs)) << out.toStdString();
+    }
+    if (QFileInfo::exists(python)) {
+        const QString script = QStringLiteral(
+            "import dbus, sys\n"
+            "bus = dbus.SessionBus()\n"
+            "root = bus.get_object(sys.argv[1], '/com/zorvan/Materials')\n"
+            "path = root.CreateProvider(dbus_interface='com.zorvan.Materials.Server')\n"
+            "provider = dbus.Interface(bus.get_object(sys.argv[1], path), 'com.zorvan.Materials.Provider')\n"
+            "code, message, objects, attributes, request = provider.ExecuteQuery('taskinfo', dbus.Array([], signature='(isv)'))\n"
+            "answer = dict((str(a[1]), str(a[2])) for a in attributes)\n"
+            "print(int(code), answer['TaskVersion'], answer['Version.Num'], answer['Version.SubNum'], answer['ConnectionType'])\n"
+            "provider.Release()\n");
+        int code = -1;
+        out = RunTool(python, {"-c", script, dest}, &code);
+        if (out.contains(u"No module named 'dbus'"_qs)) GTEST_SKIP() << "python3-dbus is not installed";
+        EXPECT_EQ(code, 0) << out.toStdString();
+        EXPECT_EQ(out.trimmed(), u"0 3.0 30 0 ADO"_qs);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, AutomationBusTest, ::testing::Values(SqlTestKind::SQLite), AutomationKindName);
+
+}  // namespace
+}  // namespace materials::automationtest
