@@ -2,6 +2,8 @@
 
 #include "materials/app/BusActivation.h"
 #include "materials/app/MainForm.h"
+#include "materials/automation/AutomationBinding.h"
+#include "materials/automation/AutomationService.h"
 #include "materials/app/ModelServicesBinding.h"
 #include "materials/catalog/FastFind.h"
 #include "materials/catalog/MainWindow.h"
@@ -97,6 +99,8 @@ TDesktopStartupServices::~TDesktopStartupServices() {
     delete mainWindow_.data();
     delete placeholder_.data();
     QObject::disconnect(idleRepaint_);
+    automationService_.reset();
+    automation_.reset();
     // The program clipboard holds objects of the catalog: it lets go of them before the object system goes.
     if (objectSpace_ && objectSpace_->GetSystem() && GetClipBoard().System() == objectSpace_->GetSystem())
         GetClipBoard().SetSystem(nullptr);
@@ -134,6 +138,7 @@ void TDesktopStartupServices::CreateDataModules() {
     // already read the catalog.
     modelServices_ = std::make_unique<TModelServicesBinding>(*objectSpace_);
     properties_ = std::make_unique<TPropertiesBinding>(*objectSpace_);
+    automation_ = std::make_unique<TAutomationBinding>(*objectSpace_);
     if (!idleRepaint_) idleRepaint_ = ConnectIdleRepaint();
 }
 
@@ -192,6 +197,9 @@ void TDesktopStartupServices::CreateMainWindow(bool show) {
 void TDesktopStartupServices::InitializeApplication() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) throw EMaterialsError(bus.lastError().message());
+    // The objects first: a client the bus started the program for is answered as soon as the name is taken.
+    automationService_ = std::make_unique<TAutomationService>(bus);
+    if (!automationService_->Register()) throw EMaterialsError(QStringLiteral("Объект %1 уже занят").arg(QLatin1String(kAutomationRootPath)));
     if (!bus.registerService(QString::fromLatin1(kAutomationServiceName))) {
         throw EMaterialsError(bus.lastError().message());
     }

@@ -14,6 +14,8 @@
 
 namespace materials {
 
+class TAutomationBinding;
+class TAutomationService;
 class TdmCommonUtils;
 class TfrmClient;
 class TfrmDummy;
@@ -45,6 +47,7 @@ public:
     QWidget* PlaceholderWindow() const;
     // The catalog connection in the form it may be shown in (password masked).
     const QString& MaskedConnection() const { return maskedConnection_; }
+    TAutomationService* AutomationService() const { return automationService_.get(); }
 
 private:
     TStartOptions options_;
@@ -55,6 +58,9 @@ private:
     std::unique_ptr<TModelServicesBinding> modelServices_;
     // The designation engine in the model and the object space; it goes before the model's services do.
     std::unique_ptr<TPropertiesBinding> properties_;
+    // The automation server in the model and the object space, and its objects on the session bus; they go first.
+    std::unique_ptr<TAutomationBinding> automation_;
+    std::unique_ptr<TAutomationService> automationService_;
     QMetaObject::Connection idleRepaint_;
     QPointer<TfrmClient> mainWindow_;
     QPointer<TfrmDummy> placeholder_;

@@ -253,4 +253,61 @@ TEST_F(AppProgramFixture, DemoCatalogUnderAnXServerGetsItsDesignationsFromThePat
         << names.join(u'|').toStdString();
 }
 
+// Automation clients on the program's own session bus: gdbus, busctl and python3 get "taskinfo"; the main window
+// selects for a first client while a second client's selection is refused (the picture shows the selection).
+TEST_F(AppProgramFixture, ScreenshotOfTheMainWindowSelectingForABusClient) {
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    const QString busRun = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
+    if (xvfbRun.isEmpty() || busRun.isEmpty()) GTEST_SKIP() << "xvfb-run or dbus-run-session is not installed";
+    for (const char* tool : {"/usr/bin/gdbus", "/usr/bin/busctl", "/usr/bin/python3"})
+        if (!QFile::exists(QString::fromLatin1(tool))) GTEST_SKIP() << tool << " is not installed";
+    const QString picture = QStringLiteral(MATERIALS_ARTIFACT_DIR) + QStringLiteral("/materials-select-for-bus-client.png");
+    QFile::remove(picture);
+    const QString results = Folder("results");
+    QDir().mkpath(results);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    const QString script = QStringLiteral("sh %1/tests/SelectForBusClient.sh %2").arg(QStringLiteral(SUITE_TEST_DATA_DIR), results);
+    const QString wrapper = Folder("home") + QStringLiteral("/select.sh");
+    {
+        QFile file(wrapper);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(("#!/bin/sh\nexec " + script + "\n").toUtf8());
+    }
+    QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    process.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"), busRun,
+                            QStringLiteral("--"), QStringLiteral(MATERIALS_SCREENSHOT_TOOL), picture, QStringLiteral("--then"),
+                            wrapper, QStringLiteral(MATERIALS_PROGRAM), QStringLiteral("--demo")});
+    ASSERT_TRUE(process.waitForFinished(180000)) << "the X server run did not end";
+    const QByteArray output = process.readAll();
+    EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
+    EXPECT_FALSE(QImage(picture).isNull()) << "no picture at " << picture.toStdString();
+    QFile second(results + QStringLiteral("/select-second.txt"));
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly)) << output.toStdString();
+    EXPECT_TRUE(second.readAll().startsWith("(false,"));
+}
+
+// A program the bus started for a client ends once that client's provider went, as a local server does after its
+// last object.
+TEST_F(AppProgramFixture, BusStartedProgramEndsAfterItsLastClientLeft) {
+    const QString busRun = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
+    if (busRun.isEmpty() || !QFile::exists(QStringLiteral("/usr/bin/gdbus"))) GTEST_SKIP() << "dbus-run-session or gdbus is not installed";
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    ASSERT_EQ(RunProgram({QStringLiteral("--regserver")}), 0) << output.toStdString();
+    ASSERT_TRUE(QFile::exists(ActivationFile()));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(busRun, {QStringLiteral("--"), QStringLiteral("sh"),
+                           QStringLiteral(SUITE_TEST_DATA_DIR) + QStringLiteral("/tests/BusStartedProgram.sh")});
+    ASSERT_TRUE(process.waitForFinished(90000)) << "the bus run did not end";
+    const QByteArray out = process.readAllStandardOutput();
+    EXPECT_EQ(process.exitCode(), 0) << out.toStdString() << process.readAllStandardError().toStdString();
+    const int seconds = out.trimmed().split('\n').last().toInt();
+    EXPECT_LE(seconds, 20) << out.toStdString();
+}
+
 }  // namespace
