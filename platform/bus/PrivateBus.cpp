@@ -1,6 +1,7 @@
 #include "platform/bus/PrivateBus.h"
 
 #include <QFile>
+#include <QStandardPaths>
 #include <QUuid>
 
 namespace bus {
@@ -46,7 +47,12 @@ PrivateBus::PrivateBus(const QStringList& serviceDirs) {
         return;
     }
     config.close();
-    daemon_.setProgram(QStringLiteral("dbus-daemon"));
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    if (program.isEmpty()) {
+        error_ = QStringLiteral("dbus-daemon is not installed (Debian package dbus)");
+        return;
+    }
+    daemon_.setProgram(program);
     daemon_.setArguments({QStringLiteral("--config-file=%1").arg(configPath), QStringLiteral("--nofork"),
                           QStringLiteral("--print-address=1")});
     daemon_.setProcessChannelMode(QProcess::SeparateChannels);

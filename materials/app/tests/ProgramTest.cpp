@@ -1,5 +1,6 @@
 // The program itself, started as users and the session bus start it.
 
+#include "platform/testing/RequiredTool.h"
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -142,8 +143,7 @@ TEST_F(AppProgramFixture, UnreachableBusIsTracedAndTheProgramRunsOn) {
 // The main form of a program started on a fresh machine, pictured on an X server of the test's own. The picture
 // is kept beside the test program for a person to look at; it is not compared with a reference.
 TEST_F(AppProgramFixture, ScreenshotOfTheMainFormOnAnEmptyCatalog) {
-    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (xvfbRun.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed";
+    SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");
     const QString picture = QStringLiteral(MATERIALS_ARTIFACT_DIR) + QStringLiteral("/materials-main-form.png");
     QFile::remove(picture);
     QProcess process;

@@ -1,3 +1,4 @@
+#include "platform/testing/RequiredTool.h"
 #include "materials/app/StartMode.h"
 
 #include <gtest/gtest.h>
@@ -53,9 +54,8 @@ INSTANTIATE_TEST_SUITE_P(Table, AppStartModeTest, ::testing::Values(
 namespace {
 
 TEST(AppPlatformTexts, EditMenuOfQtSpeaksRussian) {
-    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm"))) {
-        GTEST_SKIP() << "Qt's Russian translation is not installed";
-    }
+    SUITE_REQUIRE_FILE(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm"),
+                       "qt6-translations-l10n");
     // The executable's one application: a plain core application made here would be the one the widget tests
     // after this one meet.
     ASSERT_TRUE(materials::InstallPlatformTexts(materials::AppTestApplication()));

@@ -1,3 +1,4 @@
+#include "platform/testing/Unprivileged.h"
 #include "materials/foundation/ConnectionString.h"
 
 #include "materials/foundation/Exception.h"
@@ -137,6 +138,13 @@ TEST_F(GetConnectionStringTest, InstallSettingsWithoutVersionSectionAreReadFromT
     file.write("# written by the installer\nCurrentVersion=3.0\nDBFullName = /opt/m/cat.db\n");
     file.close();
     EXPECT_EQ(Read(), QStringLiteral("Provider=SQLite;Data Source=/opt/m/cat.db"));
+}
+
+// The machine's install settings belong to the administrator: a user who may only read them gets the catalog.
+TEST_F(GetConnectionStringTest, InstallSettingsTheUserMayOnlyReadAreRead) {
+    SUITE_RUN_UNPRIVILEGED();
+    ASSERT_TRUE(QFile::setPermissions(installFile_, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    EXPECT_EQ(Read(), QStringLiteral("Provider=SQLite;Data Source=/srv/catalog/materials.db"));
 }
 
 TEST_F(GetConnectionStringTest, LongDatabaseNamesAreNotCutShort) {

@@ -1,3 +1,4 @@
+#include "platform/testing/RequiredTool.h"
 #include "materials/foundation/Crc64.h"
 #include "materials/foundation/DataStream.h"
 
@@ -44,8 +45,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CheckSumToHexTest,
 
 // xz stores the CRC-64 of the uncompressed data in each block: the inverted form of our checksum.
 TEST(Crc64Test, AgreesWithXzCheckOfTheSameBytes) {
-    const QString xz = QStandardPaths::findExecutable(QStringLiteral("xz"));
-    if (xz.isEmpty()) GTEST_SKIP() << "xz is not installed";
+    SUITE_REQUIRE_PROGRAM(xz, "xz", "xz-utils");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     for (const int size : {1, 9, 1000, 70000}) {

@@ -1,3 +1,4 @@
+#include "platform/testing/RequiredTool.h"
 #include "materials/foundation/RegistryXML.h"
 
 #include "materials/foundation/Exception.h"
@@ -185,10 +186,7 @@ TEST_F(RegistryXMLTest, NamesAndTextsOfAnyCharactersSurviveTheFile) {
 }
 
 TEST_F(RegistryXMLTest, FileIsWellFormedAndReadableByItsOwnerOnly) {
-    const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
-    if (xmllint.isEmpty()) {
-        GTEST_SKIP() << "xmllint is not installed";
-    }
+    SUITE_REQUIRE_PROGRAM(xmllint, "xmllint", "libxml2-utils");
     TRegistryXML registry(FileName());
     registry.OpenKey(QStringLiteral("\\ADOConnection"));
     registry.WriteBool(QStringLiteral("Crypto"), false);

@@ -1,3 +1,4 @@
+#include "platform/testing/RequiredTool.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -164,9 +165,7 @@ std::string randomExpression(std::mt19937& gen, int depth) {
 
 TEST(Ornil2CalcTest, RandomArithmeticAgreesWithPython) {
     // The system's own interpreter first: a per-user one may depend on the home folder.
-    QString python = QStandardPaths::findExecutable("python3", {"/usr/bin"});
-    if (python.isEmpty()) python = QStandardPaths::findExecutable("python3");
-    if (python.isEmpty()) GTEST_SKIP() << "python3 is not installed";
+    SUITE_REQUIRE_PROGRAM(python, "python3", "python3");
     std::mt19937 gen(20261213);
     std::vector<std::string> expressions;
     for (int i = 0; i < 400; ++i) expressions.push_back(randomExpression(gen, 5));

@@ -1,3 +1,4 @@
+#include "platform/testing/RequiredTool.h"
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -37,7 +38,7 @@ class Ornil2DictionaryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
-        if (QStandardPaths::findExecutable("iconv").isEmpty()) GTEST_SKIP() << "iconv is not installed";
+        SUITE_REQUIRE_PROGRAM(iconv, "iconv", "libc-bin");
     }
     // The dictionary file as another program writes it: UTF-8 text through iconv.
     std::u16string makeFile(const QString& name, const QString& text, const char* encoding = "UTF-16") {

@@ -1,3 +1,4 @@
+#include "platform/testing/RequiredTool.h"
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -89,8 +90,10 @@ void readSection(const QString& file, const QString& section, KeyLevels& keys) {
 }
 
 TEST(Ornil2KeyboardTest, TableAgreesWithTheSystemKeyboardSymbols) {
+    SUITE_REQUIRE_FILE(QStringLiteral("/usr/share/X11/xkb/symbols/us"), "xkb-data");
+    SUITE_REQUIRE_FILE(QStringLiteral("/usr/share/X11/xkb/symbols/ru"), "xkb-data");
     QFile us("/usr/share/X11/xkb/symbols/us"), ru("/usr/share/X11/xkb/symbols/ru");
-    if (!us.open(QIODevice::ReadOnly) || !ru.open(QIODevice::ReadOnly)) GTEST_SKIP() << "no keyboard symbols files";
+    ASSERT_TRUE(us.open(QIODevice::ReadOnly) && ru.open(QIODevice::ReadOnly));
     const QString usText = QString::fromUtf8(us.readAll()), ruText = QString::fromUtf8(ru.readAll());
     KeyLevels latin, russian;
     readSection(usText, "basic", latin);

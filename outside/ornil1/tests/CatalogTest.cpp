@@ -1,3 +1,5 @@
+#include "platform/testing/Unprivileged.h"
+#include "platform/testing/RequiredTool.h"
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -191,6 +193,7 @@ TEST_F(Ornil1CatalogTest, MemoryBufferHoldsTheWholeContainer) {
 }
 
 TEST_F(Ornil1CatalogTest, OpenFailuresSetTheirStateBits) {
+    SUITE_RUN_UNPRIVILEGED();
     Catalog missing(at("missing.cat"), Catalog::kRead);
     EXPECT_FALSE(missing.good());
     EXPECT_TRUE(missing.rdstate() & kStateOpenFailed);
@@ -204,10 +207,8 @@ TEST_F(Ornil1CatalogTest, OpenFailuresSetTheirStateBits) {
     { Catalog c(at("ro.cat"), Catalog::kCreate); }
     ::chmod(pathOf("ro.cat").c_str(), 0444);
     Catalog ro(at("ro.cat"), Catalog::kReadWrite);
-    if (::geteuid() != 0) {
-        EXPECT_FALSE(ro.good());
-        EXPECT_TRUE(ro.rdstate() & kStateReadOnly);
-    }
+    EXPECT_FALSE(ro.good());
+    EXPECT_TRUE(ro.rdstate() & kStateReadOnly);
     Catalog roRead(at("ro.cat"), Catalog::kRead);
     EXPECT_TRUE(roRead.good());
 
@@ -416,7 +417,8 @@ TEST_F(Ornil1CatalogTest, OutsideReadersListTheContainer) {
         writeEntry(c, c.create(7, 0, defaultVersion()), pattern(20));
     }
     const QString file = QString::fromStdU16String(at("o.cat").u16());
-    if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "no python3";
+    SUITE_REQUIRE_PYTHON_MODULE("olefile", "python3-olefile");
+    SUITE_REQUIRE_PROGRAM(gsfProgram, "gsf", "libgsf-bin");
     QProcess py;
     py.start("/usr/bin/python3",
              {"-c", "import olefile,sys\n"
@@ -426,14 +428,12 @@ TEST_F(Ornil1CatalogTest, OutsideReadersListTheContainer) {
               file});
     ASSERT_TRUE(py.waitForFinished(30000));
     const QString out = QString::fromUtf8(py.readAllStandardOutput());
-    if (out.isEmpty() && py.readAllStandardError().contains("No module named")) GTEST_SKIP() << "no olefile";
     EXPECT_EQ(py.exitCode(), 0);
     EXPECT_TRUE(out.contains("Sections/data 10000")) << out.toStdString();
     EXPECT_TRUE(out.contains("Sections/7 20")) << out.toStdString();
 
-    if (!fs::exists("/usr/bin/gsf")) GTEST_SKIP() << "no gsf";
     QProcess gsf;
-    gsf.start("/usr/bin/gsf", {"list", file});
+    gsf.start(gsfProgram, {"list", file});
     ASSERT_TRUE(gsf.waitForFinished(30000));
     EXPECT_EQ(gsf.exitCode(), 0) << gsf.readAllStandardError().toStdString();
     EXPECT_TRUE(gsf.readAllStandardOutput().contains("Sections")) << "gsf walks the storages";

@@ -1,3 +1,4 @@
+#include "platform/testing/RequiredTool.h"
 #include "outside/partsserver/tests/ServerFixture.h"
 
 #include "outside/partsserver/Entities.h"
@@ -189,13 +190,14 @@ INSTANTIATE_TEST_SUITE_P(Transports, PartsServerClientTest,
 
 // What tools outside the suite see: gdbus on the bus, xmllint on the row set.
 TEST(PartsServerTools, GdbusReadsTheStatusAndTheFaultText) {
+    SUITE_REQUIRE_PROGRAM(gdbusProgram, "gdbus", "libglib2.0-bin");
     ServerConnection connection(Transport::DBus);
     const auto gdbus = [&](const QString& method, const QStringList& extra = {}) {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral("gdbus"),
+        process.start(gdbusProgram,
                       QStringList{QStringLiteral("call"), QStringLiteral("--address"), connection.busAddress(),
                                   QStringLiteral("--dest"), QLatin1String(kServiceName), QStringLiteral("--object-path"),
                                   bus::PathOfService(QLatin1String(kServiceName)), QStringLiteral("--method"),
@@ -243,6 +245,7 @@ TEST(PartsServerTools, CallsOverTheLimitOrOfTheWrongShapeAreRefusedAndTheServerS
 }
 
 TEST(PartsServerTools, XmllintCountsTheFolderRows) {
+    SUITE_REQUIRE_PROGRAM(xmllintProgram, "xmllint", "libxml2-utils");
     ServerConnection connection(Transport::InProcess);
     QTemporaryDir dir;
     QFile file(dir.filePath(QStringLiteral("folders.xml")));
@@ -250,7 +253,7 @@ TEST(PartsServerTools, XmllintCountsTheFolderRows) {
     file.write(bus::call(connection.root(), 311).toString().toUtf8());
     file.close();
     QProcess xmllint;
-    xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), QStringLiteral("count(/*/*[2]/*)"), file.fileName()});
+    xmllint.start(xmllintProgram, {QStringLiteral("--xpath"), QStringLiteral("count(/*/*[2]/*)"), file.fileName()});
     ASSERT_TRUE(xmllint.waitForFinished(20000));
     EXPECT_EQ(QString::fromUtf8(xmllint.readAllStandardOutput()).trimmed(), QString::number(ShippedCatalog().folders.size()));
 }

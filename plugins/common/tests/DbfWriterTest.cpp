@@ -1,3 +1,4 @@
+#include "platform/testing/RequiredTool.h"
 #include "plugins/common/DbfWriter.h"
 
 #include "plugins/common/PluginError.h"
@@ -71,13 +72,9 @@ TEST(DbfWriterTest, WrittenTableReadsBackAndReplacesTheOldFileWhole) {
     EXPECT_EQ(QFileInfo(path).dir().entryList(QDir::Files), QStringList{QStringLiteral("spces000.DBF")});
 }
 
-// An independent reader of the written file, when the machine has one.
+// An independent reader of the written file.
 TEST(DbfWriterTest, Python3DbfreadReadsTheWrittenTable) {
-    QProcess probe;
-    probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import dbfread")});
-    if (!probe.waitForFinished(20000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
-        GTEST_SKIP() << "python3-dbfread is not installed";
-    }
+    SUITE_REQUIRE_PYTHON_MODULE("dbfread", "python3-dbfread");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("t.dbf"));
     DbfWriteTable(path,

@@ -1,3 +1,4 @@
+#include "platform/testing/Unprivileged.h"
 #include "plugins/common/TrioDbf.h"
 
 #include "plugins/common/tests/DbfTestTables.h"
@@ -71,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P(BothCodePages, LibreOfficeTableTest,
                                            CodePageCase{"lo-cp866.dbf", DbfCodePage::Oem866}));
 
 TEST(TrioDbfTest, OpensATableThatCannotBeWritten) {
+    SUITE_RUN_UNPRIVILEGED();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ro.dbf"));
     ASSERT_TRUE(QFile::copy(FixturePath(QStringLiteral("lo-cp1251.dbf")), path));

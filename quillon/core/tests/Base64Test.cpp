@@ -1,3 +1,4 @@
+#include "platform/testing/RequiredTool.h"
 #include "quillon/core/Base64Encoder.h"
 
 #include <QProcess>
@@ -37,9 +38,7 @@ TEST(QuillonBase64Test, DecodingSkipsLineBreaksAndReturnsTheInput) {
 }
 
 TEST(QuillonBase64Test, AgreesWithCoreutilsBase64) {
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("base64"));
-    if (tool.isEmpty())
-        GTEST_SKIP() << "coreutils base64 is not installed";
+    SUITE_REQUIRE_PROGRAM(tool, "base64", "coreutils");
     QByteArray data(4000, '\0');
     for (char& c : data)
         c = static_cast<char>(QRandomGenerator::global()->bounded(256));

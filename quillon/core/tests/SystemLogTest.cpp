@@ -1,3 +1,4 @@
+#include "platform/testing/RequiredTool.h"
 #include "TestEnvironment.h"
 
 #include "quillon/core/Errors.h"
@@ -45,9 +46,7 @@ TEST(QuillonSystemLogTest, FirstWriteCreatesFolderMarkFirstLineAndEventLine) {
 }
 
 TEST(QuillonSystemLogTest, FileReadsBackWithIconv) {
-    const QString iconv = QStandardPaths::findExecutable(QStringLiteral("iconv"));
-    if (iconv.isEmpty())
-        GTEST_SKIP() << "iconv is not installed";
+    SUITE_REQUIRE_PROGRAM(iconv, "iconv", "libc-bin");
     SystemLogWarning(QStringLiteral("Ошибка соединения"));
     QProcess process;
     process.start(iconv, {QStringLiteral("-f"), QStringLiteral("UTF-16"), QStringLiteral("-t"), QStringLiteral("UTF-8"),

@@ -1,3 +1,4 @@
+#include "platform/testing/RequiredTool.h"
 #include "materials/foundation/ConnectionString.h"
 #include "materials/foundation/RegistryXML.h"
 #include "materials/model/sql/SecretServiceStore.h"
@@ -166,10 +167,7 @@ protected:
     void SetUp() override {
         qDBusRegisterMetaType<FakeKeyringSecret>();
         qDBusRegisterMetaType<FakeKeyringAttributes>();
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty()) {
-            GTEST_SKIP() << "dbus-daemon is not installed";
-        }
+        SUITE_REQUIRE_PROGRAM(daemon, "dbus-daemon", "dbus");
         daemon_.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
                                QStringLiteral("--print-address=1")});
         ASSERT_TRUE(daemon_.waitForStarted());

@@ -1,0 +1,24 @@
+#pragma once
+
+// Runs another program the way tests and benchmarks compare against one: with its arguments as a list (no
+// shell), in a folder of the caller's choosing, timed from its start to its end.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace suite::testing {
+
+struct ProgramRun {
+    bool finished = false;  // it started and ended by itself within the time allowed
+    int exitCode = -1;
+    QByteArray output;
+    QByteArray errors;
+    double seconds = 0;     // from the start of the process to its end
+};
+
+// Without keepOutput the program's standard output goes to /dev/null (for programs that write much).
+ProgramRun RunProgram(const QString& program, const QStringList& arguments, const QString& folder = QString(),
+                      int timeoutMs = 600000, bool keepOutput = true);
+
+}  // namespace suite::testing
