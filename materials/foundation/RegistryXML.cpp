@@ -2,6 +2,7 @@
 
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/Tracer.h"
+#include "materials/foundation/XMLElement.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -197,10 +198,14 @@ void TRegistryXML::Flush() {
     }
 }
 
-bool TRegistryXML::ParseDocument(const QByteArray& utf8) {
+bool TRegistryXML::ParseDocument(const QByteArray& bytes) {
+    // A file declared in a Cyrillic code page would otherwise be taken for UTF-8 and saved, unconverted, under
+    // a UTF-8 declaration.
+    const std::optional<QByteArray> decoded = DeclaredCodePageXmlAsUtf8(bytes);
+    const QByteArray& text = decoded ? *decoded : bytes;
     const pugi::xml_parse_result result =
-        document_.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), kRegistryParseOptions,
-                              pugi::encoding_auto);
+        document_.load_buffer(text.constData(), static_cast<size_t>(text.size()), kRegistryParseOptions,
+                              decoded ? pugi::encoding_utf8 : pugi::encoding_auto);
     // A text with nothing but a declaration has no document element: that is an empty configuration.
     return result || result.status == pugi::status_no_document_element;
 }

@@ -56,7 +56,7 @@ public:
 private:
     pugi::xml_node FindOrCreateData(const QString& name);
     pugi::xml_node RequireCurrentKey() const;
-    bool ParseDocument(const QByteArray& utf8);
+    bool ParseDocument(const QByteArray& bytes);
     void EnsureDocumentElement();
     bool Save(const QString& fileName) const;
 

@@ -46,6 +46,15 @@ QByteArray DeclaredXmlEncoding(const QByteArray& bytes) {
 
 std::unique_ptr<pugi::xml_document> CreateDOMDocument() { return std::make_unique<pugi::xml_document>(); }
 
+std::optional<QByteArray> DeclaredCodePageXmlAsUtf8(const QByteArray& bytes) {
+    const QByteArray encoding = DeclaredXmlEncoding(bytes).toLower();
+    if (encoding.isEmpty() || encoding.startsWith("utf")) return std::nullopt;
+    // pugixml reads the Unicode forms only; single-byte code pages are decoded here.
+    QStringDecoder decoder(encoding.constData());
+    if (!decoder.isValid()) return std::nullopt;
+    return XmlElementUtf8(decoder.decode(bytes));
+}
+
 QString BoolToXMLText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
 bool XMLTextToBool(const QString& text) { return text == QLatin1String("true"); }
@@ -137,15 +146,9 @@ void TXMLElement::LoadFromFile(const QString& path) {
         return;
     }
     const QByteArray bytes = file.readAll();
-    const QByteArray encoding = DeclaredXmlEncoding(bytes).toLower();
-    const bool unicode = encoding.isEmpty() || encoding.startsWith("utf");
-    if (!unicode) {
-        // Single-byte code pages ("windows-1251", "IBM866") are decoded here; pugixml reads Unicode only.
-        QStringDecoder decoder(encoding.constData());
-        if (decoder.isValid()) {
-            Parse(XmlElementUtf8(decoder.decode(bytes)));
-            return;
-        }
+    if (const std::optional<QByteArray> utf8 = DeclaredCodePageXmlAsUtf8(bytes)) {
+        Parse(*utf8);
+        return;
     }
     const pugi::xml_parse_result parsed =
         document_->load_buffer(bytes.constData(), static_cast<std::size_t>(bytes.size()),

@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include <memory>
+#include <optional>
 
 namespace materials {
 
@@ -32,6 +33,10 @@ pugi::xml_node CreateXMLChildWithText(pugi::xml_node parent, const QString& name
                                       pugi::xml_node ref = {});
 // The node's XML text, unformatted: the element with its subtree.
 QString GetNodeXML(const pugi::xml_node& node);
+
+// The bytes of an XML file whose declaration names a single-byte code page ("windows-1251", "IBM866"), decoded
+// and in UTF-8; nothing for a Unicode file or a code page Qt does not know, which pugixml reads as it stands.
+std::optional<QByteArray> DeclaredCodePageXmlAsUtf8(const QByteArray& bytes);
 
 // A text needs a CDATA section when it holds "<", ">" or "&".
 bool NeedsCDATA(const QString& text);

@@ -202,6 +202,28 @@ TEST_F(RegistryXMLTest, FileIsWellFormedAndReadableByItsOwnerOnly) {
               QFileDevice::Permissions());
 }
 
+// A file another program or an editor wrote in an 8-bit Cyrillic code page, saying so in its declaration: its
+// texts read as written, and the next save writes the same texts in UTF-8 under a UTF-8 declaration.
+TEST_F(RegistryXMLTest, FileDeclaredInACyrillicCodePageReadsItsTextsAndIsSavedAsUtf8) {
+    {
+        QFile file(FileName());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<config><key name=\"ADOConnection\">"
+                   "<data name=\"ConnectionString\">Provider=SQLite;Data Source=\xcc\xe0\xf2\xe5\xf0\xe8\xe0\xeb\xfb.db"
+                   "</data></key></config>\n");
+    }
+    const QString expected = QStringLiteral("Provider=SQLite;Data Source=Материалы.db");
+    TRegistryXML registry(FileName());
+    registry.OpenKey(QStringLiteral("\\ADOConnection"));
+    EXPECT_EQ(registry.ReadString(QStringLiteral("ConnectionString"), QString()), expected);
+    registry.Flush();
+    const pugi::xml_document saved = ParseRegistryFile(FileName());
+    EXPECT_EQ(QString::fromUtf8(saved.select_node("/config/key/data").node().child_value()), expected);
+    TRegistryXML reread(FileName());
+    reread.OpenKey(QStringLiteral("\\ADOConnection"));
+    EXPECT_EQ(reread.ReadString(QStringLiteral("ConnectionString"), QString()), expected);
+}
+
 TEST_F(RegistryXMLTest, UnreadableFileIsKeptAsBackupAndANewConfigurationStarts) {
     {
         QFile file(FileName());
