@@ -1,6 +1,7 @@
-// A small mutation fuzzer for CTest: feeds LLVMFuzzerTestOneInput with the seed files and random
-// mutations of them for a bounded number of runs and seconds. A crash or a sanitizer report fails
-// the test; a fixed random seed keeps a failing run repeatable (--seed=N changes it).
+// A small mutation fuzzer for the normal build's tests: feeds LLVMFuzzerTestOneInput with the seed files
+// and random mutations of them for a bounded number of runs and seconds. It has neither coverage guidance
+// nor sanitizers, so it finds only crashes and hangs; a fixed random seed keeps a failing run repeatable
+// (--seed=N changes it). The search that finds memory and undefined-behaviour faults is ./dev fuzz.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>

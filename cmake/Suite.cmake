@@ -26,32 +26,65 @@ function(suite_tests name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
-# suite_benchmark(<name> SOURCES ... LIBS ...): built by CI, never timed by a test.
+# suite_benchmark(<name> SOURCES ... LIBS ...): built by CI, never timed by a test; ./dev bench runs every one
+# and tools/benchmarks.tsv pairs their figures with baselines and goals.
 function(suite_benchmark name)
   if(NOT SUITE_BENCHMARKS)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} suite_testing benchmark::benchmark benchmark::benchmark_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE SUITE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  set_property(GLOBAL APPEND PROPERTY SUITE_BENCHMARK_MANIFEST "${name}\t$<TARGET_FILE:${name}>")
 endfunction()
 
-# suite_fuzz(<name> SOURCES ... LIBS ... [SEEDS dir]): a target exporting LLVMFuzzerTestOneInput,
-# linked with our own mutation driver and run briefly as a test.
+# suite_fuzz(<name> SOURCES ... LIBS ... [SEEDS dir ...] [RUNS n]): a target exporting LLVMFuzzerTestOneInput.
+# In the normal build it is linked with our own mutation driver and run briefly as a test (RUNS inputs at most,
+# 10 s at most): a crash fails it. In the sanitizer build of ./dev fuzz (SUITE_FUZZ_ENGINE=libfuzzer, clang) it
+# is a libFuzzer program under ASan/UBSan, and its test replays the seeds, where the reproducers of crashes
+# once found are kept. Crash reproducers go into a seed folder as regression-<what>.
 function(suite_fuzz name)
-  cmake_parse_arguments(ARG "" "SEEDS;RUNS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "RUNS" "SOURCES;LIBS;SEEDS" ${ARGN})
   if(NOT ARG_RUNS)
     set(ARG_RUNS 20000)
   endif()
-  add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/FuzzDriver.cpp)
-  set_source_files_properties(${CMAKE_SOURCE_DIR}/cmake/FuzzDriver.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
-  set(seed_args)
-  if(ARG_SEEDS)
-    set(seed_args ${ARG_SEEDS})
+  if(SUITE_FUZZ_ENGINE STREQUAL "libfuzzer")
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    add_test(NAME ${name} COMMAND ${name} -runs=0 ${ARG_SEEDS})
+  else()
+    add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/FuzzDriver.cpp)
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/cmake/FuzzDriver.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    add_test(NAME ${name} COMMAND ${name} --runs=${ARG_RUNS} --seconds=10 ${ARG_SEEDS})
   endif()
-  add_test(NAME ${name} COMMAND ${name} --runs=${ARG_RUNS} --seconds=10 ${seed_args})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS fuzz)
+  set_property(GLOBAL APPEND PROPERTY SUITE_FUZZ_TARGETS ${name})
+  string(REPLACE ";" "," seed_list "${ARG_SEEDS}")
+  set_property(GLOBAL APPEND PROPERTY SUITE_FUZZ_MANIFEST "${name}\t$<TARGET_FILE:${name}>\t${seed_list}")
+endfunction()
+
+# Called once at the end of the top CMakeLists: the lists ./dev bench and ./dev fuzz read (one program a line:
+# name, program and, for fuzz targets, the seed folders separated by commas), and the target that builds every
+# fuzz target.
+function(suite_manifests)
+  get_property(benchmarks GLOBAL PROPERTY SUITE_BENCHMARK_MANIFEST)
+  list(JOIN benchmarks "\n" content)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/bench-targets.tsv CONTENT "${content}\n")
+  suite_fuzz_manifest()
+endfunction()
+
+function(suite_fuzz_manifest)
+  get_property(targets GLOBAL PROPERTY SUITE_FUZZ_TARGETS)
+  get_property(lines GLOBAL PROPERTY SUITE_FUZZ_MANIFEST)
+  add_custom_target(fuzz_targets)
+  if(targets)
+    add_dependencies(fuzz_targets ${targets})
+  endif()
+  list(JOIN lines "\n" content)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz-targets.tsv CONTENT "${content}\n")
 endfunction()
 
 # The version block of a library (TYPE 2) or program (TYPE 1) in its ELF section ".suite_version", from

@@ -48,9 +48,9 @@ const std::map<QString, ReportFormula>& reportFormulas() {
         const std::pair<const char*, PulleyPair DriveState::*> pulleys[] = {
             {"Pul_De", &DriveState::PUL_De}, {"Pul_H", &DriveState::PUL_H}, {"Pul_B", &DriveState::PUL_B1},
             {"Pul_E", &DriveState::PUL_E},   {"Pul_F", &DriveState::PUL_F}, {"Pul_S", &DriveState::PUL_S}};
-        for (const auto& [name, member] : pulleys) {
+        for (const auto& pulley : pulleys) {
             for (int i = 1; i <= 2; ++i) {
-                f[QString::fromLatin1(name) + QString::number(i)] = [member, i](const DriveState& s) {
+                f[QString::fromLatin1(pulley.first) + QString::number(i)] = [member = pulley.second, i](const DriveState& s) {
                     return reportView(s, (s.*member)[i]);
                 };
             }
