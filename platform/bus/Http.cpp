@@ -80,31 +80,30 @@ void HttpService::serve(QTcpSocket* socket) {
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
 }
 
-void HttpService::readFrom(QTcpSocket* socket) {
-    QByteArray buffer = socket->property(kBufferProperty).toByteArray() + socket->readAll();
+HttpExchange AnswerHttpRequests(Host& host, QByteArray& buffer) {
+    HttpExchange exchange;
     for (;;) {
         std::optional<HttpHead> head;
         try {
             head = parseHead(buffer);
         } catch (const TransportError&) {
-            socket->write(httpResponse(400, "Bad Request", {}, true));
-            socket->disconnectFromHost();
-            return;
+            exchange.output += httpResponse(400, "Bad Request", {}, true);
+            exchange.close = true;
+            return exchange;
         }
         if (!head)
-            break;
+            return exchange;
         const qint64 length = std::max<qint64>(head->contentLength, 0);
         if (buffer.size() < head->size + length)
-            break;
+            return exchange;
         const QByteArray body = buffer.mid(head->size, length);
         buffer.remove(0, head->size + length);
 
         const QList<QByteArray> parts = head->startLine.split(' ');
-        QByteArray response;
         if (parts.size() < 3 || parts[1] != kBusPath) {
-            response = httpResponse(404, "Not Found", {}, head->close);
+            exchange.output += httpResponse(404, "Not Found", {}, head->close);
         } else if (parts[0] != "POST") {
-            response = httpResponse(405, "Method Not Allowed", {}, head->close);
+            exchange.output += httpResponse(405, "Method Not Allowed", {}, head->close);
         } else {
             // A request opening a session beyond the cap is refused before the host sees it.
             FrameRequest peek;
@@ -114,21 +113,30 @@ void HttpService::readFrom(QTcpSocket* socket) {
                 opening = peek.op == Operation::Open;
             } catch (const Error&) {
             }
-            if (opening && host_.SessionCount() >= kMaxHttpSessions) {
+            if (opening && host.SessionCount() >= kMaxHttpSessions) {
                 FrameReply refused;
                 refused.ok = false;
                 refused.error = QStringLiteral("Too many open sessions");
-                response = httpResponse(200, "OK", EncodeReply(Operation::Open, refused), head->close);
+                exchange.output += httpResponse(200, "OK", EncodeReply(Operation::Open, refused), head->close);
             } else {
-                const auto reply = AnswerFrame(host_, body, std::nullopt);
-                response = httpResponse(200, "OK", reply.value_or(QByteArray()), head->close);
+                const auto reply = AnswerFrame(host, body, std::nullopt);
+                exchange.output += httpResponse(200, "OK", reply.value_or(QByteArray()), head->close);
             }
         }
-        socket->write(response);
         if (head->close) {
-            socket->disconnectFromHost();
-            return;
+            exchange.close = true;
+            return exchange;
         }
+    }
+}
+
+void HttpService::readFrom(QTcpSocket* socket) {
+    QByteArray buffer = socket->property(kBufferProperty).toByteArray() + socket->readAll();
+    const HttpExchange exchange = AnswerHttpRequests(host_, buffer);
+    socket->write(exchange.output);
+    if (exchange.close) {
+        socket->disconnectFromHost();
+        return;
     }
     socket->setProperty(kBufferProperty, buffer);
 }

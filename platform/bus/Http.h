@@ -29,6 +29,16 @@ private:
 
 inline constexpr int kMaxHttpSessions = 1024;
 
+// What a connection's received bytes call for: the answers to the complete requests at their start, in order,
+// and whether the connection ends after them (a request asked so, or its head was malformed).
+struct HttpExchange {
+    QByteArray output;
+    bool close = false;
+};
+// Answers the complete requests at the start of the buffer and removes them from it; an incomplete request
+// stays for more bytes.
+HttpExchange AnswerHttpRequests(Host& host, QByteArray& buffer);
+
 // Connects to an HTTP service ("http://host:port" or "http://host:port/bus") and returns the proxy of a new
 // session's root. Plain HTTP only. Raises TransportError when it cannot be reached.
 Reference ConnectHttp(const QUrl& url, int timeoutMs = 30000);
