@@ -1,21 +1,19 @@
-// Writing and reading many small entries and one large one, and the same extraction by libgsf's
-// `gsf cat` on the same file (the ratio is reported as a counter; gsf must be installed for it).
+// Writing and reading many small entries and one large one, beside libgsf's `gsf createole` writing the same
+// bytes and `gsf cat` extracting them from the same file. gsf's figures are whole runs of the program (its
+// start included, a few milliseconds); its writes read their input from files in the page cache and, unlike
+// ours, are not synced to the disk.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "outside/ornil1/Catalog.h"
-
-extern char** environ;
+#include "platform/testing/OutsideProgram.h"
 
 using namespace outside::ornil1;
 namespace fs = std::filesystem;
@@ -35,17 +33,26 @@ fs::path benchDir() {
     return dir;
 }
 
-std::u16string smallName(int i) {
-    std::string s = "e" + std::to_string(100000 + i);
-    return std::u16string(s.begin(), s.end());
+std::string smallName(int i) { return "e" + std::to_string(100000 + i); }
+
+std::vector<std::uint8_t> smallBytes(int i) {
+    std::vector<std::uint8_t> bytes(kSmallSize);
+    for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = std::uint8_t(i + k);
+    return bytes;
+}
+
+std::vector<std::uint8_t> bigBytes() {
+    std::vector<std::uint8_t> bytes(kBigSize);
+    for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = std::uint8_t(k * 13);
+    return bytes;
 }
 
 void writeSmall(const fs::path& file) {
     Catalog c(string(file.u16string()), Catalog::kCreate, EntryName(u"bench"));
-    std::vector<std::uint8_t> bytes(kSmallSize);
     for (int i = 0; i < kSmallCount; ++i) {
-        for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = std::uint8_t(i + k);
-        writer* w = c.openw(c.create(smallName(i), 0, defaultVersion()));
+        const std::string name = smallName(i);
+        const std::vector<std::uint8_t> bytes = smallBytes(i);
+        writer* w = c.openw(c.create(std::u16string(name.begin(), name.end()), 0, defaultVersion()));
         w->putln(bytes.data(), bytes.size());
     }
     c.closeCatalog();
@@ -53,8 +60,7 @@ void writeSmall(const fs::path& file) {
 
 void writeBig(const fs::path& file) {
     Catalog c(string(file.u16string()), Catalog::kCreate, EntryName(u"bench"));
-    std::vector<std::uint8_t> bytes(kBigSize);
-    for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = std::uint8_t(k * 13);
+    const std::vector<std::uint8_t> bytes = bigBytes();
     writer* w = c.openw(c.create(u"big", 0, defaultVersion()));
     w->putln(bytes.data(), bytes.size());
     c.closeCatalog();
@@ -77,26 +83,69 @@ std::uint64_t readAll(const fs::path& file) {
     return total;
 }
 
-// `gsf cat file members...` with its output thrown away; the seconds it took, or -1.
-double gsfCat(const fs::path& file, const std::vector<std::string>& members) {
-    if (!fs::exists("/usr/bin/gsf")) return -1;
-    std::vector<std::string> args{"gsf", "cat", file.string()};
-    args.insert(args.end(), members.begin(), members.end());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, "/usr/bin/gsf", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// The same bytes as files in a folder, the input of `gsf createole`: the folder and the file names.
+struct SourceFiles {
+    fs::path folder;
+    QStringList names;
+    void put(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        std::ofstream(folder / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        names << QString::fromStdString(name);
+    }
+};
+
+const SourceFiles& smallSources() {
+    static const SourceFiles files = [] {
+        SourceFiles f{benchDir() / "files-small", {}};
+        fs::create_directories(f.folder);
+        for (int i = 0; i < kSmallCount; ++i) f.put(smallName(i), smallBytes(i));
+        return f;
+    }();
+    return files;
+}
+
+const SourceFiles& bigSources() {
+    static const SourceFiles files = [] {
+        SourceFiles f{benchDir() / "files-big", {}};
+        fs::create_directories(f.folder);
+        f.put("big", bigBytes());
+        return f;
+    }();
+    return files;
+}
+
+// gsf's output (the extracted bytes) goes to /dev/null, as ours goes nowhere either.
+void runGsf(benchmark::State& state, const QStringList& arguments, const fs::path& folder) {
+    for (auto _ : state) {
+        const suite::testing::ProgramRun run = suite::testing::RunProgram(
+            QStringLiteral("/usr/bin/gsf"), arguments, QString::fromStdString(folder.string()), 600000, false);
+        if (!run.finished || run.exitCode != 0) {
+            state.SkipWithError(("gsf failed: " + run.errors.toStdString()).c_str());
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+    }
+}
+
+void gsfCreate(benchmark::State& state, const SourceFiles& sources) {
+    const QString target = QString::fromStdString((benchDir() / "gsf.cat").string());
+    runGsf(state, QStringList{QStringLiteral("createole"), target} + sources.names, sources.folder);
+}
+
+void gsfCat(benchmark::State& state, const fs::path& file, const QStringList& members) {
+    runGsf(state, QStringList{QStringLiteral("cat"), QString::fromStdString(file.string())} + members, benchDir());
+}
+
+fs::path smallFile() {
+    const fs::path file = benchDir() / "small-read.cat";
+    if (!fs::exists(file)) writeSmall(file);
+    return file;
+}
+
+fs::path bigFile() {
+    const fs::path file = benchDir() / "big-read.cat";
+    if (!fs::exists(file)) writeBig(file);
+    return file;
 }
 
 void BM_CatalogWriteSmallEntries(benchmark::State& state) {
@@ -105,47 +154,37 @@ void BM_CatalogWriteSmallEntries(benchmark::State& state) {
 }
 BENCHMARK(BM_CatalogWriteSmallEntries)->Unit(benchmark::kMillisecond);
 
+void BM_CatalogWriteSmallEntries_Gsf(benchmark::State& state) { gsfCreate(state, smallSources()); }
+BENCHMARK(BM_CatalogWriteSmallEntries_Gsf)->Unit(benchmark::kMillisecond)->UseManualTime();
+
 void BM_CatalogWriteBigEntry(benchmark::State& state) {
     for (auto _ : state) writeBig(benchDir() / "big.cat");
     state.SetBytesProcessed(state.iterations() * std::int64_t(kBigSize));
 }
 BENCHMARK(BM_CatalogWriteBigEntry)->Unit(benchmark::kMillisecond);
 
-// Our extraction of every entry, then gsf's of the same entries; counters give both and their ratio.
-void extractBeside(benchmark::State& state, const fs::path& file, const std::vector<std::string>& members) {
-    double ours = 0;
-    double theirs = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(readAll(file));
-        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.PauseTiming();
-        const double g = gsfCat(file, members);
-        theirs = theirs < 0 || g < 0 ? -1 : theirs + g;
-        state.ResumeTiming();
-    }
-    state.counters["ours_ms"] = 1000 * ours / double(state.iterations());
-    if (theirs >= 0) {
-        state.counters["gsf_ms"] = 1000 * theirs / double(state.iterations());
-        state.counters["gsf_over_ours"] = theirs / ours;
-    }
-}
+void BM_CatalogWriteBigEntry_Gsf(benchmark::State& state) { gsfCreate(state, bigSources()); }
+BENCHMARK(BM_CatalogWriteBigEntry_Gsf)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-void BM_CatalogReadSmallEntriesBesideGsf(benchmark::State& state) {
-    const fs::path file = benchDir() / "small-read.cat";
-    if (!fs::exists(file)) writeSmall(file);
-    std::vector<std::string> members;
-    for (int i = 0; i < kSmallCount; ++i) members.push_back("e" + std::to_string(100000 + i));
-    extractBeside(state, file, members);
+void BM_CatalogReadSmallEntries(benchmark::State& state) {
+    const fs::path file = smallFile();
+    for (auto _ : state) benchmark::DoNotOptimize(readAll(file));
 }
-BENCHMARK(BM_CatalogReadSmallEntriesBesideGsf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogReadSmallEntries)->Unit(benchmark::kMillisecond);
 
-void BM_CatalogReadBigEntryBesideGsf(benchmark::State& state) {
-    const fs::path file = benchDir() / "big-read.cat";
-    if (!fs::exists(file)) writeBig(file);
-    extractBeside(state, file, {"big"});
+void BM_CatalogReadSmallEntries_Gsf(benchmark::State& state) {
+    gsfCat(state, smallFile(), smallSources().names);
 }
-BENCHMARK(BM_CatalogReadBigEntryBesideGsf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogReadSmallEntries_Gsf)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_CatalogReadBigEntry(benchmark::State& state) {
+    const fs::path file = bigFile();
+    for (auto _ : state) benchmark::DoNotOptimize(readAll(file));
+}
+BENCHMARK(BM_CatalogReadBigEntry)->Unit(benchmark::kMillisecond);
+
+void BM_CatalogReadBigEntry_Gsf(benchmark::State& state) { gsfCat(state, bigFile(), {QStringLiteral("big")}); }
+BENCHMARK(BM_CatalogReadBigEntry_Gsf)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
 

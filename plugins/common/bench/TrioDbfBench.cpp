@@ -1,15 +1,20 @@
 // Reads a 100,000-record table the way the catalogue lookups do: open, then every record's number and
-// text fields. The table is written once to the temporary folder (its path is printed) so that another
-// reader can be timed on the same file: bench/compare_with_dbfread.py does it for python3-dbfread.
+// text fields. Beside it, on the same file: read() of its bytes, the least any reader must do, and
+// python3-dbfread reading the same fields (bench/compare_with_dbfread.py times its own reading).
 #include "plugins/common/TrioDbf.h"
 #include "plugins/common/tests/DbfTestTables.h"
+#include "platform/testing/OutsideProgram.h"
 
 #include <QDir>
 #include <QStringEncoder>
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -56,6 +61,40 @@ void BM_ReadHundredThousandRecords(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 100000);
 }
 BENCHMARK(BM_ReadHundredThousandRecords)->Unit(benchmark::kMillisecond);
+
+void BM_ReadHundredThousandRecords_RawRead(benchmark::State& state) {
+    const QByteArray path = benchTablePath().toLocal8Bit();
+    std::vector<char> buffer(1 << 16);
+    for (auto _ : state) {
+        const int fd = ::open(path.constData(), O_RDONLY);
+        if (fd < 0) {
+            state.SkipWithError("table did not open");
+            return;
+        }
+        std::size_t total = 0;
+        for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;) total += std::size_t(n);
+        ::close(fd);
+        benchmark::DoNotOptimize(total);
+    }
+}
+BENCHMARK(BM_ReadHundredThousandRecords_RawRead)->Unit(benchmark::kMillisecond);
+
+// The script reads the table once and prints the seconds its reading took, without Python's start-up.
+void BM_ReadHundredThousandRecords_Dbfread(benchmark::State& state) {
+    const QString script = QStringLiteral(SUITE_SOURCE_DIR "/plugins/common/bench/compare_with_dbfread.py");
+    for (auto _ : state) {
+        const suite::testing::ProgramRun run =
+            suite::testing::RunProgram(QStringLiteral("/usr/bin/python3"), {script, benchTablePath(), QStringLiteral("1")});
+        bool ok = false;
+        const double seconds = run.output.trimmed().split('\n').last().toDouble(&ok);
+        if (!run.finished || run.exitCode != 0 || !ok) {
+            state.SkipWithError(("python3-dbfread did not read the table: " + run.errors.toStdString()).c_str());
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_ReadHundredThousandRecords_Dbfread)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void BM_NearestInAnAscendingColumn(benchmark::State& state) {
     using namespace plugins;

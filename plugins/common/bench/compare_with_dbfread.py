@@ -1,8 +1,10 @@
 #!/usr/bin/python3
-"""Times python3-dbfread on the benchmark's table, reading the same fields of every record.
+"""Times python3-dbfread reading the benchmark's table: the same fields of every record as the dBase reader.
 
-Run the benchmark first (it writes the table and prints its path), then:
-    /usr/bin/python3 compare_with_dbfread.py /tmp/plugins-bench-100k.dbf
+    /usr/bin/python3 compare_with_dbfread.py TABLE [RUNS]
+
+Prints the seconds of the best of RUNS (default 5) whole reads, the last line alone; Python's start-up and the
+import are not counted. The benchmark BM_ReadHundredThousandRecords_Dbfread runs it for ./dev bench.
 """
 import sys
 import time
@@ -10,7 +12,7 @@ import time
 import dbfread
 
 path = sys.argv[1]
-runs = 5
+runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
 best = None
 for _ in range(runs):
     start = time.perf_counter()
@@ -20,4 +22,4 @@ for _ in range(runs):
         _ = record["NAME"]
     elapsed = time.perf_counter() - start
     best = elapsed if best is None else min(best, elapsed)
-print(f"dbfread: {best * 1000:.1f} ms per read of the whole table (best of {runs})")
+print(f"{best:.6f}")

@@ -1,6 +1,7 @@
-// The catalog's object layer beside plain SQL doing the same reads and writes on the same SQLite file: a generated
-// catalog of 100,000 sortament instances (1,000 materials in 24 groups, 50 sortaments, 1,000 sortament-material
-// pairs with 100 instances each, 2,000 typo-size values). The ratio of each pair is the figure to keep low.
+// The catalog's object layer beside the raw sqlite3 C API doing the same reads and writes on the same SQLite file
+// (what a program written without the layer would use; QtSql alone is some 2x slower): a generated catalog of
+// 100,000 sortament instances (1,000 materials in 24 groups, 50 sortaments, 1,000 sortament-material pairs with
+// 100 instances each, 2,000 typo-size values). The ratio of each pair is the figure to keep low.
 
 #include "materials/model/BusinessModel.h"
 #include "materials/model/space/CatalogPersistence.h"
@@ -14,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sqlite3.h>
+
 #include <map>
 
 namespace {
@@ -23,6 +26,48 @@ using namespace materials;
 using BenchCatalog = TBenchCatalogFile;
 
 BenchCatalog& Catalog() { return BenchCatalogFile(); }
+
+// The same file through the raw C API: statements prepared once per run, as a hand-written program would keep
+// them; every column of a row is read, the texts into QString as the program needs them.
+class RawCatalog {
+public:
+    RawCatalog() {
+        const QByteArray file = Catalog().fileName.toUtf8();
+        sqlite3_open_v2(file.constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+    }
+    ~RawCatalog() {
+        for (auto& [text, statement] : statements_) sqlite3_finalize(statement);
+        sqlite3_close(db_);
+    }
+    sqlite3_stmt* Statement(const char* sql) {
+        sqlite3_stmt*& statement = statements_[sql];
+        if (!statement) sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
+        sqlite3_reset(statement);
+        return statement;
+    }
+    void Execute(const char* sql) { sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
+    // Steps through the rows, reading every column; the text of column `nameColumn` of each row is kept.
+    qsizetype ReadRows(sqlite3_stmt* statement, int nameColumn, std::vector<QString>& names) {
+        qsizetype rows = 0;
+        const int columns = sqlite3_column_count(statement);
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int i = 0; i < columns; ++i) {
+                if (sqlite3_column_type(statement, i) == SQLITE_INTEGER)
+                    benchmark::DoNotOptimize(sqlite3_column_int64(statement, i));
+                else
+                    benchmark::DoNotOptimize(sqlite3_column_text(statement, i));
+            }
+            names.push_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, nameColumn)),
+                                              sqlite3_column_bytes(statement, nameColumn)));
+            ++rows;
+        }
+        return rows;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::map<std::string, sqlite3_stmt*> statements_;
+};
 
 struct Session {
     std::unique_ptr<om::System> system = CreateBusinessSystem();
@@ -46,25 +91,19 @@ void BM_OpenAndLoadMaterialTree(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenAndLoadMaterialTree)->Unit(benchmark::kMillisecond);
 
-void BM_OpenAndLoadMaterialTree_PlainSql(benchmark::State& state) {
-    QSqlDatabase db = Catalog().database;
+void BM_OpenAndLoadMaterialTree_Sqlite3(benchmark::State& state) {
+    Catalog();
+    RawCatalog raw;
     for (auto _ : state) {
         std::vector<QString> names;
         for (const char* sql : {"SELECT BOLD_ID, BOLD_TYPE, OBJECTID, OPTIONS, NAME, PROPDEFDOMAIN, PARTOF FROM ABSTREENODE",
-                                "SELECT BOLD_ID, BOLD_TYPE, OBJECTID, OPTIONS, NAME, CODE, ABILITY, GOST_MAT, PARTOF FROM MATERIAL"}) {
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            q.exec(QString::fromLatin1(sql));
-            const int columns = q.record().count();
-            while (q.next()) {
-                for (int i = 0; i < columns; ++i) benchmark::DoNotOptimize(q.value(i));
-                names.push_back(q.value(4).toString());
-            }
-        }
+                                "SELECT BOLD_ID, BOLD_TYPE, OBJECTID, OPTIONS, NAME, CODE, ABILITY, GOST_MAT, PARTOF FROM MATERIAL"})
+            raw.ReadRows(raw.Statement(sql), 4, names);
         benchmark::DoNotOptimize(names.data());
+        state.counters["objects"] = double(names.size());
     }
 }
-BENCHMARK(BM_OpenAndLoadMaterialTree_PlainSql)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAndLoadMaterialTree_Sqlite3)->Unit(benchmark::kMillisecond);
 
 void BM_LoadInstancesOfOneSortament(benchmark::State& state) {
     Catalog();
@@ -82,28 +121,51 @@ void BM_LoadInstancesOfOneSortament(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadInstancesOfOneSortament)->Unit(benchmark::kMillisecond);
 
-void BM_LoadInstancesOfOneSortament_PlainSql(benchmark::State& state) {
-    QSqlDatabase db = Catalog().database;
+void BM_LoadInstancesOfOneSortament_Sqlite3(benchmark::State& state) {
+    Catalog();
+    RawCatalog raw;
     for (auto _ : state) {
-        QSqlQuery pairs(db);
-        pairs.prepare(QStringLiteral("SELECT BOLD_ID, BOLD_TYPE, OPTIONS, GOST_TU, MATERIAL, SORTAMENT FROM SORTAMENTMATERIAL WHERE SORTAMENT = ?"));
-        pairs.addBindValue(Catalog().firstSortament);
-        pairs.exec();
+        sqlite3_stmt* pairs = raw.Statement(
+            "SELECT BOLD_ID, BOLD_TYPE, OPTIONS, GOST_TU, MATERIAL, SORTAMENT FROM SORTAMENTMATERIAL WHERE SORTAMENT = ?");
+        sqlite3_bind_int64(pairs, 1, Catalog().firstSortament);
         QStringList ids;
-        while (pairs.next()) ids << pairs.value(0).toString();
-        QSqlQuery ex(db);
-        ex.setForwardOnly(true);
-        ex.exec(QStringLiteral("SELECT BOLD_ID, BOLD_TYPE, OBJECTID, OPTIONS, NAME, CODE, TYPOSIZEVALUE, SORTAMENTMATERIAL "
-                               "FROM SORTAMENTEX WHERE SORTAMENTMATERIAL IN (%1) ORDER BY BOLD_ID").arg(ids.join(u',')));
-        qsizetype count = 0;
-        while (ex.next()) {
-            for (int i = 0; i < 8; ++i) benchmark::DoNotOptimize(ex.value(i));
-            count += ex.value(4).toString().size() > 0;
-        }
-        state.counters["instances"] = double(count);
+        while (sqlite3_step(pairs) == SQLITE_ROW) ids << QString::number(sqlite3_column_int64(pairs, 0));
+        // The ids are numbers read from the file: a list of them is safe to write into the text.
+        const QByteArray sql = QStringLiteral("SELECT BOLD_ID, BOLD_TYPE, OBJECTID, OPTIONS, NAME, CODE, TYPOSIZEVALUE, "
+                                              "SORTAMENTMATERIAL FROM SORTAMENTEX WHERE SORTAMENTMATERIAL IN (%1) ORDER BY BOLD_ID")
+                                   .arg(ids.join(u',')).toUtf8();
+        std::vector<QString> names;
+        raw.ReadRows(raw.Statement(sql.constData()), 4, names);
+        state.counters["instances"] = double(names.size());
     }
 }
-BENCHMARK(BM_LoadInstancesOfOneSortament_PlainSql)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadInstancesOfOneSortament_Sqlite3)->Unit(benchmark::kMillisecond);
+
+void BM_LoadAllInstances(benchmark::State& state) {
+    Catalog();
+    for (auto _ : state) {
+        Session s;
+        const std::vector<om::Object*> all = s.persistence->LoadExtent(s.Class(u"SortamentEx"));
+        qsizetype chars = 0;
+        for (om::Object* o : all) chars += o->get(u"name").toString().size();
+        benchmark::DoNotOptimize(chars);
+        state.counters["instances"] = double(all.size());
+    }
+}
+BENCHMARK(BM_LoadAllInstances)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LoadAllInstances_Sqlite3(benchmark::State& state) {
+    Catalog();
+    RawCatalog raw;
+    for (auto _ : state) {
+        std::vector<QString> names;
+        raw.ReadRows(raw.Statement("SELECT BOLD_ID, BOLD_TYPE, OBJECTID, OPTIONS, NAME, CODE, TYPOSIZEVALUE, "
+                                   "SORTAMENTMATERIAL FROM SORTAMENTEX"),
+                     4, names);
+        state.counters["instances"] = double(names.size());
+    }
+}
+BENCHMARK(BM_LoadAllInstances_Sqlite3)->Unit(benchmark::kMillisecond);
 
 void BM_Save10000ChangedObjects(benchmark::State& state) {
     Catalog();
@@ -124,23 +186,25 @@ void BM_Save10000ChangedObjects(benchmark::State& state) {
 }
 BENCHMARK(BM_Save10000ChangedObjects)->Unit(benchmark::kMillisecond);
 
-void BM_Save10000ChangedObjects_PlainSql(benchmark::State& state) {
-    QSqlDatabase db = Catalog().database;
+void BM_Save10000ChangedObjects_Sqlite3(benchmark::State& state) {
+    Catalog();
+    RawCatalog raw;
     int round = 0;
     for (auto _ : state) {
         ++round;
-        TSqlTransaction transaction(db);
-        QSqlQuery update(db);
-        update.prepare(QStringLiteral("UPDATE SORTAMENTEX SET NAME = ? WHERE BOLD_ID = ?"));
+        raw.Execute("BEGIN");
+        sqlite3_stmt* update = raw.Statement("UPDATE SORTAMENTEX SET NAME = ? WHERE BOLD_ID = ?");
         const qint64 first = Catalog().firstInstance;
         for (qint64 id = first; id < first + 10000; ++id) {
-            update.bindValue(0, QStringLiteral("Экземпляр %1 [%2]").arg(id).arg(round));
-            update.bindValue(1, id);
-            update.exec();
+            const QByteArray name = QStringLiteral("Экземпляр %1 [%2]").arg(id).arg(round).toUtf8();
+            sqlite3_bind_text(update, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(update, 2, id);
+            sqlite3_step(update);
+            sqlite3_reset(update);
         }
-        transaction.Commit();
+        raw.Execute("COMMIT");
     }
 }
-BENCHMARK(BM_Save10000ChangedObjects_PlainSql)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save10000ChangedObjects_Sqlite3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

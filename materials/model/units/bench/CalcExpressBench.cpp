@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 using namespace materials;
 
 namespace {
@@ -30,10 +32,30 @@ void BM_CalculateParsedFormula(benchmark::State& state) {
 }
 BENCHMARK(BM_CalculateParsedFormula);
 
+// The same computation written in C++: what a read formula costs beyond the arithmetic itself.
+void BM_CalculateParsedFormula_Cpp(benchmark::State& state) {
+    double value = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize((value + 459.67) * 5 / 9);
+        value += 1;
+    }
+}
+BENCHMARK(BM_CalculateParsedFormula_Cpp);
+
 void BM_CalculateFunctionsAndGuards(benchmark::State& state) {
     calculateReadFormula(state, QStringLiteral("sqrt(abs(PARAM))*sin(PARAM/2)^2+(PARAM >= 0)+7 mod 3"));
 }
 BENCHMARK(BM_CalculateFunctionsAndGuards);
+
+void BM_CalculateFunctionsAndGuards_Cpp(benchmark::State& state) {
+    double value = 0;
+    for (auto _ : state) {
+        const double s = std::sin(value / 2);
+        benchmark::DoNotOptimize(std::sqrt(std::abs(value)) * s * s + (value >= 0 ? 1 : 0) + 7 % 3);
+        value += 1;
+    }
+}
+BENCHMARK(BM_CalculateFunctionsAndGuards_Cpp);
 
 // A displayed value: the unit's formula is set again before each conversion, as the manager does.
 void BM_ConvertThroughUnitFormulas(benchmark::State& state) {
