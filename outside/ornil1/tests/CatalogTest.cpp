@@ -572,7 +572,7 @@ TEST_F(Ornil1CatalogTest, ForeignNamesClassIdsAndTimesSurviveASave) {
         EXPECT_EQ(readEntry(c, u"\u0001CompObj"), compObj);
         EXPECT_EQ(readEntry(c, u"\u0005SummaryInformation").size(), 200u);
     }
-    if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "no python3";
+    SUITE_REQUIRE_PYTHON_MODULE("olefile", "python3-olefile");
     QProcess py;
     py.start("/usr/bin/python3",
              {"-c", "import olefile,sys,hashlib\n"
@@ -588,7 +588,6 @@ TEST_F(Ornil1CatalogTest, ForeignNamesClassIdsAndTimesSurviveASave) {
               QString::fromStdU16String(at("f.ole").u16())});
     ASSERT_TRUE(py.waitForFinished(30000));
     const QStringList lines = QString::fromUtf8(py.readAllStandardOutput()).split('\n');
-    if (lines.size() < 5 && py.readAllStandardError().contains("No module named")) GTEST_SKIP() << "no olefile";
     ASSERT_GE(lines.size(), 5) << py.readAllStandardError().toStdString();
     EXPECT_EQ(lines[0].toStdString(),
               "['ObjectPool', 'ObjectPool/Data', 'ObjectPool/\\\\x03CatalogIndex', 'WordDocument', "

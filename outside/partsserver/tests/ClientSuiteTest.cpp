@@ -218,8 +218,7 @@ TEST(PartsServerTools, GdbusReadsTheStatusAndTheFaultText) {
 // A client that is not our code sends what it should not: the server refuses each call with the standard
 // error, changes nothing, and stays answerable.
 TEST(PartsServerTools, CallsOverTheLimitOrOfTheWrongShapeAreRefusedAndTheServerStaysAnswerable) {
-    if (!QFile::exists(QStringLiteral("/usr/bin/python3")))
-        GTEST_SKIP() << "no python3";
+    SUITE_REQUIRE_PYTHON_MODULE("dbus", "python3-dbus");
     ServerConnection connection(Transport::DBus);
     QProcess client;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -228,8 +227,6 @@ TEST(PartsServerTools, CallsOverTheLimitOrOfTheWrongShapeAreRefusedAndTheServerS
     client.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(SUITE_TEST_DATA_DIR "/tests/hostile_client.py")});
     ASSERT_TRUE(client.waitForFinished(240000));
     const QByteArray errors = client.readAllStandardError();
-    if (errors.contains("No module named 'dbus'"))
-        GTEST_SKIP() << "no python3-dbus";
     EXPECT_EQ(client.exitCode(), 0) << errors.toStdString();
     const QString invalid = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
     EXPECT_EQ(QString::fromUtf8(client.readAllStandardOutput()).trimmed().toStdString(),

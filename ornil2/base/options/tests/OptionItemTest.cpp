@@ -1,3 +1,4 @@
+#include "platform/testing/RequiredTool.h"
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -271,10 +272,12 @@ protected:
     std::string previous;
     void SetUp() override {
         previous = std::setlocale(LC_ALL, nullptr);
+        SUITE_REQUIRE_PROGRAM(localedef, "localedef", "libc-bin");
+        SUITE_REQUIRE_FILE(QStringLiteral("/usr/share/i18n/locales/ru_RU"), "locales");
         QProcess p;
-        p.start("localedef", {"-i", "ru_RU", "-f", "UTF-8", dir.filePath("ru_RU.UTF-8")});
-        if (!p.waitForFinished(60000) || !QFileInfo::exists(dir.filePath("ru_RU.UTF-8")))
-            GTEST_SKIP() << "no localedef or ru_RU sources";
+        p.start(localedef, {"-i", "ru_RU", "-f", "UTF-8", dir.filePath("ru_RU.UTF-8")});
+        ASSERT_TRUE(p.waitForFinished(60000) && QFileInfo::exists(dir.filePath("ru_RU.UTF-8")))
+            << p.readAllStandardError().toStdString();
         qputenv("LOCPATH", dir.path().toLocal8Bit());
         ASSERT_NE(std::setlocale(LC_ALL, "ru_RU.UTF-8"), nullptr);
         ASSERT_STREQ(std::localeconv()->decimal_point, ",");

@@ -2,12 +2,14 @@
 // A private world for option tests: the XDG folders, HOME, the runtime folder, the installation and
 // the current folder all below one temporary folder; the application "vantrel" with its product
 // path; fresh framework statics; message boxes recorded.
+#include "platform/testing/RequiredTool.h"
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <string>
 #include <vector>
@@ -41,10 +43,22 @@ inline QByteArray readFile(const QString& path) {
 }
 
 // Runs the system python3 (Debian's modules: olefile) with a script; its standard output (empty when it failed).
+// A missing python3 or module fails the test naming its package.
 inline QByteArray python(const QString& script, const QStringList& args = {}) {
+    QString failure;
+    const QString program = suite::testing::FindRequiredProgram(QStringLiteral("python3"), QStringLiteral("python3"), failure);
+    if (program.isEmpty()) {
+        ADD_FAILURE() << failure.toStdString();
+        return {};
+    }
     QProcess p;
-    p.start("/usr/bin/python3", QStringList{"-c", script} + args);
+    p.start(program, QStringList{"-c", script} + args);
     p.waitForFinished(30000);
+    const QString errors = QString::fromLocal8Bit(p.readAllStandardError());
+    const QRegularExpressionMatch module = QRegularExpression(QStringLiteral("No module named '(\\w+)'")).match(errors);
+    if (module.hasMatch())
+        ADD_FAILURE() << suite::testing::CheckRequiredPythonModule(module.captured(1), QStringLiteral("python3-") + module.captured(1))
+                             .toStdString();
     return p.exitCode() == 0 ? p.readAllStandardOutput() : QByteArray();
 }
 
