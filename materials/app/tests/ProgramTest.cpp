@@ -168,9 +168,8 @@ TEST_F(AppProgramFixture, ScreenshotOfTheMainFormOnAnEmptyCatalog) {
 // The group wizard opened from "Новая группа материалов..." of the program on the demo catalog, on an X server of
 // the test's own, driven with xdotool as a user would; the picture is kept beside the test program.
 TEST_F(AppProgramFixture, ScreenshotOfTheGroupWizardOpenedFromTheMainWindow) {
-    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (xvfbRun.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed";
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");
+    SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
     const QString picture = QStringLiteral(MATERIALS_ARTIFACT_DIR) + QStringLiteral("/materials-group-wizard.png");
     QFile::remove(picture);
     QProcess process;
@@ -187,9 +186,8 @@ TEST_F(AppProgramFixture, ScreenshotOfTheGroupWizardOpenedFromTheMainWindow) {
 
 // The search window opened from "Поиск..." of the program on the demo catalog, on an X server of the test's own.
 TEST_F(AppProgramFixture, ScreenshotOfTheSearchWindowOpenedFromTheMainWindow) {
-    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (xvfbRun.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed";
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");
+    SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
     const QString picture = QStringLiteral(MATERIALS_ARTIFACT_DIR) + QStringLiteral("/materials-search-window.png");
     QFile::remove(picture);
     QProcess process;

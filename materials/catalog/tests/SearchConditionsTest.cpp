@@ -1,3 +1,4 @@
+#include "platform/testing/RequiredTool.h"
 #include "materials/catalog/DemoCatalog.h"
 #include "materials/catalog/SearchConditions.h"
 #include "materials/catalog/SearchDefs.h"
@@ -174,8 +175,8 @@ TEST_F(CatalogSearchConditionTest, ConditionFilesRoundTripMarkupAndStayWellForme
     QTemporaryDir dir;
     const QString file = QDir(dir.path()).filePath(QStringLiteral("условия.xml"));
     context.SaveToFile(file);
-    const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
-    if (!xmllint.isEmpty()) EXPECT_EQ(QProcess::execute(xmllint, {QStringLiteral("--noout"), file}), 0);
+    SUITE_REQUIRE_PROGRAM(xmllint, "xmllint", "libxml2-utils");
+    EXPECT_EQ(QProcess::execute(xmllint, {QStringLiteral("--noout"), file}), 0);
     EXPECT_EQ(LoadSearchContext(*space, file)->Count(), 2);
 }
 

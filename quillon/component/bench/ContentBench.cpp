@@ -2,6 +2,7 @@
 // into the content model, as the browser does when it opens; beside it Python's xml.etree reading the same row
 // sets, the cost of the XML alone.
 
+#include "platform/testing/RequiredTool.h"
 #include "quillon/component/Content.h"
 #include "quillon/component/ServerConnect.h"
 #include "quillon/component/SessionState.h"
@@ -100,9 +101,12 @@ void BM_PythonXmlEtreeSameRowSets(benchmark::State& benchState) {
         out.open(QIODevice::WriteOnly);
         out.write(text.toUtf8());
     }
-    QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
-    if (python.isEmpty())
-        python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    QString missing;
+    const QString python = suite::testing::FindRequiredProgram(QStringLiteral("python3"), QStringLiteral("python3"), missing);
+    if (python.isEmpty()) {
+        benchState.SkipWithError(missing.toStdString().c_str());
+        return;
+    }
     for (auto _ : benchState) {
         QProcess process;
         process.start(python, {QStringLiteral("-c"),

@@ -1,3 +1,4 @@
+#include "platform/testing/RequiredTool.h"
 #include "quillon/component/Content.h"
 #include "quillon/component/InstanceHolder.h"
 #include "quillon/component/SearchManager.h"
@@ -179,10 +180,7 @@ TEST(QuillonSearchValueTest, MasksAgreeWithFnmatch) {
     for (const QString& mask : masks)
         for (const QString& text : texts)
             cases.append(QJsonArray{text, mask});
-    // The system's interpreter first: a per-user shim in front of it starts slowly.
-    QString program = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
-    if (program.isEmpty())
-        program = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    SUITE_REQUIRE_PROGRAM(program, "python3", "python3");
     QProcess python;
     python.start(program,
                  {QStringLiteral("-c"), QStringLiteral("import sys,json,fnmatch\n"

@@ -54,12 +54,17 @@ inline QByteArray python(const QString& script, const QStringList& args = {}) {
     QProcess p;
     p.start(program, QStringList{"-c", script} + args);
     p.waitForFinished(30000);
-    const QString errors = QString::fromLocal8Bit(p.readAllStandardError());
-    const QRegularExpressionMatch module = QRegularExpression(QStringLiteral("No module named '(\\w+)'")).match(errors);
-    if (module.hasMatch())
-        ADD_FAILURE() << suite::testing::CheckRequiredPythonModule(module.captured(1), QStringLiteral("python3-") + module.captured(1))
-                             .toStdString();
-    return p.exitCode() == 0 ? p.readAllStandardOutput() : QByteArray();
+    if (p.exitCode() == 0) return p.readAllStandardOutput();
+    // A script that failed may lack a module: each one it imports is asked for (Debian's are python3-<name>).
+    static const QRegularExpression imports(QStringLiteral("^import ([\\w, ]+)$"), QRegularExpression::MultilineOption);
+    for (auto it = imports.globalMatch(script); it.hasNext();) {
+        for (const QString& name : it.next().captured(1).split(u',')) {
+            const QString module = name.trimmed();
+            const QString missing = suite::testing::CheckRequiredPythonModule(module, QStringLiteral("python3-") + module);
+            if (!missing.isEmpty()) ADD_FAILURE() << missing.toStdString();
+        }
+    }
+    return {};
 }
 
 class OptionsTest : public ::testing::Test {

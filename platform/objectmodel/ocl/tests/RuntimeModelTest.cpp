@@ -21,7 +21,7 @@ class OclRuntimeFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         const QString description = BusinessModelDescription();
-        if (description.isEmpty()) GTEST_SKIP() << "business model description not found";
+        ASSERT_FALSE(description.isEmpty()) << "business model description not found";
         auto types = om::TypeSystem::build(description);
         ASSERT_TRUE(types->errors().isEmpty()) << types->errors().join(u'\n').toStdString();
         system = std::make_unique<om::System>(types);
