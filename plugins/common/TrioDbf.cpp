@@ -83,14 +83,26 @@ bool dbfReadDescriptors(dbffile& t) {
     return true;
 }
 
+// Field names are ASCII name characters, so they compare with the caller's text without converting it;
+// a lookup allocates nothing.
 const DbfFieldDescriptor* dbfFindField(const dbffile& t, const QString& fieldName, int* number) {
-    const QByteArray wanted = fieldName.toLatin1();
-    for (int i = 0; i < t.fields.size(); ++i) {
-        if (!wanted.isEmpty() && t.fields[i].name == wanted) {
-            if (number) {
-                *number = i + 1;
+    if (!fieldName.isEmpty()) {
+        for (int i = 0; i < t.fields.size(); ++i) {
+            const QByteArray& name = t.fields[i].name;
+            if (name.size() != fieldName.size()) {
+                continue;
             }
-            return &t.fields[i];
+            const auto* wanted = reinterpret_cast<const char16_t*>(fieldName.constData());
+            qsizetype k = 0;
+            while (k < name.size() && char16_t(static_cast<unsigned char>(name[k])) == wanted[k]) {
+                ++k;
+            }
+            if (k == name.size()) {
+                if (number) {
+                    *number = i + 1;
+                }
+                return &t.fields[i];
+            }
         }
     }
     if (number) {
@@ -107,13 +119,49 @@ QByteArrayView dbfFieldView(const dbffile& t, const DbfFieldDescriptor& f) {
     return record.sliced(1 + f.offset, f.length);
 }
 
-QString dbfDecode(DbfCodePage page, QByteArrayView bytes) {
-    // Making a converter costs more than decoding a field; both pages are single-byte and stateless.
-    thread_local QStringDecoder windows1251("windows-1251");
-    thread_local QStringDecoder oem866("IBM866");
-    QStringDecoder& decoder = page == DbfCodePage::Oem866 ? oem866 : windows1251;
-    decoder.resetState();
-    return decoder.decode(bytes);
+// Both pages are single-byte and stateless: each byte stands for one UTF-16 unit, taken once from Qt's
+// converter into a table, so that a field decodes into the caller's string without a converter call.
+struct DbfCodeTable {
+    char16_t unit[256];
+    explicit DbfCodeTable(const char* name) {
+        QStringDecoder decoder(name);
+        for (int b = 0; b < 256; ++b) {
+            const char byte = char(b);
+            const QString one = decoder.decode(QByteArrayView(&byte, 1));
+            unit[b] = one.size() == 1 ? char16_t(one.at(0).unicode()) : char16_t(0xFFFD);
+            decoder.resetState();
+        }
+    }
+};
+
+void dbfDecodeInto(DbfCodePage page, QByteArrayView bytes, QString& text) {
+    static const DbfCodeTable windows1251("windows-1251");
+    static const DbfCodeTable oem866("IBM866");
+    const char16_t* unit = (page == DbfCodePage::Oem866 ? oem866 : windows1251).unit;
+    // resize keeps the string's own buffer when it is large enough: reading record after record into one
+    // string allocates once.
+    text.resize(bytes.size());
+    auto* out = reinterpret_cast<char16_t*>(text.data());
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    // Below 0x80 both pages are ASCII: eight such bytes widen as they are.
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, in + i, 8);
+        if (eight & 0x8080808080808080ull) {
+            for (int k = 0; k < 8; ++k) {
+                out[i + k] = unit[in[i + k]];
+            }
+        } else {
+            for (int k = 0; k < 8; ++k) {
+                out[i + k] = char16_t(in[i + k]);
+            }
+        }
+    }
+    for (; i < n; ++i) {
+        out[i] = unit[in[i]];
+    }
 }
 
 }  // namespace
@@ -204,9 +252,10 @@ std::uint32_t DbfRecordCount(const dbffile& table) {
 
 void DbfFieldRaw(const dbffile& table, const QString& fieldName, char fieldType, QString& text, int& number) {
     Q_UNUSED(fieldType);
-    text.clear();
     if (const DbfFieldDescriptor* f = dbfFindField(table, fieldName, &number)) {
-        text = dbfDecode(table.codePage, dbfFieldView(table, *f));
+        dbfDecodeInto(table.codePage, dbfFieldView(table, *f), text);
+    } else {
+        text.clear();
     }
 }
 
@@ -222,7 +271,11 @@ QByteArray DbfFieldBytes(const dbffile& table, const QString& fieldName) {
     return {};
 }
 
-double DbfParseNumber(QByteArrayView text) {
+namespace {
+
+// The full conversion: the number characters kept in order ("," read as "."), then the longest number they
+// start with.
+double dbfParseKept(QByteArrayView text) {
     char kept[256];
     int n = 0;
     for (char c : text) {
@@ -247,6 +300,49 @@ double DbfParseNumber(QByteArrayView text) {
     if (result.ec != std::errc()) {
         return 0;
     }
+    return negative ? -value : value;
+}
+
+}  // namespace
+
+double DbfParseNumber(QByteArrayView text) {
+    // The usual stored number: blanks, a sign, up to 15 digits with one point, blanks. Its digits as an
+    // integer divided by a power of ten are both exact doubles, so the one division rounds exactly as the
+    // full conversion does. Anything else takes the full conversion.
+    static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12,
+                                        1e13, 1e14, 1e15};
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end && *p == ' ') {
+        ++p;
+    }
+    bool negative = false;
+    if (p != end && (*p == '-' || *p == '+')) {
+        negative = *p++ == '-';
+    }
+    const char* const digitsStart = p;
+    std::uint64_t digits = 0;
+    while (p != end && unsigned(*p - '0') < 10) {
+        digits = digits * 10 + unsigned(*p++ - '0');
+    }
+    int count = int(p - digitsStart);
+    int fraction = 0;
+    if (p != end && (*p == '.' || *p == ',')) {
+        const char* const fractionStart = ++p;
+        while (p != end && unsigned(*p - '0') < 10) {
+            digits = digits * 10 + unsigned(*p++ - '0');
+        }
+        fraction = int(p - fractionStart);
+        count += fraction;
+    }
+    while (p != end && *p == ' ') {
+        ++p;
+    }
+    if (p != end || count == 0 || count > 15) {
+        return dbfParseKept(text);
+    }
+    // Fewer than 16 digits: the integer is below 10^15, exact as a signed integer and as a double.
+    const double value = double(std::int64_t(digits)) / powers[fraction];
     return negative ? -value : value;
 }
 

@@ -10,6 +10,12 @@
 
 #include <sys/stat.h>
 
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
 using namespace plugins;
 using plugins::testing::FixturePath;
 using plugins::testing::MakeDbfTable;
@@ -154,6 +160,30 @@ INSTANTIATE_TEST_SUITE_P(Texts, FieldNumberTest,
                          ::testing::Values(NumberTextCase{" 1,25 ", 1.25}, NumberTextCase{"abc", 0},
                                            NumberTextCase{"", 0}, NumberTextCase{"-2.5", -2.5},
                                            NumberTextCase{"1.2.3", 1.2}, NumberTextCase{"12 345", 12345}));
+
+// Stored numbers of up to 15 digits take a short road; it must give the very double the full conversion gives.
+TEST(TrioDbfTest, NumbersAreTheExactDoublesOfTheFullConversion) {
+    const auto full = [](const std::string& text) {
+        double value = 0;
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+        return value;
+    };
+    std::vector<std::string> texts = {"0", "-0", "5.", ".5", "000.000", "123456789012345", "1234567890123456",
+                                      "0.000000000000001", "9999999.99999999", "12345678901234567890.5",
+                                      "0.1", "0.2", "0.3", "2.675"};
+    for (int i = 0; i < 200000; i += 7) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%d.%03d", i / 1000, i % 1000);
+        texts.emplace_back(buffer);
+        std::snprintf(buffer, sizeof buffer, "%d.%07d", i, i * 37 % 10000000);
+        texts.emplace_back(buffer);
+    }
+    for (const std::string& text : texts) {
+        const double expected = full(text);
+        const double read = plugins::DbfParseNumber(QByteArrayView(text.data(), qsizetype(text.size())));
+        EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << text << ": " << read << " vs " << expected;
+    }
+}
 
 TEST(TrioDbfTest, FieldNamesMatchCaseSensitivelyAndWhole) {
     const QByteArray table = MakeDbfTable({TestField{"DPRX", 'N', 4, 0}, TestField{"DPR", 'N', 4, 0},
