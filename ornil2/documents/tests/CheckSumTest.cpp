@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/testing/RequiredTool.h"
 #include "ornil2/documents/CheckSum.h"
 
 namespace ornil2 {
@@ -109,8 +110,9 @@ TEST(CheckSumTest, AgreesWithTheReferenceScript) {
     const QStringList script = {"int 5",         "double 1e8",    "string abcdef -1", "bool 1",   "short -2",
                                 "uint 4294967295", "data 01ff80c3", "double -3.25",    "string xy 3", "double 1e-10",
                                 "reset",         "int -1",        "int 123456789",    "double 12345.678901234"};
+    SUITE_REQUIRE_PROGRAM(python3, "python3", "python3");
     QProcess python;
-    python.start("python3", {QStringLiteral(ORNIL2_DOCUMENTS_TESTS_DIR) + "/checksum_reference.py"});
+    python.start(python3, {QStringLiteral(ORNIL2_DOCUMENTS_TESTS_DIR) + "/checksum_reference.py"});
     ASSERT_TRUE(python.waitForStarted(10000));
     python.write(script.join('\n').toUtf8() + '\n');
     python.closeWriteChannel();

@@ -9,6 +9,7 @@
 #include <QProcess>
 
 #include "ornil2/base/options/tests/OptionsFixture.h"
+#include "platform/testing/RequiredTool.h"
 
 namespace {
 
@@ -158,8 +159,7 @@ TEST_F(VantrelHostTest, WatchWindowHearsAnotherProgramsChange) {
 // the name it was given, its filter on the text files. The picture is kept beside the test program for a person
 // to look at; it is not compared with a reference.
 TEST_F(VantrelHostTest, ScreenshotOfTheFileDialog) {
-    const QString xvfbRun = QStandardPaths::findExecutable("xvfb-run");
-    if (xvfbRun.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed";
+    SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");
     writeFile(path("cwd/docs/notes.txt"), "notes\n");
     writeFile(path("cwd/docs/plan.txt"), "plan\n");
     writeFile(path("cwd/docs/picture.png"), "png\n");
