@@ -203,9 +203,8 @@ TEST_F(AppProgramFixture, ScreenshotOfTheSearchWindowOpenedFromTheMainWindow) {
 // The favourites and the analogs window of a material, opened from the main window of the program on the demo
 // catalog ("Избранное..." by F6, "Поиск аналога..." from the menu "Сервис"), on an X server of the test's own.
 TEST_F(AppProgramFixture, ScreenshotOfTheFavoritesAndTheAnalogsWindowOpenedFromTheMainWindow) {
-    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (xvfbRun.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed";
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");
+    SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
     const QString picture = QStringLiteral(MATERIALS_ARTIFACT_DIR) + QStringLiteral("/materials-analogs-window.png");
     QFile::remove(picture);
     QProcess process;

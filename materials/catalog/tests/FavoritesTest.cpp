@@ -1,3 +1,4 @@
+#include "platform/testing/RequiredTool.h"
 #include "materials/catalog/Favorites.h"
 #include "materials/catalog/FavoritesWindow.h"
 #include "materials/catalog/tests/CatalogFixture.h"
@@ -171,8 +172,10 @@ TEST_F(CatalogFavoritesTest, AFileSavedAndReadBackGivesTheSameTreeAndPassesXmlli
     EXPECT_TRUE(window->Action(QStringLiteral("ActionExportSelectedToXMLFile"))->isEnabled());
     const QString file = File(QStringLiteral("favorites.xml"));
     window->SaveToFile(file);
-    if (!QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty())
-        EXPECT_EQ(QProcess::execute(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file}), 0);
+    {
+        SUITE_REQUIRE_PROGRAM(xmllint, "xmllint", "libxml2-utils");
+        EXPECT_EQ(QProcess::execute(xmllint, {QStringLiteral("--noout"), file}), 0);
+    }
     const QStringList before = Texts(root);
     const QStringList inside = Texts(folder);
 
