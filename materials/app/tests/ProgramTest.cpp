@@ -220,8 +220,7 @@ TEST_F(AppProgramFixture, ScreenshotOfTheFavoritesAndTheAnalogsWindowOpenedFromT
 // The program on a fresh machine with "--demo" under an X server: the builder forms the demo's designations while
 // its window shows, and what it formed is in the program's own catalog afterwards.
 TEST_F(AppProgramFixture, DemoCatalogUnderAnXServerGetsItsDesignationsFromThePatterns) {
-    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (xvfbRun.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed";
+    SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");
     const QString picture = QStringLiteral(MATERIALS_ARTIFACT_DIR) + QStringLiteral("/materials-demo.png");
     QFile::remove(picture);
     QProcess process;
