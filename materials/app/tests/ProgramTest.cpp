@@ -252,11 +252,11 @@ TEST_F(AppProgramFixture, DemoCatalogUnderAnXServerGetsItsDesignationsFromThePat
 // Automation clients on the program's own session bus: gdbus, busctl and python3 get "taskinfo"; the main window
 // selects for a first client while a second client's selection is refused (the picture shows the selection).
 TEST_F(AppProgramFixture, ScreenshotOfTheMainWindowSelectingForABusClient) {
-    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    const QString busRun = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
-    if (xvfbRun.isEmpty() || busRun.isEmpty()) GTEST_SKIP() << "xvfb-run or dbus-run-session is not installed";
-    for (const char* tool : {"/usr/bin/gdbus", "/usr/bin/busctl", "/usr/bin/python3"})
-        if (!QFile::exists(QString::fromLatin1(tool))) GTEST_SKIP() << tool << " is not installed";
+    SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");
+    SUITE_REQUIRE_PROGRAM(busRun, "dbus-run-session", "dbus-daemon");
+    SUITE_REQUIRE_PROGRAM(gdbusTool, "gdbus", "libglib2.0-bin");
+    SUITE_REQUIRE_PROGRAM(busctlTool, "busctl", "systemd");
+    SUITE_REQUIRE_PYTHON_MODULE("dbus", "python3-dbus");
     const QString picture = QStringLiteral(MATERIALS_ARTIFACT_DIR) + QStringLiteral("/materials-select-for-bus-client.png");
     QFile::remove(picture);
     const QString results = Folder("results");
@@ -289,8 +289,8 @@ TEST_F(AppProgramFixture, ScreenshotOfTheMainWindowSelectingForABusClient) {
 // A program the bus started for a client ends once that client's provider went, as a local server does after its
 // last object.
 TEST_F(AppProgramFixture, BusStartedProgramEndsAfterItsLastClientLeft) {
-    const QString busRun = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
-    if (busRun.isEmpty() || !QFile::exists(QStringLiteral("/usr/bin/gdbus"))) GTEST_SKIP() << "dbus-run-session or gdbus is not installed";
+    SUITE_REQUIRE_PROGRAM(busRun, "dbus-run-session", "dbus-daemon");
+    SUITE_REQUIRE_PROGRAM(gdbusTool, "gdbus", "libglib2.0-bin");
     environment.remove(QStringLiteral("DISPLAY"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     ASSERT_EQ(RunProgram({QStringLiteral("--regserver")}), 0) << output.toStdString();

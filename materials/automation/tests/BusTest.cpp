@@ -1,6 +1,7 @@
 // The automation server on the session bus, reached as other programs reach it: QtDBus from a connection of its
 // own, gdbus, busctl and Debian's python3 with its dbus module.
 
+#include "platform/testing/RequiredTool.h"
 #include "materials/automation/AutomationService.h"
 #include "materials/automation/ComRequest.h"
 #include "materials/foundation/Exception.h"
@@ -198,7 +199,9 @@ TEST_P(AutomationBusTest, GdbusBusctlAndPythonReachTheServer) {
     const QString gdbus = QStringLiteral("/usr/bin/gdbus");
     const QString busctl = QStringLiteral("/usr/bin/busctl");
     const QString python = QStringLiteral("/usr/bin/python3");
-    if (!QFileInfo::exists(gdbus)) GTEST_SKIP() << "gdbus is not installed";
+    SUITE_REQUIRE_PROGRAM(gdbusTool, "gdbus", "libglib2.0-bin");
+    SUITE_REQUIRE_PROGRAM(busctlTool, "busctl", "systemd");
+    SUITE_REQUIRE_PYTHON_MODULE("dbus", "python3-dbus");
     QString out = RunTool(gdbus, {"call", "--session", "--dest", dest, "--object-path", kAutomationRootPath, "--method",
                                   "com.zorvan.Materials.Server.CreateProvider"});
     const qsizetype start = out.indexOf(u"'/com"_qs);
@@ -235,7 +238,6 @@ TEST_P(AutomationBusTest, GdbusBusctlAndPythonReachTheServer) {
             "provider.Release()\n");
         int code = -1;
         out = RunTool(python, {"-c", script, dest}, &code);
-        if (out.contains(u"No module named 'dbus'"_qs)) GTEST_SKIP() << "python3-dbus is not installed";
         EXPECT_EQ(code, 0) << out.toStdString();
         EXPECT_EQ(out.trimmed(), u"0 3.0 30 0 ADO"_qs);
     }
