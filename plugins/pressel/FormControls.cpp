@@ -50,6 +50,7 @@ FormButtons MakeFormButtons(QWidget* form) {
     b.cancel->setAutoDefault(false);
     b.help->setObjectName(QStringLiteral("ButtonHelp"));
     b.help->setAutoDefault(false);
+    b.help->setShortcut(QKeySequence(Qt::Key_F1));
     return b;
 }
 

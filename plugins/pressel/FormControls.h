@@ -44,7 +44,7 @@ struct FormButtons {
     QPushButton* cancel;
     QPushButton* help;
 };
-// "OK" (the default button), "Отмена" and "Справка", named as the forms name them.
+// "OK" (the default button), "Отмена" and "Справка" (also F1), named as the forms name them.
 FormButtons MakeFormButtons(QWidget* form);
 
 // The design and check forms' menu: "Загрузить данные" (Ctrl+L) calls `load`; "О программе" hidden.

@@ -85,6 +85,7 @@ ResultWindow::ResultWindow(SpringCore& core, SpringPlugin& plugin, QWidget* pare
     cancel->setObjectName(QStringLiteral("ButtonCancel"));
     auto* help = new QPushButton(QStringLiteral("Справка"), this);
     help->setObjectName(QStringLiteral("ButtonHelp"));
+    help->setShortcut(QKeySequence(Qt::Key_F1));
     for (QPushButton* b : {view, own, ok, cancel, help}) {
         b->setAutoDefault(b == ok);
         buttons->addWidget(b);

@@ -58,7 +58,9 @@ UserDataWindow::UserDataWindow(ResultLogic& result, std::function<void()> onRowR
     buttons->addButton(apply_, QDialogButtonBox::ActionRole);
     buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("ButtonOk"));
     buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("ButtonCancel"));
-    buttons->addButton(QStringLiteral("Справка"), QDialogButtonBox::HelpRole)->setObjectName(QStringLiteral("ButtonHelp"));
+    QPushButton* help = buttons->addButton(QStringLiteral("Справка"), QDialogButtonBox::HelpRole);
+    help->setObjectName(QStringLiteral("ButtonHelp"));
+    help->setShortcut(QKeySequence(Qt::Key_F1));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { result_.Plugin().ShowHelp(result_.Core().kind == SpringKind::Extension ? 77 : 34); });

@@ -49,6 +49,17 @@ TEST_F(TenselHostRoadTest, DesignListConfirmAndFindTheResultFiles) {
     EXPECT_EQ(spring[14], QStringLiteral("    0.00"));
 }
 
+// F1 is the key of "Справка" in the forms: the design form's topic, the check form's and the drawing's.
+TEST_F(TenselHostRoadTest, F1AsksForTheFormsHelpTopic) {
+    const QString design = run(QStringLiteral("window:TFormProjectCalc,key:F1,ok,key:Esc"), QStringLiteral("CalcProject"));
+    EXPECT_TRUE(design.contains(QStringLiteral("(раздел 65)"))) << design.toStdString();
+    const QString check = run(QStringLiteral("window:TFormVerifyCalc,key:F1,ok,key:Return,window:frReportView,key:Esc,"
+                                             "window:TFormVisualVerify,key:F1,ok,key:Esc,window:TFormVerifyCalc,key:Esc"),
+                              QStringLiteral("CalcVerify"));
+    EXPECT_TRUE(check.contains(QStringLiteral("(раздел 85)"))) << check.toStdString();
+    EXPECT_TRUE(check.contains(QStringLiteral("(раздел 90)"))) << check.toStdString();
+}
+
 TEST_F(TenselHostRoadTest, CheckReportDrawingAndConfirmation) {
     const QString drawingShot = ScreenshotPath(QStringLiteral("tensel-host-drawing.png"));
     const QString out = run(QStringLiteral("window:TFormVerifyCalc,key:Return,window:frReportView,key:Esc,"
