@@ -44,10 +44,21 @@ struct DepthGuard {
 // to objects of its other entries.
 class SpoolTable {
 public:
-    static SpoolTable& get() {
-        static SpoolTable table;
-        return table;
+    // The registry in force: the innermost scope's, else the process's own.
+    static SpoolTable& get() { return *stack().back(); }
+    static void push() { stack().push_back(new SpoolTable); }
+    static void pop() {
+        auto& s = stack();
+        if (s.size() < 2) return;
+        SpoolTable* inner = s.back();
+        s.pop_back();
+        delete inner;
     }
+    // An object destroyed is forgotten by every registry that knows it.
+    static void forgetEverywhere(const SpoolBase* obj) {
+        for (SpoolTable* t : stack()) t->forget(obj);
+    }
+    static bool nested() { return stack().size() > 1; }
 
     // The number of an object already written, or -1.
     std::int64_t writtenNumber(const SpoolBase* obj) const {
@@ -126,11 +137,15 @@ public:
         }
     }
     void flush() {
-        for (auto& [obj, n] : written_) const_cast<SpoolBase*>(obj)->inTable_ = false;
-        for (SpoolBase* obj : read_)
-            if (obj) obj->inTable_ = false;
-        for (auto& [obj, owner] : claimed_) const_cast<SpoolBase*>(obj)->inTable_ = false;
-        for (const SpoolBase* obj : made_) const_cast<SpoolBase*>(obj)->inTable_ = false;
+        // While scopes are open an object may stand in an outer registry as well: its mark stays, so
+        // that its destruction is still forgotten there.
+        if (!nested()) {
+            for (auto& [obj, n] : written_) const_cast<SpoolBase*>(obj)->inTable_ = false;
+            for (SpoolBase* obj : read_)
+                if (obj) obj->inTable_ = false;
+            for (auto& [obj, owner] : claimed_) const_cast<SpoolBase*>(obj)->inTable_ = false;
+            for (const SpoolBase* obj : made_) const_cast<SpoolBase*>(obj)->inTable_ = false;
+        }
         written_.clear();
         writtenGone_ = 0;
         read_.clear();
@@ -144,6 +159,12 @@ public:
     std::size_t readCount() const { return read_.size(); }
 
 private:
+    static std::vector<SpoolTable*>& stack() {
+        static SpoolTable base;
+        static std::vector<SpoolTable*> tables{&base};
+        return tables;
+    }
+
     std::unordered_map<const SpoolBase*, std::uint32_t> written_;
     // Objects written and destroyed since: their numbers stay taken.
     std::size_t writtenGone_ = 0;
@@ -166,7 +187,7 @@ private:
 };
 
 SpoolBase::~SpoolBase() {
-    if (inTable_) SpoolTable::get().forget(this);
+    if (inTable_) SpoolTable::forgetEverywhere(this);
 }
 
 SpoolClass::SpoolClass(const char* name, CreateFn create, CastFn cast, ReadFn read, WriteFn write,
@@ -215,6 +236,8 @@ void Reg::RemoveAlias(std::string_view alias) {
 }
 
 void Reg::FlushRegistered() { SpoolTable::get().flush(); }
+Reg::Scope::Scope() { SpoolTable::push(); }
+Reg::Scope::~Scope() { SpoolTable::pop(); }
 bool Reg::Claim(const SpoolBase* obj) { return obj && SpoolTable::get().claim(obj); }
 void Reg::DeleteUnclaimed() { SpoolTable::get().deleteUnclaimed(); }
 std::size_t Reg::WrittenCount() { return SpoolTable::get().writtenCount(); }

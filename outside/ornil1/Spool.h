@@ -94,6 +94,18 @@ public:
     // Objects registered for writing and for reading since the last flush.
     static std::size_t WrittenCount();
     static std::size_t ReadCount();
+
+    // A registry of its own for as long as it lives, empty at the start: a file read or written
+    // while another is being read or written (a style library a document's reading opens) numbers
+    // its objects from 0 and leaves the outer file's numbering as it was. Objects the inner file
+    // read that nobody claimed are the caller's to delete (DeleteUnclaimed inside the scope).
+    class Scope {
+    public:
+        Scope();
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+    };
 };
 
 } // namespace spool

@@ -235,3 +235,48 @@ TEST_F(Ornil1SpoolTest, UnclaimedObjectsGoWhenTheReaderIsDone) {
     back.reset();
     EXPECT_EQ(SpoolPart::live, before + 2);
 }
+
+// A library opened while a document is read: its file numbers objects on its own, and the document's
+// later references still find the document's objects.
+TEST_F(Ornil1SpoolTest, AScopeReadsAnotherFileWithoutDisturbingTheOuterNumbering) {
+    SpoolPart shared;
+    shared.name = u"общий";
+    SpoolPart first, second;
+    first.shared = &shared;
+    second.shared = &shared;
+    membuf document;
+    {
+        writer out(document, defaultVersion());
+        writeObjectPointer(out, &first);
+        SpoolPart other;
+        other.name = u"библиотека";
+        membuf library;
+        {
+            spool::Reg::Scope scope;
+            writer lib(library, defaultVersion());
+            writeObjectPointer(lib, &shared);  // the library writes it whole, not as a reference
+            writeObjectPointer(lib, &other);
+        }
+        writeObjectPointer(out, &second);  // a reference to `shared`, numbered by the document
+        ASSERT_TRUE(out.good());
+        spool::Reg::FlushRegistered();
+
+        library.seek(0);
+        document.seek(0);
+        reader in(document, defaultVersion());
+        std::unique_ptr<SpoolPart> a(readObjectPointer<SpoolPart>(in));
+        {
+            spool::Reg::Scope scope;
+            reader lib(library, defaultVersion());
+            std::unique_ptr<SpoolPart> fromLibrary(readObjectPointer<SpoolPart>(lib));
+            ASSERT_TRUE(lib.good());
+            EXPECT_TRUE(fromLibrary->name == string(u"общий"));
+        }
+        std::unique_ptr<SpoolPart> b(readObjectPointer<SpoolPart>(in));
+        ASSERT_TRUE(in.good());
+        ASSERT_NE(a->shared, nullptr);
+        EXPECT_EQ(a->shared, b->shared) << "the second reference names the document's object";
+        delete a->shared;
+    }
+    spool::Reg::FlushRegistered();
+}
