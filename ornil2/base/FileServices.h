@@ -140,8 +140,54 @@ public:
     // Reads a stream record; the full name it stands for (not yet checked). False when the stream
     // failed.
     virtual bool Read(outside::ornil1::reader& in, std::u16string& name) = 0;
+    // The main file: the document or style library being read or written, whose folder relative
+    // names are taken from. Empty for none.
+    virtual std::u16string GetMainFileName() const { return mainFileName_; }
+    virtual void SetMainFileName(const std::u16string& name) { mainFileName_ = name; }
+
+private:
+    std::u16string mainFileName_;
 };
 SmartFileNameService& GetSmartFileNameService();
 void SetSmartFileNameService(SmartFileNameService* service);
+
+// Sets the main file name for its lifetime and puts the previous one back.
+class MainFileNameScope {
+public:
+    explicit MainFileNameScope(const std::u16string& name);
+    ~MainFileNameScope();
+    MainFileNameScope(const MainFileNameScope&) = delete;
+    MainFileNameScope& operator=(const MainFileNameScope&) = delete;
+
+private:
+    std::u16string previous_;
+};
+
+// A smart file name read from a stream and resolved along the search order; `old` reads the record
+// of older streams, one plain text.
+std::u16string ReadSmartFileName(outside::ornil1::reader& in, const char16_t* searchOrder, bool old);
+void WriteSmartFileName(outside::ornil1::writer& out, const char16_t* name);
+
+// While it lives, the file observer lets go of its hold on the file, so that the program itself can
+// open it; the hold comes back when it goes. A null name does nothing.
+class VantrelAccessServer {
+public:
+    explicit VantrelAccessServer(const char16_t* name);
+    ~VantrelAccessServer();
+    VantrelAccessServer(const VantrelAccessServer&) = delete;
+    VantrelAccessServer& operator=(const VantrelAccessServer&) = delete;
+
+private:
+    std::u16string name_;
+    bool held_ = false;
+};
+
+// Dates and times packed as the host's files keep them, from the local clock: the date with years
+// since 1980 in bits 9-15, the month in bits 5-8 and the day in bits 0-4; the time with hours in
+// bits 11-15, minutes in bits 5-10 and the low five bits of the seconds in bits 0-4.
+std::uint16_t GetPackDate(int yearSince1900, int month, int day);
+std::uint16_t GetPackTime(int hour, int minute, int second);
+std::uint16_t GetPackDate();
+std::uint16_t GetPackTime();
 
 } // namespace ornil2

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ornil2/base/options/HostOptions.h"
+#include "ornil2/base/options/HostFunctions.h"
 #include "ornil2/base/options/SystemVariables.h"
 
 namespace ornil2 {
