@@ -103,6 +103,23 @@ void SetSeparateMarkAndCode(bool on);
 void SetDrawDimSketch3D(bool on);
 bool IsDrawDimSketch3D();
 
+// ---- printing and export in blocks, general flags
+// The largest bitmap block in bytes: prnBlockSize units of 10240 bytes.
+int GetMaxSizeBmpBlock();
+bool IsTextAsBitmap();
+// Splits a bitmap of width x height pixels into columns x rows blocks of at most GetMaxSizeBmpBlock()
+// bytes; columns and rows come in with their starting counts, width and height go out as the size of
+// one block. A bitmap that fits, or a limit of 0 or less, leaves everything as it was.
+void CalculateBmpSize(int bitsPerPixel, int& columns, int& rows, int& width, int& height);
+// The general flags: a different value marks the item modified; they are stored with GeneralOpt in
+// the configuration catalog.
+bool IsRebuildParallel();
+void SetRebuildParallel(bool on);
+bool IsLowPriority();
+void SetLowPriority(bool on);
+bool IsAutoSaveBeforeProjection();
+void SetAutoSaveBeforeProjection(bool on);
+
 struct ConvertDim {
     enum DimType : std::int32_t {};
     ConvertDim() = default;

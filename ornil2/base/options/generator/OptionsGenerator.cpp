@@ -88,7 +88,8 @@ Form formOf(const std::string& cls, int line) {
     static const std::set<std::string> pens = {"GrPenCfg", "GrPhantomCfg"};
     if (pens.count(cls)) return Form::Pen;
     if (cls.size() > 3 && (cls.ends_with("Prj") || cls.ends_with("PrjWithUndo"))) return Form::Project;
-    if (cls.ends_with("Cfg")) return Form::Config;
+    // INI items take the arguments of configuration items.
+    if (cls.ends_with("Cfg") || cls.ends_with("Opt")) return Form::Config;
     fail(line, "unknown item class " + cls);
 }
 

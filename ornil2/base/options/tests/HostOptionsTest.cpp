@@ -129,7 +129,11 @@ TEST_F(HostOptionsTest, EveryLiveItemMatchesTheTable) {
     EXPECT_EQ(counts["BaseOpt"], 113u);
     EXPECT_EQ(counts["DocInfoOpt"], 7u);
     EXPECT_EQ(counts["ObjsOpt"], 50u);
-    EXPECT_EQ(counts.size(), 10u);
+    EXPECT_EQ(counts["FontEscapementOpt"], 2u);
+    EXPECT_EQ(counts.size(), 11u);
+    // The general flags have no creator: they are built on first use.
+    expectMatchesTable(GetGeneralOpt(), "GeneralOpt");
+    EXPECT_EQ(GetGeneralOpt().OptItemArray().Count(), 3u);
 
     OpSheetFormatOptions sheet(30500, 30501, 30502, 30503, 30504, 30505, 30506);
     expectMatchesTable(sheet, "OpSheetFormatOptions");
