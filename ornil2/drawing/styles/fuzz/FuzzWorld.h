@@ -1,0 +1,45 @@
+#pragma once
+// The library started in a private folder, and the mutation the style targets share: the input's
+// first byte picks a sample and its version, the rest patches the sample (offset, value pairs) or,
+// when the pick says so, stands as the whole input.
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "ornil2/base/Runtime.h"
+#include "ornil2/base/SysUtils.h"
+#include "ornil2/base/options/HostSystem.h"
+
+namespace ornil2::fuzz {
+
+struct World {
+    QTemporaryDir dir;
+    World() {
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "HOME", "XDG_RUNTIME_DIR"})
+            qputenv(name, (dir.path() + "/" + name).toLocal8Bit());
+        QDir().mkpath(dir.path() + "/XDG_RUNTIME_DIR");
+        SetApplicationName(u"fuzz");
+        SetProductPath(u"Zorvan\\Vantrel\\13");
+        SetInstallationFolder((dir.path() + "/").toStdU16String());
+        init();
+    }
+};
+
+// The bytes to try: the input itself (odd pick), or the sample with the input's patches.
+inline std::vector<std::uint8_t> mutated(const std::vector<std::uint8_t>& sample, const std::uint8_t* data,
+                                         std::size_t size) {
+    if (size == 0) return sample;
+    if (data[0] & 0x80) return std::vector<std::uint8_t>(data + 1, data + size);
+    std::vector<std::uint8_t> bytes = sample;
+    for (std::size_t i = 1; i + 2 < size && !bytes.empty(); i += 3) {
+        const std::size_t at = ((std::size_t(data[i]) << 8) | data[i + 1]) % bytes.size();
+        bytes[at] = data[i + 2];
+    }
+    // A cut at the end of the input's wish.
+    if (size % 7 == 0 && bytes.size() > 1) bytes.resize(bytes.size() - data[size - 1] % bytes.size());
+    return bytes;
+}
+
+} // namespace ornil2::fuzz
