@@ -14,6 +14,8 @@
 #include "ornil2/base/options/IniOpt.h"
 #include "ornil2/base/options/OptionContainer.h"
 #include "ornil2/base/options/OptionStorages.h"
+#include "ornil2/drawing/styles/CurveStylesBank.h"
+#include "ornil2/drawing/styles/StyleLibrary.h"
 
 extern "C" int Ornil2Init() noexcept;
 extern "C" void Ornil2Shutdown() noexcept;
@@ -97,6 +99,8 @@ int VantrelHost::Run(const QStringList& arguments) {
         result = fileDialog(arguments.mid(1));
     else if (command == "version")
         result = version(arguments.mid(1));
+    else if (command == "stylelib")
+        result = styleLibrary(arguments.mid(1));
     else
         result = usage();
     Ornil2Shutdown();
@@ -247,6 +251,79 @@ int VantrelHost::version(const QStringList& words) {
     return 0;
 }
 
+// stylelib list <file> <kind>: the styles of a library kind (1 curve, 2 hatch, 3 text, 4-7 layout),
+// a line "<number>\t<name>" each, then the count; stylelib add <file> <n>: a user copy of system curve
+// style n stored under the library's first free number; stylelib rewrite <file>: every style reread
+// and rewritten into a new file that takes the library's place, the old one kept as <file>.bak.
+int VantrelHost::styleLibrary(const QStringList& words) {
+    if (words.size() < 2) return usage();
+    const QString verb = words[0];
+    const std::u16string file = words[1].toStdU16String();
+    const outside::ornil1::string path(file);
+    if (verb == "list" && words.size() == 3) {
+        bool numeric = false;
+        const int kind = words[2].toInt(&numeric);
+        const int count = numeric && kind >= 0 && kind <= 255
+                              ? ornil2::GetLibraryStylesArray(file.c_str(), static_cast<unsigned char>(kind), nullptr, 0)
+                              : -1;
+        if (count < 0) {
+            err_ << "cannot list " << words[1] << " as a library of kind " << words[2] << Qt::endl;
+            return 1;
+        }
+        std::vector<unsigned char> records(std::size_t(count) * ornil2::kStyleRecordSize);
+        ornil2::GetLibraryStylesArray(file.c_str(), static_cast<unsigned char>(kind), records.data(),
+                                      unsigned(records.size()));
+        for (int i = 0; i < count; ++i) {
+            const unsigned char* r = records.data() + std::size_t(i) * ornil2::kStyleRecordSize;
+            std::u16string name;
+            for (unsigned c = 0; c < 255 && (r[2 * c] || r[2 * c + 1]); ++c) name += char16_t(r[2 * c] | r[2 * c + 1] << 8);
+            const std::int32_t number = std::int32_t(std::uint32_t(r[510]) | std::uint32_t(r[511]) << 8 |
+                                                     std::uint32_t(r[512]) << 16 | std::uint32_t(r[513]) << 24);
+            out_ << number << '\t' << QString::fromStdU16String(name) << Qt::endl;
+        }
+        out_ << "styles = " << count << Qt::endl;
+        return 0;
+    }
+    if (verb == "add" && words.size() == 3) {
+        bool numeric = false;
+        const int n = words[2].toInt(&numeric);
+        if (!numeric || n < 0 || n > 23) {
+            err_ << "system curve styles are numbered 0 to 23" << Qt::endl;
+            return 2;
+        }
+        ornil2::GrCurveStylesBank& bank = ornil2::GetGrCurveStylesBank();
+        const auto* system = dynamic_cast<const ornil2::GrCurveStyle*>(
+            &bank.GetCurveStyle(ornil2::WsStyleId(static_cast<unsigned short>(n), ornil2::WsStyleId::SystemStyle)));
+        std::unique_ptr<ornil2::WsLibStyle> library(
+            ornil2::OpenStyleLibrary(path, ornil2::kCurveLibraryType, nullptr, 0, true, true, nullptr));
+        if (!system || !library) return 1;
+        ornil2::GrUserCurveStyle copy(*system);
+        copy.SetNumber(library->FreeDoubleNumb(0));
+        const int result = library->Add(&copy, 0);
+        if (!library->closeCatalog() || result == ornil2::resNothing) {
+            err_ << "the style was not stored" << Qt::endl;
+            return 1;
+        }
+        out_ << copy.GetNumber() << '\t' << QString::fromStdU16String(copy.GetName().u16()) << Qt::endl;
+        return 0;
+    }
+    if (verb == "rewrite" && words.size() == 2) {
+        bool rewritten = false;
+        {
+            std::unique_ptr<ornil2::WsLibStyle> library(
+                ornil2::OpenStyleLibrary(path, u"", nullptr, 0, false, true, nullptr));
+            rewritten = library && library->RewriteLibrary();
+        }
+        if (!rewritten || !ornil2::WsLibStyle::RenameLibrary(path)) {
+            err_ << "the library was not rewritten: " << words[1] << " is as it was" << Qt::endl;
+            return 1;
+        }
+        out_ << words[1] << " rewritten, the former file kept as " << words[1] << ".bak" << Qt::endl;
+        return 0;
+    }
+    return usage();
+}
+
 int VantrelHost::usage() {
     err_ << "usage: vantrel-host paths\n"
             "       vantrel-host api-log <text>\n"
@@ -254,7 +331,10 @@ int VantrelHost::usage() {
             "       vantrel-host options set <container>.<key or item id> <text>\n"
             "       vantrel-host watch <file>\n"
             "       vantrel-host file-dialog [open|save] [<file>]\n"
-            "       vantrel-host version [<file>]"
+            "       vantrel-host version [<file>]\n"
+            "       vantrel-host stylelib list <file> <kind>\n"
+            "       vantrel-host stylelib add <file> <system curve style 0-23>\n"
+            "       vantrel-host stylelib rewrite <file>"
          << Qt::endl;
     return 2;
 }

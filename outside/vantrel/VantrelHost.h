@@ -27,6 +27,7 @@ private:
     int watch(const QStringList& words);
     int fileDialog(const QStringList& words);
     int version(const QStringList& words);
+    int styleLibrary(const QStringList& words);
     int usage();
 
     QTextStream& out_;

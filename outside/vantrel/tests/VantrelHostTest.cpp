@@ -101,7 +101,7 @@ TEST_F(VantrelHostTest, OptionSetIsStoredInTheConfigurationCatalog) {
     EXPECT_TRUE(listed.out.contains("FileOpt.autosaveTimeout (20008, 20067, 606) = 5\n"));
     EXPECT_TRUE(listed.out.contains("EnvDrawOpt.CSPen (20200, 14004, 514) = 146 146 146, 1, SOLID\n"));
     EXPECT_TRUE(listed.out.contains("ObjsOpt.\"constraintColor     \" (20200, 20340, 630) = 0 255 255\n"));
-    EXPECT_EQ(listed.out.count('\n'), 277);
+    EXPECT_EQ(listed.out.count('\n'), 280);
 }
 
 TEST_F(VantrelHostTest, RepeatedKeysAreNamedByTheirItemIds) {
@@ -209,6 +209,32 @@ TEST_F(VantrelHostTest, VersionOfTheLibraryAndOfFiles) {
 TEST_F(VantrelHostTest, FileDialogCommandNeedsItsWords) {
     EXPECT_EQ(host({"file-dialog", "print"}).code, 2);
     EXPECT_EQ(host({"watch"}).code, 2);
+}
+
+TEST_F(VantrelHostTest, StyleLibrariesAreFilledListedAndRewritten) {
+    const QString lib = path("мои стили.lib");
+    const HostRun added = host({"stylelib", "add", lib, "10"});
+    ASSERT_EQ(added.code, 0) << added.err.toStdString();
+    EXPECT_EQ(added.out.trimmed(), "1\tISO 02 штриховая линия");
+    ASSERT_EQ(host({"stylelib", "add", lib, "13"}).code, 0);
+
+    const HostRun listed = host({"stylelib", "list", lib, "1"});
+    ASSERT_EQ(listed.code, 0) << listed.err.toStdString();
+    EXPECT_EQ(listed.out, "1\tISO 02 штриховая линия\n2\tISO 05 штрихпунктирная линия (дл. штрих 2 пунктира)\nstyles = 2\n");
+    EXPECT_EQ(python("import olefile, sys\n"
+                     "ole = olefile.OleFileIO(sys.argv[1])\n"
+                     "print(sorted(e[0] for e in ole.listdir() if not e[0].startswith('\\x03')))\n",
+                     {lib})
+                  .trimmed(),
+              QByteArray("['1.000000', '2.000000']"));
+    EXPECT_EQ(host({"stylelib", "list", lib, "2"}).code, 1) << "not a hatch library";
+
+    const QByteArray before = readFile(lib);
+    const HostRun rewritten = host({"stylelib", "rewrite", lib});
+    ASSERT_EQ(rewritten.code, 0) << rewritten.err.toStdString();
+    EXPECT_EQ(readFile(lib + ".bak"), before);
+    EXPECT_EQ(host({"stylelib", "list", lib, "1"}).out, listed.out);
+    EXPECT_EQ(QDir(path("")).entryList({"vs*.tmp"}, QDir::Files).size(), 0) << "no copy left behind";
 }
 
 } // namespace
