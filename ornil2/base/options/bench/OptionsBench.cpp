@@ -17,6 +17,7 @@
 #include "ornil2/base/options/HostFunctions.h"
 #include "ornil2/base/options/IniOpt.h"
 #include "ornil2/base/options/OptionStorages.h"
+#include "ornil2/base/options/tests/ProgramWorld.h"
 
 namespace {
 
@@ -154,17 +155,9 @@ void HandWrittenIniLookups(benchmark::State& state) {
 BENCHMARK(HandWrittenIniLookups);
 
 // Every host container written whole into its configuration or project catalog.
-struct FullCatalogs {
-    QTemporaryDir dir;
+struct FullCatalogs : testing::ProgramWorld {
     std::vector<std::pair<unsigned, unsigned>> cfgEntries, prjEntries;
-    FullCatalogs() {
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "HOME", "XDG_RUNTIME_DIR"})
-            qputenv(name, (dir.path() + "/" + name).toLocal8Bit());
-        QDir().mkpath(dir.path() + "/XDG_RUNTIME_DIR");
-        SetApplicationName(u"full");
-        SetProductPath(u"Zorvan\\Vantrel\\13");
-        SetInstallationFolder((dir.path() + "/").toStdU16String());
-        init();
+    FullCatalogs() : ProgramWorld(u"full") {
         DestroyOptionSingletons();
         ResetOptionStorages();
         ContainerCreater::CreateAllContainers();

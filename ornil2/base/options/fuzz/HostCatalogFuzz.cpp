@@ -12,24 +12,15 @@
 #include "ornil2/base/SysUtils.h"
 #include "ornil2/base/options/HostFunctions.h"
 #include "ornil2/base/options/HostSystem.h"
+#include "ornil2/base/options/tests/ProgramWorld.h"
 
 namespace {
 
 using namespace ornil2;
 namespace o1 = outside::ornil1;
 
-struct World {
-    QTemporaryDir dir;
-    World() {
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "HOME", "XDG_RUNTIME_DIR"})
-            qputenv(name, (dir.path() + "/" + name).toLocal8Bit());
-        QDir().mkpath(dir.path() + "/XDG_RUNTIME_DIR");
-        SetApplicationName(u"fuzz");
-        SetProductPath(u"Zorvan\\Vantrel\\13");
-        SetInstallationFolder((dir.path() + "/").toStdU16String());
-        init();
-        ContainerCreater::CreateAllContainers();
-    }
+struct World : testing::ProgramWorld {
+    World() : ProgramWorld(u"fuzz") { ContainerCreater::CreateAllContainers(); }
 };
 
 void fill(o1::Catalog& catalog, ItOptionContainer& c, const std::uint8_t* data, std::size_t size, std::size_t& at) {

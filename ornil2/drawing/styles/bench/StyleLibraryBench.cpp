@@ -2,14 +2,10 @@
 // python3-olefile listing the same file (its time measured inside Python, per listing).
 #include <benchmark/benchmark.h>
 
-#include <QDir>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <memory>
 
-#include "ornil2/base/Runtime.h"
-#include "ornil2/base/SysUtils.h"
-#include "ornil2/base/options/HostSystem.h"
+#include "ornil2/base/options/tests/ProgramWorld.h"
 #include "ornil2/drawing/styles/CurveStylesBank.h"
 #include "ornil2/drawing/styles/StyleContainer.h"
 #include "ornil2/drawing/styles/StyleLibrary.h"
@@ -21,17 +17,9 @@ namespace o1 = outside::ornil1;
 
 constexpr int kStyles = 2000;
 
-struct Library {
-    QTemporaryDir dir;
+struct Library : testing::ProgramWorld {
     std::u16string path;
-    Library() {
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "HOME", "XDG_RUNTIME_DIR"})
-            qputenv(name, (dir.path() + "/" + name).toLocal8Bit());
-        QDir().mkpath(dir.path() + "/XDG_RUNTIME_DIR");
-        SetApplicationName(u"bench");
-        SetProductPath(u"Zorvan\\Vantrel\\13");
-        SetInstallationFolder((dir.path() + "/").toStdU16String());
-        init();
+    Library() : ProgramWorld(u"bench") {
         path = (dir.path() + "/большая.lib").toStdU16String();
         std::unique_ptr<WsLibStyle> lib(OpenStyleLibrary(o1::string(path), kCurveLibraryType, nullptr, 0, true, false, nullptr));
         for (int n = 1; n <= kStyles; ++n) {

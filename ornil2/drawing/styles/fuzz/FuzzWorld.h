@@ -2,29 +2,16 @@
 // The library started in a private folder, and the mutation the style targets share: the input's
 // first byte picks a sample and its version, the rest patches the sample (offset, value pairs) or,
 // when the pick says so, stands as the whole input.
-#include <QDir>
-#include <QTemporaryDir>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "ornil2/base/Runtime.h"
-#include "ornil2/base/SysUtils.h"
-#include "ornil2/base/options/HostSystem.h"
+#include "ornil2/base/options/tests/ProgramWorld.h"
 
 namespace ornil2::fuzz {
 
-struct World {
-    QTemporaryDir dir;
-    World() {
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "HOME", "XDG_RUNTIME_DIR"})
-            qputenv(name, (dir.path() + "/" + name).toLocal8Bit());
-        QDir().mkpath(dir.path() + "/XDG_RUNTIME_DIR");
-        SetApplicationName(u"fuzz");
-        SetProductPath(u"Zorvan\\Vantrel\\13");
-        SetInstallationFolder((dir.path() + "/").toStdU16String());
-        init();
-    }
+struct World : testing::ProgramWorld {
+    World() : ProgramWorld(u"fuzz") {}
 };
 
 // The bytes to try: the input itself (odd pick), or the sample with the input's patches.
@@ -38,7 +25,7 @@ inline std::vector<std::uint8_t> mutated(const std::vector<std::uint8_t>& sample
         bytes[at] = data[i + 2];
     }
     // A cut at the end of the input's wish.
-    if (size % 7 == 0 && bytes.size() > 1) bytes.resize(bytes.size() - data[size - 1] % bytes.size());
+    if (size % 7 == 0 && bytes.size() > 1) bytes.erase(bytes.end() - long(data[size - 1] % bytes.size()), bytes.end());
     return bytes;
 }
 

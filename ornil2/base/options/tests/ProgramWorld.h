@@ -1,0 +1,27 @@
+#pragma once
+// A private world for fuzz targets and benchmarks: the XDG folders, HOME and the runtime folder in a
+// temporary folder, the application named with the host's product path, the library started.
+#include <QDir>
+#include <QTemporaryDir>
+#include <string>
+
+#include "ornil2/base/Runtime.h"
+#include "ornil2/base/SysUtils.h"
+#include "ornil2/base/options/HostSystem.h"
+
+namespace ornil2::testing {
+
+struct ProgramWorld {
+    QTemporaryDir dir;
+    explicit ProgramWorld(const std::u16string& application) {
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "HOME", "XDG_RUNTIME_DIR"})
+            qputenv(name, (dir.path() + "/" + name).toLocal8Bit());
+        QDir().mkpath(dir.path() + "/XDG_RUNTIME_DIR");
+        SetApplicationName(application);
+        SetProductPath(u"Zorvan\\Vantrel\\13");
+        SetInstallationFolder((dir.path() + "/").toStdU16String());
+        init();
+    }
+};
+
+} // namespace ornil2::testing
