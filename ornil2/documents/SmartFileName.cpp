@@ -436,6 +436,8 @@ public:
         name = smart.GetRelativeFileName().u16();
         return true;
     }
+    std::u16string GetMainFileName() const override { return OpSmartFileName::GetMainFileName(); }
+    void SetMainFileName(const std::u16string& name) override { OpSmartFileName::SetMainFileName(name.c_str()); }
 };
 
 SmartNames smartNames;
