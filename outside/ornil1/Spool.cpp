@@ -22,9 +22,10 @@ struct ClassTables {
     std::unordered_map<std::type_index, const SpoolClass*> byType;
 };
 
+// Never destroyed: class records held by statics of other files may go after it at exit.
 ClassTables& classes() {
-    static ClassTables tables;
-    return tables;
+    static auto* tables = new ClassTables;
+    return *tables;
 }
 
 int& depth() {
@@ -159,10 +160,10 @@ public:
     std::size_t readCount() const { return read_.size(); }
 
 private:
+    // Never destroyed: persistent objects held by statics may go after it at exit.
     static std::vector<SpoolTable*>& stack() {
-        static SpoolTable base;
-        static std::vector<SpoolTable*> tables{&base};
-        return tables;
+        static auto* tables = new std::vector<SpoolTable*>{new SpoolTable};
+        return *tables;
     }
 
     std::unordered_map<const SpoolBase*, std::uint32_t> written_;

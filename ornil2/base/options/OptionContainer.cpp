@@ -294,9 +294,10 @@ ContainerCreater::~ContainerCreater() {
         }
 }
 
+// Never destroyed: creators held by statics of other files may go after it at exit.
 SArray<ContainerCreater*>& ContainerCreater::GetArray() {
-    static SArray<ContainerCreater*> creators(30);
-    return creators;
+    static auto* creators = new SArray<ContainerCreater*>(30);
+    return *creators;
 }
 
 void ContainerCreater::CreateAllContainers() {
