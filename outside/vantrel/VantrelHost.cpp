@@ -1,12 +1,14 @@
 #include "outside/vantrel/VantrelHost.h"
 
 #include <QApplication>
+#include <QSaveFile>
 
 #include "ornil2/base/HostApplication.h"
 #include "ornil2/base/MessageBoxes.h"
 #include "ornil2/base/QtMessageService.h"
 #include "ornil2/documents/FileDialogEx.h"
 #include "ornil2/documents/VersionInfo.h"
+#include "outside/vantrel/RecordingDraw.h"
 #include "outside/vantrel/WatchWindow.h"
 #include "ornil2/base/Runtime.h"
 #include "ornil2/base/options/HostFunctions.h"
@@ -14,6 +16,7 @@
 #include "ornil2/base/options/IniOpt.h"
 #include "ornil2/base/options/OptionContainer.h"
 #include "ornil2/base/options/OptionStorages.h"
+#include "ornil2/drawing/CurvePainters.h"
 #include "ornil2/drawing/styles/CurveStylesBank.h"
 #include "ornil2/drawing/styles/StyleLibrary.h"
 
@@ -101,6 +104,8 @@ int VantrelHost::Run(const QStringList& arguments) {
         result = version(arguments.mid(1));
     else if (command == "stylelib")
         result = styleLibrary(arguments.mid(1));
+    else if (command == "draw-styles")
+        result = drawStyles(arguments.mid(1));
     else
         result = usage();
     Ornil2Shutdown();
@@ -324,6 +329,30 @@ int VantrelHost::styleLibrary(const QStringList& words) {
     return usage();
 }
 
+// draw-styles --moves <file>: each of the 24 system curve styles of the bank drawn on a line of
+// 100 mm from (0, 0) along x, one millimetre a device unit; every pen move written as a line
+// "<style>\t<up|down>\t<x>\t<y>".
+int VantrelHost::drawStyles(const QStringList& words) {
+    if (words.size() != 2 || words[0] != "--moves") return usage();
+    std::string text;
+    outside::vantrel::RecordingDraw tool;
+    tool.InitTool();
+    const outside::quetra::QgLineSegment line({0, 0}, {100, 0});
+    for (unsigned short n = 0; n < 24; ++n) {
+        tool.moves.clear();
+        ornil2::CurvePainters::PutGeoLineSeg(tool, ornil2::WsStyleId(n, ornil2::WsStyleId::SystemStyle), line, 0);
+        text += outside::vantrel::MovesText(n, tool.moves);
+    }
+    QSaveFile file(words[1]);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size()) ||
+        !file.commit()) {
+        err_ << "cannot write " << words[1] << Qt::endl;
+        return 1;
+    }
+    out_ << "24 styles drawn into " << words[1] << Qt::endl;
+    return 0;
+}
+
 int VantrelHost::usage() {
     err_ << "usage: vantrel-host paths\n"
             "       vantrel-host api-log <text>\n"
@@ -334,7 +363,8 @@ int VantrelHost::usage() {
             "       vantrel-host version [<file>]\n"
             "       vantrel-host stylelib list <file> <kind>\n"
             "       vantrel-host stylelib add <file> <system curve style 0-23>\n"
-            "       vantrel-host stylelib rewrite <file>"
+            "       vantrel-host stylelib rewrite <file>\n"
+            "       vantrel-host draw-styles --moves <file>"
          << Qt::endl;
     return 2;
 }

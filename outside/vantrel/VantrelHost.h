@@ -28,6 +28,7 @@ private:
     int fileDialog(const QStringList& words);
     int version(const QStringList& words);
     int styleLibrary(const QStringList& words);
+    int drawStyles(const QStringList& words);
     int usage();
 
     QTextStream& out_;

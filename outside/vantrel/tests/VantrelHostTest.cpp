@@ -29,10 +29,12 @@ protected:
         SetInstallationFolder(u16(QFileInfo(VANTREL_HOST).absolutePath() + "/"));
     }
 
-    HostRun host(const QStringList& args) {
+    HostRun host(const QStringList& args, const QString& locale = QString()) {
         QProcess p;
         p.setWorkingDirectory(cwd());
-        p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!locale.isEmpty()) env.insert("LC_ALL", locale);
+        p.setProcessEnvironment(env);
         p.start(VANTREL_HOST, args);
         HostRun r;
         if (!p.waitForFinished(60000)) return r;
@@ -235,6 +237,33 @@ TEST_F(VantrelHostTest, StyleLibrariesAreFilledListedAndRewritten) {
     EXPECT_EQ(readFile(lib + ".bak"), before);
     EXPECT_EQ(host({"stylelib", "list", lib, "1"}).out, listed.out);
     EXPECT_EQ(QDir(path("")).entryList({"vs*.tmp"}, QDir::Files).size(), 0) << "no copy left behind";
+}
+
+TEST_F(VantrelHostTest, SystemStylesAreDrawnAsPenMoves) {
+    const QString file = path("moves.txt");
+    // Numbers stay in the C form under a locale with a decimal comma.
+    const HostRun r = host({"draw-styles", "--moves", file}, "ru_RU.UTF-8");
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    // ISO 02 (style 10): seven dashes of 82/7 mm and six gaps of 3 mm, read by another program
+    // (pieces below 0.1 micrometre left out: the dashes are stretched in single precision).
+    const QByteArray runs = python("import sys\n"
+                                   "moves = [l.split('\\t') for l in open(sys.argv[1]) if l.startswith('10\\t')]\n"
+                                   "x = 0.0; out = []\n"
+                                   "for _, pen, mx, my in moves:\n"
+                                   "    mx = float(mx)\n"
+                                   "    if mx - x > 1e-4: out.append(('d' if pen == 'down' else 'g', round(mx - x, 4)))\n"
+                                   "    x = mx\n"
+                                   "print(out)\n",
+                                   {file});
+    QByteArray want = "[";
+    for (int i = 0; i < 7; ++i) want += QByteArray(i ? ", " : "") + "('d', 11.7143)" + (i < 6 ? ", ('g', 3.0)" : "");
+    want += "]";
+    EXPECT_EQ(runs.trimmed(), want);
+    const QByteArray text = readFile(file);
+    EXPECT_TRUE(text.startsWith("0\tup\t0\t0\n0\tdown\t100\t0\n")) << "style 0 is solid";
+    EXPECT_TRUE(text.contains("\n23\t")) << "all 24 styles";
+    EXPECT_FALSE(text.contains(',')) << "no decimal comma";
+    EXPECT_EQ(host({"draw-styles"}).code, 2);
 }
 
 } // namespace
