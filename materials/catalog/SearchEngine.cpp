@@ -5,6 +5,7 @@
 #include "materials/model/services/DatabaseLink.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 namespace materials {
@@ -79,13 +80,15 @@ private:
             AddUnique(candidates, On(QStringLiteral("allMembers"), n));
             AddUnique(candidates, On(QStringLiteral("parents"), n));
         } else {
-            candidates = On(group + QStringLiteral(".allInstances"), nullptr);
-            AddUnique(candidates, On(cls + QStringLiteral(".allInstances"), nullptr));
+            candidates = AllOf(group);
+            AddUnique(candidates, AllOf(cls));
         }
         Step(std::move(candidates), &r_, TSearchObjectListLoader::lfTestCandidates);
         AddUnique(t_, r_);
         AddParents(cls);
     }
+    TSearchList AllOf(const QString& className);
+    std::optional<TSearchList> NarrowedByName(const om::ClassInfo& cls);
     void MaterialPairs();
     void InMaterialGroups();
     void InMemberGroups(bool processings);
@@ -97,6 +100,56 @@ private:
     TSearchList& r_;
     TSearchList& t_;
 };
+
+// The candidates of a class: every object of it, or only those the name conditions may accept (below).
+TSearchList TSearchImpl::AllOf(const QString& className) {
+    if (const om::ClassInfo* cls = space_.System().typeSystem().classInfo(className))
+        if (std::optional<TSearchList> narrowed = NarrowedByName(*cls)) return std::move(*narrowed);
+    return On(className + QStringLiteral(".allInstances"), nullptr);
+}
+
+// When the conditions test the name (the one condition where any may hold, one of them where all must), the objects
+// whose stored name may satisfy them, narrowed by the database; every candidate is still matched in memory.
+// None where a condition tests anything else, or the class holds objects whose tested name is not their own.
+std::optional<TSearchList> TSearchImpl::NarrowedByName(const om::ClassInfo& cls) {
+    const om::TypeSystem& types = space_.System().typeSystem();
+    if (context_.ObjectType == sotExternal || context_.ObjectType == sotMaterialPairs) return std::nullopt;
+    // Document proxies match by their document's name, pairs of materials by their members.
+    for (const char16_t* other : {u"GOST_Proxy", u"Assembly"})
+        if (const om::ClassInfo* c = types.classInfo(other); c && (cls.isA(c) || c->isA(&cls))) return std::nullopt;
+    auto narrowable = [](const TSearchCondition* c) {
+        return c->SearchType == stName && !c->ExternalPropDef &&
+               (c->Operation == toFullHit || c->Operation == toBeginFrom || c->Operation == toContain ||
+                c->Operation == toSQLLike);
+    };
+    // The one condition that decides, or, where all must hold, the first that tests the name.
+    const TSearchCondition* used = nullptr;
+    const bool all = context_.AsAnd && context_.Count() > 1;
+    for (int i = 0; i < context_.Count(); ++i) {
+        const TSearchCondition* c = context_.Condition(i);
+        if (!c->Enabled) continue;
+        if (all) {
+            if (narrowable(c)) {
+                used = c;
+                break;
+            }
+        } else if (used || !narrowable(c)) {
+            return std::nullopt;
+        } else {
+            used = c;
+        }
+    }
+    if (!used) return std::nullopt;
+    TTextMatch match = TTextMatch::Like;
+    QString text = used->Text;
+    switch (used->Operation) {
+    case toFullHit: match = TTextMatch::Equal; break;
+    case toBeginFrom: match = TTextMatch::BeginsWith; break;
+    case toContain: match = TTextMatch::Contains; break;
+    default: text.replace(u'*', u'%').replace(u'?', u'_'); break;
+    }
+    return TextCandidates(space_.System(), cls, u"name", match, text, TTextCase::Full);
+}
 
 bool LiesIn(TCatalogSpace& space, om::Object* object, om::Object* node) {
     if (!object || !node) return false;
@@ -157,7 +210,7 @@ void TSearchImpl::InMaterialGroups() {
             AddUnique(t_, r_);
             AddUnique(t_, {n});
         } else {
-            Step(On(QStringLiteral("SortamentEx.allInstances"), nullptr), &r_, TSearchObjectListLoader::lfTestCandidates);
+            Step(AllOf(QStringLiteral("SortamentEx")), &r_, TSearchObjectListLoader::lfTestCandidates);
             AddUnique(t_, OnList(QStringLiteral("self->filterOnType(SortamentEx).sortamentMaterial.material->asSet"), r_));
             AddUnique(t_, r_);
         }
@@ -227,8 +280,8 @@ void TSearchImpl::InMemberGroups(bool processings) {
             AddUnique(t_, r_);
             AddUnique(t_, {n});
         } else {
-            Step(On(QStringLiteral("SortamentEx.allInstances"), nullptr), &r_, TSearchObjectListLoader::lfTestCandidates,
-                 {}, nullptr, {QStringLiteral("sortamentMaterial")});
+            Step(AllOf(QStringLiteral("SortamentEx")), &r_, TSearchObjectListLoader::lfTestCandidates, {}, nullptr,
+                 {QStringLiteral("sortamentMaterial")});
             AddUnique(t_, OnList(back, r_));
             AddUnique(t_, r_);
         }

@@ -35,4 +35,14 @@ void FetchLink(om::System& system, const std::vector<om::Object*>& objects, cons
     if (IObjectFetcher* fetcher = GetObjectFetcher(system)) fetcher->FetchLink(objects, member);
 }
 
+std::vector<om::Object*> TextCandidates(om::System& system, const om::ClassInfo& cls, QStringView attribute,
+                                        TTextMatch match, const QString& text, TTextCase cases) {
+    IObjectFetcher* fetcher = GetObjectFetcher(system);
+    const om::MemberInfo* member = cls.member(attribute);
+    if (fetcher && member)
+        if (auto narrowed = fetcher->TextCandidates(cls, *member, match, text, cases)) return std::move(*narrowed);
+    if (fetcher) fetcher->EnsureExtent(cls);
+    return system.allInstances(cls);
+}
+
 }  // namespace materials

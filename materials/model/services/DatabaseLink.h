@@ -2,8 +2,10 @@
 // What the model services need of the database behind an object system. The object space implements both
 // interfaces over its persistence mapping; tests implement them over in-memory objects.
 
+#include "materials/model/services/TextNarrowing.h"
 #include "platform/objectmodel/System.h"
 
+#include <optional>
 #include <vector>
 
 namespace materials {
@@ -35,6 +37,19 @@ public:
         Q_UNUSED(objects);
         Q_UNUSED(member);
     }
+    // The objects of the class whose text attribute may match the text (a superset, narrowed by the database
+    // where it can; the caller matches each in memory), in the order of the class's extent. None from a fetcher
+    // that cannot narrow: the whole extent serves then.
+    virtual std::optional<std::vector<om::Object*>> TextCandidates(const om::ClassInfo& cls,
+                                                                   const om::MemberInfo& attribute, TTextMatch match,
+                                                                   const QString& text, TTextCase cases) {
+        Q_UNUSED(cls);
+        Q_UNUSED(attribute);
+        Q_UNUSED(match);
+        Q_UNUSED(text);
+        Q_UNUSED(cases);
+        return std::nullopt;
+    }
 };
 
 // The fetcher of a system; the object space installs it when it activates and removes it (nullptr) before the
@@ -46,5 +61,9 @@ IObjectFetcher* GetObjectFetcher(const om::System& system);
 void EnsureExtent(om::System& system, const om::ClassInfo& cls);
 void FetchObjects(om::System& system, const std::vector<om::Object*>& objects);
 void FetchLink(om::System& system, const std::vector<om::Object*>& objects, const QString& member);
+// The candidates of a text match on a stored attribute of the class (IObjectFetcher::TextCandidates); without a
+// fetcher, or for a member the class lacks, every object of the class in memory.
+std::vector<om::Object*> TextCandidates(om::System& system, const om::ClassInfo& cls, QStringView attribute,
+                                        TTextMatch match, const QString& text, TTextCase cases);
 
 }  // namespace materials

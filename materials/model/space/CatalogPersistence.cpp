@@ -317,6 +317,37 @@ std::vector<om::Object*> TCatalogPersistence::FindByAttribute(const om::ClassInf
     return result;
 }
 
+std::vector<om::Object*> TCatalogPersistence::LoadTextCandidates(const om::ClassInfo& cls, const om::MemberInfo& attribute,
+                                                                 TTextMatch match, const QString& text,
+                                                                 TTextCase cases) {
+    const bool sqlite = database_.driverName() == u"QSQLITE";
+    const QString pattern = sqlite ? TextNarrowingGlob(match, text, cases) : TextNarrowingRegex(match, text, cases);
+    const bool narrows = sqlite ? pattern != u"*" : !pattern.isEmpty();
+    if (!narrows || ExtentLoaded(cls) || attribute.isRole() || attribute.isDerived() ||
+        !TCatalogMapping::HasColumn(attribute) || !attribute.owner || !cls.isA(attribute.owner))
+        return LoadExtent(cls);
+    std::map<int, QStringList> codesByTable;
+    for (const om::ClassInfo* k : mapping_->Storage(cls).Concrete) {
+        const TMemberPlace place = mapping_->Storage(*k).Members[size_t(attribute.index)];
+        if (place.Table >= 0) codesByTable[place.Table] << QString::number(ClassCode(*k));
+    }
+    std::unordered_set<om::Object*> found;
+    const QString column = TCatalogMapping::ColumnName(attribute);
+    for (const auto& [table, codes] : codesByTable) {
+        const QString where = QStringLiteral("BOLD_TYPE IN (%1) AND %2 %3 ?")
+                                  .arg(codes.join(u','), column, sqlite ? QStringLiteral("GLOB") : QStringLiteral("~"));
+        for (om::Object* o : LoadRows(table, where, {pattern}, &cls)) found.insert(o);
+    }
+    // What memory changed: new objects and changed values.
+    for (om::Object* o : system_.dirtyObjects())
+        if (!o->isDeleted() && o->classInfo().isA(&cls) &&
+            o->memberState(attribute.index) == om::PersistenceState::Modified)
+            found.insert(o);
+    std::vector<om::Object*> result(found.begin(), found.end());
+    SortInExtentOrder(result);
+    return result;
+}
+
 void TCatalogPersistence::FetchObjects(const std::vector<om::Object*>& objects) {
     std::map<int, std::vector<qint64>> idsByTable;
     for (om::Object* o : objects) {

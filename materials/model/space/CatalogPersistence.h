@@ -13,6 +13,7 @@
 //   persistence.Save();
 
 #include "materials/model/space/CatalogMapping.h"
+#include "materials/model/services/TextNarrowing.h"
 #include "platform/objectmodel/System.h"
 
 #include <QHash>
@@ -64,6 +65,13 @@ public:
     // bound, then corrected by what memory holds (new objects, changed values).
     std::vector<om::Object*> FindByAttribute(const om::ClassInfo& cls, const om::MemberInfo& attribute,
                                              const om::Value& value);
+
+    // The objects of the class whose text attribute may match `text` as `match` asks: the stored ones whose column
+    // passes a narrowing pattern (TextNarrowing.h, bound to the statement), and those in memory whose value is new
+    // or changed; the caller matches them in memory. In the order the whole extent would give them. The whole
+    // extent when it is loaded already, or the attribute has no column.
+    std::vector<om::Object*> LoadTextCandidates(const om::ClassInfo& cls, const om::MemberInfo& attribute,
+                                                TTextMatch match, const QString& text, TTextCase cases);
 
     // Loads the rows of every object of the list whose members are not all loaded, table by table in blocks.
     void FetchObjects(const std::vector<om::Object*>& objects);

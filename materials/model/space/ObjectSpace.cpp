@@ -350,6 +350,13 @@ void TObjectSpace::FetchObjects(const std::vector<om::Object*>& objects) {
     if (persistence_) persistence_->FetchObjects(objects);
 }
 
+std::optional<std::vector<om::Object*>> TObjectSpace::TextCandidates(const om::ClassInfo& cls,
+                                                                     const om::MemberInfo& attribute, TTextMatch match,
+                                                                     const QString& text, TTextCase cases) {
+    if (!persistence_) return std::nullopt;
+    return persistence_->LoadTextCandidates(cls, attribute, match, text, cases);
+}
+
 // The objects are grouped by class so that each class's member is loaded by one statement.
 void TObjectSpace::FetchLink(const std::vector<om::Object*>& objects, const QString& member) {
     if (!persistence_) return;

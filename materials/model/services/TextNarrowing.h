@@ -1,0 +1,31 @@
+#pragma once
+// Patterns that let the database narrow a text search before the objects are loaded and matched in memory. The
+// in-memory tests ignore case in several ways (upper-casing both sides, simple case folding, caseless regular
+// expressions, a case-folded LIKE); the databases ignore case only in ways of their own (SQLite's LIKE folds ASCII
+// alone, PostgreSQL's depends on the server's locale). A narrowing pattern therefore matches with case kept and
+// lists every case form of each letter itself: a value the in-memory test accepts always passes it, whatever the
+// database's locale, so loading what passes and matching that in memory gives what matching everything would.
+// A character that some case mapping turns into several (or that stands in such an expansion, like the S of
+// "ß" -> "SS") becomes a wildcard under the full mapping, so the pattern stays a superset there too.
+//
+//   TextNarrowingGlob(TTextMatch::Contains, u"сталь 1_2")  ->  "*[Сс][Тт][Аа][Лл][Ьь] 1_2*"   (SQLite GLOB)
+//   TextNarrowingRegex(TTextMatch::BeginsWith, u"a.b")     ->  "^[Aa]\.[Bb]"                    (PostgreSQL ~)
+
+#include <QString>
+
+namespace materials {
+
+// How the text is matched in memory: equal to, beginning, contained in the value; or an SQL LIKE pattern whose
+// "%" and "_" are wildcards (the value matches it whole).
+enum class TTextMatch { Equal, BeginsWith, Contains, Like };
+
+// Whether the in-memory test upper-cases (or lower-cases) whole strings, where one character may become several
+// (QString::toUpper), or compares character by character (folding, caseless expressions).
+enum class TTextCase { Simple, Full };
+
+// A SQLite GLOB pattern (case kept) every value matching the text passes; "*" alone when nothing narrows.
+QString TextNarrowingGlob(TTextMatch match, const QString& text, TTextCase cases = TTextCase::Full);
+// The same as a PostgreSQL regular expression for the case-sensitive "~"; empty when nothing narrows.
+QString TextNarrowingRegex(TTextMatch match, const QString& text, TTextCase cases = TTextCase::Full);
+
+}  // namespace materials
