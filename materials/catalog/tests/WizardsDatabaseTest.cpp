@@ -213,6 +213,81 @@ TEST_P(CatalogWizardDatabaseTest, ConditionSearchesOfEveryKindFindTheSameObjects
     }
 }
 
+// Name searches narrowed by the database find what matching every object in memory finds: case forms of Cyrillic
+// and of letters that upper-case to two ("ß"), the wildcard and escape characters of LIKE, GLOB and regular
+// expressions typed as text, an empty text, SQL LIKE patterns, and names new or changed in memory only.
+TEST_P(CatalogWizardDatabaseTest, NameSearchesNarrowedByTheDatabaseFindWhatMatchingInMemoryFinds) {
+    const QStringList stored = {"Сталь 20", "СТАЛЬ 45", "сталь 3", "Сплав 50%_A", "Сплав 50xyA", "a*b?c[d]",
+                                "A.B", "ABB", "a\\b", "Straße", "Латунь"};
+    space->RunEdit(QStringLiteral("test"), [&] {
+        om::Object* group = CreateTreeElement(space->System(), QStringLiteral("MaterialGroup"), QStringLiteral("Группа"), nullptr);
+        for (const QString& name : stored) CreateTreeElement(space->System(), QStringLiteral("Material"), name, group);
+    });
+    struct Case {
+        int operation;
+        const char* text;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {toContain, "сталь", {"Сталь 20", "СТАЛЬ 45", "сталь 3"}},
+        {toContain, "ТАЛЬ 4", {"СТАЛЬ 45"}},
+        {toContain, "50%_", {"Сплав 50%_A"}},
+        {toBeginFrom, "a*b?", {"a*b?c[d]"}},
+        {toContain, "[D]", {"a*b?c[d]"}},
+        {toContain, "a.b", {"A.B"}},
+        {toContain, "a\\", {"a\\b"}},
+        {toFullHit, "strasse", {"Straße"}},
+        {toContain, "SS", {"Straße"}},
+        {toContain, "", {"Сталь 20", "СТАЛЬ 45", "сталь 3", "Сплав 50%_A", "Сплав 50xyA", "a*b?c[d]", "A.B", "ABB",
+                         "a\\b", "Straße", "Латунь", "Новая сталь", "Сталь 10"}},
+        {toFullHit, "", {}},
+        {toSQLLike, "с%5", {"СТАЛЬ 45"}},
+        {toSQLLike, "_таль ?0", {"Сталь 10", "Сталь 20"}},
+        {toSQLLike, "%50*A", {"Сплав 50%_A", "Сплав 50xyA"}},
+    };
+    // Read back by a second object space; one name changed and one material made there, neither saved.
+    TObjectSpace reader;
+    ASSERT_TRUE(ConnectReader(reader));
+    TCatalogSpace readerSpace(*reader.GetSystem(), &reader.Evaluator()->model());
+    auto search = [&](TCatalogSpace& on, const Case& k) {
+        TSearchContext context(on);
+        context.ObjectType = sotMaterials;
+        TSearchCondition* c = context.AddCondition();
+        c->SearchType = stName;
+        c->Operation = k.operation;
+        c->Text = QString::fromUtf8(k.text);
+        c->Enabled = true;
+        TSearchObjectListLoader loader(on, 250, {}, &context);
+        TSearchList results, tree;
+        RunSearch(loader, results, tree);
+        QStringList names;
+        for (om::Object* o : results)
+            if (!IsKindOf(o, u"AbsTreeNode")) names << TextOf(o, u"name");
+        names.sort();
+        return names;
+    };
+    om::Object* brass = nullptr;
+    for (om::Object* o : readerSpace.EvaluateList(QStringLiteral("Material.allInstances->select(name='Латунь')"), nullptr))
+        brass = o;
+    ASSERT_NE(brass, nullptr);
+    brass->set(u"name", QStringLiteral("Новая сталь"));
+    om::Object* group = LinkOf(brass, u"partOf");
+    CreateTreeElement(readerSpace.System(), QStringLiteral("Material"), QStringLiteral("Сталь 10"), group);
+    // Every case twice: first narrowed by the database, then (the whole extent in memory) matched in memory alone.
+    for (const bool loaded : {false, true}) {
+        if (loaded) readerSpace.EvaluateList(QStringLiteral("Material.allInstances"), nullptr);
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(k.text) + (loaded ? " in memory" : " narrowed"));
+            QStringList expected = k.expected;
+            if (k.operation == toContain && QString::fromUtf8(k.text).isEmpty()) expected.removeAll(QStringLiteral("Латунь"));
+            if (k.operation == toContain && QString::fromUtf8(k.text) == u"сталь")
+                expected << QStringLiteral("Новая сталь") << QStringLiteral("Сталь 10");
+            expected.sort();
+            EXPECT_EQ(search(readerSpace, k), expected);
+        }
+    }
+}
+
 // The sortament-instance statements and the collectors of the analog search find the same objects on SQLite and
 // PostgreSQL: a value of a group reaches every material below it, a value of a shape its sortaments and their
 // instances, a value of a document is found through the document's proxies.

@@ -121,6 +121,7 @@ QString TextNarrowingGlob(TTextMatch match, const QString& text, TTextCase cases
 QString TextNarrowingRegex(TTextMatch match, const QString& text, TTextCase cases) {
     std::vector<TPlace> places = Places(match, text, cases);
     if (NarrowsNothing(places)) return {};
+    if (places.empty()) return QStringLiteral("^$");
     QString regex;
     if (!places.front().Any) regex += u'^';
     else places.erase(places.begin());
@@ -133,6 +134,7 @@ QString TextNarrowingRegex(TTextMatch match, const QString& text, TTextCase case
         else regex += p.Forms;
     }
     if (!open) regex += u'$';
+    if (regex.isEmpty()) return {};
     return regex;
 }
 
