@@ -8,8 +8,8 @@
 // A character that some case mapping turns into several (or that stands in such an expansion, like the S of
 // "ß" -> "SS") becomes a wildcard under the full mapping, so the pattern stays a superset there too.
 //
-//   TextNarrowingGlob(TTextMatch::Contains, u"сталь 1_2")  ->  "*[Сс][Тт][Аа][Лл][Ьь] 1_2*"   (SQLite GLOB)
-//   TextNarrowingRegex(TTextMatch::BeginsWith, u"a.b")     ->  "^[Aa]\.[Bb]"                    (PostgreSQL ~)
+//   TextNarrowingGlob(TTextMatch::Contains, u"ль 1_2")   ->  "*[Лл][Ьь] 1_2*"     (SQLite GLOB)
+//   TextNarrowingRegex(TTextMatch::Equal, u"4.5")        ->  "^4\.5$"           (PostgreSQL ~)
 
 #include <QString>
 
