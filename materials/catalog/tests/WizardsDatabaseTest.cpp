@@ -57,6 +57,22 @@ protected:
         connection = QSqlDatabase();
         db.reset();
     }
+    // The names of the objects (groups left out) a search of the context finds with one name condition, sorted.
+    static QStringList NamesFound(TCatalogSpace& on, TSearchContext& context, int operation, const char* text) {
+        TSearchCondition* c = context.AddCondition();
+        c->SearchType = stName;
+        c->Operation = operation;
+        c->Text = QString::fromUtf8(text);
+        c->Enabled = true;
+        TSearchObjectListLoader loader(on, 250, {}, &context);
+        TSearchList results, tree;
+        RunSearch(loader, results, tree);
+        QStringList names;
+        for (om::Object* o : results)
+            if (!IsKindOf(o, u"AbsTreeNode")) names << TextOf(o, u"name");
+        names.sort();
+        return names;
+    }
     int Rows(const QString& table, const QString& name) {
         return sqltest::SqlTestScalar(connection, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NAME='%2'").arg(table, name))
             .toInt();
@@ -197,19 +213,7 @@ TEST_P(CatalogWizardDatabaseTest, ConditionSearchesOfEveryKindFindTheSameObjects
             const QString cls = QString::fromLatin1(k.nodeClass);
             context.ContextType = cls == u"ProcessingGroup" ? 2 : cls == u"ShapeGroup" ? 3 : 0;
         }
-        TSearchCondition* c = context.AddCondition();
-        c->SearchType = stName;
-        c->Operation = toContain;
-        c->Text = QString::fromUtf8(k.text);
-        c->Enabled = true;
-        TSearchObjectListLoader loader(readerSpace, 250, {}, &context);
-        TSearchList results, tree;
-        RunSearch(loader, results, tree);
-        QStringList names;
-        for (om::Object* o : results)
-            if (!IsKindOf(o, u"AbsTreeNode")) names << TextOf(o, u"name");
-        names.sort();
-        EXPECT_EQ(names, k.expected);
+        EXPECT_EQ(NamesFound(readerSpace, context, toContain, k.text), k.expected);
     }
 }
 
@@ -252,19 +256,7 @@ TEST_P(CatalogWizardDatabaseTest, NameSearchesNarrowedByTheDatabaseFindWhatMatch
     auto search = [&](TCatalogSpace& on, const Case& k) {
         TSearchContext context(on);
         context.ObjectType = sotMaterials;
-        TSearchCondition* c = context.AddCondition();
-        c->SearchType = stName;
-        c->Operation = k.operation;
-        c->Text = QString::fromUtf8(k.text);
-        c->Enabled = true;
-        TSearchObjectListLoader loader(on, 250, {}, &context);
-        TSearchList results, tree;
-        RunSearch(loader, results, tree);
-        QStringList names;
-        for (om::Object* o : results)
-            if (!IsKindOf(o, u"AbsTreeNode")) names << TextOf(o, u"name");
-        names.sort();
-        return names;
+        return NamesFound(on, context, k.operation, k.text);
     };
     om::Object* brass = nullptr;
     for (om::Object* o : readerSpace.EvaluateList(QStringLiteral("Material.allInstances->select(name='Латунь')"), nullptr))
