@@ -323,7 +323,11 @@ std::vector<om::Object*> TCatalogPersistence::LoadTextCandidates(const om::Class
     const bool sqlite = database_.driverName() == u"QSQLITE";
     const QString pattern = sqlite ? TextNarrowingGlob(match, text, cases) : TextNarrowingRegex(match, text, cases);
     const bool narrows = sqlite ? pattern != u"*" : !pattern.isEmpty();
-    if (!narrows || ExtentLoaded(cls) || attribute.isRole() || attribute.isDerived() ||
+    // Classes whose objects come from an outside source have no rows to narrow.
+    bool outside = false;
+    for (const om::ClassInfo* k : mapping_->Storage(cls).Concrete)
+        for (const om::ClassInfo* a = k; a && !outside; a = a->superclass) outside = extentLoaders_.count(a) != 0;
+    if (!narrows || outside || ExtentLoaded(cls) || attribute.isRole() || attribute.isDerived() ||
         !TCatalogMapping::HasColumn(attribute) || !attribute.owner || !cls.isA(attribute.owner))
         return LoadExtent(cls);
     std::map<int, QStringList> codesByTable;
