@@ -7,7 +7,6 @@
 #include "materials/model/space/ObjectSpaceTools.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace materials {
 
@@ -48,12 +47,6 @@ const TInstanceTemplate kInstanceTemplates[] = {
      "SELECT %1 FROM GOST_PROXY, SORTAMENTMATERIAL, SORTAMENTEX WHERE (GOST_PROXY.BOLD_ID IN (%2)) AND "
      "(SORTAMENTMATERIAL.GOST_TU=GOST_PROXY.BOLD_ID) AND (SORTAMENTEX.SORTAMENTMATERIAL=SORTAMENTMATERIAL.BOLD_ID)"},
 };
-
-void AppendUnique(TSearchList& list, const TSearchList& items) {
-    std::unordered_set<om::Object*> present(list.begin(), list.end());
-    for (om::Object* o : items)
-        if (o && present.insert(o).second) list.push_back(o);
-}
 
 const om::ClassInfo* ClassNamed(om::System& system, const QString& name) {
     return system.typeSystem().classInfo(name);
@@ -108,15 +101,25 @@ void CollectSortamentExIds(TObjectSpace& objectSpace, om::Object* element, std::
     CollectSortamentExIds(objectSpace, std::vector<om::Object*>{element}, ids, modelClass);
 }
 
+namespace {
+
+// The sortament instances of the ids, each once, loaded block by block.
+void FetchSortamentExByIds(TObjectSpace& objectSpace, std::vector<qint64>& ids, std::vector<om::Object*>& result,
+                           const QString& caption, TCustomProgressIndicator* progress) {
+    if (ids.empty()) return;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    TOSFetcher(&objectSpace).FetchByIds(QStringLiteral("SORTAMENTEX"), result, caption, progress, ids);
+}
+
+}  // namespace
+
 void FetchSortamentExOf(TObjectSpace& objectSpace, const std::vector<om::Object*>& list,
                         std::vector<om::Object*>& result, const QString& caption, TCustomProgressIndicator* progress,
                         const QString& modelClass) {
     std::vector<qint64> ids;
     CollectSortamentExIds(objectSpace, list, ids, modelClass);
-    if (ids.empty()) return;
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    TOSFetcher(&objectSpace).FetchByIds(QStringLiteral("SORTAMENTEX"), result, caption, progress, ids);
+    FetchSortamentExByIds(objectSpace, ids, result, caption, progress);
 }
 
 void FetchSortamentExOf(TObjectSpace& objectSpace, om::Object* element, std::vector<om::Object*>& result,
@@ -124,10 +127,7 @@ void FetchSortamentExOf(TObjectSpace& objectSpace, om::Object* element, std::vec
     if (!element) return;
     std::vector<qint64> ids;
     CollectSortamentExIds(objectSpace, element, ids, modelClass.isEmpty() ? element->classInfo().name : modelClass);
-    if (ids.empty()) return;
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    TOSFetcher(&objectSpace).FetchByIds(QStringLiteral("SORTAMENTEX"), result, caption, progress, ids);
+    FetchSortamentExByIds(objectSpace, ids, result, caption, progress);
 }
 
 // ---- collectors ----
@@ -148,7 +148,7 @@ void TInheritedObjects::CollectByCondition(const TSearchCondition& condition, TS
     TSearchList found;
     for (om::Object* v : values) found.push_back(LinkOf(v, u"propHavingObject"));
     FetchObjects(space_.System(), found);
-    AppendUnique(holders, found);
+    AddUnique(holders, found);
 }
 
 namespace {
@@ -178,14 +178,8 @@ public:
             std::vector<om::Object*> leaves;
             TObjectSpaceTool(objectSpace).FetchChildrenOfList(*g, *o, ffLeaves, true, groups, leaves);
         }
-        AppendUnique(list, TCatalogSpace::ObjectsOf(space_.Interpreter().evaluate(
-                               QStringLiteral("self->filterOnType(%1).allMembers->filterOnType(%2)").arg(group_, object_),
-                               SearchListValue(groups))));
-    }
-
-protected:
-    TSearchList On(const QString& expression, const TSearchList& list) {
-        return TCatalogSpace::ObjectsOf(space_.Interpreter().evaluate(expression, SearchListValue(list)));
+        AddUnique(list, On(QStringLiteral("self->filterOnType(%1).allMembers->filterOnType(%2)").arg(group_, object_),
+                           groups));
     }
 
 private:
@@ -202,7 +196,7 @@ public:
     }
     void AddInheritors(const TSearchList& holders, TSearchList& list) override {
         TAbsTreeObjects::AddInheritors(holders, list);
-        AppendUnique(list, On(QStringLiteral("self->filterOnType(GOST).gost_Proxy"), holders));
+        AddUnique(list, On(QStringLiteral("self->filterOnType(GOST).gost_Proxy"), holders));
     }
 };
 
@@ -221,8 +215,8 @@ public:
     }
     void AddInheritors(const TSearchList& holders, TSearchList& list) override {
         TAbsTreeObjects::AddInheritors(holders, list);
-        AppendUnique(list, On(QStringLiteral("self->filterOnType(SortamentMember).sortaments"), holders));
-        AppendUnique(list, On(QStringLiteral("self->filterOnType(AbsTreeNode).allMembers->filterOnType(SortamentMember)"
+        AddUnique(list, On(QStringLiteral("self->filterOnType(SortamentMember).sortaments"), holders));
+        AddUnique(list, On(QStringLiteral("self->filterOnType(AbsTreeNode).allMembers->filterOnType(SortamentMember)"
                                              ".sortaments"),
                               holders));
     }
@@ -247,19 +241,15 @@ public:
             const TSearchList objects = On(QStringLiteral("self->filterOnType(%1)").arg(name), holders);
             std::vector<om::Object*> instances;
             FetchSortamentExOf(*objectSpace, objects, instances, QString(), nullptr, name);
-            AppendUnique(list, instances);
+            AddUnique(list, instances);
             for (om::Object* group : On(QStringLiteral("self->filterOnType(%1Group)").arg(name), holders)) {
                 instances.clear();
                 FetchSortamentExOf(*objectSpace, group, instances, QString(), nullptr, QString());
-                AppendUnique(list, instances);
+                AddUnique(list, instances);
             }
         }
     }
 
-private:
-    TSearchList On(const QString& expression, const TSearchList& list) {
-        return TCatalogSpace::ObjectsOf(space_.Interpreter().evaluate(expression, SearchListValue(list)));
-    }
 };
 
 }  // namespace

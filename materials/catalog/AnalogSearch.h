@@ -65,6 +65,9 @@ public:
     virtual void AddInheritors(const TSearchList& holders, TSearchList& list) = 0;
 
 protected:
+    // The objects of the expression on the list as `self`.
+    TSearchList On(const QString& expression, const TSearchList& list) { return EvaluateOnList(space_, expression, list); }
+
     TCatalogSpace& space_;
 };
 

@@ -307,9 +307,7 @@ void TObjectAnalogsLogic::Search() {
                     break;
                 }
             }
-            std::unordered_set<om::Object*> present(result.begin(), result.end());
-            for (om::Object* o : classResult)
-                if (present.insert(o).second) result.push_back(o);
+            AddUnique(result, classResult);
             if (stopped_) break;
         }
     }
@@ -368,11 +366,8 @@ std::vector<om::Object*> TObjectAnalogsLogic::TreeList() {
     std::vector<om::Object*> tree = results_;
     auto add = [&](const QString& expression, const TSearchList& on) {
         try {
-            const TSearchList found =
-                TCatalogSpace::ObjectsOf(space_.Interpreter().evaluate(expression, SearchListValue(on), {}));
-            std::unordered_set<om::Object*> present(tree.begin(), tree.end());
-            for (om::Object* o : found)
-                if (o && present.insert(o).second) tree.push_back(o);
+            const TSearchList found = EvaluateOnList(space_, expression, on);
+            AddUnique(tree, found);
             return found;
         } catch (const std::exception&) {
             return TSearchList{};

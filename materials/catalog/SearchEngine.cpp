@@ -30,16 +30,18 @@ om::ocl::Value SearchListValue(const TSearchList& list) {
     return om::ocl::Value(std::move(values));
 }
 
-namespace {
+TSearchList EvaluateOnList(TCatalogSpace& space, const QString& expression, const TSearchList& list,
+                           const om::ocl::Variables& vars) {
+    return TCatalogSpace::ObjectsOf(space.Interpreter().evaluate(expression, SearchListValue(list), vars));
+}
 
-om::ocl::Value ListValue(const TSearchList& list) { return SearchListValue(list); }
-
-// Appends what is not in the list yet, in order.
 void AddUnique(TSearchList& list, const TSearchList& items) {
     std::unordered_set<om::Object*> present(list.begin(), list.end());
     for (om::Object* o : items)
         if (o && present.insert(o).second) list.push_back(o);
 }
+
+namespace {
 
 // The engine of one search: the steps by object type and context type.
 class TSearchImpl {
@@ -54,7 +56,7 @@ private:
         return space_.EvaluateList(expression, self, vars);
     }
     TSearchList OnList(const QString& expression, const TSearchList& list, const om::ocl::Variables& vars = {}) {
-        return TCatalogSpace::ObjectsOf(space_.Interpreter().evaluate(expression, ListValue(list), vars));
+        return EvaluateOnList(space_, expression, list, vars);
     }
     void Step(TSearchList candidates, TSearchList* target, int flags, const QString& navigation = {},
               TSearchList* navigationTarget = nullptr, const QStringList& fetch = {}) {
@@ -219,7 +221,7 @@ void TSearchImpl::InMaterialGroups() {
             Step(On(QStringLiteral("allMembers->filterOnType(Material)"), n), &t_, TSearchObjectListLoader::lfTestReached,
                  QStringLiteral("gost_mat->asSequence"), &r_, {QStringLiteral("gost_mat")});
             om::ocl::Variables vars;
-            vars.set(QStringLiteral("varListA"), ListValue(t_));
+            vars.set(QStringLiteral("varListA"), SearchListValue(t_));
             t_ = OnList(QStringLiteral("self->filterOnType(GOST_MAT).material->intersection(varListA)"), r_, vars);
             AddUnique(t_, {n});
         } else {
@@ -235,7 +237,7 @@ void TSearchImpl::InMaterialGroups() {
             Step(candidates, &t_, TSearchObjectListLoader::lfTestReached, QStringLiteral("sortament.") + link, &r_,
                  {QStringLiteral("sortament")});
             om::ocl::Variables vars;
-            vars.set(QStringLiteral("varListA"), ListValue(candidates));
+            vars.set(QStringLiteral("varListA"), SearchListValue(candidates));
             t_ = OnList(QStringLiteral("self->filterOnType(%1).sortament.material->intersection(varListA)").arg(member), r_, vars);
             AddUnique(t_, OnList(QStringLiteral("self->filterOnType(%1).sortament.sortamentMaterial").arg(member), r_));
             AddUnique(t_, {n});
@@ -304,11 +306,11 @@ void TSearchImpl::InMemberGroups(bool processings) {
         if (om::Object* node = n) {
             om::ocl::Variables vars;
             vars.set(QStringLiteral("varListA"),
-                     ListValue(OnList(QStringLiteral("self->filterOnType(GOST_Sort).sortament.%1").arg(link), r_)));
+                     SearchListValue(OnList(QStringLiteral("self->filterOnType(GOST_Sort).sortament.%1").arg(link), r_)));
             t_ = OnList(QStringLiteral("self->intersection(varListA)"),
                         On(QStringLiteral("allMembers->filterOnType(%1)").arg(own), node), vars);
             vars.set(QStringLiteral("varListA"),
-                     ListValue(OnList(QStringLiteral("self->filterOnType(%1).sortament.gost_SORT").arg(own), t_)));
+                     SearchListValue(OnList(QStringLiteral("self->filterOnType(%1).sortament.gost_SORT").arg(own), t_)));
             r_ = OnList(QStringLiteral("self->intersection(varListA)"), r_, vars);
             AddUnique(t_, OnList(QStringLiteral("self->filterOnType(GOST_Sort).sortament"), r_));
             loader_.FilterList(r_);

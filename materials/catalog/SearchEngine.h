@@ -28,6 +28,11 @@ using TSearchList = std::vector<om::Object*>;
 TSearchList ApplicableOnly(TCatalogSpace& space, const TSearchList& list);
 // A list as the value of an expression variable or of `self`.
 om::ocl::Value SearchListValue(const TSearchList& list);
+// The objects of an expression evaluated with the list as `self`.
+TSearchList EvaluateOnList(TCatalogSpace& space, const QString& expression, const TSearchList& list,
+                           const om::ocl::Variables& vars = {});
+// Appends the items not in the list yet (nor nil), in order.
+void AddUnique(TSearchList& list, const TSearchList& items);
 
 class TSearchObjectListLoader {
 public:
