@@ -394,8 +394,7 @@ void TSearchObjectListLoader::FilterList(TSearchList& list) const {
         if (!MatchesContext(list[size_t(i)])) list.erase(list.begin() + i);
 }
 
-bool TSearchObjectListLoader::NavigationStep(om::Object* candidate) {
-    TSearchList reached;
+bool TSearchObjectListLoader::NavigationStep(om::Object* candidate, TSearchList& reached) {
     try {
         reached = space_.EvaluateList(Navigation, candidate);
     } catch (const std::exception&) {
@@ -404,15 +403,38 @@ bool TSearchObjectListLoader::NavigationStep(om::Object* candidate) {
     if (reached.empty()) return false;
     FetchObjects(space_.System(), reached);
     if (Flags & lfTestReached) FilterList(reached);
-    if (NavigationTarget) AddUnique(*NavigationTarget, reached);
     return true;
 }
+
+namespace {
+
+// Appends objects to a list, each once; what the list holds is remembered, not searched for every object.
+class TUniqueAppender {
+public:
+    explicit TUniqueAppender(TSearchList* list) : list_(list) {
+        if (list_) present_.insert(list_->begin(), list_->end());
+    }
+    void Add(om::Object* object) {
+        if (list_ && object && present_.insert(object).second) list_->push_back(object);
+    }
+
+private:
+    TSearchList* list_;
+    std::unordered_set<om::Object*> present_;
+};
+
+}  // namespace
 
 void TSearchObjectListLoader::Run() {
     const int count = int(Candidates.size());
     const int batch = BatchSize(count);
     Report(0, count);
     const bool navigating = !Navigation.isEmpty();
+    // The two targets may be one list.
+    TUniqueAppender target(Target);
+    TUniqueAppender otherNavigationTarget(NavigationTarget == Target ? nullptr : NavigationTarget);
+    TUniqueAppender& navigationTarget = NavigationTarget == Target ? target : otherNavigationTarget;
+    TSearchList reached;
     for (int start = 0; start < count && !stopped_; start += batch) {
         Report(1, start + batch - 1);
         const int end = std::min(start + batch, count);
@@ -427,9 +449,10 @@ void TSearchObjectListLoader::Run() {
             const bool passes = !(Flags & lfTestCandidates) || MatchesContext(candidate);
             if (passes) {
                 if (!navigating) {
-                    if (Target) AddUnique(*Target, {candidate});
-                } else if (NavigationStep(candidate) && Target) {
-                    AddUnique(*Target, {candidate});
+                    target.Add(candidate);
+                } else if (NavigationStep(candidate, reached)) {
+                    for (om::Object* o : reached) navigationTarget.Add(o);
+                    target.Add(candidate);
                 }
             }
             if (navigating && Report(3, 0)) {

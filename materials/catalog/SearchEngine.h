@@ -66,7 +66,8 @@ public:
     bool Report(int code, int value) const { return progress_ ? progress_(code, value) : false; }
 
 private:
-    bool NavigationStep(om::Object* candidate);
+    // The objects the navigation reaches from the candidate (tested where the flags ask); false for none.
+    bool NavigationStep(om::Object* candidate, TSearchList& reached);
 
     TCatalogSpace& space_;
     int maxBatch_;
