@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 
 namespace materials {
 
@@ -36,7 +37,7 @@ struct TFastFindPath {
 };
 
 // The path of an object down to itself: its groups (root first), then the object.
-bool FastFindPathOf(TCatalogSpace& space, om::Object* object, TFastFindPath& path) {
+bool FastFindPathOf(om::Object* object, TFastFindPath& path) {
     if (!object) return false;
     std::vector<om::Object*> groups;
     for (om::Object* g = LinkOf(object, u"partOf"); g; g = LinkOf(g, u"partOf")) groups.insert(groups.begin(), g);
@@ -52,11 +53,10 @@ bool FastFindPathOf(TCatalogSpace& space, om::Object* object, TFastFindPath& pat
         path.Display += kFastFindLeafMark + TextOf(LinkOf(object, u"gost"), u"nameAndTitle");
     else path.Display += kFastFindLeafMark + TextOf(object, u"name");
     path.Display += kFastFindEnd;
-    Q_UNUSED(space);
     return true;
 }
 
-// A placed object below X: its text, and its id unless it is the hit itself (whose id closes the path).
+// The text a placed object shows in its tree.
 QString DisplayValueOf(om::Object* object) { return TextOf(object, u"displayValue"); }
 
 }  // namespace
@@ -246,13 +246,13 @@ void TFastFind::AddEntry(TCatalogSpace& space, om::Object* object, int kind) {
     if (group || IsKindOf(object, u"Shape") || IsKindOf(object, u"Processing") || IsKindOf(object, u"Supplier") ||
         IsKindOf(object, u"Coating") || IsKindOf(object, u"Context") || IsKindOf(object, u"PropDef") ||
         IsKindOf(object, u"GOST_Proxy")) {
-        if (FastFindPathOf(space, object, path)) entries_.push_back({path.Key(), object});
+        if (FastFindPathOf(object, path)) entries_.push_back({path.Key(), object});
         return;
     }
     if (IsKindOf(object, u"Material")) {
         if (kind == 0 || kind == 17) {
-            if (FastFindPathOf(space, object, path)) entries_.push_back({path.Key(), object});
-        } else if (kind == kMaterialDocs && FastFindPathOf(space, LinkOf(object, u"gost_Mat"), path)) {
+            if (FastFindPathOf(object, path)) entries_.push_back({path.Key(), object});
+        } else if (kind == kMaterialDocs && FastFindPathOf(LinkOf(object, u"gost_Mat"), path)) {
             below(object, true);
             finish();
         }
@@ -260,11 +260,11 @@ void TFastFind::AddEntry(TCatalogSpace& space, om::Object* object, int kind) {
     }
     if (IsKindOf(object, u"Sortament")) {
         if (kind == 6 || kind == 25 || kind == 30) {
-            if (FastFindPathOf(space, object, path)) entries_.push_back({path.Key(), object});
+            if (FastFindPathOf(object, path)) entries_.push_back({path.Key(), object});
             return;
         }
         const char16_t* via = kind == 1 ? u"processing" : kind == 2 ? u"shape" : kind == kSortamentDocs ? u"gost_SORT" : nullptr;
-        if (via && FastFindPathOf(space, LinkOf(object, via), path)) {
+        if (via && FastFindPathOf(LinkOf(object, via), path)) {
             below(object, true);
             finish();
         }
@@ -275,14 +275,14 @@ void TFastFind::AddEntry(TCatalogSpace& space, om::Object* object, int kind) {
         om::Object* material = LinkOf(object, u"material");
         bool placed = false;
         switch (kind) {
-        case 0: placed = FastFindPathOf(space, material, path); break;
-        case 1: placed = FastFindPathOf(space, LinkOf(sortament, u"processing"), path); break;
-        case 2: placed = FastFindPathOf(space, LinkOf(sortament, u"shape"), path); break;
-        case kMaterialDocs: placed = FastFindPathOf(space, LinkOf(material, u"gost_Mat"), path); break;
-        case kSortamentDocs: placed = FastFindPathOf(space, LinkOf(sortament, u"gost_SORT"), path); break;
-        case kTUDocs: placed = FastFindPathOf(space, LinkOf(object, u"gost_TU"), path); break;
+        case 0: placed = FastFindPathOf(material, path); break;
+        case 1: placed = FastFindPathOf(LinkOf(sortament, u"processing"), path); break;
+        case 2: placed = FastFindPathOf(LinkOf(sortament, u"shape"), path); break;
+        case kMaterialDocs: placed = FastFindPathOf(LinkOf(material, u"gost_Mat"), path); break;
+        case kSortamentDocs: placed = FastFindPathOf(LinkOf(sortament, u"gost_SORT"), path); break;
+        case kTUDocs: placed = FastFindPathOf(LinkOf(object, u"gost_TU"), path); break;
         case 6:
-        case 30: placed = FastFindPathOf(space, sortament, path); break;
+        case 30: placed = FastFindPathOf(sortament, path); break;
         default: break;
         }
         if (!placed) return;
@@ -321,7 +321,7 @@ void TFastFind::AddHits(TCatalogSpace& space, om::Object* object) {
             // One entry under every technical-conditions document the sortament is made by.
             for (om::Object* proxy : space.EvaluateList(QStringLiteral("sortamentMaterial.gost_TU->asSet"), object)) {
                 TFastFindPath path;
-                if (!FastFindPathOf(space, proxy, path)) continue;
+                if (!FastFindPathOf(proxy, path)) continue;
                 path.Then(DisplayValueOf(object));
                 path.AddId(object);
                 entries_.push_back({path.Key(), object});
@@ -399,57 +399,50 @@ QList<qint64> TFastFind::Find(TCatalogSpace& space, int kind, TlxLocatorMethod m
                               TlxButtonType mode, const QString& currentKey, TFastFindFilter filter) {
     QList<qint64> result;
     if (text.isEmpty() || kind == -1) return result;
-    GetFormManager().PushCursor(Qt::WaitCursor);
-    try {
-        BuildHitList(space, kind, method, text, filter);
-        const TEntry* chosen = nullptr;
-        const auto n = static_cast<qsizetype>(entries_.size());
-        bool any = false;
-        for (const TEntry& e : entries_)
-            if (Passes(space, e.Object)) {
-                any = true;
-                break;
+    const TEntry* chosen = nullptr;
+    bool any = false;
+    std::optional<QString> error;
+    {
+        // The boxes below show with the usual cursor.
+        TCursorScope busy;
+        try {
+            BuildHitList(space, kind, method, text, filter);
+            auto passes = [&](const TEntry& e) { return Passes(space, e.Object); };
+            const auto first = std::find_if(entries_.begin(), entries_.end(), passes);
+            any = first != entries_.end();
+            if (any) {
+                switch (mode) {
+                case btFirst: chosen = &*first; break;
+                case btLast: chosen = &*std::find_if(entries_.rbegin(), entries_.rend(), passes); break;
+                case btNext:
+                    for (const TEntry& e : entries_)
+                        if ((currentKey.isEmpty() || CompareFastFindKeys(e.Key, currentKey) > 0) && passes(e)) {
+                            chosen = &e;
+                            break;
+                        }
+                    break;
+                case btPrior:
+                    if (currentKey.isEmpty()) break;
+                    for (auto it = entries_.rbegin(); it != entries_.rend() && !chosen; ++it)
+                        if (CompareFastFindKeys(it->Key, currentKey) < 0 && passes(*it)) chosen = &*it;
+                    break;
+                }
             }
-        if (!any) {
-            GetFormManager().PopCursor();
-            ShowInfoMessage(Tr(rsFastFindNotFound));
-            return result;
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
         }
-        switch (mode) {
-        case btFirst:
-            for (const TEntry& e : entries_)
-                if (Passes(space, e.Object)) {
-                    chosen = &e;
-                    break;
-                }
-            break;
-        case btLast:
-            for (qsizetype i = n - 1; i >= 0 && !chosen; --i)
-                if (Passes(space, entries_[size_t(i)].Object)) chosen = &entries_[size_t(i)];
-            break;
-        case btNext:
-            for (const TEntry& e : entries_)
-                if ((currentKey.isEmpty() || CompareFastFindKeys(e.Key, currentKey) > 0) && Passes(space, e.Object)) {
-                    chosen = &e;
-                    break;
-                }
-            break;
-        case btPrior:
-            if (currentKey.isEmpty()) break;
-            for (qsizetype i = n - 1; i >= 0 && !chosen; --i)
-                if (CompareFastFindKeys(entries_[size_t(i)].Key, currentKey) < 0 && Passes(space, entries_[size_t(i)].Object))
-                    chosen = &entries_[size_t(i)];
-            break;
-        }
-        if (chosen)
-            for (const QString& id : chosen->Key.left(chosen->Key.indexOf(kFastFindEnd)).split(kFastFindLeafMark, Qt::SkipEmptyParts))
-                result << id.toLongLong();
-    } catch (const std::exception& e) {
-        GetFormManager().PopCursor();
-        ShowErrorMessage(Tr(rsFastFindError) + QString::fromUtf8(e.what()));
+    }
+    if (error) {
+        ShowErrorMessage(Tr(rsFastFindError) + *error);
         return {};
     }
-    GetFormManager().PopCursor();
+    if (!any) {
+        ShowInfoMessage(Tr(rsFastFindNotFound));
+        return result;
+    }
+    if (chosen)
+        for (const QString& id : chosen->Key.left(chosen->Key.indexOf(kFastFindEnd)).split(kFastFindLeafMark, Qt::SkipEmptyParts))
+            result << id.toLongLong();
     return result;
 }
 

@@ -226,13 +226,12 @@ void TfrmSelected::Refresh() {
     om::Object* current = ElementOf(tree_->currentItem());
     tree_->clear();
     if (root_ && !root_->isDeleted()) {
-        GetFormManager().PushCursor(Qt::BusyCursor);
+        TCursorScope busy(Qt::BusyCursor);
         try {
             Fill(nullptr, root_, 0);
         } catch (const std::exception&) {
             // What could be read stays shown.
         }
-        GetFormManager().PopCursor();
         tree_->expandAll();
     }
     if (current && !current->isDeleted()) LocateElement(current);

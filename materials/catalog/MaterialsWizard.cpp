@@ -297,14 +297,10 @@ void TfrmCommonWizardPages::DeleteSuppliers() {
                                  ? WizardText(rsCwpDeleteSupplier, {TextOf(doomed.front(), u"name")})
                                  : WizardText(rsCwpDeleteSuppliers, {QString::number(doomed.size())});
     if (AskYesNo(question)) {
-        GetFormManager().PushCursor(Qt::WaitCursor);
-        try {
+        {
+            TCursorScope busy;
             for (om::Object* supplier : doomed) UnlinkSupplier(supplier);
-        } catch (...) {
-            GetFormManager().PopCursor();
-            throw;
         }
-        GetFormManager().PopCursor();
         suppliers_->Refresh();
     }
     UpdateSupplierActions();

@@ -557,10 +557,11 @@ TfrmSearch::TfrmSearch(TCatalogSpace& space, QWidget* parent)
     });
     QAction* inform = act("ActionInform", QStringLiteral("Подробнее..."), QStringLiteral("F3"), [this] { logic_->Inform(CurrentResult()); });
     QAction* ability = act("ActionAbilityOnly", QStringLiteral("Показать объекты с учетом применяемости"), {}, [this](bool on) {
-        GetFormManager().PushCursor(Qt::WaitCursor);
-        logic_->SetAbilityChecked(on);
-        FillResults();
-        GetFormManager().PopCursor();
+        {
+            TCursorScope busy;
+            logic_->SetAbilityChecked(on);
+            FillResults();
+        }
         UpdateActions();
     });
     ability->setCheckable(true);

@@ -92,6 +92,15 @@ private:
 // The process-wide form manager.
 TFormManager& GetFormManager();
 
+// Pushes a cursor (the busy one unless told) for the scope and pops it on every way out.
+class TCursorScope {
+public:
+    explicit TCursorScope(Qt::CursorShape cursor = Qt::WaitCursor) { GetFormManager().PushCursor(cursor); }
+    ~TCursorScope() { GetFormManager().PopCursor(); }
+    TCursorScope(const TCursorScope&) = delete;
+    TCursorScope& operator=(const TCursorScope&) = delete;
+};
+
 // A read-only edit takes its parent's colour and leaves the tab order.
 void SetEditEditable(QLineEdit* edit, bool editable);
 void SetEditsEditable(std::initializer_list<QLineEdit*> edits, bool editable);

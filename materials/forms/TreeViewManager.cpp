@@ -84,15 +84,6 @@ std::vector<qint64> ParseIdPath(const QString& path) {
     return ids;
 }
 
-// Pushes the busy cursor for the scope and pops it on every way out.
-class TBusyCursorScope {
-public:
-    TBusyCursorScope() { GetFormManager().PushCursor(Qt::WaitCursor); }
-    ~TBusyCursorScope() { GetFormManager().PopCursor(); }
-    TBusyCursorScope(const TBusyCursorScope&) = delete;
-    TBusyCursorScope& operator=(const TBusyCursorScope&) = delete;
-};
-
 // Descends below the node along ids[1..]; the first id has already been found.
 QTreeWidgetItem* DescendIds(QTreeWidgetItem* node, const std::vector<qint64>& ids) {
     for (size_t depth = 1; depth < ids.size(); ++depth) {
@@ -314,7 +305,7 @@ QTreeWidgetItem* LocateInTreeView(QTreeWidget* tree, om::Object* object) {
 }
 
 bool LocateByIdPath(QTreeWidget* tree, const QString& path) {
-    TBusyCursorScope busy;
+    TCursorScope busy;
     if (!tree) return false;
     const std::vector<qint64> ids = ParseIdPath(path);
     if (ids.empty()) return false;
@@ -329,7 +320,7 @@ bool LocateByIdPath(QTreeWidget* tree, const QString& path) {
 }
 
 bool LocateByIdPathFromNode(QTreeWidgetItem* start, const QString& path) {
-    TBusyCursorScope busy;
+    TCursorScope busy;
     if (!start) return false;
     const std::vector<qint64> ids = ParseIdPath(path);
     if (ids.empty()) return false;
