@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <unordered_set>
 #include <sstream>
 
 namespace materials {
@@ -41,6 +40,15 @@ const char* const kDeletedReferences =
 
 om::Object* RefObjectOf(om::Object* element) {
     return IsKindOf(element, u"SelReference") ? LinkOf(element, u"refObject") : nullptr;
+}
+
+// A reference to the object, under the text that finds it again, in the parent.
+om::Object* NewSelReference(om::System& system, om::Object* parent, om::Object* object, const QString& text) {
+    om::Object* reference = system.create(u"SelReference");
+    reference->set(u"refObject", object);
+    reference->set(u"name", text);
+    reference->set(u"partOf", parent);
+    return reference;
 }
 
 std::vector<om::Object*> PartsOf(om::Object* element) {
@@ -129,11 +137,7 @@ om::Object* CreateFromNode(om::System& system, const pugi::xml_node& node, om::O
         QString text = entry.Name;
         om::Object* object = ResolveObjectReference(system, text);
         if (!object) return nullptr;
-        om::Object* reference = system.create(u"SelReference");
-        reference->set(u"refObject", object);
-        reference->set(u"name", text);
-        reference->set(u"partOf", parent);
-        return reference;
+        return NewSelReference(system, parent, object, text);
     }
     if (IsClass(entry.ClassName, "SelFolder")) return CreateSelFolder(parent, entry.Name);
     return nullptr;
@@ -220,10 +224,7 @@ om::Object* CreateSelReference(om::Object* parent, std::unique_ptr<TSavedObject>
     TUndoManager* undo = objectSpace && objectSpace->GetSystem() == &system ? objectSpace->UndoManager() : nullptr;
     const bool nested = undo && undo->InTransaction();
     if (nested) undo->Start();
-    om::Object* reference = system.create(u"SelReference");
-    reference->set(u"refObject", object);
-    reference->set(u"name", saved->GetAsText());
-    reference->set(u"partOf", parent);
+    om::Object* reference = NewSelReference(system, parent, object, saved->GetAsText());
     if (nested) undo->MakePersistent();
     return reference;
 }
@@ -376,13 +377,7 @@ bool LoadFavoritesFile(om::System& system, om::Object* root, const QString& file
             if (choice.Mode == 0) {
                 // Everything below the root goes, descendants before their folders.
                 std::vector<om::Object*> all;
-                std::unordered_set<om::Object*> seen;
-                std::function<void(om::Object*)> collect = [&](om::Object* element) {
-                    if (!seen.insert(element).second) return;
-                    all.push_back(element);
-                    for (om::Object* part : PartsOf(element)) collect(part);
-                };
-                for (om::Object* part : PartsOf(root)) collect(part);
+                AddSubtree(root, all);
                 for (auto it = all.rbegin(); it != all.rend(); ++it) (*it)->deleteObject();
             } else {
                 target = CreateSelFolder(root, choice.FolderName.isEmpty() ? Tr(rsFavoritesNewFolder) : choice.FolderName);
