@@ -62,6 +62,24 @@ protected:
                                            QStringLiteral(MATERIALS_SCREENSHOT_TOOL)} + arguments);
     }
 
+    // The program on the demo catalog under an X server of the test's own, driven once its window shows by a
+    // script of the tests folder as a user would; answers the picture then taken (kept beside the test program).
+    QString ScreenshotOfScriptedDemo(const QString& xvfbRun, const char* pictureName, const char* script, int timeout) {
+        const QString picture = QStringLiteral(MATERIALS_ARTIFACT_DIR) + u'/' + QLatin1String(pictureName);
+        QFile::remove(picture);
+        QProcess process;
+        StartUnderXvfb(process, xvfbRun, QStringLiteral("1280x1024"),
+                       {picture, QStringLiteral("--then"),
+                        QStringLiteral(SUITE_TEST_DATA_DIR) + QStringLiteral("/tests/") + QLatin1String(script),
+                        QStringLiteral(MATERIALS_PROGRAM), QStringLiteral("--demo")});
+        if (!process.waitForFinished(timeout)) {
+            ADD_FAILURE() << "the X server run did not end";
+            return picture;
+        }
+        EXPECT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
+        return picture;
+    }
+
     QTemporaryDir root;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     QByteArray output;
@@ -170,15 +188,7 @@ TEST_F(AppProgramFixture, ScreenshotOfTheMainFormOnAnEmptyCatalog) {
 TEST_F(AppProgramFixture, ScreenshotOfTheGroupWizardOpenedFromTheMainWindow) {
     SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");
     SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
-    const QString picture = QStringLiteral(MATERIALS_ARTIFACT_DIR) + QStringLiteral("/materials-group-wizard.png");
-    QFile::remove(picture);
-    QProcess process;
-    StartUnderXvfb(process, xvfbRun, QStringLiteral("1280x1024"),
-                   {picture, QStringLiteral("--then"),
-                    QStringLiteral(SUITE_TEST_DATA_DIR) + QStringLiteral("/tests/OpenGroupWizard.sh"),
-                    QStringLiteral(MATERIALS_PROGRAM), QStringLiteral("--demo")});
-    ASSERT_TRUE(process.waitForFinished(150000)) << "the X server run did not end";
-    EXPECT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
+    const QString picture = ScreenshotOfScriptedDemo(xvfbRun, "materials-group-wizard.png", "OpenGroupWizard.sh", 150000);
     const QImage image(picture);
     ASSERT_FALSE(image.isNull()) << "no picture at " << picture.toStdString();
     EXPECT_EQ(image.size(), QSize(1280, 1024));
@@ -188,15 +198,7 @@ TEST_F(AppProgramFixture, ScreenshotOfTheGroupWizardOpenedFromTheMainWindow) {
 TEST_F(AppProgramFixture, ScreenshotOfTheSearchWindowOpenedFromTheMainWindow) {
     SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");
     SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
-    const QString picture = QStringLiteral(MATERIALS_ARTIFACT_DIR) + QStringLiteral("/materials-search-window.png");
-    QFile::remove(picture);
-    QProcess process;
-    StartUnderXvfb(process, xvfbRun, QStringLiteral("1280x1024"),
-                   {picture, QStringLiteral("--then"),
-                    QStringLiteral(SUITE_TEST_DATA_DIR) + QStringLiteral("/tests/OpenSearchWindow.sh"),
-                    QStringLiteral(MATERIALS_PROGRAM), QStringLiteral("--demo")});
-    ASSERT_TRUE(process.waitForFinished(150000)) << "the X server run did not end";
-    EXPECT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
+    const QString picture = ScreenshotOfScriptedDemo(xvfbRun, "materials-search-window.png", "OpenSearchWindow.sh", 150000);
     EXPECT_FALSE(QImage(picture).isNull()) << "no picture at " << picture.toStdString();
 }
 
@@ -205,15 +207,8 @@ TEST_F(AppProgramFixture, ScreenshotOfTheSearchWindowOpenedFromTheMainWindow) {
 TEST_F(AppProgramFixture, ScreenshotOfTheFavoritesAndTheAnalogsWindowOpenedFromTheMainWindow) {
     SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");
     SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
-    const QString picture = QStringLiteral(MATERIALS_ARTIFACT_DIR) + QStringLiteral("/materials-analogs-window.png");
-    QFile::remove(picture);
-    QProcess process;
-    StartUnderXvfb(process, xvfbRun, QStringLiteral("1280x1024"),
-                   {picture, QStringLiteral("--then"),
-                    QStringLiteral(SUITE_TEST_DATA_DIR) + QStringLiteral("/tests/OpenFavoritesAndAnalogs.sh"),
-                    QStringLiteral(MATERIALS_PROGRAM), QStringLiteral("--demo")});
-    ASSERT_TRUE(process.waitForFinished(180000)) << "the X server run did not end";
-    EXPECT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
+    const QString picture =
+        ScreenshotOfScriptedDemo(xvfbRun, "materials-analogs-window.png", "OpenFavoritesAndAnalogs.sh", 180000);
     EXPECT_FALSE(QImage(picture).isNull()) << "no picture at " << picture.toStdString();
 }
 
