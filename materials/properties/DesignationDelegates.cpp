@@ -57,7 +57,7 @@ QSize TDesignationCellDelegate::sizeHint(const QStyleOptionViewItem& option, con
     if (!object) return size;
     const QString savedFont = object->Font;
     SetDesignationFont(object, option.font, Qt::black);
-    const QImage picture = GetDesignationBitmap(object);
+    const QSize picture = GetDesignationBitmapSize(object);
     object->Font = savedFont;
     return QSize(std::max(size.width(), picture.width() + 8), std::max(size.height(), picture.height()));
 }

@@ -71,6 +71,33 @@ void drawTextAt(QPainter& canvas, int x, int y, const QString& text) {
 // The "Font" field of a property-having object holds the font's description and, after "|", the text colour.
 const QChar kFontColorSeparator = u'|';
 
+// Draws the parts a layout places, each sequence in its exchange text. A typo-size value has only its left part:
+// its measured extents leave the others out of the layout.
+void drawLayout(om::Object* object, TDesignationPattern* pattern, QPainter& canvas, const TDesignationLayout& layout) {
+    if (!object || !pattern) return;
+    const auto draw = [&](const QPoint& at, const std::vector<TFieldDef*>& fields) {
+        DrawSpecialSymbolText(canvas, at.x(), at.y(), GetSequenceText(object, fields, dmExchange));
+    };
+    if (layout.HasLeft) draw(layout.LeftAt, LeftSequence(pattern));
+    if (layout.HasLine) canvas.drawLine(layout.Line);
+    if (layout.HasTop) draw(layout.TopAt, TopSequence(pattern));
+    if (layout.HasBottom) draw(layout.BottomAt, BottomSequence(pattern));
+    if (layout.HasRight) draw(layout.RightAt, RightSequence(pattern));
+}
+
+// The extents of the object's designation in a font, measured on a picture like the one it is drawn into.
+TDesignationExtents pictureExtents(om::Object* object, TDesignationPattern* pattern, const QFont& font) {
+    QImage probe(1, 1, QImage::Format_RGB32);
+    QPainter measure(&probe);
+    measure.setFont(font);
+    return MeasureExtents(object, pattern, measure);
+}
+
+QSize pictureSize(const TDesignationExtents& extents) {
+    const QSize size = MeasureDesignation(extents);
+    return QSize(std::max(1, size.width()), std::max(1, size.height()));
+}
+
 }  // namespace
 
 // ---- measuring and layout ----
@@ -155,24 +182,9 @@ QSize MeasureDesignation(om::Object* object, TDesignationPattern* pattern, QPain
 
 void DrawDesignation(om::Object* object, TDesignationPattern* pattern, QPainter& canvas, const QRect& rect,
                      int alignment, QSize& size) {
-    const TDesignationExtents extents = MeasureExtents(object, pattern, canvas);
-    const TDesignationLayout layout = LayoutDesignation(extents, rect.size(), alignment);
+    const TDesignationLayout layout = LayoutDesignation(MeasureExtents(object, pattern, canvas), rect.size(), alignment);
     size = layout.Size;
-    if (!object || !pattern) return;
-    const bool sized = !object->isA(u"TypoSizeValue");
-    if (layout.HasLeft)
-        DrawSpecialSymbolText(canvas, layout.LeftAt.x(), layout.LeftAt.y(),
-                              GetSequenceText(object, LeftSequence(pattern), dmExchange));
-    if (layout.HasLine) canvas.drawLine(layout.Line);
-    if (sized && layout.HasTop)
-        DrawSpecialSymbolText(canvas, layout.TopAt.x(), layout.TopAt.y(),
-                              GetSequenceText(object, TopSequence(pattern), dmExchange));
-    if (sized && layout.HasBottom)
-        DrawSpecialSymbolText(canvas, layout.BottomAt.x(), layout.BottomAt.y(),
-                              GetSequenceText(object, BottomSequence(pattern), dmExchange));
-    if (sized && layout.HasRight)
-        DrawSpecialSymbolText(canvas, layout.RightAt.x(), layout.RightAt.y(),
-                              GetSequenceText(object, RightSequence(pattern), dmExchange));
+    drawLayout(object, pattern, canvas, layout);
 }
 
 // ---- special symbols ----
@@ -258,23 +270,28 @@ QImage GetDesignationBitmap(om::Object* object) {
     QImage image(1, 1, QImage::Format_RGB32);
     try {
         TDesignationPattern* pattern = DesignationPatternOf(object);
-        QSize size;
-        {
-            QPainter measure(&image);
-            measure.setFont(font);
-            size = MeasureDesignation(object, pattern, measure);
-        }
-        image = QImage(std::max(1, size.width()), std::max(1, size.height()), QImage::Format_RGB32);
+        // Measured once: the picture is exactly as large as the drawing, which then starts at its origin.
+        const TDesignationExtents extents = pictureExtents(object, pattern, font);
+        image = QImage(pictureSize(extents), QImage::Format_RGB32);
         image.fill(background);
         QPainter canvas(&image);
         canvas.setFont(font);
         canvas.setPen(textColor);
         canvas.setBrush(background);
-        DrawDesignation(object, pattern, canvas, image.rect(), 2, size);
+        drawLayout(object, pattern, canvas, LayoutDesignation(extents, image.size(), 2));
     } catch (const std::exception&) {
         // The picture as far as it got.
     }
     return image;
+}
+
+QSize GetDesignationBitmapSize(om::Object* object) {
+    try {
+        return pictureSize(pictureExtents(object, DesignationPatternOf(object),
+                                          DesignationFontOf(ModelCast<TPropHavingObject>(object))));
+    } catch (const std::exception&) {
+        return QSize(1, 1);
+    }
 }
 
 // ---- property values ----

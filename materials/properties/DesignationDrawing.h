@@ -71,6 +71,8 @@ QFont DesignationFontOf(TPropHavingObject* object, QColor* color = nullptr);
 // The picture of the object's designation with its Font and BackGround, as large as the drawing; never raises
 // (an object without a pattern gives the empty size 2·d x 6·q).
 QImage GetDesignationBitmap(om::Object* object);
+// The size of that picture, measured without drawing it.
+QSize GetDesignationBitmapSize(om::Object* object);
 
 // A property value in a grid cell: the nominal value, a symmetric tolerance as "%s ±%s", other tolerances with
 // their signed deviations in the stepped-down size beside it.

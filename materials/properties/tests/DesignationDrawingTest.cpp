@@ -111,6 +111,7 @@ TEST_F(DesignationPictureTest, TheBitmapIsAsLargeAsTheDrawingAndShowsTheLine) {
     QPainter painter(&probe);
     painter.setFont(FixedFont());
     EXPECT_EQ(picture.size(), MeasureDesignation(instance, DesignationPatternOf(instance), painter));
+    EXPECT_EQ(GetDesignationBitmapSize(instance), picture.size()) << "the grid's row size without drawing";
     // The fraction line runs across the middle row under the fraction's texts.
     const QFontMetrics m(FixedFont(), &probe);
     const int d = m.horizontalAdvance(QStringLiteral("-"));
@@ -127,6 +128,7 @@ TEST_F(DesignationPictureTest, AnObjectWithoutAPatternGivesTheEmptySize) {
     const QImage picture = GetDesignationBitmap(sortament);
     const QFontMetrics m(FixedFont(), &picture);
     EXPECT_EQ(picture.size(), QSize(2 * m.horizontalAdvance(QStringLiteral("-")), 6 * (m.height() / 4)));
+    EXPECT_EQ(GetDesignationBitmapSize(sortament), picture.size());
 }
 
 // ---- special symbols ----
