@@ -271,8 +271,6 @@ const TPatternPlan& cachedPatternPlan(TDesignationPattern* pattern, int mode, bo
     return it->second;
 }
 
-QString translateForModel(const QString& text) { return TranslateDesignationText(text); }
-
 }  // namespace
 
 QString TranslateDesignationText(const QString& text) { return Tr(text, QString::fromLatin1(kDesignationsSection)); }
@@ -401,9 +399,9 @@ int GetFieldDefAttributeKind(TFieldDef* field) {
     return kind == 255 ? -1 : kind;
 }
 
-QString GetFieldDefShortName(TFieldDef* field) { return field ? FieldDefShortName(field, &translateForModel) : QString(); }
+QString GetFieldDefShortName(TFieldDef* field) { return field ? FieldDefShortName(field, &TranslateDesignationText) : QString(); }
 
-QString GetFieldDefFullName(TFieldDef* field) { return field ? FieldDefFullName(field, &translateForModel) : QString(); }
+QString GetFieldDefFullName(TFieldDef* field) { return field ? FieldDefFullName(field, &TranslateDesignationText) : QString(); }
 
 int GetFieldDefImageIndex(TFieldDef* field) {
     if (!field) return -1;
