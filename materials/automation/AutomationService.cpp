@@ -15,7 +15,6 @@ namespace bo = outside::bosimple;
 namespace {
 
 constexpr char kObjects[] = "a(isssa(isv))";
-constexpr char kAttributes[] = "a(isv)";
 
 template <class T> T argumentAs(const QVariant& value) {
     if (value.canConvert<QDBusArgument>()) return qdbus_cast<T>(value.value<QDBusArgument>());
