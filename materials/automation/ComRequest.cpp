@@ -139,16 +139,12 @@ void DispatchComRequest(TComRequestEvaluator& evaluator) {
     evaluator.Params().Clear();
     evaluator.GetResponse()->Clear();
     evaluator.GetResponse()->Attributes()->Clear();
-    for (const QString& known : kNames) {
-        if (known != name) continue;
-        const auto it = handlers().find(known);
-        if (it != handlers().end()) {
-            // A copy: a handler may install handlers.
-            const TComRequestHandler handler = it->second;
-            handler(evaluator);
-        }
-        return;
-    }
+    // Handlers are installed only under the dispatcher's names.
+    const auto it = handlers().find(name);
+    if (it == handlers().end()) return;
+    // A copy: a handler may install handlers.
+    const TComRequestHandler handler = it->second;
+    handler(evaluator);
 }
 
 QString ProgramFileVersion() {
