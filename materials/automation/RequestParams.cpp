@@ -160,23 +160,19 @@ TBOParamClass* TBOParams::AddClassParam(const om::ClassInfo* allowedClass, const
 TBOParamObject* TBOParams::AddObjectParam(TBOParamClass* classParam, const QString& name) {
     auto param = std::make_unique<TBOParamObject>(this, name);
     param->SetClassParam(classParam);
+    TBOParamObject* added = param.get();
     items_.push_back(std::move(param));
-    return static_cast<TBOParamObject*>(items_.back().get());
+    return added;
 }
 
 TBOParamObject* TBOParams::AddObjectParamOfClass(const om::ClassInfo* cls, const QString& name) {
-    auto param = std::make_unique<TBOParamObject>(this, name);
+    TBOParamObject* param = AddObjectParam(nullptr, name);
     param->SetFixedClass(cls);
-    items_.push_back(std::move(param));
-    return static_cast<TBOParamObject*>(items_.back().get());
+    return param;
 }
 
 TBOParamObject* TBOParams::AddObjectParamByIndex(int index, const QString& name) {
-    auto* classParam = index >= 0 && index < Count() ? dynamic_cast<TBOParamClass*>(Items(index)) : nullptr;
-    auto param = std::make_unique<TBOParamObject>(this, name);
-    if (classParam) param->SetClassParam(classParam);
-    items_.push_back(std::move(param));
-    return static_cast<TBOParamObject*>(items_.back().get());
+    return AddObjectParam(dynamic_cast<TBOParamClass*>(ItemAt(index)), name);
 }
 
 TBOParam* TBOParams::AddClientParam() { return AddParam(QStringLiteral("Client"), kParamRequired, ptInteger); }
@@ -191,13 +187,15 @@ bool TBOParams::AllValid() const {
     return std::all_of(items_.begin(), items_.end(), [](const auto& param) { return param->Valid; });
 }
 
+TBOParam* TBOParams::ItemAt(int index) const { return index >= 0 && index < Count() ? Items(index) : nullptr; }
+
 om::Object* TBOParams::ObjectOf(int index) const {
-    auto* param = index >= 0 && index < Count() ? dynamic_cast<TBOParamObject*>(Items(index)) : nullptr;
+    auto* param = dynamic_cast<TBOParamObject*>(ItemAt(index));
     return param ? param->FoundObject : nullptr;
 }
 
 const om::ClassInfo* TBOParams::ClassOf(int index) const {
-    auto* param = index >= 0 && index < Count() ? dynamic_cast<TBOParamClass*>(Items(index)) : nullptr;
+    auto* param = dynamic_cast<TBOParamClass*>(ItemAt(index));
     return param ? param->FoundClass : nullptr;
 }
 

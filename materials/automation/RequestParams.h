@@ -90,6 +90,8 @@ public:
 
     int Count() const { return int(items_.size()); }
     TBOParam* Items(int index) const { return items_.at(size_t(index)).get(); }
+    // None for an index out of range.
+    TBOParam* ItemAt(int index) const;
     bool ValidateAll();
     bool AllValid() const;
     om::Object* ObjectOf(int index) const;
