@@ -76,7 +76,7 @@ void addExternalProperty(TExternalProp* prop, bo::AttributeCollection& propertie
     }
 }
 
-void addPropertyValues(om::Object* x, om::Object* owner, bo::Object& answer, const QStringList* filter, int options) {
+void addPropertyValues(om::Object* owner, bo::Object& answer, const QStringList* filter, int options) {
     bo::AttributeCollection& properties = *answer.AttributeByName(QStringLiteral("Properties"))->Attributes();
     std::vector<TPropValue*> values;
     auto* having = ModelCast<TPropHavingObject>(owner);
@@ -88,7 +88,6 @@ void addPropertyValues(om::Object* x, om::Object* owner, bo::Object& answer, con
     } else if (leaf) {
         for (TPropValue* value : leaf->inhProp()) values.push_back(value);
     }
-    Q_UNUSED(x);
     for (TPropValue* value : values) {
         TPropDef* definition = value->propDef();
         if (filter && !filter->isEmpty() && !filter->contains(definition ? definition->code() : QString())) continue;
@@ -291,7 +290,7 @@ void AddObjectAnswer(om::Object* x, bo::ObjectCollection& collection, bo::Object
         answer = added.get();
     }
     if (options >= 0) addNames(x, *answer->Attributes());
-    if (options & optGetProperties) addPropertyValues(x, PropertyOwner(x, listLeaf), *answer, filter, options);
+    if (options & optGetProperties) addPropertyValues(PropertyOwner(x, listLeaf), *answer, filter, options);
     if (options >= 0) {
         addDetails(x, *answer, options);
         addRelatedObjects(x, *answer, filter, options);
