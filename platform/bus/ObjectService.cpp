@@ -91,11 +91,8 @@ void ObjectService::OwnerGone(const QString& owner) {
     for (auto& [path, object] : objects_) {
         if (!object.holders.remove(owner) || !object.holders.isEmpty()) continue;
         // Another caller may still take it up: a one-shot tool makes the object and the next one uses it.
-        const QString held = path;
-        std::weak_ptr<bool> alive = alive_;
-        QTimer::singleShot(grace_, this, [this, alive, held] {
-            if (!alive.expired()) DropIfUnheld(held);
-        });
+        // The timer belongs to the service: it never fires after the service has gone.
+        QTimer::singleShot(grace_, this, [this, held = path] { DropIfUnheld(held); });
     }
 }
 
@@ -142,12 +139,8 @@ bool ObjectService::handleMessage(const QDBusMessage& message, const QDBusConnec
     if (message.type() != QDBusMessage::MethodCallMessage) return false;
     // Taken now, answered from the event loop: a method may open a modal window that serves further calls.
     message.setDelayedReply(true);
-    std::weak_ptr<bool> alive = alive_;
-    QMetaObject::invokeMethod(
-        this, [this, alive, message] {
-            if (!alive.expired()) Answer(message);
-        },
-        Qt::QueuedConnection);
+    // Posted to the service itself: dropped with it when it goes first.
+    QMetaObject::invokeMethod(this, [this, message] { Answer(message); }, Qt::QueuedConnection);
     return true;
 }
 
