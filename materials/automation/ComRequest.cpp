@@ -198,9 +198,10 @@ struct TClientWindowScope::Impl : QObject {
 };
 
 TClientWindowScope::TClientWindowScope(qint64 client) {
-    if (client == 0 || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    std::unique_ptr<QWindow> caller = ClientWindow(client);
+    if (!caller) return;
     impl_ = std::make_unique<Impl>();
-    impl_->caller.reset(QWindow::fromWinId(WId(client)));
+    impl_->caller = std::move(caller);
     QCoreApplication::instance()->installEventFilter(impl_.get());
 }
 

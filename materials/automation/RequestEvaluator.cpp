@@ -17,14 +17,8 @@ namespace bo = outside::bosimple;
 
 namespace {
 
-// The caller's window as a foreign window, on X11 only (elsewhere a window id means nothing to us).
-QWindow* callerWindow(qint64 owner) {
-    if (owner == 0 || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
-    return QWindow::fromWinId(WId(owner));
-}
-
 bool runSelect(bool show, QString& location, qint64 owner) {
-    std::unique_ptr<QWindow> caller(callerWindow(owner));
+    const std::unique_ptr<QWindow> caller = ClientWindow(owner);
     QWidget* main = GetFormManager().Client();
     // The window the user chooses in stays above the program that asked.
     if (caller && main && main->windowHandle()) main->windowHandle()->setTransientParent(caller.get());
@@ -40,6 +34,12 @@ std::map<QString, std::unique_ptr<TComRequestTopic>>& topics() {
 }
 
 }  // namespace
+
+std::unique_ptr<QWindow> ClientWindow(qint64 client) {
+    // Elsewhere a window id means nothing to us.
+    if (client == 0 || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+    return std::unique_ptr<QWindow>(QWindow::fromWinId(WId(client)));
+}
 
 TComRequestEvaluator::TComRequestEvaluator(TMaterialsServer* server, TObjectSpace* space)
     : server_(server),
