@@ -435,18 +435,9 @@ _Buffer& DataBankSys::GetBuffer() {
     return *buffers_.back();
 }
 
-_Buffer& DataBankSys::GetBufferWithSource(void* source) {
-    if (caching_ == 0) return GetBuffer();
-    for (std::size_t i = buffers_.size(); i-- > 0;)
-        if (buffers_[i]->GetSource() == source) return *buffers_[i];
-    _Buffer& buffer = GetBuffer();
-    buffer.SetSource(source);
-    return buffer;
-}
-
 void DataBankSys::BufferDetach(_Buffer& buffer) {
     auto* imp = dynamic_cast<BufferImp*>(&buffer);
-    if (!imp || (imp->GetSource() && caching_ != 0)) return;
+    if (!imp) return;
     imp->SetSource(nullptr);
     imp->SetIndex(-1);
     (void)imp->Buffer().take();

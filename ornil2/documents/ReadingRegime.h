@@ -202,9 +202,9 @@ class DataBankSys {
 public:
     // The first free buffer from the last, else a new one; its index is its position.
     _Buffer& GetBuffer();
-    // As GetBuffer while buffers are not cached by source (the library never caches them).
-    _Buffer& GetBufferWithSource(void* source);
-    // Back to the bank: emptied, index -1.
+    // Buffers are never cached by source here: the source is not recorded.
+    _Buffer& GetBufferWithSource(void*) { return GetBuffer(); }
+    // Back to the bank: emptied, source null, index -1.
     void BufferDetach(_Buffer& buffer);
     void SetCacheForBuffer(int) {}
     bool IsCacheForBufferSet(int) const { return false; }
@@ -220,7 +220,6 @@ private:
     std::uint32_t flags_ = 0;
     ReadingRegime regime_;
     std::vector<std::unique_ptr<_Buffer>> buffers_;
-    int caching_ = 0;
 };
 
 // The process's bank (made at start-up, destroyed at unload).
