@@ -58,6 +58,12 @@ std::u16string readableCurrentFolder() {
     return o1::IOSGetCurrentDirectory(buffer, 256) == o1::IOS_OK ? std::u16string(buffer) : std::u16string();
 }
 
+// The kinds a search through the cache tries: '8' names no place, '4' only while the current folder can
+// be read.
+bool cachedSearchKind(char16_t kind) {
+    return kind >= u'1' && kind <= u'9' && kind != u'8' && (kind != u'4' || !readableCurrentFolder().empty());
+}
+
 std::u16string folderOfKind(char16_t kind) {
     const char16_t* folder = nullptr;
     switch (kind) {
@@ -209,8 +215,7 @@ bool OpSmartFileName::resolveFromCache(SearchKeys& keys, bool& absenceKnown) {
     int absences = 0;
     FileSearchData data;
     for (char16_t kind = cache.FirstKind(index); kind != u'0'; kind = cache.NextKind(index)) {
-        if (kind == u'8' || kind < u'1' || kind > u'9' || (kind == u'4' && readableCurrentFolder().empty())) continue;
-        if (!keys.recordOf(kind, data)) continue;
+        if (!cachedSearchKind(kind) || !keys.recordOf(kind, data)) continue;
         std::u16string path;
         if (cache.IsKnownAbsent(data)) {
             ++absences;
@@ -263,8 +268,7 @@ bool OpSmartFileName::resolveThroughCache(SearchKeys& keys) {
     const int index = cache.GetPatternIndex(order_.u16());
     FileSearchData data;
     for (char16_t kind = cache.FirstKind(index); kind != u'0'; kind = cache.NextKind(index)) {
-        if (kind == u'8' || kind < u'1' || kind > u'9' || (kind == u'4' && readableCurrentFolder().empty())) continue;
-        if (!keys.recordOf(kind, data)) continue;
+        if (!cachedSearchKind(kind) || !keys.recordOf(kind, data)) continue;
         std::u16string directory;
         const std::u16string place = placeOf(kind, keys.filePart, directory);
         if (kind != u'9' && !rootKnownPresent(cache, directory.empty() ? place : directory)) continue;
