@@ -226,14 +226,12 @@ bool PasswordHolder::Unprotect(double key, const o1::string& text) {
 }
 
 bool PasswordHolder::Unprotect(double key) {
-    int l = -1;
-    const Password* password = GetPassword(key, &l);
+    const int l = findLink(key);
     if (!login_ || l < 0) return false;
     if (!CanChange(key, false)) return false;
     ClearOwner(key);
     const std::uint32_t id = links_[std::size_t(l)].passwordId;
     links_.erase(links_.begin() + l);
-    (void)password;
     removePasswordIfUnused(id);
     cleanRoot();
     return true;
