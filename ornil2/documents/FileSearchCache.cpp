@@ -13,8 +13,6 @@ namespace o1 = outside::ornil1;
 
 namespace {
 
-constexpr std::uint32_t kNoKey = 0xFFFFFFFFu;
-
 struct Caches {
     FileSearchContainer files;
     ShortFileSearchContainer shortNames;
@@ -43,15 +41,10 @@ const StartupPart cachesPart(StartupStep::FileNames, 1, "file search caches", ma
 } // namespace
 
 void FileNameCompareInfo::MakeName(const char16_t* name) {
-    key = kNoKey;
     FileSearchContainer& cache = GetFileSearchContainer();
-    // Linux has no long form of a name other than the name itself: its simple key is the key.
-    const std::uint32_t simple = SimpleMakeName(name);
-    if (cache.IsActive()) {
-        std::uint32_t seen = simple;
-        cache.RememberNameKey(seen);
-    }
-    key = (!name || !*name) ? 0 : simple;
+    // Linux has no long form of a name other than the name itself: its simple key (0 for no name) is the key.
+    key = SimpleMakeName(name);
+    if (cache.IsActive()) cache.RememberNameKey(key);
 }
 
 std::unique_ptr<FileSearchData> CreateFSData(char kind, const char16_t* name, std::u16string* fileName) {
