@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -249,7 +250,18 @@ TEST(RecentDocumentsTest, ReaderChecksEveryEntry) {
 TEST_F(ShellFunctionsTest, RecentDocumentsMostRecentFirst) {
     touch("old.doc");
     touch("new.doc");
+    // The user's data folder is the test's own: the user's list of recent documents stays as it is.
+    const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
+    const bool hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(path("data")));
+    const auto restore = qScopeGuard([&] {
+        if (hadDataHome)
+            qputenv("XDG_DATA_HOME", oldDataHome);
+        else
+            qunsetenv("XDG_DATA_HOME");
+    });
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    ASSERT_EQ(data, path("data"));
     QDir().mkpath(data);
     QFile file(data + "/recently-used.xbel");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
