@@ -1,5 +1,6 @@
 #include "ornil2/drawing/GrFilter.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ornil2 {
@@ -7,47 +8,17 @@ namespace ornil2 {
 namespace {
 constexpr int kTypes = 64;
 constexpr std::uint16_t kLayerPrintBits = GrFilter::kUseLayerPrint | GrFilter::kUnprintLayer;
-unsigned key(const WsStyleId& id) { return id.GetUint16Value(); }
 } // namespace
 
 int IDArray::Find(const WsStyleId& id) const {
-    const unsigned n = Count();
-    if (n == 0) return -1;
-    const unsigned v = key(id);
-    if (v < key((*this)[0]) || v > key((*this)[n - 1])) return -1;
-    unsigned lo = 0, hi = n - 1;
-    while (lo <= hi) {
-        const unsigned mid = (lo + hi) / 2;
-        const unsigned m = key((*this)[mid]);
-        if (m == v) return int(mid);
-        if (m < v)
-            lo = mid + 1;
-        else if (mid == 0)
-            break;
-        else
-            hi = mid - 1;
-    }
-    return -1;
+    const WsStyleId* at = std::lower_bound(begin(), end(), id);
+    return at != end() && *at == id ? int(at - begin()) : -1;
 }
 
 WsStyleId* IDArray::Add(const WsStyleId& id) {
-    const unsigned n = Count();
-    if (n == 0) return SArray::Add(id);
-    const unsigned v = key(id);
-    if (v < key((*this)[0])) return InsertInd(0, id);
-    if (v > key((*this)[n - 1])) return SArray::Add(id);
-    unsigned lo = 0, hi = n - 1;  // key[lo] <= v <= key[hi]
-    if (key((*this)[lo]) == v || key((*this)[hi]) == v) return nullptr;
-    while (hi - lo > 1) {
-        const unsigned mid = (lo + hi) / 2;
-        const unsigned m = key((*this)[mid]);
-        if (m == v) return nullptr;
-        if (m < v)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    return InsertInd(hi, id);
+    const WsStyleId* at = std::lower_bound(begin(), end(), id);
+    if (at != end() && *at == id) return nullptr;
+    return InsertInd(unsigned(at - begin()), id);
 }
 
 GrFilter::GrFilter(const IDArray* styles, std::uint16_t mask)
@@ -79,11 +50,7 @@ GrFilter::~GrFilter() { delete[] types_; }
 bool GrFilter::operator==(const GrFilter& other) const {
     if ((disabled_ == 0) != (other.disabled_ == 0) || flags_ != other.flags_ || drawSelected_ != other.drawSelected_)
         return false;
-    if (std::memcmp(types_, other.types_, kTypes) != 0) return false;
-    if (styles_.Count() != other.styles_.Count()) return false;
-    for (unsigned i = 0; i < styles_.Count(); ++i)
-        if (styles_[i] != other.styles_[i]) return false;
-    return true;
+    return std::memcmp(types_, other.types_, kTypes) == 0 && styles_ == other.styles_;
 }
 
 void GrFilter::EnableType(MdeObjectType t, bool on) {
@@ -120,15 +87,10 @@ bool GrFilter::IsStyle(const WsStyleId& id) const {
 
 void GrFilter::EnableStyle(const WsStyleId& id, bool on) {
     if (id.IsUndef()) return;
-    if (on) {
-        for (unsigned i = 0; i < styles_.Count(); ++i)
-            if (styles_[i] == id) {
-                styles_.RemoveInd(i);
-                return;
-            }
-    } else {
+    if (!on)
         styles_.Add(id);
-    }
+    else if (const int i = styles_.Find(id); i >= 0)
+        styles_.RemoveInd(unsigned(i));
 }
 
 } // namespace ornil2

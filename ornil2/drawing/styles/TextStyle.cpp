@@ -128,10 +128,7 @@ void TeTextStyle::Assign(const WsStyle& other) {
 }
 
 bool TeTextStyle::sameLayout(const TeTextStyle& o) const {
-    if (tabs_.Count() != o.tabs_.Count()) return false;
-    for (unsigned i = 0; i < tabs_.Count(); ++i)
-        if (!(tabs_[i] == o.tabs_[i])) return false;
-    if (!(name_ == o.name_)) return false;
+    if (!(tabs_ == o.tabs_) || !(name_ == o.name_)) return false;
     for (unsigned i = 0; i < 4; ++i) {
         const TeTextStyleExt& a = sets_[i];
         const TeTextStyleExt& b = o.sets_[i];
