@@ -19,10 +19,6 @@ constexpr COLORREF kNone = 0xFF000000u;
 TaeTextDrawingFlag textDrawingFlag = 0;
 bool viewerDrawRegime = false;
 
-unsigned red(COLORREF c) { return c & 0xFF; }
-unsigned green(COLORREF c) { return (c >> 8) & 0xFF; }
-unsigned blue(COLORREF c) { return (c >> 16) & 0xFF; }
-
 COLORREF convertColor(COLORREF colour, COLORREF window, int mode, COLORREF scheme) {
     COLORREF reference = scheme;
     if (mode == 1) reference = window == kNone ? GetWorkWindowColor() : window;
@@ -31,9 +27,9 @@ COLORREF convertColor(COLORREF colour, COLORREF window, int mode, COLORREF schem
     case 2: return reference;
     case 1: {
         auto near = [](unsigned a, unsigned b) { return (a > b ? a - b : b - a) < 10; };
-        if (near(red(colour), red(reference)) && near(green(colour), green(reference)) &&
-            near(blue(colour), blue(reference)))
-            return RGB(255 - red(reference), 255 - green(reference), 255 - blue(reference));
+        if (near(GetRValue(colour), GetRValue(reference)) && near(GetGValue(colour), GetGValue(reference)) &&
+            near(GetBValue(colour), GetBValue(reference)))
+            return RGB(255 - GetRValue(reference), 255 - GetGValue(reference), 255 - GetBValue(reference));
         return colour;
     }
     default: return colour;
@@ -285,7 +281,7 @@ int hueToRGB(int m1, int m2, int h) {
 } // namespace
 
 COLORREF HiddenColor(COLORREF colour) {
-    const int r = int(red(colour)), g = int(green(colour)), b = int(blue(colour));
+    const int r = int(GetRValue(colour)), g = int(GetGValue(colour)), b = int(GetBValue(colour));
     const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
     int h = UNDEFINED_HUE, s = 0;
     const int l = ((mx + mn) * HLSMAX + RGBMAX) / (2 * RGBMAX);
@@ -375,8 +371,8 @@ double hueChannel(double p, double q, double t) {
 } // namespace
 
 COLORREF ColorizeColor(COLORREF pixel, COLORREF target) {
-    const Hsl t = toHsl(red(target) / 255.0, green(target) / 255.0, blue(target) / 255.0);
-    Hsl p = toHsl(red(pixel) / 255.0, green(pixel) / 255.0, blue(pixel) / 255.0);
+    const Hsl t = toHsl(GetRValue(target) / 255.0, GetGValue(target) / 255.0, GetBValue(target) / 255.0);
+    Hsl p = toHsl(GetRValue(pixel) / 255.0, GetGValue(pixel) / 255.0, GetBValue(pixel) / 255.0);
     double s;
     if (std::fabs(t.s) < 0.001) {
         s = 0;
@@ -405,7 +401,7 @@ bool SetPalette(QImage* dib, HPALETTE palette) {
     if (table.size() < n) table.resize(n);
     for (int i = 0; i < n; ++i) {
         const COLORREF c = palette->entries[unsigned(i)];
-        table[i] = qRgb(int(red(c)), int(green(c)), int(blue(c)));
+        table[i] = qRgb(int(GetRValue(c)), int(GetGValue(c)), int(GetBValue(c)));
     }
     dib->setColorTable(table);
     return true;
