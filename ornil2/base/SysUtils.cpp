@@ -118,6 +118,23 @@ const std::uint8_t* GetRegValue(const char16_t* key, const char16_t* subKey, con
     return sys().registryBuffer;
 }
 
+std::u16string RegValueText(const std::uint8_t* data, unsigned type) {
+    if (!data) return {};
+    if (type == 4) {
+        std::uint32_t v = 0;
+        std::memcpy(&v, data, 4);
+        return QString::number(v).toStdU16String();
+    }
+    std::u16string text;
+    // The buffer is zero after the value.
+    for (std::size_t i = 0; i + 1 < sizeof sys().registryBuffer; i += 2) {
+        const char16_t c = char16_t(data[i] | (data[i + 1] << 8));
+        if (!c) break;
+        text += c;
+    }
+    return text;
+}
+
 LibraryHandle SysLoadLibrary(const char16_t* name, bool showError) {
     if (!name || !*name) return nullptr;
     std::u16string path(name);

@@ -44,6 +44,9 @@ void SetRegistryReader(RegistryReader* reader);
 // The value's bytes in a buffer of 1024 bytes that the next call overwrites; null on any failure
 // or for an empty value.
 const std::uint8_t* GetRegValue(const char16_t* key, const char16_t* subKey, const char16_t* valueName, unsigned& type);
+// GetRegValue's bytes as text: a number (type 4) in decimal, any other value up to its terminator;
+// empty for null.
+std::u16string RegValueText(const std::uint8_t* data, unsigned type);
 
 // Libraries. A bare or relative name is taken from the installation folder, an absolute one as it
 // stands; the search path and the current folder are never used. The floating-point environment

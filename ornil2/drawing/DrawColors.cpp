@@ -3,7 +3,7 @@
 // colours, hidden-line and raster colours, palettes and the screen's font scaling.
 #include <QImage>
 #include <cmath>
-#include <cstring>
+#include <cstdlib>
 
 #include "ornil2/base/SysUtils.h"
 #include "ornil2/base/options/HostFunctions.h"
@@ -414,24 +414,10 @@ float GetRegistryScreenFactor() {
     unsigned type = 0;
     const std::uint8_t* data =
         GetRegValue(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\FontDPI", u"LogPixels", type);
-    if (!data) return f.value;
-    unsigned long value = 0;
-    if (type == 4) {
-        std::uint32_t v = 0;
-        std::memcpy(&v, data, 4);
-        value = v;
-    } else if (type == 1) {
-        // The text's number, as the wide-string conversion reads it: leading blanks, digits.
-        std::u16string text;
-        for (std::size_t i = 0; i + 1 < 1024; i += 2) {
-            const char16_t c = char16_t(data[i] | (data[i + 1] << 8));
-            if (!c) break;
-            text += c;
-        }
-        value = std::strtoul(QString::fromStdU16String(text).toLatin1().constData(), nullptr, 10);
-    } else {
-        return f.value;
-    }
+    if (!data || (type != 4 && type != 1)) return f.value;
+    // The number at the start of the value, as the wide-string conversion reads it.
+    const unsigned long value =
+        std::strtoul(QString::fromStdU16String(RegValueText(data, type)).toLatin1().constData(), nullptr, 10);
     if (value > 1) f.value = float(double(value) / 96.0);
     return f.value;
 }

@@ -393,27 +393,9 @@ RegistryFacts& facts() {
     return f;
 }
 
-// A value's data as text: texts up to their terminator, numbers in decimal.
-std::u16string valueAsText(const std::uint8_t* data, unsigned type) {
-    if (!data) return {};
-    if (type == 4) {
-        std::uint32_t v = 0;
-        std::memcpy(&v, data, 4);
-        return CFormat("%u", v);
-    }
-    std::u16string text;
-    // The reader's buffer is 1024 bytes, zero after the value.
-    for (std::size_t i = 0; i + 1 < 1024; i += 2) {
-        const char16_t c = char16_t(data[i] | (data[i + 1] << 8));
-        if (!c) break;
-        text += c;
-    }
-    return text;
-}
-
 std::u16string registryText(const char16_t* root, const char16_t* key, const char16_t* name) {
     unsigned type = 0;
-    return valueAsText(GetRegValue(root, key, name, type), type);
+    return RegValueText(GetRegValue(root, key, name, type), type);
 }
 
 int versionPart(const char16_t* name, unsigned part) {
