@@ -84,6 +84,15 @@ std::u16string folderOf(const std::u16string& path) {
     return dir.isEmpty() ? std::u16string() : dir.toStdU16String();
 }
 
+// The entry's record names the style just written, with the date and time of the writing.
+void stampRecord(Entry* entry, const WsStyle& style) {
+    if (StyleFileEntry* record = StyleRecordOf(entry)) {
+        record->SetStyleName(style.GetName());
+        record->SetDate(GetPackDate());
+        record->SetTime(GetPackTime());
+    }
+}
+
 std::u16string& tempNameStore() {
     static std::u16string name;
     return name;
@@ -279,11 +288,7 @@ Catalog::MCError WsLibStyle::WriteStyle(FileEntry* entry, WsStyle* style, bool f
             o1::spool::Reg::Scope registry;
             o1::writeObjectPointer(*out, style);
         }
-        if (StyleFileEntry* record = StyleRecordOf(target)) {
-            record->SetStyleName(style->GetName());
-            record->SetDate(GetPackDate());
-            record->SetTime(GetPackTime());
-        }
+        stampRecord(target, *style);
         if (!out->good()) {
             libraryMessage(messages, u"Bad outstream after write");
             result = mcBadWriteAfter;
@@ -338,11 +343,7 @@ void WsLibStyle::WriteStyleToCatalog(DirEntry* dir, WsStyle* style) {
             o1::writeObjectPointer(*out, style);
             if (ownData) style->SetWriteOwnData(true);
         }
-        if (StyleFileEntry* record = StyleRecordOf(file)) {
-            record->SetStyleName(style->GetName());
-            record->SetDate(GetPackDate());
-            record->SetTime(GetPackTime());
-        }
+        stampRecord(file, *style);
         if (!out->good()) libraryMessage(true, u"Bad outstream after write");
     }
     close();
