@@ -282,8 +282,9 @@ int VantrelHost::styleLibrary(const QStringList& words) {
             const unsigned char* r = records.data() + std::size_t(i) * ornil2::kStyleRecordSize;
             std::u16string name;
             for (unsigned c = 0; c < 255 && (r[2 * c] || r[2 * c + 1]); ++c) name += char16_t(r[2 * c] | r[2 * c + 1] << 8);
-            const std::int32_t number = std::int32_t(std::uint32_t(r[510]) | std::uint32_t(r[511]) << 8 |
-                                                     std::uint32_t(r[512]) << 16 | std::uint32_t(r[513]) << 24);
+            const unsigned char* n = r + ornil2::kStyleRecordNumberOffset;
+            const std::int32_t number = std::int32_t(std::uint32_t(n[0]) | std::uint32_t(n[1]) << 8 |
+                                                     std::uint32_t(n[2]) << 16 | std::uint32_t(n[3]) << 24);
             out_ << number << '\t' << QString::fromStdU16String(name) << Qt::endl;
         }
         out_ << "styles = " << count << Qt::endl;
