@@ -94,10 +94,12 @@ double GrBaseLinesegPainter::partLength(unsigned part, bool dash) const {
     return data_->pattern->GetPatternLength(part, dash);
 }
 
+GrDashCurveData* GrBaseLinesegPainter::segmentDash(const WsStyleId& id) const {
+    return SimplifyDrawing() || id.IsUndef() ? nullptr : GetGrCurveStylesBank().GetDash(id);
+}
+
 void GrBaseLinesegPainter::PutLineSeg(const WsStyleId& id, const QgLineSegment& seg, double t) {
-    GrDashCurveData* dash = nullptr;
-    if (!SimplifyDrawing() && !id.IsUndef()) dash = GetGrCurveStylesBank().GetDash(id);
-    if (dash)
+    if (GrDashCurveData* dash = segmentDash(id))
         JustPutNoncontLineSeg(id, *dash, seg, t);
     else
         JustPutContLineSeg(seg);
@@ -109,9 +111,7 @@ void GrBaseLinesegPainter::PutLineSegHidePairs(const WsStyleId& id, const QgLine
         PutLineSeg(id, seg, t);
         return;
     }
-    GrDashCurveData* dash = nullptr;
-    if (!SimplifyDrawing() && !id.IsUndef()) dash = GetGrCurveStylesBank().GetDash(id);
-    if (dash)
+    if (GrDashCurveData* dash = segmentDash(id))
         JustPutNoncontLineSegHidePairs(id, *dash, seg, *hide);
     else
         JustPutContLineSegHidePairs(seg, *hide);

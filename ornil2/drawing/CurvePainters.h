@@ -125,6 +125,8 @@ protected:
     virtual void BeginPictureLine(const GrPen*, bool) {}
     virtual void EndPictureLine(const GrPen*, bool) {}
     double partLength(unsigned part, bool dash) const;
+    // The pattern a segment of the style is walked with; none for no style or simplified drawing.
+    GrDashCurveData* segmentDash(const WsStyleId& id) const;
 
     QgCartPoint P, Q;
     std::unique_ptr<GrPainterData> data_;
