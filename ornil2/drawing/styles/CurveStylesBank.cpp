@@ -74,6 +74,22 @@ std::u16string libraryString(unsigned id) {
 
 GrCurveStyle* curveOf(WsStyle* style) { return dynamic_cast<GrCurveStyle*>(style); }
 
+// Each curve definition's pen switched, then its style (a definition's style is read after its pen).
+template <class PenMode, class StyleMode>
+void switchPenModes(GrLocalCurveStylesContainer& container, PenMode penMode, StyleMode styleMode) {
+    for (WsStyleDefinition* def : container) {
+        WsStyle* style = nullptr;
+        if (auto* lib = dynamic_cast<GrUserCurveStyleLibDefinition*>(def)) {
+            penMode(const_cast<GrPen&>(lib->GetPen()));
+            style = lib->GetStyle(container.GetLibType());
+        } else if (auto* own = dynamic_cast<GrUserCurveStyleDefinition*>(def)) {
+            penMode(const_cast<GrPen&>(own->GetPen()));
+            style = own->GetStyle(kCurveLibraryType);
+        }
+        if (style) styleMode(*style);
+    }
+}
+
 // The banks of the main windows, owning the banks.
 struct BankPair {
     GrCurveStylesBank* bank;
@@ -193,33 +209,13 @@ void GrLocalCurveStylesContainer::ReadingEnd() {
 }
 
 void GrLocalCurveStylesContainer::SetScreenPenMode() {
-    for (WsStyleDefinition* def : *this) {
-        if (!def) continue;
-        WsStyle* style = nullptr;
-        if (auto* lib = dynamic_cast<GrUserCurveStyleLibDefinition*>(def)) {
-            const_cast<GrPen&>(lib->GetPen()).SetScreenMode();
-            style = lib->GetStyle(GetLibType());
-        } else if (auto* own = dynamic_cast<GrUserCurveStyleDefinition*>(def)) {
-            const_cast<GrPen&>(own->GetPen()).SetScreenMode();
-            style = own->GetStyle(kCurveLibraryType);
-        }
-        if (style) style->SetScreenMode();
-    }
+    switchPenModes(*this, [](GrPen& pen) { pen.SetScreenMode(); }, [](WsStyle& style) { style.SetScreenMode(); });
 }
 
 void GrLocalCurveStylesContainer::SetPaperPenMode(float scale, bool black, bool systemWidth) {
-    for (WsStyleDefinition* def : *this) {
-        if (!def) continue;
-        WsStyle* style = nullptr;
-        if (auto* lib = dynamic_cast<GrUserCurveStyleLibDefinition*>(def)) {
-            const_cast<GrPen&>(lib->GetPen()).SetPaperMode(scale, black, systemWidth);
-            style = lib->GetStyle(GetLibType());
-        } else if (auto* own = dynamic_cast<GrUserCurveStyleDefinition*>(def)) {
-            const_cast<GrPen&>(own->GetPen()).SetPaperMode(scale, black, systemWidth);
-            style = own->GetStyle(kCurveLibraryType);
-        }
-        if (style) style->SetPaperPenMode(scale, black, systemWidth);
-    }
+    switchPenModes(
+        *this, [&](GrPen& pen) { pen.SetPaperMode(scale, black, systemWidth); },
+        [&](WsStyle& style) { style.SetPaperPenMode(scale, black, systemWidth); });
 }
 
 void GrLocalCurveStylesContainer::Read(o1::reader& in, GrLocalCurveStylesContainer* c) {
