@@ -40,12 +40,10 @@ void RecordingDraw::OnGeoMatrChanged() {
     geoToDevice_ = GeoMatr() * paperToDevice_;
 }
 
-// Points are rows: (x, y, 1) times the matrix.
 void RecordingDraw::map(const QgMatrix& m, double x, double y, double& ox, double& oy) {
-    const double px = x * m(0, 0) + y * m(1, 0) + m(2, 0);
-    const double py = x * m(0, 1) + y * m(1, 1) + m(2, 1);
-    ox = px;
-    oy = py;
+    m.Map(x, y);
+    ox = x;
+    oy = y;
 }
 
 // Through the inverse of the matrix's plane part; a singular matrix leaves the point as it is.
