@@ -1,5 +1,6 @@
 #include "ornil2/drawing/styles/StyleContainer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -172,23 +173,21 @@ void WsStyleDefinitionContainer::DeleteAddedContainer() {
 }
 
 bool WsStyleDefinitionContainer::StoreTmpStyles() {
+    // The libraries the container used before its temporary styles came.
     std::vector<const o1::string*> paths;
+    auto known = [&paths](const o1::string& path) {
+        return std::any_of(paths.begin(), paths.end(), [&path](const o1::string* p) { return *p == path; });
+    };
     for (const WsStyleDefinition* def : *this) {
         if (!def || !def->IsLibrary() || def->IsTemporary()) continue;
         const o1::string& path = static_cast<const WsStyleLibDefinition*>(def)->GetPath();
-        bool known = false;
-        for (const o1::string* p : paths) known = known || *p == path;
-        if (!known) paths.push_back(&path);
+        if (!known(path)) paths.push_back(&path);
     }
     bool kept = false;
     for (WsStyleDefinition* def : *this) {
         if (!def || !def->IsTemporary()) continue;
-        if (!IsNewLib() && def->IsLibrary()) {
-            const o1::string& path = static_cast<WsStyleLibDefinition*>(def)->GetPath();
-            bool known = false;
-            for (const o1::string* p : paths) known = known || *p == path;
-            if (!known) SetNewLib(true);
-        }
+        if (!IsNewLib() && def->IsLibrary() && !known(static_cast<WsStyleLibDefinition*>(def)->GetPath()))
+            SetNewLib(true);
         def->SetTemporary(0);
         kept = true;
     }
