@@ -351,15 +351,11 @@ WsStyleLibDefinition* WsMultiDefContainer::GetDefinition(double number, o1::stri
         error = wsLibraryNotOpened;
         return nullptr;
     }
-    WsStyle* style = library->Find(number, dir);
+    std::uint16_t time = 0, date = 0;
+    WsStyle* style = library->FindStamped(number, dir, time, date);
     if (!style) {
         error = wsStyleNotFound;
         return nullptr;
-    }
-    std::uint16_t time = 0, date = 0;
-    if (const StyleFileEntry* record = StyleRecordOf(library->FindEntry(number, dir))) {
-        time = record->GetTime();
-        date = record->GetDate();
     }
     library.reset();
     auto* def = new WsStyleLibDefinition(style, path.c_str(), time, date, dir);

@@ -165,15 +165,8 @@ WsStyle* WsStyleLibDefinition::CreateLibStyle(const char16_t* libType) {
 void WsStyleLibDefinition::LoadStyleBody(const char16_t* libType) {
     if (style_) return;
     WsStyle* body = nullptr;
-    if (std::unique_ptr<WsLibStyle> library{openLibrary(libType)}) {
-        body = library->Find(number_, dir_);
-        if (body) {
-            if (const StyleFileEntry* record = StyleRecordOf(library->FindEntry(number_, dir_))) {
-                time_ = record->GetTime();
-                date_ = record->GetDate();
-            }
-        }
-    }
+    if (std::unique_ptr<WsLibStyle> library{openLibrary(libType)})
+        body = library->FindStamped(number_, dir_, time_, date_);
     if (body) {
         style_ = body;
         setFlag(kSubstitution, false);

@@ -224,16 +224,23 @@ double WsLibStyle::FreeDoubleNumb(unsigned dir) {
     return candidate;
 }
 
-WsStyle* WsLibStyle::Find(double number, unsigned dir) {
-    Entry* e = FindEntry(number, dir);
+WsStyle* WsLibStyle::readEntry(Entry* e) {
     if (!e) return nullptr;
     return e->isDir() ? ReadStyleFromCatalog(static_cast<DirEntry*>(e)) : ReadStyle(static_cast<FileEntry*>(e), nullptr, true);
 }
 
-WsStyle* WsLibStyle::Find(int index, unsigned dir) {
-    Entry* e = FindEntry(index, dir);
-    if (!e) return nullptr;
-    return e->isDir() ? ReadStyleFromCatalog(static_cast<DirEntry*>(e)) : ReadStyle(static_cast<FileEntry*>(e), nullptr, true);
+WsStyle* WsLibStyle::Find(double number, unsigned dir) { return readEntry(FindEntry(number, dir)); }
+
+WsStyle* WsLibStyle::Find(int index, unsigned dir) { return readEntry(FindEntry(index, dir)); }
+
+WsStyle* WsLibStyle::FindStamped(double number, unsigned dir, std::uint16_t& time, std::uint16_t& date) {
+    Entry* e = FindEntry(number, dir);
+    WsStyle* style = readEntry(e);
+    if (const StyleFileEntry* record = style ? StyleRecordOf(e) : nullptr) {
+        time = record->GetTime();
+        date = record->GetDate();
+    }
+    return style;
 }
 
 WsStyle* WsLibStyle::ReadStyle(FileEntry* entry, MCError* error, bool messages) {

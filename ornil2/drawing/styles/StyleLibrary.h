@@ -128,6 +128,8 @@ public:
     // A new style read from the entry (the caller owns it), or null.
     WsStyle* Find(double number, unsigned dir);
     WsStyle* Find(int index, unsigned dir);
+    // Find by number, with the time and date of the entry's record (left as they are without one).
+    WsStyle* FindStamped(double number, unsigned dir, std::uint16_t& time, std::uint16_t& date);
 
     // Adds a style (asking before replacing one of the same number), or stores an edited one under its
     // number, removing the entry of its old number. A ResEditLib value.
@@ -164,6 +166,8 @@ protected:
     void WriteStyleToCatalog(outside::ornil1::DirEntry* dir, WsStyle* style);
 
 private:
+    // A new style read from a file entry or a style's directory, or null.
+    WsStyle* readEntry(outside::ornil1::Entry* entry);
     bool MakeDirAndWriteStyleInCatalog(WsStyle& style, const outside::ornil1::string& name);
     bool RewriteStyleInCatalog(outside::ornil1::Entry& entry, WsStyle& style, const outside::ornil1::string& name);
     // Writes a style as a new entry named by its number in the current directory.
