@@ -1,7 +1,8 @@
 #pragma once
 // A device context: what a drawing tool draws on. Logical coordinates (the tool's device-logical
 // points) map onto the device's pixels; this context maps them one to one and has no device of its
-// own: the raster back end derives the contexts that draw on images and windows.
+// own. Contexts that draw on images and windows would derive from it; there is no raster back end
+// yet, and the host's recording tool draws without a device.
 #include "ornil2/drawing/DrawTypes.h"
 
 namespace ornil2 {
