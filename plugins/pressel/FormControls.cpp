@@ -2,6 +2,7 @@
 
 #include "plugins/common/Translator.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -112,6 +114,37 @@ bool FieldLeft(QLineEdit* edit, const QEvent* event, const std::function<bool()>
         KeepFocus(edit);
     }
     return true;
+}
+
+void AddPickerButton(QLineEdit* edit, const std::function<void()>& open) {
+    QAction* drop = edit->addAction(edit->style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    QObject::connect(drop, &QAction::triggered, edit, open);
+}
+
+bool PickerFieldEvent(QLineEdit* edit, const QEvent* event, const std::function<void()>& open,
+                      const std::function<void()>& left) {
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick:
+        // The picker opens once the click is done, not inside the field's own mouse handling.
+        QTimer::singleShot(0, edit, open);
+        return true;
+    case QEvent::MouseButtonPress:
+        if (static_cast<const QMouseEvent*>(event)->button() == Qt::RightButton) {
+            QTimer::singleShot(0, edit, open);
+            return true;
+        }
+        return false;
+    case QEvent::FocusOut: {
+        // Another window taking the focus (a picker, a message) is not leaving the field.
+        const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            left();
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
 }
 
 std::unique_ptr<QWidget> OpenWaitWindow(QWidget* owner) {

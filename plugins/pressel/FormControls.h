@@ -65,6 +65,13 @@ void ShowMaterials(QComboBox* box, const QStringList& entries, int index);
 // an invalid one keeps the focus. False for every other event.
 bool FieldLeft(QLineEdit* edit, const QEvent* event, const std::function<bool()>& changed);
 
+// The check forms' picker fields: the drop-down button at the field's end calls `open`.
+void AddPickerButton(QLineEdit* edit, const std::function<void()>& open);
+// A double click or a right click on a picker field calls `open` once the click is done; the field left
+// for another field of the form calls `left`. True where the event is taken.
+bool PickerFieldEvent(QLineEdit* edit, const QEvent* event, const std::function<void()>& open,
+                      const std::function<void()>& left);
+
 // "Идет расчет. Подождите, пожалуйста..." over `owner` while a search runs.
 std::unique_ptr<QWidget> OpenWaitWindow(QWidget* owner);
 

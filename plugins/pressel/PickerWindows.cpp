@@ -159,4 +159,29 @@ bool PickCoils(SpringCore& core, bool increment, QWidget* owner) {
     return picker.exec() == QDialog::Accepted;
 }
 
+bool PickExistingSpring(ExistingSpring& spring, ExistingField field, QWidget* owner) {
+    switch (field) {
+    case ExistingField::Dpr:
+        spring.BeforeDiameterPicker();
+        if (!PickDiameter(spring.Core(), owner)) {
+            return false;
+        }
+        spring.DiameterPicked();
+        return true;
+    case ExistingField::Ns:
+        if (!PickCoils(spring.Core(), false, owner)) {
+            return false;
+        }
+        spring.CoilsPicked();
+        return true;
+    case ExistingField::DeltaNs: {
+        spring.BeforeIncrementPicker();
+        const bool picked = PickCoils(spring.Core(), true, owner);
+        spring.IncrementPickerClosed(picked);
+        return picked;
+    }
+    }
+    return false;
+}
+
 }  // namespace plugins::pressel

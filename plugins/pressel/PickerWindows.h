@@ -2,6 +2,7 @@
 
 // The drop-down pickers as borderless windows at the mouse pointer, over `PickerLogic`.
 
+#include "plugins/pressel/ExistingSpring.h"
 #include "plugins/pressel/PickerLogic.h"
 
 #include <QDialog>
@@ -44,5 +45,8 @@ private:
 // picker starts from the exchange row's coils (the count is set to 0 for it).
 bool PickDiameter(SpringCore& core, QWidget* owner);
 bool PickCoils(SpringCore& core, bool increment, QWidget* owner);
+// The picker of a check form's existing-spring field, its value exchanged through the exchange row; true
+// when one was taken.
+bool PickExistingSpring(ExistingSpring& spring, ExistingField field, QWidget* owner);
 
 }  // namespace plugins::pressel

@@ -16,27 +16,18 @@ namespace {
 
 constexpr long double checkPi = std::numbers::pi_v<long double>;
 
-QString checkNumber(int width, int decimals, double value) {
-    return TrimPrintable(FormatFixed(width, decimals, value));
-}
-
 }  // namespace
 
-VerifyCalcLogic::VerifyCalcLogic(SpringCore& core, SpringPlugin& plugin) : ProjectCalcLogic(core, plugin) {
-    SpringState& s = core_.state;
+VerifyCalcLogic::VerifyCalcLogic(SpringCore& core, SpringPlugin& plugin)
+    : ProjectCalcLogic(core, plugin), existing_(core, [this] { ComputeFreeLength(); }) {
     plugin_.modeText = QStringLiteral("prov");
-    s.d = 2;
-    s.n = 10;
-    s.deltaN = 0;
-    s.L0 = 50;
-    showVerify(VerifyField::Dpr, checkNumber(7, 3, s.d));
-    showVerify(VerifyField::Ns, checkNumber(5, 1, s.n));
-    showVerify(VerifyField::DeltaNs, checkNumber(5, 1, s.deltaN));
-    showVerify(VerifyField::L0, checkNumber(8, 2, s.L0));
-    core_.candidates.count = 0;
-    core_.candidates.d[0] = s.d;
-    core_.candidates.n[0] = s.n;
+    core_.state.L0 = 50;
+    l0Text_ = FieldText(2, core_.state.L0);
     ready_ = true;
+}
+
+QString VerifyCalcLogic::Text(VerifyField field) const {
+    return field == VerifyField::L0 ? l0Text_ : existing_.Text(ExistingField(field));
 }
 
 bool VerifyCalcLogic::FieldChanged(ProjectField field, const QString& text) {
@@ -54,47 +45,12 @@ void VerifyCalcLogic::SetEndType(int position) {
 }
 
 bool VerifyCalcLogic::FieldChanged(VerifyField field, const QString& text) {
-    SpringState& s = core_.state;
-    CandidateLists& c = core_.candidates;
-    showVerify(field, text);
-    double value = 0;
-    const bool converts = FieldValue(text, value);
-    switch (field) {
-    case VerifyField::Dpr: {
-        if (!converts || value <= 0) {
-            return false;
-        }
-        s.d = value;
-        c.d[0] = value;
-        ComputeFreeLength();
-        return core_.NearestWireDiameter(value) == value;
-    }
-    case VerifyField::Ns: {
-        if (!converts || value <= 0) {
-            return false;
-        }
-        s.n = value;
-        c.n[0] = value;
-        if (s.n + s.deltaN < 2) {
-            s.deltaN = std::min(2 - s.n, 0.0);
-            showVerify(VerifyField::DeltaNs, checkNumber(5, 1, s.deltaN));
-        }
-        ComputeFreeLength();
-        return RoundCoils(value) == value;
-    }
-    case VerifyField::DeltaNs: {
-        if (!converts || s.n + value < 2) {
-            return false;
-        }
-        s.deltaN = value;
-        ComputeFreeLength();
-        return RoundCoils(s.n + value) == s.n + value;
-    }
-    case VerifyField::L0:
+    if (field == VerifyField::L0) {
         // Computed, never typed: the field is disabled.
+        l0Text_ = text;
         return true;
     }
-    return true;
+    return existing_.FieldChanged(ExistingField(field), text);
 }
 
 VerifyCalcLogic::DeltaKey VerifyCalcLogic::FilterDeltaKey(const QString& text, QChar key) {
@@ -137,7 +93,7 @@ void VerifyCalcLogic::ComputeFreeLength() {
     }
     try {
         freeLength();
-        showVerify(VerifyField::L0, checkNumber(8, 2, core_.state.L0));
+        l0Text_ = FieldText(2, core_.state.L0);
     } catch (const PluginError&) {
         // A spring that cannot be (the wire as thick as the coil): the field keeps its last length;
         // "OK" tells the user.
@@ -164,7 +120,7 @@ CheckClick VerifyCalcLogic::ClickOk() {
     bool impossible = false;
     try {
         freeLength();
-        showVerify(VerifyField::L0, checkNumber(8, 2, s.L0));
+        l0Text_ = FieldText(2, s.L0);
         const double D = s.D;
         const double coils = s.n + s.deltaN;
         s.t = Checked((s.L0 - s.L3) / s.n + s.d);
@@ -193,43 +149,13 @@ CheckClick VerifyCalcLogic::ClickOk() {
     return CheckClick::Checked;
 }
 
-void VerifyCalcLogic::BeforeDiameterPicker() {
-    core_.candidates.count = 0;
-    core_.candidates.d[0] = core_.state.d;
-}
-
-void VerifyCalcLogic::DiameterPicked() {
-    FieldChanged(VerifyField::Dpr, checkNumber(6, 3, core_.candidates.d[0]));
-}
-
-void VerifyCalcLogic::CoilsPicked() {
-    FieldChanged(VerifyField::Ns, checkNumber(6, 2, core_.candidates.n[0]));
-}
-
-void VerifyCalcLogic::BeforeIncrementPicker() {
-    core_.candidates.count = 0;
-    savedCoils_ = core_.candidates.n[0];
-    core_.candidates.n[0] = core_.state.deltaN;
-}
-
-void VerifyCalcLogic::IncrementPickerClosed(bool picked) {
-    const double increment = core_.candidates.n[0];
-    core_.candidates.n[0] = savedCoils_;
-    if (picked) {
-        FieldChanged(VerifyField::DeltaNs, checkNumber(6, 2, increment));
-    }
-}
-
 void VerifyCalcLogic::LoadInputData(const QString& fileName) {
     ProjectCalcLogic::LoadInputData(fileName);
-    SpringState& s = core_.state;
-    core_.candidates.d[0] = s.d;
-    core_.candidates.n[0] = s.n;
-    showVerify(VerifyField::Ns, checkNumber(5, 1, s.n));
-    showVerify(VerifyField::DeltaNs, checkNumber(5, 1, s.deltaN));
-    showVerify(VerifyField::L0, checkNumber(6, 2, s.L0));
+    const SpringState& s = core_.state;
+    existing_.ShowLoaded();
+    l0Text_ = FieldText(2, s.L0);
     // The diameter shown runs its change: the free length follows the loaded spring.
-    FieldChanged(VerifyField::Dpr, checkNumber(6, 2, s.d));
+    FieldChanged(VerifyField::Dpr, FieldText(2, s.d));
 }
 
 }  // namespace plugins::pressel

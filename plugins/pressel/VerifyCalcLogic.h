@@ -2,9 +2,9 @@
 
 // The behaviour of the check form of the compression spring: the design form's fields, the wire
 // diameter, the working coils of an existing spring and the coils added to or taken from it, the free
-// length derived at once, and the check behind "OK" (loads and lengths of the changed spring). The
-// pickers exchange their values through position 0 of the candidate lists.
+// length derived at once, and the check behind "OK" (loads and lengths of the changed spring).
 
+#include "plugins/pressel/ExistingSpring.h"
 #include "plugins/pressel/ProjectCalcLogic.h"
 
 #include <QString>
@@ -13,6 +13,7 @@
 
 namespace plugins::pressel {
 
+// The existing spring's fields in their order, then the free length.
 enum class VerifyField { Dpr, Ns, DeltaNs, L0 };
 
 enum class CheckClick {
@@ -26,7 +27,7 @@ class VerifyCalcLogic : public ProjectCalcLogic {
 public:
     VerifyCalcLogic(SpringCore& core, SpringPlugin& plugin);
 
-    QString Text(VerifyField field) const { return verifyTexts_[int(field)]; }
+    QString Text(VerifyField field) const;
     using ProjectCalcLogic::Text;
     // The design form's handling first; an accepted change then derives the free length.
     bool FieldChanged(ProjectField field, const QString& text) override;
@@ -49,25 +50,19 @@ public:
     // "OK": the check of the changed spring into the state.
     CheckClick ClickOk();
 
-    // The pickers: the exchange row is position 0.
-    void BeforeDiameterPicker();
-    void DiameterPicked();
-    void CoilsPicked();
-    void BeforeIncrementPicker();
-    // Takes the picked increment when `picked`, and gives position 0 its coil number back.
-    void IncrementPickerClosed(bool picked);
+    // The wire and the coils of the existing spring, and their pickers.
+    ExistingSpring& Existing() { return existing_; }
 
     // "Загрузить данные": the design form's loading, then the check's fields show the loaded spring.
     void LoadInputData(const QString& fileName) override;
 
 private:
-    void showVerify(VerifyField field, const QString& text) { verifyTexts_[int(field)] = text; }
     // The free length into the state; PluginError on an impossible spring.
     void freeLength();
 
-    QString verifyTexts_[4];
     bool ready_ = false;
-    double savedCoils_ = 0;
+    ExistingSpring existing_;
+    QString l0Text_;
 };
 
 }  // namespace plugins::pressel

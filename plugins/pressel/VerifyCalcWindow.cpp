@@ -7,13 +7,10 @@
 #include "plugins/pressel/SpringReport.h"
 #include "plugins/pressel/VisualVerifyWindow.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QFormLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QStyle>
-#include <QTimer>
 #include <QToolButton>
 
 namespace plugins::pressel {
@@ -44,9 +41,7 @@ QLineEdit* VerifyCalcWindow::addVerifyField(VerifyField field, const QString& na
     edit->installEventFilter(this);
     connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& text) { verifyFieldChanged(field, text); });
     if (picker) {
-        // The drop-down button opens the field's picker.
-        QAction* drop = edit->addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
-        connect(drop, &QAction::triggered, this, [this, field] { openPicker(field); });
+        AddPickerButton(edit, [this, field] { openPicker(field); });
     }
     form_->addRow(label, edit);
     return edit;
@@ -99,63 +94,17 @@ bool VerifyCalcWindow::eventFilter(QObject* watched, QEvent* event) {
         }
         return handling == KeyHandling::Dropped || handling == KeyHandling::Replaced;
     }
-    case QEvent::MouseButtonDblClick:
-        if (field != VerifyField::L0) {
-            QTimer::singleShot(0, this, [this, field] { openPicker(field); });
-            return true;
-        }
-        return false;
-    case QEvent::MouseButtonPress:
-        if (field != VerifyField::L0 && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-            QTimer::singleShot(0, this, [this, field] { openPicker(field); });
-            return true;
-        }
-        return false;
-    case QEvent::FocusOut: {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (field != VerifyField::L0 && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            verifyFieldChanged(field, edit->text());
-        }
-        return false;
-    }
     default:
-        return false;
+        return field != VerifyField::L0
+               && PickerFieldEvent(edit, event, [this, field] { openPicker(field); },
+                                   [this, field, edit] { verifyFieldChanged(field, edit->text()); });
     }
 }
 
 void VerifyCalcWindow::openPicker(VerifyField field) {
-    switch (field) {
-    case VerifyField::Dpr: OpenDiameterPicker(); break;
-    case VerifyField::Ns: OpenCoilPicker(); break;
-    case VerifyField::DeltaNs: OpenIncrementPicker(); break;
-    case VerifyField::L0: break;
-    }
-}
-
-void VerifyCalcWindow::OpenDiameterPicker() {
-    Verify().BeforeDiameterPicker();
-    if (PickDiameter(Verify().Core(), this)) {
-        Verify().DiameterPicked();
+    if (field != VerifyField::L0 && PickExistingSpring(Verify().Existing(), ExistingField(field), this)) {
         Refresh();
-        Edit(VerifyField::Dpr)->setFocus();
-    }
-}
-
-void VerifyCalcWindow::OpenCoilPicker() {
-    if (PickCoils(Verify().Core(), false, this)) {
-        Verify().CoilsPicked();
-        Refresh();
-        Edit(VerifyField::Ns)->setFocus();
-    }
-}
-
-void VerifyCalcWindow::OpenIncrementPicker() {
-    Verify().BeforeIncrementPicker();
-    const bool picked = PickCoils(Verify().Core(), true, this);
-    Verify().IncrementPickerClosed(picked);
-    Refresh();
-    if (picked) {
-        Edit(VerifyField::DeltaNs)->setFocus();
+        Edit(field)->setFocus();
     }
 }
 

@@ -37,9 +37,6 @@ public:
     // "OK": the check; on success the report preview and then the drawing.
     void ClickOk() override;
     void Refresh() override;
-    void OpenDiameterPicker();
-    void OpenCoilPicker();
-    void OpenIncrementPicker();
 
     // Called with each window of the road before it is shown modally (tests act on them there).
     std::function<void(ReportPreviewWindow&)> previewShown;
@@ -51,6 +48,7 @@ protected:
 private:
     QLineEdit* addVerifyField(VerifyField field, const QString& name, const QString& label, bool picker);
     void verifyFieldChanged(VerifyField field, const QString& text);
+    // The field's picker; a value taken shows and the field takes the focus.
     void openPicker(VerifyField field);
     void showCheck();
 

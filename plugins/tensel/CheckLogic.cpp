@@ -19,18 +19,8 @@ constexpr long double checkPi = std::numbers::pi_v<long double>;
 
 }  // namespace
 
-CheckLogic::CheckLogic(ExtensionCore& core, SpringPlugin& plugin) : DesignLogic(core, plugin) {
-    SpringState& s = core_.state;
+CheckLogic::CheckLogic(ExtensionCore& core, SpringPlugin& plugin) : DesignLogic(core, plugin), existing_(core) {
     plugin_.modeText = QStringLiteral("prov");
-    s.d = 2;
-    s.n = 10;
-    s.deltaN = 0;
-    showCheck(CheckField::Dpr, FieldText(3, s.d));
-    showCheck(CheckField::Ns, FieldText(1, s.n));
-    showCheck(CheckField::DeltaNs, FieldText(1, s.deltaN));
-    core_.candidates.count = 0;
-    core_.candidates.d[0] = s.d;
-    core_.candidates.n[0] = s.n;
 }
 
 std::optional<QChar> CheckLogic::FilterKey(DesignField field, const QString& text, QChar key) const {
@@ -51,41 +41,6 @@ std::optional<QChar> CheckLogic::FilterKey(CheckField field, QChar key) {
         return key;
     }
     return std::nullopt;
-}
-
-bool CheckLogic::FieldChanged(CheckField field, const QString& text) {
-    SpringState& s = core_.state;
-    pressel::CandidateLists& c = core_.candidates;
-    showCheck(field, text);
-    double value = 0;
-    const bool converts = FieldValue(text, value);
-    switch (field) {
-    case CheckField::Dpr:
-        if (!converts || value <= 0) {
-            return false;
-        }
-        s.d = value;
-        c.d[0] = value;
-        return core_.NearestWireDiameter(value) == value;
-    case CheckField::Ns:
-        if (!converts || value <= 0) {
-            return false;
-        }
-        s.n = value;
-        c.n[0] = value;
-        if (s.n + s.deltaN < 2) {
-            s.deltaN = std::min(0.0, 2 - s.n);
-            showCheck(CheckField::DeltaNs, FieldText(1, s.deltaN));
-        }
-        return pressel::RoundCoils(value) == value;
-    case CheckField::DeltaNs:
-        if (!converts || s.n + value < 2) {
-            return false;
-        }
-        s.deltaN = value;
-        return pressel::RoundCoils(s.n + value) == s.n + value;
-    }
-    return true;
 }
 
 void CheckLogic::check() {
@@ -157,43 +112,12 @@ CheckClick CheckLogic::ClickOk() {
     return CheckClick::Checked;
 }
 
-void CheckLogic::BeforeDiameterPicker() {
-    core_.candidates.count = 0;
-    core_.candidates.d[0] = core_.state.d;
-}
-
-void CheckLogic::DiameterPicked() {
-    FieldChanged(CheckField::Dpr, FieldText(3, core_.candidates.d[0]));
-}
-
-void CheckLogic::CoilsPicked() {
-    FieldChanged(CheckField::Ns, FieldText(2, core_.candidates.n[0]));
-}
-
-void CheckLogic::BeforeIncrementPicker() {
-    core_.candidates.count = 0;
-    savedCoils_ = core_.candidates.n[0];
-    core_.candidates.n[0] = core_.state.deltaN;
-}
-
-void CheckLogic::IncrementPickerClosed(bool picked) {
-    const double increment = core_.candidates.n[0];
-    core_.candidates.n[0] = savedCoils_;
-    if (picked) {
-        FieldChanged(CheckField::DeltaNs, FieldText(2, increment));
-    }
-}
-
 void CheckLogic::LoadInputData(const QString& fileName) {
     SpringState& s = core_.state;
     const double deltaN = s.deltaN;
     DesignLogic::LoadInputData(fileName);
     s.deltaN = deltaN;
-    core_.candidates.d[0] = s.d;
-    core_.candidates.n[0] = s.n;
-    showCheck(CheckField::Ns, FieldText(1, s.n));
-    showCheck(CheckField::Dpr, FieldText(3, s.d));
-    showCheck(CheckField::DeltaNs, FieldText(1, s.deltaN));
+    existing_.ShowLoaded();
 }
 
 }  // namespace plugins::tensel

@@ -8,12 +8,9 @@
 #include "plugins/pressel/VerifyCalcWindow.h"
 #include "plugins/tensel/DrawingWindow.h"
 
-#include <QAction>
 #include <QFormLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QStyle>
-#include <QTimer>
 
 namespace plugins::tensel {
 
@@ -36,9 +33,7 @@ void CheckWindow::addCheckField(CheckField field, const QString& name, const QSt
     checkEdits_[std::size_t(field)] = edit;
     edit->installEventFilter(this);
     connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& text) { checkFieldChanged(field, text); });
-    // The drop-down button opens the field's picker.
-    QAction* drop = edit->addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
-    connect(drop, &QAction::triggered, this, [this, field] { openPicker(field); });
+    pressel::AddPickerButton(edit, [this, field] { openPicker(field); });
     form_->addRow(label, edit);
 }
 
@@ -74,59 +69,16 @@ bool CheckWindow::eventFilter(QObject* watched, QEvent* event) {
             edit, static_cast<QKeyEvent*>(event), [field](const QString&, QChar key) { return CheckLogic::FilterKey(field, key); });
         return handling == pressel::KeyHandling::Dropped;
     }
-    case QEvent::MouseButtonDblClick:
-        QTimer::singleShot(0, this, [this, field] { openPicker(field); });
-        return true;
-    case QEvent::MouseButtonPress:
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-            QTimer::singleShot(0, this, [this, field] { openPicker(field); });
-            return true;
-        }
-        return false;
-    case QEvent::FocusOut: {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            checkFieldChanged(field, edit->text());
-        }
-        return false;
-    }
     default:
-        return false;
+        return pressel::PickerFieldEvent(edit, event, [this, field] { openPicker(field); },
+                                         [this, field, edit] { checkFieldChanged(field, edit->text()); });
     }
 }
 
 void CheckWindow::openPicker(CheckField field) {
-    switch (field) {
-    case CheckField::Dpr: OpenDiameterPicker(); break;
-    case CheckField::Ns: OpenCoilPicker(); break;
-    case CheckField::DeltaNs: OpenIncrementPicker(); break;
-    }
-}
-
-void CheckWindow::OpenDiameterPicker() {
-    Check().BeforeDiameterPicker();
-    if (pressel::PickDiameter(Check().Core(), this)) {
-        Check().DiameterPicked();
+    if (pressel::PickExistingSpring(Check().Existing(), field, this)) {
         Refresh();
-        Edit(CheckField::Dpr)->setFocus();
-    }
-}
-
-void CheckWindow::OpenCoilPicker() {
-    if (pressel::PickCoils(Check().Core(), false, this)) {
-        Check().CoilsPicked();
-        Refresh();
-        Edit(CheckField::Ns)->setFocus();
-    }
-}
-
-void CheckWindow::OpenIncrementPicker() {
-    Check().BeforeIncrementPicker();
-    const bool picked = pressel::PickCoils(Check().Core(), true, this);
-    Check().IncrementPickerClosed(picked);
-    Refresh();
-    if (picked) {
-        Edit(CheckField::DeltaNs)->setFocus();
+        Edit(field)->setFocus();
     }
 }
 

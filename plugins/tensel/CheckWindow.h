@@ -20,7 +20,6 @@ class VisualVerifyWindow;
 
 namespace plugins::tensel {
 
-
 class CheckWindow : public DesignWindow {
 public:
     CheckWindow(ExtensionCore& core, SpringPlugin& plugin, QWidget* parent);
@@ -30,9 +29,6 @@ public:
     QLineEdit* Edit(CheckField field) const { return checkEdits_[std::size_t(field)]; }
     void ClickOk() override;
     void Refresh() override;
-    void OpenDiameterPicker();
-    void OpenCoilPicker();
-    void OpenIncrementPicker();
 
     // Called with each window of the road before it is shown modally (tests act on them there).
     std::function<void(ReportPreviewWindow&)> previewShown;

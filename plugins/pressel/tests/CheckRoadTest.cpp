@@ -148,23 +148,23 @@ TEST_F(CheckFormTest, TooSmallResultsAreImpossibleAndAClearanceOutOfRangeIsRed) 
 TEST_F(CheckFormTest, PickersTradeThroughPositionZero) {
     VerifyCalcLogic logic(f.core, f.plugin);
     logic.FieldChanged(VerifyField::DeltaNs, QStringLiteral("2"));
-    logic.BeforeIncrementPicker();
+    logic.Existing().BeforeIncrementPicker();
     EXPECT_EQ(f.core.candidates.count, 0);
     EXPECT_DOUBLE_EQ(f.core.candidates.n[0], 2) << "the increment takes the coils' place";
     CoilPickerLogic increment(f.core, true);
     EXPECT_DOUBLE_EQ(increment.Centre(), 2);
     increment.Pick(4);
-    logic.IncrementPickerClosed(true);
+    logic.Existing().IncrementPickerClosed(true);
     EXPECT_DOUBLE_EQ(f.core.state.deltaN, increment.Value(4));
     EXPECT_EQ(logic.Text(VerifyField::DeltaNs), TrimPrintable(FormatFixed(6, 2, increment.Value(4))));
     EXPECT_DOUBLE_EQ(f.core.candidates.n[0], 10) << "the coils come back";
 
     f.core.state.d = 1.63;
-    logic.BeforeDiameterPicker();
+    logic.Existing().BeforeDiameterPicker();
     DiameterPickerLogic diameters(f.core);
     EXPECT_DOUBLE_EQ(f.core.candidates.d[0], 1.6);
     ASSERT_TRUE(diameters.Pick(0, 1));
-    logic.DiameterPicked();
+    logic.Existing().DiameterPicked();
     EXPECT_DOUBLE_EQ(f.core.state.d, f.core.candidates.d[0]);
     EXPECT_EQ(logic.Text(VerifyField::Dpr), TrimPrintable(FormatFixed(6, 3, f.core.candidates.d[0])));
 }
