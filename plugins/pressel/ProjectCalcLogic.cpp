@@ -14,10 +14,6 @@ namespace plugins::pressel {
 
 namespace {
 
-QString shownNumber(int width, int decimals, double value) {
-    return TrimPrintable(FormatFixed(width, decimals, value));
-}
-
 // Lists A..G of the material box by class and category.
 int materialListIndex(int klass, int typ) {
     if (klass == 3) {
@@ -101,12 +97,12 @@ void ProjectCalcLogic::showAll() {
     const SpringState& s = core_.state;
     show(ProjectField::Klass, QString::number(s.Klass));
     show(ProjectField::Type, QString::number(s.Typ));
-    show(ProjectField::Diam, shownNumber(6, 2, s.D1));
-    show(ProjectField::Clearance, shownNumber(5, 3, s.Clearance));
-    show(ProjectField::F1, shownNumber(7, 2, s.F1));
-    show(ProjectField::F2, shownNumber(7, 2, s.F2));
-    show(ProjectField::H, shownNumber(6, 2, s.targetH));
-    show(ProjectField::L2, shownNumber(6, 2, s.targetL2));
+    show(ProjectField::Diam, FieldText(2, s.D1));
+    show(ProjectField::Clearance, FieldText(3, s.Clearance));
+    show(ProjectField::F1, FieldText(2, s.F1));
+    show(ProjectField::F2, FieldText(2, s.F2));
+    show(ProjectField::H, FieldText(2, s.targetH));
+    show(ProjectField::L2, FieldText(2, s.targetL2));
 }
 
 bool ProjectCalcLogic::IsRed(ProjectField field) const {
@@ -118,11 +114,11 @@ bool ProjectCalcLogic::AutoSelect(ProjectField field) const {
 }
 
 QString ProjectCalcLogic::Ns2Text() const {
-    return shownNumber(5, 3, core_.state.n2);
+    return FieldText(3, core_.state.n2);
 }
 
 QString ProjectCalcLogic::Ns3Text() const {
-    return shownNumber(5, 3, core_.state.n3);
+    return FieldText(3, core_.state.n3);
 }
 
 bool ProjectCalcLogic::clearanceInRange(double value) const {

@@ -4,17 +4,9 @@
 
 namespace plugins::pressel {
 
-namespace {
-
-QString trimmedNumber(int decimals, double value) {
-    return TrimPrintable(FormatFixed(0, decimals, value));
-}
-
-}  // namespace
-
 UserDataLogic::UserDataLogic(ResultLogic& result) : result_(result) {
-    dprText_ = trimmedNumber(3, OwnD());
-    nsText_ = trimmedNumber(1, OwnN());
+    dprText_ = FieldText(3, OwnD());
+    nsText_ = FieldText(1, OwnN());
     DprChanged(dprText_);
     NsChanged(nsText_);
 }
@@ -66,9 +58,9 @@ bool UserDataLogic::ApplyEnabled() const {
 void UserDataLogic::Apply() {
     result_.MarkOwnRowFilled();
     ownD() = result_.Core().NearestWireDiameter(ownD());
-    dprText_ = trimmedNumber(2, ownD());
+    dprText_ = FieldText(2, ownD());
     ownN() = RoundCoils(ownN());
-    nsText_ = trimmedNumber(1, ownN());
+    nsText_ = FieldText(1, ownN());
     // A later cancel of the own-variant form keeps what was applied.
     result_.SetSavedOwnRow(ownD(), ownN());
     result_.RewriteOwnRow(3);
@@ -77,11 +69,11 @@ void UserDataLogic::Apply() {
 }
 
 void UserDataLogic::DiameterPicked() {
-    dprText_ = trimmedNumber(2, OwnD());
+    dprText_ = FieldText(2, OwnD());
 }
 
 void UserDataLogic::CoilsPicked() {
-    nsText_ = trimmedNumber(2, OwnN());
+    nsText_ = FieldText(2, OwnN());
 }
 
 }  // namespace plugins::pressel

@@ -17,10 +17,6 @@ using pressel::SearchOutcome;
 
 namespace {
 
-QString shownNumber(int decimals, double value) {
-    return TrimPrintable(FormatFixed(8, decimals, value));
-}
-
 // The material lists by class and category; the extension spring has no class 3.
 int materialListIndex(int klass, int typ) {
     switch (typ) {
@@ -98,15 +94,15 @@ void DesignLogic::showAll() {
     const SpringState& s = core_.state;
     show(DesignField::Klass, QString::number(s.Klass));
     show(DesignField::Type, QString::number(s.Typ));
-    show(DesignField::Diam, shownNumber(2, s.D1));
-    show(DesignField::Clearance, shownNumber(3, s.Clearance));
-    show(DesignField::LeftHook, shownNumber(1, s.L_Left_Hook));
-    show(DesignField::RightHook, shownNumber(1, s.L_Right_Hook));
-    show(DesignField::F0, shownNumber(2, s.F0));
-    show(DesignField::F1, shownNumber(2, s.F1));
-    show(DesignField::F2, shownNumber(2, s.F2));
-    show(DesignField::H, shownNumber(2, s.targetH));
-    show(DesignField::L2, shownNumber(2, s.targetL2));
+    show(DesignField::Diam, FieldText(2, s.D1));
+    show(DesignField::Clearance, FieldText(3, s.Clearance));
+    show(DesignField::LeftHook, FieldText(1, s.L_Left_Hook));
+    show(DesignField::RightHook, FieldText(1, s.L_Right_Hook));
+    show(DesignField::F0, FieldText(2, s.F0));
+    show(DesignField::F1, FieldText(2, s.F1));
+    show(DesignField::F2, FieldText(2, s.F2));
+    show(DesignField::H, FieldText(2, s.targetH));
+    show(DesignField::L2, FieldText(2, s.targetL2));
 }
 
 void DesignLogic::fillMaterialBox() {

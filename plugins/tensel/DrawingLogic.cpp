@@ -33,10 +33,10 @@ DrawingLogic::DrawingLogic(pressel::SpringCore& core, SpringPlugin& plugin, doub
 QString DrawingLogic::ViewText(CalculatedValue value) const {
     const SpringState& s = core_.state;
     switch (value) {
-    case CalculatedValue::L0: return TrimPrintable(FormatFixed(8, 2, s.L0));
-    case CalculatedValue::F3: return TrimPrintable(FormatFixed(8, 2, s.F3));
-    case CalculatedValue::S3: return TrimPrintable(FormatFixed(8, 2, s.f3));
-    case CalculatedValue::L3: return TrimPrintable(FormatFixed(8, 2, s.L3));
+    case CalculatedValue::L0: return FieldText(2, s.L0);
+    case CalculatedValue::F3: return FieldText(2, s.F3);
+    case CalculatedValue::S3: return FieldText(2, s.f3);
+    case CalculatedValue::L3: return FieldText(2, s.L3);
     }
     return {};
 }
