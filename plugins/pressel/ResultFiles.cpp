@@ -20,6 +20,15 @@ QString fixedLine(int decimals, double value) {
     return FormatFixed(8, decimals, value);
 }
 
+// What a checked spring's file writes with two decimals where a designed one has more: the wire in the
+// material's name, the clearance, the wire diameter and the mass.
+void checkedSpringLines(QStringList& lines, const SpringState& s) {
+    lines[0] = MaterialWithWire(s, 2);
+    lines[3] = fixedLine(2, s.Clearance);
+    lines[5] = fixedLine(2, s.d);
+    lines[19] = fixedLine(2, s.Mass);
+}
+
 }  // namespace
 
 QString TrimMaterialName(const QString& name) {
@@ -54,9 +63,13 @@ QString CompactNumber(const QString& fixedText) {
     return s;
 }
 
+QString MaterialWithWire(const SpringState& s, int decimals) {
+    return TrimMaterialName(s.materialName) + u'-' + CompactNumber(FormatFixed(8, decimals, s.d));
+}
+
 QStringList DesignResultLines(const SpringState& s) {
     return {
-        TrimMaterialName(s.materialName) + u'-' + CompactNumber(FormatFixed(8, 4, s.d)),
+        MaterialWithWire(s, 4),
         QString::number(s.Klass),
         QString::number(s.Typ),
         fixedLine(3, s.Clearance),
@@ -101,25 +114,19 @@ QStringList ExtensionDesignResultLines(const SpringState& s) {
 
 QStringList ExtensionCheckResultLines(const SpringState& s) {
     QStringList lines = ExtensionDesignResultLines(s);
-    lines[0] = TrimMaterialName(s.materialName) + u'-' + CompactNumber(FormatFixed(8, 2, s.d));
-    lines[3] = fixedLine(2, s.Clearance);
-    lines[5] = fixedLine(2, s.d);
+    checkedSpringLines(lines, s);
     lines[6] = fixedLine(1, s.n + s.deltaN);
     lines[7] = fixedLine(1, s.targetH);
     lines[12] = fixedLine(2, s.targetL2);
-    lines[19] = fixedLine(2, s.Mass);
     return lines;
 }
 
 QStringList CheckResultLines(const SpringState& s) {
     QStringList lines = DesignResultLines(s);
-    lines[0] = TrimMaterialName(s.materialName) + u'-' + CompactNumber(FormatFixed(8, 2, s.d));
-    lines[3] = fixedLine(2, s.Clearance);
-    lines[5] = fixedLine(2, s.d);
+    checkedSpringLines(lines, s);
     lines[10] = fixedLine(2, s.targetH);
     lines[11] = fixedLine(2, s.L0 + s.deltaN * s.t);
     lines[13] = fixedLine(2, s.targetL2);
-    lines[19] = fixedLine(2, s.Mass);
     return lines;
 }
 

@@ -21,6 +21,8 @@ QString SpringFileNameOf(SpringKind kind);
 QString TrimMaterialName(const QString& name);
 // Fixed-point text in the form the files and reports give a wire diameter: "2", "1,6", "0,45".
 QString CompactNumber(const QString& fixedText);
+// The material named with its wire, "<material>-<d>", d from its text with `decimals` decimals.
+QString MaterialWithWire(const SpringState& s, int decimals);
 // The 26 lines of the design road's spring file for the state as it stands.
 QStringList DesignResultLines(const SpringState& s);
 // The 26 lines of the check road's spring file: the check's stroke and length under F2, the free

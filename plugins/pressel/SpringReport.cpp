@@ -24,7 +24,7 @@ const std::map<QString, SpringFormula>& springFormulas() {
         f[QStringLiteral("Mat_Spring")] = [](const SpringState& s, SpringReportData data) {
             // The result form names the wire from its 4-decimal text, the check form from its 2-decimal one.
             const int decimals = data == SpringReportData::Computed ? 4 : 2;
-            return TrimMaterialName(s.materialName) + u'-' + CompactNumber(FormatFixed(8, decimals, s.d));
+            return MaterialWithWire(s, decimals);
         };
         f[QStringLiteral("Klass_Spring")] = [](const SpringState& s, SpringReportData) { return QString::number(s.Klass); };
         f[QStringLiteral("Typ_Spring")] = [](const SpringState& s, SpringReportData) { return QString::number(s.Typ); };
