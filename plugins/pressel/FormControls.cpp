@@ -1,6 +1,8 @@
 #include "plugins/pressel/FormControls.h"
 
+#include "plugins/common/SpringPlugin.h"
 #include "plugins/common/Translator.h"
+#include "plugins/pressel/MaterialLink.h"
 
 #include <QAction>
 #include <QApplication>
@@ -147,14 +149,37 @@ bool PickerFieldEvent(QLineEdit* edit, const QEvent* event, const std::function<
     }
 }
 
-std::unique_ptr<QWidget> OpenWaitWindow(QWidget* owner) {
-    auto wait = std::make_unique<QWidget>(owner, Qt::Tool | Qt::FramelessWindowHint);
-    wait->setObjectName(QStringLiteral("WaitWindow"));
-    auto* layout = new QVBoxLayout(wait.get());
-    layout->addWidget(new QLabel(TranslateText(QStringLiteral("Идет расчет. Подождите, пожалуйста...")), wait.get()));
-    wait->show();
-    wait->repaint();
-    return wait;
+void SearchWait::Show(QWidget* form, bool show) {
+    if (!show) {
+        wait_.reset();
+        ground_.UnGround();
+        return;
+    }
+    ground_.Ground(form);
+    wait_ = std::make_unique<QWidget>(form, Qt::Tool | Qt::FramelessWindowHint);
+    wait_->setObjectName(QStringLiteral("WaitWindow"));
+    auto* layout = new QVBoxLayout(wait_.get());
+    layout->addWidget(new QLabel(TranslateText(QStringLiteral("Идет расчет. Подождите, пожалуйста...")), wait_.get()));
+    wait_->show();
+    wait_->repaint();
+}
+
+void ShowField(QLineEdit* edit, const QString& text, bool red) {
+    if (edit->text() != text) {
+        edit->setText(text);
+    }
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Text, red ? Qt::red : Qt::black);
+    edit->setPalette(palette);
+}
+
+void PickOtherMaterial(SpringPlugin& plugin, QPushButton* input, const std::function<void(MaterialPicker&)>& pick) {
+    input->show();
+    plugin.Guard([&plugin, &pick] {
+        LibraryMaterialPicker picker(plugin.pluginFolder + MaterialPickerLibraryName);
+        pick(picker);
+    });
+    input->hide();
 }
 
 }  // namespace plugins::pressel

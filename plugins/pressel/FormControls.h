@@ -3,6 +3,8 @@
 // What the spring forms' windows share: the typed keys their number fields filter, the focus an invalid
 // field keeps, and the "OK", "Отмена", "Справка" buttons.
 
+#include "plugins/pressel/GroundForm.h"
+
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -21,7 +23,13 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
+namespace plugins {
+class SpringPlugin;
+}
+
 namespace plugins::pressel {
+
+class MaterialPicker;
 
 // The character a field's filter lets in for the key typed (backspace is '\b'), or nothing.
 using KeyFilter = std::function<std::optional<QChar>(const QString& text, QChar key)>;
@@ -72,7 +80,23 @@ void AddPickerButton(QLineEdit* edit, const std::function<void()>& open);
 bool PickerFieldEvent(QLineEdit* edit, const QEvent* event, const std::function<void()>& open,
                       const std::function<void()>& left);
 
-// "Идет расчет. Подождите, пожалуйста..." over `owner` while a search runs.
-std::unique_ptr<QWidget> OpenWaitWindow(QWidget* owner);
+// "Идет расчет. Подождите, пожалуйста..." over a design form while its search runs, the form held still.
+class SearchWait {
+public:
+    void Show(QWidget* form, bool show);
+    // The wait window, while it is up.
+    QWidget* Window() const { return wait_.get(); }
+
+private:
+    GroundForm ground_;
+    std::unique_ptr<QWidget> wait_;
+};
+
+// A form field shows `text` (not set again when it stands), in red when `red`.
+void ShowField(QLineEdit* edit, const QString& text, bool red);
+
+// The other-material buttons: the material picker of the plug-in's folder, handed to `pick`, with the
+// input button shown while it is open.
+void PickOtherMaterial(SpringPlugin& plugin, QPushButton* input, const std::function<void(MaterialPicker&)>& pick);
 
 }  // namespace plugins::pressel

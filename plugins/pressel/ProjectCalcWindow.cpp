@@ -193,14 +193,8 @@ void ProjectCalcWindow::fieldChanged(ProjectField field, const QString& text) {
 
 void ProjectCalcWindow::Refresh() {
     for (int f = 0; f < int(edits_.size()); ++f) {
-        QLineEdit* edit = edits_[std::size_t(f)];
         const auto field = ProjectField(f);
-        if (edit->text() != logic_->Text(field)) {
-            edit->setText(logic_->Text(field));
-        }
-        QPalette palette = edit->palette();
-        palette.setColor(QPalette::Text, logic_->IsRed(field) ? Qt::red : Qt::black);
-        edit->setPalette(palette);
+        ShowField(edits_[std::size_t(f)], logic_->Text(field), logic_->IsRed(field));
     }
     ShowMaterials(material_, logic_->MaterialEntries(), logic_->MaterialIndex());
     otherMaterial_->setVisible(logic_->OtherMaterialButtonVisible());
@@ -243,20 +237,10 @@ bool ProjectCalcWindow::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void ProjectCalcWindow::showWaitWindow(bool show) {
-    if (show) {
-        ground_.Ground(this);
-        wait_ = OpenWaitWindow(this);
-    } else {
-        wait_.reset();
-        ground_.UnGround();
-    }
-}
-
 void ProjectCalcWindow::ClickOk() {
     DesignClick click = DesignClick::Refused;
     plugin_.Guard([this, &click] {
-        click = logic_->ClickOk([this](bool show) { showWaitWindow(show); });
+        click = logic_->ClickOk([this](bool show) { wait_.Show(this, show); });
         Refresh();
         if (click == DesignClick::Refused && logic_->FocusField()) {
             QLineEdit* edit = Edit(*logic_->FocusField());
@@ -272,22 +256,13 @@ void ProjectCalcWindow::ClickOk() {
 }
 
 void ProjectCalcWindow::ShowResult() {
-    ResultWindow result(logic_->Core(), plugin_, this);
-    if (result.exec() == QDialog::Accepted) {
+    if (ShowResultForm(logic_->Core(), plugin_, this)) {
         accept();
-    } else {
-        plugin_.resultCancelFlag = true;
     }
 }
 
 void ProjectCalcWindow::PickOtherMaterial() {
-    inputOtherMaterial_->setEnabled(true);
-    inputOtherMaterial_->show();
-    plugin_.Guard([this] {
-        LibraryMaterialPicker picker(plugin_.pluginFolder + MaterialPickerLibraryName);
-        logic_->PickOtherMaterial(picker, this);
-    });
-    inputOtherMaterial_->hide();
+    pressel::PickOtherMaterial(plugin_, inputOtherMaterial_, [this](MaterialPicker& picker) { logic_->PickOtherMaterial(picker, this); });
     Refresh();
 }
 

@@ -2,7 +2,7 @@
 
 // The design form of the compression spring over `ProjectCalcLogic`.
 
-#include "plugins/pressel/GroundForm.h"
+#include "plugins/pressel/FormControls.h"
 #include "plugins/pressel/ProjectCalcLogic.h"
 
 #include <QDialog>
@@ -38,7 +38,7 @@ public:
     // Shows the result form; confirmed, this form closes with OK.
     void ShowResult();
     // The wait window of the search, when it is up.
-    QWidget* WaitWindow() const { return wait_.get(); }
+    QWidget* WaitWindow() const { return wait_.Window(); }
     virtual void Refresh();
 
 protected:
@@ -55,7 +55,6 @@ protected:
 
 private:
     QLineEdit* addField(ProjectField field, const QString& name);
-    void showWaitWindow(bool show);
 
     int helpContext_ = 10;
     std::array<QLineEdit*, 8> edits_{};
@@ -67,8 +66,7 @@ private:
     QLineEdit* ns3_ = nullptr;
     QScrollBar* endType_ = nullptr;
     QLabel* endPicture_ = nullptr;
-    std::unique_ptr<QWidget> wait_;
-    GroundForm ground_;
+    SearchWait wait_;
 };
 
 }  // namespace plugins::pressel

@@ -156,4 +156,13 @@ void ResultWindow::OwnVariant() {
     Refresh();
 }
 
+bool ShowResultForm(SpringCore& core, SpringPlugin& plugin, QWidget* form) {
+    ResultWindow result(core, plugin, form);
+    if (result.exec() == QDialog::Accepted) {
+        return true;
+    }
+    plugin.resultCancelFlag = true;
+    return false;
+}
+
 }  // namespace plugins::pressel

@@ -43,4 +43,8 @@ private:
     std::array<QTableWidget*, ResultLogic::ColumnCount> grids_{};
 };
 
+// The result form over a design form after a search; true when it was confirmed, else the plug-in's
+// result-cancelled flag is set.
+bool ShowResultForm(SpringCore& core, SpringPlugin& plugin, QWidget* form);
+
 }  // namespace plugins::pressel

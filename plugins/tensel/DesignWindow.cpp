@@ -118,14 +118,8 @@ void DesignWindow::fieldChanged(DesignField field, const QString& text) {
 
 void DesignWindow::Refresh() {
     for (int f = 0; f < DesignFieldCount; ++f) {
-        QLineEdit* edit = edits_[std::size_t(f)];
         const auto field = DesignField(f);
-        if (edit->text() != logic_->Text(field)) {
-            edit->setText(logic_->Text(field));
-        }
-        QPalette palette = edit->palette();
-        palette.setColor(QPalette::Text, logic_->IsRed(field) ? Qt::red : Qt::black);
-        edit->setPalette(palette);
+        pressel::ShowField(edits_[std::size_t(f)], logic_->Text(field), logic_->IsRed(field));
     }
     pressel::ShowMaterials(material_, logic_->MaterialEntries(), logic_->MaterialIndex());
     otherMaterial_->setVisible(logic_->OtherMaterialButtonVisible());
@@ -169,16 +163,6 @@ bool DesignWindow::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void DesignWindow::showWaitWindow(bool show) {
-    if (show) {
-        ground_.Ground(this);
-        wait_ = pressel::OpenWaitWindow(this);
-    } else {
-        wait_.reset();
-        ground_.UnGround();
-    }
-}
-
 void DesignWindow::focusRefused(QLineEdit* edit) {
     edit->deselect();
     edit->setFocus();
@@ -187,7 +171,7 @@ void DesignWindow::focusRefused(QLineEdit* edit) {
 void DesignWindow::ClickOk() {
     DesignClick click = DesignClick::Refused;
     plugin_.Guard([this, &click] {
-        click = logic_->ClickOk([this](bool show) { showWaitWindow(show); });
+        click = logic_->ClickOk([this](bool show) { wait_.Show(this, show); });
         Refresh();
         if (logic_->FocusField()) {
             focusRefused(Edit(*logic_->FocusField()));
@@ -199,21 +183,14 @@ void DesignWindow::ClickOk() {
 }
 
 void DesignWindow::ShowResult() {
-    pressel::ResultWindow result(logic_->Core(), plugin_, this);
-    if (result.exec() == QDialog::Accepted) {
+    if (pressel::ShowResultForm(logic_->Core(), plugin_, this)) {
         accept();
-    } else {
-        plugin_.resultCancelFlag = true;
     }
 }
 
 void DesignWindow::PickOtherMaterial() {
-    inputOtherMaterial_->show();
-    plugin_.Guard([this] {
-        pressel::LibraryMaterialPicker picker(plugin_.pluginFolder + pressel::MaterialPickerLibraryName);
-        logic_->PickOtherMaterial(picker, this);
-    });
-    inputOtherMaterial_->hide();
+    pressel::PickOtherMaterial(plugin_, inputOtherMaterial_,
+                               [this](pressel::MaterialPicker& picker) { logic_->PickOtherMaterial(picker, this); });
     Refresh();
 }
 

@@ -2,7 +2,7 @@
 
 // The design form of the extension spring over `DesignLogic`; the check form builds on it.
 
-#include "plugins/pressel/GroundForm.h"
+#include "plugins/pressel/FormControls.h"
 #include "plugins/tensel/DesignLogic.h"
 
 #include <QDialog>
@@ -31,7 +31,7 @@ public:
     void PickOtherMaterial();
     void LoadInputData(const QString& fileName = {});
     void ShowResult();
-    QWidget* WaitWindow() const { return wait_.get(); }
+    QWidget* WaitWindow() const { return wait_.Window(); }
     virtual void Refresh();
 
 protected:
@@ -47,7 +47,6 @@ protected:
 
 private:
     QLineEdit* addField(DesignField field, const QString& name, const QString& label);
-    void showWaitWindow(bool show);
 
     int helpContext_ = 65;
     std::array<QLineEdit*, DesignFieldCount> edits_{};
@@ -55,8 +54,7 @@ private:
     QPushButton* otherMaterial_ = nullptr;
     QPushButton* inputOtherMaterial_ = nullptr;
     QPushButton* ok_ = nullptr;
-    std::unique_ptr<QWidget> wait_;
-    pressel::GroundForm ground_;
+    pressel::SearchWait wait_;
 };
 
 }  // namespace plugins::tensel
