@@ -159,6 +159,24 @@ double StrengthDiameter(SpringCore& core) {
     }
 }
 
+SearchOutcome SearchUnderWaitWindow(const std::function<void(bool)>& waitWindow,
+                                    const std::function<SearchOutcome()>& search) {
+    struct WaitScope {
+        const std::function<void(bool)>& window;
+        explicit WaitScope(const std::function<void(bool)>& w) : window(w) {
+            if (window) {
+                window(true);
+            }
+        }
+        ~WaitScope() {
+            if (window) {
+                window(false);
+            }
+        }
+    } wait(waitWindow);
+    return search();
+}
+
 SearchOutcome RunDesignSearch(SpringCore& core, int roundLimit) {
     return RunSpringSearch(core, CompressionFormulas, roundLimit);
 }

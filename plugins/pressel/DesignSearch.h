@@ -2,6 +2,8 @@
 
 #include "plugins/pressel/SpringCalc.h"
 
+#include <functional>
+
 namespace plugins::pressel {
 
 enum class SearchOutcome {
@@ -45,6 +47,10 @@ constexpr int StrokeSearchRoundLimit = 500;
 // The design search from F3 on: wire diameter from strength, wire diameter from stroke and length,
 // eight candidates around them and the admissible ones kept. Never raises a floating-point error.
 SearchOutcome RunDesignSearch(SpringCore& core, int roundLimit = StrokeSearchRoundLimit);
+// Runs `search` between `waitWindow(true)` and `waitWindow(false)` (either may be empty); the wait window
+// closes also when the search stops by an error.
+SearchOutcome SearchUnderWaitWindow(const std::function<void(bool)>& waitWindow,
+                                    const std::function<SearchOutcome()>& search);
 // The catalogue wire diameter the search starts from (F3 from F0, F2 and the clearance, then the
 // diameter from strength); 0 when the inputs allow none.
 double StrengthDiameter(SpringCore& core);

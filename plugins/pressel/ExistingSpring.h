@@ -14,6 +14,14 @@ namespace plugins::pressel {
 
 enum class ExistingField { Dpr, Ns, DeltaNs };
 
+// What "OK" of a check form did.
+enum class CheckClick {
+    Ignored,     // inputs the check cannot start from: nothing happens
+    Refused,     // a field turned red and takes the focus
+    Impossible,  // "Невозможно произвести расчет!" was shown
+    Checked,     // the report and the drawing follow
+};
+
 class ExistingSpring {
 public:
     // Starts from a wire of 2 mm, 10 coils and none added. `changed` is called whenever a value went into

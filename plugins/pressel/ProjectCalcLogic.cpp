@@ -290,20 +290,8 @@ DesignClick ProjectCalcLogic::ClickOk(const std::function<void(bool)>& waitWindo
         refuseClearance();
         return DesignClick::Refused;
     }
-    struct WaitScope {
-        const std::function<void(bool)>& window;
-        explicit WaitScope(const std::function<void(bool)>& w) : window(w) {
-            if (window) window(true);
-        }
-        ~WaitScope() {
-            if (window) window(false);
-        }
-    };
-    SearchOutcome outcome;
-    {
-        WaitScope wait(waitWindow);
-        outcome = RunDesignSearch(core_, searchRoundLimit);
-    }
+    const SearchOutcome outcome =
+        SearchUnderWaitWindow(waitWindow, [this] { return RunDesignSearch(core_, searchRoundLimit); });
     switch (outcome) {
     case SearchOutcome::Done:
         return DesignClick::Searched;

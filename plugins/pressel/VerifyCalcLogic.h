@@ -16,13 +16,6 @@ namespace plugins::pressel {
 // The existing spring's fields in their order, then the free length.
 enum class VerifyField { Dpr, Ns, DeltaNs, L0 };
 
-enum class CheckClick {
-    Ignored,     // inconsistent lengths: nothing happens
-    Refused,     // a field turned red and takes the focus
-    Impossible,  // "Невозможно произвести расчет!" was shown
-    Checked,     // the report and the drawing follow
-};
-
 class VerifyCalcLogic : public ProjectCalcLogic {
 public:
     VerifyCalcLogic(SpringCore& core, SpringPlugin& plugin);
@@ -47,7 +40,7 @@ public:
     // its field; nothing while the form is being made or when the data make it impossible.
     void ComputeFreeLength();
 
-    // "OK": the check of the changed spring into the state.
+    // "OK": the check of the changed spring into the state; Ignored for inconsistent lengths.
     CheckClick ClickOk();
 
     // The wire and the coils of the existing spring, and their pickers.

@@ -12,12 +12,7 @@ namespace plugins::tensel {
 
 using CheckField = pressel::ExistingField;
 
-enum class CheckClick {
-    Ignored,     // a hook or F2 not above 0: nothing happens
-    Refused,     // a field turned red and takes the focus (with the message)
-    Impossible,  // "Невозможно произвести расчет!" was shown
-    Checked,     // the report and the drawing follow
-};
+using CheckClick = pressel::CheckClick;
 
 class CheckLogic : public DesignLogic {
 public:
@@ -31,6 +26,7 @@ public:
     // The coil fields take their values from the pickers only; the diameter takes any key.
     static std::optional<QChar> FilterKey(CheckField field, QChar key);
 
+    // Ignored for a hook or F2 not above 0; a refused click also shows the message.
     CheckClick ClickOk();
 
     // The wire and the coils of the existing spring, and their pickers.

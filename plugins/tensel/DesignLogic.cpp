@@ -235,17 +235,8 @@ DesignClick DesignLogic::ClickOk(const std::function<void(bool)>& waitWindow) {
         focus_ = DesignField::F1;
         return DesignClick::Refused;
     }
-    SearchOutcome outcome;
-    {
-        if (waitWindow) waitWindow(true);
-        struct Close {
-            const std::function<void(bool)>& window;
-            ~Close() {
-                if (window) window(false);
-            }
-        } close{waitWindow};
-        outcome = RunExtensionSearch(core_, searchRoundLimit);
-    }
+    const SearchOutcome outcome =
+        pressel::SearchUnderWaitWindow(waitWindow, [this] { return RunExtensionSearch(core_, searchRoundLimit); });
     switch (outcome) {
     case SearchOutcome::Done:
         return DesignClick::Searched;

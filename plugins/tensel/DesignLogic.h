@@ -46,7 +46,7 @@ InputData ParseInputData(const QByteArray& bytes);
 // (trimmed), else without the part from its last "-" when that "-" is neither first nor last.
 QString LoadedMaterialName(const QString& name, const QStringList& entries);
 
-enum class DesignClick { Refused, Searched, Impossible, TableLost };
+using DesignClick = pressel::DesignClick;
 
 class DesignLogic {
 public:
