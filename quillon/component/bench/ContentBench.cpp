@@ -2,6 +2,7 @@
 // into the content model, as the browser does when it opens; beside it Python's xml.etree reading the same row
 // sets, the cost of the XML alone.
 
+#include "platform/testing/OutsideProgram.h"
 #include "platform/testing/RequiredTool.h"
 #include "quillon/component/Content.h"
 #include "quillon/component/ServerConnect.h"
@@ -9,8 +10,6 @@
 
 #include "platform/bus/Dispatchable.h"
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -107,19 +106,23 @@ void BM_PythonXmlEtreeSameRowSets(benchmark::State& benchState) {
         benchState.SkipWithError(missing.toStdString().c_str());
         return;
     }
+    const QString script = QStringLiteral("import sys,time,xml.etree.ElementTree as E\n"
+                                          "t=time.perf_counter()\n"
+                                          "n=0\n"
+                                          "for f in sys.argv[1:]:\n"
+                                          "  for r in list(E.parse(f).getroot())[1]:\n"
+                                          "    n+=len(r.attrib)\n"
+                                          "print(time.perf_counter()-t)");
     for (auto _ : benchState) {
-        QProcess process;
-        process.start(python, {QStringLiteral("-c"),
-                               QStringLiteral("import sys,time,xml.etree.ElementTree as E\n"
-                                              "t=time.perf_counter()\n"
-                                              "n=0\n"
-                                              "for f in sys.argv[1:]:\n"
-                                              "  for r in list(E.parse(f).getroot())[1]:\n"
-                                              "    n+=len(r.attrib)\n"
-                                              "print(time.perf_counter()-t)"),
-                               folders, classes});
-        process.waitForFinished(60000);
-        benchState.SetIterationTime(process.readAllStandardOutput().trimmed().toDouble());
+        const suite::testing::ProgramRun run =
+            suite::testing::RunProgram(python, {QStringLiteral("-c"), script, folders, classes}, {}, 60000);
+        bool ok = false;
+        const double seconds = run.output.trimmed().toDouble(&ok);
+        if (!run.finished || run.exitCode != 0 || !ok) {
+            benchState.SkipWithError(("python3 did not read the row sets: " + run.errors.toStdString()).c_str());
+            return;
+        }
+        benchState.SetIterationTime(seconds);
     }
 }
 
