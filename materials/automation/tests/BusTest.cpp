@@ -202,6 +202,8 @@ TEST_P(AutomationBusTest, GdbusBusctlAndPythonReachTheServer) {
     SUITE_REQUIRE_PROGRAM(gdbusTool, "gdbus", "libglib2.0-bin");
     SUITE_REQUIRE_PROGRAM(busctlTool, "busctl", "systemd");
     SUITE_REQUIRE_PYTHON_MODULE("dbus", "python3-dbus");
+    // Each tool run is a process of its own; on a busy machine the next one may start seconds after the last left.
+    service->SetGraceTime(60000);
     QString out = RunTool(gdbus, {"call", "--session", "--dest", dest, "--object-path", kAutomationRootPath, "--method",
                                   "com.zorvan.Materials.Server.CreateProvider"});
     const qsizetype start = out.indexOf(u"'/com"_qs);
