@@ -27,6 +27,8 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <optional>
 
 #include "ornil2/base/HostApplication.h"
 #include "ornil2/documents/NativeNames.h"
@@ -451,11 +453,33 @@ std::int64_t secondsOf(const QString& stamp) {
     return t.isValid() ? t.toSecsSinceEpoch() : 0;
 }
 
+// The user's list, parsed again only when its file is another one or changed (its inode, size or change
+// time differ), so that going through the entries one number at a time reads the file once.
 std::vector<RecentDocument> readRecentFile() {
-    QFile file(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-               QStringLiteral("/recently-used.xbel"));
+    struct Parsed {
+        QByteArray file;
+        struct stat stamp {};
+        std::vector<RecentDocument> documents;
+    };
+    static std::mutex lock;
+    static std::optional<Parsed> parsed;
+    const QString name =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/recently-used.xbel");
+    const QByteArray native = QFile::encodeName(name);
+    struct stat stamp {};
+    if (::stat(native.constData(), &stamp) != 0) return {};
+    const std::lock_guard<std::mutex> guard(lock);
+    const auto same = [&](const struct stat& a) {
+        return a.st_dev == stamp.st_dev && a.st_ino == stamp.st_ino && a.st_size == stamp.st_size &&
+               a.st_ctim.tv_sec == stamp.st_ctim.tv_sec && a.st_ctim.tv_nsec == stamp.st_ctim.tv_nsec &&
+               a.st_mtim.tv_sec == stamp.st_mtim.tv_sec && a.st_mtim.tv_nsec == stamp.st_mtim.tv_nsec;
+    };
+    if (parsed && parsed->file == native && same(parsed->stamp)) return parsed->documents;
+    QFile file(name);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kRecentDocumentsMaxSize) return {};
-    return ReadRecentDocuments(file.read(kRecentDocumentsMaxSize + 1));
+    // A change between the stamp and the reading leaves an older stamp: the next call reads again.
+    parsed = Parsed{native, stamp, ReadRecentDocuments(file.read(kRecentDocumentsMaxSize + 1))};
+    return parsed->documents;
 }
 
 } // namespace

@@ -3,9 +3,9 @@
 // (a path's components, below a shell folder), shortcut targets (symbolic links, followed to the end
 // of a chain), the recently used documents (the desktop's recently-used.xbel), the default web
 // browser, the current user and domain, the computers of a workgroup, the open-with dialog, a
-// process's main window and the system version test. They keep no state. Results follow the shell's
-// conventions: HRESULT values for the item-ID-list functions, BOOL or plain values for the others;
-// text buffers count characters.
+// process's main window and the system version test. They keep no state but the last reading of the
+// recent documents list. Results follow the shell's conventions: HRESULT values for the item-ID-list
+// functions, BOOL or plain values for the others; text buffers count characters.
 #include <QByteArray>
 
 #include <cstdint>

@@ -285,6 +285,15 @@ TEST_F(ShellFunctionsTest, RecentDocumentsMostRecentFirst) {
     EXPECT_EQ(SHGetRecentDoc(7, &item, nullptr, nullptr), E_FAIL);
     EXPECT_EQ(SHGetRecentDoc(kRecentListEnd, &item, nullptr, nullptr), E_INVALIDARG);
     EXPECT_EQ(SHGetRecentDoc(0, nullptr, nullptr, nullptr), E_POINTER);
+    // The list rewritten in place is read again.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QStringLiteral("<xbel version=\"1.0\"><bookmark href=\"%1\" visited=\"2024-04-01T00:00:00Z\"/></xbel>")
+                   .arg(QUrl::fromLocalFile(path("old.doc")).toString())
+                   .toUtf8());
+    file.close();
+    ASSERT_EQ(SHGetRecentDoc(0, &item, nullptr, nullptr), S_OK);
+    EXPECT_EQ(QString::fromStdU16String(ShellFolder::Desktop()->PathOf(item)), path("old.doc"));
+    EXPECT_EQ(SHGetRecentDoc(1, &item, nullptr, nullptr), E_FAIL);
     file.remove();
 }
 
