@@ -1,5 +1,7 @@
 #include "outside/vantrel/VantrelHost.h"
 
+#include "outside/vantrel/QuillonSelect.h"
+
 #include <QApplication>
 #include <QSaveFile>
 
@@ -106,6 +108,8 @@ int VantrelHost::Run(const QStringList& arguments) {
         result = styleLibrary(arguments.mid(1));
     else if (command == "draw-styles")
         result = drawStyles(arguments.mid(1));
+    else if (command == "select")
+        result = QuillonSelect(out_, err_).Run(arguments.mid(1));
     else
         result = usage();
     Ornil2Shutdown();
@@ -365,8 +369,8 @@ int VantrelHost::usage() {
             "       vantrel-host stylelib list <file> <kind>\n"
             "       vantrel-host stylelib add <file> <system curve style 0-23>\n"
             "       vantrel-host stylelib rewrite <file>\n"
-            "       vantrel-host draw-styles --moves <file>"
-         << Qt::endl;
+            "       vantrel-host draw-styles --moves <file>\n"
+         << QuillonSelect::Usage() << Qt::endl;
     return 2;
 }
 

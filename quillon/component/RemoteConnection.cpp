@@ -159,7 +159,7 @@ bool ConnectionSettings::IsValidConnData() {
     case ConnectionType::ctSocket: {
         bool ok = false;
         const int number = port.toInt(&ok, 10);
-        return ok && number >= 0 && number <= kMaxDialogPort && !address.isEmpty();
+        return ok && number >= 1 && number <= kMaxDialogPort && !address.isEmpty();
     }
     case ConnectionType::ctWeb: return !url.isEmpty() && (!useProxy || !proxy.isEmpty());
     }

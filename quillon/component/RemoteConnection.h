@@ -53,13 +53,13 @@ struct ConnectionSettings {
     QString ConnectionString() const;
     // The fields of a string; a ConnectionType other than empty, "1" or "2" leaves the defaults.
     static ConnectionSettings FromConnectionString(const QString& s);
-    // Trims the fields, then: bus needs a computer name; socket an address and a decimal port (at most
-    // kMaxDialogPort); web a URL and, when the proxy is used, a proxy.
+    // Trims the fields, then: bus needs a computer name; socket an address and a decimal port from 1 to
+    // kMaxDialogPort; web a URL and, when the proxy is used, a proxy.
     bool IsValidConnData();
 };
 
-// The port field of the dialog goes no higher than this.
-inline constexpr int kMaxDialogPort = 16535;
+// The port field of the dialog takes every TCP port, 1 to this.
+inline constexpr int kMaxDialogPort = 65535;
 
 // The settings of the way to the server and its one open connection.
 class RemoteConnection {

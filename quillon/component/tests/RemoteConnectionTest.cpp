@@ -105,12 +105,15 @@ TEST(ComponentRemoteConnectionTest, ValidDataNeedsTheFieldsOfItsTypeAndTrimsThem
 
     settings.type = ConnectionType::ctSocket;
     settings.address = QStringLiteral("srv");
-    settings.port = QStringLiteral("16536");
-    EXPECT_FALSE(settings.IsValidConnData());
-    settings.port = QStringLiteral("x1");
-    EXPECT_FALSE(settings.IsValidConnData());
-    settings.port = QStringLiteral(" 16535 ");
-    EXPECT_TRUE(settings.IsValidConnData());
+    // Every TCP port: 16536 (past the old limit of the field) and 65535 are valid, 0 and 70000 are not.
+    for (const char* port : {"x1", "0", "70000", "65536", "-5"}) {
+        settings.port = QString::fromLatin1(port);
+        EXPECT_FALSE(settings.IsValidConnData()) << port;
+    }
+    for (const char* port : {" 16535 ", "16536", "65535", "1"}) {
+        settings.port = QString::fromLatin1(port);
+        EXPECT_TRUE(settings.IsValidConnData()) << port;
+    }
 
     settings.type = ConnectionType::ctWeb;
     settings.url = QStringLiteral("http://srv");

@@ -1,0 +1,287 @@
+#pragma once
+
+#include "quillon/ui/ContentTree.h"
+#include "quillon/ui/ItemModels.h"
+#include "quillon/ui/UiCommon.h"
+
+#include "quillon/component/BrowserWindow.h"
+#include "quillon/component/ItemSelector.h"
+
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace quillon {
+
+class AbstractNode;
+class AbstractPartNode;
+class InstanceHolder;
+class ParamTable;
+class ParamTableForm;
+class SISystemState;
+class UIForms;
+
+// Where the main window and its splitters stand (the form factory keeps them in the user's settings).
+struct WindowPositions {
+    bool maximized = false;
+    int left = 80;
+    int top = 60;
+    int width = 1000;
+    int height = 700;
+    int treeWidth = 380;
+    int picturePanelHeight = 285;
+    int picturesWidth = 265;
+};
+
+// The screen side of the browser window: its modal loop, its place on the screen and its stay-on-top style.
+class MainFormView : public ModalView {
+public:
+    virtual WindowPositions Positions() const = 0;
+    virtual void ApplyPositions(const WindowPositions& positions) = 0;
+    virtual void SetStayOnTop(bool onTop) = 0;
+    // Restores a minimised window and brings it to the front.
+    virtual void BringToFront() = 0;
+};
+
+// The fastener-set configurator the browser's fastener-set tab shows (made by the form factory when a
+// configurator is part of the build). Without one the fastener-set commands stay disabled.
+class TKRConfigFrame {
+public:
+    virtual ~TKRConfigFrame() = default;
+    virtual bool IsVisible() const = 0;
+    virtual void SetSSS(SISystemState& state) = 0;
+    virtual void CreateTKRConfig(const QString& documentID) = 0;
+    virtual void EditTKRConfig(const QString& oid) = 0;
+    virtual void DeleteTKRConfig() = 0;
+    virtual void GoToTKRLocation(const QString& location, const QString& documentID) = 0;
+    virtual void TKRConfigShow() = 0;
+    virtual void TKRConfigHide() = 0;
+    virtual QString GetTKRLocation() = 0;
+    virtual QString UnAttachLocation(const QString& location) = 0;
+    virtual outside::bosimple::ResponsePtr GetTKRMethodResponse(const QString& fileFormat) = 0;
+    virtual void ReturnFromTKRPositioning(const QString& location) = 0;
+    virtual void MainFormClosed() = 0;
+    virtual void ShowPT(bool afterMeasure) = 0;
+    virtual void SetDontCloseConfig(bool value) = 0;
+};
+
+// The browser window of the standard-parts catalog: the tabs of catalog trees, the list of a folder's content,
+// the parameter page of the instantiated class, and the select road the component's select call runs it for.
+// This is its logic; the widget (MainWindow) shows it and forwards the user's actions.
+class MainForm : public QObject, public BrowserWindow {
+    Q_OBJECT
+public:
+    // Tabs of the tab strip.
+    enum Tab { tabMain = 0, tabKTE = 1, tabTKR = 2, tabUser = 3, tabFavorites = 4, kTabCount = 5 };
+    // Pages of the right-hand page control.
+    static constexpr const char* kPageList = "TSList";
+    static constexpr const char* kPageParams = "TSInstanceParams";
+    static constexpr const char* kPageTestMode = "TSTestMode";
+    static constexpr const char* kPageExtraFun = "TSExtraFun";
+    static constexpr const char* kPageKTE = "TSKTE";
+    // Modal results of the window.
+    static constexpr int mrNone = 0;
+    static constexpr int mrCancel = 2;
+
+    explicit MainForm(UIForms* forms);
+    ~MainForm() override;
+
+    void SetView(MainFormView* view);
+    MainFormView* View() const { return view_; }
+    UIForms* Forms() const { return forms_; }
+    SISystemState* State() const { return fSISystemState; }
+
+    // --- The select call -----------------------------------------------------------------------------------
+    void initForm(SISystemState& state) override;
+    bool initEx() override;
+    int ShowModal() override;
+    void AfterModal() override;
+    void SetAfterMeasureTimerEnabled(bool enabled) override;
+    void SetOnPaintShouldWork(bool value) override { OnPaintShouldWork = value; }
+    bool IsShowing() const { return modal_.IsShowing(); }
+    // Ends the modal loop (1 OK, 2 cancel).
+    void Close(int result);
+
+    // --- Structure, start-up and modes ---------------------------------------------------------------------
+    bool init();
+    void initContent();
+    void LoadRegSettings();
+    void Localize();
+    void InitControlsVisibility();
+    void SetTabsVisibility();
+    void UpdateCurrentTree();
+    void SetControlsVisibility();
+    void SetControlsEnability();
+    void SetUsageEditing(bool usageEditing);
+    void SetWarningMessage(const QString& message);
+    void SetDocumentID(const QString& docID);
+    void ReloadContent();
+    void ShowList();
+    void ShowParamsPanel();
+    void ActivateSelector();
+    // The window came to the front: stay-on-top style and the "<FORMSTYLE>" tag.
+    void FormActivate();
+    void FormClose();
+
+    bool TabVisible(int tab) const { return tab >= 0 && tab < kTabCount && tabVisible_[std::size_t(tab)]; }
+    QString TabCaption(int tab) const;
+    int CurrentTab() const { return currentTab_; }
+    // The user (or a shortcut) chooses a tab: the tree and the list are filled again.
+    void SelectTab(int tab);
+    const QString& CurrentPage() const { return currentPage_; }
+    bool PageTabsVisible() const { return pageTabsVisible_; }
+    void SetCurrentPage(const QString& page);
+    bool WarningVisible() const { return warningVisible_; }
+    const QString& WarningText() const { return warningText_; }
+    bool StayOnTop() const { return stayOnTop_; }
+
+    // --- Tree, list and navigation -------------------------------------------------------------------------
+    void SetList(bool forceFill);
+    bool FillList(TreeItem* node, bool showChildren, bool forceFill);
+    void SetListViewStyle(ContentListModel::ViewStyle style);
+    TreeItem* FindNodeByOID(const QString& oid) const;
+    int FindListItemByOID(const QString& oid) const;
+    bool FillTreeAccordingToLocation(const QString& location, bool reloadAll = false);
+    bool GoToLocation(const QString& location);
+    bool GoToPartElement(AbstractNode* node);
+    void InstantizeNode(AbstractNode* node);
+    bool TryToInstantize();
+    bool TryToInstantize(AbstractNode* node);
+    // Makes the item visible (its parents expanded) and selects it alone.
+    void SelectNode(TreeItem* item);
+    // Expands or collapses an item, with what the tree does before and after.
+    void SetExpanded(TreeItem* item, bool expanded);
+    void CollapseAll();
+    void TreeSelectionChanged();
+    void ListSelectionChanged();
+    void TreeDblClick();
+    void ListDblClick();
+    // The selected tree items, the first one first; the first selected item.
+    std::vector<TreeItem*> SelectedItems() const;
+    TreeItem* FirstSelected() const;
+    std::vector<int> SelectedListRows() const;
+    TreeItem* CurrListParentNode() const { return currListParentNode_; }
+    // Keys in the tree or the list; true when handled.
+    bool TreeListKeyDown(int key, Qt::KeyboardModifiers modifiers, bool fromTree);
+
+    // --- Instantiation, parameters, positioning and the select result --------------------------------------
+    bool DoInstantationOrPositioning(AbstractNode* node);
+    bool NeedPlacement(const AbstractNode* node) const;
+    bool FilltlParamsFromKeyArgs(AbstractNode* node);
+    void FilltlParamsFromPT(ParamTable* table);
+    bool SelectNodeInPT(ParamTable* table);
+    bool FillParamsAccordingToLocation(const QString& location, AbstractNode* node);
+    bool FillParamsAccordingToLastLocations();
+    bool SetFrontView(AbstractNode* node);
+    bool DoGetDerived(AbstractNode* node);
+    bool ReGetDerivedAndPreview(AbstractNode* node);
+    void CreatePT2(bool afterMeasure, ParamTable* table);
+    void MeasureCheck();
+    bool GetMethodResponse(const QString& fileFormat, const QString& docID);
+    void SetRetResponse(const outside::bosimple::ResponsePtr& response);
+    void btnPickClick();
+    void btnCloseClick();
+    // A row of the parameter tree opened with a double click (or Enter, or a Ctrl+click).
+    void ParamRowDblClick(ParamRow* row);
+    // Ctrl+C in the parameter tree.
+    void CopyParamRow(ParamRow* row);
+    TreeItem* InstantizedNode() const { return FInstantizedNode; }
+    void SetInstantizedNode(TreeItem* item);
+    // The class picture of the parameter page.
+    bool GetPic(const QString& imageFilePath);
+    const QImage& Picture() const { return picture_; }
+
+    // --- Favourites and recent items -----------------------------------------------------------------------
+    bool GoToFavElement(AbstractNode* node);
+    void UpdateLastInsertedItems(const QStringList& locations, const QStringList& descriptions);
+    // A recent-items menu entry (mli1 .. mli7) chosen.
+    void RecentItemClick(int number);
+
+    // --- Fastener sets (with a configurator) ---------------------------------------------------------------
+    void FilterTKRConfigTree();
+    void refreshTKR();
+    TKRConfigFrame* TKRFrame() const;
+
+    // --- Help and about ------------------------------------------------------------------------------------
+    void btnHelpClick();
+    void HelpContents();
+    void AboutClick();
+
+    // --- Models and states the widget shows ----------------------------------------------------------------
+    ContentTreeModel& Tree() { return tree_; }
+    QItemSelectionModel& TreeSelection() { return treeSelection_; }
+    ContentListModel& List() { return list_; }
+    QItemSelectionModel& ListSelection() { return listSelection_; }
+    ParamTreeModel& Params() { return params_; }
+    NameValueModel& ExtraInf() { return extraInf_; }
+    ControlStates& Controls() { return controls_; }
+    ItemSelector& Selector() { return *Selector_; }
+    QTimer& AfterMeasureRecoveryTimer() { return afterMeasureTimer_; }
+    WindowPositions Positions() const;
+    void ApplyPositions(const WindowPositions& positions);
+
+    // Window fields the Parts name.
+    QString PreFilter;
+    QString PositioningCommand;
+    QString fForcedDirCode = QStringLiteral("rxFMPack");
+    bool HidePictures = false;
+    bool User_Can_Change_TKR = true;
+    bool OnPaintShouldWork = true;
+    QString TestedOrtName;
+    QString Current2DLocation;
+
+signals:
+    void TabsChanged();
+    void PageChanged();
+    void ItemExpansionChanged(TreeItem* item, bool expanded);
+    void ItemShown(TreeItem* item);
+    void PictureChanged();
+    void StayOnTopChanged(bool onTop);
+    void WarningChanged();
+    void ListStyleChanged(int style);
+    void ParamsExpandAll();
+
+private:
+    void SelectorSelectionChanged(const QString& selected);
+    void SelectorFolderChanged(const QString& folderOID);
+    InstanceHolder* instantizedHolder() const;
+    AbstractPartNode* instantizedPart() const;
+    void tabOfType(int type);
+    void setTabs(const std::array<bool, kTabCount>& visible);
+
+    UIForms* forms_;
+    MainFormView* view_ = nullptr;
+    ModalLogic modal_;
+    SISystemState* fSISystemState = nullptr;
+    std::unique_ptr<ItemSelector> Selector_;
+    ContentTreeModel tree_;
+    QItemSelectionModel treeSelection_{&tree_};
+    ContentListModel list_;
+    QItemSelectionModel listSelection_{&list_};
+    ParamTreeModel params_;
+    NameValueModel extraInf_{Tr(QStringLiteral("Название")), Tr(QStringLiteral("Значение"))};
+    ControlStates controls_;
+    TreeFiller filler_;
+    TreeItem* FInstantizedNode = nullptr;
+    TreeItem* currListParentNode_ = nullptr;
+    bool listShowsSomething_ = false;
+    std::array<bool, kTabCount> tabVisible_{};
+    int currentTab_ = -1;
+    QString currentPage_ = QString::fromLatin1(kPageList);
+    bool pageTabsVisible_ = false;
+    bool warningVisible_ = false;
+    QString warningText_;
+    bool stayOnTop_ = false;
+    QImage picture_;
+    QTimer afterMeasureTimer_;
+    WindowPositions positions_;
+    bool syncingSelection_ = false;
+};
+
+}  // namespace quillon

@@ -1,0 +1,647 @@
+#include "quillon/ui/MainWindow.h"
+
+#include "quillon/ui/NodeImages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace quillon {
+
+MainWindow::MainWindow(MainForm& form, QWidget* owner) : QDialog(owner), form_(form) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    buildMenus();
+    buildToolBars();
+    treeSplitter_ = new QSplitter(Qt::Horizontal);
+    treeSplitter_->setObjectName(QStringLiteral("splitterTree"));
+    buildTreePanel();
+    buildPages();
+    treeSplitter_->addWidget(treePanel_);
+    treeSplitter_->addWidget(pages_);
+    treeSplitter_->setStretchFactor(1, 1);
+    layout->addWidget(treeSplitter_, 1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    for (const char* name : {"btnPick", "btnClose", "btnHelp"}) {
+        auto* button = new QPushButton;
+        button->setObjectName(QLatin1String(name));
+        button->setAutoDefault(false);
+        bottom->addWidget(button);
+    }
+    layout->addLayout(bottom);
+    connect(findChild<QPushButton*>(QStringLiteral("btnPick")), &QPushButton::clicked, this, [this] { form_.btnPickClick(); });
+    connect(findChild<QPushButton*>(QStringLiteral("btnClose")), &QPushButton::clicked, this, [this] { form_.btnCloseClick(); });
+    connect(findChild<QPushButton*>(QStringLiteral("btnHelp")), &QPushButton::clicked, this, [this] { form_.btnHelpClick(); });
+
+    connect(&form_.Controls(), &ControlStates::Changed, this, &MainWindow::applyControl);
+    connect(&form_, &MainForm::TabsChanged, this, &MainWindow::showTabs);
+    connect(&form_, &MainForm::PageChanged, this, &MainWindow::showPage);
+    connect(&form_, &MainForm::PictureChanged, this, &MainWindow::showPicture);
+    connect(&form_, &MainForm::WarningChanged, this, &MainWindow::showWarning);
+    connect(&form_, &MainForm::ListStyleChanged, this, &MainWindow::showListStyle);
+    connect(&form_, &MainForm::ItemExpansionChanged, this, [this](TreeItem* item, bool expanded) {
+        tree_->setExpanded(form_.Tree().IndexOf(item), expanded);
+    });
+    connect(&form_, &MainForm::ItemShown, this, [this](TreeItem* item) { tree_->scrollTo(form_.Tree().IndexOf(item)); });
+    connect(&form_, &MainForm::ParamsExpandAll, this, [this] { paramTree_->expandAll(); });
+    connect(&form_.Params(), &ParamTreeModel::BandCaptionChanged, band_, &QLabel::setText);
+    connect(&form_.Params(), &QAbstractItemModel::modelReset, this, [this] { paramTree_->expandAll(); });
+
+    resize(1000, 700);
+    form_.SetView(this);
+    applyAllControls();
+    showTabs();
+    showPage();
+    showWarning();
+    showListStyle();
+}
+
+MainWindow::~MainWindow() {
+    form_.SetView(nullptr);
+}
+
+QAction* MainWindow::action(const char* name, const QString& shortcut, bool checkable) {
+    auto* act = new QAction(this);
+    act->setObjectName(QLatin1String(name));
+    if (!shortcut.isEmpty())
+        act->setShortcut(QKeySequence(shortcut));
+    act->setCheckable(checkable);
+    return act;
+}
+
+void MainWindow::buildMenus() {
+    auto* bar = new QMenuBar(this);
+    bar->setObjectName(QStringLiteral("MainMenu"));
+    static_cast<QVBoxLayout*>(layout())->setMenuBar(bar);
+    const auto menu = [&](QMenu* parent, const char* name) {
+        QMenu* m = parent ? parent->addMenu(QString()) : bar->addMenu(QString());
+        m->setObjectName(QLatin1String(name));
+        m->menuAction()->setObjectName(QLatin1String(name));
+        return m;
+    };
+    QMenu* file = menu(nullptr, "MFile");
+    QAction* insert = action("mInsert", QStringLiteral("Ctrl+I"));
+    connect(insert, &QAction::triggered, this, [this] { form_.btnPickClick(); });
+    file->addAction(insert);
+    file->addAction(action("mRexnal", QStringLiteral("Ctrl+T")));
+    file->addAction(action("mExport", QStringLiteral("Ctrl+E")));
+    QMenu* recent = menu(file, "mLastInserted");
+    for (int i = 1; i <= 7; ++i) {
+        QAction* item = action(QStringLiteral("mli%1").arg(i).toLatin1().constData());
+        connect(item, &QAction::triggered, this, [this, i] { form_.RecentItemClick(i); });
+        recent->addAction(item);
+    }
+    file->addSeparator();
+    QAction* exit = action("mExit", QStringLiteral("Ctrl+Q"));
+    connect(exit, &QAction::triggered, this, [this] { form_.btnCloseClick(); });
+    file->addAction(exit);
+
+    QMenu* view = menu(nullptr, "MView");
+    QMenu* docID = menu(view, "mDocID");
+    QAction* doc2D = action("mDocID2D", QString(), true);
+    QAction* doc3D = action("mDocID3D", QString(), true);
+    connect(doc2D, &QAction::triggered, this, [this] { form_.SetDocumentID(QStringLiteral("2D")); });
+    connect(doc3D, &QAction::triggered, this, [this] { form_.SetDocumentID(QStringLiteral("3DSolid")); });
+    docID->addAction(doc2D);
+    docID->addAction(doc3D);
+    QMenu* style = menu(view, "mViewStyle");
+    QAction* icons = action("mViewStyleIcons", QString(), true);
+    QAction* report = action("mViewStyleReport", QString(), true);
+    connect(icons, &QAction::triggered, this, [this] { form_.SetListViewStyle(ContentListModel::vsIcon); });
+    connect(report, &QAction::triggered, this, [this] { form_.SetListViewStyle(ContentListModel::vsReport); });
+    style->addAction(icons);
+    style->addAction(report);
+
+    QMenu* service = menu(nullptr, "MService");
+    service->addAction(action("mAddToFav", QStringLiteral("Ctrl+D")));
+    service->addAction(action("mFind", QStringLiteral("Ctrl+F")));
+    service->addAction(action("mExtraProp", QStringLiteral("Ctrl+P")));
+
+    QMenu* help = menu(nullptr, "MHelp");
+    QAction* contents = action("mHelpContent", QStringLiteral("F1"));
+    connect(contents, &QAction::triggered, this, [this] { form_.HelpContents(); });
+    help->addAction(contents);
+    QAction* about = action("mAbout");
+    connect(about, &QAction::triggered, this, [this] { form_.AboutClick(); });
+    help->addAction(about);
+
+    // The hidden shortcuts: collapse the tree, choose a tab.
+    QAction* collapse = action("CollapsTree1", QStringLiteral("Ctrl+F4"));
+    connect(collapse, &QAction::triggered, this, [this] { form_.CollapseAll(); });
+    addAction(collapse);
+    const char* const tabs[] = {"Main1", "KTE1", "KR1", "User1", "Fav1"};
+    for (int tab = 0; tab < 5; ++tab) {
+        QAction* select = action(tabs[tab], QStringLiteral("Ctrl+F%1").arg(5 + tab));
+        connect(select, &QAction::triggered, this, [this, tab] { form_.SelectTab(tab); });
+        addAction(select);
+    }
+}
+
+void MainWindow::buildToolBars() {
+    auto* bar = new QToolBar;
+    bar->setObjectName(QStringLiteral("ToolBarMain"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->setIconSize(QSize(16, 16));
+    bar->addAction(action("tbExport"));
+    bar->addAction(action("tbRexnal"));
+    bar->addAction(action("tbAddToFav"));
+    bar->addAction(action("tbFind", QString(), true));
+    QAction* doc2D = action("tbDocID2D", QString(), true);
+    QAction* doc3D = action("tbDocID3D", QString(), true);
+    connect(doc2D, &QAction::triggered, this, [this] { form_.SetDocumentID(QStringLiteral("2D")); });
+    connect(doc3D, &QAction::triggered, this, [this] { form_.SetDocumentID(QStringLiteral("3DSolid")); });
+    bar->addAction(doc2D);
+    bar->addAction(doc3D);
+    bar->addSeparator();
+    QAction* icons = action("tbListViewStyleIcon", QString(), true);
+    QAction* report = action("tbListViewStyleReport", QString(), true);
+    icons->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
+    report->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    connect(icons, &QAction::triggered, this, [this] { form_.SetListViewStyle(ContentListModel::vsIcon); });
+    connect(report, &QAction::triggered, this, [this] { form_.SetListViewStyle(ContentListModel::vsReport); });
+    bar->addAction(icons);
+    bar->addAction(report);
+    bar->addSeparator();
+    QAction* help = action("tbHelp");
+    help->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    connect(help, &QAction::triggered, this, [this] { form_.HelpContents(); });
+    bar->addAction(help);
+    QAction* about = action("tbAbout");
+    about->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    connect(about, &QAction::triggered, this, [this] { form_.AboutClick(); });
+    bar->addAction(about);
+    layout()->addWidget(bar);
+}
+
+void MainWindow::buildTreePanel() {
+    treePanel_ = new QWidget;
+    treePanel_->setObjectName(QStringLiteral("pnTree"));
+    auto* layout = new QVBoxLayout(treePanel_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    tabs_ = new QTabBar;
+    tabs_->setObjectName(QStringLiteral("tcCurrentTree"));
+    tabs_->setExpanding(false);
+    tabs_->setElideMode(Qt::ElideNone);
+    tabs_->setUsesScrollButtons(true);
+    for (int tab = 0; tab < MainForm::kTabCount; ++tab)
+        tabs_->addTab(form_.TabCaption(tab));
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
+        if (!updatingTabs_)
+            form_.SelectTab(index);
+    });
+    layout->addWidget(tabs_);
+
+    auto* tkr = new QToolBar;
+    tkr->setObjectName(QStringLiteral("ToolBarTKR"));
+    tkr->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    for (const char* name : {"tbCreateTKR", "tbEditTKR", "tbRefreshTKR", "tbRenameTKR", "tbDeleteTKR"})
+        tkr->addAction(action(name));
+    layout->addWidget(tkr);
+    auto* fav = new QToolBar;
+    fav->setObjectName(QStringLiteral("ToolBarFavorite"));
+    fav->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QAction* go = action("tbFavGoto");
+    connect(go, &QAction::triggered, this, [this] {
+        if (TreeItem* item = form_.FirstSelected())
+            form_.GoToFavElement(item->Node);
+    });
+    fav->addAction(go);
+    for (const char* name : {"tbFavAddFolder", "tbFavRename", "tbFavDelete"})
+        fav->addAction(action(name));
+    layout->addWidget(fav);
+
+    tree_ = new QTreeView;
+    tree_->setObjectName(QStringLiteral("Tree"));
+    tree_->setHeaderHidden(true);
+    tree_->setModel(&form_.Tree());
+    tree_->setSelectionModel(&form_.TreeSelection());
+    tree_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tree_->setExpandsOnDoubleClick(false);
+    tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+    tree_->installEventFilter(this);
+    connect(tree_, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+        form_.SetExpanded(form_.Tree().ItemOf(index), true);
+    });
+    connect(tree_, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
+        form_.SetExpanded(form_.Tree().ItemOf(index), false);
+    });
+    connect(tree_, &QTreeView::doubleClicked, this, [this] { form_.TreeDblClick(); });
+    connect(&form_.Tree(), &QAbstractItemModel::modelReset, this, [this] {
+        for (TreeItem* item : form_.Tree().AllItems())
+            if (item->Expanded)
+                tree_->setExpanded(form_.Tree().IndexOf(item), true);
+    });
+
+    popup_ = new QMenu(this);
+    popup_->setObjectName(QStringLiteral("PMMain"));
+    popup_->addAction(action("PM_AddToFav"));
+    popup_->addAction(action("PM_Rexnal"));
+    for (const char* name : {"PM_CreatConf", "PM_EditConf", "PM_RefreshTKR", "PM_RenameConf", "PM_DeleteConf"})
+        popup_->addAction(action(name));
+    QAction* favGo = action("PM_FavGoTo");
+    connect(favGo, &QAction::triggered, this, [this] {
+        if (TreeItem* item = form_.FirstSelected())
+            form_.GoToFavElement(item->Node);
+    });
+    popup_->addAction(favGo);
+    for (const char* name : {"PM_FavAddFolder", "PM_FavRename", "PM_FavDelete"})
+        popup_->addAction(action(name));
+    connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        bool any = false;
+        for (QAction* item : popup_->actions())
+            any = any || item->isVisible();
+        if (any)
+            popup_->popup(tree_->viewport()->mapToGlobal(at));
+    });
+    layout->addWidget(tree_, 1);
+}
+
+void MainWindow::buildPages() {
+    pages_ = new QTabWidget;
+    pages_->setObjectName(QStringLiteral("PCParams"));
+
+    // The list page.
+    auto* list = new QWidget;
+    list->setObjectName(QLatin1String(MainForm::kPageList));
+    auto* listLayout = new QVBoxLayout(list);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    warningPanel_ = new QWidget;
+    warningPanel_->setObjectName(QStringLiteral("PanelWarningMessage"));
+    auto* warningLayout = new QHBoxLayout(warningPanel_);
+    auto* icon = new QLabel;
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
+    warningLayout->addWidget(icon, 0, Qt::AlignTop);
+    warningMemo_ = new QPlainTextEdit;
+    warningMemo_->setObjectName(QStringLiteral("memoWarnMessage"));
+    warningMemo_->setReadOnly(true);
+    warningMemo_->setMaximumHeight(110);
+    warningLayout->addWidget(warningMemo_, 1);
+    listLayout->addWidget(warningPanel_);
+    auto* findPanel = new QWidget;
+    findPanel->setObjectName(QStringLiteral("pnFind"));
+    findPanel->setVisible(false);
+    listLayout->addWidget(findPanel);
+    listStack_ = new QStackedWidget;
+    listIcons_ = new QListView;
+    listIcons_->setObjectName(QStringLiteral("List"));
+    listIcons_->setViewMode(QListView::IconMode);
+    listIcons_->setResizeMode(QListView::Adjust);
+    listIcons_->setMovement(QListView::Static);
+    listIcons_->setWordWrap(true);
+    listIcons_->setIconSize(QSize(96, 96));
+    listIcons_->setGridSize(QSize(140, 150));
+    listIcons_->setSpacing(4);
+    listIcons_->setModel(&form_.List());
+    listIcons_->setSelectionModel(&form_.ListSelection());
+    listIcons_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    listIcons_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    listReport_ = new QTreeView;
+    listReport_->setObjectName(QStringLiteral("ListReport"));
+    listReport_->setRootIsDecorated(false);
+    listReport_->setModel(&form_.List());
+    listReport_->setSelectionModel(&form_.ListSelection());
+    listReport_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    listReport_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    listReport_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(listIcons_), static_cast<QAbstractItemView*>(listReport_)}) {
+        view->installEventFilter(this);
+        connect(view, &QAbstractItemView::doubleClicked, this, [this] { form_.ListDblClick(); });
+    }
+    listStack_->addWidget(listIcons_);
+    listStack_->addWidget(listReport_);
+    listLayout->addWidget(listStack_, 1);
+    pages_->addTab(list, QString());
+
+    // The parameter page.
+    auto* params = new QWidget;
+    params->setObjectName(QLatin1String(MainForm::kPageParams));
+    auto* paramsLayout = new QVBoxLayout(params);
+    paramsLayout->setContentsMargins(0, 0, 0, 0);
+    auto* top = new QWidget;
+    top->setObjectName(QStringLiteral("pnParamsTopPanel"));
+    auto* topLayout = new QHBoxLayout(top);
+    topLayout->setContentsMargins(4, 2, 4, 2);
+    paramsTop_ = new QLabel;
+    paramsTop_->setObjectName(QStringLiteral("pnParamsTop"));
+    QFont bold = paramsTop_->font();
+    bold.setBold(true);
+    paramsTop_->setFont(bold);
+    paramsTop_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    topLayout->addWidget(paramsTop_, 1);
+    auto* info = new QLabel;
+    info->setObjectName(QStringLiteral("imginfo"));
+    info->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
+    topLayout->addWidget(info);
+    paramsLayout->addWidget(top);
+
+    paramsSplitter_ = new QSplitter(Qt::Vertical);
+    paramsSplitter_->setObjectName(QStringLiteral("splitterParams"));
+    auto* treeBox = new QWidget;
+    auto* treeLayout = new QVBoxLayout(treeBox);
+    treeLayout->setContentsMargins(0, 0, 0, 0);
+    treeLayout->setSpacing(0);
+    band_ = new QLabel;
+    band_->setObjectName(QStringLiteral("TLPartParamBand"));
+    band_->setAlignment(Qt::AlignCenter);
+    band_->setFrameShape(QFrame::StyledPanel);
+    band_->setMinimumHeight(20);
+    treeLayout->addWidget(band_);
+    paramTree_ = new QTreeView;
+    paramTree_->setObjectName(QStringLiteral("TLPartParam"));
+    paramTree_->setModel(&form_.Params());
+    paramTree_->setColumnHidden(1, true);
+    paramTree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    paramTree_->setExpandsOnDoubleClick(false);
+    paramTree_->setAlternatingRowColors(false);
+    paramTree_->header()->setSectionResizeMode(0, QHeaderView::Interactive);
+    paramTree_->header()->resizeSection(0, 260);
+    paramTree_->installEventFilter(this);
+    paramTree_->viewport()->installEventFilter(this);
+    connect(paramTree_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+        form_.ParamRowDblClick(form_.Params().RowOf(index));
+    });
+    treeLayout->addWidget(paramTree_, 1);
+    paramsSplitter_->addWidget(treeBox);
+
+    picturePanel_ = new QSplitter(Qt::Horizontal);
+    picturePanel_->setObjectName(QStringLiteral("pnPic_n_ExtraInf"));
+    pictures_ = new QTabWidget;
+    pictures_->setObjectName(QStringLiteral("pcPics"));
+    auto* picturePage = new QWidget;
+    picturePage->setObjectName(QStringLiteral("TSPicture"));
+    auto* pictureLayout = new QVBoxLayout(picturePage);
+    picture_ = new QLabel;
+    picture_->setObjectName(QStringLiteral("cxImage"));
+    picture_->setAlignment(Qt::AlignCenter);
+    picture_->setAutoFillBackground(true);
+    QPalette palette = picture_->palette();
+    palette.setColor(QPalette::Window, QColor(228, 233, 239));
+    picture_->setPalette(palette);
+    picture_->setMinimumSize(120, 120);
+    pictureLayout->addWidget(picture_);
+    pictures_->addTab(picturePage, QString());
+    picturePanel_->addWidget(pictures_);
+    extraInf_ = new QTreeView;
+    extraInf_->setObjectName(QStringLiteral("TLExtraInf"));
+    extraInf_->setRootIsDecorated(false);
+    extraInf_->setModel(&form_.ExtraInf());
+    extraInf_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    extraInf_->header()->resizeSection(0, 180);
+    picturePanel_->addWidget(extraInf_);
+    picturePanel_->setStretchFactor(1, 1);
+    paramsSplitter_->addWidget(picturePanel_);
+    paramsSplitter_->setStretchFactor(0, 1);
+    paramsLayout->addWidget(paramsSplitter_, 1);
+    pages_->addTab(params, QString());
+    connect(pages_, &QTabWidget::currentChanged, this, [this](int index) {
+        if (QWidget* page = pages_->widget(index); page && !updatingTabs_)
+            form_.SetCurrentPage(page->objectName());
+    });
+}
+
+void MainWindow::AddPage(QWidget* page, const QString& caption) {
+    pages_->addTab(page, caption);
+    showPage();
+}
+
+// --- States --------------------------------------------------------------------------------------------------
+
+void MainWindow::applyControl(const QString& name) {
+    const ControlState& state = form_.Controls()[name];
+    if (name == QLatin1String("frmMain")) {
+        setWindowTitle(state.text);
+        return;
+    }
+    if (name.startsWith(QLatin1String("tab")) && name.size() == 4) {
+        tabs_->setTabText(name.at(3).digitValue(), state.text);
+        return;
+    }
+    if (name == QLatin1String("TreeMultiSelect")) {
+        tree_->setSelectionMode(state.checked ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+        return;
+    }
+    if (name == QLatin1String("btnPick")) {
+        // Without the insert button the window gets a minimise button.
+        const bool minimize = !state.visible;
+        if (minimize != bool(windowFlags() & Qt::WindowMinimizeButtonHint) && !isVisible())
+            setWindowFlag(Qt::WindowMinimizeButtonHint, minimize);
+    }
+    for (int page = 0; page < pages_->count(); ++page)
+        if (pages_->widget(page)->objectName() == name) {
+            if (!state.text.isEmpty())
+                pages_->setTabText(page, state.text);
+            pages_->setTabVisible(page, state.visible);
+            return;
+        }
+    for (int page = 0; page < pictures_->count(); ++page)
+        if (pictures_->widget(page)->objectName() == name) {
+            if (!state.text.isEmpty())
+                pictures_->setTabText(page, state.text);
+            return;
+        }
+    for (QObject* object : findChildren<QObject*>(name)) {
+        if (auto* act = qobject_cast<QAction*>(object)) {
+            act->setVisible(state.visible);
+            act->setEnabled(state.enabled);
+            if (act->isCheckable())
+                act->setChecked(state.checked);
+            act->setText(state.text.isEmpty() ? state.hint : state.text);
+            act->setToolTip(state.hint.isEmpty() ? state.text : state.hint);
+        } else if (auto* menu = qobject_cast<QMenu*>(object)) {
+            menu->setTitle(state.text);
+            menu->setEnabled(state.enabled);
+            menu->menuAction()->setVisible(state.visible);
+        } else if (auto* widget = qobject_cast<QWidget*>(object)) {
+            if (widget == warningPanel_ || widget == warningMemo_)
+                continue;
+            widget->setVisible(state.visible);
+            widget->setEnabled(state.enabled);
+            if (!state.hint.isEmpty())
+                widget->setToolTip(state.hint);
+            if (auto* button = qobject_cast<QAbstractButton*>(widget); button && !state.text.isEmpty())
+                button->setText(state.text);
+            else if (auto* label = qobject_cast<QLabel*>(widget); label && !state.text.isEmpty())
+                label->setText(state.text);
+        }
+    }
+}
+
+void MainWindow::applyAllControls() {
+    for (const auto& [name, state] : form_.Controls().All())
+        applyControl(name);
+}
+
+void MainWindow::showTabs() {
+    updatingTabs_ = true;
+    for (int tab = 0; tab < MainForm::kTabCount; ++tab)
+        tabs_->setTabVisible(tab, form_.TabVisible(tab));
+    tabs_->setCurrentIndex(form_.CurrentTab());
+    updatingTabs_ = false;
+}
+
+void MainWindow::showPage() {
+    updatingTabs_ = true;
+    pages_->tabBar()->setVisible(form_.PageTabsVisible());
+    for (int page = 0; page < pages_->count(); ++page)
+        if (pages_->widget(page)->objectName() == form_.CurrentPage())
+            pages_->setCurrentIndex(page);
+    updatingTabs_ = false;
+}
+
+void MainWindow::showPicture() {
+    const QImage& image = form_.Picture();
+    if (image.isNull()) {
+        picture_->clear();
+        return;
+    }
+    const QSize room = picture_->size().boundedTo(QSize(600, 600)).expandedTo(QSize(96, 96));
+    QImage shown = image.width() > room.width() || image.height() > room.height()
+                       ? image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                       : image;
+    picture_->setPixmap(QPixmap::fromImage(shown));
+}
+
+void MainWindow::showWarning() {
+    warningPanel_->setVisible(form_.WarningVisible());
+    warningMemo_->setPlainText(form_.WarningText());
+}
+
+void MainWindow::showListStyle() {
+    listStack_->setCurrentWidget(form_.List().Style() == ContentListModel::vsIcon ? static_cast<QWidget*>(listIcons_)
+                                                                                 : static_cast<QWidget*>(listReport_));
+}
+
+// --- Modal loop and place ------------------------------------------------------------------------------------
+
+int MainWindow::Exec() {
+    form_.FormActivate();
+    if (maximizeOnShow_)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    return exec();
+}
+
+void MainWindow::Done(int result) {
+    form_.FormClose();
+    done(result);
+}
+
+void MainWindow::reject() {
+    form_.btnCloseClick();
+}
+
+WindowPositions MainWindow::Positions() const {
+    WindowPositions p;
+    p.maximized = isMaximized();
+    const QRect frame = geometry();
+    p.left = frame.left();
+    p.top = frame.top();
+    p.width = frame.width();
+    p.height = frame.height();
+    const QList<int> tree = treeSplitter_->sizes();
+    p.treeWidth = tree.value(0, p.treeWidth);
+    const QList<int> panel = paramsSplitter_->sizes();
+    p.picturePanelHeight = panel.value(1, p.picturePanelHeight);
+    const QList<int> pictures = picturePanel_->sizes();
+    p.picturesWidth = pictures.value(0, p.picturesWidth);
+    return p;
+}
+
+void MainWindow::ApplyPositions(const WindowPositions& p) {
+    QRect wanted(p.left, p.top, std::max(p.width, 400), std::max(p.height, 300));
+    // Kept on a screen.
+    if (const QScreen* screen = QApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        if (!area.intersects(wanted))
+            wanted.moveTopLeft(area.topLeft());
+    }
+    setGeometry(wanted);
+    maximizeOnShow_ = p.maximized;
+    if (p.maximized && isVisible())
+        setWindowState(windowState() | Qt::WindowMaximized);
+    const int total = std::max(wanted.width() - 20, p.treeWidth + 200);
+    treeSplitter_->setSizes({p.treeWidth, total - p.treeWidth});
+    paramsSplitter_->setSizes({std::max(wanted.height() - p.picturePanelHeight - 120, 100), p.picturePanelHeight});
+    picturePanel_->setSizes({p.picturesWidth, std::max(wanted.width() - p.treeWidth - p.picturesWidth, 100)});
+}
+
+void MainWindow::SetStayOnTop(bool onTop) {
+    if (bool(windowFlags() & Qt::WindowStaysOnTopHint) == onTop)
+        return;
+    // Changing the flags hides a shown window; they change only before it shows.
+    if (!isVisible())
+        setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+}
+
+void MainWindow::BringToFront() {
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
+// --- Keys and mouse ------------------------------------------------------------------------------------------
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == tree_ || watched == listIcons_ || watched == listReport_) {
+            if (form_.TreeListKeyDown(key->key(), key->modifiers(), watched == tree_))
+                return true;
+        } else if (watched == paramTree_) {
+            ParamRow* row = form_.Params().RowOf(paramTree_->currentIndex());
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                form_.ParamRowDblClick(row);
+                return true;
+            }
+            if (key->key() == Qt::Key_C && (key->modifiers() & Qt::ControlModifier)) {
+                form_.CopyParamRow(row);
+                return true;
+            }
+        }
+    } else if (event->type() == QEvent::MouseButtonPress && watched == paramTree_->viewport()) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->modifiers() & Qt::ControlModifier) {
+            const QModelIndex index = paramTree_->indexAt(mouse->position().toPoint());
+            if (index.isValid()) {
+                paramTree_->setCurrentIndex(index);
+                form_.ParamRowDblClick(form_.Params().RowOf(index));
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        form_.btnCloseClick();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+}  // namespace quillon

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "quillon/ui/MainForm.h"
+
+#include <QDialog>
+#include <QMenu>
+
+class QAction;
+class QLabel;
+class QListView;
+class QPlainTextEdit;
+class QSplitter;
+class QStackedWidget;
+class QTabBar;
+class QTabWidget;
+class QToolBar;
+class QTreeView;
+
+namespace quillon {
+
+// The browser window's widget: menus, tool bars, the tab strip with the catalog tree, the list page and the
+// parameter page. It shows its logic (MainForm) and forwards what the user does; object names are those of
+// the controls the logic names.
+class MainWindow : public QDialog, public MainFormView {
+    Q_OBJECT
+public:
+    MainWindow(MainForm& form, QWidget* owner);
+    ~MainWindow() override;
+
+    MainForm& Form() { return form_; }
+    QTreeView* TreeView() const { return tree_; }
+    QTreeView* ParamTreeView() const { return paramTree_; }
+    // Adds a page to the right-hand page control (its object name is the page's name).
+    void AddPage(QWidget* page, const QString& caption);
+
+    int Exec() override;
+    void Done(int result) override;
+    WindowPositions Positions() const override;
+    void ApplyPositions(const WindowPositions& positions) override;
+    void SetStayOnTop(bool onTop) override;
+    void BringToFront() override;
+
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QAction* action(const char* name, const QString& shortcut = QString(), bool checkable = false);
+    void buildMenus();
+    void buildToolBars();
+    void buildTreePanel();
+    void buildPages();
+    void applyControl(const QString& name);
+    void applyAllControls();
+    void showTabs();
+    void showPage();
+    void showPicture();
+    void showWarning();
+    void showListStyle();
+
+    MainForm& form_;
+    bool maximizeOnShow_ = false;
+    QSplitter* treeSplitter_ = nullptr;
+    QWidget* treePanel_ = nullptr;
+    QTabBar* tabs_ = nullptr;
+    QTreeView* tree_ = nullptr;
+    QTabWidget* pages_ = nullptr;
+    QStackedWidget* listStack_ = nullptr;
+    QListView* listIcons_ = nullptr;
+    QTreeView* listReport_ = nullptr;
+    QWidget* warningPanel_ = nullptr;
+    QPlainTextEdit* warningMemo_ = nullptr;
+    QLabel* paramsTop_ = nullptr;
+    QLabel* band_ = nullptr;
+    QTreeView* paramTree_ = nullptr;
+    QSplitter* picturePanel_ = nullptr;
+    QSplitter* paramsSplitter_ = nullptr;
+    QTabWidget* pictures_ = nullptr;
+    QLabel* picture_ = nullptr;
+    QTreeView* extraInf_ = nullptr;
+    QMenu* popup_ = nullptr;
+    bool updatingTabs_ = false;
+};
+
+}  // namespace quillon

@@ -1,0 +1,164 @@
+#include "quillon/ui/UiCommon.h"
+
+#include "quillon/core/Localization.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
+
+namespace quillon {
+
+QString ProductTitle() {
+    return Tr(QStringLiteral("Справочник стандартных изделий"));
+}
+
+QString StandardPartsTitle() {
+    return Tr(QStringLiteral("Стандартные изделия"));
+}
+
+QString Tr(const QString& text) {
+    return TranslateInterfaceString(text);
+}
+
+// --- Message boxes -------------------------------------------------------------------------------------------
+
+namespace {
+
+class QtMessageService final : public MessageService {
+public:
+    int Show(const QString& text, const QString& caption, MsgIcon icon, MsgButtons buttons) override {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return buttons == MsgButtons::YesNo ? kMsgNo : kMsgOk;
+        QWidget* parent = QApplication::activeModalWidget();
+        if (!parent)
+            parent = QApplication::activeWindow();
+        QMessageBox::Icon qtIcon = QMessageBox::Information;
+        switch (icon) {
+        case MsgIcon::Information: qtIcon = QMessageBox::Information; break;
+        case MsgIcon::Warning: qtIcon = QMessageBox::Warning; break;
+        case MsgIcon::Error: qtIcon = QMessageBox::Critical; break;
+        case MsgIcon::Question: qtIcon = QMessageBox::Question; break;
+        }
+        QMessageBox box(qtIcon, caption, text,
+                        buttons == MsgButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
+        if (buttons == MsgButtons::YesNo) {
+            box.button(QMessageBox::Yes)->setText(Tr(QStringLiteral("Да")));
+            box.button(QMessageBox::No)->setText(Tr(QStringLiteral("Нет")));
+        } else {
+            box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+        }
+        const int answer = box.exec();
+        if (buttons == MsgButtons::YesNo)
+            return answer == QMessageBox::Yes ? kMsgYes : kMsgNo;
+        return kMsgOk;
+    }
+};
+
+MessageService*& installedMessages() {
+    static MessageService* service = nullptr;
+    return service;
+}
+
+}  // namespace
+
+void SetMessageService(MessageService* service) {
+    installedMessages() = service;
+}
+
+int ShowMessage(const QString& text, const QString& caption, MsgIcon icon, MsgButtons buttons) {
+    static QtMessageService qtBoxes;
+    MessageService* service = installedMessages() ? installedMessages() : &qtBoxes;
+    return service->Show(text, caption, icon, buttons);
+}
+
+// --- Control states ------------------------------------------------------------------------------------------
+
+const ControlState& ControlStates::operator[](const QString& name) const {
+    return states_[name];
+}
+
+ControlState& ControlStates::edit(const QString& name) {
+    return states_[name];
+}
+
+void ControlStates::SetVisible(const QString& name, bool value) {
+    ControlState& state = edit(name);
+    if (state.visible == value)
+        return;
+    state.visible = value;
+    emit Changed(name);
+}
+
+void ControlStates::SetEnabled(const QString& name, bool value) {
+    ControlState& state = edit(name);
+    if (state.enabled == value)
+        return;
+    state.enabled = value;
+    emit Changed(name);
+}
+
+void ControlStates::SetChecked(const QString& name, bool value) {
+    ControlState& state = edit(name);
+    if (state.checked == value)
+        return;
+    state.checked = value;
+    emit Changed(name);
+}
+
+void ControlStates::SetText(const QString& name, const QString& value) {
+    ControlState& state = edit(name);
+    if (state.text == value)
+        return;
+    state.text = value;
+    emit Changed(name);
+}
+
+void ControlStates::SetHint(const QString& name, const QString& value) {
+    ControlState& state = edit(name);
+    if (state.hint == value)
+        return;
+    state.hint = value;
+    emit Changed(name);
+}
+
+// --- Modal windows -------------------------------------------------------------------------------------------
+
+int ModalLogic::ShowModal() {
+    if (!view_)
+        return modalResult_;
+    modalResult_ = 0;
+    showing_ = true;
+    const int result = view_->Exec();
+    showing_ = false;
+    modalResult_ = result;
+    return result;
+}
+
+void ModalLogic::Close(int result) {
+    modalResult_ = result;
+    if (view_ && showing_)
+        view_->Done(result);
+}
+
+void ProcessMessages() {
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+BusyCursor::BusyCursor() {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyCursor::~BusyCursor() {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::restoreOverrideCursor();
+}
+
+void CopyToClipboard(const QString& text) {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::clipboard()->setText(text);
+}
+
+}  // namespace quillon

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <map>
+
+namespace quillon {
+
+// The catalog's product title (window captions, the application title, box captions) and the title of its
+// standard parts (the first tab), both interface texts.
+QString ProductTitle();
+QString StandardPartsTitle();
+// Every user-visible text of the windows passes here (the interface translation).
+QString Tr(const QString& text);
+
+// --- Message boxes -------------------------------------------------------------------------------------------
+
+enum class MsgIcon { Information, Warning, Error, Question };
+enum class MsgButtons { Ok, YesNo };
+// Answers of a box.
+inline constexpr int kMsgOk = 1;
+inline constexpr int kMsgYes = 6;
+inline constexpr int kMsgNo = 7;
+
+// How the windows ask and tell the user. The component shows Qt message boxes over the active window; tests
+// install their own service and answer by script.
+class MessageService {
+public:
+    virtual ~MessageService() = default;
+    virtual int Show(const QString& text, const QString& caption, MsgIcon icon, MsgButtons buttons) = 0;
+};
+// Null puts the Qt boxes back.
+void SetMessageService(MessageService* service);
+int ShowMessage(const QString& text, const QString& caption, MsgIcon icon, MsgButtons buttons = MsgButtons::Ok);
+
+// --- Control states ------------------------------------------------------------------------------------------
+
+// What a window's logic decides about one of its controls (a menu item, button, page or panel, by object
+// name): shown, enabled, checked (down for tool buttons), caption and hint. The widget applies each change.
+struct ControlState {
+    bool visible = true;
+    bool enabled = true;
+    bool checked = false;
+    QString text;
+    QString hint;
+};
+
+class ControlStates : public QObject {
+    Q_OBJECT
+public:
+    // The state of a control (made with the defaults when first named).
+    const ControlState& operator[](const QString& name) const;
+    bool Visible(const QString& name) const { return (*this)[name].visible; }
+    bool Enabled(const QString& name) const { return (*this)[name].enabled; }
+    bool Checked(const QString& name) const { return (*this)[name].checked; }
+    QString Text(const QString& name) const { return (*this)[name].text; }
+    QString Hint(const QString& name) const { return (*this)[name].hint; }
+
+    void SetVisible(const QString& name, bool value);
+    void SetEnabled(const QString& name, bool value);
+    void SetChecked(const QString& name, bool value);
+    void SetText(const QString& name, const QString& value);
+    void SetHint(const QString& name, const QString& value);
+
+    const std::map<QString, ControlState>& All() const { return states_; }
+
+signals:
+    void Changed(const QString& name);
+
+private:
+    ControlState& edit(const QString& name);
+    mutable std::map<QString, ControlState> states_;
+};
+
+// --- Modal windows -------------------------------------------------------------------------------------------
+
+// The screen side of a modal window: runs its loop and ends it. A window's logic holds one; without one (a
+// test of the logic alone) a modal show returns the result the logic already set.
+class ModalView {
+public:
+    virtual ~ModalView() = default;
+    virtual int Exec() = 0;
+    virtual void Done(int result) = 0;
+};
+
+// The logic of a modal window: its result and the loop it ends.
+class ModalLogic {
+public:
+    virtual ~ModalLogic() = default;
+    void SetView(ModalView* view) { view_ = view; }
+    ModalView* View() const { return view_; }
+    // Shows the window modally; its modal result.
+    int ShowModal();
+    // Ends the modal loop with the result.
+    void Close(int result);
+    int ModalResult() const { return modalResult_; }
+    bool IsShowing() const { return showing_; }
+
+private:
+    ModalView* view_ = nullptr;
+    int modalResult_ = 0;
+    bool showing_ = false;
+};
+
+// Runs pending events once (the windows' "process pending messages").
+void ProcessMessages();
+// The hourglass cursor while a scope runs.
+class BusyCursor {
+public:
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+// Puts text on the clipboard (nothing without a GUI application).
+void CopyToClipboard(const QString& text);
+
+}  // namespace quillon
