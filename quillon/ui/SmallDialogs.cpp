@@ -1,6 +1,7 @@
 #include "quillon/ui/SmallDialogs.h"
 
 #include "quillon/ui/HelpViewer.h"
+#include "quillon/ui/NodeImages.h"
 #include "quillon/ui/UIForms.h"
 
 #include "quillon/component/Content.h"
@@ -44,12 +45,12 @@ void AddToFavForm::FillFolders() {
         if (node.Deleted || node.NodeType() != ntFavoriteFolder)
             continue;
         if (node.OID() == QLatin1String(kFavoriteRootOID)) {
-            TreeItem* root = folders_.AddChild(nullptr, &node, Tr(QStringLiteral("Избранное")), 0);
+            TreeItem* root = folders_.AddChild(nullptr, &node, Tr(QStringLiteral("Избранное")), TreeImages::kFolderImage);
             root->Expanded = true;
             continue;
         }
         TreeItem* parent = FindNodeByOID(node.ParentOID());
-        TreeItem* item = folders_.AddChild(parent, &node, node.InternalName(), 0);
+        TreeItem* item = folders_.AddChild(parent, &node, node.InternalName(), TreeImages::kFolderImage);
         item->Expanded = true;
     }
     for (TreeItem* item : folders_.AllItems())
@@ -97,7 +98,7 @@ void AddToFavForm::btnAddFolderClick() {
     node->HasLoadedImage = true;
     node->Location = QStringLiteral("folder");
     parent->Expanded = true;
-    TreeItem* item = folders_.AddChild(parent, node, name, 0);
+    TreeItem* item = folders_.AddChild(parent, node, name, TreeImages::kFolderImage);
     SelectFolder(item);
 }
 
@@ -162,8 +163,8 @@ AboutForm::AboutForm() {
 }
 
 QString AboutForm::CreditsText() {
-    return QStringLiteral("Руководство разработкой\rА. Н. Ветров\r \rПрограммирование\rИ. С. Лаптев\rО. В. Кедрова\r"
-                          "Д. А. Соколов\r \rСправочные данные\rЕ. П. Гордеева\r \rТестирование\rМ. Ю. Зайцев");
+    return QStringLiteral("Руководство разработкой\rА. Н. Ветров\r \rПрограммирование\rИ. С. Лаптев\rО. В. Кедрова\r \r"
+                          "Справочные данные и тестирование\rЕ. П. Гордеева\rМ. Ю. Зайцев");
 }
 
 QStringList AboutForm::CreditEntries(const QString& credits) {

@@ -5,6 +5,7 @@
 #include "platform/testing/OutsideProgram.h"
 #include "platform/testing/RequiredTool.h"
 #include "quillon/component/Content.h"
+#include "quillon/component/bench/GeneratedCatalog.h"
 #include "quillon/component/ServerConnect.h"
 #include "quillon/component/SessionState.h"
 
@@ -23,57 +24,9 @@ using namespace quillon;
 constexpr int kFolders = 500;
 constexpr int kClasses = 10'000;
 
-QString rowSet(const std::vector<QStringList>& rows) {
-    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><DATAPACKET Version=\"2.0\"><METADATA/><ROWDATA>");
-    for (const QStringList& row : rows) {
-        xml += QLatin1String("<ROW");
-        for (qsizetype i = 0; i < row.size(); ++i)
-            xml += QStringLiteral(" c%1=\"%2\"").arg(i).arg(row[i]);
-        xml += QLatin1String("/>");
-    }
-    return xml + QLatin1String("</ROWDATA></DATAPACKET>");
-}
-
-// Folder 1 is the root; folders 2-50 lie under it, every further one under one of those. Listed last first.
-QString folderRows() {
-    std::vector<QStringList> rows;
-    for (int i = kFolders; i >= 1; --i) {
-        const QString parent = i == 1 ? QString() : i <= 50 ? QStringLiteral("rxFMPack") : QStringLiteral("F%1").arg(2 + i % 49);
-        rows.push_back({QString::number(i), i == 1 ? QStringLiteral("rxFMPack") : QStringLiteral("F%1").arg(i),
-                        QStringLiteral("Папка %1").arg(i), parent, QStringLiteral("Папка %1").arg(i)});
-    }
-    return rowSet(rows);
-}
-
-QString classRows() {
-    std::vector<QStringList> rows;
-    for (int i = 0; i < kClasses; ++i)
-        rows.push_back({QString::number(1000 + i), QString::number(1 + i % 20), QStringLiteral("CLS_%1").arg(i),
-                        QStringLiteral("Класс %1").arg(i), QStringLiteral("Болт ГОСТ %1-70").arg(i),
-                        QString::number(2 + i % (kFolders - 1)), QStringLiteral("M2D_%1").arg(i), QStringLiteral("M3D_%1").arg(i),
-                        QStringLiteral("Pictures\\bolt%1.jpg").arg(i % 7), QStringLiteral("1"), QStringLiteral("0")});
-    return rowSet(rows);
-}
-
-// A server that answers the catalog members only.
-class CatalogServer : public bus::Dispatchable {
-public:
-    bus::Variant Invoke(int dispid, bus::CallKind, bus::Arguments&) override {
-        switch (dispid) {
-        case 18: return QStringLiteral("/srv/norvex");
-        case 311: return folders;
-        case 326: return classes;
-        case 327: return rowSet({});
-        default: return {};
-        }
-    }
-    const QString folders = folderRows();
-    const QString classes = classRows();
-};
-
 void BM_LoadCatalog(benchmark::State& benchState) {
     ServerConnect connection;
-    connection.AttachServer(std::make_shared<CatalogServer>());
+    connection.AttachServer(std::make_shared<bench::CatalogServer>(kFolders, kClasses));
     SISystemState state;
     state.ServerConnection = &connection;
     for (auto _ : benchState) {
@@ -92,7 +45,7 @@ void BM_LoadCatalog(benchmark::State& benchState) {
 // Python's parser over the same texts: only the parse and a walk over every row's columns, timed inside.
 void BM_PythonXmlEtreeSameRowSets(benchmark::State& benchState) {
     QTemporaryDir dir;
-    const CatalogServer server;
+    const bench::CatalogServer server(kFolders, kClasses);
     const QString folders = dir.filePath(QStringLiteral("folders.xml"));
     const QString classes = dir.filePath(QStringLiteral("classes.xml"));
     for (const auto& [file, text] : {std::pair{folders, server.folders}, std::pair{classes, server.classes}}) {

@@ -1,0 +1,213 @@
+#include "quillon/ui/ParamTableForm.h"
+#include "quillon/ui/ParamTableWindow.h"
+#include "quillon/ui/tests/UiTestSupport.h"
+
+#include "quillon/component/BrowserWindow.h"
+#include "quillon/component/InstanceHolder.h"
+#include "quillon/component/ParamTable.h"
+#include "quillon/component/TreeNodes.h"
+
+#include <QComboBox>
+#include <QLocale>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+namespace quillon {
+namespace {
+
+// The scripted side of a modal window: the loop runs the script and ends with the result it set.
+class ScriptedView : public ModalView {
+public:
+    std::function<void()> script;
+    int result = 0;
+    int Exec() override {
+        result = 0;
+        if (script)
+            script();
+        return result;
+    }
+    void Done(int r) override { result = r; }
+};
+
+// The main window as the table window sees it: only its command.
+class CommandHolder : public BrowserWindow {
+public:
+    void initForm(SISystemState&) override {}
+    bool initEx() override { return true; }
+    int ShowModal() override { return 0; }
+};
+
+class UiParamTableFormTest : public testing::InProcessContentTest {
+protected:
+    void SetUp() override {
+        InProcessContentTest::SetUp();
+        LoadCatalog();
+    }
+    ParamTable& table(const char* oid, const char* ort) {
+        AbstractNode* node = Instantized(QLatin1String(oid));
+        EXPECT_NE(node, nullptr);
+        auto* part = dynamic_cast<AbstractPartNode*>(node);
+        ParamTable* pt = part->GetInstanceHolder()->GetPTByOrtName(QString::fromUtf8(ort));
+        EXPECT_NE(pt, nullptr);
+        return *pt;
+    }
+    int column(ParamTable& pt, const char* name) {
+        const int col = pt.ColumnByName(QString::fromUtf8(name));
+        EXPECT_GE(col, 0) << name;
+        return col;
+    }
+    CommandHolder main;
+};
+
+TEST_F(UiParamTableFormTest, AFilterLeavingNoRowKeepsTheTotalAndTheFilterLists) {
+    ParamTable& pt = table("CLS_BOLT_GOST7798", "Основные параметры");
+    ParamTableForm form(&state, &main);
+    form.AssignPT(&pt, &state, {255});
+    form.FillTableFromPT();
+    EXPECT_EQ(form.TotalText(), QStringLiteral("Всего: 35"));
+    const int diameter = column(pt, "[Резьба]Диаметр резьбы");
+    const int length = column(pt, "[Размеры]Длина");
+    form.ApplyFilter(diameter, QStringLiteral("6"));
+    EXPECT_EQ(form.TotalText(), QStringLiteral("Всего: 6"));
+    const QStringList lengths = form.FilterItems(length);
+    EXPECT_EQ(lengths, QStringList({"*", "30", "35", "40", "45", "50", "60"}));
+    // Choosing the item the cell shows already changes nothing.
+    form.ApplyFilter(diameter, QStringLiteral("6"));
+    EXPECT_EQ(form.Rows().Count(), 6);
+    // Filters set together that no row meets (no M6 bolt is 160 long): the list empties, the window keeps
+    // its total and filter lists.
+    form.ApplyFilter(diameter, QStringLiteral("*"));
+    const QStringList allLengths = form.FilterItems(length);
+    pt.SetFilter(diameter, QStringLiteral("6"));
+    pt.SetFilter(length, QStringLiteral("160"));
+    ASSERT_EQ(pt.GetFilter(length), QStringLiteral("160"));
+    pt.GenerateTable();
+    form.FillTableFromPT();
+    EXPECT_EQ(form.Rows().Count(), 0);
+    EXPECT_EQ(form.TotalText(), QStringLiteral("Всего: 35"));
+    EXPECT_EQ(form.FilterItems(length), allLengths);
+}
+
+TEST_F(UiParamTableFormTest, ARejectedFreeValueKeepsThePreviousFilter) {
+    ParamTable& pt = table("CLS_HOLE_ISO273", "Основные параметры");
+    ParamTableForm form(&state, &main);
+    form.AssignPT(&pt, &state, {255});
+    form.FillTableFromPT();
+    const int depth = column(pt, "Глубина [1;200]");
+    ASSERT_TRUE(form.IsFreeColumn(depth));
+    form.ApplyFilter(depth, QStringLiteral("12,5"));
+    EXPECT_EQ(pt.GetFilter(depth), QStringLiteral("12.5"));
+    EXPECT_EQ(form.Rows().Count(), 15);
+    // Out of its range: the server is not even asked, the old value stays and the list is refilled with it.
+    form.ApplyFilter(depth, QStringLiteral("500"));
+    EXPECT_EQ(pt.GetFilter(depth), QStringLiteral("12.5"));
+    EXPECT_EQ(form.FilterText(depth), QStringLiteral("12.5"));
+    EXPECT_EQ(form.Rows().Count(), 15);
+}
+
+TEST_F(UiParamTableFormTest, NumbersShowTheLocalesDecimalSeparator) {
+    ParamTable& pt = table("CLS_HOLE_ISO273", "Основные параметры");
+    const int depth = column(pt, "Глубина [1;200]");
+    ASSERT_TRUE(pt.SetFreeValue(depth, QStringLiteral("12.5")));
+    pt.GenerateTable();
+    const QLocale before;
+    for (const auto& [locale, expected] : {std::pair{"ru_RU", "12,5"}, std::pair{"en_US", "12.5"}}) {
+        QLocale::setDefault(QLocale(QLatin1String(locale)));
+        ParamTableForm form(&state, &main);
+        form.AssignPT(&pt, &state, {255});
+        form.FillTableFromPT();
+        ASSERT_GT(form.Rows().Count(), 0);
+        EXPECT_EQ(form.Rows().Cell(0, depth), QString::fromLatin1(expected)) << locale;
+    }
+    QLocale::setDefault(before);
+}
+
+TEST_F(UiParamTableFormTest, ModalResultsOfTheButtonsAndKeys) {
+    ParamTable& pt = table("CLS_BOLT_GOST7798", "Основные параметры");
+    ScriptedView view;
+    ParamTableForm form(&state, &main);
+    form.SetView(&view);
+    form.AssignPT(&pt, &state, {255});
+    form.FillTableFromPT();
+    // OK with a row gives 43; a double click 42; Cancel 2; Esc in the filter row -1.
+    const auto runWith = [&](const std::function<void()>& script) {
+        view.script = script;
+        return form.ShowModal();
+    };
+    EXPECT_EQ(runWith([&] { form.btnApplyClick(); }), ParamTableForm::mrOk);
+    EXPECT_EQ(runWith([&] { form.RowDoubleClick(); }), ParamTableForm::mrDoubleClick);
+    EXPECT_EQ(runWith([&] { form.btnCancelClick(); }), ParamTableForm::mrCancel);
+    EXPECT_EQ(runWith([&] { form.FilterEscape(); }), ParamTableForm::mrFilterEscape);
+    main.Command = 3 * 256;
+    EXPECT_EQ(runWith([&] { form.MeasureClick(ParamTableForm::mtDiameter); }), ParamTableForm::mrMeasure);
+    EXPECT_EQ(main.Command, 3 * 256 + 3);
+    // A focused row is the table's selected row at once (a cancelled window leaves it so).
+    form.FocusRow(4);
+    EXPECT_EQ(pt.SelectedRow(), form.Rows().Row(4));
+    form.FocusMiddleRow();
+    EXPECT_EQ(form.SelectedRow(), 17);
+    // No row chosen: OK does not close.
+    ParamTableForm empty(&state, &main);
+    empty.SetView(&view);
+    view.script = [&] { empty.btnApplyClick(); };
+    EXPECT_EQ(empty.ShowModal(), 0);
+}
+
+TEST_F(UiParamTableFormTest, TheMeasureGroupShowsOnlyWithMeasureFlags) {
+    for (quint32 flags : {0u, 1u, 2u, 4u, 8u, 16u, 32u, 64u, 31u}) {
+        state.ShowParams = flags;
+        ParamTableForm form(&state, &main);
+        const bool shown = (flags & 31u) != 0;
+        for (const char* name : {"tbMeasureLength", "tbMeasureWidth", "tbMeasureDiameter", "tbMeasureAngle",
+                                 "tbMeasureThread", "tbMeasureSeparator"})
+            EXPECT_EQ(form.Controls().Visible(QLatin1String(name)), shown) << flags << " " << name;
+    }
+    state.DocumentID = QStringLiteral("2D");
+    EXPECT_FALSE(ParamTableForm(&state, &main).Controls().Enabled(QStringLiteral("tbMeasureThread")));
+    state.DocumentID = QStringLiteral("3DSolid");
+    EXPECT_TRUE(ParamTableForm(&state, &main).Controls().Enabled(QStringLiteral("tbMeasureThread")));
+}
+
+TEST_F(UiParamTableFormTest, TheColumnLayoutFollowsTheFilterGrid) {
+    ParamTable& pt = table("CLS_BOLT_GOST7798", "Основные параметры");
+    ParamTableForm form(&state, &main);
+    form.AssignPT(&pt, &state, {1});
+    EXPECT_EQ(form.FilterLayout().ColumnVisibleIndex(1), -1);
+    EXPECT_EQ(form.FilterLayout().ColumnVisibleIndex(2), 1);
+    form.FilterLayout().MoveColumn(5, 0);
+    form.FilterColumnMoved();
+    EXPECT_EQ(form.TableLayout().LogicalAt(0), 5);
+    form.FilterColumnResized(5, 140);
+    EXPECT_EQ(form.TableLayout().At(5).width, 140);
+    // Sorting by a column keeps the chosen row chosen.
+    form.FillTableFromPT();
+    form.FocusRow(0);
+    PTRow* chosen = form.Rows().Row(0);
+    form.SortByColumn(column(pt, "[Размеры]Длина"), Qt::DescendingOrder);
+    EXPECT_EQ(form.Rows().Row(form.SelectedRow()), chosen);
+    EXPECT_EQ(form.Rows().Cell(0, column(pt, "[Размеры]Длина")), QStringLiteral("90"));
+}
+
+TEST_F(UiParamTableFormTest, TheWidgetShowsTheFiltersAndPassesAChoiceOn) {
+    ParamTable& pt = table("CLS_BOLT_GOST7798", "Основные параметры");
+    ParamTableForm form(&state, &main);
+    form.AssignPT(&pt, &state, {255});
+    form.FillTableFromPT();
+    ParamTableDialog dialog(form, nullptr);
+    const int diameter = column(pt, "[Резьба]Диаметр резьбы");
+    auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("filterCombo%1").arg(diameter));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->currentText(), "*");
+    const int at = combo->findText(QStringLiteral("10"));
+    ASSERT_GE(at, 0);
+    emit combo->activated(at);
+    EXPECT_EQ(form.Rows().Count(), 7);
+    EXPECT_EQ(dialog.RowGrid()->model()->rowCount(), 7);
+    EXPECT_EQ(dialog.RowGrid()->currentIndex().row(), 0);
+    dialog.resize(800, 500);
+    EXPECT_TRUE(dialog.grab().save(testing::ScreenshotFolder() + QStringLiteral("/ParamTableWindow.png")));
+}
+
+}  // namespace
+}  // namespace quillon

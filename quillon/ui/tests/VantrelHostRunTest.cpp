@@ -1,0 +1,64 @@
+// The host stand-in opens the browser on a real X server (xvfb-run) over a private session bus, plays a user's
+// steps on the widgets and prints what the component handed back.
+
+#include "quillon/ui/tests/UiTestSupport.h"
+
+#include "platform/bus/PrivateBus.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace quillon {
+namespace {
+
+TEST(UiVantrelHostTest, TheHostOpensTheBrowserUnderXvfbAndGetsTheChosenPart) {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfb.isEmpty())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    QTemporaryDir storage;
+    outside::partsserver::testing::SetDataLink(storage.path());
+    bus::PrivateBus bus({QStringLiteral(PARTSSERVER_SERVICE_DIR)});
+    ASSERT_TRUE(bus.IsRunning()) << bus.ErrorText().toStdString();
+    const QString shot = testing::ScreenshotFolder() + QStringLiteral("/VantrelHost-Browser.png");
+    QFile::remove(shot);
+    QTemporaryDir dir;
+    const QString steps = dir.filePath(QStringLiteral("steps.txt"));
+    QFile file(steps);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("wait 500\n"
+                              "double-click Болт ГОСТ 7798-70\n"
+                              "wait 800\n"
+                              "param [Размеры]Длина\n"
+                              "wait 500\n"
+                              "row 2\n"
+                              "button btnApply\n"
+                              "wait 800\n"
+                              "screenshot %1\n"
+                              "button btnPick\n")
+                   .arg(shot)
+                   .toUtf8());
+    file.close();
+    QProcess host;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.Address());
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    host.setProcessEnvironment(environment);
+    host.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
+                      QStringLiteral(VANTREL_HOST), QStringLiteral("select"), QStringLiteral("--document"),
+                      QStringLiteral("2D"), QStringLiteral("--steps"), steps});
+    ASSERT_TRUE(host.waitForFinished(120000)) << "the host did not finish";
+    const QString out = QString::fromUtf8(host.readAllStandardOutput());
+    const QString err = QString::fromUtf8(host.readAllStandardError());
+    EXPECT_EQ(host.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("command: 0\n"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("location: PART:CLS_BOLT_GOST7798[6;1;40;"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("<classid>Method</classid>"))) << out.toStdString();
+    EXPECT_TRUE(QFile::exists(shot));
+}
+
+}  // namespace
+}  // namespace quillon
