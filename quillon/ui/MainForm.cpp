@@ -435,6 +435,10 @@ void MainForm::SetControlsVisibility() {
     for (const char* name : {"PM_FavAddFolder", "PM_FavRename", "PM_FavDelete", "tbFavAddFolder", "tbFavRename",
                              "tbFavDelete", "PM_AddToFav", "tbAddToFav", "mAddToFav", "mFind", "tbFind"})
         controls_.SetVisible(QLatin1String(name), false);
+    // A menu with nothing to offer is not shown.
+    controls_.SetVisible(QStringLiteral("MService"), controls_.Visible(QStringLiteral("mAddToFav")) ||
+                                                         controls_.Visible(QStringLiteral("mFind")) ||
+                                                         controls_.Visible(QStringLiteral("mExtraProp")));
 }
 
 void MainForm::SetControlsEnability() {

@@ -14,6 +14,8 @@
 #include "quillon/core/Localization.h"
 #include "quillon/core/StringUtils.h"
 
+#include <algorithm>
+
 namespace quillon {
 
 namespace {
@@ -43,9 +45,12 @@ TreeItem* MainForm::FirstSelected() const {
 }
 
 std::vector<int> MainForm::SelectedListRows() const {
+    // The icon view selects the caption cell alone, the report view whole rows: any selected cell counts.
     std::vector<int> rows;
-    for (const QModelIndex& index : listSelection_.selectedRows(0))
-        rows.push_back(index.row());
+    for (const QModelIndex& index : listSelection_.selectedIndexes())
+        if (std::find(rows.begin(), rows.end(), index.row()) == rows.end())
+            rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
     return rows;
 }
 

@@ -81,8 +81,6 @@ ParamTableDialog::ParamTableDialog(ParamTableForm& form, QWidget* parent) : QDia
     filters_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     filters_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     filters_->setSelectionMode(QAbstractItemView::NoSelection);
-    filters_->verticalHeader()->setDefaultSectionSize(28);
-    filters_->setFixedHeight(filters_->horizontalHeader()->sizeHint().height() + 28 + 2 * filters_->frameWidth() + 2);
     filters_->installEventFilter(this);
     layout->addWidget(filters_);
 
@@ -205,6 +203,13 @@ void ParamTableDialog::buildColumns() {
         filters_->setIndexWidget(filterModel_.index(0, col), editor);
     }
     updating_ = false;
+    // One row of editors under the captions, as high as the editors want.
+    int editorHeight = 24;
+    for (QWidget* editor : editors_)
+        editorHeight = std::max(editorHeight, editor->sizeHint().height());
+    filters_->verticalHeader()->setDefaultSectionSize(editorHeight);
+    filters_->verticalHeader()->resizeSection(0, editorHeight);
+    filters_->setFixedHeight(filters_->horizontalHeader()->sizeHint().height() + editorHeight + 2 * filters_->frameWidth());
     // Wide enough for the captions.
     const QFontMetrics metrics(filters_->horizontalHeader()->font());
     for (int col = 0; col < count; ++col)

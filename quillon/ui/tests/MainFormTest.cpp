@@ -13,6 +13,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QPushButton>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -336,6 +342,48 @@ TEST_F(UiMainFormTest, PicturesOfTheWindowPerTabAndOfTheParameterPage) {
     ASSERT_TRUE(main.GoToLocation(QStringLiteral("PART:CLS_BOLT_GOST7798[10;1.5;60;26;17;7]")));
     main.SetListViewStyle(ContentListModel::vsReport);
     EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/BrowserParameters.png")));
+}
+
+// The widgets as a user meets them: clicks on the list and the tree reach the logic, menus hold only what works.
+TEST_F(UiMainFormTest, ClicksOnTheWidgetsSelectOpenAndChoose) {
+    MainForm& main = open();
+    ASSERT_TRUE(prepare(main));
+    MainWindow* window = FormsOf(&state)->MainWidget();
+    ASSERT_NE(window, nullptr);
+    window->resize(1100, 720);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    main.SetExpanded(main.Tree().Top(0), true);
+    auto* list = window->findChild<QListView*>(QStringLiteral("List"));
+    ASSERT_NE(list, nullptr);
+    const int bolts = main.FindListItemByOID(QStringLiteral("FLD_BOLTS"));
+    ASSERT_GE(bolts, 0);
+    const QPoint at = list->visualRect(main.List().index(bolts, 0)).center();
+    // A click in the list selects the folder in the tree as well; a double click opens it.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_NE(main.FirstSelected(), nullptr);
+    EXPECT_EQ(main.FirstSelected()->Node->OID(), "FLD_BOLTS");
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(main.FindNodeByOID(QStringLiteral("FLD_BOLTS"))->Expanded);
+    const int bolt = main.FindListItemByOID(QStringLiteral("CLS_BOLT_GOST7798"));
+    ASSERT_GE(bolt, 0);
+    // A double click on a class shows its parameters and enables "Применить".
+    const QPoint boltAt = list->visualRect(main.List().index(bolt, 0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, boltAt);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, boltAt);
+    ASSERT_NE(main.InstantizedNode(), nullptr);
+    EXPECT_EQ(main.CurrentPage(), QLatin1String(MainForm::kPageParams));
+    EXPECT_TRUE(window->findChild<QPushButton*>(QStringLiteral("btnPick"))->isEnabled());
+    // Every menu shown on the menu bar has something to offer.
+    for (QAction* entry : window->findChild<QMenuBar*>(QStringLiteral("MainMenu"))->actions()) {
+        if (!entry->isVisible() || !entry->menu())
+            continue;
+        bool any = false;
+        for (QAction* item : entry->menu()->actions())
+            any = any || (item->isVisible() && !item->isSeparator());
+        EXPECT_TRUE(any) << entry->text().toStdString();
+    }
+    window->hide();
 }
 
 }  // namespace
