@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTabBar>
@@ -32,6 +33,7 @@ struct QuillonEntries {
     decltype(&QuillonCreate) create = nullptr;
     decltype(&QuillonRelease) release = nullptr;
     decltype(&QuillonConnect) connect = nullptr;
+    decltype(&QuillonSetConnectionParams) setConnection = nullptr;
     decltype(&QuillonSetInstrumentOptions) options = nullptr;
     decltype(&QuillonSelectEx) select = nullptr;
     decltype(&QuillonErrorInfo) errorInfo = nullptr;
@@ -198,6 +200,25 @@ private:
             later(apply, [apply] { apply->click(); });
             return true;
         }
+        if (verb == QLatin1String("type")) {
+            // Types the text over what the field (an edit, a spin box, an editable list) holds.
+            auto* field = window->findChild<QWidget*>(rest.section(QLatin1Char(' '), 0, 0));
+            if (!field || !field->isVisible() || !field->isEnabled())
+                return false;
+            QLineEdit* edit = qobject_cast<QLineEdit*>(field);
+            if (!edit)
+                edit = field->findChild<QLineEdit*>();
+            if (!edit)
+                return false;
+            const QString text = rest.section(QLatin1Char(' '), 1);
+            later(edit, [edit, text] {
+                edit->setFocus();
+                edit->selectAll();
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+                QApplication::sendEvent(edit, &press);
+            });
+            return true;
+        }
         if (verb == QLatin1String("row")) {
             auto* table = window->findChild<QTableView*>(QStringLiteral("tlParamTable"));
             if (!table || !table->model() || rest.toInt() >= table->model()->rowCount())
@@ -233,6 +254,7 @@ QStringList BadSelectSteps(const QStringList& steps) {
     static const QStringList verbs = {QStringLiteral("tab"),    QStringLiteral("select"), QStringLiteral("double-click"),
                                       QStringLiteral("param"),  QStringLiteral("filter"), QStringLiteral("free"),
                                       QStringLiteral("row"),    QStringLiteral("button"), QStringLiteral("answer"),
+                                      QStringLiteral("type"),
                                       QStringLiteral("wait"),   QStringLiteral("screenshot")};
     QStringList bad;
     for (const QString& step : steps)
@@ -265,7 +287,7 @@ QString QuillonSelect::Usage() {
         "                           [--tool <id>] [--version <v>] [--document 2D|3DSolid] [--context <id>]\n"
         "                           [--dll <absolute path>] [--gui <flags>] [--command <n>] [--location <text>]\n"
         "                           [--param <text>] [--place <name>=<value>]... [--measure <value>]\n"
-        "                           [--steps <file>] [--rounds <n>]");
+        "                           [--steps <file>] [--rounds <n>] [--connection-dialog]");
 }
 
 int QuillonSelect::Run(const QStringList& arguments) {
@@ -276,8 +298,13 @@ int QuillonSelect::Run(const QStringList& arguments) {
     int command = 0;
     int rounds = 5;
     QStringList places;
+    bool connectionDialog = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& option = arguments[i];
+        if (option == QLatin1String("--connection-dialog")) {
+            connectionDialog = true;
+            continue;
+        }
         if (i + 1 >= arguments.size()) {
             err_ << "option " << option << " needs a value" << Qt::endl;
             return 2;
@@ -348,11 +375,12 @@ int QuillonSelect::Run(const QStringList& arguments) {
     q.create = reinterpret_cast<decltype(q.create)>(component.resolve("QuillonCreate"));
     q.release = reinterpret_cast<decltype(q.release)>(component.resolve("QuillonRelease"));
     q.connect = reinterpret_cast<decltype(q.connect)>(component.resolve("QuillonConnect"));
+    q.setConnection = reinterpret_cast<decltype(q.setConnection)>(component.resolve("QuillonSetConnectionParams"));
     q.options = reinterpret_cast<decltype(q.options)>(component.resolve("QuillonSetInstrumentOptions"));
     q.select = reinterpret_cast<decltype(q.select)>(component.resolve("QuillonSelectEx"));
     q.errorInfo = reinterpret_cast<decltype(q.errorInfo)>(component.resolve("QuillonErrorInfo"));
     q.freeString = reinterpret_cast<decltype(q.freeString)>(component.resolve("QuillonFreeString"));
-    if (!q.create || !q.release || !q.connect || !q.options || !q.select || !q.errorInfo || !q.freeString) {
+    if (!q.create || !q.release || !q.connect || !q.setConnection || !q.options || !q.select || !q.errorInfo || !q.freeString) {
         err_ << library << " is not the standard-parts component" << Qt::endl;
         return 1;
     }
@@ -366,6 +394,15 @@ int QuillonSelect::Run(const QStringList& arguments) {
     QuillonProvider* provider = q.create(connection.isEmpty() ? nullptr : connectionText.c_str());
     if (!provider) {
         err_ << "the component did not start: " << lastError() << Qt::endl;
+        return 1;
+    }
+    std::unique_ptr<StepPlayer> player;
+    if (!steps.isEmpty())
+        player = std::make_unique<StepPlayer>(steps, out_);
+    // The user edits the connection string in the component's dialog before it connects.
+    if (connectionDialog && q.setConnection(provider, connection.isEmpty() ? nullptr : connectionText.c_str(), 1) < 0) {
+        err_ << "connection settings refused: " << lastError() << Qt::endl;
+        q.release(provider);
         return 1;
     }
     int32_t value = 0;
@@ -383,9 +420,6 @@ int QuillonSelect::Run(const QStringList& arguments) {
         q.release(provider);
         return 1;
     }
-    std::unique_ptr<StepPlayer> player;
-    if (!steps.isEmpty())
-        player = std::make_unique<StepPlayer>(steps, out_);
     int result = 0;
     for (int round = 0; round < rounds; ++round) {
         int32_t cmd = command;
