@@ -426,6 +426,10 @@ void MainForm::CopyParamRow(ParamRow* row) {
 void MainForm::MeasureCheck() {
     if (!IsMeasureCommand(Command))
         return;
+    // A measure button has set the command while the table's loop still runs: the table returns first and
+    // tells (17) that the host is to measure; only then may the window leave for the host.
+    if (forms_ && forms_->PTForm() && forms_->PTForm()->IsShowing())
+        return;
     if (!OnPaintShouldWork) {
         // The table asked for a measurement: back to the host with the measure type.
         afterMeasureTimer_.stop();

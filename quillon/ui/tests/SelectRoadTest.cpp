@@ -200,6 +200,8 @@ TEST_F(UiSelectRoadTest, AMeasurementLeavesForTheHostAndReopensTheTableWithTheVa
               [&] {
                   EXPECT_TRUE(Forms().PTForm()->Controls().Visible(QStringLiteral("tbMeasureLength")));
                   Forms().PTForm()->MeasureClick(ParamTableForm::mtLength);
+                  // The re-entry timer may fire before the table's loop has ended (a loaded machine).
+                  Main().MeasureCheck();
               });
     int command = 0;
     QString param, location;
