@@ -4,7 +4,7 @@
 //   partsserver [--dbus] [--tcp PORT] [--http PORT] [--bind ADDRESS] [--data DIR] [--storage DIR]
 //
 // Ports 0 take free ports; every port in use is printed as "tcp PORT" / "http PORT" on a line of its own,
-// then "ready". The storage folder is --storage, else the machine-wide "DATALINK" value (read once at start:
+// then "ready". The storage folder is --storage, else the user's, else the machine-wide "DATALINK" value (read once at start:
 // the indexer changes it, shuts the server down and lets the bus start it afresh), else the user's data
 // folder. The program ends on Quit, and when it served D-Bus and the bus is gone; a connection to the bus that
 // closes or stops delivering is made anew.
@@ -35,13 +35,16 @@ using outside::partsserver::ServerState;
 QString storageFolder(const QCommandLineParser& options) {
     if (options.isSet(QStringLiteral("storage")))
         return options.value(QStringLiteral("storage"));
-    try {
-        const auto link = quillon::SettingsStore::Machine().ReadString(
-            QStringLiteral("Software\\Zorvan\\Norvex\\Server\\Options"), QStringLiteral("DATALINK"));
-        if (link && !link->trimmed().isEmpty())
-            return link->trimmed();
-    } catch (const std::exception&) {
-        // A damaged settings file leaves the default folder in force.
+    // The user's own data link (the index exports point it at the storage they index) before the machine's.
+    for (const quillon::SettingsStore& store : {quillon::SettingsStore::User(), quillon::SettingsStore::Machine()}) {
+        try {
+            const auto link = store.ReadString(QStringLiteral("Software\\Zorvan\\Norvex\\Server\\Options"),
+                                               QStringLiteral("DATALINK"));
+            if (link && !link->trimmed().isEmpty())
+                return link->trimmed();
+        } catch (const std::exception&) {
+            // A damaged settings file leaves the next one, or the default folder, in force.
+        }
     }
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
         .filePath(QStringLiteral("Zorvan/Norvex/Server"));

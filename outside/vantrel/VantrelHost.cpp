@@ -1,5 +1,6 @@
 #include "outside/vantrel/VantrelHost.h"
 
+#include "outside/vantrel/QuillonIndex.h"
 #include "outside/vantrel/QuillonSelect.h"
 
 #include <QApplication>
@@ -110,6 +111,8 @@ int VantrelHost::Run(const QStringList& arguments) {
         result = drawStyles(arguments.mid(1));
     else if (command == "select")
         result = QuillonSelect(out_, err_).Run(arguments.mid(1));
+    else if (command == "index")
+        result = QuillonIndex(out_, err_).Run(arguments.mid(1));
     else
         result = usage();
     Ornil2Shutdown();
@@ -370,7 +373,8 @@ int VantrelHost::usage() {
             "       vantrel-host stylelib add <file> <system curve style 0-23>\n"
             "       vantrel-host stylelib rewrite <file>\n"
             "       vantrel-host draw-styles --moves <file>\n"
-         << QuillonSelect::Usage() << Qt::endl;
+         << QuillonSelect::Usage() << "\n"
+         << QuillonIndex::Usage() << Qt::endl;
     return 2;
 }
 

@@ -44,6 +44,15 @@ QUILLON_EXPORT int32_t QuillonGetMethod(QuillonProvider* provider, const char16_
 // QuillonFreeString; the texts the host passed stay the host's own).
 QUILLON_EXPORT int32_t QuillonSelectEx(QuillonProvider* provider, int32_t* command, char16_t** param,
                                        char16_t** location, uintptr_t ownerHandle, char16_t** responseXml);
+// The index of a storage's catalog, "<BasePath>/DataSets/NXIndex.sqlite" (the folder DataSets must exist):
+// CreateNorvex makes it empty; IndexateElement indexes an element (a folder with everything under it, a class)
+// or a list of codes each between "[" and "]", creating the index when missing; IndexateElementsList is the
+// same. The user's own server is restarted on the storage for the run. *Code: 0 done, 1 the run failed (the
+// session log says why), 2 it could not start. Reserved is not used.
+QUILLON_EXPORT void CreateNorvex(const char16_t* BasePath, int32_t* Code, int32_t Reserved);
+QUILLON_EXPORT void IndexateElement(const char16_t* BasePath, const char16_t* Element, int32_t* Code, int32_t Reserved);
+QUILLON_EXPORT void IndexateElementsList(const char16_t* BasePath, const char16_t* Element, int32_t* Code,
+                                         int32_t Reserved);
 // The message of the last failing call on this thread (a text of the library: free it).
 QUILLON_EXPORT char16_t* QuillonErrorInfo(void);
 QUILLON_EXPORT void QuillonFreeString(char16_t* text);

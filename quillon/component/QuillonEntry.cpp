@@ -2,10 +2,12 @@
 
 #include "quillon/component/Quillon.h"
 
+#include "quillon/component/Indexator.h"
 #include "quillon/component/Norvex.h"
 
 #include "outside/bosimple/ResponseXml.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 
 #include <cstdlib>
@@ -37,6 +39,25 @@ void ensureApplication() {
     static char* argv[] = {name, nullptr};
     static QCoreApplication* application = new QCoreApplication(argc, argv);
     (void)application;
+}
+
+// The index exports show their progress window when the process can have one: a host without an application
+// object gets a GUI application where a screen is named, else a core application (and no window).
+void ensureIndexApplication() {
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "Quillon";
+    static char* argv[] = {name, nullptr};
+    const bool screen = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+                        !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    static QCoreApplication* application = screen ? new QApplication(argc, argv) : new QCoreApplication(argc, argv);
+    (void)application;
+}
+
+void setCode(int32_t* code, int value) {
+    if (code)
+        *code = value;
 }
 
 INorvexProvider* providerOf(QuillonProvider* provider) {
@@ -147,6 +168,29 @@ char16_t* QuillonErrorInfo(void) {
 
 void QuillonFreeString(char16_t* text) {
     std::free(text);
+}
+
+void CreateNorvex(const char16_t* BasePath, int32_t* Code, int32_t) {
+    try {
+        ensureIndexApplication();
+        setCode(Code, quillon::CreateNorvexIndex(fromText(BasePath)));
+    } catch (...) {
+        setCode(Code, 2);
+    }
+}
+
+void IndexateElement(const char16_t* BasePath, const char16_t* Element, int32_t* Code, int32_t) {
+    setCode(Code, 0);
+    try {
+        ensureIndexApplication();
+        setCode(Code, quillon::IndexateElementOf(fromText(BasePath), fromText(Element)));
+    } catch (...) {
+        setCode(Code, 2);
+    }
+}
+
+void IndexateElementsList(const char16_t* BasePath, const char16_t* Element, int32_t* Code, int32_t Reserved) {
+    IndexateElement(BasePath, Element, Code, Reserved);
 }
 
 }  // extern "C"

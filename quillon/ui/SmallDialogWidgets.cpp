@@ -358,6 +358,8 @@ void ProgressWindow::show_() {
     bar_->setMaximum(std::max(form_.Max(), 1));
     bar_->setValue(std::min(form_.Position(), bar_->maximum()));
     const QStringList& events = form_.Events();
+    if (events.isEmpty())
+        events_->clear();
     if (events_->blockCount() - 1 < events.size() && !events.isEmpty())
         events_->appendPlainText(events.back());
 }

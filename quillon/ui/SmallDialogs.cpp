@@ -14,7 +14,6 @@
 
 #include <QFont>
 #include <QGuiApplication>
-#include <QLocale>
 #include <QTime>
 #include <QPainter>
 #include <QPalette>
@@ -238,6 +237,11 @@ void ProgressForm::SetMax(int max) {
     emit Changed();
 }
 
+void ProgressForm::ClearEvents() {
+    events_.clear();
+    emit Changed();
+}
+
 void ProgressForm::progress(const QString& progressText) {
     const CharSet separators = MakeCharSet(u"\r\n");
     const QString event = ExtractWord(1, progressText, separators);
@@ -279,7 +283,8 @@ void ProgressForm::TimerTick() {
     const double remaining = elapsed / (double(position_) / double(maxCount)) - elapsed;
     const auto format = [](double seconds) {
         const QTime time = QTime(0, 0).addSecs(qint64(std::max(0.0, seconds)));
-        return QLocale().toString(time, QLocale::LongFormat);
+        // A duration, not a time of day: hours, minutes and seconds, without a time zone or AM/PM.
+        return time.toString(QStringLiteral("HH:mm:ss"));
     };
     time_ = Tr(QStringLiteral("Прошло: ")) + format(elapsed) + QStringLiteral("\n\r") + Tr(QStringLiteral("Осталось: ")) +
             format(remaining);

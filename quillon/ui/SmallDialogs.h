@@ -151,6 +151,8 @@ public:
 
     ProgressForm();
     void SetMax(int max);
+    // Empties the list of events (the scan's list before the indexing pass).
+    void ClearEvents();
     // "event" CR/LF "n1" CR/LF "n2": the stage is announced, the bar goes to n1 + n2.
     void progress(const QString& progressText);
     // The clock's tick (every second): elapsed and remaining time once the bar moved.

@@ -1,5 +1,7 @@
 #include "quillon/ui/UIForms.h"
 
+#include "quillon/ui/IndexProgressWindow.h"
+
 #include "quillon/ui/ConnectionDialog.h"
 #include "quillon/ui/HelpViewer.h"
 #include "quillon/ui/MainForm.h"
@@ -254,6 +256,7 @@ void InstallUserInterface() {
         SetGUIFormsFactory([] { return std::make_unique<UIForms>(); });
         SetLoadNodeImagesFunction([](AbstractNode& node) { LoadNodeImages(node); });
         SetConnectionDialogFunction([](const QString& connectionString) { return RunConnectionDialog(connectionString); });
+        SetIndexProgressFactory([] { return MakeIndexProgressWindow(); });
         return true;
     }();
     (void)installed;

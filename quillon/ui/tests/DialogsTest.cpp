@@ -64,6 +64,11 @@ TEST(UiDialogsTest, ProgressShowsTheStageTheCountAndTheBar) {
     idle.TimerTick();
     EXPECT_TRUE(idle.TimeText().startsWith(QStringLiteral("Прошло: ")));
     EXPECT_TRUE(idle.TimeText().contains(QStringLiteral("Осталось: ")));
+    // Durations, without a time zone: two seconds gone, two to go at half way.
+    EXPECT_TRUE(idle.TimeText().endsWith(QStringLiteral(":02"))) << idle.TimeText().toStdString();
+    // The scan's events are dropped before the indexing pass lists its own.
+    idle.ClearEvents();
+    EXPECT_TRUE(idle.Events().isEmpty());
     ProgressWindow window(form);
     EXPECT_TRUE(window.grab().save(testing::ScreenshotFolder() + QStringLiteral("/ProgressWindow.png")));
 }
