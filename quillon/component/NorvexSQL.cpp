@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -21,24 +22,43 @@ namespace {
 struct SqlState {
     QSqlDatabase connection;
     std::unique_ptr<QSqlQuery> query;
+    // Each statement is prepared once per connection (the indexer sends the same few thousands of times).
+    std::map<QString, std::unique_ptr<QSqlQuery>> prepared;
 };
+
 
 SqlState& state() {
     static SqlState s;
     return s;
 }
 
+void forgetPrepared() {
+    state().prepared.clear();
+}
+
+void finishAll() {
+    if (state().query)
+        state().query->finish();
+    for (auto& [text, q] : state().prepared)
+        q->finish();
+}
+
 bool isPostgres() {
     return state().connection.driverName() == QLatin1String("QPSQL");
 }
 
-QSqlQuery& query() {
-    if (!state().query)
-        throw Error(QStringLiteral("The index database has no connection"));
-    return *state().query;
+// Foreign keys (and so the cascades and the references' checks) hold on every SQLite connection only when asked.
+// The index is written a transaction per folder and per class: with the write-ahead log a commit does not wait
+// for the disk (a crash loses at most the last transactions, never the file's consistency).
+void sqlitePragmas() {
+    if (isPostgres())
+        return;
+    for (const char* pragma : {"PRAGMA foreign_keys=ON", "PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"})
+        if (!state().query->exec(QLatin1String(pragma)))
+            throw Error(state().query->lastError().text());
+    state().query->finish();
 }
 
-// Foreign keys (and so the cascades and the references' checks) hold on every SQLite connection only when asked.
 void ensureOpen() {
     QSqlDatabase& db = state().connection;
     if (db.isOpen())
@@ -46,8 +66,7 @@ void ensureOpen() {
     if (!db.open())
         throw Error(QStringLiteral("Can't open the index database \"%1\": %2").arg(db.databaseName(), db.lastError().text()));
     state().query = std::make_unique<QSqlQuery>(db);
-    if (!isPostgres() && !state().query->exec(QStringLiteral("PRAGMA foreign_keys=ON")))
-        throw Error(state().query->lastError().text());
+    sqlitePragmas();
 }
 
 // The statements are written for the engine the index was first made with; this step gives each engine its form:
@@ -81,10 +100,16 @@ using Params = std::vector<std::pair<const char*, QVariant>>;
 // Runs one statement with its values bound by name; the query holds its rows afterwards.
 QSqlQuery& run(const QStringList& lines, const Params& params = {}) {
     ensureOpen();
-    QSqlQuery& q = query();
+    const QString key = lines.join(QLatin1Char('\n'));
+    std::unique_ptr<QSqlQuery>& slot = state().prepared[key];
+    if (!slot) {
+        auto fresh = std::make_unique<QSqlQuery>(state().connection);
+        if (!fresh->prepare(dialect(lines)))
+            throw Error(fresh->lastError().text());
+        slot = std::move(fresh);
+    }
+    QSqlQuery& q = *slot;
     q.finish();
-    if (!q.prepare(dialect(lines)))
-        throw Error(q.lastError().text());
     for (const auto& [name, value] : params)
         q.bindValue(QLatin1Char(':') + QLatin1String(name), value);
     if (!q.exec())
@@ -143,16 +168,17 @@ const QStringList kSchema[] = {
 }  // namespace
 
 void Norvex_SQL::SetADOConnection(const QSqlDatabase& connection) {
+    forgetPrepared();
     state().query.reset();
     state().connection = connection;
     if (state().connection.isOpen()) {
         state().query = std::make_unique<QSqlQuery>(state().connection);
-        if (!isPostgres() && !state().query->exec(QStringLiteral("PRAGMA foreign_keys=ON")))
-            throw Error(state().query->lastError().text());
+        sqlitePragmas();
     }
 }
 
 void Norvex_SQL::Done() {
+    forgetPrepared();
     state().query.reset();
     state().connection = QSqlDatabase();
 }
@@ -180,10 +206,13 @@ void Norvex_SQL::CreateNorvex(const QString& ADBPath) {
         const QString folder = QFileInfo(file).absolutePath();
         if (!QFileInfo(folder).isDir())
             throw Error(QStringLiteral("The folder \"%1\" does not exist").arg(folder));
+        forgetPrepared();
         state().query.reset();
         state().connection.close();
-        if (QFile::exists(file) && !QFile::remove(file))
-            throw Error(QStringLiteral("Can't delete \"%1\"").arg(file));
+        // The write-ahead log of the old file goes with it: it must never be played into the new one.
+        for (const QString& part : {file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm")})
+            if (QFile::exists(part) && !QFile::remove(part))
+                throw Error(QStringLiteral("Can't delete \"%1\"").arg(part));
         ensureOpen();
     }
     StartTransaction();
@@ -315,20 +344,19 @@ void Norvex_SQL::SetAttrTypeName(int AttrTypeID, const QString& AttrTypeDisplayN
 
 void Norvex_SQL::StartTransaction() {
     ensureOpen();
-    query().finish();
+    finishAll();
     if (!state().connection.transaction())
         throw Error(state().connection.lastError().text());
 }
 
 void Norvex_SQL::Commit() {
-    query().finish();
+    finishAll();
     if (!state().connection.commit())
         throw Error(state().connection.lastError().text());
 }
 
 void Norvex_SQL::Rollback() {
-    if (state().query)
-        state().query->finish();
+    finishAll();
     state().connection.rollback();
 }
 

@@ -11,7 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
-namespace {
+namespace index_bench {
 
 using quillon::Norvex_SQL;
 
@@ -136,4 +136,4 @@ void BM_HandWrittenPreparedInserts(benchmark::State& state) {
 }
 BENCHMARK(BM_HandWrittenPreparedInserts)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace index_bench
