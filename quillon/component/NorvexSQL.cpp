@@ -61,8 +61,13 @@ void sqlitePragmas() {
 
 void ensureOpen() {
     QSqlDatabase& db = state().connection;
-    if (db.isOpen())
+    if (db.isOpen()) {
+        if (!state().query) {
+            state().query = std::make_unique<QSqlQuery>(db);
+            sqlitePragmas();
+        }
         return;
+    }
     if (!db.open())
         throw Error(QStringLiteral("Can't open the index database \"%1\": %2").arg(db.databaseName(), db.lastError().text()));
     state().query = std::make_unique<QSqlQuery>(db);
@@ -100,6 +105,14 @@ using Params = std::vector<std::pair<const char*, QVariant>>;
 // Runs one statement with its values bound by name; the query holds its rows afterwards.
 QSqlQuery& run(const QStringList& lines, const Params& params = {}) {
     ensureOpen();
+    // A statement without values runs as it stands (PostgreSQL prepares no schema statements).
+    if (params.empty()) {
+        QSqlQuery& q = *state().query;
+        q.finish();
+        if (!q.exec(dialect(lines)))
+            throw Error(q.lastError().text());
+        return q;
+    }
     const QString key = lines.join(QLatin1Char('\n'));
     std::unique_ptr<QSqlQuery>& slot = state().prepared[key];
     if (!slot) {
