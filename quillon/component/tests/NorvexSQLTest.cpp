@@ -1,6 +1,7 @@
 // The catalog's index database on SQLite (a file another program opens) and on the PostgreSQL server the suite
 // runs (a schema of the test's own).
 
+#include "platform/testing/RequiredTool.h"
 #include "quillon/component/NorvexSQL.h"
 
 #include "quillon/core/Errors.h"
@@ -99,8 +100,9 @@ TEST_P(NorvexSQLTest, CreatingOverAnIndexLeavesTheEmptySchema) {
     if (GetParam() != Engine::SQLite)
         return;
     // Another program reads the file: seven tables (and SQLite's counter table), three indexes.
+    SUITE_REQUIRE_PROGRAM(python, "python3", "python3");
     QProcess sqlite;
-    sqlite.start(QStringLiteral("python3"),
+    sqlite.start(python,
                  {QStringLiteral("-c"),
                   QStringLiteral("import sqlite3,sys\n"
                                  "c=sqlite3.connect(sys.argv[1])\n"

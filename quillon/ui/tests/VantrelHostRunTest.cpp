@@ -4,10 +4,10 @@
 #include "quillon/ui/tests/UiTestSupport.h"
 
 #include "platform/bus/PrivateBus.h"
+#include "platform/testing/RequiredTool.h"
 
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -16,9 +16,7 @@ namespace quillon {
 namespace {
 
 TEST(UiVantrelHostTest, TheHostOpensTheBrowserUnderXvfbAndGetsTheChosenPart) {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (xvfb.isEmpty())
-        GTEST_SKIP() << "xvfb-run is not installed";
+    SUITE_REQUIRE_PROGRAM(xvfb, "xvfb-run", "xvfb");
     QTemporaryDir storage;
     outside::partsserver::testing::SetDataLink(storage.path());
     bus::PrivateBus bus({QStringLiteral(PARTSSERVER_SERVICE_DIR)});
