@@ -1,6 +1,7 @@
 #include "outside/vantrel/VantrelHost.h"
 
 #include "outside/vantrel/QuillonIndex.h"
+#include "outside/vantrel/QuillonApi.h"
 #include "outside/vantrel/QuillonSelect.h"
 
 #include <QApplication>
@@ -113,6 +114,8 @@ int VantrelHost::Run(const QStringList& arguments) {
         result = QuillonSelect(out_, err_).Run(arguments.mid(1));
     else if (command == "index")
         result = QuillonIndex(out_, err_).Run(arguments.mid(1));
+    else if (command == "serve-api")
+        result = QuillonApi(out_, err_).Run(arguments.mid(1));
     else
         result = usage();
     Ornil2Shutdown();
@@ -374,7 +377,8 @@ int VantrelHost::usage() {
             "       vantrel-host stylelib rewrite <file>\n"
             "       vantrel-host draw-styles --moves <file>\n"
          << QuillonSelect::Usage() << "\n"
-         << QuillonIndex::Usage() << Qt::endl;
+         << QuillonIndex::Usage() << "\n"
+         << QuillonApi::Usage() << Qt::endl;
     return 2;
 }
 

@@ -1,12 +1,15 @@
 #include "quillon/component/Norvex.h"
 
 #include "quillon/component/ActiveConnections.h"
+#include "quillon/component/ApiObjects.h"
 #include "quillon/component/BrowserWindow.h"
 #include "quillon/component/Content.h"
 #include "quillon/component/LastAppliedParams.h"
 #include "quillon/component/ServerConnect.h"
 #include "quillon/component/SessionState.h"
 
+#include "platform/bus/DBus.h"
+#include "platform/bus/Host.h"
 #include "platform/bus/Invoke.h"
 
 #include "outside/bosimple/ResponseXml.h"
@@ -26,7 +29,7 @@ namespace bo = outside::bosimple;
 namespace {
 
 ApiObjectFactory& apiObjects() {
-    static ApiObjectFactory factory;
+    static ApiObjectFactory factory = AutomationApiFactory();
     return factory;
 }
 
@@ -147,6 +150,9 @@ void Norvex::Initialize(const QString& connectionString) {
 
 Norvex::~Norvex() {
     SystemLogEvent(QStringLiteral("--- End of Session ---"));
+    // The API's callers lose their objects before the session they refer to goes.
+    FApiPresence.reset();
+    FApiHost.reset();
     const bool listed = ActiveNXConnections::IsListed(this);
     ActiveNXConnections::DelClientConnection(this);
     // Holders this session made fetch through another one from now on.
@@ -326,6 +332,31 @@ HResult Norvex::nxSystem(const QString& AuthKey, bus::Reference& OutInterface) {
             throw Error(QStringLiteral("The automation API is not part of this build of the component"));
         OutInterface = apiObjects().nxSystem(*FSISystemState);
     });
+}
+
+bool Norvex::ServeApi(const QString& service, QString& error) {
+    if (FApiPresence) {
+        error = QStringLiteral("The automation API is served already");
+        return false;
+    }
+    if (!FSISystemState->GUI) {
+        error = QStringLiteral("The session is not connected to the server");
+        return false;
+    }
+    FApiHost = std::make_unique<bus::Host>([this] {
+        bus::Reference root;
+        if (!Succeeded(CreateCommonDataObj(root)))
+            throw Error(ErrorInfo());
+        return root;
+    });
+    FApiPresence = std::make_unique<bus::DBusPresence>(*FApiHost, QString(), service);
+    if (!FApiPresence->Start(error)) {
+        FApiPresence.reset();
+        FApiHost.reset();
+        return false;
+    }
+    SystemLogEvent(QStringLiteral("API served on the session bus as ") + service);
+    return true;
 }
 
 // --- Virtual operations of the provider base ---------------------------------------------------------------

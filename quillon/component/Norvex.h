@@ -7,6 +7,11 @@
 #include <functional>
 #include <memory>
 
+namespace bus {
+class Host;
+class DBusPresence;
+}  // namespace bus
+
 namespace quillon {
 
 class SISystemState;
@@ -58,6 +63,11 @@ public:
     using BOSimpleProvider::Connect;
     using BOSimpleProvider::Disconnect;
 
+    // Publishes the automation API of this session on the session bus: the service name (at its conventional
+    // path, see bus::PathOfService) serves each caller's session a root ICommonData of its own, until the
+    // object goes. False, with the reason, when the name can't be had or the session is not connected.
+    bool ServeApi(const QString& service, QString& error);
+
     SISystemState& State() { return *FSISystemState; }
     ServerConnect& Server() { return *FServerConnect; }
     AbstractPartNode* LastInstantizedNode() const { return FLastInstantizedNode; }
@@ -80,6 +90,8 @@ private:
     std::unique_ptr<SISystemState> FSISystemState;
     std::unique_ptr<ServerConnect> FServerConnect;
     AbstractPartNode* FLastInstantizedNode = nullptr;
+    std::unique_ptr<bus::Host> FApiHost;
+    std::unique_ptr<bus::DBusPresence> FApiPresence;
 };
 
 // The export attribute entries: for each (display name, attribute name) pair of ExportList, the first derived

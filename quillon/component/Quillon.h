@@ -53,6 +53,11 @@ QUILLON_EXPORT void CreateNorvex(const char16_t* BasePath, int32_t* Code, int32_
 QUILLON_EXPORT void IndexateElement(const char16_t* BasePath, const char16_t* Element, int32_t* Code, int32_t Reserved);
 QUILLON_EXPORT void IndexateElementsList(const char16_t* BasePath, const char16_t* Element, int32_t* Code,
                                          int32_t Reserved);
+// The automation API of the session on the session bus (bus::DBusService protocol): the service name, at the
+// path its dots name ("com.example.Api" -> "/com/example/Api"), gives each caller a root ICommonData of its own
+// while the provider lives; the host runs an event loop meanwhile. Fails when the name is taken or the
+// session is not connected.
+QUILLON_EXPORT int32_t QuillonServeApi(QuillonProvider* provider, const char16_t* serviceName);
 // The message of the last failing call on this thread (a text of the library: free it).
 QUILLON_EXPORT char16_t* QuillonErrorInfo(void);
 QUILLON_EXPORT void QuillonFreeString(char16_t* text);

@@ -7,6 +7,8 @@
 
 #include "outside/bosimple/ResponseXml.h"
 
+#include "quillon/core/Errors.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 
@@ -160,6 +162,17 @@ int32_t QuillonSelectEx(QuillonProvider* provider, int32_t* command, char16_t** 
     if (response && responseXml)
         *responseXml = newText(outside::bosimple::WriteResponseXml(*response));
     return hr;
+}
+
+int32_t QuillonServeApi(QuillonProvider* provider, const char16_t* serviceName) {
+    if (!provider || !serviceName)
+        return missingProvider();
+    return quillon::SafeCall([&] {
+        auto* norvex = dynamic_cast<quillon::Norvex*>(providerOf(provider));
+        QString error;
+        if (!norvex || !norvex->ServeApi(fromText(serviceName), error))
+            throw quillon::Error(norvex ? error : QStringLiteral("No provider object"));
+    });
 }
 
 char16_t* QuillonErrorInfo(void) {

@@ -96,6 +96,7 @@ bool AbstractPartNode::HasKeyAttrType(AttrTypeId attrType) const {
 void AbstractPartNode::SetInstanceHolder(std::unique_ptr<InstanceHolder> holder) {
     FInstanceHolder.reset();
     FInstanceHolder = std::move(holder);
+    ++FHolderGeneration;
 }
 
 void AbstractPartNode::SetKeyArguments(std::unique_ptr<KeyArguments> keyArguments) {
@@ -104,6 +105,7 @@ void AbstractPartNode::SetKeyArguments(std::unique_ptr<KeyArguments> keyArgument
 
 void AbstractPartNode::SetDerivedData(std::unique_ptr<DerivedData> derivedData) {
     FDerivedData = std::move(derivedData);
+    ++FDerivedGeneration;
 }
 
 const QString& AbstractPartNode::MethodCodeFor(const QString& documentID) const {

@@ -88,6 +88,10 @@ public:
     void SetKeyArguments(std::unique_ptr<KeyArguments> keyArguments);
     DerivedData* GetDerivedData() const { return FDerivedData.get(); }
     void SetDerivedData(std::unique_ptr<DerivedData> derivedData);
+    // How often the holder / the derived data were replaced: who keeps a pointer to one keeps the count with it
+    // (a new object may take the freed one's address).
+    quint64 HolderGeneration() const { return FHolderGeneration; }
+    quint64 DerivedGeneration() const { return FDerivedGeneration; }
 
     // The class's insertion method code for a document kind: 2D for "2D", 3D for any other.
     const QString& MethodCodeFor(const QString& documentID) const;
@@ -104,6 +108,8 @@ private:
     std::unique_ptr<InstanceHolder> FInstanceHolder;
     std::unique_ptr<KeyArguments> FKeyArguments;
     std::unique_ptr<DerivedData> FDerivedData;
+    quint64 FHolderGeneration = 0;
+    quint64 FDerivedGeneration = 0;
 };
 
 // A standard part class or folder (types 1, 2).

@@ -1,5 +1,7 @@
 #include "quillon/ui/UiCommon.h"
 
+#include "quillon/component/ApiObjects.h"
+
 #include "quillon/core/Localization.h"
 
 #include <QAbstractButton>
@@ -14,7 +16,7 @@ QString ProductTitle() {
 }
 
 QString StandardPartsTitle() {
-    return Tr(QStringLiteral("Стандартные изделия"));
+    return CatalogTitle();
 }
 
 QString Tr(const QString& text) {

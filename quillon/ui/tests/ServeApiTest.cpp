@@ -1,0 +1,119 @@
+// The automation API as a client that is not ours reaches it: vantrel-host serve-api publishes the component's
+// ICommonData on a private session bus (whose stand-in server the bus starts), and Debian's python3 with its dbus
+// module walks it through the bus protocol's Open/Invoke/DispidOfName methods.
+
+#include "platform/testing/RequiredTool.h"
+
+#include "platform/bus/PrivateBus.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace quillon {
+namespace {
+
+constexpr char kApiService[] = "com.zorvan.Quillon.TestApi";
+
+// Calls members by name; a nil result prints "nil", a failure the error's text.
+constexpr char kClientScript[] = R"PY(
+import dbus, sys
+name = sys.argv[1]
+bus = dbus.SessionBus()
+api = dbus.Interface(bus.get_object(name, '/' + name.replace('.', '/')), 'com.zorvan.Norvex.Bus')
+session = api.Open()
+
+def handle(value):
+    return int(str(value).rsplit('/', 1)[1])
+
+def call(obj, member, *args):
+    dispid = api.DispidOfName(session, dbus.UInt64(obj), member)
+    if dispid < 0:
+        raise SystemExit('no member ' + member)
+    try:
+        result, written, values = api.Invoke(session, dbus.UInt64(obj), dbus.Int32(dispid), dbus.Byte(2),
+                                             dbus.Array(args, signature='v'))
+    except dbus.exceptions.DBusException as error:
+        return 'failed ' + error.get_dbus_message()
+    if isinstance(result, dbus.Array) and len(result) == 0:
+        return 'nil'
+    if isinstance(result, dbus.ObjectPath):
+        return handle(result)
+    return result
+
+def show(label, value):
+    print(label + '=' + str(value))
+
+root = call(0, 'FolderByID', '')
+show('root', call(root, 'FolderID'))
+show('parent', call(root, 'ParentFolderID'))
+show('description', call(root, 'Description'))
+folders = call(root, 'FolderCollection')
+count = call(folders, 'Count')
+show('folders', ','.join(str(call(call(folders, 'Folder', i), 'FolderID')) for i in range(count)))
+show('past the end', call(folders, 'Folder', count))
+show('folder of a class', call(0, 'FolderByID', 'CLS_BOLT_GOST7798'))
+show('class of a folder', call(0, 'ClassByID', 'FLD_BOLTS'))
+show('found nowhere', call(call(0, 'FindByName', 'нет такого', ''), 'Count'))
+found = call(0, 'FindByDesignation', '*7798*', 1, '')
+show('found', ','.join(str(call(call(found, 'nxClass', i), 'DisplayName')) for i in range(call(found, 'Count'))))
+show('class past the end', call(found, 'nxClass', call(found, 'Count')))
+bolt = call(0, 'ClassByID', 'CLS_BOLT_GOST7798')
+instances = call(bolt, 'Instances', '', '2D')
+grids = [call(instances, 'ParamGrid', i) for i in range(call(instances, 'ParamGridCount'))]
+grid = [g for g in grids if call(g, 'PGDisplayName') == 'Основные параметры'][0]
+show('row', '|'.join(str(call(grid, 'PGRow', 0)).split('\x01')))
+show('fixed', bool(call(grid, 'FixParam', 0, '8')))
+show('values', call(grid, 'GetParamPossibleValues', 0))
+show('location', call(instances, 'CreateLocation', 42)[:7])
+api.Close(session)
+)PY";
+
+TEST(UiServeApiTest, APython3ClientWalksTheApiOverTheSessionBus) {
+    SUITE_REQUIRE_PROGRAM(python, "python3", "python3");
+    SUITE_REQUIRE_PYTHON_MODULE("dbus", "python3-dbus");
+    bus::PrivateBus privateBus(QStringList{QStringLiteral(PARTSSERVER_SERVICE_DIR)});
+    ASSERT_TRUE(privateBus.IsRunning()) << privateBus.ErrorText().toStdString();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), privateBus.Address());
+
+    QProcess host;
+    host.setProcessEnvironment(environment);
+    host.start(QStringLiteral(VANTREL_HOST), {QStringLiteral("serve-api"), QString::fromLatin1(kApiService)});
+    QString hostOut;
+    while (!hostOut.contains(QStringLiteral("serving")) && host.state() != QProcess::NotRunning && host.waitForReadyRead(60000))
+        hostOut += QString::fromUtf8(host.readAllStandardOutput());
+    ASSERT_TRUE(hostOut.contains(QStringLiteral("serving")))
+        << hostOut.toStdString() << QString::fromUtf8(host.readAllStandardError()).toStdString();
+
+    QProcess client;
+    client.setProcessEnvironment(environment);
+    client.start(python, {QStringLiteral("-c"), QString::fromUtf8(kClientScript), QString::fromLatin1(kApiService)});
+    ASSERT_TRUE(client.waitForFinished(120000));
+    const QString out = QString::fromUtf8(client.readAllStandardOutput());
+    const QString err = QString::fromUtf8(client.readAllStandardError());
+    EXPECT_EQ(client.exitCode(), 0) << out.toStdString() << err.toStdString();
+    for (const char* line : {"root=rxFMPack\n", "parent=\n", "description=-\n", "folders=FLD_FASTENERS,BASE_DCEF9A662B9D4B6E\n",
+                             "past the end=nil\n", "folder of a class=nil\n", "class of a folder=nil\n", "found nowhere=0\n",
+                             "found=Болт ГОСТ 7798-70\n", "class past the end=failed 0x8000FFFF\n",
+                             "row=6|1|30|18|10|4\n", "fixed=True\n", "values=*,6,8,10,", "location=NEWLOC:\n"})
+        EXPECT_TRUE(out.contains(QString::fromUtf8(line))) << line << "\n" << out.toStdString() << err.toStdString();
+
+    // A second server under the same name is refused; the first ends on SIGTERM.
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.start(QStringLiteral(VANTREL_HOST), {QStringLiteral("serve-api"), QString::fromLatin1(kApiService)});
+    ASSERT_TRUE(second.waitForFinished(60000));
+    EXPECT_EQ(second.exitCode(), 3) << QString::fromUtf8(second.readAllStandardError()).toStdString();
+    host.terminate();
+    ASSERT_TRUE(host.waitForFinished(60000));
+    EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(host.exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(host.readAllStandardOutput()).contains(QStringLiteral("ended")));
+}
+
+}  // namespace
+}  // namespace quillon
