@@ -1,10 +1,10 @@
 #include "outside/vantrel/QuillonApi.h"
 
+#include "outside/vantrel/QuillonLibrary.h"
+
 #include "quillon/component/Quillon.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <QLibrary>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -53,15 +53,9 @@ int QuillonApi::Run(const QStringList& arguments) {
         err_ << "usage:\n" << Usage() << Qt::endl;
         return 2;
     }
-    if (!QFileInfo(library).isAbsolute()) {
-        err_ << "the component must be named by an absolute path: " << library << Qt::endl;
-        return 2;
-    }
-    QLibrary component(library);
-    if (!component.load()) {
-        err_ << "cannot load " << library << ": " << component.errorString() << Qt::endl;
-        return 1;
-    }
+    QLibrary component;
+    if (const ComponentLoad loaded = LoadComponent(component, library, err_); loaded != ComponentLoad::Loaded)
+        return loaded == ComponentLoad::NotAbsolute ? 2 : 1;
     const auto create = reinterpret_cast<decltype(&QuillonCreate)>(component.resolve("QuillonCreate"));
     const auto release = reinterpret_cast<decltype(&QuillonRelease)>(component.resolve("QuillonRelease"));
     const auto serve = reinterpret_cast<decltype(&QuillonServeApi)>(component.resolve("QuillonServeApi"));

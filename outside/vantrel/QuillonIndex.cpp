@@ -1,5 +1,7 @@
 #include "outside/vantrel/QuillonIndex.h"
 
+#include "outside/vantrel/QuillonLibrary.h"
+
 #include "quillon/component/Quillon.h"
 
 #include <QFileInfo>
@@ -22,15 +24,9 @@ int QuillonIndex::Run(const QStringList& arguments) {
         err_ << "usage:\n" << Usage() << Qt::endl;
         return 4;
     }
-    if (!QFileInfo(library).isAbsolute()) {
-        err_ << "the component must be named by an absolute path: " << library << Qt::endl;
-        return 4;
-    }
-    QLibrary component(library);
-    if (!component.load()) {
-        err_ << "cannot load " << library << ": " << component.errorString() << Qt::endl;
-        return 3;
-    }
+    QLibrary component;
+    if (const ComponentLoad loaded = LoadComponent(component, library, err_); loaded != ComponentLoad::Loaded)
+        return loaded == ComponentLoad::NotAbsolute ? 4 : 3;
     const auto create = reinterpret_cast<decltype(&CreateNorvex)>(component.resolve("CreateNorvex"));
     const auto element = reinterpret_cast<decltype(&IndexateElement)>(component.resolve("IndexateElement"));
     const auto list = reinterpret_cast<decltype(&IndexateElementsList)>(component.resolve("IndexateElementsList"));

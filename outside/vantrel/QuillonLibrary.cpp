@@ -1,0 +1,20 @@
+#include "outside/vantrel/QuillonLibrary.h"
+
+#include <QFileInfo>
+
+namespace outside::vantrel {
+
+ComponentLoad LoadComponent(QLibrary& component, const QString& library, QTextStream& err) {
+    if (!QFileInfo(library).isAbsolute()) {
+        err << "the component must be named by an absolute path: " << library << Qt::endl;
+        return ComponentLoad::NotAbsolute;
+    }
+    component.setFileName(library);
+    if (!component.load()) {
+        err << "cannot load " << library << ": " << component.errorString() << Qt::endl;
+        return ComponentLoad::NotLoaded;
+    }
+    return ComponentLoad::Loaded;
+}
+
+}  // namespace outside::vantrel

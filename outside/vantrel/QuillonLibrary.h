@@ -1,0 +1,14 @@
+#pragma once
+// Loading the standard-parts component for the host's commands: only a library named by its whole path.
+
+#include <QLibrary>
+#include <QTextStream>
+
+namespace outside::vantrel {
+
+enum class ComponentLoad { Loaded, NotAbsolute, NotLoaded };
+
+// Loads the library into `component`; otherwise says why on `err`.
+ComponentLoad LoadComponent(QLibrary& component, const QString& library, QTextStream& err);
+
+}  // namespace outside::vantrel
