@@ -10,6 +10,7 @@
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/Localizer.h"
+#include "materials/foundation/Registry.h"
 #include "materials/model/ModelHelpers.h"
 
 #include <QAction>
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -116,13 +118,18 @@ TfrmObjectAnalogs::TfrmObjectAnalogs(TCatalogSpace& space, om::Object* source, o
         if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".xml");
         SaveConditions(file);
     });
-    // The object-properties frame comes with the property-value editors.
-    QAction* subProperties = act("ActionViewSubProperties", "Свойства объекта", "", [] {});
+    QAction* subProperties = act("ActionViewSubProperties", "Свойства объекта", "", [this](bool on) {
+        ShowSubProperties(on);
+    });
     subProperties->setCheckable(true);
+    // The source of a value is shown by the property-value frame, not part of the program yet.
     QAction* subInfo = act("ActionInheritedSubInfo", "Информация об источнике свойства...", "Ctrl+F3", [] {});
-    for (QAction* a : {inheritedInfo, subProperties, subInfo}) a->setEnabled(false);
+    for (QAction* a : {inheritedInfo, subInfo}) a->setEnabled(false);
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName(QStringLiteral("splSettings"));
+    splitter->setChildrenCollapsible(false);
+    settingsSplitter_ = splitter;
     root->addWidget(splitter, 1);
     // The settings: the rows with their toolbar, and "Искать".
     auto* settings = new QWidget(splitter);
@@ -205,7 +212,31 @@ TfrmObjectAnalogs::TfrmObjectAnalogs(TCatalogSpace& space, om::Object* source, o
     tree_->addActions({addToSelected, find, inform, categories, ability, asTree, collapse});
     pages_->addWidget(list_);
     pages_->addWidget(tree_);
-    resultsLayout->addWidget(pages_, 1);
+    // At the right of the results, behind a splitter, the values of the current result.
+    resultsSplitter_ = new QSplitter(Qt::Horizontal, results);
+    resultsSplitter_->setObjectName(QStringLiteral("splSubProperties"));
+    resultsSplitter_->setChildrenCollapsible(false);
+    resultsSplitter_->addWidget(pages_);
+    subPanel_ = new QWidget(resultsSplitter_);
+    subPanel_->setObjectName(QStringLiteral("pnSubProperties"));
+    auto* subLayout = new QVBoxLayout(subPanel_);
+    subLayout->setContentsMargins(0, 0, 0, 0);
+    subGrid_ = new QTableView(subPanel_);
+    subGrid_->setObjectName(QStringLiteral("grdSubProperties"));
+    subGrid_->setModel(&logic_->SubProperties());
+    subGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    subGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    subGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    subGrid_->verticalHeader()->hide();
+    subGrid_->horizontalHeader()->setStretchLastSection(true);
+    subGrid_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    subGrid_->addAction(subInfo);
+    subLayout->addWidget(subGrid_);
+    resultsSplitter_->addWidget(subPanel_);
+    resultsSplitter_->setStretchFactor(0, 1);
+    resultsSplitter_->setStretchFactor(1, 0);
+    resultsSplitter_->setSizes({560, 300});
+    resultsLayout->addWidget(resultsSplitter_, 1);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);
 
@@ -242,8 +273,8 @@ TfrmObjectAnalogs::TfrmObjectAnalogs(TCatalogSpace& space, om::Object* source, o
         UpdateActions();
     });
     connect(grid_, &QTreeWidget::currentItemChanged, this, [this] { UpdateActions(); });
-    connect(list_, &QTreeWidget::currentItemChanged, this, [this] { UpdateActions(); });
-    connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { UpdateActions(); });
+    connect(list_, &QTreeWidget::currentItemChanged, this, [this] { CurrentResultChanged(); });
+    connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { CurrentResultChanged(); });
     connect(list_, &QTreeWidget::itemDoubleClicked, find, [find] {
         if (find->isEnabled()) find->trigger();
     });
@@ -262,6 +293,7 @@ TfrmObjectAnalogs::TfrmObjectAnalogs(TCatalogSpace& space, om::Object* source, o
     FillGrid();
     FillResults();
     resize(900, 640);
+    ShowSubProperties(false);
     UpdateActions();
 }
 
@@ -273,6 +305,52 @@ TfrmObjectAnalogs::~TfrmObjectAnalogs() {
 void TfrmObjectAnalogs::SetLocate(std::function<bool(const QString&)> locate) {
     locate_ = std::move(locate);
     Action(QStringLiteral("ActionFind"))->setVisible(bool(locate_));
+    UpdateActions();
+}
+
+void TfrmObjectAnalogs::ShowSubProperties(bool on) {
+    TAnalogsSettings& stored = logic_->StoredSettings();
+    // The width the panel had is kept while it is hidden.
+    if (!on && !subPanel_->isHidden() && resultsSplitter_->sizes().value(1) > 0)
+        stored.SubPropertiesWidth = resultsSplitter_->sizes().value(1);
+    subPanel_->setVisible(on);
+    Action(QStringLiteral("ActionViewSubProperties"))->setChecked(on);
+    Action(QStringLiteral("ActionInheritedSubInfo"))->setVisible(on);
+    if (on && stored.SubPropertiesWidth > 0) {
+        const QList<int> sizes = resultsSplitter_->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        if (total > stored.SubPropertiesWidth) resultsSplitter_->setSizes({total - stored.SubPropertiesWidth, stored.SubPropertiesWidth});
+        else resultsSplitter_->setSizes({std::max(total / 2, 1), stored.SubPropertiesWidth});
+    }
+    stored.ViewSubProperties = on;
+}
+
+void TfrmObjectAnalogs::LoadSettings(TCustomRegistry& registry) {
+    TAnalogsSettings& stored = logic_->StoredSettings();
+    stored.Load(registry);
+    // The panels are measured in the size the window reopens with.
+    if (QLayout* l = layout()) l->activate();
+    if (stored.SettingsHeight > 0) {
+        const QList<int> sizes = settingsSplitter_->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        // The results keep a part of the window whatever height was stored.
+        const int height = total > 0 ? std::min(stored.SettingsHeight, std::max(total - 80, total / 2)) : stored.SettingsHeight;
+        settingsSplitter_->setSizes({height, std::max(total - height, 1)});
+    }
+    ShowSubProperties(stored.ViewSubProperties);
+}
+
+void TfrmObjectAnalogs::SaveSettings(TCustomRegistry& registry) {
+    TAnalogsSettings& stored = logic_->StoredSettings();
+    if (const int height = settingsSplitter_->sizes().value(0); height > 0) stored.SettingsHeight = height;
+    if (!subPanel_->isHidden() && resultsSplitter_->sizes().value(1) > 0)
+        stored.SubPropertiesWidth = resultsSplitter_->sizes().value(1);
+    stored.ViewSubProperties = Action(QStringLiteral("ActionViewSubProperties"))->isChecked();
+    stored.Save(registry);
+}
+
+void TfrmObjectAnalogs::CurrentResultChanged() {
+    logic_->SetCurrentResult(CurrentResult());
     UpdateActions();
 }
 
@@ -318,6 +396,7 @@ void TfrmObjectAnalogs::FillResults() {
         item->setData(0, kAnalogObjectRole, QVariant::fromValue<void*>(o));
     }
     count_->setText(QStringLiteral("  ") + logic_->CountText());
+    logic_->SetCurrentResult(CurrentResult());
 }
 
 void TfrmObjectAnalogs::FillTree() {
@@ -348,6 +427,7 @@ void TfrmObjectAnalogs::ShowResultsAsTree(bool on) {
     if (on && !treeBuilt_) FillTree();
     pages_->setCurrentIndex(on ? 1 : 0);
     Action(QStringLiteral("ActionResultsAsTree"))->setChecked(on);
+    logic_->SetCurrentResult(CurrentResult());
     // The focus follows the object to the other view.
     QTreeWidget* view = on ? tree_ : list_;
     if (current) {

@@ -17,13 +17,15 @@ class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QSplitter;
 class QStackedWidget;
+class QTableView;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace materials {
 
-class TfrmObjectAnalogs : public TManagedForm, public IStoredPlacement {
+class TfrmObjectAnalogs : public TManagedForm, public IStoredPlacement, public IStoredSettings {
     Q_OBJECT
 public:
     TfrmObjectAnalogs(TCatalogSpace& space, om::Object* source, om::Object* owner, QWidget* parent = nullptr);
@@ -42,6 +44,10 @@ public:
     QTreeWidget* ResultTree() const { return tree_; }
     QLabel* StatusText() const { return status_; }
     QLabel* Count() const { return count_; }
+    QSplitter* SettingsSplitter() const { return settingsSplitter_; }
+    QSplitter* ResultsSplitter() const { return resultsSplitter_; }
+    QWidget* SubPropertiesPanel() const { return subPanel_; }
+    QTableView* SubPropertiesGrid() const { return subGrid_; }
 
     // "&Найти", or the stop request while searching.
     void FindOrStop();
@@ -50,6 +56,12 @@ public:
     om::Object* CurrentResult() const;
     void SaveConditions(const QString& fileName);
     void UpdateActions();
+    // "Свойства объекта": the object-properties panel and its splitter shown or hidden.
+    void ShowSubProperties(bool on);
+
+    // The height of the settings panel, the width and the toggle of the object-properties panel.
+    void LoadSettings(TCustomRegistry& registry) override;
+    void SaveSettings(TCustomRegistry& registry) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -61,6 +73,7 @@ private:
     void FillResults();
     void FillTree();
     void RefreshStatus();
+    void CurrentResultChanged();
 
     std::unique_ptr<TObjectAnalogsLogic> logic_;
     std::function<bool(const QString&)> locate_;
@@ -70,6 +83,10 @@ private:
     QTreeWidget* list_ = nullptr;
     QTreeWidget* tree_ = nullptr;
     QStackedWidget* pages_ = nullptr;
+    QSplitter* settingsSplitter_ = nullptr;
+    QSplitter* resultsSplitter_ = nullptr;
+    QWidget* subPanel_ = nullptr;
+    QTableView* subGrid_ = nullptr;
     QLabel* statusImage_ = nullptr;
     QLabel* status_ = nullptr;
     QLabel* count_ = nullptr;

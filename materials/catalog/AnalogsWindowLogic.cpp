@@ -5,6 +5,7 @@
 #include "materials/foundation/Crc64.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
+#include "materials/foundation/Registry.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/PropValueText.h"
 #include "materials/model/services/DatabaseLink.h"
@@ -71,8 +72,32 @@ int AnalogItemOf(om::Object* object) {
     return -1;
 }
 
+// ---- stored settings ----
+
+namespace {
+const QString kSettingsHeight = QStringLiteral("pnSettings.Height");
+const QString kSubPropertiesWidth = QStringLiteral("pnSubProperties.Width");
+const QString kViewSubProperties = QStringLiteral("ActionViewSubProperties.Checked");
+}  // namespace
+
+void TAnalogsSettings::Load(TCustomRegistry& registry) {
+    SettingsHeight = std::max(registry.ReadInteger(kSettingsHeight, 0), 0);
+    SubPropertiesWidth = std::max(registry.ReadInteger(kSubPropertiesWidth, 0), 0);
+    ViewSubProperties = registry.ReadBool(kViewSubProperties, false);
+}
+
+void TAnalogsSettings::Save(TCustomRegistry& registry) const {
+    // A size never measured is not written, so the next opening keeps the window's own again.
+    if (SettingsHeight > 0) registry.WriteInteger(kSettingsHeight, SettingsHeight);
+    if (SubPropertiesWidth > 0) registry.WriteInteger(kSubPropertiesWidth, SubPropertiesWidth);
+    registry.WriteBool(kViewSubProperties, ViewSubProperties);
+}
+
+// ---- the logic ----
+
 TObjectAnalogsLogic::TObjectAnalogsLogic(TCatalogSpace& space, om::Object* source, om::Object* owner)
-    : space_(space) {
+    : space_(space), subProperties_(space, QStringLiteral("inhPropValue->orderby(propDef.name)")) {
+    subProperties_.SetColumns(PropertyValueColumns(AnalogText(QStringLiteral("Свойство"))));
     om::System& system = space.System();
     // Temporary materials a closed program left behind go first.
     if (TObjectSpace* objectSpace = GetObjectSpace(&system); objectSpace && objectSpace->GetSystem() == &system) {
@@ -356,6 +381,11 @@ QString TObjectAnalogsLogic::CountText() {
 
 QString TObjectAnalogsLogic::RootText(int item) {
     return item >= 0 && item < aiCount ? AnalogText(QString::fromUtf8(kRootTexts[item])) : QString();
+}
+
+void TObjectAnalogsLogic::SetCurrentResult(om::Object* current) {
+    om::Object* shown = StandsFor(current);
+    subProperties_.SetRoot(IsKindOf(shown, u"PropHavingObject") ? shown : nullptr);
 }
 
 om::Object* TObjectAnalogsLogic::StandsFor(om::Object* current) {

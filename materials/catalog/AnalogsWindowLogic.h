@@ -10,6 +10,7 @@
 //   logic.Search();                                      // GetProgressIndicator() reports and may stop it
 //   for (om::Object* o : logic.VisibleResults()) ...
 
+#include "materials/catalog/ExpressionListModel.h"
 #include "materials/catalog/SearchConditions.h"
 #include "materials/catalog/SearchEngine.h"
 #include "materials/foundation/ProgressIndicator.h"
@@ -24,6 +25,8 @@
 #include <vector>
 
 namespace materials {
+
+class TCustomRegistry;
 
 // The items of "Искать", in item order.
 enum TAnalogClassItem : int {
@@ -42,6 +45,19 @@ QString AnalogText(const QString& text);
 QString AnalogItemClass(int item);
 // The item of an object's kind (its group counts too; a document or a document group is item 4); -1 for others.
 int AnalogItemOf(om::Object* object);
+
+// What the analogs window keeps between openings, beside its placement: the height of the settings panel
+// ("pnSettings.Height"), the width of the object-properties panel ("pnSubProperties.Width") and whether that panel
+// is shown ("ActionViewSubProperties.Checked", off until the user turns it on). A size that is missing or not
+// positive (a damaged configuration) leaves the window's own size: 0 here.
+struct TAnalogsSettings {
+    int SettingsHeight = 0;
+    int SubPropertiesWidth = 0;
+    bool ViewSubProperties = false;
+    // Under the registry's current key (the window's own).
+    void Load(TCustomRegistry& registry);
+    void Save(TCustomRegistry& registry) const;
+};
 
 class TObjectAnalogsLogic {
 public:
@@ -120,6 +136,13 @@ public:
     // The sortament-material link stands for its material.
     static om::Object* StandsFor(om::Object* current);
 
+    // The panel settings the window restores when it opens and saves when it closes.
+    TAnalogsSettings& StoredSettings() { return stored_; }
+    // The object-properties panel: the values of the current result (the material of a sortament-material link),
+    // its own and inherited ones, read-only; empty for a result that holds no values.
+    TExpressionListModel& SubProperties() { return subProperties_; }
+    void SetCurrentResult(om::Object* current);
+
     // Writes the conditions: one kind to the file, several to "<folder>/<name>(<kind>)<ext>" each; the files written.
     QStringList SaveConditions(const QString& fileName);
 
@@ -144,6 +167,8 @@ private:
     bool stopped_ = false;
     bool stopRequested_ = false;
     bool abilityChecked_ = false;
+    TAnalogsSettings stored_;
+    TExpressionListModel subProperties_;
 };
 
 }  // namespace materials

@@ -1,8 +1,16 @@
 #include "materials/catalog/ExpressionListModel.h"
 
+#include "materials/model/ModelHelpers.h"
+
 #include <QMetaObject>
 
 namespace materials {
+
+std::vector<TListColumnDef> PropertyValueColumns(const QString& nameCaption) {
+    return {{nameCaption, QStringLiteral("propDef.name"), {}},
+            {QStringLiteral("Значение"), {}, [](om::Object* v) { return TextOf(v, u"format"); }},
+            {QStringLiteral("Ед.изм."), QStringLiteral("propDef.measurementEntity.userUnit.designation"), {}}};
+}
 
 TExpressionListModel::TExpressionListModel(TCatalogSpace& space, const QString& expression, QObject* parent)
     : QAbstractTableModel(parent), space_(space), handle_(space.Interpreter(), expression) {

@@ -25,6 +25,10 @@ struct TListColumnDef {
     std::function<QColor(om::Object*)> Color;      // the text colour (the view's own when it answers an invalid one)
 };
 
+// The columns of a grid of property values: the property's name under the caption given, the value as it is
+// formatted, and the user's unit of the property's measurement entity, in which the value is shown.
+std::vector<TListColumnDef> PropertyValueColumns(const QString& nameCaption);
+
 class TExpressionListModel : public QAbstractTableModel {
     Q_OBJECT
 public:

@@ -134,6 +134,9 @@ TfrmSelected::TfrmSelected(QWidget* parent) : TManagedForm(parent, Qt::Window | 
     service->addActions({copy, clipBoard});
     service->addSeparator();
     service->addActions({save, load});
+    // "&Справка" shows the window's help topic (wired when the window is shown).
+    QAction* help = act("ActionHelp", "&Справка", "F1", [] {});
+    menu->addAction(help);
     toolBar->addActions({select, newGroup, rename, remove});
     toolBar->addSeparator();
     toolBar->addActions({locate, inform, collapse});
@@ -164,6 +167,11 @@ TfrmSelected::TfrmSelected(QWidget* parent) : TManagedForm(parent, Qt::Window | 
         if (QAction* a = Action(QStringLiteral("ActionLocateSelected")); a && a->isEnabled()) LocateSelected();
     });
     resize(420, 460);
+}
+
+void TfrmSelected::GetHelpParams(THelpParams& params) const {
+    TManagedForm::GetHelpParams(params);
+    params.SetButtonName(QStringLiteral("ActionHelp"));
 }
 
 TfrmSelected::~TfrmSelected() {

@@ -79,6 +79,7 @@ public:
     bool DropElement(om::Object* target, om::Object* dragged);
 
     void SetAttached(bool value) override;
+    void GetHelpParams(THelpParams& params) const override;
 
 protected:
     void showEvent(QShowEvent* event) override;

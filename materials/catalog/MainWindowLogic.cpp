@@ -61,15 +61,8 @@ TMainWindowLogic::TMainWindowLogic(TCatalogSpace& space, QObject* parent)
              if (IsTypeOf(o, u"CodificationObject")) return TextOf(o, u"fullCode");
              return TextOf(o, u"displayValue");
          }}});
-    // Values show in the user's unit of their measurement entity, which the unit column names.
-    auto valueColumns = [](const QString& nameCaption) {
-        return std::vector<TListColumnDef>{
-            {nameCaption, QStringLiteral("propDef.name"), {}},
-            {QStringLiteral("Значение"), {}, [](om::Object* v) { return TextOf(v, u"format"); }},
-            {QStringLiteral("Ед.изм."), QStringLiteral("propDef.measurementEntity.userUnit.designation"), {}}};
-    };
-    definedSizes_.SetColumns(valueColumns(QStringLiteral("Наименование")));
-    properties_.SetColumns(valueColumns(QStringLiteral("Свойство")));
+    definedSizes_.SetColumns(PropertyValueColumns(QStringLiteral("Наименование")));
+    properties_.SetColumns(PropertyValueColumns(QStringLiteral("Свойство")));
     substitutes_.SetColumns({{QString(), QStringLiteral("substitutes.nameAndDocument"), {}}});
 
     CreateActions();

@@ -2,6 +2,7 @@
 #include "materials/catalog/DemoCatalog.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/foundation/MessageService.h"
+#include "materials/foundation/RegistryXML.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -217,6 +220,104 @@ TEST_F(CatalogAnalogsTest, TheWindowSearchesShowsListAndTreeAndLetsGoOfTheIndica
     EXPECT_TRUE(window.FindButton()->isEnabled());
     window.close();
     EXPECT_FALSE(GetProgressIndicator().HasHandler());
+}
+
+
+TEST_F(CatalogAnalogsTest, PanelSettingsReadBackAsWrittenAndADamagedOrMissingOneKeepsTheWindowsOwn) {
+    TRegistryXML registry;
+    registry.OpenKey(QStringLiteral("\\startup\\TfrmObjectAnalogs"));
+    TAnalogsSettings fresh;
+    fresh.Load(registry);
+    EXPECT_EQ(fresh.SettingsHeight, 0);
+    EXPECT_EQ(fresh.SubPropertiesWidth, 0);
+    EXPECT_FALSE(fresh.ViewSubProperties) << "the object-properties panel starts hidden";
+    // Sizes never measured are not written; the toggle always is.
+    fresh.Save(registry);
+    EXPECT_EQ(registry.ReadInteger(QStringLiteral("pnSettings.Height"), -1), -1);
+    EXPECT_EQ(registry.ReadInteger(QStringLiteral("pnSubProperties.Width"), -1), -1);
+    EXPECT_TRUE(registry.ToXML().contains("ActionViewSubProperties.Checked"));
+    TAnalogsSettings stored{231, 187, true};
+    stored.Save(registry);
+    TAnalogsSettings read;
+    read.Load(registry);
+    EXPECT_EQ(read.SettingsHeight, 231);
+    EXPECT_EQ(read.SubPropertiesWidth, 187);
+    EXPECT_TRUE(read.ViewSubProperties);
+    // A hand-edited or damaged configuration.
+    registry.WriteString(QStringLiteral("pnSettings.Height"), QStringLiteral("высокий"));
+    registry.WriteInteger(QStringLiteral("pnSubProperties.Width"), -40);
+    registry.WriteString(QStringLiteral("ActionViewSubProperties.Checked"), QStringLiteral("maybe"));
+    read.Load(registry);
+    EXPECT_EQ(read.SettingsHeight, 0);
+    EXPECT_EQ(read.SubPropertiesWidth, 0);
+    EXPECT_FALSE(read.ViewSubProperties);
+}
+
+TEST_F(CatalogAnalogsTest, TheObjectPropertiesPanelShowsTheCurrentResultsOwnAndInheritedValues) {
+    om::Object* strength = Leaf(QStringLiteral("PropDef"), QStringLiteral("Прочность"), LinkOf(density, u"partOf"));
+    strength->set(u"propType", qint32(0));
+    Value(steels, strength, 300);
+    TObjectAnalogsLogic logic(*space, s20);
+    TExpressionListModel& values = logic.SubProperties();
+    EXPECT_EQ(values.Count(), 0);
+    logic.SetCurrentResult(s45);
+    ProcessEvents();
+    ASSERT_EQ(values.Count(), 3);
+    EXPECT_EQ(values.CellText(0, 0), QStringLiteral("Плотность"));
+    EXPECT_EQ(values.CellText(1, 0), QStringLiteral("Прочность")) << "inherited from the group";
+    EXPECT_EQ(values.CellText(2, 0), QStringLiteral("Твердость"));
+    // A sortament-material link stands for its material; nothing current shows nothing.
+    logic.SetCurrentResult(Pair(round, s10));
+    ProcessEvents();
+    EXPECT_EQ(values.Root(), s10);
+    logic.SetCurrentResult(nullptr);
+    EXPECT_EQ(values.Count(), 0);
+}
+
+TEST_F(CatalogAnalogsTest, TheWindowReopensWithThePanelsAsTheyWereLeft) {
+    TRegistryXML& registry = GetRegistryXML();
+    const QByteArray kept = registry.ToXML();
+    int settingsHeight = 0;
+    {
+        TfrmObjectAnalogs window(*space, s20, nullptr);
+        window.show();
+        EXPECT_TRUE(window.SubPropertiesPanel()->isHidden()) << "hidden until the user shows it";
+        EXPECT_FALSE(window.Action(QStringLiteral("ActionViewSubProperties"))->isChecked());
+        EXPECT_FALSE(window.Action(QStringLiteral("ActionInheritedSubInfo"))->isVisible());
+        window.Action(QStringLiteral("ActionViewSubProperties"))->trigger();
+        EXPECT_FALSE(window.SubPropertiesPanel()->isHidden());
+        EXPECT_TRUE(window.Action(QStringLiteral("ActionInheritedSubInfo"))->isVisible());
+        const QList<int> results = window.ResultsSplitter()->sizes();
+        window.ResultsSplitter()->setSizes({results[0] + results[1] - 210, 210});
+        const QList<int> settings = window.SettingsSplitter()->sizes();
+        window.SettingsSplitter()->setSizes({180, settings[0] + settings[1] - 180});
+        settingsHeight = window.SettingsSplitter()->sizes()[0];
+        window.FindOrStop();
+        window.ResultList()->setCurrentItem(window.ResultList()->topLevelItem(0));
+        ProcessEvents();
+        EXPECT_GT(window.SubPropertiesGrid()->model()->rowCount(), 0) << "the values of the current result";
+        window.close();
+    }
+    registry.OpenKey(QStringLiteral("\\startup\\TfrmObjectAnalogs"));
+    EXPECT_TRUE(registry.ReadBool(QStringLiteral("ActionViewSubProperties.Checked"), false));
+    EXPECT_EQ(registry.ReadInteger(QStringLiteral("pnSubProperties.Width"), 0), 210);
+    EXPECT_EQ(registry.ReadInteger(QStringLiteral("pnSettings.Height"), 0), settingsHeight);
+    {
+        TfrmObjectAnalogs window(*space, s20, nullptr);
+        window.show();
+        EXPECT_FALSE(window.SubPropertiesPanel()->isHidden());
+        EXPECT_TRUE(window.Action(QStringLiteral("ActionViewSubProperties"))->isChecked());
+        EXPECT_EQ(window.ResultsSplitter()->sizes()[1], 210);
+        EXPECT_EQ(window.SettingsSplitter()->sizes()[0], settingsHeight);
+        // Hidden, the panel keeps its width for the next time it is shown.
+        window.Action(QStringLiteral("ActionViewSubProperties"))->trigger();
+        EXPECT_TRUE(window.SubPropertiesPanel()->isHidden());
+        window.close();
+    }
+    registry.OpenKey(QStringLiteral("\\startup\\TfrmObjectAnalogs"));
+    EXPECT_FALSE(registry.ReadBool(QStringLiteral("ActionViewSubProperties.Checked"), true));
+    EXPECT_EQ(registry.ReadInteger(QStringLiteral("pnSubProperties.Width"), 0), 210);
+    registry.LoadXML(QString::fromUtf8(kept));
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include "materials/catalog/FavoritesWindow.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/forms/FormManager.h"
+#include "materials/forms/ManagedForm.h"
 #include "materials/foundation/MessageService.h"
+#include "materials/foundation/RegistryXML.h"
 #include "materials/model/SavedObject.h"
 
 #include <QAction>
@@ -11,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -310,6 +313,37 @@ TEST_F(CatalogFavoritesTest, TheWindowShowsFoldersReferencesAndAnUnavailableRefe
     ProcessEvents();
     EXPECT_TRUE(window->grab().save(QDir(QStringLiteral(SUITE_CATALOG_SHOT_DIR)).filePath(QStringLiteral("Favorites.png"))));
     window->close();
+}
+
+
+TEST_F(CatalogFavoritesTest, TheWindowReopensAtItsSizeAndItsHelpShowsItsTopic) {
+    TRegistryXML& registry = GetRegistryXML();
+    const QByteArray kept = registry.ToXML();
+    ShowFavorites(*system, false, {});
+    TfrmSelected* window = GetFavoritesForm();
+    window->resize(517, 389);
+    ShowFavorites(*system, false, {});  // closed: the placement is kept
+    registry.OpenKey(QStringLiteral("\\startup\\TfrmSelected"));
+    EXPECT_EQ(registry.ReadInteger(QStringLiteral("Width"), 0), 517);
+    EXPECT_EQ(registry.ReadInteger(QStringLiteral("Height"), 0), 389);
+    delete window;
+    ShowFavorites(*system, false, {});
+    window = GetFavoritesForm();
+    EXPECT_EQ(window->size(), QSize(517, 389));
+    // "&Справка" of the menu bar, and F1, show the window's topic.
+    std::vector<int> shown;
+    SetApplicationHelpFile(QStringLiteral("/nonexistent/Materials.chm"));
+    SetHelpViewer([&](const QString&, int context) { shown.push_back(context); });
+    QAction* help = window->Action(QStringLiteral("ActionHelp"));
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(window->findChild<QMenuBar*>()->actions().contains(help));
+    EXPECT_EQ(help->shortcut(), QKeySequence(Qt::Key_F1));
+    help->trigger();
+    EXPECT_EQ(shown, std::vector<int>{62});
+    SetHelpViewer(nullptr);
+    SetApplicationHelpFile({});
+    window->close();
+    registry.LoadXML(QString::fromUtf8(kept));
 }
 
 }  // namespace
