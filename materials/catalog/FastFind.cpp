@@ -1,6 +1,7 @@
 #include "materials/catalog/FastFind.h"
 
 #include "materials/catalog/CatalogTreeModel.h"
+#include "materials/catalog/SearchEngine.h"
 #include "materials/controls/SearchBox.h"
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/DialogTools.h"
@@ -14,7 +15,9 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <map>
 #include <optional>
+#include <unordered_set>
 
 namespace materials {
 
@@ -70,64 +73,89 @@ QString FastFindCondition(const QString& member, TlxLocatorMethod method) {
     }
 }
 
-QString FastFindExpression(int kind, TlxLocatorMethod method, TFastFindFilter filter) {
-    const QString N = FastFindCondition(QStringLiteral("name"), method);
-    const QString D = FastFindCondition(QStringLiteral("displayValue"), method);
-    const QString T = FastFindCondition(QStringLiteral("nameAndTitle"), method);
+namespace {
+
+// How the database narrows the objects one part of a search expression tests: by their name; by their display
+// value (a material's or sortament's name and its document's name); by a document's name and title; or a
+// sortament-material link by the display value of its sortament, of its material or of either. Nothing: the whole
+// extent is tested.
+enum class TFastFindNarrowing { Nothing, Name, Display, Title, SortamentDisplay, MaterialDisplay, EitherDisplay };
+
+// One part of a search expression: the objects of a class that pass a condition.
+struct TFastFindPart {
+    QString Class;
+    QString Condition;
+    TFastFindNarrowing Narrowing;
+    QString Text(const QString& source) const { return QStringLiteral("%1->select(%2)").arg(source, Condition); }
+    QString Extent() const { return Class + QStringLiteral(".allInstances"); }
+};
+
+// The parts of the search expression of a tree kind, united in order.
+std::vector<TFastFindPart> FastFindParts(int kind, TlxLocatorMethod method, TFastFindFilter filter) {
+    using N = TFastFindNarrowing;
+    const QString n = FastFindCondition(QStringLiteral("name"), method);
+    const QString d = FastFindCondition(QStringLiteral("displayValue"), method);
+    const QString t = FastFindCondition(QStringLiteral("nameAndTitle"), method);
     const bool groups = (filter & ffGroupsOnly) != 0;
-    auto simple = [&](const char* group, const char* leaf) {
-        const QString g = QStringLiteral("%1.allInstances->select(%2)").arg(QString::fromLatin1(group), N);
-        return groups ? g : QStringLiteral("(%1)->union(%2.allInstances->select(%3))").arg(g, QString::fromLatin1(leaf), N);
+    auto part = [](const char* cls, const QString& condition, N narrowing) {
+        return TFastFindPart{QString::fromLatin1(cls), condition, narrowing};
     };
     auto gostGroups = [&](int type) {
-        return QStringLiteral("GostGroup.allInstances->select((groupType=%1)and(%2))").arg(type).arg(N);
+        return part("GostGroup", QStringLiteral("(groupType=%1)and(%2)").arg(type).arg(n), N::Name);
+    };
+    // A group and, unless only groups are searched, the leaves after it.
+    auto withLeaves = [&](TFastFindPart group, std::vector<TFastFindPart> leaves) {
+        std::vector<TFastFindPart> parts{std::move(group)};
+        if (!groups) parts.insert(parts.end(), leaves.begin(), leaves.end());
+        return parts;
+    };
+    auto simple = [&](const char* group, const char* leaf) {
+        return withLeaves(part(group, n, N::Name), {part(leaf, n, N::Name)});
     };
     switch (kind) {
     case 0:
-        if (groups) return QStringLiteral("MaterialGroup.allInstances->select(%1)").arg(N);
-        return QStringLiteral("(MaterialGroup.allInstances->select(%1))->union(Material.allInstances->select(%2))"
-                              "->union(SortamentMaterial.allInstances->select(sortament.%2))")
-            .arg(N, D);
+        return withLeaves(part("MaterialGroup", n, N::Name),
+                          {part("Material", d, N::Display),
+                           part("SortamentMaterial", QStringLiteral("sortament.") + d, N::SortamentDisplay)});
     case 1:
-        if (groups) return QStringLiteral("ProcessingGroup.allInstances->select(%1)").arg(N);
-        return QStringLiteral("(ProcessingGroup.allInstances->select(%1))->union(Processing.allInstances->select(%1))"
-                              "->union(Sortament.allInstances->select((processing<>nil)and(%2)))"
-                              "->union(SortamentMaterial.allInstances->select((sortament.processing<>nil)and(material.%2)))")
-            .arg(N, D);
-    case 2:
-        if (groups) return QStringLiteral("ShapeGroup.allInstances->select(%1)").arg(N);
-        return QStringLiteral("(ShapeGroup.allInstances->select(%1))->union(Shape.allInstances->select(%1))"
-                              "->union(Sortament.allInstances->select((shape<>nil)and(%2)))"
-                              "->union(SortamentMaterial.allInstances->select((sortament.shape<>nil)and(material.%2)))")
-            .arg(N, D);
-    case 3:
-        if (groups) return gostGroups(1);
-        return QStringLiteral("(%1)->union(GOST.allInstances->select((gost_mat<>nil)and(%2)))"
-                              "->union(Material.allInstances->select((gost_Mat<>nil)and(%3)))"
-                              "->union(SortamentMaterial.allInstances->select(sortament.%3))")
-            .arg(gostGroups(1), T, D);
-    case 4:
-    case 5: {
-        const int type = kind == 4 ? 2 : 4;
-        if (groups) return gostGroups(type);
-        return QStringLiteral("(%1)->union(GOST.allInstances->select((%2<>nil)and(%3)))"
-                              "->union(Sortament.allInstances->select(%4))"
-                              "->union(SortamentMaterial.allInstances->select(material.%4))")
-            .arg(gostGroups(type), kind == 4 ? QStringLiteral("gost_Sort") : QStringLiteral("gost_TU"), T, D);
+    case 2: {
+        const bool processings = kind == 1;
+        const QString member = processings ? QStringLiteral("processing") : QStringLiteral("shape");
+        return withLeaves(
+            part(processings ? "ProcessingGroup" : "ShapeGroup", n, N::Name),
+            {part(processings ? "Processing" : "Shape", n, N::Name),
+             part("Sortament", QStringLiteral("(%1<>nil)and(%2)").arg(member, d), N::Display),
+             part("SortamentMaterial", QStringLiteral("(sortament.%1<>nil)and(material.%2)").arg(member, d),
+                  N::MaterialDisplay)});
     }
+    case 3:
+        return withLeaves(gostGroups(1),
+                          {part("GOST", QStringLiteral("(gost_mat<>nil)and(%1)").arg(t), N::Title),
+                           part("Material", QStringLiteral("(gost_Mat<>nil)and(%1)").arg(d), N::Display),
+                           part("SortamentMaterial", QStringLiteral("sortament.") + d, N::SortamentDisplay)});
+    case 4:
+    case 5:
+        return withLeaves(
+            gostGroups(kind == 4 ? 2 : 4),
+            {part("GOST", QStringLiteral("(%1<>nil)and(%2)").arg(kind == 4 ? QStringLiteral("gost_Sort") : QStringLiteral("gost_TU"), t),
+                  N::Title),
+             part("Sortament", d, N::Display),
+             part("SortamentMaterial", QStringLiteral("material.") + d, N::MaterialDisplay)});
     case 6:
-    case 30:
-        if (groups && kind == 6) return QStringLiteral("SortamentGroup.allInstances->select(%1)").arg(N);
-        return QStringLiteral("(SortamentGroup.allInstances->select(%1))->union(Sortament.allInstances->select(%2))"
-                              "->union(SortamentMaterial.allInstances->select(material.%2))")
-            .arg(N, D);
+    case 30: {
+        // The materials' sortaments are searched in full even for groups only.
+        std::vector<TFastFindPart> leaves{part("Sortament", d, N::Display),
+                                          part("SortamentMaterial", QStringLiteral("material.") + d, N::MaterialDisplay)};
+        if (kind == 30) leaves.insert(leaves.begin(), part("SortamentGroup", n, N::Name));
+        return kind == 30 ? leaves : withLeaves(part("SortamentGroup", n, N::Name), leaves);
+    }
     case 8:
-        if (groups) return QStringLiteral("GostGroup.allInstances->select(%1)").arg(N);
-        return QStringLiteral("(GostGroup.allInstances->select(%1))->union(GOST.allInstances->select(%2))"
-                              "->union(Material.allInstances->select((gost_Mat<>nil)and(%3)))"
-                              "->union(Sortament.allInstances->select(%3))"
-                              "->union(SortamentMaterial.allInstances->select((sortament.%3)or(material.%3)))")
-            .arg(N, T, D);
+        return withLeaves(part("GostGroup", n, N::Name),
+                          {part("GOST", t, N::Title),
+                           part("Material", QStringLiteral("(gost_Mat<>nil)and(%1)").arg(d), N::Display),
+                           part("Sortament", d, N::Display),
+                           part("SortamentMaterial", QStringLiteral("(sortament.%1)or(material.%1)").arg(d),
+                                N::EitherDisplay)});
     case 9: return simple("ContextGroup", "Context");
     case 11:
     case 12:
@@ -135,34 +163,267 @@ QString FastFindExpression(int kind, TlxLocatorMethod method, TFastFindFilter fi
     case 14:
     case 29: {
         // The domain is an object variable (varDomain), not a formatted id.
-        const QString g = QStringLiteral("PropDefGroup.allInstances->select((propDefDomain=varDomain)and(%1))").arg(N);
-        if (groups) return g;
-        return QStringLiteral("(%1)->union(PropDef.allInstances->select((propDefDomain=varDomain)and(%2)))").arg(g, N);
+        const QString inDomain = QStringLiteral("(propDefDomain=varDomain)and(%1)").arg(n);
+        return withLeaves(part("PropDefGroup", inDomain, N::Name), {part("PropDef", inDomain, N::Name)});
     }
     case 15: return simple("ShapeGroup", "Shape");
     case 16: return simple("ProcessingGroup", "Processing");
-    case 17:
-        if (groups) return QStringLiteral("MaterialGroup.allInstances->select(%1)").arg(N);
-        return QStringLiteral("(MaterialGroup.allInstances->select(%1))->union(Material.allInstances->select(%2))").arg(N, D);
+    case 17: return withLeaves(part("MaterialGroup", n, N::Name), {part("Material", d, N::Display)});
     case 19: return simple("CoatingGroup", "Coating");
-    case 21:
-        if (groups) return QStringLiteral("GostGroup.allInstances->select(%1)").arg(N);
-        return QStringLiteral("(GostGroup.allInstances->select(%1))->union(GOST.allInstances->select(%2))").arg(N, T);
+    case 21: return withLeaves(part("GostGroup", n, N::Name), {part("GOST", t, N::Title)});
     case 22:
     case 23:
     case 24: {
-        const int type = kind == 22 ? 1 : kind == 23 ? 2 : 4;
-        if (groups) return gostGroups(type);
         const QString proxy = kind == 22 ? QStringLiteral("gost_mat") : kind == 23 ? QStringLiteral("gost_Sort")
                                                                                     : QStringLiteral("gost_TU");
-        return QStringLiteral("(%1)->union(GOST.allInstances->select((%2<>nil)and(%3)))").arg(gostGroups(type), proxy, T);
+        return withLeaves(gostGroups(kind == 22 ? 1 : kind == 23 ? 2 : 4),
+                          {part("GOST", QStringLiteral("(%1<>nil)and(%2)").arg(proxy, t), N::Title)});
     }
-    case 25:
-        if (groups) return QStringLiteral("SortamentGroup.allInstances->select(%1)").arg(N);
-        return QStringLiteral("(SortamentGroup.allInstances->select(%1))->union(Sortament.allInstances->select(%2))").arg(N, D);
+    case 25: return withLeaves(part("SortamentGroup", n, N::Name), {part("Sortament", d, N::Display)});
     case 28: return simple("SupplierGroup", "Supplier");
     default: return {};
     }
+}
+
+// The parts united: the first in parentheses when others follow.
+QString UniteParts(const std::vector<TFastFindPart>& parts, const std::vector<QString>& sources) {
+    if (parts.empty()) return {};
+    if (parts.size() == 1) return parts[0].Text(sources[0]);
+    QString expression = QStringLiteral("(%1)").arg(parts[0].Text(sources[0]));
+    for (size_t i = 1; i < parts.size(); ++i) expression += QStringLiteral("->union(%1)").arg(parts[i].Text(sources[i]));
+    return expression;
+}
+
+// How a name is matched in memory for a search method.
+TTextMatch NameMatchOf(TlxLocatorMethod method) {
+    switch (method) {
+    case lmBeginFrom: return TTextMatch::BeginsWith;
+    case lmContain: return TTextMatch::Contains;
+    case lmFullHit: return TTextMatch::Equal;
+    default: return TTextMatch::Like;
+    }
+}
+
+// How the database narrows a value made of a name, a blank and a second text (a document's name, a document's title)
+// that a search text must match as a whole: the name matching any of the patterns, or the second text holding the
+// given part. "Contains": the text inside the name, or else inside the second text or reaching into it, where the
+// second text holds what follows the text's last blank (the text itself without a blank). "Begins" and "full hit":
+// the name begins with (equals) the text, or the name is the part before one of its blanks. SQL LIKE: the name
+// matches the pattern, or begins with what precedes its first blank or wildcard. Nothing narrows where that part is
+// empty.
+struct TTwoPartNarrowing {
+    std::vector<std::pair<TTextMatch, QString>> Name;
+    QString Second;  // empty: the second text is not searched
+    bool Narrows = true;
+};
+
+TTwoPartNarrowing TwoPartNarrowingOf(TlxLocatorMethod method, const QString& text) {
+    TTwoPartNarrowing narrowing;
+    std::vector<qsizetype> blanks;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == u' ') blanks.push_back(i);
+    narrowing.Name.push_back({NameMatchOf(method), text});
+    switch (method) {
+    case lmContain:
+        if (blanks.empty()) {
+            narrowing.Second = text;
+        } else if (blanks.back() + 1 < text.size()) {
+            narrowing.Second = text.mid(blanks.back() + 1);
+        } else {
+            // A text ending with a blank: inside the second text, or reaching into it from a name holding its first word.
+            narrowing.Second = text;
+            narrowing.Name.push_back({TTextMatch::Contains, text.left(blanks.front())});
+            narrowing.Narrows = blanks.front() > 0;
+        }
+        break;
+    case lmBeginFrom:
+    case lmFullHit:
+        for (qsizetype blank : blanks) narrowing.Name.push_back({TTextMatch::Equal, text.left(blank)});
+        narrowing.Narrows = blanks.empty() || blanks.front() > 0;
+        break;
+    default: {
+        qsizetype end = 0;
+        while (end < text.size() && text[end] != u' ' && text[end] != u'%' && text[end] != u'_') ++end;
+        if (end < text.size()) narrowing.Name = {{TTextMatch::BeginsWith, text.left(end)}};
+        narrowing.Narrows = end > 0;
+        break;
+    }
+    }
+    return narrowing;
+}
+
+// The candidates of every part of a search, narrowed by the database where the text allows it (a superset of the
+// objects the part's condition accepts, in the order of their extent), with the links the conditions read loaded
+// ahead, a statement for each.
+class TFastFindCandidates {
+public:
+    TFastFindCandidates(TCatalogSpace& space, TlxLocatorMethod method, const QString& text)
+        : space_(space), system_(space.System()), method_(method), text_(text) {}
+
+    std::vector<om::Object*> Of(const TFastFindPart& part) {
+        using N = TFastFindNarrowing;
+        std::optional<std::vector<om::Object*>> narrowed;
+        switch (part.Narrowing) {
+        case N::Name: narrowed = ByText(part.Class, u"name", NameMatchOf(method_), text_); break;
+        case N::Display: narrowed = Display(part.Class); break;
+        case N::Title: narrowed = Title(); break;
+        case N::SortamentDisplay: narrowed = Links(Display(QStringLiteral("Sortament"))); break;
+        case N::MaterialDisplay: narrowed = Links(Display(QStringLiteral("Material"))); break;
+        case N::EitherDisplay: {
+            std::optional<std::vector<om::Object*>> sortaments = Display(QStringLiteral("Sortament"));
+            std::optional<std::vector<om::Object*>> materials = Display(QStringLiteral("Material"));
+            if (sortaments && materials) {
+                sortaments->insert(sortaments->end(), materials->begin(), materials->end());
+                narrowed = Links(sortaments);
+            }
+            break;
+        }
+        case N::Nothing: break;
+        }
+        std::vector<om::Object*> candidates = narrowed ? std::move(*narrowed) : space_.EvaluateList(part.Extent(), nullptr);
+        LoadWhatTheConditionReads(part.Narrowing, candidates);
+        return candidates;
+    }
+
+private:
+    // One statement for each class, text and way of matching, however many parts ask (the documents of materials
+    // and of sortaments).
+    std::vector<om::Object*> ByText(const QString& cls, QStringView attribute, TTextMatch match, const QString& text) {
+        const QString key = QStringLiteral("%1.%2/%3/%4").arg(cls, attribute).arg(int(match)).arg(text);
+        if (const auto it = asked_.find(key); it != asked_.end()) return it->second;
+        const om::ClassInfo* info = system_.typeSystem().classInfo(cls);
+        std::vector<om::Object*> found;
+        if (info) found = TextCandidates(system_, *info, attribute, match, text, TTextCase::Full);
+        asked_[key] = found;
+        return found;
+    }
+    // Objects by the names the narrowing names.
+    std::vector<om::Object*> ByNames(const QString& cls, const TTwoPartNarrowing& narrowing) {
+        std::vector<om::Object*> found;
+        for (const auto& [match, text] : narrowing.Name) AddUnique(found, ByText(cls, u"name", match, text));
+        return found;
+    }
+    // Materials and sortaments by their display value: the name, and the document's name.
+    std::optional<std::vector<om::Object*>> Display(const QString& cls) {
+        const TTwoPartNarrowing narrowing = TwoPartNarrowingOf(method_, text_);
+        if (!narrowing.Narrows) return std::nullopt;
+        std::vector<om::Object*> found = ByNames(cls, narrowing);
+        if (narrowing.Second.isEmpty()) return United(std::move(found), {});
+        const bool materials = cls == u"Material";
+        std::vector<om::Object*> documents = ByText(QStringLiteral("GOST"), u"name", TTextMatch::Contains, narrowing.Second);
+        if (documents.empty()) return United(std::move(found), {});
+        FetchLink(system_, documents, QStringLiteral("gost_Proxy"));
+        std::vector<om::Object*> proxies;
+        for (om::Object* document : documents)
+            for (om::Object* proxy : space_.ListOf(document, u"gost_Proxy"))
+                if (IsKindOf(proxy, materials ? u"GOST_Mat" : u"GOST_SORT")) proxies.push_back(proxy);
+        const QString held = materials ? QStringLiteral("material") : QStringLiteral("sortament");
+        FetchLink(system_, proxies, held);
+        std::vector<om::Object*> more;
+        for (om::Object* proxy : proxies) {
+            const std::vector<om::Object*> objects = space_.ListOf(proxy, held);
+            more.insert(more.end(), objects.begin(), objects.end());
+        }
+        return United(std::move(found), more);
+    }
+    // Documents by their name and title.
+    std::optional<std::vector<om::Object*>> Title() {
+        const TTwoPartNarrowing narrowing = TwoPartNarrowingOf(method_, text_);
+        if (!narrowing.Narrows) return std::nullopt;
+        std::vector<om::Object*> found = ByNames(QStringLiteral("GOST"), narrowing);
+        if (narrowing.Second.isEmpty()) return United(std::move(found), {});
+        return United(std::move(found), ByText(QStringLiteral("GOST"), u"title", TTextMatch::Contains, narrowing.Second));
+    }
+    // The sortament-material links of the sortaments and materials.
+    std::optional<std::vector<om::Object*>> Links(const std::optional<std::vector<om::Object*>>& ends) {
+        if (!ends) return std::nullopt;
+        FetchLink(system_, *ends, QStringLiteral("sortamentMaterial"));
+        std::vector<om::Object*> links;
+        for (om::Object* end : *ends) {
+            const std::vector<om::Object*> own = space_.ListOf(end, u"sortamentMaterial");
+            links.insert(links.end(), own.begin(), own.end());
+        }
+        return United({}, links);
+    }
+    static std::vector<om::Object*> United(std::vector<om::Object*> list, const std::vector<om::Object*>& more) {
+        AddUnique(list, more);
+        SortInExtentOrder(list);
+        return list;
+    }
+    // The document of a material or sortament with its name, and the ends of a link.
+    void LoadDocuments(const std::vector<om::Object*>& objects, const QString& proxy) {
+        FetchLink(system_, objects, proxy);
+        std::vector<om::Object*> proxies;
+        for (om::Object* o : objects)
+            if (om::Object* p = LinkOf(o, proxy)) proxies.push_back(p);
+        FetchLink(system_, proxies, QStringLiteral("gost"));
+    }
+    void LoadWhatTheConditionReads(TFastFindNarrowing narrowing, const std::vector<om::Object*>& candidates) {
+        using N = TFastFindNarrowing;
+        if (candidates.empty()) return;
+        switch (narrowing) {
+        case N::Display:
+            LoadDocuments(candidates, IsKindOf(candidates.front(), u"Material") ? QStringLiteral("gost_Mat")
+                                                                               : QStringLiteral("gost_SORT"));
+            break;
+        case N::SortamentDisplay:
+        case N::MaterialDisplay:
+        case N::EitherDisplay: {
+            FetchLink(system_, candidates, QStringLiteral("sortament"));
+            FetchLink(system_, candidates, QStringLiteral("material"));
+            std::vector<om::Object*> sortaments, materials;
+            for (om::Object* link : candidates) {
+                if (om::Object* s = LinkOf(link, u"sortament")) sortaments.push_back(s);
+                if (om::Object* m = LinkOf(link, u"material")) materials.push_back(m);
+            }
+            LoadDocuments(sortaments, QStringLiteral("gost_SORT"));
+            LoadDocuments(materials, QStringLiteral("gost_Mat"));
+            break;
+        }
+        default: break;
+        }
+    }
+
+    TCatalogSpace& space_;
+    om::System& system_;
+    TlxLocatorMethod method_;
+    QString text_;
+    std::map<QString, std::vector<om::Object*>> asked_;
+};
+
+// The groups above the hits (and above the material and sortament of a link hit), level by level, a statement
+// for each, before their entries walk the paths up to the root.
+void LoadPathsOf(TCatalogSpace& space, const std::vector<om::Object*>& hits) {
+    om::System& system = space.System();
+    std::vector<om::Object*> level;
+    std::vector<om::Object*> links;
+    for (om::Object* o : hits) {
+        if (IsKindOf(o, u"SortamentMaterial")) links.push_back(o);
+        else level.push_back(o);
+    }
+    FetchLink(system, links, QStringLiteral("sortament"));
+    FetchLink(system, links, QStringLiteral("material"));
+    for (om::Object* link : links)
+        for (const char16_t* end : {u"sortament", u"material"})
+            if (om::Object* o = LinkOf(link, end)) level.push_back(o);
+    std::unordered_set<om::Object*> seen(level.begin(), level.end());
+    for (int depth = 0; !level.empty() && depth < 64; ++depth) {
+        FetchLink(system, level, QStringLiteral("partOf"));
+        std::vector<om::Object*> parents;
+        for (om::Object* o : level)
+            if (o->classInfo().member(u"partOf"))
+                if (om::Object* parent = LinkOf(o, u"partOf"); parent && seen.insert(parent).second) parents.push_back(parent);
+        level = std::move(parents);
+    }
+}
+
+}  // namespace
+
+QString FastFindExpression(int kind, TlxLocatorMethod method, TFastFindFilter filter) {
+    const std::vector<TFastFindPart> parts = FastFindParts(kind, method, filter);
+    std::vector<QString> sources;
+    for (const TFastFindPart& part : parts) sources.push_back(part.Extent());
+    return UniteParts(parts, sources);
 }
 
 int CompareFastFindKeys(const QString& a, const QString& b) {
@@ -344,22 +605,6 @@ void TFastFind::AddHits(TCatalogSpace& space, om::Object* object) {
     AddEntry(space, object, kind);
 }
 
-// The links the entries of the trees read for every hit are loaded before the query, one statement each; the
-// materials tree also reads the documents of its materials.
-void TFastFind::Prefetch(TCatalogSpace& space, int kind, TFastFindFilter filter) {
-    if (filter & ffGroupsOnly) return;
-    if (!((kind >= 0 && kind <= 6) || kind == 8)) return;
-    om::System& system = space.System();
-    try {
-        FetchLink(system, space.EvaluateList(QStringLiteral("Material.allInstances"), nullptr), QStringLiteral("gost_Mat"));
-        FetchLink(system, space.EvaluateList(QStringLiteral("Sortament.allInstances"), nullptr), QStringLiteral("gost_Sort"));
-        if (kind == 0)
-            if (const om::ClassInfo* gost = system.typeSystem().classInfo(u"GOST")) EnsureExtent(system, *gost);
-    } catch (const std::exception&) {
-        // Loading ahead is only an economy; the query loads what it reads.
-    }
-}
-
 void TFastFind::BuildHitList(TCatalogSpace& space, int kind, TlxLocatorMethod method, const QString& text,
                              TFastFindFilter filter) {
     QString converted = text;
@@ -370,9 +615,8 @@ void TFastFind::BuildHitList(TCatalogSpace& space, int kind, TlxLocatorMethod me
     kind_ = kind;
     method_ = method;
     text_ = converted;
-    Prefetch(space, kind, filter);
-    const QString expression = FastFindExpression(kind, method, filter);
-    if (expression.isEmpty()) return;
+    const std::vector<TFastFindPart> parts = FastFindParts(kind, method, filter);
+    if (parts.empty()) return;
     // The text reaches the expression only as the variable; "contains" is a plain substring, whatever it holds.
     QString argument = converted.toUpper();
     if (method == lmContain) argument = QRegularExpression::escape(argument);
@@ -383,8 +627,24 @@ void TFastFind::BuildHitList(TCatalogSpace& space, int kind, TlxLocatorMethod me
         om::Object* domain = objectSpace ? objectSpace->GetPropDefDomain(kind == 29 ? 4 : kind - 11) : nullptr;
         vars.set(QStringLiteral("varDomain"), TCatalogSpace::ValueOf(domain));
     }
+    // From a database each part tests only the objects whose stored texts may match, each a variable of its own;
+    // in memory alone every object of the class.
+    std::vector<QString> sources;
+    const bool stored = GetObjectFetcher(space.System()) != nullptr;
+    TFastFindCandidates candidates(space, method, converted);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (!stored) {
+            sources.push_back(parts[i].Extent());
+            continue;
+        }
+        const QString name = QStringLiteral("varCandidates%1").arg(i);
+        vars.set(name, SearchListValue(candidates.Of(parts[i])));
+        sources.push_back(name);
+    }
     ++queries_;
-    for (om::Object* object : space.EvaluateList(expression, nullptr, vars)) {
+    const std::vector<om::Object*> hits = space.EvaluateList(UniteParts(parts, sources), nullptr, vars);
+    if (stored) LoadPathsOf(space, hits);
+    for (om::Object* object : hits) {
         try {
             AddHits(space, object);
         } catch (const std::exception&) {

@@ -4,6 +4,8 @@
 // (its identifier path, which the tree is walked by) and a display path (which orders the entries in tree order);
 // the find buttons pick the first, previous, next or last entry from the selected node. The hit list of the last
 // search is kept per process until the text, method, kind or filter changes, or an undo block of the model ends.
+// From a database the expression tests only the objects whose stored texts may match (narrowed by the database, then
+// matched in memory), so a search loads what it finds rather than whole extents.
 //
 //   FastFindInTree(space, kind, tree, selectedNode, selectNode, searchBox.Controller(), btNext, ffVisible);
 
@@ -69,7 +71,6 @@ public:
     int Queries() const { return queries_; }
 
 private:
-    void Prefetch(TCatalogSpace& space, int kind, TFastFindFilter filter);
     void AddHits(TCatalogSpace& space, om::Object* object);
     void AddEntry(TCatalogSpace& space, om::Object* object, int kind);
     bool Passes(TCatalogSpace& space, om::Object* object) const;

@@ -145,6 +145,13 @@ const QString kFastFindText = QStringLiteral("Сталь 99");
 void BM_FastFindContainsInTheMaterialsTree(benchmark::State& state) {
     Application();
     size_t entries = 0;
+    // The first search of a process also builds what every later one reuses (the case tables of the narrowing
+    // patterns, the statements' first reading of the file): one search on a session of its own, untimed.
+    {
+        FileSession warmUp;
+        if (warmUp.connected) GetFastFind().Find(*warmUp.space, 0, lmContain, kFastFindText, btFirst, QString(), ffVisible);
+        GetFastFind().Reset();
+    }
     for (auto _ : state) {
         state.PauseTiming();
         auto session = std::make_unique<FileSession>();

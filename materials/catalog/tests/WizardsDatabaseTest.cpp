@@ -1,6 +1,7 @@
 #include "materials/catalog/AnalogSearch.h"
 #include "materials/catalog/AnalogsWindowLogic.h"
 #include "materials/catalog/DemoCatalog.h"
+#include "materials/catalog/FastFind.h"
 #include "materials/catalog/MaterialsWizard.h"
 #include "materials/catalog/SearchDefs.h"
 #include "materials/catalog/SearchEngine.h"
@@ -18,6 +19,8 @@
 #include "materials/model/sql/tests/SqlTestDatabase.h"
 
 #include <QLineEdit>
+
+#include <map>
 
 namespace materials::catalogtest {
 namespace {
@@ -278,6 +281,92 @@ TEST_P(CatalogWizardDatabaseTest, NameSearchesNarrowedByTheDatabaseFindWhatMatch
             EXPECT_EQ(search(readerSpace, k), expected);
         }
     }
+}
+
+// Fast find narrowed by the database finds, in every tree, the entries it finds with every object in memory: names,
+// display values (a name, a blank and the document's name, a match reaching across the blank too), document names
+// and titles, the links of sortaments and materials.
+TEST_P(CatalogWizardDatabaseTest, FastFindNarrowedByTheDatabaseFindsWhatMatchingInMemoryFinds) {
+    space->RunEdit(QStringLiteral("test"), [&] {
+        om::System& system = space->System();
+        om::Object* steels = CreateTreeElement(system, QStringLiteral("MaterialGroup"), QStringLiteral("Стали"), nullptr);
+        om::Object* structural = CreateTreeElement(system, QStringLiteral("MaterialGroup"), QStringLiteral("Сталь конструкционная"), steels);
+        om::Object* alloys = CreateTreeElement(system, QStringLiteral("MaterialGroup"), QStringLiteral("Сплавы"), nullptr);
+        std::map<QString, om::Object*> m;
+        for (const char* name : {"Сталь 20", "Сталь 45", "сталь 3", "Ст3сп", "Сталь"})
+            m[QString::fromUtf8(name)] = CreateTreeElement(system, QStringLiteral("Material"), QString::fromUtf8(name), structural);
+        for (const char* name : {"Straße", "50%_A", "Латунь ГОСТ"})
+            m[QString::fromUtf8(name)] = CreateTreeElement(system, QStringLiteral("Material"), QString::fromUtf8(name), alloys);
+        om::Object* matDocs = CreateDocumentGroup(system, QStringLiteral("Документы на материалы"), 1);
+        om::Object* sortDocs = CreateDocumentGroup(system, QStringLiteral("Документы на сортаменты"), 2);
+        om::Object* tuDocs = CreateDocumentGroup(system, QStringLiteral("Документы на ТУ"), 4);
+        om::Object* gost1050 = CreateDocument(system, QStringLiteral("GOST_Mat"), QStringLiteral("ГОСТ 1050-2013"),
+                                              QStringLiteral("Прокат сортовой"), matDocs);
+        om::Object* gost380 = CreateDocument(system, QStringLiteral("GOST_Mat"), QStringLiteral("ГОСТ 380-2005"),
+                                             QStringLiteral("Сталь обыкновенного качества"), matDocs);
+        m[QStringLiteral("Сталь 20")]->set(u"gost_Mat", gost1050);
+        m[QStringLiteral("Сталь 45")]->set(u"gost_Mat", gost1050);
+        m[QStringLiteral("Ст3сп")]->set(u"gost_Mat", gost380);
+        om::Object* gost2590 = CreateDocument(system, QStringLiteral("GOST_SORT"), QStringLiteral("ГОСТ 2590-2006"),
+                                              QStringLiteral("Прокат круглый"), sortDocs);
+        om::Object* tu = CreateDocument(system, QStringLiteral("GOST_TU"), QStringLiteral("ГОСТ 4543-2016"),
+                                        QStringLiteral("Прокат из легированной стали"), tuDocs);
+        om::Object* shapes = CreateTreeElement(system, QStringLiteral("ShapeGroup"), QStringLiteral("Формы"), nullptr);
+        om::Object* roundShape = CreateTreeElement(system, QStringLiteral("Shape"), QStringLiteral("Круглый"), shapes);
+        om::Object* processings = CreateTreeElement(system, QStringLiteral("ProcessingGroup"), QStringLiteral("Обработки"), nullptr);
+        om::Object* rolling = CreateTreeElement(system, QStringLiteral("Processing"), QStringLiteral("Горячая прокатка"), processings);
+        om::Object* bars = CreateTreeElement(system, QStringLiteral("SortamentGroup"), QStringLiteral("Прокат"), nullptr);
+        om::Object* round = CreateTreeElement(system, QStringLiteral("Sortament"), QStringLiteral("Круг"), bars);
+        om::Object* sheet = CreateTreeElement(system, QStringLiteral("Sortament"), QStringLiteral("Лист сталь"), bars);
+        round->set(u"gost_SORT", gost2590);
+        round->set(u"shape", roundShape);
+        sheet->set(u"processing", rolling);
+        EnsureSortamentMaterial(round, m[QStringLiteral("Сталь 20")])->set(u"gost_TU", tu);
+        EnsureSortamentMaterial(round, m[QStringLiteral("Латунь ГОСТ")]);
+        EnsureSortamentMaterial(sheet, m[QStringLiteral("Сталь 45")])->set(u"gost_TU", tu);
+        EnsureSortamentMaterial(sheet, m[QStringLiteral("Straße")]);
+    });
+    // Texts whose name part narrows first; those that narrow nothing (a blank or wildcard first) load the extents.
+    const QStringList texts = {"сталь", "20 гост", "сталь 20 гост 1050-2013", "Сталь 20 ГОСТ", "ГОСТ 1050", "1050",
+                               "круг", "ss", "strasse", "прокат", "сортовой", "лист сталь", "сталь гост", "гост 2590",
+                               "*1050*", "Сталь%", "с_аль 20 %", "Круг ГОСТ 2590-2006", "50%_A", "Сталь",
+                               " гост", "%гост%", "_таль"};
+    const int kinds[] = {0, 1, 2, 3, 4, 5, 6, 8, 17, 21, 22, 23, 24, 25, 30};
+    auto entries = [&](TCatalogSpace& on) {
+        QStringList found;
+        for (const QString& text : texts)
+            for (const TlxLocatorMethod method : {lmBeginFrom, lmContain, lmFullHit, lmSQLLike})
+                for (const int kind : kinds) {
+                    GetFastFind().BuildHitList(on, kind, method, text, 0);
+                    QString line = QStringLiteral("%1 %2 [%3]:").arg(kind).arg(int(method)).arg(text);
+                    for (const TFastFind::TEntry& e : GetFastFind().Entries())
+                        line += u' ' + QString(e.Key).replace(QChar(1), u'<').replace(QChar(2), u'/').replace(QChar(3), u'|');
+                    found << line;
+                }
+        GetFastFind().Reset();
+        return found;
+    };
+    TObjectSpace narrowedSpace;
+    ASSERT_TRUE(ConnectReader(narrowedSpace));
+    TCatalogSpace narrowed(*narrowedSpace.GetSystem(), &narrowedSpace.Evaluator()->model());
+    const QStringList fromTheDatabase = entries(narrowed);
+    TObjectSpace memorySpace;
+    ASSERT_TRUE(ConnectReader(memorySpace));
+    TCatalogSpace memory(*memorySpace.GetSystem(), &memorySpace.Evaluator()->model());
+    for (const char* cls : {"MaterialGroup", "Material", "SortamentGroup", "Sortament", "SortamentMaterial", "GostGroup",
+                            "GOST", "GOST_Proxy", "ShapeGroup", "Shape", "ProcessingGroup", "Processing"})
+        memory.EvaluateList(QString::fromLatin1(cls) + QStringLiteral(".allInstances"), nullptr);
+    const QStringList inMemory = entries(memory);
+    ASSERT_EQ(fromTheDatabase.size(), inMemory.size());
+    int withEntries = 0;
+    for (qsizetype i = 0; i < inMemory.size(); ++i) {
+        EXPECT_EQ(fromTheDatabase[i], inMemory[i]);
+        withEntries += inMemory[i].endsWith(u':') ? 0 : 1;
+    }
+    EXPECT_GT(withEntries, 200) << "the cases find something";
+    // A match reaching from the name into the document's name is found from the database.
+    EXPECT_TRUE(fromTheDatabase.filter(QStringLiteral("0 1 [20 гост]:")).value(0).contains(QStringLiteral("СТАЛЬ 20 ГОСТ 1050-2013")))
+        << fromTheDatabase.filter(QStringLiteral("0 1 [20 гост]:")).value(0).toStdString();
 }
 
 // The sortament-instance statements and the collectors of the analog search find the same objects on SQLite and

@@ -1,5 +1,8 @@
 #include "materials/model/services/DatabaseLink.h"
 
+#include "platform/objectmodel/Object.h"
+
+#include <algorithm>
 #include <unordered_map>
 
 namespace materials {
@@ -33,6 +36,13 @@ void FetchObjects(om::System& system, const std::vector<om::Object*>& objects) {
 void FetchLink(om::System& system, const std::vector<om::Object*>& objects, const QString& member) {
     if (objects.empty()) return;
     if (IObjectFetcher* fetcher = GetObjectFetcher(system)) fetcher->FetchLink(objects, member);
+}
+
+void SortInExtentOrder(std::vector<om::Object*>& objects) {
+    std::sort(objects.begin(), objects.end(), [](om::Object* a, om::Object* b) {
+        if (a->isNew() != b->isNew()) return !a->isNew();
+        return a->isNew() ? a->serial() < b->serial() : a->dbId() < b->dbId();
+    });
 }
 
 std::vector<om::Object*> TextCandidates(om::System& system, const om::ClassInfo& cls, QStringView attribute,

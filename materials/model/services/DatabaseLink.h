@@ -61,6 +61,9 @@ IObjectFetcher* GetObjectFetcher(const om::System& system);
 void EnsureExtent(om::System& system, const om::ClassInfo& cls);
 void FetchObjects(om::System& system, const std::vector<om::Object*>& objects);
 void FetchLink(om::System& system, const std::vector<om::Object*>& objects, const QString& member);
+// Puts objects in the order of their class's extent: stored ones by identifier, then new ones as they were made.
+void SortInExtentOrder(std::vector<om::Object*>& objects);
+
 // The candidates of a text match on a stored attribute of the class (IObjectFetcher::TextCandidates); without a
 // fetcher, or for a member the class lacks, every object of the class in memory.
 std::vector<om::Object*> TextCandidates(om::System& system, const om::ClassInfo& cls, QStringView attribute,

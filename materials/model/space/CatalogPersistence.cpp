@@ -1,6 +1,7 @@
 #include "materials/model/space/CatalogPersistence.h"
 
 #include "materials/foundation/Exception.h"
+#include "materials/model/services/DatabaseLink.h"
 #include "materials/model/sql/BoldADOSQL.h"
 #include "materials/model/sql/CatalogDatabase.h"
 #include "platform/objectmodel/Object.h"
@@ -13,14 +14,6 @@
 namespace materials {
 
 namespace {
-
-// The order of a class extent: stored objects by id, then new ones in the order they were made.
-void SortInExtentOrder(std::vector<om::Object*>& objects) {
-    std::sort(objects.begin(), objects.end(), [](om::Object* a, om::Object* b) {
-        if (a->isNew() != b->isNew()) return !a->isNew();
-        return a->isNew() ? a->serial() < b->serial() : a->dbId() < b->dbId();
-    });
-}
 
 QString IdList(const std::vector<qint64>& ids, size_t from, size_t to) {
     QString text;
