@@ -12,10 +12,25 @@ for attempt in $(seq 1 120); do
         --method org.freedesktop.DBus.NameHasOwner $name 2>/dev/null | grep -q true; then break; fi
     sleep 0.5
 done
-provider() { gdbus call --session --dest $name --object-path $root --method com.zorvan.Materials.Server.CreateProvider | sed "s/.*'\(.*\)'.*/\1/"; }
 fail() { echo "$*" >&2; exit 1; }
 
-p1=$(provider)
+# A client that makes two providers and holds them while the one-shot tools below take turns with them: each tool
+# run is a process of its own, and a provider nobody holds goes a moment after its last caller left, which on a busy
+# machine can come before the next run starts.
+fifo=$out/providers.fifo
+rm -f "$fifo"
+mkfifo "$fifo"
+/usr/bin/python3 - > "$fifo" <<'PY' &
+import dbus, sys, time
+root = dbus.SessionBus().get_object('com.zorvan.Materials', '/com/zorvan/Materials')
+for _ in range(2):
+    print(root.CreateProvider(dbus_interface='com.zorvan.Materials.Server'))
+sys.stdout.flush()
+time.sleep(900)
+PY
+holder=$!
+trap 'kill $holder 2>/dev/null' EXIT
+{ read -r p1 && read -r p2; } < "$fifo" || fail "no providers"
 gdbus call --session --dest $name --object-path "$p1" --method $iface.ExecuteQuery taskinfo '@a(isv) []' > "$out/gdbus-taskinfo.txt"
 grep -q "'TaskVersion', <'3.0'>" "$out/gdbus-taskinfo.txt" || fail "gdbus: $(cat "$out/gdbus-taskinfo.txt")"
 grep -q "'ADOConnectionString'" "$out/gdbus-taskinfo.txt" || fail "gdbus: no connection string"
@@ -34,7 +49,6 @@ grep -q "^0 3.0 30 0 ADO$" "$out/python-taskinfo.txt" || fail "python3: $(cat "$
 # The first client selects; its call is answered when the selection ends.
 gdbus call --session --timeout 600 --dest $name --object-path "$p1" --method $iface.Select true '' 0 > "$out/select-first.txt" 2>&1 &
 sleep 3
-p2=$(provider)
 gdbus call --session --dest $name --object-path "$p2" --method $iface.Select true '' 0 > "$out/select-second.txt"
 grep -q "(false, '{AE3141A8-FE1F-5020-82A2-A536D9D3431F}')" "$out/select-second.txt" || fail "second select: $(cat "$out/select-second.txt")"
 gdbus call --session --dest $name --object-path "$p2" --method $iface.Response > "$out/select-second-response.txt"
