@@ -231,6 +231,9 @@ TfrmObjectAnalogs::TfrmObjectAnalogs(TCatalogSpace& space, om::Object* source, o
     subGrid_->horizontalHeader()->setStretchLastSection(true);
     subGrid_->setContextMenuPolicy(Qt::ActionsContextMenu);
     subGrid_->addAction(subInfo);
+    // The columns fit the values of each object shown.
+    connect(&logic_->SubProperties(), &TExpressionListModel::ListChanged, subGrid_,
+            [this] { subGrid_->resizeColumnsToContents(); });
     subLayout->addWidget(subGrid_);
     resultsSplitter_->addWidget(subPanel_);
     resultsSplitter_->setStretchFactor(0, 1);

@@ -309,6 +309,11 @@ TEST_F(CatalogAnalogsTest, TheWindowReopensWithThePanelsAsTheyWereLeft) {
         EXPECT_TRUE(window.Action(QStringLiteral("ActionViewSubProperties"))->isChecked());
         EXPECT_EQ(window.ResultsSplitter()->sizes()[1], 210);
         EXPECT_EQ(window.SettingsSplitter()->sizes()[0], settingsHeight);
+        window.FindOrStop();
+        window.ResultList()->setCurrentItem(window.ResultList()->topLevelItem(0));
+        ProcessEvents();
+        EXPECT_TRUE(window.grab().save(
+            QDir(QStringLiteral(SUITE_CATALOG_SHOT_DIR)).filePath(QStringLiteral("AnalogsObjectProperties.png"))));
         // Hidden, the panel keeps its width for the next time it is shown.
         window.Action(QStringLiteral("ActionViewSubProperties"))->trigger();
         EXPECT_TRUE(window.SubPropertiesPanel()->isHidden());
