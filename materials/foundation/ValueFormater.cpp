@@ -4,8 +4,8 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace materials {
 
@@ -18,10 +18,12 @@ void StripFractionZeros(QString& digits, QChar separator) {
     if (digits.endsWith(separator)) digits.chop(1);
 }
 
-QString FloatCFormat(const char* format, double value) {
+// The digits of a finite value in C notation whatever the C library's locale is (Qt sets it from the
+// environment, and printf would then write "1,5" under a Russian locale).
+QString FloatCText(double value, std::chars_format format, int precision) {
     char buffer[512];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return QString::fromLatin1(buffer);
+    const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
+    return QString::fromLatin1(buffer, r.ec == std::errc() ? qsizetype(r.ptr - buffer) : 0);
 }
 
 // Blanks, an optional sign, digits with at most one separator, an optional exponent with an optional sign.
@@ -71,7 +73,7 @@ QString FormatFloatValue(double value) {
     const QChar separator = DecimalSeparator();
 
     // Ten significant digits in exponent form: "-1.500000000e+03".
-    const QString exponentForm = FloatCFormat("%.9e", value);
+    const QString exponentForm = FloatCText(value, std::chars_format::scientific, 9);
     const qsizetype e = exponentForm.indexOf(QLatin1Char('e'));
     QString mantissa = exponentForm.left(e);
     mantissa.replace(QLatin1Char('.'), separator);
@@ -82,7 +84,7 @@ QString FormatFloatValue(double value) {
     // Fixed notation while the digits before "E" and the exponent fit into eleven places.
     const qsizetype p = mantissa.size() + 1;
     if (p + std::abs(exponent) <= 11) {
-        QString fixed = FloatCFormat("%.10f", value);
+        QString fixed = FloatCText(value, std::chars_format::fixed, 10);
         fixed.replace(QLatin1Char('.'), separator);
         StripFractionZeros(fixed, separator);
         return fixed;

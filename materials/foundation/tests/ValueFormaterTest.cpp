@@ -5,8 +5,10 @@
 
 #include "FoundationTestPrinters.h"
 
+#include <clocale>
 #include <cmath>
 #include <limits>
+#include <string>
 
 using namespace materials;
 
@@ -41,6 +43,25 @@ TEST_F(FormatWithCommaTest, FollowsTheProgramSeparator) {
     SetDecimalSeparator(QLatin1Char('.'));
     EXPECT_EQ(FormatFloatValue(-2.5), QStringLiteral("-2.5"));
     EXPECT_EQ(FormatFloatValue(123456), QStringLiteral("1.23456E+5"));
+}
+
+// The C library's numbers follow the locale Qt takes from the environment (a Russian one writes "1,5"); the
+// program's texts follow only the program's separator.
+TEST_F(FormatWithCommaTest, IgnoresTheCLibraryLocale) {
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "ru_RU.UTF-8")) GTEST_SKIP() << "no ru_RU.UTF-8 locale (./dev test makes it)";
+    SetDecimalSeparator(QLatin1Char('.'));
+    const QString fixed = FormatFloatValue(1.5), exponent = FormatFloatValue(123456);
+    double parsed = 0;
+    const bool ok = TryParseFloat(QStringLiteral("2.25"), parsed);
+    SetDecimalSeparator(QLatin1Char(','));
+    const QString comma = FormatFloatValue(-0.75);
+    std::setlocale(LC_NUMERIC, previous.c_str());
+    EXPECT_EQ(fixed, QStringLiteral("1.5"));
+    EXPECT_EQ(exponent, QStringLiteral("1.23456E+5"));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(parsed, 2.25);
+    EXPECT_EQ(comma, QStringLiteral("-0,75"));
 }
 
 TEST_F(FormatWithCommaTest, SignedTextsRangesAndTolerances) {
