@@ -119,8 +119,10 @@ QString AppendConnectionPassword(const QString& connectionString, const QString&
 // by what `convert` makes of it; unchanged without that key.
 template <class Convert>
 QString ReplacePasswordValue(const QString& connectionString, Convert convert) {
+    // Searched in the string itself: an upper-case copy may be longer ("ß" becomes "SS") and its positions
+    // would cut the wrong text.
     static const QString marker = QStringLiteral("PASSWORD=");
-    const qsizetype at = connectionString.toUpper().indexOf(marker);
+    const qsizetype at = connectionString.indexOf(marker, 0, Qt::CaseInsensitive);
     if (at < 0) {
         return connectionString;
     }

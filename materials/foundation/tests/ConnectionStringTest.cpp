@@ -47,7 +47,10 @@ INSTANTIATE_TEST_SUITE_P(Table, ConvertConnectionPasswordTest, ::testing::Values
     PasswordConvertCase{"Provider=SQLite;Data Source=a.db", "Provider=SQLite;Data Source=a.db"},
     PasswordConvertCase{"Password=162636", "Password=abc"},
     PasswordConvertCase{"Provider=PostgreSQL;password=162636;Host=h", "Provider=PostgreSQL;password=abc;Host=h"},
-    PasswordConvertCase{"User ID=u;PASSWORD=;Host=h", "User ID=u;PASSWORD=;Host=h"}));
+    PasswordConvertCase{"User ID=u;PASSWORD=;Host=h", "User ID=u;PASSWORD=;Host=h"},
+    // Letters whose upper-case form is longer ("ß" is "SS", "ﬁ" is "FI") stand before the password.
+    PasswordConvertCase{"User ID=Straße;Password=162636", "User ID=Straße;Password=abc"},
+    PasswordConvertCase{"Database=ﬁﬁ;Host=h;Password=162636;Port=1", "Database=ﬁﬁ;Host=h;Password=abc;Port=1"}));
 
 struct ConnectionMaskCase {
     const char* in;
