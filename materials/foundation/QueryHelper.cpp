@@ -4,6 +4,7 @@
 
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QStringList>
 
 namespace materials {
 
@@ -57,6 +58,34 @@ QVariant QueryBoundValue(const TParameter& parameter) {
     return value;
 }
 
+// The named placeholders of a statement (":name"), as written, each once, outside quoted texts and names;
+// "::" (a PostgreSQL cast) is none.
+QStringList NamedPlaceholders(const QString& sql) {
+    QStringList names;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql.at(i);
+        if (c == u'\'' || c == u'"') {
+            for (++i; i < n && sql.at(i) != c; ++i) {
+            }
+            continue;
+        }
+        if (c != u':') continue;
+        if (i + 1 < n && sql.at(i + 1) == u':') {
+            ++i;
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < n && (sql.at(end).isLetterOrNumber() || sql.at(end) == u'_')) ++end;
+        if (end > i + 1 && !sql.at(i + 1).isDigit()) {
+            const QString name = sql.mid(i + 1, end - i - 1);
+            if (!names.contains(name)) names << name;
+        }
+        i = end - 1;
+    }
+    return names;
+}
+
 [[noreturn]] void RaiseQueryError(const QSqlError& error) {
     throw EMaterialsError(QStringLiteral("Ошибка при выполнении запроса к базе данных:\n%1").arg(error.text()));
 }
@@ -94,8 +123,22 @@ void TSqlQuery::Run() {
         }
         preparedSql_ = sql_;
     }
+    // A named parameter goes to every occurrence of its placeholder (a name used twice takes one value);
+    // parameters of a "?" statement, and unnamed ones, are bound in their order.
+    const QStringList placeholders = NamedPlaceholders(sql_);
     for (std::size_t i = 0; i < parameters_.size(); ++i) {
-        query_.bindValue(static_cast<int>(i), QueryBoundValue(parameters_[i]));
+        const TParameter& parameter = parameters_[i];
+        QString name = parameter.Name;
+        if (name.startsWith(u':')) name.remove(0, 1);
+        bool bound = false;
+        if (!name.isEmpty()) {
+            for (const QString& placeholder : placeholders) {
+                if (placeholder.compare(name, Qt::CaseInsensitive) != 0) continue;
+                query_.bindValue(u':' + placeholder, QueryBoundValue(parameter));
+                bound = true;
+            }
+        }
+        if (!bound) query_.bindValue(static_cast<int>(i), QueryBoundValue(parameter));
     }
     if (!query_.exec()) {
         const QSqlError error = query_.lastError();

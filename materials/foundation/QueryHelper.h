@@ -36,12 +36,14 @@ enum TFieldType : int {
 struct TParameter {
     QString Name;
     TFieldType DataType = ftUnknown;
-    int Size = 0;  // 0: the driver's default
+    int Size = 0;  // kept for callers; QtSql binds no size, so it neither cuts nor pads a value
     QVariant Value;
 };
 
-// One statement on a connection with its parameters in the order of their appearance (":name" or "?"). The
-// statement is prepared once and executed again for each new set of values.
+// One statement on a connection with its parameters. A parameter whose name the statement holds as ":name" is
+// bound by name, to every occurrence (names match in any letter case); the others, and all those of a "?"
+// statement, in the order of the list. The statement is prepared once and executed again for each new set of
+// values.
 class TSqlQuery {
 public:
     explicit TSqlQuery(const QSqlDatabase& connection);

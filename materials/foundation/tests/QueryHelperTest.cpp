@@ -87,13 +87,56 @@ TEST_F(QueryHelperTest, ValuesAreBoundAndNeverReadAsSQL) {
     EXPECT_EQ(sql.GetValue(0, 0).toString(), hostile);
 }
 
-TEST_F(QueryHelperTest, ParameterSizeZeroKeepsTheDriversDefault) {
+// QtSql binds no parameter size: a declared size neither cuts a longer value nor pads a shorter one.
+TEST_F(QueryHelperTest, ParameterSizeNeitherCutsNorPadsTheValue) {
     TSqlQuery query(Database());
-    PrepareQuery(query, QStringLiteral("SELECT 1"));
-    EXPECT_EQ(AddQueryParam(query, QStringLiteral("a"), ftString, 0).Size, 0);
-    EXPECT_EQ(AddQueryParam(query, QStringLiteral("b"), ftString, 12).Size, 12);
+    PrepareQuery(query, QStringLiteral("INSERT INTO T (ID, NAME) VALUES (:id, :name)"));
+    AddQueryParamValue(query, QStringLiteral("id"), ftInteger, 1);
+    AddQueryParam(query, QStringLiteral("name"), ftString, 3).Value = QStringLiteral("twelve chars");
+    query.ExecSQL();
+    query.Param(0).Value = 2;
+    query.Param(1).Size = 40;
+    query.Param(1).Value = QStringLiteral("ab");
+    query.ExecSQL();
+    TADOSQL sql(Database());
+    sql.Execute(QStringLiteral("SELECT NAME FROM T ORDER BY ID"));
+    ASSERT_EQ(sql.GetRowCount(), 2);
+    EXPECT_EQ(sql.GetValue(0, 0).toString(), QStringLiteral("twelve chars"));
+    EXPECT_EQ(sql.GetValue(1, 0).toString(), QStringLiteral("ab"));
     PrepareQuery(query, QStringLiteral("SELECT 2"));
     EXPECT_TRUE(query.Parameters().empty());
+}
+
+// A name used twice takes one value, whether it was added once or once per occurrence, and named parameters
+// need not be added in the order of the statement; a cast ("::") and a quoted ":x" are no placeholders.
+TEST_F(QueryHelperTest, NamedPlaceholdersAreBoundByName) {
+    TADOSQL sql(Database());
+    for (int id = 1; id <= 4; ++id) sql.Execute(QStringLiteral("INSERT INTO T (ID, NAME) VALUES (?, ':v')"), {id});
+    const QString twice = QStringLiteral("SELECT ID FROM T WHERE (ID = :v OR ID = :V + 1) AND NAME = ':v' ORDER BY ID");
+    PrepareQuery(sql.Query(), twice);
+    AddQueryParamValue(sql.Query(), QStringLiteral("v"), ftInteger, 2);
+    sql.Query().Open();
+    ASSERT_TRUE(sql.Query().Cursor().next());
+    EXPECT_EQ(sql.Query().Cursor().value(0).toInt(), 2);
+    ASSERT_TRUE(sql.Query().Cursor().next());
+    EXPECT_EQ(sql.Query().Cursor().value(0).toInt(), 3);
+    EXPECT_FALSE(sql.Query().Cursor().next());
+    sql.Query().Close();
+
+    PrepareQuery(sql.Query(), twice);
+    AddQueryParamValue(sql.Query(), QStringLiteral("v"), ftInteger, 3);
+    AddQueryParamValue(sql.Query(), QStringLiteral(":v"), ftInteger, 3);
+    sql.Query().Open();
+    ASSERT_TRUE(sql.Query().Cursor().next());
+    EXPECT_EQ(sql.Query().Cursor().value(0).toInt(), 3);
+    sql.Query().Close();
+
+    PrepareQuery(sql.Query(), QStringLiteral("UPDATE T SET NAME = :name WHERE ID = :id"));
+    AddQueryParamValue(sql.Query(), QStringLiteral("id"), ftInteger, 4);
+    AddQueryParamValue(sql.Query(), QStringLiteral("name"), ftString, QStringLiteral("four"));
+    EXPECT_EQ(sql.Query().ExecSQL(), 1);
+    sql.Execute(QStringLiteral("SELECT NAME FROM T WHERE ID = ?"), {4});
+    EXPECT_EQ(sql.GetValue(0, 0).toString(), QStringLiteral("four"));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "materials/foundation/Exception.h"
+#include "materials/foundation/QueryHelper.h"
 #include "materials/model/sql/CatalogDatabase.h"
 #include "materials/model/sql/tests/SqlTestDatabase.h"
 
@@ -102,6 +103,20 @@ TEST_P(SqlTransactionTest, AFailedStatementInsideAnInnerScopeLeavesTheOuterUsabl
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, SqlTransactionTest, SqlTestKinds(), SqlTestKindName);
+
+// The query helper binds a placeholder used twice by its name on both databases (PostgreSQL numbers the
+// occurrences, SQLite keeps one parameter for the name).
+TEST_P(SqlTransactionTest, ANamedPlaceholderUsedTwiceTakesOneValue) {
+    for (int a = 1; a <= 4; ++a) Insert(a);
+    TADOSQL sql(connection_);
+    PrepareQuery(sql.Query(), QStringLiteral("SELECT A FROM X WHERE A = :v OR A = :v + 1 ORDER BY A"));
+    AddQueryParamValue(sql.Query(), QStringLiteral("v"), ftInteger, 2);
+    sql.Query().Open();
+    QList<int> found;
+    while (sql.Query().Cursor().next()) found << sql.Query().Cursor().value(0).toInt();
+    sql.Query().Close();
+    EXPECT_EQ(found, (QList<int>{2, 3}));
+}
 
 }  // namespace
 }  // namespace materials::sqltest
