@@ -6,7 +6,9 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <atomic>
+#include <limits>
 
 namespace materials {
 
@@ -55,35 +57,48 @@ TBoldADOSQL::TBoldADOSQL(const QSqlDatabase& connection, TCustomProgressIndicato
 
 int TBoldADOSQL::ReserveIds(int count) {
     TSqlTransaction transaction(query_.Connection());
+    const auto emptyCounter = [] {
+        return EMaterialsError(QStringLiteral("Таблица BOLD_ID пуста: нет счетчика идентификаторов объектов."));
+    };
+    const auto brokenCounter = [] {
+        return EMaterialsError(
+            QStringLiteral("Таблица BOLD_ID повреждена: в ней несколько строк счетчика идентификаторов."));
+    };
+    // Ids are 32-bit integers: the counter (the next free id) never passes the largest one.
+    const qint64 lastCounter = std::numeric_limits<int>::max();
     // The counter row is written before it is read: the write takes the row (SQLite: the database) for this
-    // session, so another session waits and then reads what this one left.
+    // session, so another session waits and then reads what this one left. A block that would pass the range
+    // changes no row.
+    bool outOfRange = false;
     if (count > 0) {
-        PrepareQuery(query_, QStringLiteral("UPDATE BOLD_ID SET BOLD_ID = BOLD_ID + :count"));
+        PrepareQuery(query_,
+                     QStringLiteral("UPDATE BOLD_ID SET BOLD_ID = BOLD_ID + :count WHERE BOLD_ID <= :highest"));
         AddQueryParamValue(query_, QStringLiteral("count"), ftInteger, count);
+        AddQueryParamValue(query_, QStringLiteral("highest"), ftInteger, int(lastCounter - count));
         const int updated = query_.ExecSQL();
-        if (updated == 0) {
-            throw EMaterialsError(QStringLiteral("Таблица BOLD_ID пуста: нет счетчика идентификаторов объектов."));
-        }
         if (updated > 1) {
-            throw EMaterialsError(
-                QStringLiteral("Таблица BOLD_ID повреждена: в ней несколько строк счетчика идентификаторов."));
+            throw brokenCounter();
         }
+        outOfRange = updated == 0;
     }
     Execute(QStringLiteral("SELECT BOLD_ID FROM BOLD_ID"));
     if (GetRowCount() != 1) {
-        throw EMaterialsError(GetRowCount() == 0
-                                  ? QStringLiteral("Таблица BOLD_ID пуста: нет счетчика идентификаторов объектов.")
-                                  : QStringLiteral("Таблица BOLD_ID повреждена: в ней несколько строк счетчика "
-                                                   "идентификаторов."));
+        throw GetRowCount() == 0 ? emptyCounter() : brokenCounter();
     }
     bool ok = false;
-    const int next = GetValue(0, 0).toInt(&ok);
+    const qint64 next = GetValue(0, 0).toLongLong(&ok);
     if (!ok) {
         throw EMaterialsError(QStringLiteral("Таблица BOLD_ID повреждена: счетчик идентификаторов не число."));
     }
+    if (outOfRange || next > lastCounter) {
+        throw EMaterialsError(
+            QStringLiteral("Нельзя выделить %1 идентификаторов объектов: свободных идентификаторов осталось %2.")
+                .arg(count)
+                .arg(std::max<qint64>(0, lastCounter - next)));
+    }
     transaction.Commit();
     Clear();
-    return next - count;
+    return int(next - count);
 }
 
 void TBoldADOSQL::InsertObjects(int boldType, int first, int count, const QString& progressText) {

@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <array>
+#include <limits>
 
 namespace materials::sqltest {
 namespace {
@@ -95,6 +96,25 @@ TEST_P(SqlAllocateIdsTest, BrokenCounterTablesAndNegativeCountsAreErrors) {
     ExecuteStatement(connection_, QStringLiteral("DELETE FROM BOLD_ID"));
     EXPECT_THROW(sql.AllocateIds(1, false, 2, QString()), EMaterialsError);
     EXPECT_THROW(sql.AllocateIds(1, false, 0, QString()), EMaterialsError);
+}
+
+// Ids are 32-bit integers on both databases: a block that would pass the last one is refused and reserves
+// nothing, whatever the count.
+TEST_P(SqlAllocateIdsTest, CountsPastTheIdRangeAreRefused) {
+    TBoldADOSQL sql(connection_);
+    for (const int count : {std::numeric_limits<int>::max(), std::numeric_limits<int>::max() - 99}) {
+        try {
+            sql.AllocateIds(1, false, count, QString());
+            ADD_FAILURE() << "a block of " << count << " ids was given";
+        } catch (const EMaterialsError& e) {
+            EXPECT_TRUE(e.Message().contains(QString::number(count))) << e.Message().toStdString();
+        }
+        EXPECT_EQ(NextFreeId(), 100);
+    }
+    EXPECT_EQ(sql.AllocateIds(1, false, std::numeric_limits<int>::max() - 100, QString()), 100);
+    EXPECT_EQ(NextFreeId(), std::numeric_limits<int>::max());
+    EXPECT_THROW(sql.AllocateIds(1, false, 1, QString()), EMaterialsError);
+    EXPECT_EQ(sql.AllocateIds(1, false, 0, QString()), std::numeric_limits<int>::max());
 }
 
 TEST_P(SqlAllocateIdsTest, AnIdAlreadyTakenLeavesNoRowsOfTheBlock) {
