@@ -507,6 +507,33 @@ QVariant TCatalogPersistence::ColumnValue(om::Object* o, const TCatalogColumn& c
     return QVariant();
 }
 
+void TCatalogPersistence::CheckStringLengths(const std::vector<om::Object*>& dirty) const {
+    for (om::Object* o : dirty) {
+        if (o->isDeleted()) continue;
+        const om::ClassInfo& cls = o->classInfo();
+        const TClassStorage& s = mapping_->Storage(cls);
+        for (size_t i = 0; i < s.Members.size(); ++i) {
+            const TMemberPlace place = s.Members[i];
+            if (place.Table < 0) continue;
+            // What is written: every member of a new object, the changed ones of a stored object.
+            if (!o->isNew() && o->memberState(int(i)) != om::PersistenceState::Modified) continue;
+            const TCatalogColumn& column = mapping_->Table(place.Table).Columns[size_t(place.Column)];
+            if (column.Kind != TColumnKind::String) continue;
+            const QString text = system_.heldValue(o, *cls.members[i]).toString();
+            if (text.size() <= column.Length) continue;
+            // Databases count characters; a character outside the basic plane is two UTF-16 units.
+            qsizetype characters = 0;
+            for (qsizetype k = 0; k < text.size(); ++k, ++characters)
+                if (text.at(k).isHighSurrogate() && k + 1 < text.size() && text.at(k + 1).isLowSurrogate()) ++k;
+            if (characters <= column.Length) continue;
+            throw EMaterialsError(QStringLiteral("Значение %1.%2 длиной %3 символов длиннее допустимых %4.")
+                                      .arg(cls.name, cls.members[i]->name)
+                                      .arg(characters)
+                                      .arg(column.Length));
+        }
+    }
+}
+
 void TCatalogPersistence::Save() {
     std::vector<om::Object*> dirty;
     for (om::Object* o : system_.dirtyObjects())
@@ -516,6 +543,7 @@ void TCatalogPersistence::Save() {
         if (!o->isDeleted() && !o->MayUpdate())
             throw EMaterialsError(QStringLiteral("Объект %1 (%2) не может быть сохранен.")
                                       .arg(o->classInfo().name, o->locatorKey()));
+    CheckStringLengths(dirty);
     std::unordered_map<om::Object*, qint64> newIds;
     std::set<int> codesWritten;
     {

@@ -100,7 +100,8 @@ public:
 
     // Writes every dirty object in one transaction (new ids from the atomic allocation). On failure nothing is
     // written, the objects stay dirty and the error passes on. An object whose MayUpdate answers False refuses
-    // the whole save.
+    // the whole save, and so does a text to be written that is longer than its column (on every database; the
+    // message names the class, the member, the length and the limit).
     void Save();
 
     // Told of every statement before it runs (tests count them; the interrupted-save test ends the process).
@@ -116,6 +117,7 @@ private:
     QSqlQuery& Prepared(const QString& sql);
     void Exec(QSqlQuery& query, const QString& sql);
     QString SelectList(const TCatalogTable& table) const;
+    void CheckStringLengths(const std::vector<om::Object*>& dirty) const;
     // Runs a select over one table (columns as SelectList) and loads every row; answers the objects in row order.
     std::vector<om::Object*> LoadRows(int tableIndex, const QString& where, const QVariantList& values,
                                       const om::ClassInfo* filter);

@@ -195,6 +195,62 @@ TEST_P(SpacePersistenceTest, FailedSaveWritesNothingAndKeepsObjectsDirty) {
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL")), 2);
 }
 
+// Declared lengths hold on both databases alike (SQLite would store any length, PostgreSQL refuses the whole
+// save with no word of the object): a longer value refuses the save before it starts and names the class, the
+// member, the length and the limit. Characters are counted, not UTF-16 units; values read are not refused.
+TEST_P(SpacePersistenceTest, ValuesLongerThanTheirColumnRefuseTheSaveByName) {
+    om::Object* kept = Create(u"Material");
+    kept->set(u"name", QStringLiteral("kept"));
+    persistence->Save();
+    om::Object* material = Create(u"Material");
+    material->set(u"name", QString(300, u'я'));
+    kept->set(u"code", QStringLiteral("c"));
+    try {
+        persistence->Save();
+        FAIL() << "a 300-character name was saved";
+    } catch (const EMaterialsError& e) {
+        EXPECT_EQ(e.Message(), u"Значение Material.name длиной 300 символов длиннее допустимых 255."_qs);
+    }
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL")), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE CODE = 'c'")), 0);
+    EXPECT_EQ(system->dirtyCount(), 2);
+    kept->set(u"code", QString(51, u'x'));
+    material->set(u"name", QString(255, u'я'));
+    try {
+        persistence->Save();
+        FAIL() << "a 51-character code was saved";
+    } catch (const EMaterialsError& e) {
+        EXPECT_EQ(e.Message(), u"Значение Material.code длиной 51 символов длиннее допустимых 50."_qs);
+    }
+    // 50 characters outside the basic plane are 100 UTF-16 units and fit.
+    QString wide;
+    for (int i = 0; i < 50; ++i) wide += QString::fromUcs4(U"\U0001F600", 1);
+    kept->set(u"code", wide);
+    persistence->Save();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL")), 2);
+    Reopen();
+    const auto all = persistence->LoadExtent(Class(u"Material"));
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0]->get(u"code").toString(), wide);
+    EXPECT_EQ(all[1]->get(u"name").toString(), QString(255, u'я'));
+}
+
+// A value longer than its column that an older program left in an SQLite catalog reads back whole and does not
+// refuse a save that leaves it unchanged.
+TEST_P(SpacePersistenceTest, LongValuesReadFromTheCatalogAreNotRefused) {
+    if (GetParam() != SqlTestKind::SQLite) GTEST_SKIP() << "only SQLite keeps a value longer than its column";
+    om::Object* material = Create(u"Material");
+    material->set(u"name", QStringLiteral("short"));
+    persistence->Save();
+    ExecuteStatement(database, QStringLiteral("UPDATE MATERIAL SET NAME = ?"), {QString(300, u'n')});
+    Reopen();
+    om::Object* stored = persistence->LoadExtent(Class(u"Material")).front();
+    EXPECT_EQ(stored->get(u"name").toString().size(), 300);
+    stored->set(u"code", QStringLiteral("c1"));
+    persistence->Save();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE CODE = 'c1'")), 1);
+}
+
 TEST_P(SpacePersistenceTest, TwoSessionsShareTheCatalog) {
     QSqlDatabase second = db->Open(QStringLiteral("second"));
     auto otherSystem = CreateBusinessSystem();
