@@ -781,6 +781,13 @@ void TfrmClient::keyPressEvent(QKeyEvent* event) {
 }
 
 void TfrmClient::closeEvent(QCloseEvent* event) {
+    // The program's own main window writes what is pending while it still stands: a refused save is shown and
+    // keeps the program open with the changes.
+    if (GetCoreObject().Client == this && !GetCoreObject().Automation() && ObjectSpace() &&
+        !ObjectSpace()->SaveBeforeClose()) {
+        event->ignore();
+        return;
+    }
     logic_->CloseQuery();
     TManagedForm::closeEvent(event);
 }

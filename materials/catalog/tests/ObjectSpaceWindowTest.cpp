@@ -127,5 +127,27 @@ TEST_F(CatalogObjectSpaceTest, FullRefreshReloadsTheObjectSpaceAndKeepsTheEditMo
     EXPECT_EQ(logic.Tree(mtMaterial).rowCount(), 2);
 }
 
+// Closing the program's main window writes what is pending while the window stands: a refused save tells the
+// user and keeps the window open with the changes; once they are corrected the window closes and they are stored.
+TEST_F(CatalogObjectSpaceTest, ARefusedSaveOnClosingKeepsTheMainWindowOpenWithTheChanges) {
+    std::unique_ptr<TObjectSpace> space = Connect();
+    std::unique_ptr<TfrmClient> window(CreateCatalogMainWindow(space.get()));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->show();
+    om::Object* material = space->GetSystem()->create(u"Material");
+    material->set(u"name", QString(256, u'x'));
+    boxes.Clear();
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_TRUE(boxes.Last().Text.startsWith(u"Изменения не сохранены в базе данных:\n"_qs));
+    EXPECT_TRUE(material->isNew());
+    EXPECT_EQ(Count(QStringLiteral("MATERIAL")), 0);
+    material->set(u"name", QStringLiteral("corrected"));
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(Count(QStringLiteral("MATERIAL")), 1);
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+}
+
 }  // namespace
 }  // namespace materials::catalogtest

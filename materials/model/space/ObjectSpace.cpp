@@ -2,8 +2,10 @@
 
 #include "materials/foundation/CommonDefs.h"
 #include "materials/foundation/ConnectionString.h"
+#include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/Localizer.h"
+#include "materials/foundation/Tracer.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/model/services/RegistryConfig.h"
 #include "materials/model/services/UndoManager.h"
@@ -21,8 +23,10 @@
 #include <QSqlRecord>
 #include <QSysInfo>
 #include <QUuid>
+#include <QtDebug>
 
 #include <algorithm>
+#include <utility>
 
 namespace materials {
 
@@ -88,9 +92,26 @@ TObjectSpace::TObjectSpace()
 }
 
 TObjectSpace::~TObjectSpace() {
+    // The program's close path saves while its windows stand (SaveBeforeClose); what is still pending here is
+    // saved now, and a failure is told (a box when one can be shown, the trace log always) before it is dropped.
+    QString failure;
     try {
         Disconnect();
-    } catch (...) {
+    } catch (const EMaterialsError& e) {
+        failure = e.Message();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty()) {
+        const QString text = Translate(QStringLiteral("Изменения не сохранены в базе данных:")) + u'\n' + failure;
+        try {
+            GetTracer().Write(QStringLiteral("TObjectSpace.Disconnect"), true);
+            GetTracer().WriteFmt(QStringLiteral("OriginalMessage: \"%1\""), false, failure);
+            GetTracer().Write(QString(), false);
+        } catch (const EMaterialsError& traceError) {
+            qWarning().noquote() << text << traceError.Message();
+        }
+        GetCoreObject().SetError(text, false);
     }
     Teardown();
     auto& spaces = Registry();
@@ -112,7 +133,14 @@ void TObjectSpace::ReportConnectionError(const QString& message, int status) {
     core.SetError(Translate(text), true);
 }
 
+void TObjectSpace::RefuseWhenActive() const {
+    if (IsActive())
+        throw EMaterialsError(Translate(QStringLiteral("Объектное пространство уже подключено к базе данных.")));
+}
+
 bool TObjectSpace::Connect() {
+    // Reconnecting goes through Reload, which makes the windows let go of the objects first.
+    RefuseWhenActive();
     ready_ = false;
     connectionString_ = ConnectionStringSource ? ConnectionStringSource() : QString();
     if (connectionString_.trimmed().isEmpty()) {
@@ -189,6 +217,9 @@ bool TObjectSpace::CheckWriteAccess() {
 }
 
 bool TObjectSpace::Activate() {
+    RefuseWhenActive();
+    // After a Disconnect (the database update reactivates this way) the connection opens again first.
+    if (!database_.isOpen() && !OpenConnection()) return false;
     try {
         if (!mapping_) mapping_ = std::make_shared<TCatalogMapping>(BusinessTypeSystem());
         system_ = CreateBusinessSystem();
@@ -218,6 +249,8 @@ om::Object* TObjectSpace::FindOrCreate(const char16_t* className, const char16_t
 }
 
 bool TObjectSpace::AfterActivate() {
+    // Once per activation: a second run would replace the undo and measurement managers under their users.
+    if (undo_) throw EMaterialsError(Translate(QStringLiteral("Объектное пространство уже подключено к базе данных.")));
     // 1-2: the undo manager, writing through this object space.
     undo_ = std::make_unique<TUndoManager>(QStringLiteral("CustomDummy"));
     undo_->SetSystemHandle(system_.get(), this);
@@ -406,16 +439,31 @@ void TObjectSpace::Teardown() {
 
 void TObjectSpace::Disconnect() {
     if (!IsActive()) return;
-    classMap_.clear();
-    if (undo_) undo_->OnChange = nullptr;
-    // Pending changes are written before the connection goes; a failing save still closes it.
+    // Pending changes are written before the connection goes. A failing save leaves the space connected with
+    // the changes in memory, and the error passes on.
+    auto onChange = undo_ ? std::exchange(undo_->OnChange, nullptr) : TUndoManager::TChangeEvent();
     try {
         WriteDirtyObjects(*system_);
     } catch (...) {
-        Teardown();
+        if (undo_) undo_->OnChange = std::move(onChange);
         throw;
     }
     Teardown();
+}
+
+bool TObjectSpace::SaveBeforeClose() {
+    if (!IsActive()) return true;
+    QString failure;
+    try {
+        WriteDirtyObjects(*system_);
+        return true;
+    } catch (const EMaterialsError& e) {
+        failure = e.Message();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    ShowErrorMessage(Translate(QStringLiteral("Изменения не сохранены в базе данных:")) + u'\n' + failure);
+    return false;
 }
 
 bool TObjectSpace::Reload() {

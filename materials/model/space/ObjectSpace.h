@@ -72,8 +72,15 @@ public:
     std::function<void(TObjectSpace&)> OnRebind;
 
     // ---- Connection and activation ----
+    // Connect, Activate and AfterActivate raise EMaterialsError on a space that is connected already:
+    // reconnecting is Reload's (or Disconnect's first, as the database update does).
     bool Connect();
+    // Saves pending changes and lets the connection go. A failing save raises its error and leaves the space
+    // connected with the changes.
     void Disconnect();
+    // The program's close path, while its windows still stand: saves pending changes; a failure is shown and
+    // answers false, so that the program stays open with the changes.
+    bool SaveBeforeClose();
     bool Reload();
     bool OpenConnection();
     bool CheckDatabaseVersion();
@@ -127,6 +134,7 @@ public:
 
 private:
     void UndoManagerChanged(quint8 kind);
+    void RefuseWhenActive() const;
     void Teardown();
     void ReportConnectionError(const QString& message, int status);
     om::Object* FindOrCreate(const char16_t* className, const char16_t* attribute, const QString& value);

@@ -1,4 +1,5 @@
 #include "materials/model/space/tests/SpaceFixture.h"
+#include "materials/model/sql/CatalogDatabase.h"
 
 #include <QProcess>
 #include <QSqlQuery>
@@ -39,6 +40,39 @@ TEST_P(SpaceInterruptedSaveTest, KilledDuringSaveLeavesTheDatabaseAsItWas) {
     ASSERT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL")), 8);
+}
+
+// The program's final save on closing, killed at any statement, leaves the catalog as it was; not killed, it
+// lands whole.
+TEST_P(SpaceInterruptedSaveTest, KilledDuringTheSaveOnClosingLeavesTheCatalogBeforeOrAfter) {
+    om::Object* group = Create(u"MaterialGroup");
+    for (int i = 0; i < 4; ++i) {
+        om::Object* material = Create(u"Material");
+        material->set(u"name", QStringLiteral("m%1").arg(i));
+        material->set(u"partOf", group);
+    }
+    persistence->Save();
+    const auto run = [&](const QString& killAt) {
+        QProcess process;
+        process.start(QStringLiteral(SPACE_INTERRUPTED_SAVE_PROCESS),
+                      {db->ConnectionString(), killAt, QStringLiteral("space")});
+        EXPECT_TRUE(process.waitForFinished(30000));
+        return process.exitStatus() == QProcess::CrashExit ? -1 : process.exitCode();
+    };
+    // The first start makes the fixed objects of a catalog; the runs after it find them.
+    EXPECT_EQ(run(QStringLiteral("100000")), 1);
+    persistence->Save();
+    Reopen();
+    ExecuteStatement(database, QStringLiteral("DELETE FROM MATERIAL WHERE NAME LIKE 'new %'"));
+    ExecuteStatement(database, QStringLiteral("UPDATE MATERIAL SET NAME = REPLACE(NAME, ' changed', '')"));
+    const QString before = Snapshot();
+    for (const char* killAt : {"1", "4", "9", "13"}) {
+        EXPECT_EQ(run(QString::fromLatin1(killAt)), -1) << killAt;
+        EXPECT_EQ(Snapshot(), before) << "killed at statement " << killAt;
+    }
+    EXPECT_EQ(run(QStringLiteral("100000")), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE NAME LIKE 'new %'")), 5);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE NAME LIKE '%changed'")), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Space, SpaceInterruptedSaveTest, ::testing::ValuesIn(SpaceKinds()), SpaceKindName);

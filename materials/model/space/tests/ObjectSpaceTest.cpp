@@ -1,5 +1,6 @@
 #include "materials/model/space/tests/SpaceFixture.h"
 
+#include "materials/foundation/Exception.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/services/UndoManager.h"
 #include "materials/model/space/CoreObject.h"
@@ -7,6 +8,8 @@
 #include "materials/model/sql/CatalogDatabase.h"
 
 #include <QRegularExpression>
+
+#include <functional>
 
 namespace materials::spacetest {
 namespace {
@@ -180,6 +183,71 @@ TEST_P(SpaceObjectSpaceTest, ReadOnlyUserWithOlderDatabaseGetsTheWriteAccessMess
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM VERSION")), 1);
     ExecuteStatement(database, QStringLiteral("DROP OWNED BY %1").arg(role));
     ExecuteStatement(database, QStringLiteral("DROP ROLE %1").arg(role));
+}
+
+// Connecting is for a space that is not connected: a second Connect or Activate is refused and leaves the
+// connected space working (reconnecting is Reload's), while the update window's Disconnect, Activate,
+// AfterActivate still reconnects.
+TEST_P(SpaceObjectSpaceTest, ConnectAndActivateOnAConnectedSpaceAreRefused) {
+    TObjectSpace space;
+    Prepare(space, db->ConnectionString());
+    ASSERT_TRUE(space.Connect());
+    om::System* system = space.GetSystem();
+    TUndoManager* undo = space.UndoManager();
+    for (const auto& call : {std::function<bool()>([&] { return space.Connect(); }),
+                             std::function<bool()>([&] { return space.Activate(); }),
+                             std::function<bool()>([&] { return space.AfterActivate(); })}) {
+        try {
+            call();
+            ADD_FAILURE() << "a connected space connected again";
+        } catch (const EMaterialsError& e) {
+            EXPECT_EQ(e.Message(), u"Объектное пространство уже подключено к базе данных."_qs);
+        }
+        EXPECT_EQ(space.GetSystem(), system);
+        EXPECT_EQ(space.UndoManager(), undo);
+    }
+    space.UndoManager()->Start();
+    space.GetSystem()->create(u"Material")->set(u"name", QStringLiteral("after"));
+    space.UndoManager()->Commit();
+    space.UpdateDatabase();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE NAME = 'after'")), 1);
+    EXPECT_NE(space.MeasurementManager(), nullptr);
+
+    space.Disconnect();
+    ASSERT_TRUE(space.Activate());
+    ASSERT_TRUE(space.AfterActivate());
+    EXPECT_TRUE(space.IsActive());
+    EXPECT_EQ(space.GetSysConfig()->get(u"ID").toString(), QString::fromLatin1(kSysConfigId));
+    EXPECT_TRUE(space.Reload());
+}
+
+// A save that fails on the way out keeps everything: the close path shows why and the changes stay in memory,
+// connected, to be corrected and saved; the destructor's own save reports its failure instead of dropping it.
+TEST_P(SpaceObjectSpaceTest, AFailedFinalSaveIsReportedAndKeepsTheChanges) {
+    {
+        TObjectSpace space;
+        Prepare(space, db->ConnectionString());
+        ASSERT_TRUE(space.Connect());
+        om::Object* material = space.GetSystem()->create(u"Material");
+        material->set(u"name", QString(256, u'x'));
+        boxes.Clear();
+        EXPECT_FALSE(space.SaveBeforeClose());
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Last().Text, u"Изменения не сохранены в базе данных:\nЗначение Material.name длиной 256 "
+                                     "символов длиннее допустимых 255."_qs);
+        EXPECT_TRUE(space.IsActive());
+        EXPECT_TRUE(material->isNew());
+        EXPECT_THROW(space.Disconnect(), EMaterialsError);
+        EXPECT_TRUE(space.IsActive());
+        material->set(u"name", QStringLiteral("corrected"));
+        EXPECT_TRUE(space.SaveBeforeClose());
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE NAME = 'corrected'")), 1);
+        space.GetSystem()->create(u"Material")->set(u"name", QString(300, u'y'));
+        boxes.Clear();
+    }
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_TRUE(boxes.Last().Text.contains(u"Material.name длиной 300"_qs)) << boxes.Last().Text.toStdString();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL")), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Space, SpaceObjectSpaceTest, ::testing::ValuesIn(SpaceKinds()), SpaceKindName);
