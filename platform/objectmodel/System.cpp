@@ -14,12 +14,22 @@ System::System(std::shared_ptr<const TypeSystem> types) : m_types(std::move(type
 }
 
 System::~System() {
-    // Deleted objects awaiting their save are in no extent; they go first, while the dirty list can still be read.
+    // Every object is freed the way a single one is: its Destroy hook runs first. All hooks run before the first
+    // object goes, so a hook may still read the objects it refers to. Deleted objects awaiting their save are in
+    // no extent; they are collected while the dirty list can still be read.
+    std::vector<Object*> all;
     for (Object* o : m_dirty)
-        if (o->isDeleted()) delete o;
-    for (Object* o : m_retained) delete o;
-    for (auto& extent : m_extents)
-        for (Object* o : extent) delete o;
+        if (o->isDeleted()) all.push_back(o);
+    all.insert(all.end(), m_retained.begin(), m_retained.end());
+    for (auto& extent : m_extents) all.insert(all.end(), extent.begin(), extent.end());
+    for (Object* o : all) {
+        try {
+            o->Destroy();
+        } catch (...) {
+            // a destructor cannot pass an error on; the object goes regardless
+        }
+    }
+    for (Object* o : all) delete o;
 }
 
 Object* System::instantiate(const ClassInfo& cls) {

@@ -20,6 +20,7 @@ end
 class	Group	Root	concrete,persistent	=super	00000000-0000-0000-0000-000000000002
 role	parts	Item	0..*	GroupParts	persistent	composite,cascade
 role	partCount	Item	0..*	GroupPartsDerived	derived	expression
+role	shapes	Shape	0..*	GroupShapes	persistent	-
 end
 class	Item	Root	concrete,persistent	ITEM	00000000-0000-0000-0000-000000000003
 attr	price	Double	persistent	-	null
@@ -35,6 +36,11 @@ role	likes	Item	1..1	Likes	linkobject	linkend
 end
 class	Note	Root	concrete,transient	-	00000000-0000-0000-0000-000000000005
 end
+class	Shape	Root	abstract,persistent	SHAPE	00000000-0000-0000-0000-000000000006
+role	holder	Group	0..1	GroupShapes	persistent	-
+end
+class	Circle	Shape	concrete,persistent	=super	00000000-0000-0000-0000-000000000007
+end
 )";
 
 std::vector<QString> g_hookLog;
@@ -44,8 +50,20 @@ class TestRoot : public Object {
 public:
     using Object::Object;
     int derivations = 0;
+    static inline bool logLifeHooks = false;  // ReceiveEventFromOwned, MayUpdate and Destroy
     void CompleteCreate() override { g_hookLog.push_back(QStringLiteral("create ") + classInfo().name); }
     void PrepareDelete() override { g_hookLog.push_back(QStringLiteral("delete ") + get(u"name").toString()); }
+    void ReceiveEventFromOwned(Object* originator, const MemberInfo& member) override {
+        if (logLifeHooks && originator == this) g_hookLog.push_back(QStringLiteral("changed ") + member.name);
+    }
+    bool MayUpdate() override {
+        if (logLifeHooks) g_hookLog.push_back(QStringLiteral("may update ") + get(u"name").toString());
+        return true;
+    }
+    void Destroy() override {
+        // The name is read through the runtime: every object is still whole when the hooks run.
+        if (logLifeHooks) g_hookLog.push_back(QStringLiteral("destroy ") + get(u"name").toString());
+    }
     bool DeriveMember(Derivation& d) override {
         if (d.member.name == u"upperName") {
             ++derivations;
@@ -401,9 +419,57 @@ TEST_F(OmRuntimeTest, OutsideMembersAreReadThroughTheClassReader) {
 }
 
 TEST_F(OmRuntimeTest, AbstractClassesAndWrongTargetsAreRefused) {
+    ASSERT_TRUE(types->classInfo(u"Shape")->abstract);
+    const int before = system->objectCount();
+    try {
+        system->create(u"Shape");
+        FAIL() << "an object of an abstract class was made";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), u"Class Shape is abstract and has no objects");
+    }
+    EXPECT_EQ(system->objectCount(), before);
+    EXPECT_TRUE(system->allInstances(*types->classInfo(u"Shape")).empty());
+    Object* circle = system->create(u"Circle");
+    EXPECT_EQ(system->allInstances(*types->classInfo(u"Shape")), std::vector<Object*>{circle});
     Object* note = system->create(u"Note");
     Object* item = system->create(u"Item");
     EXPECT_THROW(item->set(u"partOf", note), Error);
+    EXPECT_THROW(circle->set(u"holder", item), Error);
+    EXPECT_EQ(circle->get(u"holder").toObject(), nullptr);
+    Object* group = system->create(u"Group");
+    circle->set(u"holder", group);
+    EXPECT_EQ(group->list(u"shapes").count(), 1);
+    EXPECT_THROW(group->list(u"shapes").add(note), Error);
+    EXPECT_EQ(group->list(u"shapes").count(), 1);
+}
+
+// The hooks of an object's life run in its order: the change receiver while it is edited, the save check when
+// the persistence writes it, Destroy when it leaves memory: after its deletion is saved, and for every object
+// still held when the object system goes.
+TEST_F(OmRuntimeTest, LifeHooksRunInTheOrderOfTheObjectsLife) {
+    TestRoot::logLifeHooks = true;
+    Object* a = system->create(u"Item");
+    a->set(u"name", QStringLiteral("a"));
+    Object* b = system->create(u"Item");
+    b->set(u"name", QStringLiteral("b"));
+    a->set(u"price", 2.5);
+    // What a persistence does when it saves: ask each dirty object, then mark it saved.
+    const auto save = [&] {
+        qint64 id = 100;
+        for (Object* o : system->dirtyObjects()) {
+            if (!o->isDeleted()) EXPECT_TRUE(o->MayUpdate());
+            system->markSaved(o, o->isNew() ? ++id : o->dbId());
+        }
+    };
+    save();
+    b->deleteObject();
+    EXPECT_FALSE(b->isNew());
+    save();
+    system.reset();
+    TestRoot::logLifeHooks = false;
+    EXPECT_EQ(QStringList(g_hookLog.begin(), g_hookLog.end()).join(u", ").toStdString(),
+              "create Item, changed name, create Item, changed name, changed price, may update a, may update b, "
+              "delete b, destroy b, destroy a");
 }
 
 TEST(OmTypeSystemTest, ChangedDescriptionRefusesActivationWithTheChecksumMessage) {
