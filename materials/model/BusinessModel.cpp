@@ -1,8 +1,25 @@
 #include "materials/model/BusinessModel.h"
 
+#include "materials/foundation/DecimalSeparator.h"
+#include "materials/foundation/Localizer.h"
+#include "platform/objectmodel/ocl/Interpreter.h"
+
 namespace materials {
 
+namespace {
+
+// Expressions of the model show numbers with the program's decimal separator and translate their texts
+// through the program's localizer, as the code of the model does.
+void InstallExpressionEnvironment() {
+    om::ocl::Environment& environment = om::ocl::DefaultEnvironment();
+    environment.decimalSeparator = [] { return DecimalSeparator(); };
+    environment.translate = [](const QString& section, const QString& text) { return Tr(text, section); };
+}
+
+}  // namespace
+
 std::shared_ptr<om::TypeSystem> BuildBusinessTypeSystem(const QString& description) {
+    InstallExpressionEnvironment();
     auto types = om::TypeSystem::build(description, &BusinessClassesCode());
     if (!types->errors().isEmpty()) return types;
     // Boolean members that read and write one bit of the temporary option word.

@@ -552,7 +552,12 @@ private:
 
 // Interpreter -----------------------------------------------------------------------------------------------
 
-Interpreter::Interpreter(ObjectModel& model) : model_(model) {
+Environment& DefaultEnvironment() {
+    static Environment environment;
+    return environment;
+}
+
+Interpreter::Interpreter(ObjectModel& model) : model_(model), environment_(DefaultEnvironment()) {
     RegisterStandardOperations(operations_);
     RegisterOwnOperations(operations_);
 }

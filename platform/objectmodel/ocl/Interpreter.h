@@ -52,6 +52,10 @@ struct Environment {
     std::function<QChar()> decimalSeparator;
 };
 
+// The environment every interpreter starts with: the program installs its localizer and decimal separator here
+// once, so that every expression of the process reads the same settings as the program's own code.
+Environment& DefaultEnvironment();
+
 class Interpreter;
 
 // What an operation sees of the evaluation it runs in.

@@ -1,6 +1,9 @@
 #include "materials/model/space/tests/SpaceFixture.h"
 
+#include "materials/foundation/DecimalSeparator.h"
 #include "materials/foundation/Exception.h"
+#include "materials/foundation/Localizer.h"
+#include "materials/model/BusinessClasses.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/services/UndoManager.h"
 #include "materials/model/space/CoreObject.h"
@@ -248,6 +251,50 @@ TEST_P(SpaceObjectSpaceTest, AFailedFinalSaveIsReportedAndKeepsTheChanges) {
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_TRUE(boxes.Last().Text.contains(u"Material.name длиной 300"_qs)) << boxes.Last().Text.toStdString();
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL")), 1);
+}
+
+// Texts made by expressions (a composite part's range, a translated kind) and by code (a property value) follow
+// one program setting for the decimal separator and one localizer.
+TEST_P(SpaceObjectSpaceTest, ExpressionsAndCodeShowNumbersAndTranslationsAlike) {
+    TObjectSpace space;
+    Prepare(space, db->ConnectionString());
+    ASSERT_TRUE(space.Connect());
+    om::System& system = *space.GetSystem();
+    auto* material = system.create<TMaterial>();
+    auto* propDef = system.create<TPropDef>();
+    propDef->setPropType(0);
+    const auto texts = [&] {
+        auto* value = system.create<TPropValue>();
+        value->setPropDef(propDef);
+        value->setPropHavingObject(material);
+        value->setFormatType(1);
+        value->setBu_Origin(2.5);
+        value->setBu_Min(2.5);
+        value->setBu_Max(2.5);
+        auto* part = system.create<TCompositePart>();
+        part->setIsUnknown(false);
+        part->setIsRange(true);
+        part->setVMin(1.5);
+        part->setVMax(2.5);
+        return value->format() + u'|' + part->format();
+    };
+    {
+        TDecimalSeparatorScope comma(u',');
+        EXPECT_EQ(texts().toStdString(), "2,5|1,5 .. 2,5");
+        SetDecimalSeparator(u'.');
+        EXPECT_EQ(texts().toStdString(), "2.5|1.5 .. 2.5");
+    }
+    auto* part = system.create<TCompositePart>();
+    part->setKind(0);
+    auto localizer = std::make_unique<TCustomLocalizer>();
+    TExternalLocalizer::TModule module;
+    module.Translate = [](const QString& text, const QString& section, const QString&, const QString&,
+                          const QString&) { return section + u':' + text; };
+    localizer->External.SetModule(module);
+    SetLocalizer(std::move(localizer));
+    const QString kind = part->kindStr();
+    SetLocalizer(std::make_unique<TCustomLocalizer>());
+    EXPECT_EQ(kind.toStdString(), "OCLadds:Состав");
 }
 
 INSTANTIATE_TEST_SUITE_P(Space, SpaceObjectSpaceTest, ::testing::ValuesIn(SpaceKinds()), SpaceKindName);
