@@ -14,15 +14,12 @@ namespace materials {
 
 namespace {
 
-// The object a key names among the objects in memory (a system that is not the bound object space's).
+// The object a key names among the objects in memory (a system that is not the bound object space's). A
+// malformed "M"/"P" key raises its conversion error to the caller.
 om::Object* bindingObjectInMemory(om::System& system, const QString& className, const QString& key) {
-    try {
-        om::ocl::RuntimeModel model(system);
-        om::ocl::Interpreter interpreter(model);
-        return om::ocl::RuntimeModel::object(om::ocl::FindObjectByKey(interpreter, className, key));
-    } catch (const std::exception&) {
-        return nullptr;  // a malformed key names nothing
-    }
+    om::ocl::RuntimeModel model(system);
+    om::ocl::Interpreter interpreter(model);
+    return om::ocl::RuntimeModel::object(om::ocl::FindObjectByKey(interpreter, className, key));
 }
 
 // The database id of the object in memory with the code; -1 when there is none or it was never stored.
@@ -71,14 +68,8 @@ TModelServicesBinding::TModelServicesBinding(TObjectSpace& space)
                                          const QString& key) -> om::Object* {
         TObjectSpace* space = spaceOf(system);
         if (!space || !space->Evaluator()) return bindingObjectInMemory(system, className, key);
-        try {
-            om::ocl::Interpreter interpreter(space->Evaluator()->model());
-            return om::ocl::RuntimeModel::object(om::ocl::FindObjectByKey(interpreter, className, key));
-        } catch (const om::ocl::Error&) {
-            return nullptr;  // a malformed key names nothing
-        } catch (const om::Error&) {
-            return nullptr;
-        }
+        om::ocl::Interpreter interpreter(space->Evaluator()->model());
+        return om::ocl::RuntimeModel::object(om::ocl::FindObjectByKey(interpreter, className, key));
     };
 
     // The code is a bound parameter; the table name cannot be one, so only the two tables of coded objects are

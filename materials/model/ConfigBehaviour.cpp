@@ -130,7 +130,9 @@ bool TUserConfig::DeriveMember(om::Derivation& d) {
     }
     if (configMemberIs(d.member, u"selRoot")) {
         const QString id = ID();
-        om::Object* root = FindObjectByKey(objectSystem(), QStringLiteral("SelRoot"), id);
+        // The favourites root is found by its objectID, the configuration's ID: an account name may start with
+        // "M" or "P", which a key lookup would read as a number.
+        om::Object* root = FindObjectByObjectID(objectSystem(), QStringLiteral("SelRoot"), id);
         if (!root || root->isDeleted()) {
             auto* created = objectSystem().create<TSelRoot>();
             created->setObjectID(id);

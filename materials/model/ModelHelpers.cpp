@@ -5,6 +5,7 @@
 
 #include "materials/foundation/Crc64.h"
 #include "materials/foundation/DataStream.h"
+#include "materials/foundation/Exception.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelServices.h"
 #include "materials/model/PropValueRec.h"
@@ -60,17 +61,12 @@ void helperDeleteDerivedAssemblies(TPropHavingObject* owner) {
         if (!(*it)->isDeleted()) (*it)->deleteObject();
 }
 
-// The objects in memory, through the interpreter's lookup that knows every key form of the catalog.
+// The objects in memory, through the interpreter's lookup that knows every key form of the catalog (its
+// conversion error of a malformed "M"/"P" key passes on).
 om::Object* helperSearchMemory(om::System& system, const QString& className, const QString& key) {
-    try {
-        om::ocl::RuntimeModel model(system);
-        om::ocl::Interpreter interpreter(model);
-        return om::ocl::RuntimeModel::object(om::ocl::FindObjectByKey(interpreter, className, key));
-    } catch (const om::ocl::Error&) {
-        return nullptr;  // a malformed key names nothing
-    } catch (const om::Error&) {
-        return nullptr;
-    }
+    om::ocl::RuntimeModel model(system);
+    om::ocl::Interpreter interpreter(model);
+    return om::ocl::RuntimeModel::object(om::ocl::FindObjectByKey(interpreter, className, key));
 }
 
 }  // namespace
@@ -172,8 +168,24 @@ TSupplierSortamentEx* FindSupplierSortamentEx(TSortamentEx* instance, TSupplier*
 
 om::Object* FindObjectByKey(om::System& system, const QString& className, const QString& key) {
     if (key.isEmpty()) return nullptr;
-    if (Services().findObjectByKey) return Services().findObjectByKey(system, className, key);
-    return helperSearchMemory(system, className, key);
+    try {
+        if (Services().findObjectByKey) return Services().findObjectByKey(system, className, key);
+        return helperSearchMemory(system, className, key);
+    } catch (const om::ocl::Error& e) {
+        throw EMaterialsError(e.message());
+    }
+}
+
+om::Object* FindObjectByObjectID(om::System& system, const QString& className, const QString& objectId) {
+    om::ocl::RuntimeModel model(system);
+    om::ocl::Interpreter interpreter(model);
+    const om::ocl::ClassRef cls = model.findClass(className);
+    if (!cls) return nullptr;
+    const om::ocl::Value found =
+        interpreter.evaluate(QStringLiteral("varClass.allInstances->select(objectID=varId)->first"), {},
+                             {{QStringLiteral("varClass"), om::ocl::Value(cls)},
+                              {QStringLiteral("varId"), om::ocl::Value(objectId)}});
+    return om::ocl::RuntimeModel::object(found.toObject());
 }
 
 namespace {
@@ -503,7 +515,7 @@ void PrepareDeleteHook(om::Object& object) {
             helperQueue(QStringLiteral("rename"), pattern->owner());
     } else if (auto* config = ModelCast<TUserConfig>(&object)) {
         // Looked up, not read through selRoot: reading that member would create the root being deleted.
-        if (om::Object* root = FindObjectByKey(object.objectSystem(), QStringLiteral("SelRoot"), config->ID()))
+        if (om::Object* root = FindObjectByObjectID(object.objectSystem(), QStringLiteral("SelRoot"), config->ID()))
             if (!root->isDeleted()) root->deleteObject();
     }
 }

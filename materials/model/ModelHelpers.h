@@ -40,8 +40,12 @@ TSupplierSortamentEx* FindSupplierSortamentEx(TSortamentEx* instance, TSupplier*
 // wins when preferMaterial is set, else the instance.
 om::Object* FindObjectByCode(om::System& system, bool preferMaterial, const QString& code);
 bool IsCodeFree(om::System& system, const QString& code);
-// The object that a text key names (Services().findObjectByKey, else the objects in memory).
+// The object that a text key names (Services().findObjectByKey, else the objects in memory). A key "M..." or
+// "P..." whose rest is no decimal number raises EMaterialsError with the conversion error.
 om::Object* FindObjectByKey(om::System& system, const QString& className, const QString& key);
+// The object of the class whose objectID is `objectId`, whatever its first letter ("SelRoot.allInstances->
+// select(objectID=...)->first"); none when there is none.
+om::Object* FindObjectByObjectID(om::System& system, const QString& className, const QString& objectId);
 
 // ---- sort keys ----
 // A fixed-width key of 14 digits (four of exponent + 1000, ten of mantissa) that sorts non-negative numbers in

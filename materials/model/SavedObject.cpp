@@ -2,6 +2,7 @@
 
 #include "materials/model/SavedObject.h"
 
+#include "materials/foundation/Exception.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
 
@@ -93,6 +94,15 @@ bool savedHasKey(om::Object* object) {
     return ModelCast<TClassificationElement>(object) || ModelCast<TIDAbleObject>(object);
 }
 
+// Reading a reference never fails: a key the lookup refuses (an "M"/"P" key that is no number) names nothing.
+om::Object* savedFindPart(om::System& system, const QString& className, const QString& key) {
+    try {
+        return FindObjectByKey(system, className, key);
+    } catch (const EMaterialsError&) {
+        return nullptr;
+    }
+}
+
 }  // namespace
 
 QString CoatingMemberLocation(om::Object* object) {
@@ -139,7 +149,7 @@ std::unique_ptr<TSavedObject> TSavedObject::CreateFromText(om::System& system, c
     for (const QString& part : parts) {
         const qsizetype colon = part.indexOf(u':');
         lastClassName = colon >= 0 ? part.left(colon) : QString();
-        om::Object* found = colon >= 0 ? FindObjectByKey(system, lastClassName, part.mid(colon + 1)) : nullptr;
+        om::Object* found = colon >= 0 ? savedFindPart(system, lastClassName, part.mid(colon + 1)) : nullptr;
         lastFound = found && !found->isDeleted();
         if (!lastFound) break;
         saved->Items.push_back(found);
@@ -250,7 +260,7 @@ om::Object* ResolveObjectReference(om::System& system, QString& text) {
                             className.compare(u"ClassificationLeaf", Qt::CaseInsensitive) == 0;
     om::Object* keyObject = nullptr;
     if (!classifier) {
-        keyObject = FindObjectByKey(system, className, key);
+        keyObject = savedFindPart(system, className, key);
         if (!keyObject || keyObject->isDeleted()) return nullptr;
     }
     om::Object* pathObject = TSavedObject::CreateFromText(system, text)->GetObject();

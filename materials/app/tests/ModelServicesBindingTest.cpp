@@ -3,6 +3,7 @@
 
 #include "materials/app/DesktopStartup.h"
 #include "materials/app/ModelServicesBinding.h"
+#include "materials/foundation/Exception.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelCast.h"
@@ -128,7 +129,15 @@ TEST_F(AppModelServicesTest, KeysAndCodesFindObjectsThatAreOnlyInTheDatabase) {
     EXPECT_EQ(byKey->get(u"code").toString(), u"ST-45");
     EXPECT_EQ(FindObjectByKey(System(), QStringLiteral("Material"), QStringLiteral("P%1").arg(byKey->dbId())), byKey);
     EXPECT_EQ(FindObjectByKey(System(), QStringLiteral("Material"), QStringLiteral("V' OR '1'='1")), nullptr);
-    EXPECT_EQ(FindObjectByKey(System(), QStringLiteral("Material"), QStringLiteral("Pnot-a-number")), nullptr);
+    // "M" and "P" keys carry a number: any other text raises the conversion error to the caller.
+    for (const char* key : {"Pnot-a-number", "M12x", "P", "M-1"}) {
+        try {
+            FindObjectByKey(System(), QStringLiteral("Material"), QString::fromLatin1(key));
+            ADD_FAILURE() << key << " was taken for a number";
+        } catch (const EMaterialsError& e) {
+            EXPECT_TRUE(e.Message().contains(u"is not a valid integer value"_qs)) << e.Message().toStdString();
+        }
+    }
 
     SaveAndReload();
     struct CodeCase {

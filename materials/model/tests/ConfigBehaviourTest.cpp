@@ -68,6 +68,25 @@ TEST_F(ModelConfigTest, UserConfigurationKeysAndFavouritesRoot) {
     EXPECT_EQ(system->allInstances(*system->typeSystem().classInfo(u"SelRoot")).size(), 0u);
 }
 
+// The favourites root is found by the configuration's ID whatever its first letter: an account of the host
+// "MAIN-PC" or "PC7" is no "M"/"P" number key. The root made first is found again, and deleted with the user.
+TEST_F(ModelConfigTest, FavouritesRootOfAnAccountStartingWithMOrP) {
+    for (const char* id : {"MAIN-PC\\ivanov", "PC7\\petrov"}) {
+        auto* config = make<TUserConfig>();
+        config->setID(QString::fromLatin1(id));
+        TSelRoot* root = nullptr;
+        ASSERT_NO_THROW(root = config->selRoot()) << id;
+        ASSERT_TRUE(root);
+        EXPECT_EQ(root->objectID(), QString::fromLatin1(id));
+        auto* again = make<TUserConfig>();
+        again->setID(QString::fromLatin1(id));
+        EXPECT_EQ(again->selRoot(), root) << id;
+        again->deleteObject();
+        config->deleteObject();
+    }
+    EXPECT_EQ(system->allInstances(*system->typeSystem().classInfo(u"SelRoot")).size(), 0u);
+}
+
 TEST_F(ModelConfigTest, QualifiedNamesOfAccessCategories) {
     auto* node = make<TAdmCategoryGroup>();
     node->setName(QStringLiteral("A"));

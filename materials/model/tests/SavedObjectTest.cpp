@@ -1,3 +1,5 @@
+#include "materials/foundation/Exception.h"
+#include "materials/model/ModelHelpers.h"
 #include "materials/model/SavedObject.h"
 #include "materials/model/tests/ModelTestFixture.h"
 
@@ -42,6 +44,21 @@ TEST_F(ModelSavedObjectTest, ReadingStopsAtTheFirstMissingPart) {
     EXPECT_EQ(saved->LastClass, nullptr);
     EXPECT_EQ(saved->Text, text);
     EXPECT_EQ(saved->GetAsText(), QStringLiteral("0^Material:") + material->objectID());
+}
+
+// Reading a saved reference never fails: a part whose "M"/"P" key is no number (the lookup raises for it) is a
+// part that cannot be resolved, and reading stops there.
+TEST_F(ModelSavedObjectTest, AMalformedNumberKeyIsAnUnresolvablePart) {
+    auto* material = make<TMaterial>();
+    const QString text = QStringLiteral("0;Material:%1^Sortament:P12x").arg(material->objectID());
+    std::unique_ptr<TSavedObject> saved;
+    ASSERT_NO_THROW(saved = TSavedObject::CreateFromText(*system, text));
+    ASSERT_EQ(saved->Items.size(), 1u);
+    EXPECT_EQ(saved->Items.front(), material);
+    EXPECT_EQ(saved->GetObject(), material);
+    QString reference = QStringLiteral("0^Material:Mnot-a-number");
+    EXPECT_EQ(ResolveObjectReference(*system, reference), nullptr);
+    EXPECT_THROW(FindObjectByKey(*system, QStringLiteral("Material"), QStringLiteral("Mnot-a-number")), EMaterialsError);
 }
 
 TEST_F(ModelSavedObjectTest, TextsWithoutPartsOrKind) {
