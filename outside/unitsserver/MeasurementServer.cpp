@@ -19,27 +19,56 @@ namespace {
         QStringLiteral("Справочник единиц измерения \"%1\": %2").arg(QDir::toNativeSeparators(path), reason).toStdString());
 }
 
-QString InstalledCataloguePath() {
+QString ProgramDir() {
     const QFileInfo program(QStringLiteral("/proc/self/exe"));
-    const QString programDir = QFileInfo(program.canonicalFilePath()).absolutePath();
-    return QDir(programDir).absoluteFilePath(QStringLiteral("../share/engineering-suite/units-catalogue.xml"));
+    return QFileInfo(program.canonicalFilePath()).absolutePath();
+}
+
+QString FirstExisting(const QStringList& paths) {
+    for (const QString& path : paths)
+        if (QFileInfo(path).isFile()) return path;
+    return QString();
 }
 
 }  // namespace
 
+QStringList CatalogueSearchPaths(const QString& programDir) {
+    QStringList paths;
+    QDir dir(QDir::cleanPath(QDir(programDir).absolutePath()));
+    for (;;) {
+        paths << dir.filePath(QStringLiteral("share/engineering-suite/units-catalogue.xml"));
+        if (!dir.cdUp()) break;
+    }
+    return paths;
+}
+
 QString DefaultCataloguePath() {
     const QString configured = qEnvironmentVariable(kCatalogueEnvironmentVariable);
     if (!configured.isEmpty()) return configured;
-    const QString installed = InstalledCataloguePath();
-    if (QFileInfo::exists(installed)) return QDir::cleanPath(installed);
-    return QStringLiteral(OUTSIDE_UNITSSERVER_SOURCE_CATALOGUE);
+    return FirstExisting(CatalogueSearchPaths(ProgramDir()));
 }
 
-TMeasurementServer::TMeasurementServer() : path_(DefaultCataloguePath()) {}
+TMeasurementServer::TMeasurementServer() {
+    const QString configured = qEnvironmentVariable(kCatalogueEnvironmentVariable);
+    *this = configured.isEmpty() ? ForProgramIn(ProgramDir()) : TMeasurementServer(configured);
+}
 
 TMeasurementServer::TMeasurementServer(QString cataloguePath) : path_(std::move(cataloguePath)) {}
 
+TMeasurementServer TMeasurementServer::ForProgramIn(const QString& programDir) {
+    const QStringList searched = CatalogueSearchPaths(programDir);
+    TMeasurementServer server(FirstExisting(searched));
+    if (server.path_.isEmpty()) server.searched_ = searched;
+    return server;
+}
+
 QString TMeasurementServer::XML() const {
+    if (path_.isEmpty()) {
+        QStringList places;
+        for (const QString& path : searched_) places << QDir::toNativeSeparators(path);
+        throw EMeasurementServerError(
+            QStringLiteral("Справочник единиц измерения не найден. Искали:\n%1").arg(places.join(u'\n')).toStdString());
+    }
     QFile file(path_);
     if (!file.exists()) ThrowCatalogueError(path_, QStringLiteral("файл не найден"));
     if (!file.open(QIODevice::ReadOnly)) ThrowCatalogueError(path_, file.errorString());

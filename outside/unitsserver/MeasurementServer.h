@@ -4,6 +4,7 @@
 // the natures, sub-natures and units, from the catalogue file shipped with the suite.
 
 #include <QString>
+#include <QStringList>
 
 #include <stdexcept>
 
@@ -20,24 +21,32 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The catalogue file the server reads: the file named by MEASUREMENT_SERVER_CATALOGUE when set, else
-// share/engineering-suite/units-catalogue.xml beside the installed program when present, else the
-// catalogue of the source tree.
+// Where the catalogue of a program in `programDir` is looked for, in order:
+// share/engineering-suite/units-catalogue.xml in the program's folder and in every folder above it (an installed
+// program in <prefix>/bin finds <prefix>/share/..., one in the build tree the copy the build makes there).
+QStringList CatalogueSearchPaths(const QString& programDir);
+// The catalogue file the server reads: the file named by MEASUREMENT_SERVER_CATALOGUE when set, else the first
+// of CatalogueSearchPaths(the running program's folder) that exists; empty when there is none.
 QString DefaultCataloguePath();
 
 class TMeasurementServer {
 public:
+    // The default catalogue; when there is none, XML() raises an error naming every place looked at.
     TMeasurementServer();
     explicit TMeasurementServer(QString cataloguePath);
+    // The catalogue of a program in `programDir` (MEASUREMENT_SERVER_CATALOGUE aside).
+    static TMeasurementServer ForProgramIn(const QString& programDir);
 
     const QString& CataloguePath() const { return path_; }
 
-    // The catalogue text, read afresh on every call. Raises EMeasurementServerError when the file is
-    // missing, unreadable, not well-formed UTF-8 XML or not a catalogue (document element MNatureCol).
+    // The catalogue text, read afresh on every call. Raises EMeasurementServerError when no catalogue was found
+    // or the file is missing, unreadable, not well-formed UTF-8 XML or not a catalogue (document element
+    // MNatureCol).
     QString XML() const;
 
 private:
     QString path_;
+    QStringList searched_;  // when no catalogue was found
 };
 
 }  // namespace outside::unitsserver

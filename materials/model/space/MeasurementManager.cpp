@@ -45,7 +45,7 @@ QString KeyOf(om::Object& o) { return o.get(u"ID").toString(); }
 TMeasurementManager::TMeasurementManager(om::System& system, TCatalogPersistence* persistence, TCatalogueSource source)
     : system_(system), persistence_(persistence), source_(std::move(source)) {
     if (!source_)
-        source_ = [] { return outside::unitsserver::TMeasurementServer(outside::unitsserver::DefaultCataloguePath()).XML(); };
+        source_ = [] { return outside::unitsserver::TMeasurementServer().XML(); };
     const om::TypeSystem& types = system_.typeSystem();
     entityClass_ = types.classInfo(u"MeasurementEntity");
     unitClass_ = types.classInfo(u"MeasurementUnit");

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using outside::unitsserver::EMeasurementServerError;
@@ -52,6 +54,41 @@ TEST_F(MeasurementServerTest, CatalogueFileComesFromTheEnvironmentWhenNamedThere
     EXPECT_EQ(TMeasurementServer().CataloguePath(), path);
     qunsetenv(outside::unitsserver::kCatalogueEnvironmentVariable);
     EXPECT_NE(TMeasurementServer().CataloguePath(), path);
+}
+
+// The shipped catalogue is found from the program's own folder (the build's copy at the top of the build tree),
+// never in the source tree; a program with none beside it gets an error naming every place looked at.
+TEST_F(MeasurementServerTest, CatalogueIsLookedForFromTheProgramsFolderUpwards) {
+    const QString found = TMeasurementServer().CataloguePath();
+    EXPECT_TRUE(found.endsWith(QStringLiteral("/share/engineering-suite/units-catalogue.xml"))) << found.toStdString();
+    EXPECT_NE(found, QStringLiteral(SUITE_SOURCE_DIR "/outside/unitsserver/data/units-catalogue.xml"));
+    QDir top = QFileInfo(found).dir();
+    top.cd(QStringLiteral("../.."));
+    const QString program = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
+    EXPECT_TRUE(program.startsWith(top.absolutePath() + u'/')) << found.toStdString();
+
+    const QString bin = dir_.filePath(QStringLiteral("prefix/bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QStringList searched = outside::unitsserver::CatalogueSearchPaths(bin);
+    ASSERT_GE(searched.size(), 3);
+    EXPECT_EQ(searched[0], bin + QStringLiteral("/share/engineering-suite/units-catalogue.xml"));
+    EXPECT_EQ(searched[1], dir_.filePath(QStringLiteral("prefix/share/engineering-suite/units-catalogue.xml")));
+    EXPECT_EQ(searched.last(), QStringLiteral("/share/engineering-suite/units-catalogue.xml"));
+    const TMeasurementServer missing = TMeasurementServer::ForProgramIn(bin);
+    EXPECT_TRUE(missing.CataloguePath().isEmpty());
+    try {
+        missing.XML();
+        ADD_FAILURE() << "served without a catalogue";
+    } catch (const EMeasurementServerError& e) {
+        const QString message = QString::fromUtf8(e.what());
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Справочник единиц измерения не найден."))) << e.what();
+        EXPECT_TRUE(message.contains(searched[0])) << e.what();
+        EXPECT_TRUE(message.contains(searched[1])) << e.what();
+    }
+    ASSERT_TRUE(QDir().mkpath(dir_.filePath(QStringLiteral("prefix/share/engineering-suite"))));
+    QFile::copy(found, searched[1]);
+    EXPECT_EQ(TMeasurementServer::ForProgramIn(bin).CataloguePath(), searched[1]);
+    EXPECT_EQ(TMeasurementServer::ForProgramIn(bin).XML(), TMeasurementServer().XML());
 }
 
 TEST_F(MeasurementServerTest, MissingFileIsNamedInTheError) {
