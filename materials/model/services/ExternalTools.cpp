@@ -61,9 +61,20 @@ TToolCommand ToolCommand(om::Object* tool) {
 }
 
 QString ToolCommandText(const TToolCommand& command) {
-    QStringList parts{command.Program};
-    for (const QString& argument : command.Arguments)
-        parts << (argument.contains(u' ') || argument.isEmpty() ? u'"' + argument + u'"' : argument);
+    // Each word as it reaches the program: quoted in the command-line form the parameters are read in (double
+    // quotes group, a quote inside is written three times) whenever it holds a blank or a quote of either kind,
+    // so that single quotes never look as if they grouped. Read back, the text gives the same list.
+    const auto word = [](const QString& text) {
+        const bool plain = !text.isEmpty() && std::none_of(text.begin(), text.end(), [](QChar c) {
+            return c.isSpace() || c == u'"' || c == u'\'';
+        });
+        if (plain) return text;
+        QString quoted = text;
+        quoted.replace(u'"', QStringLiteral("\"\"\""));
+        return u'"' + quoted + u'"';
+    };
+    QStringList parts{word(command.Program)};
+    for (const QString& argument : command.Arguments) parts << word(argument);
     return parts.join(u' ');
 }
 

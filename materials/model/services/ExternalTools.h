@@ -42,7 +42,8 @@ struct TToolCommand {
 // The tool's command: the file name of "program" looked for in "workDir" (the program's own folder when empty),
 // the parameters split as a command line splits them. Missing children are created and read as empty.
 TToolCommand ToolCommand(om::Object* tool);
-// The command as the button's hint shows it.
+// The command as the button's hint shows it: the program and the exact list of arguments that will run, each
+// word quoted when it holds a blank or a quote (QProcess::splitCommand of the text gives the list back).
 QString ToolCommandText(const TToolCommand& command);
 
 class TToolsActionManager {

@@ -5,6 +5,7 @@
 #include "ServicesTestSupport.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -124,6 +125,33 @@ TEST_F(ServicesToolsFixture, MenuHoldsTheActionsThenTheToolsByTitleAfterASeparat
     EXPECT_FALSE(menu.Links[2].BeginGroup);
     EXPECT_EQ(menu.Links[2].Hint, QStringLiteral("/opt/zeta -x"));
 }
+
+// The hint is the argument list that runs: parameters are split by double quotes only, so single quotes are
+// shown inside the words they belong to, and reading the hint as a command line gives the same list.
+struct ToolHintCase {
+    const char* params;
+    std::vector<const char*> arguments;
+    const char* hint;
+};
+void PrintTo(const ToolHintCase& c, std::ostream* os) { *os << c.params; }
+class ServicesToolHintTable : public ServicesToolsFixture, public ::testing::WithParamInterface<ToolHintCase> {};
+
+TEST_P(ServicesToolHintTable, HintIsTheExactArgumentList) {
+    const ToolHintCase& c = GetParam();
+    const TToolCommand command =
+        ToolCommand(AddTool(QStringLiteral("T"), QStringLiteral("/opt/my tools/run"), {}, QString::fromUtf8(c.params)));
+    QStringList expected;
+    for (const char* a : c.arguments) expected << QString::fromUtf8(a);
+    EXPECT_EQ(command.Arguments, expected);
+    const QString hint = ToolCommandText(command);
+    EXPECT_EQ(hint.toStdString(), std::string(c.hint));
+    EXPECT_EQ(QProcess::splitCommand(hint), QStringList{command.Program} + command.Arguments);
+}
+INSTANTIATE_TEST_SUITE_P(Table, ServicesToolHintTable, ::testing::Values(
+    ToolHintCase{"-x", {"-x"}, "\"/opt/my tools/run\" -x"},
+    ToolHintCase{"'a b' c", {"'a", "b'", "c"}, "\"/opt/my tools/run\" \"'a\" \"b'\" c"},
+    ToolHintCase{"\"a b\"  x\ty", {"a b", "x", "y"}, "\"/opt/my tools/run\" \"a b\" x y"},
+    ToolHintCase{"\"say \"\"\"hi\"\"\"\"", {"say \"hi\""}, "\"/opt/my tools/run\" \"say \"\"\"hi\"\"\"\""}));
 
 TEST_F(ServicesToolsFixture, EmptyToolsKeyGivesNoSeparator) {
     registry.OpenKey(QStringLiteral("\\tools"));
