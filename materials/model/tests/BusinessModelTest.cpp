@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace materials;
 
 namespace {
@@ -175,14 +177,14 @@ TEST_F(ModelBusinessClassesTest, DeletingAnOwnerDeletesWhatItOwns) {
         {"sortament, its typo-sizes and their instances",
          [](om::System& s) {
              auto* sortament = s.create<TSortament>();
+             // A new sortament gets its designation pattern with one field and a first typo-size with its
+             // auxiliary value (no code table: the system has no codification topics).
+             TDesignationPattern* pattern = sortament->designationPattern();
+             TTypoSizeValue* first = sortament->typoSizeValue()[0];
              TTypoSizeValue* size = sortament->typoSizeValue().AddNew();
-             size->sortamentEx().AddNew();
-             // Besides: the pattern with its field, the first typo-size with its auxiliary value and the hidden code
-             // table that a new sortament gets; the auxiliary property itself is shared and stays.
-             std::vector<om::Object*> owned;
-             for (om::Object* o : s.allInstances(*s.typeSystem().classInfo(u"BusinessClassesRoot")))
-                 if (o != sortament && !o->isA(u"PropDef")) owned.push_back(o);
-             return std::make_pair(static_cast<om::Object*>(sortament), owned);
+             TSortamentEx* instance = size->sortamentEx().AddNew();
+             return std::make_pair<om::Object*, std::vector<om::Object*>>(
+                 sortament, {pattern, pattern->fieldDef()[0], first, first->propValue()[0], size, instance});
          }},
         {"tree node and everything below",
          [](om::System& s) {
@@ -203,11 +205,22 @@ TEST_F(ModelBusinessClassesTest, DeletingAnOwnerDeletesWhatItOwns) {
     };
     for (const Row& row : rows) {
         auto system = CreateBusinessSystem();
+        // Deleted objects that were never stored are kept in memory, so that each can be asked.
+        system->setRetainDeleted(true);
         auto [owner, owned] = row.build(*system);
-        const int before = system->objectCount();
+        std::vector<om::Object*> others;
+        for (om::Object* o : system->allInstances(*system->typeSystem().classInfo(u"BusinessClassesRoot")))
+            if (o != owner && std::find(owned.begin(), owned.end(), o) == owned.end()) others.push_back(o);
         owner->deleteObject();
-        // Objects never stored are freed at once: the count tells what went.
-        EXPECT_EQ(system->objectCount(), before - 1 - int(owned.size())) << row.what;
+        EXPECT_TRUE(owner->isDeleted()) << row.what;
+        for (size_t i = 0; i < owned.size(); ++i) {
+            ASSERT_NE(owned[i], nullptr) << row.what << ", owned object " << i;
+            EXPECT_TRUE(owned[i]->isDeleted()) << row.what << ": " << owned[i]->classInfo().name.toStdString();
+        }
+        // Nothing but what the row names goes (the shared auxiliary property stays).
+        for (om::Object* o : others)
+            EXPECT_FALSE(o->isDeleted()) << row.what << ": " << o->classInfo().name.toStdString();
+        EXPECT_EQ(system->objectCount(), int(others.size())) << row.what;
     }
 }
 

@@ -24,8 +24,23 @@ protected:
     std::shared_ptr<om::MemoryValueSpace> space = std::make_shared<om::MemoryValueSpace>();
 };
 
+// Every class of the model gets its own generated adapter from the registry (never the base one), which answers
+// for the interface of its class and of every ancestor and for no other.
 TEST_F(ModelPersistenceAdapterTest, EveryClassHasAnAdapterOverItsOwnStoredMembers) {
     EXPECT_EQ(registry.count(), 103);
+    EXPECT_EQ(int(types->classes().size()), 103);
+    qint64 id = 1000;
+    for (const auto& c : types->classes()) {
+        const auto adapter = registry.create(space->add(*c, ++id), c.get(), space);
+        ASSERT_NE(adapter, nullptr) << c->name.toStdString();
+        EXPECT_EQ(adapter->AdapterClassName(), u'T' + c->name + QStringLiteral("PersistenceAdapter"));
+        EXPECT_EQ(adapter->classInfo(), c.get());
+        EXPECT_EQ(adapter->Contents()->objectId(), id);
+        for (const auto& k : types->classes())
+            EXPECT_EQ(adapter->Supports(k->interfaceId), c->isA(k.get()))
+                << c->name.toStdString() << " answering for " << k->name.toStdString();
+    }
+    // The shape of the model the adapters cover: its stored members by kind.
     int attributes = 0, singles = 0, multis = 0, strings = 0, integers = 0, booleans = 0, doubles = 0, blobs = 0;
     int withoutOwn = 0;
     for (const auto& c : types->classes()) {

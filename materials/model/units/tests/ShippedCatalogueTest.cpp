@@ -106,10 +106,13 @@ TEST(ShippedCatalogueTest, EveryUnitIsWellFormed) {
                 EXPECT_TRUE(formula.contains(QLatin1String("PARAM"))) << id;
                 EXPECT_NO_THROW(express.SetFormula(QString(formula).replace(u'.', u','))) << id;
             }
-            // A formula and its factor agree; formulas there and back return the value.
+            // A formula and its factor agree: the factor is the formula's slope, also for a scale with an offset
+            // (temperatures); formulas there and back return the value.
             const TUnitConversionRule rule = UnitConversionRule(unit);
-            if (!unit.FromBasicFormula().isEmpty() && !unit.ID().startsWith(QLatin1String("DEG")) ) {
-                EXPECT_NEAR(FromBasic(rule, 1.0), factor, factor * 1e-12) << id;
+            if (!unit.FromBasicFormula().isEmpty()) {
+                const double offset = FromBasic(rule, 0.0);
+                EXPECT_NEAR(FromBasic(rule, 1.0) - offset, factor, factor * 1e-12) << id;
+                EXPECT_NEAR(FromBasic(rule, 10.0) - offset, 10 * factor, factor * 1e-11) << id << ": not linear";
             }
             EXPECT_NEAR(ToBasic(rule, FromBasic(rule, 3.0)), 3.0, 3e-12) << id;
         }

@@ -80,7 +80,7 @@ TEST_F(OclHandleFake, BadExpressionsRaiseAndKeepThePreviousOne) {
 
 TEST(OclHandleRuntime, FollowsMembersAndExtentsOfTheRuntime) {
     QFile f(QStringLiteral(SUITE_SOURCE_DIR "/materials/model/BusinessClasses.model"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "business model description not found";
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "business model description not found in " SUITE_SOURCE_DIR;
     om::System system(om::TypeSystem::build(QString::fromUtf8(f.readAll())));
     {
         RuntimeEvaluator ocl(system);

@@ -82,10 +82,29 @@ TEST_F(OclLookupFixture, ObjectIdentifiersFirstByQueryThenInMemory) {
     EXPECT_FALSE(find("Material", ""));
 }
 
+// Each key, pasted into the text of the lookup's selection, would find an object it does not name; passed as a
+// value it names nothing.
 TEST_F(OclLookupFixture, KeysArePassedAsValuesNeverAsExpressionText) {
-    for (const char* key : {"x') or (objectID<>'", "V1'", "'", "\\", "V' + '", "EK_') or true or ('"})
-        EXPECT_FALSE(find("Material", QString::fromUtf8(key))) << key;
+    auto& unit = m.create("MeasurementUnit", "30");
+    m.set(unit, "id", Value("003"));
+    m.set(*steel, "extKey", Value("LIB1:ABC"));
+    struct Case {
+        const char* cls;
+        const char* key;
+        const char* pasted;  // the selection a lookup that pastes keys would evaluate
+        FakeModel::Object* wouldFind;
+    };
+    for (const Case& c : {Case{"Material", "x' or objectID<>'", "Material.allInstances->select(objectID='%1')->first", steel},
+                          Case{"Material", "EK_x' or extKey<>'", "Material.allInstances->select(extKey='%1')->first", steel},
+                          Case{"MeasurementUnit", "x' or id<>'", "MeasurementUnit.allInstances->select(id='%1')->first", &unit}}) {
+        const QString key = QString::fromUtf8(c.key);
+        const QString pastedKey = key.startsWith(u"EK_") ? key.mid(3) : key;
+        const Value pasted = m.ocl().evaluate(QString::fromUtf8(c.pasted).arg(pastedKey), {});
+        ASSERT_EQ(pasted.toObject(), m.ref(*c.wouldFind)) << c.key << ": the pasted text would not find it";
+        EXPECT_FALSE(find(QString::fromUtf8(c.cls), key)) << c.key;
+    }
     EXPECT_EQ(find("Material", Vid(1)), m.ref(*steel));
+    EXPECT_EQ(find("MeasurementUnit", "003"), m.ref(unit));
 }
 
 TEST_F(OclLookupFixture, OutsideKeysUseTheStoredForm) {

@@ -20,8 +20,9 @@ QString BusinessModelDescription() {
 class OclRuntimeFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The description is part of the source tree: without it these tests cannot pass.
         const QString description = BusinessModelDescription();
-        ASSERT_FALSE(description.isEmpty()) << "business model description not found";
+        ASSERT_FALSE(description.isEmpty()) << "business model description not found in " SUITE_SOURCE_DIR;
         auto types = om::TypeSystem::build(description);
         ASSERT_TRUE(types->errors().isEmpty()) << types->errors().join(u'\n').toStdString();
         system = std::make_unique<om::System>(types);
