@@ -14,6 +14,13 @@ function(suite_library name)
   target_compile_options(${name} PRIVATE -Wall -Wextra)
 endfunction()
 
+# The test programs whose output depends on numbers or text: every case runs once more under a Russian locale
+# (its copy carries the suffix ".ru" and the label "russian"), where the C library writes "1,5".
+set(SUITE_RUSSIAN_TESTS
+  materials_foundation_tests materials_units_tests materials_model_tests materials_space_tests
+  materials_services_tests materials_catalog_tests om_ocl_tests
+  plugins_common_tests pressel_tests tensel_tests drivax_tests)
+
 # suite_tests(<name> SOURCES ... LIBS ...): one GoogleTest executable; each test case is a CTest test.
 function(suite_tests name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
@@ -27,6 +34,11 @@ function(suite_tests name)
     SUITE_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(name IN_LIST SUITE_RUSSIAN_TESTS)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_SUFFIX .ru
+      PROPERTIES LABELS russian
+                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=ru_RU.UTF-8;LC_ALL=ru_RU.UTF-8;LANGUAGE=ru")
+  endif()
 endfunction()
 
 # suite_benchmark(<name> SOURCES ... LIBS ...): built by CI, never timed by a test; ./dev bench runs every one
