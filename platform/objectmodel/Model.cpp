@@ -280,6 +280,19 @@ void TypeSystem::resolve() {
         c->superclass = s;
         s->subclasses.push_back(c.get());
     }
+    // A class that is its own ancestor would make every walk up its superclasses endless: the link that
+    // closes the cycle is refused.
+    for (auto& c : m_classes) {
+        size_t steps = 0;
+        for (const ClassInfo* a = c->superclass; a; a = a->superclass) {
+            if (a != c.get() && ++steps <= m_classes.size()) continue;
+            m_errors << QStringLiteral("Class %1 inherits from itself").arg(c->name);
+            auto* s = const_cast<ClassInfo*>(c->superclass);
+            s->subclasses.erase(std::remove(s->subclasses.begin(), s->subclasses.end(), c.get()), s->subclasses.end());
+            c->superclass = nullptr;
+            break;
+        }
+    }
     m_root = classInfo(m_rootName);
     if (!m_root) {
         m_errors << QStringLiteral("Unknown root class %1").arg(m_rootName);

@@ -472,6 +472,22 @@ TEST_F(OmRuntimeTest, LifeHooksRunInTheOrderOfTheObjectsLife) {
               "delete b, destroy b, destroy a");
 }
 
+// A class that is its own ancestor, directly or through others, is refused when the description is read: walks
+// up the superclasses end, and the system does not activate.
+TEST(OmTypeSystemTest, InheritanceCyclesAreRefused) {
+    for (const char* text : {"model\t\tRoot\nclass\tRoot\tRoot\t\t\t",
+                             "model\tM\tRoot\nclass\tRoot\t-\tconcrete\tR\t-\nend\n"
+                             "class\tA\tB\tconcrete\tA\t-\nend\nclass\tB\tA\tconcrete\tB\t-\nend\n"}) {
+        auto types = TypeSystem::build(QString::fromUtf8(text));
+        EXPECT_TRUE(types->errors().join(u'\n').contains(u"inherits from itself")) << text;
+        for (const auto& c : types->classes()) {
+            EXPECT_FALSE(c->isA(nullptr));
+            EXPECT_TRUE(c->isA(c.get()));
+        }
+        EXPECT_THROW(System{types}, Error) << text;
+    }
+}
+
 TEST(OmTypeSystemTest, ChangedDescriptionRefusesActivationWithTheChecksumMessage) {
     GeneratedCode code;
     code.checksum = TypeSystem::descriptionChecksum(QString::fromUtf8(kShopModel));
