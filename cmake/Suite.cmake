@@ -15,7 +15,8 @@ function(suite_library name)
 endfunction()
 
 # The test programs whose output depends on numbers or text: every case runs once more under a Russian locale
-# (its copy carries the suffix ".ru" and the label "russian"), where the C library writes "1,5".
+# (its copy carries the suffix ".ru" and the label "russian"), where the C library writes "1,5". The copy runs
+# beside the original: SUITE_TEST_COPY=ru tells tests that write files of a fixed name to keep theirs apart.
 set(SUITE_RUSSIAN_TESTS
   materials_foundation_tests materials_units_tests materials_model_tests materials_space_tests
   materials_services_tests materials_catalog_tests om_ocl_tests
@@ -37,7 +38,7 @@ function(suite_tests name)
   if(name IN_LIST SUITE_RUSSIAN_TESTS)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_SUFFIX .ru
       PROPERTIES LABELS russian
-                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=ru_RU.UTF-8;LC_ALL=ru_RU.UTF-8;LANGUAGE=ru")
+                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=ru_RU.UTF-8;LC_ALL=ru_RU.UTF-8;LANGUAGE=ru;SUITE_TEST_COPY=ru")
   endif()
 endfunction()
 

@@ -86,7 +86,9 @@ void post(QObject* context, std::function<void()> action) {
 }
 
 void saveScreenshot(QWidget* window, const QString& name) {
-    const QString folder = QStringLiteral(DRIVAX_BUILD_DIR "/screenshots");
+    // The Russian-locale copy of a test runs beside the original: its pictures go to a folder of their own.
+    const QString copy = qEnvironmentVariable("SUITE_TEST_COPY");
+    const QString folder = QStringLiteral(DRIVAX_BUILD_DIR "/screenshots") + (copy.isEmpty() ? QString() : u'/' + copy);
     QDir().mkpath(folder);
     EXPECT_TRUE(window->grab().save(folder + u'/' + name, "PNG")) << name.toStdString();
 }

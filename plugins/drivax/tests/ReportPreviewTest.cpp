@@ -109,8 +109,11 @@ TEST_F(DrivaxReportTest, TableNumberIsKeptInItsRangeAndRebuildsTheReport) {
             EXPECT_EQ(edit->text(), QStringLiteral("42")) << "a point is swallowed";
             QTest::keyClick(edit, Qt::Key_Return);
             rebuilt = pdfOf(window, QStringLiteral("table.pdf"));
-            QDir().mkpath(QStringLiteral(DRIVAX_BUILD_DIR "/screenshots"));
-            window.grab().save(QStringLiteral(DRIVAX_BUILD_DIR "/screenshots/drivax-report-preview.png"));
+            const QString copy = qEnvironmentVariable("SUITE_TEST_COPY");
+            const QString folder =
+                QStringLiteral(DRIVAX_BUILD_DIR "/screenshots") + (copy.isEmpty() ? QString() : u'/' + copy);
+            QDir().mkpath(folder);
+            window.grab().save(folder + QStringLiteral("/drivax-report-preview.png"));
             window.reject();
         });
     });

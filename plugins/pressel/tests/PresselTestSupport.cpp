@@ -134,7 +134,9 @@ void InstallPluginFolder(const QString& folder, const QString& libraryPath, cons
 }
 
 QString ScreenshotPath(const QString& name) {
-    const QString folder = QStringLiteral(PRESSEL_BUILD_DIR "/screenshots");
+    // The Russian-locale copy of a test runs beside the original: its pictures go to a folder of their own.
+    const QString copy = qEnvironmentVariable("SUITE_TEST_COPY");
+    const QString folder = QStringLiteral(PRESSEL_BUILD_DIR "/screenshots") + (copy.isEmpty() ? QString() : u'/' + copy);
     QDir().mkpath(folder);
     return folder + u'/' + name;
 }
