@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 
 #include <cmath>
+#include <limits>
 
 namespace plugins::pressel {
 
@@ -33,6 +34,15 @@ double answerNumber(const AnswerWord& word) {
         throw PluginError(QStringLiteral("'%1' is not a valid floating point value").arg(word.text));
     }
     return value;
+}
+
+// A flag is a 32-bit integer: a number beyond that range (or not a number) makes the answer malformed.
+int answerFlag(const AnswerWord& word) {
+    const double rounded = std::nearbyint(answerNumber(word));
+    if (!(rounded >= std::numeric_limits<int>::min() && rounded <= std::numeric_limits<int>::max())) {
+        throw PluginError(QStringLiteral("'%1' is not a valid integer value").arg(word.text));
+    }
+    return int(rounded);
 }
 
 }  // namespace
@@ -79,7 +89,7 @@ MaterialRecord ParseMaterialAnswer(const QString& answer) {
     r.name = words[0].text;
     for (std::size_t i = 0; i < 7; ++i) {
         r.values[i] = answerNumber(words[qsizetype(1 + 2 * i)]);
-        r.flags[i] = int(std::nearbyint(answerNumber(words[qsizetype(2 + 2 * i)])));
+        r.flags[i] = answerFlag(words[qsizetype(2 + 2 * i)]);
     }
     return r;
 }

@@ -67,6 +67,13 @@ qint64 IntegerArgument(EvalContext& ctx, const Value& arg) {
     return arg.toInteger();
 }
 
+// A real already rounded, as the integer the operation gives; one beyond the integer range is an error.
+Value IntegerResult(EvalContext& ctx, double rounded) {
+    const std::optional<qint64> integer = IntegerOfReal(rounded);
+    if (!integer) ctx.fail(QStringLiteral("%1 is beyond the range of integers").arg(rounded));
+    return Value(*integer);
+}
+
 QString ReceiverText(EvalContext& ctx, const Value& receiver) {
     if (receiver.isString() || receiver.isNil()) return receiver.toText();
     ctx.fail(QStringLiteral("a text expected, found %1").arg(receiver.debugText()));
@@ -126,10 +133,12 @@ void RegisterNumberOperations(OperationRegistry& r) {
         return Value(std::fabs(ReceiverNumber(ctx, v)));
     });
     AddValueOp(r, "round", 0, 0, NilReceiver::GivesNil, [](EvalContext& ctx, const Value& v, const ValueList&) {
-        return Value(qint64(std::llround(ReceiverNumber(ctx, v))));
+        if (v.isInteger()) return v;
+        return IntegerResult(ctx, std::round(ReceiverNumber(ctx, v)));
     });
     AddValueOp(r, "floor", 0, 0, NilReceiver::GivesNil, [](EvalContext& ctx, const Value& v, const ValueList&) {
-        return Value(qint64(std::floor(ReceiverNumber(ctx, v))));
+        if (v.isInteger()) return v;
+        return IntegerResult(ctx, std::floor(ReceiverNumber(ctx, v)));
     });
     AddValueOp(r, "max", 1, 1, NilReceiver::GivesNil, [](EvalContext& ctx, const Value& v, const ValueList& a) {
         ReceiverNumber(ctx, a[0]);

@@ -90,7 +90,8 @@ Value Arithmetic(const QString& op, const Value& a, const Value& b, QString& err
         return {};
     }
     const bool integers = a.isInteger() && b.isInteger();
-    const qint64 x = a.toInteger(), y = b.toInteger();
+    // Reals are never converted here: a real beyond the integer range would have no integer to become.
+    const qint64 x = integers ? a.toInteger() : 0, y = integers ? b.toInteger() : 0;
     qint64 r = 0;
     if (op == u"+") {
         if (integers && !__builtin_add_overflow(x, y, &r)) return r;

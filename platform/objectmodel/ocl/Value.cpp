@@ -3,13 +3,24 @@
 #include <QHash>
 
 #include <cmath>
+#include <limits>
 
 namespace om::ocl {
 
+std::optional<qint64> IntegerOfReal(double value) {
+    // 2^63 is exact as a double; every double below it and at or above -2^63 converts.
+    constexpr double limit = 9223372036854775808.0;
+    if (!(value >= -limit && value < limit)) return std::nullopt;
+    return qint64(value);
+}
+
 qint64 Value::toInteger() const {
     if (isInteger()) return std::get<qint64>(v_);
-    if (isReal()) return qint64(std::get<double>(v_));
-    return 0;
+    if (!isReal()) return 0;
+    const double real = std::get<double>(v_);
+    if (std::isnan(real)) return 0;
+    if (const std::optional<qint64> integer = IntegerOfReal(std::trunc(real))) return *integer;
+    return real < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
 }
 
 double Value::toReal() const {

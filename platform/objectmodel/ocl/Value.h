@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -64,6 +65,8 @@ public:
     bool isCollection() const { return kind() == Kind::Collection; }
 
     bool toBool() const { return isBoolean() && std::get<bool>(v_); }
+    // A real is cut toward zero; a real beyond the integer range (or not a number) gives the nearest end of the
+    // range (0 for not a number), never an undefined conversion.
     qint64 toInteger() const;
     double toReal() const;
     QString toText() const { return isString() ? std::get<QString>(v_) : QString(); }
@@ -95,5 +98,9 @@ private:
 struct ValueHash {
     size_t operator()(const Value& v) const { return v.hash(); }
 };
+
+// The integer of a real already rounded (floor, round), or nothing when it lies outside the 64-bit range or is
+// not a number.
+std::optional<qint64> IntegerOfReal(double value);
 
 }  // namespace om::ocl

@@ -97,6 +97,24 @@ TEST(MaterialLinkTest, AnswerWithoutANumberWhereOneBelongsIsAnError) {
     EXPECT_EQ(s.materialName, QStringLiteral("Другой материал"));
 }
 
+// A flag is a 32-bit integer: a flag beyond that range, from a picker of another program, is a malformed answer
+// and changes nothing; the largest ones are still read.
+TEST(MaterialLinkTest, FlagBeyondTheIntegerRangeIsAnError) {
+    for (const char* flag : {"3e9", "-3e9", "1e300", "2147483647.6"}) {
+        SpringState s = otherMaterialState();
+        AnsweringPicker picker;
+        picker.answer = QStringLiteral("Бронза#8400#%1#0#0#41000#1#0#0#300#1#0#0#0#0#").arg(QLatin1String(flag));
+        EXPECT_THROW(PickMaterial(s, picker, nullptr), PluginError) << flag;
+        EXPECT_DOUBLE_EQ(s.Ro, 8000) << flag;
+    }
+    EXPECT_THROW(ParseMaterialAnswer(QStringLiteral("a#1#3e9")), PluginError);
+    const MaterialRecord record =
+        ParseMaterialAnswer(QStringLiteral("a#1#2147483647#2#-2147483648#3#2147483646.6#4#1#5#1#6#1#7#1#"));
+    EXPECT_EQ(record.flags[0], 2147483647);
+    EXPECT_EQ(record.flags[1], -2147483647 - 1);
+    EXPECT_EQ(record.flags[2], 2147483647);
+}
+
 TEST(MaterialLinkTest, StandInLibraryAnswersThroughItsEntryPoint) {
     plugins::pressel::testing::PresselTestApplication();
     SpringState s = otherMaterialState();

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace om::ocl {
 namespace {
 
@@ -87,6 +90,28 @@ INSTANTIATE_TEST_SUITE_P(Nil, OclPlainExpressionTest, ::testing::Values(
     PlainCase{"not nil", Value(true)},
     PlainCase{"if nil then 1 else 2 endif", Value(2)},
     PlainCase{"nil->union(nil)->size", Value(0)}));
+
+// Reals beyond the 64-bit integer range stay reals; rounding one of them into an integer is an error, never an
+// undefined conversion.
+INSTANTIATE_TEST_SUITE_P(BeyondIntegers, OclPlainExpressionTest, ::testing::Values(
+    PlainCase{"0+-1e+49", Value(-1e49)},
+    PlainCase{"1e300 - 1", Value(1e300)},
+    PlainCase{"2.5.round", Value(3)},
+    PlainCase{"(-2.5).floor", Value(-3)},
+    PlainCase{"-2.5.floor", Value(-2)},
+    PlainCase{"9223372036854775807.round", Value(std::numeric_limits<qint64>::max())},
+    PlainCase{"(-9.2233720368547758e18).floor", Value(std::numeric_limits<qint64>::min())}));
+
+TEST(OclNumberRangeTest, RoundingBeyondTheIntegerRangeAndDividingRealsAreErrors) {
+    FakeModel model;
+    for (const char* text : {"1e300 div 1", "1e300 mod 2", "1e300.round", "(-1e49).floor", "1e19.round"}) {
+        EXPECT_THROW(model.ocl().evaluate(QString::fromUtf8(text), Value()), EvalError) << text;
+    }
+    EXPECT_EQ(Value(1e300).toInteger(), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(Value(-1e300).toInteger(), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(Value(std::nan("")).toInteger(), 0);
+    EXPECT_EQ(Value(-2.9).toInteger(), -2);
+}
 
 // Collections given as variables, so that order and duplicates are visible.
 struct CollectionCase {
