@@ -1,6 +1,7 @@
 #include "outside/ornil1/Catalog.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -756,6 +758,33 @@ bool writeAll(int fd, const std::uint8_t* p, std::size_t n) {
     return true;
 }
 
+// Temporary files of saves of this file that were killed before their rename: named as saveToFile names them
+// ("." + file name + "." + six characters of mkstemp), regular, the user's own, held by no live save (each save
+// keeps its temporary locked) and untouched for a minute. Others are left alone.
+void removeStaleTemporaries(const std::string& folder, const std::string& fileName) {
+    const std::string prefix = "." + fileName + ".";
+    std::error_code error;
+    std::filesystem::directory_iterator it(folder, error);
+    if (error) return;
+    const auto isTemplateChar = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    };
+    for (; it != std::filesystem::directory_iterator(); it.increment(error)) {
+        if (error) return;
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (!std::all_of(name.begin() + long(prefix.size()), name.end(), isTemplateChar)) continue;
+        const std::string full = it->path().string();
+        const int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat st {};
+        const bool candidate = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                               ::time(nullptr) - st.st_mtime > 60;
+        if (candidate && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(full.c_str());
+        ::close(fd);
+    }
+}
+
 mode_t newFileMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -770,9 +799,12 @@ bool Catalog::saveToFile(const cfb::OutNode& top) {
     const std::filesystem::path p = nativePath(path_);
     const std::string native = p.string();
     const std::string folder = p.has_parent_path() ? p.parent_path().string() : std::string(".");
+    removeStaleTemporaries(folder, p.filename().string());
     std::string pattern = folder + "/." + p.filename().string() + ".XXXXXX";
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) return false;
+    // Held until the file is closed: a later save tells a live temporary from one left by a killed save.
+    ::flock(fd, LOCK_EX);
     struct stat st {};
     ::fchmod(fd, ::stat(native.c_str(), &st) == 0 ? (st.st_mode & 07777) : newFileMode());
     constexpr std::size_t kChunk = 1 << 20;

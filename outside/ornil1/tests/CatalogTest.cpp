@@ -2,7 +2,9 @@
 #include "platform/testing/RequiredTool.h"
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +12,8 @@
 #include <QCryptographicHash>
 #include <QProcess>
 #include <QStringList>
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -676,6 +680,79 @@ TEST_F(Ornil1CatalogTest, KilledWriterLeavesTheOldFileIntact) {
     ASSERT_TRUE(c.good());
     EXPECT_EQ(readEntry(c, u"old"), pattern(5000));
     EXPECT_EQ(c.find(u"big"), nullptr);
+}
+
+// The temporary file a killed save leaves beside the document goes with the next save of that file; a save in
+// progress elsewhere (its temporary locked), a fresh one and files of other names stay.
+TEST_F(Ornil1CatalogTest, NextSaveRemovesTheTemporaryOfAKilledSave) {
+    {
+        Catalog c(at("t.cat"), Catalog::kCreate);
+        writeEntry(c, c.create(u"old", 0, defaultVersion()), pattern(5000));
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Catalog::SetSaveProgress([](std::uint64_t written) {
+            if (written > (1u << 20)) ::kill(::getpid(), SIGKILL);
+        });
+        Catalog c(at("t.cat"), Catalog::kReadWrite);
+        writeEntry(c, c.create(u"big", 0, defaultVersion()), pattern(8u << 20));
+        c.closeCatalog();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const std::filesystem::path folder = std::filesystem::path(pathOf("t.cat")).parent_path();
+    const auto temporaries = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(".t.cat.", 0) == 0) names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> left = temporaries();
+    ASSERT_EQ(left.size(), 1u) << "the killed save left its temporary";
+    const auto age = [&](const std::string& name) {
+        const struct timespec old[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (folder / name).c_str(), old, 0), 0);
+    };
+    age(left[0]);
+    // A save running in another process: its temporary is locked. And a fresh one, of a save just begun.
+    const std::string live = ".t.cat.Live01", fresh = ".t.cat.Fresh1", other = ".u.cat.Other1";
+    for (const std::string& name : {live, fresh, other}) std::ofstream(folder / name) << "x";
+    age(live);
+    age(other);
+    const std::string livePath = (folder / live).string();
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const int fd = ::open(livePath.c_str(), O_RDONLY);
+        ::flock(fd, LOCK_EX);
+        ::pause();
+        ::_exit(0);
+    }
+    for (;;) {  // until the other process holds the lock
+        const int probe = ::open(livePath.c_str(), O_RDONLY);
+        ASSERT_GE(probe, 0);
+        const bool free = ::flock(probe, LOCK_EX | LOCK_NB) == 0;
+        ::close(probe);
+        if (!free) break;
+        ::usleep(1000);
+    }
+    {
+        Catalog c(at("t.cat"), Catalog::kReadWrite);
+        writeEntry(c, c.create(u"next", 0, defaultVersion()), pattern(100));
+        ASSERT_TRUE(c.commit());
+    }
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, &status, 0);
+    EXPECT_EQ(temporaries(), (std::vector<std::string>{fresh, live}));
+    EXPECT_TRUE(std::filesystem::exists(folder / other));
+    Catalog c(at("t.cat"), Catalog::kRead);
+    EXPECT_EQ(readEntry(c, u"next"), pattern(100));
 }
 
 TEST(Ornil1Hash32SN, CarriesTheKeyOverTheValuesBytes) {
