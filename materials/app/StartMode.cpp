@@ -29,10 +29,14 @@ TStartOptions ParseStartOptions(const QStringList& arguments) {
             unregServer = true;
         } else if (name == QLatin1String("database") && i + 1 < arguments.size()) {
             options.Database = arguments[++i];
+        } else if (name == QLatin1String("database-file") && i + 1 < arguments.size()) {
+            options.DatabaseFile = arguments[++i];
         } else if (name == QLatin1String("demo")) {
             options.Demo = true;
         } else if (name.startsWith(QLatin1String("database="))) {
             options.Database = arguments[i].mid(arguments[i].indexOf(QLatin1Char('=')) + 1);
+        } else if (name.startsWith(QLatin1String("database-file="))) {
+            options.DatabaseFile = arguments[i].mid(arguments[i].indexOf(QLatin1Char('=')) + 1);
         }
     }
     if (automation) {

@@ -11,14 +11,16 @@ enum TStartMode : int { smStandalone = 0, smAutomation = 1, smRegServer = 2, smU
 
 struct TStartOptions {
     TStartMode Mode = smStandalone;
-    QString Database;  // a connection string given with --database; empty: the configured one
-    bool Demo = false;  // --demo: an empty catalog gets the demo catalog
+    QString Database;      // a connection string given with --database; empty: the configured one
+    QString DatabaseFile;  // --database-file: a file (the user's own, mode 0600) holding the connection string
+    bool Demo = false;     // --demo: an empty catalog gets the demo catalog
 };
 
 // Switches start with "-", "--" or "/" and are compared without regard to case. "automation" (or "embedding")
-// wins over "regserver", which wins over "unregserver"; "--database <connection>" names the catalog;
-// "--demo" loads the demo catalog into an empty catalog. Unknown
-// arguments are left to Qt.
+// wins over "regserver", which wins over "unregserver"; "--database <connection>" names the catalog by a
+// string without a password (the command line is readable by every local user), "--database-file <file>" by
+// a file holding the string; "--demo" loads the demo catalog into an empty catalog. Both forms "--name value"
+// and "--name=value" are read. Unknown arguments are left to Qt.
 TStartOptions ParseStartOptions(const QStringList& arguments);
 
 }  // namespace materials

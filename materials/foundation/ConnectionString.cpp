@@ -6,11 +6,18 @@
 #include "materials/foundation/SecretStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace materials {
 
@@ -26,10 +33,15 @@ struct ConnectionSegment {
     QString value;  // unquoted
     qsizetype begin = 0;
     qsizetype end = 0;
+    // The value as written (quotes and anything up to the closing ";" included).
+    qsizetype valueBegin = 0;
+    qsizetype valueEnd = 0;
 };
 
 // Values may be quoted with '"' or '\'' (a doubled quote inside stands for one) so that they can hold ";".
-std::vector<ConnectionSegment> SplitConnectionString(const QString& s) {
+// A quote left open raises the parser's error, unless Unclosed is given: then the open value runs to the end,
+// it is the last segment and *Unclosed is set.
+std::vector<ConnectionSegment> SplitConnectionString(const QString& s, bool* unclosed = nullptr) {
     std::vector<ConnectionSegment> segments;
     qsizetype i = 0;
     const qsizetype n = s.size();
@@ -48,6 +60,7 @@ std::vector<ConnectionSegment> SplitConnectionString(const QString& s) {
         while (i < n && s.at(i).isSpace()) {
             ++i;
         }
+        segment.valueBegin = i;
         if (i < n && (s.at(i) == QLatin1Char('"') || s.at(i) == QLatin1Char('\''))) {
             const QChar quote = s.at(i++);
             bool closed = false;
@@ -65,14 +78,22 @@ std::vector<ConnectionSegment> SplitConnectionString(const QString& s) {
                 segment.value += s.at(i++);
             }
             if (!closed) {
-                throw EMaterialsError(
-                    QStringLiteral("Ошибка в строке соединения: не закрыты кавычки значения \"%1\".").arg(segment.key));
+                if (!unclosed) {
+                    throw EMaterialsError(QStringLiteral("Ошибка в строке соединения: не закрыты кавычки значения \"%1\".")
+                                              .arg(segment.key));
+                }
+                *unclosed = true;
+                segment.valueEnd = segment.end = n;
+                segments.push_back(segment);
+                break;
             }
             const qsizetype next = s.indexOf(QLatin1Char(';'), i);
+            segment.valueEnd = next < 0 ? n : next;
             i = next < 0 ? n : next + 1;
         } else {
             const qsizetype next = s.indexOf(QLatin1Char(';'), i);
-            segment.value = s.mid(i, (next < 0 ? n : next) - i).trimmed();
+            segment.valueEnd = next < 0 ? n : next;
+            segment.value = s.mid(i, segment.valueEnd - i).trimmed();
             i = next < 0 ? n : next + 1;
         }
         segment.end = i;
@@ -221,12 +242,83 @@ QString ConvertConnectionPassword(const QString& connectionString, TPasswordDire
 }
 
 QString MaskConnectionString(const QString& connectionString) {
-    static const QRegularExpression password(
-        QStringLiteral("(\\b(?:password|pwd)\\s*=\\s*)(\"(?:[^\"]|\"\")*\"?|'(?:[^']|'')*'?|[^;]*)"),
-        QRegularExpression::CaseInsensitiveOption);
+    // Masked as the parser reads the string, so that whatever it would take for a password is hidden: every
+    // password value, as written, up to its closing ";".
+    bool unclosed = false;
+    const std::vector<ConnectionSegment> segments = SplitConnectionString(connectionString, &unclosed);
     QString masked = connectionString;
-    masked.replace(password, QStringLiteral("\\1***"));
+    for (auto it = segments.rbegin(); it != segments.rend(); ++it) {
+        if (IsConnectionPasswordKey(it->key)) {
+            masked.replace(it->valueBegin, it->valueEnd - it->valueBegin, QStringLiteral("***"));
+        }
+    }
+    if (unclosed) {
+        // A string the parser refuses may still be read otherwise by whoever sees it: every text after a
+        // password key is hidden too.
+        static const QRegularExpression password(
+            QStringLiteral("(\\b(?:password|pwd)\\s*=\\s*)(\"(?:[^\"]|\"\")*\"?|'(?:[^']|'')*'?|[^;]*)"),
+            QRegularExpression::CaseInsensitiveOption);
+        masked.replace(password, QStringLiteral("\\1***"));
+    }
     return masked;
+}
+
+QString ReadConnectionStringFile(const QString& fileName) {
+    const QString shown = QDir::toNativeSeparators(fileName);
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        throw EMaterialsError(QStringLiteral("Не удалось открыть файл строки соединения \"%1\": %2")
+                                  .arg(shown, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    // Checked on the file that was opened, not on its name, which may change meanwhile.
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw EMaterialsError(QStringLiteral("Не удалось открыть файл строки соединения \"%1\".").arg(shown));
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        throw EMaterialsError(QStringLiteral("\"%1\" не является файлом строки соединения.").arg(shown));
+    }
+    if (info.st_uid != ::geteuid()) {
+        throw EMaterialsError(
+            QStringLiteral("Файл строки соединения \"%1\" принадлежит другому пользователю.").arg(shown));
+    }
+    if ((info.st_mode & 077) != 0) {
+        throw EMaterialsError(QStringLiteral("Файл строки соединения \"%1\" доступен другим пользователям (права %2).\n"
+                                             "Оставьте доступ только владельцу: chmod 600 \"%1\".")
+                                  .arg(shown, QString::number(info.st_mode & 0777, 8)));
+    }
+    // A connection string is short: a larger file is no such file.
+    constexpr qint64 kLimit = 64 * 1024;
+    const QByteArray bytes = file.read(kLimit + 1);
+    if (bytes.size() > kLimit) {
+        throw EMaterialsError(QStringLiteral("Файл строки соединения \"%1\" слишком велик.").arg(shown));
+    }
+    const QString text = QString::fromUtf8(bytes).trimmed();
+    if (text.isEmpty()) {
+        throw EMaterialsError(QStringLiteral("Файл строки соединения \"%1\" пуст.").arg(shown));
+    }
+    return text;
+}
+
+QString ExplicitConnectionString(const QString& argument, const QString& fileName) {
+    if (!argument.isEmpty()) {
+        bool unclosed = false;
+        for (const ConnectionSegment& segment : SplitConnectionString(argument, &unclosed)) {
+            if (IsConnectionPasswordKey(segment.key) && segment.valueEnd > segment.valueBegin) {
+                throw EMaterialsError(QStringLiteral(
+                    "Пароль в строке соединения --database виден всем пользователям компьютера.\n"
+                    "Передайте строку соединения в файле (--database-file) или в переменной окружения %1.")
+                                          .arg(QLatin1String(kDatabaseEnvironmentVariable)));
+            }
+        }
+        return argument;
+    }
+    if (!fileName.isEmpty()) {
+        return ReadConnectionStringFile(fileName);
+    }
+    return qEnvironmentVariable(kDatabaseEnvironmentVariable).trimmed();
 }
 
 QString BuildConnectionString(const TInstallParams& params) {

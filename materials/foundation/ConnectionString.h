@@ -40,6 +40,19 @@ QString GetConnectionString(TCustomRegistry& registry, const QString& installSet
 // The same on the per-user configuration, the machine's install settings and the desktop's secret store.
 QString GetConnectionString();
 
+// The environment variable that may name the catalog's connection string (readable by its owner alone, unlike
+// the command line).
+inline constexpr const char* kDatabaseEnvironmentVariable = "MATERIALS_DATABASE";
+
+// The connection string held by a file: the file's text without surrounding blanks. Refused (EMaterialsError
+// naming the file) unless it is a regular file of the user that runs the program which no one else may read
+// or write, and unless it holds a string.
+QString ReadConnectionStringFile(const QString& fileName);
+// The connection string a start names instead of the configured one: the argument of --database, else the
+// file of --database-file, else the environment variable; empty when none does. An argument holding a
+// password is refused: every local user can read a program's command line.
+QString ExplicitConnectionString(const QString& argument, const QString& fileName);
+
 // Keeps the string in "\ADOConnection" and flushes the registry: its password goes to the secret store when
 // one takes it, else stays in the (owner-only) file in the scrambled form.
 void StoreConnectionString(TCustomRegistry& registry, const QString& connectionString, TSecretStore* store);

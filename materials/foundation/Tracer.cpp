@@ -41,8 +41,11 @@ void TTracer::Open() {
     if (!QDir().mkpath(folder_))
         throw EMaterialsError(QStringLiteral("Не удалось создать папку журнала \"%1\"").arg(folder_));
     // The first write of a run replaces the log of the previous run.
+    // The log may name files, users and catalogs: it is readable by its owner alone. A log left by an earlier
+    // version with wider rights is removed, so that the new one is made with these.
     file_.setFileName(fileName_);
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QFile::remove(fileName_);
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw EMaterialsError(QStringLiteral("Не удалось открыть журнал \"%1\": %2").arg(fileName_, file_.errorString()));
     const QLocale locale;
     const QDateTime now = QDateTime::currentDateTime();

@@ -12,6 +12,7 @@ struct StartModeCase {
     TStartMode mode;
     const char* database;
     bool demo = false;
+    const char* databaseFile = "";
 };
 void PrintTo(const StartModeCase& c, std::ostream* os) {
     *os << c.arguments.size() << " arguments, mode " << c.mode;
@@ -25,6 +26,7 @@ TEST_P(AppStartModeTest, SwitchesInAnyCaseAndPrefix) {
     EXPECT_EQ(options.Mode, GetParam().mode);
     EXPECT_EQ(options.Database, QString::fromUtf8(GetParam().database));
     EXPECT_EQ(options.Demo, GetParam().demo);
+    EXPECT_EQ(options.DatabaseFile, QString::fromUtf8(GetParam().databaseFile));
 }
 INSTANTIATE_TEST_SUITE_P(Table, AppStartModeTest, ::testing::Values(
     StartModeCase{{}, smStandalone, ""},
@@ -40,7 +42,9 @@ INSTANTIATE_TEST_SUITE_P(Table, AppStartModeTest, ::testing::Values(
     StartModeCase{{"--database=Provider=SQLite;Data Source=x.db", "--automation"}, smAutomation,
                   "Provider=SQLite;Data Source=x.db"},
     StartModeCase{{"--database"}, smStandalone, ""},
-    StartModeCase{{"--Demo", "--database", "x"}, smStandalone, "x", true}));
+    StartModeCase{{"--Demo", "--database", "x"}, smStandalone, "x", true},
+    StartModeCase{{"--database-file", "/home/u/catalog.conn"}, smStandalone, "", false, "/home/u/catalog.conn"},
+    StartModeCase{{"--automation", "--Database-File=a b"}, smAutomation, "", false, "a b"}));
 
 }  // namespace
 

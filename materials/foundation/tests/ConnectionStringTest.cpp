@@ -12,6 +12,10 @@
 #include <QMap>
 #include <QTemporaryDir>
 
+#include <cstdint>
+
+#include <unistd.h>
+
 namespace materials {
 namespace {
 
@@ -68,7 +72,52 @@ INSTANTIATE_TEST_SUITE_P(Table, MaskConnectionStringTest, ::testing::Values(
              "Provider=PostgreSQL;Host=h;Password=***;User ID=u"},
     ConnectionMaskCase{"Password=secret", "Password=***"},
     ConnectionMaskCase{"PWD = \"se;cr\"\"et\";Host=h", "PWD = ***;Host=h"},
-    ConnectionMaskCase{"Persist Security Info=False;Data Source=a.db", "Persist Security Info=False;Data Source=a.db"}));
+    ConnectionMaskCase{"Persist Security Info=False;Data Source=a.db", "Persist Security Info=False;Data Source=a.db"},
+    // The parser takes the last password; a quote closed early leaves the rest of its piece to the same value.
+    ConnectionMaskCase{"Provider=PostgreSQL;Pwd=\"a\"pwd=\"b;Pwd=\"TopSecret9\"", "Provider=PostgreSQL;Pwd=***;Pwd=***"},
+    // A string the parser refuses (a quote left open) hides every text after a password key.
+    ConnectionMaskCase{"Host=\"h;Password=secret", "Host=\"h;Password=***"},
+    ConnectionMaskCase{"Password=\"sec;ret", "Password=***"}));
+
+// Strings made of the pieces that matter to the two readers (keys, quotes, separators, blanks): whenever the
+// parser finds a password, the masked string parses to the mask, and its text is nowhere in the masked one.
+TEST(MaskConnectionStringTest, AgreesWithTheParserOnGeneratedStrings) {
+    static const char* const pieces[] = {"Pwd=", "pwd=", "Password=", " PASSWORD = ", "Host=", "User ID=", "\"",
+                                         "'", "\"\"", ";", ";", "=", " ", "a", "b9", "S3cr", "x;y", "Pw", "d="};
+    constexpr int kPieces = int(sizeof(pieces) / sizeof(pieces[0]));
+    std::uint32_t state = 2463534242u;  // xorshift: the same strings on every run
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    int withPassword = 0;
+    for (int n = 0; n < 200000; ++n) {
+        QString text = QStringLiteral("Provider=PostgreSQL;");
+        const int count = 1 + int(next() % 12);
+        for (int i = 0; i < count; ++i) text += QString::fromUtf8(pieces[next() % kPieces]);
+        TConnectionParams params;
+        try {
+            params = ParseConnectionString(text);
+        } catch (const EMaterialsError&) {
+            continue;
+        }
+        if (params.Password.isEmpty()) continue;
+        ++withPassword;
+        const QString masked = MaskConnectionString(text);
+        TConnectionParams again;
+        ASSERT_NO_THROW(again = ParseConnectionString(masked)) << text.toStdString() << " -> " << masked.toStdString();
+        ASSERT_EQ(again.Password, QStringLiteral("***")) << text.toStdString() << " -> " << masked.toStdString();
+        // The same text may stand elsewhere as well (a host "b9"): at least the password's own place is hidden.
+        // (A quoted password with doubled quotes is not written as it reads.)
+        if (params.Password != QStringLiteral("***") && text.count(params.Password) > 0) {
+            ASSERT_LT(masked.count(params.Password), text.count(params.Password))
+                << text.toStdString() << " -> " << masked.toStdString();
+        }
+    }
+    EXPECT_GT(withPassword, 10000);
+}
 
 // A keyring of the test: remembers what it was given, refuses when told to.
 class ConnectionFakeSecretStore : public TSecretStore {
@@ -230,6 +279,78 @@ TEST(ParseConnectionStringTest, OtherProvidersAndBrokenStringsAreClearErrors) {
     } catch (const EMaterialsError& error) {
         EXPECT_TRUE(error.Message().contains(QStringLiteral("Microsoft.Jet.OLEDB.4.0")));
     }
+}
+
+}  // namespace
+}  // namespace materials
+
+namespace materials {
+namespace {
+
+// The connection string of a start comes from the command line only without a password; with one it comes
+// from the user's own file, which nobody else may read, or from the environment.
+class ExplicitConnectionStringTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir_;
+    QString Write(const QString& name, const QByteArray& text, QFileDevice::Permissions permissions) {
+        const QString fileName = dir_.filePath(name);
+        QFile file(fileName);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        EXPECT_TRUE(QFile::setPermissions(fileName, permissions));
+        return fileName;
+    }
+    static QString Refusal(const QString& argument, const QString& file) {
+        try {
+            ExplicitConnectionString(argument, file);
+        } catch (const EMaterialsError& e) {
+            return e.Message();
+        }
+        return QString();
+    }
+};
+
+TEST_F(ExplicitConnectionStringTest, OwnersFileIsReadAndAnyOtherRefused) {
+    const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QString good = Write(QStringLiteral("good"), "Provider=PostgreSQL;Host=h;Password=TopSecret9\n", owner);
+    EXPECT_EQ(ExplicitConnectionString(QString(), good), QStringLiteral("Provider=PostgreSQL;Host=h;Password=TopSecret9"));
+    EXPECT_EQ(ReadConnectionStringFile(Write(QStringLiteral("ro"), "Provider=SQLite;Data Source=a.db",
+                                             QFileDevice::ReadOwner)),
+              QStringLiteral("Provider=SQLite;Data Source=a.db"));
+    const QString shared = Write(QStringLiteral("shared"), "Provider=PostgreSQL;Password=x", owner | QFileDevice::ReadGroup);
+    EXPECT_TRUE(Refusal(QString(), shared).contains(QStringLiteral("доступен другим пользователям (права 640)")));
+    const QString empty = Write(QStringLiteral("empty"), " \n", owner);
+    EXPECT_TRUE(Refusal(QString(), empty).contains(QStringLiteral("пуст")));
+    EXPECT_TRUE(Refusal(QString(), dir_.path()).contains(QStringLiteral("не является файлом")));
+    EXPECT_TRUE(Refusal(QString(), dir_.filePath(QStringLiteral("missing"))).contains(QStringLiteral("Не удалось открыть")));
+    EXPECT_TRUE(Refusal(QString(), dir_.filePath(QStringLiteral("missing"))).contains(dir_.filePath(QStringLiteral("missing"))));
+    if (::geteuid() == 0) {
+        // Run as root, the test can give the file to somebody else.
+        const QString foreign = Write(QStringLiteral("foreign"), "Provider=PostgreSQL;Password=x", owner);
+        ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+        EXPECT_TRUE(Refusal(QString(), foreign).contains(QStringLiteral("принадлежит другому пользователю")));
+    }
+}
+
+TEST_F(ExplicitConnectionStringTest, PasswordOnTheCommandLineIsRefusedAndTheEnvironmentIsRead) {
+    EXPECT_EQ(ExplicitConnectionString(QStringLiteral("Provider=SQLite;Data Source=a.db"), QString()),
+              QStringLiteral("Provider=SQLite;Data Source=a.db"));
+    EXPECT_EQ(ExplicitConnectionString(QStringLiteral("Provider=PostgreSQL;Host=h;Password=;User ID=u"), QString()),
+              QStringLiteral("Provider=PostgreSQL;Host=h;Password=;User ID=u"));
+    for (const char* argument : {"Provider=PostgreSQL;Host=h;Password=s", "Provider=PostgreSQL;pwd = \"s", "PWD=s"}) {
+        EXPECT_TRUE(Refusal(QString::fromUtf8(argument), QString()).contains(QStringLiteral("--database-file")))
+            << argument;
+    }
+    const QByteArray saved = qgetenv(kDatabaseEnvironmentVariable);
+    qputenv(kDatabaseEnvironmentVariable, "Provider=PostgreSQL;Host=h;Password=s\n");
+    EXPECT_EQ(ExplicitConnectionString(QString(), QString()), QStringLiteral("Provider=PostgreSQL;Host=h;Password=s"));
+    // The command line wins over the environment.
+    EXPECT_EQ(ExplicitConnectionString(QStringLiteral("Provider=SQLite;Data Source=b.db"), QString()),
+              QStringLiteral("Provider=SQLite;Data Source=b.db"));
+    qunsetenv(kDatabaseEnvironmentVariable);
+    EXPECT_TRUE(ExplicitConnectionString(QString(), QString()).isEmpty());
+    if (!saved.isNull()) qputenv(kDatabaseEnvironmentVariable, saved);
 }
 
 }  // namespace

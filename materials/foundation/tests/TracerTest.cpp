@@ -85,3 +85,24 @@ TEST_F(TracerTest, ProgramLogLivesInTheUserDataFolder) {
     EXPECT_TRUE(QFile::exists(tracer.FileName()));
     if (saved.isNull()) qunsetenv("XDG_DATA_HOME"); else qputenv("XDG_DATA_HOME", saved);
 }
+
+// The log is its owner's alone, also when an earlier run left one readable by everybody.
+TEST_F(TracerTest, LogIsReadableByItsOwnerAlone) {
+    const QString log = Folder() + QStringLiteral("/Log.txt");
+    ASSERT_TRUE(QDir().mkpath(Folder()));
+    {
+        QFile old(log);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                           QFileDevice::ReadOther);
+    }
+    for (int run = 0; run < 2; ++run) {
+        TTracer tracer(Folder());
+        tracer.Write(QStringLiteral("x"), true);
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+        EXPECT_EQ(QFile::permissions(log) & others, QFileDevice::Permissions()) << run;
+        EXPECT_TRUE(QFile::permissions(log) & QFileDevice::ReadOwner) << run;
+    }
+}
