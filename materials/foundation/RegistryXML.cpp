@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -61,14 +62,77 @@ RegistryKeyMatch DescendRegistryKeys(pugi::xml_node start, const std::vector<std
     return best;
 }
 
+// The text of every text node below the node, in document order; walked without recursion, so that no nesting
+// can exhaust the stack.
 void AppendRegistryText(const pugi::xml_node& node, std::string& out) {
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+    pugi::xml_node child = node.first_child();
+    while (child) {
         if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
             out += child.value();
-        } else if (child.type() == pugi::node_element) {
-            AppendRegistryText(child, out);
+        } else if (child.type() == pugi::node_element && child.first_child()) {
+            child = child.first_child();
+            continue;
+        }
+        while (!child.next_sibling() && child.parent() != node) {
+            child = child.parent();
+        }
+        child = child.next_sibling();
+    }
+}
+
+// Why a parsed configuration cannot be the program's own: a DOCTYPE (never written here; its entities would not
+// be read as their author meant), nesting deeper than any settings need, or elements other than keys and values
+// where keys belong. Empty when it is sound.
+QString RegistryStructureFault(const pugi::xml_document& document) {
+    for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling()) {
+        if (node.type() == pugi::node_doctype) {
+            return QStringLiteral("в нём есть объявление DOCTYPE, которого не бывает в файле настроек");
         }
     }
+    const pugi::xml_node root = document.document_element();
+    int depth = 0;
+    pugi::xml_node node = root.first_child();
+    while (node) {
+        if (node.type() == pugi::node_element) {
+            const pugi::xml_node parent = node.parent();
+            const bool keyPlace = parent == root || std::strcmp(parent.name(), "key") == 0;
+            if (keyPlace && std::strcmp(node.name(), "key") != 0 && std::strcmp(node.name(), "data") != 0) {
+                return QStringLiteral("элемент <%1> не является ни разделом, ни значением настроек")
+                    .arg(QString::fromUtf8(node.name()));
+            }
+            if (node.first_child()) {
+                if (++depth > TRegistryXML::kMaxDepth) {
+                    return QStringLiteral("элементы вложены глубже %1 уровней").arg(TRegistryXML::kMaxDepth);
+                }
+                node = node.first_child();
+                continue;
+            }
+        }
+        while (!node.next_sibling() && node.parent() != root) {
+            node = node.parent();
+            --depth;
+        }
+        node = node.next_sibling();
+    }
+    return QString();
+}
+
+// A text that holds nothing but blanks, an XML declaration and comments: a new, empty configuration.
+bool IsEmptyRegistryText(const QByteArray& bytes) {
+    QByteArray rest = bytes;
+    if (rest.startsWith("\xEF\xBB\xBF")) rest.remove(0, 3);
+    rest = rest.trimmed();
+    if (rest.startsWith("<?xml")) {
+        const qsizetype end = rest.indexOf("?>");
+        if (end < 0) return false;
+        rest = rest.mid(end + 2).trimmed();
+    }
+    while (rest.startsWith("<!--")) {
+        const qsizetype end = rest.indexOf("-->");
+        if (end < 0) return false;
+        rest = rest.mid(end + 3).trimmed();
+    }
+    return rest.isEmpty();
 }
 
 void RemoveRegistryChildren(pugi::xml_node node) {
@@ -188,7 +252,8 @@ void TRegistryXML::DeleteKey(const QString& path) {
 }
 
 void TRegistryXML::Flush() {
-    if (fileName_.isEmpty() || Save(fileName_)) {
+    // A damaged file is not overwritten before the user has chosen to start anew.
+    if (fileName_.isEmpty() || !damage_.isEmpty() || Save(fileName_)) {
         return;
     }
     // Settings are never worth stopping the user for, but a run whose settings were lost leaves a trace.
@@ -198,16 +263,30 @@ void TRegistryXML::Flush() {
     }
 }
 
-bool TRegistryXML::ParseDocument(const QByteArray& bytes) {
+QString TRegistryXML::ParseDocument(const QByteArray& bytes) {
     // A file declared in a Cyrillic code page would otherwise be taken for UTF-8 and saved, unconverted, under
     // a UTF-8 declaration.
     const std::optional<QByteArray> decoded = DeclaredCodePageXmlAsUtf8(bytes);
     const QByteArray& text = decoded ? *decoded : bytes;
     const pugi::xml_parse_result result =
-        document_.load_buffer(text.constData(), static_cast<size_t>(text.size()), kRegistryParseOptions,
+        document_.load_buffer(text.constData(), static_cast<size_t>(text.size()),
+                              kRegistryParseOptions | pugi::parse_doctype,
                               decoded ? pugi::encoding_utf8 : pugi::encoding_auto);
-    // A text with nothing but a declaration has no document element: that is an empty configuration.
-    return result || result.status == pugi::status_no_document_element;
+    if (result) {
+        return RegistryStructureFault(document_);
+    }
+    // A text with nothing but a declaration has no document element: that is an empty configuration. Any other
+    // text without an element (plain text, binary) is no configuration at all.
+    if (result.status == pugi::status_no_document_element && IsEmptyRegistryText(text)) {
+        document_.reset();
+        return QString();
+    }
+    if (result.status == pugi::status_no_document_element) {
+        return QStringLiteral("в нём нет ни одного элемента XML");
+    }
+    return QStringLiteral("ошибка XML в позиции %1: %2")
+        .arg(result.offset)
+        .arg(QString::fromUtf8(result.description()));
 }
 
 void TRegistryXML::EnsureDocumentElement() {
@@ -219,24 +298,55 @@ void TRegistryXML::EnsureDocumentElement() {
 
 void TRegistryXML::LoadFromFile(const QString& fileName) {
     fileName_ = fileName;
+    damage_.clear();
     document_.reset();
     currentKey_ = pugi::xml_node();
-    QFile file(fileName);
-    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    const QFileInfo info(fileName);
+    if (fileName.isEmpty() || (!info.exists() && !info.isSymLink())) {
         EnsureDocumentElement();
         return;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
-    if (!ParseDocument(bytes)) {
-        // The user's settings are not thrown away with the broken file: a copy stays beside the new one.
-        const QString backup = fileName + QStringLiteral(".bak");
-        QFile::remove(backup);
-        QFile::copy(fileName, backup);
-        NewDocument();
-        return;
+    if (info.isSymLink() && !info.exists()) {
+        damage_ = QStringLiteral("это ссылка на несуществующий файл \"%1\"").arg(info.symLinkTarget());
+    } else if (info.isDir()) {
+        damage_ = QStringLiteral("это папка, а не файл");
+    } else {
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly)) {
+            damage_ = QStringLiteral("файл не читается: %1").arg(file.errorString());
+        } else {
+            const QByteArray bytes = file.readAll();
+            file.close();
+            damage_ = ParseDocument(bytes);
+        }
+    }
+    if (!damage_.isEmpty()) {
+        // Nothing of the damaged file is used, and nothing is written over it, until the user has decided.
+        document_.reset();
     }
     EnsureDocumentElement();
+}
+
+QString TRegistryXML::BackupFileName(const QString& fileName) {
+    return fileName + QStringLiteral(".bak");
+}
+
+bool TRegistryXML::StartNewConfiguration() {
+    if (damage_.isEmpty()) {
+        return true;
+    }
+    // Moved aside whole, whatever it is (a file, a folder, a link): the user's settings may still be in it.
+    const QString backup = BackupFileName(fileName_);
+    const QFileInfo old(backup);
+    if (old.isDir() && !old.isSymLink()) {
+        QDir(backup).removeRecursively();
+    }
+    if (std::rename(QFile::encodeName(fileName_).constData(), QFile::encodeName(backup).constData()) != 0) {
+        return false;
+    }
+    damage_.clear();
+    NewDocument();
+    return true;
 }
 
 void TRegistryXML::LoadXML(const QString& text) {
@@ -315,7 +425,8 @@ QString GetUserAppDataFolder(const QString& subPath) {
 
 QString EnsureConfigFile(const QString& userFolder, const QString& templateFolder) {
     const QString fileName = QDir(userFolder).filePath(QStringLiteral("config.xml"));
-    if (QFileInfo::exists(fileName)) {
+    // Whatever stands under the name, also a link to nothing, is the user's: loading it tells what is wrong.
+    if (const QFileInfo info(fileName); info.exists() || info.isSymLink()) {
         return fileName;
     }
     const QString templateName = templateFolder.isEmpty()

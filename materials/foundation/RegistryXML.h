@@ -17,6 +17,8 @@ class TRegistryXML : public TCustomRegistry {
 public:
     // The document element of a configuration that this program starts; its name is never read.
     static constexpr const char* kDocumentElementName = "config";
+    // Keys nest far less deeply; a file nested deeper is damaged.
+    static constexpr int kMaxDepth = 256;
 
     explicit TRegistryXML(const QString& fileName = QString());
     ~TRegistryXML() override = default;
@@ -37,9 +39,17 @@ public:
     // Saves under the file name; without one, or when saving fails, nothing is written.
     void Flush() override;
 
-    // Remembers the file name and loads it. A missing or empty file gives an empty configuration in memory; a
-    // file that does not parse is kept beside as "<name>.bak" and a new configuration replaces it.
+    // Remembers the file name and loads it. A missing or empty file gives an empty configuration in memory. A
+    // damaged one (it does not parse, holds no element, a DOCTYPE, nesting deeper than kMaxDepth or elements
+    // other than keys and values; it is a folder, a dangling link or unreadable) gives an empty configuration in
+    // memory that is never flushed over the file, and Damage() tells why, until StartNewConfiguration.
     virtual void LoadFromFile(const QString& fileName);
+    // Why the loaded file is damaged; empty when it is not.
+    const QString& Damage() const { return damage_; }
+    // Moves the damaged file aside as BackupFileName and writes a new configuration in its place; false (nothing
+    // changed) when the file cannot be moved. True at once when nothing is damaged.
+    bool StartNewConfiguration();
+    static QString BackupFileName(const QString& fileName);
     // Replaces the document by the text; a text that does not parse starts a new configuration in memory (the
     // file is left as it is until the next flush).
     void LoadXML(const QString& text);
@@ -56,12 +66,14 @@ public:
 private:
     pugi::xml_node FindOrCreateData(const QString& name);
     pugi::xml_node RequireCurrentKey() const;
-    bool ParseDocument(const QByteArray& bytes);
+    // Empty when the text is a sound configuration, else why it is not.
+    QString ParseDocument(const QByteArray& bytes);
     void EnsureDocumentElement();
     bool Save(const QString& fileName) const;
 
     pugi::xml_document document_;
     QString fileName_;
+    QString damage_;
     pugi::xml_node currentKey_;
 };
 

@@ -224,19 +224,100 @@ TEST_F(RegistryXMLTest, FileDeclaredInACyrillicCodePageReadsItsTextsAndIsSavedAs
     EXPECT_EQ(reread.ReadString(QStringLiteral("ConnectionString"), QString()), expected);
 }
 
-TEST_F(RegistryXMLTest, UnreadableFileIsKeptAsBackupAndANewConfigurationStarts) {
-    {
-        QFile file(FileName());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("<config><key name=\"x\">");
+// Damaged configurations of every kind: nothing of them is used, nothing is written over them until the user
+// chooses to start anew, and then the damaged file is kept whole as the backup.
+TEST_F(RegistryXMLTest, DamagedFileIsNeverOverwrittenAndIsKeptWholeAsTheBackup) {
+    const QByteArray good = "<config><key name=\"ADOConnection\"><data name=\"ConnectionString\" type=\"string\">"
+                            "Provider=SQLite;Data Source=/srv/shared.db</data></key></config>";
+    QByteArray binary;
+    for (int i = 0; i < 512; ++i) binary.append(char((i * 37 + 11) % 256));
+    const int deep = 200000;
+    const QByteArray nested = "<config><key name=\"ADOConnection\"><data name=\"ConnectionString\">" +
+                              QByteArray("<b>").repeated(deep) + QByteArray("</b>").repeated(deep) +
+                              "</data></key></config>";
+    struct Damaged {
+        const char* what;
+        QByteArray text;  // the file's text; empty for the folder and the link
+        const char* reason;
+    };
+    const Damaged cases[] = {
+        {"cut", good.left(good.size() / 2), "ошибка XML"},
+        {"binary", binary, ""},
+        {"no element", "Provider=SQLite;Data Source=/srv/shared.db\n", "нет ни одного элемента"},
+        {"200,000 deep", nested, "глубже 256 уровней"},
+        {"folder", QByteArray(), "папка"},
+        {"dangling link", QByteArray(), "ссылка на несуществующий файл"},
+        {"DOCTYPE", "<!DOCTYPE config [<!ENTITY e \"x\">]><config><key name=\"k\"><data name=\"v\">&e;</data></key>"
+                    "</config>", "DOCTYPE"},
+        {"wrong root", "<html><body><p>config</p></body></html>", "<body>"},
+    };
+    for (const Damaged& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(FileName());
+        QDir(FileName()).removeRecursively();
+        QDir(FileName() + QStringLiteral(".bak")).removeRecursively();
+        QFile::remove(FileName() + QStringLiteral(".bak"));
+        if (QByteArray(c.what) == "folder") {
+            ASSERT_TRUE(QDir().mkpath(FileName() + QStringLiteral("/inside")));
+        } else if (QByteArray(c.what) == "dangling link") {
+            ASSERT_TRUE(QFile::link(dir_.filePath(QStringLiteral("gone.xml")), FileName()));
+        } else {
+            QFile file(FileName());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.text);
+        }
+        EXPECT_EQ(EnsureConfigFile(dir_.path(), QString()), FileName());
+        TRegistryXML registry(FileName());
+        EXPECT_TRUE(registry.Damage().contains(QString::fromUtf8(c.reason))) << registry.Damage().toStdString();
+        ASSERT_TRUE(registry.HasCurrentKey());
+        registry.OpenKey(QStringLiteral("\\ADOConnection"));
+        EXPECT_TRUE(registry.ReadString(QStringLiteral("ConnectionString"), QString()).isEmpty());
+        registry.WriteString(QStringLiteral("ConnectionString"), QStringLiteral("Provider=SQLite;Data Source=new.db"));
+        registry.Flush();
+        if (!c.text.isEmpty()) {
+            QFile file(FileName());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), c.text);
+        }
+        EXPECT_FALSE(QFileInfo::exists(FileName() + QStringLiteral(".bak")));
+
+        ASSERT_TRUE(registry.StartNewConfiguration());
+        EXPECT_TRUE(registry.Damage().isEmpty());
+        const QString backup = TRegistryXML::BackupFileName(FileName());
+        EXPECT_EQ(backup, FileName() + QStringLiteral(".bak"));
+        if (!c.text.isEmpty()) {
+            QFile file(backup);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), c.text);
+        } else {
+            EXPECT_TRUE(QFileInfo(backup).isDir() || QFileInfo(backup).isSymLink());
+        }
+        const pugi::xml_document fresh = ParseRegistryFile(FileName());
+        EXPECT_TRUE(fresh.document_element());
+        TRegistryXML reread(FileName());
+        EXPECT_TRUE(reread.Damage().isEmpty());
     }
-    TRegistryXML registry(FileName());
-    ASSERT_TRUE(registry.HasCurrentKey());
-    QFile backup(FileName() + QStringLiteral(".bak"));
-    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
-    EXPECT_EQ(backup.readAll(), QByteArray("<config><key name=\"x\">"));
-    const pugi::xml_document document = ParseRegistryFile(FileName());
-    EXPECT_TRUE(document.document_element());
+}
+
+// Files that hold no settings yet, or settings with text of any shape inside a value, are sound.
+TEST_F(RegistryXMLTest, EmptyFilesAndNestedValueTextAreNoDamage) {
+    const QByteArray inner = QByteArray("<b>").repeated(200) + "x" + QByteArray("</b>").repeated(200);
+    for (const QByteArray& text :
+         {QByteArray(), QByteArray(" \n"), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"),
+          QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\"?><!-- settings -->"),
+          "<settings><key name=\"k\"><data name=\"v\">" + inner + "<i>y</i></data></key></settings>"}) {
+        {
+            QFile file(FileName());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(text);
+        }
+        TRegistryXML registry(FileName());
+        EXPECT_TRUE(registry.Damage().isEmpty()) << text.left(60).toStdString() << registry.Damage().toStdString();
+        registry.OpenKey(QStringLiteral("\\k"));
+        if (text.contains("<settings>")) {
+            EXPECT_EQ(registry.ReadString(QStringLiteral("v"), QString()), QStringLiteral("xy"));
+        }
+    }
 }
 
 TEST_F(RegistryXMLTest, ABadTextStartsAnEmptyConfigurationWithoutTouchingTheFile) {
