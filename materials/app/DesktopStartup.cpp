@@ -16,6 +16,7 @@
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/RegistryXML.h"
+#include "materials/foundation/Tracer.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/model/space/CatalogMapping.h"
 #include "materials/model/space/CoreObject.h"
@@ -68,12 +69,25 @@ void PrepareEmbeddedCatalog(const QString& connectionString, const QString& defa
         if (!probe.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
             refuse(QStringLiteral("Файл \"%1\" повреждён или не является базой данных: %2")
                        .arg(QDir::toNativeSeparators(file), probe.lastError().text()));
-        QStringList tables;
-        while (probe.next()) tables << probe.value(0).toString().toUpper();
+        const auto readTables = [&probe] {
+            QStringList tables;
+            while (probe.next()) tables << probe.value(0).toString().toUpper();
+            return tables;
+        };
+        QStringList tables = readTables();
         probe = QSqlQuery();
         if (tables.isEmpty()) {
-            CreateCatalogSchema(database, TCatalogMapping(BusinessTypeSystem()));
-        } else if (!tables.contains(QStringLiteral("BOLD_TYPE"))) {
+            // Two first starts at once on one new file: the second waits for the first one's tables and finds them.
+            TCatalogLock lock(database);
+            probe = QSqlQuery(database);
+            if (!probe.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+                refuse(probe.lastError().text());
+            tables = readTables();
+            probe = QSqlQuery();
+            if (tables.isEmpty()) CreateCatalogSchema(database, TCatalogMapping(BusinessTypeSystem()));
+            lock.Commit();
+        }
+        if (!tables.isEmpty() && !tables.contains(QStringLiteral("BOLD_TYPE"))) {
             refuse(QStringLiteral("Файл \"%1\" не является базой данных справочника: в нём нет таблиц справочника.")
                        .arg(QDir::toNativeSeparators(file)));
         }
@@ -142,10 +156,46 @@ void TDesktopStartupServices::CreateDataModules() {
     if (!idleRepaint_) idleRepaint_ = ConnectIdleRepaint();
 }
 
+bool AcceptConfiguration(TRegistryXML& registry) {
+    if (registry.Damage().isEmpty()) return true;
+    const QString file = QDir::toNativeSeparators(registry.FileName());
+    const QString backup = QDir::toNativeSeparators(TRegistryXML::BackupFileName(registry.FileName()));
+    const QString damaged = QStringLiteral("Файл настроек \"%1\" повреждён: %2.").arg(file, registry.Damage());
+    if (GetCoreObject().Automation()) {
+        // Nobody can be asked: the start fails and the file stays as it is for the user to decide.
+        const QString text = damaged + QStringLiteral("\nЗапустите программу с рабочего стола, чтобы сохранить его как \"%1\" "
+                                                      "и начать новые настройки, или исправьте файл.")
+                                           .arg(backup);
+        try {
+            GetTracer().Write(text, true);
+        } catch (const EMaterialsError&) {
+        }
+        GetCoreObject().SetError(text, true);
+        return false;
+    }
+    const QString question =
+        damaged + QStringLiteral("\n\nСохранить его как \"%1\" и начать новые настройки?\n"
+                                 "Строка соединения с базой данных, если она была в файле, не будет прочитана: программа "
+                                 "откроет справочник, заданный при запуске, или свой справочник по умолчанию.\n"
+                                 "\"Нет\" — выход без изменений.")
+                      .arg(backup);
+    if (!AskWarning(question, QString(), mbYesNo)) return false;
+    if (!registry.StartNewConfiguration()) {
+        GetCoreObject().SetError(
+            QStringLiteral("Не удалось переименовать файл настроек \"%1\" в \"%2\".").arg(file, backup), true);
+        return false;
+    }
+    return true;
+}
+
 bool TDesktopStartupServices::Connect() {
-    const QString connection = options_.Database.isEmpty() ? GetConnectionString() : options_.Database;
-    maskedConnection_ = MaskConnectionString(connection);
+    // A damaged configuration must not silently lead to another catalog: the user decides first.
+    if (!AcceptConfiguration(GetRegistryXML())) return false;
+    QString connection;
     try {
+        connection = ExplicitConnectionString(options_.Database, options_.DatabaseFile);
+        if (connection.isEmpty()) connection = GetConnectionString();
+        maskedConnection_ = MaskConnectionString(connection);
         if (!connection.trimmed().isEmpty()) PrepareEmbeddedCatalog(connection, DefaultDatabaseFile());
     } catch (const EMaterialsError& error) {
         GetCoreObject().SetErrorCode(ceConnection);

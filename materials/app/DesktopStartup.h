@@ -72,6 +72,12 @@ private:
 // error naming the file (EMaterialsError); nothing is created then. Any other database is left as it is.
 void PrepareEmbeddedCatalog(const QString& connectionString, const QString& defaultFile);
 
+class TRegistryXML;
+// True when the configuration is sound, or damaged and the user chose to keep it as the backup and start anew
+// (one question naming both files). Under automation nobody is asked: the start fails with the error (also in
+// the trace log) and the file is left as it is. A false start has said why.
+bool AcceptConfiguration(TRegistryXML& registry);
+
 // Repaints the core object's listed windows each time the message loop of this thread has nothing left to do and
 // is about to wait. Answers the connection, to be dropped when the program ends; none without a message loop.
 QMetaObject::Connection ConnectIdleRepaint();

@@ -23,6 +23,7 @@
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/space/CoreObject.h"
+#include "materials/model/sql/CatalogDatabase.h"
 #include "materials/properties/DesignationDelegates.h"
 #include "materials/properties/DesignationDrawing.h"
 #include "materials/properties/Designations.h"
@@ -43,6 +44,8 @@
 #include <QSortFilterProxyModel>
 #include <QScreen>
 #include <QSplitter>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -741,7 +744,34 @@ bool TfrmClient::LoadDemo() {
     return true;
 }
 
-bool TfrmClient::LoadDemoIntoEmptyCatalog() { return CatalogTakesDemo(*space_) && LoadDemo(); }
+bool TfrmClient::LoadDemoIntoEmptyCatalog() {
+    TObjectSpace* objectSpace = GetObjectSpace(&space_->System());
+    if (!objectSpace || !objectSpace->Database().isOpen()) return CatalogTakesDemo(*space_) && LoadDemo();
+    // Two programs started at once on one new catalog load one demo: the second waits for the first and then
+    // finds material groups stored, which its memory, read before, may not show yet.
+    try {
+        TCatalogLock lock(objectSpace->Database());
+        QSqlQuery stored(objectSpace->Database());
+        if (!stored.exec(QStringLiteral("SELECT COUNT(*) FROM BOLD_OBJECT o JOIN BOLD_TYPE t ON t.BOLD_TYPE = o.BOLD_TYPE "
+                                        "WHERE UPPER(t.CLASSNAME) = 'MATERIALGROUP'")) ||
+            !stored.next())
+            throw EMaterialsError(stored.lastError().text());
+        const bool empty = stored.value(0).toLongLong() == 0;
+        stored = QSqlQuery();
+        if (!empty || !CatalogTakesDemo(*space_)) return false;
+        LoadDemoCatalog(*space_);
+        lock.Commit();
+    } catch (const EMaterialsError& e) {
+        GetMessageService().ShowMessageBox(e.Message(), windowTitle(), mbOK | mbIconWarning);
+        return false;
+    } catch (const std::exception& e) {
+        GetMessageService().ShowMessageBox(QString::fromUtf8(e.what()), windowTitle(), mbOK | mbIconWarning);
+        return false;
+    }
+    // Shown once the demo is stored: the refresh reads the catalog anew.
+    logic_->Refresh(true);
+    return true;
+}
 
 bool TfrmClient::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease && logic_) {

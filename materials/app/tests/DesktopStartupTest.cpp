@@ -3,6 +3,7 @@
 #include "materials/app/MainForm.h"
 #include "materials/catalog/MainWindow.h"
 #include "materials/forms/FormManager.h"
+#include "materials/foundation/ConnectionString.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/Tracer.h"
@@ -223,6 +224,95 @@ TEST_F(AppDesktopFixture, SqliteCatalogsAreMadeOnlyWhereTheUserMeansThem) {
         if (file == foreign) EXPECT_EQ(tables, QStringList{QStringLiteral("NOTES")});
         else EXPECT_TRUE(tables.contains(QStringLiteral("BOLD_TYPE"), Qt::CaseInsensitive)) << file.toStdString();
     }
+}
+
+// A damaged configuration that named a shared catalog: the start asks once, naming the file and its backup; "No"
+// ends the start with nothing written and no catalog made, "Yes" keeps the file as the backup and goes on; under
+// automation nobody is asked and the start fails.
+TEST_F(AppDesktopFixture, DamagedConfigurationIsNeverReplacedSilently) {
+    const QString folder = Folder("XDG_CONFIG_HOME") + QStringLiteral("/Zorvan/MATERIALS");
+    const QString config = folder + QStringLiteral("/config.xml");
+    const QByteArray cut = "<?xml version=\"1.0\"?><config><key name=\"ADOConnection\"><data name=\"Connection";
+    const QString ownCatalog = DefaultDatabaseFile();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        QFile file(config);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(cut);
+    }
+    const auto fileText = [](const QString& name) {
+        QFile file(name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+    };
+    {
+        const TStartOptions options{smAutomation, {}};
+        TDesktopStartupServices services(options);
+        services.SetAutomation(true);
+        services.CreateDataModules();
+        EXPECT_FALSE(services.Connect());
+        EXPECT_TRUE(boxes.Shown().empty());
+        EXPECT_TRUE(GetCoreObject().ErrorText().contains(config)) << GetCoreObject().ErrorText().toStdString();
+        EXPECT_TRUE(GetCoreObject().ErrorText().contains(config + QStringLiteral(".bak")));
+        services.SetAutomation(false);
+    }
+    {
+        TDesktopStartupServices services{TStartOptions{}};
+        TApplicationStartup startup(services, tracer);
+        boxes.Answer(idNo);
+        EXPECT_EQ(startup.Run(TStartOptions{}), 1);
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_TRUE(boxes.Last().Text.contains(config)) << boxes.Last().Text.toStdString();
+        EXPECT_TRUE(boxes.Last().Text.contains(config + QStringLiteral(".bak")));
+        EXPECT_TRUE(boxes.Last().Text.contains(QStringLiteral("ошибка XML")));
+        EXPECT_EQ(services.MainWindow(), nullptr);
+    }
+    EXPECT_EQ(fileText(config), cut) << "nothing is written over the damaged file";
+    EXPECT_FALSE(QFileInfo::exists(config + QStringLiteral(".bak")));
+    EXPECT_FALSE(QFileInfo::exists(ownCatalog)) << "no catalog is made";
+    boxes.Clear();
+    {
+        TDesktopStartupServices services{TStartOptions{}};
+        services.CreateDataModules();
+        boxes.Answer(idYes);
+        ASSERT_TRUE(services.Connect()) << GetCoreObject().ErrorText().toStdString();
+        EXPECT_EQ(boxes.Shown().size(), 1u);
+    }
+    EXPECT_EQ(fileText(config + QStringLiteral(".bak")), cut);
+    EXPECT_TRUE(fileText(config).contains("<config"));
+    boxes.Clear();
+    TDesktopStartupServices again{TStartOptions{}};
+    again.CreateDataModules();
+    EXPECT_TRUE(again.Connect());
+    EXPECT_TRUE(boxes.Shown().empty()) << "the new configuration is sound";
+}
+
+// A units catalogue that does not read is told once, and the program goes on without units; loading the demo
+// catalog reloads the object space, which must not tell it again.
+TEST_F(AppDesktopFixture, BadUnitsCatalogueIsToldOnce) {
+    const QString bad = Folder("units.xml");
+    {
+        QFile file(bad);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<MNatureCol><MNature");
+    }
+    const QByteArray saved = qgetenv("MEASUREMENT_SERVER_CATALOGUE");
+    qputenv("MEASUREMENT_SERVER_CATALOGUE", bad.toLocal8Bit());
+    {
+        TStartOptions options;
+        options.Demo = true;
+        TDesktopStartupServices services(options);
+        services.SetAutomation(false);
+        services.CreateDataModules();
+        EXPECT_TRUE(services.Connect()) << GetCoreObject().ErrorText().toStdString();
+        services.CreateMainWindow(false);
+        QApplication::processEvents();
+        EXPECT_FALSE(services.MainWindow()->Space().EvaluateList(QStringLiteral("Material.allInstances"), nullptr).empty());
+    }
+    if (saved.isNull()) qunsetenv("MEASUREMENT_SERVER_CATALOGUE");
+    else qputenv("MEASUREMENT_SERVER_CATALOGUE", saved);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_TRUE(boxes.Last().Text.startsWith(QStringLiteral("Ошибка подключения к справочнику Единицы измерения.")))
+        << boxes.Last().Text.toStdString();
 }
 
 TEST_F(AppDesktopFixture, ActivationFileNamesTheProgramForAutomation) {

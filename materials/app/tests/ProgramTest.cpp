@@ -302,3 +302,107 @@ TEST_F(AppProgramFixture, BusStartedProgramEndsAfterItsLastClientLeft) {
 }
 
 }  // namespace
+
+#include "materials/model/BusinessModel.h"
+#include "materials/model/space/CatalogMapping.h"
+#include "materials/model/sql/tests/SqlTestDatabase.h"
+
+#include <QSqlQuery>
+
+#include <map>
+
+namespace {
+
+using materials::sqltest::SqlTestDatabase;
+using materials::sqltest::SqlTestKind;
+
+// Two users start the program at the same moment on one new shared catalog, each with folders of their own:
+// one set of fixed objects is made and both starts succeed. Five times on each kind of database.
+class AppTwoStartsTest : public ::testing::TestWithParam<SqlTestKind> {
+protected:
+    struct User {
+        QTemporaryDir root;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        User() {
+            for (const char* name : {"home", "data", "config", "cache", "run"}) QDir().mkpath(root.filePath(QString::fromLatin1(name)));
+            QFile::setPermissions(root.filePath(QStringLiteral("run")),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            environment.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
+            environment.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
+            environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
+            environment.insert(QStringLiteral("XDG_CACHE_HOME"), root.filePath(QStringLiteral("cache")));
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(QStringLiteral("run")));
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        }
+    };
+
+    // A new catalog: an empty SQLite file, or an empty schema with the catalog's tables and no object.
+    std::unique_ptr<SqlTestDatabase> NewCatalog() {
+        QString reason;
+        auto db = SqlTestDatabase::Make(GetParam(), reason);
+        if (!db) return nullptr;
+        if (GetParam() == SqlTestKind::SQLite) {
+            const QString file = db->ConnectionString().mid(db->ConnectionString().indexOf(u'=', 16) + 1);
+            QFile(file).open(QIODevice::WriteOnly);
+        } else {
+            materials::CreateCatalogSchema(db->Open(), materials::TCatalogMapping(materials::BusinessTypeSystem()));
+        }
+        return db;
+    }
+
+    // The stored objects by class.
+    static std::map<QString, int> Objects(SqlTestDatabase& db, const QString& connection) {
+        std::map<QString, int> objects;
+        QSqlQuery query(db.Open(connection));
+        EXPECT_TRUE(query.exec(QStringLiteral("SELECT t.CLASSNAME, COUNT(*) FROM BOLD_OBJECT o JOIN BOLD_TYPE t "
+                                              "ON t.BOLD_TYPE = o.BOLD_TYPE GROUP BY t.CLASSNAME")));
+        while (query.next()) objects[query.value(0).toString().toUpper()] = query.value(1).toInt();
+        return objects;
+    }
+
+    // Starts the program for each user at once under automation (it ends by itself with no client); their exit
+    // codes.
+    static std::vector<int> StartTogether(std::vector<User>& users, const QString& connection) {
+        std::vector<std::unique_ptr<QProcess>> processes;
+        for (User& user : users) {
+            auto process = std::make_unique<QProcess>();
+            process->setProcessEnvironment(user.environment);
+            process->setProcessChannelMode(QProcess::ForwardedChannels);
+            processes.push_back(std::move(process));
+        }
+        for (std::size_t i = 0; i < users.size(); ++i)
+            processes[i]->start(QStringLiteral(MATERIALS_PROGRAM),
+                                {QStringLiteral("--automation"), QStringLiteral("--database"), connection});
+        std::vector<int> codes;
+        for (auto& process : processes) {
+            if (!process->waitForFinished(90000)) {
+                process->kill();
+                process->waitForFinished();
+            }
+            codes.push_back(process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1);
+        }
+        return codes;
+    }
+};
+
+TEST_P(AppTwoStartsTest, OneSetOfFixedObjectsAndNoFailedStart) {
+    auto reference = NewCatalog();
+    if (!reference) GTEST_SKIP() << "no PostgreSQL server here";
+    std::vector<User> alone(1);
+    ASSERT_EQ(StartTogether(alone, reference->ConnectionString()), std::vector<int>{0});
+    const std::map<QString, int> once = Objects(*reference, QStringLiteral("reference"));
+    ASSERT_EQ(once.count(QStringLiteral("CLASSIFICATIONDISPATCHER")), 1u);
+    ASSERT_EQ(once.at(QStringLiteral("CLASSIFICATIONDISPATCHER")), 1);
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        auto db = NewCatalog();
+        std::vector<User> users(2);
+        EXPECT_EQ(StartTogether(users, db->ConnectionString()), (std::vector<int>{0, 0}));
+        EXPECT_EQ(Objects(*db, QStringLiteral("check")), once);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, AppTwoStartsTest, materials::sqltest::SqlTestKinds(),
+                         materials::sqltest::SqlTestKindName);
+
+}  // namespace

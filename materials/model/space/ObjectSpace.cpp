@@ -26,6 +26,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace materials {
@@ -251,14 +252,27 @@ om::Object* TObjectSpace::FindOrCreate(const char16_t* className, const char16_t
 bool TObjectSpace::AfterActivate() {
     // Once per activation: a second run would replace the undo and measurement managers under their users.
     if (undo_) throw EMaterialsError(Translate(QStringLiteral("Объектное пространство уже подключено к базе данных.")));
+    // The fixed objects are looked for and, on a new catalog, made and saved by one process at a time: a second
+    // program started at the same moment waits here and then finds them.
+    std::optional<TCatalogLock> lock;
+    try {
+        lock.emplace(database_);
+    } catch (const EMaterialsError& e) {
+        ReportConnectionError(e.Message(), ceActivation);
+        return false;
+    }
     // 1-2: the undo manager, writing through this object space.
     undo_ = std::make_unique<TUndoManager>(QStringLiteral("CustomDummy"));
     undo_->SetSystemHandle(system_.get(), this);
     undo_->OnChange = [this](TUndoManager&, quint8 kind) { UndoManagerChanged(kind); };
     // 3: units; a catalogue out of reach is reported once and activation goes on without units.
     measurement_ = std::make_unique<TMeasurementManager>(*system_, persistence_.get(), UnitsCatalogue);
-    if (!measurement_->IsConnected() && !measurement_->ErrorText().isEmpty())
-        GetCoreObject().SetError(measurement_->ErrorText(), false);
+    // A reload (the demo catalog, the update window) activates again: the same failure is not told twice.
+    if (!measurement_->IsConnected() && !measurement_->ErrorText().isEmpty() &&
+        measurement_->ErrorText() != unitsErrorTold_) {
+        unitsErrorTold_ = measurement_->ErrorText();
+        GetCoreObject().SetError(unitsErrorTold_, false);
+    }
     // 4: the single classification dispatcher.
     {
         const std::vector<om::Object*> all =
@@ -298,6 +312,7 @@ bool TObjectSpace::AfterActivate() {
     if (OnActivate) OnActivate(*this);
     // 13
     undo_->UpdateDatabase();
+    lock->Commit();
     // 14
     classMap_.clear();
     {

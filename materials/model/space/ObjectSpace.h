@@ -157,6 +157,8 @@ private:
     TOSFetcher fetcher_;
     TSortamentExDrawing drawing_;
     std::map<QString, int> classMap_;
+    // The units catalogue's failure already told in this run.
+    QString unitsErrorTold_;
     om::Object* dispatcher_ = nullptr;
     om::Object* sysConfig_ = nullptr;
     om::Object* userConfig_ = nullptr;

@@ -220,4 +220,14 @@ void TSqlTransaction::Rollback() {
     }
 }
 
+TCatalogLock::TCatalogLock(const QSqlDatabase& database) : transaction_(database) {
+    if (transaction_.Outermost() && ProviderKindOf(database) == pkPostgreSQL) {
+        // One number for the catalog's first-start work ("MATERILS"); released with the transaction.
+        const QSqlError error = RunControlStatement(database, QStringLiteral("SELECT pg_advisory_xact_lock(5566823271116655699)"));
+        if (error.isValid()) {
+            throw EMaterialsError(QStringLiteral("Не удалось начать транзакцию базы данных:\n%1").arg(error.text()));
+        }
+    }
+}
+
 }  // namespace materials

@@ -50,4 +50,18 @@ private:
     bool open_ = false;
 };
 
+// Work that every process would otherwise do at once on a new shared catalog (its tables, its fixed objects, the
+// demo catalog): one process does it and another waits, then finds it done. A transaction on the connection,
+// taken on SQLite as the one writer, on PostgreSQL with an advisory lock of the catalog's database held until it
+// ends; inside a caller's transaction it is a savepoint under that caller's lock. Commit makes the work visible
+// and frees the waiting process; otherwise the work is rolled back.
+class TCatalogLock {
+public:
+    explicit TCatalogLock(const QSqlDatabase& database);
+    void Commit() { transaction_.Commit(); }
+
+private:
+    TSqlTransaction transaction_;
+};
+
 }  // namespace materials
