@@ -55,6 +55,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace materials {
 
 namespace {
@@ -730,37 +732,31 @@ void TfrmClient::SaveSettings(TCustomRegistry& registry) {
     logic_->SaveSettings(registry);
 }
 
-bool TfrmClient::LoadDemo() {
-    try {
-        LoadDemoCatalog(*space_);
-    } catch (const EMaterialsError& e) {
-        GetMessageService().ShowMessageBox(e.Message(), windowTitle(), mbOK | mbIconWarning);
-        return false;
-    } catch (const std::exception& e) {
-        GetMessageService().ShowMessageBox(QString::fromUtf8(e.what()), windowTitle(), mbOK | mbIconWarning);
-        return false;
-    }
-    logic_->Refresh(true);
-    return true;
-}
+bool TfrmClient::LoadDemo() { return LoadDemoUnderLock(false); }
 
-bool TfrmClient::LoadDemoIntoEmptyCatalog() {
+bool TfrmClient::LoadDemoIntoEmptyCatalog() { return LoadDemoUnderLock(true); }
+
+bool TfrmClient::LoadDemoUnderLock(bool onlyIntoEmpty) {
     TObjectSpace* objectSpace = GetObjectSpace(&space_->System());
-    if (!objectSpace || !objectSpace->Database().isOpen()) return CatalogTakesDemo(*space_) && LoadDemo();
-    // Two programs started at once on one new catalog load one demo: the second waits for the first and then
-    // finds material groups stored, which its memory, read before, may not show yet.
+    const bool stored = objectSpace && objectSpace->Database().isOpen();
     try {
-        TCatalogLock lock(objectSpace->Database());
-        QSqlQuery stored(objectSpace->Database());
-        if (!stored.exec(QStringLiteral("SELECT COUNT(*) FROM BOLD_OBJECT o JOIN BOLD_TYPE t ON t.BOLD_TYPE = o.BOLD_TYPE "
-                                        "WHERE UPPER(t.CLASSNAME) = 'MATERIALGROUP'")) ||
-            !stored.next())
-            throw EMaterialsError(stored.lastError().text());
-        const bool empty = stored.value(0).toLongLong() == 0;
-        stored = QSqlQuery();
-        if (!empty || !CatalogTakesDemo(*space_)) return false;
+        // Two programs started at once on one new catalog load one demo: the second waits for the first and
+        // then finds material groups stored, which its memory, read before, may not show yet.
+        std::optional<TCatalogLock> lock;
+        if (stored) lock.emplace(objectSpace->Database());
+        if (onlyIntoEmpty) {
+            if (stored) {
+                QSqlQuery groups(objectSpace->Database());
+                if (!groups.exec(QStringLiteral("SELECT COUNT(*) FROM BOLD_OBJECT o JOIN BOLD_TYPE t "
+                                                "ON t.BOLD_TYPE = o.BOLD_TYPE WHERE UPPER(t.CLASSNAME) = 'MATERIALGROUP'")) ||
+                    !groups.next())
+                    throw EMaterialsError(groups.lastError().text());
+                if (groups.value(0).toLongLong() != 0) return false;
+            }
+            if (!CatalogTakesDemo(*space_)) return false;
+        }
         LoadDemoCatalog(*space_);
-        lock.Commit();
+        if (lock) lock->Commit();
     } catch (const EMaterialsError& e) {
         GetMessageService().ShowMessageBox(e.Message(), windowTitle(), mbOK | mbIconWarning);
         return false;

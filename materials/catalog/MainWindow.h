@@ -110,6 +110,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Both loads, under the catalog lock where the catalog is a database.
+    bool LoadDemoUnderLock(bool onlyIntoEmpty);
+
     void Initialise();
     void BuildLayout();
     // The current instance's designation picture under the instance grid, and the row height its pattern needs.

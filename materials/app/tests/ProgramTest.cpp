@@ -305,20 +305,74 @@ TEST_F(AppProgramFixture, BusStartedProgramEndsAfterItsLastClientLeft) {
 
 #include "materials/model/BusinessModel.h"
 #include "materials/model/space/CatalogMapping.h"
-#include "materials/model/sql/tests/SqlTestDatabase.h"
+#include "materials/model/sql/CatalogDatabase.h"
 
 #include <QSqlQuery>
+#include <QUuid>
 
 #include <map>
 
 namespace {
 
-using materials::sqltest::SqlTestDatabase;
-using materials::sqltest::SqlTestKind;
+enum class CatalogKind { SQLite, PostgreSQL };
+
+// A new catalog of its own: an empty SQLite file, or a schema on the test server (SUITE_PG_*) with the catalog's
+// tables and no object, dropped at the end.
+class NewSharedCatalog {
+public:
+    explicit NewSharedCatalog(CatalogKind kind) {
+        const QString id = QUuid::createUuid().toString(QUuid::Id128).left(12);
+        if (kind == CatalogKind::SQLite) {
+            const QString file = dir_.filePath(QStringLiteral("catalog.db"));
+            QFile(file).open(QIODevice::WriteOnly);
+            connection_ = QStringLiteral("Provider=SQLite;Data Source=") + file;
+            return;
+        }
+        const QString host = qEnvironmentVariable("SUITE_PG_HOST"), port = qEnvironmentVariable("SUITE_PG_PORT");
+        const QString user = qEnvironmentVariable("SUITE_PG_USER"), database = qEnvironmentVariable("SUITE_PG_DATABASE");
+        if (host.isEmpty() || port.isEmpty() || user.isEmpty() || database.isEmpty()) return;
+        const QString server = QStringLiteral("Provider=PostgreSQL;Host=%1;Port=%2;User ID=%3;Database=%4")
+                                   .arg(host, port, user, database);
+        schema_ = QStringLiteral("two_starts_") + id.toLower();
+        admin_ = QStringLiteral("two-starts-admin-") + id;
+        materials::ExecuteStatement(materials::OpenCatalogDatabase(server, admin_),
+                                    QStringLiteral("CREATE SCHEMA %1").arg(schema_));
+        connection_ = server + QStringLiteral(";Schema=") + schema_;
+        const QString tables = QStringLiteral("two-starts-tables-") + id;
+        materials::CreateCatalogSchema(materials::OpenCatalogDatabase(connection_, tables),
+                                       materials::TCatalogMapping(materials::BusinessTypeSystem()));
+        materials::CloseCatalogDatabase(tables);
+    }
+    ~NewSharedCatalog() {
+        if (schema_.isEmpty()) return;
+        materials::ExecuteStatement(QSqlDatabase::database(admin_), QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema_));
+        materials::CloseCatalogDatabase(admin_);
+    }
+    bool Available() const { return !connection_.isEmpty(); }
+    const QString& Connection() const { return connection_; }
+
+    // The stored objects by class.
+    std::map<QString, int> Objects() const {
+        const QString name = QStringLiteral("two-starts-read");
+        std::map<QString, int> objects;
+        {
+            QSqlQuery query(materials::OpenCatalogDatabase(connection_, name));
+            EXPECT_TRUE(query.exec(QStringLiteral("SELECT t.CLASSNAME, COUNT(*) FROM BOLD_OBJECT o JOIN BOLD_TYPE t "
+                                                  "ON t.BOLD_TYPE = o.BOLD_TYPE GROUP BY t.CLASSNAME")));
+            while (query.next()) objects[query.value(0).toString().toUpper()] = query.value(1).toInt();
+        }
+        materials::CloseCatalogDatabase(name);
+        return objects;
+    }
+
+private:
+    QTemporaryDir dir_;
+    QString connection_, schema_, admin_;
+};
 
 // Two users start the program at the same moment on one new shared catalog, each with folders of their own:
 // one set of fixed objects is made and both starts succeed. Five times on each kind of database.
-class AppTwoStartsTest : public ::testing::TestWithParam<SqlTestKind> {
+class AppTwoStartsTest : public ::testing::TestWithParam<CatalogKind> {
 protected:
     struct User {
         QTemporaryDir root;
@@ -335,30 +389,6 @@ protected:
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         }
     };
-
-    // A new catalog: an empty SQLite file, or an empty schema with the catalog's tables and no object.
-    std::unique_ptr<SqlTestDatabase> NewCatalog() {
-        QString reason;
-        auto db = SqlTestDatabase::Make(GetParam(), reason);
-        if (!db) return nullptr;
-        if (GetParam() == SqlTestKind::SQLite) {
-            const QString file = db->ConnectionString().mid(db->ConnectionString().indexOf(u'=', 16) + 1);
-            QFile(file).open(QIODevice::WriteOnly);
-        } else {
-            materials::CreateCatalogSchema(db->Open(), materials::TCatalogMapping(materials::BusinessTypeSystem()));
-        }
-        return db;
-    }
-
-    // The stored objects by class.
-    static std::map<QString, int> Objects(SqlTestDatabase& db, const QString& connection) {
-        std::map<QString, int> objects;
-        QSqlQuery query(db.Open(connection));
-        EXPECT_TRUE(query.exec(QStringLiteral("SELECT t.CLASSNAME, COUNT(*) FROM BOLD_OBJECT o JOIN BOLD_TYPE t "
-                                              "ON t.BOLD_TYPE = o.BOLD_TYPE GROUP BY t.CLASSNAME")));
-        while (query.next()) objects[query.value(0).toString().toUpper()] = query.value(1).toInt();
-        return objects;
-    }
 
     // Starts the program for each user at once under automation (it ends by itself with no client); their exit
     // codes.
@@ -386,23 +416,25 @@ protected:
 };
 
 TEST_P(AppTwoStartsTest, OneSetOfFixedObjectsAndNoFailedStart) {
-    auto reference = NewCatalog();
-    if (!reference) GTEST_SKIP() << "no PostgreSQL server here";
+    NewSharedCatalog reference(GetParam());
+    if (!reference.Available()) GTEST_SKIP() << "no PostgreSQL server here (SUITE_PG_* are not set)";
     std::vector<User> alone(1);
-    ASSERT_EQ(StartTogether(alone, reference->ConnectionString()), std::vector<int>{0});
-    const std::map<QString, int> once = Objects(*reference, QStringLiteral("reference"));
+    ASSERT_EQ(StartTogether(alone, reference.Connection()), std::vector<int>{0});
+    const std::map<QString, int> once = reference.Objects();
     ASSERT_EQ(once.count(QStringLiteral("CLASSIFICATIONDISPATCHER")), 1u);
     ASSERT_EQ(once.at(QStringLiteral("CLASSIFICATIONDISPATCHER")), 1);
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
-        auto db = NewCatalog();
+        NewSharedCatalog catalog(GetParam());
         std::vector<User> users(2);
-        EXPECT_EQ(StartTogether(users, db->ConnectionString()), (std::vector<int>{0, 0}));
-        EXPECT_EQ(Objects(*db, QStringLiteral("check")), once);
+        EXPECT_EQ(StartTogether(users, catalog.Connection()), (std::vector<int>{0, 0}));
+        EXPECT_EQ(catalog.Objects(), once);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, AppTwoStartsTest, materials::sqltest::SqlTestKinds(),
-                         materials::sqltest::SqlTestKindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, AppTwoStartsTest, ::testing::Values(CatalogKind::SQLite, CatalogKind::PostgreSQL),
+                         [](const ::testing::TestParamInfo<CatalogKind>& info) {
+                             return std::string(info.param == CatalogKind::SQLite ? "SQLite" : "PostgreSQL");
+                         });
 
 }  // namespace
