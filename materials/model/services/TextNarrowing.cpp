@@ -138,4 +138,17 @@ QString TextNarrowingRegex(TTextMatch match, const QString& text, TTextCase case
     return regex;
 }
 
+QString TextNarrowingLiteral(TTextMatch match, const QString& text, TTextCase cases) {
+    QString longest, run;
+    for (const TPlace& p : Places(match, text, cases)) {
+        if (!p.Any && p.Forms.size() == 1) {
+            run += p.Forms;
+            continue;
+        }
+        if (run.size() > longest.size()) longest = run;
+        run.clear();
+    }
+    return run.size() > longest.size() ? run : longest;
+}
+
 }  // namespace materials

@@ -27,5 +27,9 @@ enum class TTextCase { Simple, Full };
 QString TextNarrowingGlob(TTextMatch match, const QString& text, TTextCase cases = TTextCase::Full);
 // The same as a PostgreSQL regular expression for the case-sensitive "~"; empty when nothing narrows.
 QString TextNarrowingRegex(TTextMatch match, const QString& text, TTextCase cases = TTextCase::Full);
+// The longest run of the text's characters that have no other case form and stand in no case expansion: every value
+// the patterns above pass holds it as it stands, so a database can look for it first with a plain substring test
+// (cheaper than the pattern); empty when there is none.
+QString TextNarrowingLiteral(TTextMatch match, const QString& text, TTextCase cases = TTextCase::Full);
 
 }  // namespace materials

@@ -330,11 +330,18 @@ std::vector<om::Object*> TCatalogPersistence::LoadTextCandidates(const om::Class
     }
     std::unordered_set<om::Object*> found;
     const QString column = TCatalogMapping::ColumnName(attribute);
-    for (const auto& [table, codes] : codesByTable) {
-        const QString where = QStringLiteral("BOLD_TYPE IN (%1) AND %2 %3 ?")
-                                  .arg(codes.join(u','), column, sqlite ? QStringLiteral("GLOB") : QStringLiteral("~"));
-        for (om::Object* o : LoadRows(table, where, {pattern}, &cls)) found.insert(o);
+    // A plain run of the text every passing value holds is looked for first: cheaper than the pattern.
+    const QString literal = TextNarrowingLiteral(match, text, cases);
+    QString where = QStringLiteral("BOLD_TYPE IN (%1) AND ");
+    QVariantList values;
+    if (!literal.isEmpty()) {
+        where += sqlite ? QStringLiteral("INSTR(%2, ?) > 0 AND ") : QStringLiteral("STRPOS(%2, ?) > 0 AND ");
+        values << literal;
     }
+    where += sqlite ? QStringLiteral("%2 GLOB ?") : QStringLiteral("%2 ~ ?");
+    values << pattern;
+    for (const auto& [table, codes] : codesByTable)
+        for (om::Object* o : LoadRows(table, where.arg(codes.join(u','), column), values, &cls)) found.insert(o);
     // What memory changed: new objects and changed values.
     for (om::Object* o : system_.dirtyObjects())
         if (!o->isDeleted() && o->classInfo().isA(&cls) &&

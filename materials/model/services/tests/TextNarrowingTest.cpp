@@ -31,5 +31,16 @@ TEST(TextNarrowingTest, PatternsListCaseFormsEscapeTheirOwnCharactersAndWidenAtE
     EXPECT_EQ(TextNarrowingRegex(TTextMatch::Equal, QString()), QStringLiteral("^$"));
 }
 
+// The plain run a value must hold: caseless characters only, broken by letters, wildcards and expansions.
+TEST(TextNarrowingTest, TheLiteralIsTheLongestRunWithoutCaseForms) {
+    EXPECT_EQ(TextNarrowingLiteral(TTextMatch::Contains, QStringLiteral("Сталь 99")), QStringLiteral(" 99"));
+    EXPECT_EQ(TextNarrowingLiteral(TTextMatch::Equal, QStringLiteral("12-ab-3456")), QStringLiteral("-3456"));
+    EXPECT_EQ(TextNarrowingLiteral(TTextMatch::Like, QStringLiteral("12%345_6")), QStringLiteral("345"));
+    EXPECT_EQ(TextNarrowingLiteral(TTextMatch::Contains, QStringLiteral("ГОСТ")), QString());
+    // "ʼ" stands in the expansion of "ŉ" ("ʼN"): a plain test for it would miss values the full mapping accepts.
+    EXPECT_EQ(TextNarrowingLiteral(TTextMatch::Contains, QString::fromUtf8("1ʼ2")), QStringLiteral("1"));
+    EXPECT_EQ(TextNarrowingLiteral(TTextMatch::Contains, QString::fromUtf8("1ʼ2"), TTextCase::Simple), QString::fromUtf8("1ʼ2"));
+}
+
 }  // namespace
 }  // namespace materials
