@@ -29,7 +29,8 @@ GrUserCurveStyle* curveStyle() {
     auto* line = new outside::quetra::QgPolygon(0.01);
     line->AddPoint(0, 0);
     line->AddPoint(1, 1);
-    picture->AddLine(*line, true, new GrPen(0xFF, 2, 0.3f, PS_SOLID));
+    const GrPen pen(0xFF, 2, 0.3f, PS_SOLID);  // the picture keeps a copy
+    picture->AddLine(*line, true, &pen);
     dash->SetPicture(0, picture);
     auto* style = new GrUserCurveStyle(u"образец", GrPen(0, 1, 0.25f, PS_DASH), dash, true);
     style->SetNumber(5);
