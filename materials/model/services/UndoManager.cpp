@@ -118,7 +118,15 @@ void TUndoManager::DoRollBack() {
     --m_level;
     if (m_level == 0) {
         // What MakePersistent moved into the oldest block is not undone and is written here.
-        Finish(uckUpdateDatabase);
+        const bool outer = m_rollingBack;
+        m_rollingBack = true;
+        try {
+            Finish(uckUpdateDatabase);
+        } catch (...) {
+            m_rollingBack = outer;
+            throw;
+        }
+        m_rollingBack = outer;
         ClearBlocks();
     }
 }

@@ -54,6 +54,8 @@ public:
     void UpdateDatabase();
 
     bool InTransaction() const { return m_level > 0; }
+    // Whether a roll-back is going on (its closing write of what was made persistent included).
+    bool RollingBack() const { return m_rollingBack; }
     int Level() const { return m_level; }
     int GetDirtyCount() const;
     // Asks whether the changes may be dropped; True when the caller may roll back. Bit 0 of Flags: only the
@@ -82,6 +84,7 @@ private:
     std::unique_ptr<TBoldUndoHandler> m_handler;
     std::vector<om::Object*> m_markers;  // deleted once the blocks that recorded them are cleared
     int m_level = 0;
+    bool m_rollingBack = false;
 };
 
 // Runs before every merge of two undo blocks: every object that Later holds a record of and Earlier does not

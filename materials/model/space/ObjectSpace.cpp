@@ -329,7 +329,7 @@ bool TObjectSpace::AfterActivate() {
 
 void TObjectSpace::UndoManagerChanged(quint8 kind) {
     if (ready_) {
-        if (!undo_->InTransaction() && kind != uckRollBack && OnApplyUpdates) OnApplyUpdates();
+        if (!undo_->InTransaction() && kind != uckRollBack && !undo_->RollingBack() && OnApplyUpdates) OnApplyUpdates();
         try {
             if (OnRepaintClient) OnRepaintClient();
         } catch (...) {

@@ -64,7 +64,8 @@ public:
     QString ConfigurationToolPath;
     // Steps of other subsystems at activation (codification topics, designation texts, classification engine).
     std::function<void(TObjectSpace&)> OnActivate;
-    // After a change that is not rolled back (applicability and renames), main window repaint, fast-find reset.
+    // After a commit or a save that leaves no undo block open, never after a roll-back (the follow-up of the
+    // administration: applicability, composites, renames); main window repaint, fast-find reset.
     std::function<void()> OnApplyUpdates;
     std::function<void()> OnRepaintClient;
     std::function<void()> OnResetFastFind;
