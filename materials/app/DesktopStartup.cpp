@@ -2,6 +2,8 @@
 
 #include "materials/app/BusActivation.h"
 #include "materials/app/MainForm.h"
+#include "materials/admin/AdminBinding.h"
+#include "materials/admin/ApplyAbility.h"
 #include "materials/automation/AutomationBinding.h"
 #include "materials/automation/AutomationService.h"
 #include "materials/app/ModelServicesBinding.h"
@@ -118,6 +120,8 @@ TDesktopStartupServices::~TDesktopStartupServices() {
     // The program clipboard holds objects of the catalog: it lets go of them before the object system goes.
     if (objectSpace_ && objectSpace_->GetSystem() && GetClipBoard().System() == objectSpace_->GetSystem())
         GetClipBoard().SetSystem(nullptr);
+    GetApplyAbilityList().OnApplied = nullptr;
+    admin_.reset();
     properties_.reset();
     modelServices_.reset();
     objectSpace_.reset();
@@ -152,6 +156,7 @@ void TDesktopStartupServices::CreateDataModules() {
     // already read the catalog.
     modelServices_ = std::make_unique<TModelServicesBinding>(*objectSpace_);
     properties_ = std::make_unique<TPropertiesBinding>(*objectSpace_);
+    admin_ = std::make_unique<TAdminBinding>(*objectSpace_);
     automation_ = std::make_unique<TAutomationBinding>(*objectSpace_);
     if (!idleRepaint_) idleRepaint_ = ConnectIdleRepaint();
 }
@@ -227,6 +232,10 @@ void TDesktopStartupServices::CreateMainWindow(bool show) {
     // object decides from its visibility whether a start-up error may show a box).
     mainWindow_ = CreateCatalogMainWindow(objectSpace_.get());
     mainWindow_->setWindowTitle(TranslatedApplicationTitle());
+    // After the applicability follows a save, the active tree shows the new marks.
+    GetApplyAbilityList().OnApplied = [window = mainWindow_] {
+        if (window) window->Logic().PostMessage(kMsgRepaintTree);
+    };
     // Under automation every selection request gets a main window of its own.
     if (GetCoreObject().Automation()) InstallCatalogSelectWindows(objectSpace_.get());
     const QString helpFile = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Materials.chm"));

@@ -14,6 +14,7 @@
 
 namespace materials {
 
+class TAdminBinding;
 class TAutomationBinding;
 class TAutomationService;
 class TdmCommonUtils;
@@ -58,6 +59,8 @@ private:
     std::unique_ptr<TModelServicesBinding> modelServices_;
     // The designation engine in the model and the object space; it goes before the model's services do.
     std::unique_ptr<TPropertiesBinding> properties_;
+    // The administration's follow-up after saves; it goes before the designation engine does.
+    std::unique_ptr<TAdminBinding> admin_;
     // The automation server in the model and the object space, and its objects on the session bus; they go first.
     std::unique_ptr<TAutomationBinding> automation_;
     std::unique_ptr<TAutomationService> automationService_;

@@ -335,15 +335,6 @@ TDemoCatalogCounts LoadDemoCatalog(TCatalogSpace& space, const QString& fileName
                 }
             }
         }
-        // Every material of the demo is applicable, and so is everything that holds one: the mark the
-        // applicability update would give the groups, sortaments, shapes, processings, documents and pairs.
-        for (const char16_t* cls : {u"AbsTreeNode", u"Sortament", u"SortamentMember", u"GOST_Proxy",
-                                    u"SortamentMaterial"}) {
-            const om::ClassInfo* info = system.typeSystem().classInfo(cls);
-            if (!info) continue;
-            for (om::Object* o : system.allInstances(*info))
-                if (!o->isA(u"PropDefGroup")) o->set(u"options", qint32(IntOf(o, u"options") | 0x8));
-        }
         BindDemoUnits(system, props);
         // The builder forms every typo-size designation (its window shows meanwhile); the instances are then named
         // by their TU documents' pattern, as the renaming after a save would name them.

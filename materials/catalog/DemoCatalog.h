@@ -25,7 +25,8 @@ struct TDemoCatalogCounts {
     int PropValues = 0;
 };
 
-// Loads the file into the space as one edit (one undo block, saved at its end). A catalog that already holds
+// Loads the file into the space as one edit (one undo block, saved at its end). Every material's flag
+// "Применяемость" is on; the marks of what holds them follow with the save (the administration's follow-up). A catalog that already holds
 // material groups is refused with "Демонстрационный справочник загружается только в пустой справочник.", a file
 // that cannot be read with its reason; nothing is created then.
 TDemoCatalogCounts LoadDemoCatalog(TCatalogSpace& space, const QString& fileName = DemoCatalogFile());

@@ -160,7 +160,8 @@ void TMainWindowLogic::CreateActions() {
                this, [this] { NewTreeNode(); });
     Make(main, QStringLiteral("ActionNewTreeLeaf"), QStringLiteral("Новый объект..."), QStringLiteral("Ins"));
     BindAction(Make(main, QStringLiteral("ActionUpdate"), QStringLiteral("Изменить объект..."), QStringLiteral("F4")), this, [this] { UpdateSubject(); });
-    Make(main, QStringLiteral("ActionDelete"), QStringLiteral("Удалить объект"), QStringLiteral("Del"));
+    BindAction(Make(main, QStringLiteral("ActionDelete"), QStringLiteral("Удалить объект"), QStringLiteral("Del")), this,
+               [this] { DeleteSubject(); });
     BindAction(Make(main, QStringLiteral("ActionInform"), QStringLiteral("Подробнее..."), QStringLiteral("F3")), this, [this] {
                 InformObjectByClass(GetNodeSubject(activeTab_, selected_[size_t(activeTab_)]));
             });
@@ -629,7 +630,7 @@ void TMainWindowLogic::UpdateActionStates() {
     // The object windows are registered by the subsystems that own them, class by class; an object whose class has
     // no window yet cannot be opened.
     set("ActionUpdate", e, updateRule && HasObjectWindow(s, true));
-    set("ActionDelete", e, false);
+    set("ActionDelete", e, updateRule && tab != mtLegacy && BelongsToTree(s, kTabControlKinds[tab]) && CanDeleteWithCheck(s));
     set("ActionNewOnBasis", e, false);
     const int kind = kTabControlKinds[tab];
     set("ActionCut", e, updateRule && kind >= ackMaterialTree && kind <= ackProcessingTree && BelongsToTree(s, kind));
@@ -795,6 +796,31 @@ void TMainWindowLogic::SummaryDoubleClick() {
     UpdateActionStates();
     if (QAction* update = Action(QStringLiteral("ActionSummaryUpdate")); update->isEnabled()) update->trigger();
     else if (QAction* inform = Action(QStringLiteral("ActionSummaryInform")); inform->isEnabled()) inform->trigger();
+}
+
+bool TMainWindowLogic::CanDeleteWithCheck(om::Object* subject) {
+    if (IsKindOf(subject, u"AbsTreeNode")) return bool(Services().deleteTreeObjectWithCheck);
+    if (IsKindOf(subject, u"AbsTreeLeaf")) return bool(Services().deleteObjectWithCheck);
+    return false;
+}
+
+void TMainWindowLogic::DeleteSubject() {
+    const int tab = activeTab_;
+    if (tab == mtLegacy) return;
+    om::Object* subject = GetNodeSubject(tab, selected_[size_t(tab)]);
+    if (!subject || subject->isDeleted() || !CanDeleteWithCheck(subject)) return;
+    // Copies: the deletion may reach windows that register or take away services.
+    if (IsKindOf(subject, u"AbsTreeNode")) {
+        const auto remove = Services().deleteTreeObjectWithCheck;
+        remove(*subject, true);
+    } else {
+        const auto remove = Services().deleteObjectWithCheck;
+        remove(*subject, nullptr, true, QString(), true, 1);
+    }
+    cutObject_ = nullptr;
+    cutTree_ = -1;
+    Tree(tab).ApplyPendingChanges();
+    SelectNode(tab, selected_[size_t(tab)]);
 }
 
 void TMainWindowLogic::UpdateSubject() {

@@ -45,6 +45,12 @@ struct ModelServices {
     // opens its object in update (true) or inform (false) mode and answers whether the object changed. The subsystem
     // that owns a window registers it (RegisterObjectWindow); a row without one opens nothing.
     std::map<QString, std::function<bool(om::Object&, bool update)>> objectWindows;
+    // Deleting with a check of links (the administration): a leaf or any object (question, showWindow and askMode
+    // as DeleteObjectWithCheck takes them; deleteMode false shows the links only), and a group with everything
+    // below it. Each answers whether the object was deleted. Unset: nothing can be deleted this way.
+    std::function<bool(om::Object& object, om::Object* extraObject, bool deleteMode, const QString& question,
+                       bool showWindow, int askMode)> deleteObjectWithCheck;
+    std::function<bool(om::Object& group, bool ask)> deleteTreeObjectWithCheck;
     // Whether a coating is assigned, under the filter property definition, to the filter object or one of its parent
     // groups (the coatings module). Unset: no coating fits.
     std::function<bool(om::Object& coating, const QString& objectId, const QString& propDefId)> coatingFitsFilter;

@@ -1,0 +1,56 @@
+#include "materials/admin/AdminBinding.h"
+
+#include "materials/admin/ApplyAbility.h"
+#include "materials/admin/ApplyUpdates.h"
+#include "materials/admin/CanDeleteGroup.h"
+#include "materials/admin/CanDeleteObject.h"
+#include "materials/admin/CompositeTools.h"
+#include "materials/model/space/ObjectSpace.h"
+
+namespace materials {
+
+void InstallAdminFollowUpLists() {
+    RegisterFollowUpList(QStringLiteral("applicability"),
+                         [](om::Object& object) { GetApplyAbilityList().AddMaterial(&object, false); });
+    RegisterFollowUpList(QStringLiteral("composites"),
+                         [](om::Object& object) { GetApplyCompositeList().AddWithParents(&object); });
+}
+
+void InstallAdminDeletion() {
+    Services().deleteObjectWithCheck = [](om::Object& object, om::Object* extra, bool deleteMode,
+                                          const QString& question, bool showWindow, int askMode) {
+        return DeleteObjectWithCheck(&object, extra, deleteMode, question, showWindow, askMode);
+    };
+    Services().deleteTreeObjectWithCheck = [](om::Object& group, bool ask) { return DeleteTreeObjectWithCheck(&group, ask); };
+}
+
+TAdminBinding::TAdminBinding(TObjectSpace& space)
+    : space_(space),
+      previousApplyUpdates_(space.OnApplyUpdates),
+      previousRebind_(space.OnRebind),
+      previousServices_(Services()) {
+    InstallAdminFollowUpLists();
+    InstallAdminDeletion();
+    space_.OnApplyUpdates = [this] {
+        ExecuteApplyUpdates(space_);
+        if (previousApplyUpdates_) previousApplyUpdates_();
+    };
+    // The lists held objects of the system that the reload replaced.
+    space_.OnRebind = [this](TObjectSpace& rebound) {
+        GetApplyAbilityList().Clear();
+        GetApplyCompositeList().Clear();
+        if (previousRebind_) previousRebind_(rebound);
+    };
+}
+
+TAdminBinding::~TAdminBinding() {
+    space_.OnApplyUpdates = previousApplyUpdates_;
+    space_.OnRebind = previousRebind_;
+    Services().followUpLists = previousServices_.followUpLists;
+    Services().deleteObjectWithCheck = previousServices_.deleteObjectWithCheck;
+    Services().deleteTreeObjectWithCheck = previousServices_.deleteTreeObjectWithCheck;
+    GetApplyAbilityList().Clear();
+    GetApplyCompositeList().Clear();
+}
+
+}  // namespace materials

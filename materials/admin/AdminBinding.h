@@ -1,0 +1,37 @@
+#pragma once
+// Plugs the administration into the model and the object space: the model's follow-up lists "applicability" and
+// "composites" feed the applicability and composite lists, the model's deletion services delete with a check of
+// links, and every commit or save that leaves no undo block open
+// runs the follow-up window "Анализ изменений". It restores what it replaced when it goes.
+//
+//   TObjectSpace space; TModelServicesBinding model(space); TPropertiesBinding properties(space);
+//   TAdminBinding admin(space);
+
+#include "materials/model/ModelServices.h"
+
+#include <functional>
+
+namespace materials {
+
+class TObjectSpace;
+
+// The follow-up lists alone (process-wide, idempotent): for a catalog without an object space.
+void InstallAdminFollowUpLists();
+// The model's deletion services (deleteObjectWithCheck, deleteTreeObjectWithCheck), process-wide, idempotent.
+void InstallAdminDeletion();
+
+class TAdminBinding {
+public:
+    explicit TAdminBinding(TObjectSpace& space);
+    ~TAdminBinding();
+    TAdminBinding(const TAdminBinding&) = delete;
+    TAdminBinding& operator=(const TAdminBinding&) = delete;
+
+private:
+    TObjectSpace& space_;
+    std::function<void()> previousApplyUpdates_;
+    std::function<void(TObjectSpace&)> previousRebind_;
+    ModelServices previousServices_;
+};
+
+}  // namespace materials

@@ -1,0 +1,421 @@
+#include "materials/admin/ApplyAbility.h"
+
+#include "materials/admin/MaterialAbilityManager.h"
+#include "materials/forms/FormManager.h"
+#include "materials/foundation/DialogTools.h"
+#include "materials/foundation/Localizer.h"
+#include "materials/foundation/ProgressIndicator.h"
+#include "materials/model/ModelCast.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace materials {
+
+namespace {
+
+const QString kSection = QStringLiteral("UApplyAbility");
+
+QString abilityTr(const char* text) { return Tr(QString::fromUtf8(text), kSection); }
+
+int optionsOf(om::Object* object) {
+    auto* holder = ModelCast<TPropHavingObject>(object);
+    return holder ? holder->options() : 0;
+}
+
+// The pairs of an object: a pair itself, else its `sortamentMaterial` list (materials, sortaments, TU documents).
+std::vector<TSortamentMaterial*> pairsOf(om::Object* object) {
+    std::vector<TSortamentMaterial*> pairs;
+    if (!object) return pairs;
+    if (auto* pair = ModelCast<TSortamentMaterial>(object)) {
+        pairs.push_back(pair);
+    } else if (auto* material = ModelCast<TMaterial>(object)) {
+        for (TSortamentMaterial* p : material->SortamentMaterial()) pairs.push_back(p);
+    } else if (auto* sortament = ModelCast<TSortament>(object)) {
+        for (TSortamentMaterial* p : sortament->SortamentMaterial()) pairs.push_back(p);
+    } else if (auto* tu = ModelCast<TGOST_TU>(object)) {
+        for (TSortamentMaterial* p : tu->sortamentMaterial()) pairs.push_back(p);
+    }
+    return pairs;
+}
+
+// The objects a dotted path of single or multi links reaches from an object.
+std::vector<om::Object*> followPath(om::Object* object, const QString& path) {
+    std::vector<om::Object*> current{object};
+    for (const QString& step : path.split(QLatin1Char('.'), Qt::SkipEmptyParts)) {
+        std::vector<om::Object*> next;
+        for (om::Object* o : current) {
+            const om::MemberInfo* member = o ? o->classInfo().member(step) : nullptr;
+            if (!member) continue;
+            if (member->isMulti()) {
+                for (om::Object* target : o->list(member->index)) next.push_back(target);
+            } else if (om::Object* target = o->get(member->index).toObject()) {
+                next.push_back(target);
+            }
+        }
+        current.swap(next);
+    }
+    return current;
+}
+
+std::vector<TSortamentMaterial*> pairsThrough(om::Object* object, const QString& path) {
+    if (path.isEmpty()) return pairsOf(object);
+    std::vector<TSortamentMaterial*> pairs;
+    for (om::Object* reached : followPath(object, path))
+        for (TSortamentMaterial* pair : pairsOf(reached)) pairs.push_back(pair);
+    return pairs;
+}
+
+template <class Test> int countInstances(om::Object* object, const QString& path, Test test) {
+    int count = 0;
+    for (TSortamentMaterial* pair : pairsThrough(object, path))
+        for (TSortamentEx* instance : pair->sortamentEx())
+            if (!instance->isDeleted() && test(instance->options())) ++count;
+    return count;
+}
+
+bool pairHasUsable(TSortamentMaterial* pair) {
+    for (TSortamentEx* instance : pair->sortamentEx())
+        if (!instance->isDeleted() && instance->options() < sesForbidden) return true;
+    return false;
+}
+
+bool memberChanged(om::Object* object, const om::MemberInfo& member) {
+    return object->memberState(member.index) == om::PersistenceState::Modified;
+}
+
+om::Object* groupOf(om::Object* object) {
+    auto* element = ModelCast<TAbsTreeElement>(object);
+    return element ? element->partOf() : nullptr;
+}
+
+// The pass lists of one recomputation: each object once, in order of addition; additions grow the indicator.
+class TPassList {
+public:
+    bool Add(om::Object* object, bool forced = false) {
+        if (!object || object->isDeleted() || !seen_.insert(object).second) return false;
+        items_.push_back({object, forced});
+        return true;
+    }
+    struct TItem {
+        om::Object* Object;
+        bool Forced;
+    };
+    std::vector<TItem> items_;
+
+private:
+    std::unordered_set<om::Object*> seen_;
+};
+
+bool isDocumentShapeOrProcessing(om::Object* object) {
+    return ModelCast<TGOST_Proxy>(object) || ModelCast<TShape>(object) || ModelCast<TProcessing>(object);
+}
+
+// The pairs through which a document, shape or processing is used.
+bool leafHasUsable(om::Object* leaf) {
+    if (ModelCast<TShape>(leaf) || ModelCast<TProcessing>(leaf) || ModelCast<TGOST_SORT>(leaf))
+        return HasUsableSortamentEx(leaf, QStringLiteral("sortament"));
+    if (ModelCast<TGOST_Mat>(leaf)) return HasUsableSortamentEx(leaf, QStringLiteral("material"));
+    if (ModelCast<TGOST_TU>(leaf)) return HasUsableSortamentEx(leaf);
+    return false;
+}
+
+void setInstancesStatus(om::Object* material, int status) {
+    for (TSortamentMaterial* pair : pairsOf(material))
+        for (TSortamentEx* instance : pair->sortamentEx())
+            if (!instance->isDeleted() && instance->options() != status) instance->setOptions(status);
+}
+
+}  // namespace
+
+QString SortamentExStatusText(int status) {
+    switch (status) {
+    case sesAllowed: return abilityTr("Разрешен к применению");
+    case sesRestricted: return abilityTr("Ограниченно разрешен");
+    default: return abilityTr("Запрещен к применению");
+    }
+}
+
+bool IsAbilityMarked(om::Object* object) { return (optionsOf(object) & kAbilityBit) != 0; }
+
+void SetOptionsBit(om::Object* object, int bit, bool on) {
+    auto* holder = ModelCast<TPropHavingObject>(object);
+    if (!holder || holder->isDeleted()) return;
+    const int options = holder->options();
+    const int wanted = on ? (options | bit) : (options & ~bit);
+    if (wanted != options) holder->setOptions(wanted);
+}
+
+int CountUsableSortamentEx(om::Object* object, const QString& path) {
+    return countInstances(object, path, [](int status) { return status < sesForbidden; });
+}
+
+int CountForbiddenSortamentEx(om::Object* object, const QString& path) {
+    return countInstances(object, path, [](int status) { return status == sesForbidden; });
+}
+
+bool HasUsableSortamentEx(om::Object* object, const QString& path) {
+    for (TSortamentMaterial* pair : pairsThrough(object, path))
+        if (pairHasUsable(pair)) return true;
+    return false;
+}
+
+// ---- the list ----
+
+TApplyAbilityList& GetApplyAbilityList() {
+    static TApplyAbilityList list;
+    return list;
+}
+
+void TApplyAbilityList::AddMaterial(om::Object* object, bool forced) {
+    if (!object || object->isDeleted() || !ModelCast<TPropHavingObject>(object)) return;
+    auto [mark, inserted] = marks_.try_emplace(object, 0u);
+    if (inserted) {
+        list_.push_back(object);
+        mark->second = kListed | (forced ? kForced : 0u);
+    }
+    auto* material = ModelCast<TMaterial>(object);
+    if (forced || (material && material->ability() == 1)) mark->second |= kForced;
+}
+
+void TApplyAbilityList::AddList(const std::vector<om::Object*>& objects) {
+    for (om::Object* object : objects)
+        if (object && ModelCast<TPropHavingObject>(object)) list_.push_back(object);
+}
+
+bool TApplyAbilityList::IsForced(om::Object* object) const {
+    const auto mark = marks_.find(object);
+    return mark != marks_.end() && (mark->second & kForced);
+}
+
+void TApplyAbilityList::Clear() {
+    list_.clear();
+    marks_.clear();
+}
+
+void TApplyAbilityList::AddChanged(om::Object* object) {
+    if (!object || object->isDeleted()) return;
+    if (auto* instance = ModelCast<TSortamentEx>(object)) {
+        if (memberChanged(instance, instance->M_options()) && instance->sortamentMaterial())
+            AddMaterial(instance->sortamentMaterial(), instance->options() < sesForbidden);
+    } else if (auto* sortament = ModelCast<TSortament>(object)) {
+        if (memberChanged(sortament, sortament->M_partOf())) AddMaterial(sortament->partOf(), false);
+        if (memberChanged(sortament, sortament->M_gost_SORT())) AddMaterial(sortament->gost_SORT(), false);
+        if (memberChanged(sortament, sortament->M_shape())) AddMaterial(sortament->shape(), false);
+        if (memberChanged(sortament, sortament->M_processing())) AddMaterial(sortament->processing(), false);
+    } else if (auto* material = ModelCast<TMaterial>(object)) {
+        const bool ability = memberChanged(material, material->M_ability());
+        if (ability) AddMaterial(material, false);
+        if (ability || memberChanged(material, material->M_partOf())) AddMaterial(material->partOf(), false);
+        if (ability && material->gost_Mat()) AddMaterial(material->gost_Mat(), false);
+    } else if (auto* pair = ModelCast<TSortamentMaterial>(object)) {
+        if (memberChanged(pair, pair->M_material())) AddMaterial(pair->material(), false);
+        if (memberChanged(pair, pair->M_sortament())) AddMaterial(pair->sortament(), false);
+        if (memberChanged(pair, pair->M_gost_TU())) AddMaterial(pair->gost_TU(), false);
+    } else if (isDocumentShapeOrProcessing(object) || object->isA(u"SortamentGroup") || object->isA(u"MaterialGroup") ||
+               object->isA(u"ShapeGroup") || object->isA(u"ProcessingGroup") || object->isA(u"GostGroup")) {
+        auto* element = ModelCast<TAbsTreeElement>(object);
+        if (memberChanged(element, element->M_partOf())) AddMaterial(element->partOf(), false);
+    }
+}
+
+void TApplyAbilityList::Apply(TCustomProgressIndicator* indicator, bool forceAll, bool switchOnMaterials) {
+    if (list_.empty()) return;
+    TCursorScope cursor(Qt::WaitCursor);
+    TPassList pairs, sortaments, materials, leaves, groups;
+    // 1. Preparation.
+    if (indicator) indicator->Start(int(list_.size()), abilityTr("Подготовка списков"));
+    int position = 0;
+    for (om::Object* object : list_) {
+        if (indicator) indicator->Progress(++position);
+        if (object->isDeleted()) continue;
+        const bool forced = IsForced(object);
+        if (auto* instance = ModelCast<TSortamentEx>(object)) {
+            if (TSortamentMaterial* pair = instance->sortamentMaterial()) {
+                if (instance->options() < sesForbidden) SetOptionsBit(pair, kAbilityBit, true);
+                pairs.Add(pair);
+            }
+            continue;
+        }
+        SetOptionsBit(object, kAbilityBit, forceAll || forced);
+        if (ModelCast<TSortamentMaterial>(object)) pairs.Add(object, forced);
+        else if (ModelCast<TSortament>(object)) sortaments.Add(object, forced);
+        else if (ModelCast<TMaterial>(object)) materials.Add(object, forced);
+        else if (ModelCast<TAbsTreeLeaf>(object)) leaves.Add(object, forced);
+        else if (ModelCast<TAbsTreeNode>(object)) groups.Add(object, forced);
+    }
+    Clear();
+    if (indicator) indicator->Finish();
+
+    // 2. One indicator over the passes; what a pass adds to a later one grows it.
+    const auto total = [&] {
+        return int(pairs.items_.size() + sortaments.items_.size() + materials.items_.size() + leaves.items_.size() +
+                   groups.items_.size());
+    };
+    position = 0;
+    if (indicator) indicator->Start(total());
+    const auto addTo = [&](TPassList& pass, om::Object* object) {
+        if (pass.Add(object) && indicator) indicator->GrowMax(1);
+    };
+    // Copies the value into the object when it differs and lists the object for its pass.
+    const auto follow = [&](om::Object* object, bool value, TPassList& pass) {
+        if (!object || object->isDeleted() || IsAbilityMarked(object) == value) return;
+        SetOptionsBit(object, kAbilityBit, value);
+        addTo(pass, object);
+    };
+    const auto step = [&] {
+        if (indicator) indicator->Progress(++position);
+    };
+    const auto status = [&](const char* text) {
+        if (indicator) indicator->PushStatus(abilityTr(text), Qt::WaitCursor);
+    };
+
+    // 3. Pairs.
+    status("Пересчет применяемости экземпляров сортаментов...");
+    for (size_t i = 0; i < pairs.items_.size(); ++i) {
+        auto* pair = static_cast<TSortamentMaterial*>(pairs.items_[i].Object);
+        step();
+        if (!IsAbilityMarked(pair) && (forceAll || pairHasUsable(pair))) SetOptionsBit(pair, kAbilityBit, true);
+        const bool value = IsAbilityMarked(pair);
+        follow(pair->material(), value, materials);
+        follow(pair->sortament(), value, sortaments);
+        follow(pair->gost_TU(), value, leaves);
+    }
+    // 4. Sortaments.
+    status("Пересчет применяемости сортаментов...");
+    for (size_t i = 0; i < sortaments.items_.size(); ++i) {
+        auto* sortament = static_cast<TSortament*>(sortaments.items_[i].Object);
+        step();
+        if (!IsAbilityMarked(sortament) && (forceAll || HasUsableSortamentEx(sortament)))
+            SetOptionsBit(sortament, kAbilityBit, true);
+        const bool value = IsAbilityMarked(sortament);
+        follow(sortament->partOf(), value, groups);
+        follow(sortament->gost_SORT(), value, leaves);
+        follow(sortament->shape(), value, leaves);
+        follow(sortament->processing(), value, leaves);
+    }
+    // 5. Materials.
+    status("Пересчет применяемости материалов...");
+    for (size_t i = 0; i < materials.items_.size(); ++i) {
+        auto* material = static_cast<TMaterial*>(materials.items_[i].Object);
+        step();
+        if (forceAll && switchOnMaterials && material->ability() != 1) material->setAbility(1);
+        SetOptionsBit(material, kAbilityBit, material->ability() == 1);
+        if (!IsAbilityMarked(material) && (forceAll || HasUsableSortamentEx(material)))
+            SetOptionsBit(material, kAbilityBit, true);
+        const bool value = IsAbilityMarked(material);
+        follow(material->partOf(), value, groups);
+        follow(material->gost_Mat(), value, leaves);
+    }
+    // 6. Documents, shapes, processings.
+    status("Пересчет применяемости документов, форм, обработок...");
+    for (size_t i = 0; i < leaves.items_.size(); ++i) {
+        om::Object* leaf = leaves.items_[i].Object;
+        step();
+        if (isDocumentShapeOrProcessing(leaf) && !IsAbilityMarked(leaf) && (forceAll || leafHasUsable(leaf)))
+            SetOptionsBit(leaf, kAbilityBit, true);
+        follow(groupOf(leaf), IsAbilityMarked(leaf), groups);
+    }
+    // 7. Groups, each with its parents up to the top.
+    status("Пересчет применяемости групп...");
+    const auto groupValue = [&](om::Object* group, bool forced) {
+        if (forceAll || forced) return true;
+        auto* node = ModelCast<TAbsTreeNode>(group);
+        for (TAbsTreeElement* part : node->parts())
+            if (!part->isDeleted() && IsAbilityMarked(part)) return true;
+        return false;
+    };
+    for (size_t i = 0; i < groups.items_.size(); ++i) {
+        step();
+        om::Object* group = groups.items_[i].Object;
+        bool forced = groups.items_[i].Forced;
+        for (int depth = 0; group && !group->isDeleted() && depth < 1000; ++depth) {
+            SetOptionsBit(group, kAbilityBit, groupValue(group, forced));
+            forced = false;
+            group = groupOf(group);
+        }
+    }
+    // 8.
+    if (indicator) {
+        for (int i = 0; i < 5; ++i) indicator->PopStatus();
+        indicator->Finish();
+    }
+    if (OnApplied) OnApplied();
+}
+
+void TApplyAbilityList::ReviewMaterials(const std::vector<om::Object*>& dirtyObjects) {
+    std::vector<om::Object*> found;
+    std::unordered_set<om::Object*> seen;
+    const auto take = [&](om::Object* material) {
+        if (material && !material->isDeleted() && seen.insert(material).second) found.push_back(material);
+    };
+    for (om::Object* object : dirtyObjects) {
+        auto* instance = ModelCast<TSortamentEx>(object);
+        if (!instance || instance->isDeleted() || !memberChanged(instance, instance->M_options())) continue;
+        // A material made in this save has the flag its wizard gave it: it is not reviewed.
+        if (TSortamentMaterial* pair = instance->sortamentMaterial(); pair && pair->material() && !pair->material()->isNew())
+            take(pair->material());
+    }
+    for (om::Object* object : list_) {
+        if (object->isDeleted()) continue;
+        if (auto* material = ModelCast<TMaterial>(object)) {
+            if (!material->isNew()) take(material);
+        } else if (auto* pair = ModelCast<TSortamentMaterial>(object)) {
+            take(pair->material());
+        }
+    }
+    std::vector<om::Object*> kept;
+    for (om::Object* object : found) {
+        auto* material = static_cast<TMaterial*>(object);
+        const bool usable = HasUsableSortamentEx(material);
+        if ((material->ability() == 0 && usable) || (material->ability() == 1 && !usable)) kept.push_back(material);
+    }
+    ReviewMaterialsAbility(kept);
+}
+
+// ---- confirmations ----
+
+bool ConfirmMaterialAbilityOn(om::Object* object) {
+    auto* material = ModelCast<TMaterial>(object);
+    if (!material) return true;
+    const int forbidden = CountForbiddenSortamentEx(material);
+    const int usable = CountUsableSortamentEx(material);
+    if (forbidden == 0 || usable > 0) return true;
+    QString text = abilityTr("Все экземпляры сортаментов материала %1 (%2 шт)\nимеют статус \"%3\".\n\nПоменять их статус на \"%4\"?");
+    text = text.arg(material->name()).arg(forbidden).arg(SortamentExStatusText(sesForbidden), SortamentExStatusText(sesAllowed));
+    if (!AskWarning(text)) return false;
+    setInstancesStatus(material, sesAllowed);
+    return true;
+}
+
+bool ConfirmMaterialAbilityOff(om::Object* object) {
+    auto* material = ModelCast<TMaterial>(object);
+    if (!material) return true;
+    const int usable = CountUsableSortamentEx(material);
+    if (usable == 0) return true;
+    const QString text =
+        abilityTr("Материал %1 имеет экземпляры сортаментов со статусом\n\"%2\" или \"%3\" (%4 шт)\n\nВ результате "
+                  "отключения у материала признака \"Применяемость\"\nих статус поменяется на \"%5\".\n\nПродолжить?")
+            .arg(material->name(), SortamentExStatusText(sesAllowed), SortamentExStatusText(sesRestricted))
+            .arg(usable)
+            .arg(SortamentExStatusText(sesForbidden));
+    if (!AskWarning(text)) return false;
+    setInstancesStatus(material, sesForbidden);
+    return true;
+}
+
+void ReviewMaterialsAbility(const std::vector<om::Object*>& materials) {
+    if (materials.size() > 1) {
+        RunMaterialAbilityManager(materials);
+        return;
+    }
+    if (materials.size() != 1) return;
+    auto* material = ModelCast<TMaterial>(materials.front());
+    if (!material || material->ability() != 1) return;
+    const QString text = abilityTr("Все экземпляры сортаментов материала %1 удалены\nлибо имеют статус \"%2\".\n\n"
+                                   "Отключить у материала признак \"Применяемость\"?")
+                             .arg(material->name(), SortamentExStatusText(sesForbidden));
+    if (AskWarning(text)) material->setAbility(0);
+}
+
+}  // namespace materials

@@ -1,0 +1,235 @@
+// The follow-up after saving and the deletions, through an object space connected to a catalog database of the
+// test's own, on SQLite and on PostgreSQL.
+
+#include "materials/admin/AdminBinding.h"
+#include "materials/admin/ApplyAbility.h"
+#include "materials/admin/ApplyUpdates.h"
+#include "materials/admin/CanDeleteObject.h"
+#include "materials/admin/MaterialAbilityManager.h"
+#include "materials/catalog/DemoCatalog.h"
+#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/forms/ManagedForm.h"
+#include "materials/foundation/MessageService.h"
+#include "materials/model/BusinessModel.h"
+#include "materials/model/services/UndoManager.h"
+#include "materials/model/space/CatalogMapping.h"
+#include "materials/model/space/CoreObject.h"
+#include "materials/model/space/ObjectSpace.h"
+#include "materials/model/sql/tests/SqlTestDatabase.h"
+
+#include <QLabel>
+
+namespace materials::admintest {
+namespace {
+
+using sqltest::SqlTestKind;
+
+const char* const kAdminUnits = R"(<MNatureCol><MNature ID="LEN" Name="Длина"><MUnitCol><BasicUnit ID="M" Name="метр"/>
+</MUnitCol></MNature></MNatureCol>)";
+
+class AdminDatabaseTest : public ::testing::TestWithParam<SqlTestKind> {
+protected:
+    void SetUp() override {
+        catalogtest::CatalogFixture::EnsureApplication();
+        QString reason;
+        db = sqltest::SqlTestDatabase::Make(GetParam(), reason);
+        if (!db) GTEST_SKIP() << reason.toStdString();
+        connection = db->Open();
+        CreateCatalogSchema(connection, TCatalogMapping(BusinessTypeSystem()));
+        GetCoreObject().SetAutomation(false);
+        objectSpace = std::make_unique<TObjectSpace>();
+        const QString connectionString = db->ConnectionString();
+        objectSpace->ConnectionStringSource = [connectionString] { return connectionString; };
+        objectSpace->UserAccountName = [] { return QStringLiteral("host\\tester"); };
+        objectSpace->UnitsCatalogue = [] { return QString::fromUtf8(kAdminUnits); };
+        ASSERT_TRUE(objectSpace->Connect()) << GetCoreObject().ErrorText().toStdString();
+        admin = std::make_unique<TAdminBinding>(*objectSpace);
+        space = std::make_unique<TCatalogSpace>(*objectSpace->GetSystem(), &objectSpace->Evaluator()->model());
+        space->SetUndoManager(objectSpace->UndoManager());
+        TfrmApplyUpdates::SetBeforeCloseHook([this](TfrmApplyUpdates& window) {
+            ++followUps;
+            lastStatus = window.StatusLabel()->text();
+        });
+    }
+    void TearDown() override {
+        TfrmApplyUpdates::SetBeforeCloseHook(nullptr);
+        space.reset();
+        admin.reset();
+        objectSpace.reset();
+        connection = QSqlDatabase();
+        db.reset();
+    }
+    om::System& System() { return *objectSpace->GetSystem(); }
+    TUndoManager& Undo() { return *objectSpace->UndoManager(); }
+    // The stored options of a row of a table by its name.
+    int StoredOptions(const QString& table, const QString& name) {
+        return sqltest::SqlTestScalar(connection,
+                                      QStringLiteral("SELECT OPTIONS FROM %1 WHERE NAME='%2'").arg(table, name))
+            .toInt();
+    }
+    int Rows(const QString& sql) { return sqltest::SqlTestScalar(connection, sql).toInt(); }
+    om::Object* Make(const char16_t* cls, const QString& name, om::Object* group) {
+        return CreateTreeElement(System(), QString::fromUtf16(cls), name, group);
+    }
+
+    std::unique_ptr<sqltest::SqlTestDatabase> db;
+    QSqlDatabase connection;
+    std::unique_ptr<TObjectSpace> objectSpace;
+    std::unique_ptr<TAdminBinding> admin;
+    std::unique_ptr<TCatalogSpace> space;
+    TScriptedMessageService boxes;
+    TMessageServiceScope boxScope{boxes};
+    int followUps = 0;
+    QString lastStatus;
+};
+
+TEST_P(AdminDatabaseTest, TheFollowUpRunsAfterACommitOrSaveNeverAfterARollBackOrAnInnerCommit) {
+    om::Object *steels = nullptr, *st3 = nullptr;
+    space->RunEdit(QStringLiteral("test"), [&] {
+        steels = Make(u"MaterialGroup", QStringLiteral("Стали"), nullptr);
+        st3 = Make(u"Material", QStringLiteral("Ст3сп"), steels);
+        st3->set(u"ability", qint32(1));
+    });
+    EXPECT_EQ(followUps, 1);
+    EXPECT_EQ(StoredOptions(QStringLiteral("ABSTREENODE"), QStringLiteral("Стали")) & kAbilityBit, kAbilityBit)
+        << "the group's mark was saved with the material";
+    EXPECT_EQ(StoredOptions(QStringLiteral("MATERIAL"), QStringLiteral("Ст3сп")) & kAbilityBit, kAbilityBit);
+    EXPECT_EQ(GetApplyAbilityList().Count(), 0);
+    // A roll-back runs nothing.
+    Undo().Start();
+    st3->set(u"ability", qint32(0));
+    Undo().RollBack();
+    EXPECT_EQ(followUps, 1);
+    // An inner commit runs nothing; the outer one runs it once.
+    Undo().Start();
+    Undo().Start();
+    st3->set(u"ability", qint32(0));
+    Undo().Commit();
+    EXPECT_EQ(followUps, 1);
+    Undo().Commit();
+    EXPECT_EQ(followUps, 2);
+    EXPECT_EQ(StoredOptions(QStringLiteral("ABSTREENODE"), QStringLiteral("Стали")) & kAbilityBit, 0)
+        << "the flag went off and nothing else in the group is applicable";
+    // A roll-back that writes what an inner block made persistent runs nothing either.
+    Undo().Start();
+    Undo().Start();
+    st3->set(u"name", QStringLiteral("Ст3пс"));
+    Undo().MakePersistent();
+    Undo().RollBack();
+    EXPECT_EQ(followUps, 2);
+    // A save without property-having objects finishes at once.
+    om::Object* description = System().create(u"Description");
+    ASSERT_EQ(System().dirtyCount(), 1);
+    Undo().UpdateDatabase();
+    EXPECT_FALSE(description->isNew());
+    EXPECT_EQ(followUps, 3);
+    EXPECT_EQ(GetApplyAbilityList().Count(), 0);
+}
+
+TEST_P(AdminDatabaseTest, ForbiddingTheLastInstanceOfAFlaggedMaterialAsksWhetherToSwitchItsFlagOff) {
+    om::Object *st3 = nullptr, *st45 = nullptr, *instance = nullptr, *other = nullptr;
+    space->RunEdit(QStringLiteral("test"), [&] {
+        om::Object* steels = Make(u"MaterialGroup", QStringLiteral("Стали"), nullptr);
+        st3 = Make(u"Material", QStringLiteral("Ст3сп"), steels);
+        st45 = Make(u"Material", QStringLiteral("Сталь 45"), steels);
+        st3->set(u"ability", qint32(1));
+        st45->set(u"ability", qint32(1));
+        om::Object* round = Make(u"Sortament", QStringLiteral("Круг"),
+                                 Make(u"SortamentGroup", QStringLiteral("Сортовой прокат"), nullptr));
+        instance = CreateSortamentEx(System(), EnsureSortamentMaterial(round, st3), CreateTypoSize(System(), round, QStringLiteral("10")),
+                                     QStringLiteral("10"), sesAllowed);
+        other = CreateSortamentEx(System(), EnsureSortamentMaterial(round, st45),
+                                  CreateTypoSize(System(), round, QStringLiteral("12")), QStringLiteral("12"), sesAllowed);
+    });
+    ASSERT_TRUE(boxes.Shown().empty());
+    boxes.Answer(idYes);
+    space->RunEdit(QStringLiteral("test"), [&] { instance->set(u"options", qint32(sesForbidden)); });
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Last().Text, QStringLiteral("Все экземпляры сортаментов материала Ст3сп удалены\nлибо имеют статус "
+                                                 "\"Запрещен к применению\".\n\nОтключить у материала признак \"Применяемость\"?"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT ABILITY FROM MATERIAL WHERE NAME='Ст3сп'")), 0);
+    EXPECT_EQ(StoredOptions(QStringLiteral("MATERIAL"), QStringLiteral("Ст3сп")) & kAbilityBit, 0);
+    // Two mismatched materials get the review window.
+    int reviews = 0;
+    QStringList listed;
+    TModalRunnerScope runner([&](QDialog& dialog) {
+        auto& window = dynamic_cast<TfrmMaterialAbilityManager&>(dialog);
+        ++reviews;
+        for (int row = 0; row < window.Logic().Count(); ++row) listed << window.Logic().Text(row);
+        window.Logic().SetAll(true);
+        return int(QDialog::Accepted);
+    });
+    space->RunEdit(QStringLiteral("test"), [&] {
+        instance->set(u"options", qint32(sesAllowed));   // Ст3сп: usable again, flag off
+        other->set(u"options", qint32(sesForbidden));    // Сталь 45: flag on, nothing usable
+    });
+    EXPECT_EQ(reviews, 1);
+    EXPECT_EQ(listed.size(), 2);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE ABILITY=1")), 2) << "both switched on in the window";
+}
+
+TEST_P(AdminDatabaseTest, TheDemoCatalogTakesItsApplicabilityFromTheFollowUp) {
+    LoadDemoCatalog(*space);
+    EXPECT_GE(followUps, 1);
+    struct Row {
+        const char* table;
+        const char* name;
+    };
+    const Row rows[] = {
+        {"MATERIAL", "Сталь 45"},        {"MATERIAL", "Д16"},
+        {"ABSTREENODE", "Стали"},        {"ABSTREENODE", "Стали легированные конструкционные (ГОСТ 4543)"},
+        {"ABSTREENODE", "Цветные металлы и сплавы"}, {"ABSTREENODE", "Сортовой прокат"},
+        {"ABSTREENODE", "Формы проката"}, {"ABSTREENODE", "Виды обработки"},
+        {"ABSTREENODE", "Документы на материалы"}, {"ABSTREENODE", "Документы на сортаменты"},
+        {"ABSTREENODE", "Документы на ТУ"}, {"SORTAMENT", "Круг"}, {"SORTAMENT", "Лист алюминиевый"},
+        {"SORTAMENTMEMBER", "Уголок равнополочный"}, {"SORTAMENTMEMBER", "Холоднокатаный"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(StoredOptions(QString::fromLatin1(row.table), QString::fromUtf8(row.name)) & kAbilityBit, kAbilityBit)
+            << row.table << " " << row.name;
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM SORTAMENTMATERIAL")),
+              Rows(QStringLiteral("SELECT COUNT(*) FROM SORTAMENTMATERIAL WHERE (OPTIONS/8)%2=1")))
+        << "every pair has usable instances";
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM GOST_PROXY")),
+              Rows(QStringLiteral("SELECT COUNT(*) FROM GOST_PROXY WHERE (OPTIONS/8)%2=1")))
+        << "every document is used";
+}
+
+TEST_P(AdminDatabaseTest, DeletingASortamentLeavesNoRowOfItsInstancesTypoSizesPairsOrTheirObjects) {
+    om::Object *round = nullptr, *st3 = nullptr;
+    space->RunEdit(QStringLiteral("test"), [&] {
+        st3 = Make(u"Material", QStringLiteral("Ст3сп"), Make(u"MaterialGroup", QStringLiteral("Стали"), nullptr));
+        om::Object* st45 = Make(u"Material", QStringLiteral("Сталь 45"), LinkOf(st3, u"partOf"));
+        round = Make(u"Sortament", QStringLiteral("Круг"), Make(u"SortamentGroup", QStringLiteral("Сортовой прокат"), nullptr));
+        for (om::Object* material : {st3, st45}) {
+            om::Object* pair = EnsureSortamentMaterial(round, material);
+            for (const char* size : {"10", "12", "16"})
+                CreateSortamentEx(System(), pair, CreateTypoSize(System(), round, QString::fromLatin1(size)),
+                                  QString::fromLatin1(size), sesAllowed);
+        }
+    });
+    ASSERT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM SORTAMENTEX")), 6);
+    // The ids of the sortament, its pairs, typo-sizes and instances.
+    QStringList ids{QString::number(round->dbId())};
+    for (om::Object* pair : round->list(u"sortamentMaterial")) {
+        ids << QString::number(pair->dbId());
+        for (om::Object* instance : pair->list(u"sortamentEx")) ids << QString::number(instance->dbId());
+    }
+    for (om::Object* size : round->list(u"typoSizeValue")) ids << QString::number(size->dbId());
+    ASSERT_GE(ids.size(), 1 + 2 + 6 + 6) << "and the sortament's own first typo-size";
+    const QString objects = QStringLiteral("SELECT COUNT(*) FROM BOLD_OBJECT WHERE BOLD_ID IN (%1)").arg(ids.join(u','));
+    ASSERT_EQ(Rows(objects), ids.size());
+    ASSERT_TRUE(DeleteObjectWithCheck(round, nullptr, true, {}, false, 0));
+    for (const char* table : {"SORTAMENTEX", "TYPOSIZEVALUE", "SORTAMENTMATERIAL", "SORTAMENT"})
+        EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))), 0) << table;
+    EXPECT_EQ(Rows(objects), 0);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM MATERIAL")), 2) << "the materials stay";
+    EXPECT_EQ(StoredOptions(QStringLiteral("MATERIAL"), QStringLiteral("Ст3сп")) & kAbilityBit, 0)
+        << "the deletion's save ran the follow-up over what lost its instances";
+    EXPECT_FALSE(Undo().InTransaction());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, AdminDatabaseTest, sqltest::SqlTestKinds(), sqltest::SqlTestKindName);
+
+}  // namespace
+}  // namespace materials::admintest

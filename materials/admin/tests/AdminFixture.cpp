@@ -1,0 +1,36 @@
+#include "materials/admin/tests/AdminFixture.h"
+
+#include "materials/admin/AdminBinding.h"
+#include "materials/admin/ApplyAbility.h"
+#include "materials/admin/CompositeTools.h"
+
+namespace materials::admintest {
+
+AdminFixture::AdminFixture() : savedServices(Services()) {
+    InstallAdminFollowUpLists();
+    GetApplyAbilityList().Clear();
+    GetApplyCompositeList().Clear();
+}
+
+AdminFixture::~AdminFixture() {
+    GetApplyAbilityList().Clear();
+    GetApplyCompositeList().Clear();
+    Services() = savedServices;
+}
+
+int AdminFixture::Options(om::Object* object) { return object->get(u"options").toInt(); }
+bool AdminFixture::Marked(om::Object* object) { return (Options(object) & kAbilityBit) != 0; }
+bool AdminFixture::CompositeMarked(om::Object* object) { return (Options(object) & kCompositeBit) != 0; }
+
+om::Object* AdminFixture::Material(const QString& name, om::Object* group, int ability) {
+    om::Object* material = Leaf(QStringLiteral("Material"), name, group);
+    material->set(u"ability", qint32(ability));
+    return material;
+}
+
+om::Object* AdminFixture::InstanceOf(om::Object* sortament, om::Object* material, int status, const QString& name) {
+    om::Object* pair = Pair(sortament, material);
+    return Instance(pair, TypoSize(sortament, name), name, status);
+}
+
+}  // namespace materials::admintest
