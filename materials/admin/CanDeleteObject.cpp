@@ -318,7 +318,7 @@ void TCanDeleteObjectLogic::BuildSupplierHeader() {
 }
 
 void TCanDeleteObjectLogic::BuildEnumHeaders() {
-    TLinkNode& sizes = Header("Участвует в обозначениях типоразмеров");
+    Header("Участвует в обозначениях типоразмеров");
     const size_t sizesIndex = roots_.size() - 1;
     TLinkNode& instances = Header("Участвует в обозначениях экземпляров сортаментов");
     if (!ModelCast<TPropDefEnumItem>(object_)) return;
@@ -346,7 +346,6 @@ void TCanDeleteObjectLogic::BuildEnumHeaders() {
         }
         sizesHeader.Children.push_back(std::move(node));
     }
-    Q_UNUSED(sizes);
 }
 
 om::Object* TCanDeleteObjectLogic::InformTarget(const TLinkNode* node, int level) const {

@@ -621,8 +621,8 @@ void TMainWindowLogic::UpdateActionStates() {
     for (const char* hidden : {"ActionReports", "ActionReports1C", "ActionCreate1C", "ActionDelete1C", "ActionLockInfo",
                                "ActionFindPrototype"})
         set(hidden, false, false);
-    // The wizards, editors and check dialogs these open are not part of the program yet: shown by their rule,
-    // never enabled.
+    // The wizards and editors some of these open are not part of the program yet: shown by their rule, enabled
+    // only where the window or service they need is installed.
     const bool updateRule = e && t && s && !IsTopLevelDocumentGroup(s);
     // A new group goes into any tree of groups; the classifier tree has none.
     set("ActionNewTreeNode", e, e && t && tab != mtLegacy);

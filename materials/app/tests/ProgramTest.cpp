@@ -194,6 +194,15 @@ TEST_F(AppProgramFixture, ScreenshotOfTheGroupWizardOpenedFromTheMainWindow) {
     EXPECT_EQ(image.size(), QSize(1280, 1024));
 }
 
+// The deletion check of a material group opened by "Удалить объект" (Delete) in edit mode, on the demo catalog, on an
+// X server of the test's own: the demo's save ran the follow-up before, so the window lists the group's materials.
+TEST_F(AppProgramFixture, ScreenshotOfTheGroupDeletionCheckOpenedFromTheMainWindow) {
+    SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");
+    SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
+    const QString picture = ScreenshotOfScriptedDemo(xvfbRun, "materials-group-deletion.png", "OpenGroupDeletion.sh", 150000);
+    EXPECT_FALSE(QImage(picture).isNull()) << "no picture at " << picture.toStdString();
+}
+
 // The search window opened from "Поиск..." of the program on the demo catalog, on an X server of the test's own.
 TEST_F(AppProgramFixture, ScreenshotOfTheSearchWindowOpenedFromTheMainWindow) {
     SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");

@@ -1,0 +1,110 @@
+// Pictures of the administration's windows as a user meets them (offscreen): the link window, the group window,
+// the deletion progress, "Анализ изменений" and the review window. Each picture is saved into the build folder and
+// must show its window's texts.
+
+#include "materials/admin/ApplyUpdates.h"
+#include "materials/admin/CanDeleteGroup.h"
+#include "materials/admin/CanDeleteObject.h"
+#include "materials/admin/DeleteObjectForm.h"
+#include "materials/admin/MaterialAbilityManager.h"
+#include "materials/admin/tests/AdminFixture.h"
+#include "materials/admin/ApplyAbility.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+namespace materials::admintest {
+namespace {
+
+class AdminScreenshotsTest : public AdminFixture {
+protected:
+    AdminScreenshotsTest() {
+        steels = Group(QStringLiteral("MaterialGroup"), QStringLiteral("Стали"));
+        st3 = Material(QStringLiteral("Ст3сп"), steels, 1);
+        st45 = Material(QStringLiteral("Сталь 45"), steels, 1);
+        bars = Group(QStringLiteral("SortamentGroup"), QStringLiteral("Сортовой прокат"));
+        round = Leaf(QStringLiteral("Sortament"), QStringLiteral("Круг"), bars);
+        for (const char* size : {"10", "12", "16"}) InstanceOf(round, st3, sesAllowed, QString::fromLatin1(size));
+        InstanceOf(round, st45, sesForbidden, QStringLiteral("20"));
+        GetApplyAbilityList().Clear();
+    }
+    // Saves the window's picture and answers whether it holds more than one colour.
+    static bool Shot(QWidget& window, const char* name) {
+        window.show();
+        ProcessEvents();
+        const QImage image = window.grab().toImage();
+        image.save(QDir(QStringLiteral(SUITE_ADMIN_SHOT_DIR)).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
+        if (image.isNull()) return false;
+        const QRgb first = image.pixel(0, 0);
+        for (int y = 0; y < image.height(); y += 3)
+            for (int x = 0; x < image.width(); x += 3)
+                if (image.pixel(x, y) != first) return true;
+        return false;
+    }
+
+    om::Object *steels, *st3, *st45, *bars, *round;
+};
+
+TEST_F(AdminScreenshotsTest, TheLinkWindowOfAMaterialShowsItsInstancesAndSortaments) {
+    TCanDeleteObjectLogic logic(st3, nullptr, true);
+    logic.Build();
+    TfrmCanDeleteObjectEx window(logic);
+    window.Tree()->expandAll();
+    EXPECT_EQ(window.Tree()->topLevelItemCount(), 2);
+    EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("Удаление объекта \"Ст3сп")));
+    EXPECT_TRUE(Shot(window, "link-window"));
+}
+
+TEST_F(AdminScreenshotsTest, TheGroupWindowShowsTheGroupAndItsLinkedMembersInBold) {
+    TCanDeleteGroupLogic logic(steels, true);
+    TfrmCanDeleteGroup window(logic);
+    QTreeWidgetItem* root = window.Tree()->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 2);
+    EXPECT_TRUE(root->child(0)->font(0).bold()) << "Ст3сп has instances";
+    EXPECT_TRUE(Shot(window, "group-window"));
+}
+
+TEST_F(AdminScreenshotsTest, TheDeletionProgressShowsTheGroupBeingDeleted) {
+    bool shot = false;
+    QString label;
+    TfrmDeleteObject::SetStepHook([&](TfrmDeleteObject& window) {
+        if (shot) return;
+        label = window.GroupLabel()->text();
+        shot = Shot(window, "deletion-progress");
+    });
+    DeleteObjectWithDetails(round);
+    TfrmDeleteObject::SetStepHook(nullptr);
+    EXPECT_TRUE(shot);
+    EXPECT_EQ(label, QStringLiteral("Экземпляры сортаментов: (4)"));
+}
+
+TEST_F(AdminScreenshotsTest, TheFollowUpWindowShowsItsStepAndProgress) {
+    TfrmApplyUpdates window(*system, nullptr);
+    window.Indicator().Start(10, QStringLiteral("Формирование списка изменений. Ждите..."));
+    window.Indicator().Progress(4);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Анализ изменений"));
+    EXPECT_EQ(window.StatusLabel()->text(), QStringLiteral("Формирование списка изменений. Ждите..."));
+    EXPECT_TRUE(window.ProgressBar()->isVisibleTo(&window));
+    EXPECT_TRUE(Shot(window, "apply-updates"));
+    window.Indicator().Finish();
+}
+
+TEST_F(AdminScreenshotsTest, TheReviewWindowListsTheMaterialsWithTheirFlags) {
+    TfrmMaterialAbilityManager window({st45, st3});
+    ASSERT_EQ(window.Grid()->rowCount(), 2);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Велмира"));
+    EXPECT_EQ(window.Grid()->item(0, 1)->checkState(), Qt::Checked);
+    // A click on the check box writes the flag at once.
+    window.Grid()->item(0, 1)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(window.Logic().Material(0)->get(u"ability").toInt(), 0);
+    QAction* favourite = window.Action(QStringLiteral("ActionAddToSelected"));
+    ASSERT_NE(favourite, nullptr);
+    EXPECT_FALSE(favourite->isEnabled());
+    EXPECT_TRUE(Shot(window, "review-window"));
+}
+
+}  // namespace
+}  // namespace materials::admintest
