@@ -7,6 +7,7 @@
 #include "materials/admin/CanDeleteObject.h"
 #include "materials/admin/MaterialAbilityManager.h"
 #include "materials/catalog/DemoCatalog.h"
+#include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/foundation/MessageService.h"
@@ -193,6 +194,17 @@ TEST_P(AdminDatabaseTest, TheDemoCatalogTakesItsApplicabilityFromTheFollowUp) {
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM GOST_PROXY")),
               Rows(QStringLiteral("SELECT COUNT(*) FROM GOST_PROXY WHERE (OPTIONS/8)%2=1")))
         << "every document is used";
+    // The main window's applicability check shows the same trees; a group holding nothing applicable is left out.
+    TMainWindowLogic logic(*space);
+    EXPECT_EQ(logic.Tree(mtMaterial).rowCount(), 2);
+    logic.Action(QStringLiteral("ActionAbilityOnly"))->setChecked(true);
+    EXPECT_EQ(logic.Tree(mtMaterial).rowCount(), 2);
+    EXPECT_EQ(logic.Tree(mtSortament).rowCount(), 3);
+    space->RunEdit(QStringLiteral("test"), [&] { Make(u"MaterialGroup", QStringLiteral("Прочие"), nullptr); });
+    logic.Tree(mtMaterial).ApplyPendingChanges();
+    EXPECT_EQ(logic.Tree(mtMaterial).rowCount(), 2);
+    logic.Action(QStringLiteral("ActionAbilityOnly"))->setChecked(false);
+    EXPECT_EQ(logic.Tree(mtMaterial).rowCount(), 3);
 }
 
 TEST_P(AdminDatabaseTest, DeletingASortamentLeavesNoRowOfItsInstancesTypoSizesPairsOrTheirObjects) {

@@ -86,15 +86,10 @@ TEST_F(CatalogObjectSpaceTest, DemoCatalogIsSavedThroughTheModelAndShownAfterThe
     std::unique_ptr<TfrmClient> window(CreateCatalogMainWindow(space.get()));
     TMainWindowLogic& logic = window->Logic();
     EXPECT_EQ(logic.Tree(mtMaterial).rowCount(), 2);
-    // With the applicability check the demo shows the same: all its materials and what holds them are applicable.
-    logic.Action(QStringLiteral("ActionAbilityOnly"))->setChecked(true);
-    EXPECT_EQ(logic.Tree(mtMaterial).rowCount(), 2);
-    EXPECT_EQ(logic.Tree(mtSortament).rowCount(), 3);
-    // A group that holds nothing applicable is left out while the check is on.
+    // (What the applicability check shows of the demo follows the administration's follow-up after its save: the
+    // administration's tests show it.)
     CreateTreeElement(*space->GetSystem(), QStringLiteral("MaterialGroup"), QStringLiteral("Прочие"), nullptr);
     logic.Tree(mtMaterial).ApplyPendingChanges();
-    EXPECT_EQ(logic.Tree(mtMaterial).rowCount(), 2);
-    logic.Action(QStringLiteral("ActionAbilityOnly"))->setChecked(false);
     EXPECT_EQ(logic.Tree(mtMaterial).rowCount(), 3);
     logic.SetActiveTab(mtSortament);
     TCatalogTreeModel& tree = logic.Tree(mtSortament);
