@@ -82,14 +82,26 @@ TEST_F(AdminScreenshotsTest, TheDeletionProgressShowsTheGroupBeingDeleted) {
 }
 
 TEST_F(AdminScreenshotsTest, TheFollowUpWindowShowsItsStepAndProgress) {
-    TfrmApplyUpdates window(*system, nullptr);
-    window.Indicator().Start(10, QStringLiteral("Формирование списка изменений. Ждите..."));
-    window.Indicator().Progress(4);
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Анализ изменений"));
-    EXPECT_EQ(window.StatusLabel()->text(), QStringLiteral("Формирование списка изменений. Ждите..."));
-    EXPECT_TRUE(window.ProgressBar()->isVisibleTo(&window));
-    EXPECT_TRUE(Shot(window, "apply-updates"));
-    window.Indicator().Finish();
+    // Taken while the window is up, just before it closes itself: a step and its bar shown as a run shows them.
+    bool shot = false;
+    QString title, status;
+    bool bar = false;
+    TfrmApplyUpdates::SetBeforeCloseHook([&](TfrmApplyUpdates& window) {
+        window.Indicator().Start(10, QStringLiteral("Формирование списка изменений. Ждите..."));
+        window.Indicator().Progress(4);
+        title = window.windowTitle();
+        status = window.StatusLabel()->text();
+        bar = window.ProgressBar()->isVisible();
+        shot = Shot(window, "apply-updates");
+        window.Indicator().Finish();
+    });
+    ExecuteApplyUpdates(*system, nullptr);
+    TfrmApplyUpdates::SetBeforeCloseHook(nullptr);
+    EXPECT_EQ(title, QStringLiteral("Анализ изменений"));
+    EXPECT_EQ(status, QStringLiteral("Формирование списка изменений. Ждите..."));
+    EXPECT_TRUE(bar);
+    EXPECT_TRUE(shot);
+    EXPECT_TRUE(IsAbilityMarked(steels)) << "the follow-up ran over the new objects";
 }
 
 TEST_F(AdminScreenshotsTest, TheReviewWindowListsTheMaterialsWithTheirFlags) {
