@@ -2,7 +2,9 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "ornil2/base/Runtime.h"
 
@@ -115,14 +117,30 @@ FsSystemFont::FsSystemFont(const char16_t* face, int points, bool bold, bool ita
     std::u16string name(face ? face : u"");
     name.resize(std::min<std::size_t>(name.size(), 31));
     std::copy(name.begin(), name.end(), lf.lfFaceName);
-    QFont& f = font_->font;
-    f.setFamily(QString::fromStdU16String(name));
-    f.setPixelSize(std::max(1, -lf.lfHeight));
-    f.setBold(bold);
-    f.setItalic(italic);
-    f.setStyleHint(QFont::SansSerif);
-    f.setStyleStrategy(quality == NONANTIALIASED_QUALITY ? QFont::NoAntialias : QFont::PreferQuality);
+    font_->font = FontOfLogFont(lf);
 }
+
+QFont FontOfLogFont(const LOGFONTW& lf) {
+    std::u16string face(lf.lfFaceName, std::find(lf.lfFaceName, lf.lfFaceName + 32, u'\0'));
+    QFont f;
+    f.setFamily(QString::fromStdU16String(face));
+    const int height = lf.lfHeight == 0 ? PointsToFontHeight(10) : lf.lfHeight;
+    f.setPixelSize(std::max(1, std::abs(height)));
+    f.setWeight(QFont::Weight(std::clamp(lf.lfWeight == 0 ? int(FW_NORMAL) : int(lf.lfWeight), 100, 900)));
+    f.setItalic(lf.lfItalic != 0);
+    f.setUnderline(lf.lfUnderline != 0);
+    f.setStrikeOut(lf.lfStrikeOut != 0);
+    switch (lf.lfPitchAndFamily & 0xF0) {
+    case 0x10: f.setStyleHint(QFont::Serif); break;      // FF_ROMAN
+    case 0x20: f.setStyleHint(QFont::SansSerif); break;  // FF_SWISS
+    case 0x30: f.setStyleHint(QFont::Monospace); break;  // FF_MODERN
+    default: break;
+    }
+    f.setStyleStrategy(lf.lfQuality == NONANTIALIASED_QUALITY ? QFont::NoAntialias : QFont::PreferQuality);
+    return f;
+}
+
+HFONT CreateFontIndirect(const LOGFONTW& logFont) { return new FontObject{logFont, FontOfLogFont(logFont)}; }
 
 HFONT DefaultGuiFont(bool nonAntialiased) {
     static const FsSystemFont plain(u"Tahoma", 8, false, false, NONANTIALIASED_QUALITY);

@@ -105,6 +105,12 @@ enum : int { FW_NORMAL = 400, FW_BOLD = 700 };
 // -MulDiv(points, logical pixels per inch down, 72): a character height in pixels, negative.
 int PointsToFontHeight(int points);
 
+// The font a logical font draws with: its face, height in pixels (10 points for 0), weight (400 for 0),
+// slant, the family's style hint and antialiasing by its quality.
+QFont FontOfLogFont(const LOGFONTW& logFont);
+// A new font object of the logical font; the caller deletes it.
+HFONT CreateFontIndirect(const LOGFONTW& logFont);
+
 // A font of a face, size in points, weight, slant and quality; the font goes with the object.
 class FsSystemFont {
 public:
