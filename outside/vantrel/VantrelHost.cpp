@@ -10,6 +10,7 @@
 #include "ornil2/base/HostApplication.h"
 #include "ornil2/base/MessageBoxes.h"
 #include "ornil2/base/QtMessageService.h"
+#include "ornil2/base/automation/Dde.h"
 #include "ornil2/documents/FileDialogEx.h"
 #include "ornil2/documents/VersionInfo.h"
 #include "outside/vantrel/RecordingDraw.h"
@@ -75,6 +76,16 @@ private:
     QTextStream& err_;
 };
 
+// Where the DDE commands of `dde serve` print their argument.
+QTextStream* ddeOutput = nullptr;
+
+bool printCommand(const char* command, const char16_t* argument) {
+    if (ddeOutput) *ddeOutput << command << ": " << text(argument) << Qt::endl;
+    return true;
+}
+bool ddeOpen(const char16_t* argument) { return printCommand("open", argument); }
+bool ddeEcho(const char16_t* argument) { return printCommand("echo", argument); }
+
 } // namespace
 
 int VantrelHost::Run(const QStringList& arguments) {
@@ -116,6 +127,8 @@ int VantrelHost::Run(const QStringList& arguments) {
         result = QuillonIndex(out_, err_).Run(arguments.mid(1));
     else if (command == "serve-api")
         result = QuillonApi(out_, err_).Run(arguments.mid(1));
+    else if (command == "dde")
+        result = dde(arguments.mid(1));
     else
         result = usage();
     Ornil2Shutdown();
@@ -364,6 +377,40 @@ int VantrelHost::drawStyles(const QStringList& words) {
     return 0;
 }
 
+int VantrelHost::dde(const QStringList& words) {
+    if (words.size() == 2 && words[0] == "serve") {
+        ornil2::DDEServer server(words[1].toStdU16String().c_str());
+        const QString name = ornil2::DdeBusName(words[1].toStdU16String());
+        if (!server.IsOK()) {
+            err_ << "cannot serve " << name << ": no session bus, or the name is taken" << Qt::endl;
+            return 1;
+        }
+        ddeOutput = &out_;
+        server.AddCommand(u"open", ddeOpen);
+        server.AddCommand(u"echo", ddeEcho);
+        out_ << "serving " << name << Qt::endl;
+        const int code = QApplication::exec();
+        ddeOutput = nullptr;
+        return code;
+    }
+    if ((words.size() == 4 || words.size() == 5) && words[0] == "send") {
+        bool number = true;
+        const unsigned timeout = words.size() == 5 ? words[4].toUInt(&number) : 10000;
+        if (!number) return usage();
+        ornil2::DDEClient client(words[1].toStdU16String().c_str());
+        if (!client.Connected()) {
+            err_ << "no DDE service " << ornil2::DdeBusName(words[1].toStdU16String()) << " on the session bus" << Qt::endl;
+            return 1;
+        }
+        if (!client.Execute(words[2].toStdU16String().c_str(), words[3].toStdU16String().c_str(), timeout)) {
+            err_ << "the service did not run " << words[2] << Qt::endl;
+            return 1;
+        }
+        return 0;
+    }
+    return usage();
+}
+
 int VantrelHost::usage() {
     err_ << "usage: vantrel-host paths\n"
             "       vantrel-host api-log <text>\n"
@@ -376,6 +423,8 @@ int VantrelHost::usage() {
             "       vantrel-host stylelib add <file> <system curve style 0-23>\n"
             "       vantrel-host stylelib rewrite <file>\n"
             "       vantrel-host draw-styles --moves <file>\n"
+            "       vantrel-host dde serve <service>\n"
+            "       vantrel-host dde send <service> <command> <argument> [<timeout ms, 0 no wait>]\n"
          << QuillonSelect::Usage() << "\n"
          << QuillonIndex::Usage() << "\n"
          << QuillonApi::Usage() << Qt::endl;

@@ -29,6 +29,7 @@ private:
     int version(const QStringList& words);
     int styleLibrary(const QStringList& words);
     int drawStyles(const QStringList& words);
+    int dde(const QStringList& words);
     int usage();
 
     QTextStream& out_;

@@ -184,7 +184,16 @@ unsigned DDEServer::RunExecute(const std::u16string& text) {
 // server lives in this process.
 struct DDEClient::Connection {
     QString name;
-    ~Connection() { QDBusConnection::disconnectFromBus(name); }
+    bool unanswered = false;  // a call went out that nobody waits for
+    ~Connection() {
+        // Calls leave a connection in order: once the bus has answered a question asked after them, they are
+        // on their way, and closing the connection cannot drop them.
+        if (unanswered) {
+            QDBusConnection bus(name);
+            if (QDBusConnectionInterface* daemon = bus.interface()) daemon->isServiceRegistered(bus.baseService());
+        }
+        QDBusConnection::disconnectFromBus(name);
+    }
 };
 
 DDEClient::DDEClient(const char16_t* service, const char16_t* topic) {
@@ -219,7 +228,10 @@ bool DDEClient::Execute(const char16_t* command, const char16_t* argument, unsig
                                                           QString::fromLatin1(kDdeInterface), QStringLiteral("Execute"));
     message << QString::fromStdU16String(text.u16());
     QDBusConnection bus(connection_->name);
-    if (timeout == 0) return bus.send(message);
+    if (timeout == 0) {
+        connection_->unanswered = true;
+        return bus.send(message);
+    }
     QDBusPendingCall pending = bus.asyncCall(message, int(std::min<unsigned>(timeout, INT_MAX)));
     if (!pending.isFinished()) {
         // The answer may come from this very process: its event loop has to run meanwhile.

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QMap>
 #include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QProcess>
 
 #include "ornil2/base/options/tests/OptionsFixture.h"
@@ -264,6 +265,43 @@ TEST_F(VantrelHostTest, SystemStylesAreDrawnAsPenMoves) {
     EXPECT_TRUE(text.contains("\n23\t")) << "all 24 styles";
     EXPECT_FALSE(text.contains(',')) << "no decimal comma";
     EXPECT_EQ(host({"draw-styles"}).code, 2);
+}
+
+// The host's DDE on the session bus: one run serves, other runs send to it.
+TEST_F(VantrelHostTest, DdeSendReachesAServingHostInAnotherProcess) {
+    const QString service = "VantrelTest" + QString::number(QCoreApplication::applicationPid());
+    QProcess serve;
+    serve.setWorkingDirectory(cwd());
+    serve.start(VANTREL_HOST, {"dde", "serve", service});
+    QByteArray served;
+    const auto waitFor = [&](const QByteArray& what) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!served.contains(what) && serve.state() != QProcess::NotRunning && timer.elapsed() < 30000) {
+            serve.waitForReadyRead(100);
+            served += serve.readAllStandardOutput();
+        }
+        return served.contains(what);
+    };
+    ASSERT_TRUE(waitFor("serving com.zorvan.Dde." + service.toUtf8())) << served.toStdString()
+                                                                        << serve.readAllStandardError().toStdString();
+    HostRun r = host({"dde", "send", service, "OPEN", "  Файл один.txt "});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(waitFor("open: Файл один.txt\n")) << served.toStdString();
+    r = host({"dde", "send", service, "echo", "later", "0"});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(waitFor("echo: later\n")) << "sent without waiting, still delivered: " << served.toStdString();
+    r = host({"dde", "send", service, "close", "x"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("did not run close")) << r.err.toStdString();
+    r = host({"dde", "send", service + "Nobody", "open", "x"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("no DDE service")) << r.err.toStdString();
+    r = host({"dde", "serve", service});
+    EXPECT_EQ(r.code, 1) << "the name is taken";
+    EXPECT_EQ(host({"dde", "send", service, "open"}).code, 2);
+    serve.kill();
+    serve.waitForFinished(10000);
 }
 
 } // namespace
