@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "ornil2/base/HResult.h"
 #include "outside/bosimple/Variant.h"
 
 namespace ornil2 {
@@ -64,9 +65,6 @@ using VARIANT_BOOL = std::int16_t;
 inline constexpr VARIANT_BOOL VARIANT_TRUE = -1;
 inline constexpr VARIANT_BOOL VARIANT_FALSE = 0;
 
-using HRESULT = std::int32_t;
-inline constexpr HRESULT S_OK = 0;
-inline constexpr HRESULT E_OUTOFMEMORY = HRESULT(0x8007000Eu);
 inline constexpr HRESULT DISP_E_TYPEMISMATCH = HRESULT(0x80020005u);
 inline constexpr HRESULT DISP_E_BADVARTYPE = HRESULT(0x80020008u);
 inline constexpr HRESULT DISP_E_OVERFLOW = HRESULT(0x8002000Au);

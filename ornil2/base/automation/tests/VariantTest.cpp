@@ -1,18 +1,15 @@
 // Automation values: conversions of single values, the array and point conversions of the host's automation
 // interface, and the stream form.
-#include <QFileInfo>
-#include <QLocale>
-#include <QProcess>
-#include <QTemporaryDir>
-
-#include <clocale>
+#include <cctype>
+#include <cmath>
 #include <cstring>
+#include <functional>
 
 #include <gtest/gtest.h>
 
 #include "ornil2/base/automation/VariantConversions.h"
 #include "ornil2/base/automation/VariantStream.h"
-#include "platform/testing/RequiredTool.h"
+#include "platform/testing/RussianLocale.h"
 
 namespace ornil2 {
 namespace {
@@ -308,30 +305,8 @@ TEST(AutomationValues, BusValuesConvertForTheKindsThatFit) {
     EXPECT_EQ(errorOf([] { Variant::FromBus(Bus(QByteArray("ab"))); }), DISP_E_TYPEMISMATCH);
 }
 
-// Builds ru_RU.UTF-8 into a private folder: conversions must not follow the process's locale.
-class RussianLocaleVariant : public ::testing::Test {
-protected:
-    QTemporaryDir dir;
-    std::string previous;
-    void SetUp() override {
-        previous = std::setlocale(LC_ALL, nullptr);
-        SUITE_REQUIRE_PROGRAM(localedef, "localedef", "libc-bin");
-        SUITE_REQUIRE_FILE(QStringLiteral("/usr/share/i18n/locales/ru_RU"), "locales");
-        QProcess p;
-        p.start(localedef, {"-i", "ru_RU", "-f", "UTF-8", dir.filePath("ru_RU.UTF-8")});
-        ASSERT_TRUE(p.waitForFinished(60000) && QFileInfo::exists(dir.filePath("ru_RU.UTF-8")))
-            << p.readAllStandardError().toStdString();
-        qputenv("LOCPATH", dir.path().toLocal8Bit());
-        ASSERT_NE(std::setlocale(LC_ALL, "ru_RU.UTF-8"), nullptr);
-        ASSERT_STREQ(std::localeconv()->decimal_point, ",");
-        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    }
-    void TearDown() override {
-        QLocale::setDefault(QLocale::c());
-        std::setlocale(LC_ALL, previous.c_str());
-        qunsetenv("LOCPATH");
-    }
-};
+// Conversions must not follow the process's locale.
+class RussianLocaleVariant : public suite::testing::RussianLocaleTest {};
 
 TEST_F(RussianLocaleVariant, NumbersAndTextsUseThePoint) {
     EXPECT_EQ(Variant(1234.5).ChangeType(VT_BSTR), Variant(u"1234.5"));

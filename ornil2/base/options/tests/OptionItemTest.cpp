@@ -1,7 +1,6 @@
-#include "platform/testing/RequiredTool.h"
+#include "platform/testing/RussianLocale.h"
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstdlib>
 
 #include "ornil2/base/options/OptionItem.h"
@@ -264,29 +263,8 @@ TEST_F(ItemTest, WorkWindowAndButtonTextDefaultsFollowTheSystem) {
     EXPECT_EQ(GetSysColor(COLOR_BTNTEXT), RGB(0, 0, 0));
 }
 
-// Builds ru_RU.UTF-8 into a private folder, so the numbers are checked under a locale whose
-// decimal separator is a comma.
-class RussianLocale : public ::testing::Test {
-protected:
-    QTemporaryDir dir;
-    std::string previous;
-    void SetUp() override {
-        previous = std::setlocale(LC_ALL, nullptr);
-        SUITE_REQUIRE_PROGRAM(localedef, "localedef", "libc-bin");
-        SUITE_REQUIRE_FILE(QStringLiteral("/usr/share/i18n/locales/ru_RU"), "locales");
-        QProcess p;
-        p.start(localedef, {"-i", "ru_RU", "-f", "UTF-8", dir.filePath("ru_RU.UTF-8")});
-        ASSERT_TRUE(p.waitForFinished(60000) && QFileInfo::exists(dir.filePath("ru_RU.UTF-8")))
-            << p.readAllStandardError().toStdString();
-        qputenv("LOCPATH", dir.path().toLocal8Bit());
-        ASSERT_NE(std::setlocale(LC_ALL, "ru_RU.UTF-8"), nullptr);
-        ASSERT_STREQ(std::localeconv()->decimal_point, ",");
-    }
-    void TearDown() override {
-        std::setlocale(LC_ALL, previous.c_str());
-        qunsetenv("LOCPATH");
-    }
-};
+// Numbers are checked under a locale whose decimal separator is a comma.
+class RussianLocale : public suite::testing::RussianLocaleTest {};
 
 TEST_F(RussianLocale, NumbersAreWrittenAndReadWithAPoint) {
     ItDoubleOpt d(u"d", 1, 2, 0, false, LibraryModule(), 0);
