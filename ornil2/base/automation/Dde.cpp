@@ -8,7 +8,9 @@
 #include <QDBusPendingCallWatcher>
 #include <QEventLoop>
 
+#include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "ornil2/base/PArray.h"
 #include "ornil2/base/Runtime.h"
@@ -21,6 +23,9 @@ namespace ornil2 {
 namespace {
 
 using outside::ornil1::string;
+
+// How long a call sent without waiting keeps its client's connection open for the answer.
+constexpr int kUnansweredTimeout = 5000;
 
 std::uint32_t nextInstance() {
     static std::uint32_t last = 0;
@@ -184,14 +189,21 @@ unsigned DDEServer::RunExecute(const std::u16string& text) {
 // server lives in this process.
 struct DDEClient::Connection {
     QString name;
-    bool unanswered = false;  // a call went out that nobody waits for
+    // Calls sent without waiting whose answers have not come: the connection stays until they have (or their
+    // time is up), so that a client that goes at once does not take its calls with it. A server refuses a
+    // caller that has left the bus before it answered.
+    std::vector<QDBusPendingCall> unanswered;
     ~Connection() {
-        // Calls leave a connection in order: once the bus has answered a question asked after them, they are
-        // on their way, and closing the connection cannot drop them.
-        if (unanswered) {
-            QDBusConnection bus(name);
-            if (QDBusConnectionInterface* daemon = bus.interface()) daemon->isServiceRegistered(bus.baseService());
+        if (QCoreApplication::instance()) {
+            for (QDBusPendingCall& call : unanswered) {
+                if (call.isFinished()) continue;
+                QDBusPendingCallWatcher watcher(call);
+                QEventLoop loop;
+                QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+                loop.exec(QEventLoop::ExcludeUserInputEvents);
+            }
         }
+        unanswered.clear();
         QDBusConnection::disconnectFromBus(name);
     }
 };
@@ -229,8 +241,14 @@ bool DDEClient::Execute(const char16_t* command, const char16_t* argument, unsig
     message << QString::fromStdU16String(text.u16());
     QDBusConnection bus(connection_->name);
     if (timeout == 0) {
-        connection_->unanswered = true;
-        return bus.send(message);
+        auto& unanswered = connection_->unanswered;
+        unanswered.erase(std::remove_if(unanswered.begin(), unanswered.end(),
+                                        [](const QDBusPendingCall& call) { return call.isFinished(); }),
+                         unanswered.end());
+        QDBusPendingCall call = bus.asyncCall(message, kUnansweredTimeout);
+        const bool sent = !call.isFinished() || !call.isError();
+        if (!call.isFinished()) unanswered.push_back(call);
+        return sent;
     }
     QDBusPendingCall pending = bus.asyncCall(message, int(std::min<unsigned>(timeout, INT_MAX)));
     if (!pending.isFinished()) {

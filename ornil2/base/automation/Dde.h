@@ -84,7 +84,9 @@ public:
 
     // Sends "command(argument)", both stripped of spaces, and waits up to `timeout` milliseconds (the event
     // loop runs meanwhile) for the answer: true when a command ran. A timeout of 0 sends without waiting
-    // and gives true when the call went out. False when not connected or without a command.
+    // and gives true when the call went out; the last copy of the client, as it goes, waits up to five
+    // seconds for the answers to such calls, so that they arrive. False when not connected or without a
+    // command.
     bool Execute(const char16_t* command, const char16_t* argument, unsigned timeout);
 
 private:

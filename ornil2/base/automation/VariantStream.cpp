@@ -1,5 +1,8 @@
 #include "ornil2/base/automation/VariantStream.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace ornil2 {
 
 namespace o1 = outside::ornil1;
@@ -81,7 +84,11 @@ bool readArray(o1::reader& in, Variant& variant, VARTYPE element) {
             return failed(in);
         std::unique_ptr<SafeArray> array = SafeArray::Create(element, std::move(bounds));
         if (!array) return failed(in);
-        if (!in.getln(array->Data(), stored)) return false;
+        // A second dimension of 0 elements leaves no room for the first one's stored data.
+        const std::size_t held = std::min(stored, array->Count() * size);
+        if (!in.getln(array->Data(), held)) return false;
+        std::vector<std::uint8_t> rest(stored - held);
+        if (!in.getln(rest.data(), rest.size())) return false;
         variant.SetArray(std::move(array));
         return true;
     }
@@ -116,7 +123,11 @@ bool WriteVariant(o1::writer& out, const Variant& variant) {
     if (isBlockElement(element)) {
         const auto size = static_cast<std::uint32_t>(array->ElementSize());
         out << size;
-        out.putln(array->Data(), std::size_t(size) * array->Bound(1).cElements);
+        const std::size_t stored = std::size_t(size) * array->Bound(1).cElements;
+        const std::size_t held = std::min(stored, array->Count() * size);
+        if (held) out.putln(array->Data(), held);
+        const std::vector<std::uint8_t> rest(stored - held);  // an empty second dimension: zeros
+        if (!rest.empty()) out.putln(rest.data(), rest.size());
         return out.good();
     }
     if (valuePartBytes(element))

@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QProcess>
 
+#include <signal.h>
+
 #include "ornil2/base/options/tests/OptionsFixture.h"
 #include "platform/testing/RequiredTool.h"
 
@@ -288,9 +290,16 @@ TEST_F(VantrelHostTest, DdeSendReachesAServingHostInAnotherProcess) {
     HostRun r = host({"dde", "send", service, "OPEN", "  Файл один.txt "});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(waitFor("open: Файл один.txt\n")) << served.toStdString();
-    r = host({"dde", "send", service, "echo", "later", "0"});
-    EXPECT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_TRUE(waitFor("echo: later\n")) << "sent without waiting, still delivered: " << served.toStdString();
+    // Sent without waiting by a run that ends at once, to a server that answers late: it still runs (a server
+    // refuses callers that left the bus before it answered, so the sender stays until the answer came).
+    ::kill(pid_t(serve.processId()), SIGSTOP);
+    QProcess sender;
+    sender.start(VANTREL_HOST, {"dde", "send", service, "echo", "later", "0"});
+    sender.waitForFinished(1500);
+    ::kill(pid_t(serve.processId()), SIGCONT);
+    EXPECT_TRUE(sender.state() == QProcess::NotRunning || sender.waitForFinished(30000));
+    EXPECT_EQ(sender.exitCode(), 0) << sender.readAllStandardError().toStdString();
+    EXPECT_TRUE(waitFor("echo: later\n")) << served.toStdString();
     r = host({"dde", "send", service, "close", "x"});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains("did not run close")) << r.err.toStdString();

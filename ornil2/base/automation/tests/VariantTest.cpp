@@ -435,6 +435,19 @@ TEST(VariantStream, TwoDimensionsOnlyInNewStreamsAndOnlyTheFirstDimensionsData) 
     EXPECT_EQ(back.Array()->Get(1), Variant(2));
     EXPECT_EQ(back.Array()->Get(2), Variant(0)) << "beyond the first dimension nothing is kept";
 
+    // An empty second dimension still stores the first one's bytes, which read back into nothing.
+    const Variant empty(SafeArray::Create(VT_R8, {{3, 0}, {0, 0}}));
+    bytes = written(empty, ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(bytes.size(), 2u + 4 + 4 + 4 + 4 + 3 * 8);
+    bytes.push_back(7);
+    o1::membuf buf(bytes);
+    o1::reader in(buf, o1::defaultVersion());
+    Variant emptyBack;
+    EXPECT_TRUE(ReadVariant(in, emptyBack));
+    EXPECT_EQ(emptyBack, empty);
+    EXPECT_EQ(in.bytesLeft(), 1u) << "the stored bytes are passed over";
+
     bytes = written(matrix, ok, kVariantDimensionsVersion);
     EXPECT_FALSE(ok);
     EXPECT_EQ(bytes.size(), 2u);
