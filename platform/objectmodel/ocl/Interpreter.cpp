@@ -76,6 +76,9 @@ namespace {
 // one another: a cycle in the data (a tree whose parent chain loops) ends in an error, not a crash.
 thread_local int evalDepth = 0;
 constexpr int kMaxEvalDepth = 2500;
+// The bound of StepLimit on this thread.
+thread_local bool stepLimitActive = false;
+thread_local qint64 stepLimitRemaining = 0;
 
 bool IsIteratorOperation(const QString& n) {
     return n == u"select" || n == u"reject" || n == u"collect" || n == u"exists" || n == u"forall" ||
@@ -105,6 +108,10 @@ private:
     struct DepthGuard {
         Evaluator& e;
         DepthGuard(Evaluator& ev, const Node& n) : e(ev) {
+            if (stepLimitActive && --stepLimitRemaining < 0) {
+                e.ctx_.position = n.position;
+                e.ctx_.fail(QStringLiteral("evaluation step limit reached"));
+            }
             if (++evalDepth > kMaxEvalDepth) {
                 --evalDepth;
                 e.ctx_.position = n.position;
@@ -549,6 +556,20 @@ private:
 };
 
 }  // namespace
+
+// StepLimit -------------------------------------------------------------------------------------------------
+
+StepLimit::StepLimit(qint64 steps) : outerActive_(stepLimitActive), outerRemaining_(stepLimitRemaining) {
+    stepLimitActive = true;
+    stepLimitRemaining = steps;
+}
+
+StepLimit::~StepLimit() {
+    stepLimitActive = outerActive_;
+    stepLimitRemaining = outerRemaining_;
+}
+
+qint64 StepLimit::Remaining() { return stepLimitRemaining; }
 
 // Interpreter -----------------------------------------------------------------------------------------------
 

@@ -146,6 +146,27 @@ private:
     QHash<QString, std::shared_ptr<const Expression>> cache_;
 };
 
+// Bounds the work of the evaluations on this thread while it lives: every expression node evaluated counts one
+// step, in the evaluations of derived members an evaluation causes too. The step past the bound fails the
+// evaluation (EvalError), and so does every step after it until the bound goes. An inner bound replaces an outer
+// one while it lives.
+//
+//   om::ocl::StepLimit limit(1000000);
+//   interpreter.evaluate(clientText, self);   // an endless or huge evaluation stops with an EvalError
+class StepLimit {
+public:
+    explicit StepLimit(qint64 steps);
+    ~StepLimit();
+    StepLimit(const StepLimit&) = delete;
+    StepLimit& operator=(const StepLimit&) = delete;
+    // Steps left (negative once the bound was passed).
+    static qint64 Remaining();
+
+private:
+    bool outerActive_;
+    qint64 outerRemaining_;
+};
+
 // Helpers shared by the operations.
 QString ValueAsText(EvalContext& ctx, const Value& value);
 // The default text of a value, as "asString" gives it, outside an evaluation: for the result of one.

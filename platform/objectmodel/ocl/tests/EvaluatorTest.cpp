@@ -322,5 +322,33 @@ TEST_F(OclModelFixture, CyclicDataEndsInAnErrorNotACrash) {
     EXPECT_EQ(eval("name", a).toText(), QStringLiteral("x"));
 }
 
+
+TEST_F(OclModelFixture, AStepLimitStopsEvaluationsIncludingDerivedMembersAndGoesWithItsScope) {
+    {
+        // The steps of a derived member count: allParents is derived by an expression of its own (and not yet
+        // derived here).
+        StepLimit limit(3);
+        EXPECT_THROW(eval("allParents", b), EvalError);
+    }
+    const char* nested = "MaterialGroup.allInstances->collect(g | Material.allInstances->collect(x | x.allParents->size))";
+    const Value unbounded = eval(nested, nullptr);
+    {
+        StepLimit limit(100000);
+        EXPECT_EQ(eval(nested, nullptr), unbounded) << "within the bound nothing changes";
+        EXPECT_LT(StepLimit::Remaining(), 100000);
+    }
+    {
+        StepLimit limit(20);
+        try {
+            eval(nested, nullptr);
+            ADD_FAILURE() << "no error past the bound";
+        } catch (const EvalError& e) {
+            EXPECT_TRUE(e.message().contains(u"step limit"_qs)) << e.what();
+        }
+        EXPECT_THROW(eval("name", a), EvalError) << "once passed, the bound refuses every step";
+    }
+    EXPECT_EQ(eval("name", a).toText(), u"Сталь 20"_qs) << "no bound once the scope is gone";
+}
+
 }  // namespace
 }  // namespace om::ocl
