@@ -1,5 +1,6 @@
 #include "materials/automation/AutomationBinding.h"
 
+#include "materials/automation/ComRequestOCL.h"
 #include "materials/automation/Location.h"
 #include "materials/automation/MaterialsServer.h"
 #include "materials/model/ModelCast.h"
@@ -9,6 +10,7 @@ namespace materials {
 
 TAutomationBinding::TAutomationBinding(TObjectSpace& space)
     : space_(space), previousRebind_(space.OnRebind), previousCoatingFits_(Services().coatingFitsFilter) {
+    RegisterExpressionTopic();
     Services().coatingFitsFilter = [](om::Object& coating, const QString& objectId, const QString& propDefId) {
         return IsCoatingVisibleForMaterial(ModelCast<TCoating>(&coating), objectId, propDefId);
     };

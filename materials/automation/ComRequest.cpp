@@ -1,5 +1,8 @@
 #include "materials/automation/ComRequest.h"
 
+#include "materials/automation/ComRequestMaterials.h"
+#include "materials/automation/ComRequestOCL.h"
+#include "materials/automation/ComRequestSortaments.h"
 #include "materials/foundation/ConnectionString.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/space/ObjectSpace.h"
@@ -114,6 +117,17 @@ std::map<QString, TComRequestHandler>& handlers() {
         {QStringLiteral("taskinfo"), requestTaskInfo},
         {QStringLiteral("fileversion"), requestFileVersion},
         {QStringLiteral("search"), requestSearch},
+        {QStringLiteral("evaluateexpression"), RequestEvaluateExpression},
+        {QStringLiteral("groupmaterials"), RequestGroupMaterials},
+        {QStringLiteral("substitutes"), RequestSubstitutes},
+        {QStringLiteral("sortaments"), RequestSortaments},
+        {QStringLiteral("sortamentmaterial"), RequestSortamentMaterial},
+        {QStringLiteral("setsortamentmaterialgosttu"), RequestSetSortamentMaterialGostTU},
+        {QStringLiteral("setcodematerialorsortamentex"), RequestSetCodeMaterialOrSortamentEx},
+        {QStringLiteral("sortamentproperty"), RequestSortamentProperty},
+        {QStringLiteral("getsortamentexbitmap"), RequestGetSortamentExBitmap},
+        {QStringLiteral("getgosttu_dp_propdefs"), RequestGetGostTUPropDefs},
+        {QStringLiteral("sizeinfo"), RequestSizeInfo},
     };
     return table;
 }

@@ -26,6 +26,12 @@ void EnsureApplication() {
     new QApplication(argc, argv);
 }
 
+namespace {
+// Pictures of designations want a QApplication. It is made while the program loads, before any test environment
+// (the SQL test helpers' makes a plain core application when none exists) runs, whatever order they have.
+[[maybe_unused]] const bool automationTestApplication = (EnsureApplication(), true);
+}  // namespace
+
 std::vector<SqlTestKind> AutomationKinds() { return {SqlTestKind::SQLite, SqlTestKind::PostgreSQL}; }
 
 std::string AutomationKindName(const ::testing::TestParamInfo<SqlTestKind>& info) {

@@ -6,7 +6,7 @@
 #include "materials/automation/ComRequest.h"
 #include "materials/foundation/Exception.h"
 #include "materials/automation/MaterialsServer.h"
-#include "materials/automation/tests/AutomationFixture.h"
+#include "materials/automation/tests/AutomationBusFixture.h"
 #include "materials/model/space/CoreObject.h"
 #include "platform/bus/FlatObjects.h"
 
@@ -25,69 +25,7 @@
 namespace materials::automationtest {
 namespace {
 
-class AutomationBusTest : public AutomationFixture {
-protected:
-    void SetUp() override {
-        AutomationFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        bus::RegisterFlatTypes();
-        QDBusConnection session = QDBusConnection::sessionBus();
-        if (!session.isConnected()) GTEST_SKIP() << "no session bus";
-        service = std::make_unique<TAutomationService>(session);
-        ASSERT_TRUE(service->Register());
-        dest = session.baseService();
-        client = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("automation-client-%1").arg(++clients)));
-        ASSERT_TRUE(client->isConnected());
-    }
-    void TearDown() override {
-        if (client) QDBusConnection::disconnectFromBus(client->name());
-        client.reset();
-        service.reset();
-        AutomationFixture::TearDown();
-    }
-
-    // A call answered while this process keeps serving (the service lives here too).
-    QDBusMessage Call(const QString& path, const QString& interface, const QString& method, const QVariantList& arguments = {}) {
-        QDBusMessage message = QDBusMessage::createMethodCall(dest, path, interface, method);
-        message.setArguments(arguments);
-        QDBusPendingCall pending = client->asyncCall(message, 20000);
-        QElapsedTimer timer;
-        timer.start();
-        while (!pending.isFinished() && timer.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return pending.reply();
-    }
-    QString NewProvider() {
-        const QDBusMessage reply = Call(QString::fromLatin1(kAutomationRootPath), QString::fromLatin1(kAutomationServerInterface),
-                                        QStringLiteral("CreateProvider"));
-        return reply.arguments().value(0).value<QDBusObjectPath>().path();
-    }
-    QDBusMessage Provider(const QString& path, const QString& method, const QVariantList& arguments = {}) {
-        return Call(path, QString::fromLatin1(kAutomationProviderInterface), method, arguments);
-    }
-    static QVariant Attributes(const bus::FlatAttributes& attributes) { return QVariant::fromValue(attributes); }
-    static bus::FlatAttributes AttributesOf(const QVariant& value) { return qdbus_cast<bus::FlatAttributes>(value.value<QDBusArgument>()); }
-    static QString TextOf(const bus::FlatAttributes& attributes, const QString& name) {
-        for (const bus::FlatAttribute& a : attributes)
-            if (a.name == name) return a.value.variant().toString();
-        return QStringLiteral("<missing>");
-    }
-    // A program run while this process serves the bus; its standard output.
-    QString RunTool(const QString& program, const QStringList& arguments, int* exitCode = nullptr) {
-        QProcess process;
-        process.start(program, arguments);
-        QElapsedTimer timer;
-        timer.start();
-        while (!process.waitForFinished(10) && timer.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (exitCode) *exitCode = process.exitCode();
-        return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
-    }
-
-    static inline int clients = 0;
-    std::unique_ptr<TAutomationService> service;
-    std::unique_ptr<QDBusConnection> client;
-    QString dest;
-};
+using AutomationBusTest = AutomationBusFixture;
 
 TEST_P(AutomationBusTest, ExecuteQueryCarriesTypesOrderDuplicatesAndMarksUnchanged) {
     const QString path = NewProvider();

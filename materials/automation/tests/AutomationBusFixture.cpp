@@ -1,0 +1,102 @@
+#include "materials/automation/tests/AutomationBusFixture.h"
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+
+namespace materials::automationtest {
+
+void AutomationBusFixture::SetUp() {
+    AutomationFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    bus::RegisterFlatTypes();
+    QDBusConnection session = QDBusConnection::sessionBus();
+    ASSERT_TRUE(session.isConnected()) << "the test run has a session bus of its own";
+    service = std::make_unique<TAutomationService>(session);
+    ASSERT_TRUE(service->Register());
+    dest = session.baseService();
+    client = std::make_unique<QDBusConnection>(
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("automation-client-%1").arg(++clients)));
+    ASSERT_TRUE(client->isConnected());
+}
+
+void AutomationBusFixture::TearDown() {
+    if (client) QDBusConnection::disconnectFromBus(client->name());
+    client.reset();
+    service.reset();
+    AutomationFixture::TearDown();
+}
+
+QDBusMessage AutomationBusFixture::Call(const QString& path, const QString& interface, const QString& method,
+                                        const QVariantList& arguments) {
+    QDBusMessage message = QDBusMessage::createMethodCall(dest, path, interface, method);
+    message.setArguments(arguments);
+    QDBusPendingCall pending = client->asyncCall(message, 60000);
+    QElapsedTimer timer;
+    timer.start();
+    while (!pending.isFinished() && timer.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return pending.reply();
+}
+
+QString AutomationBusFixture::NewProvider() {
+    const QDBusMessage reply = Call(QString::fromLatin1(kAutomationRootPath), QString::fromLatin1(kAutomationServerInterface),
+                                    QStringLiteral("CreateProvider"));
+    return reply.arguments().value(0).value<QDBusObjectPath>().path();
+}
+
+QDBusMessage AutomationBusFixture::Provider(const QString& path, const QString& method, const QVariantList& arguments) {
+    return Call(path, QString::fromLatin1(kAutomationProviderInterface), method, arguments);
+}
+
+int AutomationBusFixture::Request(const QString& name, std::initializer_list<std::pair<QString, QVariant>> attributes,
+                                  QString* message) {
+    if (provider.isEmpty()) provider = NewProvider();
+    bus::FlatAttributes flat;
+    for (const auto& [attribute, value] : attributes) flat.append({-1, attribute, QDBusVariant(value)});
+    const QDBusMessage reply = Provider(provider, QStringLiteral("ExecuteQuery"), {name, Attributes(flat)});
+    query = std::make_shared<outside::bosimple::Query>();
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        if (message) *message = reply.errorName() + u": "_qs + reply.errorMessage();
+        return -1;
+    }
+    const QList<QVariant> out = reply.arguments();
+    if (message) *message = out.value(1).toString();
+    bus::UnflattenObjects(qdbus_cast<bus::FlatObjects>(out.value(2).value<QDBusArgument>()), *query->Response()->Objects());
+    bus::UnflattenAttributes(AttributesOf(out.value(3)), *query->Response()->Attributes());
+    bus::UnflattenAttributes(AttributesOf(out.value(4)), *query->Request()->Attributes());
+    query->Request()->SetName(name);
+    return out.value(0).toInt();
+}
+
+QString AutomationBusFixture::RunTool(const QString& program, const QStringList& arguments, int* exitCode) {
+    QProcess process;
+    process.start(program, arguments);
+    QElapsedTimer timer;
+    timer.start();
+    while (!process.waitForFinished(10) && timer.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (exitCode) *exitCode = process.exitCode();
+    return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+}
+
+QString AutomationBusFixture::PythonClient() {
+    return QStringLiteral(
+        "import dbus, sys\n"
+        "bus = dbus.SessionBus()\n"
+        "provider = dbus.Interface(bus.get_object(sys.argv[1], sys.argv[2]), 'com.zorvan.Materials.Provider')\n");
+}
+
+bus::FlatAttributes AutomationBusFixture::AttributesOf(const QVariant& value) {
+    return qdbus_cast<bus::FlatAttributes>(value.value<QDBusArgument>());
+}
+
+QString AutomationBusFixture::TextOf(const bus::FlatAttributes& attributes, const QString& name) {
+    for (const bus::FlatAttribute& a : attributes)
+        if (a.name == name) return a.value.variant().toString();
+    return QStringLiteral("<missing>");
+}
+
+}  // namespace materials::automationtest
