@@ -19,6 +19,7 @@ namespace ornil2 {
 
 class GrDraw;
 class RasterOutput;
+class RasterDevice;
 
 template <class T>
 struct Point_ {
@@ -51,7 +52,7 @@ struct XFORM {
 };
 
 // Handles. A window is the widget shown; fonts are those of the system variables (a font record and
-// the QFont it draws with); bitmaps, regions and palettes are the raster back end's objects.
+// the QFont it draws with); bitmaps and regions are the raster back end's objects (gdi/GdiObjects.h).
 using HWND = QWidget*;
 struct BitmapObject;
 using HBITMAP = BitmapObject*;
@@ -91,6 +92,13 @@ public:
     virtual bool IsNeedPrepare() const = 0;
     virtual bool IsNeedUpdate() const = 0;
     virtual GrDraw* GetOwnerTool() const { return nullptr; }
+};
+
+// A rectangle of pixels kept from a device, handed out as a bitmap (the caller deletes it).
+class BufferPixels {
+public:
+    virtual HBITMAP CreateBitmap(RasterDevice* device) const = 0;
+    virtual ~BufferPixels() = default;
 };
 
 // Host types the tool only keeps or passes on.

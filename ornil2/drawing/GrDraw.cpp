@@ -58,6 +58,9 @@ void GrDraw::SetDrawDC(GDC* dc, bool owns, COLORREF background) {
     pen_->background = background;
 }
 
+COLORREF GrDraw::penBackgroundColor() const { return pen_->background; }
+void GrDraw::setPenBackgroundColor(COLORREF colour) { pen_->background = colour; }
+
 void GrDraw::ShutDownDrawTool() {
     if (ownsDC_ && dc_) delete dc_;
     dc_ = nullptr;

@@ -16,7 +16,7 @@
 #include "ornil2/base/PArray.h"
 #include "ornil2/base/SArray.h"
 #include "ornil2/drawing/DrawTypes.h"
-#include "ornil2/drawing/GDC.h"
+#include "ornil2/drawing/gdi/GDC.h"
 #include "ornil2/drawing/GrFilter.h"
 #include "outside/quetra/Curve.h"
 #include "outside/quetra/Matrix.h"
@@ -334,6 +334,11 @@ public:
     bool IsReadonlyPen() const;
 
 protected:
+    // For tools that switch contexts without the base's rules (the raster tool's ChangeDrawDC).
+    bool ownsDrawDC() const { return ownsDC_; }
+    void releaseDrawDC() { ownsDC_ = false; }
+    COLORREF penBackgroundColor() const;
+    void setPenBackgroundColor(COLORREF colour);
     // The part of the infinite line (ray) through (x, y) in direction (dx, dy) that crosses the device
     // rectangle; rect is converted to logical units in place.
     void StraightLine(TRect& rect, double x, double y, double dy, double dx);

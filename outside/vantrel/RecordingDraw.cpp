@@ -5,85 +5,20 @@
 
 namespace outside::vantrel {
 
-RecordingDraw::RecordingDraw(double unitsPerMm, bool yDown) : unitsPerMm_(unitsPerMm), yDown_(yDown) {
-    paperMatrixChanged();
-}
+RecordingDraw::RecordingDraw(double unitsPerMm, bool yDown) : PaperTool(unitsPerMm, yDown) {}
 
-RecordingDraw::RecordingDraw(const RecordingDraw& other)
-    : GrDraw(other), unitsPerMm_(other.unitsPerMm_), yDown_(other.yDown_) {
-    paperMatrixChanged();
-}
+RecordingDraw::RecordingDraw(const RecordingDraw& other) : PaperTool(other) {}
 
 RecordingDraw::~RecordingDraw() { Destroy(); }
 
-void RecordingDraw::SetScale(double scale) {
-    GrDraw::SetScale(scale);
-    paperMatrixChanged();
-}
-
-void RecordingDraw::paperMatrixChanged() {
-    const double k = unitsPerMm_ * GetScale();
-    paperToDevice_.Init();
-    paperToDevice_(0, 0) = k;
-    paperToDevice_(1, 1) = yDown_ ? -k : k;
-    annToDevice_ = AnnMatr() * paperToDevice_;
-    geoToDevice_ = GeoMatr() * paperToDevice_;
-}
-
 void RecordingDraw::OnAnnMatrChanged() {
     ++annChanges;
-    annToDevice_ = AnnMatr() * paperToDevice_;
+    PaperTool::OnAnnMatrChanged();
 }
 
 void RecordingDraw::OnGeoMatrChanged() {
     ++geoChanges;
-    geoToDevice_ = GeoMatr() * paperToDevice_;
-}
-
-void RecordingDraw::map(const QgMatrix& m, double x, double y, double& ox, double& oy) {
-    m.Map(x, y);
-    ox = x;
-    oy = y;
-}
-
-// Through the inverse of the matrix's plane part; a singular matrix leaves the point as it is.
-void RecordingDraw::unmap(const QgMatrix& m, double x, double y, double& ox, double& oy) {
-    const double det = m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0);
-    if (std::fabs(det) < 1e-300) {
-        ox = x;
-        oy = y;
-        return;
-    }
-    const double u = x - m(2, 0), v = y - m(2, 1);
-    const double px = (u * m(1, 1) - v * m(1, 0)) / det;
-    const double py = (v * m(0, 0) - u * m(0, 1)) / det;
-    ox = px;
-    oy = py;
-}
-
-void RecordingDraw::DPtoPPCoords(double x, double y, double& px, double& py) const { unmap(paperToDevice_, x, y, px, py); }
-void RecordingDraw::DPtoPPPoint(QgCartPoint& p) const { unmap(paperToDevice_, p.x, p.y, p.x, p.y); }
-void RecordingDraw::PPtoDPCoords(double x, double y, double& dx, double& dy) const { map(paperToDevice_, x, y, dx, dy); }
-
-ornil2::Point_<long> RecordingDraw::PPtoDPPoint(const QgCartPoint& p) const {
-    double x, y;
-    map(paperToDevice_, p.x, p.y, x, y);
-    return {std::lround(x), std::lround(y)};
-}
-
-void RecordingDraw::DPtoAPCoords(double x, double y, double& ax, double& ay) const { unmap(annToDevice_, x, y, ax, ay); }
-void RecordingDraw::DPtoGPCoords(double x, double y, double& gx, double& gy) const { unmap(geoToDevice_, x, y, gx, gy); }
-
-void RecordingDraw::PPtoAPCoords(double x, double y, double& ax, double& ay) const { unmap(AnnMatr(), x, y, ax, ay); }
-void RecordingDraw::APtoDPCoords(double x, double y, double& dx, double& dy) const { map(annToDevice_, x, y, dx, dy); }
-void RecordingDraw::GPtoDPCoords(double x, double y, double& dx, double& dy) const { map(geoToDevice_, x, y, dx, dy); }
-void RecordingDraw::APtoPPCoords(double x, double y, double& px, double& py) const { map(AnnMatr(), x, y, px, py); }
-void RecordingDraw::GPtoPPCoords(double x, double y, double& px, double& py) const { map(GeoMatr(), x, y, px, py); }
-
-void RecordingDraw::APtoDPSpecCoords(double x, double y, double& dx, double& dy) const {
-    map(annToDevice_, x, y, dx, dy);
-    dx += GetShiftTextOutSpecRegimeX();
-    dy += GetShiftTextOutSpecRegimeY();
+    PaperTool::OnGeoMatrChanged();
 }
 
 ornil2::HFONT RecordingDraw::SelectFontInDrawTool(ornil2::HFONT font, double) {

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "ornil2/drawing/GrDraw.h"
+#include "outside/vantrel/PaperTool.h"
 
 namespace outside::vantrel {
 
-class RecordingDraw : public ornil2::GrDraw {
+class RecordingDraw : public PaperTool<ornil2::GrDraw> {
 public:
     struct Move {
         bool down = false;
@@ -52,21 +53,6 @@ public:
     bool Create(bool, bool) override { return true; }
     void OnAnnMatrChanged() override;
     void OnGeoMatrChanged() override;
-    double GetGeoCurveScale() override { return SumGeoScale(); }
-    double GetAnnCurveScale() override { return SumAnnScale(); }
-    void SetScale(double scale) override;
-    void DPtoPPCoords(double x, double y, double& px, double& py) const override;
-    void DPtoPPPoint(QgCartPoint& p) const override;
-    void PPtoDPCoords(double x, double y, double& dx, double& dy) const override;
-    ornil2::Point_<long> PPtoDPPoint(const QgCartPoint& p) const override;
-    void DPtoAPCoords(double x, double y, double& ax, double& ay) const override;
-    void DPtoGPCoords(double x, double y, double& gx, double& gy) const override;
-    void PPtoAPCoords(double x, double y, double& ax, double& ay) const override;
-    void APtoDPCoords(double x, double y, double& dx, double& dy) const override;
-    void GPtoDPCoords(double x, double y, double& dx, double& dy) const override;
-    void APtoPPCoords(double x, double y, double& px, double& py) const override;
-    void GPtoPPCoords(double x, double y, double& px, double& py) const override;
-    void APtoDPSpecCoords(double x, double y, double& dx, double& dy) const override;
     void GoUp(double x, double y) override { moves.push_back({false, x, y}); }
     void GoDn(double x, double y) override { moves.push_back({true, x, y}); }
     void MakeCurrentDraw() const override {}
@@ -101,15 +87,6 @@ protected:
     void SetDrawModeAndPen(enLogicOp op, const ornil2::DCPen& pen) override { pens.push_back({op, pen}); }
 
 private:
-    void paperMatrixChanged();
-    static void map(const QgMatrix& m, double x, double y, double& ox, double& oy);
-    static void unmap(const QgMatrix& m, double x, double y, double& ox, double& oy);
-
-    double unitsPerMm_;
-    bool yDown_;
-    QgMatrix paperToDevice_;
-    QgMatrix annToDevice_;
-    QgMatrix geoToDevice_;
     enLogicOp rop_ = LogicCopy;
     ornil2::HFONT font_ = nullptr;
     ornil2::COLORREF textColour_ = 0;

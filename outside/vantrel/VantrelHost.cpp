@@ -5,6 +5,7 @@
 #include "outside/vantrel/QuillonSelect.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QSaveFile>
 
 #include "ornil2/base/HostApplication.h"
@@ -13,6 +14,7 @@
 #include "ornil2/base/automation/Dde.h"
 #include "ornil2/documents/FileDialogEx.h"
 #include "ornil2/documents/VersionInfo.h"
+#include "outside/vantrel/RasterDraw.h"
 #include "outside/vantrel/RecordingDraw.h"
 #include "outside/vantrel/WatchWindow.h"
 #include "ornil2/base/Runtime.h"
@@ -355,21 +357,30 @@ int VantrelHost::styleLibrary(const QStringList& words) {
 
 // draw-styles --moves <file>: each of the 24 system curve styles of the bank drawn on a line of
 // 100 mm from (0, 0) along x, one millimetre a device unit; every pen move written as a line
-// "<style>\t<up|down>\t<x>\t<y>".
+// "<style>\t<up|down>\t<x>\t<y>". draw-styles --png <file>: the same lines drawn with their pens at
+// 96 dpi by the raster tool, one under the other, into a PNG picture.
 int VantrelHost::drawStyles(const QStringList& words) {
-    if (words.size() != 2 || words[0] != "--moves") return usage();
-    std::string text;
-    outside::vantrel::RecordingDraw tool;
-    tool.InitTool();
-    const outside::quetra::QgLineSegment line({0, 0}, {100, 0});
-    for (unsigned short n = 0; n < 24; ++n) {
-        tool.moves.clear();
-        ornil2::CurvePainters::PutGeoLineSeg(tool, ornil2::WsStyleId(n, ornil2::WsStyleId::SystemStyle), line, 0);
-        text += outside::vantrel::MovesText(n, tool.moves);
+    if (words.size() != 2 || (words[0] != "--moves" && words[0] != "--png")) return usage();
+    QByteArray bytes;
+    if (words[0] == "--png") {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!outside::vantrel::DrawSystemStyles().save(&buffer, "PNG")) {
+            err_ << "cannot make the picture" << Qt::endl;
+            return 1;
+        }
+    } else {
+        outside::vantrel::RecordingDraw tool;
+        tool.InitTool();
+        const outside::quetra::QgLineSegment line({0, 0}, {100, 0});
+        for (unsigned short n = 0; n < 24; ++n) {
+            tool.moves.clear();
+            ornil2::CurvePainters::PutGeoLineSeg(tool, ornil2::WsStyleId(n, ornil2::WsStyleId::SystemStyle), line, 0);
+            bytes += QByteArray::fromStdString(outside::vantrel::MovesText(n, tool.moves));
+        }
     }
     QSaveFile file(words[1]);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size()) ||
-        !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         err_ << "cannot write " << words[1] << Qt::endl;
         return 1;
     }
@@ -422,7 +433,7 @@ int VantrelHost::usage() {
             "       vantrel-host stylelib list <file> <kind>\n"
             "       vantrel-host stylelib add <file> <system curve style 0-23>\n"
             "       vantrel-host stylelib rewrite <file>\n"
-            "       vantrel-host draw-styles --moves <file>\n"
+            "       vantrel-host draw-styles --moves|--png <file>\n"
             "       vantrel-host dde serve <service>\n"
             "       vantrel-host dde send <service> <command> <argument> [<timeout ms, 0 no wait>]\n"
          << QuillonSelect::Usage() << "\n"

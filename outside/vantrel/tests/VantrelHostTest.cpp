@@ -313,4 +313,23 @@ TEST_F(VantrelHostTest, DdeSendReachesAServingHostInAnotherProcess) {
     serve.waitForFinished(10000);
 }
 
+TEST_F(VantrelHostTest, SystemStylesAreDrawnIntoAPicture) {
+    // Kept with the test run's artifacts, for a look.
+    const QString file = QStringLiteral(VANTREL_ARTIFACT_DIR "/draw-styles.png");
+    const HostRun r = host({"draw-styles", "--png", file});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QImage picture(file);
+    ASSERT_FALSE(picture.isNull());
+    // 100 mm at 96 dpi between margins of 16 pixels; a row of 16 pixels a style.
+    EXPECT_EQ(picture.size(), QSize(377 + 32, 24 * 16 + 32));
+    for (int n = 0; n < 24; ++n) {
+        const int y = 16 + 16 * n + 8;
+        int inked = 0;
+        for (int x = 0; x < picture.width(); ++x) inked += (picture.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+        EXPECT_GT(inked, 40) << "style " << n;
+        if (n == 0) EXPECT_GE(inked, 377) << "style 0 is solid";
+        if (n == 10) EXPECT_LT(inked, 377 - 6 * 10) << "ISO 02 has six gaps of 3 mm";
+    }
+}
+
 } // namespace
