@@ -149,72 +149,33 @@ bool GDC::LineTo(int x1, int y1) {
     const bool exAbove = x1 > hi, exBelow = x1 < lo, eyAbove = y1 > hi, eyBelow = y1 < lo;
     const bool endInside = !exAbove && !exBelow && !eyAbove && !eyBelow;
     const bool startInside = !xAbove_ && !xBelow_ && !yAbove_ && !yBelow_;
+    // The walk runs along the major axis a (x when |dx| >= |dy|), the minor axis b following it; a
+    // vertical or horizontal line is the case of a minor step of 0.
     const double dx = double(x1) - x0, dy = double(y1) - y0;
-    auto draw = [&](double x, double y) { device_->LineTo(int(x), int(y)); };
-    auto limitX = [&](bool above, bool below, double v) { return below ? lo : above ? hi : v; };
+    const bool xMajor = std::fabs(dx) >= std::fabs(dy);
+    const double a0 = xMajor ? x0 : y0, b0 = xMajor ? y0 : x0, da = xMajor ? dx : dy, db = xMajor ? dy : dx;
+    auto limit = [&](bool above, bool below, double v) { return below ? lo : above ? hi : v; };
+    const double aStart = xMajor ? limit(xAbove_, xBelow_, x0) : limit(yAbove_, yBelow_, y0);
+    const double aEnd = xMajor ? limit(exAbove, exBelow, x1) : limit(eyAbove, eyBelow, y1);
+    // The point of the line at a, brought back along the line when b leaves the limits.
+    auto at = [&](double a, bool keepInside) {
+        double b = b0 + nearest((a - a0) * db / da);
+        if (keepInside && b >= hi) {
+            b = hi;
+            a = a0 + nearest((hi - b0) * da / db);
+        } else if (keepInside && b <= lo) {
+            b = lo;
+            a = a0 + nearest((lo - b0) * da / db);
+        }
+        return xMajor ? TPoint{int(a), int(b)} : TPoint{int(b), int(a)};
+    };
     if (startInside) {
-        if (endInside) draw(x1, y1);
-        else if (dx == 0) draw(x1, limitX(eyAbove, eyBelow, y1));
-        else if (dy == 0) draw(limitX(exAbove, exBelow, x1), y1);
-        else if (std::fabs(dx) >= std::fabs(dy)) {
-            double xe = limitX(exAbove, exBelow, x1);
-            double ye = y0 + nearest((xe - x0) * dy / dx);
-            if (ye >= hi) {
-                ye = hi;
-                xe = x0 + nearest((hi - y0) * dx / dy);
-            } else if (ye <= lo) {
-                ye = lo;
-                xe = x0 + nearest((lo - y0) * dx / dy);
-            }
-            draw(xe, ye);
-        } else {
-            double ye = limitX(eyAbove, eyBelow, y1);
-            double xe = x0 + nearest((ye - y0) * dx / dy);
-            if (xe >= hi) {
-                xe = hi;
-                ye = y0 + nearest((hi - x0) * dy / dx);
-            } else if (xe <= lo) {
-                xe = lo;
-                ye = y0 + nearest((lo - x0) * dy / dx);
-            }
-            draw(xe, ye);
-        }
+        const TPoint e = endInside ? TPoint{x1, y1} : at(aEnd, true);
+        device_->LineTo(e.x, e.y);
     } else if (!((xAbove_ && exAbove) || (xBelow_ && exBelow) || (yAbove_ && eyAbove) || (yBelow_ && eyBelow))) {
-        if (dx == 0) {
-            device_->MoveToEx(x0, int(limitX(yAbove_, yBelow_, y0)), nullptr);
-            draw(x1, limitX(eyAbove, eyBelow, y1));
-        } else if (dy == 0) {
-            device_->MoveToEx(int(limitX(xAbove_, xBelow_, x0)), y0, nullptr);
-            draw(limitX(exAbove, exBelow, x1), y1);
-        } else if (std::fabs(dx) >= std::fabs(dy)) {
-            double xs = limitX(xAbove_, xBelow_, x0);
-            double ys = y0 + nearest((xs - x0) * dy / dx);
-            if (ys >= hi) {
-                ys = hi;
-                xs = x0 + nearest((hi - y0) * dx / dy);
-            } else if (ys <= lo) {
-                ys = lo;
-                xs = x0 + nearest((lo - y0) * dx / dy);
-            }
-            device_->MoveToEx(int(xs), int(ys), nullptr);
-            const double xe = limitX(exAbove, exBelow, x1);
-            const double ye = y0 + nearest((xe - x0) * dy / dx);
-            if (std::fabs(ye) <= hi) draw(xe, ye);
-        } else {
-            double ys = limitX(yAbove_, yBelow_, y0);
-            double xs = x0 + nearest((ys - y0) * dx / dy);
-            if (xs >= hi) {
-                xs = hi;
-                ys = y0 + nearest((hi - x0) * dy / dx);
-            } else if (xs <= lo) {
-                xs = lo;
-                ys = y0 + nearest((lo - x0) * dy / dx);
-            }
-            device_->MoveToEx(int(xs), int(ys), nullptr);
-            const double ye = limitX(eyAbove, eyBelow, y1);
-            const double xe = x0 + nearest((ye - y0) * dx / dy);
-            if (std::fabs(xe) <= hi) draw(xe, ye);
-        }
+        const TPoint s = at(aStart, true), e = at(aEnd, false);
+        device_->MoveToEx(s.x, s.y, nullptr);
+        if (std::abs(xMajor ? e.y : e.x) <= hi) device_->LineTo(e.x, e.y);
     }
     xAbove_ = exAbove;
     xBelow_ = exBelow;

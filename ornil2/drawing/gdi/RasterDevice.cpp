@@ -607,7 +607,7 @@ bool RasterDevice::Ellipse(int left, int top, int right, int bottom) {
     return true;
 }
 
-bool RasterDevice::Arc(int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+QPainterPath RasterDevice::arcPath(int l, int t, int r, int b, int xs, int ys, int xe, int ye, bool pie) const {
     TPoint a = toDevice(l, t), c = toDevice(r, b), s = toDevice(xs, ys), e = toDevice(xe, ye);
     if (c.x < a.x) std::swap(a.x, c.x);
     if (c.y < a.y) std::swap(a.y, c.y);
@@ -617,27 +617,22 @@ bool RasterDevice::Arc(int l, int t, int r, int b, int xs, int ys, int xe, int y
     double sweep = angleOf(cx, cy, e.x, e.y) - start;
     if (sweep <= 0) sweep += 360;
     QPainterPath path;
-    path.arcMoveTo(box, start);
+    if (pie) path.moveTo(box.center());
+    else path.arcMoveTo(box, start);
     path.arcTo(box, start, sweep);
-    for (const QPolygonF& polygon : path.toSubpathPolygons()) outlinePolygon(toPoints(polygon), false);
+    if (pie) path.closeSubpath();
+    return path;
+}
+
+bool RasterDevice::Arc(int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+    for (const QPolygonF& polygon : arcPath(l, t, r, b, xs, ys, xe, ye, false).toSubpathPolygons())
+        outlinePolygon(toPoints(polygon), false);
     Touched();
     return true;
 }
 
 bool RasterDevice::Pie(int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
-    TPoint a = toDevice(l, t), c = toDevice(r, b), s = toDevice(xs, ys), e = toDevice(xe, ye);
-    if (c.x < a.x) std::swap(a.x, c.x);
-    if (c.y < a.y) std::swap(a.y, c.y);
-    const QRectF box(a.x, a.y, c.x - a.x - 1, c.y - a.y - 1);
-    const double cx = box.center().x(), cy = box.center().y();
-    const double start = angleOf(cx, cy, s.x, s.y);
-    double sweep = angleOf(cx, cy, e.x, e.y) - start;
-    if (sweep <= 0) sweep += 360;
-    QPainterPath path;
-    path.moveTo(box.center());
-    path.arcTo(box, start, sweep);
-    path.closeSubpath();
-    for (const QPolygonF& polygon : path.toSubpathPolygons()) {
+    for (const QPolygonF& polygon : arcPath(l, t, r, b, xs, ys, xe, ye, true).toSubpathPolygons()) {
         QPolygon p;
         for (const TPoint& q : toPoints(polygon)) p << QPoint(q.x, q.y);
         fillRegion(QRegion(p, Qt::OddEvenFill), s_.brush, 0, true);

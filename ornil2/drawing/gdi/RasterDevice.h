@@ -195,6 +195,7 @@ private:
     void wideLine(Canvas& c, int x0, int y0, int x1, int y1, int width, COLORREF colour);
     void fillRegion(const QRegion& region, const BrushObject* brush, std::uint32_t rop, bool rop2Mode);
     void outlinePolygon(const std::vector<TPoint>& device, bool closed);
+    QPainterPath arcPath(int l, int t, int r, int b, int xs, int ys, int xe, int ye, bool pie) const;
     std::uint32_t brushPixel(const BrushObject* brush, int x, int y) const;
 
     Kind kind_;
