@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <algorithm>
+#include <cmath>
 #include <QSaveFile>
 
 #include "ornil2/base/HostApplication.h"
@@ -14,7 +16,10 @@
 #include "ornil2/base/automation/Dde.h"
 #include "ornil2/documents/FileDialogEx.h"
 #include "ornil2/documents/VersionInfo.h"
+#include "ornil2/drawing/gdi/RasterObject.h"
+#include "outside/rasterengine/QtRasterOutput.h"
 #include "outside/vantrel/RasterDraw.h"
+#include "outside/vantrel/StylesWindow.h"
 #include "outside/vantrel/RecordingDraw.h"
 #include "outside/vantrel/WatchWindow.h"
 #include "ornil2/base/Runtime.h"
@@ -96,12 +101,14 @@ int VantrelHost::Run(const QStringList& arguments) {
     ornil2::SetProductPath(kProductPath);
     const QString command = arguments.front();
     // Commands with a window ask their questions in message boxes; the others answer on the terminal.
-    const bool windowed = command == "watch" || command == "file-dialog";
+    const bool windowed = command == "watch" || command == "file-dialog" || command == "styles";
     ConsoleMessages console(err_);
     ornil2::QtMessageService boxes(&mainWindow_);
     ornil2::SetMessageService(windowed ? static_cast<ornil2::MessageService*>(&boxes) : &console);
     ornil2::SetMainWindow(&mainWindow_);
     ornil2::SetRecentFilesHost(&recentFiles_);
+    // The host's raster engine serves the library's raster images.
+    outside::rasterengine::QtRasterOutput::Register();
     if (Ornil2Init() != 1) {
         err_ << "the Ornil2 library did not start" << Qt::endl;
         return 1;
@@ -131,6 +138,10 @@ int VantrelHost::Run(const QStringList& arguments) {
         result = QuillonApi(out_, err_).Run(arguments.mid(1));
     else if (command == "dde")
         result = dde(arguments.mid(1));
+    else if (command == "styles" && arguments.size() == 1)
+        result = stylesWindow();
+    else if (command == "raster")
+        result = drawRaster(arguments.mid(1));
     else
         result = usage();
     Ornil2Shutdown();
@@ -422,6 +433,71 @@ int VantrelHost::dde(const QStringList& words) {
     return usage();
 }
 
+// styles: a window listing the 24 system curve styles with samples painted by the library's line
+// painter; Esc closes it.
+int VantrelHost::stylesWindow() {
+    StylesWindow window;
+    ornil2::SetMainWindow(&window);
+    window.show();
+    const int code = QApplication::exec();
+    ornil2::SetMainWindow(&mainWindow_);
+    return code;
+}
+
+// raster <image file> --png <file> [<angle in degrees>]: the image placed as a linked raster object
+// at its own resolution, turned by the angle about its lower left corner and drawn at 96 dpi by the
+// raster tool into a PNG picture with a margin of 16 pixels.
+int VantrelHost::drawRaster(const QStringList& words) {
+    if ((words.size() != 3 && words.size() != 4) || words[1] != "--png") return usage();
+    bool numeric = true;
+    const double degrees = words.size() == 4 ? words[3].toDouble(&numeric) : 0;
+    if (!numeric) return usage();
+    ornil2::CMRaster object(words[0].toStdU16String().c_str(), false, true);
+    if (object.IsBadReading() || object.IsDegenerate()) {
+        err_ << "cannot read the image " << words[0] << Qt::endl;
+        return 1;
+    }
+    constexpr double kPixelsPerMm = 96 / 25.4;
+    constexpr int kMargin = 16;
+    const double angle = degrees * M_PI / 180, c = std::cos(angle), s = std::sin(angle);
+    const double w = object.GetWidth() * kPixelsPerMm, h = object.GetHeight() * kPixelsPerMm;
+    // The turned rectangle's extent in pixels, y up from the corner.
+    const double xs[4] = {0, w * c, w * c - h * s, -h * s}, ys[4] = {0, w * s, w * s + h * c, h * c};
+    const double left = *std::min_element(xs, xs + 4), right = *std::max_element(xs, xs + 4);
+    const double low = *std::min_element(ys, ys + 4), high = *std::max_element(ys, ys + 4);
+    const int width = int(std::ceil(right - left)) + 2 * kMargin, height = int(std::ceil(high - low)) + 2 * kMargin;
+    std::unique_ptr<ornil2::BitmapObject> bitmap(ornil2::CreateColorBitmap(width, height));
+    if (!bitmap) {
+        err_ << "the picture would be too large" << Qt::endl;
+        return 1;
+    }
+    bitmap->image.fill(Qt::white);
+    {
+        ornil2::GDC dc(ornil2::RasterDevice::CreateCompatible(nullptr), true);
+        dc.SelectObject(bitmap.get());
+        outside::vantrel::RasterDraw tool(kPixelsPerMm, true, kMargin - left, kMargin + high);
+        tool.SetDrawDC(&dc, false, ornil2::RGB(255, 255, 255));
+        tool.InitTool();
+        outside::quetra::QgMatrix turn;
+        turn.Rotate(angle);
+        tool.AddAnnMatr(turn);
+        object.DrawRaster(tool, false, false, nullptr);
+        tool.SetDrawDC(nullptr, false, 0);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    bitmap->image.save(&buffer, "PNG");
+    QSaveFile file(words[2]);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        err_ << "cannot write " << words[2] << Qt::endl;
+        return 1;
+    }
+    out_ << QString::number(object.GetSourceSize().cx) << 'x' << QString::number(object.GetSourceSize().cy)
+         << " pixels drawn into " << words[2] << Qt::endl;
+    return 0;
+}
+
 int VantrelHost::usage() {
     err_ << "usage: vantrel-host paths\n"
             "       vantrel-host api-log <text>\n"
@@ -436,6 +512,8 @@ int VantrelHost::usage() {
             "       vantrel-host draw-styles --moves|--png <file>\n"
             "       vantrel-host dde serve <service>\n"
             "       vantrel-host dde send <service> <command> <argument> [<timeout ms, 0 no wait>]\n"
+            "       vantrel-host styles\n"
+            "       vantrel-host raster <image file> --png <file> [<angle in degrees>]\n"
          << QuillonSelect::Usage() << "\n"
          << QuillonIndex::Usage() << "\n"
          << QuillonApi::Usage() << Qt::endl;

@@ -30,6 +30,8 @@ private:
     int styleLibrary(const QStringList& words);
     int drawStyles(const QStringList& words);
     int dde(const QStringList& words);
+    int stylesWindow();
+    int drawRaster(const QStringList& words);
     int usage();
 
     QTextStream& out_;

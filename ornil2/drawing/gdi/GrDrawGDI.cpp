@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "ornil2/base/Runtime.h"
+#include "ornil2/drawing/gdi/Dib.h"
 
 namespace ornil2 {
 
@@ -488,6 +489,30 @@ void GrDrawGDI::DrawMaskedAlphaBitmap(HBITMAP bitmap, const RECT& dest, const RE
     ornil2::DeleteObject(brush);
 }
 
-BitmapDrawer* GrDrawGDI::CreateBitmapDrawer() { return nullptr; }
+void GrDrawGDI::DrawDIBits(const void* bits, const BITMAPINFO* info, int kind, const RECT& dest, const RECT& src,
+                           COLORREF brushColour, bool blackOnWhite) {
+    GDC* dc = GetDrawDC();
+    if (!dc || !bits || !info) return;
+    const QImage image = DibBitsToImage(info, bits);
+    if (image.isNull()) return;
+    HBRUSH brush = nullptr, previousBrush = nullptr;
+    if (brushColour != 0xFF000000u) {
+        brush = dc->CreateSolidBrush(brushColour);
+        previousBrush = dc->SelectBrush(brush);
+    }
+    // A monochrome image paints the brush where its bits are 0 and leaves the destination where they are 1.
+    const bool mono = kind == 1;
+    const int previousMode = dc->SetStretchBltMode(mono ? (blackOnWhite ? BLACKONWHITE : WHITEONBLACK) : HALFTONE);
+    const std::uint32_t rop = mono ? ROP_PSDPxax : GetBltMode();
+    // Rows of a bitmap count from the bottom: the source rectangle is turned over into the image's rows.
+    const int h = image.height();
+    dc->GetDevice()->StretchImage(dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, image, false,
+                                  src.left, h - src.bottom, src.right - src.left, src.bottom - src.top, rop);
+    dc->SetStretchBltMode(previousMode);
+    if (brush) {
+        dc->SelectBrush(previousBrush);
+        ornil2::DeleteObject(brush);
+    }
+}
 
 } // namespace ornil2

@@ -11,6 +11,8 @@
 
 namespace ornil2 {
 
+struct BITMAPINFO;
+
 // The process-wide cache of device pens: pens in use with their lock counts, and up to fifteen
 // released ones, most recently released first.
 class PenCache {
@@ -85,6 +87,10 @@ public:
     void DrawLayoutFrame(const RECT& rect, unsigned width, COLORREF colour, COLORREF);
     // alpha 0: per-pixel alpha of a 32-bit bitmap; 1-255: an opacity shown by a stipple.
     void DrawAlphaBitmap(HBITMAP bitmap, int, int, const RECT& dest, const RECT& src, double, int alpha);
+    // Pixels of a packed bitmap's rows (kind 1: a monochrome image, painted in the brush colour where
+    // its bits are 0); the rectangles in the tool's logical units and the bitmap's pixels.
+    void DrawDIBits(const void* bits, const BITMAPINFO* info, int kind, const RECT& dest, const RECT& src,
+                    COLORREF brushColour, bool blackOnWhite);
     HPEN LockedPen() const { return lockedPen_; }
 
 protected:

@@ -861,7 +861,7 @@ bool RasterDevice::StretchBlt(int x, int y, int width, int height, const RasterD
 }
 
 int RasterDevice::StretchImage(int x, int y, int width, int height, const QImage& image, bool mono, int xs, int ys,
-                               int ws, int hs, std::uint32_t rop) {
+                               int ws, int hs, std::uint32_t rop, bool skipClear) {
     Canvas c(*this);
     if (!c.bits || image.isNull() || ws == 0 || hs == 0) return 0;
     TPoint a = toDevice(x, y), b = toDevice(x + width, y + height);
@@ -887,6 +887,7 @@ int RasterDevice::StretchImage(int x, int y, int width, int height, const QImage
                 if (flipX) i = asw - 1 - i;
                 const int sx = sl + i;
                 const QRgb raw = line && sx >= 0 && sx < image.width() ? line[sx] : 0;
+                if (skipClear && qAlpha(raw) == 0) continue;
                 std::uint32_t s = raw & 0xFFFFFF;
                 if (mono && !monoTarget) s = s ? back : fore;
                 const std::uint32_t p = usesP ? brushPixel(s_.brush, xx, yy) : 0;

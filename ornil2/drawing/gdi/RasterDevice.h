@@ -139,9 +139,10 @@ public:
     bool AlphaBlend(int x, int y, int width, int height, const RasterDevice* source, int xs, int ys, int ws, int hs,
                     BLENDFUNCTION blend);
     // Pixels of an image (top row first) stretched into a rectangle through a raster operation;
-    // a monochrome image (mono true) maps its black and white pixels as a monochrome bitmap does.
+    // a monochrome image (mono true) maps its black and white pixels as a monochrome bitmap does;
+    // with skipClear, pixels of alpha 0 leave the destination as it is.
     int StretchImage(int x, int y, int width, int height, const QImage& image, bool mono, int xs, int ys, int ws,
-                     int hs, std::uint32_t rop);
+                     int hs, std::uint32_t rop, bool skipClear = false);
 
     // ---- texts
     bool TextOut(int x, int y, const std::u16string& text);

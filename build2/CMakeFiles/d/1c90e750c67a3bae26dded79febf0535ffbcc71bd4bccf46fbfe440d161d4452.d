@@ -1,0 +1,24 @@
+outside/ornil1/outside_ornil1_autogen/timestamp: \
+  outside/ornil1/CMakeFiles/outside_ornil1.dir/Unity/unity_0_cxx.cxx \
+  /work/wt/ornil2raster/outside/ornil1/CMakeLists.txt \
+  /work/wt/ornil2raster/outside/ornil1/Catalog.cpp \
+  /work/wt/ornil2raster/outside/ornil1/Catalog.h \
+  /work/wt/ornil2raster/outside/ornil1/CompoundFile.cpp \
+  /work/wt/ornil2raster/outside/ornil1/CompoundFile.h \
+  /work/wt/ornil2raster/outside/ornil1/Hash.cpp \
+  /work/wt/ornil2raster/outside/ornil1/Hash.h \
+  /work/wt/ornil2raster/outside/ornil1/IosFiles.cpp \
+  /work/wt/ornil2raster/outside/ornil1/IosFiles.h \
+  /work/wt/ornil2raster/outside/ornil1/QuickSort.cpp \
+  /work/wt/ornil2raster/outside/ornil1/QuickSort.h \
+  /work/wt/ornil2raster/outside/ornil1/ReleaseFunctionArray.cpp \
+  /work/wt/ornil2raster/outside/ornil1/ReleaseFunctionArray.h \
+  /work/wt/ornil2raster/outside/ornil1/Spool.cpp \
+  /work/wt/ornil2raster/outside/ornil1/Spool.h \
+  /work/wt/ornil2raster/outside/ornil1/Stream.cpp \
+  /work/wt/ornil2raster/outside/ornil1/Stream.h \
+  /work/wt/ornil2raster/outside/ornil1/String.cpp \
+  /work/wt/ornil2raster/outside/ornil1/String.h \
+  /work/wt/ornil2raster/outside/ornil1/XFile.cpp \
+  /work/wt/ornil2raster/outside/ornil1/XFile.h \
+  /usr/bin/cmake

@@ -1,0 +1,24 @@
+ornil2/drawing/gdi/ornil2_gdi_autogen/timestamp: \
+  ornil2/drawing/gdi/CMakeFiles/ornil2_gdi.dir/Unity/unity_0_cxx.cxx \
+  /work/wt/ornil2raster/ornil2/drawing/gdi/BitmapUtils.cpp \
+  /work/wt/ornil2raster/ornil2/drawing/gdi/BitmapUtils.h \
+  /work/wt/ornil2raster/ornil2/drawing/gdi/CMakeLists.txt \
+  /work/wt/ornil2raster/ornil2/drawing/gdi/Dib.cpp \
+  /work/wt/ornil2raster/ornil2/drawing/gdi/Dib.h \
+  /work/wt/ornil2raster/ornil2/drawing/gdi/GDC.cpp \
+  /work/wt/ornil2raster/ornil2/drawing/gdi/GDC.h \
+  /work/wt/ornil2raster/ornil2/drawing/gdi/GdiObjects.cpp \
+  /work/wt/ornil2raster/ornil2/drawing/gdi/GdiObjects.h \
+  /work/wt/ornil2raster/ornil2/drawing/gdi/GrDrawGDI.cpp \
+  /work/wt/ornil2raster/ornil2/drawing/gdi/GrDrawGDI.h \
+  /work/wt/ornil2raster/ornil2/drawing/gdi/LinePainter.cpp \
+  /work/wt/ornil2raster/ornil2/drawing/gdi/LinePainter.h \
+  /work/wt/ornil2raster/ornil2/drawing/gdi/Raster.cpp \
+  /work/wt/ornil2raster/ornil2/drawing/gdi/Raster.h \
+  /work/wt/ornil2raster/ornil2/drawing/gdi/RasterDevice.cpp \
+  /work/wt/ornil2raster/ornil2/drawing/gdi/RasterDevice.h \
+  /work/wt/ornil2raster/ornil2/drawing/gdi/RasterObject.cpp \
+  /work/wt/ornil2raster/ornil2/drawing/gdi/RasterObject.h \
+  /work/wt/ornil2raster/ornil2/drawing/gdi/RasterWindow.cpp \
+  /work/wt/ornil2raster/ornil2/drawing/gdi/RasterWindow.h \
+  /usr/bin/cmake

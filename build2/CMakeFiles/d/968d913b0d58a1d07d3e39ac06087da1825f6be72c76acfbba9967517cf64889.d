@@ -1,0 +1,35 @@
+ornil2/base/options/ornil2_options_autogen/timestamp: \
+  ornil2/base/options/CMakeFiles/ornil2_options.dir/Unity/unity_0_cxx.cxx \
+  ornil2/base/options/CMakeFiles/ornil2_options.dir/Unity/unity_1_cxx.cxx \
+  ornil2/base/options/generated/ornil2/base/options/HostOptions.cpp \
+  ornil2/base/options/generated/ornil2/base/options/HostOptions.h \
+  /work/wt/ornil2raster/ornil2/base/options/BaseOpt.cpp \
+  /work/wt/ornil2raster/ornil2/base/options/CMakeLists.txt \
+  /work/wt/ornil2raster/ornil2/base/options/EnvDrawOpt.cpp \
+  /work/wt/ornil2raster/ornil2/base/options/FileOpt.cpp \
+  /work/wt/ornil2raster/ornil2/base/options/GeneralOptions.cpp \
+  /work/wt/ornil2raster/ornil2/base/options/HostFunctions.h \
+  /work/wt/ornil2raster/ornil2/base/options/HostItems.cpp \
+  /work/wt/ornil2raster/ornil2/base/options/HostItems.h \
+  /work/wt/ornil2raster/ornil2/base/options/HostSystem.cpp \
+  /work/wt/ornil2raster/ornil2/base/options/HostSystem.h \
+  /work/wt/ornil2raster/ornil2/base/options/IniOpt.cpp \
+  /work/wt/ornil2raster/ornil2/base/options/IniOpt.h \
+  /work/wt/ornil2raster/ornil2/base/options/ObjsOpt.cpp \
+  /work/wt/ornil2raster/ornil2/base/options/OptionContainer.cpp \
+  /work/wt/ornil2raster/ornil2/base/options/OptionContainer.h \
+  /work/wt/ornil2raster/ornil2/base/options/OptionItem.cpp \
+  /work/wt/ornil2raster/ornil2/base/options/OptionItem.h \
+  /work/wt/ornil2raster/ornil2/base/options/OptionStorages.cpp \
+  /work/wt/ornil2raster/ornil2/base/options/OptionStorages.h \
+  /work/wt/ornil2raster/ornil2/base/options/OptionsStartup.cpp \
+  /work/wt/ornil2raster/ornil2/base/options/Pens.cpp \
+  /work/wt/ornil2raster/ornil2/base/options/Pens.h \
+  /work/wt/ornil2raster/ornil2/base/options/SheetFormats.cpp \
+  /work/wt/ornil2raster/ornil2/base/options/SheetFormats.h \
+  /work/wt/ornil2raster/ornil2/base/options/SmallOptions.cpp \
+  /work/wt/ornil2raster/ornil2/base/options/SystemVariables.cpp \
+  /work/wt/ornil2raster/ornil2/base/options/SystemVariables.h \
+  /work/wt/ornil2raster/ornil2/base/options/XMLSettings.cpp \
+  /work/wt/ornil2raster/ornil2/base/options/XMLSettings.h \
+  /usr/bin/cmake

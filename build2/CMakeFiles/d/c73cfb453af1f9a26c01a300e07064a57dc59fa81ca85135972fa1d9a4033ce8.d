@@ -1,0 +1,23 @@
+ornil2/drawing/styles/ornil2_styles_autogen/timestamp: \
+  ornil2/drawing/styles/CMakeFiles/ornil2_styles.dir/Unity/unity_0_cxx.cxx \
+  /work/wt/ornil2raster/ornil2/drawing/styles/CMakeLists.txt \
+  /work/wt/ornil2raster/ornil2/drawing/styles/CurveStyle.cpp \
+  /work/wt/ornil2raster/ornil2/drawing/styles/CurveStyle.h \
+  /work/wt/ornil2raster/ornil2/drawing/styles/CurveStylesBank.cpp \
+  /work/wt/ornil2raster/ornil2/drawing/styles/CurveStylesBank.h \
+  /work/wt/ornil2raster/ornil2/drawing/styles/StyleContainer.cpp \
+  /work/wt/ornil2raster/ornil2/drawing/styles/StyleContainer.h \
+  /work/wt/ornil2raster/ornil2/drawing/styles/StyleDefinition.cpp \
+  /work/wt/ornil2raster/ornil2/drawing/styles/StyleDefinition.h \
+  /work/wt/ornil2raster/ornil2/drawing/styles/StyleLibrary.cpp \
+  /work/wt/ornil2raster/ornil2/drawing/styles/StyleLibrary.h \
+  /work/wt/ornil2raster/ornil2/drawing/styles/StylesBank.cpp \
+  /work/wt/ornil2raster/ornil2/drawing/styles/StylesBank.h \
+  /work/wt/ornil2raster/ornil2/drawing/styles/StylesOpt.cpp \
+  /work/wt/ornil2raster/ornil2/drawing/styles/StylesOpt.h \
+  /work/wt/ornil2raster/ornil2/drawing/styles/StylesStartup.cpp \
+  /work/wt/ornil2raster/ornil2/drawing/styles/TextStyle.cpp \
+  /work/wt/ornil2raster/ornil2/drawing/styles/TextStyle.h \
+  /work/wt/ornil2raster/ornil2/drawing/styles/WsStyle.cpp \
+  /work/wt/ornil2raster/ornil2/drawing/styles/WsStyle.h \
+  /usr/bin/cmake
