@@ -3,7 +3,6 @@
 #include <QApplication>
 
 #include <gtest/gtest.h>
-#include <memory>
 
 #include "ornil2/base/options/tests/ProgramWorld.h"
 
@@ -15,14 +14,20 @@ public:
         static int argc = 1;
         static char name[] = "ornil2_gdi_tests";
         static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-        world_ = std::make_unique<ornil2::testing::ProgramWorld>(u"ornil2_gdi_tests");
+        // The application stays to the end of the process: it must outlive every window and font,
+        // which static objects may still hold when the test framework goes.
+        app_ = new QApplication(argc, argv);
+        world_ = new ornil2::testing::ProgramWorld(u"ornil2_gdi_tests");
     }
-    void TearDown() override { ornil2::shutdown(); }
+    void TearDown() override {
+        ornil2::shutdown();
+        delete world_;
+        world_ = nullptr;
+    }
 
 private:
-    std::unique_ptr<QApplication> app_;
-    std::unique_ptr<ornil2::testing::ProgramWorld> world_;
+    QApplication* app_ = nullptr;
+    ornil2::testing::ProgramWorld* world_ = nullptr;
 };
 
 [[maybe_unused]] ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new GdiEnvironment);
