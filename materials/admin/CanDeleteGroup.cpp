@@ -226,11 +226,7 @@ om::Object* TfrmCanDeleteGroup::ObjectOf(QTreeWidgetItem* item) const {
     return item ? reinterpret_cast<om::Object*>(item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
 }
 
-QAction* TfrmCanDeleteGroup::Action(const QString& name) const {
-    for (QAction* a : actions_)
-        if (a->objectName() == name) return a;
-    return nullptr;
-}
+QAction* TfrmCanDeleteGroup::Action(const QString& name) const { return FindWindowAction(actions_, name); }
 
 void TfrmCanDeleteGroup::UpdateActions() {
     om::Object* current = deleted_ ? nullptr : ObjectOf(tree_->currentItem());

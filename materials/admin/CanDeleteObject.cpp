@@ -395,8 +395,7 @@ TfrmCanDeleteObjectEx::TfrmCanDeleteObjectEx(TCanDeleteObjectLogic& logic, QWidg
 
     auto* buttons = new QHBoxLayout;
     QPushButton* informButton = MakeNamedButton(inform->text(), this, "btnInform");
-    connect(informButton, &QPushButton::clicked, inform, &QAction::trigger);
-    connect(inform, &QAction::changed, informButton, [informButton, inform] { informButton->setEnabled(inform->isEnabled()); });
+    BindButtonToAction(informButton, inform);
     buttons->addWidget(informButton);
     buttons->addStretch(1);
     if (logic_.DeleteMode()) {
@@ -447,11 +446,7 @@ int TfrmCanDeleteObjectEx::LevelOf(QTreeWidgetItem* item) const {
     return level;
 }
 
-QAction* TfrmCanDeleteObjectEx::Action(const QString& name) const {
-    for (QAction* a : actions_)
-        if (a->objectName() == name) return a;
-    return nullptr;
-}
+QAction* TfrmCanDeleteObjectEx::Action(const QString& name) const { return FindWindowAction(actions_, name); }
 
 void TfrmCanDeleteObjectEx::UpdateActions() {
     QTreeWidgetItem* item = tree_->currentItem();

@@ -115,8 +115,7 @@ TfrmMaterialAbilityManager::TfrmMaterialAbilityManager(const std::vector<om::Obj
         auto* button = new QPushButton(a->text(), this);
         button->setObjectName(QStringLiteral("btn") + a->objectName().mid(6));
         button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, a, &QAction::trigger);
-        connect(a, &QAction::changed, button, [button, a] { button->setEnabled(a->isEnabled()); });
+        BindButtonToAction(button, a);
         buttons->addWidget(button);
     }
     buttons->addStretch(1);
@@ -135,11 +134,7 @@ TfrmMaterialAbilityManager::TfrmMaterialAbilityManager(const std::vector<om::Obj
     UpdateActions();
 }
 
-QAction* TfrmMaterialAbilityManager::Action(const QString& name) const {
-    for (QAction* a : actions_)
-        if (a->objectName() == name) return a;
-    return nullptr;
-}
+QAction* TfrmMaterialAbilityManager::Action(const QString& name) const { return FindWindowAction(actions_, name); }
 
 void TfrmMaterialAbilityManager::Fill() {
     filling_ = true;

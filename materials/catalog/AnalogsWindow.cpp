@@ -361,11 +361,7 @@ void TfrmObjectAnalogs::SetCategoriesAllowed(bool) {
     // "Назначить категорию..." stays hidden until access categories are part of the program.
 }
 
-QAction* TfrmObjectAnalogs::Action(const QString& name) const {
-    for (QAction* a : actions_)
-        if (a->objectName() == name) return a;
-    return nullptr;
-}
+QAction* TfrmObjectAnalogs::Action(const QString& name) const { return FindWindowAction(actions_, name); }
 
 void TfrmObjectAnalogs::FillGrid() {
     filling_ = true;

@@ -182,11 +182,7 @@ void TfrmSelected::FindAndUpdate() {
     if (TCatalogSpace* space = FindCatalogSpace(*system_)) space->UpdateDatabase();
 }
 
-QAction* TfrmSelected::Action(const QString& name) const {
-    for (QAction* a : actions_)
-        if (a->objectName() == name) return a;
-    return nullptr;
-}
+QAction* TfrmSelected::Action(const QString& name) const { return FindWindowAction(actions_, name); }
 
 void TfrmSelected::SetSystem(om::System* system) {
     system_ = system;

@@ -771,11 +771,7 @@ TfrmSearch::~TfrmSearch() {
     if (logic_->Space().UndoManager()) logic_->Space().UpdateDatabase();
 }
 
-QAction* TfrmSearch::Action(const QString& name) const {
-    for (QAction* a : actions_)
-        if (a->objectName() == name) return a;
-    return nullptr;
-}
+QAction* TfrmSearch::Action(const QString& name) const { return FindWindowAction(actions_, name); }
 
 int TfrmSearch::FocusedCondition() const {
     const QModelIndex current = tvConditions_->currentIndex();

@@ -1,6 +1,7 @@
 #include "materials/catalog/SupplierSelect.h"
 
 #include "materials/catalog/SupplierWizard.h"
+#include "materials/catalog/WindowTools.h"
 #include "materials/controls/SearchBox.h"
 #include "materials/foundation/Localizer.h"
 
@@ -122,8 +123,7 @@ TfrmSupplierSelect::TfrmSupplierSelect(TCatalogSpace& space, QWidget* parent)
     };
     searchBox_->Controller().UpdateButtons();
 
-    connect(btnSelect_, &QPushButton::clicked, l.ActionSelect(), &QAction::trigger);
-    connect(l.ActionSelect(), &QAction::changed, btnSelect_, [this] { btnSelect_->setEnabled(logic_->ActionSelect()->isEnabled()); });
+    BindButtonToAction(btnSelect_, l.ActionSelect());
     connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(cbContinuedSelect_, &QCheckBox::toggled, this, [this](bool on) { logic_->ContinuedSelect = on; });
     connect(btv_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { TreeChanged(); });
@@ -138,7 +138,6 @@ TfrmSupplierSelect::TfrmSupplierSelect(TCatalogSpace& space, QWidget* parent)
         btv_->scrollTo(node);
     };
     SetChooser({});
-    btnSelect_->setEnabled(l.ActionSelect()->isEnabled());
 }
 
 TfrmSupplierSelect::~TfrmSupplierSelect() { btv_->setModel(nullptr); }

@@ -30,6 +30,18 @@ QAction* MakeWindowAction(QWidget* window, QList<QAction*>& actions, const char*
     return a;
 }
 
+QAction* FindWindowAction(const QList<QAction*>& actions, const QString& name) {
+    for (QAction* a : actions)
+        if (a->objectName() == name) return a;
+    return nullptr;
+}
+
+void BindButtonToAction(QPushButton* button, QAction* action) {
+    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    QObject::connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
+    button->setEnabled(action->isEnabled());
+}
+
 QIcon TreeImageIcon(int index) {
     TdmCommonUtils* utils = GetCommonUtils();
     return utils ? utils->TreeIcon({index, index}) : QIcon();

@@ -25,6 +25,10 @@ QPushButton* MakeNamedButton(const QString& text, QWidget* parent, const char* n
 // the shortcut (when given) acting in the whole window; added to the window and to Actions.
 QAction* MakeWindowAction(QWidget* window, QList<QAction*>& actions, const char* name, const QString& caption,
                           const QString& section, const QString& key);
+// The action of the list with that object name; none when there is none.
+QAction* FindWindowAction(const QList<QAction*>& actions, const QString& name);
+// A button that triggers the action and is enabled while the action is.
+void BindButtonToAction(QPushButton* button, QAction* action);
 // A picture of the tree image list; none before start-up made the list.
 QIcon TreeImageIcon(int index);
 // The icon of an object by its class (groups show a folder).
