@@ -12,7 +12,6 @@
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/services/LongUpdates.h"
 #include "materials/model/services/UndoManager.h"
-#include "materials/model/space/ObjectSpace.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -56,12 +55,6 @@ void collectBelow(om::Object* group, std::vector<om::Object*>& out, int depth) {
         out.push_back(part);
         if (ModelCast<TAbsTreeNode>(part)) collectBelow(part, out, depth + 1);
     }
-}
-
-TUndoManager* groupUndoManager(om::Object* object) {
-    if (TUndoManager* undo = GetUndoManager(object)) return undo;
-    if (TCatalogSpace* space = FindCatalogSpace(object->objectSystem())) return space->UndoManager();
-    return nullptr;
 }
 
 void repaintClient() {
@@ -266,7 +259,7 @@ void TfrmCanDeleteGroup::Ok() {
 
 bool DeleteTreeObjectWithCheck(om::Object* group, bool ask) {
     if (!group || group->isDeleted()) return false;
-    TUndoManager* undo = groupUndoManager(group);
+    TUndoManager* undo = DeletionUndoManager(group);
     TCanDeleteGroupLogic logic(group, ask);
     bool deleted = false;
     if (!ObjectsOf(group, u"parts").empty() || ObjectHasLinks(group)) {

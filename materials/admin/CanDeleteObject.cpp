@@ -11,7 +11,6 @@
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/services/UndoManager.h"
-#include "materials/model/space/ObjectSpace.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -81,12 +80,6 @@ TLinkNode pairWithInstances(om::Object* pair, om::Object* standsFor) {
     for (om::Object* instance : ObjectsOf(pair, u"sortamentEx")) node.Children.push_back(objectNode(instance));
     sortNodes(node.Children);
     return node;
-}
-
-TUndoManager* undoManagerOf(om::Object* object) {
-    if (TUndoManager* undo = GetUndoManager(object)) return undo;
-    if (TCatalogSpace* space = FindCatalogSpace(object->objectSystem())) return space->UndoManager();
-    return nullptr;
 }
 
 }  // namespace
@@ -485,7 +478,7 @@ bool DeleteObjectWithCheck(om::Object* object, om::Object* extraObject, bool del
     om::Object* document = nullptr;
     if (auto* proxy = ModelCast<TGOST_Proxy>(object)) document = proxy->gost();
     om::System& system = object->objectSystem();
-    TUndoManager* undo = undoManagerOf(object);
+    TUndoManager* undo = DeletionUndoManager(object);
     bool deleted = false;
     if (!deleteMode) {
         logic.Build();

@@ -1,8 +1,10 @@
 #include "materials/admin/ObjectDetails.h"
 
 #include "materials/admin/ApplyAbility.h"
+#include "materials/catalog/CatalogSpace.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelCast.h"
+#include "materials/model/space/ObjectSpace.h"
 
 #include "platform/objectmodel/System.h"
 
@@ -66,6 +68,12 @@ QString DeletionObjectText(om::Object* object) {
     }
     const om::MemberInfo* name = object->classInfo().member(u"name");
     return name ? object->get(name->index).toString() : QString();
+}
+
+TUndoManager* DeletionUndoManager(om::Object* object) {
+    if (TUndoManager* undo = GetUndoManager(object)) return undo;
+    if (TCatalogSpace* space = FindCatalogSpace(object->objectSystem())) return space->UndoManager();
+    return nullptr;
 }
 
 bool ObjectIsFat(om::Object* object) {

@@ -18,6 +18,7 @@
 namespace materials {
 
 class TApplyAbilityList;
+class TUndoManager;
 
 struct TObjectDetailGroup {
     QString Caption;
@@ -88,6 +89,9 @@ private:
 std::vector<om::Object*> ObjectsOf(om::Object* object, QStringView member);
 // The text an object is shown by: its display value, for a document proxy its document's name and title.
 QString DeletionObjectText(om::Object* object);
+// The undo manager that saves the object's changes: its object space's, else that of the catalog window showing its
+// system; none for a catalog in memory alone.
+TUndoManager* DeletionUndoManager(om::Object* object);
 // The model's judgements, false when the object or its model cannot answer.
 bool ObjectIsFat(om::Object* object);
 bool ObjectHasLinks(om::Object* object);
