@@ -278,7 +278,6 @@ bool DeleteTreeObjectWithCheck(om::Object* group, bool ask) {
         CollectAbilityDependents(group, GetApplyAbilityList());
         group->deleteObject();
         if (documents) DeleteOrphanDocuments(system);
-        if (undo) undo->UpdateDatabase();
         deleted = true;
     }
     if (deleted) {

@@ -477,7 +477,6 @@ bool DeleteObjectWithCheck(om::Object* object, om::Object* extraObject, bool del
     TCanDeleteObjectLogic logic(object, extraObject, deleteMode);
     om::Object* document = nullptr;
     if (auto* proxy = ModelCast<TGOST_Proxy>(object)) document = proxy->gost();
-    om::System& system = object->objectSystem();
     TUndoManager* undo = DeletionUndoManager(object);
     bool deleted = false;
     if (!deleteMode) {
@@ -513,7 +512,6 @@ bool DeleteObjectWithCheck(om::Object* object, om::Object* extraObject, bool del
     }
     if (deleted && document && !document->isDeleted() && ObjectsOf(document, u"gost_Proxy").empty())
         document->deleteObject();
-    Q_UNUSED(system);
     if (deleted && undo && !undo->InTransaction()) undo->UpdateDatabase();
     return deleted;
 }
