@@ -80,10 +80,6 @@ bool pairHasUsable(TSortamentMaterial* pair) {
     return false;
 }
 
-bool memberChanged(om::Object* object, const om::MemberInfo& member) {
-    return object->memberState(member.index) == om::PersistenceState::Modified;
-}
-
 om::Object* groupOf(om::Object* object) {
     auto* element = ModelCast<TAbsTreeElement>(object);
     return element ? element->partOf() : nullptr;
@@ -146,6 +142,10 @@ void SetOptionsBit(om::Object* object, int bit, bool on) {
     if (wanted != options) holder->setOptions(wanted);
 }
 
+bool MemberModified(om::Object* object, const om::MemberInfo& member) {
+    return object->memberState(member.index) == om::PersistenceState::Modified;
+}
+
 int CountUsableSortamentEx(om::Object* object, const QString& path) {
     return countInstances(object, path, [](int status) { return status < sesForbidden; });
 }
@@ -196,26 +196,26 @@ void TApplyAbilityList::Clear() {
 void TApplyAbilityList::AddChanged(om::Object* object) {
     if (!object || object->isDeleted()) return;
     if (auto* instance = ModelCast<TSortamentEx>(object)) {
-        if (memberChanged(instance, instance->M_options()) && instance->sortamentMaterial())
+        if (MemberModified(instance, instance->M_options()) && instance->sortamentMaterial())
             AddMaterial(instance->sortamentMaterial(), instance->options() < sesForbidden);
     } else if (auto* sortament = ModelCast<TSortament>(object)) {
-        if (memberChanged(sortament, sortament->M_partOf())) AddMaterial(sortament->partOf(), false);
-        if (memberChanged(sortament, sortament->M_gost_SORT())) AddMaterial(sortament->gost_SORT(), false);
-        if (memberChanged(sortament, sortament->M_shape())) AddMaterial(sortament->shape(), false);
-        if (memberChanged(sortament, sortament->M_processing())) AddMaterial(sortament->processing(), false);
+        if (MemberModified(sortament, sortament->M_partOf())) AddMaterial(sortament->partOf(), false);
+        if (MemberModified(sortament, sortament->M_gost_SORT())) AddMaterial(sortament->gost_SORT(), false);
+        if (MemberModified(sortament, sortament->M_shape())) AddMaterial(sortament->shape(), false);
+        if (MemberModified(sortament, sortament->M_processing())) AddMaterial(sortament->processing(), false);
     } else if (auto* material = ModelCast<TMaterial>(object)) {
-        const bool ability = memberChanged(material, material->M_ability());
+        const bool ability = MemberModified(material, material->M_ability());
         if (ability) AddMaterial(material, false);
-        if (ability || memberChanged(material, material->M_partOf())) AddMaterial(material->partOf(), false);
+        if (ability || MemberModified(material, material->M_partOf())) AddMaterial(material->partOf(), false);
         if (ability && material->gost_Mat()) AddMaterial(material->gost_Mat(), false);
     } else if (auto* pair = ModelCast<TSortamentMaterial>(object)) {
-        if (memberChanged(pair, pair->M_material())) AddMaterial(pair->material(), false);
-        if (memberChanged(pair, pair->M_sortament())) AddMaterial(pair->sortament(), false);
-        if (memberChanged(pair, pair->M_gost_TU())) AddMaterial(pair->gost_TU(), false);
+        if (MemberModified(pair, pair->M_material())) AddMaterial(pair->material(), false);
+        if (MemberModified(pair, pair->M_sortament())) AddMaterial(pair->sortament(), false);
+        if (MemberModified(pair, pair->M_gost_TU())) AddMaterial(pair->gost_TU(), false);
     } else if (isDocumentShapeOrProcessing(object) || object->isA(u"SortamentGroup") || object->isA(u"MaterialGroup") ||
                object->isA(u"ShapeGroup") || object->isA(u"ProcessingGroup") || object->isA(u"GostGroup")) {
         auto* element = ModelCast<TAbsTreeElement>(object);
-        if (memberChanged(element, element->M_partOf())) AddMaterial(element->partOf(), false);
+        if (MemberModified(element, element->M_partOf())) AddMaterial(element->partOf(), false);
     }
 }
 
@@ -351,7 +351,7 @@ void TApplyAbilityList::ReviewMaterials(const std::vector<om::Object*>& dirtyObj
     };
     for (om::Object* object : dirtyObjects) {
         auto* instance = ModelCast<TSortamentEx>(object);
-        if (!instance || instance->isDeleted() || !memberChanged(instance, instance->M_options())) continue;
+        if (!instance || instance->isDeleted() || !MemberModified(instance, instance->M_options())) continue;
         // A material made in this save has the flag its wizard gave it: it is not reviewed.
         if (TSortamentMaterial* pair = instance->sortamentMaterial(); pair && pair->material() && !pair->material()->isNew())
             take(pair->material());

@@ -33,6 +33,8 @@ QString SortamentExStatusText(int status);
 bool IsAbilityMarked(om::Object* object);
 // Sets or clears bit `bit` of `options`; nothing is written when it already holds the value.
 void SetOptionsBit(om::Object* object, int bit, bool on);
+// Whether the member holds a change not yet saved (what the follow-up after a save looks at).
+bool MemberModified(om::Object* object, const om::MemberInfo& member);
 
 // The instances of an object with status below 2 / equal to 2: a pair's own; else those of its pairs
 // (`sortamentMaterial` of materials, sortaments and TU documents); with a path, of the pairs of the objects the

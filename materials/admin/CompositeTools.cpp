@@ -10,10 +10,6 @@ namespace materials {
 
 namespace {
 
-bool compositeMemberChanged(om::Object* object, const om::MemberInfo& member) {
-    return object->memberState(member.index) == om::PersistenceState::Modified;
-}
-
 // The groups above an element, the nearest first (a cycle in stored data ends the walk).
 std::vector<om::Object*> compositeParents(om::Object* element) {
     std::vector<om::Object*> parents;
@@ -89,11 +85,11 @@ void TApplyCompositeVisibleList::AddWithParents(om::Object* object) {
 void TApplyCompositeVisibleList::AddChanged(om::Object* object) {
     if (!object || object->isDeleted()) return;
     if (auto* composite = ModelCast<TComposite>(object)) {
-        if (compositeMemberChanged(composite, composite->M_compositeOwners()) && composite->compositeOwners())
+        if (MemberModified(composite, composite->M_compositeOwners()) && composite->compositeOwners())
             AddWithParents(composite->compositeOwners());
     } else if (ModelCast<TMaterial>(object) || ModelCast<TMaterialGroup>(object)) {
         auto* element = static_cast<TAbsTreeElement*>(object);
-        if (compositeMemberChanged(element, element->M_partOf()) && element->partOf())
+        if (MemberModified(element, element->M_partOf()) && element->partOf())
             AddWithParents(element->partOf());
     }
 }
