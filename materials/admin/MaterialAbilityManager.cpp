@@ -1,5 +1,6 @@
 #include "materials/admin/MaterialAbilityManager.h"
 
+#include "materials/admin/ObjectDetails.h"
 #include "materials/catalog/WindowTools.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelCast.h"
@@ -22,16 +23,7 @@ namespace {
 
 const QString kAbilityManagerSection = QStringLiteral("TfrmMaterialAbilityManager");
 
-QString materialText(om::Object* object) {
-    auto* material = ModelCast<TMaterial>(object);
-    if (!material) return {};
-    try {
-        const QString display = material->displayValue();
-        if (!display.isEmpty()) return display;
-    } catch (const om::Error&) {
-    }
-    return material->name();
-}
+QString materialText(om::Object* object) { return ModelCast<TMaterial>(object) ? DeletionObjectText(object) : QString(); }
 
 }  // namespace
 
