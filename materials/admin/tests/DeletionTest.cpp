@@ -45,9 +45,16 @@ TEST_F(DeletionTest, NoneOrADeletedObjectIsRefusedWithoutAWindow) {
     int windows = 0;
     TModalRunnerScope runner([&](QDialog&) { ++windows; return int(QDialog::Rejected); });
     EXPECT_FALSE(DeleteObjectWithCheck(nullptr));
+    // A deleted object stays readable while the system keeps what is deleted.
+    system->setRetainDeleted(true);
     om::Object* spare = Material(QStringLiteral("Лишний"), steels, 0);
+    om::Object* spareGroup = Group(QStringLiteral("MaterialGroup"), QStringLiteral("Лишняя"));
     spare->deleteObject();
+    spareGroup->deleteObject();
+    EXPECT_FALSE(DeleteObjectWithCheck(spare));
     EXPECT_FALSE(DeleteTreeObjectWithCheck(nullptr, true));
+    EXPECT_FALSE(DeleteTreeObjectWithCheck(spareGroup, true));
+    system->setRetainDeleted(false);
     EXPECT_EQ(windows, 0);
     EXPECT_TRUE(boxes.Shown().empty());
 }
