@@ -206,11 +206,7 @@ void TfrmCanDeleteGroup::Fill(QTreeWidgetItem* parent, om::Object* group) {
         item->setText(0, ModelCast<TAbsTreeNode>(part) ? TextOf(part, u"name") : DeletionObjectText(part));
         item->setIcon(0, ObjectClassIcon(part));
         item->setData(0, Qt::UserRole, QVariant::fromValue(quintptr(part)));
-        if (ObjectHasLinks(part)) {
-            QFont bold = item->font(0);
-            bold.setBold(true);
-            item->setFont(0, bold);
-        }
+        ShowLinksInBold(item, part);
         if (ModelCast<TAbsTreeNode>(part)) Fill(item, part);
     }
 }

@@ -420,11 +420,7 @@ void TfrmCanDeleteObjectEx::Fill(QTreeWidgetItem* parent, const std::vector<TLin
         om::Object* shown = node.StandsFor ? node.StandsFor : node.Object;
         if (ModelCast<TDesignationPattern>(node.Object)) shown = linkOf(node.Object, u"owner");
         if (!node.Header) item->setIcon(0, ObjectClassIcon(shown));
-        if (node.Object && ObjectHasLinks(node.Object)) {
-            QFont bold = item->font(0);
-            bold.setBold(true);
-            item->setFont(0, bold);
-        }
+        ShowLinksInBold(item, node.Object);
         Fill(item, node.Children);
     }
 }
@@ -452,6 +448,13 @@ void TfrmCanDeleteObjectEx::Ok() {
     logic_.DeleteWithDetails();
     deleted_ = true;
     accept();
+}
+
+void ShowLinksInBold(QTreeWidgetItem* item, om::Object* object) {
+    if (!object || !ObjectHasLinks(object)) return;
+    QFont bold = item->font(0);
+    bold.setBold(true);
+    item->setFont(0, bold);
 }
 
 // ---- the service ----

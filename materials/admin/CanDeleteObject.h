@@ -94,6 +94,9 @@ private:
     bool deleted_ = false;
 };
 
+// Shows the item of an object in bold when the object has links (none: as it is), as both deletion windows do.
+void ShowLinksInBold(QTreeWidgetItem* item, om::Object* object);
+
 // askMode 1: confirm before a deletion that needs no link window (with the question when given, else "Удалить
 // объект" with the object's name); any other value deletes without asking. deleteMode false shows the links only.
 // True when the object was deleted; a nil or deleted object answers false without a window.
