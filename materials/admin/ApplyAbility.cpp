@@ -178,11 +178,6 @@ void TApplyAbilityList::AddMaterial(om::Object* object, bool forced) {
     if (forced || (material && material->ability() == 1)) mark->second |= kForced;
 }
 
-void TApplyAbilityList::AddList(const std::vector<om::Object*>& objects) {
-    for (om::Object* object : objects)
-        if (object && ModelCast<TPropHavingObject>(object)) list_.push_back(object);
-}
-
 bool TApplyAbilityList::IsForced(om::Object* object) const {
     const auto mark = marks_.find(object);
     return mark != marks_.end() && (mark->second & kForced);

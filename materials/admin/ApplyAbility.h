@@ -52,8 +52,6 @@ public:
     // Lists a property-having object once (nothing for none, a deleted object or another kind of object); forced
     // (or a material whose flag is on) marks it to be applicable whatever its members say.
     void AddMaterial(om::Object* object, bool forced);
-    // Appends objects without marking them (each may then be listed more than once).
-    void AddList(const std::vector<om::Object*>& objects);
     // Lists what the unsaved changes of an object affect.
     void AddChanged(om::Object* object);
     // Recomputes the marks of the listed objects and of what depends on them, then empties the list. forceAll makes
