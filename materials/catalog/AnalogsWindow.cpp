@@ -314,8 +314,7 @@ void TfrmObjectAnalogs::SetLocate(std::function<bool(const QString&)> locate) {
 void TfrmObjectAnalogs::ShowSubProperties(bool on) {
     TAnalogsSettings& stored = logic_->StoredSettings();
     // The width the panel had is kept while it is hidden.
-    if (!on && !subPanel_->isHidden() && resultsSplitter_->sizes().value(1) > 0)
-        stored.SubPropertiesWidth = resultsSplitter_->sizes().value(1);
+    if (!on) KeepSubPropertiesWidth();
     subPanel_->setVisible(on);
     Action(QStringLiteral("ActionViewSubProperties"))->setChecked(on);
     Action(QStringLiteral("ActionInheritedSubInfo"))->setVisible(on);
@@ -326,6 +325,11 @@ void TfrmObjectAnalogs::ShowSubProperties(bool on) {
         else resultsSplitter_->setSizes({std::max(total / 2, 1), stored.SubPropertiesWidth});
     }
     stored.ViewSubProperties = on;
+}
+
+void TfrmObjectAnalogs::KeepSubPropertiesWidth() {
+    if (const int width = resultsSplitter_->sizes().value(1); !subPanel_->isHidden() && width > 0)
+        logic_->StoredSettings().SubPropertiesWidth = width;
 }
 
 void TfrmObjectAnalogs::LoadSettings(TCustomRegistry& registry) {
@@ -346,8 +350,7 @@ void TfrmObjectAnalogs::LoadSettings(TCustomRegistry& registry) {
 void TfrmObjectAnalogs::SaveSettings(TCustomRegistry& registry) {
     TAnalogsSettings& stored = logic_->StoredSettings();
     if (const int height = settingsSplitter_->sizes().value(0); height > 0) stored.SettingsHeight = height;
-    if (!subPanel_->isHidden() && resultsSplitter_->sizes().value(1) > 0)
-        stored.SubPropertiesWidth = resultsSplitter_->sizes().value(1);
+    KeepSubPropertiesWidth();
     stored.ViewSubProperties = Action(QStringLiteral("ActionViewSubProperties"))->isChecked();
     stored.Save(registry);
 }

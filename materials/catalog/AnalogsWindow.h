@@ -74,6 +74,8 @@ private:
     void FillTree();
     void RefreshStatus();
     void CurrentResultChanged();
+    // The width of the object-properties panel, while it is shown, for the next opening and showing.
+    void KeepSubPropertiesWidth();
 
     std::unique_ptr<TObjectAnalogsLogic> logic_;
     std::function<bool(const QString&)> locate_;
