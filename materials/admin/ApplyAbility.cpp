@@ -261,8 +261,11 @@ void TApplyAbilityList::Apply(TCustomProgressIndicator* indicator, bool forceAll
     const auto step = [&] {
         if (indicator) indicator->Progress(++position);
     };
+    int statuses = 0;
     const auto status = [&](const char* text) {
-        if (indicator) indicator->PushStatus(abilityTr(text), Qt::WaitCursor);
+        if (!indicator) return;
+        indicator->PushStatus(abilityTr(text), Qt::WaitCursor);
+        ++statuses;
     };
 
     // 3. Pairs.
@@ -330,9 +333,9 @@ void TApplyAbilityList::Apply(TCustomProgressIndicator* indicator, bool forceAll
             group = groupOf(group);
         }
     }
-    // 8.
+    // 8. The statuses of the passes go.
     if (indicator) {
-        for (int i = 0; i < 5; ++i) indicator->PopStatus();
+        for (; statuses > 0; --statuses) indicator->PopStatus();
         indicator->Finish();
     }
     if (OnApplied) OnApplied();
