@@ -2,8 +2,6 @@
 
 #include "outside/vantrel/QuillonLibrary.h"
 
-#include "quillon/component/Quillon.h"
-
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -22,13 +20,6 @@ int signalSockets[2] = {-1, -1};
 void onEndSignal(int) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(signalSockets[0], &byte, 1);
-}
-
-QString lastError(decltype(&QuillonErrorInfo) errorInfo, decltype(&QuillonFreeString) freeString) {
-    char16_t* text = errorInfo();
-    const QString message = text ? QString::fromUtf16(text) : QString();
-    freeString(text);
-    return message;
 }
 
 }  // namespace
@@ -68,12 +59,12 @@ int QuillonApi::Run(const QStringList& arguments) {
     const std::u16string connectionText = connection.toStdU16String();
     QuillonProvider* provider = create(connection.isEmpty() ? nullptr : connectionText.c_str());
     if (!provider) {
-        err_ << "the component did not start: " << lastError(errorInfo, freeString) << Qt::endl;
+        err_ << "the component did not start: " << LastComponentError(errorInfo, freeString) << Qt::endl;
         return 1;
     }
     const std::u16string name = rest.front().toStdU16String();
     if (serve(provider, name.c_str()) < 0) {
-        err_ << "the API is not served: " << lastError(errorInfo, freeString) << Qt::endl;
+        err_ << "the API is not served: " << LastComponentError(errorInfo, freeString) << Qt::endl;
         release(provider);
         return 3;
     }

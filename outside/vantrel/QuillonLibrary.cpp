@@ -17,4 +17,11 @@ ComponentLoad LoadComponent(QLibrary& component, const QString& library, QTextSt
     return ComponentLoad::Loaded;
 }
 
+QString LastComponentError(decltype(&QuillonErrorInfo) errorInfo, decltype(&QuillonFreeString) freeString) {
+    char16_t* text = errorInfo();
+    const QString message = text ? QString::fromUtf16(text) : QString();
+    freeString(text);
+    return message;
+}
+
 }  // namespace outside::vantrel

@@ -1,6 +1,6 @@
 #include "outside/vantrel/QuillonSelect.h"
 
-#include "quillon/component/Quillon.h"
+#include "outside/vantrel/QuillonLibrary.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QLibrary>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -345,11 +344,6 @@ int QuillonSelect::Run(const QStringList& arguments) {
             return 2;
         }
     }
-    // Only a library named by its whole path is loaded.
-    if (!QFileInfo(library).isAbsolute()) {
-        err_ << "the component must be named by an absolute path: " << library << Qt::endl;
-        return 2;
-    }
     QStringList steps;
     if (!stepsFile.isEmpty()) {
         QFile file(stepsFile);
@@ -366,11 +360,10 @@ int QuillonSelect::Run(const QStringList& arguments) {
             return 2;
         }
     }
-    QLibrary component(library);
-    if (!component.load()) {
-        err_ << "cannot load " << library << ": " << component.errorString() << Qt::endl;
-        return 1;
-    }
+    // Only a library named by its whole path is loaded.
+    QLibrary component;
+    if (const ComponentLoad loaded = LoadComponent(component, library, err_); loaded != ComponentLoad::Loaded)
+        return loaded == ComponentLoad::NotAbsolute ? 2 : 1;
     QuillonEntries q;
     q.create = reinterpret_cast<decltype(q.create)>(component.resolve("QuillonCreate"));
     q.release = reinterpret_cast<decltype(q.release)>(component.resolve("QuillonRelease"));
@@ -384,12 +377,7 @@ int QuillonSelect::Run(const QStringList& arguments) {
         err_ << library << " is not the standard-parts component" << Qt::endl;
         return 1;
     }
-    const auto lastError = [&] {
-        char16_t* text = q.errorInfo();
-        const QString message = fromText(text);
-        q.freeString(text);
-        return message;
-    };
+    const auto lastError = [&] { return LastComponentError(q.errorInfo, q.freeString); };
     const std::u16string connectionText = utf16(connection);
     QuillonProvider* provider = q.create(connection.isEmpty() ? nullptr : connectionText.c_str());
     if (!provider) {
