@@ -32,27 +32,18 @@ char16_t* newText(const QString& text) {
     return copy;
 }
 
-// Qt's bus and socket classes want an application object; a host without one gets one of the library's.
-void ensureApplication() {
+// Qt's bus and socket classes want an application object; a host without one gets one of the library's. The
+// index exports show their progress window when the process can have one (`withWindows`): a GUI application
+// where a screen is named, else a core application (and no window).
+void ensureApplication(bool withWindows = false) {
     if (QCoreApplication::instance())
         return;
     static int argc = 1;
     static char name[] = "Quillon";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication* application = new QCoreApplication(argc, argv);
-    (void)application;
-}
-
-// The index exports show their progress window when the process can have one: a host without an application
-// object gets a GUI application where a screen is named, else a core application (and no window).
-void ensureIndexApplication() {
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "Quillon";
-    static char* argv[] = {name, nullptr};
-    const bool screen = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-                        !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    const bool screen = withWindows && (!qEnvironmentVariableIsEmpty("DISPLAY") ||
+                                        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+                                        !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"));
     static QCoreApplication* application = screen ? new QApplication(argc, argv) : new QCoreApplication(argc, argv);
     (void)application;
 }
@@ -185,7 +176,7 @@ void QuillonFreeString(char16_t* text) {
 
 void CreateNorvex(const char16_t* BasePath, int32_t* Code, int32_t) {
     try {
-        ensureIndexApplication();
+        ensureApplication(true);
         setCode(Code, quillon::CreateNorvexIndex(fromText(BasePath)));
     } catch (...) {
         setCode(Code, 2);
@@ -195,7 +186,7 @@ void CreateNorvex(const char16_t* BasePath, int32_t* Code, int32_t) {
 void IndexateElement(const char16_t* BasePath, const char16_t* Element, int32_t* Code, int32_t) {
     setCode(Code, 0);
     try {
-        ensureIndexApplication();
+        ensureApplication(true);
         setCode(Code, quillon::IndexateElementOf(fromText(BasePath), fromText(Element)));
     } catch (...) {
         setCode(Code, 2);
