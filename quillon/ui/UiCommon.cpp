@@ -80,48 +80,33 @@ const ControlState& ControlStates::operator[](const QString& name) const {
     return states_[name];
 }
 
-ControlState& ControlStates::edit(const QString& name) {
-    return states_[name];
+template <typename T>
+void ControlStates::assign(const QString& name, T ControlState::*field, const T& value) {
+    T& current = states_[name].*field;
+    if (current == value)
+        return;
+    current = value;
+    emit Changed(name);
 }
 
 void ControlStates::SetVisible(const QString& name, bool value) {
-    ControlState& state = edit(name);
-    if (state.visible == value)
-        return;
-    state.visible = value;
-    emit Changed(name);
+    assign(name, &ControlState::visible, value);
 }
 
 void ControlStates::SetEnabled(const QString& name, bool value) {
-    ControlState& state = edit(name);
-    if (state.enabled == value)
-        return;
-    state.enabled = value;
-    emit Changed(name);
+    assign(name, &ControlState::enabled, value);
 }
 
 void ControlStates::SetChecked(const QString& name, bool value) {
-    ControlState& state = edit(name);
-    if (state.checked == value)
-        return;
-    state.checked = value;
-    emit Changed(name);
+    assign(name, &ControlState::checked, value);
 }
 
 void ControlStates::SetText(const QString& name, const QString& value) {
-    ControlState& state = edit(name);
-    if (state.text == value)
-        return;
-    state.text = value;
-    emit Changed(name);
+    assign(name, &ControlState::text, value);
 }
 
 void ControlStates::SetHint(const QString& name, const QString& value) {
-    ControlState& state = edit(name);
-    if (state.hint == value)
-        return;
-    state.hint = value;
-    emit Changed(name);
+    assign(name, &ControlState::hint, value);
 }
 
 // --- Modal windows -------------------------------------------------------------------------------------------

@@ -70,7 +70,9 @@ signals:
     void Changed(const QString& name);
 
 private:
-    ControlState& edit(const QString& name);
+    // Sets one field of the control's state; a change is announced.
+    template <typename T>
+    void assign(const QString& name, T ControlState::*field, const T& value);
     mutable std::map<QString, ControlState> states_;
 };
 
