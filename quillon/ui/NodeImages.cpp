@@ -252,7 +252,9 @@ LoadedPictures loadPictures(const QString& file) {
 void LoadNodeImages(AbstractNode& node) {
     node.HasLoadedImage = true;
     const QString& file = node.ImageFile;
-    if (file.isEmpty() || !QFileInfo(file).isFile()) {
+    // One look at the file answers whether it is there, its full name and its time.
+    const QFileInfo info(file);
+    if (file.isEmpty() || !info.isFile()) {
         int image = IsFolderType(node.NodeType()) ? TreeImages::kFolderImage : TreeImages::kItemImage;
         if (node.NodeType() == ntFavorite) {
             const auto* favorite = dynamic_cast<const FavoriteNode*>(&node);
@@ -262,8 +264,8 @@ void LoadNodeImages(AbstractNode& node) {
         node.SImage = node.BImage = image;
         return;
     }
-    const QString key = QFileInfo(file).absoluteFilePath();
-    const qint64 stamp = QFileInfo(file).lastModified().toMSecsSinceEpoch();
+    const QString key = info.absoluteFilePath();
+    const qint64 stamp = info.lastModified().toMSecsSinceEpoch();
     auto& cache = picturesByFile();
     auto found = cache.find(key);
     if (found == cache.end() || found->second.stamp != stamp) {
