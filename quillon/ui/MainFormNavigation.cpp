@@ -272,15 +272,9 @@ void MainForm::ListDblClick() {
     AbstractNode* node = list_.Item(rows.front()).Node;
     if (!node)
         return;
-    if (currentTab_ != tabTKR || node->NodeType() == ntTKRFolder) {
+    // On the fastener-set tab only sets and their folders open.
+    if (currentTab_ != tabTKR || node->NodeType() == ntTKRFolder || node->NodeType() == ntTKR)
         InstantizeNode(node);
-    } else if (node->NodeType() == ntTKR) {
-        if (TKRConfigFrame* frame = TKRFrame()) {
-            frame->SetSSS(*fSISystemState);
-            frame->EditTKRConfig(node->OID());
-            frame->TKRConfigShow();
-        }
-    }
 }
 
 bool MainForm::TryToInstantize() {
