@@ -99,36 +99,39 @@ bool stillListed(AbstractNode& node) {
 
 // --- Typo-size objects --------------------------------------------------------------------------------------
 
-// What the typo-size objects hold: the class node (alive for the process) and the holder it had when they were
-// made; a class fetched anew has another holder, and the objects over the old one fail.
-class HolderRef {
+// What the typo-size and derived-attribute objects hold: the class node (alive for the process) and the holder or
+// derived data it had when they were made; a class fetched anew has others, and the objects over the old ones fail.
+template <typename T, quint64 (AbstractPartNode::*Generation)() const>
+class NodeDataRef {
 public:
-    explicit HolderRef(AbstractPartNode& node)
-        : node_(&node), holder_(node.GetInstanceHolder()), generation_(node.HolderGeneration()) {}
-    InstanceHolder& holder() const {
-        if (!holder_ || node_->HolderGeneration() != generation_)
+    NodeDataRef(AbstractPartNode& node, T* data) : node_(&node), data_(data), generation_((node.*Generation)()) {}
+    T& data() const {
+        if (!data_ || (node_->*Generation)() != generation_)
             throw Error(QStringLiteral("The class was fetched anew"));
-        return *holder_;
+        return *data_;
     }
     AbstractPartNode& node() const { return *node_; }
 
 private:
     AbstractPartNode* node_;
-    InstanceHolder* holder_;
+    T* data_;
     quint64 generation_;
 };
+using HolderRef = NodeDataRef<InstanceHolder, &AbstractPartNode::HolderGeneration>;
+using DerivedRef = NodeDataRef<DerivedData, &AbstractPartNode::DerivedGeneration>;
 
 class ApiAttribute final : public DualInterfaceStub {
 public:
-    ApiAttribute(AbstractPartNode& node, DerivedData& data, int index)
+    ApiAttribute(const DerivedRef& derived, int index)
         : DualInterfaceStub(kIParamId, {{"DisplayName", 201}, {"DisplayValue", 202}, {"ExtendedName", 203}}),
-          node_(&node), data_(&data), generation_(node.DerivedGeneration()), index_(index) {}
+          derived_(derived), index_(index) {}
 
 protected:
     Variant call(int dispid, Arguments&) override {
-        if (node_->DerivedGeneration() != generation_ || index_ >= data_->AttrCount())
+        const DerivedData& data = derived_.data();
+        if (index_ >= data.AttrCount())
             throw Error(QStringLiteral("The class was fetched anew"));
-        const Attribute& attribute = data_->GetAttr(index_);
+        const Attribute& attribute = data.GetAttr(index_);
         switch (dispid) {
         case 201: return attribute.DisplayName(true);
         case 202: return TranslateDataString(attribute.Value());
@@ -137,31 +140,25 @@ protected:
     }
 
 private:
-    AbstractPartNode* node_;
-    DerivedData* data_;
-    quint64 generation_;
+    DerivedRef derived_;
     int index_;
 };
 
 class ApiDerivedAttributes final : public DualInterfaceStub {
 public:
     ApiDerivedAttributes(AbstractPartNode& node, DerivedData& data)
-        : DualInterfaceStub(kIDerivedAttributesId, {{"DerParamCount", 201}, {"DerParam", 202}}),
-          node_(&node), data_(&data), generation_(node.DerivedGeneration()) {}
+        : DualInterfaceStub(kIDerivedAttributesId, {{"DerParamCount", 201}, {"DerParam", 202}}), derived_(node, &data) {}
 
 protected:
     Variant call(int dispid, Arguments& args) override {
-        if (node_->DerivedGeneration() != generation_)
-            throw Error(QStringLiteral("The class was fetched anew"));
+        const DerivedData& data = derived_.data();
         if (dispid == 201)
-            return data_->AttrCount();
-        return make<ApiAttribute>(*node_, *data_, index(args, 0, data_->AttrCount()));
+            return data.AttrCount();
+        return make<ApiAttribute>(derived_, index(args, 0, data.AttrCount()));
     }
 
 private:
-    AbstractPartNode* node_;
-    DerivedData* data_;
-    quint64 generation_;
+    DerivedRef derived_;
 };
 
 class ApiParamGrid final : public DualInterfaceStub {
@@ -177,7 +174,7 @@ public:
     }
 
 protected:
-    ParamTable& table() const { return holder_.holder().GetPT(table_); }
+    ParamTable& table() const { return holder_.data().GetPT(table_); }
 
     Variant call(int dispid, Arguments& args) override {
         ParamTable& t = table();
@@ -226,11 +223,11 @@ public:
     explicit ApiInstances(AbstractPartNode& node)
         : DualInterfaceStub(kIInstancesId, {{"ParamGridCount", 201}, {"ParamGrid", 202}, {"CreateLocation", 203},
                                             {"GetDerivedAttributes", 204}}),
-          holder_(node) {}
+          holder_(node, node.GetInstanceHolder()) {}
 
 protected:
     Variant call(int dispid, Arguments& args) override {
-        InstanceHolder& holder = holder_.holder();
+        InstanceHolder& holder = holder_.data();
         switch (dispid) {
         case 201: return holder.PTCount();
         case 202: return make<ApiParamGrid>(holder_, index(args, 0, holder.PTCount()));
