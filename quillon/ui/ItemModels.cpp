@@ -182,24 +182,26 @@ int ParamTreeModel::columnCount(const QModelIndex&) const {
     return 3;
 }
 
+namespace {
+
+// Whether the row has rows `depth` levels below it (every paint asks, for each cell: nothing is allocated).
+bool reachesDepth(const ParamRow& row, int depth) {
+    if (depth <= 0)
+        return true;
+    for (int i = 0; i < row.ChildCount(); ++i)
+        if (reachesDepth(*row.ChildRow(i), depth - 1))
+            return true;
+    return false;
+}
+
+}  // namespace
+
 QVariant ParamTreeModel::data(const QModelIndex& index, int role) const {
     const ParamRow* row = RowOf(index);
     if (!row)
         return {};
     const bool children = row->ChildCount() > 0;
-    const auto hasGrandChildren = [&](int depth) {
-        std::vector<const ParamRow*> level{row};
-        for (int d = 0; d < depth; ++d) {
-            std::vector<const ParamRow*> next;
-            for (const ParamRow* r : level)
-                for (int i = 0; i < r->ChildCount(); ++i)
-                    next.push_back(r->ChildRow(i));
-            if (next.empty())
-                return false;
-            level = std::move(next);
-        }
-        return true;
-    };
+    const auto hasGrandChildren = [row](int depth) { return reachesDepth(*row, depth); };
     switch (role) {
     case Qt::DisplayRole: return row->Texts[index.column()];
     case Qt::BackgroundRole:

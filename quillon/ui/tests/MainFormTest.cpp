@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QColor>
+#include <QFont>
 #include <QPushButton>
 #include <QListView>
 #include <QMenu>
@@ -384,6 +386,36 @@ TEST_F(UiMainFormTest, ClicksOnTheWidgetsSelectOpenAndChoose) {
         EXPECT_TRUE(any) << entry->text().toStdString();
     }
     window->hide();
+}
+
+// The parameter tree marks rows by how deep their rows go: dark grey and bold italic three levels down, light grey
+// with children (bold two levels down), nothing in the value column nor on a leaf.
+TEST(UiParamTreeModelTest, RowsAreMarkedByTheDepthOfTheirRows) {
+    ParamTreeModel model;
+    model.BeginUpdate();
+    ParamRow* three = model.Root().AddChild();
+    ParamRow* two = three->AddChild();
+    ParamRow* one = two->AddChild();
+    ParamRow* leaf = one->AddChild();
+    three->AddChild();  // a leaf beside a deeper branch changes nothing
+    model.EndUpdate();
+    const auto background = [&](const ParamRow* row, int column) {
+        return model.data(model.IndexOf(row, column), Qt::BackgroundRole);
+    };
+    const auto font = [&](const ParamRow* row) { return model.data(model.IndexOf(row), Qt::FontRole); };
+    EXPECT_EQ(background(three, 0).value<QColor>(), QColor(128, 128, 128));
+    EXPECT_EQ(background(two, 0).value<QColor>(), QColor(192, 192, 192));
+    EXPECT_EQ(background(one, 0).value<QColor>(), QColor(192, 192, 192));
+    EXPECT_FALSE(background(leaf, 0).isValid());
+    EXPECT_FALSE(background(three, 1).isValid());
+    ASSERT_TRUE(font(three).isValid());
+    EXPECT_TRUE(font(three).value<QFont>().bold());
+    EXPECT_TRUE(font(three).value<QFont>().italic());
+    ASSERT_TRUE(font(two).isValid());
+    EXPECT_TRUE(font(two).value<QFont>().bold());
+    EXPECT_FALSE(font(two).value<QFont>().italic());
+    EXPECT_FALSE(font(one).isValid());
+    EXPECT_FALSE(font(leaf).isValid());
 }
 
 }  // namespace
