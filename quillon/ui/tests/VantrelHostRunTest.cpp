@@ -58,5 +58,31 @@ TEST(UiVantrelHostTest, TheHostOpensTheBrowserUnderXvfbAndGetsTheChosenPart) {
     EXPECT_TRUE(QFile::exists(shot));
 }
 
+// The host loads the component only by its whole path: a relative name is refused before anything is loaded,
+// by each command that loads it, with its usage code, even where the name would find the component.
+TEST(UiVantrelHostTest, EveryCommandRefusesAComponentNamedByARelativePath) {
+    QTemporaryDir dir;
+    const struct {
+        QStringList arguments;
+        int code;
+    } cases[] = {
+        {{QStringLiteral("select"), QStringLiteral("--library"), QStringLiteral("./libQuillon.so")}, 2},
+        {{QStringLiteral("index"), QStringLiteral("--library"), QStringLiteral("./libQuillon.so"), dir.path()}, 4},
+        {{QStringLiteral("serve-api"), QStringLiteral("--library"), QStringLiteral("./libQuillon.so"),
+          QStringLiteral("com.zorvan.Quillon.Unused")},
+         2},
+    };
+    for (const auto& [arguments, code] : cases) {
+        QProcess host;
+        host.setWorkingDirectory(QStringLiteral(QUILLON_UI_BUILD_DIR "/../component"));
+        host.start(QStringLiteral(VANTREL_HOST), arguments);
+        ASSERT_TRUE(host.waitForFinished(60000)) << arguments.front().toStdString();
+        EXPECT_EQ(host.exitCode(), code) << arguments.front().toStdString();
+        EXPECT_TRUE(QString::fromUtf8(host.readAllStandardError())
+                        .contains(QStringLiteral("the component must be named by an absolute path: ./libQuillon.so")))
+            << arguments.front().toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace quillon
