@@ -1,6 +1,0 @@
-# CMake generated Testfile for 
-# Source directory: /work/wt/ornil2raster/outside/extensions
-# Build directory: /work/wt/ornil2raster/build2/outside/extensions
-# 
-# This file includes the relevant testing commands required for 
-# testing this directory and lists subdirectories to be tested as well.
