@@ -36,8 +36,6 @@ public:
     static unsigned Created();
     // Made at start-up, emptied (every pen deleted) at unloading.
     static void Clear();
-
-    PenCache& operator=(const PenCache&) { return *this; }
 };
 
 class GrDrawGDI : public GrDraw {
@@ -104,7 +102,6 @@ private:
     std::uint32_t GetBltMode();
     void DrawMaskedAlphaBitmap(HBITMAP bitmap, const RECT& dest, const RECT& src, int alpha);
 
-    PenCache cache_;
     HPEN lockedPen_ = nullptr;
 };
 
