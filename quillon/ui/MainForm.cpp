@@ -336,9 +336,13 @@ void MainForm::InitControlsVisibility() {
     controls_.SetVisible(QStringLiteral("Preview2DImage"), is2D);
     controls_.SetVisible(QStringLiteral("Preview3DPaintBox"), is3D);
     controls_.SetVisible(QStringLiteral("pn3DmodelTop"), is3D);
-    // The reference system, export and export attributes are not part of this build of the window.
-    for (const char* name : {"mRexnal", "tbRexnal", "PM_Rexnal", "mExport", "tbExport", "mExtraProp"})
+    // The reference system and export attributes are not part of this build of the window.
+    for (const char* name : {"mRexnal", "tbRexnal", "PM_Rexnal", "mExtraProp"})
         controls_.SetVisible(QLatin1String(name), false);
+    // Export is not offered in a simple select.
+    const bool simple = fSISystemState && fSISystemState->SimpleSelect;
+    controls_.SetVisible(QStringLiteral("mExport"), !simple);
+    controls_.SetVisible(QStringLiteral("tbExport"), !simple);
     controls_.SetText(QStringLiteral("TS3DModel"), is3D ? Tr(QStringLiteral("Модель")) : Tr(QStringLiteral("Чертёж")));
     controls_.SetText(QStringLiteral("pcPics"), QStringLiteral("TSPicture"));
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "quillon/ui/ContentTree.h"
+#include "quillon/ui/Drawer3D.h"
 #include "quillon/ui/ItemModels.h"
+#include "quillon/ui/NodeImages.h"
 #include "quillon/ui/UiCommon.h"
 
 #include "quillon/component/BrowserWindow.h"
@@ -197,6 +199,38 @@ public:
     bool GetPic(const QString& imageFilePath);
     const QImage& Picture() const { return picture_; }
 
+    // --- Previews and export -------------------------------------------------------------------------------
+    // Pages of the picture page control.
+    enum PicsPage { picsPicture = 0, picsModel = 1 };
+    // The method format code of a file extension (".step" gives "STEP"); empty when the table has none.
+    static QString FormatCodeByExt(const QString& extension);
+    int PicsPageIndex() const { return picsPage_; }
+    // The user turned the picture page control (pcPicsChange).
+    void PicsPageChanged(int page);
+    void RefreshPreview();
+    bool Get2DPreview();
+    bool LoadImagePreview2D(const QString& fileName);
+    void Get3DPreview();
+    const QImage& Preview2D() const { return preview2D_; }
+    T3DDrawer* Drawer() const { return STLDraw.get(); }
+    // The paint box of the model got a new size (also before the first model).
+    void PreviewResized(int width, int height);
+    QSize PreviewSize() const { return previewSize_; }
+    void PreviewMouseDown(Qt::MouseButton button, int x, int y);
+    void PreviewMouseMove(int x, int y);
+    void PreviewMouseUp();
+    int PreviewZoom() const { return TrackBarZoomChange; }
+    void SetPreviewZoom(int position);
+    // "Показать все": back to the centred view in 100 frames.
+    void NormalizePreview();
+    // "Увеличить/Уменьшить": the picture panel grows or shrinks back.
+    void DoublePaintSize(bool down);
+    // How often the model was drawn (each draw repaints the paint box).
+    int PreviewDraws() const { return previewDraws_; }
+    bool PreviewWaitShown() const { return previewWaitShown_; }
+    WaitIndicator& PreviewWait() { return previewWait_; }
+    void ExportToAnyFormat();
+
     // --- Favourites and recent items -----------------------------------------------------------------------
     bool GoToFavElement(AbstractNode* node);
     void UpdateLastInsertedItems(const QStringList& locations, const QStringList& descriptions);
@@ -246,6 +280,10 @@ signals:
     void WarningChanged();
     void ListStyleChanged(int style);
     void ParamsExpandAll();
+    void PicsPageChangedTo(int page);
+    void Preview2DChanged();
+    void Preview3DChanged();
+    void PreviewWaitChanged(bool shown);
 
 private:
     void SelectorSelectionChanged(const QString& selected);
@@ -282,6 +320,20 @@ private:
     QTimer afterMeasureTimer_;
     WindowPositions positions_;
     bool syncingSelection_ = false;
+    // Previews.
+    void drawPreview();
+    int picsPage_ = picsPicture;
+    QImage preview2D_;
+    std::unique_ptr<T3DDrawer> STLDraw;
+    QSize previewSize_{265, 240};
+    int TrackBarZoomChange = 25;
+    bool glMouseDown = false;
+    Qt::MouseButton glMouseButton = Qt::NoButton;
+    int glmbDownX = 0;
+    int glmbDownY = 0;
+    int previewDraws_ = 0;
+    bool previewWaitShown_ = false;
+    WaitIndicator previewWait_;
 };
 
 }  // namespace quillon

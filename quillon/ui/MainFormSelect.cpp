@@ -348,6 +348,7 @@ bool MainForm::DoGetDerived(AbstractNode* node) {
         SystemLogFatal(QStringLiteral("ERROR IN DoGetDerived: ") + MessageOf(error));
     }
     extraInf_.EndUpdate();
+    RefreshPreview();
     return true;
 }
 

@@ -1,9 +1,11 @@
 #include "quillon/ui/MainWindow.h"
 
 #include "quillon/ui/NodeImages.h"
+#include "quillon/ui/PreviewWidgets.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -14,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
+#include <QSlider>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
@@ -107,7 +111,9 @@ void MainWindow::buildMenus() {
     connect(insert, &QAction::triggered, this, [this] { form_.btnPickClick(); });
     file->addAction(insert);
     file->addAction(action("mRexnal", QStringLiteral("Ctrl+T")));
-    file->addAction(action("mExport", QStringLiteral("Ctrl+E")));
+    QAction* exportItem = action("mExport", QStringLiteral("Ctrl+E"));
+    connect(exportItem, &QAction::triggered, this, [this] { form_.ExportToAnyFormat(); });
+    file->addAction(exportItem);
     QMenu* recent = menu(file, "mLastInserted");
     for (int i = 1; i <= 7; ++i) {
         QAction* item = action(QStringLiteral("mli%1").arg(i).toLatin1().constData());
@@ -165,7 +171,10 @@ void MainWindow::buildToolBars() {
     bar->setObjectName(QStringLiteral("ToolBarMain"));
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     bar->setIconSize(QSize(16, 16));
-    bar->addAction(action("tbExport"));
+    QAction* exportButton = action("tbExport");
+    exportButton->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    connect(exportButton, &QAction::triggered, this, [this] { form_.ExportToAnyFormat(); });
+    bar->addAction(exportButton);
     bar->addAction(action("tbRexnal"));
     bar->addAction(action("tbAddToFav"));
     bar->addAction(action("tbFind", QString(), true));
@@ -404,6 +413,9 @@ void MainWindow::buildPages() {
     picture_->setMinimumSize(120, 120);
     pictureLayout->addWidget(picture_);
     pictures_->addTab(picturePage, QString());
+    pictures_->addTab(buildPreviewPage(), QString());
+    connect(pictures_, &QTabWidget::currentChanged, this, [this](int index) { form_.PicsPageChanged(index); });
+    connect(&form_, &MainForm::PicsPageChangedTo, pictures_, &QTabWidget::setCurrentIndex);
     picturePanel_->addWidget(pictures_);
     extraInf_ = new QTreeView;
     extraInf_->setObjectName(QStringLiteral("TLExtraInf"));
@@ -421,6 +433,69 @@ void MainWindow::buildPages() {
         if (QWidget* page = pages_->widget(index); page && !updatingTabs_)
             form_.SetCurrentPage(page->objectName());
     });
+}
+
+QWidget* MainWindow::buildPreviewPage() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("TS3DModel"));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* top = new QToolBar;
+    top->setObjectName(QStringLiteral("pn3DmodelTop"));
+    top->setIconSize(QSize(16, 16));
+    QAction* normalize = action("tbNormalizePreview");
+    normalize->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    connect(normalize, &QAction::triggered, this, [this] { form_.NormalizePreview(); });
+    top->addAction(normalize);
+    QAction* twice = action("tbDoublePaintSize", QString(), true);
+    twice->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
+    connect(twice, &QAction::toggled, this, [this](bool down) {
+        if (down != form_.Controls().Checked(QStringLiteral("tbDoublePaintSize")))
+            form_.DoublePaintSize(down);
+    });
+    top->addAction(twice);
+    auto* zoom = new QSlider(Qt::Horizontal);
+    zoom->setObjectName(QStringLiteral("TrackBarZoomChange"));
+    zoom->setRange(1, 100);
+    zoom->setValue(form_.PreviewZoom());
+    connect(zoom, &QSlider::valueChanged, this, [this](int value) {
+        if (value != form_.PreviewZoom())
+            form_.SetPreviewZoom(value);
+    });
+    connect(&form_, &MainForm::Preview3DChanged, zoom, [this, zoom] {
+        const QSignalBlocker block(zoom);
+        zoom->setValue(form_.PreviewZoom());
+    });
+    top->addWidget(zoom);
+    layout->addWidget(top);
+    auto* stack = new QWidget;
+    auto* stackLayout = new QGridLayout(stack);
+    stackLayout->setContentsMargins(0, 0, 0, 0);
+    preview2D_ = new QLabel;
+    preview2D_->setObjectName(QStringLiteral("Preview2DImage"));
+    preview2D_->setAlignment(Qt::AlignCenter);
+    preview2D_->setMinimumSize(120, 120);
+    preview2D_->setStyleSheet(QStringLiteral("background: white"));
+    stackLayout->addWidget(preview2D_, 0, 0);
+    stackLayout->addWidget(new PreviewPaintBox(form_), 0, 0);
+    auto* wait = new QWidget;
+    wait->setObjectName(QStringLiteral("pnWaitImage"));
+    auto* waitLayout = new QVBoxLayout(wait);
+    waitLayout->addWidget(new WaitPaintBox(form_.PreviewWait()), 0, Qt::AlignCenter);
+    wait->setVisible(false);
+    stackLayout->addWidget(wait, 0, 0, Qt::AlignCenter);
+    layout->addWidget(stack, 1);
+    connect(&form_, &MainForm::PreviewWaitChanged, wait, &QWidget::setVisible);
+    connect(&form_, &MainForm::Preview2DChanged, this, [this] {
+        const QImage& image = form_.Preview2D();
+        const QSize room = preview2D_->size().expandedTo(QSize(96, 96));
+        preview2D_->setPixmap(QPixmap::fromImage(
+            image.width() > room.width() || image.height() > room.height()
+                ? image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                : image));
+    });
+    return page;
 }
 
 void MainWindow::AddPage(QWidget* page, const QString& caption) {

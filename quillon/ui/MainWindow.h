@@ -52,6 +52,7 @@ private:
     void buildToolBars();
     void buildTreePanel();
     void buildPages();
+    QWidget* buildPreviewPage();
     void applyControl(const QString& name);
     void applyAllControls();
     void showTabs();
@@ -79,6 +80,7 @@ private:
     QSplitter* paramsSplitter_ = nullptr;
     QTabWidget* pictures_ = nullptr;
     QLabel* picture_ = nullptr;
+    QLabel* preview2D_ = nullptr;
     QTreeView* extraInf_ = nullptr;
     QMenu* popup_ = nullptr;
     bool updatingTabs_ = false;

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace quillon {
@@ -72,6 +73,51 @@ int ShowMessage(const QString& text, const QString& caption, MsgIcon icon, MsgBu
     static QtMessageService qtBoxes;
     MessageService* service = installedMessages() ? installedMessages() : &qtBoxes;
     return service->Show(text, caption, icon, buttons);
+}
+
+// --- Save dialog ---------------------------------------------------------------------------------------------
+
+namespace {
+
+SaveFileDialog& installedSaveDialog() {
+    static SaveFileDialog dialog;
+    return dialog;
+}
+
+bool qtSaveDialog(SaveFileRequest& request) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return false;
+    const QStringList parts = request.filter.split(QLatin1Char('|'));
+    QStringList labels;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        labels << parts[i];
+    QWidget* parent = QApplication::activeModalWidget();
+    if (!parent)
+        parent = QApplication::activeWindow();
+    QFileDialog dialog(parent, request.caption);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    dialog.setNameFilters(labels);
+    if (request.filterIndex >= 1 && request.filterIndex <= labels.size())
+        dialog.selectNameFilter(labels[request.filterIndex - 1]);
+    dialog.setDefaultSuffix(request.defaultExt);
+    dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    request.fileName = dialog.selectedFiles().constFirst();
+    request.filterIndex = int(labels.indexOf(dialog.selectedNameFilter())) + 1;
+    return true;
+}
+
+}  // namespace
+
+void SetSaveFileDialog(SaveFileDialog dialog) {
+    installedSaveDialog() = std::move(dialog);
+}
+
+bool AskSaveFileName(SaveFileRequest& request) {
+    return installedSaveDialog() ? installedSaveDialog()(request) : qtSaveDialog(request);
 }
 
 // --- Control states ------------------------------------------------------------------------------------------

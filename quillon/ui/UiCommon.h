@@ -35,6 +35,22 @@ public:
 void SetMessageService(MessageService* service);
 int ShowMessage(const QString& text, const QString& caption, MsgIcon icon, MsgButtons buttons = MsgButtons::Ok);
 
+// The save-file dialog: a filter of "label|pattern|label|pattern..." pairs, the 1-based index of the
+// chosen pair, the proposed and the chosen file name, the default extension (without the dot), and an
+// overwrite prompt. The component shows a Qt dialog; tests install their own.
+struct SaveFileRequest {
+    QString caption;
+    QString fileName;
+    QString filter;
+    int filterIndex = 1;
+    QString defaultExt;
+};
+using SaveFileDialog = std::function<bool(SaveFileRequest&)>;
+// An empty function puts the Qt dialog back.
+void SetSaveFileDialog(SaveFileDialog dialog);
+// False when the user cancelled.
+bool AskSaveFileName(SaveFileRequest& request);
+
 // --- Control states ------------------------------------------------------------------------------------------
 
 // What a window's logic decides about one of its controls (a menu item, button, page or panel, by object

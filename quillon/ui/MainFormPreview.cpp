@@ -1,0 +1,335 @@
+// The browser window's previews of the instantiated typo-size (the drawing in a 2D document, the turnable model
+// in a 3D one) and the export of its model or drawing to a file.
+
+#include "quillon/ui/MainForm.h"
+
+#include "quillon/component/InstanceHolder.h"
+#include "quillon/component/ServerConnect.h"
+#include "quillon/component/SessionState.h"
+#include "quillon/component/TreeNodes.h"
+
+#include "quillon/core/ClientFunctions.h"
+#include "quillon/core/SystemLog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <cmath>
+#include <numbers>
+
+namespace quillon {
+
+namespace {
+
+// Method formats: code and the extension of its file.
+struct MethodFormat {
+    const char* code;
+    const char* extension;
+};
+constexpr MethodFormat kMethodFormats[] = {
+    {"SAT", ".sat"},     {"XT", ".x_t"},      {"STEP", ".step"},   {"IGES", ".igs"},   {"WRL", ".wrl"},
+    {"STL", ".stl"},     {"BMP", ".bmp"},     {"GIF", ".gif"},     {"JPG", ".jpg"},    {"PNG", ".png"},
+    {"TIF", ".tif"},     {"TGA", ".tga"},     {"PCX", ".pcx"},     {"WMF", ".wmf"},    {"EMF", ".emf"},
+    {"DXF", ".dxf"},     {"PREVGIF", ".gif"}, {"PREVJPG", ".jpg"}, {"PREVPNG", ".png"}, {"VFR", ".vfr"},
+    {"VPT", ".vpt"},     {"VAS", ".vas"},
+};
+
+constexpr int kNormalZoom = 25;
+
+// The extension of a file name with its dot ("" when it has none).
+QString extensionOf(const QString& fileName) {
+    const QString name = QFileInfo(fileName).fileName();
+    const int dot = int(name.lastIndexOf(QLatin1Char('.')));
+    return dot < 0 ? QString() : name.mid(dot);
+}
+
+void processPendingEvents() {
+    QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+QString MainForm::FormatCodeByExt(const QString& extension) {
+    for (const MethodFormat& format : kMethodFormats)
+        if (extension == QLatin1String(format.extension))
+            return QLatin1String(format.code);
+    return {};
+}
+
+// --- Previews ----------------------------------------------------------------------------------------------------
+
+void MainForm::PicsPageChanged(int page) {
+    if (picsPage_ == page)
+        return;
+    picsPage_ = page;
+    emit PicsPageChangedTo(page);
+    processPendingEvents();
+    RefreshPreview();
+}
+
+void MainForm::RefreshPreview() {
+    if (picsPage_ != picsModel || !fSISystemState)
+        return;
+    previewWaitShown_ = true;
+    emit PreviewWaitChanged(true);
+    previewWait_.Start(50, 50);
+    processPendingEvents();
+    if (fSISystemState->DocumentID == QLatin1String("3DSolid"))
+        Get3DPreview();
+    else if (fSISystemState->DocumentID == QLatin1String("2D"))
+        Get2DPreview();
+    previewWaitShown_ = false;
+    emit PreviewWaitChanged(false);
+    previewWait_.Stop();
+}
+
+bool MainForm::Get2DPreview() {
+    if (!fSISystemState || fSISystemState->TestMode || fSISystemState->SimpleSelect)
+        return false;
+    InstanceHolder* holder = instantizedHolder();
+    if (!holder)
+        return false;
+    QString location;
+    try {
+        location = holder->BigLocation();
+    } catch (const std::exception& error) {
+        SystemLogFatal(QStringLiteral("ERROR IN Get2DPreview: ") + MessageOf(error));
+        return false;
+    }
+    if (location == Current2DLocation)
+        return true;
+    if (!GetMethodResponse(QStringLiteral("PREVGIF"), fSISystemState->DocumentID) || !FResponse)
+        return false;
+    if (!LoadImagePreview2D(ExtractMethodPath(*FResponse)))
+        return false;
+    Current2DLocation = location;
+    return true;
+}
+
+bool MainForm::LoadImagePreview2D(const QString& fileName) {
+    QImageReader reader(fileName);
+    reader.setDecideFormatFromContent(true);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        SystemLogFatal(QStringLiteral("ERROR IN LoadImagePreview2D(") + fileName + QStringLiteral("): ") +
+                       reader.errorString());
+        return false;
+    }
+    preview2D_ = image;
+    emit Preview2DChanged();
+    return true;
+}
+
+void MainForm::Get3DPreview() {
+    if (!STLDraw)
+        STLDraw = std::make_unique<T3DDrawer>();
+    QString location;
+    if (InstanceHolder* holder = instantizedHolder()) {
+        try {
+            location = holder->BigLocation();
+        } catch (const std::exception& error) {
+            SystemLogFatal(QStringLiteral("ERROR IN Get3DPreview: ") + MessageOf(error));
+        }
+    }
+    if (location != STLDraw->CurrentModelLocation()) {
+        try {
+            QString file;
+            if (fSISystemState && GetMethodResponse(QStringLiteral("WRL"), fSISystemState->DocumentID) && FResponse)
+                file = ExtractMethodPath(*FResponse);
+            STLDraw->LoadVRML(file, location, previewSize_.width(), previewSize_.height());
+        } catch (const std::exception& error) {
+            SystemLogFatal(QStringLiteral("ERROR IN Get3DPreview: ") + MessageOf(error));
+        }
+    }
+    STLDraw->Centralize();
+    SetPreviewZoom(kNormalZoom);
+}
+
+void MainForm::drawPreview() {
+    if (!STLDraw)
+        return;
+    STLDraw->Render();
+    ++previewDraws_;
+    emit Preview3DChanged();
+}
+
+void MainForm::PreviewResized(int width, int height) {
+    previewSize_ = QSize(width, height);
+    if (!STLDraw)
+        return;
+    STLDraw->OnResize(width, height);
+    STLDraw->SetZoom(TrackBarZoomChange);
+    drawPreview();
+}
+
+void MainForm::PreviewMouseDown(Qt::MouseButton button, int x, int y) {
+    if (!STLDraw)
+        return;
+    glMouseButton = button;
+    glmbDownX = x;
+    glmbDownY = y;
+    glMouseDown = true;
+}
+
+void MainForm::PreviewMouseMove(int x, int y) {
+    if (!STLDraw || !glMouseDown)
+        return;
+    const int dx = x - glmbDownX, dy = y - glmbDownY;
+    if (glMouseButton == Qt::LeftButton) {
+        const double turn = 2 * std::numbers::pi;
+        STLDraw->RotateY(float(double(dx) / std::max(previewSize_.width(), 1) * turn));
+        STLDraw->RotateX(float(double(dy) / std::max(previewSize_.height(), 1) * turn));
+    } else if (glMouseButton == Qt::RightButton) {
+        STLDraw->Move(dx, -dy, 0);
+    }
+    glmbDownX = x;
+    glmbDownY = y;
+    drawPreview();
+}
+
+void MainForm::PreviewMouseUp() {
+    glMouseDown = false;
+}
+
+void MainForm::SetPreviewZoom(int position) {
+    TrackBarZoomChange = position;
+    controls_.SetText(QStringLiteral("TrackBarZoomChange"), QString::number(position));
+    if (!STLDraw)
+        return;
+    STLDraw->SetZoom(position);
+    drawPreview();
+}
+
+void MainForm::NormalizePreview() {
+    if (!STLDraw)
+        return;
+    constexpr int kFrames = 100;
+    // Each of the |d| unit steps of a distance goes to frame (step mod 100) in turn.
+    const auto spread = [](int distance, int sign) {
+        std::array<int, kFrames> frames{};
+        for (int s = 0; s < std::abs(distance); ++s)
+            frames[std::size_t(s % kFrames)] += sign;
+        return frames;
+    };
+    const int position = TrackBarZoomChange;
+    const auto zoom = spread(position - kNormalZoom, position <= kNormalZoom ? -1 : 1);
+    const auto x = spread(STLDraw->shiftX(), STLDraw->shiftX() <= 0 ? -1 : 1);
+    const auto y = spread(STLDraw->shiftY(), STLDraw->shiftY() <= 0 ? -1 : 1);
+    for (std::size_t k = 0; k < std::size_t(kFrames); ++k) {
+        STLDraw->Move(-x[k], -y[k], 0);
+        if (TrackBarZoomChange > kNormalZoom && zoom[k] != 0) {
+            TrackBarZoomChange -= zoom[k];
+            controls_.SetText(QStringLiteral("TrackBarZoomChange"), QString::number(TrackBarZoomChange));
+            STLDraw->SetZoom(TrackBarZoomChange);
+        }
+        processPendingEvents();
+        drawPreview();
+    }
+}
+
+void MainForm::DoublePaintSize(bool down) {
+    controls_.SetChecked(QStringLiteral("tbDoublePaintSize"), down);
+    WindowPositions positions = Positions();
+    positions.picturePanelHeight = down ? 413 : 285;
+    positions.picturesWidth = down ? 393 : 265;
+    ApplyPositions(positions);
+}
+
+// --- Export ------------------------------------------------------------------------------------------------------
+
+void MainForm::ExportToAnyFormat() {
+    if (!fSISystemState || !controls_.Enabled(QStringLiteral("mExport")) || !instantizedHolder())
+        return;
+    SISystemState& state = *fSISystemState;
+    const QString caption = controls_.Text(QStringLiteral("frmMain"));
+    SaveFileRequest request;
+    request.caption = Tr(QStringLiteral("Экспорт"));
+    request.fileName = SanitizeFileName(params_.BandCaption());
+    if (state.DocumentID != QLatin1String("3DSolid")) {
+        request.filter = QStringLiteral("DXF (*.dxf)|*.dxf|BMP (*.bmp)|*.bmp|JPEG (*.jpg)|*.jpg|") +
+                         Tr(QStringLiteral("ВАНТРЕЛ-Фрагменты (*.vfr)|*.vfr"));
+    } else {
+        QString native = Tr(QStringLiteral("ВАНТРЕЛ-Детали (*.vpt)|*.vpt"));
+        if (GetMethodResponse(QString(), state.DocumentID) && FResponse &&
+            extensionOf(ExtractMethodPath(*FResponse)) == QLatin1String(".vas"))
+            native = Tr(QStringLiteral("ВАНТРЕЛ-Сборки (*.vas)|*.vas"));
+        request.filter = QStringLiteral("STEP AP203 (*.step)|*.step|VRML (*.wrl)|*.wrl|SAT (*.sat)|*.sat|"
+                                        "X_T (*.x_t)|*.x_t|IGES (*.igs)|*.igs|STL (*.stl)|*.stl|") +
+                         native;
+    }
+    request.defaultExt = extensionOf(request.filter).mid(1);
+    if (!AskSaveFileName(request))
+        return;
+    const QStringList words = request.filter.split(QLatin1Char('|'));
+    const int patternWord = 2 * request.filterIndex - 1;
+    const QString defaultExt = patternWord >= 0 && patternWord < words.size() ? extensionOf(words[patternWord]) : QString();
+    QString target = request.fileName;
+    if (!defaultExt.isEmpty() && extensionOf(target) != defaultExt)
+        target += defaultExt;
+
+    const auto failed = [&](const QString& error) {
+        SystemLogFatal(QStringLiteral("ERROR IN EXPORT2:") + error);
+        ShowMessage(Tr(QStringLiteral("Произошла ошибка при экспорте модели.\n\rЭкспорт отменен.")) +
+                        QStringLiteral("\n\r") + error,
+                    caption, MsgIcon::Warning);
+    };
+    try {
+        if (!GetMethodResponse(FormatCodeByExt(extensionOf(target)), state.DocumentID) || !FResponse)
+            return failed(Tr(QStringLiteral("Сервер не вернул файл модели.")));
+        const QString source = ExtractMethodPath(*FResponse);
+        if (extensionOf(source) != extensionOf(target)) {
+            SystemLogFatal(QStringLiteral("ERROR IN EXPORT:\r\nsource: ") + source + QStringLiteral("\r\ndest: ") + target);
+            // The user learns that nothing was written.
+            ShowMessage(Tr(QStringLiteral("Произошла ошибка при экспорте модели.\n\rЭкспорт отменен.")), caption,
+                        MsgIcon::Warning);
+            return;
+        }
+        if (extensionOf(target).compare(QLatin1String(".vas"), Qt::CaseInsensitive) != 0) {
+            const QString temporary = target + QStringLiteral(".part");
+            QFile::remove(temporary);
+            if (!QFile::copy(source, temporary))
+                return failed(QStringLiteral("%1 -> %2").arg(source, target));
+            QFile::remove(target);
+            if (!QFile::rename(temporary, target)) {
+                QFile::remove(temporary);
+                return failed(QStringLiteral("%1 -> %2").arg(source, target));
+            }
+            return;
+        }
+        // An assembly: its folder with the part files goes beside the target.
+        const QFileInfo targetInfo(target);
+        const QDir targetDir = targetInfo.absoluteDir();
+        if (!targetDir.entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty() &&
+            ShowMessage(Tr(QStringLiteral("Указанная папка не пуста.\n\rВы действительно хотите поместить в нее файл "
+                                          "сборки и файлы деталей, входящих в сборку?")),
+                        caption, MsgIcon::Question, MsgButtons::YesNo) != kMsgYes)
+            return;
+        // Only a folder inside the server's own method folder is copied.
+        const QString sourceFolder = QFileInfo(source).absoluteDir().canonicalPath();
+        QString serverFolder;
+        for (const outside::bosimple::ObjectPtr& object : FResponse->Objects()->items())
+            if (object->ClassID() == QLatin1String("Method"))
+                for (const outside::bosimple::AttributePtr& attribute : object->Attributes()->items())
+                    if (attribute->Name() == QLatin1String("URL"))
+                        serverFolder = QDir(attribute->AsString()).canonicalPath();
+        if (sourceFolder.isEmpty() || serverFolder.isEmpty() ||
+            !(sourceFolder == serverFolder || sourceFolder.startsWith(serverFolder + QLatin1Char('/'))))
+            return failed(QStringLiteral("source folder outside the server's folder: ") + sourceFolder);
+        if (!CopyFolder(sourceFolder, targetDir.absolutePath(), true, true))
+            return failed(QStringLiteral("%1 -> %2").arg(sourceFolder, targetDir.absolutePath()));
+        const QString copied = targetDir.filePath(QFileInfo(source).fileName());
+        QFile::remove(targetDir.filePath(QFileInfo(source).fileName() + QStringLiteral(".dat")));
+        if (QFileInfo(copied).absoluteFilePath() != targetInfo.absoluteFilePath()) {
+            QFile::remove(target);
+            if (!QFile::rename(copied, target))
+                return failed(QStringLiteral("%1 -> %2").arg(copied, target));
+        }
+    } catch (const std::exception& error) {
+        failed(MessageOf(error));
+    }
+}
+
+}  // namespace quillon

@@ -1,0 +1,206 @@
+// The browser's previews of the instantiated typo-size and its export, over the stand-in server linked in.
+
+#include "quillon/ui/MainForm.h"
+#include "quillon/ui/MainWindow.h"
+#include "quillon/ui/UIForms.h"
+#include "quillon/ui/tests/UiTestSupport.h"
+
+#include "quillon/component/Content.h"
+#include "quillon/component/TreeNodes.h"
+
+#include "quillon/core/ClientFunctions.h"
+#include "quillon/core/SettingsStore.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace quillon {
+namespace {
+
+const QString kBolt = QStringLiteral("PART:CLS_BOLT_GOST7798[8;1.25;50;22;13;5.5]");
+
+class UiPreviewTest : public testing::InProcessContentTest {
+protected:
+    void SetUp() override {
+        InProcessContentTest::SetUp();
+        SettingsStore::User().DeleteKey(QLatin1String(kClientSettingsKey));
+    }
+    void TearDown() override {
+        SetSaveFileDialog({});
+        state.GUI.reset();
+        InProcessContentTest::TearDown();
+    }
+    MainForm& open(const QString& document, const QString& location = kBolt) {
+        state.DocumentID = document;
+        state.GUI = std::make_unique<UIForms>();
+        UIForms* forms = FormsOf(&state);
+        forms->frmMain = forms->CreateMainWindow(state, true, 0);
+        MainForm& main = *forms->MainFormLogic();
+        main.initForm(state);
+        main.Location = location;
+        main.Command = 0;
+        EXPECT_TRUE(main.initEx());
+        EXPECT_NE(main.InstantizedNode(), nullptr);
+        return main;
+    }
+    static int requests(const QString& format) {
+        return int(testing::SessionLogLinesWith(QStringLiteral("REQUEST GetMethod(Format=\"%1\")").arg(format)).size());
+    }
+    // The save dialog answers with a name and a filter.
+    void answerSave(const QString& fileName, int filterIndex) {
+        SetSaveFileDialog([this, fileName, filterIndex](SaveFileRequest& request) {
+            asked = request;
+            request.fileName = fileName;
+            request.filterIndex = filterIndex;
+            return true;
+        });
+    }
+    testing::ScriptedMessages messages;
+    SaveFileRequest asked;
+    QTemporaryDir folder;
+};
+
+TEST_F(UiPreviewTest, TheDrawingPreviewIsFetchedOncePerLocationAndOnlyOnTheModelPage) {
+    MainForm& main = open(QStringLiteral("2D"));
+    // On the picture page nothing is loaded.
+    main.RefreshPreview();
+    EXPECT_EQ(requests(QStringLiteral("PREVGIF")), 0);
+    main.PicsPageChanged(MainForm::picsModel);
+    EXPECT_EQ(requests(QStringLiteral("PREVGIF")), 1);
+    EXPECT_FALSE(main.Preview2D().isNull());
+    EXPECT_TRUE(main.Current2DLocation.startsWith(kBolt.chopped(1) + QLatin1Char(';'))) << main.Current2DLocation.toStdString();
+    EXPECT_FALSE(main.PreviewWaitShown());
+    // The same location again: no second request.
+    main.RefreshPreview();
+    EXPECT_EQ(requests(QStringLiteral("PREVGIF")), 1);
+    // A change of page back and forth to the picture page loads nothing either.
+    main.PicsPageChanged(MainForm::picsPicture);
+    EXPECT_EQ(requests(QStringLiteral("PREVGIF")), 1);
+    EXPECT_EQ(requests(QStringLiteral("WRL")), 0);
+}
+
+TEST_F(UiPreviewTest, TheModelOfTheBoltIsDrawnOnBlackAndShowAllReturnsInAHundredFrames) {
+    MainForm& main = open(QStringLiteral("3DSolid"));
+    main.PreviewResized(300, 240);
+    main.PicsPageChanged(MainForm::picsModel);
+    ASSERT_NE(main.Drawer(), nullptr);
+    const T3DDrawer& drawer = *main.Drawer();
+    EXPECT_TRUE(drawer.CurrentModelLocation().startsWith(kBolt.chopped(1) + QLatin1Char(';')));
+    EXPECT_GT(drawer.TriangleCount(), 50);
+    const QImage& image = drawer.Image();
+    ASSERT_EQ(image.size(), QSize(300, 240));
+    EXPECT_EQ(image.pixel(0, 0) & 0xFFFFFF, 0u);
+    int lit = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            lit += (image.pixel(x, y) & 0xFFFFFF) != 0 ? 1 : 0;
+    EXPECT_GT(lit, 2000);
+    EXPECT_EQ(requests(QStringLiteral("WRL")), 1);
+    // At zoom 25 without a shift: 100 redraws, nothing moves.
+    const int draws = main.PreviewDraws();
+    main.NormalizePreview();
+    EXPECT_EQ(main.PreviewDraws(), draws + 100);
+    EXPECT_EQ(main.PreviewZoom(), 25);
+    EXPECT_EQ(drawer.shiftX(), 0);
+    EXPECT_EQ(drawer.shiftY(), 0);
+    // Dragged with the right button by (130, -7) and zoomed to 60: back to the centred view at 25.
+    main.PreviewMouseDown(Qt::RightButton, 10, 10);
+    main.PreviewMouseMove(140, 3);
+    main.PreviewMouseUp();
+    EXPECT_EQ(drawer.shiftX(), 130);
+    EXPECT_EQ(drawer.shiftY(), 7);
+    main.SetPreviewZoom(60);
+    main.NormalizePreview();
+    EXPECT_EQ(drawer.shiftX(), 0);
+    EXPECT_EQ(drawer.shiftY(), 0);
+    EXPECT_EQ(main.PreviewZoom(), 25);
+    // The same location again loads nothing.
+    main.RefreshPreview();
+    EXPECT_EQ(requests(QStringLiteral("WRL")), 1);
+}
+
+TEST_F(UiPreviewTest, ExportAppendsTheFilterExtensionAndWritesTheServerFile) {
+    MainForm& main = open(QStringLiteral("3DSolid"));
+    ASSERT_TRUE(main.Controls().Visible(QStringLiteral("mExport")));
+    ASSERT_TRUE(main.Controls().Enabled(QStringLiteral("mExport")));
+    answerSave(folder.filePath(QStringLiteral("x.txt")), 1);
+    main.ExportToAnyFormat();
+    EXPECT_EQ(asked.fileName, QStringLiteral("Болт М8x50 ГОСТ 7798-70"));
+    EXPECT_TRUE(asked.filter.startsWith(QStringLiteral("STEP AP203 (*.step)|*.step|")));
+    EXPECT_TRUE(asked.filter.endsWith(QStringLiteral("(*.vpt)|*.vpt"))) << asked.filter.toStdString();
+    EXPECT_EQ(asked.defaultExt, QStringLiteral("vpt"));
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("x.txt.step"))));
+    EXPECT_EQ(requests(QStringLiteral("STEP")), 1);
+    // VRML: the model file itself.
+    answerSave(folder.filePath(QStringLiteral("bolt.wrl")), 2);
+    main.ExportToAnyFormat();
+    QFile model(folder.filePath(QStringLiteral("bolt.wrl")));
+    ASSERT_TRUE(model.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(model.readAll().startsWith("#VRML"));
+    EXPECT_TRUE(messages.boxes.empty());
+}
+
+TEST_F(UiPreviewTest, AnExtensionMissingFromTheTableAsksWithAnEmptyFormatAndTellsTheUser) {
+    MainForm& main = open(QStringLiteral("3DSolid"));
+    const int before = requests(QString());
+    answerSave(folder.filePath(QStringLiteral("y.abc")), 0);
+    main.ExportToAnyFormat();
+    // One request for the filter, one for the file.
+    EXPECT_EQ(requests(QString()), before + 2);
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("y.abc"))));
+    EXPECT_EQ(testing::SessionLogLinesWith(QStringLiteral("ERROR IN EXPORT:")).size(), 1);
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(messages.boxes[0].text, QStringLiteral("Произошла ошибка при экспорте модели.\n\rЭкспорт отменен."));
+}
+
+TEST_F(UiPreviewTest, AnAssemblyGoesIntoAnEmptyFolderWithoutAskingAndANonEmptyOneOnlyOnYes) {
+    MainForm& main = open(QStringLiteral("3DSolid"));
+    const QString empty = folder.filePath(QStringLiteral("empty"));
+    QDir().mkpath(empty);
+    answerSave(empty + QStringLiteral("/set.vas"), 0);
+    main.ExportToAnyFormat();
+    EXPECT_TRUE(messages.boxes.empty());
+    EXPECT_TRUE(QFile::exists(empty + QStringLiteral("/set.vas")));
+    // Into a folder holding a file: asked; No writes nothing.
+    const QString full = folder.filePath(QStringLiteral("full"));
+    QDir().mkpath(full);
+    QFile other(full + QStringLiteral("/other.txt"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    messages.answers.push_back(kMsgNo);
+    answerSave(full + QStringLiteral("/set.vas"), 0);
+    main.ExportToAnyFormat();
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(messages.boxes[0].icon, MsgIcon::Question);
+    EXPECT_FALSE(QFile::exists(full + QStringLiteral("/set.vas")));
+}
+
+TEST_F(UiPreviewTest, TheWidgetShowsThePreviewPageAndExportIsInTheMenu) {
+    MainForm& main = open(QStringLiteral("3DSolid"));
+    MainWindow* window = FormsOf(&state)->MainWidget();
+    ASSERT_NE(window, nullptr);
+    window->resize(1100, 720);
+    auto* pics = window->findChild<QTabWidget*>(QStringLiteral("pcPics"));
+    ASSERT_NE(pics, nullptr);
+    ASSERT_EQ(pics->count(), 2);
+    pics->setCurrentIndex(1);
+    EXPECT_EQ(main.PicsPageIndex(), MainForm::picsModel);
+    ASSERT_NE(main.Drawer(), nullptr);
+    auto* exportItem = window->findChild<QAction*>(QStringLiteral("mExport"));
+    ASSERT_NE(exportItem, nullptr);
+    EXPECT_TRUE(exportItem->isVisible());
+    EXPECT_TRUE(exportItem->isEnabled());
+    EXPECT_TRUE(window->grab().save(testing::ScreenshotFolder() + QStringLiteral("/BrowserModelPreview.png")));
+    main.SetDocumentID(QStringLiteral("2D"));
+    ASSERT_TRUE(main.GoToLocation(kBolt));
+    main.RefreshPreview();
+    EXPECT_TRUE(window->grab().save(testing::ScreenshotFolder() + QStringLiteral("/BrowserDrawingPreview.png")));
+}
+
+}  // namespace
+}  // namespace quillon
