@@ -27,6 +27,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
+#include <set>
 
 namespace quillon {
 
@@ -689,11 +691,26 @@ void Content::SaveFavorite() {
     if (!content().favs)
         return;
     FavInstances& favs = *content().favs;
+    // Folders go before what they hold (a move may have put a favourite into a folder made after it); the
+    // numbers follow the written order.
+    std::vector<FavoriteNode*> order;
+    std::set<const FavoriteNode*> placed;
+    const std::function<void(FavoriteNode&, int)> place = [&](FavoriteNode& node, int depth) {
+        if (placed.count(&node))
+            return;
+        auto* parent = dynamic_cast<FavoriteNode*>(GetNodeByOID(node.ParentOID()));
+        if (parent && parent != &node && depth < favs.Count())
+            place(*parent, depth + 1);
+        if (placed.insert(&node).second)
+            order.push_back(&node);
+    };
     for (int i = 0; i < favs.Count(); ++i)
-        favs.GetNode(i).FavNumber = i;
+        place(favs.GetNode(i), 0);
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i]->FavNumber = int(i);
     QStringList lines;
-    for (int i = 0; i < favs.Count(); ++i) {
-        FavoriteNode& node = favs.GetNode(i);
+    for (FavoriteNode* listed : order) {
+        FavoriteNode& node = *listed;
         if (node.Deleted || node.OID() == QLatin1String(kFavoriteRootOID))
             continue;
         int flags = 1;

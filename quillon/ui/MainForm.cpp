@@ -337,7 +337,7 @@ void MainForm::InitControlsVisibility() {
     controls_.SetVisible(QStringLiteral("Preview3DPaintBox"), is3D);
     controls_.SetVisible(QStringLiteral("pn3DmodelTop"), is3D);
     // The reference system and export attributes are not part of this build of the window.
-    for (const char* name : {"mRexnal", "tbRexnal", "PM_Rexnal", "mExtraProp"})
+    for (const char* name : {"mRexnal", "tbRexnal", "PM_Rexnal"})
         controls_.SetVisible(QLatin1String(name), false);
     // Export is not offered in a simple select.
     const bool simple = fSISystemState && fSISystemState->SimpleSelect;
@@ -434,10 +434,11 @@ void MainForm::SetControlsVisibility() {
     controls_.SetVisible(QStringLiteral("ToolBarFavorite"), currentTab_ == tabFavorites);
     for (const char* name : {"PM_CreatConf", "PM_EditConf", "PM_RefreshTKR", "PM_RenameConf", "PM_DeleteConf"})
         controls_.SetVisible(QLatin1String(name), currentTab_ == tabTKR && fasteners);
-    controls_.SetVisible(QStringLiteral("PM_FavGoTo"), currentTab_ == tabFavorites);
-    // Making, renaming and deleting favourites are not part of this build of the window.
-    for (const char* name : {"PM_FavAddFolder", "PM_FavRename", "PM_FavDelete", "tbFavAddFolder", "tbFavRename",
-                             "tbFavDelete", "PM_AddToFav", "tbAddToFav", "mAddToFav", "mFind", "tbFind"})
+    for (const char* name : {"PM_FavGoTo", "PM_FavAddFolder", "PM_FavRename", "PM_FavDelete"})
+        controls_.SetVisible(QLatin1String(name), currentTab_ == tabFavorites);
+    controls_.SetVisible(QStringLiteral("PM_AddToFav"), currentTab_ != tabFavorites);
+    // Search is not part of this build of the window.
+    for (const char* name : {"mFind", "tbFind"})
         controls_.SetVisible(QLatin1String(name), false);
     // A menu with nothing to offer is not shown.
     controls_.SetVisible(QStringLiteral("MService"), controls_.Visible(QStringLiteral("mAddToFav")) ||
@@ -659,6 +660,16 @@ bool MainForm::TreeListKeyDown(int key, Qt::KeyboardModifiers modifiers, bool fr
         return true;
     case Qt::Key_F5:
         UpdateCurrentTree();
+        return true;
+    case Qt::Key_F2:
+        if (currentTab_ != tabFavorites || !fromTree)
+            return false;
+        RenameFavNode(node->Node);
+        return true;
+    case Qt::Key_Delete:
+        if (currentTab_ != tabFavorites)
+            return false;
+        DeleteFavNode();
         return true;
     default: return false;
     }

@@ -230,8 +230,29 @@ public:
     bool PreviewWaitShown() const { return previewWaitShown_; }
     WaitIndicator& PreviewWait() { return previewWait_; }
     void ExportToAnyFormat();
+    // "Экспортные атрибуты...": the list window for the instantiated part (or none).
+    void ExtraPropClick();
 
     // --- Favourites and recent items -----------------------------------------------------------------------
+    // The instantiated typo-size (with its values), else the selected list item or tree node, into a favourites
+    // folder the user chooses.
+    void AddToFavorite();
+    // A new folder under the selected favourites folder (named by the user).
+    void AddFavFolder();
+    void RenameFavNode(AbstractNode* node);
+    // The selected favourite or folder, after the user's yes.
+    void DeleteFavNode();
+    // Marks the selected nodes for a move (drawn silver).
+    void CutNode();
+    // The cut favourite becomes the last child of the selected favourites folder (in the file too).
+    void PasteNode();
+    // Dragging on the favourites tab: a start cuts, the end frees the cut list.
+    void DragStart();
+    void DragEnd();
+    // Only favourites folders take a drop, never the dragged node itself or one below it.
+    bool CanDropOn(TreeItem* target) const;
+    void DropOn(TreeItem* target);
+    const std::vector<AbstractNode*>& CutNodes() const { return fCuttedNode; }
     bool GoToFavElement(AbstractNode* node);
     void UpdateLastInsertedItems(const QStringList& locations, const QStringList& descriptions);
     // A recent-items menu entry (mli1 .. mli7) chosen.
@@ -320,6 +341,9 @@ private:
     QTimer afterMeasureTimer_;
     WindowPositions positions_;
     bool syncingSelection_ = false;
+    // Favourites.
+    void markCut();
+    std::vector<AbstractNode*> fCuttedNode;
     // Previews.
     void drawPreview();
     int picsPage_ = picsPicture;

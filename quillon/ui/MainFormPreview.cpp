@@ -2,6 +2,8 @@
 // in a 3D one) and the export of its model or drawing to a file.
 
 #include "quillon/ui/MainForm.h"
+#include "quillon/ui/ExtraProps.h"
+#include "quillon/ui/UIForms.h"
 
 #include "quillon/component/InstanceHolder.h"
 #include "quillon/component/ServerConnect.h"
@@ -236,6 +238,15 @@ void MainForm::DoublePaintSize(bool down) {
     positions.picturePanelHeight = down ? 413 : 285;
     positions.picturesWidth = down ? 393 : 265;
     ApplyPositions(positions);
+}
+
+void MainForm::ExtraPropClick() {
+    if (!forms_)
+        return;
+    ExtraPropsForm* window = forms_->CreateExtraPropsForm();
+    window->SetPartNode(instantizedPart());
+    window->ShowModal();
+    forms_->FreeExtraPropsForm();
 }
 
 // --- Export ------------------------------------------------------------------------------------------------------

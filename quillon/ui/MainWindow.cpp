@@ -1,9 +1,14 @@
 #include "quillon/ui/MainWindow.h"
 
 #include "quillon/ui/NodeImages.h"
+
+#include "quillon/component/Content.h"
+#include "quillon/component/TreeNodes.h"
 #include "quillon/ui/PreviewWidgets.h"
 
 #include <QAction>
+#include <QDrag>
+#include <QMimeData>
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -42,6 +47,7 @@ MainWindow::MainWindow(MainForm& form, QWidget* owner) : QDialog(owner), form_(f
     treeSplitter_->setObjectName(QStringLiteral("splitterTree"));
     buildTreePanel();
     buildPages();
+    wireFavorites();
     treeSplitter_->addWidget(treePanel_);
     treeSplitter_->addWidget(pages_);
     treeSplitter_->setStretchFactor(1, 1);
@@ -144,7 +150,9 @@ void MainWindow::buildMenus() {
     QMenu* service = menu(nullptr, "MService");
     service->addAction(action("mAddToFav", QStringLiteral("Ctrl+D")));
     service->addAction(action("mFind", QStringLiteral("Ctrl+F")));
-    service->addAction(action("mExtraProp", QStringLiteral("Ctrl+P")));
+    QAction* extraProps = action("mExtraProp", QStringLiteral("Ctrl+P"));
+    connect(extraProps, &QAction::triggered, this, [this] { form_.ExtraPropClick(); });
+    service->addAction(extraProps);
 
     QMenu* help = menu(nullptr, "MHelp");
     QAction* contents = action("mHelpContent", QStringLiteral("F1"));
@@ -498,6 +506,73 @@ QWidget* MainWindow::buildPreviewPage() {
     return page;
 }
 
+void MainWindow::wireFavorites() {
+    const auto on = [this](const char* name, auto slot) {
+        for (QAction* act : findChildren<QAction*>(QLatin1String(name)))
+            connect(act, &QAction::triggered, this, slot);
+    };
+    for (const char* name : {"mAddToFav", "tbAddToFav", "PM_AddToFav"})
+        on(name, [this] { form_.AddToFavorite(); });
+    for (const char* name : {"tbFavAddFolder", "PM_FavAddFolder"})
+        on(name, [this] { form_.AddFavFolder(); });
+    for (const char* name : {"tbFavRename", "PM_FavRename"})
+        on(name, [this] {
+            if (TreeItem* item = form_.FirstSelected())
+                form_.RenameFavNode(item->Node);
+        });
+    for (const char* name : {"tbFavDelete", "PM_FavDelete"})
+        on(name, [this] { form_.DeleteFavNode(); });
+    tree_->viewport()->installEventFilter(this);
+    tree_->viewport()->setAcceptDrops(true);
+}
+
+bool MainWindow::treeDragEvent(QEvent* event) {
+    static const QString kMime = QStringLiteral("application/x-quillon-favourite");
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        dragFrom_ = mouse->button() == Qt::LeftButton ? mouse->position().toPoint() : QPoint(-1, -1);
+        return false;
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!(mouse->buttons() & Qt::LeftButton) || dragFrom_.x() < 0 || form_.CurrentTab() != MainForm::tabFavorites ||
+            (mouse->position().toPoint() - dragFrom_).manhattanLength() < QApplication::startDragDistance())
+            return false;
+        TreeItem* item = form_.Tree().ItemOf(tree_->indexAt(dragFrom_));
+        dragFrom_ = QPoint(-1, -1);
+        if (!item || !item->Node || item->Node->OID() == QLatin1String(kFavoriteRootOID))
+            return false;
+        form_.SelectNode(item);
+        form_.DragStart();
+        auto* drag = new QDrag(tree_);
+        auto* mime = new QMimeData;
+        mime->setData(kMime, item->Node->OID().toUtf8());
+        drag->setMimeData(mime);
+        drag->exec(Qt::MoveAction);
+        form_.DragEnd();
+        return true;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        TreeItem* target = form_.Tree().ItemOf(tree_->indexAt(drag->position().toPoint()));
+        if (drag->mimeData()->hasFormat(kMime) && form_.CanDropOn(target))
+            drag->acceptProposedAction();
+        else
+            drag->ignore();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        form_.DropOn(form_.Tree().ItemOf(tree_->indexAt(drop->position().toPoint())));
+        drop->acceptProposedAction();
+        return true;
+    }
+    default: return false;
+    }
+}
+
 void MainWindow::AddPage(QWidget* page, const QString& caption) {
     pages_->addTab(page, caption);
     showPage();
@@ -681,6 +756,8 @@ void MainWindow::BringToFront() {
 // --- Keys and mouse ------------------------------------------------------------------------------------------
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (tree_ && watched == tree_->viewport() && treeDragEvent(event))
+        return true;
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (watched == tree_ || watched == listIcons_ || watched == listReport_) {

@@ -53,6 +53,10 @@ private:
     void buildTreePanel();
     void buildPages();
     QWidget* buildPreviewPage();
+    void wireFavorites();
+    // Dragging favourites in the tree; true when the event was taken.
+    bool treeDragEvent(QEvent* event);
+    QPoint dragFrom_{-1, -1};
     void applyControl(const QString& name);
     void applyAllControls();
     void showTabs();

@@ -80,25 +80,28 @@ QString AddToFavForm::SelectedFolderOID() const {
 }
 
 void AddToFavForm::btnAddFolderClick() {
-    TreeItem* parent = SelectedFolder();
+    if (TreeItem* item = AddFavoriteFolderUnder(SelectedFolder(), folders_, fSISystemState))
+        SelectFolder(item);
+}
+
+TreeItem* AddFavoriteFolderUnder(TreeItem* parent, ContentTreeModel& tree, SISystemState* state) {
     if (!parent)
-        return;
+        return nullptr;
     QString name = TranslateDataString(QStringLiteral("Новая папка"));
     // The first letter of the prompt is a Latin C.
     const QString prompt = Tr(QStringLiteral("Cоздать папку в папке ")) + QLatin1Char('"') + parent->Text + QLatin1Char('"');
-    if (!QueryTextInput(prompt, fSISystemState, name, Tr(QStringLiteral("Создание папки"))))
-        return;
+    if (!QueryTextInput(prompt, state, name, Tr(QStringLiteral("Создание папки"))))
+        return nullptr;
     auto* node = dynamic_cast<FavoriteNode*>(
         Content::AddNode(CreateGuidString(), name, parent->Node ? parent->Node->OID() : QString::fromLatin1(kFavoriteRootOID),
                          ntFavoriteFolder));
     if (!node)
-        return;
+        return nullptr;
     node->SImage = node->BImage = 1;
     node->HasLoadedImage = true;
     node->Location = QStringLiteral("folder");
     parent->Expanded = true;
-    TreeItem* item = folders_.AddChild(parent, node, name, TreeImages::kFolderImage);
-    SelectFolder(item);
+    return tree.AddChild(parent, node, name, TreeImages::kFolderImage);
 }
 
 void AddToFavForm::btnHelpClick() {

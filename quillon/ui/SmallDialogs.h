@@ -83,6 +83,10 @@ private:
 // confirmed. Without the session's form factory nothing is asked and the answer is false.
 bool QueryTextInput(const QString& prompt, SISystemState* state, QString& text, const QString& caption);
 
+// Asks for a name ("Новая папка" at first) and makes a favourites folder under the parent's node, with its item
+// under the parent in the tree; null when the user cancelled.
+TreeItem* AddFavoriteFolderUnder(TreeItem* parent, ContentTreeModel& tree, SISystemState* state);
+
 // The advice a fastener set shows once: the user may ask not to see it again.
 class AdviceForm : public QObject, public ModalLogic {
     Q_OBJECT

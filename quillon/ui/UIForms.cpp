@@ -1,5 +1,8 @@
 #include "quillon/ui/UIForms.h"
 
+#include "quillon/ui/ExtraProps.h"
+#include "quillon/ui/ExtraPropsWidgets.h"
+
 #include "quillon/ui/IndexProgressWindow.h"
 
 #include "quillon/ui/ConnectionDialog.h"
@@ -49,6 +52,8 @@ UIForms::~UIForms() {
     FreePTForm();
     FreeAboutForm();
     FreeAddToFavForm();
+    FreeExtraPropForm();
+    FreeExtraPropsForm();
     FreeSplashForm();
     FreeTextInputForm();
     if (frmMain) {
@@ -130,6 +135,42 @@ AddToFavForm* UIForms::CreateAddToFavForm() {
 
 void UIForms::FreeAddToFavForm() {
     freeWindow(favLogic_, favWidget_);
+}
+
+ExtraPropsForm* UIForms::CreateExtraPropsForm() {
+    if (!propsLogic_) {
+        propsLogic_ = std::make_unique<ExtraPropsForm>(this);
+        if (WithWidgets())
+            propsWidget_ = std::make_unique<ExtraPropsDialog>(*propsLogic_, ownerWidget());
+    }
+    return propsLogic_.get();
+}
+
+void UIForms::FreeExtraPropsForm() {
+    freeWindow(propsLogic_, propsWidget_);
+}
+
+ExtraPropForm* UIForms::CreateExtraPropForm() {
+    if (!propLogic_) {
+        propLogic_ = std::make_unique<ExtraPropForm>();
+        if (WithWidgets()) {
+            QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : ownerWidget();
+            propWidget_ = std::make_unique<ExtraPropDialog>(*propLogic_, owner);
+        }
+    }
+    return propLogic_.get();
+}
+
+void UIForms::FreeExtraPropForm() {
+    freeWindow(propLogic_, propWidget_);
+}
+
+void UIForms::CheckExtraPropFile() {
+    ExtraProps::CheckExtraPropFile();
+}
+
+QStringList UIForms::GetExportAttrs() {
+    return ExtraProps::GetExportAttrs();
 }
 
 TextInputForm* UIForms::CreateTextInputForm() {

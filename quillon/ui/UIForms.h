@@ -14,6 +14,10 @@ namespace quillon {
 class AboutForm;
 class AboutDialog;
 class AddToFavForm;
+class ExtraPropsForm;
+class ExtraPropsDialog;
+class ExtraPropForm;
+class ExtraPropDialog;
 class AddToFavDialog;
 class AdviceForm;
 class AdviceDialog;
@@ -67,6 +71,16 @@ public:
     void FreeAdviceForm();
     AdviceForm* AdviceFormLogic() const { return adviceLogic_.get(); }
 
+    ExtraPropsForm* CreateExtraPropsForm();
+    void FreeExtraPropsForm();
+    ExtraPropsForm* ExtraPropsFormLogic() const { return propsLogic_.get(); }
+    ExtraPropForm* CreateExtraPropForm();
+    void FreeExtraPropForm();
+    ExtraPropForm* ExtraPropFormLogic() const { return propLogic_.get(); }
+
+    void CheckExtraPropFile() override;
+    QStringList GetExportAttrs() override;
+
     SplashForm* CreateSplashForm();
     void FreeSplashForm();
     SplashForm* SplashFormLogic() const { return splashLogic_.get(); }
@@ -102,6 +116,10 @@ private:
     std::unique_ptr<TextInputDialog> textWidget_;
     std::unique_ptr<AdviceForm> adviceLogic_;
     std::unique_ptr<AdviceDialog> adviceWidget_;
+    std::unique_ptr<ExtraPropsForm> propsLogic_;
+    std::unique_ptr<ExtraPropsDialog> propsWidget_;
+    std::unique_ptr<ExtraPropForm> propLogic_;
+    std::unique_ptr<ExtraPropDialog> propWidget_;
     std::unique_ptr<SplashForm> splashLogic_;
     std::unique_ptr<SplashWindow> splashWidget_;
     std::unique_ptr<TKRConfigFrame> tkrFrame_;
