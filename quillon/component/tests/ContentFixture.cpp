@@ -3,6 +3,7 @@
 #include "quillon/component/AttributeSequence.h"
 #include "quillon/component/Content.h"
 #include "quillon/component/LastAppliedParams.h"
+#include "quillon/core/SettingsStore.h"
 
 #include "outside/partsserver/tests/ServerFixture.h"
 
@@ -40,7 +41,13 @@ int RecordingServer::count(int member) const {
     return int(std::count(members.begin(), members.end(), member));
 }
 
+void ForgetRecentItems() {
+    LastInsertedStorage::Unload();
+    SettingsStore::User().DeleteKey(LastInsertedStorage::SettingsKey());
+}
+
 void ContentTest::SetUp() {
+    ForgetRecentItems();
     serverState = std::make_shared<outside::partsserver::ServerState>(outside::partsserver::testing::DataFolder(),
                                                                       storage.path());
     server = std::make_shared<RecordingServer>(std::make_shared<outside::partsserver::PartsServer>(serverState));

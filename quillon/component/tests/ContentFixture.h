@@ -43,6 +43,10 @@ private:
     bus::Reference inner_;
 };
 
+// The parts inserted last are kept once per process, as in a host; each test starts as a user who has
+// inserted nothing yet (the list and its settings key emptied, no listener).
+void ForgetRecentItems();
+
 // A content model over the stand-in's catalog (which a test may change before it loads), with a session
 // whose connection reaches the server through the recorder. The model's files are removed first.
 class ContentTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 #include "quillon/component/tests/LiveServer.h"
 
 #include "quillon/component/Norvex.h"
+#include "quillon/component/tests/ContentFixture.h"
 
 #include <QTcpServer>
 
@@ -9,6 +10,7 @@
 namespace quillon::testing {
 
 void LiveProviderTest::SetUp() {
+    ForgetRecentItems();
     server = std::make_unique<outside::partsserver::testing::ServerConnection>(
         outside::partsserver::testing::Transport::DBus);
     provider = Norvex::CreateNorvex(server->busAddress());
