@@ -144,6 +144,7 @@ bool SearchValuePasses(const QString& value, int condition, const QString& argum
     case bcContainStr: return argument.isEmpty() || value.contains(argument);
     case bcNotContainStr: return argument.isEmpty() || !value.contains(argument);
     case bcMatchMask: return MatchesMask(value.toLower(), argument.toLower());
+    case bcEqualStr: return value == argument;
     default: return false;
     }
 }

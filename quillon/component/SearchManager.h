@@ -36,6 +36,7 @@ enum BoolCondition : int {
     bcNotContainStr = 9,
     bcMatchMask = 10,
     bcConstraint = 11,
+    bcEqualStr = 12,  // the whole text equals the argument
 };
 
 // What a rule tests, restricted to a part type (0 any), and the attribute type it names.
@@ -122,7 +123,7 @@ private:
 };
 
 // The value test of a rule: numbers (either separator; a value or argument that is no number does not
-// pass), words, containment, masks; a malformed mask raises Error.
+// pass), words, containment, equal texts, masks; a malformed mask raises Error.
 bool SearchValuePasses(const QString& value, int condition, const QString& argument);
 // A file-name mask: "*" any run, "?" one character, "[a-c]" a set with ranges, "[!x]" its negation; the whole
 // text must match. An unclosed or empty set raises Error "Invalid mask".

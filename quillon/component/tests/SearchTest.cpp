@@ -163,6 +163,8 @@ TEST(QuillonSearchValueTest, Table) {
                                ValueCase{"Болт М6", bcContainAllStr, "м6 гайка", false}, ValueCase{"Болт", bcContainStr, "", true},
                                ValueCase{"Болт", bcContainStr, "болт", false}, ValueCase{"Болт", bcNotContainStr, "болт", true},
                                ValueCase{"Болт", bcNotContainStr, "Бол", false}, ValueCase{"ГОСТ 7798-70", bcMatchMask, "*гост*", true},
+                               ValueCase{"Болт М6", bcEqualStr, "Болт М6", true}, ValueCase{"Болт М6", bcEqualStr, "Болт", false},
+                               ValueCase{"Болт", bcEqualStr, "болт", false}, ValueCase{"Болт", bcEqualStr, "", false},
                                ValueCase{"x", bcConstraint, "x", false}, ValueCase{"x", 99, "x", false}})
         EXPECT_EQ(SearchValuePasses(QString::fromUtf8(c.value), c.condition, QString::fromUtf8(c.argument)), c.passes)
             << c.value << " " << c.condition << " " << c.argument;
