@@ -3,6 +3,7 @@
 
 #include "quillon/ui/MainForm.h"
 
+#include "quillon/ui/FindFrame.h"
 #include "quillon/ui/HelpViewer.h"
 #include "quillon/ui/SmallDialogs.h"
 #include "quillon/ui/UIForms.h"
@@ -55,6 +56,7 @@ MainForm::MainForm(UIForms* forms) : forms_(forms) {
     for (const char* page : {kPageTestMode, kPageExtraFun, kPageKTE})
         controls_.SetVisible(QLatin1String(page), false);
     controls_.SetVisible(QStringLiteral("pnFind"), false);
+    srList_.SetSorted(false);
     connect(&treeSelection_, &QItemSelectionModel::selectionChanged, this, [this] { TreeSelectionChanged(); });
     connect(&listSelection_, &QItemSelectionModel::selectionChanged, this, [this] { ListSelectionChanged(); });
     ActivateSelector();
@@ -437,9 +439,6 @@ void MainForm::SetControlsVisibility() {
     for (const char* name : {"PM_FavGoTo", "PM_FavAddFolder", "PM_FavRename", "PM_FavDelete"})
         controls_.SetVisible(QLatin1String(name), currentTab_ == tabFavorites);
     controls_.SetVisible(QStringLiteral("PM_AddToFav"), currentTab_ != tabFavorites);
-    // Search is not part of this build of the window.
-    for (const char* name : {"mFind", "tbFind"})
-        controls_.SetVisible(QLatin1String(name), false);
     // A menu with nothing to offer is not shown.
     controls_.SetVisible(QStringLiteral("MService"), controls_.Visible(QStringLiteral("mAddToFav")) ||
                                                          controls_.Visible(QStringLiteral("mFind")) ||

@@ -23,6 +23,7 @@ namespace quillon {
 
 class AbstractNode;
 class AbstractPartNode;
+class FindFrame;
 class InstanceHolder;
 class ParamTable;
 class ParamTableForm;
@@ -258,6 +259,20 @@ public:
     // A recent-items menu entry (mli1 .. mli7) chosen.
     void RecentItemClick(int number);
 
+    // --- Search --------------------------------------------------------------------------------------------
+    // Shows the search panel while "tbFind" is down, else hides it; the search frame is made on first use.
+    void CreateFind();
+    // "Найти" (Ctrl+F, F3): "tbFind" goes down or up.
+    void mFindClick();
+    void tbFindClick(bool down);
+    FindFrame* Find() const { return frFind_.get(); }
+    // The search results as the panel's result list shows them (in the frame's order).
+    ContentListModel& SRList() { return srList_; }
+    QItemSelectionModel& SRSelection() { return srSelection_; }
+    // A found class opened: the panel closes and the browser goes to the class (at the typo-size a rule
+    // picked, when one did).
+    void SRListDblClick();
+
     // --- Fastener sets (with a configurator) ---------------------------------------------------------------
     void FilterTKRConfigTree();
     void refreshTKR();
@@ -305,6 +320,9 @@ signals:
     void Preview2DChanged();
     void Preview3DChanged();
     void PreviewWaitChanged(bool shown);
+    // The search frame was made (the widget puts its panel on the list page) or shown.
+    void FindFrameCreated();
+    void FindShown();
 
 private:
     void SelectorSelectionChanged(const QString& selected);
@@ -358,6 +376,11 @@ private:
     int previewDraws_ = 0;
     bool previewWaitShown_ = false;
     WaitIndicator previewWait_;
+    // Search.
+    void fillSRList();
+    ContentListModel srList_;
+    QItemSelectionModel srSelection_{&srList_};
+    std::unique_ptr<FindFrame> frFind_;
 };
 
 }  // namespace quillon

@@ -133,6 +133,7 @@ void MainForm::SetListViewStyle(ContentListModel::ViewStyle style) {
     syncingSelection_ = false;
     list_.SetStyle(style);
     SetList(true);
+    srList_.SetStyle(style);
     emit ListStyleChanged(style);
 }
 

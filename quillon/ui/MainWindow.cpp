@@ -1,5 +1,6 @@
 #include "quillon/ui/MainWindow.h"
 
+#include "quillon/ui/FindWidgets.h"
 #include "quillon/ui/NodeImages.h"
 
 #include "quillon/component/Content.h"
@@ -149,7 +150,9 @@ void MainWindow::buildMenus() {
 
     QMenu* service = menu(nullptr, "MService");
     service->addAction(action("mAddToFav", QStringLiteral("Ctrl+D")));
-    service->addAction(action("mFind", QStringLiteral("Ctrl+F")));
+    QAction* find = action("mFind", QStringLiteral("Ctrl+F"));
+    connect(find, &QAction::triggered, this, [this] { form_.mFindClick(); });
+    service->addAction(find);
     QAction* extraProps = action("mExtraProp", QStringLiteral("Ctrl+P"));
     connect(extraProps, &QAction::triggered, this, [this] { form_.ExtraPropClick(); });
     service->addAction(extraProps);
@@ -162,7 +165,10 @@ void MainWindow::buildMenus() {
     connect(about, &QAction::triggered, this, [this] { form_.AboutClick(); });
     help->addAction(about);
 
-    // The hidden shortcuts: collapse the tree, choose a tab.
+    // The hidden shortcuts: search, collapse the tree, choose a tab.
+    QAction* findAgain = action("AlternativeFind1", QStringLiteral("F3"));
+    connect(findAgain, &QAction::triggered, this, [this] { form_.mFindClick(); });
+    addAction(findAgain);
     QAction* collapse = action("CollapsTree1", QStringLiteral("Ctrl+F4"));
     connect(collapse, &QAction::triggered, this, [this] { form_.CollapseAll(); });
     addAction(collapse);
@@ -185,7 +191,10 @@ void MainWindow::buildToolBars() {
     bar->addAction(exportButton);
     bar->addAction(action("tbRexnal"));
     bar->addAction(action("tbAddToFav"));
-    bar->addAction(action("tbFind", QString(), true));
+    QAction* findButton = action("tbFind", QString(), true);
+    findButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    connect(findButton, &QAction::triggered, this, [this](bool down) { form_.tbFindClick(down); });
+    bar->addAction(findButton);
     QAction* doc2D = action("tbDocID2D", QString(), true);
     QAction* doc3D = action("tbDocID3D", QString(), true);
     connect(doc2D, &QAction::triggered, this, [this] { form_.SetDocumentID(QStringLiteral("2D")); });
@@ -318,10 +327,43 @@ void MainWindow::buildPages() {
     warningMemo_->setMaximumHeight(110);
     warningLayout->addWidget(warningMemo_, 1);
     listLayout->addWidget(warningPanel_);
-    auto* findPanel = new QWidget;
-    findPanel->setObjectName(QStringLiteral("pnFind"));
-    findPanel->setVisible(false);
-    listLayout->addWidget(findPanel);
+    // The search panel: the search frame (made on first use) over the result list; it takes the list's place.
+    findPanel_ = new QWidget;
+    findPanel_->setObjectName(QStringLiteral("pnFind"));
+    findPanel_->setVisible(false);
+    auto* findLayout = new QVBoxLayout(findPanel_);
+    findLayout->setContentsMargins(0, 0, 0, 0);
+    srStack_ = new QStackedWidget;
+    srIcons_ = new QListView;
+    srIcons_->setObjectName(QStringLiteral("SRList"));
+    srIcons_->setViewMode(QListView::IconMode);
+    srIcons_->setResizeMode(QListView::Adjust);
+    srIcons_->setMovement(QListView::Static);
+    srIcons_->setWordWrap(true);
+    srIcons_->setIconSize(QSize(96, 96));
+    srIcons_->setGridSize(QSize(140, 150));
+    srIcons_->setSpacing(4);
+    srReport_ = new QTreeView;
+    srReport_->setObjectName(QStringLiteral("SRListReport"));
+    srReport_->setRootIsDecorated(false);
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(srIcons_), static_cast<QAbstractItemView*>(srReport_)}) {
+        view->setModel(&form_.SRList());
+        view->setSelectionModel(&form_.SRSelection());
+        view->setSelectionMode(QAbstractItemView::SingleSelection);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view->installEventFilter(this);
+        connect(view, &QAbstractItemView::doubleClicked, this, [this] { form_.SRListDblClick(); });
+    }
+    srReport_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    srStack_->addWidget(srIcons_);
+    srStack_->addWidget(srReport_);
+    findLayout->addWidget(srStack_, 1);
+    listLayout->addWidget(findPanel_, 1);
+    connect(&form_, &MainForm::FindFrameCreated, this, &MainWindow::showFindFrame);
+    connect(&form_, &MainForm::FindShown, this, [this] {
+        if (findFrame_)
+            findFrame_->FocusSearchText();
+    });
     listStack_ = new QStackedWidget;
     listIcons_ = new QListView;
     listIcons_->setObjectName(QStringLiteral("List"));
@@ -590,6 +632,11 @@ void MainWindow::applyControl(const QString& name) {
         tabs_->setTabText(name.at(3).digitValue(), state.text);
         return;
     }
+    if (name == QLatin1String("pnFind")) {
+        findPanel_->setVisible(state.visible);
+        listStack_->setVisible(!state.visible);
+        return;
+    }
     if (name == QLatin1String("TreeMultiSelect")) {
         tree_->setSelectionMode(state.checked ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
         return;
@@ -681,8 +728,16 @@ void MainWindow::showWarning() {
 }
 
 void MainWindow::showListStyle() {
-    listStack_->setCurrentWidget(form_.List().Style() == ContentListModel::vsIcon ? static_cast<QWidget*>(listIcons_)
-                                                                                 : static_cast<QWidget*>(listReport_));
+    const bool icons = form_.List().Style() == ContentListModel::vsIcon;
+    listStack_->setCurrentWidget(icons ? static_cast<QWidget*>(listIcons_) : static_cast<QWidget*>(listReport_));
+    srStack_->setCurrentWidget(icons ? static_cast<QWidget*>(srIcons_) : static_cast<QWidget*>(srReport_));
+}
+
+void MainWindow::showFindFrame() {
+    if (findFrame_ || !form_.Find())
+        return;
+    findFrame_ = new FindFrameWidget(*form_.Find(), findPanel_);
+    static_cast<QVBoxLayout*>(findPanel_->layout())->insertWidget(0, findFrame_);
 }
 
 // --- Modal loop and place ------------------------------------------------------------------------------------
@@ -760,6 +815,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         return true;
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        if ((watched == srIcons_ || watched == srReport_) && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            form_.SRListDblClick();
+            return true;
+        }
         if (watched == tree_ || watched == listIcons_ || watched == listReport_) {
             if (form_.TreeListKeyDown(key->key(), key->modifiers(), watched == tree_))
                 return true;

@@ -18,6 +18,8 @@ class QTreeView;
 
 namespace quillon {
 
+class FindFrameWidget;
+
 // The browser window's widget: menus, tool bars, the tab strip with the catalog tree, the list page and the
 // parameter page. It shows its logic (MainForm) and forwards what the user does; object names are those of
 // the controls the logic names.
@@ -64,6 +66,7 @@ private:
     void showPicture();
     void showWarning();
     void showListStyle();
+    void showFindFrame();
 
     MainForm& form_;
     bool maximizeOnShow_ = false;
@@ -75,6 +78,11 @@ private:
     QStackedWidget* listStack_ = nullptr;
     QListView* listIcons_ = nullptr;
     QTreeView* listReport_ = nullptr;
+    QWidget* findPanel_ = nullptr;
+    FindFrameWidget* findFrame_ = nullptr;
+    QStackedWidget* srStack_ = nullptr;
+    QListView* srIcons_ = nullptr;
+    QTreeView* srReport_ = nullptr;
     QWidget* warningPanel_ = nullptr;
     QPlainTextEdit* warningMemo_ = nullptr;
     QLabel* paramsTop_ = nullptr;

@@ -2,6 +2,8 @@
 
 #include "quillon/ui/ExtraProps.h"
 #include "quillon/ui/ExtraPropsWidgets.h"
+#include "quillon/ui/FindFrame.h"
+#include "quillon/ui/FindWidgets.h"
 
 #include "quillon/ui/IndexProgressWindow.h"
 
@@ -54,6 +56,7 @@ UIForms::~UIForms() {
     FreeAddToFavForm();
     FreeExtraPropForm();
     FreeExtraPropsForm();
+    FreeAddFindCondForm();
     FreeSplashForm();
     FreeTextInputForm();
     if (frmMain) {
@@ -163,6 +166,21 @@ ExtraPropForm* UIForms::CreateExtraPropForm() {
 
 void UIForms::FreeExtraPropForm() {
     freeWindow(propLogic_, propWidget_);
+}
+
+AddFindCondForm* UIForms::CreateAddFindCondForm() {
+    if (!condLogic_) {
+        condLogic_ = std::make_unique<AddFindCondForm>();
+        if (WithWidgets()) {
+            QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : ownerWidget();
+            condWidget_ = std::make_unique<AddFindCondDialog>(*condLogic_, owner);
+        }
+    }
+    return condLogic_.get();
+}
+
+void UIForms::FreeAddFindCondForm() {
+    freeWindow(condLogic_, condWidget_);
 }
 
 void UIForms::CheckExtraPropFile() {

@@ -19,6 +19,8 @@ class ExtraPropsDialog;
 class ExtraPropForm;
 class ExtraPropDialog;
 class AddToFavDialog;
+class AddFindCondForm;
+class AddFindCondDialog;
 class AdviceForm;
 class AdviceDialog;
 class MainForm;
@@ -78,6 +80,11 @@ public:
     void FreeExtraPropForm();
     ExtraPropForm* ExtraPropFormLogic() const { return propLogic_.get(); }
 
+    // The editor of a search condition.
+    AddFindCondForm* CreateAddFindCondForm();
+    void FreeAddFindCondForm();
+    AddFindCondForm* AddFindCondFormLogic() const { return condLogic_.get(); }
+
     void CheckExtraPropFile() override;
     QStringList GetExportAttrs() override;
 
@@ -120,6 +127,8 @@ private:
     std::unique_ptr<ExtraPropsDialog> propsWidget_;
     std::unique_ptr<ExtraPropForm> propLogic_;
     std::unique_ptr<ExtraPropDialog> propWidget_;
+    std::unique_ptr<AddFindCondForm> condLogic_;
+    std::unique_ptr<AddFindCondDialog> condWidget_;
     std::unique_ptr<SplashForm> splashLogic_;
     std::unique_ptr<SplashWindow> splashWidget_;
     std::unique_ptr<TKRConfigFrame> tkrFrame_;

@@ -20,28 +20,9 @@
 namespace quillon {
 namespace {
 
-class UiFavoritesTest : public testing::InProcessContentTest {
+class UiFavoritesTest : public testing::BrowserTest {
 protected:
-    void SetUp() override {
-        InProcessContentTest::SetUp();
-        SettingsStore::User().DeleteKey(QLatin1String(kClientSettingsKey));
-    }
-    void TearDown() override {
-        state.GUI.reset();
-        InProcessContentTest::TearDown();
-    }
-    MainForm& open(const QString& location = QString()) {
-        state.DocumentID = QStringLiteral("3DSolid");
-        state.GUI = std::make_unique<UIForms>();
-        UIForms* forms = FormsOf(&state);
-        forms->frmMain = forms->CreateMainWindow(state, true, 0);
-        MainForm& main = *forms->MainFormLogic();
-        main.initForm(state);
-        main.Location = location;
-        main.Command = 0;
-        EXPECT_TRUE(main.initEx());
-        return main;
-    }
+    MainForm& open(const QString& location = QString()) { return OpenBrowser(location); }
     // The add-to-favourites dialog, when it shows, is answered with "add" into the root.
     void addWhenAsked() {
         user = std::make_unique<testing::UserScript>();

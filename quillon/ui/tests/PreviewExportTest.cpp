@@ -24,27 +24,14 @@ namespace {
 
 const QString kBolt = QStringLiteral("PART:CLS_BOLT_GOST7798[8;1.25;50;22;13;5.5]");
 
-class UiPreviewTest : public testing::InProcessContentTest {
+class UiPreviewTest : public testing::BrowserTest {
 protected:
-    void SetUp() override {
-        InProcessContentTest::SetUp();
-        SettingsStore::User().DeleteKey(QLatin1String(kClientSettingsKey));
-    }
     void TearDown() override {
         SetSaveFileDialog({});
-        state.GUI.reset();
-        InProcessContentTest::TearDown();
+        BrowserTest::TearDown();
     }
     MainForm& open(const QString& document, const QString& location = kBolt) {
-        state.DocumentID = document;
-        state.GUI = std::make_unique<UIForms>();
-        UIForms* forms = FormsOf(&state);
-        forms->frmMain = forms->CreateMainWindow(state, true, 0);
-        MainForm& main = *forms->MainFormLogic();
-        main.initForm(state);
-        main.Location = location;
-        main.Command = 0;
-        EXPECT_TRUE(main.initEx());
+        MainForm& main = OpenBrowser(location, document);
         EXPECT_NE(main.InstantizedNode(), nullptr);
         return main;
     }

@@ -9,6 +9,8 @@
 #include "quillon/component/LastAppliedParams.h"
 #include "quillon/component/Norvex.h"
 
+#include "quillon/core/ClientFunctions.h"
+#include "quillon/core/SettingsStore.h"
 #include "quillon/core/SystemLog.h"
 #include "quillon/core/TextFile.h"
 
@@ -162,6 +164,30 @@ void InProcessContentTest::TearDown() {
     ContentTest::TearDown();
     LastAppliedParams::GlobalFree();
     AttributeSequenceManager::GlobalFree();
+}
+
+void BrowserTest::SetUp() {
+    InProcessContentTest::SetUp();
+    SettingsStore::User().DeleteKey(QLatin1String(kClientSettingsKey));
+}
+
+void BrowserTest::TearDown() {
+    state.GUI.reset();
+    InProcessContentTest::TearDown();
+}
+
+MainForm& BrowserTest::OpenBrowser(const QString& location, const QString& document) {
+    state.DocumentID = document;
+    state.GUI = std::make_unique<UIForms>();
+    UIForms* forms = FormsOf(&state);
+    forms->frmMain = forms->CreateMainWindow(state, true, 0);
+    MainForm& main = *forms->MainFormLogic();
+    main.initForm(state);
+    main.Location = location;
+    main.Parametr.clear();
+    main.Command = 0;
+    EXPECT_TRUE(main.initEx());
+    return main;
 }
 
 void InProcessContentTest::LoadCatalog() {

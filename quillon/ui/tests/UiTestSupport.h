@@ -98,6 +98,16 @@ protected:
     AbstractNode* Instantized(const QString& oid);
 };
 
+// The browser window as the select call makes it over the stand-in linked in, for the "3DSolid" document
+// unless told otherwise; the client's settings are emptied before each test and the window goes after it.
+class BrowserTest : public InProcessContentTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Made, given the session and started at the location.
+    MainForm& OpenBrowser(const QString& location = QString(), const QString& document = QStringLiteral("3DSolid"));
+};
+
 // The stand-in server on a session bus of the test's own (started by the bus from its activation file) and a
 // provider made for it as a host makes one.
 class LiveSelectTest : public LiveProviderTest {
