@@ -25,9 +25,6 @@ namespace {
 
 using sqltest::SqlTestKind;
 
-const char* const kAdminUnits = R"(<MNatureCol><MNature ID="LEN" Name="Длина"><MUnitCol><BasicUnit ID="M" Name="метр"/>
-</MUnitCol></MNature></MNatureCol>)";
-
 class AdminDatabaseTest : public ::testing::TestWithParam<SqlTestKind> {
 protected:
     void SetUp() override {
@@ -39,11 +36,8 @@ protected:
         CreateCatalogSchema(connection, TCatalogMapping(BusinessTypeSystem()));
         GetCoreObject().SetAutomation(false);
         objectSpace = std::make_unique<TObjectSpace>();
-        const QString connectionString = db->ConnectionString();
-        objectSpace->ConnectionStringSource = [connectionString] { return connectionString; };
-        objectSpace->UserAccountName = [] { return QStringLiteral("host\\tester"); };
-        objectSpace->UnitsCatalogue = [] { return QString::fromUtf8(kAdminUnits); };
-        ASSERT_TRUE(objectSpace->Connect()) << GetCoreObject().ErrorText().toStdString();
+        ASSERT_TRUE(catalogtest::CatalogFixture::ConnectObjectSpace(*objectSpace, db->ConnectionString()))
+            << GetCoreObject().ErrorText().toStdString();
         admin = std::make_unique<TAdminBinding>(*objectSpace);
         space = std::make_unique<TCatalogSpace>(*objectSpace->GetSystem(), &objectSpace->Evaluator()->model());
         space->SetUndoManager(objectSpace->UndoManager());

@@ -2,10 +2,21 @@
 
 #include "materials/catalog/DemoCatalog.h"
 #include "materials/catalog/ProgramClipboard.h"
+#include "materials/model/space/ObjectSpace.h"
 
 #include <QApplication>
 
 namespace materials::catalogtest {
+
+bool CatalogFixture::ConnectObjectSpace(TObjectSpace& objectSpace, const QString& connectionString) {
+    objectSpace.ConnectionStringSource = [connectionString] { return connectionString; };
+    objectSpace.UserAccountName = [] { return QStringLiteral("host\\tester"); };
+    objectSpace.UnitsCatalogue = [] {
+        return QStringLiteral("<MNatureCol><MNature ID=\"LEN\" Name=\"Длина\"><MUnitCol><BasicUnit ID=\"M\" Name=\"метр\"/>\n"
+                              "</MUnitCol></MNature></MNatureCol>");
+    };
+    return objectSpace.Connect();
+}
 
 void CatalogFixture::EnsureApplication() {
     if (QCoreApplication::instance()) return;

@@ -11,6 +11,10 @@
 
 #include <memory>
 
+namespace materials {
+class TObjectSpace;
+}
+
 namespace materials::catalogtest {
 
 class CatalogFixture : public ::testing::Test {
@@ -19,6 +23,9 @@ public:
     static void EnsureApplication();
     // Runs the queued events (deferred list updates, posted messages).
     static void ProcessEvents();
+    // Connects an object space to a catalog database of the test's own as the user host\tester, with a units
+    // catalogue of one length unit; the connection's result.
+    static bool ConnectObjectSpace(TObjectSpace& objectSpace, const QString& connectionString);
 
 protected:
     CatalogFixture();

@@ -16,9 +16,6 @@
 namespace materials::catalogtest {
 namespace {
 
-const char* const kCatalogUnits = R"(<MNatureCol><MNature ID="LEN" Name="Длина"><MUnitCol><BasicUnit ID="M" Name="метр"/>
-</MUnitCol></MNature></MNatureCol>)";
-
 // An empty catalog in a SQLite file of the test's own, and object spaces connected to it.
 class CatalogObjectSpaceTest : public ::testing::Test {
 protected:
@@ -42,11 +39,8 @@ protected:
     }
     std::unique_ptr<TObjectSpace> Connect() {
         auto space = std::make_unique<TObjectSpace>();
-        const QString connection = QStringLiteral("Provider=SQLite;Data Source=") + path;
-        space->ConnectionStringSource = [connection] { return connection; };
-        space->UserAccountName = [] { return QStringLiteral("host\\tester"); };
-        space->UnitsCatalogue = [] { return QString::fromUtf8(kCatalogUnits); };
-        EXPECT_TRUE(space->Connect()) << GetCoreObject().ErrorText().toStdString();
+        EXPECT_TRUE(CatalogFixture::ConnectObjectSpace(*space, QStringLiteral("Provider=SQLite;Data Source=") + path))
+            << GetCoreObject().ErrorText().toStdString();
         return space;
     }
     int Count(const QString& table) {

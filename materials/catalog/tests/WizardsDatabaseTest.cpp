@@ -27,9 +27,6 @@ namespace {
 
 using sqltest::SqlTestKind;
 
-const char* const kWizardUnits = R"(<MNatureCol><MNature ID="LEN" Name="Длина"><MUnitCol><BasicUnit ID="M" Name="метр"/>
-</MUnitCol></MNature></MNatureCol>)";
-
 // The wizards over an object space connected to a catalog database of the test's own, on each kind of database.
 class CatalogWizardDatabaseTest : public ::testing::TestWithParam<SqlTestKind> {
 protected:
@@ -48,11 +45,7 @@ protected:
     }
     // Connects an object space of its own to the test's database (a second one reads only what was stored).
     bool ConnectReader(TObjectSpace& objectSpace) {
-        const QString connectionString = db->ConnectionString();
-        objectSpace.ConnectionStringSource = [connectionString] { return connectionString; };
-        objectSpace.UserAccountName = [] { return QStringLiteral("host\\tester"); };
-        objectSpace.UnitsCatalogue = [] { return QString::fromUtf8(kWizardUnits); };
-        return objectSpace.Connect();
+        return CatalogFixture::ConnectObjectSpace(objectSpace, db->ConnectionString());
     }
     void TearDown() override {
         space.reset();
