@@ -9,7 +9,13 @@ namespace ornil2 {
 
 namespace {
 
-unsigned short paperThousandths(float millimetres) { return static_cast<unsigned short>(millimetres * 1000.0f + 0.5f); }
+// A paper width read from a stored option may be anything: negative or not a number is no width, and what the
+// thousandths cannot hold is the widest they can.
+unsigned short paperThousandths(float millimetres) {
+    const float thousandths = millimetres * 1000.0f + 0.5f;
+    if (!(thousandths >= 0)) return 0;
+    return thousandths >= 65535.0f ? 65535 : static_cast<unsigned short>(thousandths);
+}
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <cxxabi.h>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <typeinfo>
@@ -195,6 +196,18 @@ TEST(Pens, ScreenWidthKeepsSevenBitsAndPaperModeFollowsTheDevice) {
     EXPECT_EQ(thin.width, 3);
     EXPECT_EQ(GrPen(1, 2, 0.3f, 0), GrPen(1, 2, 0.7f, 0));  // the paper width is not compared
     SyVars::Reset();
+}
+
+TEST(Pens, PaperWidthsBeyondTheThousandthsAreHeldAtTheirEnds) {
+    for (const auto& [millimetres, thousandths] :
+         {std::pair{0.25f, 250}, std::pair{65.535f, 65535}, std::pair{1e30f, 65535}, std::pair{-0.2f, 0},
+          std::pair{-1e30f, 0}, std::pair{std::numeric_limits<float>::quiet_NaN(), 0},
+          std::pair{std::numeric_limits<float>::infinity(), 65535}}) {
+        EXPECT_EQ(GrPen(0, 1, millimetres, PS_SOLID).GetPaperWidth(), thousandths) << millimetres;
+        GrPen pen(0);
+        pen.SetPaperWidth(millimetres);
+        EXPECT_EQ(pen.GetPaperWidth(), thousandths) << millimetres;
+    }
 }
 
 TEST(Pens, OldVersionSystemStylesBecomeSolid) {
