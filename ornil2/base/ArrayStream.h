@@ -69,7 +69,9 @@ outside::ornil1::writer& operator<<(outside::ornil1::writer& out, const PArray<T
     return out;
 }
 
-// The array is emptied first (deleting what it owns); the owns flag comes from the stream.
+// The array is emptied first (deleting what it owns); the owns flag comes from the stream. Items that are not
+// persistent objects are read as new ones that nothing else holds, so their array owns them whatever the flag
+// says (a stream saying otherwise would leave them to no one).
 template <class T>
 outside::ornil1::reader& operator>>(outside::ornil1::reader& in, PArray<T>& a) {
     a.Flush();
@@ -77,7 +79,7 @@ outside::ornil1::reader& operator>>(outside::ornil1::reader& in, PArray<T>& a) {
     unsigned char owns = 0;
     in >> owns;
     if (!in.good()) return in;
-    a.OwnsElem(owns != 0);
+    a.OwnsElem(owns != 0 || !outside::ornil1::Persistent<T>);
     const unsigned n = detail::ReadArrayCount(in, sizeof(T*));
     if (n == 0 || !a.SetSize(n, true)) return in;
     for (unsigned i = 0; i < n && in.good(); ++i) {

@@ -75,6 +75,19 @@ TEST_F(ArrayStreamTest, TextArrayKeepsOwnsFlagAndNulls) {
     EXPECT_EQ(back[1], nullptr);
 }
 
+TEST_F(ArrayStreamTest, NewItemsAreOwnedWhateverTheStoredFlagSays) {
+    PArray<o1::string> a(0, 1, false);
+    o1::string text(u"Лист");
+    a.Add(&text);
+    store(a);
+    EXPECT_EQ(buf.bytes()[0], 0) << "stored as not owning";
+    PArray<o1::string> back;
+    EXPECT_EQ(load(back), 0u);
+    ASSERT_EQ(back.Count(), 1u);
+    EXPECT_NE(back[0], &text);
+    EXPECT_TRUE(back.OwnsElem()) << "the text read is new: no one else would delete it";
+}
+
 TEST_F(ArrayStreamTest, PersistentItemsKeepTheirSharing) {
     PArray<StreamShape> a;
     a.Add(new StreamShape);
