@@ -1,5 +1,6 @@
 // Any text as a pen and a phantom pen, and any bytes as their stored forms: parsed, packed and
-// parsed again to the same screen pen (the text keeps the screen width, 7 bits).
+// parsed again to the same screen pen (the text keeps the screen width, 7 bits; a screen width of 0 reads back
+// as the default).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,8 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     again.Parse();
     const ornil2::GrPen& a = again.Pen();
     const ornil2::GrPen& b = pen.Pen();
-    if (a.GetScreenColor() != b.GetScreenColor() || a.GetScreenWidth() != b.GetScreenWidth() || a.style != b.style ||
-        a.width == 0)
+    // A width of 128 or more keeps its low 7 bits as the screen width; a screen width of 0 packs as "0", which
+    // reads back as the default width.
+    if (a.GetScreenColor() != b.GetScreenColor() || a.style != b.style || a.width == 0 ||
+        (b.GetScreenWidth() != 0 && a.GetScreenWidth() != b.GetScreenWidth()))
         std::abort();
     ornil2::GrPhantomCfg phantom(u"f", 20200, 14001, 511, ornil2::LibraryModule(), 0);
     phantom.SetValueText(text.c_str());
