@@ -26,6 +26,7 @@
 #include "materials/model/sql/CatalogDatabase.h"
 #include "materials/model/sql/SecretServiceStore.h"
 #include "materials/properties/PropertiesBinding.h"
+#include "materials/properties/definitions/PropDefsBinding.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -228,6 +229,8 @@ void TDesktopStartupServices::CreatePlaceholderWindow() { placeholder_ = new Tfr
 void TDesktopStartupServices::CreateMainWindow(bool show) {
     // The windows of catalog objects open by class from every window that shows an object.
     InstallCatalogObjectWindows();
+    // Property definitions: their wizard and manager, and the description frame of every object wizard.
+    InstallPropDefWindows();
     // The catalog's window makes itself the form manager's main window and the core object's client (the core
     // object decides from its visibility whether a start-up error may show a box).
     mainWindow_ = CreateCatalogMainWindow(objectSpace_.get());

@@ -8,9 +8,6 @@ namespace materials {
 
 namespace {
 
-// The coatings application's fixed identifier.
-constexpr char16_t kCoatingExtAppId[] = u"V8943CC341FC850DD81E8B47B07BDC637";
-
 // Cuts the section between the first two occurrences of the mark out of the text (marks included).
 QString cutSection(QString& text, QChar mark) {
     const qsizetype first = text.indexOf(mark);
@@ -101,10 +98,6 @@ void SplitLocationKey(const QString& location, QString& prefix, QString& suffix,
     suffix = cutSection(key, kLocationSuffixMark);
     const qsizetype tail = key.indexOf(kLocationTailMark);
     if (tail >= 0) key.truncate(tail);
-}
-
-TExtApp* GetCoatingExtApp(om::System& system) {
-    return ModelCast<TExtApp>(FindObjectByKey(system, QStringLiteral("ExtApp"), QString::fromUtf16(kCoatingExtAppId)));
 }
 
 TPropHavingObject* MaterialOfMember(TAssemblyMember* member) {

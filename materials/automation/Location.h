@@ -63,8 +63,6 @@ void ParseLocationText(const QString& location, QString& classId, QString& objec
 void SplitLocationKey(const QString& location, QString& prefix, QString& suffix, QString& key);
 
 // ---- coating assignments ----
-// The coatings application of the object system (its fixed identifier); none when the catalog has none.
-TExtApp* GetCoatingExtApp(om::System& system);
 // The material (or material group) and the coating among the members of a coating assignment's assembly; none
 // unless the member belongs to an assembly of the coatings application.
 TPropHavingObject* MaterialOfMember(TAssemblyMember* member);

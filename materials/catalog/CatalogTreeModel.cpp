@@ -162,6 +162,7 @@ void TCatalogTreeModel::Load(Node* node) {
     auto addHandle = [&](const QString& expression, const TTreePart* part) {
         auto h = std::make_unique<om::ocl::ExpressionHandle>(space_.Interpreter(), expression);
         if (node->object) h->setRoot(TCatalogSpace::ValueOf(node->object));
+        else if (!part && description_.RootObject) h->setRoot(TCatalogSpace::ValueOf(description_.RootObject));
         if (part && part->UsesGostTU) {
             om::Object* tu = GostTUAbove(node);
             h->setVariable(QStringLiteral("varGost_TU"), tu ? TCatalogSpace::ValueOf(tu) : om::ocl::Value());

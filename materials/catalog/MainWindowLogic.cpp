@@ -34,6 +34,11 @@ const int kTabControlKinds[mtCount] = {ackMaterialTree, ackSortamentTree, ackPro
 
 }  // namespace
 
+TMainWindowHooks& MainWindowHooks() {
+    static TMainWindowHooks hooks;
+    return hooks;
+}
+
 TMainWindowLogic::TMainWindowLogic(TCatalogSpace& space, QObject* parent)
     : QObject(parent),
       space_(space),
@@ -195,7 +200,9 @@ void TMainWindowLogic::CreateActions() {
     });
     Make(main, QStringLiteral("ActionCodification2"), QStringLiteral("Классификатор материалов по коду..."));
     Make(main, QStringLiteral("ActionCodificator"), QStringLiteral("Кодификатор..."));
-    Make(main, QStringLiteral("ActionPropDefManager"), QStringLiteral("Свойства..."));
+    BindAction(Make(main, QStringLiteral("ActionPropDefManager"), QStringLiteral("Свойства...")), this, [this] {
+        if (MainWindowHooks().ShowPropDefManager) MainWindowHooks().ShowPropDefManager(space_, IsEditMode());
+    });
     Make(main, QStringLiteral("ActionAbout"), QStringLiteral("О программе..."));
     BindAction(Make(main, QStringLiteral("ActionRefreshSystem"), QStringLiteral("Обновить...")), this,
             [this] { Refresh(false); });
@@ -686,10 +693,11 @@ void TMainWindowLogic::UpdateActionStates() {
     set("ActionSearch", true, true);
     set("ActionSelected", true, true);
     for (const char* name : {"ActionSetup", "ActionContextManager",
-                             "ActionSortamentExAll", "ActionCodification2", "ActionPropDefManager",
+                             "ActionSortamentExAll", "ActionCodification2",
                              "ActionAdminCategoryAll", "ActionFilterCategories", "ActionGlue", "ActionPairProperties",
                              "ActionCoating", "ActionComposites", "ActionSuppliers"})
         set(name, true, false);
+    set("ActionPropDefManager", true, bool(MainWindowHooks().ShowPropDefManager));
     set("ActionDemoCatalog", true, e);
     for (const char* name : {"ActionExit", "ActionAbout", "ActionHelp", "ActionCopyToClipBoard", "ActionViewToolBar",
                              "ActionViewStatusBar", "ActionViewProperties", "ActionViewSummary", "ActionViewSelected",

@@ -70,6 +70,14 @@ struct TMainPanels {
     bool CategoryFilter = false;  // status panel "Включен фильтр по категориям"
 };
 
+// Windows of later subsystems that the main window's commands open; a command whose window is not installed stays
+// disabled.
+struct TMainWindowHooks {
+    // "Свойства...": the property-definition manager, editable with the window's edit mode.
+    std::function<void(TCatalogSpace& space, bool editable)> ShowPropDefManager;
+};
+TMainWindowHooks& MainWindowHooks();
+
 class TMainWindowLogic : public QObject {
     Q_OBJECT
 public:

@@ -7,6 +7,10 @@
 
 #include <vector>
 
+namespace om {
+class Object;
+}
+
 namespace materials {
 
 // Tree kinds of the main window's trees (the kinds of saved-object references).
@@ -48,6 +52,8 @@ struct TTreeDescription {
     QString Name;   // "btvMaterial", ...
     int Kind = 0;   // tree kind (the tree's tag)
     QString RootExpression;
+    // The object the root expression is evaluated on (self); none: the expression names its own extent.
+    om::Object* RootObject = nullptr;
     bool RootOnlyVisible = false;
     std::vector<TNodeDescription> Descriptions;
 

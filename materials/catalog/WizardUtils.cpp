@@ -58,10 +58,14 @@ om::Object* SelectedElementOf(IWizardTree& tree) {
     }
 }
 
-// The catalog space a window of an object uses: the one its windows use, else one made over its object space for
-// the run of the window.
 template <typename F>
 bool WithCatalogSpace(om::Object& object, F&& run) {
+    return RunWithCatalogSpace(object, std::function<bool(TCatalogSpace&)>(std::forward<F>(run)));
+}
+
+}  // namespace
+
+bool RunWithCatalogSpace(om::Object& object, const std::function<bool(TCatalogSpace&)>& run) {
     if (TCatalogSpace* space = FindCatalogSpace(object.objectSystem())) return run(*space);
     TObjectSpace* objectSpace = GetObjectSpace(&object);
     if (!objectSpace || !objectSpace->GetSystem() || !objectSpace->Evaluator()) return false;
@@ -69,8 +73,6 @@ bool WithCatalogSpace(om::Object& object, F&& run) {
     space.SetUndoManager(objectSpace->UndoManager());
     return run(space);
 }
-
-}  // namespace
 
 TlxWizardMode EditModeToWizardMode(int editMode) {
     return editMode == 0 ? wmInsert : editMode == 1 ? wmUpdate : wmInform;

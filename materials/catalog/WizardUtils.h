@@ -19,6 +19,10 @@ class QLineEdit;
 namespace materials {
 
 TlxWizardMode EditModeToWizardMode(int editMode);
+
+// Runs a window of an object on the catalog space its windows use, else on one made over its object space for the
+// run; false when there is neither.
+bool RunWithCatalogSpace(om::Object& object, const std::function<bool(TCatalogSpace&)>& run);
 int WizardModeToEditMode(TlxWizardMode mode);
 
 // A tree a new object is made in.

@@ -352,6 +352,10 @@ TPropDefDomain* EnsurePropDefDomain(om::System& system, const QString& objectId,
 
 // ---- assemblies of pairs ----
 
+TExtApp* GetCoatingExtApp(om::System& system) {
+    return ModelCast<TExtApp>(FindObjectByKey(system, QStringLiteral("ExtApp"), QStringLiteral("V8943CC341FC850DD81E8B47B07BDC637")));
+}
+
 TAssembly* FindOrCreateExtAppAssembly(TExtApp* extApp, TPropHavingObject* first, TPropHavingObject* second,
                                       bool create) {
     if (!first || !second) return nullptr;

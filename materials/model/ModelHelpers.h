@@ -100,6 +100,8 @@ TPropDefDomain* FindPropDefDomain(om::System& system, const QString& objectId);
 TPropDefDomain* EnsurePropDefDomain(om::System& system, const QString& objectId, const QString& name);
 
 // ---- assemblies of pairs ----
+// The coatings application of the object system (its fixed identifier); none when the catalog has none.
+TExtApp* GetCoatingExtApp(om::System& system);
 TAssembly* FindOrCreateExtAppAssembly(TExtApp* extApp, TPropHavingObject* first, TPropHavingObject* second,
                                       bool create);
 // The values of the pair's assemblies and of their parents' assemblies; a value's tag is 0 for the pair itself

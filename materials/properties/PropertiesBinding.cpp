@@ -8,6 +8,7 @@
 #include "materials/properties/DesignationPatterns.h"
 #include "materials/properties/Designations.h"
 #include "materials/properties/MaterialsGlossary.h"
+#include "materials/properties/RichText.h"
 
 namespace materials {
 
@@ -24,6 +25,7 @@ void InstallDesignationServices() {
         return GetSortamentExOrderKey(ModelCast<TSortamentEx>(&instance)).toUtf8();
     };
     services.designationBitmap = [](om::Object& object) { return GetDesignationBitmap(&object); };
+    services.richTextToPlainText = [](const QByteArray& blob) { return RichTextToPlainText(blob); };
     RegisterFollowUpList(QStringLiteral("designation"), [](om::Object& object) { GetDesignationBuilder().AddObject(&object); });
     SetFieldDefImageIndexSource([](om::Object& field) { return GetFieldDefImageIndex(ModelCast<TFieldDef>(&field)); });
     RegisterMaterialsGlossary();
@@ -56,6 +58,7 @@ TPropertiesBinding::~TPropertiesBinding() {
     services.recalculateDesignations = previousServices_.recalculateDesignations;
     services.sortamentExOrder = previousServices_.sortamentExOrder;
     services.designationBitmap = previousServices_.designationBitmap;
+    services.richTextToPlainText = previousServices_.richTextToPlainText;
     services.followUpLists = previousServices_.followUpLists;
     SetFieldDefImageIndexSource(nullptr);
     GetDesignationBuilder().Clear();

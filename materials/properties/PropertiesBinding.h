@@ -2,7 +2,7 @@
 // Plugs the designation engine into the model and the object space.
 //
 // InstallDesignationServices fills the model's hooks (process-wide, idempotent): designations of every mode,
-// schema texts, pattern recalculation, the sort key of sortament instances, designation pictures (GetBitMap),
+// schema texts, pattern recalculation, the sort key of sortament instances, designation pictures (GetBitMap), the plain text of descriptions,
 // the "designation" follow-up list (the builder's queue) and the pictures of field definitions; it registers the
 // program-wide texts. TPropertiesBinding does that for an object space and also prepares the designation texts
 // whenever the space activates and forgets the builder's queue when the space reloads; it restores what it

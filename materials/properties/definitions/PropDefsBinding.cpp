@@ -1,0 +1,62 @@
+#include "materials/properties/definitions/PropDefsBinding.h"
+
+#include "materials/catalog/MainWindowLogic.h"
+#include "materials/catalog/MaterialsWizard.h"
+#include "materials/catalog/WizardUtils.h"
+#include "materials/model/ModelHelpers.h"
+#include "materials/properties/DescriptionEditor.h"
+#include "materials/properties/definitions/PropDefManager.h"
+#include "materials/properties/definitions/PropDefWizard.h"
+
+namespace materials {
+
+namespace {
+
+// The description frame as a page of an object wizard: editable unless the wizard only informs.
+class TDescriptionPage : public IWizardObjectPage {
+public:
+    TDescriptionPage(TMaterialsWizard& wizard, om::Object& object) : frame_(new TfrmDescriptionEditor) {
+        frame_->Logic().SetEditable(wizard.Mode() != wmInform);
+        frame_->Logic().SetOwnerObject(&object);
+    }
+    QWidget* Page() override { return frame_; }
+    std::int64_t CheckSum() override { return frame_->Logic().TextChecksum(); }
+    void Save() override { frame_->Logic().SaveDescription(); }
+    void Reread() override { frame_->Logic().Reload(); }
+
+private:
+    // Owned by the host it is docked into.
+    TfrmDescriptionEditor* frame_;
+};
+
+}  // namespace
+
+void InstallPropDefWindows() {
+    RegisterObjectWindow(QStringLiteral("PropDef"), [](om::Object& propDef, bool update) {
+        return RunWithCatalogSpace(propDef, [&](TCatalogSpace& space) {
+            return ExecutePropDefWizard(space, update ? 1 : 2, &propDef, false, {}, LinkOf(&propDef, u"partOf")) !=
+                   nullptr;
+        });
+    });
+    WizardHooks().MakeDescriptionPage = [](TMaterialsWizard& wizard, om::Object& object) {
+        return std::unique_ptr<IWizardObjectPage>(std::make_unique<TDescriptionPage>(wizard, object));
+    };
+    MainWindowHooks().ShowPropDefManager = [](TCatalogSpace& space, bool editable) {
+        TPropDefManagerSettings settings;
+        InitPropDefManagerSettings(settings);
+        settings.Domains = (1 << pdCommon) | (1 << pdSortament) | (1 << pdDesignation);
+        settings.Editable = editable;
+        settings.AllowCreate = false;
+        settings.SearchInToolbar = false;
+        settings.MakePersistent = false;
+        ShowPropDefManager(space, settings);
+    };
+}
+
+void UninstallPropDefWindows() {
+    RegisterObjectWindow(QStringLiteral("PropDef"), {});
+    WizardHooks().MakeDescriptionPage = nullptr;
+    MainWindowHooks().ShowPropDefManager = nullptr;
+}
+
+}  // namespace materials

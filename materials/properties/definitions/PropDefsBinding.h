@@ -1,0 +1,11 @@
+#pragma once
+// Plugs the property-definition windows into the catalog: the wizard of a definition as its window by class (what
+// "Изменить..." and "Подробнее..." open), the description frame as the description page of every object wizard,
+// and the manager behind the main window's "Свойства...". Idempotent; UninstallPropDefWindows takes them away.
+
+namespace materials {
+
+void InstallPropDefWindows();
+void UninstallPropDefWindows();
+
+}  // namespace materials
