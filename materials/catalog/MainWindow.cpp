@@ -24,6 +24,7 @@
 #include "materials/model/ModelCast.h"
 #include "materials/model/space/CoreObject.h"
 #include "materials/model/sql/CatalogDatabase.h"
+#include "materials/properties/DescriptionEditor.h"
 #include "materials/properties/DesignationDelegates.h"
 #include "materials/properties/DesignationDrawing.h"
 #include "materials/properties/Designations.h"
@@ -272,11 +273,24 @@ void TfrmClient::BuildLayout() {
     auto* info = new QWidget(pcProperties_);
     auto* infoLayout = new QVBoxLayout(info);
     auto* descriptionBox = new QGroupBox(QStringLiteral("Описание"), info);
+    auto* descriptionLayout = new QVBoxLayout(descriptionBox);
+    description_ = new TfrmDescriptionEditor(descriptionBox);
+    descriptionLayout->addWidget(description_);
     infoLayout->addWidget(descriptionBox, 1);
     substitutesBox_ = new QGroupBox(QStringLiteral("Заменители и условия замены"), info);
     auto* subsLayout = new QVBoxLayout(substitutesBox_);
     substitutesGrid_ = MakeGrid(substitutesBox_, &logic_->Substitutes(), false);
     subsLayout->addWidget(substitutesGrid_);
+    substitutionDescription_ = new TfrmDescriptionEditor(substitutesBox_);
+    substitutionDescription_->setObjectName(QStringLiteral("frmSubstitutionDescription"));
+    subsLayout->addWidget(substitutionDescription_);
+    connect(substitutesGrid_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
+        substitutionDescription_->Logic().SetOwnerObject(i.isValid() ? logic_->Substitutes().ObjectAt(i.row()) : nullptr);
+    });
+    connect(&logic_->Substitutes(), &TExpressionListModel::ListChanged, this, [this] {
+        const QModelIndex i = substitutesGrid_->currentIndex();
+        substitutionDescription_->Logic().SetOwnerObject(i.isValid() ? logic_->Substitutes().ObjectAt(i.row()) : nullptr);
+    });
     infoLayout->addWidget(substitutesBox_);
     pcProperties_->addTab(info, QStringLiteral("Дополнительная информация"));
     vertical->addWidget(pcProperties_);
@@ -640,6 +654,7 @@ void TfrmClient::SyncView() {
     substitutesBox_->setVisible(p.Substitutes);
     pcProperties_->setTabVisible(1, p.AdditionalInfo);
     selectedPath_->setText(l.SelectedPath());
+    if (description_->Logic().OwnerObject() != l.CurrentObject()) description_->Logic().SetOwnerObject(l.CurrentObject());
     const bool edit = logic_->IsEditMode();
     ShowEditState(statusPanels_[1], edit);
     statusIcons_[1]->setPixmap(CommonIcon(edit ? 78 : 77).pixmap(16, 16));

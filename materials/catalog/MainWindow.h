@@ -39,6 +39,8 @@ class QSortFilterProxyModel;
 
 namespace materials {
 
+class TfrmDescriptionEditor;
+
 class TUndoManager;
 class TlxLocator;
 class TlxPageControlOutLook;
@@ -144,6 +146,9 @@ private:
     QTableView* propertyGrid_ = nullptr;
     QTableView* substitutesGrid_ = nullptr;
     QGroupBox* substitutesBox_ = nullptr;
+    // The current object's description, and the condition of the focused substitution.
+    TfrmDescriptionEditor* description_ = nullptr;
+    TfrmDescriptionEditor* substitutionDescription_ = nullptr;
     QWidget* pnTSV_ = nullptr;
     TlxLocator* locator_ = nullptr;
     QTableView* typoSizeGrid_ = nullptr;

@@ -84,7 +84,9 @@ public:
             if (const om::MemberInfo* text = description->classInfo().member(u"strings"))
                 description->objectSystem().subscribe(*description, *text, *this);
     }
-    void receive(om::Object&, const om::MemberInfo&) override {
+    void receive(om::Object& object, const om::MemberInfo&) override {
+        // An owner going away is forgotten at once: it may be freed before the reload runs.
+        if (&object == logic_.owner_ && object.isDeleted()) logic_.owner_ = nullptr;
         if (logic_.saving_) return;
         // A change of one member spends that subscription only; a new watch replaces the rest.
         QMetaObject::invokeMethod(&logic_, [l = &logic_] { l->Reload(); }, Qt::QueuedConnection);
@@ -140,7 +142,7 @@ bool TDescriptionEditorLogic::SaveDescription() {
         }
     } done{*this};
     om::Object* description = DescriptionOf(owner_);
-    if (document_->isEmpty() || document_->toPlainText().isEmpty() && document_->toHtml().indexOf(u"<img") < 0) {
+    if (document_->isEmpty() || (document_->toPlainText().isEmpty() && document_->toHtml().indexOf(u"<img") < 0)) {
         if (description) description->deleteObject();
         document_->setModified(false);
         return true;
