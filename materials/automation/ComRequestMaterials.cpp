@@ -8,6 +8,9 @@
 #include "platform/objectmodel/ocl/Semantics.h"
 
 #include <QHash>
+#include <QSet>
+
+#include <algorithm>
 
 namespace materials {
 
@@ -18,7 +21,9 @@ namespace {
 QString memberText(om::Object* object, QStringView member) { return object->get(member).toString(); }
 
 bo::Object& addAnswer(bo::ObjectCollection& list, om::Object* object, const QString& name) {
-    return *list.Add(memberText(object, u"classID"), memberText(object, u"objectID"), name);
+    // The class identifier is the name of the object's class; read straight, it makes none of the derived members
+    // of the object (the model derives "classID" from the same name).
+    return *list.Add(object->classInfo().name, memberText(object, u"objectID"), name);
 }
 
 // The answer of a document proxy: its own identifiers and the name of its document.
@@ -48,16 +53,23 @@ QString shownTextOf(om::Object* object) { return memberText(object, u"displayVal
 QString sizeTextOf(om::Object* object) { return memberText(object, u"itemValue"); }
 bool applicable(om::Object* object) { return object->get(u"abilited").toBool(); }
 
-// Builds the answer tree of one request.
+// Builds the answer tree of one request. What the materials of a group answer is read from the database together,
+// one statement a link, before the first of them is answered.
 class TGroupMaterials {
 public:
     TGroupMaterials(om::System& system, int options) : system_(system), options_(options) {}
 
     void FillGroup(om::Object* group, bo::ObjectCollection& list) {
-        std::vector<om::Object*> parts;
-        for (om::Object* part : group->list(u"parts"))
-            if (!(options_ & gmoOnlyApplicable) || applicable(part)) parts.push_back(part);
+        std::vector<om::Object*> parts = group->list(u"parts").items();
         FetchObjects(system_, parts);
+        if (options_ & gmoOnlyApplicable) std::erase_if(parts, [](om::Object* part) { return !applicable(part); });
+        std::vector<om::Object*> materials, subgroups;
+        for (om::Object* part : parts) {
+            if (ModelCast<TMaterial>(part)) materials.push_back(part);
+            else if (ModelCast<TMaterialGroup>(part)) subgroups.push_back(part);
+        }
+        Prefetch(materials);
+        if (!subgroups.empty()) FetchLink(system_, subgroups, QStringLiteral("parts"));
         for (om::Object* part : orderedBy(parts, shownTextOf)) {
             if (auto* subgroup = ModelCast<TMaterialGroup>(part)) {
                 FillGroup(subgroup, *addAnswer(list, subgroup, subgroup->displayValue()).Objects());
@@ -68,49 +80,81 @@ public:
     }
 
 private:
+    // Every object of the links a list of objects holds.
+    static std::vector<om::Object*> targetsOf(const std::vector<om::Object*>& objects, QStringView member) {
+        std::vector<om::Object*> targets;
+        for (om::Object* object : objects) {
+            const om::MemberInfo* link = object->classInfo().member(member);
+            if (!link) continue;
+            if (link->isMulti()) {
+                for (om::Object* target : object->list(member)) targets.push_back(target);
+            } else if (om::Object* target = object->get(member).toObject()) {
+                targets.push_back(target);
+            }
+        }
+        return targets;
+    }
+
+    void Prefetch(const std::vector<om::Object*>& materials) {
+        if (materials.empty()) return;
+        if (options_ & gmoMaterialDocument) FetchLink(system_, materials, QStringLiteral("gost_Mat"));
+        if (options_ & gmoStopAtMaterials) return;
+        FetchLink(system_, materials, QStringLiteral("SortamentMaterial"));
+        const std::vector<om::Object*> links = targetsOf(materials, u"SortamentMaterial");
+        FetchLink(system_, links, QStringLiteral("sortament"));
+        FetchLink(system_, links, QStringLiteral("sortamentEx"));
+        if (options_ & gmoInstanceDocument) FetchLink(system_, links, QStringLiteral("gost_TU"));
+        if (options_ & gmoSortamentDocument) FetchLink(system_, targetsOf(links, u"sortament"), QStringLiteral("gost_SORT"));
+        // The instances name their typo-sizes in their own rows: only the typo-sizes are read, each once.
+        std::vector<om::Object*> sizes;
+        QSet<om::Object*> seen;
+        for (om::Object* instance : targetsOf(links, u"sortamentEx"))
+            if (om::Object* size = instance->get(u"typoSizeValue").toObject(); size && !seen.contains(size)) {
+                seen.insert(size);
+                sizes.push_back(size);
+            }
+        FetchObjects(system_, sizes);
+    }
+
     void AddMaterial(TMaterial* material, bo::ObjectCollection& list) {
         bo::ObjectCollection& below = *addAnswer(list, material, material->name()).Objects();
         if (options_ & gmoMaterialDocument) addDocument(below, material->gost_Mat(), false);
         if (options_ & gmoStopAtMaterials) return;
-        // The applicable links of the material, by applicable sortament.
+        // The sortaments of the material's applicable links; the typo-sizes below come from all its links to each.
         std::vector<om::Object*> sortaments;
         QHash<om::Object*, std::vector<TSortamentMaterial*>> links;
         for (TSortamentMaterial* link : material->SortamentMaterial()) {
             TSortament* sortament = link->sortament();
-            if (!sortament || !applicable(link)) continue;
-            if (!links.contains(sortament)) sortaments.push_back(sortament);
+            if (!sortament) continue;
             links[sortament].push_back(link);
+            if (applicable(link) && std::find(sortaments.begin(), sortaments.end(), sortament) == sortaments.end())
+                sortaments.push_back(sortament);
         }
         for (om::Object* object : orderedBy(sortaments, plainNameOf)) {
             if (!applicable(object)) continue;
             auto* sortament = ModelCast<TSortament>(object);
             bo::ObjectCollection& sizes = *addAnswer(below, sortament, sortament->name()).Objects();
             if (options_ & gmoSortamentDocument) addDocument(sizes, sortament->gost_SORT(), false);
-            AddTypoSizes(material, sortament, sizes);
+            AddTypoSizes(links.value(sortament), sizes);
         }
     }
 
-    // The typo-sizes of the material's instances in the sortament, each with the instances of its item value.
-    void AddTypoSizes(TMaterial* material, TSortament* sortament, bo::ObjectCollection& list) {
-        std::vector<om::Object*> instances;
-        for (TSortamentMaterial* link : sortament->SortamentMaterial())
-            if (link->material() == material)
-                for (TSortamentEx* instance : link->sortamentEx()) instances.push_back(instance);
-        // Instances go under the typo-size with their item value, compared as text.
+    // The typo-sizes of the instances of the links, each with the instances of its item value in link order.
+    void AddTypoSizes(const std::vector<TSortamentMaterial*>& links, bo::ObjectCollection& list) {
         std::vector<om::Object*> sizes;
-        QHash<QString, std::vector<om::Object*>> byValue;
-        for (om::Object* object : instances) {
-            TTypoSizeValue* size = ModelCast<TSortamentEx>(object)->typoSizeValue();
-            const QString value = size ? size->itemValue() : QString();
-            if (size && std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
-            byValue[value].push_back(object);
-        }
+        QHash<QString, std::vector<TSortamentEx*>> byValue;
+        for (TSortamentMaterial* link : links)
+            for (TSortamentEx* instance : link->sortamentEx()) {
+                TTypoSizeValue* size = instance->typoSizeValue();
+                if (size && std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
+                byValue[size ? size->itemValue() : QString()].push_back(instance);
+            }
         for (om::Object* size : orderedBy(sizes, sizeTextOf)) {
             const QString value = sizeTextOf(size);
             bo::ObjectCollection& below = *list.Add(QString(), QString(), value)->Objects();
-            for (om::Object* object : byValue.value(value)) {
-                auto* instance = ModelCast<TSortamentEx>(object);
-                bo::ObjectCollection& documents = *addAnswer(below, instance, instance->displayValue()).Objects();
+            for (TSortamentEx* instance : byValue.value(value)) {
+                // An instance shows its name.
+                bo::ObjectCollection& documents = *addAnswer(below, instance, instance->name()).Objects();
                 if (options_ & gmoInstanceDocument)
                     if (TSortamentMaterial* link = instance->sortamentMaterial()) addDocument(documents, link->gost_TU(), false);
             }

@@ -78,7 +78,8 @@ void TMaterialsServer::VRequestExecute(bo::Request& request, bo::Response& respo
     DispatchComRequest(e);
     // Attributes that received their defaults in validation are visible to the caller.
     bo::CopyRequest(*e.GetRequest(), request);
-    bo::CopyResponse(*e.GetResponse(), response);
+    // The evaluator's answer objects are not read again before the next request clears them: they move.
+    bo::MoveResponse(*e.GetResponse(), response);
 }
 
 bool TMaterialsServer::VSelect(bool show, QString& location, qint64 owner) {

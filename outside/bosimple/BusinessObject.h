@@ -44,6 +44,8 @@ public:
     // Position from 0; any other index raises Error.
     ObjectPtr Item(int index) const;
     void Clear() { items_.clear(); }
+    // Exchanges the objects of the two collections.
+    void Swap(ObjectCollection& other) { items_.swap(other.items_); }
     // Appends a new object and returns it.
     ObjectPtr Add(const QString& classId, const QString& objectId, const QString& name);
 

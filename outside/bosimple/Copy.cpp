@@ -41,6 +41,14 @@ void CopyResponse(const Response& source, Response& dest) {
     CopyAttributes(*source.Attributes(), *dest.Attributes());
 }
 
+void MoveResponse(Response& source, Response& dest) {
+    if (&source == &dest)
+        return;
+    dest.Objects()->Clear();
+    dest.Objects()->Swap(*source.Objects());
+    CopyAttributes(*source.Attributes(), *dest.Attributes());
+}
+
 void SetObjectNameByMarker(Object& object, const QString& name) {
     object.SetClassID(name + QLatin1String(kObjectNameMarker));
 }

@@ -18,6 +18,8 @@ void CopyObjects(const ObjectCollection& source, ObjectCollection& dest);
 void CopyRequest(const Request& source, Request& dest);
 // The response's objects, then its attributes.
 void CopyResponse(const Response& source, Response& dest);
+// The same end as CopyResponse without copying the objects: they move to Dest, and Source is left without objects.
+void MoveResponse(Response& source, Response& dest);
 
 // Marks that tell an automation client how to treat an object or a collection.
 inline constexpr char kObjectNameMarker[] = "{B88D54B1-6BB1-5458-964B-F7D34B99110F}";

@@ -354,10 +354,11 @@ std::vector<om::Object*> TCatalogPersistence::LoadTextCandidates(const om::Class
 
 void TCatalogPersistence::FetchObjects(const std::vector<om::Object*>& objects) {
     std::map<int, std::vector<qint64>> idsByTable;
+    std::vector<bool> wanted;
     for (om::Object* o : objects) {
         if (!o || o->isNew() || o->isDeleted()) continue;
         const TClassStorage& s = mapping_->Storage(o->classInfo());
-        std::vector<bool> wanted(mapping_->Tables().size(), false);
+        wanted.assign(mapping_->Tables().size(), false);
         for (size_t i = 0; i < s.Members.size(); ++i)
             if (s.Members[i].Table >= 0 && o->memberState(int(i)) == om::PersistenceState::Invalid)
                 wanted[size_t(s.Members[i].Table)] = true;

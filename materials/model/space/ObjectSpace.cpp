@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 
 namespace materials {
@@ -424,9 +425,11 @@ void TObjectSpace::FetchLink(const std::vector<om::Object*>& objects, const QStr
         }
         // A link held in the owner's own column: the owners are read, then the objects they name in one go.
         persistence_->FetchObjects(owners);
+        // Many owners may name one object: each is read once.
         std::vector<om::Object*> targets;
+        std::unordered_set<om::Object*> seen;
         for (om::Object* o : owners)
-            if (om::Object* t = system_->heldValue(o, *role).toObject()) targets.push_back(t);
+            if (om::Object* t = system_->heldValue(o, *role).toObject(); t && seen.insert(t).second) targets.push_back(t);
         persistence_->FetchObjects(targets);
     }
 }

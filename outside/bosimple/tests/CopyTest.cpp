@@ -37,6 +37,24 @@ TEST(BoSimpleCopyTest, CopyResponseCopiesObjectsAndAttributesDeeply) {
     EXPECT_EQ(dest.Object(0)->ClassID(), "Group");
 }
 
+TEST(BoSimpleCopyTest, MoveResponseHandsOverTheObjectsAndCopiesTheAttributes) {
+    Response source;
+    const ObjectPtr parent = source.Add(QStringLiteral("Group"), QStringLiteral("1"), QStringLiteral("Группа"));
+    parent->Objects()->Add(QStringLiteral("Item"), QStringLiteral("2"), QStringLiteral("Элемент"));
+    source.SetError(3, QStringLiteral("Ошибка"));
+    const QString expected = source.XmlText();
+    Response dest;
+    dest.Add(QStringLiteral("Stale"), QString(), QString());
+    dest.Attributes()->Add(QStringLiteral("left over"));
+
+    MoveResponse(source, dest);
+    EXPECT_EQ(dest.XmlText(), expected);
+    EXPECT_EQ(dest.Object(0), parent);
+    EXPECT_EQ(source.Count(), 0);
+    MoveResponse(dest, dest);
+    EXPECT_EQ(dest.XmlText(), expected);
+}
+
 TEST(BoSimpleCopyTest, CopyRequestTakesNameAndAttributes) {
     Request source;
     source.SetName(QStringLiteral("selectproperty"));
