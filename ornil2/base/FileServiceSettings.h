@@ -31,6 +31,8 @@ public:
     // "subFileAccessType", "autoConvertToUNC".
     virtual int SubFileAccessType() const { return 1; }
     virtual bool AutoConvertToUNC() const { return false; }
+    // "visRO": a document read from a file is writable exactly when the file is.
+    virtual bool VisRO() const { return false; }
     // The folders of the system paths options; empty: not known (the services then ask IniOpt).
     virtual std::u16string SystemTempPath() const { return {}; }
     virtual std::u16string ApplPath() const { return {}; }

@@ -715,6 +715,7 @@ writer* Catalog::openw(const EntryName& name, unsigned flags) {
 }
 
 void Catalog::close() {
+    if (stream_) lastStreamState_ = stream_->rdstate();
     if (stream_ && streamEntry_) {
         auto& buf = static_cast<membuf&>(stream_->buf());
         streamEntry_->bytes_ = std::make_shared<std::vector<std::uint8_t>>(buf.take());
@@ -857,6 +858,13 @@ bool Catalog::commit() {
     changed_ = false;
     existed_ = true;
     return true;
+}
+
+void Catalog::discard() {
+    close();
+    const bool wasOpen = isOpen();
+    release();
+    if (wasOpen || !(state_ & kStateFailMask)) state_ = kStateNotOpen;
 }
 
 bool Catalog::closeCatalog() {

@@ -291,11 +291,15 @@ public:
     writer* openw(I simple, unsigned flags = 0) { return openw(EntryName(simple), flags); }
     // Closes the entry stream (a writer's bytes go into its entry).
     void close();
+    // The state of the entry stream last closed (0 before any).
+    std::uint32_t lastStreamState() const { return lastStreamState_; }
     // Closes the catalog; a catalog that was written is saved first. False when that failed (the
     // file on disk is then as it was before).
     bool closeCatalog();
     // Saves without closing: written to a temporary file beside the file, then renamed over it.
     bool commit();
+    // Closes without saving: what was changed since the last save is dropped, the file stays as it was.
+    void discard();
     // The length of the container file as last opened or saved.
     std::uint32_t DOSFileLen() const;
 
@@ -343,6 +347,7 @@ private:
     std::shared_ptr<const cfb::Image> image_;
     std::unique_ptr<stream> stream_;
     FileEntry* streamEntry_ = nullptr;
+    std::uint32_t lastStreamState_ = 0;
 };
 
 // Walks the entries of a directory in the catalog's order. Deleting the entry last returned is safe.

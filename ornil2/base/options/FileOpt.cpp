@@ -95,6 +95,7 @@ public:
     std::u16string BackupMirrorDir() const override { return textOf(GetFileOpt().backupMirrorDir); }
     int SubFileAccessType() const override { return GetFileOpt().subFileAccessType; }
     bool AutoConvertToUNC() const override { return int(GetFileOpt().autoConvertToUNC) != 0; }
+    bool VisRO() const override { return int(GetFileOpt().visRO) != 0; }
     std::u16string SystemTempPath() const override { return textOf(GetSystemTempPath()); }
     std::u16string ApplPath() const override { return textOf(GetApplPath()); }
     std::u16string SystemSysPath() const override { return textOf(GetSystemSysPath()); }

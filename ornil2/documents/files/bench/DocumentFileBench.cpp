@@ -1,0 +1,88 @@
+// Saving and opening a large document (its bulk in one entry of the host's) beside writing and
+// reading the same bytes as a plain file. Goal: within three times the plain figures.
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+#include "ornil2/documents/files/DocReaderWriter.h"
+
+namespace {
+
+namespace o1 = outside::ornil1;
+
+constexpr std::size_t kBytes = 50u << 20;
+
+class BulkDocument final : public ornil2::VantrelDocument {
+public:
+    BulkDocument() : VantrelDocument(false), bulk(kBytes, 0x5A) {}
+    ornil2::SysDocumentType GetDocumentType() const override { return ornil2::kTextDocument; }
+    bool Write(o1::Catalog& c, bool autosave) override {
+        o1::writer* w = ornil2::CreateEntryForWriting(c, o1::EntryName(u"Bulk"));
+        if (!w || !w->putln(bulk.data(), bulk.size())) return false;
+        c.close();
+        return VantrelDocument::Write(c, autosave);
+    }
+    bool Read(o1::Catalog& c, ornil2::ReadingRegime& regime) override {
+        o1::reader* r = ornil2::OpenEntryForReading(c, o1::EntryName(u"Bulk"));
+        if (!r) return false;
+        bulk.assign(std::size_t(r->bytesLeft()), 0);
+        const bool ok = r->getln(bulk.data(), bulk.size());
+        c.close();
+        return ok && VantrelDocument::Read(c, regime);
+    }
+    std::vector<char> bulk;
+};
+
+class BulkReader final : public ornil2::VantrelDocReader {
+public:
+    using VantrelDocReader::VantrelDocReader;
+    bool ReadDocumentOfType(ornil2::SysDocumentType, ornil2::ReadingRegime& regime, bool) override {
+        doc = new BulkDocument();
+        return doc->Read(GetCatalog(), regime);
+    }
+    BulkDocument* doc = nullptr;
+};
+
+void SaveAndOpenDocument(benchmark::State& state) {
+    QTemporaryDir dir;
+    const std::u16string path = (dir.path() + "/bulk.vdw").toStdU16String();
+    auto* doc = new BulkDocument();
+    for (auto _ : state) {
+        {
+            ornil2::VantrelDocWriter writer(doc, path.c_str(), ornil2::kNoAddInfo, false, false);
+            if (!writer.Write(false, true)) state.SkipWithError("save failed");
+        }
+        BulkReader reader(path.c_str(), ornil2::kNoDocument, false, false);
+        ornil2::ReadingRegime regime(ornil2::SAType{-1, 0});
+        if (!reader.Read(regime, true)) state.SkipWithError("open failed");
+        if (reader.doc) reader.doc->Release();
+    }
+    doc->Release();
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kBytes) * 2);
+}
+
+void WriteAndReadRawBytes(benchmark::State& state) {
+    QTemporaryDir dir;
+    const std::string path = (dir.path() + "/bulk.raw").toStdString();
+    std::vector<char> bytes(kBytes, 0x5A), back(kBytes);
+    for (auto _ : state) {
+        {
+            std::ofstream out(path + ".tmp", std::ios::binary);
+            out.write(bytes.data(), std::streamsize(bytes.size()));
+            out.flush();
+        }
+        std::rename((path + ".tmp").c_str(), path.c_str());
+        std::ifstream in(path, std::ios::binary);
+        in.read(back.data(), std::streamsize(back.size()));
+        benchmark::DoNotOptimize(back.data());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kBytes) * 2);
+}
+
+BENCHMARK(SaveAndOpenDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteAndReadRawBytes)->Unit(benchmark::kMillisecond);
+
+} // namespace
