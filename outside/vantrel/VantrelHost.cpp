@@ -142,6 +142,8 @@ int VantrelHost::Run(const QStringList& arguments) {
         result = stylesWindow();
     else if (command == "raster")
         result = drawRaster(arguments.mid(1));
+    else if (command == "doc")
+        result = document(arguments.mid(1));
     else
         result = usage();
     Ornil2Shutdown();
@@ -514,6 +516,8 @@ int VantrelHost::usage() {
             "       vantrel-host dde send <service> <command> <argument> [<timeout ms, 0 no wait>]\n"
             "       vantrel-host styles\n"
             "       vantrel-host raster <image file> --png <file> [<angle in degrees>]\n"
+            "       vantrel-host doc save <file> <text> [--password <text>]\n"
+            "       vantrel-host doc open <file> [--hold]\n"
          << QuillonSelect::Usage() << "\n"
          << QuillonIndex::Usage() << "\n"
          << QuillonApi::Usage() << Qt::endl;

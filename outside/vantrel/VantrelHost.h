@@ -32,6 +32,7 @@ private:
     int dde(const QStringList& words);
     int stylesWindow();
     int drawRaster(const QStringList& words);
+    int document(const QStringList& words);
     int usage();
 
     QTextStream& out_;

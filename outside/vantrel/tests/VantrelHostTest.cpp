@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QCoreApplication>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <signal.h>
 
@@ -330,6 +331,55 @@ TEST_F(VantrelHostTest, SystemStylesAreDrawnIntoAPicture) {
         if (n == 0) EXPECT_GE(inked, 377) << "style 0 is solid";
         if (n == 10) EXPECT_LT(inked, 377 - 6 * 10) << "ISO 02 has six gaps of 3 mm";
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VantrelHostTest, DocumentsAreSavedOpenedAndGuardedAgainstASecondEditor) {
+    const QString doc = path("записка.vdw");
+    const HostRun saved = host({"doc", "save", doc, "Текст записки", "--password", "тайна"});
+    ASSERT_EQ(saved.code, 0) << saved.err.toStdString();
+    const HostRun opened = host({"doc", "open", doc}, "ru_RU.UTF-8");
+    ASSERT_EQ(opened.code, 0) << opened.err.toStdString();
+    for (const char* line : {"type: 3", "text: Текст записки", "stamp 1: 25", "regimes: 4, current Полный", "protected: yes",
+                             "storage: Vantrel, 1 item(s)", "preview: 4x3", "editing: yes"})
+        EXPECT_TRUE(opened.out.contains(QString::fromUtf8(line))) << line << "\n" << opened.out.toStdString();
+    EXPECT_TRUE(QRegularExpression("created: \\d\\d\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d").match(opened.out).hasMatch());
+    EXPECT_EQ(python("import olefile, sys\n"
+                     "ole = olefile.OleFileIO(sys.argv[1])\n"
+                     "print(ole.exists('_VD_I/_DI_D'), ole.exists('_DUS_D/_DUS_F'), ole.exists('Content'))\n",
+                     {doc})
+                  .trimmed(),
+              QByteArray("True True True"));
+
+    // One run holds the document; a second learns who edits it and cannot save over it.
+    QProcess holder;
+    holder.setWorkingDirectory(cwd());
+    holder.start(VANTREL_HOST, {"doc", "open", doc, "--hold"});
+    ASSERT_TRUE(holder.waitForStarted());
+    QByteArray held;
+    while (!held.contains("holding") && holder.waitForReadyRead(30000)) held += holder.readAllStandardOutput();
+    ASSERT_TRUE(held.contains("holding")) << held.toStdString();
+    const HostRun second = host({"doc", "open", doc});
+    EXPECT_TRUE(second.out.startsWith("read-only: being edited by ")) << second.out.toStdString();
+    EXPECT_TRUE(second.out.contains("editing: no"));
+    const QByteArray before = readFile(doc);
+    EXPECT_EQ(host({"doc", "save", doc, "чужой текст"}).code, 1);
+    EXPECT_EQ(readFile(doc), before);
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(30000));
+    EXPECT_TRUE(host({"doc", "open", doc}).out.contains("editing: yes")) << "the holder let go";
+
+    QFile cut(path("обрезан.vdw"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(before.left(900));
+    cut.close();
+    const HostRun damaged = host({"doc", "open", cut.fileName()});
+    EXPECT_EQ(damaged.code, 1);
+    EXPECT_TRUE(damaged.err.contains("Неверная структура файла\n\"" + QFileInfo(cut).absoluteFilePath() + "\""))
+        << damaged.err.toStdString();
 }
 
 } // namespace

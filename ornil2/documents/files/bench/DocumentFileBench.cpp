@@ -4,9 +4,12 @@
 
 #include <QTemporaryDir>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
+#include <unistd.h>
 #include <vector>
 
+#include "ornil2/base/Runtime.h"
 #include "ornil2/documents/files/DocReaderWriter.h"
 
 namespace {
@@ -14,6 +17,8 @@ namespace {
 namespace o1 = outside::ornil1;
 
 constexpr std::size_t kBytes = 50u << 20;
+
+[[maybe_unused]] const bool started = [] { return ornil2::init(); }();
 
 class BulkDocument final : public ornil2::VantrelDocument {
 public:
@@ -70,9 +75,11 @@ void WriteAndReadRawBytes(benchmark::State& state) {
     std::vector<char> bytes(kBytes, 0x5A), back(kBytes);
     for (auto _ : state) {
         {
-            std::ofstream out(path + ".tmp", std::ios::binary);
-            out.write(bytes.data(), std::streamsize(bytes.size()));
-            out.flush();
+            // Synced as the container's save is.
+            const int fd = ::open((path + ".tmp").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()) || ::fsync(fd) != 0)
+                state.SkipWithError("write failed");
+            if (fd >= 0) ::close(fd);
         }
         std::rename((path + ".tmp").c_str(), path.c_str());
         std::ifstream in(path, std::ios::binary);

@@ -11,7 +11,13 @@
 #include <unistd.h>
 
 #include "TestDocument.h"
+#include <QApplication>
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTimer>
+
 #include "ornil2/base/FileServiceSettings.h"
+#include "ornil2/base/QtMessageService.h"
 #include "ornil2/base/tests/FakeMessageService.h"
 #include "ornil2/documents/files/PackedDate.h"
 #include "outside/ornil1/Spool.h"
@@ -142,6 +148,36 @@ TEST_F(DocumentFilesTest, InfoTypesAndMessagesOfFilesThatAreNoDocuments) {
     boxes.boxes.clear();
     EXPECT_EQ(CreateCatalogFromFileForLibrary(o1::string(at("a.vdw")), {}, true, nullptr), nullptr);
     EXPECT_EQ(lastBox(), u"Неверная структура библиотеки или файла в библиотеке\n\"" + at("a.vdw") + u"\"");
+}
+
+TEST_F(DocumentFilesTest, TheReadErrorBoxOfADamagedFileIsShownOnTheScreen) {
+    DocPtr doc(new TestDocument());
+    ASSERT_TRUE(save(doc.doc, at("d.vdw")));
+    QFile damaged(dir.filePath("d.vdw"));
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    damaged.seek(0);
+    damaged.write("NOT A CONTAINER ");
+    damaged.close();
+    QWidget window;
+    QtMessageService screen(&window);
+    SetMessageService(&screen);
+    QString seen;
+    QImage grab;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        seen = box->text();
+        grab = box->grab().toImage();
+        box->button(QMessageBox::Ok)->click();
+    });
+    TestReader reader(at("d.vdw").c_str(), kNoDocument, true, false);
+    ReadingRegime regime(SAType{-1, 0});
+    EXPECT_FALSE(reader.Read(regime, true));
+    SetMessageService(&boxes);
+    EXPECT_EQ(seen, QString::fromStdU16String(u"Неверная структура файла\n\"" + at("d.vdw") + u"\""));
+    ASSERT_FALSE(grab.isNull());
+    EXPECT_GT(grab.width(), 100);
+    EXPECT_TRUE(grab.save(dir.filePath("read-error.png")));
 }
 
 TEST_F(DocumentFilesTest, AReadOnlyTargetIsReportedAndKeptAsItWas) {

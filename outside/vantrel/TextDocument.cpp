@@ -1,22 +1,19 @@
-#include "TestDocument.h"
+#include "outside/vantrel/TextDocument.h"
 
-#include <QApplication>
-#include <gtest/gtest.h>
+#include <QImage>
 
-#include "ornil2/base/Runtime.h"
-
-namespace ornil2::testing {
+namespace outside::vantrel {
 
 namespace o1 = outside::ornil1;
 
-int TestDocument::destroyed = 0;
+int TextDocument::destroyed = 0;
 
-TestDocument::~TestDocument() {
+TextDocument::~TextDocument() {
     storages_->Release();
     ++destroyed;
 }
 
-VantrelDocAddInfo* TestDocument::CreateDefaultVantrelAddInfo(const std::uint32_t* background, VantrelDocAddInfo*) {
+VantrelDocAddInfo* TextDocument::CreateDefaultVantrelAddInfo(const std::uint32_t* background, VantrelDocAddInfo*) {
     if (!withPreview) return nullptr;
     auto* info = new VantrelDocAddInfo();
     info->SetBkColor(background ? *background : 0x00FFFFFF);
@@ -30,7 +27,7 @@ VantrelDocAddInfo* TestDocument::CreateDefaultVantrelAddInfo(const std::uint32_t
     return info;
 }
 
-bool TestDocument::Write(o1::Catalog& c, bool autosave) {
+bool TextDocument::Write(o1::Catalog& c, bool autosave) {
     if (o1::writer* w = CreateEntryForWriting(c, o1::EntryName(u"Content"))) {
         w->putln(content.constData(), std::size_t(content.size()));
         c.close();
@@ -51,7 +48,7 @@ bool TestDocument::Write(o1::Catalog& c, bool autosave) {
     return VantrelDocument::Write(c, autosave);
 }
 
-bool TestDocument::Read(o1::Catalog& c, ReadingRegime& regime) {
+bool TextDocument::Read(o1::Catalog& c, ReadingRegime& regime) {
     if (o1::reader* r = OpenEntryForReading(c, o1::EntryName(u"Content"))) {
         content.resize(qsizetype(r->bytesLeft()));
         r->getln(content.data(), std::size_t(content.size()));
@@ -65,39 +62,21 @@ bool TestDocument::Read(o1::Catalog& c, ReadingRegime& regime) {
     return VantrelDocument::Read(c, regime);
 }
 
-TestReader::~TestReader() {
+TextDocumentReader::~TextDocumentReader() {
     if (doc_) doc_->Release();
 }
 
-bool TestReader::ReadDocumentOfType(SysDocumentType type, ReadingRegime& regime, bool) {
+bool TextDocumentReader::ReadDocumentOfType(SysDocumentType type, ReadingRegime& regime, bool) {
     if (doc_) doc_->Release();
-    doc_ = new TestDocument(type);
+    doc_ = new TextDocument(type);
     SetDocument(doc_);
     return doc_->Read(GetCatalog(), regime);
 }
 
-TestDocument* TestReader::Take() {
-    TestDocument* doc = doc_;
+TextDocument* TextDocumentReader::Take() {
+    TextDocument* doc = doc_;
     doc_ = nullptr;
     return doc;
 }
 
-namespace {
-
-class Environment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "ornil2_docfiles_tests";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-        ornil2::init();
-    }
-    void TearDown() override { ornil2::shutdown(); }
-};
-
-[[maybe_unused]] ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new Environment);
-
-} // namespace
-
-} // namespace ornil2::testing
+} // namespace outside::vantrel
