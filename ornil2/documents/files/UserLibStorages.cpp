@@ -46,6 +46,50 @@ bool readElements(Container& self, o1::reader& in, std::uint32_t n, Make make) {
     return in.good();
 }
 
+// The element list of a container: each element held by one reference, its parent set while it is in.
+template <class T, class Owner>
+void addElement(std::vector<T*>& items, std::uint32_t& stamp, T* e, Owner* owner) {
+    if (!e) return;
+    items.push_back(e);
+    e->AddRef();
+    e->SetParent(owner);
+    ++stamp;
+}
+
+template <class T>
+bool removeElement(std::vector<T*>& items, std::uint32_t& stamp, unsigned index) {
+    if (index >= items.size()) return false;
+    T* e = items[index];
+    items.erase(items.begin() + index);
+    e->SetParent(nullptr);
+    e->Release();
+    ++stamp;
+    return true;
+}
+
+template <class T>
+void removeElements(std::vector<T*>& items, std::uint32_t& stamp) {
+    std::vector<T*> taken;
+    taken.swap(items);
+    for (T* e : taken) {
+        e->SetParent(nullptr);
+        e->Release();
+    }
+    ++stamp;
+}
+
+// Each element of a list or a manager as its present flag and its record.
+template <class T>
+bool writeElements(o1::writer& out, const std::vector<T*>& items) {
+    if (out.version() < kUserLibDataVersion) return out.good();
+    o1::WriteCOUNT(out, std::uint32_t(items.size()));
+    for (const T* e : items) {
+        out << true;
+        e->Write(out);
+    }
+    return out.good();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- item
@@ -135,34 +179,18 @@ UserLibDataStorageItem* UserLibDataStorage::GetItem(unsigned index) { return len
 unsigned UserLibDataStorage::FindIt(const UserLibDataStorageItem* item) const { return findIn(work().items_, item); }
 
 void UserLibDataStorage::Add(UserLibDataStorageItem* item) {
-    if (!item) return;
     UserLibDataStorage& w = work();
-    w.items_.push_back(item);
-    item->AddRef();
-    item->SetParent(&w);
-    ++w.stamp_;
+    addElement(w.items_, w.stamp_, item, &w);
 }
 
 bool UserLibDataStorage::RemoveInd(unsigned index) {
     UserLibDataStorage& w = work();
-    if (index >= w.items_.size()) return false;
-    UserLibDataStorageItem* item = w.items_[index];
-    w.items_.erase(w.items_.begin() + index);
-    item->SetParent(nullptr);
-    item->Release();
-    ++w.stamp_;
-    return true;
+    return removeElement(w.items_, w.stamp_, index);
 }
 
 void UserLibDataStorage::RemoveAll() {
     UserLibDataStorage& w = work();
-    std::vector<UserLibDataStorageItem*> items;
-    items.swap(w.items_);
-    for (UserLibDataStorageItem* item : items) {
-        item->SetParent(nullptr);
-        item->Release();
-    }
-    ++w.stamp_;
+    removeElements(w.items_, w.stamp_);
 }
 
 bool UserLibDataStorage::Write(o1::writer& out) const {
@@ -274,33 +302,9 @@ IfSomething* UserLibDataStorages::QueryInterface(unsigned number) {
 UserLibDataStorage* UserLibDataStorages::GetItem(unsigned index) { return lend(items_, index); }
 unsigned UserLibDataStorages::FindIt(const UserLibDataStorage* s) const { return findIn(items_, s); }
 
-void UserLibDataStorages::Add(UserLibDataStorage* s) {
-    if (!s) return;
-    items_.push_back(s);
-    s->AddRef();
-    s->SetParent(this);
-    ++stamp_;
-}
-
-bool UserLibDataStorages::RemoveInd(unsigned index) {
-    if (index >= items_.size()) return false;
-    UserLibDataStorage* s = items_[index];
-    items_.erase(items_.begin() + index);
-    s->SetParent(nullptr);
-    s->Release();
-    ++stamp_;
-    return true;
-}
-
-void UserLibDataStorages::RemoveAll() {
-    std::vector<UserLibDataStorage*> items;
-    items.swap(items_);
-    for (UserLibDataStorage* s : items) {
-        s->SetParent(nullptr);
-        s->Release();
-    }
-    ++stamp_;
-}
+void UserLibDataStorages::Add(UserLibDataStorage* s) { addElement(items_, stamp_, s, this); }
+bool UserLibDataStorages::RemoveInd(unsigned index) { return removeElement(items_, stamp_, index); }
+void UserLibDataStorages::RemoveAll() { removeElements(items_, stamp_); }
 
 bool UserLibDataStorages::Write(o1::writer& out) const {
     if (out.version() < kUserLibDataVersion) return out.good();
@@ -373,33 +377,9 @@ IfSomething* UserLibDataStoragesMng::QueryInterface(unsigned number) {
 UserLibDataStorages* UserLibDataStoragesMng::GetItem(unsigned index) { return lend(items_, index); }
 unsigned UserLibDataStoragesMng::FindIt(const UserLibDataStorages* s) const { return findIn(items_, s); }
 
-void UserLibDataStoragesMng::Add(UserLibDataStorages* s) {
-    if (!s) return;
-    items_.push_back(s);
-    s->AddRef();
-    s->SetParent(this);
-    ++stamp_;
-}
-
-bool UserLibDataStoragesMng::RemoveInd(unsigned index) {
-    if (index >= items_.size()) return false;
-    UserLibDataStorages* s = items_[index];
-    items_.erase(items_.begin() + index);
-    s->SetParent(nullptr);
-    s->Release();
-    ++stamp_;
-    return true;
-}
-
-void UserLibDataStoragesMng::RemoveAll() {
-    std::vector<UserLibDataStorages*> items;
-    items.swap(items_);
-    for (UserLibDataStorages* s : items) {
-        s->SetParent(nullptr);
-        s->Release();
-    }
-    ++stamp_;
-}
+void UserLibDataStoragesMng::Add(UserLibDataStorages* s) { addElement(items_, stamp_, s, this); }
+bool UserLibDataStoragesMng::RemoveInd(unsigned index) { return removeElement(items_, stamp_, index); }
+void UserLibDataStoragesMng::RemoveAll() { removeElements(items_, stamp_); }
 
 UserLibDataStorages* UserLibDataStoragesMng::DetatchInd(unsigned index) {
     if (index >= items_.size()) return nullptr;
@@ -410,15 +390,7 @@ UserLibDataStorages* UserLibDataStoragesMng::DetatchInd(unsigned index) {
     return s;
 }
 
-bool UserLibDataStoragesMng::Write(o1::writer& out) const {
-    if (out.version() < kUserLibDataVersion) return out.good();
-    o1::WriteCOUNT(out, std::uint32_t(items_.size()));
-    for (const UserLibDataStorages* s : items_) {
-        out << true;
-        s->Write(out);
-    }
-    return out.good();
-}
+bool UserLibDataStoragesMng::Write(o1::writer& out) const { return writeElements(out, items_); }
 
 bool UserLibDataStoragesMng::Read(o1::reader& in) {
     RemoveAll();
