@@ -261,6 +261,11 @@ void MainForm::Localize() {
     text("MService", "Сервис");
     text("mAddToFav", "Добавить в избранное");
     text("mFind", "Найти");
+    text("TSExtraFun", "Проверка");
+    text("btnCreateLocation", "Сгенерировать Location");
+    text("gbFindClassById", "Найти класс по ID");
+    text("btnFindClassById", "Найти");
+    text("btnCheckLocations", "Проверить Location-ы(3D)");
     text("mExtraProp", "Экспортные атрибуты...");
     text("MHelp", "Справка");
     text("mHelpContent", "Содержание");
@@ -329,6 +334,7 @@ void MainForm::InitControlsVisibility() {
     controls_.SetChecked(QStringLiteral("mDocID3D"), is3D);
     const bool testMode = fSISystemState && fSISystemState->TestMode;
     pageTabsVisible_ = testMode;
+    controls_.SetVisible(QLatin1String(kPageExtraFun), testMode);
     if (testMode && controls_.Visible(QLatin1String(kPageTestMode)))
         SetCurrentPage(QLatin1String(kPageTestMode));
     emit PageChanged();

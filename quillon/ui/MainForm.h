@@ -273,6 +273,23 @@ public:
     // picked, when one did).
     void SRListDblClick();
 
+    // --- Checking a catalog (the page "Проверка" in test mode, the hidden test commands) ---------------------
+    // The lines of the check's progress memo.
+    const QStringList& TestProgress() const { return testProgress_; }
+    // "Сгенерировать Location": the held typo-size's full and short locations into the memo.
+    void btnCreateLocationClick();
+    // "Найти" of "Найти класс по ID": the name of the object with the identifier, in a box.
+    void btnFindClassByIdClick(const QString& oid);
+    // "Проверить Location-ы(3D)": four sample locations restored one after the other, a line each.
+    void btnCheckLocationsClick();
+    // "GenerateAllDesignations" (Ctrl+Alt+D): the designation of every typo-size of the held class, one line
+    // each, into a Windows-1251 file the user names.
+    void GenerateAllDesignations();
+    // "ShowIndexParams" (Ctrl+Shift+F12): the held class's key and derived attributes in a box.
+    void ShowIndexParams();
+    // The progress text of the designation run: "6\6 (100%)2  1  ".
+    static QString GenerationProgressText(qint64 done, qint64 total, const std::vector<int>& counters);
+
     // --- Fastener sets (with a configurator) ---------------------------------------------------------------
     void FilterTKRConfigTree();
     void refreshTKR();
@@ -323,6 +340,7 @@ signals:
     // The search frame was made (the widget puts its panel on the list page) or shown.
     void FindFrameCreated();
     void FindShown();
+    void TestProgressChanged();
 
 private:
     void SelectorSelectionChanged(const QString& selected);
@@ -376,6 +394,9 @@ private:
     int previewDraws_ = 0;
     bool previewWaitShown_ = false;
     WaitIndicator previewWait_;
+    // Checking.
+    void addTestProgress(const QString& line);
+    QStringList testProgress_;
     // Search.
     void fillSRList();
     ContentListModel srList_;

@@ -72,7 +72,7 @@ void MainForm::SRListDblClick() {
         if (!part->FindLocation.isEmpty())
             location = part->FindLocation;
         else if (InstanceHolder* holder = part->GetInstanceHolder())
-            location = holder->FavLocation();
+            location = holder->BigLocation();
     }
     GoToLocation(location);
 }

@@ -12,6 +12,8 @@
 #include <QMimeData>
 #include <QApplication>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -48,6 +50,7 @@ MainWindow::MainWindow(MainForm& form, QWidget* owner) : QDialog(owner), form_(f
     treeSplitter_->setObjectName(QStringLiteral("splitterTree"));
     buildTreePanel();
     buildPages();
+    pages_->addTab(buildCheckPage(), QString());
     wireFavorites();
     treeSplitter_->addWidget(treePanel_);
     treeSplitter_->addWidget(pages_);
@@ -166,6 +169,12 @@ void MainWindow::buildMenus() {
     help->addAction(about);
 
     // The hidden shortcuts: search, collapse the tree, choose a tab.
+    QAction* designations = action("_mSaveAllDesignations", QStringLiteral("Ctrl+Alt+D"));
+    connect(designations, &QAction::triggered, this, [this] { form_.GenerateAllDesignations(); });
+    addAction(designations);
+    QAction* indexParams = action("ShowIndexParams1", QStringLiteral("Ctrl+Shift+F12"));
+    connect(indexParams, &QAction::triggered, this, [this] { form_.ShowIndexParams(); });
+    addAction(indexParams);
     QAction* findAgain = action("AlternativeFind1", QStringLiteral("F3"));
     connect(findAgain, &QAction::triggered, this, [this] { form_.mFindClick(); });
     addAction(findAgain);
@@ -683,6 +692,8 @@ void MainWindow::applyControl(const QString& name) {
                 button->setText(state.text);
             else if (auto* label = qobject_cast<QLabel*>(widget); label && !state.text.isEmpty())
                 label->setText(state.text);
+            else if (auto* box = qobject_cast<QGroupBox*>(widget); box && !state.text.isEmpty())
+                box->setTitle(state.text);
         }
     }
 }
@@ -731,6 +742,43 @@ void MainWindow::showListStyle() {
     const bool icons = form_.List().Style() == ContentListModel::vsIcon;
     listStack_->setCurrentWidget(icons ? static_cast<QWidget*>(listIcons_) : static_cast<QWidget*>(listReport_));
     srStack_->setCurrentWidget(icons ? static_cast<QWidget*>(srIcons_) : static_cast<QWidget*>(srReport_));
+}
+
+QWidget* MainWindow::buildCheckPage() {
+    auto* page = new QWidget;
+    page->setObjectName(QLatin1String(MainForm::kPageExtraFun));
+    auto* layout = new QVBoxLayout(page);
+    auto* buttons = new QHBoxLayout;
+    auto* create = new QPushButton;
+    create->setObjectName(QStringLiteral("btnCreateLocation"));
+    connect(create, &QPushButton::clicked, this, [this] { form_.btnCreateLocationClick(); });
+    auto* check = new QPushButton;
+    check->setObjectName(QStringLiteral("btnCheckLocations"));
+    connect(check, &QPushButton::clicked, this, [this] { form_.btnCheckLocationsClick(); });
+    buttons->addWidget(create);
+    buttons->addWidget(check);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    auto* group = new QGroupBox;
+    group->setObjectName(QStringLiteral("gbFindClassById"));
+    auto* groupLayout = new QHBoxLayout(group);
+    auto* id = new QLineEdit;
+    id->setObjectName(QStringLiteral("edFindObjectId"));
+    auto* find = new QPushButton;
+    find->setObjectName(QStringLiteral("btnFindClassById"));
+    connect(find, &QPushButton::clicked, this, [this, id] { form_.btnFindClassByIdClick(id->text()); });
+    connect(id, &QLineEdit::returnPressed, this, [this, id] { form_.btnFindClassByIdClick(id->text()); });
+    groupLayout->addWidget(id, 1);
+    groupLayout->addWidget(find);
+    layout->addWidget(group);
+    auto* memo = new QPlainTextEdit;
+    memo->setObjectName(QStringLiteral("MemoTestProgress"));
+    memo->setReadOnly(true);
+    layout->addWidget(memo, 1);
+    connect(&form_, &MainForm::TestProgressChanged, memo, [this, memo] { memo->setPlainText(form_.TestProgress().join(QLatin1Char('\n'))); });
+    for (QPushButton* button : {create, check, find})
+        button->setAutoDefault(false);
+    return page;
 }
 
 void MainWindow::showFindFrame() {

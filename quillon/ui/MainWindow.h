@@ -55,6 +55,7 @@ private:
     void buildTreePanel();
     void buildPages();
     QWidget* buildPreviewPage();
+    QWidget* buildCheckPage();
     void wireFavorites();
     // Dragging favourites in the tree; true when the event was taken.
     bool treeDragEvent(QEvent* event);
