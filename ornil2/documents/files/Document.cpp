@@ -121,7 +121,7 @@ void VantrelDocument::SimpleChangeFileName(const o1::string& name) {
 o1::string VantrelDocument::GetFileName(bool orDefault) const {
     if (!fileName_.empty() || !orDefault) return fileName_;
     static const char* const prefixes[] = {"Unknown0x", "Sheet0x", "Fragment0x", "Text0x", "3DPart0x",
-                                           "Specification0x", "3DAssembly0x"};
+                                           "PartsList0x", "3DAssembly0x"};
     const int type = GetDocumentType();
     char number[32];
     std::snprintf(number, sizeof number, "%llX", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(this)));

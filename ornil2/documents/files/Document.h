@@ -30,7 +30,7 @@ enum SysDocumentType : int {
     kFragment = 2,
     kTextDocument = 3,
     kPart3D = 4,
-    kSpecification = 5,
+    kPartsList = 5,  // the bill of materials of an assembly
     kAssembly3D = 6,
 };
 
