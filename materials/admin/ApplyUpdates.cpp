@@ -2,6 +2,7 @@
 
 #include "materials/admin/ApplyAbility.h"
 #include "materials/admin/CompositeTools.h"
+#include "materials/catalog/WindowTools.h"
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/BusinessModel.h"
@@ -101,11 +102,7 @@ TfrmApplyUpdates::TfrmApplyUpdates(om::System& system, TUndoManager* undo, QWidg
     label_ = new QLabel(this);
     label_->setObjectName(QStringLiteral("lbStatus"));
     layout->addWidget(label_);
-    progress_ = new QProgressBar(this);
-    progress_->setObjectName(QStringLiteral("pbProgress"));
-    progress_->setTextVisible(false);
-    progress_->setRange(0, 1);
-    progress_->setValue(0);
+    progress_ = MakeStepBar(this);
     progress_->setVisible(false);
     layout->addWidget(progress_);
     indicator_.SetHandler(false, [this](TProgressCode code, int value, const QString& text) {

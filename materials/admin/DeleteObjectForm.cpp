@@ -1,5 +1,6 @@
 #include "materials/admin/DeleteObjectForm.h"
 
+#include "materials/catalog/WindowTools.h"
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/Localizer.h"
 
@@ -30,11 +31,7 @@ TfrmDeleteObject::TfrmDeleteObject(QWidget* parent)
     panel_ = new QLabel(this);
     panel_->setObjectName(QStringLiteral("pnGroup"));
     layout->addWidget(panel_);
-    bar_ = new QProgressBar(this);
-    bar_->setObjectName(QStringLiteral("pbProgress"));
-    bar_->setTextVisible(false);
-    bar_->setRange(0, 1);
-    bar_->setValue(0);
+    bar_ = MakeStepBar(this);
     layout->addWidget(bar_);
     timer_.setSingleShot(true);
     timer_.setInterval(100);

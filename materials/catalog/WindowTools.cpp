@@ -8,6 +8,7 @@
 #include "platform/objectmodel/Object.h"
 
 #include <QAction>
+#include <QProgressBar>
 #include <QPushButton>
 
 namespace materials {
@@ -16,6 +17,15 @@ QPushButton* MakeNamedButton(const QString& text, QWidget* parent, const char* n
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
     return b;
+}
+
+QProgressBar* MakeStepBar(QWidget* parent) {
+    auto* bar = new QProgressBar(parent);
+    bar->setObjectName(QStringLiteral("pbProgress"));
+    bar->setTextVisible(false);
+    bar->setRange(0, 1);
+    bar->setValue(0);
+    return bar;
 }
 
 QAction* MakeWindowAction(QWidget* window, QList<QAction*>& actions, const char* name, const QString& caption,

@@ -11,6 +11,7 @@
 #include <QString>
 
 class QAction;
+class QProgressBar;
 class QPushButton;
 class QWidget;
 
@@ -21,6 +22,9 @@ class Object;
 namespace materials {
 
 QPushButton* MakeNamedButton(const QString& text, QWidget* parent, const char* name);
+
+// The step bar of a progress window ("pbProgress"): no text, empty until the work names its steps.
+QProgressBar* MakeStepBar(QWidget* parent);
 // An action of the window: the caption translated in the localizer's section, the hint the caption without '&',
 // the shortcut (when given) acting in the whole window; added to the window and to Actions.
 QAction* MakeWindowAction(QWidget* window, QList<QAction*>& actions, const char* name, const QString& caption,
