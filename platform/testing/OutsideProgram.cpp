@@ -1,7 +1,10 @@
 #include "platform/testing/OutsideProgram.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
+#include <QTimer>
 
 namespace suite::testing {
 
@@ -18,6 +21,38 @@ ProgramRun RunProgram(const QString& program, const QStringList& arguments, cons
     run.finished = process.waitForFinished(timeoutMs) && process.exitStatus() == QProcess::NormalExit;
     run.seconds = double(clock.nsecsElapsed()) / 1e9;
     if (!run.finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    run.exitCode = run.finished ? process.exitCode() : -1;
+    run.output = process.readAllStandardOutput();
+    run.errors = process.readAllStandardError();
+    return run;
+}
+
+ProgramRun RunProgramServingEvents(const QString& program, const QStringList& arguments, int timeoutMs) {
+    // Without an application object there are no events to serve.
+    if (!QCoreApplication::instance()) return RunProgram(program, arguments, QString(), timeoutMs);
+    ProgramRun run;
+    QProcess process;
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) loop.quit();
+    });
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, arguments);
+    limit.start(timeoutMs);
+    // "finished" comes only from the event loop, so it cannot pass before the loop runs.
+    if (process.state() != QProcess::NotRunning) loop.exec();
+    run.seconds = double(clock.nsecsElapsed()) / 1e9;
+    run.finished = process.state() == QProcess::NotRunning && process.error() != QProcess::FailedToStart &&
+                   process.exitStatus() == QProcess::NormalExit;
+    if (process.state() != QProcess::NotRunning) {
         process.kill();
         process.waitForFinished();
     }

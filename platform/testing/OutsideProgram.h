@@ -21,4 +21,8 @@ struct ProgramRun {
 ProgramRun RunProgram(const QString& program, const QStringList& arguments, const QString& folder = QString(),
                       int timeoutMs = 600000, bool keepOutput = true);
 
+// Runs a program while this process keeps serving its own events (a bus service of the test that the program
+// calls): waits on the program's end, not by polling it, so an end seen by the event loop is never missed.
+ProgramRun RunProgramServingEvents(const QString& program, const QStringList& arguments, int timeoutMs = 60000);
+
 }  // namespace suite::testing

@@ -6,7 +6,8 @@
 #include <QDBusPendingCall>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QProcess>
+
+#include "platform/testing/OutsideProgram.h"
 
 namespace materials::automationtest {
 
@@ -73,13 +74,9 @@ int AutomationBusFixture::Request(const QString& name, std::initializer_list<std
 }
 
 QString AutomationBusFixture::RunTool(const QString& program, const QStringList& arguments, int* exitCode) {
-    QProcess process;
-    process.start(program, arguments);
-    QElapsedTimer timer;
-    timer.start();
-    while (!process.waitForFinished(10) && timer.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (exitCode) *exitCode = process.exitCode();
-    return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    const suite::testing::ProgramRun run = suite::testing::RunProgramServingEvents(program, arguments);
+    if (exitCode) *exitCode = run.exitCode;
+    return QString::fromUtf8(run.output + run.errors);
 }
 
 QString AutomationBusFixture::PythonClient() {

@@ -5,7 +5,6 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
-#include <QProcess>
 
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "ornil2/base/automation/Dde.h"
+#include "platform/testing/OutsideProgram.h"
 #include "platform/testing/RequiredTool.h"
 
 namespace ornil2 {
@@ -64,13 +64,9 @@ protected:
 
     // A program run while this process serves the bus: its standard output and errors.
     QString RunTool(const QString& program, const QStringList& arguments, int* exitCode = nullptr) {
-        QProcess process;
-        process.start(program, arguments);
-        QElapsedTimer timer;
-        timer.start();
-        while (!process.waitForFinished(5) && timer.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (exitCode) *exitCode = process.exitCode();
-        return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+        const suite::testing::ProgramRun run = suite::testing::RunProgramServingEvents(program, arguments, 30000);
+        if (exitCode) *exitCode = run.exitCode;
+        return QString::fromUtf8(run.output + run.errors);
     }
 
     const std::u16string service = u"Ornil2Test" + QString::number(::getpid()).toStdU16String();
