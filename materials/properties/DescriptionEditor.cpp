@@ -68,7 +68,7 @@ TShowBlobEditor LoadBlobEditorFromProgramFolder() {
 
 QString BlobEditorLibraryPath() {
     if (!QCoreApplication::instance()) return {};
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libBlobEditor.so"));
+    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("BlobEditor.so"));
     return QFileInfo::exists(path) ? path : QString();
 }
 

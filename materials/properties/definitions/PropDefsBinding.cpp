@@ -5,8 +5,11 @@
 #include "materials/catalog/WizardUtils.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/properties/DescriptionEditor.h"
+#include "materials/properties/HtmlReport.h"
 #include "materials/properties/definitions/PropDefManager.h"
 #include "materials/properties/definitions/PropDefWizard.h"
+
+#include <QCoreApplication>
 
 namespace materials {
 
@@ -41,6 +44,13 @@ void InstallPropDefWindows() {
     WizardHooks().MakeDescriptionPage = [](TMaterialsWizard& wizard, om::Object& object) {
         return std::unique_ptr<IWizardObjectPage>(std::make_unique<TDescriptionPage>(wizard, object));
     };
+    WizardHooks().ShowObjectHtmlReport = [](om::Object& object) { ShowObjectHtmlReport(&object); };
+    // The report files of this run go when the program ends (the desktop's viewer has read them by then).
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        static bool connected = false;
+        if (!connected) QObject::connect(app, &QCoreApplication::aboutToQuit, [] { RemoveObjectReportFiles(); });
+        connected = true;
+    }
     MainWindowHooks().ShowPropDefManager = [](TCatalogSpace& space, bool editable) {
         TPropDefManagerSettings settings;
         InitPropDefManagerSettings(settings);
@@ -56,6 +66,7 @@ void InstallPropDefWindows() {
 void UninstallPropDefWindows() {
     RegisterObjectWindow(QStringLiteral("PropDef"), {});
     WizardHooks().MakeDescriptionPage = nullptr;
+    WizardHooks().ShowObjectHtmlReport = nullptr;
     MainWindowHooks().ShowPropDefManager = nullptr;
 }
 

@@ -15,7 +15,11 @@
 #include "materials/properties/definitions/PropDefWizard.h"
 #include "materials/properties/definitions/PropDefsBinding.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLibrary>
+#include <QTextEdit>
+#include <QTimer>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -629,6 +633,44 @@ TEST_F(PropDefTest, CopiesOfDescriptionsFollowTheSource) {
     om::Object* without = Def(QStringLiteral("Без описания"), commonGroup);
     CopyDescriptionTo(*target, *without);
     EXPECT_EQ(LinkOf(target, u"description"), nullptr);
+}
+
+TEST_F(PropDefTest, TheOutsideEditorGivesBackWhatTheUserWrote) {
+    QLibrary library(QStringLiteral(SUITE_BLOB_EDITOR));
+    ASSERT_TRUE(library.load()) << library.errorString().toStdString();
+    auto show = reinterpret_cast<TShowBlobEditor>(library.resolve("ShowBlobEditor"));
+    ASSERT_NE(show, nullptr);
+    om::Object* def = Def(QStringLiteral("Внешний"), commonGroup);
+    TDescriptionEditorLogic d;
+    d.LoadEditor = [show] { return show; };
+    d.SetEditable(true);
+    d.SetOwnerObject(def);
+    d.Document().setPlainText(QStringLiteral("старый"));
+    d.Document().setModified(false);
+    QString seen;
+    QTimer::singleShot(0, [&seen] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* edit = dialog->findChild<QTextEdit*>(QStringLiteral("RichEdit"));
+        seen = edit->toPlainText();
+        edit->selectAll();
+        edit->insertPlainText(QStringLiteral("новый текст"));
+        dialog->accept();
+    });
+    d.OpenExternalEditor(nullptr);
+    EXPECT_EQ(seen, QStringLiteral("старый"));
+    EXPECT_EQ(d.Document().toPlainText(), QStringLiteral("новый текст"));
+    EXPECT_TRUE(d.IsModified());
+    // Read-only, the editor changes nothing whatever is typed.
+    d.SetEditable(false);
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QTextEdit*>(QStringLiteral("RichEdit"))->setPlainText(QStringLiteral("чужой"));
+        dialog->accept();
+    });
+    d.OpenExternalEditor(nullptr);
+    EXPECT_EQ(d.Document().toPlainText(), QStringLiteral("новый текст"));
 }
 
 }  // namespace

@@ -1,0 +1,96 @@
+// The object report of a sortament with 1,000 typo-sizes (two size properties): the data document built and turned
+// into HTML by the built-in template, beside xsltproc applying the same template to the same data.
+#include "materials/model/BusinessModel.h"
+#include "materials/model/ModelHelpers.h"
+#include "materials/properties/HtmlReport.h"
+#include "materials/properties/ObjectInfoXml.h"
+#include "materials/properties/PropertiesBinding.h"
+
+#include "platform/objectmodel/ocl/RuntimeModel.h"
+#include "platform/testing/OutsideProgram.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+using namespace materials;
+
+struct ReportSortament {
+    ReportSortament() {
+        InstallDesignationServices();
+        system = CreateBusinessSystem();
+        evaluator = std::make_unique<om::ocl::RuntimeEvaluator>(*system);
+        sortament = system->create<TSortament>();
+        sortament->setName(QStringLiteral("Полоса"));
+        std::vector<TPropDef*> props;
+        for (const char* name : {"Ширина", "Толщина"}) {
+            auto* prop = system->create<TPropDef>();
+            prop->setName(QString::fromUtf8(name));
+            prop->setPropType(0);
+            sortament->list(u"propDef").add(prop);
+            props.push_back(prop);
+        }
+        for (om::Object* placeholder : sortament->list(u"typoSizeValue").items()) placeholder->deleteObject();
+        for (int i = 0; i < 1000; ++i) {
+            TTypoSizeValue* size = AddTypoSizeValue(sortament, false);
+            size->setItemValue(QStringLiteral("%1x%2").arg(20 + i).arg(2 + i % 7));
+            for (TPropValue* value : size->propValue()) {
+                if (value->propDef() == props[0]) value->setBu_Origin(20 + i);
+                if (value->propDef() == props[1]) value->setBu_Origin(2 + i % 7);
+            }
+        }
+        xsl = BuiltInObjectInfoXsl();
+        xml = BuildObjectInfoXml(sortament, QStringLiteral("Объект: \"Полоса\""), kAllObjectInfoSections, {});
+        xmlPath = dir.filePath(QStringLiteral("info.xml"));
+        xslPath = dir.filePath(QStringLiteral("ObjectInfo.xsl"));
+        for (const auto& [path, text] : {std::pair{xmlPath, xml}, std::pair{xslPath, xsl}}) {
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+            f.write(text.toUtf8());
+        }
+    }
+    std::unique_ptr<om::System> system;
+    std::unique_ptr<om::ocl::RuntimeEvaluator> evaluator;
+    TSortament* sortament = nullptr;
+    QTemporaryDir dir;
+    QString xml, xsl, xmlPath, xslPath;
+};
+
+ReportSortament& Data() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "materials_properties_report_bench";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+    static ReportSortament data;
+    return data;
+}
+
+void BM_ObjectReportOfSortament(benchmark::State& state) {
+    ReportSortament& d = Data();
+    for (auto _ : state) {
+        const QString xml = BuildObjectInfoXml(d.sortament, QStringLiteral("Объект: \"Полоса\""), kAllObjectInfoSections, {});
+        const QString html = TransformXml(xml, d.xsl);
+        benchmark::DoNotOptimize(html.size());
+    }
+}
+BENCHMARK(BM_ObjectReportOfSortament)->Unit(benchmark::kMillisecond);
+
+void BM_ObjectReportOfSortament_Xsltproc(benchmark::State& state) {
+    ReportSortament& d = Data();
+    for (auto _ : state) {
+        const auto run = suite::testing::RunProgram(QStringLiteral("xsltproc"), {d.xslPath, d.xmlPath}, {}, 600000, false);
+        if (!run.finished || run.exitCode != 0) state.SkipWithError("xsltproc failed");
+        benchmark::DoNotOptimize(run.exitCode);
+    }
+}
+BENCHMARK(BM_ObjectReportOfSortament_Xsltproc)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,281 @@
+#include "materials/foundation/XMLElement.h"
+#include "materials/model/ModelCast.h"
+#include "materials/model/ModelHelpers.h"
+#include "materials/properties/HtmlReport.h"
+#include "materials/properties/ObjectInfoXml.h"
+#include "materials/properties/tests/DesignationFixture.h"
+
+#include "platform/testing/OutsideProgram.h"
+#include "platform/testing/RequiredTool.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPdfWriter>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+#include <sys/stat.h>
+
+namespace materials::propertiestest {
+namespace {
+
+class ObjectInfoTest : public DesignationFixture {
+protected:
+    ObjectInfoTest() { SetReportOpener([this](const QString& path) { opened.push_back(path); }); }
+    ~ObjectInfoTest() override {
+        SetReportOpener({});
+        RemoveObjectReportFiles();
+    }
+    static TXMLElement Parse(const QString& xml) { return TXMLElement::CreateFromXML(xml); }
+    static QStringList ChildNames(const TXMLElement& doc) {
+        QStringList names;
+        for (pugi::xml_node n : doc.Element().children()) names << QString::fromUtf8(n.name());
+        return names;
+    }
+    static QString ChildText(const TXMLElement& doc, const char* name) {
+        return QString::fromUtf8(doc.Element().child(name).text().get());
+    }
+    om::Object* Group(const QString& cls, const QString& name) {
+        om::Object* g = system->create(cls);
+        g->set(u"name", om::Value(name));
+        return g;
+    }
+    QString WriteFile(const QString& name, const QByteArray& data) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(data);
+        return path;
+    }
+
+    // A new sortament's placeholder size goes.
+    static void DropSizes(TSortament* sortament) {
+        for (om::Object* size : sortament->list(u"typoSizeValue").items()) size->deleteObject();
+    }
+
+    QTemporaryDir dir;
+    std::vector<QString> opened;
+};
+
+TEST_F(ObjectInfoTest, AGroupWithEverySectionHasExactlyItsEightElements) {
+    om::Object* parent = Group(QStringLiteral("MaterialGroup"), QStringLiteral("Стали"));
+    om::Object* group = Group(QStringLiteral("MaterialGroup"), QStringLiteral("Углеродистые"));
+    group->set(u"partOf", om::Value(parent));
+    const TXMLElement doc = Parse(BuildObjectInfoXml(group, QStringLiteral("Заголовок"), kAllObjectInfoSections, {}));
+    EXPECT_EQ(ChildNames(doc), (QStringList{"ClassName", "ID", "DisplayHeader", "DisplayClassName", "ObjectPath",
+                                            "Name", "Description", "Attributes"}));
+    EXPECT_EQ(ChildText(doc, "ObjectPath"), QStringLiteral("Стали"));
+    EXPECT_EQ(ChildText(doc, "ClassName"), QStringLiteral("MaterialGroup"));
+}
+
+TEST_F(ObjectInfoTest, ASortamentWithoutSizesHasEmptySizesAndNoColumns) {
+    TSortament* sortament = Sortament(QStringLiteral("Круг"), {NumberProp(QStringLiteral("Диаметр"))});
+    DropSizes(sortament);
+    const TXMLElement doc = Parse(BuildObjectInfoXml(sortament, {}, kAllObjectInfoSections, {}));
+    ASSERT_TRUE(doc.Element().child("TypedSizes"));
+    EXPECT_FALSE(doc.Element().child("TypedSizes").first_child());
+    EXPECT_EQ(ChildText(doc, "TypedSizesColCount"), QStringLiteral("0"));
+}
+
+TEST_F(ObjectInfoTest, ASortamentListsItsSizesUnderAHeaderOfItsProperties) {
+    TPropDef* diameter = NumberProp(QStringLiteral("Диаметр"));
+    TSortament* sortament = Sortament(QStringLiteral("Круг"), {diameter});
+    DropSizes(sortament);
+    TTypoSizeValue* size = TypoSize(sortament, QStringLiteral("10"));
+    Number(size, diameter, 10);
+    const TXMLElement doc = Parse(BuildObjectInfoXml(sortament, {}, kAllObjectInfoSections, {}));
+    pugi::xml_node sizes = doc.Element().child("TypedSizes");
+    EXPECT_EQ(QString::fromUtf8(sizes.child("thead").child("tr").first_child().text().get()), QStringLiteral("Типоразмер"));
+    EXPECT_EQ(QString::fromUtf8(sizes.child("tr").first_child().text().get()), QStringLiteral("10"));
+    EXPECT_GE(ChildText(doc, "TypedSizesColCount").toInt(), 2);
+}
+
+TEST_F(ObjectInfoTest, ADocumentForMaterialsAndSortamentsSaysBothWithoutATrailingComma) {
+    om::Object* gost = system->create(u"GOST");
+    gost->set(u"name", om::Value(QStringLiteral("ГОСТ 380-2005")));
+    system->create(u"GOST_Mat")->set(u"gost", om::Value(gost));
+    system->create(u"GOST_Sort")->set(u"gost", om::Value(gost));
+    const TXMLElement doc = Parse(BuildObjectInfoXml(gost, {}, kAllObjectInfoSections, {}));
+    EXPECT_EQ(ChildText(doc, "GOSTOn"), QStringLiteral("материалы, сортаменты"));
+    for (const char* name : {"GostMaterials", "GostSortaments", "GostSortamentExs", "URL", "Title"})
+        EXPECT_TRUE(doc.Element().child(name)) << name;
+}
+
+TEST_F(ObjectInfoTest, AnInheritedValueRowStartsWithAnEmptyHeaderCell) {
+    TPropDef* hardness = TextProp(QStringLiteral("Твердость"));
+    om::Object* group = Group(QStringLiteral("SortamentGroup"), QStringLiteral("Прокат"));
+    TSortament* sortament = Sortament(QStringLiteral("Лист"));
+    sortament->set(u"partOf", om::Value(group));
+    TextValue(ModelCast<TPropHavingObject>(group), hardness, QStringLiteral("HB 150"));
+    const TXMLElement doc = Parse(BuildObjectInfoXml(sortament, {}, kAllObjectInfoSections, {}));
+    pugi::xml_node row = doc.Element().child("Attributes").child("tr");
+    ASSERT_TRUE(row);
+    EXPECT_STREQ(row.first_child().name(), "th");
+    EXPECT_STREQ(row.first_child().text().get(), "");
+    EXPECT_EQ(QString::fromUtf8(row.first_child().next_sibling().text().get()), QStringLiteral("Твердость"));
+}
+
+TEST_F(ObjectInfoTest, TheDocumentPassesXmllint) {
+    SUITE_REQUIRE_PROGRAM(xmllint, "xmllint", "libxml2-utils");
+    TSortament* sortament = Sortament(QStringLiteral("Круг <&> \"кавычки\""), {NumberProp(QStringLiteral("Диаметр"))});
+    const QString path = WriteFile(QStringLiteral("info.xml"), BuildObjectInfoXml(sortament, QStringLiteral("a&b"), kAllObjectInfoSections, {}).toUtf8());
+    const auto run = suite::testing::RunProgram(xmllint, {QStringLiteral("--noout"), path});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+}
+
+// ---- the report ----
+
+TEST_F(ObjectInfoTest, AMissingOrBrokenTemplateGivesTheBuiltInOne) {
+    EXPECT_FALSE(BuiltInObjectInfoXsl().isEmpty());
+    EXPECT_EQ(LoadObjectInfoXsl(dir.path()), BuiltInObjectInfoXsl());
+    QDir(dir.path()).mkdir(QStringLiteral("Utils"));
+    WriteFile(QStringLiteral("Utils/ObjectInfo.xsl"), "<xsl:stylesheet unclosed");
+    EXPECT_EQ(LoadObjectInfoXsl(dir.path()), BuiltInObjectInfoXsl());
+    const QByteArray own = "<?xml version=\"1.0\"?><xsl:stylesheet version=\"1.0\" "
+                           "xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\"><xsl:template match=\"/\">own"
+                           "</xsl:template></xsl:stylesheet>";
+    QFile::remove(dir.filePath(QStringLiteral("Utils/ObjectInfo.xsl")));
+    WriteFile(QStringLiteral("Utils/ObjectInfo.xsl"), own);
+    EXPECT_EQ(LoadObjectInfoXsl(dir.path()), QString::fromUtf8(own));
+}
+
+TEST_F(ObjectInfoTest, PagesFollowTheClassOfTheObject) {
+    om::Object* supplier = system->create(u"Supplier");
+    EXPECT_EQ(TObjectHtmlReportLogic(supplier).Page(), QStringLiteral("Простая"));
+    TPropDef* text = TextProp(QStringLiteral("Примечание"));
+    EXPECT_EQ(TObjectHtmlReportLogic(text).Items().size(), 5u);
+    om::Object* enumeration = system->create(u"PropDef");
+    enumeration->set(u"propType", om::Value(qint32(1)));
+    TObjectHtmlReportLogic enumLogic(enumeration);
+    ASSERT_EQ(enumLogic.Items().size(), 6u);
+    EXPECT_EQ(enumLogic.Items().back().Caption, QStringLiteral("Значения свойства  (0)"));
+    // A class without a page gets every section at once.
+    TObjectHtmlReportLogic none(system->create(u"Context"));
+    EXPECT_FALSE(none.HasDialog());
+    EXPECT_EQ(none.Flags(), kAllObjectInfoSections);
+}
+
+TEST_F(ObjectInfoTest, TheReportWindowListsTheSectionsOfThePageTicked) {
+    om::Object* supplier = system->create(u"Supplier");
+    supplier->set(u"name", om::Value(QStringLiteral("Завод")));
+    TObjectHtmlReportLogic logic(supplier);
+    TfrmHtmlReport window(logic);
+    EXPECT_EQ(window.HeaderEdit()->text(), QStringLiteral("Объект: \"Завод\""));
+    ASSERT_EQ(window.Sections()->count(), 4);
+    EXPECT_EQ(window.Sections()->item(0)->text(), QStringLiteral("Входит в группу"));
+    EXPECT_EQ(window.Sections()->item(3)->text(), QStringLiteral("Свойства  (0)"));
+    EXPECT_EQ(window.Sections()->item(3)->checkState(), Qt::Checked);
+    window.Sections()->item(0)->setCheckState(Qt::Unchecked);
+    window.show();
+    window.grab().save(QDir(QStringLiteral(SUITE_PROPERTIES_SHOT_DIR)).filePath(QStringLiteral("HtmlReport.png")));
+    window.accept();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(logic.Flags(), (quint64(1) << oiName) | (quint64(1) << oiDescription) | (quint64(1) << oiAttributes));
+}
+
+struct TStyleCase {
+    const char* name;
+    const char* style;
+    int size;
+    QColor background;
+    QColor color;
+};
+class CellStyleTest : public ::testing::TestWithParam<TStyleCase> {};
+TEST_P(CellStyleTest, TheCellStyleOfTheTemplateGivesThePicturesFont) {
+    const QString xsl = QStringLiteral("<xsl:stylesheet xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\"><xsl:template "
+                                       "match=\"ObjectInfo\"><xhtml><head><style>") +
+                        QString::fromUtf8(GetParam().style) +
+                        QStringLiteral("</style></head></xhtml></xsl:template></xsl:stylesheet>");
+    const TCellStyle style = ReadCellStyle(xsl);
+    EXPECT_EQ(style.FontSize, GetParam().size);
+    EXPECT_EQ(style.Background, GetParam().background);
+    EXPECT_EQ(style.Color, GetParam().color);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, CellStyleTest,
+    ::testing::Values(TStyleCase{"Absent", ".Other {font-size: 20pt;}", 8, Qt::white, Qt::black},
+                      TStyleCase{"Unreadable", ".Cell {font-size: large;}", 0, Qt::white, Qt::black},
+                      TStyleCase{"Points", ".Cell {font-size: 12pt; color: #0000FF}", 12, Qt::white, QColor(0, 0, 255)},
+                      // Red is red: the digits are read in their CSS order.
+                      TStyleCase{"RedBackground", ".Cell {background: #FF0000;}", 8, QColor(255, 0, 0), Qt::black},
+                      TStyleCase{"BadColour", ".Cell {background: #XYZ;}", 8, Qt::white, Qt::black}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ObjectInfoTest, NothingTickedLeavesTheHeaderAndClassRows) {
+    om::Object* supplier = system->create(u"Supplier");
+    supplier->set(u"name", om::Value(QStringLiteral("Завод")));
+    TObjectHtmlReportLogic logic(supplier);
+    for (TReportItem& item : logic.Items()) item.Checked = false;
+    const QString path = logic.Make(dir.path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(f.readAll());
+    EXPECT_EQ(html.count(QStringLiteral("class=\"LeftHeader\"")), 1);
+    EXPECT_TRUE(html.contains(QStringLiteral("Объект: \"Завод\"")));
+    EXPECT_TRUE(html.contains(QStringLiteral(">Класс<")));
+}
+
+TEST_F(ObjectInfoTest, TheReportIsWhatXsltprocMakesAndPassesXmllint) {
+    SUITE_REQUIRE_PROGRAM(xsltproc, "xsltproc", "xsltproc");
+    SUITE_REQUIRE_PROGRAM(xmllint, "xmllint", "libxml2-utils");
+    TPropDef* def = TextProp(QStringLiteral("Марка"));
+    const QString xml = BuildObjectInfoXml(def, QStringLiteral("Объект: \"Марка\""), kAllObjectInfoSections, {});
+    const QString ours = TransformXml(xml, BuiltInObjectInfoXsl());
+    const QString xmlPath = WriteFile(QStringLiteral("info.xml"), xml.toUtf8());
+    const QString xslPath = WriteFile(QStringLiteral("ObjectInfo.xsl"), BuiltInObjectInfoXsl().toUtf8());
+    const auto theirs = suite::testing::RunProgram(xsltproc, {xslPath, xmlPath});
+    ASSERT_EQ(theirs.exitCode, 0) << theirs.errors.toStdString();
+    EXPECT_EQ(ours, QString::fromUtf8(theirs.output));
+    const QString htmlPath = WriteFile(QStringLiteral("report.html"), ours.toUtf8());
+    const auto lint = suite::testing::RunProgram(xmllint, {QStringLiteral("--html"), QStringLiteral("--noout"), htmlPath});
+    EXPECT_EQ(lint.exitCode, 0) << lint.errors.toStdString();
+    // The report prints: its PDF lies beside the pictures of the windows.
+    QTextDocument document;
+    document.setHtml(ours);
+    QPdfWriter pdf(QDir(QStringLiteral(SUITE_PROPERTIES_SHOT_DIR)).filePath(QStringLiteral("ObjectReport.pdf")));
+    document.print(&pdf);
+    EXPECT_GT(QFileInfo(QDir(QStringLiteral(SUITE_PROPERTIES_SHOT_DIR)).filePath(QStringLiteral("ObjectReport.pdf"))).size(), 0);
+}
+
+TEST_F(ObjectInfoTest, ATemplateCannotWriteFiles) {
+    const QString target = dir.filePath(QStringLiteral("written.txt"));
+    const QString xsl = QStringLiteral(
+        "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\" "
+        "xmlns:exsl=\"http://exslt.org/common\" extension-element-prefixes=\"exsl\"><xsl:template match=\"/\">"
+        "<exsl:document href=\"%1\">x</exsl:document><xsl:document href=\"%1\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">x</xsl:document>"
+        "ok</xsl:template></xsl:stylesheet>").arg(target);
+    try {
+        TransformXml(QStringLiteral("<ObjectInfo/>"), xsl);
+    } catch (const std::exception&) {
+        // Refusing the whole transformation is as good as refusing the write.
+    }
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+TEST_F(ObjectInfoTest, ReportsGoToAPrivateFolderAndOnlyOurFilesAreRemoved) {
+    const QString folder = ObjectReportFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    struct stat st {};
+    ASSERT_EQ(lstat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    om::Object* supplier = system->create(u"Supplier");
+    const QString report = TObjectHtmlReportLogic(supplier).Make(dir.path());
+    EXPECT_TRUE(report.startsWith(folder));
+    EXPECT_TRUE(QFileInfo(report).fileName().startsWith(QStringLiteral("TMP{")));
+    const QString foreign = QDir(folder).filePath(QStringLiteral("someone-else.html"));
+    QFile f(foreign);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    RemoveObjectReportFiles();
+    EXPECT_FALSE(QFileInfo::exists(report));
+    EXPECT_TRUE(QFileInfo::exists(foreign));
+    QFile::remove(foreign);
+}
+
+}  // namespace
+}  // namespace materials::propertiestest
