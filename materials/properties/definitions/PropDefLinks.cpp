@@ -1,5 +1,6 @@
 #include "materials/properties/definitions/PropDefLinks.h"
 
+#include "materials/catalog/FavoritesWindow.h"
 #include "materials/forms/CommonImages.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/foundation/DialogTools.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
@@ -261,21 +263,33 @@ TfrmPropDefProperties::TfrmPropDefProperties(TPropDefLinksLogic& logic, int help
         connect(view, &QTableView::doubleClicked, this, [this] {
             if (om::Object* o = SelectedObject()) InformObjectByClass(o);
         });
+        connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateActions(); });
+        view->setContextMenuPolicy(Qt::ActionsContextMenu);
     }
+    connect(pages_, &QTabWidget::currentChanged, this, [this] { UpdateActions(); });
     pages_->tabBar()->setVisible(logic_.TabsVisible());
     layout->addWidget(pages_, 1);
-    auto* inform = new QAction(PropDefText(QStringLiteral("Подробнее...")), this);
-    inform->setShortcut(QKeySequence(Qt::Key_F3));
-    addAction(inform);
-    connect(inform, &QAction::triggered, this, [this] {
+    inform_ = new QAction(PropDefText(QStringLiteral("Подробнее...")), this);
+    inform_->setObjectName(QStringLiteral("ActionInform"));
+    inform_->setShortcut(QKeySequence(Qt::Key_F3));
+    addAction(inform_);
+    connect(inform_, &QAction::triggered, this, [this] {
         if (om::Object* o = SelectedObject()) InformObjectByClass(o);
     });
-    // Waits for the favourites of these windows: shown where it belongs, never enabled.
-    auto* favourite = new QAction(PropDefText(QStringLiteral("Включить в избранное")), this);
-    favourite->setObjectName(QStringLiteral("ActionAddToSelected"));
-    favourite->setVisible(!logic_.OkVisible());
-    favourite->setEnabled(false);
-    addAction(favourite);
+    // The favourites take the selected object by its location; offered while the window only informs.
+    favourite_ = new QAction(PropDefText(QStringLiteral("Включить в избранное")), this);
+    favourite_->setObjectName(QStringLiteral("ActionAddToSelected"));
+    favourite_->setShortcut(QKeySequence(QStringLiteral("Shift+Ins")));
+    favourite_->setVisible(!logic_.OkVisible());
+    addAction(favourite_);
+    connect(favourite_, &QAction::triggered, this, [this] {
+        om::Object* o = SelectedObject();
+        if (TPropDefLinksLogic::CanAddToSelected(o)) AddObjectToSelected(o);
+    });
+    for (QTableView* view : views_) {
+        view->addAction(inform_);
+        if (favourite_->isVisible()) view->addAction(favourite_);
+    }
     auto* buttons = new QDialogButtonBox(this);
     btnOk_ = buttons->addButton(PropDefText(QStringLiteral("O&K")), QDialogButtonBox::AcceptRole);
     btnOk_->setObjectName(QStringLiteral("btnOK"));
@@ -295,6 +309,14 @@ TfrmPropDefProperties::TfrmPropDefProperties(TPropDefLinksLogic& logic, int help
     addAction(f1);
     connect(f1, &QAction::triggered, this, [this] { ShowHelpContext(helpContext_); });
     resize(560, 380);
+    UpdateActions();
+}
+
+void TfrmPropDefProperties::UpdateActions() {
+    if (!inform_ || !favourite_) return;
+    om::Object* selected = SelectedObject();
+    inform_->setEnabled(selected != nullptr);
+    favourite_->setEnabled(favourite_->isVisible() && TPropDefLinksLogic::CanAddToSelected(selected));
 }
 
 om::Object* TfrmPropDefProperties::SelectedObject() const {

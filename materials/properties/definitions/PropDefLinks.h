@@ -13,6 +13,7 @@
 
 #include <memory>
 
+class QAction;
 class QLabel;
 class QPushButton;
 class QTabWidget;
@@ -76,13 +77,21 @@ public:
     QPushButton* OkButton() const { return btnOk_; }
     QLabel* Refusal() const { return lbRefusal_; }
     om::Object* SelectedObject() const;
+    // "Подробнее..." and "Включить в избранное".
+    QAction* InformAction() const { return inform_; }
+    QAction* FavouriteAction() const { return favourite_; }
 
 private:
+    void UpdateActions();
+
+
     TPropDefLinksLogic& logic_;
     QTabWidget* pages_ = nullptr;
     QTableView* views_[3] = {};
     QPushButton* btnOk_ = nullptr;
     QLabel* lbRefusal_ = nullptr;
+    QAction* inform_ = nullptr;
+    QAction* favourite_ = nullptr;
     int helpContext_;
 };
 

@@ -5,6 +5,7 @@
 #include "materials/controls/SearchBox.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/foundation/Localizer.h"
+#include "materials/foundation/RegistryXML.h"
 #include "materials/properties/DescriptionEditor.h"
 #include "materials/properties/definitions/PropDefTexts.h"
 
@@ -163,6 +164,7 @@ TfrmPropDefManager::TfrmPropDefManager(TCatalogSpace& space, const TPropDefManag
         QMenu* view = menuBar->addMenu(PropDefText(QStringLiteral("Вид")));
         QAction* toolbar = view->addAction(PropDefText(QStringLiteral("Панель инструментов")));
         toolbar->setObjectName(QStringLiteral("ActionViewToolBar"));
+        viewToolBar_ = toolbar;
         toolbar->setCheckable(true);
         toolbar->setChecked(true);
         connect(toolbar, &QAction::toggled, barMain_, &QWidget::setVisible);
@@ -235,6 +237,7 @@ void TfrmPropDefManager::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (shown_) return;
     shown_ = true;
+    LoadSettings(GetRegistryXML());
     if (logic_->Settings().Current) LocateObject(logic_->Settings().Current);
     if (QTreeView* v = views_[size_t(logic_->CurrentPage())]) v->setFocus();
     logic_->Started();
@@ -246,7 +249,30 @@ void TfrmPropDefManager::done(int result) {
         int handled = 0;
         logic_->Settings().OnAction(1, logic_->Selected(), handled);
     }
+    if (shown_ && viewToolBar_) {
+        SaveSettings(GetRegistryXML());
+        GetRegistryXML().Flush();
+    }
     QDialog::done(result);
+}
+
+namespace {
+const QString kManagerSettingsKey = QStringLiteral("\\startup\\TfrmPropDefManager");
+const QString kManagerToolBarChecked = QStringLiteral("ActionViewToolBar.Checked");
+}  // namespace
+
+void TfrmPropDefManager::LoadSettings(TCustomRegistry& registry) {
+    if (!viewToolBar_) return;
+    registry.OpenKey(kManagerSettingsKey);
+    viewToolBar_->setChecked(registry.ReadBool(kManagerToolBarChecked, true));
+    // The toggle may not change, so the bar follows the stored state directly too.
+    barMain_->setVisible(viewToolBar_->isChecked());
+}
+
+void TfrmPropDefManager::SaveSettings(TCustomRegistry& registry) {
+    if (!viewToolBar_) return;
+    registry.OpenKey(kManagerSettingsKey);
+    registry.WriteBool(kManagerToolBarChecked, viewToolBar_->isChecked());
 }
 
 TfrmPropDefManager* ShowPropDefManager(TCatalogSpace& space, const TPropDefManagerSettings& settings) {

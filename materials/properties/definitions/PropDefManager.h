@@ -24,6 +24,7 @@ class QTreeView;
 
 namespace materials {
 
+class TCustomRegistry;
 class TfrmDescriptionEditor;
 class TlxSearchBoxBarManager;
 
@@ -45,6 +46,10 @@ public:
     // Selects the object in its page's tree; false when it has no domain or is not found.
     bool LocateObject(om::Object* object);
     void RefreshButtons();
+    // The "Вид" menu's stored state under "\startup\TfrmPropDefManager": the toolbar shown or not (shown when
+    // nothing is stored); the description and the quick-search bar always start hidden. Nothing without the menu.
+    void LoadSettings(TCustomRegistry& registry);
+    void SaveSettings(TCustomRegistry& registry);
 
     void done(int result) override;
 
@@ -67,6 +72,7 @@ private:
     QPushButton* btnOk_ = nullptr;
     QPushButton* btnCancel_ = nullptr;
     QMenu* menu_ = nullptr;
+    QAction* viewToolBar_ = nullptr;
     bool shown_ = false;
 };
 

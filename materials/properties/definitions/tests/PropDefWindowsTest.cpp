@@ -1,8 +1,11 @@
+#include "materials/catalog/Favorites.h"
+#include "materials/catalog/FavoritesWindow.h"
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/ProgramClipboard.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/forms/WizardForm.h"
 #include "materials/foundation/MessageService.h"
+#include "materials/foundation/RegistryXML.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/ModelServices.h"
 #include "materials/model/services/UndoManager.h"
@@ -28,7 +31,9 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTextDocument>
+#include <QToolBar>
 #include <QTreeView>
 
 #include <functional>
@@ -484,6 +489,64 @@ TEST_F(PropDefTest, ARootGroupShowsItsSubtreeAndPath) {
     Shot(window, QStringLiteral("PropDefManagerRootGroup"));
 }
 
+TEST_F(PropDefTest, TheManagerKeepsItsToolbarStateButAChooserKeepsNothing) {
+    auto toolbarAction = [](TfrmPropDefManager& w) { return w.findChild<QAction*>(QStringLiteral("ActionViewToolBar")); };
+    TRegistryXML registry;
+    TPropDefManagerSettings s;
+    s.Editable = true;
+    s.SearchInToolbar = false;
+    {
+        TfrmPropDefManager window(*space, s);
+        window.LoadSettings(registry);
+        ASSERT_NE(toolbarAction(window), nullptr);
+        EXPECT_TRUE(toolbarAction(window)->isChecked());
+        EXPECT_FALSE(window.MainBar()->isHidden());
+        EXPECT_TRUE(window.Description()->isHidden());
+        EXPECT_TRUE(window.findChild<QToolBar*>(QStringLiteral("barSearch"))->isHidden());
+        toolbarAction(window)->setChecked(false);
+        EXPECT_TRUE(window.MainBar()->isHidden());
+        window.SaveSettings(registry);
+    }
+    registry.OpenKey(QStringLiteral("\\startup\\TfrmPropDefManager"));
+    EXPECT_FALSE(registry.ReadBool(QStringLiteral("ActionViewToolBar.Checked"), true));
+    {
+        TfrmPropDefManager window(*space, s);
+        window.LoadSettings(registry);
+        EXPECT_FALSE(toolbarAction(window)->isChecked());
+        EXPECT_TRUE(window.MainBar()->isHidden());
+    }
+    // A chooser has no "Вид" menu: its toolbar stays shown whatever is stored, and it stores nothing.
+    TPropDefManagerSettings chooser;
+    chooser.SelectionMode = true;
+    TfrmPropDefManager window(*space, chooser);
+    EXPECT_EQ(toolbarAction(window), nullptr);
+    window.LoadSettings(registry);
+    EXPECT_FALSE(window.MainBar()->isHidden());
+    TRegistryXML untouched;
+    window.SaveSettings(untouched);
+    untouched.OpenKey(QStringLiteral("\\startup\\TfrmPropDefManager"));
+    EXPECT_TRUE(untouched.ReadBool(QStringLiteral("ActionViewToolBar.Checked"), true));
+}
+
+TEST_F(PropDefTest, TheModalManagerStoresItsToolbarStateWhenItCloses) {
+    TRegistryXML& registry = GetRegistryXML();
+    registry.OpenKey(QStringLiteral("\\startup\\TfrmPropDefManager"));
+    registry.WriteBool(QStringLiteral("ActionViewToolBar.Checked"), false);
+    bool hiddenAtStart = false;
+    Script({[&](QDialog& d) {
+        auto& w = dynamic_cast<TfrmPropDefManager&>(d);
+        hiddenAtStart = w.MainBar()->isHidden();
+        w.findChild<QAction*>(QStringLiteral("ActionViewToolBar"))->setChecked(true);
+        w.CancelButton()->click();
+    }});
+    TPropDefManagerSettings s;
+    s.Editable = true;
+    ShowPropDefManager(*space, s);
+    EXPECT_TRUE(hiddenAtStart);
+    registry.OpenKey(QStringLiteral("\\startup\\TfrmPropDefManager"));
+    EXPECT_TRUE(registry.ReadBool(QStringLiteral("ActionViewToolBar.Checked"), false));
+}
+
 TEST_F(PropDefTest, TheMainWindowCommandIsEnabledOnceTheManagerIsInstalled) {
     ASSERT_TRUE(bool(MainWindowHooks().ShowPropDefManager));
     TMainWindowLogic main(*space);
@@ -519,6 +582,49 @@ TEST_F(PropDefTest, ASortamentDefinitionListsItsSortamentsWithoutPairs) {
     TfrmPropDefProperties window(logic, -1, {});
     window.show();
     Shot(window, QStringLiteral("PropDefLinks"));
+}
+
+TEST_F(PropDefTest, TheFavouritesTakeAnyListedObjectButCoatingsAndSuppliers) {
+    const struct {
+        const char* cls;
+        bool allowed;
+    } cases[] = {{"Material", true},   {"Sortament", true}, {"GOST_TU", true},
+                 {"Coating", false},   {"Supplier", false}, {"SupplierGroup", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TPropDefLinksLogic::CanAddToSelected(system->create(QString::fromLatin1(c.cls))), c.allowed) << c.cls;
+    EXPECT_FALSE(TPropDefLinksLogic::CanAddToSelected(nullptr));
+}
+
+TEST_F(PropDefTest, TheLinksWindowPutsTheSelectedObjectIntoTheFavourites) {
+    om::Object* group = PropGroup(QStringLiteral("Размеры"), sortaments);
+    om::Object* def = Def(QStringLiteral("Толщина"), group, 0);
+    om::Object* sortament = Leaf(QStringLiteral("Sortament"), QStringLiteral("Лист"),
+                                 Group(QStringLiteral("SortamentGroup"), QStringLiteral("Прокат")));
+    sortament->list(u"propDef").add(def);
+    om::Object* root = FavoritesRootOf(*system);
+    {
+        TPropDefLinksLogic logic(*space, def, false);
+        TfrmPropDefProperties window(logic, -1, {});
+        QAction* favourite = window.FavouriteAction();
+        EXPECT_TRUE(favourite->isVisible());
+        EXPECT_FALSE(favourite->isEnabled());
+        EXPECT_FALSE(window.InformAction()->isEnabled());
+        QTableView* view = window.View(TPropDefLinksLogic::lpObjects);
+        view->setCurrentIndex(view->model()->index(0, 0));
+        EXPECT_TRUE(window.InformAction()->isEnabled());
+        ASSERT_TRUE(favourite->isEnabled());
+        EXPECT_TRUE(view->actions().contains(favourite));
+        favourite->trigger();
+        std::vector<QString> texts;
+        for (om::Object* element : FavoritesChildren(root)) texts.push_back(FavoritesNodeText(element));
+        EXPECT_EQ(texts, std::vector<QString>{QStringLiteral("Лист")});
+    }
+    delete GetFavoritesForm();
+    // Deleting offers no favourites.
+    TPropDefLinksLogic logic(*space, def, true);
+    TfrmPropDefProperties window(logic, 9, {});
+    EXPECT_FALSE(window.FavouriteAction()->isVisible());
+    EXPECT_FALSE(window.FavouriteAction()->isEnabled());
 }
 
 TEST_F(PropDefTest, ADefinitionInADesignationPatternCannotBeDeleted) {
