@@ -2,6 +2,7 @@
 
 #include "materials/forms/ManagedForm.h"
 #include "materials/foundation/ColorUtils.h"
+#include "materials/foundation/CommonDefs.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/Localizer.h"
@@ -18,7 +19,6 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -30,7 +30,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QShortcut>
-#include <QUrl>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -59,10 +58,11 @@ const TResourceStringRegistration reportTexts{
 
 constexpr int kReportHelpContext = 825;
 
+// The desktop's opener; a report it cannot show is an error the user reads, never a silent end.
+void OpenWithDesktop(const QString& path) { ExecuteShellFile(path, QString(), QStringLiteral("open")); }
+
 std::function<void(const QString&)>& Opener() {
-    static std::function<void(const QString&)> opener = [](const QString& path) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    };
+    static std::function<void(const QString&)> opener = OpenWithDesktop;
     return opener;
 }
 
@@ -119,14 +119,18 @@ QString NewReportName(const QString& folder, const char* extension) {
                                           QString::fromLatin1(extension)));
 }
 
-// The text of the template's style element: xsl:template / xhtml / head / style.
+// The text of the template's style element: xsl:template / html / head / style. Templates written for the older
+// program name the document element "xhtml"; theirs is read alike.
 QString StyleText(const QString& xsl) {
     TXMLElement root = TXMLElement::CreateFromXML(xsl);
     if (!root.HasElement()) return {};
     for (pugi::xml_node t : root.Element().children("xsl:template"))
-        for (pugi::xml_node x : t.children())
-            if (QString::fromUtf8(x.name()).compare(QStringLiteral("xhtml"), Qt::CaseInsensitive) == 0)
+        for (pugi::xml_node x : t.children()) {
+            const QString name = QString::fromUtf8(x.name());
+            if (name.compare(QStringLiteral("html"), Qt::CaseInsensitive) == 0 ||
+                name.compare(QStringLiteral("xhtml"), Qt::CaseInsensitive) == 0)
                 if (pugi::xml_node style = x.child("head").child("style")) return GetNodeXML(style);
+        }
     return {};
 }
 
@@ -424,7 +428,7 @@ void TfrmHtmlReport::accept() {
 }
 
 void SetReportOpener(std::function<void(const QString& path)> opener) {
-    Opener() = opener ? std::move(opener) : [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    Opener() = opener ? std::move(opener) : OpenWithDesktop;
 }
 
 void ShowObjectHtmlReport(om::Object* object) {

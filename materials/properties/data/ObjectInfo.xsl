@@ -2,7 +2,7 @@
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
 <xsl:output method="html" encoding="UTF-8" omit-xml-declaration="yes" doctype-public="-//W3C//DTD XHTML 1.0 Transitional//EN"/>
 <xsl:template match="ObjectInfo">
-<xhtml>
+<html>
 <head>
 <meta http-equiv="Content-Type" content="text/html; charset=utf-8"/>
 <style type="text/css">
@@ -21,7 +21,7 @@
 <body>
 <xsl:call-template name="constructobjectinfo"/>
 </body>
-</xhtml>
+</html>
 </xsl:template>
 
 <xsl:template name="row">

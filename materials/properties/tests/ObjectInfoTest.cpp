@@ -1,3 +1,4 @@
+#include "materials/foundation/MessageService.h"
 #include "materials/foundation/XMLElement.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPdfWriter>
@@ -177,6 +179,24 @@ TEST_F(ObjectInfoTest, TheReportWindowListsTheSectionsOfThePageTicked) {
     EXPECT_EQ(logic.Flags(), (quint64(1) << oiName) | (quint64(1) << oiDescription) | (quint64(1) << oiAttributes));
 }
 
+TEST_F(ObjectInfoTest, AReportTheDesktopCannotShowIsAnErrorAndTheWindowStays) {
+    // The offscreen platform has no desktop opener: the program's own opener then meets a refusal.
+    if (QGuiApplication::platformName() != u"offscreen") GTEST_SKIP() << "needs a platform without a desktop opener";
+    SetReportOpener({});
+    TScriptedMessageService boxes;
+    TMessageServiceScope scope{boxes};
+    om::Object* supplier = system->create(u"Supplier");
+    supplier->set(u"name", om::Value(QStringLiteral("Завод")));
+    TObjectHtmlReportLogic logic(supplier);
+    TfrmHtmlReport window(logic);
+    window.show();
+    window.accept();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Last().Text, QStringLiteral("Нет приложения, ассоциированного с данным типом файлов."));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_NE(window.result(), int(QDialog::Accepted));
+}
+
 struct TStyleCase {
     const char* name;
     const char* style;
@@ -204,6 +224,17 @@ INSTANTIATE_TEST_SUITE_P(
                       TStyleCase{"RedBackground", ".Cell {background: #FF0000;}", 8, QColor(255, 0, 0), Qt::black},
                       TStyleCase{"BadColour", ".Cell {background: #XYZ;}", 8, Qt::white, Qt::black}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CellStyleOfTemplates, TheBuiltInTemplateAndOlderTemplatesGiveTheirCellStyle) {
+    EXPECT_EQ(ReadCellStyle(BuiltInObjectInfoXsl()).FontSize, 10);
+    for (const char* element : {"html", "xhtml", "XHTML"}) {
+        const QString xsl = QStringLiteral("<xsl:stylesheet xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\"><xsl:template "
+                                           "match=\"ObjectInfo\"><%1><head><style>.Cell {font-size: 14pt;}</style></head></%1>"
+                                           "</xsl:template></xsl:stylesheet>")
+                                .arg(QString::fromLatin1(element));
+        EXPECT_EQ(ReadCellStyle(xsl).FontSize, 14) << element;
+    }
+}
 
 TEST_F(ObjectInfoTest, NothingTickedLeavesTheHeaderAndClassRows) {
     om::Object* supplier = system->create(u"Supplier");
@@ -233,6 +264,8 @@ TEST_F(ObjectInfoTest, TheReportIsWhatXsltprocMakesAndPassesXmllint) {
     const QString htmlPath = WriteFile(QStringLiteral("report.html"), ours.toUtf8());
     const auto lint = suite::testing::RunProgram(xmllint, {QStringLiteral("--html"), QStringLiteral("--noout"), htmlPath});
     EXPECT_EQ(lint.exitCode, 0) << lint.errors.toStdString();
+    // xmllint reports a document it had to repair on its error stream and still ends with 0.
+    EXPECT_TRUE(lint.errors.trimmed().isEmpty()) << lint.errors.toStdString();
     // The report prints: its PDF lies beside the pictures of the windows.
     QTextDocument document;
     document.setHtml(ours);
