@@ -150,7 +150,8 @@ TfrmPropDefManager::TfrmPropDefManager(TCatalogSpace& space, const TPropDefManag
         if (logic_->Settings().SelectionMode) {
             logic_->Action(QStringLiteral("ActionSelect"))->trigger();
         } else {
-            // OK commits: the close query ends the block.
+            // OK commits: the close query ends the block without asking.
+            logic_->Confirm();
             accept();
         }
     });

@@ -99,6 +99,8 @@ public:
     void UpdateActions();
     // "Выбрать": true when the window is to close.
     bool Select();
+    // "O&K" of a manager that is no chooser: the window closes keeping what was changed.
+    void Confirm() { closing_ = true; }
     void DoubleClick();
     void NewGroup();
     void NewPropDef();

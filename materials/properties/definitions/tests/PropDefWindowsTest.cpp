@@ -472,6 +472,24 @@ TEST_F(PropDefTest, CancellingTheManagerAfterChangesAsksAndRollsBack) {
     EXPECT_EQ(undo.Level(), 0);
 }
 
+TEST_F(PropDefTest, OkKeepsTheChangesWithoutAsking) {
+    om::Object* made = nullptr;
+    Script({[&](QDialog& d) {
+        auto& w = dynamic_cast<TfrmPropDefManager&>(d);
+        made = Group(QStringLiteral("PropDefGroup"), QStringLiteral("Новая"), commonGroup);
+        boxes.Answer(idYes);
+        w.OkButton()->click();
+    }});
+    TPropDefManagerSettings s;
+    s.Editable = true;
+    ShowPropDefManager(*space, s);
+    EXPECT_TRUE(boxes.Shown().empty());
+    ASSERT_NE(made, nullptr);
+    EXPECT_FALSE(made->isDeleted());
+    EXPECT_EQ(space->ListOf(commonGroup, u"parts").size(), 1u);
+    EXPECT_EQ(undo.Level(), 0);
+}
+
 TEST_F(PropDefTest, ARootGroupShowsItsSubtreeAndPath) {
     om::Object* inner = PropGroup(QStringLiteral("Прочность"), common, commonGroup);
     PropGroup(QStringLiteral("Посторонняя"), common);
