@@ -19,6 +19,10 @@
 #include "ornil2/drawing/gdi/RasterObject.h"
 #include "outside/rasterengine/QtRasterOutput.h"
 #include "outside/vantrel/RasterDraw.h"
+#include <memory>
+
+#include "outside/vantrel/GlDraw.h"
+#include "outside/vantrel/GlStylesWindow.h"
 #include "outside/vantrel/StylesWindow.h"
 #include "outside/vantrel/RecordingDraw.h"
 #include "outside/vantrel/WatchWindow.h"
@@ -139,7 +143,9 @@ int VantrelHost::Run(const QStringList& arguments) {
     else if (command == "dde")
         result = dde(arguments.mid(1));
     else if (command == "styles" && arguments.size() == 1)
-        result = stylesWindow();
+        result = stylesWindow(false);
+    else if (command == "styles" && arguments.size() == 2 && arguments[1] == "--gl")
+        result = stylesWindow(true);
     else if (command == "raster")
         result = drawRaster(arguments.mid(1));
     else if (command == "doc")
@@ -371,14 +377,21 @@ int VantrelHost::styleLibrary(const QStringList& words) {
 // draw-styles --moves <file>: each of the 24 system curve styles of the bank drawn on a line of
 // 100 mm from (0, 0) along x, one millimetre a device unit; every pen move written as a line
 // "<style>\t<up|down>\t<x>\t<y>". draw-styles --png <file>: the same lines drawn with their pens at
-// 96 dpi by the raster tool, one under the other, into a PNG picture.
+// 96 dpi by the raster tool, one under the other, into a PNG picture; draw-styles --gl <file>: the
+// same picture drawn through OpenGL on a bitmap context.
 int VantrelHost::drawStyles(const QStringList& words) {
-    if (words.size() != 2 || (words[0] != "--moves" && words[0] != "--png")) return usage();
+    if (words.size() != 2 || (words[0] != "--moves" && words[0] != "--png" && words[0] != "--gl")) return usage();
     QByteArray bytes;
-    if (words[0] == "--png") {
+    if (words[0] == "--png" || words[0] == "--gl") {
+        const QImage picture =
+            words[0] == "--gl" ? outside::vantrel::DrawSystemStylesGL() : outside::vantrel::DrawSystemStyles();
+        if (picture.isNull()) {
+            err_ << "no OpenGL context can be made (an X display is needed)" << Qt::endl;
+            return 1;
+        }
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        if (!outside::vantrel::DrawSystemStyles().save(&buffer, "PNG")) {
+        if (!picture.save(&buffer, "PNG")) {
             err_ << "cannot make the picture" << Qt::endl;
             return 1;
         }
@@ -436,11 +449,15 @@ int VantrelHost::dde(const QStringList& words) {
 }
 
 // styles: a window listing the 24 system curve styles with samples painted by the library's line
-// painter; Esc closes it.
-int VantrelHost::stylesWindow() {
-    StylesWindow window;
-    ornil2::SetMainWindow(&window);
-    window.show();
+// painter; styles --gl: the styles drawn through OpenGL in a QOpenGLWidget. Esc closes either.
+int VantrelHost::stylesWindow(bool gl) {
+    std::unique_ptr<QWidget> window;
+    if (gl)
+        window = std::make_unique<GlStylesWindow>();
+    else
+        window = std::make_unique<StylesWindow>();
+    ornil2::SetMainWindow(window.get());
+    window->show();
     const int code = QApplication::exec();
     ornil2::SetMainWindow(&mainWindow_);
     return code;
@@ -511,10 +528,10 @@ int VantrelHost::usage() {
             "       vantrel-host stylelib list <file> <kind>\n"
             "       vantrel-host stylelib add <file> <system curve style 0-23>\n"
             "       vantrel-host stylelib rewrite <file>\n"
-            "       vantrel-host draw-styles --moves|--png <file>\n"
+            "       vantrel-host draw-styles --moves|--png|--gl <file>\n"
             "       vantrel-host dde serve <service>\n"
             "       vantrel-host dde send <service> <command> <argument> [<timeout ms, 0 no wait>]\n"
-            "       vantrel-host styles\n"
+            "       vantrel-host styles [--gl]\n"
             "       vantrel-host raster <image file> --png <file> [<angle in degrees>]\n"
             "       vantrel-host doc save <file> <text> [--password <text>]\n"
             "       vantrel-host doc open <file> [--hold]\n"

@@ -30,7 +30,7 @@ private:
     int styleLibrary(const QStringList& words);
     int drawStyles(const QStringList& words);
     int dde(const QStringList& words);
-    int stylesWindow();
+    int stylesWindow(bool gl);
     int drawRaster(const QStringList& words);
     int document(const QStringList& words);
     int usage();

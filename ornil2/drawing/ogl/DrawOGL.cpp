@@ -70,7 +70,7 @@ void DrawOGL::Destroy() {
     if (font_) font_->Release();
     font_ = nullptr;
     fontMap_.reset();
-    if (guiFont_) reinterpret_cast<RefObj*>(guiFont_)->Release();
+    if (guiFont_) guiFont_->Release();
     guiFont_ = nullptr;
     guiFontHandle_ = nullptr;
     if (bitmapTexture_) {
@@ -321,6 +321,16 @@ void DrawOGL::GoDn(double x, double y, double) {
     if (cache_) {
         cache_->GoUp(curX_, curY_);
         cache_->GoDn(x, y);
+    } else if (std::fabs(x - curX_) < 1 && std::fabs(y - curY_) < 1 && context_) {
+        // A segment shorter than a pixel (the dot of a dash-dot line) would light no pixel as a line:
+        // it is a point of the pen's width.
+        const float z = tool_.GetZCoord();
+        Gl().PushAttrib(GL_POINT_BIT);
+        Gl().PointSize(context_->LineWidth());
+        Gl().Begin(GL_POINTS);
+        Gl().Vertex3f(float((x + curX_) / 2), float((y + curY_) / 2), z);
+        Gl().End();
+        Gl().PopAttrib();
     } else {
         const float z = tool_.GetZCoord();
         Gl().Begin(GL_LINES);

@@ -1,4 +1,6 @@
 // Texts and the bitmap drawers of the OpenGL back end.
+#include <algorithm>
+
 #include "ornil2/drawing/ogl/DrawOGL.h"
 #include "ornil2/drawing/ogl/GrDrawCache.h"
 #include "ornil2/drawing/ogl/OglFonts.h"
@@ -14,7 +16,7 @@ void DrawOGL::GlSetFont(HFONT font) {
 void DrawOGL::RemoveFont(HFONT font) {
     if (fontMap_) fontMap_->RemoveFont(font);
     if (font == guiFontHandle_) {
-        if (guiFont_) reinterpret_cast<RefObj*>(guiFont_)->Release();
+        if (guiFont_) guiFont_->Release();
         guiFont_ = nullptr;
         guiFontHandle_ = nullptr;
     }
@@ -55,20 +57,18 @@ void DrawOGL::JustTextOut(const OglFont& font, const char16_t* text, float x, fl
 
 void DrawOGL::GuiTextOut(int x, int y, const char16_t* text, COLORREF colour, HFONT font) {
     if (font != guiFontHandle_) {
-        if (guiFont_) reinterpret_cast<RefObj*>(guiFont_)->Release();
+        if (guiFont_) guiFont_->Release();
         guiFont_ = NewOglGuiFont(context_, font);
-        if (guiFont_) reinterpret_cast<RefObj*>(guiFont_)->AddRef();
+        if (guiFont_) guiFont_->AddRef();
         guiFontHandle_ = font;
     }
     if (!guiFont_ || !text) return;
     Gl().PushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
     SetColor(colour);
     Gl().Disable(GL_COLOR_LOGIC_OP);
-    reinterpret_cast<OglFont*>(guiFont_)->DrawTextAt(text, float(x), float(y), 0);
+    guiFont_->DrawTextAt(text, float(x), float(y), 0);
     Gl().PopAttrib();
 }
-
-BitmapDrawer* DrawOGL::CreateBitmapDrawer() { return nullptr; }
 
 void DrawOGL::ReleaseContextData(ContextData& data) {
     MakeCurrentDraw();

@@ -333,6 +333,95 @@ TEST_F(VantrelHostTest, SystemStylesAreDrawnIntoAPicture) {
     }
 }
 
+// Every lit pixel of one picture has a lit pixel of the other in its 3 × 3 neighbourhood; the count of those
+// that have none. The last pixels of a horizontal run may reach two pixels further: a wide raster pen ends in a
+// round cap of half its width beyond the end, an OpenGL line of that width (GL 1.1) has no cap.
+int unmatched(const QImage& a, const QImage& b, std::string* where = nullptr) {
+    auto lit = [](const QImage& image, int x, int y) {
+        return x >= 0 && y >= 0 && x < image.width() && y < image.height() && (image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    };
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            if (!lit(a, x, y)) continue;
+            const bool runEnd = !lit(a, x - 2, y) || !lit(a, x - 1, y) || !lit(a, x + 1, y) || !lit(a, x + 2, y);
+            const int reach = runEnd ? 3 : 1;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -reach; dx <= reach && !near; ++dx) near = lit(b, x + dx, y + dy);
+            if (!near && where) *where += "(" + std::to_string(x) + ", " + std::to_string(y) + ") ";
+            count += !near;
+        }
+    return count;
+}
+
+// The same sheet drawn through OpenGL on Mesa (an X server of the test's own: Qt makes GL contexts on a
+// display) and through the raster back end; both pictures are kept with the run's artifacts.
+TEST_F(VantrelHostTest, SystemStylesDrawnThroughOpenGlAgreeWithTheRasterPicture) {
+    SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");
+    const QString raster = QStringLiteral(VANTREL_ARTIFACT_DIR "/draw-styles-raster.png");
+    const QString gl = QStringLiteral(VANTREL_ARTIFACT_DIR "/draw-styles-gl.png");
+    QFile::remove(gl);
+    ASSERT_EQ(host({"draw-styles", "--png", raster}).code, 0);
+    QProcess p;
+    p.setWorkingDirectory(cwd());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.remove("DISPLAY");
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(xvfbRun, {"-a", "-s", "-screen 0 640x480x24", VANTREL_HOST, "draw-styles", "--gl", gl});
+    ASSERT_TRUE(p.waitForFinished(90000)) << "the X server run did not end";
+    ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+    const QImage a(raster), b(gl);
+    ASSERT_FALSE(b.isNull());
+    ASSERT_EQ(a.size(), b.size());
+    int inked = 0;
+    for (int x = 0; x < b.width(); ++x) inked += (b.pixel(x, 16 + 8) & 0xFFFFFF) != 0xFFFFFF;
+    EXPECT_GE(inked, 377) << "style 0 is a solid line through OpenGL too";
+    std::string where;
+    EXPECT_EQ(unmatched(a, b, &where), 0) << "raster pixels without an OpenGL one near: " << where;
+    where.clear();
+    EXPECT_EQ(unmatched(b, a, &where), 0) << "OpenGL pixels without a raster one near: " << where;
+    // Without a display no context can be made: the command says so and writes nothing.
+    QFile::remove(gl);
+    const HostRun headless = host({"draw-styles", "--gl", gl});
+    if (headless.code != 0) {
+        EXPECT_TRUE(headless.err.contains("OpenGL")) << headless.err.toStdString();
+        EXPECT_FALSE(QFile::exists(gl));
+    }
+}
+
+// The styles window drawn through OpenGL in a QOpenGLWidget, as a user opens it; the picture is kept.
+TEST_F(VantrelHostTest, ScreenshotOfTheOpenGlStylesWindow) {
+    SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");
+    const QString picture = QStringLiteral(VANTREL_ARTIFACT_DIR) + "/vantrel-styles-gl.png";
+    QFile::remove(picture);
+    QProcess p;
+    p.setWorkingDirectory(cwd());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.remove("DISPLAY");
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(xvfbRun, {"-a", "-s", "-screen 0 1024x768x24", VANTREL_SCREENSHOT_TOOL, picture, VANTREL_HOST, "styles",
+                      "--gl"});
+    ASSERT_TRUE(p.waitForFinished(90000)) << "the X server run did not end";
+    EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+    const QImage image(picture);
+    ASSERT_FALSE(image.isNull());
+    // The window's white area and the dark lines and names on it.
+    qsizetype white = 0, dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            white += (c & 0xFFFFFF) == 0xFFFFFF;
+            dark += qGray(c) < 96;
+        }
+    EXPECT_GT(white, 150000) << "no white window on the screen";
+    EXPECT_GT(dark, 24 * 150) << "no lines on the window";
+}
+
 } // namespace
 
 namespace {

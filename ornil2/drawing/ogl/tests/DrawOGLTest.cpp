@@ -188,6 +188,13 @@ TEST_F(OglToolTest, LinesAreDrawnAtTheToolsDepthOrRecordedIntoTheCache) {
     ogl->GoUp(1, 2);
     ogl->GoDn(5, 6);
     EXPECT_EQ(gl.Trace(), "Begin(1) Vertex3f(1,2,0.25) Vertex3f(5,6,0.25) End() ");
+    // A segment shorter than a pixel (a dash-dot line's dot) is a point of the pen's width.
+    ogl->SetLineWidth(3);
+    gl.Clear();
+    ogl->GoUp(10, 10);
+    ogl->GoDn(10.4, 10);
+    EXPECT_EQ(gl.Trace(), "PushAttrib(2) PointSize(3) Begin(0) Vertex3f(10.2,10,0.25) End() PopAttrib() ");
+    ogl->GoUp(5, 6);
     GrDrawCache cache;
     ogl->SetCurrentCache(&cache);
     gl.Clear();

@@ -10,7 +10,9 @@
 #include "ornil2/drawing/gdi/GDC.h"
 #include "ornil2/drawing/gdi/RasterDevice.h"
 #include "ornil2/drawing/ogl/DrawOGL.h"
+#include "ornil2/drawing/ogl/GrDrawCache.h"
 #include "ornil2/drawing/ogl/OglApi.h"
+#include "outside/vantrel/GlDraw.h"
 #include "outside/vantrel/RecordingDraw.h"
 
 namespace ornil2::testing {
@@ -70,6 +72,93 @@ TEST_F(MesaTest, ALineWithTheFirstStyleShowsRunsOfEightLitAndEightUnlitPixels) {
     // The frame went to the memory context's image.
     EXPECT_EQ(bitmap->image.pixel(0, 8) & 0xFFFFFF, 0x000000u);
     EXPECT_EQ(bitmap->image.pixel(8, 8) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+// The dark pixels of a row band of the bitmap context's picture.
+int darkPixels(const QImage& image, int top, int bottom) {
+    int dark = 0;
+    for (int y = top; y < bottom && y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 128;
+    return dark;
+}
+
+// Through the host's kind of OpenGL tool, which hands the pens to the back end.
+class MesaTextTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bitmap.reset(CreateColorBitmap(160, 80));
+        bitmap->image.fill(Qt::white);
+        dc = std::make_unique<GDC>(RasterDevice::CreateCompatible(nullptr), true);
+        dc->SelectObject(bitmap.get());
+        tool.SetDrawDC(dc.get(), false, 0xFFFFFF);
+        made = tool.Create(false, false);
+        if (!made) return;
+        ogl = &tool.Ogl();
+        ogl->SetViewport(Viewport{0, 0, 160, 80});
+        ogl->InitMatrix();
+        ogl->SetBkgColor(0xFFFFFF);
+        ogl->BeginDraw(false);
+    }
+    void TearDown() override {
+        tool.Destroy();
+        tool.SetDrawDC(nullptr, false, 0);
+        dc.reset();
+    }
+    std::unique_ptr<BitmapObject> bitmap;
+    std::unique_ptr<GDC> dc;
+    outside::vantrel::GlDraw tool;
+    DrawOGL* ogl = nullptr;
+    bool made = false;
+    static LOGFONTW sans(int height) {
+        LOGFONTW f;
+        f.lfHeight = height;
+        f.lfWeight = 400;
+        const char16_t face[] = u"Liberation Sans";
+        std::copy(std::begin(face), std::end(face), f.lfFaceName);
+        return f;
+    }
+};
+
+TEST_F(MesaTextTest, ModelAndInterfaceTextsAreDrawnFromTheirGlyphs) {
+    ASSERT_TRUE(made);
+    std::unique_ptr<FontObject> model(CreateFontIndirect(sans(-20)));
+    ogl->GlSetFont(model.get());
+    ogl->SetTextColor(0x000000);
+    ogl->GlTextOut(4, 20, 0, u"Model");
+    std::unique_ptr<FontObject> gui(CreateFontIndirect(sans(-14)));
+    ogl->GuiTextOut(4, 42, u"Interface", 0x000000, gui.get());
+    // 24 pixels: an anti-aliased interface font.
+    std::unique_ptr<FontObject> large(CreateFontIndirect(sans(-24)));
+    ogl->GuiTextOut(4, 74, u"Grey", 0x000000, large.get());
+    ogl->EndDraw();
+    // Whole glyphs: strokes of about two pixels over the letters' heights.
+    EXPECT_GT(darkPixels(bitmap->image, 0, 24), 200) << "the model text";
+    EXPECT_GT(darkPixels(bitmap->image, 26, 48), 100) << "the interface text";
+    EXPECT_GT(darkPixels(bitmap->image, 50, 80), 150) << "the anti-aliased interface text";
+    EXPECT_EQ(darkPixels(bitmap->image, 0, 2), 0) << "nothing above the glyphs";
+    ogl->RemoveFont(gui.get());
+    ogl->RemoveFont(large.get());
+    ogl->GlSetFont(nullptr);
+    ogl->RemoveFont(model.get());
+}
+
+TEST_F(MesaTextTest, ARecordedCacheReplaysItsLinesAndFills) {
+    ASSERT_TRUE(made);
+    GrDrawCache cache;
+    ogl->SetCurrentCache(&cache);
+    ogl->GlWantPen(DCPen(0x000000, 1, 0));
+    ogl->GoUp(10, 10.5);
+    ogl->GoDn(150, 10.5);
+    outside::quetra::QgPolygon square;
+    for (auto [x, y] : {std::pair{20, 30}, {60, 30}, {60, 44}, {20, 44}}) square.AddPoint(x, y);
+    ogl->ShowColorFill(square, 0x0000FF);
+    ogl->SetCurrentCache(nullptr);
+    EXPECT_EQ(bitmap->image.pixel(80, 10) & 0xFFFFFF, 0xFFFFFFu) << "recording draws nothing";
+    std::vector<std::pair<DrawCacheData, const GrDrawCache*>> view{{DrawCacheData{}, &cache}};
+    ogl->DrawCache(view, 1, 0, 0);
+    ogl->EndDraw();
+    EXPECT_EQ(bitmap->image.pixel(80, 10) & 0xFFFFFF, 0x000000u);
+    EXPECT_EQ(bitmap->image.pixel(40, 37) & 0xFFFFFF, 0xFF0000u) << "the fill in red (0x0000FF is red)";
 }
 
 } // namespace
