@@ -39,7 +39,9 @@ struct OwnDisplay {
         std::ifstream in("/proc/self/cmdline", std::ios::binary);
         std::vector<std::string> words;
         for (std::string word; std::getline(in, word, '\0');) words.push_back(word);
-        std::vector<std::string> command{"xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "/proc/self/exe"};
+        char self[4096] = {};
+        if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return;
+        std::vector<std::string> command{"xvfb-run", "-a", "-s", "-screen 0 1024x768x24", self};
         command.insert(command.end(), words.begin() + (words.empty() ? 0 : 1), words.end());
         std::vector<char*> argv;
         for (std::string& w : command) argv.push_back(w.data());
@@ -58,7 +60,7 @@ struct World : testing::ProgramWorld {
 
 struct Scene {
     int argc = 1;
-    char name[16] = "ornil2_ogl_bench";
+    char name[32] = "ornil2_ogl_bench";
     char* argv[2] = {name, nullptr};
     QGuiApplication app{argc, argv};
     World world;
