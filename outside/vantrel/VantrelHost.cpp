@@ -105,7 +105,8 @@ int VantrelHost::Run(const QStringList& arguments) {
     ornil2::SetProductPath(kProductPath);
     const QString command = arguments.front();
     // Commands with a window ask their questions in message boxes; the others answer on the terminal.
-    const bool windowed = command == "watch" || command == "file-dialog" || command == "styles";
+    const bool windowed = command == "watch" || command == "file-dialog" || command == "styles" ||
+                          (command == "tree" && (arguments.size() == 2 || arguments.contains("show")));
     ConsoleMessages console(err_);
     ornil2::QtMessageService boxes(&mainWindow_);
     ornil2::SetMessageService(windowed ? static_cast<ornil2::MessageService*>(&boxes) : &console);
@@ -150,6 +151,8 @@ int VantrelHost::Run(const QStringList& arguments) {
         result = drawRaster(arguments.mid(1));
     else if (command == "doc")
         result = document(arguments.mid(1));
+    else if (command == "tree")
+        result = tree(arguments.mid(1));
     else
         result = usage();
     Ornil2Shutdown();
@@ -535,6 +538,10 @@ int VantrelHost::usage() {
             "       vantrel-host raster <image file> --png <file> [<angle in degrees>]\n"
             "       vantrel-host doc save <file> <text> [--password <text>]\n"
             "       vantrel-host doc open <file> [--hold]\n"
+            "       vantrel-host tree new <library file> [--3d]\n"
+            "       vantrel-host tree <file> [list | select:<a|b> | mkdir:<name> | item:<name>=<text> | rename:<name> |\n"
+            "                                 delete | comment:<line|line> | comments | text | copy | cut | paste |\n"
+            "                                 rebuild | open:<file> | show]...\n"
          << QuillonSelect::Usage() << "\n"
          << QuillonIndex::Usage() << "\n"
          << QuillonApi::Usage() << Qt::endl;

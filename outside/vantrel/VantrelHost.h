@@ -33,6 +33,7 @@ private:
     int stylesWindow(bool gl);
     int drawRaster(const QStringList& words);
     int document(const QStringList& words);
+    int tree(const QStringList& words);
     int usage();
 
     QTextStream& out_;

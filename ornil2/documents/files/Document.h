@@ -92,6 +92,8 @@ public:
     virtual void RegisterObservedFiles(QObject* owner);
     // The files the document refers to (the host adds those of its own containers, then calls this).
     virtual void GetExternalFilesNames(SPArray<VanDocExternalFileUse>& files, bool flag, ExternalFilesHandlingParam* param);
+    // Takes the external files the document uses into it (the host's documents); false when that failed.
+    virtual bool AbsorbExternalFiles() { return true; }
     virtual VantrelDocAddInfo* CreateDefaultVantrelAddInfo(const std::uint32_t* background, VantrelDocAddInfo* source) {
         (void)background, (void)source;
         return nullptr;

@@ -1,0 +1,331 @@
+#include "outside/vantrel/TreeWindow.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QTreeView>
+
+#include "outside/vantrel/TextLibrary.h"
+
+namespace outside::vantrel {
+
+namespace o1 = outside::ornil1;
+using namespace ornil2;
+
+namespace {
+o1::string str(const QString& s) { return o1::string(s.toStdU16String()); }
+QString qs(const o1::string& s) { return QString::fromStdU16String(s.u16()); }
+const char16_t* kSectionCommentFile = u"Comment";
+} // namespace
+
+TreeWindowLogic::~TreeWindowLogic() {
+    if (store_) store_->Release();
+}
+
+bool TreeWindowLogic::fail(const QString& why) {
+    error_ = why;
+    return false;
+}
+
+bool TreeWindowLogic::Open(const QString& file) {
+    error_.clear();
+    const QString path = QFileInfo(file).absoluteFilePath();
+    o1::EntryName root;
+    {
+        o1::Catalog probe(str(path), o1::Catalog::kRead);
+        if (!probe.good()) return fail(QStringLiteral("cannot open %1 as a container file").arg(file));
+        root = probe.rootName();
+    }
+    if (store_) store_->Release();
+    store_ = nullptr;
+    file_ = path;
+    library_ = !root.isSimple() && (root.text() == o1::string(kFragmentsLibraryRoot) ||
+                                    root.text() == o1::string(kModelsLibraryRoot));
+    ICatTree* source;
+    if (library_) {
+        auto* cat = new TextLibraryCat(str(path), root.text());
+        cat->SetCommentFileName(o1::string(kSectionCommentFile));
+        source = cat;
+    } else {
+        source = new ContainerTree(str(path));
+    }
+    store_ = new ILvdStore(LibraryImages(true), LibraryImages(false), *source, nullptr);
+    store_->AddRef();
+    if (library_) store_->SetReadLevelFormNode(true);
+    if (const IOS_ERROR_CODE code = store_->BuildTree(); code != o1::IOS_OK)
+        return fail(QStringLiteral("cannot read the tree of %1 (code %2)").arg(file).arg(int(code)));
+    return true;
+}
+
+bool TreeWindowLogic::Select(const QString& path) {
+    if (!store_) return fail(QStringLiteral("no file is open"));
+    if (path.isEmpty()) return store_->SetCurrentToRoot();
+    TreePath p;
+    o1::string text = str(path);
+    p.MakePathFromString(text, false, false);
+    if (!p.Count()) return fail(QStringLiteral("the path %1 has an empty name in it").arg(path));
+    if (!store_->SetCurrentByPath(p, freezeKeep)) return fail(QStringLiteral("there is no node %1").arg(path));
+    return true;
+}
+
+QString TreeWindowLogic::CurrentPath() {
+    TreePath p;
+    if (!store_ || !store_->GetPathFromCurrent(p, freezeKeep)) return {};
+    return qs(p.GetPathAsString());
+}
+
+bool TreeWindowLogic::NewSection(const QString& name) {
+    if (!store_) return fail(QStringLiteral("no file is open"));
+    if (name.isEmpty()) return fail(QStringLiteral("a section needs a name"));
+    if (!store_->CanTreeBeModified()) return fail(QStringLiteral("the file cannot be changed"));
+    if (store_->IsCurrentFile()) store_->SetCurrentToParent();
+    TreePath path;
+    store_->GetPathFromCurrent(path, freezeKeep);
+    TreeNodeInit data;
+    data.type = nodeDir;
+    data.name = str(name);
+    TestingNewTreeStoreNodeName(*store_, data, false, false);
+    if (const IOS_ERROR_CODE code = store_->CreateChildNodeByPath(path, data, false, false); code != o1::IOS_OK)
+        return fail(QStringLiteral("the section %1 was not made (code %2)").arg(name).arg(int(code)));
+    return true;
+}
+
+bool TreeWindowLogic::NewItem(const QString& name, const QString& text) {
+    if (!store_) return fail(QStringLiteral("no file is open"));
+    if (!library_) return fail(QStringLiteral("documents go into libraries only"));
+    if (name.isEmpty()) return fail(QStringLiteral("a document needs a name"));
+    if (!store_->CanTreeBeModified()) return fail(QStringLiteral("the file cannot be changed"));
+    if (store_->IsCurrentFile()) store_->SetCurrentToParent();
+    TreePath path;
+    store_->GetPathFromCurrent(path, freezeKeep);
+    auto* doc = new TextDocument(kTextDocument);
+    doc->content = text.toUtf8();
+    TreeNodeInit data;
+    data.type = nodeFile;
+    data.name = str(name);
+    data.object = new TextVDStore(doc, new VantrelDocInfo(*doc->GetDocInfo()));
+    doc->Release();
+    TestingNewTreeStoreNodeName(*store_, data, false, false);
+    if (const IOS_ERROR_CODE code = store_->CreateChildNodeByPath(path, data, false, true); code != o1::IOS_OK) {
+        data.Clear();
+        return fail(QStringLiteral("the document %1 was not stored (code %2)").arg(name).arg(int(code)));
+    }
+    return true;
+}
+
+bool TreeWindowLogic::Rename(const QString& name) {
+    if (!store_) return fail(QStringLiteral("no file is open"));
+    FieldNodeInit data;
+    data.name = str(name);
+    if (!store_->IsCurrentRoot()) TestingNewTreeStoreNodeName(*store_, data, true, true);
+    if (const IOS_ERROR_CODE code = store_->SetCurrentName(data.name, false); code != o1::IOS_OK)
+        return fail(name.isEmpty() ? QStringLiteral("a name cannot be empty")
+                                   : QStringLiteral("the node was not renamed (code %1)").arg(int(code)));
+    return true;
+}
+
+bool TreeWindowLogic::Delete() {
+    if (!store_) return fail(QStringLiteral("no file is open"));
+    if (store_->IsCurrentRoot()) return fail(QStringLiteral("the root cannot be deleted"));
+    TreePath path;
+    store_->GetPathFromCurrent(path, freezeKeep);
+    if (!store_->DeleteNodeByPath(path)) return fail(QStringLiteral("the node was not deleted"));
+    return true;
+}
+
+bool TreeWindowLogic::SetComment(const QStringList& lines) {
+    if (!store_) return fail(QStringLiteral("no file is open"));
+    if (store_->IsCurrentFile()) store_->GetObjectFromCurrent(true);
+    ornil2::Comment comment;
+    for (const QString& line : lines) comment.Add(new o1::string(str(line)));
+    if (!store_->SetCommentToCurrent(comment)) return fail(QStringLiteral("the comment was not written"));
+    return true;
+}
+
+QStringList TreeWindowLogic::Comment() {
+    QStringList out;
+    if (!store_) return out;
+    if (store_->IsCurrentFile()) {
+        if (auto* object = dynamic_cast<VDStore*>(store_->GetObjectFromCurrent(true)))
+            if (const VantrelDocInfo* info = object->GetDocInfo())
+                for (const o1::string& line : info->Comments()) out << qs(line);
+        return out;
+    }
+    ornil2::Comment lines;
+    store_->GetCommentFromCurrent(lines);
+    for (const o1::string* line : lines) out << (line ? qs(*line) : QString());
+    return out;
+}
+
+QString TreeWindowLogic::ItemText() {
+    if (!store_ || !store_->IsCurrentFile()) return {};
+    auto* object = dynamic_cast<TextVDStore*>(store_->GetObjectFromCurrent(true));
+    return object && object->Document() ? QString::fromUtf8(object->Document()->content) : QString();
+}
+
+bool TreeWindowLogic::Copy() {
+    if (!store_ || !store_->CopyToBufFromCurrent()) return fail(QStringLiteral("nothing was copied"));
+    return true;
+}
+
+bool TreeWindowLogic::Cut() {
+    if (!store_) return fail(QStringLiteral("no file is open"));
+    TreePath path;
+    store_->GetPathFromCurrent(path, freezeKeep);
+    if (!store_->CutToBufByPath(path)) return fail(QStringLiteral("the node was not cut"));
+    return true;
+}
+
+bool TreeWindowLogic::Paste() {
+    if (!store_) return fail(QStringLiteral("no file is open"));
+    RPArray<FieldNodeInit> items;
+    if (!store_->PrepareForInsertFromClip(items, 0))
+        return fail(TreeStoreClipboard() ? QStringLiteral("the clipboard holds nodes of another kind of file")
+                                         : QStringLiteral("the clipboard is empty"));
+    if (!store_->InsertFromClip(int(items.Count()))) return fail(QStringLiteral("the nodes were not pasted"));
+    return true;
+}
+
+bool TreeWindowLogic::Rebuild() {
+    if (!store_) return fail(QStringLiteral("no file is open"));
+    if (!library_) return fail(QStringLiteral("only libraries are rebuilt"));
+    if (!store_->AbsorbCatalog()) return fail(QStringLiteral("the library was not rebuilt; the file is as it was"));
+    return true;
+}
+
+void TreeWindowLogic::listLevel(TreeNode& node, int depth, QStringList& out) {
+    const QChar mark = node.data.type == nodeRoot ? u'+' : node.data.type == nodeDir ? u'>' : u'-';
+    QString line = QString(depth * 2, u' ') + mark + u' ' + qs(node.data.name);
+    QStringList comments;
+    for (const o1::string* c : node.data.comments) comments << (c ? qs(*c) : QString());
+    if (!comments.isEmpty()) line += QStringLiteral("  # ") + comments.join(QStringLiteral("; "));
+    out << line;
+    for (const auto& child : node.children) listLevel(*child, depth + 1, out);
+}
+
+QStringList TreeWindowLogic::List() {
+    QStringList out;
+    if (store_ && store_->Root()) listLevel(*store_->Root(), 0, out);
+    return out;
+}
+
+bool TreeWindowLogic::NewLibrary(const QString& file, bool models, QString& error) {
+    const QString path = QFileInfo(file).absoluteFilePath();
+    if (CreateFragOrModelLib(str(path), o1::string(models ? kModelsLibraryRoot : kFragmentsLibraryRoot))) return true;
+    error = QStringLiteral("the library %1 could not be made").arg(file);
+    return false;
+}
+
+// ---- the window
+
+TreeWindow::TreeWindow(TreeWindowLogic& logic, QWidget* parent) : QMainWindow(parent), logic_(logic) {
+    setWindowTitle(QFileInfo(logic_.File()).fileName());
+    view_ = new QTreeView(this);
+    view_->header()->hide();
+    view_->setEditTriggers(QAbstractItemView::EditKeyPressed);
+    view_->setContextMenuPolicy(Qt::CustomContextMenu);
+    setCentralWidget(view_);
+    if (logic_.Store()) {
+        model_ = new TreeStoreModel(*logic_.Store(), this);
+        view_->setModel(model_);
+        view_->expand(model_->index(0, 0));
+        connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { syncCurrent(); });
+    }
+    auto add = [this](QMenu* menu, const QString& text, const QKeySequence& keys, auto slot) {
+        QAction* a = menu->addAction(text);
+        a->setShortcut(keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    add(file, tr("&Reload"), QKeySequence(Qt::Key_F5), [this] {
+        if (logic_.Store()) logic_.Store()->UpdateTree();
+        Reload();
+    });
+    add(file, tr("&Close"), QKeySequence(Qt::Key_Escape), [this] { close(); });
+    editMenu_ = menuBar()->addMenu(tr("&Edit"));
+    add(editMenu_, tr("New &section..."), QKeySequence(Qt::Key_Insert), [this] { newSection(); });
+    add(editMenu_, tr("&Rename"), QKeySequence(Qt::Key_F2), [this] { rename(); });
+    add(editMenu_, tr("&Delete"), QKeySequence(QKeySequence::Delete), [this] { remove(); });
+    add(editMenu_, tr("C&omment..."), QKeySequence(), [this] { comment(); });
+    editMenu_->addSeparator();
+    add(editMenu_, tr("&Copy"), QKeySequence::Copy, [this] { act(logic_.Copy()); });
+    add(editMenu_, tr("Cu&t"), QKeySequence::Cut, [this] { act(logic_.Cut()); });
+    add(editMenu_, tr("&Paste"), QKeySequence::Paste, [this] { act(logic_.Paste()); });
+    editMenu_->addSeparator();
+    QAction* rebuild = add(editMenu_, tr("Re&build library"), QKeySequence(), [this] { act(logic_.Rebuild()); });
+    rebuild->setEnabled(logic_.IsLibrary());
+    connect(view_, &QWidget::customContextMenuRequested, this, &TreeWindow::contextMenu);
+    resize(420, 480);
+}
+
+void TreeWindow::syncCurrent() {
+    if (!model_ || !logic_.Store()) return;
+    if (TreeNode* node = model_->node(view_->currentIndex())) logic_.Store()->SetCurrent(node);
+    statusBar()->showMessage(logic_.CurrentPath());
+}
+
+void TreeWindow::Reload() {
+    if (!model_ || !logic_.Store()) return;
+    TreeNode* current = logic_.Store()->Current();
+    model_->Refresh();
+    std::vector<TreeNode*> chain;
+    for (TreeNode* n = current; n; n = n->parent) chain.push_back(n);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const QModelIndex index = model_->indexOf(*it);
+        if (model_->canFetchMore(index)) model_->fetchMore(index);
+        if (*it != current) view_->expand(index);
+    }
+    view_->setCurrentIndex(model_->indexOf(current));
+}
+
+void TreeWindow::act(bool ok) {
+    if (!ok) QMessageBox::warning(this, windowTitle(), logic_.Error());
+    Reload();
+}
+
+void TreeWindow::newSection() {
+    syncCurrent();
+    bool ok = false;
+    const QString name = QInputDialog::getText(this, tr("New section"), tr("Name:"), QLineEdit::Normal, {}, &ok);
+    if (ok) act(logic_.NewSection(name));
+}
+
+void TreeWindow::rename() {
+    syncCurrent();
+    if (!view_->currentIndex().isValid()) return;
+    bool ok = false;
+    const QString name = QInputDialog::getText(this, tr("Rename"), tr("Name:"), QLineEdit::Normal,
+                                               view_->currentIndex().data().toString(), &ok);
+    if (ok) act(logic_.Rename(name));
+}
+
+void TreeWindow::remove() {
+    syncCurrent();
+    if (QMessageBox::question(this, windowTitle(), tr("Delete %1?").arg(logic_.CurrentPath())) != QMessageBox::Yes)
+        return;
+    act(logic_.Delete());
+}
+
+void TreeWindow::comment() {
+    syncCurrent();
+    bool ok = false;
+    const QString text = QInputDialog::getMultiLineText(this, tr("Comment"), tr("Lines:"),
+                                                        logic_.Comment().join(QLatin1Char('\n')), &ok);
+    if (ok) act(logic_.SetComment(text.split(QLatin1Char('\n'))));
+}
+
+void TreeWindow::contextMenu(const QPoint& at) {
+    const QModelIndex index = view_->indexAt(at);
+    if (index.isValid()) view_->setCurrentIndex(index);
+    syncCurrent();
+    editMenu_->exec(view_->viewport()->mapToGlobal(at));
+}
+
+} // namespace outside::vantrel
