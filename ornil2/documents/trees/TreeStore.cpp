@@ -23,10 +23,23 @@ std::unique_ptr<TreeNode>& clipboard() {
     return tree;
 }
 
-std::u16string nameKey(const o1::string& name) {
-    o1::string lower(name);
-    NationalToLower(lower);
-    return lower.u16();
+// The lookup key of a name: a hash of its lower-cased characters (candidates are compared after).
+std::uint64_t nameKey(const o1::string& name) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (char16_t c : name.u16()) {
+        h ^= ToLover(c);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// AreStringsEq without copies of the texts.
+bool namesEqual(const o1::string& a, const o1::string& b, bool exact) {
+    if (a.length() != b.length()) return false;
+    if (exact) return a == b;
+    for (std::size_t i = 0; i < a.length(); ++i)
+        if (a[i] != b[i] && ToLover(a[i]) != ToLover(b[i])) return false;
+    return true;
 }
 
 
@@ -119,22 +132,28 @@ bool TreeNode::Same(const TreeNode& a, const TreeNode& b) {
 bool TreeNode::HasOtherNamed(const o1::string& name, const FieldNodeInit* except, bool exact) const {
     auto [first, last] = byName_.equal_range(nameKey(name));
     for (auto it = first; it != last; ++it)
-        if (&it->second->data != except && AreStringsEq(it->second->data.name, name, exact)) return true;
+        if (&it->second->data != except && namesEqual(it->second->data.name, name, exact)) return true;
     return false;
 }
 
 TreeNode* TreeNode::FindChild(const o1::string& name) const {
     auto [first, last] = byName_.equal_range(nameKey(name));
-    if (first == last) return nullptr;
-    TreeNode* found = first->second;
-    if (std::next(first) == last) return found;
-    // Several children of one name but for case: the first in the children order.
-    int best = IndexOf(found, false);
-    for (auto it = std::next(first); it != last; ++it)
+    TreeNode* found = nullptr;
+    int best = -1;
+    for (auto it = first; it != last; ++it) {
+        if (!namesEqual(it->second->data.name, name, false)) continue;
+        if (!found) {
+            found = it->second;
+            if (std::next(it) == last) break;
+            best = IndexOf(found, false);
+            continue;
+        }
+        // Several children of one name but for case: the first in the children order.
         if (const int i = IndexOf(it->second, false); i < best) {
             best = i;
             found = it->second;
         }
+    }
     return found;
 }
 

@@ -81,8 +81,8 @@ public:
     IndexesImage bigImages, smallImages;
 
 private:
-    // The children by their lower-cased names, so that lookups of a level do not walk it.
-    std::unordered_multimap<std::u16string, TreeNode*> byName_;
+    // The children by a hash of their lower-cased names, so that lookups of a level do not walk it.
+    std::unordered_multimap<std::uint64_t, TreeNode*> byName_;
 };
 
 // What the host's window code works through.

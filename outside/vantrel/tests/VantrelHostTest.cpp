@@ -471,4 +471,66 @@ TEST_F(VantrelHostTest, DocumentsAreSavedOpenedAndGuardedAgainstASecondEditor) {
         << damaged.err.toStdString();
 }
 
+TEST_F(VantrelHostTest, LibrariesAreShownWalkedAndChangedAsTrees) {
+    const QString lib = path("крепёж.lib"), other = path("other.lib"), models = path("models.lib");
+    ASSERT_EQ(host({"tree", "new", lib}).code, 0);
+    ASSERT_EQ(host({"tree", "new", models, "--3d"}).code, 0);
+    const HostRun made = host({"tree", lib, "mkdir:Болты", "item:М6=болт шесть", "item:М8=болт восемь", "select:",
+                               "mkdir:Гайки", "select:Болты", "comment:метрические|ГОСТ", "select:", "rename:Крепёж",
+                               "list"});
+    ASSERT_EQ(made.code, 0) << made.err.toStdString();
+    EXPECT_EQ(made.out, QStringLiteral("+ Крепёж\n  > Болты  # метрические; ГОСТ\n    - М6\n    - М8\n  > Гайки\n"));
+    const HostRun read = host({"tree", lib, "select:Болты|М8", "text", "select:Болты", "copy", "select:Гайки", "paste",
+                               "paste", "list"});
+    ASSERT_EQ(read.code, 0) << read.err.toStdString();
+    EXPECT_TRUE(read.out.contains("text: болт восемь"));
+    EXPECT_TRUE(read.out.contains("  > Гайки\n    > Болты  # метрические; ГОСТ\n      - М6\n      - М8\n"
+                                  "    > Болты::1  # метрические; ГОСТ\n"))
+        << read.out.toStdString();
+    // A rebuild keeps the tree; what the other kind of library cannot take is refused and nothing changes.
+    EXPECT_EQ(host({"tree", lib, "rebuild"}).code, 0);
+    EXPECT_TRUE(host({"tree", lib, "select:Гайки|Болты::1|М6", "text"}).out.contains("text: болт шесть"));
+    const QByteArray before = readFile(models);
+    const HostRun refused = host({"tree", lib, "select:Болты", "copy", "open:" + models, "paste"});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_TRUE(refused.err.contains("another kind")) << refused.err.toStdString();
+    EXPECT_EQ(readFile(models), before);
+    EXPECT_EQ(host({"tree", lib, "select:Гайки", "rename:"}).code, 1);
+    EXPECT_TRUE(host({"tree", lib, "select:Болты||М6"}).err.contains("there is no node"));
+    writeFile(other, "not a container");
+    EXPECT_TRUE(host({"tree", other, "list"}).err.contains("cannot open"));
+}
+
+TEST_F(VantrelHostTest, ScreenshotOfALibraryTree) {
+    SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");
+    const QString lib = path("lib.lib");
+    ASSERT_EQ(host({"tree", "new", lib}).code, 0);
+    ASSERT_EQ(host({"tree", lib, "mkdir:Bolts", "item:M6=six", "item:M8=eight", "select:", "mkdir:Nuts", "select:Bolts|M8"})
+                  .code,
+              0);
+    const QString picture = QStringLiteral(VANTREL_ARTIFACT_DIR) + "/vantrel-tree.png";
+    QFile::remove(picture);
+    QProcess p;
+    p.setWorkingDirectory(cwd());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.remove("DISPLAY");
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(xvfbRun, {"-a", "-s", "-screen 0 1024x768x24", VANTREL_SCREENSHOT_TOOL, picture, VANTREL_HOST, "tree", lib,
+                      "select:Bolts|M8", "show"});
+    ASSERT_TRUE(p.waitForFinished(90000)) << "the X server run did not end";
+    EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+    const QImage image(picture);
+    ASSERT_FALSE(image.isNull()) << "no picture at " << picture.toStdString();
+    // The folder images of the sections are drawn in their yellow.
+    qsizetype yellow = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            yellow += c.red() > 200 && c.green() > 150 && c.blue() < 120;
+        }
+    EXPECT_GT(yellow, 40) << "no node images on the screen";
+}
+
 } // namespace
