@@ -418,11 +418,14 @@ bool TreeStore::SetCurrentToNextChild(unsigned long mask) {
     return false;
 }
 
-bool TreeStore::SetCurrentToNextSibling(unsigned long mask) {
+bool TreeStore::moveAmongSiblings(bool forward, unsigned long mask) {
     if (!current_) return false;
     TreeNode* level = current_->parent ? current_->parent : current_;
     const int index = level->IndexOf(current_, sorted_);
-    for (std::size_t i = std::size_t(index + 1); i < level->children.size(); ++i)
+    if (!forward && index == 0) return false;
+    // Both search forward: the next sibling from the one after, the previous from the one before.
+    const std::size_t start = forward ? std::size_t(index + 1) : index < 0 ? 0 : std::size_t(index - 1);
+    for (std::size_t i = start; i < level->children.size(); ++i)
         if (static_cast<unsigned long>(level->children[i]->data.type) & mask) {
             TreeNode* before = current_;
             current_ = level->children[i].get();
@@ -431,19 +434,9 @@ bool TreeStore::SetCurrentToNextSibling(unsigned long mask) {
     return false;
 }
 
-bool TreeStore::SetCurrentToPrevSibling(unsigned long mask) {
-    if (!current_) return false;
-    TreeNode* level = current_->parent ? current_->parent : current_;
-    const int index = level->IndexOf(current_, sorted_);
-    if (index == 0) return false;
-    for (std::size_t i = index < 0 ? 0 : std::size_t(index - 1); i < level->children.size(); ++i)
-        if (static_cast<unsigned long>(level->children[i]->data.type) & mask) {
-            TreeNode* before = current_;
-            current_ = level->children[i].get();
-            return current_ != before;
-        }
-    return false;
-}
+bool TreeStore::SetCurrentToNextSibling(unsigned long mask) { return moveAmongSiblings(true, mask); }
+
+bool TreeStore::SetCurrentToPrevSibling(unsigned long mask) { return moveAmongSiblings(false, mask); }
 
 bool TreeStore::SetCurrentByPath(TreePath& path, FreezeReg reg) {
     if (!root_) return false;
@@ -578,24 +571,19 @@ bool TreeStore::IsSameNameOnCurrentLevel(FieldNodeInit& data, bool siblingLevel)
 
 // ---- changing the tree
 
-bool TreeStore::AddChildNodeToCurrent(TreeNodeInit& data) {
+bool TreeStore::addToLevel(TreeNodeInit& data, bool siblingLevel) {
     if (!current_) return false;
-    TestingNewTreeStoreNodeName(*this, data, false, false);
-    TreeNode* node = current_->AddChild(data, false, sorted_);
-    if (!node) return false;
-    current_ = node;
-    return true;
-}
-
-bool TreeStore::AddSiblingNodeToCurrent(TreeNodeInit& data) {
-    if (!current_) return false;
-    TestingNewTreeStoreNodeName(*this, data, true, false);
-    TreeNode* level = current_->parent ? current_->parent : current_;
+    TestingNewTreeStoreNodeName(*this, data, siblingLevel, false);
+    TreeNode* level = siblingLevel && current_->parent ? current_->parent : current_;
     TreeNode* node = level->AddChild(data, false, sorted_);
     if (!node) return false;
     current_ = node;
     return true;
 }
+
+bool TreeStore::AddChildNodeToCurrent(TreeNodeInit& data) { return addToLevel(data, false); }
+
+bool TreeStore::AddSiblingNodeToCurrent(TreeNodeInit& data) { return addToLevel(data, true); }
 
 bool TreeStore::SetCurrentByPathWithCreateMissingNode(TreePath& path) {
     if (!root_) return false;
@@ -655,12 +643,16 @@ bool TreeStore::DeleteNodeByPath(TreePath& path) {
     if (!SetCurrentByPath(path, freezeKeep) || !current_ || !source_) return false;
     if (!source_->DeleteNodeByPath(path, current_->data)) return false;
     if (current_ == root_.get()) return false;
+    removeCurrent();
+    return true;
+}
+
+void TreeStore::removeCurrent() {
     TreeNode* parent = current_->parent;
     TreeNode* gone = current_;
     forget(gone);
     parent->Detach(gone);
     current_ = parent;
-    return true;
 }
 
 IOS_ERROR_CODE TreeStore::SetCurrentName(const o1::string& name, bool memoryOnly) {
@@ -878,11 +870,7 @@ bool TreeStore::CutToBufByPath(TreePath& path) {
         root_->data.freezeCount = 0;
         current_ = root_.get();
     } else {
-        TreeNode* parent = current_->parent;
-        TreeNode* gone = current_;
-        forget(gone);
-        parent->Detach(gone);
-        current_ = parent;
+        removeCurrent();
     }
     return true;
 }

@@ -270,6 +270,10 @@ private:
     // A subtree about to go: saved points into it are blanked, selected libraries in it dropped.
     void forget(TreeNode* subtree);
     IOS_ERROR_CODE pasteOne(const TreeNode& node);
+    bool addToLevel(TreeNodeInit& data, bool siblingLevel);
+    // The current node leaves the tree; its parent becomes current.
+    void removeCurrent();
+    bool moveAmongSiblings(bool forward, unsigned long mask);
 
     Held<IfDataSource> source_;
     std::unique_ptr<ImageList> bigList_, smallList_;

@@ -48,6 +48,35 @@ protected:
         return r;
     }
 
+    // A picture of the host's screen taken by the suite's screenshot tool on an X server of the test's own while
+    // the host runs with these words; null (with a failure) when none was taken.
+    QImage screenshot(const char* name, const QStringList& words) {
+        QString failure;
+        const QString xvfbRun = suite::testing::FindRequiredProgram("xvfb-run", "xvfb", failure);
+        if (xvfbRun.isEmpty()) {
+            ADD_FAILURE() << failure.toStdString();
+            return {};
+        }
+        const QString picture = QStringLiteral(VANTREL_ARTIFACT_DIR) + "/" + name;
+        QFile::remove(picture);
+        QProcess p;
+        p.setWorkingDirectory(cwd());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.remove("DISPLAY");
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(xvfbRun, QStringList{"-a", "-s", "-screen 0 1024x768x24", VANTREL_SCREENSHOT_TOOL, picture, VANTREL_HOST} + words);
+        if (!p.waitForFinished(90000)) {
+            ADD_FAILURE() << "the X server run did not end";
+            return {};
+        }
+        EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+        const QImage image(picture);
+        EXPECT_FALSE(image.isNull()) << "no picture at " << picture.toStdString();
+        return image;
+    }
+
     static QMap<QString, QString> values(const QString& out) {
         QMap<QString, QString> map;
         for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
@@ -165,25 +194,11 @@ TEST_F(VantrelHostTest, WatchWindowHearsAnotherProgramsChange) {
 // the name it was given, its filter on the text files. The picture is kept beside the test program for a person
 // to look at; it is not compared with a reference.
 TEST_F(VantrelHostTest, ScreenshotOfTheFileDialog) {
-    SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");
     writeFile(path("cwd/docs/notes.txt"), "notes\n");
     writeFile(path("cwd/docs/plan.txt"), "plan\n");
     writeFile(path("cwd/docs/picture.png"), "png\n");
-    const QString picture = QStringLiteral(VANTREL_ARTIFACT_DIR) + "/vantrel-file-dialog.png";
-    QFile::remove(picture);
-    QProcess p;
-    p.setWorkingDirectory(cwd());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.remove("DISPLAY");
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(xvfbRun, {"-a", "-s", "-screen 0 1024x768x24", VANTREL_SCREENSHOT_TOOL, picture, VANTREL_HOST,
-                      "file-dialog", "open", path("cwd/docs/notes.txt")});
-    ASSERT_TRUE(p.waitForFinished(90000)) << "the X server run did not end";
-    EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
-    const QImage image(picture);
-    ASSERT_FALSE(image.isNull()) << "no picture at " << picture.toStdString();
+    const QImage image = screenshot("vantrel-file-dialog.png", {"file-dialog", "open", path("cwd/docs/notes.txt")});
+    ASSERT_FALSE(image.isNull());
     // The dialog covers a good part of the screen; a message box in its place would cover a small part of it.
     const QRgb background = image.pixel(0, 0);
     qsizetype covered = 0;
@@ -502,27 +517,13 @@ TEST_F(VantrelHostTest, LibrariesAreShownWalkedAndChangedAsTrees) {
 }
 
 TEST_F(VantrelHostTest, ScreenshotOfALibraryTree) {
-    SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");
     const QString lib = path("lib.lib");
     ASSERT_EQ(host({"tree", "new", lib}).code, 0);
     ASSERT_EQ(host({"tree", lib, "mkdir:Bolts", "item:M6=six", "item:M8=eight", "select:", "mkdir:Nuts", "select:Bolts|M8"})
                   .code,
               0);
-    const QString picture = QStringLiteral(VANTREL_ARTIFACT_DIR) + "/vantrel-tree.png";
-    QFile::remove(picture);
-    QProcess p;
-    p.setWorkingDirectory(cwd());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.remove("DISPLAY");
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(xvfbRun, {"-a", "-s", "-screen 0 1024x768x24", VANTREL_SCREENSHOT_TOOL, picture, VANTREL_HOST, "tree", lib,
-                      "select:Bolts|M8", "show"});
-    ASSERT_TRUE(p.waitForFinished(90000)) << "the X server run did not end";
-    EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
-    const QImage image(picture);
-    ASSERT_FALSE(image.isNull()) << "no picture at " << picture.toStdString();
+    const QImage image = screenshot("vantrel-tree.png", {"tree", lib, "select:Bolts|M8", "show"});
+    ASSERT_FALSE(image.isNull());
     // The folder images of the sections are drawn in their yellow.
     qsizetype yellow = 0;
     for (int y = 0; y < image.height(); ++y)
