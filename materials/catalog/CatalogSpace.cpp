@@ -27,9 +27,11 @@ void TCatalogWindowModel::Rebind(om::System& system, om::ocl::ObjectModel* base)
 bool TCatalogWindowModel::IsObjectVisible(om::Object* object) {
     if (!interpreter_) return true;
     try {
-        // Reads the model's own members: categories through `permited`, applicability through `abilited`.
+        // Reads the model's own members: categories through `permited`, applicability through `abilited`. An object
+        // without categories is permitted whatever the user is denied: the categories are not read for it.
         const om::ocl::Value v = interpreter_->evaluate(
-            QStringLiteral("permited and ((currentConfig = nil) or (not currentConfig.abilityChecked) or abilited)"),
+            QStringLiteral("(havingCategories->isEmpty or permited) and "
+                           "((currentConfig = nil) or (not currentConfig.abilityChecked) or abilited)"),
             om::ocl::RuntimeModel::value(object));
         return v.toBool();
     } catch (const std::exception&) {

@@ -666,6 +666,8 @@ QList<qint64> TFastFind::Find(TCatalogSpace& space, int kind, TlxLocatorMethod m
         // The boxes below show with the usual cursor.
         TCursorScope busy;
         try {
+            // The statements of one search share one read of the catalog.
+            const std::shared_ptr<void> reading = ReadTogether(space.System());
             BuildHitList(space, kind, method, text, filter);
             auto passes = [&](const TEntry& e) { return Passes(space, e.Object); };
             const auto first = std::find_if(entries_.begin(), entries_.end(), passes);

@@ -38,6 +38,11 @@ void FetchLink(om::System& system, const std::vector<om::Object*>& objects, cons
     if (IObjectFetcher* fetcher = GetObjectFetcher(system)) fetcher->FetchLink(objects, member);
 }
 
+std::shared_ptr<void> ReadTogether(om::System& system) {
+    IObjectFetcher* fetcher = GetObjectFetcher(system);
+    return fetcher ? fetcher->ReadTogether() : nullptr;
+}
+
 void SortInExtentOrder(std::vector<om::Object*>& objects) {
     std::sort(objects.begin(), objects.end(), [](om::Object* a, om::Object* b) {
         if (a->isNew() != b->isNew()) return !a->isNew();

@@ -5,6 +5,7 @@
 #include "materials/model/services/TextNarrowing.h"
 #include "platform/objectmodel/System.h"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -40,6 +41,9 @@ public:
     // The objects of the class whose text attribute may match the text (a superset, narrowed by the database
     // where it can; the caller matches each in memory), in the order of the class's extent. None from a fetcher
     // that cannot narrow: the whole extent serves then.
+    // Reads that belong together (the statements of one search) in one read transaction of the database, for as
+    // long as the handle lives; none from a fetcher without a database.
+    virtual std::shared_ptr<void> ReadTogether() { return nullptr; }
     virtual std::optional<std::vector<om::Object*>> TextCandidates(const om::ClassInfo& cls,
                                                                    const om::MemberInfo& attribute, TTextMatch match,
                                                                    const QString& text, TTextCase cases) {
@@ -61,6 +65,8 @@ IObjectFetcher* GetObjectFetcher(const om::System& system);
 void EnsureExtent(om::System& system, const om::ClassInfo& cls);
 void FetchObjects(om::System& system, const std::vector<om::Object*>& objects);
 void FetchLink(om::System& system, const std::vector<om::Object*>& objects, const QString& member);
+// The fetcher's ReadTogether; none without a fetcher.
+std::shared_ptr<void> ReadTogether(om::System& system);
 // Puts objects in the order of their class's extent: stored ones by identifier, then new ones as they were made.
 void SortInExtentOrder(std::vector<om::Object*>& objects);
 

@@ -9,6 +9,7 @@
 #include <QSqlError>
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace materials {
@@ -171,6 +172,11 @@ void TCatalogPersistence::ResolveLinks(std::vector<PendingLink>& pending) {
     if (pending.empty()) return;
     std::vector<qint64> unknown;
     std::unordered_set<qint64> seen;
+    // Where every class a link may name keeps its own rows in one table (the groups of the trees), the rows are
+    // read from there: class and values in one statement, and the links of those rows in turn (a path up a tree
+    // costs a statement a level, with no look-up of classes).
+    std::map<int, std::vector<qint64>> byTable;
+    std::unordered_map<const om::ClassInfo*, int> tableOf;
     for (const PendingLink& p : pending) {
         if (system_.objectByDbId(p.target)) continue;
         // A link to a class that has one concrete class needs no look-up of the class.
@@ -179,13 +185,36 @@ void TCatalogPersistence::ResolveLinks(std::vector<PendingLink>& pending) {
             system_.loadObject(*concrete.front(), p.target);
             continue;
         }
-        if (seen.insert(p.target).second) unknown.push_back(p.target);
+        if (!seen.insert(p.target).second) continue;
+        auto [known, added] = tableOf.try_emplace(p.member->target, -1);
+        if (added) known->second = CommonMainTable(*p.member->target);
+        if (known->second >= 0) byTable[known->second].push_back(p.target);
+        else unknown.push_back(p.target);
+    }
+    for (const auto& [table, ids] : byTable) {
+        for (size_t from = 0; from < ids.size(); from += kFetchBlockSize) {
+            const size_t to = std::min(ids.size(), from + kFetchBlockSize);
+            LoadRows(table, QStringLiteral("BOLD_ID IN (%1)").arg(IdList(ids, from, to)), {}, nullptr);
+        }
+        for (qint64 id : ids)
+            if (!system_.objectByDbId(id)) unknown.push_back(id);
     }
     if (!unknown.empty()) ObjectsByIds(unknown);
     for (const PendingLink& p : pending)
         if (p.object->memberState(p.member->index) == om::PersistenceState::Invalid)
             system_.setLoadedLink(p.object, *p.member, system_.objectByDbId(p.target));
     pending.clear();
+}
+
+int TCatalogPersistence::CommonMainTable(const om::ClassInfo& cls) const {
+    int table = -1;
+    for (const om::ClassInfo* k : mapping_->Storage(cls).Concrete) {
+        const int own = mapping_->Storage(*k).MainTable;
+        if (own < 0 || (table >= 0 && own != table)) return -1;
+        if (mapping_->Table(own).Name.compare(u"BOLD_OBJECT", Qt::CaseInsensitive) == 0) return -1;
+        table = own;
+    }
+    return table;
 }
 
 std::vector<om::Object*> TCatalogPersistence::ObjectsByIds(const std::vector<qint64>& ids) {
@@ -338,7 +367,11 @@ std::vector<om::Object*> TCatalogPersistence::LoadTextCandidates(const om::Class
         where += sqlite ? QStringLiteral("INSTR(%2, ?) > 0 AND ") : QStringLiteral("STRPOS(%2, ?) > 0 AND ");
         values << literal;
     }
-    where += sqlite ? QStringLiteral("%2 GLOB ?") : QStringLiteral("%2 ~ ?");
+    // A pattern that does not begin with a plain character can use no index: given as an expression rather than
+    // a bare parameter, it does not make SQLite prepare the statement anew for its value.
+    const bool prefixed = !pattern.isEmpty() && pattern[0] != u'*' && pattern[0] != u'?' && pattern[0] != u'[';
+    if (sqlite) where += prefixed ? QStringLiteral("%2 GLOB ?") : QStringLiteral("%2 GLOB (? || '')");
+    else where += QStringLiteral("%2 ~ ?");
     values << pattern;
     for (const auto& [table, codes] : codesByTable)
         for (om::Object* o : LoadRows(table, where.arg(codes.join(u','), column), values, &cls)) found.insert(o);

@@ -122,6 +122,8 @@ private:
     std::vector<om::Object*> LoadRows(int tableIndex, const QString& where, const QVariantList& values,
                                       const om::ClassInfo* filter);
     void ResolveLinks(std::vector<PendingLink>& pending);
+    // The table that holds the own rows of every concrete class of the class; -1 when they are not all in one.
+    int CommonMainTable(const om::ClassInfo& cls) const;
     QString CodeList(const om::ClassInfo& cls, int tableIndex, bool* all) const;
     QVariant ColumnValue(om::Object* o, const TCatalogColumn& column, const om::MemberInfo& m,
                          const std::unordered_map<om::Object*, qint64>& newIds) const;

@@ -434,6 +434,11 @@ void TObjectSpace::FetchLink(const std::vector<om::Object*>& objects, const QStr
     }
 }
 
+std::shared_ptr<void> TObjectSpace::ReadTogether() {
+    if (!persistence_ || !database_.isValid()) return nullptr;
+    return std::make_shared<TSqlReadTransaction>(database_);
+}
+
 void TObjectSpace::Teardown() {
     classMap_.clear();
     if (undo_) undo_->OnChange = nullptr;

@@ -129,6 +129,7 @@ public:
     void EnsureExtent(const om::ClassInfo& cls) override;
     void FetchObjects(const std::vector<om::Object*>& objects) override;
     void FetchLink(const std::vector<om::Object*>& objects, const QString& member) override;
+    std::shared_ptr<void> ReadTogether() override;
     std::optional<std::vector<om::Object*>> TextCandidates(const om::ClassInfo& cls, const om::MemberInfo& attribute,
                                                            TTextMatch match, const QString& text,
                                                            TTextCase cases) override;

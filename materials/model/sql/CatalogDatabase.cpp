@@ -175,6 +175,23 @@ TSqlTransaction::TSqlTransaction(const QSqlDatabase& database) : database_(datab
     open_ = true;
 }
 
+TSqlReadTransaction::TSqlReadTransaction(const QSqlDatabase& database) : database_(database) {
+    int& level = TransactionLevels()[database.connectionName()];
+    if (level != 0 || !database.isOpen()) return;
+    // Without a transaction the reads run each on its own, as they would anyway.
+    if (RunControlStatement(database, QStringLiteral("BEGIN")).isValid()) return;
+    level = 1;
+    open_ = true;
+}
+
+TSqlReadTransaction::~TSqlReadTransaction() {
+    if (!open_) return;
+    TransactionLevels()[database_.connectionName()] = 0;
+    // Nothing was written in it unless by a savepoint released into it: that work is kept, as the caller meant.
+    if (RunControlStatement(database_, QStringLiteral("COMMIT")).isValid())
+        RunControlStatement(database_, QStringLiteral("ROLLBACK"));
+}
+
 TSqlTransaction::~TSqlTransaction() {
     if (open_) {
         try {

@@ -50,6 +50,22 @@ private:
     bool open_ = false;
 };
 
+// Reads that belong together in one read transaction: one lock and one state of the catalog for all of them
+// (SQLite otherwise takes its lock and checks the file anew for every statement). Outside any transaction of the
+// connection it begins one (deferred on SQLite) and ends it when it goes; inside a caller's it does nothing. A
+// transaction begun within it is a savepoint of it.
+class TSqlReadTransaction {
+public:
+    explicit TSqlReadTransaction(const QSqlDatabase& database);
+    ~TSqlReadTransaction();
+    TSqlReadTransaction(const TSqlReadTransaction&) = delete;
+    TSqlReadTransaction& operator=(const TSqlReadTransaction&) = delete;
+
+private:
+    QSqlDatabase database_;
+    bool open_ = false;
+};
+
 // Work that every process would otherwise do at once on a new shared catalog (its tables, its fixed objects, the
 // demo catalog): one process does it and another waits, then finds it done. A transaction on the connection,
 // taken on SQLite as the one writer, on PostgreSQL with an advisory lock of the catalog's database held until it

@@ -154,6 +154,37 @@ TEST_P(SpacePersistenceTest, SelectionByAttributeBindsTheValue) {
     EXPECT_TRUE(again[0]->isNew());
 }
 
+// The groups of a tree all keep their rows in one table: the group a loaded row names is read from there with
+// its class and values, and so on up the tree, a statement a level and no look-up of classes.
+TEST_P(SpacePersistenceTest, GroupsAboveALoadedObjectAreReadWithTheirRowsALevelAStatement) {
+    om::Object* top = Create(u"MaterialGroup");
+    top->set(u"name", QStringLiteral("top"));
+    om::Object* middle = Create(u"MaterialGroup");
+    middle->set(u"name", QStringLiteral("middle"));
+    middle->set(u"partOf", om::Value(top));
+    om::Object* material = Create(u"Material");
+    material->set(u"name", QStringLiteral("steel"));
+    material->set(u"partOf", om::Value(middle));
+    persistence->Save();
+    const qint64 id = material->dbId();
+    Reopen();
+    om::Object* loaded = persistence->ObjectsByIds({id}).at(0);
+    std::vector<QString> sql;
+    persistence->OnStatement = [&](const QString& s) { sql.push_back(s); };
+    persistence->FetchObjects({loaded});
+    const size_t before = sql.size();
+    om::Object* parent = loaded->get(u"partOf").toObject();
+    ASSERT_NE(parent, nullptr);
+    om::Object* grandparent = parent->get(u"partOf").toObject();
+    ASSERT_NE(grandparent, nullptr);
+    EXPECT_EQ(parent->get(u"name").toString(), u"middle"_qs);
+    EXPECT_EQ(grandparent->get(u"name").toString(), u"top"_qs);
+    EXPECT_EQ(grandparent->get(u"partOf").toObject(), nullptr);
+    EXPECT_EQ(sql.size(), before) << "the path was read with the object";
+    for (const QString& s : sql) EXPECT_FALSE(s.contains(u"FROM BOLD_OBJECT"_qs)) << s.toStdString();
+    EXPECT_EQ(sql.size(), 3u);
+}
+
 TEST_P(SpacePersistenceTest, IdsResolveInBlocksOf250) {
     TSqlTransaction transaction(database);
     for (int i = 1; i <= 530; ++i) {
