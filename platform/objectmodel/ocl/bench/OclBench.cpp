@@ -1,5 +1,5 @@
 // Expressions against the same computation written in C++, both over the object-model runtime with the
-// business model: a recursive derived member over a ten-level tree, and select/orderby over 10,000 objects.
+// business model: a recursive derived member over trees of 10, 100 and 1,000 levels, and select/orderby over 10,000 objects.
 #include "platform/objectmodel/ocl/RuntimeModel.h"
 #include "platform/objectmodel/ocl/Semantics.h"
 
@@ -41,12 +41,12 @@ struct Tree {
     int partOf = -1;
     int allParents = -1;
 
-    Tree() {
+    explicit Tree(int depth = 10) {
         system = std::make_unique<om::System>(BusinessTypes());
         ocl = std::make_unique<RuntimeEvaluator>(*system);
         extraRoot = system->create(u"MaterialGroup");
         om::Object* parent = nullptr;
-        for (int level = 0; level < 10; ++level) {
+        for (int level = 0; level < depth; ++level) {
             om::Object* g = system->create(u"MaterialGroup");
             g->set(u"name", om::Value(QStringLiteral("Группа %1").arg(level)));
             if (parent) g->set(u"partOf", om::Value(parent));
@@ -62,15 +62,16 @@ struct Tree {
     void move(bool flip) { top->set(partOf, om::Value(flip ? extraRoot : static_cast<om::Object*>(nullptr))); }
 };
 
+// The tree's depth is the argument: a stale chain of N groups should cost N levels, whatever N.
 void BM_AllParents_Expression(benchmark::State& state) {
-    Tree t;
+    Tree t(int(state.range(0)));
     bool flip = false;
     for (auto _ : state) {
         t.move(flip = !flip);
         benchmark::DoNotOptimize(t.deepest->list(t.allParents).count());
     }
 }
-BENCHMARK(BM_AllParents_Expression);
+BENCHMARK(BM_AllParents_Expression)->Arg(10)->Arg(100)->Arg(1000);
 
 // One level of the same derivation with the level above already derived: the interpreter's own share.
 void BM_AllParents_OneLevel(benchmark::State& state) {
@@ -85,7 +86,7 @@ void BM_AllParents_OneLevel(benchmark::State& state) {
 BENCHMARK(BM_AllParents_OneLevel);
 
 void BM_AllParents_Cpp(benchmark::State& state) {
-    Tree t;
+    Tree t(int(state.range(0)));
     bool flip = false;
     std::vector<om::Object*> parents;
     for (auto _ : state) {
@@ -95,7 +96,7 @@ void BM_AllParents_Cpp(benchmark::State& state) {
         benchmark::DoNotOptimize(parents.size());
     }
 }
-BENCHMARK(BM_AllParents_Cpp);
+BENCHMARK(BM_AllParents_Cpp)->Arg(10)->Arg(100)->Arg(1000);
 
 struct Catalog {
     std::unique_ptr<om::System> system;
