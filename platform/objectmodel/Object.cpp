@@ -351,6 +351,9 @@ const std::vector<Object*>& ObjectList::rawItems() const {
 
 int ObjectList::rawFind(const Object* object) const {
     if (!object) return -1;
+    // A long list gets its index when it is first searched: lists that are only read (a derived chain of
+    // parents, most fetched links) never pay for one.
+    if (!m_index && m_items.size() >= kIndexedListSize) rebuildIndex();
     if (m_index) {
         auto it = m_index->find(object);
         return it == m_index->end() ? -1 : int(it->second);
@@ -403,7 +406,7 @@ bool ObjectList::rawRemove(const Object* object, bool wantIndex, int& index) {
 void ObjectList::assignRaw(std::vector<Object*> items) {
     m_items = std::move(items);
     m_holes = 0;
-    rebuildIndex();
+    m_index.reset();
 }
 
 const std::vector<Object*>& ObjectList::items() const {

@@ -142,7 +142,41 @@ ValueList AsSet(const ValueList& items) {
     return out;
 }
 
+namespace {
+
+// The union of lists that hold objects only (the lists of navigation, such as a chain of parents): objects are
+// equal when they are the same, so a flat table of their addresses serves, without an allocation per element.
+// False when either list holds anything else.
+bool UnionOfObjects(const ValueList& a, const ValueList& b, ValueList& out) {
+    const auto isObject = [](const Value& v) { return v.isObject(); };
+    if (!std::all_of(a.begin(), a.end(), isObject) || !std::all_of(b.begin(), b.end(), isObject)) return false;
+    size_t capacity = 64;
+    int bits = 6;
+    for (; capacity < 2 * (a.size() + b.size()); capacity *= 2) ++bits;
+    std::vector<const void*> table(capacity, nullptr);
+    // True when the address was not in the table yet.
+    const auto insert = [&](const void* p) {
+        size_t at = size_t((quint64(quintptr(p)) * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+        for (; table[at]; at = (at + 1) & (capacity - 1))
+            if (table[at] == p) return false;
+        table[at] = p;
+        return true;
+    };
+    out.reserve(a.size() + b.size());
+    out = a;
+    for (const Value& v : a) insert(v.toObject().p);
+    for (const Value& v : b)
+        if (insert(v.toObject().p)) out.push_back(v);
+    return true;
+}
+
+}  // namespace
+
 ValueList Union(const ValueList& a, const ValueList& b) {
+    if (a.size() + b.size() > 32) {
+        ValueList out;
+        if (UnionOfObjects(a, b, out)) return out;
+    }
     if (a.size() + b.size() <= 32) {
         // Small lists, the usual case of navigation: a scan costs less than a hash set.
         ValueList out;

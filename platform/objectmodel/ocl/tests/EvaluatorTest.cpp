@@ -239,6 +239,32 @@ TEST_F(OclModelFixture, NavigationCollectsAndFlattensOverCollections) {
     EXPECT_EQ(names(eval("allParents", a)), QStringList({"Стали", "Металлы"}));
 }
 
+// Long lists (a deep chain of parents) take another road through union than short ones: the result must be the
+// same, the receiver whole with its repeats, then each object of the argument not yet in it, once.
+TEST_F(OclModelFixture, UnionOfLongListsKeepsTheReceiverAndAddsEachNewElementOnce) {
+    std::vector<Value> objects;
+    for (int i = 0; i < 40; ++i) objects.push_back(m.val(material(QString::number(i).toUtf8().constData(), steel)));
+    ValueList first(objects.begin(), objects.begin() + 25);
+    first.push_back(objects[3]);
+    ValueList second(objects.begin() + 20, objects.end());
+    second.push_back(objects[39]);
+    second.push_back(objects[0]);
+    QStringList expected;
+    for (int i = 0; i < 25; ++i) expected << QString::number(i);
+    expected << QStringLiteral("3");
+    for (int i = 25; i < 40; ++i) expected << QString::number(i);
+    const Variables vars{{"varA", Value(first)}, {"varB", Value(second)}};
+    EXPECT_EQ(names(eval("varA->union(varB)", nullptr, vars)), expected);
+    // A list that holds other values besides objects gives the same answer, its number added once.
+    ValueList mixed = second;
+    mixed.insert(mixed.begin() + 5, Value(7));
+    mixed.push_back(Value(7.0));
+    const Value both = eval("varA->union(varB)", nullptr, {{"varA", Value(first)}, {"varB", Value(mixed)}});
+    ASSERT_EQ(both.count(), expected.size() + 1);
+    EXPECT_EQ(names(both), expected);
+    EXPECT_EQ(both.elements().at(first.size()), Value(7));
+}
+
 TEST_F(OclModelFixture, NamesMatchWithoutRegardToCaseAndClassesNamedAsMembers) {
     EXPECT_EQ(eval("NAME", a).toText(), QStringLiteral("Сталь 20"));
     EXPECT_EQ(eval("partof.Name", a).toText(), QStringLiteral("Стали"));
