@@ -514,6 +514,49 @@ TEST_F(CatalogTest, ItemsWithoutPicturesTakeTheFixedLibraryImagesOnce) {
     EXPECT_EQ(s->GetBigImageList()->Size(), QSize(32, 32));
 }
 
+TEST_F(CatalogTest, ScansVisitEveryNodeAndUpdatingReadsTheFileAgain) {
+    auto* cat = catalog(lib);
+    auto s = open(cat);
+    s->BuildTree();
+    fill(*s, {u"S", u"S|a=alpha", u"S|T", u"S|T|b=beta", u"c=gamma"});
+    TreePath s1 = pathOf(u"S");
+    s->SetCurrentByPath(s1, freezeKeep);
+    // Every node with a document, found through the callback; the current node stays.
+    struct Pattern : ObjectStore {
+        ObjectStore* Clone() const override { return new Pattern; }
+    } pattern;
+    RPArray<ObjectStore> found;
+    s->SetReadLevelFormNode(true);
+    const auto withDocument = [](ObjectStore* object, ObjectStore*) -> ObjectStore* {
+        auto* store = dynamic_cast<VDStore*>(object);
+        return store && store->GetVantrelDocument() ? object : nullptr;
+    };
+    EXPECT_TRUE(s->ScanTree(found, withDocument, &pattern)) << "the objects are read from the file";
+    EXPECT_EQ(found.Count(), 3u);
+    EXPECT_FALSE(s->ScanTree(found, withDocument, nullptr));
+    EXPECT_EQ(s->GetCurrentName().u16(), u"S");
+    PArray<TreePath> items;
+    s->ScanTreeAndGetItems(items);
+    std::vector<std::u16string> paths;
+    for (TreePath* p : items) {
+        EXPECT_TRUE(p->IsFile());
+        paths.push_back(p->GetPathAsString().u16());
+    }
+    EXPECT_EQ(paths, (std::vector<std::u16string>{u"c", u"S|a", u"S|T|b"}));
+    EXPECT_EQ(s->GetCurrentName().u16(), u"S");
+
+    // Another program's change is seen after UpdateTree.
+    {
+        auto other = open(catalog(lib));
+        other->BuildTree();
+        fill(*other, {u"U"});
+    }
+    EXPECT_EQ(s->Root()->children.size(), 2u);
+    EXPECT_EQ(s->UpdateTree(), o1::IOS_OK);
+    EXPECT_EQ(s->Root()->children.size(), 3u);
+    EXPECT_TRUE(s->IsCurrentRoot());
+}
+
 TEST_F(CatalogTest, ExternalFileOwnersAreCountedOverSections) {
     auto s = open(catalog(lib));
     s->BuildTree();
