@@ -74,13 +74,14 @@ constexpr TResourceString rsEditorLimited{"Ограниченно разреше
 constexpr TResourceString rsEditorForbidden{"Запрещен к применению"};
 constexpr TResourceString rsEditorOK{"O&K"};
 constexpr TResourceString rsEditorClose{"&Закрыть"};
+constexpr TResourceString rsEditorNotSearchable{"Данный тип свойства не применяется для поиска!"};
 const TResourceStringRegistration searchWindowTexts{
     "Search",
     {&rsSearchCaption, &rsSearchConditions, &rsSearchFor, &rsSearchRange, &rsSearchSet, &rsSearchAll, &rsSearchAny,
      &rsSearchResults, &rsSearchGoing, &rsSearchStop, &rsSearchFound, &rsSearchFiles, &rsContextCaption,
      &rsContextChoose, &rsContextCancel, &rsEditorBy, &rsEditorProperty, &rsEditorCondition, &rsEditorValue,
      &rsEditorPartial, &rsEditorSqlLike, &rsEditorYes, &rsEditorNo, &rsEditorAllowed, &rsEditorLimited,
-     &rsEditorForbidden, &rsEditorOK, &rsEditorClose}};
+     &rsEditorForbidden, &rsEditorOK, &rsEditorClose, &rsEditorNotSearchable}};
 
 const char* const kContextTabs[] = {"Материалы", "Сортаменты", "Обработки", "Формы", "Документы", "", "",
                                     "Внешний классификатор"};
@@ -94,6 +95,11 @@ QPointer<TfrmSearch>& SearchWindowRef() {
 }
 
 }  // namespace
+
+TSearchHooks& SearchHooks() {
+    static TSearchHooks hooks;
+    return hooks;
+}
 
 // ---- context window ----
 
@@ -231,9 +237,18 @@ TfrmSearchConditionEditor::TfrmSearchConditionEditor(TCatalogSpace& space, TSear
     edPropDef_ = new QLineEdit(pnPropDef_);
     edPropDef_->setReadOnly(true);
     prop->addWidget(edPropDef_, 1);
-    // Definitions are chosen in the property-definition manager, which comes with the property subsystem.
+    // Definitions are chosen in the property-definition manager, which comes with the property subsystem; those of
+    // the external classifier in its own chooser, which does not exist yet.
     btnPropDef_ = MakeNamedButton(QStringLiteral("..."), pnPropDef_, "btnPropDef");
-    btnPropDef_->setEnabled(false);
+    btnPropDef_->setEnabled(mode_ != 2 && bool(SearchHooks().SelectPropDef) &&
+                            condition_.Context().ObjectType != sotExternal);
+    connect(btnPropDef_, &QPushButton::clicked, this, [this] {
+        const int type = condition_.SearchType;
+        const int kind = type == stPropValue ? (condition_.Context().ObjectType == sotSortamentEx ? 5 : 1)
+                         : type == stDefinedSize ? 2
+                                                 : 0;
+        SearchHooks().SelectPropDef(space_, kind, condition_.PropDef, [this](om::Object* d) { return TakePropDef(d); });
+    });
     prop->addWidget(btnPropDef_);
     root->addWidget(pnPropDef_);
 
@@ -359,6 +374,21 @@ void TfrmSearchConditionEditor::UpdateOk() {
     btnOK_->setEnabled(ok);
     // While OK is off the window only closes.
     btnCancel_->setText(ok ? Tr(rsContextCancel) : Tr(rsEditorClose));
+}
+
+bool TfrmSearchConditionEditor::TakePropDef(om::Object* propDef) {
+    if (!propDef) return false;
+    if (IntOf(propDef, u"propType") == 5) {
+        btnOK_->setEnabled(false);
+        ShowErrorMessage(Tr(rsEditorNotSearchable));
+        return false;
+    }
+    condition_.PropDef = propDef;
+    condition_.ExternalPropDef = nullptr;
+    ShowPageOf(propDef);
+    cbRangeNotStrong_->setEnabled(true);
+    UpdateOk();
+    return true;
 }
 
 void TfrmSearchConditionEditor::ShowPageOf(om::Object* propDef) {

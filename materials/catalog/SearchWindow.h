@@ -8,6 +8,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -57,6 +59,15 @@ private:
 // Edits the condition in place (0 add, 1 change, 2 view); true when OK was pressed.
 bool EditSearchCondition(TCatalogSpace& space, TSearchCondition& condition, int mode);
 
+// The property-definition chooser behind the condition editor's "Свойство", installed by the property subsystem
+// (the button stays disabled without it). kind: 0 other, 1 property value, 2 defined size, 5 property value of a
+// sortament-instance search; take answers whether it took the definition the user picked (the chooser then closes).
+struct TSearchHooks {
+    std::function<void(TCatalogSpace& space, int kind, om::Object* current, std::function<bool(om::Object*)> take)>
+        SelectPropDef;
+};
+TSearchHooks& SearchHooks();
+
 class TfrmSearchConditionEditor : public TManagedForm {
     Q_OBJECT
 public:
@@ -73,6 +84,8 @@ public:
     QPushButton* CancelButton() const { return btnCancel_; }
     QPushButton* PropertyButton() const { return btnPropDef_; }
     int Page() const;
+    // The manager's pick: a definition of the selection-only type is refused with an error box.
+    bool TakePropDef(om::Object* propDef);
 
 private:
     void SearchTypeChanged();

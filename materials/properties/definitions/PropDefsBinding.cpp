@@ -2,6 +2,7 @@
 
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/MaterialsWizard.h"
+#include "materials/catalog/SearchWindow.h"
 #include "materials/catalog/WizardUtils.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/properties/DescriptionEditor.h"
@@ -61,6 +62,20 @@ void InstallPropDefWindows() {
         settings.MakePersistent = false;
         ShowPropDefManager(space, settings);
     };
+    SearchHooks().SelectPropDef = [](TCatalogSpace& space, int kind, om::Object* current,
+                                     std::function<bool(om::Object*)> take) {
+        TPropDefManagerSettings settings;
+        InitPropDefManagerSettings(settings);
+        // Defined sizes are definitions of sortaments; property values those of the common and designation pages.
+        settings.Domains = kind == 2 ? quint8(1 << pdSortament) : quint8((1 << pdCommon) | (1 << pdDesignation));
+        settings.AllowCreate = false;
+        settings.Current = current;
+        // The chooser closes on a definition the editor took and stays open on one it refused.
+        settings.OnAction = [take](int action, om::Object* picked, int& handled) {
+            if (action == 0) handled = take(picked) ? 0 : 1;
+        };
+        SelectPropDef(space, settings);
+    };
 }
 
 void UninstallPropDefWindows() {
@@ -68,6 +83,7 @@ void UninstallPropDefWindows() {
     WizardHooks().MakeDescriptionPage = nullptr;
     WizardHooks().ShowObjectHtmlReport = nullptr;
     MainWindowHooks().ShowPropDefManager = nullptr;
+    SearchHooks().SelectPropDef = nullptr;
 }
 
 }  // namespace materials

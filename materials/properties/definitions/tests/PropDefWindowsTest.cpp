@@ -2,6 +2,8 @@
 #include "materials/catalog/FavoritesWindow.h"
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/ProgramClipboard.h"
+#include "materials/catalog/SearchDefs.h"
+#include "materials/catalog/SearchWindow.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/forms/WizardForm.h"
 #include "materials/foundation/MessageService.h"
@@ -20,6 +22,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLibrary>
 #include <QTextEdit>
 #include <QTimer>
@@ -573,6 +576,42 @@ TEST_F(PropDefTest, TheMainWindowCommandIsEnabledOnceTheManagerIsInstalled) {
     UninstallPropDefWindows();
     main.UpdateActionStates();
     EXPECT_FALSE(main.Action(QStringLiteral("ActionPropDefManager"))->isEnabled());
+    InstallPropDefWindows();
+}
+
+TEST_F(PropDefTest, TheSearchConditionTakesItsPropertyFromTheChooserAndRefusesASelectionOnlyType) {
+    om::Object* selectionOnly = Def(QStringLiteral("Выбор"), commonGroup, 5);
+    om::Object* mark = Def(QStringLiteral("Марка"), commonGroup, 2);
+    TfrmSearch search(*space);
+    TSearchCondition* condition = search.Logic().NewCondition(-1);
+    TfrmSearchConditionEditor editor(*space, *condition, 0);
+    editor.SearchTypeBox()->setCurrentIndex(SearchTypeIndex(sotMaterials, stPropValue));
+    ASSERT_TRUE(editor.PropertyButton()->isEnabled());
+    EXPECT_FALSE(editor.OkEnabled());
+    bool openAfterRefusal = false;
+    Script({[&](QDialog& d) {
+        auto& w = dynamic_cast<TfrmPropDefManager&>(d);
+        QTreeView* tree = w.TreeView(pdCommon);
+        tree->expandAll();
+        const QModelIndex refused = w.Logic().Tree(pdCommon)->Locate(selectionOnly);
+        tree->setCurrentIndex(refused);
+        emit tree->doubleClicked(refused);
+        openAfterRefusal = w.isVisible();
+        const QModelIndex taken = w.Logic().Tree(pdCommon)->Locate(mark);
+        tree->setCurrentIndex(taken);
+        emit tree->doubleClicked(taken);
+    }});
+    editor.PropertyButton()->click();
+    EXPECT_TRUE(openAfterRefusal);
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_EQ(boxes.Shown().front().Text, QStringLiteral("Данный тип свойства не применяется для поиска!"));
+    EXPECT_EQ(condition->PropDef, mark);
+    EXPECT_TRUE(editor.OkEnabled());
+    EXPECT_EQ(editor.Page(), 3) << "the text page of a text property";
+    // Without the property subsystem the button waits for it.
+    UninstallPropDefWindows();
+    TfrmSearchConditionEditor bare(*space, *condition, 0);
+    EXPECT_FALSE(bare.PropertyButton()->isEnabled());
     InstallPropDefWindows();
 }
 
