@@ -184,6 +184,7 @@ DBusService::DBusService(Host& host, QDBusConnection connection, QString path, Q
       path_(std::move(path)),
       rootInterface_(std::move(rootInterface)),
       exported_(std::move(exported)),
+      callers_(connection_),
       watcher_(new QDBusServiceWatcher(this)) {
     watcher_->setConnection(connection_);
     watcher_->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
@@ -241,6 +242,10 @@ bool DBusService::handleMessage(const QDBusMessage& message, const QDBusConnecti
     (void)connection;
     if (message.type() != QDBusMessage::MethodCallMessage || message.path() != path_)
         return false;
+    if (!callers_.Serves(message.service())) {
+        sendReply(message, SameUserCallers::Refusal(message));
+        return true;
+    }
     // A call without an interface names a member of any interface of the object.
     const QString interface = message.interface();
     const bool bus = interface.isEmpty() || interface == QLatin1String(kBusInterface);
@@ -394,6 +399,7 @@ void DBusService::dropSessionsOf(const QString& peer) {
         }
     }
     exportedSessions_.remove(peer);
+    callers_.Forget(peer);
     watcher_->removeWatchedService(peer);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/bus/Host.h"
+#include "platform/bus/SameUser.h"
 
 #include <QDBusConnection>
 #include <QDBusVirtualObject>
@@ -52,6 +53,8 @@ struct ExportedMember {
 // a member the interface does not have UnknownMethod; neither changes anything.
 //
 // The exported members appear under their own interface and run on a session of the caller made for them.
+// Only callers of the same Unix user are served: a call of another user is answered with
+// org.freedesktop.DBus.Error.AccessDenied before anything is done with it.
 class DBusService : public QDBusVirtualObject {
 public:
     DBusService(Host& host, QDBusConnection connection, QString path, QString rootInterface = {},
@@ -80,6 +83,7 @@ private:
     QList<ExportedMember> exported_;
     QHash<std::uint64_t, QString> owners_;
     QHash<QString, std::uint64_t> exportedSessions_;
+    SameUserCallers callers_;
     QDBusServiceWatcher* watcher_;
 };
 

@@ -9,8 +9,6 @@
 
 #include <algorithm>
 
-#include <unistd.h>
-
 namespace bus {
 
 namespace {
@@ -48,6 +46,7 @@ ObjectService::ObjectService(QDBusConnection connection, QString rootPath, QStri
     : connection_(std::move(connection)),
       root_(std::move(rootPath)),
       failureError_(std::move(failureError)),
+      callers_(connection_),
       watcher_(new QDBusServiceWatcher(this)),
       alive_(std::make_shared<bool>(true)) {
     watcher_->setConnection(connection_);
@@ -86,7 +85,7 @@ void ObjectService::Hold(Object& object, const QString& caller) {
 void ObjectService::RemoveObject(const QString& path) { objects_.erase(path); }
 
 void ObjectService::OwnerGone(const QString& owner) {
-    sameUser_.remove(owner);
+    callers_.Forget(owner);
     watcher_->removeWatchedService(owner);
     for (auto& [path, object] : objects_) {
         if (!object.holders.remove(owner) || !object.holders.isEmpty()) continue;
@@ -144,23 +143,12 @@ bool ObjectService::handleMessage(const QDBusMessage& message, const QDBusConnec
     return true;
 }
 
-bool ObjectService::SameUser(const QString& caller) {
-    const auto known = sameUser_.constFind(caller);
-    if (known != sameUser_.constEnd()) return *known;
-    QDBusConnectionInterface* bus = connection_.interface();
-    const QDBusReply<uint> uid = bus ? bus->serviceUid(caller) : QDBusReply<uint>();
-    const bool same = uid.isValid() && uid.value() == uint(::getuid());
-    sameUser_.insert(caller, same);
-    return same;
-}
-
 void ObjectService::Answer(const QDBusMessage& message) {
     const QString path = message.path();
     const QString caller = message.service();
     const auto send = [&](const QDBusMessage& reply) { connection_.send(reply); };
-    if (!SameUser(caller)) {
-        send(message.createErrorReply(QString::fromLatin1(kAccessDeniedError),
-                                      QStringLiteral("Only callers of the same user are served")));
+    if (!callers_.Serves(caller)) {
+        send(SameUserCallers::Refusal(message));
         return;
     }
     if (message.interface() == QLatin1String("org.freedesktop.DBus.Introspectable") &&

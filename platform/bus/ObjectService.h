@@ -17,6 +17,8 @@
 // Arguments whose signature is not the method's get org.freedesktop.DBus.Error.InvalidArgs; a handler raising
 // CallError answers with its name and text, any other exception with the service's failure name and its text.
 
+#include "platform/bus/SameUser.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
@@ -51,7 +53,6 @@ private:
 
 // Standard D-Bus error names.
 inline constexpr char kInvalidArgsError[] = "org.freedesktop.DBus.Error.InvalidArgs";
-inline constexpr char kAccessDeniedError[] = "org.freedesktop.DBus.Error.AccessDenied";
 
 // What a method handler sees of the call.
 struct Call {
@@ -105,7 +106,6 @@ private:
         QList<InterfaceSpec> interfaces;
     };
     void Answer(const QDBusMessage& message);
-    bool SameUser(const QString& caller);
     void Hold(Object& object, const QString& caller);
     void OwnerGone(const QString& owner);
     void DropIfUnheld(const QString& path);
@@ -115,7 +115,7 @@ private:
     QString failureError_;
     bool registered_ = false;
     std::map<QString, Object> objects_;
-    QHash<QString, bool> sameUser_;
+    SameUserCallers callers_;
     int grace_ = 2000;
     QDBusServiceWatcher* watcher_;
     std::shared_ptr<bool> alive_;

@@ -1,0 +1,25 @@
+#include "platform/bus/SameUser.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+
+#include <unistd.h>
+
+namespace bus {
+
+bool SameUserCallers::Serves(const QString& caller) {
+    const auto known = known_.constFind(caller);
+    if (known != known_.constEnd()) return *known;
+    QDBusConnectionInterface* bus = connection_.interface();
+    const QDBusReply<uint> uid = bus ? bus->serviceUid(caller) : QDBusReply<uint>();
+    const bool same = uid.isValid() && uid.value() == uint(::getuid());
+    known_.insert(caller, same);
+    return same;
+}
+
+QDBusMessage SameUserCallers::Refusal(const QDBusMessage& call) {
+    return call.createErrorReply(QString::fromLatin1(kAccessDeniedError),
+                                 QStringLiteral("Only callers of the same user are served"));
+}
+
+}  // namespace bus
