@@ -161,6 +161,24 @@ QString ExtractMethodPath(const outside::bosimple::Response& response) {
     return {};
 }
 
+bool MethodFileInServerFolder(const outside::bosimple::Response& response, const QString& path) {
+    QString serverFolder;
+    for (const outside::bosimple::ObjectPtr& object : response.Objects()->items()) {
+        if (object->ClassID() != QLatin1String("Method"))
+            continue;
+        for (const outside::bosimple::AttributePtr& attribute : object->Attributes()->items())
+            if (attribute->Name() == QLatin1String("URL"))
+                serverFolder = attribute->AsString();
+        break;
+    }
+    serverFolder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString folder = serverFolder.isEmpty() ? QString() : QFileInfo(serverFolder).canonicalFilePath();
+    const QString inside = QFileInfo(path).canonicalFilePath();
+    if (folder.isEmpty() || inside.isEmpty())
+        return false;
+    return inside == folder || inside.startsWith(folder + QLatin1Char('/'));
+}
+
 void CopyAttributes(const outside::bosimple::AttributeCollection& source, outside::bosimple::AttributeCollection& dest) {
     if (&source == &dest)
         return;

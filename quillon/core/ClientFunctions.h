@@ -70,6 +70,9 @@ inline bool IsMeasureCommand(int command) { return (command & 0xFF) != 0; }
 // the first object of class "Method" (a later attribute of the same name wins), with "\" turned into "/".
 // Empty when the answer holds no method.
 QString ExtractMethodPath(const outside::bosimple::Response& response);
+// True when the path (a file or folder) lies, both canonicalised, in the server's method folder: the URL of
+// the answer's first "Method" object. False when either does not exist.
+bool MethodFileInServerFolder(const outside::bosimple::Response& response, const QString& path);
 // Appends every attribute of Source (name, value, sub-attributes, recursively) to Dest, which keeps what it
 // had. (The automation server's outside::bosimple::CopyAttributes empties its target first.)
 void CopyAttributes(const outside::bosimple::AttributeCollection& source, outside::bosimple::AttributeCollection& dest);

@@ -5,6 +5,7 @@
 
 #include "quillon/ui/FindFrame.h"
 #include "quillon/ui/HelpViewer.h"
+#include "quillon/ui/HostPlugin.h"
 #include "quillon/ui/SmallDialogs.h"
 #include "quillon/ui/UIForms.h"
 
@@ -52,9 +53,12 @@ MainForm::MainForm(UIForms* forms) : forms_(forms) {
     for (int i = 1; i <= 7; ++i)
         controls_.SetVisible(QStringLiteral("mli%1").arg(i), false);
     controls_.SetEnabled(QStringLiteral("mLastInserted"), false);
-    // Pages whose content is not part of this build of the window.
+    // The test pages show in test mode only, the fastener-set page with its frame.
     for (const char* page : {kPageTestMode, kPageExtraFun, kPageKTE})
         controls_.SetVisible(QLatin1String(page), false);
+    for (const char* name : {"btnStop", "btnPauseTest"})
+        controls_.SetEnabled(QLatin1String(name), false);
+    UpdateTestOptionDependencies();
     controls_.SetVisible(QStringLiteral("pnFind"), false);
     srList_.SetSorted(false);
     connect(&treeSelection_, &QItemSelectionModel::selectionChanged, this, [this] { TreeSelectionChanged(); });
@@ -192,6 +196,8 @@ int MainForm::ShowModal() {
 }
 
 void MainForm::Close(int result) {
+    // A test run in progress ends with the window.
+    StOOOOp = true;
     modal_.Close(result);
 }
 
@@ -267,6 +273,35 @@ void MainForm::Localize() {
     text("btnFindClassById", "Найти");
     text("btnCheckLocations", "Проверить Location-ы(3D)");
     text("mExtraProp", "Экспортные атрибуты...");
+    // The page "Тестирование".
+    text("TSTestMode", "Тестирование");
+    text("RGWhatTest", "Тестировать");
+    text("rbTestAll", "Все элементы всей базы");
+    text("rbTestBranch", "С выбранного элемента и ниже по дереву");
+    text("gbTestParams", "Типоразмеры и параметры");
+    text("lbStep", "Шаг при подстановке параметров");
+    hint("SEStep", "При выборе шага 1 будет самая медленная скорость тестирования, так как будут перебираться все "
+                   "типоразмеры (например, при выборе шага 2 будет перебираться каждый второй, что ускорит работу в два "
+                   "раза)");
+    text("lbBeginFrom", "Номер начального типоразмера");
+    text("CBCheckMIP", "Сравнивать МЦХ с эталоном");
+    text("CBCheckBuild", "Проверять построение");
+    text("CBAddStandart", "Создавать эталон МЦХ");
+    text("CBOverwriteStandart", " Не перезаписывать существующие эталоны МЦХ");
+    text("CBCheckGeometry", "Проверять правильность вспомогательной геометрии, объектов спецификации");
+    text("cbCheckFileNames", "Проверять имя файла модели");
+    text("cbSaveToOtherFormats", "Сохранять во все используемые форматы");
+    text("CBDeleteFromCashModels", "Удалять файлы из Cash_Models после генерации");
+    text("CBCheckMass", "Проверять массу");
+    text("lbMinMass", "От");
+    text("lbMaxMass", "до");
+    text("CBChangeViews", "Перебирать представления(для 2D)");
+    text("CBShowPTRowCount", "Показывать количество конструктивных размеров");
+    text("CBInsertToCad", "Вставлять");
+    text("CBShowSucc", "Показывать успешные");
+    text("btnTest", "Тест");
+    text("btnStop", "Стоп");
+    text("btnPauseTest", "Пауза");
     text("MHelp", "Справка");
     text("mHelpContent", "Содержание");
     text("mAbout", "О программе...");
@@ -335,6 +370,19 @@ void MainForm::InitControlsVisibility() {
     const bool testMode = fSISystemState && fSISystemState->TestMode;
     pageTabsVisible_ = testMode;
     controls_.SetVisible(QLatin1String(kPageExtraFun), testMode);
+    controls_.SetVisible(QLatin1String(kPageTestMode), testMode);
+    // Test options that apply to one document kind only; a disabled one is unticked.
+    for (const char* name : {"CBChangeViews"}) {
+        controls_.SetEnabled(QLatin1String(name), is2D);
+        if (!is2D)
+            controls_.SetChecked(QLatin1String(name), false);
+    }
+    for (const char* name : {"CBCheckMIP", "CBAddStandart", "CBCheckBuild", "CBCheckGeometry"}) {
+        controls_.SetEnabled(QLatin1String(name), is3D);
+        if (!is3D)
+            controls_.SetChecked(QLatin1String(name), false);
+    }
+    UpdateTestOptionDependencies();
     if (testMode && controls_.Visible(QLatin1String(kPageTestMode)))
         SetCurrentPage(QLatin1String(kPageTestMode));
     emit PageChanged();
@@ -543,6 +591,7 @@ void MainForm::ReloadContent() {
 }
 
 void MainForm::ShowList() {
+    controls_.SetVisible(QStringLiteral("clbTestParams"), false);
     if (!pageTabsVisible_)
         SetCurrentPage(QLatin1String(kPageList));
     for (const char* name : {"btnPick", "mInsert", "mExport", "tbExport"})
@@ -550,6 +599,7 @@ void MainForm::ShowList() {
 }
 
 void MainForm::ShowParamsPanel() {
+    controls_.SetVisible(QStringLiteral("clbTestParams"), true);
     if (!pageTabsVisible_)
         SetCurrentPage(QLatin1String(kPageParams));
     for (const char* name : {"btnPick", "mInsert", "mExport", "tbExport"})
@@ -560,6 +610,8 @@ void MainForm::SetCurrentPage(const QString& page) {
     if (currentPage_ == page)
         return;
     currentPage_ = page;
+    if (page == QLatin1String(kPageTestMode))
+        UpdateTestOptionDependencies();
     emit PageChanged();
 }
 

@@ -18,12 +18,15 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace quillon {
 
 class AbstractNode;
 class AbstractPartNode;
 class FindFrame;
+class HostPluginLibrary;
+class HostValidatorHandle;
 class InstanceHolder;
 class ParamTable;
 class ParamTableForm;
@@ -290,6 +293,68 @@ public:
     // The progress text of the designation run: "6\6 (100%)2  1  ".
     static QString GenerationProgressText(qint64 done, qint64 total, const std::vector<int>& counters);
 
+    // --- Insertion through the host's plug-in library and the insertion test run (page "Тестирование") -------
+    // The numbers of the test page.
+    struct TestRunSettings {
+        // "Тестировать": 0 the whole catalog, 1 from the selected element down.
+        int WhatTest = 0;
+        // "Шаг при подстановке параметров" (at least 1) and "Номер начального типоразмера" (from 1).
+        int Step = 1;
+        int BeginFrom = 1;
+        // The mass range (kilograms) of "Проверять массу".
+        double MinMass = 0;
+        double MaxMass = 1000;
+    };
+    // A parameter of the tested table: an unticked one is held at its first value.
+    struct TestParam {
+        QString Name;
+        bool Checked = true;
+    };
+    // Texts of the validator's result flags in the order they are reported, each with the option that asks
+    // for it.
+    struct ResultFlagText {
+        int Flag;
+        const char* Option;
+        const char* Text;
+    };
+    static const std::vector<ResultFlagText>& ResultFlagTexts();
+    // The request bits of the ticked check options.
+    int RequestedChecks() const;
+    TestRunSettings& TestSettings() { return testSettings_; }
+    const std::vector<TestParam>& TestParams() const { return testParams_; }
+    void SetTestParamChecked(int index, bool checked);
+    // A test option was ticked or unticked: the options depending on it follow.
+    void SetTestOption(const QString& name, bool checked);
+    void UpdateTestOptionDependencies();
+    // The host's plug-in library (InstrumentDllPath), loaded on first use; null when it can't be loaded.
+    HostPluginLibrary* VantrelPluginHandle();
+    // "INSERTTOCAD" with the held method answer: 0 inserted, 1 no library, 3 not inserted.
+    int InsertToVantrel(void*& document, void*& part, int& errCode, QString& errMessage);
+    // "CloseOpenDocument": 1 without the library, else its result.
+    int ReopenVantrelActiveDocument(int docCode);
+    // The key-argument table to test: the held class's table with the most real-valued columns; with
+    // SetCheckParams its columns fill the parameter list, all ticked.
+    void GetTestOrt(bool setCheckParams);
+    // The same choice for a tree node, without touching the page.
+    QString GetTestOrt2(TreeItem* node) const;
+    // "Тест": the run over the catalog (or the selected element and below).
+    void btnTestClick();
+    // "Стоп" and "Пауза".
+    void btnStopClick();
+    void btnPauseTestClick();
+    bool TestStopped() const { return StOOOOp; }
+    bool TestRunning() const { return testRunning_; }
+    // The caption of "Элемент не выбран" into the memo.
+    void lbSelectedClick();
+    struct TestCounters {
+        int Tested = 0;
+        int NoMethod = 0;
+        int NotInsertable = 0;
+    };
+    const TestCounters& TestCount() const { return testCounters_; }
+    // The line the run writes for a mass outside the range: " WRONG MASS= 0.01234560    " + " " + row.
+    static QString WrongMassLine(double mass, const QString& rowText);
+
     // --- Fastener sets (with a configurator) ---------------------------------------------------------------
     void FilterTKRConfigTree();
     void refreshTKR();
@@ -341,6 +406,9 @@ signals:
     void FindFrameCreated();
     void FindShown();
     void TestProgressChanged();
+    void TestParamsChanged();
+    // A row of the parameter tree becomes the current one.
+    void ParamRowFocused(ParamRow* row);
 
 private:
     void SelectorSelectionChanged(const QString& selected);
@@ -397,6 +465,19 @@ private:
     // Checking.
     void addTestProgress(const QString& line);
     QStringList testProgress_;
+    // The test run.
+    void testLog(const QString& line);
+    void testRunRows(TreeItem* node, InstanceHolder& holder, ParamTable& table, ParamTable* views, qint64& lastRows);
+    TreeItem* nextTestNode(TreeItem* root) const;
+    void setTestRunControls(bool running);
+    TestRunSettings testSettings_;
+    std::vector<TestParam> testParams_;
+    TestCounters testCounters_;
+    bool StOOOOp = false;
+    bool testRunning_ = false;
+    std::unique_ptr<HostPluginLibrary> plugin_;
+    bool pluginTried_ = false;
+    std::unique_ptr<HostValidatorHandle> validator_;
     // Search.
     void fillSRList();
     ContentListModel srList_;

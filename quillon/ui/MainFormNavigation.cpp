@@ -262,8 +262,14 @@ void MainForm::InstantizeNode(AbstractNode* node) {
 }
 
 void MainForm::TreeDblClick() {
-    if (TreeItem* item = FirstSelected())
-        InstantizeNode(item->Node);
+    TreeItem* item = FirstSelected();
+    if (!item)
+        return;
+    InstantizeNode(item->Node);
+    // In test mode a class double-clicked is also made ready for the test run.
+    const int type = item->Node ? item->Node->NodeType() : 0;
+    if (fSISystemState && fSISystemState->TestMode && (type == ntPartClass || type == ntKTEClass || type == ntFavorite))
+        GetTestOrt(true);
 }
 
 void MainForm::ListDblClick() {

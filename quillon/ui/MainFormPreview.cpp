@@ -320,14 +320,7 @@ void MainForm::ExportToAnyFormat() {
             return;
         // Only a folder inside the server's own method folder is copied.
         const QString sourceFolder = QFileInfo(source).absoluteDir().canonicalPath();
-        QString serverFolder;
-        for (const outside::bosimple::ObjectPtr& object : FResponse->Objects()->items())
-            if (object->ClassID() == QLatin1String("Method"))
-                for (const outside::bosimple::AttributePtr& attribute : object->Attributes()->items())
-                    if (attribute->Name() == QLatin1String("URL"))
-                        serverFolder = QDir(attribute->AsString()).canonicalPath();
-        if (sourceFolder.isEmpty() || serverFolder.isEmpty() ||
-            !(sourceFolder == serverFolder || sourceFolder.startsWith(serverFolder + QLatin1Char('/'))))
+        if (!MethodFileInServerFolder(*FResponse, sourceFolder))
             return failed(QStringLiteral("source folder outside the server's folder: ") + sourceFolder);
         if (!CopyFolder(sourceFolder, targetDir.absolutePath(), true, true))
             return failed(QStringLiteral("%1 -> %2").arg(sourceFolder, targetDir.absolutePath()));

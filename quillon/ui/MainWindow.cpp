@@ -5,9 +5,17 @@
 
 #include "quillon/component/Content.h"
 #include "quillon/component/TreeNodes.h"
+#include "quillon/core/Localization.h"
 #include "quillon/ui/PreviewWidgets.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTextCursor>
 #include <QDrag>
 #include <QMimeData>
 #include <QApplication>
@@ -50,6 +58,7 @@ MainWindow::MainWindow(MainForm& form, QWidget* owner) : QDialog(owner), form_(f
     treeSplitter_->setObjectName(QStringLiteral("splitterTree"));
     buildTreePanel();
     buildPages();
+    pages_->addTab(buildTestPage(), QString());
     pages_->addTab(buildCheckPage(), QString());
     wireFavorites();
     treeSplitter_->addWidget(treePanel_);
@@ -81,6 +90,8 @@ MainWindow::MainWindow(MainForm& form, QWidget* owner) : QDialog(owner), form_(f
     });
     connect(&form_, &MainForm::ItemShown, this, [this](TreeItem* item) { tree_->scrollTo(form_.Tree().IndexOf(item)); });
     connect(&form_, &MainForm::ParamsExpandAll, this, [this] { paramTree_->expandAll(); });
+    connect(&form_, &MainForm::ParamRowFocused, this,
+            [this](ParamRow* row) { paramTree_->setCurrentIndex(form_.Params().IndexOf(row)); });
     connect(&form_.Params(), &ParamTreeModel::BandCaptionChanged, band_, &QLabel::setText);
     connect(&form_.Params(), &QAbstractItemModel::modelReset, this, [this] { paramTree_->expandAll(); });
 
@@ -688,6 +699,11 @@ void MainWindow::applyControl(const QString& name) {
             widget->setEnabled(state.enabled);
             if (!state.hint.isEmpty())
                 widget->setToolTip(state.hint);
+            if (auto* button = qobject_cast<QAbstractButton*>(widget); button && button->isCheckable() &&
+                                                                   !qobject_cast<QRadioButton*>(widget)) {
+                const QSignalBlocker quiet(button);
+                button->setChecked(state.checked);
+            }
             if (auto* button = qobject_cast<QAbstractButton*>(widget); button && !state.text.isEmpty())
                 button->setText(state.text);
             else if (auto* label = qobject_cast<QLabel*>(widget); label && !state.text.isEmpty())
@@ -742,6 +758,141 @@ void MainWindow::showListStyle() {
     const bool icons = form_.List().Style() == ContentListModel::vsIcon;
     listStack_->setCurrentWidget(icons ? static_cast<QWidget*>(listIcons_) : static_cast<QWidget*>(listReport_));
     srStack_->setCurrentWidget(icons ? static_cast<QWidget*>(srIcons_) : static_cast<QWidget*>(srReport_));
+}
+
+QWidget* MainWindow::buildTestPage() {
+    auto* page = new QWidget;
+    page->setObjectName(QLatin1String(MainForm::kPageTestMode));
+    auto* layout = new QVBoxLayout(page);
+    auto* settings = new QGroupBox;
+    settings->setObjectName(QStringLiteral("gbTestSettings"));
+    settings->setFlat(true);
+    auto* settingsLayout = new QHBoxLayout(settings);
+    settingsLayout->setContentsMargins(0, 0, 0, 0);
+    auto* left = new QVBoxLayout;
+    // What to test.
+    auto* what = new QGroupBox;
+    what->setObjectName(QStringLiteral("RGWhatTest"));
+    auto* whatLayout = new QVBoxLayout(what);
+    auto* all = new QRadioButton;
+    all->setObjectName(QStringLiteral("rbTestAll"));
+    auto* branch = new QRadioButton;
+    branch->setObjectName(QStringLiteral("rbTestBranch"));
+    (form_.TestSettings().WhatTest == 1 ? branch : all)->setChecked(true);
+    connect(all, &QRadioButton::toggled, this, [this](bool on) { form_.TestSettings().WhatTest = on ? 0 : 1; });
+    whatLayout->addWidget(all);
+    whatLayout->addWidget(branch);
+    left->addWidget(what);
+    // Typo-sizes and parameters.
+    auto* params = new QGroupBox;
+    params->setObjectName(QStringLiteral("gbTestParams"));
+    auto* paramsLayout = new QFormLayout(params);
+    const auto spin = [this](const char* name, int value, const std::function<void(int)>& store) {
+        auto* box = new QSpinBox;
+        box->setObjectName(QLatin1String(name));
+        box->setRange(1, 1000000);
+        box->setValue(value);
+        connect(box, &QSpinBox::valueChanged, this, store);
+        return box;
+    };
+    auto* stepLabel = new QLabel;
+    stepLabel->setObjectName(QStringLiteral("lbStep"));
+    paramsLayout->addRow(stepLabel, spin("SEStep", form_.TestSettings().Step, [this](int v) { form_.TestSettings().Step = v; }));
+    auto* beginLabel = new QLabel;
+    beginLabel->setObjectName(QStringLiteral("lbBeginFrom"));
+    paramsLayout->addRow(beginLabel,
+                         spin("SEBeginFrom", form_.TestSettings().BeginFrom, [this](int v) { form_.TestSettings().BeginFrom = v; }));
+    auto* testParams = new QListWidget;
+    testParams->setObjectName(QStringLiteral("clbTestParams"));
+    paramsLayout->addRow(testParams);
+    const auto fillParams = [this, testParams] {
+        const QSignalBlocker quiet(testParams);
+        testParams->clear();
+        for (const MainForm::TestParam& param : form_.TestParams()) {
+            auto* item = new QListWidgetItem(TranslateDataString(param.Name), testParams);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+            item->setCheckState(param.Checked ? Qt::Checked : Qt::Unchecked);
+        }
+    };
+    connect(&form_, &MainForm::TestParamsChanged, testParams, fillParams);
+    connect(testParams, &QListWidget::itemChanged, this, [this, testParams](QListWidgetItem* item) {
+        form_.SetTestParamChecked(testParams->row(item), item->checkState() == Qt::Checked);
+    });
+    left->addWidget(params, 1);
+    settingsLayout->addLayout(left, 1);
+    // Checks.
+    auto* checks = new QVBoxLayout;
+    const auto option = [this, checks](const char* name) {
+        auto* box = new QCheckBox;
+        box->setObjectName(QLatin1String(name));
+        connect(box, &QCheckBox::toggled, this, [this, name](bool on) { form_.SetTestOption(QLatin1String(name), on); });
+        checks->addWidget(box);
+        return box;
+    };
+    for (const char* name : {"CBInsertToCad", "CBCheckBuild", "CBCheckMIP", "CBAddStandart", "CBOverwriteStandart",
+                             "CBCheckGeometry", "cbCheckFileNames", "cbSaveToOtherFormats", "CBDeleteFromCashModels"})
+        option(name);
+    option("CBCheckMass");
+    auto* mass = new QHBoxLayout;
+    const auto massBox = [this](const char* name, double value, const std::function<void(double)>& store) {
+        auto* box = new QDoubleSpinBox;
+        box->setObjectName(QLatin1String(name));
+        // Numbers show with the program's separator, not the system's.
+        box->setLocale(QLocale::c());
+        box->setDecimals(4);
+        box->setRange(0, 1000000);
+        box->setValue(value);
+        connect(box, &QDoubleSpinBox::valueChanged, this, store);
+        return box;
+    };
+    auto* from = new QLabel;
+    from->setObjectName(QStringLiteral("lbMinMass"));
+    auto* to = new QLabel;
+    to->setObjectName(QStringLiteral("lbMaxMass"));
+    mass->addWidget(from);
+    mass->addWidget(massBox("SEMinMass", form_.TestSettings().MinMass, [this](double v) { form_.TestSettings().MinMass = v; }));
+    mass->addWidget(to);
+    mass->addWidget(massBox("SEMaxMass", form_.TestSettings().MaxMass, [this](double v) { form_.TestSettings().MaxMass = v; }));
+    mass->addStretch();
+    checks->addLayout(mass);
+    for (const char* name : {"CBChangeViews", "CBShowPTRowCount", "CBShowSucc"})
+        option(name);
+    checks->addStretch();
+    settingsLayout->addLayout(checks, 1);
+    layout->addWidget(settings);
+    // Run.
+    auto* run = new QHBoxLayout;
+    auto* test = new QPushButton;
+    test->setObjectName(QStringLiteral("btnTest"));
+    connect(test, &QPushButton::clicked, this, [this] { form_.btnTestClick(); });
+    auto* stop = new QPushButton;
+    stop->setObjectName(QStringLiteral("btnStop"));
+    connect(stop, &QPushButton::clicked, this, [this] { form_.btnStopClick(); });
+    auto* pause = new QPushButton;
+    pause->setObjectName(QStringLiteral("btnPauseTest"));
+    pause->setCheckable(true);
+    connect(pause, &QPushButton::clicked, this, [this] { form_.btnPauseTestClick(); });
+    auto* selected = new QPushButton;
+    selected->setObjectName(QStringLiteral("lbSelected"));
+    selected->setFlat(true);
+    connect(selected, &QPushButton::clicked, this, [this] { form_.lbSelectedClick(); });
+    auto* tested = new QLabel;
+    tested->setObjectName(QStringLiteral("lbTested"));
+    for (QPushButton* button : {test, stop, pause, selected}) {
+        button->setAutoDefault(false);
+        run->addWidget(button);
+    }
+    run->addWidget(tested, 1);
+    layout->addLayout(run);
+    auto* memo = new QPlainTextEdit;
+    memo->setObjectName(QStringLiteral("MemoTestProgress"));
+    memo->setReadOnly(true);
+    layout->addWidget(memo, 1);
+    connect(&form_, &MainForm::TestProgressChanged, memo, [this, memo] {
+        memo->setPlainText(form_.TestProgress().join(QLatin1Char('\n')));
+        memo->moveCursor(QTextCursor::End);
+    });
+    return page;
 }
 
 QWidget* MainWindow::buildCheckPage() {

@@ -56,6 +56,7 @@ private:
     void buildPages();
     QWidget* buildPreviewPage();
     QWidget* buildCheckPage();
+    QWidget* buildTestPage();
     void wireFavorites();
     // Dragging favourites in the tree; true when the event was taken.
     bool treeDragEvent(QEvent* event);
