@@ -225,6 +225,11 @@ private:
             table->setCurrentIndex(table->model()->index(rest.toInt(), 0));
             return true;
         }
+        if (verb == QLatin1String("enabled")) {
+            // Waits until the control is shown and enabled (a long operation it started has ended).
+            auto* control = window->findChild<QWidget*>(rest);
+            return control && control->isVisible() && control->isEnabled();
+        }
         if (verb == QLatin1String("button")) {
             if (auto* button = window->findChild<QAbstractButton*>(rest); button && button->isVisible() && button->isEnabled()) {
                 later(button, [button] { button->click(); });
@@ -252,7 +257,7 @@ private:
 QStringList BadSelectSteps(const QStringList& steps) {
     static const QStringList verbs = {QStringLiteral("tab"),    QStringLiteral("select"), QStringLiteral("double-click"),
                                       QStringLiteral("param"),  QStringLiteral("filter"), QStringLiteral("free"),
-                                      QStringLiteral("row"),    QStringLiteral("button"), QStringLiteral("answer"),
+                                      QStringLiteral("row"),    QStringLiteral("button"), QStringLiteral("enabled"), QStringLiteral("answer"),
                                       QStringLiteral("type"),
                                       QStringLiteral("wait"),   QStringLiteral("screenshot")};
     QStringList bad;

@@ -6,6 +6,7 @@
 #include "quillon/ui/FindFrame.h"
 #include "quillon/ui/HelpViewer.h"
 #include "quillon/ui/HostPlugin.h"
+#include "quillon/ui/ReferenceLink.h"
 #include "quillon/ui/SmallDialogs.h"
 #include "quillon/ui/UIForms.h"
 
@@ -392,9 +393,10 @@ void MainForm::InitControlsVisibility() {
     controls_.SetVisible(QStringLiteral("Preview2DImage"), is2D);
     controls_.SetVisible(QStringLiteral("Preview3DPaintBox"), is3D);
     controls_.SetVisible(QStringLiteral("pn3DmodelTop"), is3D);
-    // The reference system and export attributes are not part of this build of the window.
-    for (const char* name : {"mRexnal", "tbRexnal", "PM_Rexnal"})
-        controls_.SetVisible(QLatin1String(name), false);
+    // The reference system's commands work where the resolver is installed.
+    const bool rexnalTab = currentTab_ == tabMain || currentTab_ == tabKTE || currentTab_ == tabUser;
+    for (const char* name : {"mRexnal", "tbRexnal"})
+        controls_.SetEnabled(QLatin1String(name), rexnalTab && IsRexnalInstalled());
     // Export is not offered in a simple select.
     const bool simple = fSISystemState && fSISystemState->SimpleSelect;
     controls_.SetVisible(QStringLiteral("mExport"), !simple);
@@ -488,6 +490,8 @@ void MainForm::SetControlsVisibility() {
     const bool fasteners = UIForms::HasTKRFrameMaker();
     controls_.SetVisible(QStringLiteral("ToolBarTKR"), currentTab_ == tabTKR && fasteners);
     controls_.SetVisible(QStringLiteral("ToolBarFavorite"), currentTab_ == tabFavorites);
+    for (const char* name : {"tbRexnal", "mRexnal", "PM_Rexnal"})
+        controls_.SetVisible(QLatin1String(name), currentTab_ == tabMain || currentTab_ == tabKTE || currentTab_ == tabUser);
     for (const char* name : {"PM_CreatConf", "PM_EditConf", "PM_RefreshTKR", "PM_RenameConf", "PM_DeleteConf"})
         controls_.SetVisible(QLatin1String(name), currentTab_ == tabTKR && fasteners);
     for (const char* name : {"PM_FavGoTo", "PM_FavAddFolder", "PM_FavRename", "PM_FavDelete"})
@@ -550,8 +554,21 @@ void MainForm::SetControlsEnability() {
     const bool notFavorite = type != ntFavorite && type != ntFavoriteFolder;
     controls_.SetEnabled(QStringLiteral("tbAddToFav"), notFavorite && selected.size() == 1);
     controls_.SetEnabled(QStringLiteral("mAddToFav"), notFavorite);
+    const bool rexnal = (type == ntPartClass || type == ntKTEClass) && IsRexnalInstalled();
     for (const char* name : {"PM_Rexnal", "mRexnal", "tbRexnal"})
-        controls_.SetEnabled(QLatin1String(name), false);
+        controls_.SetEnabled(QLatin1String(name), rexnal);
+}
+
+void MainForm::ShowInRexnal() {
+    TreeItem* item = FirstSelected();
+    if (!item || !item->Node || !fSISystemState || !controls_.Enabled(QStringLiteral("mRexnal")))
+        return;
+    QString designation;
+    if (Content::GetDocDesignation(item->Node, *fSISystemState, designation))
+        OpenInRexnal(designation);
+    else
+        ShowMessage(Tr(QStringLiteral("Обозначение документа не известно.")), controls_.Text(QStringLiteral("frmMain")),
+                    MsgIcon::Information);
 }
 
 void MainForm::SetUsageEditing(bool usageEditing) {

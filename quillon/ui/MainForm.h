@@ -293,6 +293,10 @@ public:
     // The progress text of the designation run: "6\6 (100%)2  1  ".
     static QString GenerationProgressText(qint64 done, qint64 total, const std::vector<int>& counters);
 
+    // --- The reference system -----------------------------------------------------------------------------
+    // "Открыть в системе Рекснал/Кордилат" (Ctrl+T): the document of the selected class in the reference system.
+    void ShowInRexnal();
+
     // --- Insertion through the host's plug-in library and the insertion test run (page "Тестирование") -------
     // The numbers of the test page.
     struct TestRunSettings {

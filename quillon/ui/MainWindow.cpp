@@ -14,6 +14,7 @@
 #include <QFormLayout>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTextCursor>
 #include <QDrag>
@@ -131,7 +132,9 @@ void MainWindow::buildMenus() {
     QAction* insert = action("mInsert", QStringLiteral("Ctrl+I"));
     connect(insert, &QAction::triggered, this, [this] { form_.btnPickClick(); });
     file->addAction(insert);
-    file->addAction(action("mRexnal", QStringLiteral("Ctrl+T")));
+    QAction* rexnal = action("mRexnal", QStringLiteral("Ctrl+T"));
+    connect(rexnal, &QAction::triggered, this, [this] { form_.ShowInRexnal(); });
+    file->addAction(rexnal);
     QAction* exportItem = action("mExport", QStringLiteral("Ctrl+E"));
     connect(exportItem, &QAction::triggered, this, [this] { form_.ExportToAnyFormat(); });
     file->addAction(exportItem);
@@ -209,7 +212,9 @@ void MainWindow::buildToolBars() {
     exportButton->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     connect(exportButton, &QAction::triggered, this, [this] { form_.ExportToAnyFormat(); });
     bar->addAction(exportButton);
-    bar->addAction(action("tbRexnal"));
+    QAction* rexnal = action("tbRexnal");
+    connect(rexnal, &QAction::triggered, this, [this] { form_.ShowInRexnal(); });
+    bar->addAction(rexnal);
     bar->addAction(action("tbAddToFav"));
     QAction* findButton = action("tbFind", QString(), true);
     findButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
@@ -305,7 +310,9 @@ void MainWindow::buildTreePanel() {
     popup_ = new QMenu(this);
     popup_->setObjectName(QStringLiteral("PMMain"));
     popup_->addAction(action("PM_AddToFav"));
-    popup_->addAction(action("PM_Rexnal"));
+    QAction* rexnal = action("PM_Rexnal");
+    connect(rexnal, &QAction::triggered, this, [this] { form_.ShowInRexnal(); });
+    popup_->addAction(rexnal);
     for (const char* name : {"PM_CreatConf", "PM_EditConf", "PM_RefreshTKR", "PM_RenameConf", "PM_DeleteConf"})
         popup_->addAction(action(name));
     QAction* favGo = action("PM_FavGoTo");
@@ -859,7 +866,15 @@ QWidget* MainWindow::buildTestPage() {
         option(name);
     checks->addStretch();
     settingsLayout->addLayout(checks, 1);
-    layout->addWidget(settings);
+    // The settings scroll in a narrow window rather than widen the page.
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("sbTestSettings"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(settings);
+    scroll->setMinimumHeight(settings->sizeHint().height() + scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
+    layout->addWidget(scroll);
     // Run.
     auto* run = new QHBoxLayout;
     auto* test = new QPushButton;

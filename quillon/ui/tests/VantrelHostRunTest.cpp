@@ -12,6 +12,7 @@
 #include "quillon/core/TextFile.h"
 
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -19,6 +20,42 @@
 
 namespace quillon {
 namespace {
+
+// What a run of the host's select under Xvfb gave.
+struct HostRun {
+    bool finished = false;
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs "vantrel-host select" with the arguments under xvfb-run over the bus, playing the steps; the environment
+// gets the given values on top of this process's.
+HostRun runHostSelect(const QString& xvfb, const bus::PrivateBus& bus, const QStringList& arguments, const QString& steps,
+                      const QMap<QString, QString>& extra = {}) {
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("steps.txt")));
+    HostRun run;
+    if (!file.open(QIODevice::WriteOnly))
+        return run;
+    file.write(steps.toUtf8());
+    file.close();
+    QProcess host;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.Address());
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        environment.insert(it.key(), it.value());
+    host.setProcessEnvironment(environment);
+    host.start(xvfb, QStringList{QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
+                                 QStringLiteral(VANTREL_HOST), QStringLiteral("select")} +
+                         arguments + QStringList{QStringLiteral("--steps"), file.fileName()});
+    run.finished = host.waitForFinished(120000);
+    run.exitCode = host.exitCode();
+    run.out = QString::fromUtf8(host.readAllStandardOutput());
+    run.err = QString::fromUtf8(host.readAllStandardError());
+    return run;
+}
 
 TEST(UiVantrelHostTest, TheHostOpensTheBrowserUnderXvfbAndGetsTheChosenPart) {
     SUITE_REQUIRE_PROGRAM(xvfb, "xvfb-run", "xvfb");
@@ -28,38 +65,23 @@ TEST(UiVantrelHostTest, TheHostOpensTheBrowserUnderXvfbAndGetsTheChosenPart) {
     ASSERT_TRUE(bus.IsRunning()) << bus.ErrorText().toStdString();
     const QString shot = testing::ScreenshotFolder() + QStringLiteral("/VantrelHost-Browser.png");
     QFile::remove(shot);
-    QTemporaryDir dir;
-    const QString steps = dir.filePath(QStringLiteral("steps.txt"));
-    QFile file(steps);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("wait 500\n"
-                              "double-click Болт ГОСТ 7798-70\n"
-                              "wait 800\n"
-                              "param [Размеры]Длина\n"
-                              "wait 500\n"
-                              "row 2\n"
-                              "button btnApply\n"
-                              "wait 800\n"
-                              "screenshot %1\n"
-                              "button btnPick\n")
-                   .arg(shot)
-                   .toUtf8());
-    file.close();
-    QProcess host;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.Address());
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    host.setProcessEnvironment(environment);
-    host.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
-                      QStringLiteral(VANTREL_HOST), QStringLiteral("select"), QStringLiteral("--document"),
-                      QStringLiteral("2D"), QStringLiteral("--steps"), steps});
-    ASSERT_TRUE(host.waitForFinished(120000)) << "the host did not finish";
-    const QString out = QString::fromUtf8(host.readAllStandardOutput());
-    const QString err = QString::fromUtf8(host.readAllStandardError());
-    EXPECT_EQ(host.exitCode(), 0) << err.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("command: 0\n"))) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("location: PART:CLS_BOLT_GOST7798[6;1;40;"))) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("<classid>Method</classid>"))) << out.toStdString();
+    const HostRun run = runHostSelect(xvfb, bus, {QStringLiteral("--document"), QStringLiteral("2D")},
+                                      QStringLiteral("wait 500\n"
+                                                     "double-click Болт ГОСТ 7798-70\n"
+                                                     "wait 800\n"
+                                                     "param [Размеры]Длина\n"
+                                                     "wait 500\n"
+                                                     "row 2\n"
+                                                     "button btnApply\n"
+                                                     "wait 800\n"
+                                                     "screenshot %1\n"
+                                                     "button btnPick\n")
+                                          .arg(shot));
+    ASSERT_TRUE(run.finished) << "the host did not finish";
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("command: 0\n"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("location: PART:CLS_BOLT_GOST7798[6;1;40;"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("<classid>Method</classid>"))) << run.out.toStdString();
     EXPECT_TRUE(QFile::exists(shot));
 }
 
@@ -77,41 +99,69 @@ TEST(UiVantrelHostTest, TheInsertionTestRunsThroughTheHostsPluginUnderXvfb) {
     const QString shot = testing::ScreenshotFolder() + QStringLiteral("/VantrelHost-TestRun.png");
     QFile::remove(shot);
     QTemporaryDir dir;
-    const QString steps = dir.filePath(QStringLiteral("steps.txt"));
-    QFile file(steps);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("wait 500\n"
-                              "double-click Болт ГОСТ 7798-70\n"
-                              "wait 500\n"
-                              "button rbTestBranch\n"
-                              "button CBInsertToCad\n"
-                              "button CBShowSucc\n"
-                              "button btnTest\n"
-                              "wait 1500\n"
-                              "screenshot %1\n"
-                              "button btnClose\n")
-                   .arg(shot)
-                   .toUtf8());
-    file.close();
-    QProcess host;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.Address());
-    environment.insert(QStringLiteral("VANTREL_ETALONS"), dir.filePath(QStringLiteral("Etalons.db")));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    host.setProcessEnvironment(environment);
-    host.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
-                      QStringLiteral(VANTREL_HOST), QStringLiteral("select"), QStringLiteral("--document"),
-                      QStringLiteral("3DSolid"), QStringLiteral("--dll"), QStringLiteral(VANTREL_PLUGIN),
-                      QStringLiteral("--steps"), steps});
-    ASSERT_TRUE(host.waitForFinished(120000)) << "the host did not finish";
+    const HostRun run = runHostSelect(
+        xvfb, bus,
+        {QStringLiteral("--document"), QStringLiteral("3DSolid"), QStringLiteral("--dll"), QStringLiteral(VANTREL_PLUGIN)},
+        QStringLiteral("wait 500\n"
+                       "double-click Болт ГОСТ 7798-70\n"
+                       "wait 500\n"
+                       "button rbTestBranch\n"
+                       "button CBInsertToCad\n"
+                       "button CBShowSucc\n"
+                       "button btnTest\n"
+                       "wait 300\n"
+                       "enabled btnTest\n"
+                       "screenshot %1\n"
+                       "button btnClose\n")
+            .arg(shot),
+        {{QStringLiteral("VANTREL_ETALONS"), dir.filePath(QStringLiteral("Etalons.db"))}});
     SettingsStore::User().DeleteKey(QLatin1String(kClientSettingsKey));
-    const QString err = QString::fromUtf8(host.readAllStandardError());
-    EXPECT_EQ(host.exitCode(), 0) << err.toStdString();
+    ASSERT_TRUE(run.finished) << "the host did not finish";
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(QFile::exists(shot));
     // Every typo-size of the bolt went in and was logged as a success.
     const QStringList lines = ReadUtf16Lines(log);
     EXPECT_EQ(lines.filter(QStringLiteral("Болт ГОСТ 7798-70                   [")).size(), 35) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.filter(QStringLiteral("Невозможно вставить")).isEmpty());
+}
+
+// The user opens the standards document of a class from the browser: the bus starts the resolver, and the
+// desktop's opener gets the document's web address.
+TEST(UiVantrelHostTest, TheStandardsDocumentOpensFromTheBrowserUnderXvfb) {
+    SUITE_REQUIRE_PROGRAM(xvfb, "xvfb-run", "xvfb");
+    QTemporaryDir storage;
+    outside::partsserver::testing::SetDataLink(storage.path());
+    bus::PrivateBus bus({QStringLiteral(PARTSSERVER_SERVICE_DIR), QStringLiteral(RESOLVER_SERVICE_DIR)});
+    ASSERT_TRUE(bus.IsRunning()) << bus.ErrorText().toStdString();
+    QTemporaryDir dir;
+    // The desktop's opener, as the program finds it on its path: it writes down what it was given.
+    const QString opened = dir.filePath(QStringLiteral("opened.txt"));
+    QFile opener(dir.filePath(QStringLiteral("xdg-open")));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(opened).toUtf8());
+    opener.close();
+    opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString shot = testing::ScreenshotFolder() + QStringLiteral("/VantrelHost-Reference.png");
+    QFile::remove(shot);
+    const HostRun run = runHostSelect(xvfb, bus, {QStringLiteral("--document"), QStringLiteral("3DSolid")},
+                                      QStringLiteral("wait 500\n"
+                                                     "select Болт ГОСТ 7798-70\n"
+                                                     "wait 300\n"
+                                                     "screenshot %1\n"
+                                                     "button tbRexnal\n"
+                                                     "wait 1500\n"
+                                                     "button btnClose\n")
+                                          .arg(shot),
+                                      {{QStringLiteral("PATH"), dir.path() + QLatin1Char(':') + qEnvironmentVariable("PATH")},
+                                       {QStringLiteral("BROWSER"), QString()},
+                                       {QStringLiteral("DEFAULT_BROWSER"), QString()}});
+    ASSERT_TRUE(run.finished) << "the host did not finish";
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_FALSE(run.out.contains(QStringLiteral("box:"))) << run.out.toStdString();
+    EXPECT_TRUE(QFile::exists(shot));
+    QFile written(opened);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << run.out.toStdString();
+    EXPECT_EQ(written.readAll(), "https://rexnal.example.org/documents/gost-7798-70\n");
 }
 
 // The host loads the component only by its whole path: a relative name is refused before anything is loaded,

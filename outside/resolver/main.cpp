@@ -1,0 +1,76 @@
+// The reference system's resolver stand-in: registers on the session bus as com.zorvan.Rexnal.Resolver (the bus
+// starts it through its activation file) and answers until the bus goes or it is told to end.
+//
+//   rexnal-resolver [--map FILE] [--users FILE] [--fail-first-login] [--missing-document]
+//
+// The user file holds "login<TAB>password" lines; without it any login gets in.
+//
+// Prints "ready" once it holds its name; exits 3 when the name is taken.
+
+#include "outside/resolver/Resolver.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+void quitOnSignal(int) {
+    QCoreApplication::quit();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("rexnal-resolver"));
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("map"), QStringLiteral("Designations and document addresses."), QStringLiteral("file")});
+    parser.addOption({QStringLiteral("users"), QStringLiteral("Logins and passwords that get in."), QStringLiteral("file")});
+    parser.addOption({QStringLiteral("fail-first-login"), QStringLiteral("The first login fails.")});
+    parser.addOption({QStringLiteral("missing-document"), QStringLiteral("No designation has a document.")});
+    parser.process(app);
+
+    outside::resolver::ResolverOptions options;
+    options.failFirstLogin = parser.isSet(QStringLiteral("fail-first-login"));
+    options.missingDocument = parser.isSet(QStringLiteral("missing-document"));
+    const QString map = parser.isSet(QStringLiteral("map")) ? parser.value(QStringLiteral("map"))
+                                                             : QStringLiteral(RESOLVER_DATA_DIR "/documents.tsv");
+    if (!outside::resolver::ReadTabSeparated(map, options.documents)) {
+        std::fprintf(stderr, "rexnal-resolver: cannot read %s\n", qPrintable(map));
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("users")) &&
+        !outside::resolver::ReadTabSeparated(parser.value(QStringLiteral("users")), options.users)) {
+        std::fprintf(stderr, "rexnal-resolver: cannot read %s\n", qPrintable(parser.value(QStringLiteral("users"))));
+        return 2;
+    }
+    QDBusConnection connection = QDBusConnection::sessionBus();
+    if (!connection.isConnected()) {
+        std::fprintf(stderr, "rexnal-resolver: no session bus\n");
+        return 2;
+    }
+    outside::resolver::ResolverService service(connection, options);
+    if (!service.Register() || !connection.registerService(QLatin1String(outside::resolver::kServiceName))) {
+        std::fprintf(stderr, "rexnal-resolver: %s is taken\n", outside::resolver::kServiceName);
+        return 3;
+    }
+    std::signal(SIGTERM, quitOnSignal);
+    std::signal(SIGINT, quitOnSignal);
+    // The program ends with its bus.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &app, [&connection] {
+        if (!connection.isConnected())
+            QCoreApplication::quit();
+    });
+    watch.start(1000);
+    std::puts("ready");
+    std::fflush(stdout);
+    return app.exec();
+}
