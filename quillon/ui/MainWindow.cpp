@@ -99,6 +99,9 @@ MainWindow::MainWindow(MainForm& form, QWidget* owner) : QDialog(owner), form_(f
     resize(1000, 700);
     form_.SetView(this);
     applyAllControls();
+    // The test settings are shown whole in height once their texts are set; only their width scrolls.
+    testSettings_->setMinimumHeight(testSettings_->widget()->sizeHint().height() +
+                                    testSettings_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
     showTabs();
     showPage();
     showWarning();
@@ -871,9 +874,8 @@ QWidget* MainWindow::buildTestPage() {
     scroll->setObjectName(QStringLiteral("sbTestSettings"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(settings);
-    scroll->setMinimumHeight(settings->sizeHint().height() + scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
+    testSettings_ = scroll;
     layout->addWidget(scroll);
     // Run.
     auto* run = new QHBoxLayout;

@@ -16,6 +16,8 @@ class QTabWidget;
 class QToolBar;
 class QTreeView;
 
+class QScrollArea;
+
 namespace quillon {
 
 class FindFrameWidget;
@@ -57,6 +59,7 @@ private:
     QWidget* buildPreviewPage();
     QWidget* buildCheckPage();
     QWidget* buildTestPage();
+    QScrollArea* testSettings_ = nullptr;
     void wireFavorites();
     // Dragging favourites in the tree; true when the event was taken.
     bool treeDragEvent(QEvent* event);
