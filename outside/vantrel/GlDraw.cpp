@@ -2,11 +2,10 @@
 
 #include <memory>
 
-#include "ornil2/drawing/CurvePainters.h"
 #include "ornil2/drawing/gdi/GDC.h"
 #include "ornil2/drawing/gdi/GdiObjects.h"
 #include "ornil2/drawing/gdi/RasterDevice.h"
-#include "ornil2/drawing/styles/CurveStylesBank.h"
+#include "outside/vantrel/StyleRows.h"
 
 namespace outside::vantrel {
 
@@ -109,14 +108,7 @@ QImage DrawSystemStylesGL() {
             tool.Ogl().InitMatrix();
             tool.SetBkgColor(ornil2::RGB(255, 255, 255));
             tool.BeginDraw(0, 0, width, height, false);
-            ornil2::GrCurveStylesBank& bank = ornil2::GetGrCurveStylesBank();
-            for (unsigned short n = 0; n < kStyles; ++n) {
-                const ornil2::WsStyleId id(n, ornil2::WsStyleId::SystemStyle);
-                if (const auto* style = dynamic_cast<const ornil2::GrCurveStyle*>(&bank.GetCurveStyle(id)))
-                    tool.WantObjectPen(style->GetPen());
-                const double y = -(n * kRow + kRow / 2) / kPixelsPerMm;
-                ornil2::CurvePainters::PutGeoLineSeg(tool, id, outside::quetra::QgLineSegment({0, y}, {100, y}), 0);
-            }
+            PutSystemStyleRows(tool, kStyles, kRow, kPixelsPerMm);
             tool.EndDraw();
             drawn = true;
         }

@@ -10,7 +10,7 @@
 namespace outside::vantrel {
 
 namespace {
-constexpr int kMargin = 16, kRow = 22, kText = 340;
+constexpr int kMargin = 16, kRow = 22, kText = 400;
 constexpr double kPixelsPerMm = 96 / 25.4;
 } // namespace
 

@@ -1,7 +1,6 @@
 #include "outside/vantrel/RasterDraw.h"
 
-#include "ornil2/drawing/CurvePainters.h"
-#include "ornil2/drawing/styles/CurveStylesBank.h"
+#include "outside/vantrel/StyleRows.h"
 
 namespace outside::vantrel {
 
@@ -17,14 +16,7 @@ QImage DrawSystemStyles() {
         RasterDraw tool(kPixelsPerMm, true, kMargin, kMargin);
         tool.SetDrawDC(&dc, false, ornil2::RGB(255, 255, 255));
         tool.InitTool();
-        ornil2::GrCurveStylesBank& bank = ornil2::GetGrCurveStylesBank();
-        for (unsigned short n = 0; n < kStyles; ++n) {
-            const ornil2::WsStyleId id(n, ornil2::WsStyleId::SystemStyle);
-            if (const auto* style = dynamic_cast<const ornil2::GrCurveStyle*>(&bank.GetCurveStyle(id)))
-                tool.WantObjectPen(style->GetPen());
-            const double y = -(n * kRow + kRow / 2) / kPixelsPerMm;
-            ornil2::CurvePainters::PutGeoLineSeg(tool, id, outside::quetra::QgLineSegment({0, y}, {100, y}), 0);
-        }
+        PutSystemStyleRows(tool, kStyles, kRow, kPixelsPerMm);
         tool.EndDraw();
         tool.SetDrawDC(nullptr, false, 0);
     }

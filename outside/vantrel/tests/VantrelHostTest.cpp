@@ -409,21 +409,7 @@ TEST_F(VantrelHostTest, SystemStylesDrawnThroughOpenGlAgreeWithTheRasterPicture)
 
 // The styles window drawn through OpenGL in a QOpenGLWidget, as a user opens it; the picture is kept.
 TEST_F(VantrelHostTest, ScreenshotOfTheOpenGlStylesWindow) {
-    SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");
-    const QString picture = QStringLiteral(VANTREL_ARTIFACT_DIR) + "/vantrel-styles-gl.png";
-    QFile::remove(picture);
-    QProcess p;
-    p.setWorkingDirectory(cwd());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.remove("DISPLAY");
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(xvfbRun, {"-a", "-s", "-screen 0 1024x768x24", VANTREL_SCREENSHOT_TOOL, picture, VANTREL_HOST, "styles",
-                      "--gl"});
-    ASSERT_TRUE(p.waitForFinished(90000)) << "the X server run did not end";
-    EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
-    const QImage image(picture);
+    const QImage image = screenshot("vantrel-styles-gl.png", {"styles", "--gl"});
     ASSERT_FALSE(image.isNull());
     // The window's white area and the dark lines and names on it.
     qsizetype white = 0, dark = 0;
