@@ -8,6 +8,7 @@
 #include "materials/forms/CommonUtils.h"
 #include "materials/forms/FormManager.h"
 #include "materials/forms/TreeViewManager.h"
+#include "materials/foundation/CommonDefs.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/foundation/ValueFormater.h"
@@ -378,7 +379,7 @@ void TfrmSearchConditionEditor::UpdateOk() {
 
 bool TfrmSearchConditionEditor::TakePropDef(om::Object* propDef) {
     if (!propDef) return false;
-    if (IntOf(propDef, u"propType") == 5) {
+    if (IntOf(propDef, u"propType") == ptColor) {
         btnOK_->setEnabled(false);
         ShowErrorMessage(Tr(rsEditorNotSearchable));
         return false;

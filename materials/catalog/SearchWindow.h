@@ -84,7 +84,7 @@ public:
     QPushButton* CancelButton() const { return btnCancel_; }
     QPushButton* PropertyButton() const { return btnPropDef_; }
     int Page() const;
-    // The manager's pick: a definition of the selection-only type is refused with an error box.
+    // The manager's pick: a colour definition is not searched for and is refused with an error box.
     bool TakePropDef(om::Object* propDef);
 
 private:

@@ -353,7 +353,7 @@ TPropDefDomain* EnsurePropDefDomain(om::System& system, const QString& objectId,
 // ---- assemblies of pairs ----
 
 TExtApp* GetCoatingExtApp(om::System& system) {
-    return ModelCast<TExtApp>(FindObjectByKey(system, QStringLiteral("ExtApp"), QStringLiteral("V8943CC341FC850DD81E8B47B07BDC637")));
+    return ModelCast<TExtApp>(FindObjectByKey(system, QStringLiteral("ExtApp"), QString::fromUtf16(om::ocl::kCoatingExtAppId)));
 }
 
 TAssembly* FindOrCreateExtAppAssembly(TExtApp* extApp, TPropHavingObject* first, TPropHavingObject* second,

@@ -6,12 +6,11 @@
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
 
+#include "platform/objectmodel/ocl/ObjectLookup.h"
+
 namespace materials {
 
 namespace {
-
-// The coatings module's application object.
-constexpr char16_t kSavedCoatingExtAppId[] = u"V8943CC341FC850DD81E8B47B07BDC637";
 
 om::Object* savedSortamentOf(om::Object* link) { return link ? link->get(u"sortament").toObject() : nullptr; }
 om::Object* savedMaterialOf(om::Object* link) { return link ? link->get(u"material").toObject() : nullptr; }
@@ -72,7 +71,7 @@ std::vector<om::Object*> savedChain(om::Object* o, int kind, om::Object* nodePar
             TAssembly* assembly = member->assembly();
             TExtApp* app = assembly ? assembly->extApp() : nullptr;
             TPropDefEnumItem* item = member->enumItem();
-            if (app && app->objectID() == QString::fromUtf16(kSavedCoatingExtAppId) && item && item->propDef()) return {o};
+            if (app && app->objectID() == QString::fromUtf16(om::ocl::kCoatingExtAppId) && item && item->propDef()) return {o};
         }
         break;
     case 19:

@@ -17,6 +17,7 @@
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
+#include <QScopeGuard>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -343,6 +344,11 @@ QString TObjectHtmlReportLogic::Make(const QString& programFolder) {
             const TCellStyle style = ReadCellStyle(xsl);
             const QString savedFont = instance->Font;
             const TColor savedBackground = instance->BackGround;
+            // The instance gets its own font and background back even when drawing the picture fails.
+            const auto restore = qScopeGuard([&] {
+                instance->Font = savedFont;
+                instance->BackGround = savedBackground;
+            });
             QFont font = QGuiApplication::font();
             font.setPointSize(style.FontSize > 0 ? style.FontSize : 8);
             font.setBold(style.Bold);
@@ -350,8 +356,6 @@ QString TObjectHtmlReportLogic::Make(const QString& programFolder) {
             SetDesignationFont(instance, font, style.Color);
             instance->BackGround = RGBColor(style.Background.red(), style.Background.green(), style.Background.blue());
             const QImage picture = GetDesignationBitmap(instance);
-            instance->Font = savedFont;
-            instance->BackGround = savedBackground;
             QByteArray bmp;
             QBuffer buffer(&bmp);
             buffer.open(QIODevice::WriteOnly);

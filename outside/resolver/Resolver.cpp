@@ -25,7 +25,7 @@ bool ReadTabSeparated(const QString& fileName, QHash<QString, QString>& values) 
 }
 
 ResolverService::ResolverService(QDBusConnection connection, ResolverOptions options)
-    : connection_(connection), options_(std::move(options)),
+    : options_(std::move(options)),
       service_(connection, QLatin1String(kObjectPath), QLatin1String(kFailureError)) {
     const QString path = QLatin1String(kObjectPath);
     service_.AddObject(path, QString(),

@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QString>
 
-#include <memory>
 
 namespace outside::resolver {
 
@@ -50,7 +49,6 @@ public:
     bool Register();
 
 private:
-    QDBusConnection connection_;
     ResolverOptions options_;
     bus::ObjectService service_;
     QString session_;

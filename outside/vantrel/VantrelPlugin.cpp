@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -167,14 +168,19 @@ bool isVrml(const QByteArray& bytes) {
     return bytes.startsWith("#VRML");
 }
 
-double massOf(const MethodFile& method) {
-    const QByteArray bytes = modelBytes(method);
+// The mesh of a model's bytes: none for a model without a body (not VRML).
+std::optional<Mesh> meshOf(const QByteArray& bytes) {
     if (!isVrml(bytes))
+        return std::nullopt;
+    return readMesh(bytes);
+}
+
+double massOf(const MethodFile& method, const std::optional<Mesh>& mesh) {
+    if (!mesh)
         throw Failure{kHostValidatorNoData, QStringLiteral("Модель без тела: ") + method.fileName};
-    const Mesh mesh = readMesh(bytes);
-    if (mesh.broken || mesh.faces.empty())
+    if (mesh->broken || mesh->faces.empty())
         throw Failure{kHostValidatorNoData, QStringLiteral("Модель не читается: ") + method.fileName};
-    return volumeOf(mesh) * kDensity;
+    return volumeOf(*mesh) * kDensity;
 }
 
 // --- The reference database --------------------------------------------------------------------------------
@@ -338,18 +344,16 @@ int check(HostValidator* validator, const char* responseXml, int requested, int*
         if (!v.etalons.connected())
             throw Failure{kHostValidatorConnect, QStringLiteral("Нет подключения к базе эталонов")};
         const MethodFile method = methodOf(responseXml);
-        const QByteArray bytes = modelBytes(method);
+        // The model is read and parsed once for every check asked.
+        const std::optional<Mesh> mesh = meshOf(modelBytes(method));
         int result = 0;
         if (requested & 2) {
-            const bool built = !isVrml(bytes) || [&] {
-                const Mesh mesh = readMesh(bytes);
-                return !mesh.broken && !mesh.faces.empty();
-            }();
+            const bool built = !mesh || (!mesh->broken && !mesh->faces.empty());
             if (!built)
                 result |= 1;
         }
         if (requested & (1 | 4)) {
-            const double mass = massOf(method);
+            const double mass = massOf(method, mesh);
             double reference = 0;
             const bool known = v.etalons.mass(v.element, method.designation, reference);
             if (!known && !(requested & 4) && !v.etalons.knowsElement(v.element))
@@ -374,7 +378,8 @@ int getMass(HostValidator*, const char* responseXml, double* mass, const char** 
     if (mass)
         *mass = 0;
     return guarded(errorText, [&] {
-        const double value = massOf(methodOf(responseXml));
+        const MethodFile method = methodOf(responseXml);
+        const double value = massOf(method, meshOf(modelBytes(method)));
         if (mass)
             *mass = value;
     });

@@ -142,35 +142,32 @@ QString SysErrorText(int code) {
     return QString::fromStdString(std::generic_category().message(code));
 }
 
-QString ExtractMethodPath(const outside::bosimple::Response& response) {
+namespace {
+
+// An attribute of the response's first "Method" object, with '/' between the parts of a path; empty without one.
+QString methodAttribute(const outside::bosimple::Response& response, QLatin1String name) {
     for (const outside::bosimple::ObjectPtr& object : response.Objects()->items()) {
         if (object->ClassID() != QLatin1String("Method"))
             continue;
-        QString body;
-        QString url;
-        for (const outside::bosimple::AttributePtr& attribute : object->Attributes()->items()) {
-            if (attribute->Name() == QLatin1String("MethodBody"))
-                body = attribute->AsString();
-            else if (attribute->Name() == QLatin1String("URL"))
-                url = attribute->AsString();
-        }
-        QString path = url + body;
-        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        return path;
+        QString value;
+        for (const outside::bosimple::AttributePtr& attribute : object->Attributes()->items())
+            if (attribute->Name() == name)
+                value = attribute->AsString();
+        return value;
     }
     return {};
 }
 
+}  // namespace
+
+QString ExtractMethodPath(const outside::bosimple::Response& response) {
+    QString path = methodAttribute(response, QLatin1String("URL")) + methodAttribute(response, QLatin1String("MethodBody"));
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return path;
+}
+
 bool MethodFileInServerFolder(const outside::bosimple::Response& response, const QString& path) {
-    QString serverFolder;
-    for (const outside::bosimple::ObjectPtr& object : response.Objects()->items()) {
-        if (object->ClassID() != QLatin1String("Method"))
-            continue;
-        for (const outside::bosimple::AttributePtr& attribute : object->Attributes()->items())
-            if (attribute->Name() == QLatin1String("URL"))
-                serverFolder = attribute->AsString();
-        break;
-    }
+    QString serverFolder = methodAttribute(response, QLatin1String("URL"));
     serverFolder.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString folder = serverFolder.isEmpty() ? QString() : QFileInfo(serverFolder).canonicalFilePath();
     const QString inside = QFileInfo(path).canonicalFilePath();

@@ -471,7 +471,7 @@ private:
     QStringList testProgress_;
     // The test run.
     void testLog(const QString& line);
-    void testRunRows(TreeItem* node, InstanceHolder& holder, ParamTable& table, ParamTable* views, qint64& lastRows);
+    void testRunRows(InstanceHolder& holder, ParamTable& table, ParamTable* views, qint64& lastRows);
     TreeItem* nextTestNode(TreeItem* root) const;
     void setTestRunControls(bool running);
     TestRunSettings testSettings_;

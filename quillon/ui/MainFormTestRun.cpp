@@ -310,7 +310,6 @@ void MainForm::btnTestClick() {
     if (library && !validator_) {
         SystemLogWarning(QStringLiteral("The host plug-in library has no insertion or validator: ") +
                          state.InstrumentDllPath);
-        library = nullptr;
     }
     testProgress_.clear();
     emit TestProgressChanged();
@@ -379,7 +378,7 @@ void MainForm::btnTestClick() {
                             table->SetFilter(col, values[1]);
                     }
                     table->GenerateTable();
-                    testRunRows(item, holder, *table, views, lastRows);
+                    testRunRows(holder, *table, views, lastRows);
                 }
             }
             if (root && !root->HasChildren())
@@ -402,7 +401,7 @@ void MainForm::btnTestClick() {
     }
 }
 
-void MainForm::testRunRows(TreeItem* node, InstanceHolder& holder, ParamTable& table, ParamTable* views,
+void MainForm::testRunRows(InstanceHolder& holder, ParamTable& table, ParamTable* views,
                            qint64& lastRows) {
     SISystemState& state = *fSISystemState;
     const auto checked = [this](const char* name) {
@@ -565,7 +564,6 @@ void MainForm::testRunRows(TreeItem* node, InstanceHolder& holder, ParamTable& t
         }
         ProcessMessages();
     }
-    (void)node;
 }
 
 }  // namespace quillon

@@ -35,7 +35,7 @@ private:
     bool on_;
 };
 
-int dibRow(int width, int bits) { return ((width * bits + 31) / 32) * 4; }
+std::size_t dibRow(int width, int bits) { return std::size_t(DibRowSize(width, unsigned(bits))); }
 
 // The colour index of pixel (x, y) of a packed bottom-up raster of 1, 4 or 8 bits.
 unsigned indexAt(const std::uint8_t* bits, int width, int bitsPixel, int x, int y) {
@@ -110,9 +110,13 @@ void BitmapDrawerGL::UpdateBitmap(const RasterOutput& source, COLORREF transpare
         rows_ = (h - 1) / max + 1;
     }
     const int tw = (w - 1) / columns_ + 1, th = (h - 1) / rows_ + 1;
+    // Tiles of 32-bit pixels take theirs from one conversion of the whole raster.
+    std::unique_ptr<std::uint8_t[]> rgba;
+    if (raster->HasMask() || transparent != 0xFF000000u || raster->GetBitsPixel() == 32)
+        rgba.reset(const_cast<RasterOutput&>(*raster).GetRGBA(transparent, 0, 0));
     for (int n = rows_ - 1; n >= 0; --n)
         for (int i = 0; i < columns_; ++i) {
-            const GLuint name = makeTile(*raster, transparent, i * tw, n * th, tw, th);
+            const GLuint name = makeTile(*raster, rgba.get(), i * tw, n * th, tw, th);
             auto* texture = new OglTexId(name, context_);
             texture->AddRef();
             tiles_.push_back(texture);
@@ -120,7 +124,7 @@ void BitmapDrawerGL::UpdateBitmap(const RasterOutput& source, COLORREF transpare
     if (resampled) resampled->Release();
 }
 
-GLuint BitmapDrawerGL::makeTile(const RasterOutput& raster, COLORREF transparent, int x0, int y0, int tw,
+GLuint BitmapDrawerGL::makeTile(const RasterOutput& raster, const std::uint8_t* rgba, int x0, int y0, int tw,
                                 int th) const {
     OglApi& gl = Gl();
     gl.PushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
@@ -148,7 +152,6 @@ GLuint BitmapDrawerGL::makeTile(const RasterOutput& raster, COLORREF transparent
     auto sx = [&](int i) { return std::min(x0 + i, w - 1); };
     auto sy = [&](int j) { return std::min(y0 + j, h - 1); };
     int bits = raster.GetBitsPixel();
-    const bool rgba = raster.HasMask() || transparent != 0xFF000000u || bits == 32;
     if (rgba) bits = 32;
     std::vector<std::uint8_t> data;
     GLint internal = 0;
@@ -157,13 +160,12 @@ GLuint BitmapDrawerGL::makeTile(const RasterOutput& raster, COLORREF transparent
     const RGBQUAD* palette = raster.GetPalette();
     bool mapped = false;
     if (bits == 32) {
-        std::unique_ptr<std::uint8_t[]> pixels(const_cast<RasterOutput&>(raster).GetRGBA(transparent, 0, 0));
-        if (pixels) {
+        if (const std::uint8_t* pixels = rgba) {
             data.resize(std::size_t(tw) * std::size_t(th) * 4);
             for (int j = 0; j < th; ++j)
                 for (int i = 0; i < tw; ++i) {
                     // GetRGBA's rows come top first.
-                    const std::uint8_t* p = pixels.get() + (std::size_t(h - 1 - sy(j)) * std::size_t(w) + std::size_t(sx(i))) * 4;
+                    const std::uint8_t* p = pixels + (std::size_t(h - 1 - sy(j)) * std::size_t(w) + std::size_t(sx(i))) * 4;
                     std::copy_n(p, 4, data.data() + (std::size_t(j) * std::size_t(tw) + std::size_t(i)) * 4);
                 }
             internal = GL_RGBA;
@@ -171,7 +173,7 @@ GLuint BitmapDrawerGL::makeTile(const RasterOutput& raster, COLORREF transparent
         }
     } else if (bits == 24 && source) {
         data.resize(std::size_t(tw) * std::size_t(th) * 3);
-        const int row = dibRow(w, 24);
+        const std::size_t row = dibRow(w, 24);
         for (int j = 0; j < th; ++j)
             for (int i = 0; i < tw; ++i)
                 std::copy_n(source + std::size_t(sy(j)) * std::size_t(row) + std::size_t(sx(i)) * 3, 3,
@@ -257,7 +259,7 @@ BufferPixelsGL::BufferPixelsGL(GrDraw& tool, int x, int y, int width, int height
     tool.GetViewport(vp);
     width_ = width;
     height_ = height;
-    const int row = dibRow(width, 24);
+    const std::size_t row = dibRow(width, 24);
     pixels_.assign(std::size_t(row) * std::size_t(height), 0);
     Gl().Flush();
     Gl().PixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -270,7 +272,7 @@ HBITMAP BufferPixelsGL::CreateBitmap(RasterDevice*) const {
     if (pixels_.empty()) return nullptr;
     HBITMAP bitmap = CreateColorBitmap(width_, height_);
     if (!bitmap) return nullptr;
-    const int row = dibRow(width_, 24);
+    const std::size_t row = dibRow(width_, 24);
     for (int j = 0; j < height_; ++j) {
         const unsigned char* src = pixels_.data() + std::size_t(height_ - 1 - j) * std::size_t(row);
         for (int i = 0; i < width_; ++i)

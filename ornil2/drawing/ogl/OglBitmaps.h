@@ -29,7 +29,8 @@ public:
     TSize PreparedSize() const { return prepared_; }
 
 private:
-    GLuint makeTile(const RasterOutput& raster, COLORREF transparent, int x, int y, int tw, int th) const;
+    // rgba: the whole raster's 32-bit pixels, top row first, when its tiles take those; null otherwise.
+    GLuint makeTile(const RasterOutput& raster, const std::uint8_t* rgba, int x, int y, int tw, int th) const;
     GLint maxTextureSize() const;
 
     GrDraw* tool_;

@@ -579,8 +579,8 @@ TEST_F(PropDefTest, TheMainWindowCommandIsEnabledOnceTheManagerIsInstalled) {
     InstallPropDefWindows();
 }
 
-TEST_F(PropDefTest, TheSearchConditionTakesItsPropertyFromTheChooserAndRefusesASelectionOnlyType) {
-    om::Object* selectionOnly = Def(QStringLiteral("Выбор"), commonGroup, 5);
+TEST_F(PropDefTest, TheSearchConditionTakesItsPropertyFromTheChooserAndRefusesAColourProperty) {
+    om::Object* colour = Def(QStringLiteral("Цвет"), commonGroup, 5);
     om::Object* mark = Def(QStringLiteral("Марка"), commonGroup, 2);
     TfrmSearch search(*space);
     TSearchCondition* condition = search.Logic().NewCondition(-1);
@@ -593,7 +593,7 @@ TEST_F(PropDefTest, TheSearchConditionTakesItsPropertyFromTheChooserAndRefusesAS
         auto& w = dynamic_cast<TfrmPropDefManager&>(d);
         QTreeView* tree = w.TreeView(pdCommon);
         tree->expandAll();
-        const QModelIndex refused = w.Logic().Tree(pdCommon)->Locate(selectionOnly);
+        const QModelIndex refused = w.Logic().Tree(pdCommon)->Locate(colour);
         tree->setCurrentIndex(refused);
         emit tree->doubleClicked(refused);
         openAfterRefusal = w.isVisible();
