@@ -25,6 +25,7 @@
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/model/sql/CatalogDatabase.h"
 #include "materials/model/sql/SecretServiceStore.h"
+#include "materials/modules/CodificationBinding.h"
 #include "materials/properties/PropertiesBinding.h"
 #include "materials/properties/definitions/PropDefsBinding.h"
 
@@ -122,6 +123,7 @@ TDesktopStartupServices::~TDesktopStartupServices() {
     if (objectSpace_ && objectSpace_->GetSystem() && GetClipBoard().System() == objectSpace_->GetSystem())
         GetClipBoard().SetSystem(nullptr);
     GetApplyAbilityList().OnApplied = nullptr;
+    codification_.reset();
     admin_.reset();
     properties_.reset();
     modelServices_.reset();
@@ -158,6 +160,7 @@ void TDesktopStartupServices::CreateDataModules() {
     modelServices_ = std::make_unique<TModelServicesBinding>(*objectSpace_);
     properties_ = std::make_unique<TPropertiesBinding>(*objectSpace_);
     admin_ = std::make_unique<TAdminBinding>(*objectSpace_);
+    codification_ = std::make_unique<TCodificationBinding>(*objectSpace_);
     automation_ = std::make_unique<TAutomationBinding>(*objectSpace_);
     if (!idleRepaint_) idleRepaint_ = ConnectIdleRepaint();
 }

@@ -16,6 +16,7 @@ namespace materials {
 
 class TAdminBinding;
 class TAutomationBinding;
+class TCodificationBinding;
 class TAutomationService;
 class TdmCommonUtils;
 class TfrmClient;
@@ -61,6 +62,7 @@ private:
     std::unique_ptr<TPropertiesBinding> properties_;
     // The administration's follow-up after saves; it goes before the designation engine does.
     std::unique_ptr<TAdminBinding> admin_;
+    std::unique_ptr<TCodificationBinding> codification_;
     // The automation server in the model and the object space, and its objects on the session bus; they go first.
     std::unique_ptr<TAutomationBinding> automation_;
     std::unique_ptr<TAutomationService> automationService_;

@@ -1,0 +1,357 @@
+#include "materials/modules/Codification.h"
+
+#include "materials/foundation/Localizer.h"
+#include "materials/model/ModelCast.h"
+#include "materials/model/ModelServices.h"
+
+#include <algorithm>
+#include <array>
+
+namespace materials {
+
+namespace {
+
+constexpr std::array<TCodificationIncompleteRec, 5> kIncompleteRecs{{
+    {false, -1, u""},
+    {true, 2, u"Шаблон не предназначен для кодификации данного объекта"},
+    {false, 1, u"Шаблон не соответствует данному объекту"},
+    {true, 2, u"Отсутствует код обязательного элемента кодификации"},
+    {true, 2, u"Отсутствует шаблон"},
+}};
+
+struct TTopicFix {
+    int Topic;
+    const char16_t* Name;
+    int NeedAttribute;
+};
+constexpr std::array<TTopicFix, 3> kTopics{{{ctMaterial, u"Материал", 1}, {ctProfile, u"Профиль", 1},
+                                            {ctTypoSize, u"Типоразмер", 0}}};
+
+// The name the database update gives the typo-size attribute and its value.
+constexpr char16_t kTypoSizeAttributeName[] = u"Типоразмер";
+
+std::set<int> topicsOf(TCodificationTemplate* codeTemplate) {
+    return codeTemplate ? codeTemplate->TopicSet() : std::set<int>{};
+}
+
+bool intersects(const std::set<int>& a, const std::set<int>& b) {
+    return std::any_of(a.begin(), a.end(), [&b](int x) { return b.count(x) > 0; });
+}
+
+TSortament* sortamentOfInstance(TSortamentEx* instance) {
+    TSortamentMaterial* link = instance ? instance->sortamentMaterial() : nullptr;
+    return link ? link->sortament() : nullptr;
+}
+
+// The template's typo-size item; none when it has none.
+TCodificationTemplateItem* typoSizeItemOf(TCodificationTemplate* codeTemplate) {
+    if (!codeTemplate) return nullptr;
+    for (TCodificationTemplateItem* item : codeTemplate->items())
+        if (item->topic() == ctTypoSize) return item;
+    return nullptr;
+}
+
+// The typo-size code of a coded sortament instance; none when the object codes no instance or its typo-size has none.
+TCodificationCode* instanceTypoSizeCode(TCodificationObject* object) {
+    auto* instance = ModelCast<TSortamentEx>(object->nativeObject());
+    TTypoSizeValue* size = instance ? instance->typoSizeValue() : nullptr;
+    return size ? size->codificationCode() : nullptr;
+}
+
+// Links the typo-size code of the object's instance for its template's typo-size item.
+void linkInstanceCode(TCodificationObject* object, TCodificationCode* code) {
+    if (!code) return;
+    TCodificationTemplateItem* item = typoSizeItemOf(CodificationTemplateOf(object));
+    if (!item) return;
+    AttachCodificationCode(object, item, code);
+}
+
+QString typoSizeAttributeName() {
+    return Tr(QString::fromUtf16(kTypoSizeAttributeName), QStringLiteral("UpdateDataBase"));
+}
+
+TCodificationAttributeItem* addTypoSizeValue(TCodificationAttribute* attribute) {
+    TCodificationAttributeItem* item = attribute->items().AddNew();
+    item->setStatus(1);
+    item->setItemValue(typoSizeAttributeName());
+    return item;
+}
+
+// The first value of a typo-size attribute, which every typo-size code is made with; an attribute without values
+// gets the named one.
+TCodificationAttributeItem* typoSizeFirstValue(TCodificationAttribute* attribute) {
+    TCodificationAttributeItemList items = attribute->items();
+    return items.Count() > 0 ? items[0] : addTypoSizeValue(attribute);
+}
+
+}  // namespace
+
+const TCodificationIncompleteRec& CodificationIncompleteRec(int state) {
+    return kIncompleteRecs[size_t(state >= 0 && state < int(kIncompleteRecs.size()) ? state : 0)];
+}
+
+QString CodificationStateText(int state) {
+    const QString text = QString::fromUtf16(CodificationIncompleteRec(state).Text);
+    return text.isEmpty() ? text : Tr(text, QString::fromLatin1(kCodificationGlossarySection));
+}
+
+QColor CodificationStateColor(int state, const QColor& windowText) {
+    return CodificationIncompleteRec(state).Red ? QColor(Qt::red) : windowText;
+}
+
+QString CodificationText(const char16_t* text) {
+    return Tr(QString::fromUtf16(text), QString::fromLatin1(kCodificationSection));
+}
+
+std::vector<om::Object*> AllObjectsOf(om::System& system, QStringView className) {
+    const om::ClassInfo* cls = system.typeSystem().classInfo(className);
+    if (!cls) return {};
+    if (om::PersistenceController* persistence = system.persistence()) persistence->loadExtent(*cls);
+    return system.allInstances(*cls);
+}
+
+TCodificationTemplate* CodificationTemplateOf(TCodificationObject* object) {
+    for (TCodificationGroup* group = object ? object->codificationGroup() : nullptr; group; group = group->partOf())
+        if (TCodificationTemplate* codeTemplate = group->template_()) return codeTemplate;
+    return nullptr;
+}
+
+std::vector<TCodificationTemplateItem*> OrderedTemplateItems(TCodificationTemplate* codeTemplate) {
+    std::vector<TCodificationTemplateItem*> items;
+    if (!codeTemplate) return items;
+    for (TCodificationTemplateItem* item : codeTemplate->items()) items.push_back(item);
+    std::stable_sort(items.begin(), items.end(),
+                     [](TCodificationTemplateItem* a, TCodificationTemplateItem* b) { return a->num() < b->num(); });
+    return items;
+}
+
+TCodificationObjectCode* CodificationLinkOf(TCodificationObject* object, TCodificationTemplateItem* item) {
+    if (!object || !item) return nullptr;
+    for (TCodificationObjectCode* link : object->CodificationObjectCode())
+        if (link->templateItem() == item) return link;
+    return nullptr;
+}
+
+QString ComposeCodificationCode(TCodificationObject* object, const QString& delimiter) {
+    TCodificationTemplate* codeTemplate = CodificationTemplateOf(object);
+    if (!codeTemplate) return {};
+    TNameAbleObject* native = object->nativeObject();
+    QString result;
+    for (TCodificationTemplateItem* item : OrderedTemplateItems(codeTemplate)) {
+        if (!native || !item->conformsTo(native)) continue;
+        if (TCodificationObjectCode* link = CodificationLinkOf(object, item)) {
+            TCodificationCode* code = link->codificationCode();
+            result += delimiter + (code ? code->code() : QString());
+        } else if (TCodificationTable* table = item->codificationTable()) {
+            result += delimiter + table->nilCode();
+        } else if (item->topic() == ctTypoSize) {
+            if (TSortament* sortament = sortamentOfInstance(ModelCast<TSortamentEx>(native)))
+                result += delimiter + sortament->nilCode();
+        }
+    }
+    if (!result.isEmpty() && !delimiter.isEmpty()) result.remove(0, delimiter.size());
+    return result;
+}
+
+bool CodificationObjectHasNilMandatoryCode(TCodificationObject* object) {
+    TCodificationTemplate* codeTemplate = CodificationTemplateOf(object);
+    TNameAbleObject* native = object ? object->nativeObject() : nullptr;
+    if (!codeTemplate || !native) return false;
+    const std::set<int> mandatory = native->MandatoryCodificationTopicSet();
+    for (TCodificationTemplateItem* item : codeTemplate->items())
+        if (mandatory.count(item->topic()) && !CodificationLinkOf(object, item)) return true;
+    return false;
+}
+
+int GetCodificationState(TCodificationObject* object) {
+    TCodificationTemplate* codeTemplate = CodificationTemplateOf(object);
+    if (!codeTemplate) return csNoTemplate;
+    TNameAbleObject* native = object->nativeObject();
+    if (!native || !intersects(native->MandatoryCodificationTopicSet(), topicsOf(codeTemplate))) return csTemplateNotForObject;
+    if (CodificationObjectHasNilMandatoryCode(object)) return csMandatoryCodeMissing;
+    return csComplete;
+}
+
+int GetTemplateConformity(TNameAbleObject* object, TCodificationTemplate* codeTemplate) {
+    const std::set<int> topics = topicsOf(codeTemplate);
+    if (!object || !intersects(object->MandatoryCodificationTopicSet(), topics)) return csTemplateNotForObject;
+    if (object->CodificationTopicSet() != topics) return csTemplateNotConforming;
+    return csComplete;
+}
+
+TCodificationObjectCode* AttachCodificationCode(TCodificationObject* object, TCodificationTemplateItem* item,
+                                                TCodificationCode* code) {
+    if (!object || !item || !code) return nullptr;
+    TCodificationObjectCode* link = CodificationLinkOf(object, item);
+    if (link && link->codificationCode() == code) return link;
+    if (link) object->codificationCode().Remove(link->codificationCode());
+    object->codificationCode().Add(code);
+    // The link just made is the one of this code that no item claims yet.
+    for (TCodificationObjectCode* made : object->CodificationObjectCode())
+        if (made->codificationCode() == code && !made->templateItem()) {
+            made->setTemplateItem(item);
+            return made;
+        }
+    return CodificationLinkOf(object, item);
+}
+
+void LinkTypoSizeCodes(om::System& system, int kind, om::Object* element) {
+    switch (kind) {
+    case ltkWholeCatalog:
+        for (om::Object* o : AllObjectsOf(system, u"CodificationObject")) {
+            auto* object = static_cast<TCodificationObject*>(o);
+            TCodificationTemplateItem* item = typoSizeItemOf(CodificationTemplateOf(object));
+            if (item && !CodificationLinkOf(object, item)) linkInstanceCode(object, instanceTypoSizeCode(object));
+        }
+        break;
+    case ltkTypoSizeValue: {
+        auto* size = ModelCast<TTypoSizeValue>(element);
+        TCodificationCode* code = size ? size->codificationCode() : nullptr;
+        if (!code) break;
+        for (TSortamentEx* instance : size->sortamentEx())
+            if (TCodificationObject* object = instance->codificationObject()) linkInstanceCode(object, code);
+        break;
+    }
+    case ltkTemplateItem: {
+        auto* item = ModelCast<TCodificationTemplateItem>(element);
+        TCodificationTemplate* codeTemplate = item ? item->template_() : nullptr;
+        if (!codeTemplate) break;
+        for (om::Object* o : AllObjectsOf(system, u"CodificationObject")) {
+            auto* object = static_cast<TCodificationObject*>(o);
+            if (CodificationTemplateOf(object) == codeTemplate) linkInstanceCode(object, instanceTypoSizeCode(object));
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+TCodificationTopic* FindCodificationTopic(om::System& system, int topic) {
+    for (om::Object* o : AllObjectsOf(system, u"CodificationTopic"))
+        if (static_cast<TCodificationTopic*>(o)->topic() == topic) return static_cast<TCodificationTopic*>(o);
+    return nullptr;
+}
+
+void EnsureCodificationTopics(om::System& system) {
+    for (const TTopicFix& fix : kTopics) {
+        TCodificationTopic* topic = FindCodificationTopic(system, fix.Topic);
+        if (!topic) {
+            topic = system.create<TCodificationTopic>();
+            topic->setTopic(fix.Topic);
+        }
+        // Unchanged values are not written again: an activation changes nothing in a catalog set up before.
+        const QString name = QString::fromUtf16(fix.Name);
+        if (topic->name() != name) topic->setName(name);
+        if (topic->needAttribute() != fix.NeedAttribute) topic->setNeedAttribute(fix.NeedAttribute);
+    }
+}
+
+TCodificationGroup* FindCodificationGroupByCode(om::System& system, const QString& code) {
+    std::vector<TCodificationGroup*> level;
+    for (om::Object* o : AllObjectsOf(system, u"CodificationGroup")) {
+        auto* group = static_cast<TCodificationGroup*>(o);
+        if (!group->partOf()) level.push_back(group);
+    }
+    // The level's width is that of its first group by code.
+    const auto byCode = [](TCodificationGroup* a, TCodificationGroup* b) { return a->code() < b->code(); };
+    QString rest = code;
+    TCodificationGroup* found = nullptr;
+    while (!level.empty()) {
+        std::stable_sort(level.begin(), level.end(), byCode);
+        const QString piece = rest.left(level.front()->code().size());
+        if (piece.isEmpty()) break;
+        const auto match = std::find_if(level.begin(), level.end(),
+                                        [&piece](TCodificationGroup* g) { return g->code() == piece; });
+        if (match == level.end()) break;
+        found = *match;
+        rest = rest.mid(piece.size());
+        level.clear();
+        for (TCodificationGroup* member : found->members()) level.push_back(member);
+    }
+    return found;
+}
+
+TSubObjectInTable* SubObjectEntry(TCodificationTable* table, TPropHavingObject* subObject, bool create) {
+    if (!table || !subObject) return nullptr;
+    for (TSubObjectInTable* entry : table->SubObjectInTable())
+        if (entry->subObject() == subObject) return entry;
+    if (!create) return nullptr;
+    table->subObject().Add(subObject);
+    return SubObjectEntry(table, subObject, false);
+}
+
+TCodificationCode* AddCodificationCode(TSubObjectInTable* entry, TCodificationAttributeItem* value, const QString& code) {
+    if (!entry || !value) return nullptr;
+    entry->attributeItem().Add(value);
+    TCodificationCode* made = nullptr;
+    for (TCodificationCode* candidate : entry->CodificationCode())
+        if (candidate->attributeItem() == value) made = candidate;
+    if (made) made->setCode(code);
+    return made;
+}
+
+// ---- typo-size codes ----
+
+TCodificationAttribute* EnsureTypoSizeAttribute(om::System& system) {
+    TCodificationTopic* topic = FindCodificationTopic(system, ctTypoSize);
+    if (!topic) {
+        EnsureCodificationTopics(system);
+        topic = FindCodificationTopic(system, ctTypoSize);
+    }
+    TCodificationAttributeList attributes = topic->attributes();
+    TCodificationAttribute* attribute = attributes.Count() > 0 ? attributes[0] : nullptr;
+    if (!attribute) {
+        // Its creation gives it the empty value first; the named value follows, as the database update makes them.
+        attribute = system.create<TCodificationAttribute>();
+        attribute->setStatus(1);
+        attribute->setName(typoSizeAttributeName());
+        attribute->setCodificationTopic(topic);
+        addTypoSizeValue(attribute);
+    }
+    typoSizeFirstValue(attribute);
+    return attribute;
+}
+
+TCodificationTable* EnsureTypoSizeCodeTable(TSortament* sortament) {
+    if (!sortament) return nullptr;
+    if (TCodificationTable* table = sortament->baseCodificationTable()) return table;
+    om::System& system = sortament->objectSystem();
+    auto* table = system.create<TCodificationTable>();
+    table->setTableOwner(sortament);
+    table->setStatus(1);
+    table->setAttribute(EnsureTypoSizeAttribute(system));
+    table->setCodeSize(TSortament::defaultCodeSize());
+    return table;
+}
+
+QString TypoSizeCodeOf(TTypoSizeValue* size) {
+    TCodificationCode* code = size ? size->codificationCode() : nullptr;
+    return code ? code->code() : QString();
+}
+
+QString CheckTypoSizeCode(TTypoSizeValue* size, const QString& code) {
+    if (!size || code.isEmpty()) return {};
+    TSortament* sortament = size->sortament();
+    // A sortament still without its table gets one of the default width with its first code.
+    TCodificationTable* table = sortament ? sortament->baseCodificationTable() : nullptr;
+    const int width = table ? table->codeSize() : TSortament::defaultCodeSize();
+    if (!sortament || code.size() != width) return CodificationText(u"Недопустимая размерность кода!");
+    for (TTypoSizeValue* other : sortament->typoSizeValue())
+        if (other != size && TypoSizeCodeOf(other) == code) return CodificationText(u"Дубликаты кода недопустимы!");
+    return {};
+}
+
+TCodificationCode* SetTypoSizeCode(TTypoSizeValue* size, const QString& code) {
+    TCodificationCode* existing = size->codificationCode();
+    if (!existing) {
+        TCodificationTable* table = EnsureTypoSizeCodeTable(size->sortament());
+        if (!table->attribute()) table->setAttribute(EnsureTypoSizeAttribute(size->objectSystem()));
+        existing = AddCodificationCode(SubObjectEntry(table, size, true), typoSizeFirstValue(table->attribute()), code);
+        LinkTypoSizeCodes(size->objectSystem(), ltkTypoSizeValue, size);
+        return existing;
+    }
+    existing->setCode(code);
+    return existing;
+}
+
+}  // namespace materials

@@ -1,0 +1,97 @@
+// The codes of 100,000 codification objects (materials coded by a template of two table pieces in a group),
+// beside hand-written C++ joining the same pieces.
+#include "materials/model/BusinessModel.h"
+#include "materials/modules/Codification.h"
+#include "materials/modules/CodificationBinding.h"
+
+#include "platform/objectmodel/ocl/RuntimeModel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+using namespace materials;
+
+constexpr int kObjects = 100000;
+
+struct GeneratedCodes {
+    GeneratedCodes() {
+        InstallCodificationServices();
+        system = CreateBusinessSystem();
+        evaluator = std::make_unique<om::ocl::RuntimeEvaluator>(*system);
+        EnsureCodificationTopics(*system);
+        auto* codeTemplate = system->create<TCodificationTemplate>();
+        std::vector<TCodificationTable*> tables;
+        for (int width : {3, 2}) {
+            auto* attribute = system->create<TCodificationAttribute>();
+            attribute->setCodificationTopic(FindCodificationTopic(*system, ctMaterial));
+            auto* table = system->create<TCodificationTable>();
+            table->setAttribute(attribute);
+            table->setCodeSize(width);
+            TCodificationTemplateItem* item = codeTemplate->items().AddNew();
+            item->setNum(int(tables.size()));
+            item->setCodificationTable(table);
+            tables.push_back(table);
+        }
+        auto* group = system->create<TCodificationGroup>();
+        group->setCode(QStringLiteral("A1"));
+        group->setTemplate(codeTemplate);
+        std::vector<TCodificationTemplateItem*> items = OrderedTemplateItems(codeTemplate);
+        for (int i = 0; i < kObjects; ++i) {
+            auto* material = system->create<TMaterial>();
+            auto* object = system->create<TCodificationObject>();
+            object->setCodificationGroup(group);
+            object->setNativeObject(material);
+            std::vector<QString> pieces;
+            for (size_t t = 0; t < tables.size(); ++t) {
+                const QString text = QString::number(i % (t == 0 ? 1000 : 100)).rightJustified(tables[t]->codeSize(), u'0');
+                TCodificationCode* code = AddCodificationCode(SubObjectEntry(tables[t], material, true),
+                                                              tables[t]->attribute()->items()[0], text);
+                AttachCodificationCode(object, items[t], code);
+                pieces.push_back(text);
+            }
+            objects.push_back(object);
+            handPieces.push_back(std::move(pieces));
+        }
+    }
+    std::unique_ptr<om::System> system;
+    std::unique_ptr<om::ocl::RuntimeEvaluator> evaluator;
+    std::vector<TCodificationObject*> objects;
+    std::vector<std::vector<QString>> handPieces;
+};
+
+GeneratedCodes& Codes() {
+    static GeneratedCodes codes;
+    return codes;
+}
+
+void BM_ComposeCodes(benchmark::State& state) {
+    GeneratedCodes& c = Codes();
+    std::vector<QString> codes(c.objects.size());
+    for (auto _ : state) {
+        for (size_t i = 0; i < c.objects.size(); ++i) codes[i] = ComposeCodificationCode(c.objects[i], QStringLiteral("."));
+        benchmark::DoNotOptimize(codes.data());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(c.objects.size()));
+}
+BENCHMARK(BM_ComposeCodes)->Unit(benchmark::kMillisecond);
+
+void BM_ComposeCodes_HandWritten(benchmark::State& state) {
+    GeneratedCodes& c = Codes();
+    std::vector<QString> codes(c.handPieces.size());
+    const QString delimiter = QStringLiteral(".");
+    for (auto _ : state) {
+        for (size_t i = 0; i < c.handPieces.size(); ++i) {
+            QString code;
+            for (const QString& piece : c.handPieces[i]) code += delimiter + piece;
+            codes[i] = code.mid(delimiter.size());
+        }
+        benchmark::DoNotOptimize(codes.data());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(c.handPieces.size()));
+}
+BENCHMARK(BM_ComposeCodes_HandWritten)->Unit(benchmark::kMillisecond);
+
+}  // namespace
