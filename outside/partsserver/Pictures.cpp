@@ -71,6 +71,27 @@ QImage drawShape(const QString& shape) {
             threadHatch(painter, 36, 40, 30, 66);
             threadHatch(painter, 56, 60, 30, 66);
         }
+    } else if (shape.startsWith(QLatin1String("joint-"))) {
+        // A fastener joint: two clamped plates in section with the fastener through them.
+        painter.setBrush(QColor(210, 210, 210));
+        painter.drawRect(10, 34, 76, 14);
+        painter.drawRect(10, 48, 76, shape == QLatin1String("joint-screw") || shape == QLatin1String("joint-stud") ? 30 : 14);
+        painter.setBrush(QColor(150, 150, 150));
+        if (shape == QLatin1String("joint-eyebolt")) {
+            painter.drawEllipse(QPointF(48, 18), 14, 14);
+            painter.setBrush(Qt::white);
+            painter.drawEllipse(QPointF(48, 18), 7, 7);
+            painter.setBrush(QColor(150, 150, 150));
+            painter.drawRect(42, 32, 12, 40);
+        } else if (shape == QLatin1String("joint-stud")) {
+            painter.drawRect(42, 14, 12, 56);
+            painter.drawRect(34, 20, 28, 10);
+        } else {
+            painter.drawRect(34, 20, 28, 14);
+            painter.drawRect(42, 34, 12, shape == QLatin1String("joint-screw") ? 36 : 46);
+            if (shape == QLatin1String("joint-bolt"))
+                painter.drawRect(34, 64, 28, 12);
+        }
     } else {
         QPainterPath block;
         block.moveTo(10, 80);
@@ -86,32 +107,48 @@ QImage drawShape(const QString& shape) {
 
 }  // namespace
 
+namespace {
+
+// The picture at the relative path with its small and big variants; files already there are kept.
+bool writePictureSet(const QDir& storage, QString relative, const QString& shape) {
+    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (relative.isEmpty() || QDir::isAbsolutePath(relative) || relative.split(QLatin1Char('/')).contains(QStringLiteral("..")))
+        return true;
+    const QFileInfo picture(storage.filePath(relative));
+    const QString stem = picture.dir().filePath(picture.completeBaseName());
+    const QString small = stem + QStringLiteral("s16.bmp");
+    const QString big = stem + QStringLiteral("s96.jpg");
+    if (picture.exists() && QFileInfo::exists(small) && QFileInfo::exists(big))
+        return true;
+    if (!QDir().mkpath(picture.path()))
+        return false;
+    bool written = true;
+    const QImage image = drawShape(shape);
+    if (!picture.exists())
+        written = image.save(picture.filePath()) && written;
+    if (!QFileInfo::exists(big))
+        written = image.save(big, "JPG") && written;
+    if (!QFileInfo::exists(small))
+        written = image.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(small, "BMP") && written;
+    return written;
+}
+
+}  // namespace
+
 bool EnsurePictures(const Catalog& catalog, const QString& storageFolder) {
     bool written = true;
     const QDir storage(storageFolder);
-    for (const PartClass& part : catalog.classes) {
-        QString relative = part.picture;
-        relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        if (relative.isEmpty() || QDir::isAbsolutePath(relative) || relative.split(QLatin1Char('/')).contains(QStringLiteral("..")))
-            continue;
-        const QFileInfo picture(storage.filePath(relative));
-        const QString stem = picture.dir().filePath(picture.completeBaseName());
-        const QString small = stem + QStringLiteral("s16.bmp");
-        const QString big = stem + QStringLiteral("s96.jpg");
-        if (picture.exists() && QFileInfo::exists(small) && QFileInfo::exists(big))
-            continue;
-        if (!QDir().mkpath(picture.path())) {
-            written = false;
-            continue;
-        }
-        const QImage image = drawShape(part.shape);
-        if (!picture.exists())
-            written = image.save(picture.filePath()) && written;
-        if (!QFileInfo::exists(big))
-            written = image.save(big, "JPG") && written;
-        if (!QFileInfo::exists(small))
-            written = image.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(small, "BMP") && written;
-    }
+    for (const PartClass& part : catalog.classes)
+        written = writePictureSet(storage, part.picture, part.shape) && written;
+    // The pictures of the joint types, which saved fastener sets name.
+    static const char* const joints[][2] = {{"Bolt", "joint-bolt"}, {"Screw", "joint-screw"},
+                                            {"Stud", "joint-stud"}, {"Eye_Bolt", "joint-eyebolt"}};
+    for (const auto& [name, shape] : joints)
+        written = writePictureSet(storage,
+                                  QStringLiteral("Pictures/Tkr/Norvex_") + QLatin1String(name) +
+                                      QStringLiteral("_Connection.jpg"),
+                                  QLatin1String(shape)) &&
+                  written;
     return written;
 }
 

@@ -69,19 +69,23 @@ void AbstractPartNode::ClearInstances() {
 
 std::unique_ptr<AbstractPartNode> AbstractPartNode::CreateSimpleCopy() {
     auto copy = std::make_unique<AbstractPartNode>(OID(), InternalName(), ParentOID(), NodeType());
-    copy->SetDescription(Description());
-    copy->NodeIndex = NodeIndex;
-    copy->Enabled = Enabled;
-    copy->Deleted = Deleted;
-    copy->Expanded = Expanded;
-    copy->HasLoadedImage = HasLoadedImage;
-    copy->SImage = SImage;
-    copy->BImage = BImage;
-    copy->ImageFile = ImageFile;
-    copy->MethodCode2D = MethodCode2D;
-    copy->MethodCode3D = MethodCode3D;
-    copy->PartType = PartType;
+    CopyNodeProperties(*this, *copy);
     return copy;
+}
+
+void CopyNodeProperties(AbstractPartNode& from, AbstractPartNode& to) {
+    to.SetDescription(from.Description());
+    to.NodeIndex = from.NodeIndex;
+    to.Enabled = from.Enabled;
+    to.Deleted = from.Deleted;
+    to.Expanded = from.Expanded;
+    to.HasLoadedImage = from.HasLoadedImage;
+    to.SImage = from.SImage;
+    to.BImage = from.BImage;
+    to.ImageFile = from.ImageFile;
+    to.MethodCode2D = from.MethodCode2D;
+    to.MethodCode3D = from.MethodCode3D;
+    to.PartType = from.PartType;
 }
 
 bool AbstractPartNode::HasKeyAttrType(AttrTypeId attrType) const {

@@ -112,6 +112,10 @@ private:
     quint64 FDerivedGeneration = 0;
 };
 
+// The identity-free properties of a scratch copy: description, positions, flags, pictures, method codes and
+// part type (no key arguments, derived data or instance holder).
+void CopyNodeProperties(AbstractPartNode& from, AbstractPartNode& to);
+
 // A standard part class or folder (types 1, 2).
 class PartNode : public AbstractPartNode {
 public:

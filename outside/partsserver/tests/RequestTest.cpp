@@ -8,6 +8,7 @@
 #include "platform/bus/Error.h"
 
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QFileInfo>
 
@@ -388,6 +389,15 @@ TEST_F(PartsRequestTest, ClassPicturesLieWhereTheClassRowsPoint) {
         const QString stem = QFileInfo(picture).dir().filePath(QFileInfo(picture).completeBaseName());
         EXPECT_TRUE(QFile::exists(stem + QStringLiteral("s16.bmp")));
         EXPECT_TRUE(QFile::exists(stem + QStringLiteral("s96.jpg")));
+    }
+    // The joint-type pictures of the fastener sets, with their small and big variants.
+    for (const char* joint : {"Bolt", "Screw", "Stud", "Eye_Bolt"}) {
+        const QString stem = QDir(folder).filePath(QStringLiteral("Pictures/Tkr/Norvex_") + QLatin1String(joint) +
+                                                   QStringLiteral("_Connection"));
+        QImage picture(stem + QStringLiteral(".jpg"));
+        EXPECT_EQ(picture.size(), QSize(96, 96)) << joint;
+        EXPECT_EQ(QImage(stem + QStringLiteral("s16.bmp")).size(), QSize(16, 16)) << joint;
+        EXPECT_TRUE(QFile::exists(stem + QStringLiteral("s96.jpg"))) << joint;
     }
 }
 
