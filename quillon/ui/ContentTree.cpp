@@ -3,6 +3,7 @@
 #include "quillon/ui/NodeImages.h"
 
 #include "quillon/component/Content.h"
+#include "quillon/component/TKRConsts.h"
 #include "quillon/component/SessionState.h"
 #include "quillon/component/TreeNodes.h"
 
@@ -361,12 +362,17 @@ void TreeFiller::FillItems(ContentTreeModel& tree, NodeTypeSet nodeTypes, const 
             continue;
         tree.AddChild(parent->second, node, treeText(*node), node->SImage);
     }
-    // Folders left without children go, again and again (favourite folders stay).
+    // Folders left without children go, again and again (favourite folders stay, and so do the joint-type
+    // folders of the fastener sets, where a new set is started).
+    const auto stays = [](const AbstractNode& node) {
+        return node.NodeType() == ntFavoriteFolder ||
+               (node.NodeType() == ntTKRFolder && JoiningTypeByOID(node.OID()) != jtUnknown);
+    };
     for (bool changed = true; changed;) {
         changed = false;
         for (auto at = folders_.begin(); at != folders_.end();) {
             TreeItem* item = at->second;
-            if (!item->HasChildren() && item->Node->NodeType() != ntFavoriteFolder) {
+            if (!item->HasChildren() && !stays(*item->Node)) {
                 tree.Delete(item);
                 at = folders_.erase(at);
                 changed = true;

@@ -6,6 +6,7 @@
 #include "quillon/ui/FindFrame.h"
 #include "quillon/ui/HelpViewer.h"
 #include "quillon/ui/HostPlugin.h"
+#include "quillon/ui/MainWindow.h"
 #include "quillon/ui/ReferenceLink.h"
 #include "quillon/ui/SmallDialogs.h"
 #include "quillon/ui/UIForms.h"
@@ -736,6 +737,10 @@ bool MainForm::TreeListKeyDown(int key, Qt::KeyboardModifiers modifiers, bool fr
         UpdateCurrentTree();
         return true;
     case Qt::Key_F2:
+        if (currentTab_ == tabTKR && fromTree && node->Node && node->Node->NodeType() == ntTKR) {
+            RenameTKRNode(node);
+            return true;
+        }
         if (currentTab_ != tabFavorites || !fromTree)
             return false;
         RenameFavNode(node->Node);
@@ -753,6 +758,60 @@ bool MainForm::TreeListKeyDown(int key, Qt::KeyboardModifiers modifiers, bool fr
 
 TKRConfigFrame* MainForm::TKRFrame() const {
     return forms_ ? forms_->TKRFrame() : nullptr;
+}
+
+TKRConfigFrame* MainForm::OpenTKRFrame() {
+    if (!forms_ || !fSISystemState)
+        return nullptr;
+    TKRConfigFrame* frame = forms_->TKRFrame();
+    if (!frame)
+        frame = forms_->CreateTKRConfigFrame(forms_->MainWidget());
+    if (frame)
+        frame->SetSSS(*fSISystemState);
+    return frame;
+}
+
+void MainForm::createTKRConfig() {
+    if (TKRConfigFrame* frame = OpenTKRFrame()) {
+        frame->CreateTKRConfig(fSISystemState->DocumentID);
+        frame->TKRConfigShow();
+    }
+}
+
+void MainForm::EditTKRConfig() {
+    TreeItem* item = FirstSelected();
+    if (!item || !item->Node || item->Node->NodeType() != ntTKR)
+        return;
+    if (TKRConfigFrame* frame = OpenTKRFrame()) {
+        frame->EditTKRConfig(item->Node->OID());
+        frame->TKRConfigShow();
+    }
+}
+
+void MainForm::DeleteTKRConfig() {
+    if (!User_Can_Change_TKR)
+        return;
+    if (TKRConfigFrame* frame = OpenTKRFrame())
+        frame->DeleteTKRConfig();
+}
+
+void MainForm::GoToTKRConfig(const QString& location) {
+    if (TKRConfigFrame* frame = OpenTKRFrame()) {
+        frame->GoToTKRLocation(location, fSISystemState->DocumentID);
+        frame->TKRConfigShow();
+    }
+}
+
+void MainForm::RenameTKRNode(TreeItem* item) {
+    if (!item || !item->Node || item->Node->NodeType() != ntTKR || !User_Can_Change_TKR || !fSISystemState)
+        return;
+    QString text = item->Text;
+    if (!QueryTextInput(Tr(QStringLiteral("Переименовать")), fSISystemState, text, Tr(QStringLiteral("Переименование"))))
+        return;
+    item->Text = text;
+    tree_.ItemChanged(item);
+    Content::SetClassName(*item->Node, text, *fSISystemState);
+    SetList(true);
 }
 
 void MainForm::FilterTKRConfigTree() {

@@ -363,6 +363,17 @@ public:
     void FilterTKRConfigTree();
     void refreshTKR();
     TKRConfigFrame* TKRFrame() const;
+    // The session's configurator, made on first use (null without one), bound to the session.
+    TKRConfigFrame* OpenTKRFrame();
+    // "Создать набор": a new set of the selected joint-type folder's kind.
+    void createTKRConfig();
+    // "Редактировать набор": the first selected set.
+    void EditTKRConfig();
+    // "Удалить набор": the selected set, after the user's yes.
+    void DeleteTKRConfig();
+    void GoToTKRConfig(const QString& location);
+    // "Переименовать набор" (F2 on a set): a new name through the content model.
+    void RenameTKRNode(TreeItem* item);
 
     // --- Help and about ------------------------------------------------------------------------------------
     void btnHelpClick();

@@ -246,8 +246,7 @@ void MainForm::InstantizeNode(AbstractNode* node) {
     case ntPartClass:
     case ntKTEClass: GoToPartElement(node); break;
     case ntTKR:
-        if (TKRConfigFrame* frame = TKRFrame()) {
-            frame->SetSSS(*fSISystemState);
+        if (TKRConfigFrame* frame = OpenTKRFrame()) {
             frame->EditTKRConfig(node->OID());
             frame->TKRConfigShow();
         }
@@ -372,9 +371,8 @@ bool MainForm::GoToLocation(const QString& location) {
         } else {
             QString values;
             ExtractBetween(QStringLiteral("["), QStringLiteral("]"), location, values);
-            TKRConfigFrame* frame = TKRFrame();
-            if (!values.isEmpty() && frame) {
-                frame->SetSSS(*fSISystemState);
+            TKRConfigFrame* frame = values.isEmpty() ? nullptr : OpenTKRFrame();
+            if (frame) {
                 if (location.startsWith(QLatin1String("PART:")))
                     frame->EditTKRConfig(item->Node->OID());
                 else

@@ -594,6 +594,17 @@ void MainWindow::wireFavorites() {
         });
     for (const char* name : {"tbFavDelete", "PM_FavDelete"})
         on(name, [this] { form_.DeleteFavNode(); });
+    // The fastener-set commands.
+    for (const char* name : {"tbCreateTKR", "PM_CreatConf"})
+        on(name, [this] { form_.createTKRConfig(); });
+    for (const char* name : {"tbEditTKR", "PM_EditConf"})
+        on(name, [this] { form_.EditTKRConfig(); });
+    for (const char* name : {"tbRefreshTKR", "PM_RefreshTKR"})
+        on(name, [this] { form_.refreshTKR(); });
+    for (const char* name : {"tbRenameTKR", "PM_RenameConf"})
+        on(name, [this] { form_.RenameTKRNode(form_.FirstSelected()); });
+    for (const char* name : {"tbDeleteTKR", "PM_DeleteConf"})
+        on(name, [this] { form_.DeleteTKRConfig(); });
     tree_->viewport()->installEventFilter(this);
     tree_->viewport()->setAcceptDrops(true);
 }

@@ -160,6 +160,7 @@ void ParamTableForm::AssignPT(ParamTable* table, SISystemState* state, const std
     if (state)
         state_ = state;
     hidden_ = hideCols;
+    locked_.clear();
     filterLayout_.Clear();
     tableLayout_.Clear();
     filterTexts_.clear();
@@ -252,10 +253,19 @@ void ParamTableForm::FillTableFromPT() {
     emit SelectionChanged(selected_);
 }
 
+void ParamTableForm::LockFilter(int col) {
+    if (col < 0 || col >= ColCount() || locked_.count(col))
+        return;
+    locked_.insert(col);
+    filterItems_[std::size_t(col)].clear();
+    filterValues_[std::size_t(col)].clear();
+    emit FiltersChanged();
+}
+
 void ParamTableForm::refillFilters() {
     for (int col = 0; col < ColCount(); ++col) {
         filterTexts_[std::size_t(col)] = TranslateDataString(table_->GetFilter(col));
-        if (table_->IsFreeColumn(col))
+        if (table_->IsFreeColumn(col) || locked_.count(col))
             continue;
         QStringList items;
         QStringList values;
@@ -290,7 +300,7 @@ void ParamTableForm::FilterLeave() {
 }
 
 void ParamTableForm::ApplyFilter(int col, const QString& text) {
-    if (!table_ || col < 0 || col >= ColCount())
+    if (!table_ || col < 0 || col >= ColCount() || locked_.count(col))
         return;
     lastFilterIndex_ = col;
     QString value = text;

@@ -101,6 +101,10 @@ public:
     void FillTableFromPT();
     void SetFillTableFromPTCallBack(std::function<void()> callback) { callback_ = std::move(callback); }
     void Localize();
+    // A filter the caller fixes (a fastener set's thread and pitch): its list is emptied, it takes no choice and
+    // no typed value until the table is assigned again.
+    void LockFilter(int col);
+    bool IsFilterLocked(int col) const { return locked_.count(col) != 0; }
 
     // --- Filter row (columns by the table's column index) ---
     int ColCount() const;
@@ -167,6 +171,7 @@ private:
     BrowserWindow* mainWindow_;
     ParamTable* table_ = nullptr;
     std::set<int> hidden_;
+    std::set<int> locked_;
     QString band_;
     std::vector<QString> filterTexts_;
     std::vector<QStringList> filterItems_;

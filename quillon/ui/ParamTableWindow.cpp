@@ -228,6 +228,8 @@ void ParamTableDialog::showFilters() {
     updating_ = true;
     for (int col = 0; col < form_.ColCount(); ++col) {
         QWidget* editor = editors_[std::size_t(col)];
+        if (editor)
+            editor->setEnabled(!form_.IsFilterLocked(col));
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
             combo->clear();
             combo->addItems(form_.FilterItems(col));

@@ -16,6 +16,7 @@
 #include "quillon/ui/ParamTableWindow.h"
 #include "quillon/ui/SmallDialogWidgets.h"
 #include "quillon/ui/SmallDialogs.h"
+#include "quillon/ui/TKRConfig.h"
 
 #include "quillon/component/Content.h"
 #include "quillon/component/ServerConnect.h"
@@ -316,6 +317,7 @@ void InstallUserInterface() {
         SetLoadNodeImagesFunction([](AbstractNode& node) { LoadNodeImages(node); });
         SetConnectionDialogFunction([](const QString& connectionString) { return RunConnectionDialog(connectionString); });
         SetIndexProgressFactory([] { return MakeIndexProgressWindow(); });
+        UIForms::SetTKRFrameMaker([](SISystemState& state, QWidget* owner) { return MakeTKRConfigFrame(state, owner); });
         return true;
     }();
     (void)installed;

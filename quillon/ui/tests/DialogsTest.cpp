@@ -125,8 +125,8 @@ TEST(UiFormFactoryTest, WindowsAreMadeOnceAndFreedSafely) {
     SplashWindow splash(*forms.SplashFormLogic(), nullptr);
     EXPECT_TRUE(splash.grab().save(testing::ScreenshotFolder() + QStringLiteral("/Splash.png")));
     EXPECT_NE(forms.CreateAddToFavForm(), nullptr);
-    // Without the configurator the browser has no fastener-set frame.
-    EXPECT_FALSE(UIForms::HasTKRFrameMaker());
+    // The configurator is part of the user interface; a factory without a session makes none.
+    EXPECT_TRUE(UIForms::HasTKRFrameMaker());
     EXPECT_EQ(forms.CreateTKRConfigFrame(nullptr), nullptr);
 }
 

@@ -1,0 +1,1177 @@
+#include "quillon/ui/TKRConfig.h"
+
+#include "quillon/ui/MainWindow.h"
+#include "quillon/ui/NodeImages.h"
+#include "quillon/ui/TKRConfigWidget.h"
+#include "quillon/ui/ParamTableForm.h"
+#include "quillon/ui/SmallDialogs.h"
+#include "quillon/ui/UIForms.h"
+
+#include "quillon/component/Attribute.h"
+#include "quillon/component/Content.h"
+#include "quillon/component/InstanceHolder.h"
+#include "quillon/component/KeyArguments.h"
+#include "quillon/component/ParamTable.h"
+#include "quillon/component/SearchManager.h"
+#include "quillon/component/ServerConnect.h"
+#include "quillon/component/SessionState.h"
+#include "quillon/component/TreeNodes.h"
+
+#include "quillon/core/ClientFunctions.h"
+#include "quillon/core/Errors.h"
+#include "quillon/core/Localization.h"
+#include "quillon/core/SettingsStore.h"
+#include "quillon/core/StringUtils.h"
+#include "quillon/core/SystemLog.h"
+
+#include "platform/bus/Invoke.h"
+
+#include <QColor>
+#include <QImageReader>
+#include <QBuffer>
+#include <QVBoxLayout>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <numbers>
+
+namespace quillon {
+namespace {
+
+constexpr int kWarningStateImage = 48;
+const QString kFiltered = QStringLiteral("FILTERED");
+const QString kPackageInterface = QStringLiteral("{6DD649F8-CD7C-537E-A7A3-EBBC23347F13}");
+const QString kNodeInterface = QStringLiteral("{894EE57B-B3FB-5A3B-8CBC-EFA67CF81DD3}");
+const QString kMethodInterface = QStringLiteral("{6163C9E0-B490-5D83-9E14-5B97E23CE903}");
+
+enum Level { lvGroup = 0, lvElement = 1, lvTable = 2, lvParameter = 3 };
+
+// The part types a joint type offers, its groups and its parameter rows.
+struct JointSetUp {
+    std::vector<int> partTypes;
+    std::vector<TKRConfigForm::Group> groups;
+    int rows;
+};
+
+JointSetUp setUpOf(TJoiningType type) {
+    using G = TKRConfigForm::Group;
+    switch (type) {
+    case jtBolt: return {{1, 2, 4, 5, 6, 21}, {G::gTop, G::gBottom}, 3};
+    case jtBoltAperture: return {{1, 2, 4, 5, 6, 9, 21}, {G::gTop, G::gFirstHole, G::gBottom}, 3};
+    case jtScrew: return {{1, 2, 5, 6, 21}, {G::gTop}, 3};
+    case jtScrewAperture: return {{1, 2, 5, 6, 9, 10, 12, 21}, {G::gTop, G::gFirstHole, G::gSecondHole}, 3};
+    case jtStud: return {{3, 4, 5, 6, 13, 21}, {G::gBottom}, 4};
+    case jtStudAperture: return {{3, 4, 5, 6, 9, 10, 12, 13, 21}, {G::gSecondHole, G::gFirstHole, G::gBottom}, 4};
+    case jtEyeBolt: return {{5, 6, 14, 21}, {G::gTop}, 2};
+    case jtEyeBoltAperture: return {{5, 6, 14, 15, 21}, {G::gTop, G::gSecondHole}, 2};
+    default: return {{}, {}, 0};
+    }
+}
+
+QString groupCaption(TKRConfigForm::Group group) {
+    switch (group) {
+    case TKRConfigForm::gTop: return QStringLiteral("Изделия над скрепляемыми деталями");
+    case TKRConfigForm::gBottom: return QStringLiteral("Изделия под скрепляемыми деталями");
+    case TKRConfigForm::gFirstHole: return QStringLiteral("Отверстие упорного конца");
+    default: return QStringLiteral("Отверстие ввинчиваемого конца");
+    }
+}
+
+int partTypeOf(const AbstractNode* node) {
+    const auto* part = dynamic_cast<const AbstractPartNode*>(node);
+    return part ? int(part->PartType) : 0;
+}
+
+bool isPivotType(int type) {
+    return type == 1 || type == 2 || type == 3 || type == 13;
+}
+
+// The last bracket word of a column name ("[Размеры]Длина" gives "Длина").
+QString columnDisplayName(const QString& name) {
+    const QStringList words = name.split(QRegularExpression(QStringLiteral("[\\[\\]]")), Qt::SkipEmptyParts);
+    return words.isEmpty() ? name : words.back();
+}
+
+bus::Reference entityOf(const bus::Reference& server, const QString& oid, const QString& interfaceId) {
+    const bus::Reference entity = bus::get(server, 17, {oid}).toObject();
+    return entity && bus::supports(entity, interfaceId) ? entity : bus::Reference();
+}
+
+}  // namespace
+
+std::unique_ptr<TKRConfigFrame> MakeTKRConfigFrame(SISystemState& state, QWidget* owner) {
+    UIForms* forms = FormsOf(&state);
+    MainForm* main = forms ? forms->MainFormLogic() : nullptr;
+    if (!main)
+        return nullptr;
+    auto frame = std::make_unique<TKRConfigForm>(*main, forms);
+    frame->Localize();
+    if (auto* window = qobject_cast<MainWindow*>(owner)) {
+        auto* page = new QWidget;
+        page->setObjectName(QLatin1String(MainForm::kPageKTE));
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new TKRConfigWidget(*frame, page));
+        window->AddPage(page, QString());
+    }
+    return frame;
+}
+
+QVariant TKRPartsModel::data(const QModelIndex& index, int role) const {
+    if (role == Qt::ForegroundRole)
+        if (const TreeItem* item = ItemOf(index); item && item->Node && !item->Node->Enabled)
+            return QColor(192, 192, 192);
+    return ContentTreeModel::data(index, role);
+}
+
+TKRConfigForm::TKRConfigForm(MainForm& main, UIForms* forms) : main_(main), forms_(forms) {
+    diameters_ = ThreadDiameters();
+    content_.setColumnCount(3);
+    for (const char* name : {"tbAddElementTop", "tbAddElementBottom", "tbFilterTree", "tbMoveTKRElementUp",
+                             "tbMoveTKRElementDown", "tbRotateTKRElement", "tbDeleteTKRElement"})
+        controls_.SetEnabled(QLatin1String(name), false);
+    controls_.SetVisible(QStringLiteral("pbFilteringProgress"), false);
+    controls_.SetVisible(QStringLiteral("btnBack"), false);
+    controls_.SetVisible(QStringLiteral("ImageWarning"), false);
+    controls_.SetText(QStringLiteral("beTKRPackLengthButton"), QStringLiteral("√"));
+    model_.OnCheckCompatibility = [this](InstanceHolder*, int) { riseTKRWarning(); };
+    model_.OnChangeParameter = [this] { DischargeFilter(); };
+}
+
+TKRConfigForm::~TKRConfigForm() {
+    model_.OnCheckCompatibility = nullptr;
+    model_.OnChangeParameter = nullptr;
+    model_.Done();
+}
+
+bool TKRConfigForm::IsVisible() const {
+    return main_.CurrentPage() == QLatin1String(MainForm::kPageKTE);
+}
+
+void TKRConfigForm::SetSSS(SISystemState& state) {
+    fSISystemState = &state;
+    controls_.SetEnabled(QStringLiteral("btnPositioning"), main_.Controls().Visible(QStringLiteral("btnPick")));
+}
+
+void TKRConfigForm::Localize() {
+    const auto both = [this](const char* name, const char* text) {
+        controls_.SetText(QLatin1String(name), Tr(QString::fromUtf8(text)));
+        controls_.SetHint(QLatin1String(name), Tr(QString::fromUtf8(text)));
+    };
+    both("tbAddElementTop", "Добавить над скрепляемыми деталями");
+    both("tbAddElementBottom", "Добавить под скрепляемые детали");
+    both("tbFilterTree", "Фильтр по параметрам соединения");
+    both("tbMoveTKRElementUp", "Переместить вверх");
+    both("tbMoveTKRElementDown", "Переместить вниз");
+    both("tbRotateTKRElement", "Перевернуть изделие");
+    both("tbDeleteTKRElement", "Удалить");
+    both("tbBack", "Вернуться к выбору наборов");
+    both("tbSaveTKRConfig", "Сохранить");
+    both("tbSaveTKRConfigEx", "Сохранить как...");
+    controls_.SetText(QStringLiteral("btnPositioning"), Tr(QStringLiteral("Указать опорные объекты")));
+    controls_.SetText(QStringLiteral("btnBack"), Tr(QStringLiteral("Вернуться")));
+    controls_.SetText(QStringLiteral("btnRepaintPreview"), Tr(QStringLiteral("Показать модель")));
+    controls_.SetText(QStringLiteral("lbPackLenght"), Tr(QStringLiteral("Толщина скрепления:")));
+    controls_.SetHint(QStringLiteral("lbPackLenght"), Tr(QStringLiteral("Суммарная толщина скрепляемых деталей")));
+    controls_.SetHint(QStringLiteral("beTKRPackLength"), Tr(QStringLiteral("Суммарная толщина скрепляемых деталей")));
+    controls_.SetText(QStringLiteral("lbTKRThreadDiameter"), Tr(QStringLiteral("Диаметр резьбы:")));
+    controls_.SetText(QStringLiteral("lbTKRThreadStep"), Tr(QStringLiteral("Шаг первой резьбы:")));
+    controls_.SetText(QStringLiteral("lbTKRSecondThreadStep"), Tr(QStringLiteral("Шаг второй резьбы:")));
+    controls_.SetText(QStringLiteral("lbTKRView2D"), Tr(QStringLiteral("Вид:")));
+    controls_.SetHint(QStringLiteral("pnMenu"), Tr(QStringLiteral("Параметры соединения")));
+}
+
+// --- Set-up --------------------------------------------------------------------------------------------------
+
+void TKRConfigForm::CreateTKRConfigFor(const QString& typeOID, const QString& docType) {
+    model_.SavedLocation.clear();
+    AbstractNode* typeNode = Content::GetNodeByOID(typeOID);
+    // A joint type whose node is not loaded has no name to show.
+    FCurrJTName = typeNode ? TranslateDataString(typeNode->InternalName()) : QString();
+    controls_.SetText(QStringLiteral("lbJoiningType"), Tr(FCurrJTName));
+    FParameter = main_.Parametr;
+    QString slave;
+    FInSlaveSpcMode = ExtractBetween(QStringLiteral("<SLAVESPC>"), QStringLiteral("</SLAVESPC>"), FParameter, slave) &&
+                      slave == QLatin1String("TRUE");
+    QString edited;
+    const bool hasEdited = ExtractBetween(QStringLiteral("<TKRLOC>"), QStringLiteral("</TKRLOC>"), FParameter, edited);
+    if (hasEdited)
+        FInEditMode = true;
+    FDocType = docType;
+    preview_ = QImage(previewSize_, QImage::Format_RGB32);
+    preview_.fill(PreviewColor());
+    emit PreviewChanged();
+    FWasPositioning = FInEditMode;
+    controls_.SetVisible(QStringLiteral("lbTKRSecondThreadStep"), false);
+    controls_.SetVisible(QStringLiteral("cbTKRSecondThreadStep"), false);
+    controls_.SetVisible(QStringLiteral("lbTKRView2D"), false);
+    controls_.SetVisible(QStringLiteral("cbTKRView2D"), false);
+    controls_.SetVisible(QStringLiteral("lbPackLenght"), true);
+    controls_.SetVisible(QStringLiteral("beTKRPackLength"), true);
+    views_.clear();
+    viewObjects_.clear();
+    viewIndex_ = -1;
+    controls_.SetEnabled(QStringLiteral("tbBack"), true);
+    controls_.SetEnabled(QStringLiteral("tbSaveTKRConfig"), main_.User_Can_Change_TKR);
+    controls_.SetEnabled(QStringLiteral("tbSaveTKRConfigEx"), main_.User_Can_Change_TKR);
+    controls_.SetVisible(QStringLiteral("btnPositioning"), is3D() && !FInSlaveSpcMode &&
+                                                              main_.Controls().Visible(QStringLiteral("btnPick")));
+    const TJoiningType type = JoiningTypeByOID(typeOID);
+    clearContent();
+    model_.Done();
+    model_.Init(fSISystemState, type, docType, FInEditMode);
+    FJoiningType = type;
+    const JointSetUp setUp = setUpOf(type);
+    if (type == jtUnknown) {
+        ShowMessage(Tr(QStringLiteral("Неизвестный тип соединения")), Tr(QStringLiteral("Конфигуратор наборов")),
+                    MsgIcon::Information);
+        emit ContentChanged();
+        emit ParamsChanged();
+        return;
+    }
+    paramRows_ = setUp.rows;
+    if (IsStudJoint(type)) {
+        controls_.SetVisible(QStringLiteral("lbTKRSecondThreadStep"), true);
+        controls_.SetVisible(QStringLiteral("cbTKRSecondThreadStep"), true);
+    }
+    if (IsEyeBoltJoint(type)) {
+        controls_.SetVisible(QStringLiteral("lbPackLenght"), false);
+        controls_.SetVisible(QStringLiteral("beTKRPackLength"), false);
+    }
+    AttrTypesSet partTypes;
+    for (int partType : setUp.partTypes)
+        partTypes.set(std::size_t(partType));
+    selectedPart_ = nullptr;
+    filtered_.clear();
+    if (fSISystemState)
+        filler_.FillTree(parts_, NodeTypeBit(1) | NodeTypeBit(2) | NodeTypeBit(3) | NodeTypeBit(4), partTypes,
+                         QLatin1String(kRootFolderOID), state());
+    for (const Group group : setUp.groups) {
+        auto* node = new QStandardItem(Tr(groupCaption(group)));
+        node->setData(lvGroup, LevelRole);
+        node->setEditable(false);
+        auto* value = new QStandardItem;
+        value->setEditable(false);
+        content_.appendRow({node, new QStandardItem, value});
+        groups_[group] = node;
+    }
+    if (!is3D()) {
+        controls_.SetVisible(QStringLiteral("lbTKRView2D"), true);
+        controls_.SetVisible(QStringLiteral("cbTKRView2D"), true);
+        for (int view = 0; view < kViewCount; ++view) {
+            views_.push_back(TranslateDataString(ViewName(view)));
+            viewObjects_.push_back(ViewName(view));
+        }
+        ++paramRows_;
+    }
+    viewIndex_ = views_.isEmpty() ? -1 : 0;
+    if (FInEditMode) {
+        model_.RestoreByPosParams(hasEdited ? edited : model_.ReceivedLocation());
+        FillParamsAccordingTKRMgr();
+    } else {
+        diameter_ = QStringLiteral("10");
+        packLength_ = QStringLiteral("50");
+        refillSteps(diameter_);
+        step_ = steps_.back();
+        secondStep_ = secondSteps_.back();
+        model_.SetParametrs(viewIndex_ >= 0 ? viewObjects_[viewIndex_] : QString(), TextToFloat(packLength_),
+                            TextToFloat(diameter_), TextToFloat(step_), TextToFloat(secondStep_), false);
+    }
+    controls_.SetText(QStringLiteral("lbTKRThreadStep"), IsStudJoint(type) ? Tr(QStringLiteral("Шаг первой резьбы:"))
+                                                                          : Tr(QStringLiteral("Шаг резьбы:")));
+    controls_.SetText(QStringLiteral("btnRepaintPreview"),
+                      is3D() ? Tr(QStringLiteral("Показать модель")) : Tr(QStringLiteral("Показать чертеж")));
+    UpdateWarnings();
+    emit ContentChanged();
+    emit ParamsChanged();
+}
+
+void TKRConfigForm::clearContent() {
+    selectedContent_ = nullptr;
+    content_.removeRows(0, content_.rowCount());
+    for (QStandardItem*& group : groups_)
+        group = nullptr;
+}
+
+void TKRConfigForm::GoToTKRLocation(const QString& location, const QString& documentID) {
+    QString typeOID;
+    if (!ExtractBetween(QStringLiteral(":"), QStringLiteral("["), location, typeOID))
+        return;
+    CreateTKRConfigFor(typeOID, documentID);
+    QString target = location;
+    QString edited;
+    if (ExtractBetween(QStringLiteral("<TKRLOC>"), QStringLiteral("</TKRLOC>"), main_.Parametr, edited))
+        model_.TKRLocInfo().ParametrizeLocation(target, edited);
+    else if (FInEditMode)
+        model_.ParametrizeLocation(target);
+    FWasPositioning = FInEditMode = model_.IsPosLocation(target);
+    model_.RestoreOnTKRLocation(target);
+    FillTKRContentAccordingTKRMgr();
+    FillParamsAccordingTKRMgr();
+}
+
+void TKRConfigForm::FillTKRContentAccordingTKRMgr() {
+    const bool stud = IsStudJoint(FJoiningType);
+    for (int i = 0; i < model_.ElementCount(); ++i) {
+        Element* element = model_.GetElement(i);
+        if (!element->GetInstanceHolder())
+            continue;
+        QStandardItem* group = i < model_.PacketIndex() && !stud ? groups_[gTop] : groups_[gBottom];
+        if (group) {
+            MakeTLParamNodes(element->OwnNode(), group);
+            emit ContentNodeExpanded(group, true);
+        }
+    }
+    const std::pair<ExternalElement*, Group> holes[] = {{model_.FirstAperture(), gFirstHole},
+                                                        {model_.SecondAperture(), gSecondHole}};
+    for (const auto& [hole, group] : holes)
+        if (hole && hole->GetInstanceHolder() && groups_[group]) {
+            MakeTLParamNodes(hole->OwnNode(), groups_[group]);
+            emit ContentNodeExpanded(groups_[group], true);
+        }
+    FillTKRtlParamsFromPT();
+    emit ContentChanged();
+}
+
+bool TKRConfigForm::MakeTLParamNodes(AbstractPartNode* node, QStandardItem* group) {
+    if (!node || !group || !node->GetKeyArguments() || !node->GetInstanceHolder())
+        return false;
+    const KeyArguments& keys = *node->GetKeyArguments();
+    for (int i = 0; i < keys.Ortcount(); ++i)
+        if (keys.GetOrt(i).RowCount() == 0)
+            return false;
+    InstanceHolder* holder = node->GetInstanceHolder();
+    if (Element* element = model_.GetElementByIH(holder))
+        element->OnChangeAttrs = [this](InstanceHolder* h, const QString& designation) {
+            elementDesignationChanged(h, designation);
+        };
+    auto* item = new QStandardItem(TranslateDataString(node->InternalName()));
+    item->setData(lvElement, LevelRole);
+    item->setData(QVariant::fromValue(quintptr(holder)), HolderRole);
+    item->setEditable(false);
+    auto* internal = new QStandardItem;
+    auto* value = new QStandardItem(holder->Designation());
+    value->setEditable(false);
+    const int flags = model_.GetElementCompatibility(holder);
+    item->setData(flags != 0 ? kWarningStateImage : -1, StateImageRole);
+    const QList<QStandardItem*> row{item, internal, value};
+    if (isPivotType(holder->PartType()))
+        group->insertRow(0, row);
+    else
+        group->appendRow(row);
+    for (int t = 0; t < holder->PTCount(); ++t) {
+        ParamTable& table = holder->GetPT(t);
+        auto* tableItem = new QStandardItem(TranslateDataString(table.OrtName()));
+        tableItem->setData(lvTable, LevelRole);
+        tableItem->setData(QVariant::fromValue(quintptr(&table)), TableRole);
+        tableItem->setEditable(false);
+        auto* tableInternal = new QStandardItem(table.OrtName());
+        const PTRow* selected = table.SelectedRow() ? table.SelectedRow() : (table.RowCount() > 0 ? &table.GetRow(0) : nullptr);
+        for (int c = 0; c < table.ColCount(); ++c) {
+            const QString name = columnDisplayName(table.GetColName(c));
+            if (name == QStringLiteral("Вид"))
+                continue;
+            auto* param = new QStandardItem(TranslateDataString(name));
+            param->setData(lvParameter, LevelRole);
+            param->setData(QVariant::fromValue(quintptr(&table)), TableRole);
+            param->setEditable(false);
+            const QString raw = selected ? selected->GetInternalValue(c) : QString();
+            auto* paramValue = new QStandardItem(TranslateDataString(raw));
+            paramValue->setEditable(false);
+            tableItem->appendRow({param, new QStandardItem(raw), paramValue});
+        }
+        if (tableItem->rowCount() == 0) {
+            delete tableItem;
+            delete tableInternal;
+            continue;
+        }
+        const QList<QStandardItem*> tableRow{tableItem, tableInternal, new QStandardItem};
+        if (table.ColCount() > 0 && (table.GetColKind(0) & 1) != 0)
+            item->insertRow(0, tableRow);
+        else
+            item->appendRow(tableRow);
+    }
+    emit ContentNodeExpanded(item, false);
+    refreshViewList();
+    return true;
+}
+
+void TKRConfigForm::elementDesignationChanged(InstanceHolder* holder, const QString& designation) {
+    if (QStandardItem* item = ElementNode(holder))
+        if (QStandardItem* value = (item->parent() ? item->parent() : content_.invisibleRootItem())->child(item->row(), 2))
+            value->setText(designation);
+}
+
+QStandardItem* TKRConfigForm::ElementNode(const InstanceHolder* holder) const {
+    if (!holder)
+        return nullptr;
+    for (QStandardItem* group : groups_)
+        if (group)
+            for (int r = 0; r < group->rowCount(); ++r)
+                if (QStandardItem* item = group->child(r, 0);
+                    item && item->data(HolderRole).value<quintptr>() == quintptr(holder))
+                    return item;
+    return nullptr;
+}
+
+void TKRConfigForm::FillTKRtlParamsFromPT() {
+    const std::vector<ParamTable*> tables = model_.ChangeList().Tables();
+    for (ParamTable* table : tables) {
+        bool found = false;
+        for (QStandardItem* group : groups_) {
+            if (!group)
+                continue;
+            for (int e = 0; e < group->rowCount(); ++e) {
+                QStandardItem* element = group->child(e, 0);
+                for (int t = 0; element && t < element->rowCount(); ++t) {
+                    QStandardItem* tableItem = element->child(t, 0);
+                    if (tableItem->data(TableRole).value<quintptr>() != quintptr(table))
+                        continue;
+                    found = true;
+                    const PTRow* row = table->SelectedRow();
+                    for (int p = 0; p < tableItem->rowCount(); ++p) {
+                        QStandardItem* param = tableItem->child(p, 0);
+                        for (int c = 0; c < table->ColCount(); ++c)
+                            if (param->text() == TranslateDataString(columnDisplayName(table->GetColName(c)))) {
+                                const QString raw = row ? row->GetInternalValue(c) : QString();
+                                tableItem->child(p, 1)->setText(raw);
+                                tableItem->child(p, 2)->setText(TranslateDataString(raw));
+                            }
+                    }
+                }
+            }
+        }
+        if (found)
+            model_.ChangeList().Remove(table);
+    }
+}
+
+bool TKRConfigForm::InstantizeTKRNode(AbstractNode* node) {
+    if (!node || IsFolderType(node->NodeType()) || !fSISystemState)
+        return false;
+    BusyCursor busy;
+    Content::GetPartClass(node, state());
+    Content::GetDerived(node, state());
+    Content::GetAttrTypes(node->OID(), state());
+    return true;
+}
+
+// --- The tree of available parts ------------------------------------------------------------------------------
+
+void TKRConfigForm::PartsSelectionChanged(TreeItem* item) {
+    selectedPart_ = item;
+    const int t = item ? partTypeOf(item->Node) : 0;
+    partPicture_ = QImage();
+    if (item && item->Node && !item->Node->ImageFile.isEmpty())
+        partPicture_ = QImageReader(item->Node->ImageFile).read();
+    emit PartPictureChanged();
+    const bool stud = IsStudJoint(FJoiningType);
+    const bool classNode = item && item->Node && !IsFolderType(item->Node->NodeType());
+    controls_.SetEnabled(QStringLiteral("tbAddElementTop"), classNode && !stud && t != 0 && t != 3 && t != 13);
+    const bool bottomJoint = FJoiningType == jtBolt || FJoiningType == jtBoltAperture || stud;
+    controls_.SetEnabled(QStringLiteral("tbAddElementBottom"),
+                         classNode && bottomJoint && t >= 3 && !IsHolePartType(t) && t != 14);
+    bool classChildren = false;
+    for (int i = 0; item && i < item->ChildCount(); ++i)
+        if (const AbstractNode* child = item->Child(i)->Node; child && (child->NodeType() == ntPartClass ||
+                                                                       child->NodeType() == ntKTEClass ||
+                                                                       child->NodeType() == ntTKR))
+            classChildren = true;
+    controls_.SetEnabled(QStringLiteral("tbFilterTree"), classChildren);
+}
+
+void TKRConfigForm::addPart(TPosition position, Group group, NodeTypeSet adviceTypes) {
+    TreeItem* item = selectedPart_;
+    if (!item || !item->Node)
+        return;
+    if (IsHolePartType(partTypeOf(item->Node))) {
+        addHole(item);
+        return;
+    }
+    const int nodeType = item->Node->NodeType();
+    if ((adviceTypes & NodeTypeBit(nodeType)) && item->Parent() && IsFiltered(item->Parent()))
+        ShowAdvice();
+    if (!InstantizeTKRNode(item->Node))
+        return;
+    auto* node = dynamic_cast<AbstractPartNode*>(item->Node);
+    const int partType = node && node->GetInstanceHolder() ? int(node->GetInstanceHolder()->PartType()) : partTypeOf(node);
+    if (isPivotType(partType))
+        for (QStandardItem* g : groups_)
+            if (g && g->rowCount() > 0) {
+                QStandardItem* first = g->child(0, 0);
+                const auto* holder = reinterpret_cast<const InstanceHolder*>(first->data(HolderRole).value<quintptr>());
+                if (holder && holder == model_.GetPivot()->GetInstanceHolder()) {
+                    if (selectedContent_ && (selectedContent_ == first || elementOf(selectedContent_) == first))
+                        selectedContent_ = nullptr;
+                    g->removeRow(0);
+                }
+            }
+    AbstractPartNode* added = model_.AddElement(node, position);
+    if (added && groups_[group]) {
+        MakeTLParamNodes(added, groups_[group]);
+        emit ContentNodeExpanded(groups_[group], true);
+    }
+    FillTKRtlParamsFromPT();
+    emit ContentChanged();
+    UpdateWarnings();
+}
+
+void TKRConfigForm::tbAddElementTopClick() {
+    addPart(pOnPacket, gTop, NodeTypeBit(1) | NodeTypeBit(3) | NodeTypeBit(5));
+}
+
+void TKRConfigForm::tbAddElementBottomClick() {
+    addPart(pUnderPacket, gBottom, NodeTypeBit(1) | NodeTypeBit(3) | NodeTypeBit(5) | NodeTypeBit(11));
+}
+
+void TKRConfigForm::bbAddApertureClick() {
+    addHole(selectedPart_);
+}
+
+void TKRConfigForm::addHole(TreeItem* item) {
+    if (!item || !item->Node)
+        return;
+    const NodeTypeSet advice = NodeTypeBit(1) | NodeTypeBit(3) | NodeTypeBit(5) | NodeTypeBit(11);
+    if ((advice & NodeTypeBit(item->Node->NodeType())) && item->Parent() && IsFiltered(item->Parent()))
+        ShowAdvice();
+    if (!InstantizeTKRNode(item->Node))
+        return;
+    auto* node = dynamic_cast<AbstractPartNode*>(item->Node);
+    const int partType = partTypeOf(node);
+    if (!IsHolePartType(partType))
+        return;
+    Group group;
+    switch (FJoiningType) {
+    case jtBoltAperture: group = gFirstHole; break;
+    case jtScrewAperture:
+    case jtStudAperture: group = partType == 9 || partType == 10 ? gFirstHole : gSecondHole; break;
+    case jtEyeBoltAperture: group = gSecondHole; break;
+    default: return;
+    }
+    QStandardItem* groupNode = groups_[group];
+    if (!groupNode)
+        return;
+    if (groupNode->rowCount() > 0) {
+        if (selectedContent_ && (selectedContent_ == groupNode->child(0, 0) || elementOf(selectedContent_) == groupNode->child(0, 0)))
+            selectedContent_ = nullptr;
+        groupNode->removeRow(0);
+    }
+    AbstractPartNode* added = model_.AddAperture(node, group == gFirstHole ? 0 : 1);
+    if (added) {
+        MakeTLParamNodes(added, groupNode);
+        emit ContentNodeExpanded(groupNode, true);
+    }
+    FillTKRtlParamsFromPT();
+    emit ContentChanged();
+    UpdateWarnings();
+}
+
+void TKRConfigForm::PartsDblClick(TreeItem* item) {
+    if (!item || !item->Node || IsFolderType(item->Node->NodeType()))
+        return;
+    PartsSelectionChanged(item);
+    const int t = partTypeOf(item->Node);
+    const bool stud = IsStudJoint(FJoiningType);
+    if (t == 3 || t == 13)
+        tbAddElementBottomClick();
+    else if (t == 4) {
+        if (FJoiningType == jtBolt || FJoiningType == jtBoltAperture || stud)
+            tbAddElementBottomClick();
+    } else if (IsWasherPartType(t)) {
+        if (stud)
+            tbAddElementBottomClick();
+        else
+            tbAddElementTopClick();
+    } else if (t == 1 || t == 2 || t == 14)
+        tbAddElementTopClick();
+    else if (IsHolePartType(t))
+        addHole(item);
+}
+
+// --- The set tree ----------------------------------------------------------------------------------------------
+
+QStandardItem* TKRConfigForm::elementOf(QStandardItem* item) const {
+    while (item && item->data(LevelRole).toInt() > lvElement)
+        item = item->parent();
+    return item && item->data(LevelRole).toInt() == lvElement ? item : nullptr;
+}
+
+QStandardItem* TKRConfigForm::groupOf(QStandardItem* item) const {
+    while (item && item->parent())
+        item = item->parent();
+    return item;
+}
+
+void TKRConfigForm::ContentSelectionChanged(QStandardItem* item) {
+    selectedContent_ = item;
+    refreshElementButtons();
+    UpdateWarnings();
+}
+
+void TKRConfigForm::refreshElementButtons() {
+    for (const char* name : {"tbMoveTKRElementUp", "tbMoveTKRElementDown", "tbRotateTKRElement", "tbDeleteTKRElement"})
+        controls_.SetEnabled(QLatin1String(name), false);
+    QStandardItem* item = selectedContent_;
+    if (!item || item->data(LevelRole).toInt() != lvElement)
+        return;
+    auto* holder = reinterpret_cast<InstanceHolder*>(item->data(HolderRole).value<quintptr>());
+    const Element* element = model_.GetElementByIH(holder);
+    if (!element)
+        return;
+    controls_.SetEnabled(QStringLiteral("tbMoveTKRElementUp"), model_.CanMoveUp(holder));
+    controls_.SetEnabled(QStringLiteral("tbMoveTKRElementDown"), model_.CanMoveDown(holder));
+    controls_.SetEnabled(QStringLiteral("tbRotateTKRElement"), element->Rotateble());
+    controls_.SetEnabled(QStringLiteral("tbDeleteTKRElement"), true);
+}
+
+void TKRConfigForm::tbMoveTKRElementUpClick() {
+    QStandardItem* item = selectedContent_;
+    if (!item || item->data(LevelRole).toInt() != lvElement)
+        return;
+    auto* holder = reinterpret_cast<InstanceHolder*>(item->data(HolderRole).value<quintptr>());
+    if (!model_.CanMoveUp(holder))
+        return;
+    model_.MoveUp(holder);
+    QStandardItem* group = item->parent();
+    const int row = item->row();
+    QList<QStandardItem*> taken = group->takeRow(row);
+    if (row > 0) {
+        group->insertRow(row - 1, taken);
+    } else if (groups_[gTop]) {
+        groups_[gTop]->appendRow(taken);
+        emit ContentNodeExpanded(groups_[gTop], true);
+    }
+    selectedContent_ = taken.front();
+    emit ContentChanged();
+    emit ContentNodeSelected(selectedContent_);
+    refreshElementButtons();
+}
+
+void TKRConfigForm::tbMoveTKRElementDownClick() {
+    QStandardItem* item = selectedContent_;
+    if (!item || item->data(LevelRole).toInt() != lvElement)
+        return;
+    auto* holder = reinterpret_cast<InstanceHolder*>(item->data(HolderRole).value<quintptr>());
+    if (!model_.CanMoveDown(holder))
+        return;
+    model_.MoveDown(holder);
+    QStandardItem* group = item->parent();
+    const int row = item->row();
+    const int count = group->rowCount();
+    QList<QStandardItem*> taken = group->takeRow(row);
+    if (row == count - 1 && groups_[gBottom] && group != groups_[gBottom]) {
+        groups_[gBottom]->insertRow(0, taken);
+        emit ContentNodeExpanded(groups_[gBottom], true);
+    } else {
+        group->insertRow(std::min(row + 1, group->rowCount()), taken);
+    }
+    selectedContent_ = taken.front();
+    emit ContentChanged();
+    emit ContentNodeSelected(selectedContent_);
+    refreshElementButtons();
+}
+
+void TKRConfigForm::tbRotateTKRElementClick() {
+    QStandardItem* item = selectedContent_;
+    if (!item || item->data(LevelRole).toInt() != lvElement)
+        return;
+    if (Element* element = model_.GetElementByIH(reinterpret_cast<InstanceHolder*>(item->data(HolderRole).value<quintptr>())))
+        element->Rotate();
+    controls_.SetEnabled(QStringLiteral("btnRepaintPreview"), true);
+}
+
+void TKRConfigForm::tbDeleteTKRElementClick() {
+    QStandardItem* item = selectedContent_;
+    if (!item || item->data(LevelRole).toInt() != lvElement)
+        return;
+    auto* holder = reinterpret_cast<InstanceHolder*>(item->data(HolderRole).value<quintptr>());
+    selectedContent_ = nullptr;
+    item->parent()->removeRow(item->row());
+    model_.RemoveElement(holder);
+    refreshViewList();
+    refreshElementButtons();
+    emit ContentChanged();
+    UpdateWarnings();
+}
+
+void TKRConfigForm::ContentDblClick(QStandardItem* item) {
+    if (!item || item->hasChildren() || item->data(LevelRole).toInt() <= lvGroup)
+        return;
+    if (item->data(TableRole).value<quintptr>() == 0)
+        return;
+    selectedContent_ = item;
+    ShowPT(false);
+    ContentSelectionChanged(item);
+}
+
+// --- Parameter boxes --------------------------------------------------------------------------------------------
+
+void TKRConfigForm::refillSteps(const QString& diameter) {
+    GetStepsForDiameter(diameter, &steps_, &secondSteps_);
+}
+
+bool TKRConfigForm::askLoseReferenceObjects() {
+    if (!FWasPositioning)
+        return true;
+    if (ShowMessage(Tr(QStringLiteral("Изменение этого параметра приведет к потере опорных объектов. Продолжить?")),
+                    ProductTitle(), MsgIcon::Warning, MsgButtons::YesNo) != kMsgYes)
+        return false;
+    FWasPositioning = false;
+    return true;
+}
+
+void TKRConfigForm::applyBoxes(bool keepFilters) {
+    const QString view = viewIndex_ >= 0 && viewIndex_ < viewObjects_.size() ? viewObjects_[viewIndex_] : QString();
+    const bool second = controls_.Visible(QStringLiteral("cbTKRSecondThreadStep"));
+    model_.SetParametrs(view, TextToFloat(packLength_), TextToFloat(diameter_), TextToFloat(step_),
+                        second ? TextToFloat(secondStep_) : 0, keepFilters);
+}
+
+void TKRConfigForm::PackLengthApply() {
+    if (packLength_.trimmed().isEmpty()) {
+        PackLengthLeave();
+        return;
+    }
+    double value = 0;
+    if (!TryStrToFloatAnySep(packLength_, value) || value < 0) {
+        PackLengthLeave();
+        return;
+    }
+    if (!askLoseReferenceObjects()) {
+        PackLengthLeave();
+        return;
+    }
+    applyBoxes(true);
+    refreshElementButtons();
+    UpdateWarnings();
+    FillTKRtlParamsFromPT();
+    emit ParamsChanged();
+}
+
+void TKRConfigForm::PackLengthLeave() {
+    packLength_ = DotText(model_.TKRPackWidth());
+    emit ParamsChanged();
+}
+
+void TKRConfigForm::DiameterChosen(const QString& text) {
+    if (TextToFloat(text) == model_.TKRThreadDiameter() && text == diameter_)
+        return;
+    if (!IsApertureJoint(FJoiningType) && !askLoseReferenceObjects()) {
+        diameter_ = DotText(model_.TKRThreadDiameter());
+        emit ParamsChanged();
+        return;
+    }
+    diameter_ = text;
+    refillSteps(text);
+    const QString current = DotText(model_.TKRThreadStep());
+    step_ = steps_.contains(current) ? current : steps_.back();
+    secondStep_ = secondSteps_.contains(current) ? current : secondSteps_.back();
+    applyBoxes(true);
+    refreshElementButtons();
+    UpdateWarnings();
+    FillTKRtlParamsFromPT();
+    emit ParamsChanged();
+}
+
+void TKRConfigForm::StepChosen(const QString& text) {
+    step_ = text;
+    model_.SetTKRThreadStep(TextToFloat(text));
+    refreshElementButtons();
+    UpdateWarnings();
+    FillTKRtlParamsFromPT();
+    emit ParamsChanged();
+}
+
+void TKRConfigForm::SecondStepChosen(const QString& text) {
+    secondStep_ = text;
+    model_.SetTKRSecondThreadStep(TextToFloat(text));
+    refreshElementButtons();
+    UpdateWarnings();
+    FillTKRtlParamsFromPT();
+    emit ParamsChanged();
+}
+
+void TKRConfigForm::ViewChosen(int index) {
+    if (index < 0 || index >= viewObjects_.size())
+        return;
+    viewIndex_ = index;
+    model_.SetTKRView2D(viewObjects_[index]);
+    refreshElementButtons();
+    UpdateWarnings();
+    FillTKRtlParamsFromPT();
+    emit ParamsChanged();
+}
+
+void TKRConfigForm::FillParamsAccordingTKRMgr() {
+    packLength_ = DotText(model_.TKRPackWidth());
+    const QString diameter = DotText(model_.TKRThreadDiameter());
+    if (diameters_.contains(diameter) && diameter != diameter_) {
+        diameter_ = diameter;
+        refillSteps(diameter_);
+    } else if (steps_.isEmpty()) {
+        refillSteps(diameter_);
+    }
+    const QString step = DotText(model_.TKRThreadStep());
+    step_ = steps_.contains(step) ? step : steps_.back();
+    const QString second = DotText(model_.TKRSecondThreadStep());
+    secondStep_ = secondSteps_.contains(second) ? second : secondSteps_.back();
+    if (!viewObjects_.isEmpty()) {
+        const int at = viewObjects_.indexOf(model_.TKRView2D());
+        viewIndex_ = at >= 0 ? at : 0;
+    }
+    refreshElementButtons();
+    UpdateWarnings();
+    FillTKRtlParamsFromPT();
+    emit ParamsChanged();
+}
+
+void TKRConfigForm::refreshViewList() {
+    if (is3D() || !controls_.Visible(QStringLiteral("cbTKRView2D")))
+        return;
+    int at = viewObjects_.indexOf(model_.TKRView2D());
+    const QString shown = views_.value(at >= 0 ? at : 0);
+    views_.clear();
+    viewObjects_.clear();
+    const TViewArray offered = model_.AvailableViews();
+    for (int view = 0; view < kViewCount; ++view)
+        if (offered[std::size_t(view)]) {
+            views_.push_back(TranslateDataString(ViewName(view)));
+            viewObjects_.push_back(ViewName(view));
+        }
+    at = views_.indexOf(shown);
+    viewIndex_ = views_.isEmpty() ? -1 : (at >= 0 ? at : 0);
+    if (viewIndex_ >= 0 && viewObjects_[viewIndex_] != model_.TKRView2D())
+        model_.SetTKRView2D(viewObjects_[viewIndex_]);
+    emit ParamsChanged();
+}
+
+// --- Warnings ------------------------------------------------------------------------------------------------------
+
+void TKRConfigForm::riseTKRWarning() {
+    controls_.SetEnabled(QStringLiteral("btnRepaintPreview"), true);
+    UpdateWarnings();
+}
+
+void TKRConfigForm::UpdateWarnings() {
+    const bool compatible = model_.Compatible();
+    InstanceHolder* pivot = model_.GetPivot() ? model_.GetPivot()->GetInstanceHolder() : nullptr;
+    const bool needPositioning = is3D() && !FInSlaveSpcMode && !FWasPositioning &&
+                                 main_.Controls().Visible(QStringLiteral("btnPick"));
+    const bool needFirstHole = IsApertureJoint(FJoiningType) && !model_.FirstAperture();
+    const bool needSecondHole = (FJoiningType == jtScrewAperture || FJoiningType == jtStudAperture) && !model_.SecondAperture();
+    warnings_.clear();
+    warningImage_ = !compatible && pivot;
+    const bool required = !compatible || !pivot || needPositioning || needFirstHole || needSecondHole;
+    if (required) {
+        bool shown = false;
+        if (pivot && selectedContent_ && selectedContent_->data(LevelRole).toInt() == lvElement) {
+            const auto* holder = reinterpret_cast<const InstanceHolder*>(selectedContent_->data(HolderRole).value<quintptr>());
+            const QString text = model_.GetElementWarningString(holder);
+            if (!text.isEmpty() && text != QLatin1String("|")) {
+                warnings_.push_back(Tr(QStringLiteral("Ошибки в выбранном изделии:")));
+                QString line;
+                for (int n = 1; ExtractAfterMarks(QStringLiteral("|"), QStringLiteral("|"), text, n, line); ++n)
+                    warnings_.push_back(line);
+                shown = true;
+            }
+        }
+        if (!shown) {
+            warnings_.push_back(Tr(QStringLiteral("Необходимые действия:")));
+            if (needPositioning)
+                warnings_.push_back(Tr(QStringLiteral("- укажите опорные объекты;")));
+            if (!pivot) {
+                QString noun = QStringLiteral("болт или винт");
+                if (IsStudJoint(FJoiningType))
+                    noun = QStringLiteral("шпильку");
+                else if (IsEyeBoltJoint(FJoiningType))
+                    noun = QStringLiteral("рым-болт");
+                warnings_.push_back(Tr(QStringLiteral("- добавьте %1;").arg(noun)));
+            }
+            if (needFirstHole)
+                warnings_.push_back(Tr(QStringLiteral("- добавьте отверстие упорного конца;")));
+            if (needSecondHole)
+                warnings_.push_back(Tr(QStringLiteral("- добавьте отверстие ввинчиваемого конца;")));
+            if (!compatible && pivot)
+                warnings_.push_back(Tr(QStringLiteral("- устраните ошибки в изделиях (чтобы получить подробную информацию об "
+                                                      "ошибке, укажите в списке изделие с восклицательным знаком);")));
+        }
+        if (!warnings_.isEmpty() && !warnings_.back().isEmpty())
+            warnings_.back().back() = QLatin1Char('.');
+    }
+    for (QStandardItem* group : groups_)
+        for (int r = 0; group && r < group->rowCount(); ++r) {
+            QStandardItem* element = group->child(r, 0);
+            const auto* holder = reinterpret_cast<const InstanceHolder*>(element->data(HolderRole).value<quintptr>());
+            const QString text = model_.GetElementWarningString(holder);
+            element->setData(!text.isEmpty() && text != QLatin1String("|") ? kWarningStateImage : -1, StateImageRole);
+        }
+    controls_.SetVisible(QStringLiteral("ImageWarning"), warningImage_);
+    main_.Controls().SetEnabled(QStringLiteral("btnPick"), !required);
+    main_.Controls().SetEnabled(QStringLiteral("mInsert"), !required);
+    emit WarningsChanged();
+}
+
+// --- Parts filter ----------------------------------------------------------------------------------------------
+
+// The twelve scans of the parts filter: per part type, its rules (attribute type, comparison, which value).
+namespace {
+enum FilterValue { fvDiameter, fvStep, fvThickness, fvSecondStep };
+struct FilterRule {
+    int attrType;
+    BoolCondition condition;
+    FilterValue value;
+};
+struct FilterScan {
+    int partType;
+    std::vector<FilterRule> rules;
+};
+const std::vector<FilterScan>& filterScans() {
+    static const std::vector<FilterRule> stud = {{3, bcEq, fvDiameter}, {5, bcEq, fvStep}, {1, bcMoreOrEq, fvThickness},
+                                                 {7, bcEq, fvSecondStep}};
+    static const std::vector<FilterRule> bolt = {{3, bcEq, fvDiameter}, {5, bcEq, fvStep}, {1, bcMoreOrEq, fvThickness}};
+    static const std::vector<FilterRule> nut = {{8, bcEq, fvDiameter}, {9, bcEq, fvStep}};
+    static const std::vector<FilterRule> washer = {{8, bcEq, fvDiameter}};
+    static const std::vector<FilterScan> scans = {{3, stud},   {13, stud},   {1, bolt},    {2, bolt},
+                                                  {4, nut},    {10, nut},    {12, nut},    {5, washer},
+                                                  {6, washer}, {21, washer}, {9, washer},  {11, washer}};
+    return scans;
+}
+}  // namespace
+
+void TKRConfigForm::tbFilterTreeClick() {
+    TreeItem* folder = selectedPart_;
+    if (!folder || !folder->Node || !fSISystemState)
+        return;
+    if (folder->Node->OID() != QLatin1String("A86A9_C1D458E5C9A2462A")) {
+        for (int i = 0; i < folder->ChildCount(); ++i)
+            if (TreeItem* child = folder->Child(i); child->Node && !child->HasChildren())
+                child->Node->Enabled = false;
+        emit PartsRepaint();
+        const auto text = [this](FilterValue value) {
+            switch (value) {
+            case fvDiameter: return QString::number(model_.TKRThreadDiameter());
+            case fvStep: return QString::number(model_.TKRThreadStep());
+            case fvThickness: return QString::number(model_.TKRPackWidth());
+            default: return QString::number(model_.TKRSecondThreadStep());
+            }
+        };
+        controls_.SetVisible(QStringLiteral("pbFilteringProgress"), true);
+        FindConditer engine(state());
+        engine.SetSCallBack(
+            [this](int maximum, int position, bool&) {
+                filterProgress_ = {position, maximum};
+                emit FilterProgress(position, maximum);
+            },
+            [this](const QString&, const QString&, AbstractNode* node) {
+                if (node)
+                    node->Enabled = true;
+                emit PartsRepaint();
+            });
+        for (const FilterScan& scan : filterScans()) {
+            std::vector<std::unique_ptr<FindCondition>> conditions;
+            engine.ClearConditions();
+            for (const FilterRule& rule : scan.rules) {
+                conditions.push_back(std::make_unique<FindCondition>(
+                    std::make_unique<SearchAttribute>(PartTypeId(scan.partType), satIndexAttr, AttrTypeId(rule.attrType)),
+                    rule.condition, text(rule.value)));
+                engine.AddCondition(conditions.back().get());
+            }
+            try {
+                engine.StartScan(folder->Node->OID(), false, true);
+            } catch (const std::exception& error) {
+                SystemLogFatal(QStringLiteral("ERROR IN TfrTKRConfig.tbFilterTreeClick: ") + MessageOf(error));
+            }
+        }
+        for (int i = 0; i < folder->ChildCount(); ++i)
+            if (TreeItem* child = folder->Child(i); child->Node && !child->HasChildren())
+                if (auto* part = dynamic_cast<AbstractPartNode*>(child->Node); part && part->GetInstanceHolder()) {
+                    part->GetInstanceHolder()->SetZvezdecToFilters();
+                    for (int t = 0; t < part->GetInstanceHolder()->PTCount(); ++t)
+                        part->GetInstanceHolder()->GetPT(t).GenerateTable();
+                }
+        controls_.SetVisible(QStringLiteral("pbFilteringProgress"), false);
+    }
+    filtered_.insert(folder);
+    emit PartsRepaint();
+}
+
+void TKRConfigForm::DischargeFilter() {
+    filtered_.clear();
+    for (TreeItem* item : parts_.AllItems())
+        if (item->Node)
+            item->Node->Enabled = true;
+    emit PartsRepaint();
+}
+
+// --- Parameter-table window ------------------------------------------------------------------------------------
+
+void TKRConfigForm::FillFiltersAccordingTKRConfig() {
+    if (!FTKRContentDblClicked || !forms_ || !forms_->PTForm() || !ptTable_)
+        return;
+    QStandardItem* element = elementOf(selectedContent_);
+    if (!element)
+        return;
+    const Element* owner = model_.GetElementByIH(reinterpret_cast<InstanceHolder*>(element->data(HolderRole).value<quintptr>()));
+    if (!owner)
+        return;
+    ParamTableForm& window = *forms_->PTForm();
+    for (int col = 0; col < ptTable_->ColCount(); ++col)
+        if (const Attribute* attribute = owner->FindAttrByPTandCol(ptTable_, col)) {
+            const int type = attribute->AttrType();
+            if (type == atPivotDiameter || type == atThreadStep || type == atSecondThreadStep || type == atDiameter ||
+                type == atNutThreadStep)
+                window.LockFilter(col);
+        }
+}
+
+void TKRConfigForm::ShowPT(bool afterMeasure) {
+    if (!forms_ || !fSISystemState)
+        return;
+    ParamTableForm* window = forms_->PTForm();
+    ParamTable* table = ptTable_;
+    if (afterMeasure) {
+        if (!window)
+            return;
+        QString measured;
+        if (ExtractBetween(QStringLiteral("<MEASURE>"), QStringLiteral("</MEASURE>"), main_.Parametr, measured))
+            window->ShowMeasureValue(measured);
+        else
+            window->HideMeasureValue();
+    } else {
+        if (!selectedContent_)
+            return;
+        table = reinterpret_cast<ParamTable*>(selectedContent_->data(TableRole).value<quintptr>());
+        if (!table)
+            return;
+        ptTable_ = table;
+        table->GenerateTable();
+        forms_->FreePTForm();
+        window = forms_->CreatePTForm(fSISystemState);
+        std::set<int> hidden;
+        if (table->OrtName() == QStringLiteral("Отображение"))
+            for (int c = 0; c < table->ColCount(); ++c)
+                if (columnDisplayName(table->GetColName(c)) == QStringLiteral("Вид")) {
+                    hidden.insert(c);
+                    break;
+                }
+        window->AssignPT(table, fSISystemState, hidden);
+        FTKRContentDblClicked = true;
+        window->SetFillTableFromPTCallBack([this] { FillFiltersAccordingTKRConfig(); });
+        window->FillTableFromPT();
+        FillFiltersAccordingTKRConfig();
+        QStandardItem* element = elementOf(selectedContent_);
+        if (const Element* owner = element ? model_.GetElementByIH(reinterpret_cast<InstanceHolder*>(
+                                                 element->data(HolderRole).value<quintptr>()))
+                                           : nullptr)
+            Content::SetPreFilter(owner->Prefilter());
+    }
+    if (!table)
+        return;
+    const int result = window->ShowModal();
+    if (result == ParamTableForm::mrMeasure) {
+        main_.OnPaintShouldWork = false;
+    } else {
+        if (result == ParamTableForm::mrOk || result == ParamTableForm::mrDoubleClick || result == 44) {
+            table->NodeData().GetInstanceHolder()->SetAttrValuesFromPT();
+            model_.ChangeList().Add(table);
+            model_.ChangeSelection();
+            window->SetFillTableFromPTCallBack(nullptr);
+            FTKRContentDblClicked = false;
+        }
+        forms_->FreePTForm();
+        Content::SetPreFilter(QString());
+    }
+    model_.ChangeList().Add(table);
+    FillTKRtlParamsFromPT();
+    UpdateWarnings();
+}
+
+// --- Preview -----------------------------------------------------------------------------------------------------
+
+QColor TKRConfigForm::PreviewColor() const {
+    return FDocType == QLatin1String("2D") ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+void TKRConfigForm::SetPreviewSize(const QSize& size) {
+    if (size.isValid() && !size.isEmpty())
+        previewSize_ = size;
+}
+
+void TKRConfigForm::btnRepaintPreviewClick() {
+    draw();
+    controls_.SetEnabled(QStringLiteral("btnRepaintPreview"), false);
+    controls_.SetText(QStringLiteral("btnRepaintPreview"),
+                      is3D() ? Tr(QStringLiteral("Перерисовать модель")) : Tr(QStringLiteral("Перерисовать чертеж")));
+}
+
+void TKRConfigForm::draw() {
+    if (!fSISystemState || !state().ServerConnection)
+        return;
+    BusyCursor busy;
+    QImage image(previewSize_, QImage::Format_RGB32);
+    image.fill(PreviewColor());
+    try {
+        const outside::bosimple::ResponsePtr answer = GetTKRMethodResponse(is3D() ? QStringLiteral("WRL")
+                                                                                  : QStringLiteral("PREVGIF"));
+        bus::Arguments args{bus::Variant(std::static_pointer_cast<outside::bosimple::Referable>(answer)), bus::Variant()};
+        bus::invoke(state().ServerConnection->server(), 317, bus::CallKind::Method, args);
+        const QByteArray bytes = args[1].toBytes();
+        if (!is3D()) {
+            QBuffer buffer;
+            buffer.setData(bytes);
+            QImageReader reader(&buffer);
+            reader.setDecideFormatFromContent(true);
+            const QImage gif = reader.read();
+            if (!gif.isNull()) {
+                const double scale = std::min(double(previewSize_.width()) / gif.width(),
+                                              double(previewSize_.height()) / gif.height());
+                image = gif.scaled(QSize(int(std::lround(gif.width() * scale)), int(std::lround(gif.height() * scale))),
+                                   Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            }
+        } else {
+            if (!STLDraw)
+                STLDraw = std::make_unique<T3DDrawer>();
+            STLDraw->LoadVRML(bytes, model_.GetTKRLocation(false), previewSize_.width(), previewSize_.height());
+            STLDraw->SetOptimalZoom2();
+            STLDraw->RotateY(0.5235988f);
+            STLDraw->Render();
+            image = STLDraw->Image();
+        }
+    } catch (const std::exception& error) {
+        SystemLogFatal(QStringLiteral("ERROR IN TfrTKRConfig.DrawPreview: ") + MessageOf(error));
+    }
+    preview_ = image;
+    emit PreviewChanged();
+}
+
+void TKRConfigForm::PreviewMouseDown(Qt::MouseButton button, int x, int y) {
+    FMouseDownX = x;
+    FMouseDownY = y;
+    FMouseButton = button;
+    FMouseDowned = true;
+}
+
+void TKRConfigForm::PreviewMouseMove(int x, int y) {
+    if (!FMouseDowned || FDocType == QLatin1String("2D") || !STLDraw)
+        return;
+    const int dx = FMouseDownX - x;
+    const int dy = FMouseDownY - y;
+    if (FMouseButton == Qt::LeftButton) {
+        STLDraw->RotateY(float(-double(dx) / std::max(previewSize_.width(), 1) * 2 * std::numbers::pi));
+    } else if (FMouseButton == Qt::RightButton) {
+        STLDraw->Move(-dx, dy, 0);
+    } else if (FMouseButton == Qt::MiddleButton) {
+        const float z = float(dx) + FCurrentZoom + float(dy);
+        if (z > 0 && z < 150) {
+            FCurrentZoom = z;
+            STLDraw->SetZoom(int(z));
+        }
+    }
+    FMouseDownX = x;
+    FMouseDownY = y;
+    STLDraw->Render();
+    preview_ = STLDraw->Image();
+    emit PreviewChanged();
+}
+
+}  // namespace quillon

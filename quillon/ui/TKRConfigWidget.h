@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QWidget>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QStandardItem;
+class QToolBar;
+class QTreeView;
+
+namespace quillon {
+
+class TKRConfigForm;
+
+// The screen side of the fastener-set configurator: the tree of available parts with its picture, the set
+// tree with its tool bar and warnings, and the parameter panel with the preview. It shows the logic's models
+// and states and forwards the user's actions.
+class TKRConfigWidget : public QWidget {
+    Q_OBJECT
+public:
+    TKRConfigWidget(TKRConfigForm& form, QWidget* parent = nullptr);
+
+    QTreeView* PartsView() const { return parts_; }
+    QTreeView* ContentView() const { return content_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QAction* addCommand(QToolBar* bar, const char* name, void (TKRConfigForm::*slot)());
+    QWidget* buildParts();
+    QWidget* buildContent();
+    QWidget* buildParameters();
+    void applyControl(const QString& name);
+    void applyAllControls();
+    void showParams();
+    void showWarnings();
+    void showPreview();
+    QStandardItem* contentItem(const QModelIndex& index) const;
+
+    TKRConfigForm& form_;
+    QTreeView* parts_ = nullptr;
+    QLabel* partPicture_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QTreeView* content_ = nullptr;
+    QPlainTextEdit* warnings_ = nullptr;
+    QLabel* warningImage_ = nullptr;
+    QLineEdit* packLength_ = nullptr;
+    QComboBox* diameter_ = nullptr;
+    QComboBox* step_ = nullptr;
+    QComboBox* secondStep_ = nullptr;
+    QComboBox* view_ = nullptr;
+    QLabel* preview_ = nullptr;
+    bool updating_ = false;
+};
+
+}  // namespace quillon

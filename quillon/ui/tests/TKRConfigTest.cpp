@@ -1,0 +1,421 @@
+#include "quillon/ui/MainForm.h"
+#include "quillon/ui/MainWindow.h"
+#include "quillon/ui/ParamTableForm.h"
+#include "quillon/ui/TKRConfig.h"
+#include "quillon/ui/TKRConfigWidget.h"
+#include "quillon/ui/UIForms.h"
+#include "quillon/ui/tests/UiTestSupport.h"
+
+#include "quillon/component/Content.h"
+#include "quillon/component/InstanceHolder.h"
+#include "quillon/component/TreeNodes.h"
+
+#include "quillon/core/ClientFunctions.h"
+#include "quillon/core/SettingsStore.h"
+
+#include "outside/bosimple/RequestResponse.h"
+
+#include <QApplication>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace quillon {
+namespace {
+
+const QString kSetBoltJoint = QStringLiteral("A259_9F066DC33FC24FFC");
+const QString kSetBoltApertureJoint = QStringLiteral("A259_3A46F059F284433A");
+const QString kSetScrewApertureJoint = QStringLiteral("A259_6DCF7C3500054692");
+const QString kSetStudJoint = QStringLiteral("A259_839C6856C6D54DC4");
+const QString kSetBolt = QStringLiteral("CLS_BOLT_GOST7798");
+const QString kSetBolt2 = QStringLiteral("CLS_BOLT_ISO4014");
+const QString kSetWasher = QStringLiteral("CLS_WASHER_GOST11371");
+const QString kSetNut = QStringLiteral("CLS_NUT_GOST5915");
+const QString kSetStud = QStringLiteral("CLS_STUD_GOST22032");
+const QString kSetHole = QStringLiteral("CLS_HOLE_ISO273");
+const QString kSetThreadedHole = QStringLiteral("CLS_THOLE_ISO262");
+const QString kSetBlindThreadedHole = QStringLiteral("CLS_THOLE_ISO262_BLIND");
+
+// The browser window over the stand-in linked in, on its fastener-set tab, with the configurator it opens.
+class TKRConfigTest : public testing::BrowserTest {
+protected:
+    void SetUp() override {
+        BrowserTest::SetUp();
+        SettingsStore::User().DeleteKey(QLatin1String(kTKRDefaultsKey));
+    }
+    MainForm& open(const QString& document = QStringLiteral("3DSolid"), const QString& parametr = QString()) {
+        MainForm& main = OpenBrowser(QString(), document);
+        main.Parametr = parametr;
+        main.SelectTab(MainForm::tabTKR);
+        return main;
+    }
+    // A new set of the joint type, started from its folder as the user starts one.
+    TKRConfigForm& create(MainForm& main, const QString& joint) {
+        TreeItem* folder = main.FindNodeByOID(joint);
+        EXPECT_NE(folder, nullptr);
+        main.SelectNode(folder);
+        main.createTKRConfig();
+        auto* frame = dynamic_cast<TKRConfigForm*>(main.TKRFrame());
+        EXPECT_NE(frame, nullptr);
+        return *frame;
+    }
+    // A part of the tree of available parts added as the buttons add it.
+    static void add(TKRConfigForm& frame, const QString& oid, bool top) {
+        TreeItem* item = frame.Parts().FindByOID(oid);
+        ASSERT_NE(item, nullptr) << oid.toStdString();
+        frame.PartsSelectionChanged(item);
+        if (top)
+            frame.tbAddElementTopClick();
+        else
+            frame.tbAddElementBottomClick();
+    }
+    static void addHole(TKRConfigForm& frame, const QString& oid) {
+        TreeItem* item = frame.Parts().FindByOID(oid);
+        ASSERT_NE(item, nullptr) << oid.toStdString();
+        frame.PartsSelectionChanged(item);
+        frame.bbAddApertureClick();
+    }
+    static QStringList groupTexts(TKRConfigForm& frame, TKRConfigForm::Group group) {
+        QStringList texts;
+        QStandardItem* node = frame.GroupNode(group);
+        for (int r = 0; node && r < node->rowCount(); ++r)
+            texts.append(node->child(r, 0)->text());
+        return texts;
+    }
+    testing::ScriptedMessages messages;
+};
+
+TEST_F(TKRConfigTest, ANewSetStartsFromTheJointTypesValuesAndRows) {
+    MainForm& main = open();
+    ASSERT_TRUE(main.TabVisible(MainForm::tabTKR));
+    TKRConfigForm& frame = create(main, kSetBoltJoint);
+    EXPECT_EQ(main.CurrentPage(), MainForm::kPageKTE);
+    EXPECT_EQ(frame.JoiningType(), jtBolt);
+    EXPECT_EQ(frame.JointTypeName(), "Болтовое соединение");
+    EXPECT_EQ(frame.PackLengthText(), "50");
+    EXPECT_EQ(frame.Diameter(), "10");
+    EXPECT_EQ(frame.Step(), "1.5");
+    EXPECT_EQ(frame.ParamRows(), 3);
+    EXPECT_EQ(frame.Diameters().size(), 147);
+    EXPECT_FALSE(frame.Controls().Visible(QStringLiteral("cbTKRView2D")));
+    EXPECT_FALSE(frame.Controls().Visible(QStringLiteral("cbTKRSecondThreadStep")));
+    EXPECT_TRUE(frame.Controls().Visible(QStringLiteral("btnPositioning")));
+    EXPECT_NE(frame.GroupNode(TKRConfigForm::gTop), nullptr);
+    EXPECT_NE(frame.GroupNode(TKRConfigForm::gBottom), nullptr);
+    EXPECT_EQ(frame.GroupNode(TKRConfigForm::gFirstHole), nullptr);
+
+    // A stud set has two pitches; a drawing shows the view box.
+    main.SelectTab(MainForm::tabTKR);
+    TKRConfigForm& stud = create(main, kSetStudJoint);
+    EXPECT_EQ(stud.ParamRows(), 4);
+    EXPECT_TRUE(stud.Controls().Visible(QStringLiteral("cbTKRSecondThreadStep")));
+    EXPECT_EQ(stud.SecondStep(), "1.5");
+}
+
+TEST_F(TKRConfigTest, DrawingsOfferTheViewsAndSlaveModeHidesThePositioning) {
+    MainForm& main = open(QStringLiteral("2D"), QStringLiteral("<SLAVESPC>TRUE</SLAVESPC>"));
+    TKRConfigForm& frame = create(main, kSetBoltJoint);
+    EXPECT_TRUE(frame.Controls().Visible(QStringLiteral("cbTKRView2D")));
+    EXPECT_EQ(frame.Views(), (QStringList{"Спереди", "Сверху", "Слева"}));
+    EXPECT_EQ(frame.ParamRows(), 4);
+    EXPECT_FALSE(frame.Controls().Visible(QStringLiteral("btnPositioning")));
+    EXPECT_EQ(frame.PreviewColor(), QColor(Qt::black));
+}
+
+TEST_F(TKRConfigTest, PartsGoIntoTheirGroupsAndASecondBoltReplacesTheFirst) {
+    MainForm& main = open();
+    TKRConfigForm& frame = create(main, kSetBoltJoint);
+    add(frame, kSetBolt, true);
+    ASSERT_EQ(groupTexts(frame, TKRConfigForm::gTop).size(), 1);
+    add(frame, kSetWasher, true);
+    add(frame, kSetBolt2, true);
+    EXPECT_EQ(groupTexts(frame, TKRConfigForm::gTop), (QStringList{"Болт ISO 4014", "Шайба ГОСТ 11371-78"}));
+    add(frame, kSetNut, false);
+    EXPECT_EQ(groupTexts(frame, TKRConfigForm::gBottom), QStringList{"Гайка ГОСТ 5915-70"});
+    // The element's value column shows its designation; its tables and parameters lie below it.
+    QStandardItem* bolt = frame.GroupNode(TKRConfigForm::gTop)->child(0, 0);
+    EXPECT_TRUE(frame.GroupNode(TKRConfigForm::gTop)->child(0, 2)->text().startsWith(QStringLiteral("Болт М10x")));
+    EXPECT_GT(bolt->rowCount(), 0);
+    // The first element of the bottom group moved up ends the top group.
+    frame.ContentSelectionChanged(frame.GroupNode(TKRConfigForm::gBottom)->child(0, 0));
+    EXPECT_TRUE(frame.Controls().Enabled(QStringLiteral("tbMoveTKRElementUp")));
+    frame.tbMoveTKRElementUpClick();
+    EXPECT_EQ(groupTexts(frame, TKRConfigForm::gTop).back(), "Гайка ГОСТ 5915-70");
+    EXPECT_TRUE(groupTexts(frame, TKRConfigForm::gBottom).isEmpty());
+    EXPECT_EQ(frame.Model().IndexOf(frame.Model().GetElement(3)), 3);
+    EXPECT_EQ(frame.Model().PacketIndex(), 3);
+}
+
+TEST_F(TKRConfigTest, HolesOfAScrewSetGoToTheGroupOfTheirPartType) {
+    MainForm& main = open();
+    TKRConfigForm& frame = create(main, kSetScrewApertureJoint);
+    addHole(frame, kSetThreadedHole);
+    addHole(frame, kSetBlindThreadedHole);
+    EXPECT_EQ(groupTexts(frame, TKRConfigForm::gFirstHole), QStringList{"Отверстие резьбовое"});
+    EXPECT_EQ(groupTexts(frame, TKRConfigForm::gSecondHole), QStringList{"Отверстие резьбовое глухое"});
+    ASSERT_NE(frame.Model().FirstAperture(), nullptr);
+    EXPECT_EQ(frame.Model().FirstAperture()->ElementType(), 10);
+}
+
+TEST_F(TKRConfigTest, TheWarningsListWhatIsMissingAndThePickWaitsForIt) {
+    MainForm& main = open();
+    TKRConfigForm& frame = create(main, kSetBoltApertureJoint);
+    EXPECT_EQ(frame.Warnings(), (QStringList{"Необходимые действия:", "- укажите опорные объекты;",
+                                              "- добавьте болт или винт;", "- добавьте отверстие упорного конца."}));
+    EXPECT_FALSE(main.Controls().Enabled(QStringLiteral("btnPick")));
+    add(frame, kSetBolt, true);
+    add(frame, kSetNut, false);
+    addHole(frame, kSetHole);
+    EXPECT_EQ(frame.Warnings(), (QStringList{"Необходимые действия:", "- укажите опорные объекты."}));
+    // The host comes back with the reference objects: nothing is missing any more.
+    const QString positioned = frame.Model().GetTKRLocation(false);
+    frame.ReturnFromTKRPositioning(positioned);
+    EXPECT_TRUE(frame.WasPositioning());
+    EXPECT_TRUE(frame.Warnings().isEmpty()) << frame.Warnings().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(main.Controls().Enabled(QStringLiteral("btnPick")));
+    // An element with problems names them when it is selected.
+    frame.DiameterChosen(QStringLiteral("14"));
+    EXPECT_FALSE(frame.Model().Compatible());
+    frame.ContentSelectionChanged(frame.GroupNode(TKRConfigForm::gBottom)->child(0, 0));
+    ASSERT_GE(frame.Warnings().size(), 2);
+    EXPECT_EQ(frame.Warnings().front(), "Ошибки в выбранном изделии:");
+    EXPECT_TRUE(frame.Warnings().back().endsWith(QLatin1Char('.')));
+    EXPECT_FALSE(main.Controls().Enabled(QStringLiteral("btnPick")));
+}
+
+TEST_F(TKRConfigTest, ChangingTheDiameterAfterFilteringClearsEveryMark) {
+    MainForm& main = open();
+    TKRConfigForm& frame = create(main, kSetBoltJoint);
+    TreeItem* bolts = frame.Parts().FindByOID(QStringLiteral("FLD_BOLTS"));
+    ASSERT_NE(bolts, nullptr);
+    frame.PartsSelectionChanged(bolts);
+    ASSERT_TRUE(frame.Controls().Enabled(QStringLiteral("tbFilterTree")));
+    frame.DiameterChosen(QStringLiteral("20"));
+    frame.tbFilterTreeClick();
+    EXPECT_TRUE(frame.IsFiltered(bolts));
+    // No bolt of the catalog has M20: both stay silver.
+    for (int i = 0; i < bolts->ChildCount(); ++i)
+        EXPECT_FALSE(bolts->Child(i)->Node->Enabled) << i;
+    frame.DiameterChosen(QStringLiteral("10"));
+    EXPECT_FALSE(frame.IsFiltered(bolts));
+    for (int i = 0; i < bolts->ChildCount(); ++i)
+        EXPECT_TRUE(bolts->Child(i)->Node->Enabled) << i;
+    frame.tbFilterTreeClick();
+    for (int i = 0; i < bolts->ChildCount(); ++i)
+        EXPECT_TRUE(bolts->Child(i)->Node->Enabled) << i;
+}
+
+TEST_F(TKRConfigTest, TheMethodAnswerListsThePartsWithTheirPlaces) {
+    MainForm& main = open();
+    TKRConfigForm& frame = create(main, kSetBoltApertureJoint);
+    add(frame, kSetBolt, true);
+    add(frame, kSetWasher, true);
+    add(frame, kSetNut, false);
+    addHole(frame, kSetHole);
+    const outside::bosimple::ResponsePtr answer = frame.GetTKRMethodResponse(QStringLiteral("WRL"));
+    ASSERT_NE(answer, nullptr);
+    ASSERT_EQ(answer->Count(), 3);
+    const auto method = answer->Object(0);
+    const auto parts = answer->Object(1);
+    EXPECT_EQ(answer->Object(2)->ClassID(), "BaseRoles");
+    EXPECT_EQ(answer->Attributes()->Find(QStringLiteral("FORMAT"))->AsString(), "WRL");
+    ASSERT_EQ(method->Objects()->Count(), 4);
+    ASSERT_EQ(parts->Objects()->Count(), 4);
+    const QStringList oids{kSetBolt, kSetWasher, kSetNut, kSetHole};
+    const QStringList indexes{"0", "1", "3", "1"};
+    const QStringList onPacket{"True", "True", "False", "True"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(parts->Objects()->Item(i)->ObjectID(), oids[i]) << i;
+        const auto attrs = method->Objects()->Item(i)->Attributes();
+        EXPECT_EQ(attrs->Find(QStringLiteral("Index"))->AsString(), indexes[i]) << i;
+        EXPECT_EQ(attrs->Find(QStringLiteral("OnPacket"))->AsString(), onPacket[i]) << i;
+        EXPECT_EQ(attrs->Find(QStringLiteral("Hole"))->AsString(), i == 3 ? "True" : "False") << i;
+        EXPECT_EQ(attrs->Exists(QStringLiteral("Width")), i == 1 || i == 2 || i == 3) << i;
+    }
+    // The washer lies on the bolt's head side, right at the origin; the nut after the washer and the packet.
+    EXPECT_EQ(method->Objects()->Item(1)->Attributes()->Find(QStringLiteral("Distance"))->AsString(), "0");
+    EXPECT_EQ(method->Objects()->Item(2)->Attributes()->Find(QStringLiteral("Distance"))->AsString(), "52");
+    // A part whose answer has no method body is left out of both lists.
+    int methodRequests = 0;
+    server->failRequest = [&methodRequests](const QString& name) {
+        return name == QLatin1String("GetMethod") && ++methodRequests == 3;
+    };
+    const outside::bosimple::ResponsePtr without = frame.GetTKRMethodResponse(QStringLiteral("WRL"));
+    EXPECT_EQ(without->Object(0)->Objects()->Count(), 3);
+    EXPECT_EQ(without->Object(1)->Objects()->Count(), 3);
+    EXPECT_EQ(without->Object(1)->Objects()->Item(2)->ObjectID(), kSetHole);
+    EXPECT_EQ(testing::SessionLogLinesWith(QStringLiteral("Can't to MethodBody for part Гайка М10")).size(), 1);
+}
+
+TEST_F(TKRConfigTest, PickAndPositioningHandTheSetToTheHost) {
+    MainForm& main = open();
+    TKRConfigForm& frame = create(main, kSetBoltJoint);
+    add(frame, kSetBolt, true);
+    add(frame, kSetNut, false);
+    frame.btnPositioningClick();
+    EXPECT_EQ(main.Command, 1024);
+    EXPECT_TRUE(main.Location.startsWith(QStringLiteral("TKR:") + kSetBoltJoint)) << main.Location.toStdString();
+    main.AfterModal();
+    // The positioned set comes back and the pick returns it without class code, with its answer.
+    frame.ReturnFromTKRPositioning(main.Location);
+    frame.Model().TKRCode = QStringLiteral("CODE-1");
+    ASSERT_TRUE(main.Controls().Enabled(QStringLiteral("btnPick"))) << frame.Warnings().join(QLatin1Char('|')).toStdString();
+    main.btnPickClick();
+    EXPECT_EQ(main.Command, 0);
+    EXPECT_FALSE(main.Location.contains(QStringLiteral("CODE-1")));
+    EXPECT_TRUE(main.Location.startsWith(QStringLiteral("TKR:") + kSetBoltJoint + QStringLiteral("[2;1;50;10;1.5;1.5;;")))
+        << main.Location.toStdString();
+    ASSERT_NE(main.FResponse, nullptr);
+    EXPECT_EQ(main.FResponse->Object(1)->Objects()->Count(), 2);
+}
+
+TEST_F(TKRConfigTest, LeavingThePageKeepsAChangedSetAsTheDefaultWithoutItsClassCode) {
+    MainForm& main = open();
+    TKRConfigForm& stud = create(main, kSetStudJoint);
+    add(stud, kSetStud, false);
+    add(stud, kSetNut, false);
+    stud.Model().TKRCode = QStringLiteral("CODE-2");
+    stud.TKRConfigHide();
+    const QString stored = SettingsStore::User().ReadString(QLatin1String(kTKRDefaultsKey),
+                                                            QStringLiteral("STUD_JOIN_DEFAULT_CONFIG"), QString());
+    ASSERT_TRUE(stored.startsWith(QStringLiteral("TKR:") + kSetStudJoint)) << stored.toStdString();
+    EXPECT_FALSE(stored.contains(QStringLiteral("CODE-2")));
+    // A new stud set opens the default with its parts.
+    main.SelectTab(MainForm::tabTKR);
+    TKRConfigForm& again = create(main, kSetStudJoint);
+    EXPECT_EQ(groupTexts(again, TKRConfigForm::gBottom), (QStringList{"Шпилька ГОСТ 22032-76", "Гайка ГОСТ 5915-70"}));
+    EXPECT_EQ(again.Model().TKRCode, "");
+    EXPECT_FALSE(again.Model().ConfigIsChanged());
+    // Unchanged, leaving writes nothing; changed again, it writes again.
+    SettingsStore::User().DeleteValue(QLatin1String(kTKRDefaultsKey), QStringLiteral("STUD_JOIN_DEFAULT_CONFIG"));
+    again.TKRConfigHide();
+    EXPECT_FALSE(SettingsStore::User().ReadString(QLatin1String(kTKRDefaultsKey), QStringLiteral("STUD_JOIN_DEFAULT_CONFIG")));
+    again.TKRConfigShow();
+    again.Model().SetTKRPackWidth(70);
+    again.TKRConfigHide();
+    EXPECT_TRUE(SettingsStore::User().ReadString(QLatin1String(kTKRDefaultsKey), QStringLiteral("STUD_JOIN_DEFAULT_CONFIG")));
+}
+
+TEST_F(TKRConfigTest, ASavedSetBecomesAServerClassUnderItsJointTypeAndOpensAgain) {
+    MainForm& main = open();
+    TKRConfigForm& frame = create(main, kSetBoltJoint);
+    add(frame, kSetBolt, true);
+    add(frame, kSetWasher, false);
+    testing::UserScript user;
+    user.When([] { return QApplication::activeModalWidget(); },
+              [] {
+                  auto* edit = QApplication::activeModalWidget()->findChild<QLineEdit*>();
+                  ASSERT_NE(edit, nullptr);
+                  edit->setText(QStringLiteral("Мой набор"));
+                  QMetaObject::invokeMethod(QApplication::activeModalWidget(), "accept");
+              });
+    frame.tbSaveTKRConfigExClick();
+    ASSERT_TRUE(user.Finished());
+    const QString code = frame.Model().TKRCode;
+    ASSERT_FALSE(code.isEmpty());
+    const outside::partsserver::PartClass* saved = catalog().findClass(code);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->name, "Мой набор");
+    EXPECT_EQ(saved->folder, kSetBoltJoint);
+    EXPECT_TRUE(saved->storedLocation.startsWith(QStringLiteral("TKR:") + kSetBoltJoint));
+    AbstractNode* node = Content::GetNodeByOID(code);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->NodeType(), ntTKR);
+    EXPECT_FALSE(frame.Model().ConfigIsChanged());
+    // Opened again from the server, the set has its parts back.
+    frame.tbBackClick();
+    main.SelectTab(MainForm::tabTKR);
+    TKRConfigForm& other = create(main, kSetBoltApertureJoint);
+    ASSERT_TRUE(other.LoadTKRConfig(code));
+    EXPECT_EQ(other.JoiningType(), jtBolt);
+    EXPECT_EQ(groupTexts(other, TKRConfigForm::gTop), QStringList{"Болт ГОСТ 7798-70"});
+    EXPECT_EQ(groupTexts(other, TKRConfigForm::gBottom), QStringList{"Шайба ГОСТ 11371-78"});
+    EXPECT_FALSE(other.LoadTKRConfig(QStringLiteral("NO_SUCH_SET")));
+    // A name longer than a class name may be is cut to 255 characters.
+    other.SaveTKRConfigAs(QString(300, QLatin1Char('x')));
+    const outside::partsserver::PartClass* longName = catalog().findClass(other.Model().TKRCode);
+    ASSERT_NE(longName, nullptr);
+    EXPECT_EQ(longName->name, QString(255, QLatin1Char('x')));
+}
+
+TEST_F(TKRConfigTest, WithoutRightsSetsCanBeNeitherSavedRenamedNorDeleted) {
+    SettingsStore::User().WriteInteger(QLatin1String(kClientSettingsKey), QStringLiteral("No_TKR_Rights"), 1);
+    MainForm& main = open();
+    TKRConfigForm& frame = create(main, kSetBoltJoint);
+    EXPECT_FALSE(frame.Controls().Enabled(QStringLiteral("tbSaveTKRConfig")));
+    EXPECT_FALSE(frame.Controls().Enabled(QStringLiteral("tbSaveTKRConfigEx")));
+    for (const char* name : {"tbRenameTKR", "tbDeleteTKR", "PM_RenameConf", "PM_DeleteConf"})
+        EXPECT_FALSE(main.Controls().Enabled(QLatin1String(name))) << name;
+}
+
+TEST_F(TKRConfigTest, TheParameterTableOfAnElementKeepsTheSetsThreadFixed) {
+    MainForm& main = open();
+    TKRConfigForm& frame = create(main, kSetBoltJoint);
+    add(frame, kSetBolt, true);
+    QStandardItem* bolt = frame.GroupNode(TKRConfigForm::gTop)->child(0, 0);
+    QStandardItem* parameter = nullptr;
+    for (int r = 0; r < bolt->rowCount(); ++r)
+        if (bolt->child(r, 0)->text() == QStringLiteral("Основные параметры"))
+            parameter = bolt->child(r, 0)->child(0, 0);
+    ASSERT_NE(parameter, nullptr);
+    bool diameterLocked = false;
+    bool pitchLocked = false;
+    bool lengthFree = false;
+    testing::UserScript user;
+    user.When([this] { return FormsOf(&state)->PTForm() && FormsOf(&state)->PTForm()->IsShowing(); },
+              [&] {
+                  ParamTableForm* window = FormsOf(&state)->PTForm();
+                  diameterLocked = window->IsFilterLocked(0);
+                  pitchLocked = window->IsFilterLocked(1);
+                  lengthFree = !window->IsFilterLocked(2);
+                  window->ApplyFilter(0, QStringLiteral("16"));
+                  window->btnCancelClick();
+              });
+    frame.ContentDblClick(parameter);
+    EXPECT_TRUE(user.Finished());
+    EXPECT_TRUE(diameterLocked);
+    EXPECT_TRUE(pitchLocked);
+    EXPECT_TRUE(lengthFree);
+    // The locked filter took nothing; the cancelled window is gone and the set keeps its diameter.
+    EXPECT_EQ(FormsOf(&state)->PTForm(), nullptr);
+    EXPECT_EQ(frame.Model().GetPivot()->ThreadDiameter(), 10);
+    EXPECT_EQ(parameter->parent()->child(0, 2)->text(), "10");
+}
+
+// The configurator with its warnings and the preview drawn, as the user sees it in either document kind.
+class TKRConfigPictureTest : public TKRConfigTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TKRConfigPictureTest, PicturesOfTheConfiguratorWithWarningsAndPreviews) {
+    const QString document = QLatin1String(GetParam());
+    MainForm& main = open(document);
+    MainWindow* window = FormsOf(&state)->MainWidget();
+    ASSERT_NE(window, nullptr);
+    window->resize(1200, 760);
+    TKRConfigForm& frame = create(main, kSetBoltApertureJoint);
+    add(frame, kSetBolt, true);
+    add(frame, kSetWasher, true);
+    add(frame, kSetNut, false);
+    addHole(frame, kSetHole);
+    frame.DiameterChosen(QStringLiteral("14"));
+    frame.ContentSelectionChanged(frame.GroupNode(TKRConfigForm::gTop)->child(0, 0));
+    EXPECT_EQ(frame.Warnings().value(0), "Ошибки в выбранном изделии:");
+    frame.DiameterChosen(QStringLiteral("10"));
+    frame.btnRepaintPreviewClick();
+    EXPECT_FALSE(frame.Controls().Enabled(QStringLiteral("btnRepaintPreview")));
+    const QImage& preview = frame.Preview();
+    ASSERT_FALSE(preview.isNull());
+    // Something was drawn on the background.
+    bool drawn = false;
+    const QRgb background = frame.PreviewColor().rgb();
+    for (int y = 0; y < preview.height() && !drawn; y += 2)
+        for (int x = 0; x < preview.width() && !drawn; x += 2)
+            drawn = preview.pixel(x, y) != background;
+    EXPECT_TRUE(drawn);
+    frame.DiameterChosen(QStringLiteral("14"));
+    EXPECT_TRUE(window->grab().save(testing::ScreenshotFolder() + QStringLiteral("/FastenerSet-%1.png").arg(document)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, TKRConfigPictureTest, ::testing::Values("3DSolid", "2D"));
+
+}  // namespace
+}  // namespace quillon
