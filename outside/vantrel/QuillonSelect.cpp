@@ -77,7 +77,8 @@ QModelIndex findText(const QAbstractItemModel* model, const QString& text, const
 }
 
 QAbstractItemView* viewWithText(QWidget* window, const QString& text, QModelIndex& found) {
-    for (const char* name : {"Tree", "List", "ListReport"}) {
+    // The browser's tree and list, then the fastener-set configurator's trees of parts and of the set.
+    for (const char* name : {"Tree", "List", "ListReport", "tlTKRElements", "tlTKRContent"}) {
         auto* view = window->findChild<QAbstractItemView*>(QLatin1String(name));
         if (!view || !view->isVisible())
             continue;

@@ -24,6 +24,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <map>
+
 namespace quillon {
 namespace {
 
@@ -135,7 +137,21 @@ TKRConfigWidget::TKRConfigWidget(TKRConfigForm& form, QWidget* parent) : QWidget
 }
 
 QAction* TKRConfigWidget::addCommand(QToolBar* bar, const char* name, void (TKRConfigForm::*slot)()) {
+    // The commands show pictures; their texts are the hints.
+    static const std::map<QString, QStyle::StandardPixmap> icons = {
+        {QStringLiteral("tbAddElementTop"), QStyle::SP_ArrowUp},
+        {QStringLiteral("tbAddElementBottom"), QStyle::SP_ArrowDown},
+        {QStringLiteral("tbFilterTree"), QStyle::SP_FileDialogContentsView},
+        {QStringLiteral("tbMoveTKRElementUp"), QStyle::SP_TitleBarShadeButton},
+        {QStringLiteral("tbMoveTKRElementDown"), QStyle::SP_TitleBarUnshadeButton},
+        {QStringLiteral("tbRotateTKRElement"), QStyle::SP_BrowserReload},
+        {QStringLiteral("tbDeleteTKRElement"), QStyle::SP_TrashIcon},
+        {QStringLiteral("tbSaveTKRConfig"), QStyle::SP_DialogSaveButton},
+        {QStringLiteral("tbSaveTKRConfigEx"), QStyle::SP_DriveFDIcon},
+        {QStringLiteral("tbBack"), QStyle::SP_ArrowBack}};
     QAction* act = bar->addAction(QString());
+    if (const auto icon = icons.find(QLatin1String(name)); icon != icons.end())
+        act->setIcon(style()->standardIcon(icon->second));
     act->setObjectName(QLatin1String(name));
     connect(act, &QAction::triggered, this, [this, slot] { (form_.*slot)(); });
     return act;
@@ -148,7 +164,7 @@ QWidget* TKRConfigWidget::buildParts() {
     layout->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QToolBar;
     bar->setObjectName(QStringLiteral("ToolBarTKRElements"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     const auto action = [&](const char* name, void (TKRConfigForm::*slot)()) { return addCommand(bar, name, slot); };
     action("tbAddElementTop", &TKRConfigForm::tbAddElementTopClick);
     action("tbAddElementBottom", &TKRConfigForm::tbAddElementBottomClick);
@@ -187,8 +203,8 @@ QWidget* TKRConfigWidget::buildContent() {
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QToolBar;
-    bar->setObjectName(QStringLiteral("ToolBarTKR"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->setObjectName(QStringLiteral("ToolBarTKRContent"));
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     const auto action = [&](const char* name, void (TKRConfigForm::*slot)()) { return addCommand(bar, name, slot); };
     action("tbMoveTKRElementUp", &TKRConfigForm::tbMoveTKRElementUpClick);
     action("tbMoveTKRElementDown", &TKRConfigForm::tbMoveTKRElementDownClick);

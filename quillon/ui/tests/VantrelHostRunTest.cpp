@@ -85,6 +85,55 @@ TEST(UiVantrelHostTest, TheHostOpensTheBrowserUnderXvfbAndGetsTheChosenPart) {
     EXPECT_TRUE(QFile::exists(shot));
 }
 
+// The user builds a bolt set on the fastener-set tab, picks its reference objects in the host and inserts it: the
+// host gets the positioning command with the set's location, positions it, calls back with the measured
+// thickness, and the pick hands over the positioned set and its method answer.
+TEST(UiVantrelHostTest, AFastenerSetIsBuiltPositionedAndInsertedUnderXvfb) {
+    SUITE_REQUIRE_PROGRAM(xvfb, "xvfb-run", "xvfb");
+    QTemporaryDir storage;
+    outside::partsserver::testing::SetDataLink(storage.path());
+    bus::PrivateBus bus({QStringLiteral(PARTSSERVER_SERVICE_DIR)});
+    ASSERT_TRUE(bus.IsRunning()) << bus.ErrorText().toStdString();
+    const QString built = testing::ScreenshotFolder() + QStringLiteral("/VantrelHost-FastenerSet.png");
+    const QString positioned = testing::ScreenshotFolder() + QStringLiteral("/VantrelHost-FastenerSetPositioned.png");
+    QFile::remove(built);
+    QFile::remove(positioned);
+    const HostRun run = runHostSelect(xvfb, bus,
+                                      {QStringLiteral("--document"), QStringLiteral("3DSolid"), QStringLiteral("--place"),
+                                       QStringLiteral("H=40")},
+                                      QStringLiteral("wait 500\n"
+                                                     "tab 2\n"
+                                                     "wait 300\n"
+                                                     "select Болтовое соединение\n"
+                                                     "button tbCreateTKR\n"
+                                                     "wait 800\n"
+                                                     "select Болт ГОСТ 7798-70\n"
+                                                     "button tbAddElementTop\n"
+                                                     "wait 500\n"
+                                                     "select Гайка ГОСТ 5915-70\n"
+                                                     "button tbAddElementBottom\n"
+                                                     "wait 500\n"
+                                                     "screenshot %1\n"
+                                                     "button btnPositioning\n"
+                                                     "wait 800\n"
+                                                     "enabled btnPick\n"
+                                                     "screenshot %2\n"
+                                                     "button btnPick\n")
+                                          .arg(built, positioned));
+    ASSERT_TRUE(run.finished) << "the host did not finish";
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("command: 1024\n"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("positioned: TKR:A259_9F066DC33FC24FFC[2;1;50;10;1.5;1.5;;Спереди;")))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("[H][40]"))) << run.out.toStdString();
+    // The measured thickness is the set's now; the answer lists the bolt and the nut.
+    EXPECT_TRUE(run.out.contains(QStringLiteral("command: 0\nlocation: TKR:A259_9F066DC33FC24FFC[2;1;40;10;1.5;1.5;;Спереди;")))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("<classid>AssyPartsMethods</classid>"))) << run.out.toStdString();
+    EXPECT_TRUE(QFile::exists(built));
+    EXPECT_TRUE(QFile::exists(positioned));
+}
+
 // In test mode the user runs the insertion test of a class from the page "Тестирование": the component loads
 // the host's plug-in library the host named and inserts every typo-size through it.
 TEST(UiVantrelHostTest, TheInsertionTestRunsThroughTheHostsPluginUnderXvfb) {
