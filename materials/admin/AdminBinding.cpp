@@ -5,6 +5,7 @@
 #include "materials/admin/CanDeleteGroup.h"
 #include "materials/admin/CanDeleteObject.h"
 #include "materials/admin/CompositeTools.h"
+#include "materials/admin/UpdateDataBase.h"
 #include "materials/model/space/ObjectSpace.h"
 
 namespace materials {
@@ -28,6 +29,7 @@ TAdminBinding::TAdminBinding(TObjectSpace& space)
     : space_(space),
       previousApplyUpdates_(space.OnApplyUpdates),
       previousRebind_(space.OnRebind),
+      previousUpdate_(space.RunDatabaseUpdate),
       previousServices_(Services()) {
     InstallAdminFollowUpLists();
     InstallAdminDeletion();
@@ -35,6 +37,7 @@ TAdminBinding::TAdminBinding(TObjectSpace& space)
         ExecuteApplyUpdates(space_);
         if (previousApplyUpdates_) previousApplyUpdates_();
     };
+    space_.RunDatabaseUpdate = [](TObjectSpace& connecting) { return RunDatabaseUpdate(connecting); };
     // The lists held objects of the system that the reload replaced.
     space_.OnRebind = [this](TObjectSpace& rebound) {
         GetApplyAbilityList().Clear();
@@ -46,6 +49,7 @@ TAdminBinding::TAdminBinding(TObjectSpace& space)
 TAdminBinding::~TAdminBinding() {
     space_.OnApplyUpdates = previousApplyUpdates_;
     space_.OnRebind = previousRebind_;
+    space_.RunDatabaseUpdate = previousUpdate_;
     Services().followUpLists = previousServices_.followUpLists;
     Services().deleteObjectWithCheck = previousServices_.deleteObjectWithCheck;
     Services().deleteTreeObjectWithCheck = previousServices_.deleteTreeObjectWithCheck;

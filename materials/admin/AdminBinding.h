@@ -2,7 +2,8 @@
 // Plugs the administration into the model and the object space: the model's follow-up lists "applicability" and
 // "composites" feed the applicability and composite lists, the model's deletion services delete with a check of
 // links, and every commit or save that leaves no undo block open
-// runs the follow-up window "Анализ изменений". It restores what it replaced when it goes.
+// runs the follow-up window "Анализ изменений"; an older catalog is offered the database update when the object
+// space connects. It restores what it replaced when it goes.
 //
 //   TObjectSpace space; TModelServicesBinding model(space); TPropertiesBinding properties(space);
 //   TAdminBinding admin(space);
@@ -31,6 +32,7 @@ private:
     TObjectSpace& space_;
     std::function<void()> previousApplyUpdates_;
     std::function<void(TObjectSpace&)> previousRebind_;
+    std::function<bool(TObjectSpace&)> previousUpdate_;
     ModelServices previousServices_;
 };
 

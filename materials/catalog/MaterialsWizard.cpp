@@ -57,18 +57,6 @@ const TResourceStringRegistration commonWizardPagesTexts{
      &rsCwpMainParams, &rsCwpCheck, &rsCwpName, &rsCwpDocument, &rsCwpCode, &rsCwpAdd, &rsCwpDelete,
      &rsCwpComment}};
 
-// "%s" and "%d" of the program's texts filled in order.
-QString FillFormat(QString format, const QStringList& values) {
-    for (const QString& value : values) {
-        const qsizetype s = format.indexOf(QLatin1String("%s"));
-        const qsizetype d = format.indexOf(QLatin1String("%d"));
-        qsizetype at = s < 0 ? d : d < 0 ? s : std::min(s, d);
-        if (at < 0) break;
-        format.replace(at, 2, value);
-    }
-    return format;
-}
-
 std::vector<TMaterialsWizard*>& RunningWizards() {
     static std::vector<TMaterialsWizard*> running;
     return running;

@@ -359,4 +359,17 @@ TResourceStringRegistration::TResourceStringRegistration(const char* section,
     SetResourceStringSection(QString());
 }
 
+QString FillFormat(QString format, const QStringList& values) {
+    qsizetype from = 0;
+    for (const QString& value : values) {
+        const qsizetype s = format.indexOf(QLatin1String("%s"), from);
+        const qsizetype d = format.indexOf(QLatin1String("%d"), from);
+        const qsizetype at = s < 0 ? d : d < 0 ? s : std::min(s, d);
+        if (at < 0) break;
+        format.replace(at, 2, value);
+        from = at + value.size();
+    }
+    return format;
+}
+
 }  // namespace materials

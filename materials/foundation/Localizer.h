@@ -204,4 +204,7 @@ public:
 inline QString Tr(const TResourceString& resString) { return GetLocalizer()->TranslateResourceString(resString); }
 inline QString Tr(const QString& text, const QString& section) { return GetLocalizer()->TranslateString(text, section); }
 
+// "%s" and "%d" of the program's texts filled in order with the values; placeholders left over stay as they are.
+QString FillFormat(QString format, const QStringList& values);
+
 }  // namespace materials

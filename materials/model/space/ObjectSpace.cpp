@@ -201,11 +201,16 @@ bool TObjectSpace::CheckWriteAccess() {
         probe.setForwardOnly(true);
         if (!probe.exec(QStringLiteral("SELECT * FROM VERSION"))) throw EMaterialsError(probe.lastError().text());
         const bool hasId = probe.record().indexOf(QStringLiteral("ID")) >= 0;
+        const bool hasType = probe.record().indexOf(QStringLiteral("BOLD_TYPE")) >= 0;
         probe.finish();
         TSqlTransaction transaction(database_);  // never committed: the probe changes nothing
         if (hasId)
             ExecuteStatement(database_, QStringLiteral("INSERT INTO VERSION (ID, DATA) VALUES (?, ?)"),
                              {instanceId_, instanceId_});
+        // The older layout is a model table: its class column may not be empty, and its row's id is taken (no
+        // object has a negative id).
+        else if (hasType)
+            ExecuteStatement(database_, QStringLiteral("INSERT INTO VERSION (BOLD_ID, BOLD_TYPE) VALUES (-1, 0)"));
         else
             ExecuteStatement(database_, QStringLiteral("INSERT INTO VERSION (BOLD_ID) VALUES (1)"));
         result = true;
@@ -439,7 +444,7 @@ std::shared_ptr<void> TObjectSpace::ReadTogether() {
     return std::make_shared<TSqlReadTransaction>(database_);
 }
 
-void TObjectSpace::Teardown() {
+void TObjectSpace::Teardown(bool closeConnection) {
     classMap_.clear();
     if (undo_) undo_->OnChange = nullptr;
     undo_.reset();
@@ -455,15 +460,25 @@ void TObjectSpace::Teardown() {
     evaluator_.reset();
     persistence_.reset();
     system_.reset();
-    database_ = QSqlDatabase();
-    CloseCatalogDatabase(connectionName_);
+    if (closeConnection) {
+        database_ = QSqlDatabase();
+        CloseCatalogDatabase(connectionName_);
+    }
     ready_ = false;
 }
 
-void TObjectSpace::Disconnect() {
+void TObjectSpace::Unload(bool save) { Release(false, save); }
+
+void TObjectSpace::Disconnect() { Release(true, true); }
+
+void TObjectSpace::Release(bool closeConnection, bool save) {
     if (!IsActive()) return;
-    // Pending changes are written before the connection goes. A failing save leaves the space connected with
-    // the changes in memory, and the error passes on.
+    if (!save) {
+        Teardown(closeConnection);
+        return;
+    }
+    // Pending changes are written before the model goes. A failing save leaves the space connected with the
+    // changes in memory, and the error passes on.
     auto onChange = undo_ ? std::exchange(undo_->OnChange, nullptr) : TUndoManager::TChangeEvent();
     try {
         WriteDirtyObjects(*system_);
@@ -471,7 +486,7 @@ void TObjectSpace::Disconnect() {
         if (undo_) undo_->OnChange = std::move(onChange);
         throw;
     }
-    Teardown();
+    Teardown(closeConnection);
 }
 
 bool TObjectSpace::SaveBeforeClose() {

@@ -79,6 +79,10 @@ public:
     // Saves pending changes and lets the connection go. A failing save raises its error and leaves the space
     // connected with the changes.
     void Disconnect();
+    // The same, keeping the connection and its open transaction (the database update unloads the model between its
+    // steps inside one transaction); Activate then works on that connection. Without Save the pending changes are
+    // dropped (a failed update, whose transaction is rolled back anyway).
+    void Unload(bool save = true);
     // The program's close path, while its windows still stand: saves pending changes; a failure is shown and
     // answers false, so that the program stays open with the changes.
     bool SaveBeforeClose();
@@ -137,7 +141,8 @@ public:
 private:
     void UndoManagerChanged(quint8 kind);
     void RefuseWhenActive() const;
-    void Teardown();
+    void Teardown(bool closeConnection = true);
+    void Release(bool closeConnection, bool save);
     void ReportConnectionError(const QString& message, int status);
     om::Object* FindOrCreate(const char16_t* className, const char16_t* attribute, const QString& value);
 

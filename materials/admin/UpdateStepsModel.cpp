@@ -1,0 +1,265 @@
+// The steps that repair and complete the catalog through the business model (rows 15 to 20).
+
+#include "materials/admin/ApplyAbility.h"
+#include "materials/admin/UpdateDataBase.h"
+
+#include "materials/catalog/CatalogSpace.h"
+#include "materials/foundation/Exception.h"
+#include "materials/foundation/ProgressIndicator.h"
+#include "materials/model/BusinessModel.h"
+#include "materials/model/ModelCast.h"
+#include "materials/model/ModelHelpers.h"
+#include "materials/model/services/RegistryConfig.h"
+#include "materials/model/space/ObjectSpace.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace materials {
+
+namespace {
+
+std::vector<om::Object*> Objects(TObjectSpace& space, const QString& expression) {
+    return TCatalogSpace::ObjectsOf(space.Evaluator()->Evaluate(expression));
+}
+
+// Unloads the model when the step ends, whatever happened (the steps that must not leave it loaded).
+class TUnloadAtEnd {
+public:
+    explicit TUnloadAtEnd(const std::function<void()>& unload) : unload_(unload) {}
+    ~TUnloadAtEnd() {
+        try {
+            unload_();
+        } catch (...) {
+            // A failed save of the unload ends the run through the step's own failure or the stamp's unload.
+        }
+    }
+
+private:
+    std::function<void()> unload_;
+};
+
+QString ConfigText(om::Object* config) { return QString::fromUtf8(config->get(u"Config").toBytes()); }
+
+}  // namespace
+
+// ---- row 15 ----
+
+void TUpdateDataBase::DataFixes() {
+    if (!Load()) return;
+    om::Object* config = space_.GetSysConfig();
+    if (!config) return;
+    QStringList lines = ConfigText(config).split(u'\n', Qt::SkipEmptyParts);
+    for (QString& line : lines) line = line.trimmed();
+    const auto fix = [&](const char* marker, const std::function<void()>& work) {
+        const QString name = QString::fromLatin1(marker);
+        if (lines.contains(name)) return;
+        work();
+        lines << name;
+        config->set(u"Config", lines.join(u'\n').toUtf8());
+    };
+    int done = 0;
+    fix("designationPatternMasks", [&] {
+        const std::vector<om::Object*> found = Objects(space_, QStringLiteral("PropDef.allInstances->select(options=-1)"));
+        if (found.empty()) return;
+        auto* masks = ModelCast<TUserConfig>(config)->OpenKey(QStringLiteral("designationPatternMasks"));
+        for (om::Object* item : found.front()->list(u"items").items())
+            masks->OpenKey(item->get(u"itemValue").toString());
+        found.front()->deleteObject();
+    });
+    Bar(++done, 5);
+    fix("designationPatternGosts", [&] {
+        static const std::pair<const char*, const char*> renames[] = {
+            {"sortamentMaterial.gost_TU.name", "sortamentMaterial.gost_TU.gost.name"},
+            {"sortamentMaterial.sortament.gost_Sort.name", "sortamentMaterial.sortament.gost_Sort.gost.name"},
+            {"sortamentMaterial.material.gost_MAT.name", "sortamentMaterial.material.gost_MAT.gost.name"}};
+        for (om::Object* field : Objects(space_, QStringLiteral("FieldDef.allInstances->select(fieldType=0)"))) {
+            const QString expression = field->get(u"expression").toString();
+            for (const auto& [from, to] : renames)
+                if (expression.compare(QLatin1String(from), Qt::CaseInsensitive) == 0)
+                    field->set(u"expression", QString::fromLatin1(to));
+        }
+    });
+    Bar(++done, 5);
+    fix("fieldDefOrdering", [&] {
+        for (om::Object* pattern : Objects(space_, QStringLiteral("DesignationPattern.allInstances"))) {
+            try {
+                RenumberDesignationFields(ModelCast<TDesignationPattern>(pattern));
+            } catch (const std::exception&) {
+            }
+        }
+    });
+    Bar(++done, 5);
+    fix("propDefDomains", [&] {
+        const auto setDomain = [&](const QString& expression, int kind) {
+            for (om::Object* group : Objects(space_, expression))
+                group->set(u"propDefDomainNative", om::Value(space_.GetPropDefDomain(kind)));
+        };
+        setDomain(QStringLiteral("PropDefGroup.allInstances"), 0);
+        setDomain(QStringLiteral("PropDefGroup.allInstances->select(groupType=16)"), 1);
+        setDomain(QStringLiteral("DesignationPattern.allInstances.fieldDef.propDef.parents->filterOnType(PropDefGroup)->asSet"), 2);
+    });
+    Bar(++done, 5);
+    fix("userUnits", [&] {
+        if (TRegistryConfig* registry = GetRegistryConfig()) registry->LoadMeasurementBindings();
+    });
+    Bar(++done, 5);
+}
+
+// ---- row 16 ----
+
+void TUpdateDataBase::OrderSizes() {
+    if (!Load()) return;
+    TUnloadAtEnd unload([this] { Unload(); });
+    const std::vector<om::Object*> sortaments = Objects(space_, QStringLiteral("Sortament.allInstances"));
+    std::map<om::Object*, std::vector<om::Object*>> bySortament;
+    for (om::Object* link : Objects(space_, QStringLiteral("SortamentPropDef.allInstances")))
+        bySortament[link->get(u"sortament").toObject()].push_back(link);
+    int done = 0;
+    for (om::Object* sortament : sortaments) {
+        if (!error_.isEmpty()) break;
+        auto& links = bySortament[sortament];
+        std::stable_sort(links.begin(), links.end(), [](om::Object* a, om::Object* b) {
+            return a->get(u"boldID").toInt() < b->get(u"boldID").toInt();
+        });
+        int position = 0;
+        for (om::Object* link : links) link->set(u"options", ++position);
+        Bar(++done, int(sortaments.size()));
+    }
+    if (error_.isEmpty()) Save();
+}
+
+// ---- row 17 ----
+
+void TUpdateDataBase::Applicability() {
+    if (!Load()) return;
+    TUnloadAtEnd unload([this] { Unload(); });
+    for (const char* cls : {"SortamentMaterial", "Material", "Sortament", "MaterialGroup", "SortamentGroup", "Shape",
+                            "ShapeGroup", "Processing", "ProcessingGroup", "Gost_Mat", "Gost_Sort", "Gost_TU",
+                            "GostGroup"})
+        for (om::Object* object : Objects(space_, QString::fromLatin1(cls) + QStringLiteral(".allInstances")))
+            SetOptionsBit(object, kAbilityBit, false);
+    TApplyAbilityList& list = GetApplyAbilityList();
+    for (const char* expression : {"SortamentMaterial.allInstances->select(sortamentEx->select(options<2)->notEmpty)",
+                                   "Material.allInstances->select(ability=1)"})
+        for (om::Object* object : Objects(space_, QString::fromLatin1(expression))) list.AddMaterial(object, false);
+    TProgressIndicator indicator;
+    BindIndicator(indicator);
+    list.Apply(&indicator, true, true);
+    Save();
+}
+
+// ---- row 18 ----
+
+void TUpdateDataBase::TUDocuments() {
+    try {
+        if (!Load()) return;
+        const std::vector<om::Object*> documents = Objects(space_, QStringLiteral("GOST_TU.allInstances"));
+        int done = 0;
+        for (om::Object* document : documents) {
+            if (auto* pattern = ModelCast<TDesignationPattern>(document->get(u"designationPattern").toObject())) {
+                const QString dlp = pattern->GetHiddenParam(QStringLiteral("DLP"), QStringLiteral("1")).trimmed();
+                if (dlp != u"0" && dlp.compare(u"false", Qt::CaseInsensitive) != 0)
+                    pattern->setOptions(pattern->options() | 8);
+                try {
+                    const std::vector<om::Object*> articles = pattern->list(u"article").items();
+                    if (!articles.empty()) articles.front()->deleteObject();
+                } catch (const std::exception&) {
+                }
+            }
+            Bar(++done, int(documents.size()));
+        }
+        Save();
+        Unload();
+    } catch (const std::exception& e) {
+        Fail(UpdateMessage(umTUDocuments, {dynamic_cast<const EMaterialsError*>(&e)
+                                               ? static_cast<const EMaterialsError&>(e).Message()
+                                               : QString::fromUtf8(e.what())}));
+    }
+}
+
+// ---- row 19 ----
+
+void TUpdateDataBase::Codifier() {
+    // The codifier's update needs the codification topics and the linking of typo-size codes; until the
+    // codification module provides them the row is not offered (OfferedUpdateSteps).
+}
+
+// ---- row 20 ----
+
+void TUpdateDataBase::TypoSizeDesignations() {
+    if (!Load()) return;
+    TUnloadAtEnd unload([this] {
+        if (view_) view_->ShowInner(false, QString());
+        Unload();
+    });
+    om::System& system = *space_.GetSystem();
+    TPropDef* hidden = GetHiddenPropDef(system);
+    Save();
+    nextId_ = ReadNextBoldId();
+    if (!error_.isEmpty()) return;
+    ReadTypeMap();
+    const int valueType = TypeOfClass(QStringLiteral("PROPVALUE"));
+    const QVariant hiddenId = hidden->get(u"boldID").toInt();
+    QSqlQuery insertValue(schema_.Database());
+    QSqlQuery insertObject(schema_.Database());
+    if (!insertValue.prepare(QStringLiteral(
+            "INSERT INTO PROPVALUE (BOLD_ID, BOLD_TYPE, OPTIONS, BU_MAX, BU_MIN, BU_ORIGIN, FORMATTYPE, TEXTVALUE, "
+            "ENUMITEM, CONTEXT, PROPDEF, PROPHAVINGOBJECT) VALUES (?, ?, 0, 0, 0, 0, 4, ?, -1, -1, ?, ?)")) ||
+        !insertObject.prepare(QStringLiteral("INSERT INTO BOLD_OBJECT (BOLD_ID, BOLD_TYPE) VALUES (?, ?)")))
+        Fail(insertValue.lastError().text() + insertObject.lastError().text());
+    // The typo-sizes of every sortament, read in one pass.
+    std::map<qint64, std::vector<std::pair<int, QString>>> sizes;
+    {
+        QSqlQuery rows(schema_.Database());
+        rows.setForwardOnly(true);
+        if (!rows.exec(QStringLiteral("SELECT BOLD_ID, SORTAMENT, ITEMVALUE FROM TYPOSIZEVALUE ORDER BY SORTAMENT, BOLD_ID")))
+            Fail(rows.lastError().text());
+        while (rows.next())
+            sizes[rows.value(1).toLongLong()].emplace_back(rows.value(0).toInt(), rows.value(2).toString());
+    }
+    if (view_) view_->ShowInner(true, UpdateMessage(umTypoSizes));
+    const std::vector<om::Object*> sortaments = Objects(space_, QStringLiteral("Sortament.allInstances"));
+    int done = 0;
+    for (om::Object* object : sortaments) {
+        if (!error_.isEmpty()) break;
+        auto* sortament = ModelCast<TSortament>(object);
+        if (om::Object* old = sortament->get(u"designationPattern").toObject()) old->deleteObject();
+        auto* pattern = system.create<TDesignationPattern>();
+        pattern->setOwner(sortament);
+        pattern->setDeleteLeadingPrefix(true);
+        pattern->setHideEmptySizes(true);
+        TFieldDefList fields = pattern->fieldDef();
+        if (fields.Count() > 0) {
+            TFieldDef* first = fields[0];
+            first->setFieldType(5);
+            first->setPropDef(hidden);
+            first->setAlignment(0);
+            first->setExpression(QString());
+        }
+        const auto& own = sizes[qint64(sortament->get(u"boldID").toInt())];
+        int inner = 0;
+        for (const auto& [id, itemValue] : own) {
+            insertValue.bindValue(0, nextId_);
+            insertValue.bindValue(1, valueType);
+            insertValue.bindValue(2, itemValue);
+            insertValue.bindValue(3, hiddenId);
+            insertValue.bindValue(4, id);
+            insertObject.bindValue(0, nextId_);
+            insertObject.bindValue(1, valueType);
+            if (!insertValue.exec()) Fail(insertValue.lastError().text());
+            if (!insertObject.exec()) Fail(insertObject.lastError().text());
+            ++nextId_;
+            Inner(++inner, int(own.size()));
+        }
+        Bar(++done, int(sortaments.size()));
+    }
+    SaveNextBoldId();
+    if (om::Object* masks = space_.GetSysConfig()
+                                ? ModelCast<TUserConfig>(space_.GetSysConfig())->OpenKey(QStringLiteral("designationPatternMasks"))
+                                : nullptr)
+        for (om::Object* part : masks->list(u"parts").items()) part->set(u"data", QStringLiteral("dpmask"));
+    if (error_.isEmpty()) Save();
+}
+
+}  // namespace materials
