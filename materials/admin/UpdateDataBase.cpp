@@ -126,11 +126,13 @@ TOfferedSteps OfferedUpdateSteps(int version) {
             if (row != kCodifierRow301) offered.Rows.push_back(row);
         return offered;
     }
+    // The steps of 2.0 bring every version from 1.3.3 up to 1.9.9 to 2.0: those versions all count as 1.3.3.
+    const int from = version < 200 ? 133 : version;
     for (int row = 0; row < int(kUpdateSteps.size()); ++row) {
         if (row == kCodifierRow) continue;
         bool ok = false;
         const int threshold = QString::fromLatin1(kUpdateSteps[size_t(row)].Threshold).toInt(&ok);
-        if ((ok ? threshold : 0) >= version) offered.Rows.push_back(row);
+        if ((ok ? threshold : 0) >= from) offered.Rows.push_back(row);
     }
     return offered;
 }
@@ -309,11 +311,12 @@ int TUpdateDataBase::ReadNextBoldId() {
     try {
         QSqlQuery query(schema_.Database());
         if (!query.exec(QStringLiteral("SELECT * FROM BOLD_ID"))) throw EMaterialsError(query.lastError().text());
-        return query.next() ? query.value(0).toInt() : 1;
+        nextId_ = query.next() ? query.value(0).toInt() : 1;
     } catch (const EMaterialsError& e) {
         error_ = UpdateMessage(umReadBoldId, {e.Message()});
-        return 0;
+        nextId_ = 0;
     }
+    return nextId_;
 }
 
 void TUpdateDataBase::SaveNextBoldId() {

@@ -89,6 +89,7 @@ public:
 
     // ---- operations (shared by the steps; public for their tests) ----
     TSchemaDialect& Schema() { return schema_; }
+    // Reads the next free id into the run's counter and answers it (0 with the error text set on failure).
     int ReadNextBoldId();
     void SaveNextBoldId();
     int NextId() const { return nextId_; }

@@ -122,7 +122,10 @@ void UpdateTest::Dump(QString& text) {
                  qEnvironmentVariable("SUITE_PG_PORT"), QStringLiteral("-U"), qEnvironmentVariable("SUITE_PG_USER"),
                  QStringLiteral("-n"), SchemaOf(db->ConnectionString()), qEnvironmentVariable("SUITE_PG_DATABASE")});
     ASSERT_TRUE(run.finished && run.exitCode == 0) << run.errors.toStdString();
-    text = QString::fromUtf8(run.output);
+    // pg_dump guards its output with a key made anew for every dump.
+    QStringList lines = QString::fromUtf8(run.output).split(u'\n');
+    lines.removeIf([](const QString& line) { return line.startsWith(u"\\restrict") || line.startsWith(u"\\unrestrict"); });
+    text = lines.join(u'\n');
 }
 
 }  // namespace materials::admintest
