@@ -7,6 +7,7 @@
 #include "materials/admin/UpdateSteps.h"
 #include "materials/admin/tests/UpdateFixture.h"
 #include "materials/catalog/CatalogSpace.h"
+#include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/ProgressIndicator.h"
 #include "materials/model/BusinessModel.h"
@@ -571,6 +572,68 @@ void UpdateCatalogTest::FailAt(const char* layout, int failing) {
 TEST_P(UpdateCatalogTest, AFailureInTheObsoleteDataLeavesTheCatalogAsItWas) { FailAt("layout-2.0.sql", 12); }
 
 TEST_P(UpdateCatalogTest, AFailureInAModelStepLeavesTheCatalogAsItWas) { FailAt("layout-1.3.3.sql", 20); }
+
+// Saves the window's picture into the build folder; answers whether it holds more than one colour.
+bool SaveShot(QWidget& window, const QString& name) {
+    const QImage image = window.grab().toImage();
+    image.save(QDir(QStringLiteral(SUITE_ADMIN_SHOT_DIR)).filePath(name + QStringLiteral(".png")));
+    if (image.isNull()) return false;
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3)
+            if (image.pixel(x, y) != first) return true;
+    return false;
+}
+
+TEST_P(UpdateCatalogTest, PicturesOfTheWindowOfferedRunningAndDone) {
+    if (GetParam() != SqlTestKind::SQLite) GTEST_SKIP() << "the pictures are taken once, on SQLite";
+    LoadLayout(QStringLiteral("layout-1.3.3.sql"));
+    TfrmUpdateDataBase* shown = nullptr;
+    QString running, doneLabel;
+    int ticked = 0;
+    onWindow = [&](TfrmUpdateDataBase& window) {
+        shown = &window;
+        window.show();
+        catalogtest::CatalogFixture::ProcessEvents();
+        EXPECT_EQ(window.ProgressLabel()->text(), u"Обновление не выполнено"_qs);
+        EXPECT_EQ(window.RunGroup()->title(), u" Порядок обновления данных "_qs);
+        EXPECT_EQ(window.RunButton()->text(), u"&Выполнить"_qs);
+        EXPECT_EQ(window.CloseButton()->text(), u"&Закрыть"_qs);
+        EXPECT_TRUE(SaveShot(window, QStringLiteral("update-offered")));
+        window.Update().BeforeStep = [&](int row) {
+            if (row != 6) return;
+            running = window.ProgressLabel()->text();
+            // The steps before are ticked, this one is in progress; the window cannot be closed meanwhile.
+            EXPECT_EQ(window.Items()[5]->checkState(), Qt::Checked);
+            EXPECT_EQ(window.Items()[6]->checkState(), Qt::PartiallyChecked);
+            EXPECT_FALSE(window.CloseButton()->isEnabled());
+            window.close();
+            EXPECT_TRUE(window.isVisible());
+            EXPECT_TRUE(SaveShot(window, QStringLiteral("update-running")));
+        };
+    };
+    // The report box of the end: the window is pictured as the user sees it behind the box.
+    class TReportShot : public TScriptedMessageService {
+    public:
+        std::function<void(const QString&)> OnShow;
+        int ShowMessageBox(const QString& text, const QString& caption, int flags) override {
+            if (OnShow) OnShow(text);
+            return TScriptedMessageService::ShowMessageBox(text, caption, flags);
+        }
+    } reports;
+    reports.OnShow = [&](const QString& text) {
+        if (!shown || !text.startsWith(u"Начало обновления: "_qs)) return;
+        doneLabel = shown->ProgressLabel()->text();
+        for (QCheckBox* item : shown->Items()) ticked += item->checkState() == Qt::Checked;
+        EXPECT_TRUE(text.endsWith(u"Обновление данных завершено.\n\r\n\rРекомендуется выполнить проверку данных."_qs));
+        EXPECT_TRUE(SaveShot(*shown, QStringLiteral("update-done")));
+    };
+    TMessageServiceScope scope(reports);
+    ASSERT_TRUE(Connect()) << GetCoreObject().ErrorText().toStdString();
+    EXPECT_EQ(running, u"Обновление документов..."_qs);
+    EXPECT_EQ(doneLabel, u"Обновление данных завершено."_qs);
+    EXPECT_EQ(ticked, 20);
+}
 
 INSTANTIATE_TEST_SUITE_P(Update, UpdateVersionTest, sqltest::SqlTestKinds(), UpdateKindName);
 INSTANTIATE_TEST_SUITE_P(Update, UpdateOperationsTest, sqltest::SqlTestKinds(), UpdateKindName);
