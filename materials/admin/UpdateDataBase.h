@@ -140,6 +140,10 @@ private:
     // Bind the indicator to the window's bar (coarse).
     void BindIndicator(TCustomProgressIndicator& indicator);
 
+    // Runs the changes of each table in order (`table` names the one in work): a failure sets "Ошибка при
+    // обновлении структуры таблицы %s. %s." unless an operation set its own message; the bar advances per table.
+    using TTableChanges = std::vector<std::pair<const char*, std::function<void()>>>;
+    void RunTableChanges(QString& table, const TTableChanges& changes);
     void NewTables20();
     void NewTypes20();
     void CopyGroups();

@@ -37,6 +37,8 @@ TfrmUpdateDataBase::TfrmUpdateDataBase(TUpdateDataBase& update, QWidget* parent)
     setObjectName(QStringLiteral("frmUpdateDataBase"));
     setWindowTitle(update.Caption());
     auto* layout = new QVBoxLayout(this);
+    // Never narrower than its longest step title.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     gbRun_ = new QGroupBox(UpdateText(" Порядок обновления данных "), this);
     gbRun_->setObjectName(QStringLiteral("gbRun"));
     auto* grid = new QGridLayout(gbRun_);

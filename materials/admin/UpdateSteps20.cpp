@@ -156,7 +156,7 @@ void TUpdateDataBase::Structure20() {
         for (const char* c : columns) DropColumn(table, QString::fromLatin1(c));
     };
     const auto S = [](const char* s) { return QString::fromLatin1(s); };
-    const std::vector<std::pair<const char*, std::function<void()>>> tables = {
+    const TTableChanges tables = {
         {"ARTICLE", [&] { MoveColumn(table, S("ARTICLEABLEOBJECT"), true, I, S("OWNER")); }},
         {"ASSEMBLY",
          [&] {
@@ -267,8 +267,12 @@ void TUpdateDataBase::Structure20() {
              EnsureIndex(table, S("MEASUREMENTUNIT"));
          }},
     };
+    RunTableChanges(table, tables);
+}
+
+void TUpdateDataBase::RunTableChanges(QString& table, const TTableChanges& changes) {
     int done = 0;
-    for (const auto& [name, change] : tables) {
+    for (const auto& [name, change] : changes) {
         if (!error_.isEmpty()) return;
         table = QString::fromLatin1(name);
         try {
@@ -278,7 +282,7 @@ void TUpdateDataBase::Structure20() {
             if (error_.isEmpty()) Fail(UpdateMessage(umTableStructure, {table, e.Message()}));
             throw;
         }
-        Bar(++done, int(tables.size()));
+        Bar(++done, int(changes.size()));
     }
 }
 

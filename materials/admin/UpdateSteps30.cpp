@@ -78,7 +78,7 @@ void TUpdateDataBase::Structure30(bool classificationOnly) {
     const QString I = QStringLiteral("INTEGER");
     QString table;
     const auto S = [](const char* s) { return QString::fromLatin1(s); };
-    std::vector<std::pair<const char*, std::function<void()>>> parts = {
+    TTableChanges parts = {
         {"ASSEMBLYMEMBER",
          [&] {
              AddColumn(table, S("OPTIONS"), I);
@@ -145,18 +145,7 @@ void TUpdateDataBase::Structure30(bool classificationOnly) {
         {"CLASSIFICATIONLEAF", [&] { MergeClassificationKeys(); }},
     };
     if (classificationOnly) parts.erase(parts.begin(), parts.end() - 1);
-    int done = 0;
-    for (const auto& [name, change] : parts) {
-        if (!error_.isEmpty()) return;
-        table = QString::fromLatin1(name);
-        try {
-            change();
-        } catch (const EMaterialsError& e) {
-            if (error_.isEmpty()) Fail(UpdateMessage(umTableStructure, {table, e.Message()}));
-            throw;
-        }
-        Bar(++done, int(parts.size()));
-    }
+    RunTableChanges(table, parts);
 }
 
 // ---- row 12 ----

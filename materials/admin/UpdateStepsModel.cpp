@@ -225,18 +225,9 @@ void TUpdateDataBase::TypoSizeDesignations() {
         if (!error_.isEmpty()) break;
         auto* sortament = ModelCast<TSortament>(object);
         if (om::Object* old = sortament->get(u"designationPattern").toObject()) old->deleteObject();
-        auto* pattern = system.create<TDesignationPattern>();
-        pattern->setOwner(sortament);
+        TDesignationPattern* pattern = CreateAuxiliaryPattern(sortament);
         pattern->setDeleteLeadingPrefix(true);
         pattern->setHideEmptySizes(true);
-        TFieldDefList fields = pattern->fieldDef();
-        if (fields.Count() > 0) {
-            TFieldDef* first = fields[0];
-            first->setFieldType(5);
-            first->setPropDef(hidden);
-            first->setAlignment(0);
-            first->setExpression(QString());
-        }
         const auto& own = sizes[qint64(sortament->get(u"boldID").toInt())];
         int inner = 0;
         for (const auto& [id, itemValue] : own) {

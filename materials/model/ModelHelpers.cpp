@@ -263,6 +263,21 @@ TPropDef* GetHiddenPropDef(om::System& system) {
     return created;
 }
 
+TDesignationPattern* CreateAuxiliaryPattern(TPropHavingObject* owner) {
+    om::System& system = owner->objectSystem();
+    auto* pattern = system.create<TDesignationPattern>();
+    pattern->setOwner(owner);
+    TFieldDefList fields = pattern->fieldDef();
+    if (fields.Count() > 0) {
+        TFieldDef* first = fields[0];
+        first->setFieldType(5);
+        first->setPropDef(GetHiddenPropDef(system));
+        first->setAlignment(0);
+        first->setExpression(QString());
+    }
+    return pattern;
+}
+
 TPropValue* CreateHiddenPropValue(TTypoSizeValue* typoSizeValue) {
     om::System& system = typoSizeValue->objectSystem();
     auto* value = system.create<TPropValue>();

@@ -59,6 +59,8 @@ QString TextSortKey(const QString& text);
 inline constexpr char16_t kHiddenPropDefObjectID[] = u"HiddenPropDefObjectID";
 // The auxiliary text property ("Вспомогательное") of the object system, created when missing.
 TPropDef* GetHiddenPropDef(om::System& system);
+// A new designation pattern of the owner (a sortament) whose first field shows the auxiliary property.
+TDesignationPattern* CreateAuxiliaryPattern(TPropHavingObject* owner);
 // A text value of the auxiliary property owned by the typo-size value, holding its current itemValue.
 TPropValue* CreateHiddenPropValue(TTypoSizeValue* typoSizeValue);
 // A new typo-size of the sortament with a value for every property definition of the sortament.

@@ -38,8 +38,7 @@ std::vector<TFieldDef*> nativeOrderedFields(TDesignationPattern* pattern) {
 void TSortament::CompleteCreate() {
     TAbsTreeLeaf::CompleteCreate();
     om::System& system = objectSystem();
-    auto* pattern = system.create<TDesignationPattern>();
-    pattern->setOwner(this);
+    CreateAuxiliaryPattern(this);
     const QString notSetUp = TranslateModelText(notSetUpText());
     if (typoSizeValue().Count() == 0) {
         auto* size = system.create<TTypoSizeValue>();
@@ -47,14 +46,6 @@ void TSortament::CompleteCreate() {
         TPropValue* hidden = CreateHiddenPropValue(size);
         hidden->setTextValue(notSetUp);
         size->setItemValue(notSetUp);
-    }
-    TFieldDefList fields = pattern->fieldDef();
-    if (fields.Count() > 0) {
-        TFieldDef* first = fields[0];
-        first->setFieldType(5);
-        first->setPropDef(GetHiddenPropDef(system));
-        first->setAlignment(0);
-        first->setExpression(QString());
     }
     // The hidden table holds the codes of the sortament's typo-sizes under the typo-size topic's first attribute.
     // A table cannot be stored without its attribute: a catalog without that topic gets no table.

@@ -4,7 +4,22 @@
 #include "materials/admin/ApplyAbility.h"
 #include "materials/admin/CompositeTools.h"
 
+#include <QDir>
+#include <QImage>
+#include <QWidget>
+
 namespace materials::admintest {
+
+bool SaveWindowShot(QWidget& window, const QString& name) {
+    const QImage image = window.grab().toImage();
+    image.save(QDir(QStringLiteral(SUITE_ADMIN_SHOT_DIR)).filePath(name + QStringLiteral(".png")));
+    if (image.isNull()) return false;
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3)
+            if (image.pixel(x, y) != first) return true;
+    return false;
+}
 
 AdminFixture::AdminFixture() : savedServices(Services()) {
     InstallAdminFollowUpLists();

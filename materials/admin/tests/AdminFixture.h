@@ -6,7 +6,12 @@
 #include "materials/foundation/MessageService.h"
 #include "materials/model/ModelServices.h"
 
+class QWidget;
+
 namespace materials::admintest {
+
+// Saves the window's picture into the build folder under the name; answers whether it holds more than one colour.
+bool SaveWindowShot(QWidget& window, const QString& name);
 
 class AdminFixture : public catalogtest::CatalogFixture {
 protected:

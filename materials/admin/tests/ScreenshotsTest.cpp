@@ -35,14 +35,7 @@ protected:
     static bool Shot(QWidget& window, const char* name) {
         window.show();
         ProcessEvents();
-        const QImage image = window.grab().toImage();
-        image.save(QDir(QStringLiteral(SUITE_ADMIN_SHOT_DIR)).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
-        if (image.isNull()) return false;
-        const QRgb first = image.pixel(0, 0);
-        for (int y = 0; y < image.height(); y += 3)
-            for (int x = 0; x < image.width(); x += 3)
-                if (image.pixel(x, y) != first) return true;
-        return false;
+        return SaveWindowShot(window, QString::fromLatin1(name));
     }
 
     om::Object *steels, *st3, *st45, *bars, *round;

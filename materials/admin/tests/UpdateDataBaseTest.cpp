@@ -5,6 +5,7 @@
 #include "materials/admin/TestDBIndexes.h"
 #include "materials/admin/UpdateDataBaseForm.h"
 #include "materials/admin/UpdateSteps.h"
+#include "materials/admin/tests/AdminFixture.h"
 #include "materials/admin/tests/UpdateFixture.h"
 #include "materials/catalog/CatalogSpace.h"
 #include "materials/catalog/tests/CatalogFixture.h"
@@ -573,18 +574,6 @@ TEST_P(UpdateCatalogTest, AFailureInTheObsoleteDataLeavesTheCatalogAsItWas) { Fa
 
 TEST_P(UpdateCatalogTest, AFailureInAModelStepLeavesTheCatalogAsItWas) { FailAt("layout-1.3.3.sql", 20); }
 
-// Saves the window's picture into the build folder; answers whether it holds more than one colour.
-bool SaveShot(QWidget& window, const QString& name) {
-    const QImage image = window.grab().toImage();
-    image.save(QDir(QStringLiteral(SUITE_ADMIN_SHOT_DIR)).filePath(name + QStringLiteral(".png")));
-    if (image.isNull()) return false;
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); y += 3)
-        for (int x = 0; x < image.width(); x += 3)
-            if (image.pixel(x, y) != first) return true;
-    return false;
-}
-
 TEST_P(UpdateCatalogTest, PicturesOfTheWindowOfferedRunningAndDone) {
     if (GetParam() != SqlTestKind::SQLite) GTEST_SKIP() << "the pictures are taken once, on SQLite";
     LoadLayout(QStringLiteral("layout-1.3.3.sql"));
@@ -596,10 +585,10 @@ TEST_P(UpdateCatalogTest, PicturesOfTheWindowOfferedRunningAndDone) {
         window.show();
         catalogtest::CatalogFixture::ProcessEvents();
         EXPECT_EQ(window.ProgressLabel()->text(), u"Обновление не выполнено"_qs);
-        EXPECT_EQ(window.RunGroup()->title(), u" Порядок обновления данных "_qs);
+        EXPECT_EQ(window.RunGroup()->title().trimmed(), u"Порядок обновления данных"_qs);
         EXPECT_EQ(window.RunButton()->text(), u"&Выполнить"_qs);
         EXPECT_EQ(window.CloseButton()->text(), u"&Закрыть"_qs);
-        EXPECT_TRUE(SaveShot(window, QStringLiteral("update-offered")));
+        EXPECT_TRUE(SaveWindowShot(window, QStringLiteral("update-offered")));
         window.Update().BeforeStep = [&](int row) {
             if (row != 6) return;
             running = window.ProgressLabel()->text();
@@ -609,7 +598,7 @@ TEST_P(UpdateCatalogTest, PicturesOfTheWindowOfferedRunningAndDone) {
             EXPECT_FALSE(window.CloseButton()->isEnabled());
             window.close();
             EXPECT_TRUE(window.isVisible());
-            EXPECT_TRUE(SaveShot(window, QStringLiteral("update-running")));
+            EXPECT_TRUE(SaveWindowShot(window, QStringLiteral("update-running")));
         };
     };
     // The report box of the end: the window is pictured as the user sees it behind the box.
@@ -626,7 +615,7 @@ TEST_P(UpdateCatalogTest, PicturesOfTheWindowOfferedRunningAndDone) {
         doneLabel = shown->ProgressLabel()->text();
         for (QCheckBox* item : shown->Items()) ticked += item->checkState() == Qt::Checked;
         EXPECT_TRUE(text.endsWith(u"Обновление данных завершено.\n\r\n\rРекомендуется выполнить проверку данных."_qs));
-        EXPECT_TRUE(SaveShot(*shown, QStringLiteral("update-done")));
+        EXPECT_TRUE(SaveWindowShot(*shown, QStringLiteral("update-done")));
     };
     TMessageServiceScope scope(reports);
     ASSERT_TRUE(Connect()) << GetCoreObject().ErrorText().toStdString();
