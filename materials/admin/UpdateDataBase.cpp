@@ -83,11 +83,6 @@ constexpr TDocumentGroup kDocumentGroups[] = {
     {"Определяемые размеры", "PROPDEFGROUP", "PROPDEFGROUP", 16},
 };
 
-// The codifier's update waits for the codification module (its topics and the linking of typo-size codes): until
-// then it is not offered, so that no step is shown as done that did not run.
-constexpr int kCodifierRow = 19;
-constexpr int kCodifierRow301 = 4;
-
 QString ErrorOf(const std::exception& e) {
     if (const auto* m = dynamic_cast<const EMaterialsError*>(&e)) return m->Message();
     return QString::fromUtf8(e.what());
@@ -122,14 +117,12 @@ TOfferedSteps OfferedUpdateSteps(int version) {
         return offered;
     if (version == 301) {
         offered.List301 = true;
-        for (int row = 0; row < int(kUpdateSteps301.size()); ++row)
-            if (row != kCodifierRow301) offered.Rows.push_back(row);
+        for (int row = 0; row < int(kUpdateSteps301.size()); ++row) offered.Rows.push_back(row);
         return offered;
     }
     // The steps of 2.0 bring every version from 1.3.3 up to 1.9.9 to 2.0: those versions all count as 1.3.3.
     const int from = version < 200 ? 133 : version;
     for (int row = 0; row < int(kUpdateSteps.size()); ++row) {
-        if (row == kCodifierRow) continue;
         bool ok = false;
         const int threshold = QString::fromLatin1(kUpdateSteps[size_t(row)].Threshold).toInt(&ok);
         if ((ok ? threshold : 0) >= from) offered.Rows.push_back(row);

@@ -11,6 +11,7 @@
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/services/RegistryConfig.h"
 #include "materials/model/space/ObjectSpace.h"
+#include "materials/modules/Codification.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -181,8 +182,81 @@ void TUpdateDataBase::TUDocuments() {
 // ---- row 19 ----
 
 void TUpdateDataBase::Codifier() {
-    // The codifier's update needs the codification topics and the linking of typo-size codes; until the
-    // codification module provides them the row is not offered (OfferedUpdateSteps).
+    try {
+        if (!Load()) return;
+        om::System& system = *space_.GetSystem();
+        int done = 0;
+        const int total = 8;
+        EnsureCodificationTopics(system);
+        // 1: groups and attributes that no longer serve.
+        for (const char* expression : {"CodificationGroup.allInstances->select((status <> 0) or (name=''))",
+                                       "CodificationAttribute.allInstances->select(status <> 0)"})
+            for (om::Object* object : Objects(space_, QString::fromLatin1(expression)))
+                if (!object->isDeleted()) object->deleteObject();
+        Bar(++done, total);
+        // 2, 3: the typo-size attribute, and every sortament's table of typo-size codes with its stored width.
+        EnsureTypoSizeAttribute(system);
+        for (om::Object* object : Objects(space_, QStringLiteral("Sortament.allInstances"))) {
+            auto* sortament = ModelCast<TSortament>(object);
+            TCodificationTable* table = EnsureTypoSizeCodeTable(sortament);
+            table->setCodeSize(sortament->GetHiddenParam(QStringLiteral("CodeSize"), QStringLiteral("2")).toInt());
+            const std::vector<om::Object*> articles = sortament->list(u"article").items();
+            if (!articles.empty()) articles.front()->deleteObject();
+        }
+        Bar(++done, total);
+        // 4: the typo-size codes kept from the obsolete tables.
+        for (const auto& [code, id] : typoSizeCodes_)
+            if (auto* size = ModelCast<TTypoSizeValue>(space_.FetchObjectById(id)); size && !code.isEmpty())
+                SetTypoSizeCode(size, code);
+        Bar(++done, total);
+        // 5: object codes of items without a table go below the model.
+        Save();
+        Unload();
+        Text(UpdateMessage(umCodifier1));
+        for (int id : objectCodeIds_)
+            for (const char* table : {"BOLD_OBJECT", "CODIFICATIONOBJECTCODE"})
+                schema_.Execute(QStringLiteral("DELETE FROM %1 WHERE BOLD_ID = ?").arg(QLatin1String(table)), {id});
+        Bar(++done, total);
+        // 6: the coded sortament instances take the codes of their typo-sizes.
+        Text(UpdateMessage(umCodifier2));
+        if (!Load()) return;
+        LinkTypoSizeCodes(*space_.GetSystem(), ltkWholeCatalog, nullptr);
+        Save();
+        Bar(++done, total);
+        // 7: every attribute has an empty value, which takes the codes of its " PRIVATE" value.
+        Text(UpdateMessage(umCodifier3));
+        std::vector<std::pair<TCodificationAttributeItem*, TCodificationAttributeItem*>> privates;  // (empty, " PRIVATE")
+        for (om::Object* attribute : Objects(space_, QStringLiteral("CodificationAttribute.allInstances"))) {
+            auto* typed = ModelCast<TCodificationAttribute>(attribute);
+            TCodificationAttributeItem* empty = nullptr;
+            TCodificationAttributeItem* hidden = nullptr;
+            for (TCodificationAttributeItem* item : typed->items()) {
+                if (!empty && item->itemValue().isEmpty()) empty = item;
+                if (!hidden && item->itemValue() == u" PRIVATE") hidden = item;
+            }
+            if (!empty) {
+                empty = typed->items().AddNew();
+                empty->setItemValue(QString());
+                empty->setStatus(0);
+            }
+            if (hidden) privates.emplace_back(empty, hidden);
+        }
+        Save();
+        for (const auto& [empty, hidden] : privates) {
+            const int emptyId = empty->get(u"boldID").toInt();
+            const int hiddenId = hidden->get(u"boldID").toInt();
+            schema_.Execute(QStringLiteral("UPDATE CODIFICATIONCODE SET ATTRIBUTEITEM = ? WHERE ATTRIBUTEITEM = ?"),
+                            {emptyId, hiddenId});
+            schema_.Execute(QStringLiteral("DELETE FROM CODIFICATIONATTRIBUTEITEM WHERE BOLD_ID = ?"), {hiddenId});
+            schema_.Execute(QStringLiteral("DELETE FROM BOLD_OBJECT WHERE BOLD_ID = ?"), {hiddenId});
+        }
+        Bar(++done, total);
+        Unload();
+        Bar(total, total);
+    } catch (const std::exception& e) {
+        Fail(UpdateMessage(umCodifier, {dynamic_cast<const EMaterialsError*>(&e) ? static_cast<const EMaterialsError&>(e).Message()
+                                                                                 : QString::fromUtf8(e.what())}));
+    }
 }
 
 // ---- row 20 ----

@@ -12,7 +12,9 @@
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/ProgressIndicator.h"
 #include "materials/model/BusinessModel.h"
+#include "materials/model/ModelCast.h"
 #include "materials/model/ModelServices.h"
+#include "materials/modules/Codification.h"
 #include "materials/model/space/CatalogMapping.h"
 #include "materials/model/space/CoreObject.h"
 #include "materials/model/sql/CatalogDatabase.h"
@@ -50,18 +52,16 @@ TEST(UpdateTextsTest, VersionTextsAndTheStepsOfferedForEachVersion) {
     EXPECT_EQ(DatabaseVersionText(132), u"1.3.2"_qs);
     EXPECT_EQ(DatabaseVersionText(210), u"2.1"_qs);
     EXPECT_EQ(DatabaseVersionText(133), u"1.3.3"_qs);
-    // Row 19, the codifier, waits for the codification module and is not offered yet.
-    std::vector<int> all = Range(0, 20);
-    all.erase(all.begin() + 19);
+    const std::vector<int> all = Range(0, 20);
     EXPECT_EQ(OfferedUpdateSteps(133).Rows, all);
     EXPECT_EQ(OfferedUpdateSteps(199).Rows, all);
-    EXPECT_EQ(OfferedUpdateSteps(200).Rows, (std::vector<int>{9, 10, 11, 12, 13, 14, 16, 17, 18, 20}));
-    EXPECT_EQ(OfferedUpdateSteps(205).Rows, (std::vector<int>{9, 10, 11, 12, 13, 14, 17, 18, 20}));
-    EXPECT_EQ(OfferedUpdateSteps(210).Rows, (std::vector<int>{9, 10, 11, 12, 13, 14, 17, 18, 20}));
+    EXPECT_EQ(OfferedUpdateSteps(200).Rows, (std::vector<int>{9, 10, 11, 12, 13, 14, 16, 17, 18, 19, 20}));
+    EXPECT_EQ(OfferedUpdateSteps(205).Rows, (std::vector<int>{9, 10, 11, 12, 13, 14, 17, 18, 19, 20}));
+    EXPECT_EQ(OfferedUpdateSteps(210).Rows, (std::vector<int>{9, 10, 11, 12, 13, 14, 17, 18, 19, 20}));
     EXPECT_EQ(OfferedUpdateSteps(211).Rows, std::vector<int>{14});
     EXPECT_EQ(OfferedUpdateSteps(300).Rows, std::vector<int>{14});
     EXPECT_TRUE(OfferedUpdateSteps(301).List301);
-    EXPECT_EQ(OfferedUpdateSteps(301).Rows, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(OfferedUpdateSteps(301).Rows, (std::vector<int>{0, 1, 2, 3, 4}));
     // Unreadable, too old, never written by this program, current: nothing to offer.
     for (int version : {0, 132, 302, 305, 309, 310, 311, 320, 400}) EXPECT_TRUE(OfferedUpdateSteps(version).Rows.empty()) << version;
 }
@@ -179,19 +179,19 @@ TEST_P(UpdateVersionTest, TheVersionDecidesWhetherTheCatalogOpensIsOfferedTheUpd
     ExecuteStatement(connection, QStringLiteral("DROP TABLE CLASSIFICATIONLIBRARY"));
     EXPECT_FALSE(Reconnect());
     EXPECT_EQ(windowCaption, u"Обновление базы данных от версии 3.0.1 до версии 3.1"_qs);
-    EXPECT_EQ(windowItems.size(), 4);
+    EXPECT_EQ(windowItems.size(), 5);
     SetOldVersion(13, 2);
     EXPECT_FALSE(Reconnect());
     EXPECT_EQ(windows, 0);
     EXPECT_TRUE(Shown(kNotSupported));
     SetOldVersion(13, 3);
     EXPECT_FALSE(Reconnect());
-    EXPECT_EQ(windowItems.size(), 20);
+    EXPECT_EQ(windowItems.size(), 21);
     EXPECT_EQ(windowColumns, 2);
     EXPECT_EQ(windowItems.front(), u"Создание новых таблиц версии 2.0"_qs);
     SetOldVersion(20, 5);
     EXPECT_FALSE(Reconnect());
-    EXPECT_EQ(windowItems.size(), 9);
+    EXPECT_EQ(windowItems.size(), 10);
     EXPECT_EQ(windowColumns, 1);
     EXPECT_EQ(windowItems.front(), u"Создание новых таблиц версии 3.0"_qs);
     // Versions this program never wrote are refused, not taken as current.
@@ -457,12 +457,32 @@ TEST_P(UpdateCatalogTest, ACatalogOfVersion133IsUpdatedAndOpensWithItsMaterialsD
     ASSERT_TRUE(Services().buildDesignation);
     for (om::Object* s : sizes) designations << Services().buildDesignation(*s, 1);
     EXPECT_EQ(designations, QStringList({QStringLiteral("10"), QStringLiteral("12"), QStringLiteral("16")}));
+    // The typo-size codes of the old code table are the codes of the sortament's typo-size table.
+    QStringList codes;
+    for (om::Object* s : sizes) codes << TypoSizeCodeOf(ModelCast<TTypoSizeValue>(s));
+    EXPECT_EQ(codes, QStringList({QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")}));
 }
 
 TEST_P(UpdateCatalogTest, ACatalogOfVersion20GetsTheStepsOf30And31) {
     LoadLayout(QStringLiteral("layout-2.0.sql"));
+    // Attributes of the codifier: one with an empty value, one without but with a " PRIVATE" value and its code.
+    before[19] = QStringLiteral(
+        "INSERT INTO CODIFICATIONATTRIBUTE (BOLD_ID, BOLD_TYPE, NAME, STATUS, CODIFICATIONTOPIC) VALUES (600, 41, 'Марка', 0, 400);"
+        "INSERT INTO CODIFICATIONATTRIBUTEITEM (BOLD_ID, BOLD_TYPE, ITEMVALUE, STATUS, ATTRIBUTE) VALUES (601, 42, '', 0, 600);"
+        "INSERT INTO CODIFICATIONATTRIBUTEITEM (BOLD_ID, BOLD_TYPE, ITEMVALUE, STATUS, ATTRIBUTE) VALUES (602, 42, 'X', 0, 600);"
+        "INSERT INTO CODIFICATIONATTRIBUTE (BOLD_ID, BOLD_TYPE, NAME, STATUS, CODIFICATIONTOPIC) VALUES (603, 41, 'Класс', 0, 400);"
+        "INSERT INTO CODIFICATIONATTRIBUTEITEM (BOLD_ID, BOLD_TYPE, ITEMVALUE, STATUS, ATTRIBUTE) VALUES (604, 42, 'Y', 0, 603);"
+        "INSERT INTO CODIFICATIONATTRIBUTEITEM (BOLD_ID, BOLD_TYPE, ITEMVALUE, STATUS, ATTRIBUTE) VALUES (605, 42, ' PRIVATE', 0, 603);"
+        "INSERT INTO CODIFICATIONCODE (BOLD_ID, BOLD_TYPE, CODE, ATTRIBUTEITEM, INTABLE) VALUES (606, 43, 'Z', 605, -1);"
+        "INSERT INTO BOLD_OBJECT (BOLD_ID, BOLD_TYPE) VALUES (600, 41);"
+        "INSERT INTO BOLD_OBJECT (BOLD_ID, BOLD_TYPE) VALUES (601, 42);"
+        "INSERT INTO BOLD_OBJECT (BOLD_ID, BOLD_TYPE) VALUES (602, 42);"
+        "INSERT INTO BOLD_OBJECT (BOLD_ID, BOLD_TYPE) VALUES (603, 41);"
+        "INSERT INTO BOLD_OBJECT (BOLD_ID, BOLD_TYPE) VALUES (604, 42);"
+        "INSERT INTO BOLD_OBJECT (BOLD_ID, BOLD_TYPE) VALUES (605, 42);"
+        "INSERT INTO BOLD_OBJECT (BOLD_ID, BOLD_TYPE) VALUES (606, 43)");
     ASSERT_TRUE(Connect()) << GetCoreObject().ErrorText().toStdString();
-    EXPECT_EQ(windowItems.size(), 10);
+    EXPECT_EQ(windowItems.size(), 11);
     EXPECT_EQ(Version(), u"3.1"_qs);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT EXTKEY FROM EXTERNALPROPDEF WHERE BOLD_ID = 242")).toString(), u"PQ"_qs);
     EXPECT_FALSE(db->ColumnNames(connection, u"EXTERNALPROPDEF"_qs).contains(u"rootkey"_qs));
@@ -478,6 +498,12 @@ TEST_P(UpdateCatalogTest, ACatalogOfVersion20GetsTheStepsOf30And31) {
     ASSERT_EQ(fields.size(), 1u);
     EXPECT_EQ(fields[0]->get(u"fieldType").toInt(), 5);
     EXPECT_EQ(fields[0]->get(u"propDef").toObject()->get(u"objectID").toString(), u"HiddenPropDefObjectID"_qs);
+    // The attribute with an empty value keeps its one; the other gets one, which takes the " PRIVATE" value's code.
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM CODIFICATIONATTRIBUTEITEM WHERE ATTRIBUTE = 600 AND ITEMVALUE = ''")), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM CODIFICATIONATTRIBUTEITEM WHERE ATTRIBUTE = 603 AND ITEMVALUE = ''")), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM CODIFICATIONATTRIBUTEITEM WHERE BOLD_ID = 605")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT I.ATTRIBUTE FROM CODIFICATIONCODE C, CODIFICATIONATTRIBUTEITEM I "
+                                   "WHERE C.ATTRIBUTEITEM = I.BOLD_ID AND C.BOLD_ID = 606")), 603);
     // Applicability computed: the material with its usable instance is marked.
     EXPECT_EQ(Count(QStringLiteral("SELECT OPTIONS FROM SORTAMENTMATERIAL WHERE BOLD_ID = 200")) & 8, 8);
 }
@@ -487,7 +513,8 @@ TEST_P(UpdateCatalogTest, ACatalogOfVersion301RunsItsOwnStepsAndOneOf300OnlyTheS
     ASSERT_TRUE(Connect()) << GetCoreObject().ErrorText().toStdString();
     EXPECT_EQ(windowItems, (QStringList{u"Создание новых таблиц версии 3.0"_qs, u"Создание новых типов данных версии 3.0"_qs,
                                         u"Обновление структуры таблиц до версии 3.0"_qs,
-                                        u"Обновление структуры таблиц до версии 3.1"_qs}));
+                                        u"Обновление структуры таблиц до версии 3.1"_qs,
+                                        u"Обновление кодификатора"_qs}));
     EXPECT_EQ(Version(), u"3.1"_qs);
     EXPECT_TRUE(db->TableExists(connection, u"CLASSIFICATIONLIBRARY"_qs));
     EXPECT_TRUE(db->TableExists(connection, u"SUPPLIERSORTAMENTEX"_qs));
@@ -572,7 +599,7 @@ void UpdateCatalogTest::FailAt(const char* layout, int failing) {
 
 TEST_P(UpdateCatalogTest, AFailureInTheObsoleteDataLeavesTheCatalogAsItWas) { FailAt("layout-2.0.sql", 12); }
 
-TEST_P(UpdateCatalogTest, AFailureInAModelStepLeavesTheCatalogAsItWas) { FailAt("layout-1.3.3.sql", 20); }
+TEST_P(UpdateCatalogTest, AFailureInAModelStepLeavesTheCatalogAsItWas) { FailAt("layout-1.3.3.sql", 19); }
 
 TEST_P(UpdateCatalogTest, PicturesOfTheWindowOfferedRunningAndDone) {
     if (GetParam() != SqlTestKind::SQLite) GTEST_SKIP() << "the pictures are taken once, on SQLite";
@@ -621,7 +648,7 @@ TEST_P(UpdateCatalogTest, PicturesOfTheWindowOfferedRunningAndDone) {
     ASSERT_TRUE(Connect()) << GetCoreObject().ErrorText().toStdString();
     EXPECT_EQ(running, u"Обновление документов..."_qs);
     EXPECT_EQ(doneLabel, u"Обновление данных завершено."_qs);
-    EXPECT_EQ(ticked, 20);
+    EXPECT_EQ(ticked, 21);
 }
 
 INSTANTIATE_TEST_SUITE_P(Update, UpdateVersionTest, sqltest::SqlTestKinds(), UpdateKindName);
