@@ -293,7 +293,7 @@ bool MainForm::SetFrontView(AbstractNode* node) {
         return false;
     for (int i = 0; i < holder->AttrCount(); ++i) {
         Attribute& attribute = holder->GetAttribute(i);
-        if (attribute.DisplayName(false) == QLatin1String("Вид") && attribute.OwnerPT() == view) {
+        if (attribute.DisplayName(false) == QStringLiteral("Вид") && attribute.OwnerPT() == view) {
             attribute.SetValue(QStringLiteral("Спереди"));
             break;
         }
@@ -330,8 +330,8 @@ bool MainForm::DoGetDerived(AbstractNode* node) {
             const Attribute& attribute = data->GetAttr(i);
             if (attribute.Value() == QLatin1String("NULL_VALUE"))
                 continue;
-            const bool mass = attribute.InternalName() == QLatin1String("[МЦХ][Масса]") ||
-                              attribute.AttrCode() == QLatin1String("[МЦХ][Масса]");
+            const bool mass = attribute.InternalName() == QStringLiteral("[МЦХ][Масса]") ||
+                              attribute.AttrCode() == QStringLiteral("[МЦХ][Масса]");
             double value = 1;
             if (mass && TryStrToFloatAnySep(attribute.Value(), value) && value == 0)
                 continue;

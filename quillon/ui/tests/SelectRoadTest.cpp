@@ -139,6 +139,37 @@ TEST_F(UiSelectRoadTest, APartChosenInTheParameterTableComesBackToTheHost) {
     EXPECT_FALSE(response);
 }
 
+TEST_F(UiSelectRoadTest, In2DTheViewIsSetToTheFrontWhereNoLocationWasKept) {
+    options(QStringLiteral("2D"));
+    QString before, after;
+    testing::UserScript user;
+    user.When([&] { return showing(); }, [&] { open("CLS_BOLT_GOST7798"); })
+        .When([&] { return Main().InstantizedNode() != nullptr; },
+              [&] {
+                  auto* part = dynamic_cast<AbstractPartNode*>(Main().InstantizedNode()->Node);
+                  ASSERT_NE(part, nullptr);
+                  InstanceHolder* holder = part->GetInstanceHolder();
+                  ASSERT_NE(holder, nullptr);
+                  Attribute* view = nullptr;
+                  for (int i = 0; i < holder->AttrCount(); ++i)
+                      if (holder->GetAttribute(i).DisplayName(false) == QStringLiteral("Вид"))
+                          view = &holder->GetAttribute(i);
+                  ASSERT_NE(view, nullptr);
+                  view->SetValue(QStringLiteral("Сверху"));
+                  before = view->Value();
+                  EXPECT_TRUE(Main().SetFrontView(part));
+                  after = view->Value();
+                  Main().btnCloseClick();
+              });
+    int command = -5;
+    QString param, location;
+    bo::ResponsePtr response;
+    ASSERT_EQ(Select(command, param, location, response), kSOk);
+    EXPECT_TRUE(user.Finished());
+    EXPECT_EQ(before, QStringLiteral("Сверху"));
+    EXPECT_EQ(after, QStringLiteral("Спереди"));
+}
+
 TEST_F(UiSelectRoadTest, AHoleIn3DIsPositionedByTheHostFirst) {
     options(QStringLiteral("3DSolid"));
     testing::UserScript user;
