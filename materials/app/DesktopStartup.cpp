@@ -28,6 +28,7 @@
 #include "materials/modules/CodificationBinding.h"
 #include "materials/properties/PropertiesBinding.h"
 #include "materials/properties/definitions/PropDefsBinding.h"
+#include "materials/properties/values/PropValuesBinding.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -234,6 +235,8 @@ void TDesktopStartupServices::CreateMainWindow(bool show) {
     InstallCatalogObjectWindows();
     // Property definitions: their wizard and manager, and the description frame of every object wizard.
     InstallPropDefWindows();
+    // Property values: their dialog, frame and windows, and the unit choice of automation clients.
+    InstallPropValueWindows();
     // The catalog's window makes itself the form manager's main window and the core object's client (the core
     // object decides from its visibility whether a start-up error may show a box).
     mainWindow_ = CreateCatalogMainWindow(objectSpace_.get());

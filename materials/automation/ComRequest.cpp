@@ -1,6 +1,7 @@
 #include "materials/automation/ComRequest.h"
 
 #include "materials/automation/ComRequestMaterials.h"
+#include "materials/automation/ComRequestMeasurements.h"
 #include "materials/automation/ComRequestOCL.h"
 #include "materials/automation/ComRequestSortaments.h"
 #include "materials/foundation/ConnectionString.h"
@@ -128,6 +129,10 @@ std::map<QString, TComRequestHandler>& handlers() {
         {QStringLiteral("getsortamentexbitmap"), RequestGetSortamentExBitmap},
         {QStringLiteral("getgosttu_dp_propdefs"), RequestGetGostTUPropDefs},
         {QStringLiteral("sizeinfo"), RequestSizeInfo},
+        {QStringLiteral("measuremententities"), RequestMeasurementEntities},
+        {QStringLiteral("measuremententity"), RequestMeasurementEntity},
+        {QStringLiteral("measurementunit"), RequestMeasurementUnit},
+        {QStringLiteral("measurementuserunits"), RequestMeasurementUserUnits},
     };
     return table;
 }

@@ -268,8 +268,22 @@ void TfrmClient::BuildLayout() {
     vertical_ = vertical;
     right->addWidget(vertical, 1);
     pcProperties_ = new QTabWidget(vertical);
-    propertyGrid_ = MakeGrid(pcProperties_, &logic_->PropertyValues());
-    pcProperties_->addTab(propertyGrid_, QStringLiteral("Свойства"));
+    auto* propertiesPage = new QWidget(pcProperties_);
+    auto* propertiesLayout = new QVBoxLayout(propertiesPage);
+    propertiesLayout->setContentsMargins(0, 0, 0, 0);
+    propertiesLayout->setSpacing(2);
+    auto* filterRow = new QHBoxLayout;
+    cbPropertiesFilters_ = new QComboBox(propertiesPage);
+    cbPropertiesFilters_->setObjectName(QStringLiteral("cbPropertiesFilters"));
+    cbPropertiesFilters_->setFixedWidth(184);
+    cbPropertiesFilters_->addItem(QStringLiteral("Все свойства"));
+    cbPropertiesFilters_->hide();
+    filterRow->addWidget(cbPropertiesFilters_);
+    filterRow->addStretch(1);
+    propertiesLayout->addLayout(filterRow);
+    propertyGrid_ = MakeGrid(propertiesPage, &logic_->PropertyValues());
+    propertiesLayout->addWidget(propertyGrid_, 1);
+    pcProperties_->addTab(propertiesPage, QStringLiteral("Свойства"));
     auto* info = new QWidget(pcProperties_);
     auto* infoLayout = new QVBoxLayout(info);
     auto* descriptionBox = new QGroupBox(QStringLiteral("Описание"), info);
@@ -538,6 +552,14 @@ void TfrmClient::BuildMenus() {
         });
     };
     listMenu(propertyGrid_, "ActionListProperties");
+    if (const auto& make = MainWindowHooks().MakePropertiesFrame) {
+        cbPropertiesFilters_->show();
+        propertiesFrame_ = make(*space_, *propertyGrid_, logic_->PropertyValues(), *cbPropertiesFilters_,
+                                logic_->ActionList(QStringLiteral("ActionListProperties")),
+                                [this](const QString& reference) { return logic_->Navigate(this, reference); });
+        propertiesFrame_->SetAllowEdit(logic_->IsEditMode());
+        propertiesFrame_->SetPropHavingObject(logic_->CurrentObject());
+    }
     listMenu(typoSizeGrid_, "ActionListTypoSizes");
     listMenu(legacyBox_, "ActionList1");
     AttachContextMenu(definedSizesGrid_, [this](QMenu& menu) { FillMenu(menu, {"ActionOrderPropDefSizes"}); });
@@ -616,9 +638,10 @@ void TfrmClient::FocusChanged(QWidget* now) {
         }
     if (now == typoSizeGrid_ || locator_->isAncestorOf(now)) kind = ackTypoSizes;
     if (now == instanceGrid_ || now == pcSortamentEx_) kind = ackSortamentEx;
-    if (now == propertyGrid_ || now == pcProperties_) kind = ackProperties;
+    if (now == propertyGrid_ || now == pcProperties_ || now == cbPropertiesFilters_) kind = ackProperties;
     if (now == summaryGrid_) kind = ackSummary;
     if (kind != logic_->ActiveControlKind()) logic_->ActiveControlChanged(kind);
+    if (propertiesFrame_) propertiesFrame_->SetActive(kind == ackProperties);
 }
 
 void TfrmClient::SelectTreeNode(int tab, const QModelIndex& index) {
@@ -633,6 +656,10 @@ void TfrmClient::SyncView() {
     if (!logic_ || !statusBar_) return;
     const TMainWindowLogic& l = *logic_;
     const TMainPanels& p = l.Panels();
+    if (propertiesFrame_) {
+        propertiesFrame_->SetAllowEdit(l.IsEditMode());
+        propertiesFrame_->SetPropHavingObject(l.CurrentObject());
+    }
     bool tabsChanged = false;
     for (int tab = 0; tab < mtCount; ++tab)
         if (pcTreeView_->isTabVisible(tab) != l.IsTabVisible(tab)) {

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QSplitter;
@@ -144,6 +145,7 @@ private:
     QWidget* pnPrototype_ = nullptr;
     QTabWidget* pcProperties_ = nullptr;
     QTableView* propertyGrid_ = nullptr;
+    QComboBox* cbPropertiesFilters_ = nullptr;
     QTableView* substitutesGrid_ = nullptr;
     QGroupBox* substitutesBox_ = nullptr;
     // The current object's description, and the condition of the focused substitution.
@@ -165,6 +167,8 @@ private:
     std::array<QLabel*, 6> statusPanels_{};
     std::array<QLabel*, 6> statusIcons_{};
     std::map<QWidget*, std::function<void(QMenu&)>> menuBuilders_;
+    // The property panel's frame (when the property windows are part of the program).
+    std::unique_ptr<IPropertiesFrame> propertiesFrame_;
     TImageList images_;  // the search box's button pictures
 };
 

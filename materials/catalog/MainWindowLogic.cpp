@@ -34,6 +34,26 @@ const int kTabControlKinds[mtCount] = {ackMaterialTree, ackSortamentTree, ackPro
 
 }  // namespace
 
+const std::vector<TActionDef>& PropertyActionDefs() {
+    static const std::vector<TActionDef> defs = {
+        {"ActionPropertiesViewInherited", "Унаследованные свойства", "Alt+I"},
+        {"ActionPropertiesInheritedInfo", "Информация об источнике свойства...", "Alt+F3"},
+        {"ActionPropertiesInsert", "Добавить свойство...", "Ins"},
+        {"ActionPropertiesUpdate", "Изменить значение...", "F4"},
+        {"ActionPropertiesDelete", "Удалить", "Del"},
+        {"ActionPropertiesCopy", "Копировать", "Ctrl+C"},
+        {"ActionPropertiesPaste", "Вставить", "Ctrl+V"},
+        {"ActionPropertiesClipBoard", "Буфер обмена...", "Shift+F3"},
+        {"ActionPropertiesInform", "Подробнее...", "F3"},
+        {"ActionPropertiesChangeFilter", "Изменить фильтр...", "Alt+F"},
+        {"ActionPropertiesSelect", "Выбрать", "Ctrl+Return"},
+        {"ActionPropertiesSorting", "Порядок сортировки", "Alt+S"},
+        {"ActionPropertiesShowDescriptionInHint", "Показать описания значений свойств", ""},
+        {"ActionPropertiesAnalogs", "Поиск аналога...", ""},
+    };
+    return defs;
+}
+
 TMainWindowHooks& MainWindowHooks() {
     static TMainWindowHooks hooks;
     return hooks;
@@ -181,7 +201,9 @@ void TMainWindowLogic::CreateActions() {
         editMode->setChecked(!checked);
         SetEditMode(checked);
     });
-    Make(main, QStringLiteral("ActionContextManager"), QStringLiteral("Контексты..."));
+    BindAction(Make(main, QStringLiteral("ActionContextManager"), QStringLiteral("Контексты...")), this, [this] {
+        if (MainWindowHooks().ShowContextManager) MainWindowHooks().ShowContextManager(space_, IsEditMode());
+    });
     Make(main, QStringLiteral("ActionSearch"), QStringLiteral("Поиск..."), QStringLiteral("Ctrl+F"));
     // The favourites window toggles; the check follows the window (the form manager sets it on show and close).
     BindAction(Make(main, QStringLiteral("ActionSelected"), QStringLiteral("Избранное..."), QStringLiteral("F6"), true), this,
@@ -247,21 +269,10 @@ void TMainWindowLogic::CreateActions() {
         Make(main, QString::fromLatin1(name), QString::fromUtf8(caption));
 
     const QString props = QStringLiteral("ActionListProperties");
-    for (const auto& [name, caption, key] :
-         {std::tuple{"ActionPropertiesViewInherited", "Унаследованные свойства", "Alt+I"},
-          std::tuple{"ActionPropertiesInheritedInfo", "Информация об источнике свойства...", "Alt+F3"},
-          std::tuple{"ActionPropertiesInsert", "Добавить свойство...", "Ins"},
-          std::tuple{"ActionPropertiesUpdate", "Изменить значение...", "F4"},
-          std::tuple{"ActionPropertiesDelete", "Удалить", "Del"}, std::tuple{"ActionPropertiesCopy", "Копировать", "Ctrl+C"},
-          std::tuple{"ActionPropertiesPaste", "Вставить", "Ctrl+V"},
-          std::tuple{"ActionPropertiesClipBoard", "Буфер обмена...", "Shift+F3"},
-          std::tuple{"ActionPropertiesInform", "Подробнее...", "F3"},
-          std::tuple{"ActionPropertiesChangeFilter", "Изменить фильтр...", "Alt+F"},
-          std::tuple{"ActionPropertiesSelect", "Выбрать", "Ctrl+Return"},
-          std::tuple{"ActionPropertiesSorting", "Порядок сортировки", "Alt+S"},
-          std::tuple{"ActionPropertiesShowDescriptionInHint", "Показать описания значений свойств", ""},
-          std::tuple{"ActionPropertiesAnalogs", "Поиск аналога...", ""}})
+    for (const TActionDef& def : PropertyActionDefs()) {
+        const auto& [name, caption, key] = def;
         Make(props, QString::fromLatin1(name), QString::fromUtf8(caption), QString::fromLatin1(key));
+    }
 
     const QString tsv = QStringLiteral("ActionListTypoSizes");
     Make(tsv, QStringLiteral("ActionTSVLocator"), QStringLiteral("Показать фильтр"), QStringLiteral("Alt+F"), true);
@@ -692,7 +703,8 @@ void TMainWindowLogic::UpdateActionStates() {
     // The search window opens from any tree; its handler is the window's.
     set("ActionSearch", true, true);
     set("ActionSelected", true, true);
-    for (const char* name : {"ActionSetup", "ActionContextManager",
+    set("ActionContextManager", true, bool(MainWindowHooks().ShowContextManager));
+    for (const char* name : {"ActionSetup",
                              "ActionSortamentExAll", "ActionCodification2",
                              "ActionAdminCategoryAll", "ActionFilterCategories", "ActionGlue", "ActionPairProperties",
                              "ActionCoating", "ActionComposites", "ActionSuppliers"})

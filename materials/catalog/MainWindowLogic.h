@@ -16,10 +16,14 @@
 #include <QObject>
 #include <QPersistentModelIndex>
 
+class QComboBox;
+class QTableView;
+
 #include <array>
 #include <functional>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace materials {
 
@@ -70,11 +74,39 @@ struct TMainPanels {
     bool CategoryFilter = false;  // status panel "Включен фильтр по категориям"
 };
 
+// An action of a list: its name, caption and shortcut.
+struct TActionDef {
+    const char* Name;
+    const char* Caption;
+    const char* Shortcut;
+};
+// The fourteen actions of "ActionListProperties" in the positions the properties frame binds them by.
+const std::vector<TActionDef>& PropertyActionDefs();
+
+// The property-values frame of the window's property panel: it follows the current object, the edit mode and the
+// focus, and carries out the actions of "ActionListProperties".
+class IPropertiesFrame {
+public:
+    virtual ~IPropertiesFrame() = default;
+    virtual void SetPropHavingObject(om::Object* object) = 0;
+    virtual void SetAllowEdit(bool allow) = 0;
+    virtual void SetActive(bool active) = 0;
+};
+
 // Windows of later subsystems that the main window's commands open; a command whose window is not installed stays
 // disabled.
 struct TMainWindowHooks {
     // "Свойства...": the property-definition manager, editable with the window's edit mode.
     std::function<void(TCatalogSpace& space, bool editable)> ShowPropDefManager;
+    // The property panel's frame over its grid, list and filter combo, bound to the actions (by position) of
+    // "ActionListProperties"; `locate` shows a saved-object reference in the catalog. Unset: the grid only shows the
+    // values and the combo stays hidden.
+    std::function<std::unique_ptr<IPropertiesFrame>(TCatalogSpace& space, QTableView& grid, TExpressionListModel& list,
+                                                    QComboBox& filters, const QList<QAction*>& actions,
+                                                    std::function<bool(const QString&)> locate)>
+        MakePropertiesFrame;
+    // "Контексты...": the context manager, editable with the window's edit mode.
+    std::function<void(TCatalogSpace& space, bool editable)> ShowContextManager;
 };
 TMainWindowHooks& MainWindowHooks();
 

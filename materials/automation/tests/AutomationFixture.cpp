@@ -56,12 +56,14 @@ void AutomationFixture::SetUp() {
     const QString connection = db->ConnectionString();
     space->ConnectionStringSource = [connection] { return connection; };
     space->UserAccountName = [] { return QStringLiteral("host\\tester"); };
-    space->UnitsCatalogue = [] { return QString::fromUtf8(kTinyUnits); };
+    space->UnitsCatalogue = [units = UnitsCatalogue()] { return units; };
     model = std::make_unique<TModelServicesBinding>(*space);
     properties = std::make_unique<TPropertiesBinding>(*space);
     automation = std::make_unique<TAutomationBinding>(*space);
     ASSERT_TRUE(space->Connect()) << GetCoreObject().ErrorText().toStdString();
 }
+
+QString AutomationFixture::UnitsCatalogue() const { return QString::fromUtf8(kTinyUnits); }
 
 void AutomationFixture::TearDown() {
     automation.reset();

@@ -26,6 +26,8 @@ class AutomationFixture : public ::testing::TestWithParam<SqlTestKind> {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The units catalogue the object space reads when it connects (one entity with one unit).
+    virtual QString UnitsCatalogue() const;
 
     om::System& System() const { return *space->GetSystem(); }
     TMaterialGroup* Group(const QString& name, TMaterialGroup* parent = nullptr);

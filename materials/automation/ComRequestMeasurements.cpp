@@ -1,0 +1,123 @@
+#include "materials/automation/ComRequestMeasurements.h"
+
+#include "materials/automation/ComRequest.h"
+#include "materials/automation/RequestEvaluator.h"
+#include "materials/automation/RequestHelpers.h"
+#include "materials/model/ModelCast.h"
+#include "materials/model/services/RegistryConfig.h"
+
+namespace materials {
+
+namespace bo = outside::bosimple;
+
+namespace {
+
+void addEntity(bo::ObjectCollection& into, TMeasurementEntity* entity, bo::ObjectPtr* added = nullptr) {
+    bo::ObjectPtr answer = into.Add(QStringLiteral("MeasurementEntity"), entity->ID(), entity->caption());
+    if (added) *added = answer;
+}
+
+// Code and Basic keep their types (an integer and a Boolean), so that clients need not parse texts.
+void addUnit(bo::ObjectCollection& into, TMeasurementUnit* unit) {
+    bo::ObjectPtr answer = into.Add(unit->classID(), unit->ID(), unit->designation());
+    bo::AttributeCollection& a = *answer->Attributes();
+    a.Add(QStringLiteral("Designation"), unit->designation());
+    a.Add(QStringLiteral("Description"), unit->caption());
+    a.AttributeByName(QStringLiteral("Code"))->SetAsInteger(std::int32_t(unit->okeiCode()));
+    a.AttributeByName(QStringLiteral("Basic"))->SetAsBoolean(unit->isBasic());
+}
+
+void addEntityTree(TComRequestEvaluator& e, bo::ObjectCollection& into, const std::vector<om::Object*>& entities) {
+    for (om::Object* object : entities) {
+        auto* entity = ModelCast<TMeasurementEntity>(object);
+        if (!entity) continue;
+        bo::ObjectPtr answer;
+        addEntity(into, entity, &answer);
+        addEntityTree(e, *answer->Objects(), RequestObjects(e, QStringLiteral("parts->orderby(caption)"), entity));
+    }
+}
+
+// Measurement elements are named by their catalogue ID, which the keyed lookup of stored objects does not know: the
+// element of the class with that ID, compared here, outside any expression; none when there is none.
+om::Object* findMeasurement(TComRequestEvaluator& e, const QString& className, const QString& id) {
+    if (id.isEmpty()) return nullptr;
+    for (om::Object* element : RequestObjects(e, className + QStringLiteral(".allInstances"), nullptr))
+        if (element->get(u"ID").toString() == id) return element;
+    return nullptr;
+}
+
+// The required "ObjectID" of a measurement class: the element, or the validation's error 2 when none has that ID.
+om::Object* requiredMeasurement(TComRequestEvaluator& e, const QString& className) {
+    TBOParams& p = e.Params();
+    p.AddParam(QStringLiteral("ObjectID"), kParamRequired, ptText);
+    if (!p.ValidateAll()) return nullptr;
+    const QString id = p.Items(0)->Value.toString();
+    om::Object* found = findMeasurement(e, className, id);
+    if (!found)
+        p.AddError(2, QStringLiteral("Объект класса \"%1\" с идентификатором \"%2\" не существует").arg(className, id));
+    return found;
+}
+
+TMeasurementUnitSelector& selector() {
+    static TMeasurementUnitSelector installed;
+    return installed;
+}
+
+void requestMeasurementUnitSelect(TComRequestEvaluator& e) {
+    TBOParams& p = e.Params();
+    p.AddParam(QStringLiteral("MUnitID"), 0, ptText);
+    p.AddClientParam();
+    if (!p.ValidateAll()) return;
+    // An ID that names no unit preselects nothing and is no error.
+    om::Object* current = findMeasurement(e, QStringLiteral("MeasurementUnit"), p.Items(0)->Value.toString());
+    TObjectSpace* space = e.ObjectSpace();
+    if (!space || !selector()) return;
+    om::Object* chosen = nullptr;
+    {
+        const TClientWindowScope client(p.Items(1)->Value.toInt());
+        chosen = selector()(*space, current);
+    }
+    if (auto* unit = ModelCast<TMeasurementUnit>(chosen))
+        e.GetResponse()->Attributes()->Add(QStringLiteral("MUnitID"), unit->ID());
+}
+
+}  // namespace
+
+void RequestMeasurementEntities(TComRequestEvaluator& e) {
+    addEntityTree(e, *e.GetResponse()->Objects(),
+                  RequestObjects(e, QStringLiteral("MeasurementEntity.allInstances->select(partOf=nil)->orderby(caption)"), nullptr));
+}
+
+void RequestMeasurementEntity(TComRequestEvaluator& e) {
+    auto* entity = ModelCast<TMeasurementEntity>(requiredMeasurement(e, QStringLiteral("MeasurementEntity")));
+    if (!entity) return;
+    bo::ObjectPtr answer;
+    addEntity(*e.GetResponse()->Objects(), entity, &answer);
+    for (TMeasurementUnit* unit : entity->unitsOrdered()) addUnit(*answer->Objects(), unit);
+}
+
+void RequestMeasurementUnit(TComRequestEvaluator& e) {
+    if (auto* unit = ModelCast<TMeasurementUnit>(requiredMeasurement(e, QStringLiteral("MeasurementUnit"))))
+        addUnit(*e.GetResponse()->Objects(), unit);
+}
+
+void RequestMeasurementUserUnits(TComRequestEvaluator& e) {
+    // The stored bindings are read again, so a choice made since the program started is answered.
+    try {
+        GetRegistryConfig()->LoadMeasurementBindings();
+    } catch (const std::exception&) {
+        // Without a user configuration every entity answers the unit it has.
+    }
+    bo::AttributeCollection& answer = *e.GetResponse()->Attributes();
+    for (om::Object* object :
+         RequestObjects(e, QStringLiteral("MeasurementEntity.allInstances->orderby(caption)"), nullptr))
+        if (auto* entity = ModelCast<TMeasurementEntity>(object)) answer.Add(entity->ID(), entity->userUnitID());
+}
+
+void InstallMeasurementUnitSelect(TMeasurementUnitSelector select) {
+    selector() = std::move(select);
+    RegisterRequestHandler(QStringLiteral("measurementunitselect"),
+                           selector() ? TComRequestHandler(requestMeasurementUnitSelect) : TComRequestHandler());
+}
+
+}  // namespace materials

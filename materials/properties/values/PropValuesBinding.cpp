@@ -1,0 +1,100 @@
+#include "materials/properties/values/PropValuesBinding.h"
+
+#include "materials/automation/ComRequestMeasurements.h"
+#include "materials/catalog/CatalogSpace.h"
+#include "materials/model/space/ObjectSpace.h"
+#include "materials/properties/values/ContextWindows.h"
+#include "materials/properties/values/MeasurementSelect.h"
+#include "materials/properties/values/PropValueDialog.h"
+#include "materials/properties/values/PropertiesFrameView.h"
+#include "materials/catalog/MaterialsWizard.h"
+#include "materials/catalog/WizardUtils.h"
+#include "materials/model/ModelHelpers.h"
+
+namespace materials {
+
+namespace {
+
+// The property values of the object a wizard edits: editable unless the wizard only informs. The values are changed
+// in the wizard's own undo block, so the page has nothing of its own to save.
+class TWizardPropertiesPage : public IWizardObjectPage {
+public:
+    TWizardPropertiesPage(TMaterialsWizard& wizard, om::Object& object)
+        : page_(new TPropertiesPage(wizard.Space(), &object, wizard.Mode() != wmInform)) {}
+    QWidget* Page() override { return page_; }
+    std::int64_t CheckSum() override { return page_->Frame().Logic().GetOwnValuesChecksum(); }
+    void Save() override {}
+    void Reread() override { page_->Frame().Logic().Refresh(); }
+
+private:
+    // Owned by the wizard it is lent to.
+    TPropertiesPage* page_;
+};
+
+// A window on the catalog space the program's windows use, else on one made over the object space for the run.
+template <class Run>
+om::Object* withCatalogSpace(TObjectSpace& objectSpace, Run run) {
+    om::System* system = objectSpace.GetSystem();
+    if (!system) return nullptr;
+    if (TCatalogSpace* space = FindCatalogSpace(*system)) return run(*space);
+    if (!objectSpace.Evaluator()) return nullptr;
+    TCatalogSpace space(*system, &objectSpace.Evaluator()->model());
+    space.SetUndoManager(objectSpace.UndoManager());
+    return run(space);
+}
+
+}  // namespace
+
+void InstallPropValueWindows() {
+    // A value's own window: the value dialog, editing or viewing it.
+    RegisterObjectWindow(QStringLiteral("PropValue"), [](om::Object& object, bool update) {
+        return RunWithCatalogSpace(object, [&](TCatalogSpace& space) {
+            auto* value = static_cast<TPropValue*>(&object);
+            ExecutePropValueEditor(space, update ? pvmEdit : pvmView, value, LinkOf(value, u"propHavingObject"), nullptr,
+                                   {}, pvfAll, QString(), -1);
+            return update;
+        });
+    });
+    SelectContextHook() = [](TCatalogSpace& space, TContext* current, bool editable) {
+        return SelectContext(space, current, editable);
+    };
+    MainWindowHooks().ShowContextManager = [](TCatalogSpace& space, bool editable) { ShowContextManager(space, editable); };
+    RegisterObjectWindow(QStringLiteral("Context"), [](om::Object& object, bool update) {
+        return RunWithCatalogSpace(object, [&](TCatalogSpace& space) {
+            return ExecuteContextWizard(space, update ? 1 : 2, static_cast<TContext*>(&object), LinkOf(&object, u"partOf"),
+                                        false) != nullptr;
+        });
+    });
+    WizardHooks().MakePropertiesPage = [](TMaterialsWizard& wizard, om::Object& object) {
+        return std::unique_ptr<IWizardObjectPage>(std::make_unique<TWizardPropertiesPage>(wizard, object));
+    };
+    MainWindowHooks().MakePropertiesFrame = [](TCatalogSpace& space, QTableView& grid, TExpressionListModel& list,
+                                               QComboBox& filters, const QList<QAction*>& actions,
+                                               std::function<bool(const QString&)> locate) {
+        auto frame = std::make_unique<TPropertiesFrame>(space, grid, list);
+        frame->Logic().OnLocate = std::move(locate);
+        frame->Logic().BindActions(actions);
+        frame->SetFilterComboBox(&filters);
+        // The main window's panel: description marks on, inherited values shown.
+        frame->Logic().SetShowDescriptionHints(true);
+        frame->Logic().SetShowInherited(true);
+        return std::unique_ptr<IPropertiesFrame>(std::move(frame));
+    };
+    InstallMeasurementUnitSelect([](TObjectSpace& objectSpace, om::Object* current) {
+        return withCatalogSpace(objectSpace, [current](TCatalogSpace& space) {
+            return SelectMeasurementUnit(space, current);
+        });
+    });
+}
+
+void UninstallPropValueWindows() {
+    InstallMeasurementUnitSelect({});
+    RegisterObjectWindow(QStringLiteral("PropValue"), {});
+    MainWindowHooks().MakePropertiesFrame = nullptr;
+    MainWindowHooks().ShowContextManager = nullptr;
+    WizardHooks().MakePropertiesPage = nullptr;
+    SelectContextHook() = nullptr;
+    RegisterObjectWindow(QStringLiteral("Context"), {});
+}
+
+}  // namespace materials

@@ -1,0 +1,186 @@
+#include "materials/properties/values/PropertiesFrameView.h"
+
+#include "materials/catalog/ClipBoardWindow.h"
+#include "materials/catalog/ProgramClipboard.h"
+#include "materials/foundation/Localizer.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace materials {
+
+namespace {
+enum TFrameColumn : int { fcInherited = 0, fcObject, fcName, fcValue, fcUnit, fcContext };
+constexpr int kBalloonMs = 10000;
+}  // namespace
+
+TPropertiesFrame::TPropertiesFrame(TCatalogSpace& space, QTableView& grid, TExpressionListModel& list)
+    : logic_(space, list), grid_(grid) {
+    grid_.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grid_.setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_.viewport()->installEventFilter(this);
+    ShowColumns();
+    connect(grid_.selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { ReadSelection(); });
+    connect(grid_.selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { ReadSelection(); });
+    connect(&list, &TExpressionListModel::ListChanged, this, [this] {
+        // The first row is selected when rows exist and none is.
+        if (grid_.model()->rowCount() > 0 && !grid_.selectionModel()->hasSelection())
+            grid_.setCurrentIndex(grid_.model()->index(0, fcName));
+        ReadSelection();
+    });
+    connect(&grid_, &QTableView::doubleClicked, this, [this] { logic_.DoubleClick(); });
+    // The unit cell offers the entity's units, the basic one in bold navy.
+    connect(&grid_, &QTableView::clicked, this, [this](const QModelIndex& at) {
+        if (at.column() != fcUnit) return;
+        om::Object* value = logic_.List().ObjectAt(at.row());
+        const std::vector<TMeasurementUnit*> units = TPropertiesFrameLogic::UnitsOf(value);
+        if (units.empty()) return;
+        QMenu menu(&grid_);
+        menu.setObjectName(QStringLiteral("UnitMenu"));
+        for (TMeasurementUnit* unit : units) {
+            QAction* a = menu.addAction(unit->designation());
+            a->setData(QVariant::fromValue(static_cast<void*>(unit)));
+            if (unit->isBasic()) {
+                QFont bold = a->font();
+                bold.setBold(true);
+                a->setFont(bold);
+            }
+        }
+        if (QAction* chosen = menu.exec(grid_.viewport()->mapToGlobal(grid_.visualRect(at).bottomLeft())))
+            logic_.SetUserUnit(value, static_cast<TMeasurementUnit*>(chosen->data().value<void*>()));
+    });
+    logic_.OnFocusValue = [this](om::Object* value) {
+        const int row = logic_.List().IndexOf(value);
+        if (row >= 0) grid_.setCurrentIndex(grid_.model()->index(row, fcName));
+    };
+    logic_.OnClearSelection = [this] {
+        const QModelIndex current = grid_.currentIndex();
+        grid_.clearSelection();
+        if (current.isValid()) grid_.selectionModel()->select(current, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        ReadSelection();
+    };
+    logic_.OnShowClipBoard = [this] {
+        if (GetClipBoard().Count() == 0) return;
+        TfrmClipBoard window(GetClipBoard(), grid_.window());
+        window.exec();
+    };
+}
+
+TPropertiesFrame::~TPropertiesFrame() { grid_.viewport()->removeEventFilter(this); }
+
+void TPropertiesFrame::SetFilterComboBox(QComboBox* combo) {
+    filters_ = combo;
+    logic_.AttachFilters(combo != nullptr);
+    if (!combo) return;
+    connect(combo, &QComboBox::activated, this, [this](int index) {
+        logic_.SelectFilter(index <= 0 ? QString() : filters_->itemText(index));
+        logic_.SetActive(true);
+    });
+    logic_.OnFiltersChanged = [this] { FillFilters(logic_.ChosenFilter()); };
+    FillFilters();
+}
+
+void TPropertiesFrame::FillFilters(const QString& select) {
+    if (!filters_) return;
+    const QSignalBlocker block(filters_);
+    filters_->clear();
+    filters_->addItems(logic_.FilterEntries());
+    filters_->setCurrentIndex(logic_.SelectFilter(select));
+}
+
+void TPropertiesFrame::ShowColumns() {
+    QHeaderView* header = grid_.horizontalHeader();
+    header->setStretchLastSection(true);
+    grid_.setColumnWidth(fcInherited, 22);
+    grid_.setColumnWidth(fcName, 220);
+    grid_.setColumnWidth(fcValue, 150);
+    grid_.setColumnWidth(fcUnit, 60);
+    // The object column is for a frame without a holder.
+    grid_.setColumnHidden(fcObject, logic_.GetPropHavingObject() != nullptr);
+}
+
+void TPropertiesFrame::SetPropHavingObject(om::Object* object) {
+    const bool changed = object != logic_.GetPropHavingObject();
+    logic_.SetPropHavingObject(object);
+    ShowColumns();
+    if (changed) {
+        grid_.clearSelection();
+        if (grid_.model()->rowCount() > 0) grid_.setCurrentIndex(grid_.model()->index(0, fcName));
+    }
+    ReadSelection();
+}
+
+void TPropertiesFrame::ReadSelection() {
+    const QModelIndex current = grid_.currentIndex();
+    std::vector<om::Object*> selected;
+    for (const QModelIndex& row : grid_.selectionModel()->selectedRows())
+        if (om::Object* value = logic_.List().ObjectAt(row.row())) selected.push_back(value);
+    logic_.SetSelection(std::move(selected));
+    logic_.SetFocused(current.isValid() ? logic_.List().ObjectAt(current.row()) : nullptr);
+}
+
+bool TPropertiesFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grid_.viewport() && event->type() == QEvent::ToolTip && logic_.GetShowDescriptionHints()) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex at = grid_.indexAt(help->pos());
+        const QString description =
+            at.isValid() && at.column() == fcValue ? TPropertiesFrameLogic::ValueDescription(logic_.List().ObjectAt(at.row())) : QString();
+        if (!description.isEmpty()) {
+            QToolTip::showText(help->globalPos(), description, grid_.viewport(), grid_.visualRect(at), kBalloonMs);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QList<QAction*> MakePropertyActions(QObject* owner) {
+    QList<QAction*> actions;
+    for (const TActionDef& def : PropertyActionDefs()) {
+        const auto& [name, caption, shortcut] = def;
+        auto* a = new QAction(Tr(QString::fromUtf8(caption), QStringLiteral("frameProperties")), owner);
+        a->setObjectName(QString::fromLatin1(name));
+        if (*shortcut) a->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        a->setEnabled(false);
+        actions << a;
+    }
+    return actions;
+}
+
+TPropertiesPage::TPropertiesPage(TCatalogSpace& space, om::Object* holder, bool allowEdit, QWidget* parent)
+    : QWidget(parent), list_(std::make_unique<TExpressionListModel>(space, QString())) {
+    setObjectName(QStringLiteral("frameProperties"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* toolBar = new QToolBar(this);
+    layout->addWidget(toolBar);
+    grid_ = new QTableView(this);
+    grid_->setModel(list_.get());
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->verticalHeader()->hide();
+    layout->addWidget(grid_, 1);
+    actions_ = MakePropertyActions(this);
+    frame_ = std::make_unique<TPropertiesFrame>(space, *grid_, *list_);
+    frame_->Logic().BindActions(actions_);
+    for (int position : {2, 3, 4, -1, 5, 6, -1, 8, 1, 0})
+        if (position < 0) toolBar->addSeparator();
+        else toolBar->addAction(actions_[position]);
+    addActions(actions_);
+    grid_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    grid_->addActions(actions_);
+    frame_->Logic().SetShowInherited(false);
+    frame_->SetAllowEdit(allowEdit);
+    frame_->SetActive(true);
+    frame_->SetPropHavingObject(holder);
+}
+
+TPropertiesPage::~TPropertiesPage() { frame_.reset(); }
+
+}  // namespace materials

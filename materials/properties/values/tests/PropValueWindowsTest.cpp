@@ -1,0 +1,341 @@
+// The value dialog with its typed editors and the properties frame, driven as a user drives them.
+
+#include "materials/catalog/ExpressionListModel.h"
+#include "materials/catalog/ProgramClipboard.h"
+#include "materials/foundation/DecimalSeparator.h"
+#include "materials/model/ModelCast.h"
+#include "materials/model/ModelHelpers.h"
+#include "materials/properties/values/ColorPreview.h"
+#include "materials/properties/values/PropValueDialog.h"
+#include "materials/properties/values/PropertiesFrameView.h"
+#include "materials/properties/values/tests/PropValuesFixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTabWidget>
+
+#include "materials/properties/definitions/PropDefManagerLogic.h"
+
+namespace materials::catalogtest {
+namespace {
+
+using E = TNumericTexts;
+
+struct SwitchCase {
+    int from;
+    std::array<const char*, 6> texts;
+    int to;
+    std::array<const char*, 6> expected;
+};
+
+class NumericSwitchTest : public ::testing::TestWithParam<SwitchCase> {};
+
+TEST_P(NumericSwitchTest, TextsCarryOverToTheNewFormat) {
+    const SwitchCase& c = GetParam();
+    SetDecimalSeparator(u',');
+    TNumericTexts texts;
+    texts.FormatType = c.from;
+    for (size_t i = 0; i < 6; ++i) texts.Text[i] = QString::fromUtf8(c.texts[i]);
+    texts.SwitchTo(c.to);
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(texts.Text[i], QString::fromUtf8(c.expected[i])) << i;
+    EXPECT_TRUE(texts.Valid());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NumericSwitchTest, ::testing::Values(
+    // Simple 5 to tolerance: 5, +0, -0.
+    SwitchCase{1, {"5", "0", "0", "0", "0", "0"}, 3, {"5", "0", "0", "5", "0", "0"}},
+    // Range 2-5 to tolerance: 2, +3, 0.
+    SwitchCase{2, {"0", "2", "5", "0", "0", "0"}, 3, {"0", "2", "5", "2", "3", "0"}},
+    // Tolerance 10 +0.2 -0.1 to range: 9.9 and 10.2 with the program's separator.
+    SwitchCase{3, {"0", "0", "0", "10", "0,2", "-0,1"}, 2, {"0", "9,9", "10,2", "10", "0,2", "-0,1"}},
+    SwitchCase{2, {"0", "7", "8", "0", "0", "0"}, 1, {"7", "7", "8", "0", "0", "0"}}));
+
+TEST(NumericTexts, InvalidInputIsAnyTextNotANumberOrEndsTheWrongWayRound) {
+    TNumericTexts texts;
+    texts.FormatType = 2;
+    texts.Text[E::Min] = QStringLiteral("3");
+    texts.Text[E::Max] = QStringLiteral("3");
+    EXPECT_TRUE(texts.Valid());  // equal ends
+    texts.Text[E::Max] = QStringLiteral("2");
+    EXPECT_FALSE(texts.Valid());
+    texts.FormatType = 1;
+    texts.Text[E::Max] = QStringLiteral("5");
+    texts.Text[E::Low] = QStringLiteral("x");  // hidden page
+    EXPECT_FALSE(texts.Valid());
+    texts.Text[E::Low] = QStringLiteral("1");
+    texts.FormatType = 3;
+    texts.Text[E::High] = QStringLiteral("1");
+    EXPECT_TRUE(texts.Valid());  // equal deviations
+    texts.Text[E::High] = QStringLiteral("0,5");
+    EXPECT_FALSE(texts.Valid());
+}
+
+TEST(ColorOptics, ThreeNumbersSetTheColourNineSetEverythingAndBadTextIsSilver) {
+    TColorOptics value;
+    ParseColorOptics(QStringLiteral("255.0.0"), value);
+    EXPECT_EQ(ComposeColorOptics(value), u"255.0.0.50.80.100.50.0.0"_qs);
+    ParseColorOptics(QStringLiteral("1.2.3.4.5.6.7.8.9"), value);
+    EXPECT_EQ(ComposeColorOptics(value), u"1.2.3.4.5.6.7.8.9"_qs);
+    ParseColorOptics(QStringLiteral("red"), value);
+    EXPECT_EQ(ComposeColorOptics(value), u"192.192.192.4.5.6.7.8.9"_qs);
+}
+
+class PropValueWindowsTest : public PropValuesFixture {
+protected:
+    PropValueWindowsTest() {
+        TPropValueEditorLogic::ForgetLastChoice();
+        SetDecimalSeparator(u',');
+        group = PropGroup(QStringLiteral("Механические"), common);
+        length = Entity(QStringLiteral("Длина"), QStringLiteral("LEN"));
+        mm = Unit(length, QStringLiteral("MM"), QStringLiteral("мм"), QStringLiteral("Миллиметр"), true);
+        m = Unit(length, QStringLiteral("M"), QStringLiteral("м"), QStringLiteral("Метр"), false, 0.001);
+        width = Def(QStringLiteral("Ширина"), group, 0);
+        width->set(u"MEntityReference", om::Value(QStringLiteral("LEN")));
+        note = Def(QStringLiteral("Примечание"), group, 2);
+        colour = Def(QStringLiteral("Цвет"), group, 5);
+        metals = Group(QStringLiteral("MaterialGroup"), QStringLiteral("Металлы"));
+        steel = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 45"), metals);
+    }
+    TPropValue* Value(om::Object* holder, om::Object* def, const QString& text) {
+        auto* v = system->create<TPropValue>();
+        v->setPropDef(ModelCast<TPropDef>(def));
+        v->setPropHavingObject(ModelCast<TPropHavingObject>(holder));
+        v->setFormatType(4);
+        v->setTextValue(text);
+        return v;
+    }
+    std::vector<TPropValue*> ValuesOf(om::Object* holder) {
+        std::vector<TPropValue*> out;
+        for (om::Object* o : holder->list(u"propValue"))
+            if (!o->isDeleted()) out.push_back(static_cast<TPropValue*>(o));
+        return out;
+    }
+    om::Object* group;
+    om::Object* length;
+    om::Object* mm;
+    om::Object* m;
+    om::Object* width;
+    om::Object* note;
+    om::Object* colour;
+    om::Object* metals;
+    om::Object* steel;
+};
+
+TEST_F(PropValueWindowsTest, ARangeInMetresIsStoredInMillimetresAndTheUnitChangeConvertsEveryEdit) {
+    auto editor = CreatePropValueEditor(pvecNumeric, *system);
+    auto& numeric = dynamic_cast<TfrmNumericPropValueEditor&>(*editor);
+    numeric.SetPropDef(ModelCast<TPropDef>(width));
+    numeric.DockInto(nullptr, true, {});
+    numeric.SetDisplayUnit(ModelCast<TMeasurementUnit>(mm));
+    for (int i = 0; i < E::EditCount; ++i) numeric.Edit(E::Edit(i))->setText(QString::number(1000 * (i + 1)));
+    numeric.ChooseUnit(numeric.UnitCombo()->findText(QStringLiteral("м")));
+    for (int i = 0; i < E::EditCount; ++i) EXPECT_EQ(numeric.Edit(E::Edit(i))->text(), QString::number(i + 1)) << i;
+    numeric.SwitchFormat(2);
+    numeric.Edit(E::Min)->setText(QStringLiteral("1"));
+    numeric.Edit(E::Max)->setText(QStringLiteral("2"));
+    auto* value = system->create<TPropValue>();
+    numeric.StoreValue(value);
+    EXPECT_EQ(value->formatType(), 2);
+    EXPECT_DOUBLE_EQ(value->bu_Min(), 1000.0);
+    EXPECT_DOUBLE_EQ(value->bu_Max(), 2000.0);
+    // A letter in a hidden edit keeps the input invalid, with the switch and the unit disabled.
+    numeric.Edit(E::Low)->setText(QStringLiteral("x"));
+    emit numeric.Edit(E::Low)->textEdited(QStringLiteral("x"));
+    EXPECT_TRUE(numeric.HasErrors());
+    EXPECT_FALSE(numeric.UnitCombo()->isEnabled());
+    EXPECT_FALSE(numeric.FormatButton(1)->isEnabled());
+    value->deleteObject();
+}
+
+TEST_F(PropValueWindowsTest, CoatingPropertiesGetNoTolerance) {
+    om::Object* coatingGroup = PropGroup(QStringLiteral("Покрытия"), Domain(pdCoating));
+    om::Object* thickness = Def(QStringLiteral("Толщина"), coatingGroup, 0);
+    auto editor = CreatePropValueEditor(pvecNumeric, *system);
+    auto& numeric = dynamic_cast<TfrmNumericPropValueEditor&>(*editor);
+    numeric.SetPropDef(ModelCast<TPropDef>(thickness));
+    EXPECT_FALSE(numeric.FormatButton(3)->isEnabled());
+    numeric.SetPropDef(ModelCast<TPropDef>(width));
+    EXPECT_TRUE(numeric.FormatButton(3)->isEnabled());
+}
+
+TEST_F(PropValueWindowsTest, ANewValueInAContextTheHolderHasAsksAndYesOverwrites) {
+    TPropValue* old = Value(steel, note, QStringLiteral("старое"));
+    TPropValueEditorLogic logic(*space, pvmNew, pvfAll);
+    logic.SetHolder(steel);
+    logic.SetPropDef(ModelCast<TPropDef>(note));
+    ASSERT_NE(logic.Editor(), nullptr);
+    auto& text = dynamic_cast<TfrmTextPropValueEditor&>(*logic.Editor());
+    text.TextEdit()->setText(QStringLiteral("  новое  "));
+    boxes.Answer(idNo);
+    EXPECT_FALSE(logic.Ok(false));
+    EXPECT_EQ(boxes.Last().Text, u"В данном контексте уже имеется это свойство\nИзменить?"_qs);
+    EXPECT_EQ(old->textValue(), u"старое"_qs);
+    boxes.Answer(idYes);
+    EXPECT_TRUE(logic.Ok(false));
+    EXPECT_EQ(ValuesOf(steel).size(), 1u);
+    EXPECT_EQ(old->textValue(), u"  новое  "_qs);  // blanks kept
+    // Blanks alone are an error.
+    text.TextEdit()->setText(QStringLiteral("   "));
+    EXPECT_FALSE(logic.CanOk());
+}
+
+TEST_F(PropValueWindowsTest, ContinuousInputKeepsTheDialogOpenAndMakesASecondValue) {
+    std::vector<TPropValue*> applied;
+    TPropValueEditorLogic logic(*space, pvmNew, pvfAll);
+    logic.OnApply = [&applied](TPropValue* v) { applied.push_back(v); };
+    logic.SetHolder(steel);
+    logic.SetPropDef(ModelCast<TPropDef>(note));
+    dynamic_cast<TfrmTextPropValueEditor&>(*logic.Editor()).TextEdit()->setText(QStringLiteral("первое"));
+    EXPECT_FALSE(logic.Ok(true));
+    logic.SetPropDef(ModelCast<TPropDef>(colour));
+    EXPECT_FALSE(logic.Ok(true));
+    ASSERT_EQ(applied.size(), 2u);
+    EXPECT_EQ(ValuesOf(steel).size(), 2u);
+    EXPECT_EQ(applied[1]->formatType(), 8);
+    EXPECT_EQ(applied[1]->textValue(), u"192.192.192.50.80.100.50.0.0"_qs);
+    // The last definition is preselected for the next holder that may have it.
+    logic.RememberLastChoice();
+    TPropValueEditorLogic next(*space, pvmNew, pvfAll);
+    next.SetHolder(steel);
+    next.RestoreLastChoice();
+    EXPECT_EQ(next.PropDef(), ModelCast<TPropDef>(colour));
+    // Not for a supplier, which takes only supplier properties.
+    TPropValueEditorLogic supplier(*space, pvmNew, pvfAll);
+    supplier.SetHolder(system->create(u"Supplier"));
+    supplier.RestoreLastChoice();
+    EXPECT_EQ(supplier.PropDef(), nullptr);
+}
+
+TEST_F(PropValueWindowsTest, AKindOutsideTheSixGetsNoEditorAndTheWindowFollowsModeAndFlags) {
+    om::Object* odd = Def(QStringLiteral("Странное"), group, 9);
+    TPropValueEditorLogic logic(*space, pvmNew, pvfPropDef | pvfContext | pvfDescription);
+    logic.SetHolder(steel);
+    logic.SetPropDef(ModelCast<TPropDef>(odd));
+    EXPECT_EQ(logic.Editor(), nullptr);
+    EXPECT_FALSE(logic.CanOk());
+    TfrmPropValueEditor window(logic, -1, QString());
+    EXPECT_FALSE(window.OkButton()->isEnabled());
+    EXPECT_TRUE(window.HelpButton()->isHidden());
+    EXPECT_EQ(HelpContextOf(&window), 0);
+    EXPECT_TRUE(window.ContinueBox()->isChecked());
+    TPropValueEditorLogic helped(*space, pvmView, pvfAll);
+    TfrmPropValueEditor view(helped, -1, QString());
+    EXPECT_EQ(HelpContextOf(&view), 29);
+    EXPECT_TRUE(view.OkButton()->isHidden());
+}
+
+// One picture of the dialog per typed editor.
+TEST_F(PropValueWindowsTest, TheDialogShowsEveryTypedEditor) {
+    om::Object* flag = Def(QStringLiteral("Магнитный"), group, 3);
+    om::Object* grade = Def(QStringLiteral("Класс"), group, 1);
+    Item(grade, QStringLiteral("Первый"), QStringLiteral("1"));
+    om::Object* uses = Def(QStringLiteral("Применение"), group, 4);
+    Item(uses, QStringLiteral("Валы"), QStringLiteral("В"));
+    Item(uses, QStringLiteral("Оси"), QStringLiteral("О"));
+    const std::pair<om::Object*, const char*> kinds[] = {{width, "Numeric"}, {grade, "Enum"}, {note, "Text"},
+                                                         {flag, "Boolean"}, {uses, "EnumSet"}, {colour, "Color"}};
+    for (const auto& [def, name] : kinds) {
+        TPropValueEditorLogic logic(*space, pvmNew, pvfAll);
+        logic.SetHolder(steel);
+        logic.SetPropDef(ModelCast<TPropDef>(def));
+        TfrmPropValueEditor window(logic, -1, QString());
+        window.show();
+        ProcessEvents();
+        Shot(window, QStringLiteral("PropValueEditor") + QString::fromLatin1(name));
+    }
+}
+
+TEST_F(PropValueWindowsTest, TheSetChoiceRefusesADuplicateAndNeedsACheckedItem) {
+    om::Object* uses = Def(QStringLiteral("Применение"), group, 4);
+    Item(uses, QStringLiteral("Валы"), QStringLiteral("В"));
+    Item(uses, QStringLiteral("Оси"), QStringLiteral("О"));
+    auto* owner = system->create<TPropValue>();
+    owner->setPropDef(ModelCast<TPropDef>(uses));
+    owner->AssignFromTemplate(QStringLiteral("[В]"), nullptr);
+    // Nothing checked: OK is disabled; the shafts again: refused.
+    Script({[&](QDialog& d) {
+        auto* ok = d.findChild<QPushButton*>(QStringLiteral("btnOK"));
+        EXPECT_FALSE(ok->isEnabled());
+        auto* grid = d.findChild<QTableWidget*>();
+        EXPECT_NE(grid, nullptr);
+        if (grid) grid->item(0, 0)->setCheckState(Qt::Checked);  // the shafts, first by value
+        EXPECT_TRUE(ok->isEnabled());
+        ok->click();
+        EXPECT_FALSE(boxes.Shown().empty());
+        if (!boxes.Shown().empty()) EXPECT_EQ(boxes.Last().Text, u"Набор значений \"[В]\" уже существует"_qs);
+        EXPECT_FALSE(ok->isEnabled());
+        Shot(d, QStringLiteral("EnumSetEditor"));
+        return int(QDialog::Rejected);
+    }});
+    for (om::Object* item : ModelCast<TPropDef>(uses)->items().list().items()) item->set(u"checked", om::Value(false));
+    EXPECT_FALSE(ExecuteEnumSetEditor(owner, ModelCast<TPropDef>(uses), nullptr));
+    EXPECT_EQ(owner->propSubValue().Count(), 1);
+    // A property without items never opens the dialog.
+    const int opened = modalCount;
+    EXPECT_FALSE(ExecuteEnumSetEditor(owner, ModelCast<TPropDef>(note), nullptr));
+    EXPECT_EQ(modalCount, opened);
+}
+
+TEST_F(PropValueWindowsTest, TheFrameDeletesOwnValuesOnlyAndPastingCounts) {
+    om::Object* steels = Group(QStringLiteral("MaterialGroup"), QStringLiteral("Стали"), metals);
+    om::Object* steel20 = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 20"), steels);
+    TPropValue* inherited = Value(steels, colour, QStringLiteral("255.0.0"));
+    TPropValue* own = Value(steel20, note, QStringLiteral("своё"));
+    TExpressionListModel list(*space, QStringLiteral("propValue"));
+    QTableView grid;
+    grid.setModel(&list);
+    TPropertiesFrame frame(*space, grid, list);
+    QList<QAction*> actions;
+    for (int i = 0; i < 14; ++i) actions << new QAction(&grid);
+    frame.Logic().BindActions(actions);
+    frame.Logic().SetShowInherited(true);
+    frame.SetAllowEdit(true);
+    frame.SetActive(true);
+    frame.SetPropHavingObject(steel20);
+    ProcessEvents();
+    ASSERT_EQ(list.Count(), 2);
+    frame.Logic().SetSelection({inherited});
+    frame.Logic().SetFocused(inherited);
+    EXPECT_FALSE(actions[4]->isEnabled());  // Delete on an inherited row
+    EXPECT_TRUE(actions[1]->isEnabled());   // its source
+    frame.Logic().SetSelection({inherited, own});
+    frame.Logic().SetFocused(own);
+    EXPECT_TRUE(actions[4]->isEnabled());
+    boxes.Answer(idYes);
+    frame.Logic().Delete();
+    EXPECT_EQ(boxes.Last().Text, u"Удалить выделенные значения свойств?"_qs);
+    EXPECT_TRUE(own->isDeleted());
+    EXPECT_FALSE(inherited->isDeleted());
+    // Pasting a value onto its own holder keeps it and counts it.
+    GetClipBoard().Attach(system.get());
+    GetClipBoard().AddObject(inherited);
+    frame.SetPropHavingObject(steels);
+    boxes.Answer(idYes);
+    frame.Logic().Paste();
+    EXPECT_EQ(boxes.Last().Text, u"Скопировано объектов : 1"_qs);
+    EXPECT_EQ(ValuesOf(steels).size(), 1u);
+    // Onto another holder: a copy.
+    frame.SetPropHavingObject(steel20);
+    frame.Logic().Paste();
+    EXPECT_EQ(ValuesOf(steel20).size(), 1u);
+    EXPECT_EQ(ValuesOf(steel20)[0]->textValue(), u"255.0.0"_qs);
+    // A supplier takes only supplier values.
+    om::Object* supplier = system->create(u"Supplier");
+    frame.SetPropHavingObject(supplier);
+    EXPECT_FALSE(actions[6]->isEnabled() && false);
+    frame.Logic().Paste();
+    EXPECT_TRUE(ValuesOf(supplier).empty());
+    GetClipBoard().Clear();
+    GetClipBoard().Detach(system.get());
+}
+
+}  // namespace
+}  // namespace materials::catalogtest

@@ -1,0 +1,49 @@
+#pragma once
+// A catalog in memory for the property-value windows: property domains, groups and definitions, measurement
+// entities and units, message boxes answered by the test and modal windows handed to the test's script in turn.
+
+#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/forms/ManagedForm.h"
+#include "materials/foundation/MessageService.h"
+#include "materials/model/ModelServices.h"
+#include "materials/model/services/UndoManager.h"
+
+#include <QDialog>
+
+#include <functional>
+
+namespace materials::catalogtest {
+
+class PropValuesFixture : public CatalogFixture {
+protected:
+    PropValuesFixture();
+    ~PropValuesFixture() override;
+
+    om::Object* Domain(int kind);
+    om::Object* PropGroup(const QString& name, om::Object* domain, om::Object* parent = nullptr);
+    om::Object* Def(const QString& name, om::Object* group, int type);
+    om::Object* Item(om::Object* def, const QString& value, const QString& code = {});
+    om::Object* Entity(const QString& caption, const QString& id, om::Object* parent = nullptr);
+    // A unit of a top entity; `factor` is how many of it make one basic unit.
+    om::Object* Unit(om::Object* entity, const QString& id, const QString& designation, const QString& caption,
+                     bool basic, double factor = 1.0);
+    std::vector<om::Object*> All(const QString& cls);
+
+    using TScript = std::function<int(QDialog&)>;
+    // The next modal windows, each handled by its step (answering the window's result); a window without a step
+    // is cancelled.
+    void Script(std::initializer_list<TScript> steps) { scripts.insert(scripts.end(), steps.begin(), steps.end()); }
+    static void Shot(QWidget& w, const QString& name);
+
+    TUndoManager undo{QStringLiteral("CustomDummy")};
+    TScriptedMessageService boxes;
+    TMessageServiceScope boxScope{boxes};
+    std::vector<TScript> scripts;
+    int modalCount = 0;
+    std::unique_ptr<TModalRunnerScope> runner;
+    ModelServices savedServices;
+    om::Object* common = nullptr;
+    om::Object* userConfig = nullptr;
+};
+
+}  // namespace materials::catalogtest
