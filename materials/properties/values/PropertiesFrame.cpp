@@ -121,9 +121,11 @@ void TPropertiesFrameLogic::SetPropHavingObject(om::Object* object) {
         focused_ = nullptr;
     }
     holder_ = real;
-    // The key's flag decides which values the holder's ordered list holds.
-    if (TConfigKey* key = SortPropertiesKey(space_); key && key->coViewInherited() != showInherited_)
-        key->setCoViewInherited(showInherited_);
+    // The key's flag decides which values the holder's ordered list holds; the key is made (with the default order)
+    // only once an object is shown, never by a window that shows nothing.
+    if (holder_)
+        if (TConfigKey* key = SortPropertiesKey(space_); key && key->coViewInherited() != showInherited_)
+            key->setCoViewInherited(showInherited_);
     list_.SetRoot(holder_);
     UpdateActions();
 }
@@ -146,7 +148,8 @@ void TPropertiesFrameLogic::SetShowInherited(bool show) {
         const QSignalBlocker block(a);
         a->setChecked(show);
     }
-    if (TConfigKey* key = SortPropertiesKey(space_)) key->setCoViewInherited(show);
+    if (holder_)
+        if (TConfigKey* key = SortPropertiesKey(space_)) key->setCoViewInherited(show);
     list_.Refresh();
     UpdateActions();
 }
