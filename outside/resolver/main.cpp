@@ -9,22 +9,15 @@
 
 #include "outside/resolver/Resolver.h"
 
+#include "platform/bus/EndSignals.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QTimer>
 
-#include <csignal>
 #include <cstdio>
-
-namespace {
-
-void quitOnSignal(int) {
-    QCoreApplication::quit();
-}
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
@@ -61,8 +54,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "rexnal-resolver: %s is taken\n", outside::resolver::kServiceName);
         return 3;
     }
-    std::signal(SIGTERM, quitOnSignal);
-    std::signal(SIGINT, quitOnSignal);
+    const bus::EndSignalWatch endSignals;
     // The program ends with its bus.
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &app, [&connection] {

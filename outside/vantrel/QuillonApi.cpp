@@ -2,27 +2,13 @@
 
 #include "outside/vantrel/QuillonLibrary.h"
 
-#include <QCoreApplication>
-#include <QSocketNotifier>
+#include "platform/bus/EndSignals.h"
 
-#include <csignal>
+#include <QCoreApplication>
+
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace outside::vantrel {
-
-namespace {
-
-// SIGINT and SIGTERM end the event loop: the handler writes to a socket the loop watches.
-int signalSockets[2] = {-1, -1};
-
-void onEndSignal(int) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(signalSockets[0], &byte, 1);
-}
-
-}  // namespace
 
 QString QuillonApi::Usage() {
     return QStringLiteral(
@@ -68,23 +54,16 @@ int QuillonApi::Run(const QStringList& arguments) {
         release(provider);
         return 3;
     }
-    if (signalSockets[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalSockets) != 0) {
-        err_ << "cannot watch for the end signals" << Qt::endl;
-        release(provider);
-        return 1;
+    {
+        const bus::EndSignalWatch endSignals;
+        if (!endSignals.Watching()) {
+            err_ << "cannot watch for the end signals" << Qt::endl;
+            release(provider);
+            return 1;
+        }
+        out_ << "serving " << rest.front() << Qt::endl;
+        QCoreApplication::exec();
     }
-    QSocketNotifier ending(signalSockets[1], QSocketNotifier::Read);
-    QObject::connect(&ending, &QSocketNotifier::activated, qApp, [] { QCoreApplication::quit(); });
-    struct sigaction action {};
-    action.sa_handler = onEndSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
-    out_ << "serving " << rest.front() << Qt::endl;
-    QCoreApplication::exec();
-    ::signal(SIGINT, SIG_DFL);
-    ::signal(SIGTERM, SIG_DFL);
     release(provider);
     out_ << "ended" << Qt::endl;
     return 0;
