@@ -237,6 +237,8 @@ void TDesktopStartupServices::CreateMainWindow(bool show) {
     InstallPropDefWindows();
     // Property values: their dialog, frame and windows, and the unit choice of automation clients.
     InstallPropValueWindows();
+    // Codification: the classifier by code.
+    InstallCodificationWindows();
     // The catalog's window makes itself the form manager's main window and the core object's client (the core
     // object decides from its visibility whether a start-up error may show a box).
     mainWindow_ = CreateCatalogMainWindow(objectSpace_.get());

@@ -1,5 +1,6 @@
 #include "materials/automation/AutomationBinding.h"
 
+#include "materials/automation/ComRequestCodification.h"
 #include "materials/automation/ComRequestOCL.h"
 #include "materials/automation/Location.h"
 #include "materials/automation/MaterialsServer.h"
@@ -11,6 +12,7 @@ namespace materials {
 TAutomationBinding::TAutomationBinding(TObjectSpace& space)
     : space_(space), previousRebind_(space.OnRebind), previousCoatingFits_(Services().coatingFitsFilter) {
     RegisterExpressionTopic();
+    RegisterCodificationTopics();
     Services().coatingFitsFilter = [](om::Object& coating, const QString& objectId, const QString& propDefId) {
         return IsCoatingVisibleForMaterial(ModelCast<TCoating>(&coating), objectId, propDefId);
     };

@@ -1,5 +1,6 @@
 #include "materials/automation/ComRequest.h"
 
+#include "materials/automation/ComRequestCodification.h"
 #include "materials/automation/ComRequestMaterials.h"
 #include "materials/automation/ComRequestMeasurements.h"
 #include "materials/automation/ComRequestOCL.h"
@@ -133,6 +134,9 @@ std::map<QString, TComRequestHandler>& handlers() {
         {QStringLiteral("measuremententity"), RequestMeasurementEntity},
         {QStringLiteral("measurementunit"), RequestMeasurementUnit},
         {QStringLiteral("measurementuserunits"), RequestMeasurementUserUnits},
+        {QStringLiteral("codificationtree"), RequestCodificationTree},
+        {QStringLiteral("codificationobjects"), RequestCodificationObjects},
+        {QStringLiteral("codificationdialog"), RequestCodificationDialog},
     };
     return table;
 }

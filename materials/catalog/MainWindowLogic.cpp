@@ -13,6 +13,7 @@
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/ModelServices.h"
+#include "materials/model/services/APIClasses.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -220,8 +221,18 @@ void TMainWindowLogic::CreateActions() {
     BindAction(selectExt, this, [this] {
         selectedFlag_ = true;
     });
-    Make(main, QStringLiteral("ActionCodification2"), QStringLiteral("Классификатор материалов по коду..."));
-    Make(main, QStringLiteral("ActionCodificator"), QStringLiteral("Кодификатор..."));
+    BindAction(Make(main, QStringLiteral("ActionCodification2"), QStringLiteral("Классификатор материалов по коду...")),
+               this, [this] {
+                   const TMainWindowHooks& hooks = MainWindowHooks();
+                   if (!hooks.ShowCodeClassifier) return;
+                   om::Object* chosen = hooks.ShowCodeClassifier(
+                       space_, selecting_, [this](const QString& location) { return Navigate(this, location); });
+                   // A choice for a client is answered with the chosen object's location.
+                   if (chosen && selecting_ && IsAPIClassEnabled(chosen->classInfo().name)) ChooseLocation(TextOf(chosen, u"simpleLocation"));
+               });
+    BindAction(Make(main, QStringLiteral("ActionCodificator"), QStringLiteral("Кодификатор...")), this, [this] {
+        if (MainWindowHooks().ShowCodifier) MainWindowHooks().ShowCodifier(space_, nullptr);
+    });
     BindAction(Make(main, QStringLiteral("ActionPropDefManager"), QStringLiteral("Свойства...")), this, [this] {
         if (MainWindowHooks().ShowPropDefManager) MainWindowHooks().ShowPropDefManager(space_, IsEditMode());
     });
@@ -249,7 +260,11 @@ void TMainWindowLogic::CreateActions() {
     Make(main, QStringLiteral("ActionOrderPropDefSizes"), QStringLiteral("Порядок сортировки"), QStringLiteral("Alt+S"));
     Make(main, QStringLiteral("ActionCoating"), QStringLiteral("Покрытия"));
     Make(main, QStringLiteral("ActionComposites"), QStringLiteral("Композиционные материалы"));
-    Make(main, QStringLiteral("ActionCodificationObject"), QStringLiteral("Кодификация объекта..."));
+    BindAction(Make(main, QStringLiteral("ActionCodificationObject"), QStringLiteral("Кодификация объекта...")), this,
+               [this] {
+                   om::Object* subject = GetNodeSubject(activeTab_, selected_[size_t(activeTab_)]);
+                   if (subject && MainWindowHooks().ShowCodifier) MainWindowHooks().ShowCodifier(space_, subject);
+               });
     // The analog search of the focused object, with the edit mode and this window's navigation.
     BindAction(Make(main, QStringLiteral("ActionAnalogs"), QStringLiteral("Поиск аналога...")), this, [this] {
         om::Object* subject = GetNodeSubject(activeTab_, selected_[size_t(activeTab_)]);
@@ -687,8 +702,9 @@ void TMainWindowLogic::UpdateActionStates() {
         a->setText(QStringLiteral("Показать на вкладке \"%1\"").arg(caption));
         a->setToolTip(a->text());
     }
-    set("ActionCodificator", e, false);
-    set("ActionCodificationObject", false, false);
+    set("ActionCodificator", e, bool(MainWindowHooks().ShowCodifier));
+    const bool codable = e && s && s->get(u"mayCodified").toBool() && bool(MainWindowHooks().ShowCodifier);
+    set("ActionCodificationObject", codable, codable);
     set("ActionCategoriesManager", e, false);
     set("ActionDataDoctor", e, false);
     set("ActionClipBoard", e, GetClipBoard().Count() > 0);
@@ -705,11 +721,12 @@ void TMainWindowLogic::UpdateActionStates() {
     set("ActionSelected", true, true);
     set("ActionContextManager", true, bool(MainWindowHooks().ShowContextManager));
     for (const char* name : {"ActionSetup",
-                             "ActionSortamentExAll", "ActionCodification2",
+                             "ActionSortamentExAll",
                              "ActionAdminCategoryAll", "ActionFilterCategories", "ActionGlue", "ActionPairProperties",
                              "ActionCoating", "ActionComposites", "ActionSuppliers"})
         set(name, true, false);
     set("ActionPropDefManager", true, bool(MainWindowHooks().ShowPropDefManager));
+    set("ActionCodification2", true, bool(MainWindowHooks().ShowCodeClassifier));
     set("ActionDemoCatalog", true, e);
     for (const char* name : {"ActionExit", "ActionAbout", "ActionHelp", "ActionCopyToClipBoard", "ActionViewToolBar",
                              "ActionViewStatusBar", "ActionViewProperties", "ActionViewSummary", "ActionViewSelected",

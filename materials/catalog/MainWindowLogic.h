@@ -107,6 +107,12 @@ struct TMainWindowHooks {
         MakePropertiesFrame;
     // "Контексты...": the context manager, editable with the window's edit mode.
     std::function<void(TCatalogSpace& space, bool editable)> ShowContextManager;
+    // "Классификатор материалов по коду...": the classifier by code, choosing when the window is selecting, with
+    // the window's way to show a location; the object chosen, none.
+    std::function<om::Object*(TCatalogSpace& space, bool select, std::function<bool(const QString&)> showLocation)>
+        ShowCodeClassifier;
+    // "Кодификатор..." (no object) and "Кодификация объекта..." (the selected material or instance): the codifier.
+    std::function<bool(TCatalogSpace& space, om::Object* object)> ShowCodifier;
 };
 TMainWindowHooks& MainWindowHooks();
 

@@ -99,6 +99,10 @@ QColor CodificationStateColor(int state, const QColor& windowText) {
     return CodificationIncompleteRec(state).Red ? QColor(Qt::red) : windowText;
 }
 
+QString CodificationGlossaryText(const char16_t* text) {
+    return Tr(QString::fromUtf16(text), QString::fromLatin1(kCodificationGlossarySection));
+}
+
 QString CodificationText(const char16_t* text) {
     return Tr(QString::fromUtf16(text), QString::fromLatin1(kCodificationSection));
 }

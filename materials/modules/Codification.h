@@ -48,6 +48,8 @@ inline constexpr const char* kCodificationSection = "Codification";
 inline constexpr const char* kCodificationGlossarySection = "CodificationGlossary";
 // A text of the "Codification" group ("Дубликаты кода недопустимы!", ...) translated.
 QString CodificationText(const char16_t* text);
+// A text of the "CodificationGlossary" section translated.
+QString CodificationGlossaryText(const char16_t* text);
 
 // The template that codes an object: that of its group or of the nearest group above it that has one.
 TCodificationTemplate* CodificationTemplateOf(TCodificationObject* object);

@@ -1,7 +1,19 @@
 #include "materials/modules/CodificationBinding.h"
 
+#include "materials/catalog/MainWindowLogic.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/space/ObjectSpace.h"
+#include "materials/catalog/MaterialsWizard.h"
+#include "materials/catalog/WizardUtils.h"
+#include "materials/foundation/DialogTools.h"
+#include "materials/model/ModelHelpers.h"
+#include "materials/modules/CodeAssignment.h"
+#include "materials/modules/CodeClassifier.h"
+#include "materials/modules/CodificationDialogs.h"
+#include "materials/modules/CodificationGroupWizard.h"
+#include "materials/modules/Codifier.h"
+#include "materials/modules/TableCodes.h"
+#include "materials/modules/TypoSizeCodes.h"
 #include "materials/modules/Codification.h"
 
 namespace materials {
@@ -14,6 +26,75 @@ void InstallCodificationServices() {
     services.hasNilMandatoryCode = [](om::Object& object) {
         return CodificationObjectHasNilMandatoryCode(ModelCast<TCodificationObject>(&object));
     };
+}
+
+void InstallCodificationWindows() {
+    MainWindowHooks().ShowCodeClassifier = [](TCatalogSpace& space, bool select,
+                                              std::function<bool(const QString&)> showLocation) {
+        return ExecuteCodeClassifier(space, select, QString(), 0, std::move(showLocation));
+    };
+    MainWindowHooks().ShowCodifier = [](TCatalogSpace& space, om::Object* object) {
+        return ExecuteCodifier(space, object, QString());
+    };
+    WizardHooks().ExecuteCodifier = [](TCatalogSpace& space, om::Object& object, const QString& proposedText) {
+        return ExecuteCodifier(space, &object, proposedText);
+    };
+    WizardHooks().ShowCodificationObjectInfo = [](TCatalogSpace& space, om::Object& coded, const QString& proposedName) {
+        ShowCodificationObjectInfo(space, &coded, proposedName.isEmpty(), proposedName);
+    };
+    // The model's update of a codification object is the codifier for its object; its inform, the information.
+    RegisterObjectWindow(QStringLiteral("CodificationObject"), [](om::Object& coded, bool update) {
+        return RunWithCatalogSpace(coded, [&](TCatalogSpace& space) {
+            if (update) return ExecuteCodifier(space, LinkOf(&coded, u"nativeObject"), QString());
+            ShowCodificationObjectInfo(space, &coded, true, QString());
+            return false;
+        });
+    });
+    RegisterObjectWindow(QStringLiteral("CodificationGroup"), [](om::Object& group, bool update) {
+        return RunWithCatalogSpace(group, [&](TCatalogSpace& space) {
+            return ExecuteCodificationGroupEditor(space, update ? 1 : 2, &group, LinkOf(&group, u"partOf")) != nullptr;
+        });
+    });
+    TCodifierWindows& codifier = CodifierWindows();
+    codifier.GroupEditor = [](TCatalogSpace& space, int mode, om::Object* group, om::Object* parent) {
+        return ExecuteCodificationGroupEditor(space, mode, group, parent);
+    };
+    codifier.Delete = [](TCatalogSpace& space, om::Object* element) { return ExecuteCodificationDelete(space, element); };
+    codifier.SelectTemplate = [](TCatalogSpace& space, om::Object* start) { return SelectCodificationTemplate(space, start); };
+    codifier.AssignCode = [](TCatalogSpace& space, om::Object* object, om::Object* group, const QString& name) {
+        return ExecuteCodeAssignment(space, object, group, name);
+    };
+    codifier.ShowItemCodes = [](TCatalogSpace& space, om::Object* item, om::Object* coded) {
+        if (om::Object* table = LinkOf(item, u"codificationTable")) {
+            ShowCodificationTableCodes(space, table, nullptr, nullptr);
+            return;
+        }
+        ShowTypoSizeCodes(space, IsKindOf(LinkOf(coded, u"nativeObject"), u"SortamentEx") ? coded : nullptr);
+    };
+    codifier.ShowObjectInfo = [](TCatalogSpace& space, om::Object* coded) {
+        ShowCodificationObjectInfo(space, coded, true, QString());
+    };
+    codifier.Ask = [](const QString& question) { return AskYesNo(question); };
+    codifier.Warn = [](const QString& text) { ShowWarningMessage(text); };
+    codifier.ConfirmDependents = [](TCatalogSpace& space, const std::vector<om::Object*>& objects) {
+        return ConfirmDependentObjects(space, objects);
+    };
+    TCodeChoiceWindows& choice = CodeChoiceWindows();
+    choice.TableCodes = [](TCatalogSpace& space, om::Object* table, om::Object* subObject, om::Object* preselect) {
+        return ShowCodificationTableCodes(space, table, subObject, preselect);
+    };
+    choice.TypoSizeCodes = [](TCatalogSpace& space, om::Object* coded) { ShowTypoSizeCodes(space, coded); };
+}
+
+void UninstallCodificationWindows() {
+    MainWindowHooks().ShowCodeClassifier = nullptr;
+    MainWindowHooks().ShowCodifier = nullptr;
+    WizardHooks().ExecuteCodifier = nullptr;
+    WizardHooks().ShowCodificationObjectInfo = nullptr;
+    RegisterObjectWindow(QStringLiteral("CodificationObject"), nullptr);
+    RegisterObjectWindow(QStringLiteral("CodificationGroup"), nullptr);
+    CodifierWindows() = {};
+    CodeChoiceWindows() = {};
 }
 
 TCodificationBinding::TCodificationBinding(TObjectSpace& space)

@@ -1,0 +1,57 @@
+#pragma once
+// The classifier of materials by code (TfrmCodification2): the tree of codification groups beside the grid of the
+// current group's coded objects, a toolbar and a menu of its commands, and two status lines (the completeness state
+// of the focused object, the path of the selection). One window per process; each run binds it to the caller's
+// catalog space.
+//
+//   om::Object* chosen = ExecuteCodeClassifier(space, true, "C" + code, 0, nullptr);
+//   const auto& all = GetCodeClassifierForm(space)->Logic().Result();
+
+#include "materials/forms/ManagedForm.h"
+#include "materials/modules/CodeClassifierLogic.h"
+
+#include <memory>
+
+class QLabel;
+class QTableView;
+class QTreeView;
+
+namespace materials {
+
+class TfrmCodification2 : public TManagedForm {
+    Q_OBJECT
+public:
+    explicit TfrmCodification2(TCatalogSpace& space, QWidget* parent = nullptr);
+    ~TfrmCodification2() override;
+
+    TCodeClassifierLogic& Logic() { return *logic_; }
+    QTreeView* Tree() const { return tree_; }
+    QTableView* Grid() const { return grid_; }
+    QLabel* StateLabel() const { return state_; }
+    QLabel* PathLabel() const { return path_; }
+
+protected:
+    void DoShow() override;
+    void DoClose() override;
+
+private:
+    void BindTree();
+    void GridChanged();
+    void ShowState();
+
+    std::unique_ptr<TCodeClassifierLogic> logic_;
+    QTreeView* tree_ = nullptr;
+    QTableView* grid_ = nullptr;
+    QLabel* state_ = nullptr;
+    QLabel* path_ = nullptr;
+};
+
+// The single window, made on first use and bound to the space (a window of another space is made again).
+TfrmCodification2* GetCodeClassifierForm(TCatalogSpace& space);
+// A modal run: choosing (select mode) or browsing, from the start text ("C" + code, "L" + location), with the
+// caller's way to show a location in the catalog. None when the window is open already; else the first chosen
+// object (the window's result list holds them all).
+om::Object* ExecuteCodeClassifier(TCatalogSpace& space, bool selectMode, const QString& startText, qint64 callerWindow,
+                                  std::function<bool(const QString&)> showInCatalog);
+
+}  // namespace materials

@@ -1,0 +1,92 @@
+#include "materials/modules/ModuleTools.h"
+
+#include "materials/catalog/CatalogTreeModel.h"
+#include "materials/catalog/TreeDescriptions.h"
+#include "materials/forms/ManagedForm.h"
+#include "materials/foundation/Localizer.h"
+
+#include <QDialog>
+#include <QKeySequence>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTreeView>
+
+namespace materials {
+
+QAction* MakeModuleAction(QObject* owner, const char* name, const QString& caption, const QString& section,
+                          const QString& shortcut, bool checkable) {
+    auto* action = new QAction(Tr(caption, section), owner);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setToolTip(action->text().remove(u'&'));
+    if (!shortcut.isEmpty()) action->setShortcut(QKeySequence(shortcut));
+    action->setCheckable(checkable);
+    return action;
+}
+
+TTreeDescription CodificationGroupTreeDescription(bool orderByCode, bool onlyCodedRoots) {
+    const QString order = orderByCode ? QStringLiteral("code + name") : QStringLiteral("name + code");
+    TTreeDescription tree;
+    tree.Name = QStringLiteral("btvCodification");
+    tree.Kind = -1;
+    tree.RootExpression = QStringLiteral("CodificationGroup.allInstances->select(partOf=nil)%1->orderby(%2)")
+                              .arg(onlyCodedRoots ? QStringLiteral("->select(code<>'')") : QString(), order);
+    TNodeDescription group;
+    group.Name = QStringLiteral("CodificationGroup");
+    group.ContextClass = QStringLiteral("CodificationGroup");
+    group.Parts.push_back({QStringLiteral("members->orderby(%1)").arg(order), QString(), QString(), false, false});
+    group.Text = orderByCode ? QStringLiteral("code + ' - ' + name") : QStringLiteral("name + ' - ' + code");
+    tree.Descriptions.push_back(group);
+    return tree;
+}
+
+void SetUpModuleWindow(QDialog* window, const char* name, const QString& caption, QSize minimum, QSize size, int help) {
+    window->setObjectName(QString::fromLatin1(name));
+    window->setWindowTitle(caption);
+    window->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                           Qt::WindowCloseButtonHint);
+    window->setMinimumSize(minimum);
+    window->resize(size);
+    SetHelpContextOf(window, help);
+}
+
+QTreeView* MakeGroupTreeView(QWidget* parent) {
+    auto* tree = new QTreeView(parent);
+    tree->setObjectName(QStringLiteral("btvCodification"));
+    tree->setHeaderHidden(true);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setContextMenuPolicy(Qt::ActionsContextMenu);
+    return tree;
+}
+
+QTableView* MakeRowGrid(QWidget* parent, const char* name, bool multiSelect) {
+    auto* grid = new QTableView(parent);
+    grid->setObjectName(QString::fromLatin1(name));
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    return grid;
+}
+
+QAction* MakeSeparator(QWidget* owner) {
+    auto* separator = new QAction(owner);
+    separator->setSeparator(true);
+    return separator;
+}
+
+void ShowTreeNode(QTreeView* tree, const QModelIndex& node) {
+    for (QModelIndex p = node.parent(); p.isValid(); p = p.parent()) tree->expand(p);
+    tree->setCurrentIndex(node);
+    if (node.isValid()) tree->scrollTo(node);
+}
+
+void ReplaceTreeModel(std::unique_ptr<TCatalogTreeModel>& tree, std::unique_ptr<TCatalogTreeModel> fresh,
+                      const std::function<void()>& replaced) {
+    std::unique_ptr<TCatalogTreeModel> old = std::move(tree);
+    tree = std::move(fresh);
+    if (replaced) replaced();
+}
+
+}  // namespace materials

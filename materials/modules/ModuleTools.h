@@ -1,0 +1,59 @@
+#pragma once
+// Small pieces the codification windows share.
+
+#include <QAction>
+#include <QModelIndex>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QDialog;
+class QTableView;
+class QTreeView;
+class QWidget;
+
+namespace om {
+class Object;
+}
+
+namespace materials {
+
+class TCatalogTreeModel;
+class TCatalogSpace;
+struct TTreeDescription;
+
+// An action of a window's logic: the caption translated in the window's localizer section, the hint the caption
+// without '&', the shortcut when given.
+QAction* MakeModuleAction(QObject* owner, const char* name, const QString& caption, const QString& section,
+                          const QString& shortcut = {}, bool checkable = false);
+
+// The tree of codification groups: the roots (all of them, or those with a code), each group's members, ordered by
+// code then name or by name then code; a node reads "code - name" or "name - code".
+TTreeDescription CodificationGroupTreeDescription(bool orderByCode, bool onlyCodedRoots);
+
+// The one window of its class in the process, bound to the catalog space: a closed window of another space is made
+// again.
+template <class Window> Window* SingleWindowFor(TCatalogSpace& space) {
+    static QPointer<Window> instance;
+    if (instance && &instance->Logic().Space() != &space && !instance->isVisible()) delete instance.data();
+    if (!instance) instance = new Window(space);
+    return instance;
+}
+
+// The frame of a module window: name, caption, sizes, help context, and the buttons of a sizeable dialog.
+void SetUpModuleWindow(QDialog* window, const char* name, const QString& caption, QSize minimum, QSize size, int help);
+// The tree of codification groups of a window (headerless, read-only, its actions as context menu).
+QTreeView* MakeGroupTreeView(QWidget* parent);
+// A read-only grid of rows, one or several selected, its actions as context menu.
+QTableView* MakeRowGrid(QWidget* parent, const char* name, bool multiSelect);
+// A separator for a window's menus and bars.
+QAction* MakeSeparator(QWidget* owner);
+// Shows a tree node: its parents expanded, the node current (an invalid node clears the current one).
+void ShowTreeNode(QTreeView* tree, const QModelIndex& node);
+// Puts a new tree model in place of the old one: the view is told (replaced) while the old one still lives.
+void ReplaceTreeModel(std::unique_ptr<TCatalogTreeModel>& tree, std::unique_ptr<TCatalogTreeModel> fresh,
+                      const std::function<void()>& replaced);
+
+}  // namespace materials

@@ -1,0 +1,314 @@
+// The codifier's windows through their logic: the codifier, the code assignment with its pages, the table codes
+// and the typo-size codes; and their pictures.
+
+#include "materials/forms/ManagedForm.h"
+#include "materials/foundation/MessageService.h"
+#include "materials/model/ModelCast.h"
+#include "materials/model/services/UndoManager.h"
+#include "materials/modules/CodeAssignment.h"
+#include "materials/modules/CodeClassifier.h"
+#include "materials/modules/Codification.h"
+#include "materials/modules/CodificationBinding.h"
+#include "materials/modules/CodificationDialogs.h"
+#include "materials/modules/Codifier.h"
+#include "materials/modules/TableCodes.h"
+#include "materials/modules/TypoSizeCodes.h"
+#include "materials/modules/tests/CodificationFixture.h"
+
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTreeView>
+
+namespace materials::modulestest {
+namespace {
+
+class CodifierTest : public CodificationFixture {
+protected:
+    CodifierTest() {
+        undo.SetSystemHandle(system.get());
+        space->SetUndoManager(&undo);
+        InstallCodificationWindows();
+        markTable = Table(Attribute(ctMaterial, QStringLiteral("Марка")), QStringLiteral("Марки"), 2);
+        materials = CodeGroup(QStringLiteral("M1"), QStringLiteral("Марки"), nullptr,
+                              Template(QStringLiteral("Марка"), {markTable}, false));
+        rolled = CodeGroup(QStringLiteral("P1"), QStringLiteral("Прокат"), nullptr,
+                           Template(QStringLiteral("Прокат"), {markTable}, true));
+        Code(markTable, material, QStringLiteral("01"));
+    }
+    ~CodifierTest() override {
+        delete GetCodifierForm(*space);
+        UninstallCodificationWindows();
+        space->SetUndoManager(nullptr);
+    }
+    // Runs modal windows with the steps given for each window class name; a window without steps is cancelled.
+    std::unique_ptr<TModalRunnerScope> Windows(std::map<QString, std::function<int(QDialog&)>> steps) {
+        return std::make_unique<TModalRunnerScope>([steps](QDialog& dialog) {
+            const auto it = steps.find(dialog.objectName());
+            if (it == steps.end()) return int(QDialog::Rejected);
+            dialog.show();
+            ProcessEvents();
+            return it->second(dialog);
+        });
+    }
+
+    TUndoManager undo{QStringLiteral("Dummy")};
+    TCodificationTable* markTable = nullptr;
+    TCodificationGroup* materials = nullptr;
+    TCodificationGroup* rolled = nullptr;
+};
+
+// ---- code assignment ----
+
+TEST_F(CodifierTest, AnAssignmentInTheSameGroupKeepsThePiecesInAnotherStartsEmpty) {
+    {
+        TCodeAssignmentLogic assignment(*space, material, materials, QString());
+        ASSERT_EQ(assignment.Pages().size(), 1u);
+        EXPECT_FALSE(assignment.TabsVisible());
+        EXPECT_FALSE(assignment.CanConfirm());
+        assignment.Pages()[0]->Attach(SubObjectEntry(markTable, material, false)->CodificationCode()[0]);
+        ASSERT_TRUE(assignment.CanConfirm());
+        assignment.Confirm();
+    }
+    EXPECT_EQ(material->code(), QStringLiteral("M101"));
+    {
+        TCodeAssignmentLogic again(*space, material, materials, QString());
+        EXPECT_TRUE(again.CanConfirm());
+        EXPECT_EQ(again.CodifierCode(), QStringLiteral("M101"));
+        again.Cancel();
+    }
+    EXPECT_EQ(material->codificationObject()->fullCode(), QStringLiteral("M101"));
+    {
+        TCodeAssignmentLogic elsewhere(*space, material, rolled, QString());
+        EXPECT_FALSE(elsewhere.CanConfirm());
+        EXPECT_EQ(elsewhere.CodifierCode(), QStringLiteral("P1??"));
+    }
+    // Cancelled: the object is back in its group with its code.
+    EXPECT_EQ(material->codificationObject()->codificationGroup(), materials);
+    EXPECT_EQ(material->code(), QStringLiteral("M101"));
+}
+
+TEST_F(CodifierTest, AnInstancePageShowsItsTypoSizeAndTakesItsCodeAtOnce) {
+    TSortamentEx* instance = InstanceOf(SortamentOf(QStringLiteral("Круг"), false), QStringLiteral("10"));
+    SetTypoSizeCode(instance->typoSizeValue(), QStringLiteral("33"));
+    TCodeAssignmentLogic assignment(*space, instance, rolled, QStringLiteral("Круг 10"));
+    ASSERT_EQ(assignment.Pages().size(), 2u);
+    EXPECT_TRUE(assignment.TabsVisible());
+    EXPECT_EQ(assignment.ObjectName(), QStringLiteral("Круг 10"));
+    const std::vector<TCodeAssignmentRow> rows = assignment.Pages()[1]->Rows();
+    ASSERT_GE(rows.size(), 4u);
+    EXPECT_EQ(rows[0].Value, QStringLiteral("33"));
+    EXPECT_EQ(rows[3].Value, QStringLiteral("10"));
+    EXPECT_EQ(assignment.CodifierCode(), QStringLiteral("P1??33"));
+}
+
+// ---- table codes ----
+
+TEST_F(CodifierTest, ASubObjectsCodesAreCheckedForWidthAndDuplicates) {
+    TCodificationAttribute* marks = markTable->attribute();
+    TCodificationAttributeItem* hot = Value(marks, QStringLiteral("Горячекатаная"));
+    TCodificationAttributeItem* cold = Value(marks, QStringLiteral("Холоднокатаная"));
+    auto* other = ModelCast<TMaterial>(Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 45"), material->partOf()));
+    TTableCodesLogic codes(*space, markTable, material);
+    EXPECT_EQ(codes.SetCode(hot, QStringLiteral("0")), QStringLiteral("Недопустимая размерность кода!"));
+    EXPECT_EQ(codes.CodeOf(hot), nullptr);
+    EXPECT_EQ(codes.SetCode(hot, QStringLiteral("05")), QString());
+    EXPECT_EQ(codes.SetCode(cold, QStringLiteral("05")), QStringLiteral("Дубликаты кода недопустимы!"));
+    // The refused code left no empty code behind.
+    EXPECT_EQ(codes.CodeOf(cold), nullptr);
+    EXPECT_EQ(SubObjectEntry(markTable, material, false)->CodificationCode().Count(), 2);
+    EXPECT_EQ(codes.SetCode(hot, QString()), QStringLiteral("Удаление кода недопустимо!"));
+    // Another sub-object may have the same code.
+    TTableCodesLogic otherCodes(*space, markTable, other);
+    EXPECT_EQ(otherCodes.SetCode(hot, QStringLiteral("05")), QString());
+    // Empty values are not listed on the setup's grid, but a sub-object's page offers every value.
+    EXPECT_EQ(codes.Rows().size(), 3u);
+    codes.SetOnlyAssigned(true);
+    EXPECT_EQ(codes.Rows().size(), 2u);
+}
+
+TEST_F(CodifierTest, AttributeValuesMustBeNonEmptyAndDistinct) {
+    TCodificationAttribute* marks = markTable->attribute();
+    TCodificationAttributeItem* hot = Value(marks, QStringLiteral("Горячекатаная"));
+    EXPECT_EQ(CheckAttributeValue(marks, nullptr, QStringLiteral("  ")), QStringLiteral("Пустые значения недопустимы!"));
+    EXPECT_EQ(CheckAttributeValue(marks, nullptr, QStringLiteral("Горячекатаная")),
+              QStringLiteral("Дубликаты значений атрибутов недопустимы!"));
+    EXPECT_EQ(CheckAttributeValue(marks, hot, QStringLiteral("Горячекатаная")), QString());
+}
+
+TEST_F(CodifierTest, AClearedCodeWhoseDeletionIsDeclinedComesBackAndTheLastCodeTakesItsEntry) {
+    TTableCodesLogic all(*space, markTable, nullptr);
+    bool asked = false;
+    all.Delete = [&](om::Object*) {
+        asked = true;
+        return false;
+    };
+    ASSERT_EQ(all.Rows().size(), 1u);
+    om::Object* row = all.Rows()[0];
+    EXPECT_EQ(all.SetCode(row, QString()), QString());
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(all.CodeOf(row)->code(), QStringLiteral("01"));
+    all.Delete = nullptr;
+    EXPECT_TRUE(all.DeleteCode(row));
+    EXPECT_EQ(SubObjectEntry(markTable, material, false), nullptr);
+}
+
+TEST_F(CodifierTest, AnUnusedValueIsDeletedAfterOneQuestionWithoutWindow) {
+    TCodificationAttributeItem* unused = Value(markTable->attribute(), QStringLiteral("Никакая"));
+    TScriptedMessageService boxes;
+    boxes.Answer(idYes);
+    TMessageServiceScope scope(boxes);
+    auto runner = Windows({});
+    EXPECT_TRUE(ExecuteCodificationDelete(*space, unused));
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_TRUE(unused->isDeleted());
+}
+
+// ---- typo-size codes ----
+
+TEST_F(CodifierTest, TypoSizeCodesOfACodedInstanceKeepItsSortamentAndReachItsCode) {
+    TSortament* round = SortamentOf(QStringLiteral("Круг"), false);
+    TSortamentEx* instance = InstanceOf(round, QStringLiteral("10"));
+    InstanceOf(round, QStringLiteral("12"));
+    TCodificationObject* coded = Coded(instance, rolled);
+    TTypoSizeCodesLogic frame(*space);
+    frame.SetCodificationObject(coded);
+    EXPECT_TRUE(frame.SortamentFixed());
+    EXPECT_EQ(frame.Sortament(), round);
+    EXPECT_EQ(frame.FocusedValue(), instance->typoSizeValue());
+    // The first code of a catalog without the typo-size attribute.
+    EXPECT_EQ(frame.SetCode(instance->typoSizeValue(), QStringLiteral("4")), QStringLiteral("Недопустимая размерность кода!"));
+    EXPECT_EQ(frame.SetCode(instance->typoSizeValue(), QStringLiteral("44")), QString());
+    EXPECT_EQ(coded->delimitedCode(), QStringLiteral("01.44"));
+    frame.SetWidth(1);
+    EXPECT_TRUE(frame.WrongWidth(instance->typoSizeValue()));
+    EXPECT_EQ(frame.CodeOf(instance->typoSizeValue()), QStringLiteral("44"));
+    frame.SetOnlyAssigned(true);
+    EXPECT_EQ(frame.Rows().size(), 1u);
+}
+
+// ---- codifier ----
+
+TEST_F(CodifierTest, ACodedObjectGoesToItsAssignmentAndACancelOpensTheCodifier) {
+    Coded(material, materials);
+    int assignments = 0;
+    bool confirm = true;
+    CodifierWindows().AssignCode = [&](TCatalogSpace&, om::Object*, om::Object*, const QString&) {
+        ++assignments;
+        return confirm;
+    };
+    bool codifierShown = false;
+    auto runner = Windows({{QStringLiteral("frmCodification"), [&](QDialog& d) {
+                                codifierShown = true;
+                                auto& window = dynamic_cast<TfrmCodification&>(d);
+                                EXPECT_EQ(window.Logic().CurrentGroup(), materials);
+                                EXPECT_TRUE(window.Logic().Action(QStringLiteral("ActionEditCodeSingleObject"))->isVisible());
+                                EXPECT_FALSE(window.Logic().Action(QStringLiteral("ActionNew"))->isVisible());
+                                return int(QDialog::Rejected);
+                            }}});
+    EXPECT_TRUE(ExecuteCodifier(*space, material, QString()));
+    EXPECT_FALSE(codifierShown);
+    confirm = false;
+    EXPECT_FALSE(ExecuteCodifier(*space, material, QString()));
+    EXPECT_TRUE(codifierShown);
+    EXPECT_EQ(assignments, 2);
+}
+
+TEST_F(CodifierTest, TheTreeHidesRootsWithoutCodeAndAGroupCannotGoBelowItself) {
+    CodeGroup(QString(), QStringLiteral("Без кода"));
+    TCodificationGroup* child = CodeGroup(QStringLiteral("01"), QStringLiteral("Стали"), materials);
+    TCodifierLogic codifier(*space);
+    EXPECT_EQ(codifier.Tree().rowCount(), 2);
+    codifier.SetCurrentGroup(materials);
+    codifier.Action(QStringLiteral("ActionCut"))->trigger();
+    EXPECT_FALSE(codifier.CanPaste());
+    codifier.SetCurrentGroup(child);
+    EXPECT_FALSE(codifier.CanPaste());
+    codifier.SetCurrentGroup(rolled);
+    EXPECT_TRUE(codifier.CanPaste());
+    codifier.Action(QStringLiteral("ActionPaste"))->trigger();
+    EXPECT_EQ(materials->partOf(), rolled);
+    // Moved, the group keeps its own template.
+    EXPECT_NE(materials->template_(), nullptr);
+}
+
+TEST_F(CodifierTest, SiblingCodesOfAnotherWidthWarn) {
+    QStringList warnings;
+    CodifierWindows().Warn = [&](const QString& text) { warnings << text; };
+    TCodifierLogic codifier(*space);
+    codifier.CheckSiblingCodeWidths(materials);
+    EXPECT_TRUE(warnings.isEmpty());
+    TCodificationGroup* wide = CodeGroup(QStringLiteral("ABC"), QStringLiteral("Широкий"));
+    codifier.CheckSiblingCodeWidths(wide);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(warnings[0], QStringLiteral("Внимание !\nКоды групп одного уровня должны иметь одинаковую размерность!"));
+}
+
+TEST_F(CodifierTest, RemovingATemplateTheParentAlsoHasKeepsTheCodes) {
+    TCodificationGroup* child = CodeGroup(QStringLiteral("01"), QStringLiteral("Стали"), materials,
+                                          materials->template_());
+    TCodificationObject* coded = Coded(material, child);
+    EXPECT_EQ(coded->fullCode(), QStringLiteral("M10101"));
+    CodifierWindows().ConfirmDependents = [](TCatalogSpace&, const std::vector<om::Object*>&) { return true; };
+    TCodifierLogic codifier(*space);
+    codifier.SetCurrentGroup(child);
+    codifier.Action(QStringLiteral("ActionUnSelectTemplate"))->trigger();
+    EXPECT_EQ(child->template_(), nullptr);
+    ASSERT_FALSE(coded->isDeleted());
+    EXPECT_EQ(coded->fullCode(), QStringLiteral("M10101"));
+}
+
+TEST_F(CodifierTest, ATemplateChoiceClosedWithCancelAnswersNothing) {
+    auto runner = Windows({{QStringLiteral("frmCodificationSelectTemplate"), [](QDialog&) { return int(QDialog::Rejected); }}});
+    EXPECT_EQ(SelectCodificationTemplate(*space, materials->template_()), nullptr);
+}
+
+TEST_F(CodifierTest, PicturesOfTheCodificationWindows) {
+    TSortamentEx* instance = InstanceOf(SortamentOf(QStringLiteral("Круг"), false), QStringLiteral("10"));
+    SetTypoSizeCode(instance->typoSizeValue(), QStringLiteral("33"));
+    Coded(material, materials);
+    const auto shot = [](QWidget& w, const char* name) {
+        w.resize(std::max(w.width(), 640), std::max(w.height(), 420));
+        ProcessEvents();
+        w.grab().save(QStringLiteral(SUITE_MODULES_SHOT_DIR "/%1.png").arg(QString::fromLatin1(name)));
+    };
+    auto runner = Windows({
+        {QStringLiteral("frmCodification"), [&](QDialog& d) {
+             auto& window = dynamic_cast<TfrmCodification&>(d);
+             window.Logic().SetCurrentGroup(materials);
+             ProcessEvents();
+             shot(d, "codifier");
+             return int(QDialog::Rejected);
+         }},
+        {QStringLiteral("frmCodificationObjectForm"), [&](QDialog& d) {
+             shot(d, "code-assignment");
+             return int(QDialog::Rejected);
+         }},
+        {QStringLiteral("frmCodificationTSV"), [&](QDialog& d) {
+             shot(d, "typo-size-codes");
+             return int(QDialog::Rejected);
+         }},
+        {QStringLiteral("frmCodificationObjectAll"), [&](QDialog& d) {
+             shot(d, "table-codes");
+             return int(QDialog::Rejected);
+         }},
+        {QStringLiteral("frmCodificationObjectInfo"), [&](QDialog& d) {
+             shot(d, "object-info");
+             return int(QDialog::Rejected);
+         }},
+        {QStringLiteral("frmCodificationSelectTemplate"), [&](QDialog& d) {
+             shot(d, "template-choice");
+             return int(QDialog::Rejected);
+         }},
+    });
+    ExecuteCodifier(*space, nullptr, QString());
+    ExecuteCodeAssignment(*space, instance, rolled, QString());
+    ShowTypoSizeCodes(*space, nullptr);
+    ShowCodificationTableCodes(*space, markTable, nullptr, nullptr);
+    ShowCodificationObjectInfo(*space, material->codificationObject(), true, QString());
+    SelectCodificationTemplate(*space, nullptr);
+}
+
+}  // namespace
+}  // namespace materials::modulestest
