@@ -10,6 +10,8 @@
 #include "materials/modules/CodeAssignment.h"
 #include "materials/modules/CodeClassifier.h"
 #include "materials/modules/CodificationDialogs.h"
+#include "materials/modules/CodificationEditors.h"
+#include "materials/modules/CodificationSetup.h"
 #include "materials/modules/CodificationGroupWizard.h"
 #include "materials/modules/Codifier.h"
 #include "materials/modules/TableCodes.h"
@@ -79,6 +81,41 @@ void InstallCodificationWindows() {
     codifier.ConfirmDependents = [](TCatalogSpace& space, const std::vector<om::Object*>& objects) {
         return ConfirmDependentObjects(space, objects);
     };
+    codifier.Setup = [](TCatalogSpace& space) { ShowCodificationSetup(space); };
+    TSetupWindows& setup = SetupWindows();
+    setup.Attribute = [](TCatalogSpace& space, int mode, om::Object* attribute) {
+        return ExecuteCodificationAttributeEditor(space, mode, attribute);
+    };
+    setup.AttributeValue = [](TCatalogSpace& space, bool update, om::Object* attribute, om::Object* value) {
+        return ExecuteAttributeItemEditor(space, update, attribute, value, false);
+    };
+    setup.Table = [](TCatalogSpace& space, int mode, om::Object* table) {
+        return ExecuteCodificationTableEditor(space, mode, table);
+    };
+    setup.Template = [](TCatalogSpace& space, int mode, om::Object* codeTemplate) {
+        return ExecuteCodificationTemplateEditor(space, mode, codeTemplate);
+    };
+    setup.TemplateItem = [](TCatalogSpace& space, int mode, om::Object* codeTemplate, om::Object* item) {
+        return ExecuteCodificationTemplateItemEditor(space, mode, codeTemplate, item);
+    };
+    setup.Delete = [](TCatalogSpace& space, om::Object* element) { return ExecuteCodificationDelete(space, element); };
+    setup.TableCodes = [](TCatalogSpace& space, om::Object* table) { ShowCodificationTableCodes(space, table, nullptr, nullptr); };
+    setup.TypoSizeCodes = [](TCatalogSpace& space) { ShowTypoSizeCodes(space, nullptr); };
+    for (const char16_t* cls : {u"CodificationAttribute", u"CodificationTable", u"CodificationTemplate"})
+        RegisterObjectWindow(QString::fromUtf16(cls), [cls](om::Object& element, bool update) {
+            return RunWithCatalogSpace(element, [&](TCatalogSpace& space) {
+                const int mode = update ? 1 : 2;
+                const QString name = QString::fromUtf16(cls);
+                if (name == u"CodificationAttribute") return ExecuteCodificationAttributeEditor(space, mode, &element) != nullptr;
+                if (name == u"CodificationTable") return ExecuteCodificationTableEditor(space, mode, &element) != nullptr;
+                return ExecuteCodificationTemplateEditor(space, mode, &element) != nullptr;
+            });
+        });
+    RegisterObjectWindow(QStringLiteral("CodificationTemplateItem"), [](om::Object& item, bool update) {
+        return RunWithCatalogSpace(item, [&](TCatalogSpace& space) {
+            return ExecuteCodificationTemplateItemEditor(space, update ? 1 : 2, LinkOf(&item, u"template"), &item) != nullptr;
+        });
+    });
     TCodeChoiceWindows& choice = CodeChoiceWindows();
     choice.TableCodes = [](TCatalogSpace& space, om::Object* table, om::Object* subObject, om::Object* preselect) {
         return ShowCodificationTableCodes(space, table, subObject, preselect);
@@ -92,7 +129,10 @@ void UninstallCodificationWindows() {
     WizardHooks().ExecuteCodifier = nullptr;
     WizardHooks().ShowCodificationObjectInfo = nullptr;
     RegisterObjectWindow(QStringLiteral("CodificationObject"), nullptr);
-    RegisterObjectWindow(QStringLiteral("CodificationGroup"), nullptr);
+    for (const char* cls : {"CodificationGroup", "CodificationAttribute", "CodificationTable", "CodificationTemplate",
+                            "CodificationTemplateItem"})
+        RegisterObjectWindow(QString::fromLatin1(cls), nullptr);
+    SetupWindows() = {};
     CodifierWindows() = {};
     CodeChoiceWindows() = {};
 }

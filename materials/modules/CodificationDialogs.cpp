@@ -8,6 +8,7 @@
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/modules/Codification.h"
+#include "materials/modules/ModuleTools.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -223,7 +224,7 @@ om::Object* SelectCodificationTemplate(TCatalogSpace& space, om::Object* start) 
     auto* root = new QVBoxLayout(&window);
     TExpressionListModel templates(space, QStringLiteral("CodificationTemplate.allInstances->orderby(name)"));
     templates.SetColumns({{Tr(QStringLiteral("Наименование"), kTemplateSection), QStringLiteral("name"), {}, {}, {}}});
-    templates.Refresh();
+    ShowExtentList(templates, space);
     TExpressionListModel items(space, QStringLiteral("itemsOrdered"));
     items.SetColumns({{Tr(QStringLiteral("№"), kTemplateSection), {}, [](om::Object* item) {
                            return QString::number(IntOf(item, u"num") + 1);

@@ -1,8 +1,10 @@
 #include "materials/modules/ModuleTools.h"
 
 #include "materials/catalog/CatalogTreeModel.h"
+#include "materials/catalog/ExpressionListModel.h"
 #include "materials/catalog/TreeDescriptions.h"
 #include "materials/forms/ManagedForm.h"
+#include "materials/modules/Codification.h"
 #include "materials/foundation/Localizer.h"
 
 #include <QDialog>
@@ -68,6 +70,16 @@ QTableView* MakeRowGrid(QWidget* parent, const char* name, bool multiSelect) {
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     return grid;
+}
+
+void ShowExtentList(TExpressionListModel& list, TCatalogSpace& space) {
+    TCodificationTopic* topic = FindCodificationTopic(space.System(), ctMaterial);
+    if (!topic) {
+        EnsureCodificationTopics(space.System());
+        topic = FindCodificationTopic(space.System(), ctMaterial);
+    }
+    list.SetRoot(topic);
+    list.Refresh();
 }
 
 QAction* MakeSeparator(QWidget* owner) {

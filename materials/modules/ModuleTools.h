@@ -21,6 +21,7 @@ class Object;
 namespace materials {
 
 class TCatalogTreeModel;
+class TExpressionListModel;
 class TCatalogSpace;
 struct TTreeDescription;
 
@@ -48,6 +49,9 @@ void SetUpModuleWindow(QDialog* window, const char* name, const QString& caption
 QTreeView* MakeGroupTreeView(QWidget* parent);
 // A read-only grid of rows, one or several selected, its actions as context menu.
 QTableView* MakeRowGrid(QWidget* parent, const char* name, bool multiSelect);
+// A list of a whole extent ("CodificationTemplate.allInstances..."): a list model reads only with a root, and the
+// material topic, always there, is the one its expression is evaluated on.
+void ShowExtentList(TExpressionListModel& list, TCatalogSpace& space);
 // A separator for a window's menus and bars.
 QAction* MakeSeparator(QWidget* owner);
 // Shows a tree node: its parents expanded, the node current (an invalid node clears the current one).
