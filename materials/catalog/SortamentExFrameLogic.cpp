@@ -9,6 +9,8 @@
 #include "materials/foundation/ColorUtils.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/space/SortamentExDrawing.h"
+#include "materials/model/ModelCast.h"
+#include "materials/properties/DesignationPatternEditor.h"
 #include "materials/model/ModelServices.h"
 
 #include <QMetaObject>
@@ -66,14 +68,15 @@ QAction* TSortamentExFrameLogic::At(int position) const {
 void TSortamentExFrameLogic::SetActionList(const QList<QAction*>& actions) {
     actions_.clear();
     for (QAction* a : actions) actions_.push_back(a);
-    // Insert, update, inform, sort order, favourites, mapped object and analog search open windows that are not
-    // part of the program yet; their actions stay disabled (UpdateActions).
+    // Insert and the mapped object open windows that are not part of the program yet; their actions stay disabled
+    // (UpdateActions).
     if (QAction* a = At(1)) BindAction(a, this, [this] { Update(); });
     if (QAction* a = At(2)) BindAction(a, this, [this] { Delete(); });
     if (QAction* a = At(4)) BindAction(a, this, [this] { InformObjectByClass(current_); });
     if (QAction* a = At(3)) BindAction(a, this, [this] { Copy(); });
     if (QAction* a = At(7)) BindAction(a, this, [this] { Choose(); });
     if (QAction* a = At(6)) BindAction(a, this, [this] { AddObjectToSelected(current_); });
+    if (QAction* a = At(5)) BindAction(a, this, [this] { EditSortOrder(); });
     if (QAction* a = At(9))
         BindAction(a, this, [this] {
             if (current_) ShowObjectAnalogs(space_, current_, nullptr, editMode_, Locate);
@@ -165,7 +168,7 @@ void TSortamentExFrameLogic::UpdateActions() {
     set(2, editMode_, active_ && current);
     set(3, editMode_, active_ && !selected_.empty());
     set(4, true, HasObjectWindow(current_, false) && active_ && current && one);
-    set(5, true, false);
+    set(5, true, active_ && SortOrderPattern() != nullptr);
     set(6, true, current && one);
     if (QAction* a = At(8)) {
         a->setVisible(false);
@@ -217,6 +220,22 @@ void TSortamentExFrameLogic::Update() {
     else if (list_.Count() != count) FocusRow(index > 0 && index < list_.Count() - 1 ? index : 0);
     else FocusRow(0);
     UpdateActions();
+}
+
+om::Object* TSortamentExFrameLogic::SortOrderPattern() const {
+    return LinkOf(LinkOf(pair_, u"gost_TU"), u"designationPattern");
+}
+
+void TSortamentExFrameLogic::EditSortOrder() {
+    auto* pattern = ModelCast<TDesignationPattern>(SortOrderPattern());
+    if (!pattern) return;
+    ExecuteDesignationPatternEditor(1, pattern, pekSortOrder, true);
+    if (OnCurrentChanged) OnCurrentChanged(nullptr);
+    // The instances take their new order.
+    om::Object* focused = current_;
+    list_.Refresh();
+    if (focused && list_.IndexOf(focused) >= 0) FocusInstance(focused);
+    else FocusRow(0);
 }
 
 void TSortamentExFrameLogic::Copy() {

@@ -61,6 +61,9 @@ public:
     void Delete();
     void Copy();
     void Choose();
+    // "Порядок сортировки": the sort order of the TU document's pattern, then the list in its new order.
+    void EditSortOrder();
+    om::Object* SortOrderPattern() const;
 
     // Told every change of the current instance.
     std::function<void(om::Object*)> OnCurrentChanged;

@@ -2,6 +2,9 @@
 #include "materials/catalog/SortamentExFrameLogic.h"
 #include "materials/catalog/TypoSizeFrameLogic.h"
 #include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/forms/ManagedForm.h"
+#include "materials/model/ModelCast.h"
+#include "materials/properties/DesignationPatterns.h"
 
 #include <QAction>
 
@@ -66,6 +69,27 @@ TEST_F(CatalogFramesTest, InstanceFrameWorksWithAnEightActionHostList) {
     EXPECT_TRUE(actions[7]->isEnabled());  // choose
     actions[3]->trigger();
     EXPECT_EQ(GetClipBoard().CountOfClass(u"SortamentEx"), 1);
+}
+
+TEST_F(CatalogFramesTest, TheSortOrderOpensTheTechnicalConditionsPatternInItsSortOrderMode) {
+    QList<QAction*> actions = HostActions(8);
+    instances->SetActionList(actions);
+    Bind(pair);
+    instances->SetActive(true);
+    // Without a TU document there is no pattern to order by.
+    EXPECT_FALSE(actions[5]->isEnabled());
+    om::Object* tu = Document(QStringLiteral("GOST_TU"), QStringLiteral("ТУ 14-1"), nullptr);
+    pair->set(u"gost_TU", tu);
+    EnsureDesignationPattern(ModelCast<TPropHavingObject>(tu));
+    instances->UpdateActions();
+    ASSERT_TRUE(actions[5]->isEnabled());
+    QString caption;
+    TModalRunnerScope runner([&](QDialog& dialog) {
+        caption = dialog.windowTitle();
+        return int(QDialog::Rejected);
+    });
+    actions[5]->trigger();
+    EXPECT_EQ(caption, QStringLiteral("Сортировка экземпляров сортамента"));
 }
 
 TEST_F(CatalogFramesTest, NoPairBoundDisablesFilterAndBaseListAndListsNothing) {
