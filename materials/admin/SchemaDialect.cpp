@@ -162,6 +162,21 @@ void TSchemaDialect::CreateIndex(const QString& index, const QString& table, con
                      quoted.join(QStringLiteral(", "))));
 }
 
+void TSchemaDialect::CreateIndexUnderFreeName(const QString& table, const QString& column, int attempts) {
+    QString name = table + u'_' + column;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            TSqlTransaction savepoint(database_);
+            CreateIndex(name, table, {column});
+            savepoint.Commit();
+            return;
+        } catch (const EMaterialsError&) {
+            if (attempt >= attempts) throw;
+        }
+        name = table + u'_' + QString::number(attempt);
+    }
+}
+
 void TSchemaDialect::DropIndex(const QString& index) {
     RequireSqlIdentifier(index);
     // Index names come from the listing: written as the database spells them.

@@ -57,6 +57,9 @@ public:
     QString BlobType() const;
 
     void CreateIndex(const QString& index, const QString& table, const QStringList& columns, bool unique = false);
+    // A one-column index named TABLE_COLUMN or, where that name is taken, TABLE_1, TABLE_2, ...: each try in a
+    // savepoint of its own; after `attempts` tries the last failure is raised.
+    void CreateIndexUnderFreeName(const QString& table, const QString& column, int attempts);
     void DropIndex(const QString& index);
     void AddColumn(const QString& table, const QString& column, const QString& type);
     // SQLite drops the column's indexes first (it refuses to drop an indexed column); PostgreSQL drops them with it.

@@ -62,34 +62,23 @@ TTestDBIndexes::TTestDBIndexes(const QSqlDatabase& database, TCustomProgressIndi
     : database_(database), indicator_(indicator) {}
 
 void TTestDBIndexes::CreateIndex(const QString& table, const QString& column) {
-    TSchemaDialect schema(database_);
-    QString name = table + u'_' + column;
-    QString failure;
-    for (int attempt = 1; attempt <= kIndexAttempts; ++attempt) {
-        try {
-            TSqlTransaction savepoint(database_);
-            schema.CreateIndex(name, table, {column});
-            savepoint.Commit();
-            return;
-        } catch (const EMaterialsError& e) {
-            failure = e.Message();
-        }
-        name = table + u'_' + QString::number(attempt);
+    try {
+        TSchemaDialect(database_).CreateIndexUnderFreeName(table, column, kIndexAttempts);
+    } catch (const EMaterialsError& e) {
+        errors_ << FillFormat(Tr(rsIndexError), {table, column, e.Message()});
     }
-    errors_ << FillFormat(Tr(rsIndexError), {table, column, failure});
 }
 
 bool TTestDBIndexes::Run() {
     errors_.clear();
+    failure_.clear();
     TSchemaDialect schema(database_);
     bool result = true;
     try {
         const QStringList tables = schema.Tables();
         if (indicator_) indicator_->Start(int(tables.size()), Tr(rsIndexTest));
         int done = 0;
-        for (const QString& stored : tables) {
-            // A name listed with its owner ("dbo.SORTAMENT") is the table after the first ".".
-            const QString table = stored.contains(u'.') ? stored.mid(stored.indexOf(u'.') + 1) : stored;
+        for (const QString& table : tables) {
             const QStringList columns = schema.Columns(table);
             std::vector<TIndexInfo> indexes;
             for (const QString& column : columns) {
@@ -107,7 +96,8 @@ bool TTestDBIndexes::Run() {
             }
         }
     } catch (const EMaterialsError& e) {
-        ShowErrorMessage(QStringLiteral("Проверка индексации.\n") + e.Message());
+        failure_ = e.Message();
+        if (ShowFailure) ShowErrorMessage(QStringLiteral("Проверка индексации.\n") + failure_);
         result = false;
     }
     if (indicator_) indicator_->Finish();

@@ -23,8 +23,13 @@ public:
     TTestDBIndexes(const QSqlDatabase& database, TCustomProgressIndicator* indicator);
 
     // True when every table was examined; false when the indicator answered "stop" or a failure ended the test
-    // (an error box "Проверка индексации.\n" with its text). Nothing is raised.
+    // (an error box "Проверка индексации.\n" with its text, unless ShowFailure is off). Nothing is raised.
     bool Run();
+    // Whether a failure that ends the test is shown in a box (on for the stand-alone test; the database update
+    // turns it off and reports FailureText with the errors itself).
+    bool ShowFailure = true;
+    // The text of the failure that ended the last run; empty when none did.
+    const QString& FailureText() const { return failure_; }
     // One line "Таблица \"%s\" поле \"%s\" : %s" per index that could not be made.
     const QStringList& Errors() const { return errors_; }
 
@@ -39,6 +44,7 @@ private:
     QSqlDatabase database_;
     TCustomProgressIndicator* indicator_;
     QStringList errors_;
+    QString failure_;
 };
 
 }  // namespace materials

@@ -1,6 +1,5 @@
 #include "materials/admin/UpdateDataBase.h"
 
-#include "materials/admin/DatabaseBackup.h"
 #include "materials/admin/UpdateDataBaseForm.h"
 #include "materials/foundation/CommonDefs.h"
 #include "materials/foundation/DialogTools.h"
@@ -94,12 +93,6 @@ void SetUpdateWindowHook(std::function<void(TfrmUpdateDataBase&)> hook) { update
 
 // ---- versions ----
 
-int ReadDatabaseVersion(const QSqlDatabase& database) { return GetDatabaseVersion(database); }
-
-bool IsCurrentDatabaseVersion(const QSqlDatabase& database) {
-    return ReadDatabaseVersion(database) == kCurrentDatabaseVersion;
-}
-
 QString DatabaseVersionText(int version) {
     const QString digits = QString::number(version);
     QString text;
@@ -131,7 +124,7 @@ TOfferedSteps OfferedUpdateSteps(int version) {
 }
 
 bool RunDatabaseUpdate(TObjectSpace& space) {
-    const int version = ReadDatabaseVersion(space.Database());
+    const int version = GetDatabaseVersion(space.Database());
     if (version == kCurrentDatabaseVersion) return true;
     bool current = false;
     TUpdateDataBase update(space, version);
@@ -198,8 +191,7 @@ void TUpdateDataBase::Text(const QString& text) {
 }
 
 void TUpdateDataBase::BindIndicator(TCustomProgressIndicator& indicator) {
-    indicator.SetHandler(true, [this](TProgressCode code, int value, const QString&) {
-        static int total = 1;
+    indicator.SetHandler(true, [this, total = 1](TProgressCode code, int value, const QString&) mutable {
         if (code == pcStart) {
             total = std::max(1, value);
             if (view_) view_->ShowBar(true);
@@ -216,7 +208,9 @@ void TUpdateDataBase::BindIndicator(TCustomProgressIndicator& indicator) {
 
 bool TUpdateDataBase::Load() {
     if (space_.IsActive()) return true;
-    return space_.Activate() && space_.AfterActivate();
+    // A model that cannot be loaded ends the run: the steps after it would work on a half-updated catalog.
+    if (!space_.Activate() || !space_.AfterActivate()) Fail(GetCoreObject().ErrorText());
+    return true;
 }
 
 void TUpdateDataBase::Unload() {
@@ -236,14 +230,14 @@ bool TUpdateDataBase::Run(TUpdateDataBaseView* view) {
     start_ = QDateTime::currentDateTime();
     if (view_) view_->ShowBar(true);
     const QSqlDatabase database = space_.Database();
-    // The catalog as it is, to be put back when the run fails (SQLite; PostgreSQL rolls back its one transaction).
-    std::unique_ptr<TDatabaseBackup> backup;
+    // One transaction holds the whole run: its rollback puts the catalog back, the changes of the tables' structure
+    // included (SQLite and PostgreSQL both roll back DDL), and no other process writes in between.
     std::optional<TSqlTransaction> transaction;
     bool done = false;
     try {
-        if (ProviderKindOf(database) == pkSQLite) backup = std::make_unique<TDatabaseBackup>(database);
         transaction.emplace(database);
-        nextId_ = ReadNextBoldId();
+        ReadNextBoldId();
+        if (!error_.isEmpty()) Fail(error_);
         for (size_t i = 0; i < items.size(); ++i) {
             const int row = items[i];
             if (view_) {
@@ -275,22 +269,17 @@ bool TUpdateDataBase::Run(TUpdateDataBaseView* view) {
     }
     if (!done) {
         if (error_.isEmpty()) error_ = UpdateMessage(umNotDone);
-        // The model goes without saving anything more; the transaction and the copy put the catalog back.
+        // The model goes without saving anything more; the transaction's rollback puts the catalog back.
         try {
             space_.Unload(false);
         } catch (const std::exception&) {
         }
         try {
-            transaction.reset();
-        } catch (const std::exception&) {
+            if (transaction) transaction->Rollback();
+        } catch (const std::exception& e) {
+            error_ += u'\n' + ErrorOf(e);
         }
-        if (backup) {
-            try {
-                backup->Restore(database);
-            } catch (const std::exception& e) {
-                error_ += u'\n' + ErrorOf(e);
-            }
-        }
+        transaction.reset();
     }
     schema_.Forget();
     typeMapRead_ = false;
@@ -469,18 +458,7 @@ QString TUpdateDataBase::FindIndexName(const QString& table, const QString& colu
 
 void TUpdateDataBase::EnsureIndex(const QString& table, const QString& column) {
     if (!FindIndexName(table, column).isEmpty()) return;
-    QString name = table + u'_' + column;
-    for (int attempt = 1;; ++attempt) {
-        try {
-            TSqlTransaction savepoint(schema_.Database());
-            schema_.CreateIndex(name, table, {column});
-            savepoint.Commit();
-            return;
-        } catch (const EMaterialsError&) {
-            if (attempt >= 50) throw;
-        }
-        name = table + u'_' + QString::number(attempt);
-    }
+    schema_.CreateIndexUnderFreeName(table, column, 50);
 }
 
 void TUpdateDataBase::DropIndex(const QString& table, const QString& column, bool strict) {

@@ -28,10 +28,8 @@ class TCustomProgressIndicator;
 class TObjectSpace;
 
 // ---- versions ----
-// The stored version of the catalog (GetDatabaseVersion): 310 for "3.1", 300 for "3.0" (301 without the table
-// CLASSIFICATIONLIBRARY), NUM * 10 + SUBNUM in the older layout, 0 when it cannot be read.
-int ReadDatabaseVersion(const QSqlDatabase& database);
-bool IsCurrentDatabaseVersion(const QSqlDatabase& database);
+// The stored version of the catalog is GetDatabaseVersion's: 310 for "3.1", 300 for "3.0" (301 without the table
+// CLASSIFICATIONLIBRARY), NUM * 10 + SUBNUM in the older layout, 0 when it cannot be read. Its text:
 // "3.0" for 300, "3.0.1" for 301, "1.3.2" for 132, "2.1" for 210.
 QString DatabaseVersionText(int version);
 
@@ -121,6 +119,10 @@ public:
     void CreateDocumentGroups();
     int GroupIdOf(const QString& key) const;
 
+    // Activates the model for a step; a failed activation fails the run with the object space's error text
+    // (raises EMaterialsError), so that no later step works on a half-updated catalog. True otherwise.
+    bool Load();
+
     // ---- steps ----
     void RunStep(int row);
     void RunStep301(int row);
@@ -133,8 +135,6 @@ private:
     void Bar(int done, int total);
     void Inner(int done, int total);
     void Text(const QString& text);
-    // Activates the model for a step; false when activation failed (the step then does nothing).
-    bool Load();
     void Unload();
     void Save();
     // Bind the indicator to the window's bar (coarse).
@@ -184,7 +184,6 @@ private:
     // Kept from the obsolete data for the codifier: typo-size codes (code, typo-size id) and object-code ids.
     std::vector<std::pair<QString, int>> typoSizeCodes_;
     std::vector<int> objectCodeIds_;
-    bool keptCodification_ = false;
 };
 
 // The update window. Shown modally by RunDatabaseUpdate; tests reach it through the hook.

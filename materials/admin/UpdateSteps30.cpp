@@ -172,7 +172,6 @@ void TUpdateDataBase::ObsoleteData() {
                 "(CODIFICATIONTEMPLATEITEM.CODIFICATIONTABLE=-1)")))
             throw EMaterialsError(codes.lastError().text());
         while (codes.next()) objectCodeIds_.push_back(codes.value(0).toInt());
-        keptCodification_ = true;
     }
     Bar(++done, total);
     struct TDrop {
@@ -217,14 +216,16 @@ void TUpdateDataBase::ObsoleteData() {
 // ---- row 13 ----
 
 void TUpdateDataBase::IndexCheck() {
-    try {
-        TProgressIndicator indicator;
-        BindIndicator(indicator);
-        TTestDBIndexes test(space_, &indicator);
-        test.Run();
-    } catch (const EMaterialsError& e) {
-        Fail(UpdateMessage(umIndexCheck, {e.Message()}));
-    }
+    TProgressIndicator indicator;
+    BindIndicator(indicator);
+    TTestDBIndexes test(space_, &indicator);
+    test.ShowFailure = false;
+    const bool examined = test.Run();
+    if (examined && test.Errors().isEmpty()) return;
+    // The failure that ended the test, then one line per index that could not be made.
+    QStringList lines = test.Errors();
+    if (!test.FailureText().isEmpty()) lines.prepend(test.FailureText());
+    Fail(UpdateMessage(umIndexCheck, {lines.join(u'\n')}));
 }
 
 // ---- row 14 ----

@@ -199,7 +199,11 @@ void TUpdateDataBase::Codifier() {
         for (om::Object* object : Objects(space_, QStringLiteral("Sortament.allInstances"))) {
             auto* sortament = ModelCast<TSortament>(object);
             TCodificationTable* table = EnsureTypoSizeCodeTable(sortament);
-            table->setCodeSize(sortament->GetHiddenParam(QStringLiteral("CodeSize"), QStringLiteral("2")).toInt());
+            // Text that is no number keeps the default width.
+            bool numeric = false;
+            const int codeSize =
+                sortament->GetHiddenParam(QStringLiteral("CodeSize"), QStringLiteral("2")).toInt(&numeric);
+            table->setCodeSize(numeric ? codeSize : 2);
             const std::vector<om::Object*> articles = sortament->list(u"article").items();
             if (!articles.empty()) articles.front()->deleteObject();
         }

@@ -262,13 +262,13 @@ TCodificationGroup* FindCodificationGroupByCode(om::System& system, const QStrin
     TCodificationGroup* found = nullptr;
     while (!level.empty()) {
         std::stable_sort(level.begin(), level.end(), byCode);
-        const QString piece = rest.left(level.front()->code().size());
-        if (piece.isEmpty()) break;
+        const QString segment = rest.left(level.front()->code().size());
+        if (segment.isEmpty()) break;
         const auto match = std::find_if(level.begin(), level.end(),
-                                        [&piece](TCodificationGroup* g) { return g->code() == piece; });
+                                        [&segment](TCodificationGroup* g) { return g->code() == segment; });
         if (match == level.end()) break;
         found = *match;
-        rest = rest.mid(piece.size());
+        rest = rest.mid(segment.size());
         level.clear();
         for (TCodificationGroup* member : found->members()) level.push_back(member);
     }

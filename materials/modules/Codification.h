@@ -18,7 +18,7 @@
 
 namespace materials {
 
-// The codification topics: the material, profile and typo-size pieces of a code.
+// The codification topics: the material, profile and typo-size segments of a code.
 enum TCodificationTopicKind : int { ctMaterial = 0, ctProfile = 1, ctTypoSize = 2 };
 
 // The completeness states (indices of the completeness table).
@@ -58,8 +58,8 @@ std::vector<TCodificationTemplateItem*> OrderedTemplateItems(TCodificationTempla
 // The object's link that fills the template item; none when the item has no code for the object yet.
 TCodificationObjectCode* CodificationLinkOf(TCodificationObject* object, TCodificationTemplateItem* item);
 
-// The code of an object without its group's code: the pieces of the template's items that apply to the coded
-// object, joined by the delimiter; a piece without a code is "?" to the width of its table (the typo-size piece:
+// The code of an object without its group's code: the segments of the template's items that apply to the coded
+// object, joined by the delimiter; a segment without a code is "?" to the width of its table (the typo-size segment:
 // of the instance's sortament). No template: empty.
 QString ComposeCodificationCode(TCodificationObject* object, const QString& delimiter);
 // Whether an item of one of the coded object's mandatory topics has no code for it (no template: false).
@@ -86,7 +86,7 @@ void LinkTypoSizeCodes(om::System& system, int kind, om::Object* element);
 void EnsureCodificationTopics(om::System& system);
 TCodificationTopic* FindCodificationTopic(om::System& system, int topic);
 
-// The deepest group whose code path starts the code: each level's piece is as long as the codes of the level's
+// The deepest group whose code path starts the code: each level's segment is as long as the codes of the level's
 // groups (those of one level share a width). None when the first level does not match; text left over is ignored.
 TCodificationGroup* FindCodificationGroupByCode(om::System& system, const QString& code);
 

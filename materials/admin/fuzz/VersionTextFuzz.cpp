@@ -2,6 +2,7 @@
 // to its first line break, then the rest) give a version that is current, offered the update, or refused, never a
 // crash; a version the update offers steps for is one it knows.
 #include "materials/admin/UpdateDataBase.h"
+#include "materials/model/space/CatalogMapping.h"
 #include "materials/model/sql/CatalogDatabase.h"
 
 #include <QCoreApplication>
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ExecuteStatement(database, QStringLiteral("DELETE FROM VERSION"));
     ExecuteStatement(database, QStringLiteral("INSERT INTO VERSION (ID, DATA) VALUES (?, ?)"),
                      {cut < 0 ? text : text.left(cut), cut < 0 ? QString() : text.mid(cut + 1)});
-    const int version = ReadDatabaseVersion(database);
+    const int version = GetDatabaseVersion(database);
     const TOfferedSteps offered = OfferedUpdateSteps(version);
     (void)DatabaseVersionText(version);
     // Only 3.0 (with or without its classification tables) can be offered steps from a stamp of this layout.

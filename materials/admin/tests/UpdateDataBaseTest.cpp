@@ -23,6 +23,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -260,7 +261,7 @@ TEST_P(UpdateOperationsTest, DescriptionsTypesAndDocumentGroups) {
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BOLD_OBJECT")), objects);
     // Blanks and line breaks make no description and take no id.
     update->ReadTypeMap();
-    EXPECT_GT(update->TypeOfClass(u"material"_qs), 0);
+    EXPECT_EQ(update->TypeOfClass(u"material"_qs), 11);
     const int next = update->NextId();
     update->InsertDescription(7, QStringLiteral("  \r\n \n\t"));
     EXPECT_EQ(update->NextId(), next);
@@ -276,6 +277,26 @@ TEST_P(UpdateOperationsTest, DescriptionsTypesAndDocumentGroups) {
     EXPECT_EQ(update->GroupIdOf(u"sortamentgroup"_qs), next + 1);
     EXPECT_EQ(update->GroupIdOf(u"OTHER"_qs), -1);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT NAME FROM ABSTREENODE WHERE BOLD_ID = %1").arg(next + 1)).toString(), u"Сортаменты"_qs);
+}
+
+TEST_P(UpdateOperationsTest, AModelThatCannotBeLoadedFailsTheRunWithTheObjectSpacesText) {
+    if (GetParam() != SqlTestKind::SQLite) GTEST_SKIP() << "the catalog file is put out of reach on SQLite";
+    const QString file = objectSpace->Database().databaseName();
+    objectSpace->Unload();
+    objectSpace->Database().close();
+    // A folder where the catalog file was: the connection cannot open again.
+    ASSERT_TRUE(QFile::rename(file, file + u".away"_qs));
+    ASSERT_TRUE(QDir().mkdir(file));
+    QString message;
+    try {
+        update->Load();
+    } catch (const EMaterialsError& e) {
+        message = e.Message();
+    }
+    QDir().rmdir(file);
+    QFile::rename(file + u".away"_qs, file);
+    EXPECT_FALSE(message.isEmpty());
+    EXPECT_EQ(message, GetCoreObject().ErrorText());
 }
 
 // ---- the index test ----
@@ -481,6 +502,11 @@ TEST_P(UpdateCatalogTest, ACatalogOfVersion20GetsTheStepsOf30And31) {
         "INSERT INTO BOLD_OBJECT (BOLD_ID, BOLD_TYPE) VALUES (604, 42);"
         "INSERT INTO BOLD_OBJECT (BOLD_ID, BOLD_TYPE) VALUES (605, 42);"
         "INSERT INTO BOLD_OBJECT (BOLD_ID, BOLD_TYPE) VALUES (606, 43)");
+    // A stored code width that is no number: the sortament's typo-size table keeps the default width.
+    before[19] += QStringLiteral(
+        ";INSERT INTO ARTICLE (BOLD_ID, BOLD_TYPE, LINES, STATUS, THEME, OWNER) VALUES (660, 34, 'CodeSize=ab', 1, "
+        "'Attributes.Hidden', 70);"
+        "INSERT INTO BOLD_OBJECT (BOLD_ID, BOLD_TYPE) VALUES (660, 34)");
     ASSERT_TRUE(Connect()) << GetCoreObject().ErrorText().toStdString();
     EXPECT_EQ(windowItems.size(), 11);
     EXPECT_EQ(Version(), u"3.1"_qs);
@@ -490,7 +516,6 @@ TEST_P(UpdateCatalogTest, ACatalogOfVersion20GetsTheStepsOf30And31) {
     EXPECT_EQ(Count(QStringLiteral("SELECT OPTIONS FROM SORTAMENTPROPDEF WHERE BOLD_ID = 320")), 1);
     EXPECT_EQ(Count(QStringLiteral("SELECT OPTIONS FROM SORTAMENTPROPDEF WHERE BOLD_ID = 322")), 3);
     // The index check made the missing indexes.
-    EXPECT_FALSE(db->Indexes(connection, u"SORTAMENT"_qs).isEmpty());
     EXPECT_TRUE(db->Indexes(connection, u"SORTAMENT"_qs).contains(u"sortament_partof"_qs));
     // A sortament without typo-sizes still gets a pattern whose field is the auxiliary property.
     TObjectSpace& space = *objectSpace;
@@ -504,6 +529,7 @@ TEST_P(UpdateCatalogTest, ACatalogOfVersion20GetsTheStepsOf30And31) {
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM CODIFICATIONATTRIBUTEITEM WHERE BOLD_ID = 605")), 0);
     EXPECT_EQ(Count(QStringLiteral("SELECT I.ATTRIBUTE FROM CODIFICATIONCODE C, CODIFICATIONATTRIBUTEITEM I "
                                    "WHERE C.ATTRIBUTEITEM = I.BOLD_ID AND C.BOLD_ID = 606")), 603);
+    EXPECT_EQ(Count(QStringLiteral("SELECT CODESIZE FROM CODIFICATIONTABLE WHERE TABLEOWNER = 70")), 2);
     // Applicability computed: the material with its usable instance is marked.
     EXPECT_EQ(Count(QStringLiteral("SELECT OPTIONS FROM SORTAMENTMATERIAL WHERE BOLD_ID = 200")) & 8, 8);
 }
@@ -595,6 +621,51 @@ void UpdateCatalogTest::FailAt(const char* layout, int failing) {
                 break;
             }
     }
+}
+
+TEST_P(UpdateCatalogTest, IndexesThatCannotBeMadeFailTheRunWithTheIndexCheckMessage) {
+    LoadLayout(QStringLiteral("layout-1.3.3.sql"));
+    // The names of the index of ZZSORT.PARTOF are all taken by tables.
+    QString taken = QStringLiteral("CREATE TABLE ZZSORT (BOLD_ID INTEGER, PARTOF INTEGER); CREATE TABLE ZZSORT_PARTOF (X INTEGER)");
+    for (int i = 1; i <= 9; ++i) taken += QStringLiteral("; CREATE TABLE ZZSORT_%1 (X INTEGER)").arg(i);
+    before[13] = taken;
+    QString error;
+    onWindow = [this, &error, previous = onWindow](TfrmUpdateDataBase& window) {
+        previous(window);
+        QTimer::singleShot(0, &window, [&window, &error] {
+            window.RunUpdate();
+            error = window.Update().ErrorText();
+            window.CloseButton()->click();
+        });
+    };
+    action = WindowAction::None;
+    EXPECT_FALSE(Connect());
+    EXPECT_TRUE(error.startsWith(u"Обновление данных не выполнено. Ошибка при проверке индексации базы данных. "
+                                 u"Таблица \"ZZSORT\" поле \"PARTOF\" : "_qs,
+                                 Qt::CaseInsensitive))
+        << error.toStdString();
+    EXPECT_NE(Version(), u"3.1"_qs);
+    // The index test's own box is not shown in the middle of the update.
+    for (const auto& shown : boxes.Shown()) EXPECT_FALSE(shown.Text.startsWith(u"Проверка индексации."_qs));
+}
+
+TEST_P(UpdateCatalogTest, AnUnreadableIdCounterFailsTheRunWithTheCommonPrefix) {
+    LoadLayout(QStringLiteral("layout-1.3.3.sql"));
+    ExecuteStatement(connection, QStringLiteral("DROP TABLE BOLD_ID"));
+    QString error;
+    int steps = 0;
+    onWindow = [&error, &steps](TfrmUpdateDataBase& window) {
+        window.Update().BeforeStep = [&steps](int) { ++steps; };
+        QTimer::singleShot(0, &window, [&window, &error] {
+            window.RunUpdate();
+            error = window.Update().ErrorText();
+            window.CloseButton()->click();
+        });
+    };
+    action = WindowAction::None;
+    EXPECT_FALSE(Connect());
+    EXPECT_TRUE(error.startsWith(u"Обновление данных не выполнено. "_qs)) << error.toStdString();
+    EXPECT_EQ(steps, 0);
 }
 
 TEST_P(UpdateCatalogTest, AFailureInTheObsoleteDataLeavesTheCatalogAsItWas) { FailAt("layout-2.0.sql", 12); }

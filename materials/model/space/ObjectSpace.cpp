@@ -153,7 +153,13 @@ bool TObjectSpace::Connect() {
                       true);
         return false;
     }
-    return OpenConnection() && CheckDatabaseVersion() && Activate() && AfterActivate();
+    if (!OpenConnection() || !CheckDatabaseVersion()) return false;
+    // The connection opened here goes with a failed activation.
+    if (!Activate()) {
+        Teardown();
+        return false;
+    }
+    return AfterActivate();
 }
 
 bool TObjectSpace::OpenConnection() {
@@ -226,7 +232,9 @@ bool TObjectSpace::CheckWriteAccess() {
 bool TObjectSpace::Activate() {
     RefuseWhenActive();
     // After a Disconnect (the database update reactivates this way) the connection opens again first.
-    if (!database_.isOpen() && !OpenConnection()) return false;
+    // A failure closes only a connection opened here: an open one may carry its owner's transaction.
+    const bool opensConnection = !database_.isOpen();
+    if (opensConnection && !OpenConnection()) return false;
     try {
         if (!mapping_) mapping_ = std::make_shared<TCatalogMapping>(BusinessTypeSystem());
         system_ = CreateBusinessSystem();
@@ -239,7 +247,7 @@ bool TObjectSpace::Activate() {
             dynamic_cast<const EMaterialsError*>(&e) ? static_cast<const EMaterialsError&>(e).Message()
             : dynamic_cast<const om::Error*>(&e)     ? static_cast<const om::Error&>(e).message()
                                                      : QString::fromUtf8(e.what());
-        Teardown();
+        Teardown(opensConnection);
         ReportConnectionError(message, ceActivation);
         return false;
     }

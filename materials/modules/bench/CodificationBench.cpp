@@ -1,5 +1,5 @@
-// The codes of 100,000 codification objects (materials coded by a template of two table pieces in a group),
-// beside hand-written C++ joining the same pieces.
+// The codes of 100,000 codification objects (materials coded by a template of two table segments in a group),
+// beside hand-written C++ joining the same segments.
 #include "materials/model/BusinessModel.h"
 #include "materials/modules/Codification.h"
 #include "materials/modules/CodificationBinding.h"
@@ -44,22 +44,22 @@ struct GeneratedCodes {
             auto* object = system->create<TCodificationObject>();
             object->setCodificationGroup(group);
             object->setNativeObject(material);
-            std::vector<QString> pieces;
+            std::vector<QString> segments;
             for (size_t t = 0; t < tables.size(); ++t) {
                 const QString text = QString::number(i % (t == 0 ? 1000 : 100)).rightJustified(tables[t]->codeSize(), u'0');
                 TCodificationCode* code = AddCodificationCode(SubObjectEntry(tables[t], material, true),
                                                               tables[t]->attribute()->items()[0], text);
                 AttachCodificationCode(object, items[t], code);
-                pieces.push_back(text);
+                segments.push_back(text);
             }
             objects.push_back(object);
-            handPieces.push_back(std::move(pieces));
+            handSegments.push_back(std::move(segments));
         }
     }
     std::unique_ptr<om::System> system;
     std::unique_ptr<om::ocl::RuntimeEvaluator> evaluator;
     std::vector<TCodificationObject*> objects;
-    std::vector<std::vector<QString>> handPieces;
+    std::vector<std::vector<QString>> handSegments;
 };
 
 GeneratedCodes& Codes() {
@@ -80,17 +80,17 @@ BENCHMARK(BM_ComposeCodes)->Unit(benchmark::kMillisecond);
 
 void BM_ComposeCodes_HandWritten(benchmark::State& state) {
     GeneratedCodes& c = Codes();
-    std::vector<QString> codes(c.handPieces.size());
+    std::vector<QString> codes(c.handSegments.size());
     const QString delimiter = QStringLiteral(".");
     for (auto _ : state) {
-        for (size_t i = 0; i < c.handPieces.size(); ++i) {
+        for (size_t i = 0; i < c.handSegments.size(); ++i) {
             QString code;
-            for (const QString& piece : c.handPieces[i]) code += delimiter + piece;
+            for (const QString& segment : c.handSegments[i]) code += delimiter + segment;
             codes[i] = code.mid(delimiter.size());
         }
         benchmark::DoNotOptimize(codes.data());
     }
-    state.SetItemsProcessed(state.iterations() * int64_t(c.handPieces.size()));
+    state.SetItemsProcessed(state.iterations() * int64_t(c.handSegments.size()));
 }
 BENCHMARK(BM_ComposeCodes_HandWritten)->Unit(benchmark::kMillisecond);
 

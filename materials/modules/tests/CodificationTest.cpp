@@ -23,7 +23,7 @@ protected:
     TCodificationGroup* group = nullptr;
 };
 
-TEST_F(CodesTest, PiecesJoinWithoutAndWithTheDelimiterAfterTheGroupCode) {
+TEST_F(CodesTest, SegmentsJoinWithoutAndWithTheDelimiterAfterTheGroupCode) {
     TSortament* round = SortamentOf(QStringLiteral("Круг"), true);
     TSortamentEx* instance = InstanceOf(round, QStringLiteral("12"));
     Code(materialTable, material, QStringLiteral("01"));
@@ -38,7 +38,7 @@ TEST_F(CodesTest, PiecesJoinWithoutAndWithTheDelimiterAfterTheGroupCode) {
     EXPECT_FALSE(coded->inComplete());
 }
 
-TEST_F(CodesTest, AnInstanceWithoutShapeHasOnlyItsMaterialAndTypoSizePieces) {
+TEST_F(CodesTest, AnInstanceWithoutShapeHasOnlyItsMaterialAndTypoSizeSegments) {
     TSortament* sheet = SortamentOf(QStringLiteral("Лист"), false);
     TSortamentEx* instance = InstanceOf(sheet, QStringLiteral("2"));
     Code(materialTable, material, QStringLiteral("01"));
@@ -46,17 +46,17 @@ TEST_F(CodesTest, AnInstanceWithoutShapeHasOnlyItsMaterialAndTypoSizePieces) {
     EXPECT_EQ(Coded(instance, group)->delimitedCode(), QStringLiteral("01.07"));
 }
 
-TEST_F(CodesTest, PiecesWithoutCodeArePlaceholdersOfTheirWidth) {
+TEST_F(CodesTest, SegmentsWithoutCodeArePlaceholdersOfTheirWidth) {
     TSortament* round = SortamentOf(QStringLiteral("Круг"), true);
     EnsureTypoSizeCodeTable(round)->setCodeSize(3);
     TCodificationObject* coded = Coded(InstanceOf(round, QStringLiteral("12")), group);
     EXPECT_EQ(coded->delimitedCode(), QStringLiteral("??.??.???"));
-    // The typo-size piece is mandatory for an instance.
+    // The typo-size segment is mandatory for an instance.
     EXPECT_TRUE(coded->hasNilMandatoryCode());
     EXPECT_EQ(GetCodificationState(coded), csMandatoryCodeMissing);
 }
 
-TEST_F(CodesTest, AGroupCodeAndTwoPiecesReadDelimited) {
+TEST_F(CodesTest, AGroupCodeAndTwoSegmentsReadDelimited) {
     TCodificationTable* seven = Table(Attribute(ctMaterial, QStringLiteral("Класс")), QStringLiteral("Классы"), 1);
     TCodificationGroup* small = CodeGroup(QStringLiteral("A1"), QStringLiteral("Марки"), nullptr,
                                           Template(QStringLiteral("Два"), {materialTable, seven}, false));
