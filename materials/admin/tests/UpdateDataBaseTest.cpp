@@ -413,6 +413,18 @@ protected:
     }
     QString Version() { return Scalar(QStringLiteral("SELECT DATA FROM VERSION WHERE ID = 'VERSION'")).toString(); }
     void FailAt(const char* layout, int failing);
+    // The window runs the update and is closed; the run's error text goes to `error`.
+    void RunAndClose(QString& error) {
+        action = WindowAction::None;
+        onWindow = [&error, previous = onWindow](TfrmUpdateDataBase& window) {
+            previous(window);
+            QTimer::singleShot(0, &window, [&window, &error] {
+                window.RunUpdate();
+                error = window.Update().ErrorText();
+                window.CloseButton()->click();
+            });
+        };
+    }
 };
 
 TEST_P(UpdateCatalogTest, ACatalogOfVersion133IsUpdatedAndOpensWithItsMaterialsDocumentsAndTypoSizes) {
@@ -630,15 +642,7 @@ TEST_P(UpdateCatalogTest, IndexesThatCannotBeMadeFailTheRunWithTheIndexCheckMess
     for (int i = 1; i <= 9; ++i) taken += QStringLiteral("; CREATE TABLE ZZSORT_%1 (X INTEGER)").arg(i);
     before[13] = taken;
     QString error;
-    onWindow = [this, &error, previous = onWindow](TfrmUpdateDataBase& window) {
-        previous(window);
-        QTimer::singleShot(0, &window, [&window, &error] {
-            window.RunUpdate();
-            error = window.Update().ErrorText();
-            window.CloseButton()->click();
-        });
-    };
-    action = WindowAction::None;
+    RunAndClose(error);
     EXPECT_FALSE(Connect());
     EXPECT_TRUE(error.startsWith(u"Обновление данных не выполнено. Ошибка при проверке индексации базы данных. "
                                  u"Таблица \"ZZSORT\" поле \"PARTOF\" : "_qs,
@@ -654,15 +658,8 @@ TEST_P(UpdateCatalogTest, AnUnreadableIdCounterFailsTheRunWithTheCommonPrefix) {
     ExecuteStatement(connection, QStringLiteral("DROP TABLE BOLD_ID"));
     QString error;
     int steps = 0;
-    onWindow = [&error, &steps](TfrmUpdateDataBase& window) {
-        window.Update().BeforeStep = [&steps](int) { ++steps; };
-        QTimer::singleShot(0, &window, [&window, &error] {
-            window.RunUpdate();
-            error = window.Update().ErrorText();
-            window.CloseButton()->click();
-        });
-    };
-    action = WindowAction::None;
+    onWindow = [&steps](TfrmUpdateDataBase& window) { window.Update().BeforeStep = [&steps](int) { ++steps; }; };
+    RunAndClose(error);
     EXPECT_FALSE(Connect());
     EXPECT_TRUE(error.startsWith(u"Обновление данных не выполнено. "_qs)) << error.toStdString();
     EXPECT_EQ(steps, 0);
