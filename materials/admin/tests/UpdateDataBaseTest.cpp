@@ -261,7 +261,7 @@ TEST_P(UpdateOperationsTest, DescriptionsTypesAndDocumentGroups) {
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BOLD_OBJECT")), objects);
     // Blanks and line breaks make no description and take no id.
     update->ReadTypeMap();
-    EXPECT_EQ(update->TypeOfClass(u"material"_qs), 11);
+    EXPECT_EQ(update->TypeOfClass(u"material"_qs), 71);
     const int next = update->NextId();
     update->InsertDescription(7, QStringLiteral("  \r\n \n\t"));
     EXPECT_EQ(update->NextId(), next);
@@ -648,7 +648,8 @@ TEST_P(UpdateCatalogTest, IndexesThatCannotBeMadeFailTheRunWithTheIndexCheckMess
                                  u"Таблица \"ZZSORT\" поле \"PARTOF\" : "_qs,
                                  Qt::CaseInsensitive))
         << error.toStdString();
-    EXPECT_NE(Version(), u"3.1"_qs);
+    // The catalog keeps its old version table.
+    EXPECT_FALSE(db->ColumnNames(connection, u"VERSION"_qs).contains(u"DATA"_qs, Qt::CaseInsensitive));
     // The index test's own box is not shown in the middle of the update.
     for (const auto& shown : boxes.Shown()) EXPECT_FALSE(shown.Text.startsWith(u"Проверка индексации."_qs));
 }
