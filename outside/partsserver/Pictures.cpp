@@ -105,10 +105,6 @@ QImage drawShape(const QString& shape) {
     return image;
 }
 
-}  // namespace
-
-namespace {
-
 // The picture at the relative path with its small and big variants; files already there are kept.
 bool writePictureSet(const QDir& storage, QString relative, const QString& shape) {
     relative.replace(QLatin1Char('\\'), QLatin1Char('/'));

@@ -17,10 +17,6 @@ namespace {
 const QString kCR = QStringLiteral("\r");
 const QString kPosTemplate = QStringLiteral("{[H][width]\r[SL][scrLength]\r[D][diameter]\r[P][scrPitch]\r}");
 
-QString boolText(bool value) {
-    return value ? QStringLiteral("True") : QStringLiteral("False");
-}
-
 // The content of the n-th bracket group (from 1); false when there is none.
 bool bracketGroup(const QString& text, int n, QString& content) {
     return ExtractAfterMarks(QStringLiteral("["), QStringLiteral("]"), text, n, content);
@@ -97,8 +93,8 @@ QString TKRLocations::GenerateTKRLocation(Pivot& pivot, const QString& oid, doub
             return;
         QString location = element.GetInstanceHolder()->FavLocation();
         location = location.mid(location.indexOf(QLatin1Char(':')) + 1);
-        parts += QLatin1Char('[') + location + QStringLiteral("];") + boolText(element.Orientation()) + QLatin1Char(';') +
-                 boolText(hole) + QLatin1Char(';');
+        parts += QLatin1Char('[') + location + QStringLiteral("];") + BoolText(element.Orientation()) + QLatin1Char(';') +
+                 BoolText(hole) + QLatin1Char(';');
     };
     entry(pivot, false);
     Packet* packet = nullptr;
@@ -170,8 +166,11 @@ void TKRLocations::SetTKRLocation(const QString& value) {
     QString text;
     if (ExtractAfterMarks(QStringLiteral(":"), QStringLiteral("["), value, 1, text))
         FTKROID = text;
+    // The count takes effect together with the entries, once the head has been read: a head that fails to read
+    // leaves no count without entries behind.
+    int partCount = 0;
     if (ExtractAfterMarks(QStringLiteral("["), QStringLiteral(";"), value, 1, text))
-        FPartCount = StrToInt(text);
+        partCount = StrToInt(text);
     for (int n = 1; n <= 7; ++n) {
         if (!ExtractAfterMarks(QStringLiteral(";"), QStringLiteral(";"), value, n, text))
             continue;
@@ -187,7 +186,7 @@ void TKRLocations::SetTKRLocation(const QString& value) {
     }
     // Each entry needs several characters: a count beyond the text's length announces entries that can't be
     // there, and only as many as the text could hold are kept.
-    FPartCount = std::min(std::max(FPartCount, 0), int(value.size()));
+    FPartCount = std::min(std::max(partCount, 0), int(value.size()));
     const std::size_t count = std::size_t(FPartCount);
     FPartLocations.assign(count, QStringLiteral("FAVLOC:"));
     FPartOrientations.assign(count, false);

@@ -153,6 +153,10 @@ int StrToInt(const QString& s) {
     return value;
 }
 
+QString BoolText(bool value) {
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
 namespace {
 
 bool parseNumberAware(const QString& text, double& value) {

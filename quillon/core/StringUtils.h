@@ -46,6 +46,8 @@ bool TryStrToFloatAnySep(const QString& s, double& value);
 // A decimal integer (blanks around it allowed, an optional sign); anything else raises Error
 // "\"<text>\" is not a valid integer value", the conversion error of stored and served numbers.
 int StrToInt(const QString& s);
+// "True" or "False", the way stored flags and method answers write a boolean.
+QString BoolText(bool value);
 // The sort order of possible values: two numbers (either separator) by value, otherwise by UTF-16 code
 // units; 1, -1 or 0.
 int CompareNumberAware(const QString& first, const QString& second);

@@ -298,14 +298,24 @@ void TKRConfigForm::GoToTKRLocation(const QString& location, const QString& docu
     if (!ExtractBetween(QStringLiteral(":"), QStringLiteral("["), location, typeOID))
         return;
     CreateTKRConfigFor(typeOID, documentID);
-    QString target = location;
-    QString edited;
-    if (ExtractBetween(QStringLiteral("<TKRLOC>"), QStringLiteral("</TKRLOC>"), main_.Parametr, edited))
-        model_.TKRLocInfo().ParametrizeLocation(target, edited);
-    else if (FInEditMode)
-        model_.ParametrizeLocation(target);
-    FWasPositioning = FInEditMode = model_.IsPosLocation(target);
-    model_.RestoreOnTKRLocation(target);
+    try {
+        QString target = location;
+        QString edited;
+        if (ExtractBetween(QStringLiteral("<TKRLOC>"), QStringLiteral("</TKRLOC>"), main_.Parametr, edited))
+            model_.TKRLocInfo().ParametrizeLocation(target, edited);
+        else if (FInEditMode)
+            model_.ParametrizeLocation(target);
+        FWasPositioning = FInEditMode = model_.IsPosLocation(target);
+        model_.RestoreOnTKRLocation(target);
+    } catch (const Error& error) {
+        // A damaged stored set (a default, a favourite, a server class): the user gets the empty configurator of
+        // its joint type and is told why.
+        SystemLogFatal(QStringLiteral("Can't read TKR location '") + location + QStringLiteral("': ") + MessageOf(error));
+        CreateTKRConfigFor(typeOID, documentID);
+        ShowMessage(Tr(QStringLiteral("Не удалось прочитать сохранённый набор: ")) + MessageOf(error),
+                    Tr(QStringLiteral("Конфигуратор наборов")), MsgIcon::Error);
+        return;
+    }
     FillTKRContentAccordingTKRMgr();
     FillParamsAccordingTKRMgr();
 }

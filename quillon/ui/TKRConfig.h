@@ -78,7 +78,9 @@ public:
     void FillTKRtlParamsFromPT();
     bool InstantizeTKRNode(AbstractNode* node);
     bool LoadTKRConfig(const QString& code);
-    void SaveTKRConfig(const QString& code, const QString& className, bool defaultSaving);
+    // False when the set could not be saved (logged); the server index of a new class is in lastIndexID_.
+    bool SaveTKRConfig(const QString& code, const QString& className, bool defaultSaving);
+    void ShowSaveFailure();
     // Leaving the page: a changed set becomes the joint type's default.
     void OnFrameHide();
 

@@ -55,10 +55,6 @@ void ensureAbstractMethod(const bus::Reference& server, const bus::Reference& cl
     bus::put(bus::get(link, 16).toObject(), 22, bus::Variant(methods));
 }
 
-QString boolText(bool value) {
-    return value ? QStringLiteral("True") : QStringLiteral("False");
-}
-
 }  // namespace
 
 // --- The page --------------------------------------------------------------------------------------------------
@@ -147,20 +143,18 @@ bool TKRConfigForm::LoadTKRConfig(const QString& code) {
     }
 }
 
-void TKRConfigForm::SaveTKRConfig(const QString& code, const QString& className, bool defaultSaving) {
+bool TKRConfigForm::SaveTKRConfig(const QString& code, const QString& className, bool defaultSaving) {
     BusyCursor busy;
+    lastIndexID_ = 0;
     SystemLogEvent(QStringLiteral("Saving TKR configuration with code: '") + code + QStringLiteral("'..."));
     try {
         if (defaultSaving) {
-            QString location = model_.GetTKRLocation(false);
-            QString classCode;
-            if (ExtractAfterMarks(QStringLiteral(";"), QStringLiteral(";"), location, 6, classCode) && !classCode.isEmpty())
-                location = ReplaceAll(location, classCode, QString());
-            SettingsStore::User().WriteString(QLatin1String(kTKRDefaultsKey), code, location);
-            return;
+            SettingsStore::User().WriteString(QLatin1String(kTKRDefaultsKey), code,
+                                              UnAttachLocation(model_.GetTKRLocation(false)));
+            return true;
         }
         if (!fSISystemState || !state().ServerConnection || !state().ServerConnection->HasServer())
-            return;
+            return false;
         const bus::Reference server = state().ServerConnection->server();
         const bus::Reference package = storedEntity(server, kSetPackageOID, kPackageIID);
         const bus::Reference typeNode = storedEntity(server, model_.TKROID(), kClassificationNodeIID);
@@ -168,8 +162,10 @@ void TKRConfigForm::SaveTKRConfig(const QString& code, const QString& className,
         const bool isNew = !cls;
         if (isNew) {
             const bus::Reference super = storedEntity(server, QStringLiteral("SYS_SUPERPART"), QLatin1String(kIGMClassInterface));
-            if (!super || !package)
-                return;
+            if (!super || !package) {
+                SystemLogFatal(QStringLiteral("Can't save TKR configuration: the set package or the super class is missing"));
+                return false;
+            }
             cls = bus::call(package, 22).toObject();
             bus::put(cls, 24, bus::Variant(typeNode));
             bus::put(cls, 20, bus::Variant(super));
@@ -209,16 +205,24 @@ void TKRConfigForm::SaveTKRConfig(const QString& code, const QString& className,
                 Content::SetClassName(*node, bus::get(cls, 1).toString(), state());
         }
         model_.SavedLocation = location;
+        return true;
     } catch (const std::exception& error) {
         SystemLogFatal(QStringLiteral("Can't save TKR configuration: ") + MessageOf(error));
+        return false;
     }
+}
+
+void TKRConfigForm::ShowSaveFailure() {
+    ShowMessage(Tr(QStringLiteral("Не удалось сохранить набор.")), Tr(QStringLiteral("Сохранение набора")), MsgIcon::Error);
 }
 
 void TKRConfigForm::tbSaveTKRConfigClick() {
     if (!model_.TKRCode.isEmpty())
         if (AbstractNode* node = Content::GetNodeByOID(model_.TKRCode)) {
-            SaveTKRConfig(model_.TKRCode, QString(), false);
-            node->SetDescription(model_.TKRDescription());
+            if (SaveTKRConfig(model_.TKRCode, QString(), false))
+                node->SetDescription(model_.TKRDescription());
+            else
+                ShowSaveFailure();
             TKRConfigShow();
             return;
         }
@@ -237,8 +241,14 @@ void TKRConfigForm::SaveTKRConfigAs(QString name) {
     if (name.size() >= 256)
         name = name.left(255);
     const QString code = CreateGuidString();
+    const QString previousCode = model_.TKRCode;
     model_.TKRCode = code;
-    SaveTKRConfig(code, name, false);
+    if (!SaveTKRConfig(code, name, false)) {
+        model_.TKRCode = previousCode;
+        ShowSaveFailure();
+        TKRConfigShow();
+        return;
+    }
     if (AbstractNode* node = Content::AddNode(code, name, model_.TKROID(), ntTKR)) {
         QString folder;
         try {
@@ -271,15 +281,16 @@ void TKRConfigForm::DeleteTKRConfig() {
                         ProductTitle(), MsgIcon::Question, MsgButtons::YesNo) != kMsgYes)
             return;
         const int indexID = item->Node->IndexID;
-        Content::DelNode(*item->Node, state());
-        SystemLogEvent(QStringLiteral("Deleting TKR configuration. Class was deleted from base"));
+        // The server first: a set it keeps stays in the tree too.
         bus::call(state().ServerConnection->server(), 315, {indexID});
-        SystemLogEvent(QStringLiteral("Deleting TKR configuration. Class was deleted from Indexbase"));
-        for (TreeItem* selected : main_.SelectedItems())
-            main_.Tree().Delete(selected);
+        SystemLogEvent(QStringLiteral("Deleting TKR configuration. Class was deleted from the server and its index"));
+        Content::DelNode(*item->Node, state());
+        SystemLogEvent(QStringLiteral("Deleting TKR configuration. Node was deleted from the tree"));
+        main_.Tree().Delete(item);
         main_.SetList(true);
     } catch (const std::exception& error) {
         SystemLogFatal(QStringLiteral("Can't to delete TKR configuration. Message: ") + MessageOf(error));
+        ShowMessage(Tr(QStringLiteral("Не удалось удалить набор: ")) + MessageOf(error), ProductTitle(), MsgIcon::Error);
     }
 }
 
@@ -419,10 +430,10 @@ bo::ResponsePtr TKRConfigForm::GetTKRMethodResponse(const QString& fileFormat) {
         attrs->Attributes()->Add(QStringLiteral("Index"),
                                  part.kind == 0 ? QString::number(stackIndex) : QString::number(part.kind));
         attrs->Attributes()->Add(QStringLiteral("Distance"), DotText(distance));
-        attrs->Attributes()->Add(QStringLiteral("Orientation"), boolText(part.element->Orientation()));
-        attrs->Attributes()->Add(QStringLiteral("Hole"), boolText(IsHolePartType(type)));
+        attrs->Attributes()->Add(QStringLiteral("Orientation"), BoolText(part.element->Orientation()));
+        attrs->Attributes()->Add(QStringLiteral("Hole"), BoolText(IsHolePartType(type)));
         attrs->Attributes()->Add(QStringLiteral("OnPacket"),
-                                 boolText(stackIndex < model_.PacketIndex() && !IsStudJoint(FJoiningType)));
+                                 BoolText(stackIndex < model_.PacketIndex() && !IsStudJoint(FJoiningType)));
         attrs->Attributes()->Add(QStringLiteral("PartType"), QString::number(holder->PartType()));
         if (!IsPivotPartType(type) && type != 3)
             if (const auto* external = dynamic_cast<const ExternalElement*>(part.element))

@@ -15,11 +15,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         info.SetTKRLocation(text);
     } catch (const Error&) {
-        // The conversion error of a bad count, index or flag: the text counts as read.
+        // The conversion error of a bad count, index or flag: the text counts as read, and every entry the
+        // count announces is there.
         info.SetTKRLocation(text);
     }
-    for (int i = 0; i < info.PartCount() && i < 64; ++i)
-        (void)info.PartOIDs(i);
+    qsizetype total = 0;
+    for (int i = 0; i < info.PartCount(); ++i) {
+        total += info.PartLocations(i).size() + info.PartOIDs(i).size();
+        total += int(info.PartKinds(i)) + int(info.PartPositions(i)) + int(info.PartOrientations(i));
+    }
+    (void)total;
     (void)info.PosThreadDiameter();
     QString location = text;
     try {

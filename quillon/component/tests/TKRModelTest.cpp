@@ -316,6 +316,12 @@ TEST(TKRLocationsTest, BadNumbersAndFlagsRaiseTheConversionErrorOnceAndUnknownVi
     EXPECT_THROW(info.SetTKRLocation(badCount), Error);
     EXPECT_EQ(info.TKROID(), "A259_9F066DC33FC24FFC");
     EXPECT_NO_THROW(info.SetTKRLocation(badCount));
+    // A head field after the count that fails to read leaves no count without entries.
+    const QString badPackIndex = QStringLiteral("TKR:A[3;x;50;10;1.5;1.5;;Спереди;]");
+    EXPECT_THROW(info.SetTKRLocation(badPackIndex), Error);
+    EXPECT_EQ(info.PartCount(), 0);
+    EXPECT_NO_THROW(info.SetTKRLocation(badPackIndex));
+    EXPECT_EQ(info.PartCount(), 0);
     EXPECT_THROW(info.SetTKRLocation(QStringLiteral("TKR:A[1;1.5;50;10;1.5;1.5;;Спереди;]")), Error);
     EXPECT_THROW(info.SetTKRLocation(QStringLiteral("TKR:A[1;-1;50;10;1.5;1.5;;Спереди;[B[x]];Yes;False;]")), Error);
     EXPECT_NO_THROW(info.SetTKRLocation(QStringLiteral("TKR:A[1;-1;50;10;1.5;1.5;;Спереди;[B[x]];1;false;]")));
@@ -328,7 +334,7 @@ TEST(TKRLocationsTest, BadNumbersAndFlagsRaiseTheConversionErrorOnceAndUnknownVi
     EXPECT_EQ(testing::SessionLogLinesWith(QStringLiteral("TTKRLocations.SetTKRView. View 'Снизу' not found")).size(), 1);
     // A count no text could hold keeps only the entries the text has room for.
     info.SetTKRLocation(QStringLiteral("TKR:A[999999999;-1;50;10;1.5;1.5;;Слева;]"));
-    EXPECT_LE(info.PartCount(), 50);
+    EXPECT_EQ(info.PartCount(), 41);
     // Entries whose marks are missing keep their reset values.
     info.SetTKRLocation(QStringLiteral("TKR:A[2;-1;50;10;1.5;1.5;;Слева;]"));
     EXPECT_EQ(info.PartLocations(1), "FAVLOC:");

@@ -11,6 +11,7 @@
 #include "quillon/component/TreeNodes.h"
 
 #include "quillon/core/ClientFunctions.h"
+#include "quillon/core/Errors.h"
 #include "quillon/core/SettingsStore.h"
 
 #include "outside/bosimple/RequestResponse.h"
@@ -336,6 +337,70 @@ TEST_F(TKRConfigTest, ASavedSetBecomesAServerClassUnderItsJointTypeAndOpensAgain
     const outside::partsserver::PartClass* longName = catalog().findClass(other.Model().TKRCode);
     ASSERT_NE(longName, nullptr);
     EXPECT_EQ(longName->name, QString(255, QLatin1Char('x')));
+}
+
+TEST_F(TKRConfigTest, ADamagedStoredDefaultOpensTheEmptyConfiguratorAndSaysWhy) {
+    SettingsStore::User().WriteString(QLatin1String(kTKRDefaultsKey), QStringLiteral("STUD_JOIN_DEFAULT_CONFIG"),
+                                      QStringLiteral("TKR:") + kSetStudJoint + QStringLiteral("[1;x;50;10;1.5;1.5;;Спереди;]"));
+    MainForm& main = open();
+    TKRConfigForm* frame = nullptr;
+    EXPECT_NO_THROW(frame = &create(main, kSetStudJoint));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->JoiningType(), jtStud);
+    EXPECT_TRUE(groupTexts(*frame, TKRConfigForm::gBottom).isEmpty());
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(messages.boxes[0].icon, MsgIcon::Error);
+    EXPECT_TRUE(messages.boxes[0].text.startsWith(QStringLiteral("Не удалось прочитать сохранённый набор: ")))
+        << messages.boxes[0].text.toStdString();
+    EXPECT_EQ(testing::SessionLogLinesWith(QStringLiteral("Can't read TKR location")).size(), 1);
+}
+
+TEST_F(TKRConfigTest, ASetTheServerRefusesIsNeitherAddedToTheTreeNorDeletedFromIt) {
+    MainForm& main = open();
+    TKRConfigForm& frame = create(main, kSetBoltJoint);
+    add(frame, kSetBolt, true);
+    add(frame, kSetWasher, false);
+    frame.SaveTKRConfigAs(QStringLiteral("Первый"));
+    const QString first = frame.Model().TKRCode;
+    AbstractNode* firstNode = Content::GetNodeByOID(first);
+    ASSERT_NE(firstNode, nullptr);
+    EXPECT_TRUE(messages.boxes.empty());
+    // The index refuses the second set: no node (that would carry the first set's index) joins the tree.
+    server->answer = [](int dispid) -> std::optional<bus::Variant> {
+        if (dispid == 314)
+            throw Error(QStringLiteral("Индекс недоступен"));
+        return std::nullopt;
+    };
+    frame.SaveTKRConfigAs(QStringLiteral("Второй"));
+    EXPECT_EQ(frame.Model().TKRCode, first);
+    for (const outside::partsserver::PartClass& part : catalog().classes)
+        if (part.name == QLatin1String("Второй"))
+            EXPECT_EQ(Content::GetNodeByOID(part.oid), nullptr);
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(messages.boxes[0].text, "Не удалось сохранить набор.");
+    // Deleting the first set while the server refuses keeps it in the tree and on the server, and says so.
+    server->answer = [](int dispid) -> std::optional<bus::Variant> {
+        if (dispid == 315)
+            throw Error(QStringLiteral("Индекс недоступен"));
+        return std::nullopt;
+    };
+    frame.tbBackClick();
+    TreeItem* item = main.FindNodeByOID(first);
+    ASSERT_NE(item, nullptr);
+    main.SelectNode(item);
+    frame.DeleteTKRConfig();
+    EXPECT_NE(Content::GetNodeByOID(first), nullptr);
+    EXPECT_NE(main.FindNodeByOID(first), nullptr);
+    EXPECT_NE(catalog().findClass(first), nullptr);
+    ASSERT_EQ(messages.boxes.size(), 3u);  // the question, then the failure
+    EXPECT_TRUE(messages.boxes[2].text.startsWith(QStringLiteral("Не удалось удалить набор: ")))
+        << messages.boxes[2].text.toStdString();
+    // Once the server answers, the set goes from both.
+    server->answer = nullptr;
+    main.SelectNode(main.FindNodeByOID(first));
+    frame.DeleteTKRConfig();
+    EXPECT_EQ(Content::GetNodeByOID(first), nullptr);
+    EXPECT_EQ(catalog().findClass(first), nullptr);
 }
 
 TEST_F(TKRConfigTest, WithoutRightsSetsCanBeNeitherSavedRenamedNorDeleted) {
