@@ -1,5 +1,7 @@
 #include "materials/catalog/MainWindowLogic.h"
 
+#include "materials/catalog/AbilityEditor.h"
+
 #include "materials/catalog/ActionBinding.h"
 #include "materials/catalog/AnalogsWindow.h"
 #include "materials/catalog/FastFind.h"
@@ -272,7 +274,12 @@ void TMainWindowLogic::CreateActions() {
             ShowObjectAnalogs(space_, subject, nullptr, IsEditMode(),
                               [this](const QString& reference) { return Navigate(nullptr, reference); });
     });
-    Make(main, QStringLiteral("ActionAbilityEditor"), QStringLiteral("Изменение применяемости материалов"));
+    // The applicability of everything below the selected node, by the tree it was chosen in.
+    BindAction(Make(main, QStringLiteral("ActionAbilityEditor"), QStringLiteral("Изменение применяемости материалов")),
+               this, [this] {
+                   om::Object* subject = GetNodeSubject(activeTab_, selected_[size_t(activeTab_)]);
+                   if (subject && ExecuteAbilityEditor(space_, GetTreeKind(), subject)) PostMessage(kMsgRepaintTree);
+               });
     Make(main, QStringLiteral("ActionSuppliers"), QStringLiteral("Производители/поставщики"));
     BindAction(Make(main, QStringLiteral("ActionDemoCatalog"), QStringLiteral("Загрузить демонстрационный справочник...")), this, [this] { if (OnLoadDemo) OnLoadDemo(); });
     for (const auto& [name, caption] :
@@ -675,7 +682,7 @@ void TMainWindowLogic::UpdateActionStates() {
     set("ActionAddToSelected", true, t && s);
     set("ActionAbilityOnly", true, true);
     if (QAction* a = Action(QStringLiteral("ActionTSVAbility"))) a->setVisible(true);
-    set("ActionAbilityEditor", e, false);
+    set("ActionAbilityEditor", e, t && s && tab != mtLegacy);
     // The summary's commands.
     om::Object* r = controlKind_ == ackSummary ? summaryRow_ : nullptr;
     set("ActionSummaryInform", true, r && ModelCast<TBusinessClassesRoot>(r)->CanRunInform() && HasObjectWindow(r, false));
