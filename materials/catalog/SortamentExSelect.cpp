@@ -92,6 +92,15 @@ bool TSortamentExSelectLogic::Select() {
     return !ContinuedSelect;
 }
 
+QModelIndex TSortamentExSelectLogic::LocateNode(om::Object* object) {
+    om::Object* pair = IsKindOf(object, u"SortamentEx") ? LinkOf(object, u"sortamentMaterial") : object;
+    if (!IsKindOf(pair, u"SortamentMaterial")) return TTreeSelectLogic::LocateNode(object);
+    const QModelIndex sortament = TTreeSelectLogic::LocateNode(LinkOf(pair, u"sortament"));
+    if (!sortament.isValid()) return {};
+    const QModelIndex pairNode = tree_->ChildShowing(sortament, pair);
+    return pair == object || !pairNode.isValid() ? pairNode : tree_->ChildShowing(pairNode, object);
+}
+
 void TSortamentExSelectLogic::Inform() {
     om::Object* o = CurrentElement();
     if (IsKindOf(o, u"SortamentMaterial")) o = LinkOf(o, u"material");

@@ -21,6 +21,8 @@ public:
     bool Select();
     om::Object* Result() const { return result_; }
     void Inform();
+    // Pairs and instances are found below their sortament.
+    QModelIndex LocateNode(om::Object* object) override;
 
     QAction* ActionSelect() const { return actionSelect_; }
     QAction* ActionInform() const { return actionInform_; }

@@ -31,6 +31,11 @@ const TResourceStringRegistration treeSelectTexts{
 
 }  // namespace
 
+TSelectWizards& SelectWizards() {
+    static TSelectWizards wizards;
+    return wizards;
+}
+
 TTreeSelectLogic::TTreeSelectLogic(TCatalogSpace& space, TTreeDescription description, QObject* parent)
     : QObject(parent), space_(space), tree_(std::make_unique<TCatalogTreeModel>(space, std::move(description), this)) {}
 
@@ -76,9 +81,13 @@ void TTreeSelectLogic::SelectNodeNow(const QModelIndex& node) {
 
 void TTreeSelectLogic::ShowObject(om::Object* object) {
     if (!object) return;
-    tree_->ApplyPendingChanges();
-    const QModelIndex node = tree_->Locate(object);
+    const QModelIndex node = LocateNode(object);
     if (node.isValid()) SelectNodeNow(node);
+}
+
+QModelIndex TTreeSelectLogic::LocateNode(om::Object* object) {
+    tree_->ApplyPendingChanges();
+    return tree_->Locate(object);
 }
 
 bool TTreeSelectLogic::FastFind(TlxSearchBoxController& controller, TlxButtonType button) {
@@ -102,7 +111,7 @@ TfrmTreeSelect::TfrmTreeSelect(std::unique_ptr<TTreeSelectLogic> ownedLogic, con
     setObjectName(objectName);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setMinimumSize(400, 280);
-    resize(420, 380);
+    resize(440, 380);
     SetHelpContextOf(this, helpContext);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(2, 2, 2, 2);

@@ -33,6 +33,14 @@ namespace materials {
 class TlxSearchBoxBarManager;
 class TlxSearchBoxController;
 
+// The leaf wizards the selections make new materials and documents with (installed with the object windows); a
+// command whose wizard is not installed stays disabled.
+struct TSelectWizards {
+    TLeafWizard Material;
+    TLeafWizard Document;
+};
+TSelectWizards& SelectWizards();
+
 class TTreeSelectLogic : public QObject, public IWizardTree {
     Q_OBJECT
 public:
@@ -62,6 +70,8 @@ public:
     // IWizardTree: what new objects go under, and where they are shown afterwards.
     om::Object* SelectedElement() override { return CurrentElement(); }
     void ShowObject(om::Object* object) override;
+    // The node of an object, its path expanded; invalid when the tree has none.
+    virtual QModelIndex LocateNode(om::Object* object);
 
     // Hooks of the window.
     std::function<void(const QModelIndex&)> OnSelectNode;  // the tree shows and selects the node

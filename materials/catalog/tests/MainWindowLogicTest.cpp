@@ -93,6 +93,20 @@ TEST_F(CatalogMainWindowLogicTest, ReadModeShowsNoEditingActionAndRefreshOnlyInR
     EXPECT_EQ(logic->EditStateText(), QStringLiteral("Редактирование"));
 }
 
+TEST_F(CatalogMainWindowLogicTest, TheApplicabilityEditorIsOfferedInEditModeForASelectedNodeOffTheClassifierTree) {
+    QAction* ability = logic->Action(QStringLiteral("ActionAbilityEditor"));
+    SelectInTree(mtMaterial, st20);
+    logic->ActiveControlChanged(ackMaterialTree);
+    EXPECT_FALSE(ability->isVisible());
+    logic->SetEditMode(true);
+    EXPECT_TRUE(ability->isVisible() && ability->isEnabled());
+    logic->ActiveControlChanged(ackOther);
+    EXPECT_FALSE(ability->isEnabled());
+    logic->SetActiveTab(mtLegacy);
+    logic->ActiveControlChanged(ackLegacyTree);
+    EXPECT_FALSE(ability->isEnabled());
+}
+
 TEST_F(CatalogMainWindowLogicTest, RefusedWriteProbeKeepsReadMode) {
     int probes = 0;
     logic->CheckWriteAccess = [&] { ++probes; return false; };

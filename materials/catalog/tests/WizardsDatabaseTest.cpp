@@ -1,3 +1,4 @@
+#include "materials/catalog/AbilityEditor.h"
 #include "materials/catalog/AnalogSearch.h"
 #include "materials/catalog/AnalogsWindowLogic.h"
 #include "materials/catalog/DemoCatalog.h"
@@ -460,6 +461,73 @@ TEST_P(CatalogWizardDatabaseTest, TheAnalogCollectorsFindWhatInheritsAMatchingVa
     found.sort();
     EXPECT_EQ(found, (QStringList{QStringLiteral("Круг 10 Латунь"), QStringLiteral("Круг 10 Сталь 20"),
                                   QStringLiteral("Лист 2 Сталь 45"), QStringLiteral("Сталь 45")}));
+}
+
+// The applicability editor on a material group collects from the database (instances in blocks), and its changes
+// and deletions read back the same through a second object space.
+TEST_P(CatalogWizardDatabaseTest, ApplicabilityChangesOfTheEditorReadBackFromTheDatabase) {
+    om::Object* steels = nullptr;
+    om::Object* round = nullptr;
+    space->RunEdit(QStringLiteral("test"), [&] {
+        om::System& sys = space->System();
+        steels = CreateTreeElement(sys, QStringLiteral("MaterialGroup"), QStringLiteral("Стали"), nullptr);
+        om::Object* carbon = CreateTreeElement(sys, QStringLiteral("MaterialGroup"), QStringLiteral("Углеродистые"), steels);
+        om::Object* s20 = CreateTreeElement(sys, QStringLiteral("Material"), QStringLiteral("Сталь 20"), carbon);
+        om::Object* alloys = CreateTreeElement(sys, QStringLiteral("MaterialGroup"), QStringLiteral("Сплавы"), nullptr);
+        om::Object* brass = CreateTreeElement(sys, QStringLiteral("Material"), QStringLiteral("Латунь"), alloys);
+        brass->set(u"ability", qint32(0));
+        om::Object* bars = CreateTreeElement(sys, QStringLiteral("SortamentGroup"), QStringLiteral("Прокат"), nullptr);
+        round = CreateTreeElement(sys, QStringLiteral("Sortament"), QStringLiteral("Круг"), bars);
+        om::Object* d10 = CreateTypoSize(sys, round, QStringLiteral("10"));
+        om::Object* d12 = CreateTypoSize(sys, round, QStringLiteral("12"));
+        CreateSortamentEx(sys, EnsureSortamentMaterial(round, s20), d10, QStringLiteral("Круг 10 Сталь 20"), 2);
+        CreateSortamentEx(sys, EnsureSortamentMaterial(round, s20), d12, QStringLiteral("Круг 12 Сталь 20"), 2);
+        CreateSortamentEx(sys, EnsureSortamentMaterial(round, brass), d10, QStringLiteral("Круг 10 Латунь"), 2);
+        s20->set(u"ability", qint32(0));
+    });
+    auto readBack = [&](const char* expression) {
+        TObjectSpace reader;
+        EXPECT_TRUE(ConnectReader(reader));
+        TCatalogSpace readerSpace(*reader.GetSystem(), &reader.Evaluator()->model());
+        QStringList out;
+        for (om::Object* o : readerSpace.EvaluateList(QString::fromLatin1(expression), nullptr))
+            out << TextOf(o, u"name") + u'=' + QString::number(IntOf(o, o->isA(u"Material") ? u"ability" : u"options"));
+        out.sort();
+        return out;
+    };
+    TModalRunnerScope runner([&](QDialog& dialog) {
+        auto& editor = dynamic_cast<TfrmAbilityEditor&>(dialog);
+        editor.SetMaterialsOn(true);
+        editor.SetInstanceChoice(aicRestricted);
+        editor.Confirm();
+        return dialog.result();
+    });
+    // A fresh space reads the group from the database, as after a start.
+    TObjectSpace editing;
+    ASSERT_TRUE(ConnectReader(editing));
+    TCatalogSpace editSpace(*editing.GetSystem(), &editing.Evaluator()->model());
+    editSpace.SetUndoManager(editing.UndoManager());
+    om::Object* group = nullptr;
+    for (om::Object* g : editSpace.EvaluateList(QStringLiteral("MaterialGroup.allInstances->select(partOf=nil)"), nullptr))
+        if (TextOf(g, u"name") == QStringLiteral("Стали")) group = g;
+    ASSERT_NE(group, nullptr);
+    ASSERT_TRUE(ExecuteAbilityEditor(editSpace, 0, group));
+    EXPECT_EQ(readBack("Material.allInstances"), (QStringList{"Латунь=0", "Сталь 20=1"}));
+    EXPECT_EQ(readBack("SortamentEx.allInstances"),
+              (QStringList{"Круг 10 Латунь=2", "Круг 10 Сталь 20=1", "Круг 12 Сталь 20=1"}));
+
+    TModalRunnerScope remove([&](QDialog& dialog) {
+        auto& editor = dynamic_cast<TfrmAbilityEditor&>(dialog);
+        editor.SetMaterialsOn(false);
+        editor.SetInstanceChoice(aicDelete);
+        editor.Confirm();
+        return dialog.result();
+    });
+    om::Object* sortament = nullptr;
+    for (om::Object* s : editSpace.EvaluateList(QStringLiteral("Sortament.allInstances"), nullptr)) sortament = s;
+    ASSERT_TRUE(ExecuteAbilityEditor(editSpace, 6, sortament));
+    EXPECT_EQ(readBack("SortamentEx.allInstances"), QStringList());
+    EXPECT_EQ(readBack("Material.allInstances"), (QStringList{"Латунь=0", "Сталь 20=0"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CatalogWizardDatabaseTest, sqltest::SqlTestKinds(), sqltest::SqlTestKindName);
