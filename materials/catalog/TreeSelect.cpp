@@ -50,6 +50,13 @@ QAction* TTreeSelectLogic::MakeAction(const char* name, const QString& caption, 
     return action;
 }
 
+QAction* TTreeSelectLogic::MakeAction(const char* name, const TResourceString& caption, const QString& shortcut) {
+    QAction* action = MakeAction(name, caption.Loaded(), QString(), shortcut);
+    action->setText(Tr(caption));
+    action->setToolTip(QString(action->text()).remove(u'&'));
+    return action;
+}
+
 void TTreeSelectLogic::SetCurrent(const QModelIndex& node) {
     current_ = node;
     UpdateActions();

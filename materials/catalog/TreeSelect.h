@@ -30,6 +30,7 @@ class QVBoxLayout;
 
 namespace materials {
 
+class TResourceString;
 class TlxSearchBoxBarManager;
 class TlxSearchBoxController;
 
@@ -81,6 +82,7 @@ public:
 protected:
     // An action of the dialog: caption through the localizer's section, hint, shortcut.
     QAction* MakeAction(const char* name, const QString& caption, const QString& section, const QString& shortcut);
+    QAction* MakeAction(const char* name, const TResourceString& caption, const QString& shortcut);
     void SelectNodeNow(const QModelIndex& node);
 
     TCatalogSpace& space_;
