@@ -6,6 +6,7 @@
 #include "materials/admin/CanDeleteObject.h"
 #include "materials/admin/CompositeTools.h"
 #include "materials/admin/UpdateDataBase.h"
+#include "materials/catalog/MaterialsWizard.h"
 #include "materials/model/space/ObjectSpace.h"
 
 namespace materials {
@@ -25,6 +26,12 @@ void InstallAdminDeletion() {
     Services().deleteTreeObjectWithCheck = [](om::Object& group, bool ask) { return DeleteTreeObjectWithCheck(&group, ask); };
 }
 
+void InstallAdminWizardQuestions() {
+    WizardHooks().ConfirmMaterialAbility = [](om::Object& material, bool on) {
+        return on ? ConfirmMaterialAbilityOn(&material) : ConfirmMaterialAbilityOff(&material);
+    };
+}
+
 TAdminBinding::TAdminBinding(TObjectSpace& space)
     : space_(space),
       previousApplyUpdates_(space.OnApplyUpdates),
@@ -33,6 +40,7 @@ TAdminBinding::TAdminBinding(TObjectSpace& space)
       previousServices_(Services()) {
     InstallAdminFollowUpLists();
     InstallAdminDeletion();
+    InstallAdminWizardQuestions();
     space_.OnApplyUpdates = [this] {
         ExecuteApplyUpdates(space_);
         if (previousApplyUpdates_) previousApplyUpdates_();
@@ -53,6 +61,7 @@ TAdminBinding::~TAdminBinding() {
     Services().followUpLists = previousServices_.followUpLists;
     Services().deleteObjectWithCheck = previousServices_.deleteObjectWithCheck;
     Services().deleteTreeObjectWithCheck = previousServices_.deleteTreeObjectWithCheck;
+    WizardHooks().ConfirmMaterialAbility = nullptr;
     GetApplyAbilityList().Clear();
     GetApplyCompositeList().Clear();
 }

@@ -21,6 +21,9 @@ void InstallAdminFollowUpLists();
 // The model's deletion services (deleteObjectWithCheck, deleteTreeObjectWithCheck), process-wide, idempotent.
 void InstallAdminDeletion();
 
+// The material wizard's questions before a material's applicability changes (process-wide, idempotent).
+void InstallAdminWizardQuestions();
+
 class TAdminBinding {
 public:
     explicit TAdminBinding(TObjectSpace& space);

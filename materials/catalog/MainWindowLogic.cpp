@@ -7,6 +7,7 @@
 #include "materials/catalog/FastFind.h"
 #include "materials/catalog/FavoritesWindow.h"
 #include "materials/catalog/ProgramClipboard.h"
+#include "materials/catalog/TreeSelect.h"
 #include "materials/catalog/WizardUtils.h"
 #include "materials/forms/FormManager.h"
 #include "materials/forms/ManagedForm.h"
@@ -186,7 +187,8 @@ void TMainWindowLogic::CreateActions() {
     BindAction(Make(main, QStringLiteral("ActionNewTreeNode"), QStringLiteral("Новая группа материалов..."),
                     QStringLiteral("Ctrl+Ins")),
                this, [this] { NewTreeNode(); });
-    Make(main, QStringLiteral("ActionNewTreeLeaf"), QStringLiteral("Новый объект..."), QStringLiteral("Ins"));
+    BindAction(Make(main, QStringLiteral("ActionNewTreeLeaf"), QStringLiteral("Новый объект..."), QStringLiteral("Ins")),
+               this, [this] { NewTreeLeaf(); });
     BindAction(Make(main, QStringLiteral("ActionUpdate"), QStringLiteral("Изменить объект..."), QStringLiteral("F4")), this, [this] { UpdateSubject(); });
     BindAction(Make(main, QStringLiteral("ActionDelete"), QStringLiteral("Удалить объект"), QStringLiteral("Del")), this,
                [this] { DeleteSubject(); });
@@ -666,7 +668,8 @@ void TMainWindowLogic::UpdateActionStates() {
     const bool updateRule = e && t && s && !IsTopLevelDocumentGroup(s);
     // A new group goes into any tree of groups; the classifier tree has none.
     set("ActionNewTreeNode", e, e && t && tab != mtLegacy);
-    set("ActionNewTreeLeaf", e, false);
+    const TLeafWizard* leafWizard = LeafWizardOfTab(tab);
+    set("ActionNewTreeLeaf", e, e && t && s && leafWizard && *leafWizard);
     // The object windows are registered by the subsystems that own them, class by class; an object whose class has
     // no window yet cannot be opened.
     set("ActionUpdate", e, updateRule && HasObjectWindow(s, true));
@@ -797,6 +800,22 @@ void TMainWindowLogic::NewTreeNode() {
     if (groupClass.isEmpty() || !IsEditMode()) return;
     TActiveTree tree(*this);
     NewGroupInTree(space_, tree, groupClass, false, nullptr);
+    UpdateActionStates();
+}
+
+const TLeafWizard* TMainWindowLogic::LeafWizardOfTab(int tab) {
+    switch (tab) {
+    case mtMaterial: return &SelectWizards().Material;
+    case mtGost: return &SelectWizards().Document;
+    default: return nullptr;
+    }
+}
+
+void TMainWindowLogic::NewTreeLeaf() {
+    const TLeafWizard* wizard = LeafWizardOfTab(activeTab_);
+    if (!wizard || !*wizard || !IsEditMode()) return;
+    TActiveTree tree(*this);
+    NewLeafInTree(space_, tree, *wizard, false);
     UpdateActionStates();
 }
 

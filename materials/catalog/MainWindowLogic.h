@@ -9,6 +9,7 @@
 #include "materials/catalog/ExpressionListModel.h"
 #include "materials/catalog/SortamentExFrameLogic.h"
 #include "materials/catalog/TypoSizeFrameLogic.h"
+#include "materials/catalog/WizardUtils.h"
 #include "materials/controls/LxCommon.h"
 
 #include <QAction>
@@ -190,6 +191,10 @@ public:
     // "Новая группа ...": the group wizard for the active tree's group class, under the nearest group at or above
     // the selection; the new group is selected.
     void NewTreeNode();
+    // "Новый объект...": the leaf wizard of the active tree (materials, documents) under the nearest group at or
+    // above the selection; the new object is selected. None where the tree's wizard is not installed.
+    void NewTreeLeaf();
+    static const TLeafWizard* LeafWizardOfTab(int tab);
     static QString GroupClassOfTab(int tab);
     // Fast find in the active tree with the search box's method and text: kinds 0, 6, 1, 2, 8 by tab, -1 on the
     // classifier tab, visible objects only. True when a node was selected.

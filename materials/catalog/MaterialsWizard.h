@@ -75,6 +75,8 @@ struct TWizardHooks {
         ShowCodificationObjectInfo;
     // The object's HTML report.
     std::function<void(om::Object& object)> ShowObjectHtmlReport;
+    // The questions before a material's applicability is switched on or off; false keeps it as it was.
+    std::function<bool(om::Object& material, bool on)> ConfirmMaterialAbility;
 };
 TWizardHooks& WizardHooks();
 

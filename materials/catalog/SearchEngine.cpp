@@ -4,6 +4,8 @@
 #include "materials/model/ModelServices.h"
 #include "materials/model/services/DatabaseLink.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <optional>
 #include <unordered_set>

@@ -1,5 +1,8 @@
 #include "materials/catalog/WizardUtils.h"
 
+#include "materials/catalog/MaterialWizard.h"
+#include "materials/catalog/TreeSelect.h"
+
 #include "materials/catalog/SupplierWizard.h"
 #include "materials/forms/SummaryPage.h"
 #include "materials/foundation/DialogTools.h"
@@ -307,6 +310,13 @@ void InstallCatalogObjectWindows() {
                                       LinkOf(&node, u"partOf"), &node) != nullptr;
         });
     });
+    RegisterObjectWindow(QStringLiteral("Material"), [](om::Object& material, bool update) {
+        return WithCatalogSpace(material, [&](TCatalogSpace& space) {
+            return ExecuteMaterialWizard(space, update ? 1 : 2, &material, false, LinkOf(&material, u"partOf")) !=
+                   nullptr;
+        });
+    });
+    SelectWizards().Material = ExecuteMaterialWizard;
     RegisterObjectWindow(QStringLiteral("Supplier"), [](om::Object& supplier, bool update) {
         return WithCatalogSpace(supplier, [&](TCatalogSpace& space) {
             return ExecuteSupplierWizard(space, update ? 1 : 2, &supplier, false, LinkOf(&supplier, u"partOf")) !=

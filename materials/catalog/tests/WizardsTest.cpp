@@ -1,5 +1,7 @@
 #include "materials/catalog/DemoCatalog.h"
 #include "materials/catalog/MainWindowLogic.h"
+#include "materials/catalog/MaterialSelect.h"
+#include "materials/catalog/MaterialWizard.h"
 #include "materials/catalog/MaterialsWizard.h"
 #include "materials/catalog/SupplierSelect.h"
 #include "materials/catalog/SupplierWizard.h"
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTreeView>
 
 #include <QDir>
@@ -39,6 +42,9 @@ protected:
     ~CatalogWizardTest() override {
         RegisterObjectWindow(QStringLiteral("AbsTreeNode"), {});
         RegisterObjectWindow(QStringLiteral("Supplier"), {});
+        RegisterObjectWindow(QStringLiteral("Material"), {});
+        SelectWizards() = {};
+        WizardHooks().ConfirmMaterialAbility = nullptr;
     }
     // The wizard windows opened while Run runs are handed to the script in turn; a window the script leaves open
     // is cancelled.
@@ -436,8 +442,8 @@ TEST_F(CatalogWizardTest, NewGroupFromTheMainWindowGoesUnderTheNearestGroupAndIs
     EXPECT_TRUE(action->isVisible());
     EXPECT_TRUE(action->isEnabled());
     EXPECT_EQ(action->text(), QStringLiteral("Новая группа материалов..."));
-    // Groups open by class: a group's window is registered, a material's not yet.
-    EXPECT_FALSE(logic.Action(QStringLiteral("ActionUpdate"))->isEnabled());
+    // Groups and materials open by class: their windows are registered.
+    EXPECT_TRUE(logic.Action(QStringLiteral("ActionUpdate"))->isEnabled());
     Script({[&](TStdWizardForm& f) {
         NameEdit(f)->setText(QStringLiteral("Конструкционные"));
         f.Logic().ActionNext();
@@ -454,6 +460,112 @@ TEST_F(CatalogWizardTest, NewGroupFromTheMainWindowGoesUnderTheNearestGroupAndIs
     logic.SetActiveTab(mtLegacy);
     logic.ActiveControlChanged(ackLegacyTree);
     EXPECT_FALSE(action->isEnabled());
+}
+
+// "Новый материал..." of the main window runs the material wizard under the selected material's group and selects
+// the new material; the processing tree has no leaf wizard here.
+TEST_F(CatalogWizardTest, NewMaterialFromTheMainWindowGoesIntoTheSelectedGroupAndIsSelected) {
+    om::Object* st20 = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 20"), steels);
+    TMainWindowLogic logic(*space);
+    QAction* action = logic.Action(QStringLiteral("ActionNewTreeLeaf"));
+    logic.SetActiveTab(mtMaterial);
+    logic.ActiveControlChanged(ackMaterialTree);
+    logic.SelectNode(mtMaterial, logic.Tree(mtMaterial).Locate(st20));
+    logic.SetEditMode(true);
+    EXPECT_EQ(action->text(), QStringLiteral("Новый материал..."));
+    ASSERT_TRUE(action->isEnabled());
+    Script({[&](TStdWizardForm& f) {
+        NameEdit(f)->setText(QStringLiteral("Сталь 40Х"));
+        f.Logic().ActionOK();
+    }});
+    action->trigger();
+    om::Object* selected = logic.GetNodeSubject(mtMaterial, logic.SelectedNode());
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(TextOf(selected, u"name"), QStringLiteral("Сталь 40Х"));
+    EXPECT_EQ(LinkOf(selected, u"partOf"), steels);
+    logic.SetActiveTab(mtProcessing);
+    logic.ActiveControlChanged(ackProcessingTree);
+    EXPECT_FALSE(action->isEnabled());
+}
+
+// The material wizard: a same-named material without document is a duplicate that blocks "Далее >", one of another
+// document is not; the code ticks "Применяемость" and clearing it unticks it; the stored name is trimmed.
+TEST_F(CatalogWizardTest, MaterialWizardFindsSameNamedMaterialsByDocumentAndTicksApplicabilityByCode) {
+    om::Object* st45 = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 45"), steels);
+    om::Object* standards = CreateDocumentGroup(*system, QStringLiteral("Стандарты"), 1);
+    om::Object* gost = Document(QStringLiteral("GOST_Mat"), QStringLiteral("ГОСТ 1050-88"), standards);
+    EXPECT_EQ(FindMaterialByName(*space, nullptr, nullptr, QStringLiteral("Сталь 45")), st45);
+    EXPECT_EQ(FindMaterialByName(*space, nullptr, st45, QStringLiteral("Сталь 45")), nullptr);
+    EXPECT_EQ(FindMaterialByName(*space, gost, nullptr, QStringLiteral("Сталь 45")), nullptr);
+    bool blocked = false, tickedByCode = false, untickedByClear = false;
+    Script({[&](TStdWizardForm& f) {
+        auto* host = f.findChild<QCheckBox*>(QStringLiteral("cbAbility"));
+        NameEdit(f)->setText(QStringLiteral(" Сталь 45 "));
+        boxes.Answer(idNo);
+        f.Logic().ActionNext();
+        blocked = StepIndex(f) == 0 && !boxes.Shown().empty() &&
+                  boxes.Last().Text.startsWith(QStringLiteral("Материал уже присутствует в справочнике."));
+        auto* mw = dynamic_cast<TMaterialWizard*>(TMaterialsWizard::FindMaterialsWizard(QStringLiteral("TfrmMaterialWizard")));
+        ASSERT_NE(mw, nullptr);
+        mw->Material()->set(u"gost_Mat", gost);  // another document: no duplicate
+        f.findChild<QLineEdit*>(QStringLiteral("edCode"))->setText(QStringLiteral("123"));
+        tickedByCode = host->isChecked() && IntOf(mw->Material(), u"ability") == 1;
+        f.findChild<QLineEdit*>(QStringLiteral("edCode"))->setText(QString());
+        untickedByClear = !host->isChecked() && IntOf(mw->Material(), u"ability") == 0;
+        f.Logic().ActionOK();
+    }});
+    om::Object* created = ExecuteMaterialWizard(*space, 0, nullptr, false, steels);
+    EXPECT_TRUE(blocked);
+    EXPECT_TRUE(tickedByCode);
+    EXPECT_TRUE(untickedByClear);
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(TextOf(created, u"name"), QStringLiteral("Сталь 45"));
+    EXPECT_EQ(LinkOf(created, u"gost_Mat"), gost);
+    EXPECT_EQ(LinkOf(created, u"partOf"), steels);
+    EXPECT_EQ(undo.Level(), 0);
+}
+
+// Substitutes: the material itself is refused with its message, one already there is not added twice; in update
+// mode switching the applicability off asks, and No keeps the box ticked and the wizard open.
+TEST_F(CatalogWizardTest, MaterialWizardRefusesItselfAsSubstituteAndAsksBeforeApplicabilityGoesOff) {
+    om::Object* st20 = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 20"), steels);
+    om::Object* st45 = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 45"), steels);
+    st45->set(u"ability", qint32(1));
+    st45->list(u"substitutes").add(st20);
+    int asked = 0;
+    WizardHooks().ConfirmMaterialAbility = [&](om::Object& material, bool on) {
+        ++asked;
+        EXPECT_EQ(&material, st45);
+        EXPECT_FALSE(on);
+        return false;
+    };
+    supplierSelect = [&](QDialog& dialog) {
+        auto& select = dynamic_cast<TfrmMaterialSelect&>(dialog);
+        EXPECT_EQ(HelpContextOf(&select), 40);
+        select.Logic().Settings().Materials = {st45, st20};
+        select.Logic().Settings().OnSelect(select.Logic().Settings());
+        dialog.reject();
+    };
+    bool keptOpen = false, stillTicked = false;
+    int substitutes = -1;
+    Script({[&](TStdWizardForm& f) {
+        auto* ability = f.findChild<QCheckBox*>(QStringLiteral("cbAbility"));
+        f.findChild<QPushButton*>(QStringLiteral("btnInsertSubstitution"))->click();
+        substitutes = int(st45->list(u"substitutes").count());
+        ability->setChecked(false);
+        f.Logic().ActionOK();
+        keptOpen = !f.Logic().Closed();
+        stillTicked = ability->isChecked();
+    }});
+    ExecuteMaterialWizard(*space, 1, st45, false, steels);
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_EQ(boxes.Shown().front().Text, QStringLiteral("Нельзя использовать в качестве заменителя заменяемый материал."));
+    EXPECT_EQ(substitutes, 1);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(keptOpen);
+    EXPECT_TRUE(stillTicked);
+    EXPECT_EQ(IntOf(st45, u"ability"), 1);  // cancelled afterwards: everything taken back
+    EXPECT_EQ(undo.Level(), 0);
 }
 
 // Pictures of the windows, saved beside the test program: the group wizard in insert mode on its summary step
@@ -481,9 +593,20 @@ TEST_F(CatalogWizardTest, PicturesOfTheGroupAndSupplierWizardsAndTheSupplierSele
             [&](TStdWizardForm& f) {
                 NameEdit(f)->setText(QStringLiteral("Мечел"));
                 shoot(f, QStringLiteral("SupplierWizard-Insert.png"));
+            },
+            [&](TStdWizardForm& f) {
+                NameEdit(f)->setText(QStringLiteral("Сталь 40Х"));
+                f.findChild<QLineEdit*>(QStringLiteral("edCode"))->setText(QStringLiteral("40X"));
+                shoot(f, QStringLiteral("MaterialWizard-Insert.png"));
+                f.Logic().ActionNext();
+                f.Logic().ActionNext();
+                shoot(f, QStringLiteral("MaterialWizard-Substitutes.png"));
             }});
     ExecuteGroupWizard(*space, 0, QStringLiteral("MaterialGroup"), false, nullptr, steels, nullptr);
     ExecuteSupplierWizard(*space, 0, nullptr, false, plants);
+    om::Object* st45 = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 45"), steels);
+    ExecuteMaterialWizard(*space, 0, nullptr, false, steels);
+    (void)st45;
     supplierSelect = [&](QDialog& dialog) {
         auto& select = dynamic_cast<TfrmSupplierSelect&>(dialog);
         select.Logic().FormShow();
