@@ -352,8 +352,9 @@ om::Object* TMaterialsWizard::Setup(om::Object* object) {
     holder_->SetRootObject(edited_);
 
     const TWizardHooks& hooks = WizardHooks();
-    if ((pageFlags_ & wpProperties) && edited_->isA(u"PropHavingObject") && hooks.MakePropertiesPage)
-        properties_ = hooks.MakePropertiesPage(*this, *edited_);
+    om::Object* pagesObject = PagesObjectOf(edited_);
+    if ((pageFlags_ & wpProperties) && pagesObject->isA(u"PropHavingObject") && hooks.MakePropertiesPage)
+        properties_ = hooks.MakePropertiesPage(*this, *pagesObject);
     if (properties_) {
         AddStep(properties_->Page(), Tr(rsCwpProperties), pkProperties, nullptr,
                 QStringLiteral("CommonWizardPages.properties"));
@@ -362,7 +363,7 @@ om::Object* TMaterialsWizard::Setup(om::Object* object) {
         pageFlags_ &= ~wpProperties;
     }
     if ((pageFlags_ & wpDescription) && hooks.MakeDescriptionPage && DescriptionHost)
-        description_ = hooks.MakeDescriptionPage(*this, *edited_);
+        description_ = hooks.MakeDescriptionPage(*this, *pagesObject);
     if (description_) {
         QWidget* page = description_->Page();
         page->setParent(DescriptionHost);

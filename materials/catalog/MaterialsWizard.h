@@ -203,6 +203,9 @@ public:
     static TMaterialsWizard* FindMaterialsWizard(const QString& formClass);
 
 protected:
+    // The object the properties and description pages show (the edited one unless a wizard edits another's).
+    virtual om::Object* PagesObjectOf(om::Object* edited) { return edited; }
+
     TlxCustomWizard& wizard_;
     TCatalogSpace& space_;
     quint8 pageFlags_;

@@ -3,11 +3,16 @@
 #include "materials/forms/CommonImages.h"
 #include "materials/forms/CommonUtils.h"
 #include "materials/forms/TreeViewManager.h"
+#include "materials/foundation/CommonDefs.h"
 #include "materials/foundation/Localizer.h"
+#include "materials/foundation/Exception.h"
 
 #include "platform/objectmodel/Object.h"
 
 #include <QAction>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -69,6 +74,37 @@ QIcon ObjectClassIcon(om::Object* object) {
 QPixmap CommonImage(int index) {
     TdmCommonUtils* utils = GetCommonUtils();
     return utils ? QPixmap::fromImage(utils->ImageList.Image(index)) : QPixmap();
+}
+
+}  // namespace materials
+
+namespace materials {
+
+std::function<bool(const QUrl&)>& DesktopUrlOpener() {
+    static std::function<bool(const QUrl&)> opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    return opener;
+}
+
+void OpenDocumentLocation(const QString& location) {
+    const QString text = location.trimmed();
+    if (text.isEmpty()) return;
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    QString path;
+    if (url.isValid() && (scheme == u"http" || scheme == u"https")) {
+        if (url.host().isEmpty()) throw EMaterialsError(ShellErrorText(2));
+        if (!DesktopUrlOpener()(url)) throw EMaterialsError(ShellErrorText(31));
+        return;
+    }
+    if (url.isValid() && scheme == u"file") path = url.toLocalFile();
+    else if (scheme.size() <= 1) path = text;  // a path, or a drive letter of the older program's locations
+    else throw EMaterialsError(ShellErrorText(31));
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) throw EMaterialsError(ShellErrorText(info.absoluteDir().exists() ? 2 : 3));
+    if (!info.isReadable()) throw EMaterialsError(ShellErrorText(5));
+    // A program is never started from a location.
+    if (info.isExecutable()) throw EMaterialsError(ShellErrorText(31));
+    if (!DesktopUrlOpener()(QUrl::fromLocalFile(info.absoluteFilePath()))) throw EMaterialsError(ShellErrorText(31));
 }
 
 }  // namespace materials

@@ -9,6 +9,9 @@
 #include <QList>
 #include <QPixmap>
 #include <QString>
+#include <QUrl>
+
+#include <functional>
 
 class QAction;
 class QProgressBar;
@@ -39,5 +42,13 @@ QIcon TreeImageIcon(int index);
 QIcon ObjectClassIcon(om::Object* object);
 // A picture of the common image list.
 QPixmap CommonImage(int index);
+
+// Opens a document location kept in the catalog or named by an outside system through the desktop's opener: http
+// and https addresses with a host, file URLs and local paths of existing files that are not programs; any other
+// location is refused. Throws EMaterialsError with the opener's text when it cannot be opened; nothing for an
+// empty location.
+void OpenDocumentLocation(const QString& location);
+// The opener (the desktop's unless a test installs another); answers whether it opened the address.
+std::function<bool(const QUrl&)>& DesktopUrlOpener();
 
 }  // namespace materials

@@ -1,5 +1,6 @@
 #include "materials/catalog/WizardUtils.h"
 
+#include "materials/catalog/DocumWizard.h"
 #include "materials/catalog/MaterialWizard.h"
 #include "materials/catalog/TreeSelect.h"
 
@@ -317,6 +318,21 @@ void InstallCatalogObjectWindows() {
         });
     });
     SelectWizards().Material = ExecuteMaterialWizard;
+    RegisterObjectWindow(QStringLiteral("GOST_Proxy"), [](om::Object& proxy, bool update) {
+        return WithCatalogSpace(proxy, [&](TCatalogSpace& space) {
+            return ExecuteDocumWizard(space, update ? 1 : 2, &proxy, false, LinkOf(&proxy, u"partOf")) != nullptr;
+        });
+    });
+    // A document informs through its first section.
+    RegisterObjectWindow(QStringLiteral("GOST"), [](om::Object& document, bool) {
+        return WithCatalogSpace(document, [&](TCatalogSpace& space) {
+            for (om::Object* proxy : space.ListOf(&document, u"gost_Proxy"))
+                if (!proxy->isDeleted())
+                    return ExecuteDocumWizard(space, 2, proxy, false, LinkOf(proxy, u"partOf")) != nullptr;
+            return false;
+        });
+    });
+    SelectWizards().Document = ExecuteDocumWizard;
     RegisterObjectWindow(QStringLiteral("Supplier"), [](om::Object& supplier, bool update) {
         return WithCatalogSpace(supplier, [&](TCatalogSpace& space) {
             return ExecuteSupplierWizard(space, update ? 1 : 2, &supplier, false, LinkOf(&supplier, u"partOf")) !=

@@ -1,6 +1,8 @@
 #include "materials/catalog/AbilityEditor.h"
 #include "materials/catalog/AnalogSearch.h"
 #include "materials/catalog/AnalogsWindowLogic.h"
+#include "materials/catalog/DocumWizard.h"
+#include "materials/catalog/MaterialWizard.h"
 #include "materials/catalog/DemoCatalog.h"
 #include "materials/catalog/FastFind.h"
 #include "materials/catalog/MaterialsWizard.h"
@@ -528,6 +530,54 @@ TEST_P(CatalogWizardDatabaseTest, ApplicabilityChangesOfTheEditorReadBackFromThe
     ASSERT_TRUE(ExecuteAbilityEditor(editSpace, 6, sortament));
     EXPECT_EQ(readBack("SortamentEx.allInstances"), QStringList());
     EXPECT_EQ(readBack("Material.allInstances"), (QStringList{"Латунь=0", "Сталь 20=0"}));
+}
+
+// A document made by the document wizard and a material made by the material wizard with that document read back
+// the same from the database.
+TEST_P(CatalogWizardDatabaseTest, NewDocumentsAndMaterialsOfTheWizardsReadBackFromTheDatabase) {
+    om::Object* docs = nullptr;
+    om::Object* steels = nullptr;
+    space->RunEdit(QStringLiteral("test"), [&] {
+        docs = CreateDocumentGroup(space->System(), QStringLiteral("Стандарты"), 1);
+        steels = CreateTreeElement(space->System(), QStringLiteral("MaterialGroup"), QStringLiteral("Стали"), nullptr);
+    });
+    om::Object* proxy = nullptr;
+    TModalRunnerScope runner([&](QDialog& dialog) {
+        auto& form = dynamic_cast<TStdWizardForm&>(dialog);
+        form.ShowAndStart();
+        auto* name = form.findChild<QLineEdit*>(QStringLiteral("edName"));
+        if (form.findChild<QLineEdit*>(QStringLiteral("edTitle"))) {
+            name->setText(QStringLiteral("ГОСТ 1050-2013"));
+            Q_EMIT name->textEdited(name->text());
+            auto* title = form.findChild<QLineEdit*>(QStringLiteral("edTitle"));
+            title->setText(QStringLiteral("Металлопродукция"));
+            Q_EMIT title->textEdited(title->text());
+        } else {
+            name->setText(QStringLiteral("Сталь 20"));
+            auto* w = dynamic_cast<TMaterialWizard*>(TMaterialsWizard::FindMaterialsWizard(QStringLiteral("TfrmMaterialWizard")));
+            w->Material()->set(u"gost_Mat", proxy);
+            form.findChild<QLineEdit*>(QStringLiteral("edCode"))->setText(QStringLiteral("M-20"));
+        }
+        form.Logic().ActionOK();
+        return dialog.result();
+    });
+    proxy = ExecuteDocumWizard(*space, 0, nullptr, false, docs);
+    ASSERT_NE(proxy, nullptr);
+    ASSERT_NE(ExecuteMaterialWizard(*space, 0, nullptr, false, steels), nullptr);
+    EXPECT_EQ(Rows(QStringLiteral("MATERIAL"), QStringLiteral("Сталь 20")), 1);
+    TObjectSpace reader;
+    ASSERT_TRUE(ConnectReader(reader));
+    TCatalogSpace readerSpace(*reader.GetSystem(), &reader.Evaluator()->model());
+    QStringList materials;
+    for (om::Object* m : readerSpace.EvaluateList(QStringLiteral("Material.allInstances"), nullptr))
+        materials << TextOf(m, u"nameAndDocument") + u'|' + TextOf(m, u"code") + u'|' +
+                         QString::number(IntOf(m, u"ability")) + u'|' + TextOf(LinkOf(m, u"partOf"), u"name");
+    EXPECT_EQ(materials, QStringList{QStringLiteral("Сталь 20 ГОСТ 1050-2013|M-20|1|Стали")});
+    QStringList documents;
+    for (om::Object* p : readerSpace.EvaluateList(QStringLiteral("GOST_Proxy.allInstances"), nullptr))
+        documents << p->classInfo().name + u'|' + TextOf(LinkOf(p, u"gost"), u"nameAndTitle") + u'|' +
+                         TextOf(LinkOf(p, u"partOf"), u"name");
+    EXPECT_EQ(documents, QStringList{QStringLiteral("GOST_Mat|ГОСТ 1050-2013 Металлопродукция|Стандарты")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CatalogWizardDatabaseTest, sqltest::SqlTestKinds(), sqltest::SqlTestKindName);

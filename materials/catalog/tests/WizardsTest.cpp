@@ -1,10 +1,13 @@
 #include "materials/catalog/DemoCatalog.h"
 #include "materials/catalog/MainWindowLogic.h"
+#include "materials/catalog/DocumWizard.h"
+#include "materials/catalog/GroupSelect.h"
 #include "materials/catalog/MaterialSelect.h"
 #include "materials/catalog/MaterialWizard.h"
 #include "materials/catalog/MaterialsWizard.h"
 #include "materials/catalog/SupplierSelect.h"
 #include "materials/catalog/SupplierWizard.h"
+#include "materials/catalog/WindowTools.h"
 #include "materials/catalog/WizardUtils.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/forms/SummaryPage.h"
@@ -22,6 +25,8 @@
 #include <QTreeView>
 
 #include <QDir>
+#include <QFile>
+#include <QUrl>
 
 #include <functional>
 
@@ -43,6 +48,8 @@ protected:
         RegisterObjectWindow(QStringLiteral("AbsTreeNode"), {});
         RegisterObjectWindow(QStringLiteral("Supplier"), {});
         RegisterObjectWindow(QStringLiteral("Material"), {});
+        RegisterObjectWindow(QStringLiteral("GOST_Proxy"), {});
+        RegisterObjectWindow(QStringLiteral("GOST"), {});
         SelectWizards() = {};
         WizardHooks().ConfirmMaterialAbility = nullptr;
     }
@@ -568,6 +575,125 @@ TEST_F(CatalogWizardTest, MaterialWizardRefusesItselfAsSubstituteAndAsksBeforeAp
     EXPECT_EQ(undo.Level(), 0);
 }
 
+// The document wizard: an existing designation (in any letter case) shows the duplicate message with its kinds;
+// No to both questions keeps the step. The wizard's own kind box cannot be unchecked, the list steps never show
+// while adding, and the document is written with its trimmed designation.
+TEST_F(CatalogWizardTest, DocumentWizardReportsAnExistingDesignationAndKeepsItsOwnKind) {
+    om::Object* matDocs = CreateDocumentGroup(*system, QStringLiteral("Стандарты на материалы"), 1);
+    om::Object* sortDocs = CreateDocumentGroup(*system, QStringLiteral("Стандарты на сортамент"), 2);
+    om::Object* existing = Document(QStringLiteral("GOST_SORT"), QStringLiteral("ГОСТ 2590-2006"), sortDocs);
+    LinkOf(existing, u"gost")->set(u"title", QStringLiteral("Прокат сортовой круглый"));
+    QString question;
+    bool keptStep = false, ownLocked = false, listsHidden = false;
+    Script({[&](TStdWizardForm& f) {
+        auto* name = f.findChild<QLineEdit*>(QStringLiteral("edName"));
+        name->setText(QStringLiteral("гост 2590-2006"));
+        Q_EMIT name->textEdited(name->text());
+        boxes.Answer(idNo);
+        boxes.Answer(idNo);
+        f.Logic().ActionNext();
+        keptStep = StepIndex(f) == 0;
+        if (!boxes.Shown().empty()) question = boxes.Shown().front().Text;
+        name->setText(QStringLiteral("  ГОСТ 1050-2013 "));
+        Q_EMIT name->textEdited(name->text());
+        f.Logic().ActionNext();
+        f.Logic().ActionNext();
+        ASSERT_EQ(StepIndex(f), 2);
+        ownLocked = !f.findChild<QCheckBox*>(QStringLiteral("cbMat"))->isEnabled() &&
+                    f.findChild<QCheckBox*>(QStringLiteral("cbMat"))->isChecked() &&
+                    f.findChild<QCheckBox*>(QStringLiteral("cbSort"))->isEnabled();
+        listsHidden = true;
+        for (int step = 3; step < 6; ++step) listsHidden = listsHidden && !f.Logic().Wizard()->Steps.Item(step)->Visible();
+        f.Logic().ActionOK();
+    }});
+    om::Object* proxy = ExecuteDocumWizard(*space, 0, nullptr, false, matDocs);
+    EXPECT_EQ(question, QStringLiteral("Документ уже присутствует в справочнике.\nОбозначение: ГОСТ 2590-2006\n"
+                                       "Наименование: Прокат сортовой круглый\nДокумент на:\n - Сортаменты\n\n"
+                                       "Показать указанный документ в справочнике?"));
+    EXPECT_TRUE(keptStep);
+    EXPECT_TRUE(ownLocked);
+    EXPECT_TRUE(listsHidden);
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_TRUE(proxy->isA(u"GOST_Mat"));
+    EXPECT_EQ(LinkOf(proxy, u"partOf"), matDocs);
+    EXPECT_EQ(TextOf(LinkOf(proxy, u"gost"), u"name"), QStringLiteral("ГОСТ 1050-2013"));
+    EXPECT_EQ(undo.Level(), 0);
+}
+
+// Adding a materials document whose designation exists as a sortament document, with Yes to adding it to other
+// sections, reopens the found document for a change: its sortament box locked, the material box free; checking it
+// asks for a group of type 1 and adds the section there.
+TEST_F(CatalogWizardTest, DocumentWizardReopensTheFoundDocumentToAddItsOtherSections) {
+    om::Object* matDocs = CreateDocumentGroup(*system, QStringLiteral("Стандарты на материалы"), 1);
+    om::Object* sortDocs = CreateDocumentGroup(*system, QStringLiteral("Стандарты на сортамент"), 2);
+    om::Object* existing = Document(QStringLiteral("GOST_SORT"), QStringLiteral("ГОСТ 2590-2006"), sortDocs);
+    om::Object* found = LinkOf(existing, u"gost");
+    bool sortLocked = false, matFree = false, secondOnContent = false;
+    supplierSelect = [&](QDialog& dialog) {
+        auto& select = dynamic_cast<TfrmGroupSelect&>(dialog);
+        select.Logic().ShowObject(matDocs);
+        select.Logic().ActionSelect()->trigger();
+    };
+    Script({[&](TStdWizardForm& f) {
+                auto* name = f.findChild<QLineEdit*>(QStringLiteral("edName"));
+                name->setText(QStringLiteral("ГОСТ 2590-2006"));
+                Q_EMIT name->textEdited(name->text());
+                boxes.Answer(idNo);   // not shown in the catalog
+                boxes.Answer(idYes);  // added to other sections
+                f.Logic().ActionNext();
+            },
+            [&](TStdWizardForm& f) {
+                secondOnContent = StepIndex(f) == 2 && f.Logic().Wizard()->Mode() == wmUpdate;
+                auto* sort = f.findChild<QCheckBox*>(QStringLiteral("cbSort"));
+                auto* mat = f.findChild<QCheckBox*>(QStringLiteral("cbMat"));
+                sortLocked = sort->isChecked() && !sort->isEnabled();
+                matFree = !mat->isChecked() && mat->isEnabled();
+                mat->setChecked(true);
+                f.Logic().ActionOK();
+            }});
+    EXPECT_EQ(ExecuteDocumWizard(*space, 0, nullptr, false, matDocs), nullptr);
+    EXPECT_TRUE(secondOnContent);
+    EXPECT_TRUE(sortLocked);
+    EXPECT_TRUE(matFree);
+    om::Object* added = LinkOf(found, u"gost_Mat");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(LinkOf(added, u"partOf"), matDocs);
+    // The discarded first document is gone: one document of that designation.
+    int documents = 0;
+    for (om::Object* d : All(QStringLiteral("GOST")))
+        if (TextOf(d, u"name") == QStringLiteral("ГОСТ 2590-2006")) ++documents;
+    EXPECT_EQ(documents, 1);
+    EXPECT_EQ(undo.Level(), 0);
+}
+
+// Document locations open through the desktop's opener only as web addresses and existing files that are no
+// programs.
+TEST_F(CatalogWizardTest, DocumentLocationsOpenOnlyAsWebAddressesAndPlainFiles) {
+    std::vector<QUrl> opened;
+    auto saved = DesktopUrlOpener();
+    DesktopUrlOpener() = [&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    };
+    const QString file = QDir(QStringLiteral(SUITE_CATALOG_SHOT_DIR)).filePath(QStringLiteral("document.txt"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("text");
+    out.close();
+    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    OpenDocumentLocation(QStringLiteral("https://docs.example.org/gost-2590.pdf"));
+    OpenDocumentLocation(file);
+    OpenDocumentLocation(QUrl::fromLocalFile(file).toString());
+    OpenDocumentLocation(QString());
+    for (const char* refused : {"/bin/sh", "javascript:alert(1)", "smb://server/share/doc.pdf", "/no/such/file.pdf",
+                                "http:///nohost"})
+        EXPECT_THROW(OpenDocumentLocation(QString::fromLatin1(refused)), std::exception) << refused;
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[0].host(), QStringLiteral("docs.example.org"));
+    EXPECT_EQ(opened[1], QUrl::fromLocalFile(file));
+    DesktopUrlOpener() = saved;
+}
+
 // Pictures of the windows, saved beside the test program: the group wizard in insert mode on its summary step
 // (header, step indicator, summary), the supplier wizard and the supplier selection.
 TEST_F(CatalogWizardTest, PicturesOfTheGroupAndSupplierWizardsAndTheSupplierSelection) {
@@ -601,12 +727,23 @@ TEST_F(CatalogWizardTest, PicturesOfTheGroupAndSupplierWizardsAndTheSupplierSele
                 f.Logic().ActionNext();
                 f.Logic().ActionNext();
                 shoot(f, QStringLiteral("MaterialWizard-Substitutes.png"));
+            },
+            [&](TStdWizardForm& f) {
+                auto* name = f.findChild<QLineEdit*>(QStringLiteral("edName"));
+                name->setText(QStringLiteral("ГОСТ 1050-2013"));
+                Q_EMIT name->textEdited(name->text());
+                f.findChild<QLineEdit*>(QStringLiteral("edTitle"))->setText(QStringLiteral("Металлопродукция из нелегированных конструкционных сталей"));
+                shoot(f, QStringLiteral("DocumWizard-Insert.png"));
+                f.Logic().ActionNext();
+                f.Logic().ActionNext();
+                shoot(f, QStringLiteral("DocumWizard-Kinds.png"));
             }});
     ExecuteGroupWizard(*space, 0, QStringLiteral("MaterialGroup"), false, nullptr, steels, nullptr);
     ExecuteSupplierWizard(*space, 0, nullptr, false, plants);
     om::Object* st45 = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 45"), steels);
     ExecuteMaterialWizard(*space, 0, nullptr, false, steels);
     (void)st45;
+    ExecuteDocumWizard(*space, 0, nullptr, false, CreateDocumentGroup(*system, QStringLiteral("Стандарты"), 1));
     supplierSelect = [&](QDialog& dialog) {
         auto& select = dynamic_cast<TfrmSupplierSelect&>(dialog);
         select.Logic().FormShow();
