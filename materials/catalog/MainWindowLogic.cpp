@@ -7,6 +7,7 @@
 #include "materials/catalog/FastFind.h"
 #include "materials/catalog/FavoritesWindow.h"
 #include "materials/catalog/ProgramClipboard.h"
+#include "materials/catalog/SuppliersWindow.h"
 #include "materials/catalog/TreeSelect.h"
 #include "materials/catalog/WizardUtils.h"
 #include "materials/forms/FormManager.h"
@@ -282,7 +283,13 @@ void TMainWindowLogic::CreateActions() {
                    om::Object* subject = GetNodeSubject(activeTab_, selected_[size_t(activeTab_)]);
                    if (subject && ExecuteAbilityEditor(space_, GetTreeKind(), subject)) PostMessage(kMsgRepaintTree);
                });
-    Make(main, QStringLiteral("ActionSuppliers"), QStringLiteral("Производители/поставщики"));
+    // The suppliers window shows its objects in this window's trees.
+    BindAction(Make(main, QStringLiteral("ActionSuppliers"), QStringLiteral("Производители/поставщики")), this, [this] {
+        TfrmSuppliers* window = ShowSuppliers(space_, QString(), [this](const QString& reference) {
+            return Navigate(SuppliersWindow(), reference);
+        });
+        window->Logic().CheckWriteAccess = CheckWriteAccess;
+    });
     BindAction(Make(main, QStringLiteral("ActionDemoCatalog"), QStringLiteral("Загрузить демонстрационный справочник...")), this, [this] { if (OnLoadDemo) OnLoadDemo(); });
     for (const auto& [name, caption] :
          {std::pair{"ActionReports", "Отчеты..."}, std::pair{"ActionReports1C", "Отчеты (обработки) 1С"},
@@ -733,8 +740,9 @@ void TMainWindowLogic::UpdateActionStates() {
     for (const char* name : {"ActionSetup",
                              "ActionSortamentExAll",
                              "ActionAdminCategoryAll", "ActionFilterCategories", "ActionGlue", "ActionPairProperties",
-                             "ActionCoating", "ActionComposites", "ActionSuppliers"})
+                             "ActionCoating", "ActionComposites"})
         set(name, true, false);
+    set("ActionSuppliers", true, true);
     set("ActionPropDefManager", true, bool(MainWindowHooks().ShowPropDefManager));
     set("ActionCodification2", true, bool(MainWindowHooks().ShowCodeClassifier));
     set("ActionDemoCatalog", true, e);

@@ -1,0 +1,162 @@
+#include "materials/catalog/MaterialSelect.h"
+#include "materials/catalog/SuppliersWindow.h"
+#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/model/services/UndoManager.h"
+
+#include <QDir>
+#include <QItemSelectionModel>
+#include <QTableView>
+#include <QTreeView>
+
+namespace materials::catalogtest {
+namespace {
+
+// A supplier of three materials in two groups (one of them a subgroup) and of one instance; another supplier of
+// nothing; a fourth material no supplier has.
+class SuppliersTest : public CatalogFixture {
+protected:
+    SuppliersTest() {
+        undo.SetSystemHandle(system.get());
+        space->SetUndoManager(&undo);
+        om::Object* plants = Group(QStringLiteral("SupplierGroup"), QStringLiteral("Заводы"));
+        mmk = Leaf(QStringLiteral("Supplier"), QStringLiteral("ММК"), plants);
+        empty = Leaf(QStringLiteral("Supplier"), QStringLiteral("Новый завод"), plants);
+        steels = Group(QStringLiteral("MaterialGroup"), QStringLiteral("Стали"));
+        carbon = Group(QStringLiteral("MaterialGroup"), QStringLiteral("Углеродистые"), steels);
+        s10 = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 10"), carbon);
+        s20 = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 20"), carbon);
+        s45 = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 45"), steels);
+        unlinked = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 50"), carbon);
+        for (om::Object* m : {s10, s20, s45}) mmk->list(u"material").add(m);
+        om::Object* round = Leaf(QStringLiteral("Sortament"), QStringLiteral("Круг"),
+                                 Group(QStringLiteral("SortamentGroup"), QStringLiteral("Прокат")));
+        instance = Instance(Pair(round, s20), TypoSize(round, QStringLiteral("10")), QStringLiteral("Круг 10 Сталь 20"));
+        mmk->list(u"sortamentEx").add(instance);
+        window = std::make_unique<TfrmSuppliers>(*space);
+    }
+    TSuppliersLogic& L() { return window->Logic(); }
+    QStringList ListNames(int tab) {
+        QStringList out;
+        TExpressionListModel& list = tab == stMaterials ? L().MaterialList() : L().InstanceList();
+        for (om::Object* o : list.Objects()) out << TextOf(o, u"name");
+        return out;
+    }
+
+    TUndoManager undo{QStringLiteral("CustomDummy")};
+    om::Object *mmk, *empty, *steels, *carbon, *s10, *s20, *s45, *unlinked, *instance;
+    std::unique_ptr<TfrmSuppliers> window;
+};
+
+TEST_F(SuppliersTest, ASupplierWithoutMaterialsShowsEmptyViewsAndCanBeLinkedInEditMode) {
+    L().ShowObject(empty);
+    L().SetEditMode(true);
+    L().SetActiveTab(stMaterials);
+    L().SetFocusKind(sfMaterials);
+    EXPECT_EQ(L().MaterialList().Count(), 0);
+    EXPECT_EQ(L().MaterialTree().rowCount(), 0);
+    EXPECT_EQ(L().InstanceTree().rowCount(), 0);
+    EXPECT_TRUE(L().Action(QStringLiteral("ActionAddMaterial"))->isEnabled());
+    EXPECT_FALSE(L().Action(QStringLiteral("ActionDelMaterial"))->isEnabled());
+    // Choosing links the chosen materials; the last one is focused.
+    TModalRunnerScope runner([&](QDialog& dialog) {
+        auto& select = dynamic_cast<TfrmMaterialSelect&>(dialog);
+        EXPECT_TRUE(select.Logic().Settings().ShowAll);
+        EXPECT_EQ(HelpContextOf(&select), 40);
+        select.Logic().Settings().Materials = {s45, s10};
+        select.Logic().Settings().OnSelect(select.Logic().Settings());
+        dialog.accept();
+        return dialog.result();
+    });
+    L().Action(QStringLiteral("ActionAddMaterial"))->trigger();
+    EXPECT_EQ(ListNames(stMaterials), (QStringList{"Сталь 10", "Сталь 45"}));
+    EXPECT_EQ(L().CurrentEntry(stMaterials), s10);
+    EXPECT_EQ(L().MaterialTree().rowCount(), 1);  // "Стали"
+    // Read mode hides the linking commands.
+    L().SetEditMode(false);
+    EXPECT_FALSE(L().Action(QStringLiteral("ActionAddMaterial"))->isVisible());
+}
+
+TEST_F(SuppliersTest, UnlinkingAGroupNodeRemovesTheLinksOfExactlyTheLinkedMaterialsBelowIt) {
+    L().ShowObject(mmk);
+    L().SetEditMode(true);
+    L().SetFocusKind(sfMaterials);
+    window->LinkedTree(stMaterials)->show();
+    L().SetAsTree(stMaterials, true);
+    const QModelIndex group = L().ItemOf(L().MaterialTree(), carbon);
+    ASSERT_TRUE(group.isValid());
+    L().SetTreeCurrent(stMaterials, group);
+    L().SetTreeSelection(stMaterials, {group});
+    EXPECT_TRUE(L().Action(QStringLiteral("ActionDelMaterial"))->isEnabled());
+    L().Confirm = [](const QString& question) {
+        EXPECT_EQ(question, QStringLiteral("Удалить связь производителя/поставщика с выделенными объектами?"));
+        return true;
+    };
+    L().Action(QStringLiteral("ActionDelMaterial"))->trigger();
+    EXPECT_EQ(ListNames(stMaterials), QStringList{QStringLiteral("Сталь 45")});
+    EXPECT_FALSE(unlinked->isDeleted());
+    EXPECT_TRUE(space->EvaluateList(QStringLiteral("SupplierMaterial.allInstances"), nullptr).size() == 1);
+    // The group is gone from the tree; the nearest shown parent is selected.
+    EXPECT_EQ(L().CurrentEntry(stMaterials), steels);
+    EXPECT_FALSE(L().ItemOf(L().MaterialTree(), carbon).isValid());
+}
+
+TEST_F(SuppliersTest, UnlinkingOnTheListFocusesTheNextRowAndTheViewSwitchKeepsTheMaterial) {
+    L().ShowObject(mmk);
+    L().SetEditMode(true);
+    L().SetFocusKind(sfMaterials);
+    ASSERT_EQ(ListNames(stMaterials), (QStringList{"Сталь 10", "Сталь 20", "Сталь 45"}));
+    L().SetListCurrent(stMaterials, 1);
+    L().SetListSelection(stMaterials, {1});
+    L().Confirm = [](const QString&) { return true; };
+    L().Unlink(stMaterials);
+    EXPECT_EQ(ListNames(stMaterials), (QStringList{"Сталь 10", "Сталь 45"}));
+    EXPECT_EQ(L().CurrentEntry(stMaterials), s45);
+    EXPECT_EQ(window->List(stMaterials)->currentIndex().row(), 1);
+    // No to the question changes nothing.
+    L().Confirm = [](const QString&) { return false; };
+    L().Unlink(stMaterials);
+    EXPECT_EQ(L().MaterialList().Count(), 2);
+
+    L().SetAsTree(stMaterials, true);
+    EXPECT_EQ(L().CurrentEntry(stMaterials), s45);
+    L().SetTreeCurrent(stMaterials, L().ItemOf(L().MaterialTree(), s10));
+    L().SetAsTree(stMaterials, false);
+    EXPECT_EQ(L().CurrentEntry(stMaterials), s10);
+    EXPECT_EQ(window->List(stMaterials)->currentIndex().row(), 0);
+}
+
+TEST_F(SuppliersTest, TheInstanceTreeShowsGroupsSortamentsPairsAndInstancesAndTheCommentaryFollowsTheLink) {
+    L().ShowObject(mmk);
+    L().SetActiveTab(stInstances);
+    L().SetFocusKind(sfInstances);
+    L().SetAsTree(stInstances, true);
+    QStandardItemModel& tree = L().InstanceTree();
+    ASSERT_EQ(tree.rowCount(), 1);
+    const QModelIndex group = tree.index(0, 0);
+    EXPECT_EQ(group.data().toString(), QStringLiteral("Прокат"));
+    const QModelIndex leaf = L().ItemOf(tree, instance);
+    ASSERT_TRUE(leaf.isValid());
+    EXPECT_EQ(leaf.parent().data().toString(), TextOf(s20, u"displayValue"));
+    L().SetTreeCurrent(stInstances, leaf);
+    EXPECT_EQ(L().ShownObject(), instance);
+    ASSERT_NE(L().CommentaryObject(), nullptr);
+    EXPECT_TRUE(L().CommentaryObject()->isA(u"SupplierSortamentEx"));
+    // A pair informs about its material.
+    L().SetTreeCurrent(stInstances, leaf.parent());
+    EXPECT_EQ(L().ShownObject(), s20);
+    EXPECT_EQ(L().CommentaryObject(), nullptr);
+}
+
+TEST_F(SuppliersTest, PictureOfTheSuppliersWindow) {
+    window->show();
+    L().ShowObject(mmk);
+    L().SetAsTree(stMaterials, true);
+    window->LinkedTree(stMaterials)->expandAll();
+    ProcessEvents();
+    const QString file = QDir(QStringLiteral(SUITE_CATALOG_SHOT_DIR)).filePath(QStringLiteral("Suppliers.png"));
+    EXPECT_TRUE(window->grab().save(file));
+    window->hide();
+}
+
+}  // namespace
+}  // namespace materials::catalogtest
