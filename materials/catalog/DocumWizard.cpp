@@ -214,25 +214,12 @@ TfrmDocumWizard::TfrmDocumWizard(TCatalogSpace& space, int editMode) : space_(sp
         listPages[size_t(k)] = page;
     }
 
-    wizard_.Sizeable = true;
-    wizard_.SetMode(wmInsert);
-    wizard_.ManagedControls.Add(edName_);
-    wizard_.ManagedControls.Add(edTitle_);
-    wizard_.SetMode(EditModeToWizardMode(editMode));
-    wizard_.WizardClass = QStringLiteral("GOST");
-    wizard_.Additional.SetCaption(Tr(rsDwReport));
-    wizard_.SetModeCaption(wmInsert, Tr(rsDwCaption));
-    auto addStep = [this](QWidget* panel, const TResourceString& insert, const TResourceString& other) {
-        TlxWizardStep* step = wizard_.Steps.Add();
-        step->Panel = panel;
-        step->SetModeCaption(wmInsert, Tr(insert));
-        step->SetModeCaption(wmUpdate, Tr(other));
-        step->SetModeCaption(wmInform, Tr(other));
-    };
-    addStep(pnName, rsDwStepName, rsDwPageName);
-    addStep(pnDescription_, rsDwStepDescription, rsDwPageDescription);
-    addStep(pnDocum, rsDwStepDocum, rsDwPageDocum);
-    for (int k = 0; k < 3; ++k) addStep(listPages[size_t(k)], *listCaptions[k], *listCaptions[k]);
+    PrepareObjectWizard(wizard_, editMode, {edName_, edTitle_}, QStringLiteral("GOST"), Tr(rsDwReport), Tr(rsDwCaption));
+    AddObjectStep(wizard_, pnName, Tr(rsDwStepName), Tr(rsDwPageName));
+    AddObjectStep(wizard_, pnDescription_, Tr(rsDwStepDescription), Tr(rsDwPageDescription));
+    AddObjectStep(wizard_, pnDocum, Tr(rsDwStepDocum), Tr(rsDwPageDocum));
+    for (int k = 0; k < 3; ++k)
+        AddObjectStep(wizard_, listPages[size_t(k)], Tr(*listCaptions[k]), Tr(*listCaptions[k]));
 }
 
 TfrmDocumWizard::~TfrmDocumWizard() {

@@ -187,25 +187,11 @@ TfrmMaterialWizard::TfrmMaterialWizard(TCatalogSpace& space, int editMode) : spa
     bottomLayout->addWidget(pnCondition_, 1);
     page->addWidget(splitter);
 
-    wizard_.Sizeable = true;
-    wizard_.SetMode(wmInsert);
-    wizard_.ManagedControls.Add(edName_);
-    wizard_.ManagedControls.Add(edCode_);
-    wizard_.ManagedControls.Add(cbAbility_);
-    wizard_.SetMode(EditModeToWizardMode(editMode));
-    wizard_.WizardClass = QStringLiteral("Material");
-    wizard_.Additional.SetCaption(Tr(rsMwReport));
-    wizard_.SetModeCaption(wmInsert, Tr(rsMwCaption));
-    auto addStep = [this](QWidget* panel, const TResourceString& insert, const TResourceString& other) {
-        TlxWizardStep* step = wizard_.Steps.Add();
-        step->Panel = panel;
-        step->SetModeCaption(wmInsert, Tr(insert));
-        step->SetModeCaption(wmUpdate, Tr(other));
-        step->SetModeCaption(wmInform, Tr(other));
-    };
-    addStep(pnName_, rsMwStepName, rsMwPageName);
-    addStep(pnDescription_, rsMwStepDescription, rsMwPageDescription);
-    addStep(pnSubstitutions_, rsMwStepSubstitutes, rsMwPageSubstitutes);
+    PrepareObjectWizard(wizard_, editMode, {edName_, edCode_, cbAbility_}, QStringLiteral("Material"), Tr(rsMwReport),
+                        Tr(rsMwCaption));
+    AddObjectStep(wizard_, pnName_, Tr(rsMwStepName), Tr(rsMwPageName));
+    AddObjectStep(wizard_, pnDescription_, Tr(rsMwStepDescription), Tr(rsMwPageDescription));
+    AddObjectStep(wizard_, pnSubstitutions_, Tr(rsMwStepSubstitutes), Tr(rsMwPageSubstitutes));
 }
 
 TfrmMaterialWizard::~TfrmMaterialWizard() {

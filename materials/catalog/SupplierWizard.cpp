@@ -67,21 +67,12 @@ TfrmSupplierWizard::TfrmSupplierWizard(TCatalogSpace& space, int editMode) : spa
     pnDescription_->setObjectName(QStringLiteral("pnDescription"));
     main->addWidget(pnDescription_, 1);
 
-    wizard_.Sizeable = true;
     wizard_.MinHeight = 320;
     wizard_.MinWidth = 400;
     // Designed in insert mode: the name is editable until another mode is applied.
-    wizard_.SetMode(wmInsert);
-    wizard_.ManagedControls.Add(edName_);
-    wizard_.SetMode(EditModeToWizardMode(editMode));
-    wizard_.WizardClass = QStringLiteral("Supplier");
-    wizard_.Additional.SetCaption(Tr(rsSupplierWizardReport));
-    wizard_.SetModeCaption(wmInsert, Tr(rsSupplierWizardCaption));
-    TlxWizardStep* step = wizard_.Steps.Add();
-    step->Panel = pnMain_;
-    step->SetModeCaption(wmInsert, Tr(rsSupplierWizardStep));
-    step->SetModeCaption(wmUpdate, Tr(rsSupplierWizardMain));
-    step->SetModeCaption(wmInform, Tr(rsSupplierWizardMain));
+    PrepareObjectWizard(wizard_, editMode, {edName_}, QStringLiteral("Supplier"), Tr(rsSupplierWizardReport),
+                        Tr(rsSupplierWizardCaption));
+    AddObjectStep(wizard_, pnMain_, Tr(rsSupplierWizardStep), Tr(rsSupplierWizardMain));
     Bind();
 }
 

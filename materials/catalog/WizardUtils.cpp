@@ -78,6 +78,27 @@ bool RunWithCatalogSpace(om::Object& object, const std::function<bool(TCatalogSp
     return run(space);
 }
 
+void PrepareObjectWizard(TlxCustomWizard& wizard, int editMode, std::initializer_list<QWidget*> managedControls,
+                         const QString& wizardClass, const QString& additionalCaption, const QString& insertCaption) {
+    wizard.Sizeable = true;
+    wizard.SetMode(wmInsert);
+    for (QWidget* control : managedControls) wizard.ManagedControls.Add(control);
+    wizard.SetMode(EditModeToWizardMode(editMode));
+    wizard.WizardClass = wizardClass;
+    wizard.Additional.SetCaption(additionalCaption);
+    wizard.SetModeCaption(wmInsert, insertCaption);
+}
+
+TlxWizardStep* AddObjectStep(TlxCustomWizard& wizard, QWidget* panel, const QString& insertCaption,
+                             const QString& caption) {
+    TlxWizardStep* step = wizard.Steps.Add();
+    step->Panel = panel;
+    step->SetModeCaption(wmInsert, insertCaption);
+    step->SetModeCaption(wmUpdate, caption);
+    step->SetModeCaption(wmInform, caption);
+    return step;
+}
+
 TlxWizardMode EditModeToWizardMode(int editMode) {
     return editMode == 0 ? wmInsert : editMode == 1 ? wmUpdate : wmInform;
 }

@@ -20,6 +20,14 @@ namespace materials {
 
 TlxWizardMode EditModeToWizardMode(int editMode);
 
+// The wizard of an object's host: designed in insert mode with its managed controls, then set to the edit mode;
+// its class, the caption of its additional button ("Показать отчет") and its caption when inserting.
+void PrepareObjectWizard(TlxCustomWizard& wizard, int editMode, std::initializer_list<QWidget*> managedControls,
+                         const QString& wizardClass, const QString& additionalCaption, const QString& insertCaption);
+// A step of a host: the request for input when inserting, the page's name when changing or informing.
+TlxWizardStep* AddObjectStep(TlxCustomWizard& wizard, QWidget* panel, const QString& insertCaption,
+                             const QString& caption);
+
 // Runs a window of an object on the catalog space its windows use, else on one made over its object space for the
 // run; false when there is neither.
 bool RunWithCatalogSpace(om::Object& object, const std::function<bool(TCatalogSpace&)>& run);
