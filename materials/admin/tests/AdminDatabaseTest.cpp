@@ -8,6 +8,7 @@
 #include "materials/admin/MaterialAbilityManager.h"
 #include "materials/catalog/DemoCatalog.h"
 #include "materials/catalog/MainWindowLogic.h"
+#include "materials/catalog/tests/CatalogDatabaseFixture.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/foundation/MessageService.h"
@@ -23,21 +24,13 @@
 namespace materials::admintest {
 namespace {
 
-using sqltest::SqlTestKind;
-
-class AdminDatabaseTest : public ::testing::TestWithParam<SqlTestKind> {
+class AdminDatabaseTest : public catalogtest::CatalogDatabaseTest {
 protected:
     void SetUp() override {
-        catalogtest::CatalogFixture::EnsureApplication();
-        QString reason;
-        db = sqltest::SqlTestDatabase::Make(GetParam(), reason);
-        if (!db) GTEST_SKIP() << reason.toStdString();
-        connection = db->Open();
-        CreateCatalogSchema(connection, TCatalogMapping(BusinessTypeSystem()));
-        GetCoreObject().SetAutomation(false);
+        CatalogDatabaseTest::SetUp();
+        if (IsSkipped()) return;
         objectSpace = std::make_unique<TObjectSpace>();
-        ASSERT_TRUE(catalogtest::CatalogFixture::ConnectObjectSpace(*objectSpace, db->ConnectionString()))
-            << GetCoreObject().ErrorText().toStdString();
+        ASSERT_TRUE(Connect(*objectSpace)) << GetCoreObject().ErrorText().toStdString();
         admin = std::make_unique<TAdminBinding>(*objectSpace);
         space = std::make_unique<TCatalogSpace>(*objectSpace->GetSystem(), &objectSpace->Evaluator()->model());
         space->SetUndoManager(objectSpace->UndoManager());
@@ -51,29 +44,20 @@ protected:
         space.reset();
         admin.reset();
         objectSpace.reset();
-        connection = QSqlDatabase();
-        db.reset();
     }
     om::System& System() { return *objectSpace->GetSystem(); }
     TUndoManager& Undo() { return *objectSpace->UndoManager(); }
     // The stored options of a row of a table by its name.
     int StoredOptions(const QString& table, const QString& name) {
-        return sqltest::SqlTestScalar(connection,
-                                      QStringLiteral("SELECT OPTIONS FROM %1 WHERE NAME='%2'").arg(table, name))
-            .toInt();
+        return Rows(QStringLiteral("SELECT OPTIONS FROM %1 WHERE NAME='%2'").arg(table, name));
     }
-    int Rows(const QString& sql) { return sqltest::SqlTestScalar(connection, sql).toInt(); }
     om::Object* Make(const char16_t* cls, const QString& name, om::Object* group) {
         return CreateTreeElement(System(), QString::fromUtf16(cls), name, group);
     }
 
-    std::unique_ptr<sqltest::SqlTestDatabase> db;
-    QSqlDatabase connection;
     std::unique_ptr<TObjectSpace> objectSpace;
     std::unique_ptr<TAdminBinding> admin;
     std::unique_ptr<TCatalogSpace> space;
-    TScriptedMessageService boxes;
-    TMessageServiceScope boxScope{boxes};
     int followUps = 0;
     QString lastStatus;
 };

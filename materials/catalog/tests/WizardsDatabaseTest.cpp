@@ -11,6 +11,7 @@
 #include "materials/catalog/SupplierSelect.h"
 #include "materials/catalog/SupplierWizard.h"
 #include "materials/catalog/WizardUtils.h"
+#include "materials/catalog/tests/CatalogDatabaseFixture.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/forms/WizardForm.h"
 #include "materials/foundation/MessageService.h"
@@ -28,33 +29,20 @@
 namespace materials::catalogtest {
 namespace {
 
-using sqltest::SqlTestKind;
-
 // The wizards over an object space connected to a catalog database of the test's own, on each kind of database.
-class CatalogWizardDatabaseTest : public ::testing::TestWithParam<SqlTestKind> {
+class CatalogWizardDatabaseTest : public CatalogDatabaseTest {
 protected:
     void SetUp() override {
-        CatalogFixture::EnsureApplication();
-        QString reason;
-        db = sqltest::SqlTestDatabase::Make(GetParam(), reason);
-        if (!db) GTEST_SKIP() << reason.toStdString();
-        connection = db->Open();
-        CreateCatalogSchema(connection, TCatalogMapping(BusinessTypeSystem()));
-        GetCoreObject().SetAutomation(false);
+        CatalogDatabaseTest::SetUp();
+        if (IsSkipped()) return;
         objectSpace = std::make_unique<TObjectSpace>();
-        ASSERT_TRUE(ConnectReader(*objectSpace)) << GetCoreObject().ErrorText().toStdString();
+        ASSERT_TRUE(Connect(*objectSpace)) << GetCoreObject().ErrorText().toStdString();
         space = std::make_unique<TCatalogSpace>(*objectSpace->GetSystem(), &objectSpace->Evaluator()->model());
         space->SetUndoManager(objectSpace->UndoManager());
-    }
-    // Connects an object space of its own to the test's database (a second one reads only what was stored).
-    bool ConnectReader(TObjectSpace& objectSpace) {
-        return CatalogFixture::ConnectObjectSpace(objectSpace, db->ConnectionString());
     }
     void TearDown() override {
         space.reset();
         objectSpace.reset();
-        connection = QSqlDatabase();
-        db.reset();
     }
     // The names of the objects (groups left out) a search of the context finds with one name condition, sorted.
     static QStringList NamesFound(TCatalogSpace& on, TSearchContext& context, int operation, const char* text) {
@@ -73,16 +61,11 @@ protected:
         return names;
     }
     int Rows(const QString& table, const QString& name) {
-        return sqltest::SqlTestScalar(connection, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NAME='%2'").arg(table, name))
-            .toInt();
+        return CatalogDatabaseTest::Rows(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NAME='%2'").arg(table, name));
     }
 
-    std::unique_ptr<sqltest::SqlTestDatabase> db;
-    QSqlDatabase connection;
     std::unique_ptr<TObjectSpace> objectSpace;
     std::unique_ptr<TCatalogSpace> space;
-    TScriptedMessageService boxes;
-    TMessageServiceScope boxScope{boxes};
 };
 
 TEST_P(CatalogWizardDatabaseTest, AGroupOfTheGroupWizardIsWrittenWhenItsBlockCommits) {
@@ -143,7 +126,7 @@ TEST_P(CatalogWizardDatabaseTest, ASupplierMadeFromTheSelectionSurvivesTheCancel
     EXPECT_EQ(Rows(QStringLiteral("SUPPLIER"), QStringLiteral("Мечел")), 1);
     EXPECT_EQ(Rows(QStringLiteral("MATERIAL"), QStringLiteral("Сталь 45")), 0);
     EXPECT_FALSE(objectSpace->UndoManager()->InTransaction());
-    EXPECT_EQ(sqltest::SqlTestScalar(connection, QStringLiteral("SELECT COUNT(*) FROM SUPPLIERMATERIAL")).toInt(), 0);
+    EXPECT_EQ(CatalogDatabaseTest::Rows(QStringLiteral("SELECT COUNT(*) FROM SUPPLIERMATERIAL")), 0);
 }
 
 // The condition searches of every main kind give the same results on SQLite and PostgreSQL, read back from the
@@ -174,7 +157,7 @@ TEST_P(CatalogWizardDatabaseTest, ConditionSearchesOfEveryKindFindTheSameObjects
     });
     // A second object space reads the catalog from the database only.
     TObjectSpace reader;
-    ASSERT_TRUE(ConnectReader(reader));
+    ASSERT_TRUE(Connect(reader));
     TCatalogSpace readerSpace(*reader.GetSystem(), &reader.Evaluator()->model());
     auto group = [&](const char* cls, const char* name) {
         for (om::Object* g : readerSpace.EvaluateList(QString::fromLatin1(cls) + QStringLiteral(".allInstances"), nullptr))
@@ -250,7 +233,7 @@ TEST_P(CatalogWizardDatabaseTest, NameSearchesNarrowedByTheDatabaseFindWhatMatch
     };
     // Read back by a second object space; one name changed and one material made there, neither saved.
     TObjectSpace reader;
-    ASSERT_TRUE(ConnectReader(reader));
+    ASSERT_TRUE(Connect(reader));
     TCatalogSpace readerSpace(*reader.GetSystem(), &reader.Evaluator()->model());
     auto search = [&](TCatalogSpace& on, const Case& k) {
         TSearchContext context(on);
@@ -343,11 +326,11 @@ TEST_P(CatalogWizardDatabaseTest, FastFindNarrowedByTheDatabaseFindsWhatMatching
         return found;
     };
     TObjectSpace narrowedSpace;
-    ASSERT_TRUE(ConnectReader(narrowedSpace));
+    ASSERT_TRUE(Connect(narrowedSpace));
     TCatalogSpace narrowed(*narrowedSpace.GetSystem(), &narrowedSpace.Evaluator()->model());
     const QStringList fromTheDatabase = entries(narrowed);
     TObjectSpace memorySpace;
-    ASSERT_TRUE(ConnectReader(memorySpace));
+    ASSERT_TRUE(Connect(memorySpace));
     TCatalogSpace memory(*memorySpace.GetSystem(), &memorySpace.Evaluator()->model());
     for (const char* cls : {"MaterialGroup", "Material", "SortamentGroup", "Sortament", "SortamentMaterial", "GostGroup",
                             "GOST", "GOST_Proxy", "ShapeGroup", "Shape", "ProcessingGroup", "Processing"})
@@ -401,7 +384,7 @@ TEST_P(CatalogWizardDatabaseTest, TheAnalogCollectorsFindWhatInheritsAMatchingVa
         CreateNumberValue(sys, other, density, 7850, 7850);
     });
     TObjectSpace reader;
-    ASSERT_TRUE(ConnectReader(reader));
+    ASSERT_TRUE(Connect(reader));
     TCatalogSpace readerSpace(*reader.GetSystem(), &reader.Evaluator()->model());
     TSearchContext context(readerSpace);
     TSearchCondition* c = context.AddCondition();
@@ -489,7 +472,7 @@ TEST_P(CatalogWizardDatabaseTest, ApplicabilityChangesOfTheEditorReadBackFromThe
     });
     auto readBack = [&](const char* expression) {
         TObjectSpace reader;
-        EXPECT_TRUE(ConnectReader(reader));
+        EXPECT_TRUE(Connect(reader));
         TCatalogSpace readerSpace(*reader.GetSystem(), &reader.Evaluator()->model());
         QStringList out;
         for (om::Object* o : readerSpace.EvaluateList(QString::fromLatin1(expression), nullptr))
@@ -506,7 +489,7 @@ TEST_P(CatalogWizardDatabaseTest, ApplicabilityChangesOfTheEditorReadBackFromThe
     });
     // A fresh space reads the group from the database, as after a start.
     TObjectSpace editing;
-    ASSERT_TRUE(ConnectReader(editing));
+    ASSERT_TRUE(Connect(editing));
     TCatalogSpace editSpace(*editing.GetSystem(), &editing.Evaluator()->model());
     editSpace.SetUndoManager(editing.UndoManager());
     om::Object* group = nullptr;
@@ -566,7 +549,7 @@ TEST_P(CatalogWizardDatabaseTest, NewDocumentsAndMaterialsOfTheWizardsReadBackFr
     ASSERT_NE(ExecuteMaterialWizard(*space, 0, nullptr, false, steels), nullptr);
     EXPECT_EQ(Rows(QStringLiteral("MATERIAL"), QStringLiteral("Сталь 20")), 1);
     TObjectSpace reader;
-    ASSERT_TRUE(ConnectReader(reader));
+    ASSERT_TRUE(Connect(reader));
     TCatalogSpace readerSpace(*reader.GetSystem(), &reader.Evaluator()->model());
     QStringList materials;
     for (om::Object* m : readerSpace.EvaluateList(QStringLiteral("Material.allInstances"), nullptr))

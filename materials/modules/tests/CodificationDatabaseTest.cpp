@@ -2,6 +2,7 @@
 // PostgreSQL: the topics made at activation, and codes that survive a save and a reload.
 
 #include "materials/catalog/DemoCatalog.h"
+#include "materials/catalog/tests/CatalogDatabaseFixture.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/ModelCast.h"
@@ -16,42 +17,27 @@
 namespace materials::modulestest {
 namespace {
 
-using sqltest::SqlTestKind;
-
-class CodificationDatabaseTest : public ::testing::TestWithParam<SqlTestKind> {
+class CodificationDatabaseTest : public catalogtest::CatalogDatabaseTest {
 protected:
     void SetUp() override {
-        catalogtest::CatalogFixture::EnsureApplication();
-        QString reason;
-        db = sqltest::SqlTestDatabase::Make(GetParam(), reason);
-        if (!db) GTEST_SKIP() << reason.toStdString();
-        connection = db->Open();
-        CreateCatalogSchema(connection, TCatalogMapping(BusinessTypeSystem()));
-        GetCoreObject().SetAutomation(false);
+        CatalogDatabaseTest::SetUp();
+        if (IsSkipped()) return;
         objectSpace = std::make_unique<TObjectSpace>();
         codification = std::make_unique<TCodificationBinding>(*objectSpace);
-        ASSERT_TRUE(catalogtest::CatalogFixture::ConnectObjectSpace(*objectSpace, db->ConnectionString()))
-            << GetCoreObject().ErrorText().toStdString();
+        ASSERT_TRUE(Connect(*objectSpace)) << GetCoreObject().ErrorText().toStdString();
     }
     void TearDown() override {
         codification.reset();
         objectSpace.reset();
-        connection = QSqlDatabase();
-        db.reset();
     }
     om::System& System() { return *objectSpace->GetSystem(); }
-    int Rows(const QString& sql) { return sqltest::SqlTestScalar(connection, sql).toInt(); }
     template <class T> T* Only(const char16_t* cls) {
         const std::vector<om::Object*> all = AllObjectsOf(System(), cls);
         return all.size() == 1 ? static_cast<T*>(all.front()) : nullptr;
     }
 
-    std::unique_ptr<sqltest::SqlTestDatabase> db;
-    QSqlDatabase connection;
     std::unique_ptr<TObjectSpace> objectSpace;
     std::unique_ptr<TCodificationBinding> codification;
-    TScriptedMessageService boxes;
-    TMessageServiceScope boxScope{boxes};
 };
 
 TEST_P(CodificationDatabaseTest, TheTopicsAreStoredAtTheFirstActivationAndNotAgain) {

@@ -1,3 +1,4 @@
+#include "materials/catalog/tests/CatalogDatabaseFixture.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/BusinessModel.h"
@@ -15,39 +16,17 @@
 namespace materials::catalogtest {
 namespace {
 
-using sqltest::SqlTestKind;
-
 // Definitions, their values and descriptions through a catalog database of the test's own, on each kind.
-class PropDefDatabaseTest : public ::testing::TestWithParam<SqlTestKind> {
+class PropDefDatabaseTest : public CatalogDatabaseTest {
 protected:
     void SetUp() override {
-        CatalogFixture::EnsureApplication();
         InstallDesignationServices();
-        QString reason;
-        db = sqltest::SqlTestDatabase::Make(GetParam(), reason);
-        if (!db) GTEST_SKIP() << reason.toStdString();
-        connection = db->Open();
-        CreateCatalogSchema(connection, TCatalogMapping(BusinessTypeSystem()));
-        GetCoreObject().SetAutomation(false);
+        CatalogDatabaseTest::SetUp();
+        if (IsSkipped()) return;
         ASSERT_TRUE(Connect(writer)) << GetCoreObject().ErrorText().toStdString();
     }
-    bool Connect(TObjectSpace& objectSpace) {
-        const QString connectionString = db->ConnectionString();
-        objectSpace.ConnectionStringSource = [connectionString] { return connectionString; };
-        objectSpace.UserAccountName = [] { return QStringLiteral("host\\tester"); };
-        objectSpace.UnitsCatalogue = [] { return QStringLiteral("<MNatureCol/>"); };
-        return objectSpace.Connect();
-    }
-    void TearDown() override {
-        connection = QSqlDatabase();
-        db.reset();
-    }
 
-    std::unique_ptr<sqltest::SqlTestDatabase> db;
-    QSqlDatabase connection;
     TObjectSpace writer;
-    TScriptedMessageService boxes;
-    TMessageServiceScope boxScope{boxes};
 };
 
 TEST_P(PropDefDatabaseTest, DefinitionsWithItemsAndDescriptionsSurviveSaveAndReload) {

@@ -2,6 +2,7 @@
 // on SQLite and on PostgreSQL.
 
 #include "materials/catalog/DemoCatalog.h"
+#include "materials/catalog/tests/CatalogDatabaseFixture.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/foundation/DecimalSeparator.h"
 #include "materials/foundation/MessageService.h"
@@ -22,32 +23,14 @@
 namespace materials::catalogtest {
 namespace {
 
-using sqltest::SqlTestKind;
-
-class PropValueDatabaseTest : public ::testing::TestWithParam<SqlTestKind> {
+class PropValueDatabaseTest : public CatalogDatabaseTest {
 protected:
     void SetUp() override {
-        CatalogFixture::EnsureApplication();
         InstallDesignationServices();
         SetDecimalSeparator(u',');
-        QString reason;
-        db = sqltest::SqlTestDatabase::Make(GetParam(), reason);
-        if (!db) GTEST_SKIP() << reason.toStdString();
-        connection = db->Open();
-        CreateCatalogSchema(connection, TCatalogMapping(BusinessTypeSystem()));
-        GetCoreObject().SetAutomation(false);
+        CatalogDatabaseTest::SetUp();
+        if (IsSkipped()) return;
         ASSERT_TRUE(Connect(writer)) << GetCoreObject().ErrorText().toStdString();
-    }
-    bool Connect(TObjectSpace& objectSpace) {
-        const QString connectionString = db->ConnectionString();
-        objectSpace.ConnectionStringSource = [connectionString] { return connectionString; };
-        objectSpace.UserAccountName = [] { return QStringLiteral("host\\tester"); };
-        objectSpace.UnitsCatalogue = [] { return QStringLiteral("<MNatureCol/>"); };
-        return objectSpace.Connect();
-    }
-    void TearDown() override {
-        connection = QSqlDatabase();
-        db.reset();
     }
     // One value made through the dialog's logic: the editor prepared by `fill`, then OK.
     void Store(TCatalogSpace& space, om::Object* holder, om::Object* def, const std::function<void(TCustomPropValueEditor&)>& fill) {
@@ -60,11 +43,7 @@ protected:
         EXPECT_TRUE(logic.Ok(false));
     }
 
-    std::unique_ptr<sqltest::SqlTestDatabase> db;
-    QSqlDatabase connection;
     TObjectSpace writer;
-    TScriptedMessageService boxes;
-    TMessageServiceScope boxScope{boxes};
 };
 
 TEST_P(PropValueDatabaseTest, NumbersRangesTolerancesSetsAndColoursReadBackEqual) {
