@@ -10,10 +10,7 @@
 #include "materials/model/space/ObjectSpace.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QGuiApplication>
-#include <QWidget>
-#include <QWindow>
 
 #include <map>
 
@@ -205,31 +202,6 @@ void AddFileVersionAttributes(bo::Response& response, const QString& version) {
     a.AttributeByName(QStringLiteral("Minor"))->SetAsString(minor);
     a.AttributeByName(QStringLiteral("Release"))->SetAsString(release);
     a.AttributeByName(QStringLiteral("Build"))->SetAsString(build);
-}
-
-struct TClientWindowScope::Impl : QObject {
-    std::unique_ptr<QWindow> caller;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            auto* widget = static_cast<QWidget*>(watched);
-            if (widget->isWindow() && widget->isModal() && widget->windowHandle() &&
-                !widget->windowHandle()->transientParent())
-                widget->windowHandle()->setTransientParent(caller.get());
-        }
-        return false;
-    }
-};
-
-TClientWindowScope::TClientWindowScope(qint64 client) {
-    std::unique_ptr<QWindow> caller = ClientWindow(client);
-    if (!caller) return;
-    impl_ = std::make_unique<Impl>();
-    impl_->caller = std::move(caller);
-    QCoreApplication::instance()->installEventFilter(impl_.get());
-}
-
-TClientWindowScope::~TClientWindowScope() {
-    if (impl_) QCoreApplication::instance()->removeEventFilter(impl_.get());
 }
 
 }  // namespace materials

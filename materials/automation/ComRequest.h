@@ -10,6 +10,7 @@
 //   RegisterRequestHandler("properties", [](TComRequestEvaluator& e) { ... });
 
 #include "materials/automation/RequestEvaluator.h"
+#include "materials/forms/ClientWindow.h"
 
 #include <QStringList>
 
@@ -35,19 +36,5 @@ QString ProgramFileVersion();
 void SplitFileVersion(const QString& version, QString& major, QString& minor, QString& release, QString& build);
 // Adds "Version", "Major", "Minor", "Release", "Build" for the version text; nothing for an empty one.
 void AddFileVersionAttributes(outside::bosimple::Response& response, const QString& version);
-
-// While it lives, modal windows the program opens stay above the caller's window (an X11 window id; 0 or another
-// platform: nothing).
-class TClientWindowScope {
-public:
-    explicit TClientWindowScope(qint64 client);
-    ~TClientWindowScope();
-    TClientWindowScope(const TClientWindowScope&) = delete;
-    TClientWindowScope& operator=(const TClientWindowScope&) = delete;
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
-};
 
 }  // namespace materials

@@ -82,13 +82,8 @@ void executeDialog(TComRequestEvaluator& e) {
         catalog = own.get();
     }
     const qint64 client = p.Items(0)->Value.toInt();
-    std::vector<om::Object*> chosen;
-    {
-        const TClientWindowScope scope(client);
-        if (!ExecuteCodeClassifier(*catalog, true, start, client, nullptr)) return;
-        chosen = GetCodeClassifierForm(*catalog)->Logic().Result();
-    }
-    for (om::Object* object : chosen) addCodedObject(e, object);
+    if (!ExecuteCodeClassifier(*catalog, true, start, client, nullptr)) return;
+    for (om::Object* object : GetCodeClassifierForm(*catalog)->Logic().Result()) addCodedObject(e, object);
 }
 
 }  // namespace

@@ -2,12 +2,12 @@
 
 #include "materials/automation/MaterialsServer.h"
 #include "materials/automation/ObjectAnswers.h"
+#include "materials/forms/ClientWindow.h"
 #include "materials/forms/FormManager.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "outside/bosimple/Copy.h"
 
-#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 
@@ -34,12 +34,6 @@ std::map<QString, std::unique_ptr<TComRequestTopic>>& topics() {
 }
 
 }  // namespace
-
-std::unique_ptr<QWindow> ClientWindow(qint64 client) {
-    // Elsewhere a window id means nothing to us.
-    if (client == 0 || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
-    return std::unique_ptr<QWindow>(QWindow::fromWinId(WId(client)));
-}
 
 TComRequestEvaluator::TComRequestEvaluator(TMaterialsServer* server, TObjectSpace* space)
     : server_(server),

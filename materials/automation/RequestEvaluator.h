@@ -13,8 +13,6 @@
 #include <map>
 #include <memory>
 
-class QWindow;
-
 namespace materials {
 
 class TMaterialsServer;
@@ -61,8 +59,6 @@ private:
     outside::bosimple::QueryPtr query_;
 };
 
-// The calling program's window (an X11 window id) as a foreign window, on X11 only; none for 0 or elsewhere.
-std::unique_ptr<QWindow> ClientWindow(qint64 client);
 
 // The catalog object an outside classifier leaf stands for, unless the options ask for the leaf itself (8).
 om::Object* LegacyRoot(om::Object* object, int options);

@@ -1,8 +1,9 @@
 #include "materials/modules/CodeClassifier.h"
 
 #include "materials/catalog/WindowTools.h"
-#include "materials/foundation/Localizer.h"
+#include "materials/forms/ClientWindow.h"
 #include "materials/forms/ManagedForm.h"
+#include "materials/foundation/Localizer.h"
 #include "materials/modules/Codification.h"
 #include "materials/modules/ModuleTools.h"
 
@@ -150,7 +151,6 @@ TfrmCodification2* GetCodeClassifierForm(TCatalogSpace& space) { return SingleWi
 
 om::Object* ExecuteCodeClassifier(TCatalogSpace& space, bool selectMode, const QString& startText, qint64 callerWindow,
                                   std::function<bool(const QString&)> showInCatalog) {
-    Q_UNUSED(callerWindow);
     // A second run while the window is open leaves that run alone.
     static bool running = false;
     if (running) return nullptr;
@@ -158,7 +158,11 @@ om::Object* ExecuteCodeClassifier(TCatalogSpace& space, bool selectMode, const Q
     running = true;
     const std::shared_ptr<void> done(nullptr, [](void*) { running = false; });
     window->Logic().Prepare(selectMode, startText, std::move(showInCatalog));
-    ExecModal(*window);
+    {
+        // Opened for another program, the window stays above that program's window.
+        const TClientWindowScope caller(callerWindow);
+        ExecModal(*window);
+    }
     window->Logic().FormClose();
     const std::vector<om::Object*>& result = window->Logic().Result();
     return result.empty() ? nullptr : result.front();

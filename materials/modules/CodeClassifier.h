@@ -50,7 +50,8 @@ private:
 TfrmCodification2* GetCodeClassifierForm(TCatalogSpace& space);
 // A modal run: choosing (select mode) or browsing, from the start text ("C" + code, "L" + location), with the
 // caller's way to show a location in the catalog. None when the window is open already; else the first chosen
-// object (the window's result list holds them all).
+// object (the window's result list holds them all). A caller window (an X11 window id of another program, 0 for
+// none) keeps the window above it.
 om::Object* ExecuteCodeClassifier(TCatalogSpace& space, bool selectMode, const QString& startText, qint64 callerWindow,
                                   std::function<bool(const QString&)> showInCatalog);
 

@@ -78,8 +78,8 @@ void InstallCodificationWindows() {
     };
     codifier.Ask = [](const QString& question) { return AskYesNo(question); };
     codifier.Warn = [](const QString& text) { ShowWarningMessage(text); };
-    codifier.ConfirmDependents = [](TCatalogSpace& space, const std::vector<om::Object*>& objects) {
-        return ConfirmDependentObjects(space, objects);
+    codifier.ConfirmDependents = [](const std::vector<om::Object*>& objects, const std::function<void(om::Object*)>& each) {
+        return ConfirmDependentObjects(objects, each);
     };
     codifier.Setup = [](TCatalogSpace& space) { ShowCodificationSetup(space); };
     TSetupWindows& setup = SetupWindows();

@@ -10,12 +10,14 @@
 #include "materials/modules/Codification.h"
 #include "materials/modules/ModuleTools.h"
 
+#include <QAction>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -49,8 +51,11 @@ constexpr TDeleteRow kDeleteRows[] = {
 };
 
 // A dialog of a caption, a text above a list of objects (their names and codes), and OK and cancel.
+// With `each` the list offers "Подробнее..." and OK runs `each` for every listed object, last to first, under a
+// progress bar.
 bool listDialog(const QString& objectName, const QString& caption, const QString& text, const QString& section,
-                const std::vector<om::Object*>& objects, int help, bool okEnabled) {
+                const std::vector<om::Object*>& objects, int help, bool okEnabled,
+                const std::function<void(om::Object*)>& each = {}) {
     TManagedForm window;
     window.setObjectName(objectName);
     window.setWindowTitle(caption);
@@ -72,6 +77,25 @@ bool listDialog(const QString& objectName, const QString& caption, const QString
     }
     root->addWidget(list, 1);
     root->addWidget(new QLabel(Tr(QStringLiteral("Объектов:"), section) + u' ' + QString::number(objects.size()), &window));
+    auto* progress = new QProgressBar(&window);
+    progress->setObjectName(QStringLiteral("pbProgress"));
+    progress->hide();
+    root->addWidget(progress);
+    if (each) {
+        auto* inform = new QAction(Tr(QStringLiteral("Подробнее..."), section), list);
+        inform->setObjectName(QStringLiteral("ActionInform"));
+        inform->setShortcut(QKeySequence(Qt::Key_F3));
+        inform->setShortcutContext(Qt::WindowShortcut);
+        list->addAction(inform);
+        list->setContextMenuPolicy(Qt::ActionsContextMenu);
+        const auto update = [list, inform, &sorted] { inform->setEnabled(list->currentRow() >= 0 && HasObjectWindow(sorted[size_t(list->currentRow())], false)); };
+        QObject::connect(list, &QListWidget::currentRowChanged, inform, update);
+        QObject::connect(inform, &QAction::triggered, list, [list, &sorted] {
+            if (list->currentRow() >= 0) InformObjectByClass(sorted[size_t(list->currentRow())]);
+        });
+        if (list->count() > 0) list->setCurrentRow(0);
+        update();
+    }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     QPushButton* ok = MakeNamedButton(Tr(QStringLiteral("O&K"), section), &window, "btnOk");
@@ -80,7 +104,19 @@ bool listDialog(const QString& objectName, const QString& caption, const QString
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     root->addLayout(buttons);
-    QObject::connect(ok, &QPushButton::clicked, &window, &QDialog::accept);
+    QObject::connect(ok, &QPushButton::clicked, &window, [&] {
+        if (each) {
+            progress->setRange(0, std::max(0, int(sorted.size()) - 1));
+            progress->setValue(0);
+            progress->show();
+            for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) {
+                each(*it);
+                progress->setValue(int(it - sorted.rbegin()));
+            }
+            progress->hide();
+        }
+        window.accept();
+    });
     QObject::connect(cancel, &QPushButton::clicked, &window, &QDialog::reject);
     return ExecModal(window) == QDialog::Accepted;
 }
@@ -131,13 +167,12 @@ bool ExecuteCodificationDelete(TCatalogSpace& space, om::Object* element) {
     return true;
 }
 
-bool ConfirmDependentObjects(TCatalogSpace& space, const std::vector<om::Object*>& objects) {
-    Q_UNUSED(space);
+bool ConfirmDependentObjects(const std::vector<om::Object*>& objects, const std::function<void(om::Object*)>& each) {
     if (objects.empty()) return true;
     return listDialog(QStringLiteral("frmCodificationDependentObjects"),
                       Tr(QStringLiteral("Зависимые объекты"), kDependentsSection),
                       Tr(QStringLiteral("Коды следующих объектов будут удалены:"), kDependentsSection), kDependentsSection,
-                      objects, 902, true);
+                      objects, 902, bool(each), each);
 }
 
 void ShowCodificationObjectInfo(TCatalogSpace& space, om::Object* codificationObject, bool showObjectButton,

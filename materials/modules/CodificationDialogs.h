@@ -26,9 +26,10 @@ void DeleteCodificationElement(om::Object* element);
 // The deletion: an element without links after a Yes/No question; one with links after the window of its
 // dependents. True when the element was deleted.
 bool ExecuteCodificationDelete(TCatalogSpace& space, om::Object* element);
-// The dependents window: the objects, and OK (with a callback run for each, last to first) or cancel; true on OK. An
-// empty list answers true without a window.
-bool ConfirmDependentObjects(TCatalogSpace& space, const std::vector<om::Object*>& objects);
+// The dependents window: the objects (by name, "Подробнее..." opens the focused one's window to look at), and OK,
+// enabled only with a callback, which runs it for each object, last to first, under a progress bar; or cancel. True
+// on OK. An empty list answers true without a window.
+bool ConfirmDependentObjects(const std::vector<om::Object*>& objects, const std::function<void(om::Object*)>& each);
 // The information of a coded object, with the object's own window behind its button when asked for.
 void ShowCodificationObjectInfo(TCatalogSpace& space, om::Object* codificationObject, bool showObjectButton,
                                 const QString& proposedName);

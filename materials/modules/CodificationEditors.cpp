@@ -280,7 +280,6 @@ om::Object* ExecuteCodificationTemplateItemEditor(TCatalogSpace& space, int mode
 }
 
 bool ShowValueInputDialog(int mode, const QString& labelText, QString& text, bool allowEmpty, const TValueCheck& check) {
-    Q_UNUSED(mode);
     const QString section = QStringLiteral("TfrmStrInput2");
     TManagedForm window;
     window.setObjectName(QStringLiteral("frmStrInput2"));
@@ -306,7 +305,7 @@ bool ShowValueInputDialog(int mode, const QString& labelText, QString& text, boo
     QObject::connect(edit, &QLineEdit::textChanged, &window, update);
     QObject::connect(cancel, &QPushButton::clicked, &window, &QDialog::reject);
     QObject::connect(ok, &QPushButton::clicked, &window, [&] {
-        const QString refusal = check ? check(edit->text().trimmed()) : QString();
+        const QString refusal = check ? check(mode, edit->text().trimmed()) : QString();
         if (!refusal.isEmpty()) {
             ShowWarningMessage(refusal);
             edit->setFocus();
@@ -325,7 +324,9 @@ om::Object* ExecuteAttributeItemEditor(TCatalogSpace& space, bool isUpdate, om::
                                        bool allowEmpty) {
     QString text = isUpdate ? TextOf(item, u"itemValue") : QString();
     if (!ShowValueInputDialog(isUpdate ? 1 : 0, TextOf(attribute, u"fullName"), text, allowEmpty,
-                              [&](const QString& value) { return CheckAttributeValue(attribute, isUpdate ? item : nullptr, value); }))
+                              [&](int mode, const QString& value) {
+                                  return CheckAttributeValue(attribute, mode == 1 ? item : nullptr, value);
+                              }))
         return nullptr;
     om::Object* result = item;
     space.RunEdit(QStringLiteral("CodificationAttributeItem"), [&] {

@@ -22,8 +22,9 @@ std::vector<om::Object*> TemplateItemTables(TCatalogSpace& space, int mode, om::
 // Whether the item may be the typo-size item: not in inform mode, and no other item of the template is one.
 bool TypoSizeItemAllowed(int mode, om::Object* codeTemplate, om::Object* item);
 
-// The value input: true after OK with the trimmed text; the check answers a refusal (empty: accepted).
-using TValueCheck = std::function<QString(const QString& text)>;
+// The value input: true after OK with the trimmed text. The check is told the caller's mode (0 a new value, 1 a
+// value changed) with the text and answers a refusal (empty: accepted).
+using TValueCheck = std::function<QString(int mode, const QString& text)>;
 bool ShowValueInputDialog(int mode, const QString& labelText, QString& text, bool allowEmpty, const TValueCheck& check);
 // A new value of the attribute (insert) or the item changed (update); none when cancelled. The texts go through
 // the value input with the attribute value check.

@@ -20,8 +20,7 @@ constexpr int kGroupWizardHelp = 331;
 
 }  // namespace
 
-TfrmCodificationGroup::TfrmCodificationGroup(TCatalogSpace& space, int editMode) {
-    Q_UNUSED(space);
+TfrmCodificationGroup::TfrmCodificationGroup(int editMode) {
     setObjectName(QStringLiteral("frmCodificationGroup"));
     pnMain_ = new QWidget(this);
     pnMain_->setObjectName(QStringLiteral("pnMain"));
@@ -136,7 +135,7 @@ bool TCodificationGroupWizard::ApplyGroup() {
 }
 
 om::Object* ExecuteCodificationGroupEditor(TCatalogSpace& space, int mode, om::Object* group, om::Object* parent) {
-    TfrmCodificationGroup host(space, mode);
+    TfrmCodificationGroup host(mode);
     host.SetObjectWizard(std::make_unique<TCodificationGroupWizard>(host, parent, space));
     TCodificationGroupWizard& wizard = *host.ObjectWizard();
     wizard.DescriptionHost = host.DescriptionHost();

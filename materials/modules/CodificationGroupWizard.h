@@ -14,7 +14,7 @@ class TCodificationGroupWizard;
 class TfrmCodificationGroup : public QWidget {
     Q_OBJECT
 public:
-    TfrmCodificationGroup(TCatalogSpace& space, int editMode);
+    explicit TfrmCodificationGroup(int editMode);
     ~TfrmCodificationGroup() override;
 
     TlxCustomWizard& Wizard() { return wizard_; }

@@ -321,13 +321,22 @@ bool TCodifierLogic::RemoveTemplate() {
     for (TCodificationGroup* g : groups)
         for (TCodificationObject* coded : g->codificationObjects())
             if (TNameAbleObject* native = coded->nativeObject()) dependents.push_back(native);
-    if (!dependents.empty() && CodifierWindows().ConfirmDependents && !CodifierWindows().ConfirmDependents(space_, dependents))
-        return false;
     TUndoManager* undo = space_.UndoManager();
     if (undo) undo->Start(QStringLiteral("CodificationUnSelectTemplate"));
     try {
-        for (om::Object* native : dependents)
+        // Each dependent object loses its code when the user agrees.
+        const auto uncode = [](om::Object* native) {
             if (om::Object* coded = LinkOf(native, u"codificationObject")) coded->deleteObject();
+        };
+        bool agreed = true;
+        if (!dependents.empty() && CodifierWindows().ConfirmDependents)
+            agreed = CodifierWindows().ConfirmDependents(dependents, uncode);
+        else
+            for (auto it = dependents.rbegin(); it != dependents.rend(); ++it) uncode(*it);
+        if (!agreed) {
+            if (undo) undo->RollBack();
+            return false;
+        }
         group->setTemplate(nullptr);
         // A group that then takes the same template from above keeps its objects' codes.
         TCodificationGroup* inherited = group->templateGroup();

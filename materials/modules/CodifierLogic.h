@@ -29,8 +29,10 @@ struct TCodifierWindows {
     // A Yes/No question; a warning box.
     std::function<bool(const QString&)> Ask;
     std::function<void(const QString&)> Warn;
-    // The objects whose codes a change would touch, shown before it is made; true to go on.
-    std::function<bool(TCatalogSpace&, const std::vector<om::Object*>& objects)> ConfirmDependents;
+    // The objects whose codes a change would touch, shown before it is made: on OK `each` runs for every object
+    // (last to first) and the answer is true.
+    std::function<bool(const std::vector<om::Object*>& objects, const std::function<void(om::Object*)>& each)>
+        ConfirmDependents;
 };
 TCodifierWindows& CodifierWindows();
 

@@ -7,9 +7,11 @@
 #include "materials/modules/Codification.h"
 #include "materials/modules/tests/CodificationFixture.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QTableView>
 #include <QTreeView>
+#include <QWindow>
 
 namespace materials::modulestest {
 namespace {
@@ -129,6 +131,27 @@ TEST_F(CodeClassifierTest, TheWindowShowsGroupsObjectsAndTheState) {
         EXPECT_EQ(w.PathLabel()->text(), QStringLiteral("Стали\\Сталь 45"));
         w.grab().save(QStringLiteral(SUITE_MODULES_SHOT_DIR "/code-classifier.png"));
     });
+}
+
+TEST_F(CodeClassifierTest, OpenedForAnotherProgramTheWindowStaysAboveThatProgramsWindow) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "caller windows are X11 windows";
+    QWindow caller;
+    caller.create();
+    WId above = 0;
+    {
+        TModalRunnerScope runner([&](QDialog& dialog) {
+            dialog.setWindowModality(Qt::ApplicationModal);
+            dialog.show();
+            ProcessEvents();
+            if (QWindow* parent = dialog.windowHandle()->transientParent()) above = parent->winId();
+            dialog.close();
+            return dialog.result();
+        });
+        ExecuteCodeClassifier(*space, true, QString(), qint64(caller.winId()), nullptr);
+    }
+    EXPECT_EQ(above, caller.winId());
+    // The window serves the next caller free of this one.
+    EXPECT_EQ(GetCodeClassifierForm(*space)->windowHandle()->transientParent(), nullptr);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "materials/modules/TypoSizeCodes.h"
 #include "materials/modules/tests/CodificationFixture.h"
 
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -250,13 +251,93 @@ TEST_F(CodifierTest, RemovingATemplateTheParentAlsoHasKeepsTheCodes) {
                                           materials->template_());
     TCodificationObject* coded = Coded(material, child);
     EXPECT_EQ(coded->fullCode(), QStringLiteral("M10101"));
-    CodifierWindows().ConfirmDependents = [](TCatalogSpace&, const std::vector<om::Object*>&) { return true; };
+    CodifierWindows().ConfirmDependents = [](const std::vector<om::Object*>& objects,
+                                             const std::function<void(om::Object*)>& each) {
+        for (om::Object* o : objects) each(o);
+        return true;
+    };
     TCodifierLogic codifier(*space);
     codifier.SetCurrentGroup(child);
     codifier.Action(QStringLiteral("ActionUnSelectTemplate"))->trigger();
     EXPECT_EQ(child->template_(), nullptr);
     ASSERT_FALSE(coded->isDeleted());
     EXPECT_EQ(coded->fullCode(), QStringLiteral("M10101"));
+}
+
+TEST_F(CodifierTest, DecliningTheDependentsKeepsTheTemplateAndTheCodesAgreeingUncodesThem) {
+    TCodificationObject* coded = Coded(material, materials);
+    TCodificationTemplate* own = materials->template_();
+    std::vector<om::Object*> shown;
+    bool agree = false;
+    CodifierWindows().ConfirmDependents = [&](const std::vector<om::Object*>& objects,
+                                              const std::function<void(om::Object*)>& each) {
+        shown = objects;
+        if (agree)
+            for (om::Object* o : objects) each(o);
+        return agree;
+    };
+    TCodifierLogic codifier(*space);
+    codifier.SetCurrentGroup(materials);
+    codifier.Action(QStringLiteral("ActionUnSelectTemplate"))->trigger();
+    EXPECT_EQ(shown, std::vector<om::Object*>{material});
+    EXPECT_EQ(materials->template_(), own);
+    EXPECT_FALSE(coded->isDeleted());
+    EXPECT_FALSE(undo.InTransaction());
+    agree = true;
+    codifier.Action(QStringLiteral("ActionUnSelectTemplate"))->trigger();
+    EXPECT_EQ(materials->template_(), nullptr);
+    EXPECT_TRUE(coded->isDeleted());
+}
+
+TEST_F(CodifierTest, TheDependentsWindowRunsItsCallbackLastToFirstOnlyWhenItHasOne) {
+    TMaterial* second = system->create<TMaterial>();
+    second->setName(QStringLiteral("Сталь 45"));
+    const std::vector<om::Object*> objects{material, second};
+    bool okEnabled = true;
+    auto runner = Windows({{QStringLiteral("frmCodificationDependentObjects"), [&](QDialog& d) {
+                                auto* ok = d.findChild<QPushButton*>(QStringLiteral("btnOk"));
+                                okEnabled = ok->isEnabled();
+                                if (okEnabled) ok->click();
+                                return d.result();
+                            }}});
+    EXPECT_FALSE(ConfirmDependentObjects(objects, {}));
+    EXPECT_FALSE(okEnabled);
+    std::vector<om::Object*> order;
+    EXPECT_TRUE(ConfirmDependentObjects(objects, [&](om::Object* o) { order.push_back(o); }));
+    // Listed by name ("Сталь 20", "Сталь 45"), called from the last.
+    EXPECT_EQ(order, (std::vector<om::Object*>{second, material}));
+    order.clear();
+    EXPECT_TRUE(ConfirmDependentObjects({}, [&](om::Object* o) { order.push_back(o); }));
+    EXPECT_TRUE(order.empty());
+}
+
+TEST_F(CodifierTest, TheValueInputTellsItsCheckTheModeAndKeepsTheTextOnARefusal) {
+    TCodificationAttribute* marks = markTable->attribute();
+    TCodificationAttributeItem* hot = Value(marks, QStringLiteral("Горячекатаная"));
+    TScriptedMessageService boxes;
+    TMessageServiceScope messages(boxes);
+    auto runner = Windows({{QStringLiteral("frmStrInput2"), [](QDialog& d) {
+                                d.findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+                                return d.result();
+                            }}});
+    std::vector<int> modes;
+    QString text = QStringLiteral("  Холоднокатаная ");
+    EXPECT_TRUE(ShowValueInputDialog(1, QStringLiteral("Марка"), text, false, [&](int mode, const QString&) {
+        modes.push_back(mode);
+        return QString();
+    }));
+    EXPECT_EQ(modes, std::vector<int>{1});
+    EXPECT_EQ(text, QStringLiteral("Холоднокатаная"));
+    // Changing a value to its own text passes the check of the update mode; a new value of that text does not.
+    EXPECT_EQ(ExecuteAttributeItemEditor(*space, true, marks, hot, false), hot);
+    EXPECT_TRUE(boxes.Shown().empty());
+    QString repeated = QStringLiteral("Горячекатаная");
+    EXPECT_FALSE(ShowValueInputDialog(0, QStringLiteral("Марка"), repeated, false, [&](int mode, const QString& value) {
+        return CheckAttributeValue(marks, mode == 1 ? hot : nullptr, value);
+    }));
+    EXPECT_EQ(repeated, QStringLiteral("Горячекатаная"));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Last().Text, QStringLiteral("Дубликаты значений атрибутов недопустимы!"));
 }
 
 TEST_F(CodifierTest, ATemplateChoiceClosedWithCancelAnswersNothing) {
