@@ -3,9 +3,11 @@
 #include "materials/catalog/CatalogSpace.h"
 #include "materials/catalog/ProgramClipboard.h"
 #include "materials/foundation/MessageService.h"
+#include "materials/model/ModelHelpers.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -44,16 +46,23 @@ TfrmClipBoard::TfrmClipBoard(TProgramClipboard& clipboard, QWidget* parent)
     inform_->setShortcut(QKeySequence(QStringLiteral("F3")));
     paste_ = new QAction(QStringLiteral("Вставить"), this);
     paste_->setShortcut(QKeySequence(QStringLiteral("Ctrl+V")));
-    // The paste serves the designation-pattern editor, which is not part of the program yet.
     paste_->setVisible(false);
+    auto* separator = new QAction(this);
+    separator->setSeparator(true);
     for (QAction* a : {paste_, inform_, delete_}) addAction(a);
     for (int page = 0; page < 4; ++page) {
         lists_[page] = new QListWidget(pages_);
         lists_[page]->setContextMenuPolicy(Qt::ActionsContextMenu);
-        lists_[page]->addActions({paste_, inform_, delete_});
+        lists_[page]->addActions({paste_, separator, inform_, delete_});
         pages_->addTab(lists_[page], QString::fromUtf8(kPageCaptions[page]));
         connect(lists_[page], &QListWidget::currentRowChanged, this, [this] { UpdateCommands(); });
+        connect(lists_[page], &QListWidget::itemDoubleClicked, inform_, &QAction::trigger);
     }
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("StatusBar"));
+    status_->setFrameShape(QFrame::StyledPanel);
+    status_->hide();
+    layout->addWidget(status_);
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* close = buttons->addButton(QStringLiteral("Закрыть"), QDialogButtonBox::RejectRole);
     close->setDefault(true);
@@ -62,6 +71,16 @@ TfrmClipBoard::TfrmClipBoard(TProgramClipboard& clipboard, QWidget* parent)
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(delete_, &QAction::triggered, this, [this] { DeleteFocused(); });
+    connect(inform_, &QAction::triggered, this, [this] {
+        if (inform_->isEnabled()) InformObjectByClass(Focused());
+    });
+    connect(paste_, &QAction::triggered, this, [this] {
+        om::Object* pattern = Focused();
+        if (!pattern || !paste_->isVisible() || !paste_->isEnabled()) return;
+        const std::function<void(om::Object*)> paste = Paste;
+        paste(pattern);
+        accept();
+    });
     connect(pages_, &QTabWidget::currentChanged, this, [this](int page) {
         if (page >= 0 && lists_[page]->currentRow() < 0 && lists_[page]->count() > 0) lists_[page]->setCurrentRow(0);
         UpdateCommands();
@@ -101,8 +120,13 @@ void TfrmClipBoard::Focus(int page, int row) {
 
 void TfrmClipBoard::UpdateCommands() {
     delete_->setEnabled(Focused() != nullptr);
-    // The information forms are not part of the program yet.
-    inform_->setEnabled(false);
+    const bool pastes = pages_->currentIndex() == cbpDesignationPattern && CanPaste && Paste;
+    paste_->setVisible(pastes);
+    QString message;
+    paste_->setEnabled(pastes && Focused() && CanPaste(Focused(), message));
+    status_->setText(message);
+    status_->setVisible(pastes && !message.isEmpty());
+    inform_->setEnabled(Focused() && HasObjectWindow(Focused(), false));
 }
 
 void TfrmClipBoard::DeleteFocused() {

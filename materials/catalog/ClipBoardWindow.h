@@ -7,6 +7,7 @@
 #include <functional>
 
 class QAction;
+class QLabel;
 class QListWidget;
 class QTabWidget;
 
@@ -39,6 +40,13 @@ public:
     // Yes/No question; unset: the message box.
     std::function<bool(const QString&)> Confirm;
 
+    // A caller that takes designation patterns sets both for one showing: whether the focused pattern may be
+    // pasted (with the text the status bar shows) and the paste, after which the window closes. "Вставить" is
+    // offered on the patterns' page only while both are set.
+    std::function<bool(om::Object* pattern, QString& message)> CanPaste;
+    std::function<void(om::Object* pattern)> Paste;
+    QLabel* StatusBar() const { return status_; }
+
 private:
     TProgramClipboard& clipboard_;
     QTabWidget* pages_ = nullptr;
@@ -46,6 +54,7 @@ private:
     QAction* delete_ = nullptr;
     QAction* inform_ = nullptr;
     QAction* paste_ = nullptr;
+    QLabel* status_ = nullptr;
 };
 
 }  // namespace materials

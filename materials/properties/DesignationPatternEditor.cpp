@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
@@ -42,13 +43,13 @@ TPatternEditorHooks& PatternEditorHooks() {
 
 TDesignationPatternEditorLogic::TDesignationPatternEditorLogic(TDesignationPattern* pattern, int wizardMode, int kind,
                                                                TUndoManager* undo, QObject* parent)
-    : QObject(parent), pattern_(pattern), mode_(wizardMode), kind_(kind), undo_(undo) {
+    : QObject(parent), pattern_(pattern), mode_(wizardMode), kind_(kind), undo_(undo),
+      environment_(TEnvironmentList::CreateFor(pattern->owner())) {
     control_.SetFieldWidth(50);
     control_.SetFieldHeight(25);
     control_.SetFieldMargin(4);
     control_.Editable = kind_ == pekDesign && Editable();
-    std::unique_ptr<TEnvironmentList> environment = TEnvironmentList::CreateFor(pattern_->owner());
-    control_.FractionForbidden = environment->FractionForbidden();
+    control_.FractionForbidden = environment_->FractionForbidden();
     control_.OnGetCaption = [](TlxFieldDef* field) { return GetFieldDefFullName(field->Definition()); };
     control_.OnStructureChange = [this](TlxFieldDef*) { ApplyLayout(); };
     control_.OnChange = [this](TlxFieldDef* field) {
@@ -64,6 +65,9 @@ TDesignationPatternEditorLogic::TDesignationPatternEditorLogic(TDesignationPatte
     Make("ActionDelete", QStringLiteral("Удалить"), QStringLiteral("Del"));
     Make("ActionUpdate", QStringLiteral("Настройка..."), QStringLiteral("F4"));
     Make("ActionFieldDefInform", QStringLiteral("Подробнее..."), QStringLiteral("F3"));
+    Make("ActionCopy", QStringLiteral("Копировать шаблон обозначния в буфер обмена"), QStringLiteral("Ctrl+C"));
+    // Pasting goes through the clipboard's window, so Ctrl+V opens it.
+    Make("ActionClipBoard", QStringLiteral("Буфер обмена..."), QStringLiteral("Ctrl+V"));
     Make("ActionOrderByDP", QStringLiteral("По шаблону"), QStringLiteral("Alt+T"), true);
     Make("ActionOrderByCustom", QStringLiteral("Определяется пользователем"), QStringLiteral("Alt+U"), true);
     Make("ActionOrderUseStatus", QStringLiteral("Использовать статус"), QStringLiteral("Alt+S"), true);
@@ -83,11 +87,17 @@ TDesignationPatternEditorLogic::TDesignationPatternEditorLogic(TDesignationPatte
     });
     connect(Action(QStringLiteral("ActionDelete")), &QAction::triggered, this, [this] { DeleteFocused(); });
     const auto editField = [this](int mode) {
-        if (current_ && PatternEditorHooks().EditField) PatternEditorHooks().EditField(current_, mode);
+        if (current_ && PatternEditorHooks().EditField) PatternEditorHooks().EditField(current_, mode, *environment_);
+        control_.Relayout();
         if (OnFieldsChanged) OnFieldsChanged();
     };
     connect(Action(QStringLiteral("ActionUpdate")), &QAction::triggered, this, [=] { editField(mode_); });
     connect(Action(QStringLiteral("ActionFieldDefInform")), &QAction::triggered, this, [=] { editField(2); });
+    connect(Action(QStringLiteral("ActionCopy")), &QAction::triggered, this, [this] {
+        if (PatternEditorHooks().CopyToClipBoard) PatternEditorHooks().CopyToClipBoard(pattern_);
+        UpdateActions();
+    });
+    connect(Action(QStringLiteral("ActionClipBoard")), &QAction::triggered, this, [this] { ShowClipBoard(); });
     connect(Action(QStringLiteral("ActionOrderByDP")), &QAction::triggered, this, [this] { SetOrdering(false); });
     connect(Action(QStringLiteral("ActionOrderByCustom")), &QAction::triggered, this, [this] { SetOrdering(true); });
     connect(Action(QStringLiteral("ActionOrderUseStatus")), &QAction::toggled, this, [this](bool on) {
@@ -138,7 +148,7 @@ void TDesignationPatternEditorLogic::SetCurrent(TFieldDef* field) {
     UpdateActions();
 }
 
-void TDesignationPatternEditorLogic::Start() {
+void TDesignationPatternEditorLogic::Fill() {
     control_.BeginUpdate();
     control_.Clear();
     const std::array<std::vector<TFieldDef*>, 4> blocks{LeftSequence(pattern_), TopSequence(pattern_),
@@ -147,6 +157,31 @@ void TDesignationPatternEditorLogic::Start() {
         for (TFieldDef* field : blocks[size_t(block)]) control_.AddField(block, field);
     control_.UnfocusAll();
     control_.EndUpdate();
+    current_ = nullptr;
+}
+
+void TDesignationPatternEditorLogic::ShowClipBoard() {
+    TPatternEditorHooks& hooks = PatternEditorHooks();
+    if (!hooks.ShowClipBoard) return;
+    const auto check = [this](TDesignationPattern* chosen) {
+        return CheckDesignationPatternCopy(chosen ? chosen->owner() : nullptr, pattern_->owner());
+    };
+    std::function<void(TDesignationPattern*)> paste;
+    if (kind_ == pekDesign && Editable())
+        paste = [this](TDesignationPattern* chosen) {
+            CopyDesignationPattern(chosen, pattern_);
+            Fill();
+            const std::vector<TFieldDef*> fields = Fields();
+            SetCurrent(fields.empty() ? nullptr : fields.front());
+            if (OnPatternReplaced) OnPatternReplaced();
+            if (OnFieldsChanged) OnFieldsChanged();
+        };
+    hooks.ShowClipBoard(check, paste);
+    UpdateActions();
+}
+
+void TDesignationPatternEditorLogic::Start() {
+    Fill();
     if (kind_ == pekSortOrder) {
         if (!pattern_->orderingCustom()) RenumberDesignationFields(pattern_);
         Action(QStringLiteral("ActionOrderByDP"))->setChecked(!pattern_->orderingCustom());
@@ -197,6 +232,10 @@ void TDesignationPatternEditorLogic::UpdateActions() {
     const bool fieldEditor = bool(PatternEditorHooks().EditField);
     set("ActionUpdate", editable, design && current_ && fieldEditor);
     set("ActionFieldDefInform", !editable, design && current_ && fieldEditor);
+    set("ActionCopy", design, bool(PatternEditorHooks().CopyToClipBoard));
+    set("ActionClipBoard", design,
+        PatternEditorHooks().ShowClipBoard && PatternEditorHooks().ClipBoardPatterns &&
+            PatternEditorHooks().ClipBoardPatterns() > 0);
     set("ActionAddFirst", design && editable, control_.Editable);
     set("ActionAddLast", design && editable, control_.Editable);
     set("ActionAddCenterRight", design && editable, control_.CanAddAfterFocused());
@@ -308,15 +347,19 @@ TfrmDesignationPatternEditor::TfrmDesignationPatternEditor(TDesignationPattern* 
     deleteLeadingPrefix_ = new QCheckBox(Tr(QStringLiteral("Удалять лидирующий префикс"), kPatternEditorSection), this);
     hideEmptySizes_ = new QCheckBox(Tr(QStringLiteral("Скрывать нулевые значения"), kPatternEditorSection), this);
     const bool design = kind == pekDesign;
-    const int ownerKind = TEnvironmentList::CreateFor(pattern->owner())->Kind();
+    const int ownerKind = l.Environment().Kind();
     deleteLeadingPrefix_->setVisible(design);
     deleteLeadingPrefix_->setEnabled(l.Editable());
     hideEmptySizes_->setVisible(design && (ownerKind == TEnvironmentList::ekSortament || ownerKind == TEnvironmentList::ekCoating));
     hideEmptySizes_->setEnabled(l.Editable());
     deleteLeadingPrefix_->setChecked(pattern->deleteLeadingPrefix());
     hideEmptySizes_->setChecked(pattern->hideEmptySizes());
-    connect(deleteLeadingPrefix_, &QCheckBox::toggled, this, [pattern](bool on) { pattern->setDeleteLeadingPrefix(on); });
-    connect(hideEmptySizes_, &QCheckBox::toggled, this, [pattern](bool on) { pattern->setHideEmptySizes(on); });
+    connect(deleteLeadingPrefix_, &QCheckBox::toggled, this, [this, pattern](bool on) {
+        if (!filling_) pattern->setDeleteLeadingPrefix(on);
+    });
+    connect(hideEmptySizes_, &QCheckBox::toggled, this, [this, pattern](bool on) {
+        if (!filling_) pattern->setHideEmptySizes(on);
+    });
     auto* checks = new QHBoxLayout;
     checks->addWidget(deleteLeadingPrefix_);
     checks->addWidget(hideEmptySizes_);
@@ -378,6 +421,33 @@ TfrmDesignationPatternEditor::TfrmDesignationPatternEditor(TDesignationPattern* 
                                           [metrics](const QString& text) { return metrics.horizontalAdvance(text); });
     };
     l.OnFieldsChanged = [this] { RefreshGrid(); };
+    l.OnPatternReplaced = [this, pattern] {
+        filling_ = true;
+        deleteLeadingPrefix_->setChecked(pattern->deleteLeadingPrefix());
+        hideEmptySizes_->setChecked(pattern->hideEmptySizes());
+        filling_ = false;
+        view_->Sync();
+    };
+    // The popup menu of the pattern and of the field list: the commands of the bar, in groups.
+    for (QWidget* w : {static_cast<QWidget*>(view_), static_cast<QWidget*>(grid_)}) {
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(w, &QWidget::customContextMenuRequested, this, [this, w](const QPoint& at) {
+            QMenu menu(this);
+            const char* const groups[][7] = {
+                {"ActionAddFirst", "ActionAddLast", "ActionAddUp", "ActionAddDown", "ActionAddCenterRight", "ActionAddLine", nullptr},
+                {"ActionDelete", nullptr},
+                {"ActionUpdate", "ActionFieldDefInform", nullptr},
+                {"ActionCopy", "ActionClipBoard", nullptr},
+                {"ActionOrderByDP", "ActionOrderByCustom", "ActionOrderUseStatus", nullptr},
+                {"ActionCtrlUp", "ActionCtrlDown", nullptr}};
+            for (const auto& group : groups) {
+                if (!menu.isEmpty()) menu.addSeparator();
+                for (const char* const* name = group; *name; ++name)
+                    if (QAction* a = logic_->Action(QString::fromLatin1(*name)); a && a->isVisible()) menu.addAction(a);
+            }
+            if (!menu.isEmpty()) menu.exec(w->mapToGlobal(at));
+        });
+    }
     const auto followControl = l.Control().OnChange;
     l.Control().OnChange = [this, followControl](TlxFieldDef* field) {
         if (followControl) followControl(field);

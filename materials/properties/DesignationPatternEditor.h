@@ -19,14 +19,23 @@ class QTableWidget;
 
 namespace materials {
 
+class TEnvironmentList;
 class TUndoManager;
 
 enum TPatternEditorKind : int { pekDesign = 0, pekSortOrder = 1 };
 
 // What the editor asks of later windows; a command whose window is not installed stays disabled.
 struct TPatternEditorHooks {
-    // The field editor of a field, in the editor's wizard mode (2: view only).
-    std::function<void(TFieldDef* field, int wizardMode)> EditField;
+    // The field editor of a field, in the editor's wizard mode (2: view only), with the pattern owner's environment.
+    std::function<void(TFieldDef* field, int wizardMode, const TEnvironmentList& environment)> EditField;
+    // The program clipboard: the pattern put into it; the number of patterns it holds; its window shown with the
+    // check of a chosen pattern (the refusal text, empty when it may be pasted) and, when the pattern may change,
+    // the paste of the chosen pattern.
+    std::function<void(TDesignationPattern* pattern)> CopyToClipBoard;
+    std::function<int()> ClipBoardPatterns;
+    std::function<void(const std::function<QString(TDesignationPattern*)>& check,
+                       const std::function<void(TDesignationPattern*)>& paste)>
+        ShowClipBoard;
 };
 TPatternEditorHooks& PatternEditorHooks();
 
@@ -38,6 +47,7 @@ public:
     ~TDesignationPatternEditorLogic() override;
 
     TDesignationPattern* Pattern() const { return pattern_; }
+    const TEnvironmentList& Environment() const { return *environment_; }
     TlxDesignationPattern& Control() { return control_; }
     bool Editable() const { return mode_ != 2; }
     int Kind() const { return kind_; }
@@ -63,6 +73,8 @@ public:
     const QList<QAction*>& Actions() const { return actions_; }
 
     std::function<void()> OnFieldsChanged;
+    // The pattern was replaced by a pasted one (its fields and flags).
+    std::function<void()> OnPatternReplaced;
 
 private:
     QAction* Make(const char* name, const QString& caption, const QString& key, bool checkable = false);
@@ -72,11 +84,14 @@ private:
     void ApplyLayout();
     void Move(int delta);
     void SetOrdering(bool custom);
+    void Fill();
+    void ShowClipBoard();
 
     TDesignationPattern* pattern_;
     int mode_;
     int kind_;
     TUndoManager* undo_;
+    std::unique_ptr<TEnvironmentList> environment_;
     TlxDesignationPattern control_;
     QList<QAction*> actions_;
     TFieldDef* current_ = nullptr;

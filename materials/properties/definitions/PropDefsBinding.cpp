@@ -1,16 +1,21 @@
 #include "materials/properties/definitions/PropDefsBinding.h"
 
+#include "materials/catalog/ClipBoardWindow.h"
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/MaterialsWizard.h"
+#include "materials/catalog/ProgramClipboard.h"
 #include "materials/catalog/SearchWindow.h"
 #include "materials/catalog/WizardUtils.h"
+#include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/properties/DescriptionEditor.h"
+#include "materials/properties/DesignationPatternEditor.h"
 #include "materials/properties/HtmlReport.h"
+#include "materials/properties/definitions/FieldDefEditor.h"
 #include "materials/properties/definitions/PropDefManager.h"
 #include "materials/properties/definitions/PropDefWizard.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 namespace materials {
 
@@ -62,6 +67,29 @@ void InstallPropDefWindows() {
         settings.MakePersistent = false;
         ShowPropDefManager(space, settings);
     };
+    // A pattern's information: its editor, only viewing.
+    RegisterObjectWindow(QStringLiteral("DesignationPattern"), [](om::Object& object, bool update) {
+        if (auto* shown = ModelCast<TDesignationPattern>(&object); shown && !update)
+            ExecuteDesignationPatternEditor(2, shown, pekDesign, true);
+        return false;
+    });
+    TPatternEditorHooks& pattern = PatternEditorHooks();
+    pattern.EditField = [](TFieldDef* field, int mode, const TEnvironmentList& environment) {
+        ExecuteFieldDefEditor(mode, environment, field);
+    };
+    pattern.CopyToClipBoard = [](TDesignationPattern* copied) { GetClipBoard().AddObject(copied); };
+    pattern.ClipBoardPatterns = [] { return GetClipBoard().CountOfClass(u"DesignationPattern"); };
+    pattern.ShowClipBoard = [](const std::function<QString(TDesignationPattern*)>& check,
+                               const std::function<void(TDesignationPattern*)>& paste) {
+        TfrmClipBoard window(GetClipBoard(), QApplication::activeWindow());
+        window.CanPaste = [check](om::Object* chosen, QString& message) {
+            message = check(ModelCast<TDesignationPattern>(chosen));
+            return message.isEmpty();
+        };
+        if (paste) window.Paste = [paste](om::Object* chosen) { paste(ModelCast<TDesignationPattern>(chosen)); };
+        window.Focus(cbpDesignationPattern, 0);
+        ExecModal(window);
+    };
     SearchHooks().SelectPropDef = [](TCatalogSpace& space, int kind, om::Object* current,
                                      std::function<bool(om::Object*)> take) {
         TPropDefManagerSettings settings;
@@ -80,10 +108,12 @@ void InstallPropDefWindows() {
 
 void UninstallPropDefWindows() {
     RegisterObjectWindow(QStringLiteral("PropDef"), {});
+    RegisterObjectWindow(QStringLiteral("DesignationPattern"), {});
     WizardHooks().MakeDescriptionPage = nullptr;
     WizardHooks().ShowObjectHtmlReport = nullptr;
     MainWindowHooks().ShowPropDefManager = nullptr;
     SearchHooks().SelectPropDef = nullptr;
+    PatternEditorHooks() = TPatternEditorHooks{};
 }
 
 }  // namespace materials
