@@ -9,8 +9,11 @@
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/Localizer.h"
+#include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/ModelServices.h"
+#include "materials/properties/DesignationPatternEditor.h"
+#include "materials/properties/DesignationPatterns.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -266,6 +269,7 @@ void TfrmDocumWizard::SetObjectWizard(std::unique_ptr<TDocumWizard> wizard) {
     connect(btnURL_, &QToolButton::clicked, this, [w] { w->ChooseLocation(); });
     connect(btnView_, &QPushButton::clicked, this, [w] { w->ViewLocation(); });
     connect(btnPelvar_, &QPushButton::clicked, this, [w] { w->OpenInGlossary(); });
+    connect(btnPattern_, &QPushButton::clicked, this, [w] { w->EditPattern(); });
     for (int k = 0; k < 3; ++k) {
         connect(boxes_[size_t(k)], &QCheckBox::toggled, this, [w, k](bool on) { w->KindToggled(k, on); });
         connect(informs_[size_t(k)], &QPushButton::clicked, this, [this, k] {
@@ -342,8 +346,6 @@ void TDocumWizard::Show() {
     const bool inform = Mode() == wmInform;
     host_.UrlButton()->setVisible(!inform);
     if (inform) host_.UrlEdit()->setBackgroundRole(QPalette::Window);
-    // The pattern editor of technical conditions comes with the designation patterns' own windows.
-    host_.PatternButton()->setEnabled(false);
     for (int k = 0; k < 3; ++k) {
         if (TlxWizardStep* step = wizard_.Steps.Item(kFirstListStep + k))
             step->SetVisible(Mode() != wmInsert && ProxyOfKind(k) != nullptr);
@@ -405,6 +407,16 @@ void TDocumWizard::OpenInGlossary() {
     if (DocumentGlossary().Open) DocumentGlossary().Open(host_.NameEdit()->text().trimmed());
 }
 
+void TDocumWizard::EditPattern() {
+    auto* conditions = ModelCast<TPropHavingObject>(ProxyOfKind(2));
+    if (!conditions) return;
+    EnsureDesignationPattern(conditions);
+    TDesignationPattern* pattern = conditions->designationPattern();
+    // Adding counts as changing.
+    if (ExecuteDesignationPatternEditor(Mode() == wmInform ? 2 : 1, pattern, pekDesign, true))
+        RecalculatePatternDesignations(pattern, false);
+}
+
 void TDocumWizard::UpdateContentPage() {
     updatingContent_ = true;
     for (int k = 0; k < 3; ++k) {
@@ -413,6 +425,7 @@ void TDocumWizard::UpdateContentPage() {
         host_.KindBox(k)->setEnabled(!KindLocked(k));
         host_.KindPath(k)->setText(TextOf(LinkOf(proxy, u"partOf"), u"path"));
     }
+    host_.PatternButton()->setEnabled(host_.KindBox(2)->isChecked());
     updatingContent_ = false;
 }
 

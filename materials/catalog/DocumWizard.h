@@ -114,6 +114,8 @@ public:
     void ChooseLocation();
     void ViewLocation();
     void OpenInGlossary();
+    // "Шаблон обозначения": the pattern of the technical conditions (made when missing) in the pattern editor.
+    void EditPattern();
     // The content page: boxes, paths, the pattern button.
     void UpdateContentPage();
     // A box checked or unchecked by the user.

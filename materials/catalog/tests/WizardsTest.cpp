@@ -13,8 +13,10 @@
 #include "materials/forms/SummaryPage.h"
 #include "materials/forms/WizardForm.h"
 #include "materials/foundation/MessageService.h"
+#include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/services/UndoManager.h"
+#include "materials/properties/DesignationPatternEditor.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -663,6 +665,38 @@ TEST_F(CatalogWizardTest, DocumentWizardReopensTheFoundDocumentToAddItsOtherSect
     for (om::Object* d : All(QStringLiteral("GOST")))
         if (TextOf(d, u"name") == QStringLiteral("ГОСТ 2590-2006")) ++documents;
     EXPECT_EQ(documents, 1);
+    EXPECT_EQ(undo.Level(), 0);
+}
+
+// "Шаблон обозначения" follows the technical-conditions box and opens the pattern editor, for a change, on the
+// pattern of the technical conditions, made when they had none.
+TEST_F(CatalogWizardTest, DocumentWizardOpensThePatternOfItsTechnicalConditions) {
+    om::Object* tuDocs = CreateDocumentGroup(*system, QStringLiteral("Технические условия"), 4);
+    om::Object* proxy = Document(QStringLiteral("GOST_TU"), QStringLiteral("ТУ 14-1-5228"), tuDocs);
+    om::Object* matDocs = CreateDocumentGroup(*system, QStringLiteral("Стандарты на материалы"), 1);
+    om::Object* plain = Document(QStringLiteral("GOST_Mat"), QStringLiteral("ГОСТ 380-2005"), matDocs);
+    bool disabledWithout = false, enabledWith = false, editorOnPattern = false;
+    Script({[&](TStdWizardForm& f) {
+                disabledWithout = !f.findChild<QPushButton*>(QStringLiteral("btnPattern"))->isEnabled();
+                f.Logic().ActionOK();
+            },
+            [&](TStdWizardForm& f) {
+                auto* button = f.findChild<QPushButton*>(QStringLiteral("btnPattern"));
+                enabledWith = button->isEnabled();
+                supplierSelect = [&](QDialog& dialog) {
+                    auto* editor = dynamic_cast<TfrmDesignationPatternEditor*>(&dialog);
+                    editorOnPattern = editor && editor->Logic().Pattern() ==
+                                                    ModelCast<TPropHavingObject>(proxy)->designationPattern() &&
+                                      editor->Logic().Editable() && editor->Logic().Kind() == pekDesign;
+                };
+                button->click();
+                f.Logic().ActionOK();
+            }});
+    ExecuteDocumWizard(*space, 1, plain, false, matDocs);
+    ExecuteDocumWizard(*space, 1, proxy, false, tuDocs);
+    EXPECT_TRUE(disabledWithout);
+    EXPECT_TRUE(enabledWith);
+    EXPECT_TRUE(editorOnPattern);
     EXPECT_EQ(undo.Level(), 0);
 }
 
