@@ -7,6 +7,8 @@
 #include "materials/admin/CompositeTools.h"
 #include "materials/admin/UpdateDataBase.h"
 #include "materials/catalog/MaterialsWizard.h"
+#include "materials/model/AdminCategories.h"
+#include "materials/model/ModelCast.h"
 #include "materials/model/space/ObjectSpace.h"
 
 namespace materials {
@@ -16,6 +18,10 @@ void InstallAdminFollowUpLists() {
                          [](om::Object& object) { GetApplyAbilityList().AddMaterial(&object, false); });
     RegisterFollowUpList(QStringLiteral("composites"),
                          [](om::Object& object) { GetApplyCompositeList().AddWithParents(&object); });
+    // A deleted object takes back the references its categories gave to the objects it reached.
+    RegisterFollowUpList(QStringLiteral("releaseCategories"), [](om::Object& object) {
+        if (auto* selectable = ModelCast<TSelectedAbleObject>(&object)) ReleaseAdmCategories(selectable);
+    });
 }
 
 void InstallAdminDeletion() {

@@ -3,6 +3,7 @@
 #include "materials/app/BusActivation.h"
 #include "materials/app/MainForm.h"
 #include "materials/admin/AdminBinding.h"
+#include "materials/admin/AdminCategoryWindows.h"
 #include "materials/admin/ApplyAbility.h"
 #include "materials/automation/AutomationBinding.h"
 #include "materials/automation/AutomationService.h"
@@ -239,6 +240,8 @@ void TDesktopStartupServices::CreateMainWindow(bool show) {
     InstallPropValueWindows();
     // Codification: the classifier by code.
     InstallCodificationWindows();
+    // Access categories: their window and the user's category filter.
+    InstallAdminCategoryWindows();
     // The catalog's window makes itself the form manager's main window and the core object's client (the core
     // object decides from its visibility whether a start-up error may show a box).
     mainWindow_ = CreateCatalogMainWindow(objectSpace_.get());

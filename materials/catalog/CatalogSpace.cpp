@@ -18,38 +18,6 @@ void TCatalogWindowModel::Rebind(om::System& system, om::ocl::ObjectModel* base)
         base = own_.get();
     }
     base_ = base;
-    visible_ = nullptr;
-    modelDerivesVisible_ = false;
-    if (const om::ClassInfo* cls = system.typeSystem().classInfo(u"SelectedAbleObject"))
-        visible_ = cls->member(u"visible");
-}
-
-bool TCatalogWindowModel::IsObjectVisible(om::Object* object) {
-    if (!interpreter_) return true;
-    try {
-        // Reads the model's own members: categories through `permited`, applicability through `abilited`. An object
-        // without categories is permitted whatever the user is denied: the categories are not read for it.
-        const om::ocl::Value v = interpreter_->evaluate(
-            QStringLiteral("(havingCategories->isEmpty or permited) and "
-                           "((currentConfig = nil) or (not currentConfig.abilityChecked) or abilited)"),
-            om::ocl::RuntimeModel::value(object));
-        return v.toBool();
-    } catch (const std::exception&) {
-        return true;
-    }
-}
-
-om::ocl::Value TCatalogWindowModel::readAttribute(ObjectRef o, MemberRef member) {
-    if (visible_ && om::ocl::RuntimeModel::memberInfo(member) == visible_ && !modelDerivesVisible_) {
-        om::Object* obj = om::ocl::RuntimeModel::object(o);
-        // A model that derives the member answers true for some object; from then on its answer is taken.
-        if (obj->get(visible_->index).toBool()) {
-            modelDerivesVisible_ = true;
-            return om::ocl::Value(true);
-        }
-        return om::ocl::Value(IsObjectVisible(obj));
-    }
-    return base_->readAttribute(o, member);
 }
 
 // Hears the deletions of one object system and passes each on to the listeners, in the order they came.
@@ -88,7 +56,6 @@ std::vector<TCatalogSpace*>& CatalogSpaces() {
 TCatalogSpace::TCatalogSpace(om::System& system, om::ocl::ObjectModel* base)
     : system_(&system), model_(system, base), interpreter_(model_),
       deletions_(std::make_unique<TDeletionWatch>(system)) {
-    model_.SetInterpreter(&interpreter_);
     CatalogSpaces().push_back(this);
 }
 

@@ -19,18 +19,12 @@ namespace materials {
 class TUndoManager;
 
 // The object model the catalog's expressions read: the object space's model (which reads what is not in memory
-// yet from the database) or, without one, the runtime's. It answers `visible` of selectable objects by the user's
-// visibility rule (the object passes the user's access categories and, when the configuration's abilityChecked is
-// set, it is applicable) wherever the model leaves that member underived, so that the trees show what the user
-// may see even before a derivation of the member is installed.
+// yet from the database) or, without one, the runtime's.
 class TCatalogWindowModel : public om::ocl::ObjectModel {
 public:
     TCatalogWindowModel(om::System& system, om::ocl::ObjectModel* base);
     void Rebind(om::System& system, om::ocl::ObjectModel* base);
     om::ocl::ObjectModel& Base() const { return *base_; }
-    // The visibility rule itself.
-    bool IsObjectVisible(om::Object* object);
-    void SetInterpreter(om::ocl::Interpreter* interpreter) { interpreter_ = interpreter; }
 
     om::ocl::ClassRef findClass(const QString& name) const override { return base_->findClass(name); }
     QString className(om::ocl::ClassRef cls) const override { return base_->className(cls); }
@@ -40,7 +34,9 @@ public:
         return base_->findMember(cls, name);
     }
     QString memberName(om::ocl::MemberRef member) const override { return base_->memberName(member); }
-    om::ocl::Value readAttribute(om::ocl::ObjectRef object, om::ocl::MemberRef member) override;
+    om::ocl::Value readAttribute(om::ocl::ObjectRef object, om::ocl::MemberRef member) override {
+        return base_->readAttribute(object, member);
+    }
     om::ocl::ObjectRef readSingleLink(om::ocl::ObjectRef object, om::ocl::MemberRef member) override {
         return base_->readSingleLink(object, member);
     }
@@ -84,9 +80,6 @@ public:
 private:
     std::unique_ptr<om::ocl::RuntimeModel> own_;  // when no base is given
     om::ocl::ObjectModel* base_ = nullptr;
-    const om::MemberInfo* visible_ = nullptr;
-    om::ocl::Interpreter* interpreter_ = nullptr;
-    bool modelDerivesVisible_ = false;
 };
 
 class TCatalogSpace {

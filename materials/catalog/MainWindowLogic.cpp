@@ -244,7 +244,13 @@ void TMainWindowLogic::CreateActions() {
     Make(main, QStringLiteral("ActionAbout"), QStringLiteral("О программе..."));
     BindAction(Make(main, QStringLiteral("ActionRefreshSystem"), QStringLiteral("Обновить...")), this,
             [this] { Refresh(false); });
-    Make(main, QStringLiteral("ActionAdminCategoryAll"), QStringLiteral("Категории объектов..."));
+    BindAction(Make(main, QStringLiteral("ActionAdminCategoryAll"), QStringLiteral("Категории объектов...")), this, [this] {
+        if (!MainWindowHooks().ShowAdmCategories) return;
+        MainWindowHooks().ShowAdmCategories(space_, IsEditMode(),
+                                            [this](const QString& location) { return Navigate(nullptr, location); });
+        UpdateCategoryFilterState();
+        UpdateActionStates();
+    });
     Make(main, QStringLiteral("ActionCategoriesManager"), QStringLiteral("Назначение категорий объектам..."));
     Make(main, QStringLiteral("ActionWithPrototype"), QStringLiteral("Показать только сопоставленные объекты"), {}, true);
     Make(main, QStringLiteral("ActionWithoutPrototype"), QStringLiteral("Показать только несопоставленные объекты"), {}, true);
@@ -253,7 +259,13 @@ void TMainWindowLogic::CreateActions() {
     Make(main, QStringLiteral("ActionHelp"), QStringLiteral("Содержание"), QStringLiteral("F1"))
         ->setToolTip(QStringLiteral("Общая справка"));
     Make(main, QStringLiteral("ActionDataDoctor"), QStringLiteral("Проверка данных"));
-    Make(main, QStringLiteral("ActionFilterCategories"), QStringLiteral("Фильтр по категориям..."));
+    BindAction(Make(main, QStringLiteral("ActionFilterCategories"), QStringLiteral("Фильтр по категориям...")), this, [this] {
+        if (!MainWindowHooks().ShowCategoryFilter) return;
+        MainWindowHooks().ShowCategoryFilter(space_);
+        UpdateCategoryFilterState();
+        typoSizes_.Refresh();
+        UpdateActionStates();
+    });
     Make(main, QStringLiteral("ActionClipBoard"), QStringLiteral("Буфер обмена..."));
     Make(main, QStringLiteral("ActionGlue"), QStringLiteral("Склеиваемые материалы"));
     Make(main, QStringLiteral("ActionPelvar"), QStringLiteral("Открыть в системе Рекснал/Кордилат"));
@@ -737,9 +749,11 @@ void TMainWindowLogic::UpdateActionStates() {
     set("ActionSearch", true, true);
     set("ActionSelected", true, true);
     set("ActionContextManager", true, bool(MainWindowHooks().ShowContextManager));
+    set("ActionAdminCategoryAll", true, bool(MainWindowHooks().ShowAdmCategories));
+    set("ActionFilterCategories", true, bool(MainWindowHooks().ShowCategoryFilter));
     for (const char* name : {"ActionSetup",
                              "ActionSortamentExAll",
-                             "ActionAdminCategoryAll", "ActionFilterCategories", "ActionGlue", "ActionPairProperties",
+                             "ActionGlue", "ActionPairProperties",
                              "ActionCoating", "ActionComposites"})
         set(name, true, false);
     set("ActionSuppliers", true, true);
@@ -1218,8 +1232,7 @@ void TMainWindowLogic::ApplyAbilityMode(bool on) {
         } catch (const std::exception&) {
             // A configuration that does not keep the setting leaves the trees as they are.
         }
-    // Every catalog tree is built again: the window decides visibility itself where the model does not, and that
-    // answer follows no subscription.
+    // Every catalog tree is built again from its roots.
     for (int tab : {mtMaterial, mtSortament, mtProcessing, mtShape, mtGost}) {
         Tree(tab).SetAttached(false);
         Tree(tab).SetAttached(true);

@@ -114,6 +114,12 @@ struct TMainWindowHooks {
         ShowCodeClassifier;
     // "Кодификатор..." (no object) and "Кодификация объекта..." (the selected material or instance): the codifier.
     std::function<bool(TCatalogSpace& space, om::Object* object)> ShowCodifier;
+    // "Категории объектов...": the access-category window, editable with the window's edit mode, showing objects
+    // in the catalog through `showInCatalog`.
+    std::function<void(TCatalogSpace& space, bool editable, std::function<bool(const QString&)> showInCatalog)>
+        ShowAdmCategories;
+    // "Фильтр по категориям...": the user's category filter; true when the user applied it.
+    std::function<bool(TCatalogSpace& space)> ShowCategoryFilter;
 };
 TMainWindowHooks& MainWindowHooks();
 

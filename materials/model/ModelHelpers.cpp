@@ -42,12 +42,8 @@ void helperQueue(const QString& list, om::Object* object) {
 void helperReleaseCategories(om::Object& object) {
     auto* selectable = ModelCast<TSelectedAbleObject>(&object);
     if (!selectable) return;
-    // The access-category object is the holder of status 1.
-    for (TAbsCategoryObject* holder : selectable->categoryAccessObject())
-        if (holder->status() == 1) {
-            helperQueue(QStringLiteral("releaseCategories"), &object);
-            return;
-        }
+    // The categories assigned to the object itself reached other objects: any holder makes it a candidate.
+    if (selectable->categoryAccessObject().Count() > 0) helperQueue(QStringLiteral("releaseCategories"), &object);
 }
 
 // Deletes the assemblies derived from an object, the last first, so that the list never shifts under the loop.
@@ -512,6 +508,8 @@ void PrepareDeleteHook(om::Object& object) {
         helperDeleteDerivedAssemblies(material);
         for (TMaterial* owner : material->compositeOwners()) helperQueue(QStringLiteral("composites"), owner);
         if (material->compositeMembers().Count() > 0) helperQueue(QStringLiteral("composites"), material);
+        // Like groups, instances and definitions, a material takes back what its categories gave.
+        helperReleaseCategories(object);
     } else if (auto* group = ModelCast<TMaterialGroup>(&object)) {
         helperDeleteDerivedAssemblies(group);
         helperReleaseCategories(object);

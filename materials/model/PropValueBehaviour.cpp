@@ -1,6 +1,7 @@
 // Behaviour of property values, their set sub-values, property definitions, the objects that own values and the
 // measurement units the values are converted with.
 
+#include "materials/model/AdminCategories.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
@@ -279,21 +280,7 @@ bool TPropDef::DeriveMember(om::Derivation& d) {
         return true;
     }
     if (memberIs(d.member, u"visible")) {
-        // Seen without categories; hidden by a category the user is denied; else seen while the user filters
-        // nothing or when one of its categories is checked.
-        bool visible = true;
-        TAdmCategoryList categories = havingCategories();
-        TUserConfig* config = CurrentUserConfig(objectSystem());
-        if (categories.Count() > 0 && config) {
-            TAdmCategoryList disabled = config->userDisabledCategories();
-            bool denied = false, checked = false;
-            for (TAdmCategory* category : categories) {
-                denied = denied || disabled.IndexOf(category) >= 0;
-                checked = checked || category->checked();
-            }
-            visible = !denied && (config->filterDisabled() || checked);
-        }
-        d.value = om::Value(visible);
+        d.value = om::Value(IsPropDefVisibleByCategories(this));
         return true;
     }
     return TAbsTreeLeaf::DeriveMember(d);
