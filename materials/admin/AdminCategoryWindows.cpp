@@ -1,5 +1,7 @@
 #include "materials/admin/AdminCategoryWindows.h"
 
+#include "materials/admin/AdminCategoryAssign.h"
+
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/WindowTools.h"
 #include "materials/forms/FormManager.h"
@@ -962,6 +964,13 @@ void InstallAdminCategoryWindows() {
         ExecuteAdmCategories(space, editable, false, std::move(showInCatalog));
     };
     MainWindowHooks().ShowCategoryFilter = [](TCatalogSpace& space) { return ExecuteCategoryFilter(space); };
+    MainWindowHooks().AssignCategoriesToObject = [](TCatalogSpace& space, om::Object* object, bool editable) {
+        AssignAdmCategoriesToObject(space, object, editable);
+    };
+    MainWindowHooks().AssignCategoriesToList = [](TCatalogSpace& space, const std::vector<om::Object*>& list, bool editable) {
+        AssignAdmCategoriesToList(space, list, editable);
+    };
+    MainWindowHooks().MayAssignCategories = [](om::Object* object) { return MayAssignAdmCategories(object); };
 }
 
 }  // namespace materials

@@ -198,7 +198,8 @@ bool ExecuteCategoryFilter(TCatalogSpace& space);
 // "Включен фильтр по категориям" and the filter window's caption, translated.
 QString CategoryFilterOnText();
 
-// The main window's category commands: "Категории объектов..." and "Фильтр по категориям...".
+// The main window's category commands: "Категории объектов...", "Фильтр по категориям..." and "Назначение
+// категорий объектам..." (also of the instance grid and of the property-definition manager).
 void InstallAdminCategoryWindows();
 
 }  // namespace materials

@@ -251,7 +251,8 @@ void TMainWindowLogic::CreateActions() {
         UpdateCategoryFilterState();
         UpdateActionStates();
     });
-    Make(main, QStringLiteral("ActionCategoriesManager"), QStringLiteral("Назначение категорий объектам..."));
+    BindAction(Make(main, QStringLiteral("ActionCategoriesManager"), QStringLiteral("Назначение категорий объектам...")),
+               this, [this] { AssignCategories(); });
     Make(main, QStringLiteral("ActionWithPrototype"), QStringLiteral("Показать только сопоставленные объекты"), {}, true);
     Make(main, QStringLiteral("ActionWithoutPrototype"), QStringLiteral("Показать только несопоставленные объекты"), {}, true);
     Make(main, QStringLiteral("ActionApplyLegacyFilters"), QStringLiteral("Фильтры..."), {}, true);
@@ -338,6 +339,8 @@ void TMainWindowLogic::CreateActions() {
           std::tuple{"ActionSortamentExAnalogs", "Поиск аналога...", ""},
           std::tuple{"ActionSortamentExCategoriesManager", "Назначение категорий объектам...", ""}})
         Make(sex, QString::fromLatin1(name), QString::fromUtf8(caption), QString::fromLatin1(key));
+    // The instance grid's category assignment is the main window's: the selected instances.
+    BindAction(Action(QStringLiteral("ActionSortamentExCategoriesManager")), this, [this] { AssignCategoriesToInstances(); });
 
     const QString legacy = QStringLiteral("ActionList1");
     for (const auto& [name, caption] :
@@ -734,7 +737,7 @@ void TMainWindowLogic::UpdateActionStates() {
     set("ActionCodificator", e, bool(MainWindowHooks().ShowCodifier));
     const bool codable = e && s && s->get(u"mayCodified").toBool() && bool(MainWindowHooks().ShowCodifier);
     set("ActionCodificationObject", codable, codable);
-    set("ActionCategoriesManager", e, false);
+    set("ActionCategoriesManager", e, CanAssignCategories());
     set("ActionDataDoctor", e, false);
     set("ActionClipBoard", e, GetClipBoard().Count() > 0);
     const bool legacy = tab == mtLegacy;
@@ -1202,6 +1205,40 @@ void TMainWindowLogic::Refresh(bool quick) {
         if (!remembered.isEmpty()) Navigate(this, remembered);
     }
     forms.PopCursor();
+    UpdateActionStates();
+}
+
+bool TMainWindowLogic::CanAssignCategories() {
+    const TMainWindowHooks& hooks = MainWindowHooks();
+    if (!hooks.AssignCategoriesToObject || !hooks.AssignCategoriesToList || !hooks.MayAssignCategories) return false;
+    if (controlKind_ == ackSortamentEx) return instances_.GetCurrent() != nullptr;
+    if (!treeActive_) return false;
+    return hooks.MayAssignCategories(GetNodeSubject(activeTab_, selected_[size_t(activeTab_)]));
+}
+
+void TMainWindowLogic::AssignCategoriesToInstances() {
+    const TMainWindowHooks& hooks = MainWindowHooks();
+    if (!hooks.AssignCategoriesToList || !instances_.GetCurrent()) return;
+    std::vector<om::Object*> list = instances_.Selected();
+    if (list.empty()) list.push_back(instances_.GetCurrent());
+    hooks.AssignCategoriesToList(space_, list, IsEditMode());
+    if (OnRepaintTree) OnRepaintTree();
+    UpdateActionStates();
+}
+
+void TMainWindowLogic::AssignCategories() {
+    if (!CanAssignCategories()) return;
+    if (controlKind_ == ackSortamentEx) {
+        AssignCategoriesToInstances();
+        return;
+    }
+    const QModelIndex node = selected_[size_t(activeTab_)];
+    om::Object* object = Tree(activeTab_).ObjectAt(node);
+    // A sortament-material pair stands for its material.
+    if (IsKindOf(object, u"SortamentMaterial")) object = LinkOf(object, u"material");
+    if (!object) return;
+    MainWindowHooks().AssignCategoriesToObject(space_, object, IsEditMode());
+    if (OnRepaintTree) OnRepaintTree();
     UpdateActionStates();
 }
 

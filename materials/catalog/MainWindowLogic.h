@@ -120,6 +120,12 @@ struct TMainWindowHooks {
         ShowAdmCategories;
     // "Фильтр по категориям...": the user's category filter; true when the user applied it.
     std::function<bool(TCatalogSpace& space)> ShowCategoryFilter;
+    // "Назначение категорий объектам...": the category assignment of one object or catalog group, and of a list of
+    // objects, editable as given.
+    std::function<void(TCatalogSpace& space, om::Object* nodeOrObject, bool editable)> AssignCategoriesToObject;
+    std::function<void(TCatalogSpace& space, const std::vector<om::Object*>& list, bool editable)> AssignCategoriesToList;
+    // Whether categories may be assigned to the object (materials, instances, definitions, groups with parts).
+    std::function<bool(om::Object* object)> MayAssignCategories;
 };
 TMainWindowHooks& MainWindowHooks();
 
@@ -232,6 +238,11 @@ public:
     // Reads the user configuration's filterDisabled (no configuration: no filter) and applies it.
     void UpdateCategoryFilterState();
     void ApplyAbilityMode(bool on);
+    // "Назначение категорий объектам...": for the instance grid its selected instances, else the selected node's
+    // object (a pair's material); the instance grid's own command.
+    bool CanAssignCategories();
+    void AssignCategories();
+    void AssignCategoriesToInstances();
 
     // ---- settings ----
     void LoadSettings(TCustomRegistry& registry);

@@ -3,6 +3,7 @@
 #include "materials/catalog/ActionBinding.h"
 #include "materials/catalog/AnalogsWindow.h"
 #include "materials/catalog/FavoritesWindow.h"
+#include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/ProgramClipboard.h"
 #include "materials/catalog/TypoSizeFrameLogic.h"
 #include "materials/forms/FormManager.h"
@@ -175,7 +176,8 @@ void TSortamentExFrameLogic::UpdateActions() {
         a->setEnabled(false);
     }
     set(9, true, active_ && current && one && CanShowObjectAnalogs(space_, current_));
-    set(10, editMode_, false);
+    // The category assignment is the host's command; it needs its window and an instance.
+    set(10, editMode_, current && At(10) && HasActionHandler(At(10)) && bool(MainWindowHooks().AssignCategoriesToList));
 }
 
 void TSortamentExFrameLogic::Delete() {

@@ -1,8 +1,10 @@
 // Access categories: assigning and taking back with the counted references, the derived visibility under the
 // user's filter, the editor of one element, the categories window's rules and the filter window.
 
+#include "materials/admin/AdminCategoryAssign.h"
 #include "materials/admin/AdminCategoryWindows.h"
 #include "materials/admin/tests/AdminFixture.h"
+#include "materials/catalog/MainWindowLogic.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/model/AdminCategories.h"
 #include "materials/model/ModelCast.h"
@@ -295,6 +297,110 @@ TEST_F(CategoriesTest, TheEditorWindowEnablesOkWithANameAndStoresItTrimmed) {
     });
     EXPECT_TRUE(ExecuteAdminElementEditor(*space, aemAdd, created));
     EXPECT_EQ(created->name(), QStringLiteral("Опытные"));
+}
+
+TEST_F(CategoriesTest, ASingleObjectWithEveryCategoryShowsNoneUnderOnlyNotAssigned) {
+    AddAdmCategoryHaving(S(st3), secret, false);
+    AddAdmCategoryHaving(S(st3), common, false);
+    TAdmCategoryAssignLogic logic(*space, st3, true);
+    EXPECT_FALSE(logic.CounterVisible());
+    EXPECT_FALSE(logic.MembersVisible());
+    logic.Action(QStringLiteral("ActionOnlyNotAssigned"))->setChecked(true);
+    std::vector<TAdmTreeNode> tree = logic.CategoryTree();
+    ASSERT_EQ(tree.size(), 1u) << "the top-level group stays";
+    EXPECT_TRUE(tree.front().Children.empty());
+    logic.Action(QStringLiteral("ActionOnlyAssigned"))->setChecked(true);
+    EXPECT_FALSE(logic.OnlyNotAssigned()) << "the switches never hold together";
+    tree = logic.CategoryTree();
+    ASSERT_EQ(tree.front().Children.size(), 2u);
+    EXPECT_EQ(tree.front().Children.front().Children.size(), 1u);
+}
+
+TEST_F(CategoriesTest, GroupModeWithASwitchAndNoCategoryShowsNothing) {
+    TAdmCategoryAssignLogic logic(*space, steels, true);
+    EXPECT_TRUE(logic.GroupMode());
+    EXPECT_EQ(logic.CounterText(), QStringLiteral("Выбрано: 0"));
+    EXPECT_EQ(logic.MemberTree().Children.size(), 2u);
+    logic.Action(QStringLiteral("ActionOnlyAssigned"))->setChecked(true);
+    EXPECT_TRUE(logic.MemberTree().Children.empty());
+    // With a category the objects that have it show, and their groups.
+    AddAdmCategoryHaving(S(st45), secret, false);
+    logic.SetCurrentCategory(secret);
+    ASSERT_EQ(logic.MemberTree().Children.size(), 1u);
+    EXPECT_EQ(logic.MemberTree().Children.front().Element, st45);
+}
+
+TEST_F(CategoriesTest, AssigningInGroupModeChangesOnlyWhatLacksTheCategory) {
+    AddAdmCategoryHaving(S(st3), secret, false);
+    TAdmCategoryAssignLogic logic(*space, steels, true);
+    logic.SetCurrentCategory(secret);
+    logic.SetMemberSelection(st3, {st3});
+    EXPECT_FALSE(logic.Action(QStringLiteral("ActionAssign"))->isEnabled()) << "it has the category already";
+    EXPECT_TRUE(logic.Action(QStringLiteral("ActionRemove"))->isEnabled());
+    logic.SetMemberSelection(st3, {st3, st45, steels});
+    EXPECT_EQ(logic.Chosen().size(), 2u) << "groups are not chosen";
+    EXPECT_EQ(logic.CounterText(), QStringLiteral("Выбрано: 2"));
+    ASSERT_TRUE(logic.Action(QStringLiteral("ActionAssign"))->isEnabled());
+    logic.Assign();
+    EXPECT_EQ(RefCount(steels, secret), 2);
+    EXPECT_EQ(S(st3)->havingCategories().Count(), 1);
+    // The user's filter on: neither command.
+    secret->setChecked(true);
+    logic.UpdateActions();
+    EXPECT_FALSE(logic.Action(QStringLiteral("ActionAssign"))->isEnabled());
+    EXPECT_FALSE(logic.Action(QStringLiteral("ActionRemove"))->isEnabled());
+}
+
+TEST_F(CategoriesTest, AListOfOneOpensAsTheSingleObjectAndTheWindowShowsTheGroup) {
+    TAdmCategoryAssignLogic one(*space, std::vector<om::Object*>{st3}, true);
+    EXPECT_FALSE(one.CounterVisible());
+    EXPECT_EQ(one.SingleObject(), st3);
+    TAdmCategoryAssignLogic two(*space, std::vector<om::Object*>{st45, st3}, true);
+    EXPECT_TRUE(two.ListMode());
+    EXPECT_EQ(two.ListRows().front(), st3);
+    AddAdmCategoryHaving(S(st3), common, false);
+    TModalRunnerScope runner([&](QDialog& dialog) {
+        auto* tree = dialog.findChild<QTreeWidget*>(QStringLiteral("tvMembers"));
+        EXPECT_NE(tree, nullptr);
+        if (tree) tree->expandAll();
+        EXPECT_TRUE(Shot(dialog, QStringLiteral("category-assign")));
+        return int(QDialog::Accepted);
+    });
+    AssignAdmCategoriesToObject(*space, steels, true);
+}
+
+// The main window's commands open the windows once installed, and its material tree follows the user's filter.
+TEST_F(CategoriesTest, TheMainWindowFollowsTheFilterAndOffersTheCategoryCommands) {
+    const TMainWindowHooks saved = MainWindowHooks();
+    InstallAdminCategoryWindows();
+    AddAdmCategoryHaving(S(st3), secret, false);
+    TMainWindowLogic logic(*space);
+    logic.SetActiveTab(mtMaterial);
+    logic.ActiveControlChanged(ackMaterialTree);
+    TCatalogTreeModel& tree = logic.Tree(mtMaterial);
+    const QModelIndex group = tree.Locate(steels);
+    ASSERT_TRUE(group.isValid());
+    tree.EnsureChildren(group);
+    EXPECT_EQ(tree.rowCount(group), 2);
+    EXPECT_TRUE(logic.Action(QStringLiteral("ActionAdminCategoryAll"))->isEnabled());
+    EXPECT_TRUE(logic.Action(QStringLiteral("ActionFilterCategories"))->isEnabled());
+    logic.SelectNode(mtMaterial, tree.Locate(st3));
+    EXPECT_FALSE(logic.Action(QStringLiteral("ActionCategoriesManager"))->isVisible()) << "read mode";
+    logic.SetEditMode(true);
+    EXPECT_TRUE(logic.Action(QStringLiteral("ActionCategoriesManager"))->isEnabled());
+    logic.SetEditMode(false);
+    secret->setChecked(true);
+    logic.UpdateCategoryFilterState();
+    EXPECT_TRUE(logic.Panels().CategoryFilter);
+    tree.ApplyPendingChanges();
+    ASSERT_EQ(tree.rowCount(group), 1) << "the material without the category goes";
+    EXPECT_EQ(tree.ObjectAt(tree.index(0, 0, group)), st3);
+    secret->setChecked(false);
+    logic.UpdateCategoryFilterState();
+    tree.ApplyPendingChanges();
+    EXPECT_FALSE(logic.Panels().CategoryFilter);
+    EXPECT_EQ(tree.rowCount(group), 2);
+    MainWindowHooks() = saved;
 }
 
 }  // namespace

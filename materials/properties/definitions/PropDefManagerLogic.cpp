@@ -2,6 +2,7 @@
 
 #include "materials/catalog/ActionBinding.h"
 #include "materials/catalog/FastFind.h"
+#include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/ProgramClipboard.h"
 #include "materials/foundation/CommonDefs.h"
 #include "materials/foundation/DialogTools.h"
@@ -132,8 +133,12 @@ TPropDefManagerLogic::TPropDefManagerLogic(TCatalogSpace& space, const TPropDefM
     BindAction(Make("ActionCollapse", Text("Свернуть дерево"), QStringLiteral("F5")), this, [this] {
         if (OnCollapse) OnCollapse();
     });
-    // Waits for the access categories; shown where the command belongs, never enabled without its window.
-    Make("ActionCategoriesManager", Text("Назначение категорий..."), {});
+    // The category assignment of the selected group or definition; never enabled without its window.
+    connect(Make("ActionCategoriesManager", Text("Назначение категорий..."), {}), &QAction::triggered, this, [this] {
+        om::Object* selected = Selected();
+        if (selected && MainWindowHooks().AssignCategoriesToObject)
+            MainWindowHooks().AssignCategoriesToObject(space_, selected, settings_.Editable);
+    });
     Action(QStringLiteral("ActionSelect"))->setVisible(settings_.SelectionMode);
     Action(QStringLiteral("ActionNewPropDefGroup"))->setVisible(create);
     Action(QStringLiteral("ActionNewPropDef"))->setVisible(create);
@@ -289,7 +294,7 @@ void TPropDefManagerLogic::UpdateActions() {
     set("ActionClipBoardInfo", copyVisible && GetClipBoard().CountOfClass(u"PropDef") > 0 && bool(OnClipBoardWindow));
     set("ActionCollapse", true);
     Action(QStringLiteral("ActionCategoriesManager"))->setVisible(settings_.Editable && page_ == pdCommon);
-    set("ActionCategoriesManager", false);
+    set("ActionCategoriesManager", Selected() != nullptr && bool(MainWindowHooks().AssignCategoriesToObject));
 }
 
 bool TPropDefManagerLogic::Select() {
