@@ -2,6 +2,7 @@
 
 #include "materials/catalog/CatalogSpace.h"
 #include "materials/catalog/FavoritesWindow.h"
+#include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/SearchDefs.h"
 #include "materials/catalog/WindowTools.h"
 #include "materials/forms/CommonImages.h"
@@ -95,8 +96,16 @@ TfrmObjectAnalogs::TfrmObjectAnalogs(TCatalogSpace& space, om::Object* source, o
     QAction* inform = act("ActionObjectInform", "Подробнее...", "F3", [this] {
         if (om::Object* current = TObjectAnalogsLogic::StandsFor(CurrentResult())) InformObjectByClass(current);
     });
-    // Access categories come with their subsystem.
-    QAction* categories = act("ActionCategoriesManager", "Назначить категорию...", "", [] {});
+    // The category assignment of the selected results that may receive categories (the list page) or of the
+    // current one (the tree page): one object alone, several as a list.
+    QAction* categories = act("ActionCategoriesManager", "Назначить категорию...", "", [this, &space] {
+        const std::vector<om::Object*> objects = CategoryTargets();
+        const TMainWindowHooks& hooks = MainWindowHooks();
+        if (objects.empty() || !hooks.AssignCategoriesToObject || !hooks.AssignCategoriesToList) return;
+        if (objects.size() == 1) hooks.AssignCategoriesToObject(space, objects.front(), true);
+        else hooks.AssignCategoriesToList(space, objects, true);
+        UpdateActions();
+    });
     categories->setVisible(false);
     QAction* asTree = act("ActionResultsAsTree", "Результаты поиска в виде дерева", "", [this](bool on) {
         ShowResultsAsTree(on);
@@ -277,6 +286,7 @@ TfrmObjectAnalogs::TfrmObjectAnalogs(TCatalogSpace& space, om::Object* source, o
     });
     connect(grid_, &QTreeWidget::currentItemChanged, this, [this] { UpdateActions(); });
     connect(list_, &QTreeWidget::currentItemChanged, this, [this] { CurrentResultChanged(); });
+    connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
     connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { CurrentResultChanged(); });
     connect(list_, &QTreeWidget::itemDoubleClicked, find, [find] {
         if (find->isEnabled()) find->trigger();
@@ -360,8 +370,24 @@ void TfrmObjectAnalogs::CurrentResultChanged() {
     UpdateActions();
 }
 
-void TfrmObjectAnalogs::SetCategoriesAllowed(bool) {
-    // "Назначить категорию..." stays hidden until access categories are part of the program.
+void TfrmObjectAnalogs::SetCategoriesAllowed(bool on) {
+    Action(QStringLiteral("ActionCategoriesManager"))->setVisible(on);
+    UpdateActions();
+}
+
+std::vector<om::Object*> TfrmObjectAnalogs::CategoryTargets() const {
+    std::vector<om::Object*> objects;
+    const auto& may = MainWindowHooks().MayAssignCategories;
+    if (!may) return objects;
+    const auto take = [&](QTreeWidgetItem* item) {
+        om::Object* object = TObjectAnalogsLogic::StandsFor(AnalogObjectOf(item));
+        if (object && may(object) && std::find(objects.begin(), objects.end(), object) == objects.end())
+            objects.push_back(object);
+    };
+    if (pages_->currentIndex() == 1) take(tree_->currentItem());
+    else
+        for (QTreeWidgetItem* item : list_->selectedItems()) take(item);
+    return objects;
 }
 
 QAction* TfrmObjectAnalogs::Action(const QString& name) const { return FindWindowAction(actions_, name); }
@@ -518,7 +544,8 @@ void TfrmObjectAnalogs::UpdateActions() {
     Action(QStringLiteral("ActionResultsAsTree"))->setEnabled(idle);
     for (const char* name : {"ActionSelectAll", "ActionUnSelectAll", "ActionInvertSelection"})
         Action(QString::fromLatin1(name))->setEnabled(idle && !logic_->Rows().empty());
-    Action(QStringLiteral("ActionCategoriesManager"))->setEnabled(false);
+    QAction* categories = Action(QStringLiteral("ActionCategoriesManager"));
+    categories->setEnabled(idle && categories->isVisible() && !CategoryTargets().empty());
 }
 
 void TfrmObjectAnalogs::showEvent(QShowEvent* event) {

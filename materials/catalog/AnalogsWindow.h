@@ -74,6 +74,8 @@ private:
     void FillTree();
     void RefreshStatus();
     void CurrentResultChanged();
+    // The objects "Назначить категорию..." works on.
+    std::vector<om::Object*> CategoryTargets() const;
     // The width of the object-properties panel, while it is shown, for the next opening and showing.
     void KeepSubPropertiesWidth();
 
@@ -101,7 +103,7 @@ private:
 };
 
 // The analog search of a property-having object, or of one property value shown by Owner: the window runs
-// modally. Categories allowed (the caller's edit mode) would show "Назначить категорию...".
+// modally. Categories allowed (the caller's edit mode) shows "Назначить категорию...".
 void ShowObjectAnalogs(TCatalogSpace& space, om::Object* source, om::Object* owner, bool categoriesAllowed,
                        std::function<bool(const QString&)> locate);
 // Whether the analog search has anything to start from: a property value, or an object with property values.
