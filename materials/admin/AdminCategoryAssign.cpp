@@ -123,13 +123,7 @@ void TAdmCategoryAssignLogic::Init() {
 }
 
 QAction* TAdmCategoryAssignLogic::Make(const QString& name, const QString& caption, const QString& key, bool checkable) {
-    auto* a = new QAction(TrAssign(caption), this);
-    a->setObjectName(name);
-    a->setToolTip(a->text().remove(u'&'));
-    if (!key.isEmpty()) a->setShortcut(QKeySequence(key));
-    a->setCheckable(checkable);
-    actions_.insert(name, a);
-    return a;
+    return MakeAdmAction(this, actions_, name, caption, kAssignSection, key, checkable);
 }
 
 QString TAdmCategoryAssignLogic::CounterText() const {
@@ -298,26 +292,6 @@ void TAdmCategoryAssignLogic::Remove() { Apply(false); }
 
 namespace {
 
-om::Object* elementOf(const QTreeWidgetItem* item) {
-    return item ? static_cast<om::Object*>(item->data(0, Qt::UserRole).value<void*>()) : nullptr;
-}
-
-void addNodes(QTreeWidget* tree, QTreeWidgetItem* parent, const std::vector<TAdmTreeNode>& nodes, bool displayValue) {
-    for (const TAdmTreeNode& node : nodes) {
-        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
-        item->setText(0, displayValue ? TextOf(node.Element, u"displayValue") : AdmElementName(node.Element));
-        item->setIcon(0, ObjectClassIcon(node.Element));
-        item->setData(0, Qt::UserRole, QVariant::fromValue<void*>(node.Element));
-        addNodes(tree, item, node.Children, displayValue);
-    }
-}
-
-QTreeWidgetItem* itemOf(QTreeWidget* tree, om::Object* object) {
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if (elementOf(*it) == object) return *it;
-    return nullptr;
-}
-
 class TfrmAdminCategoryAssign : public TManagedForm {
 public:
     explicit TfrmAdminCategoryAssign(TAdmCategoryAssignLogic& logic) : logic_(logic) {
@@ -393,7 +367,7 @@ public:
         connect(&logic, &TAdmCategoryAssignLogic::ClearRequested, this, [this] {
             if (members_) {
                 QTreeWidgetItem* focused = members_->currentItem();
-                QTreeWidgetItem* group = focused && !elementOf(focused)->isA(u"AbsTreeNode") ? focused->parent() : focused;
+                QTreeWidgetItem* group = focused && !AdmTreeItemObject(focused)->isA(u"AbsTreeNode") ? focused->parent() : focused;
                 members_->clearSelection();
                 if (group) {
                     members_->setCurrentItem(group);
@@ -404,7 +378,7 @@ public:
             }
         });
         connect(categories_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-            if (!filling_) logic_.SetCurrentCategory(elementOf(item));
+            if (!filling_) logic_.SetCurrentCategory(AdmTreeItemObject(item));
         });
         if (members_) {
             connect(members_, &QTreeWidget::itemSelectionChanged, this, [this] { MembersChanged(); });
@@ -461,22 +435,22 @@ private:
         filling_ = true;
         om::Object* category = logic_.CurrentCategory();
         categories_->clear();
-        addNodes(categories_, nullptr, logic_.CategoryTree(), false);
+        FillAdmTree(categories_, nullptr, logic_.CategoryTree(), false);
         categories_->expandAll();
-        if (QTreeWidgetItem* item = itemOf(categories_, category)) categories_->setCurrentItem(item);
+        if (QTreeWidgetItem* item = FindAdmTreeItem(categories_, category)) categories_->setCurrentItem(item);
         std::vector<om::Object*> chosen = logic_.Chosen();
         om::Object* current = logic_.CurrentObject();
         if (members_) {
             members_->clear();
             TAdmTreeNode tree = logic_.MemberTree();
-            if (tree.Element) addNodes(members_, nullptr, {tree}, true);
+            if (tree.Element) FillAdmTree(members_, nullptr, {tree}, true);
             if (members_->topLevelItem(0)) members_->topLevelItem(0)->setExpanded(true);
             for (om::Object* o : chosen)
-                if (QTreeWidgetItem* item = itemOf(members_, o)) {
+                if (QTreeWidgetItem* item = FindAdmTreeItem(members_, o)) {
                     item->setSelected(true);
                     for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) p->setExpanded(true);
                 }
-            if (QTreeWidgetItem* item = itemOf(members_, current)) members_->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+            if (QTreeWidgetItem* item = FindAdmTreeItem(members_, current)) members_->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
         }
         if (rows_) {
             rows_->clear();
@@ -494,8 +468,8 @@ private:
         if (filling_) return;
         if (members_) {
             std::vector<om::Object*> selected;
-            for (QTreeWidgetItem* item : members_->selectedItems()) selected.push_back(elementOf(item));
-            logic_.SetMemberSelection(elementOf(members_->currentItem()), selected);
+            for (QTreeWidgetItem* item : members_->selectedItems()) selected.push_back(AdmTreeItemObject(item));
+            logic_.SetMemberSelection(AdmTreeItemObject(members_->currentItem()), selected);
         } else if (rows_) {
             std::vector<om::Object*> selected;
             for (QListWidgetItem* item : rows_->selectedItems())
@@ -510,11 +484,11 @@ private:
     void SelectObjects(const std::vector<om::Object*>& objects) {
         if (members_) {
             if (QTreeWidgetItem* focused = members_->currentItem();
-                focused && elementOf(focused)->isA(u"AbsTreeNode"))
+                focused && AdmTreeItemObject(focused)->isA(u"AbsTreeNode"))
                 focused->setExpanded(true);
             members_->clearSelection();
             for (om::Object* o : objects)
-                if (QTreeWidgetItem* item = itemOf(members_, o)) item->setSelected(true);
+                if (QTreeWidgetItem* item = FindAdmTreeItem(members_, o)) item->setSelected(true);
         } else if (rows_) {
             rows_->selectAll();
         }

@@ -109,6 +109,39 @@ std::vector<om::Object*> siblingsOf(om::Object* element) {
 
 QString AdmElementName(om::Object* element) { return TextOf(element, u"name"); }
 
+QAction* MakeAdmAction(QObject* owner, QHash<QString, QAction*>& actions, const QString& name, const QString& caption,
+                       const QString& section, const QString& key, bool checkable) {
+    auto* a = new QAction(Tr(caption, section), owner);
+    a->setObjectName(name);
+    a->setToolTip(a->text().remove(u'&'));
+    if (!key.isEmpty()) a->setShortcut(QKeySequence(key));
+    a->setCheckable(checkable);
+    actions.insert(name, a);
+    return a;
+}
+
+om::Object* AdmTreeItemObject(const QTreeWidgetItem* item) {
+    return item ? static_cast<om::Object*>(item->data(0, Qt::UserRole).value<void*>()) : nullptr;
+}
+
+void FillAdmTree(QTreeWidget* tree, QTreeWidgetItem* parent, const std::vector<TAdmTreeNode>& nodes, bool displayValue,
+                 const std::function<void(QTreeWidgetItem*, om::Object*)>& decorate) {
+    for (const TAdmTreeNode& node : nodes) {
+        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+        item->setText(0, displayValue ? TextOf(node.Element, u"displayValue") : AdmElementName(node.Element));
+        item->setData(0, Qt::UserRole, QVariant::fromValue<void*>(node.Element));
+        item->setIcon(0, ObjectClassIcon(node.Element));
+        if (decorate) decorate(item, node.Element);
+        FillAdmTree(tree, item, node.Children, displayValue, decorate);
+    }
+}
+
+QTreeWidgetItem* FindAdmTreeItem(QTreeWidget* tree, const om::Object* object) {
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if (AdmTreeItemObject(*it) == object) return *it;
+    return nullptr;
+}
+
 std::vector<TAdmTreeNode> AdmCategoryTree(om::System& system, const std::function<bool(om::Object*)>& keepGroup,
                                           const std::function<bool(om::Object*)>& keepCategory, bool dropEmptyGroups) {
     std::vector<om::Object*> tops;
@@ -291,13 +324,7 @@ TAdmCategoriesLogic::TAdmCategoriesLogic(TCatalogSpace& space, bool allowEdit, b
 TAdmCategoriesLogic::~TAdmCategoriesLogic() { space_.RemoveDeletionListener(deletionListener_); }
 
 QAction* TAdmCategoriesLogic::Make(const QString& name, const QString& caption, const QString& key, bool checkable) {
-    auto* a = new QAction(TrCat(caption), this);
-    a->setObjectName(name);
-    a->setToolTip(a->text().remove(u'&'));
-    if (!key.isEmpty()) a->setShortcut(QKeySequence(key));
-    a->setCheckable(checkable);
-    actions_.insert(name, a);
-    return a;
+    return MakeAdmAction(this, actions_, name, caption, kCategoriesSection, key, checkable);
 }
 
 QString TAdmCategoriesLogic::CancelText() const {
@@ -609,41 +636,20 @@ public:
     explicit TAdmCategoryTreeWidget(QWidget* parent) : QTreeWidget(parent) {}
     std::function<bool(om::Object*)> CanDrop;
     std::function<void(om::Object*)> Drop;
-    static om::Object* ElementOf(const QTreeWidgetItem* item) {
-        return item ? static_cast<om::Object*>(item->data(0, Qt::UserRole).value<void*>()) : nullptr;
-    }
 
 protected:
     void dragMoveEvent(QDragMoveEvent* event) override {
         QTreeWidget::dragMoveEvent(event);
-        om::Object* target = ElementOf(itemAt(event->position().toPoint()));
+        om::Object* target = AdmTreeItemObject(itemAt(event->position().toPoint()));
         if (event->source() == this && CanDrop && CanDrop(target)) event->acceptProposedAction();
         else event->ignore();
     }
     void dropEvent(QDropEvent* event) override {
-        om::Object* target = ElementOf(itemAt(event->position().toPoint()));
+        om::Object* target = AdmTreeItemObject(itemAt(event->position().toPoint()));
         event->ignore();
         if (event->source() == this && Drop) Drop(target);
     }
 };
-
-void fillTree(QTreeWidget* tree, const std::vector<TAdmTreeNode>& nodes, QTreeWidgetItem* parent,
-              const std::function<void(QTreeWidgetItem*, om::Object*)>& decorate) {
-    for (const TAdmTreeNode& node : nodes) {
-        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
-        item->setText(0, AdmElementName(node.Element));
-        item->setData(0, Qt::UserRole, QVariant::fromValue<void*>(node.Element));
-        item->setIcon(0, ObjectClassIcon(node.Element));
-        if (decorate) decorate(item, node.Element);
-        fillTree(tree, node.Children, item, decorate);
-    }
-}
-
-QTreeWidgetItem* findItem(QTreeWidget* tree, om::Object* element) {
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if (TAdmCategoryTreeWidget::ElementOf(*it) == element) return *it;
-    return nullptr;
-}
 
 class TfrmAdminCategoryAll : public TManagedForm {
 public:
@@ -721,7 +727,7 @@ public:
         connect(&logic, &TAdmCategoriesLogic::CloseRequested, this, [this] { accept(); });
         connect(&logic, &TAdmCategoriesLogic::TreeChanged, this, [this] { Rebuild(); });
         connect(&logic, &TAdmCategoriesLogic::SelectElement, this, [this](om::Object* element) {
-            if (QTreeWidgetItem* item = findItem(tree_, element)) {
+            if (QTreeWidgetItem* item = FindAdmTreeItem(tree_, element)) {
                 tree_->clearSelection();
                 tree_->setCurrentItem(item);
                 item->setSelected(true);
@@ -766,10 +772,10 @@ private:
         rebuilding_ = true;
         const std::vector<om::Object*> selection = logic_.Selection();
         tree_->clear();
-        fillTree(tree_, logic_.Tree(), nullptr, {});
+        FillAdmTree(tree_, nullptr, logic_.Tree(), false);
         tree_->expandAll();
         for (om::Object* element : selection)
-            if (QTreeWidgetItem* item = findItem(tree_, element)) {
+            if (QTreeWidgetItem* item = FindAdmTreeItem(tree_, element)) {
                 item->setSelected(true);
                 if (element == selection.front()) tree_->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
             }
@@ -780,9 +786,9 @@ private:
         if (rebuilding_) return;
         std::vector<om::Object*> selected;
         if (QTreeWidgetItem* current = tree_->currentItem(); current && current->isSelected())
-            selected.push_back(TAdmCategoryTreeWidget::ElementOf(current));
+            selected.push_back(AdmTreeItemObject(current));
         for (QTreeWidgetItem* item : tree_->selectedItems())
-            if (item != tree_->currentItem()) selected.push_back(TAdmCategoryTreeWidget::ElementOf(item));
+            if (item != tree_->currentItem()) selected.push_back(AdmTreeItemObject(item));
         logic_.SetSelection(selected);
     }
     void FillObjects() {
@@ -919,20 +925,20 @@ bool ExecuteCategoryFilter(TCatalogSpace& space) {
     bool filling = false;
     const auto refill = [&] {
         filling = true;
-        for (QTreeWidgetItemIterator it(tree); *it; ++it) decorate(*it, TAdmCategoryTreeWidget::ElementOf(*it));
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) decorate(*it, AdmTreeItemObject(*it));
         filling = false;
     };
     filling = true;
-    fillTree(tree, logic.Tree(), nullptr, decorate);
+    FillAdmTree(tree, nullptr, logic.Tree(), false, decorate);
     tree->expandToDepth(9);
     filling = false;
-    const auto current = [&] { return TAdmCategoryTreeWidget::ElementOf(tree->currentItem()); };
+    const auto current = [&] { return AdmTreeItemObject(tree->currentItem()); };
     const auto updateToggle = [&] { toggle->setEnabled(isCategory(current())); };
     updateToggle();
     QObject::connect(tree, &QTreeWidget::currentItemChanged, &window, [&] { updateToggle(); });
     QObject::connect(tree, &QTreeWidget::itemChanged, &window, [&](QTreeWidgetItem* item) {
         if (filling) return;
-        om::Object* element = TAdmCategoryTreeWidget::ElementOf(item);
+        om::Object* element = AdmTreeItemObject(item);
         if (isCategory(element) && (item->checkState(0) == Qt::Checked) != logic.IsChecked(element)) logic.Toggle(element);
     });
     QObject::connect(tree, &QTreeWidget::itemDoubleClicked, &window, [&] { toggle->trigger(); });

@@ -17,6 +17,9 @@
 #include <functional>
 #include <vector>
 
+class QTreeWidget;
+class QTreeWidgetItem;
+
 namespace materials {
 
 // A node of a categories tree: a group or a category, with its children (groups first, then categories, each by
@@ -31,6 +34,15 @@ std::vector<TAdmTreeNode> AdmCategoryTree(om::System& system, const std::functio
                                           const std::function<bool(om::Object*)>& keepCategory, bool dropEmptyGroups);
 // The node text of an element: its name.
 QString AdmElementName(om::Object* element);
+// An action of a category window's logic: the caption translated in the section, the hint the caption without '&'.
+QAction* MakeAdmAction(QObject* owner, QHash<QString, QAction*>& actions, const QString& name, const QString& caption,
+                       const QString& section, const QString& key, bool checkable = false);
+// Fills a tree widget with the nodes (their texts: names, or display values), each item carrying its object; the
+// object of an item (none for none).
+void FillAdmTree(QTreeWidget* tree, QTreeWidgetItem* parent, const std::vector<TAdmTreeNode>& nodes, bool displayValue,
+                 const std::function<void(QTreeWidgetItem*, om::Object*)>& decorate = {});
+om::Object* AdmTreeItemObject(const QTreeWidgetItem* item);
+QTreeWidgetItem* FindAdmTreeItem(QTreeWidget* tree, const om::Object* object);
 
 // ---- the editor of one element ----
 
