@@ -65,7 +65,8 @@ public:
     virtual void CreateTKRConfig(const QString& documentID) = 0;
     virtual void EditTKRConfig(const QString& oid) = 0;
     virtual void DeleteTKRConfig() = 0;
-    virtual void GoToTKRLocation(const QString& location, const QString& documentID) = 0;
+    // False when the location could not be read (the empty set of its joint type stays, the user told why).
+    virtual bool GoToTKRLocation(const QString& location, const QString& documentID) = 0;
     virtual void TKRConfigShow() = 0;
     virtual void TKRConfigHide() = 0;
     virtual QString GetTKRLocation() = 0;

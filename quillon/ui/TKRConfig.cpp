@@ -8,6 +8,7 @@
 #include "quillon/ui/UIForms.h"
 
 #include "quillon/component/Attribute.h"
+#include "quillon/component/AttributeSequence.h"
 #include "quillon/component/Content.h"
 #include "quillon/component/InstanceHolder.h"
 #include "quillon/component/KeyArguments.h"
@@ -91,6 +92,40 @@ QString columnDisplayName(const QString& name) {
     const QStringList words = name.split(QRegularExpression(QStringLiteral("[\\[\\]]")), Qt::SkipEmptyParts);
     return words.isEmpty() ? name : words.back();
 }
+
+// An element node of the set tree as the column-order manager walks it: its children are the table nodes (second
+// column: the table's name), theirs the parameter rows, known by their column names.
+class ContentParamsNode : public ParamsTreeNode {
+public:
+    explicit ContentParamsNode(QStandardItem* item) : item_(item) {}
+    int ChildCount() const override { return item_->rowCount(); }
+    ParamsTreeNode& Child(int index) override {
+        children_.push_back(std::make_unique<ContentParamsNode>(item_->child(index, 0)));
+        return *children_.back();
+    }
+    QString Text(int column) const override {
+        if (column == 0) {
+            const QVariant name = item_->data(TKRConfigForm::NameRole);
+            return name.isValid() ? name.toString() : item_->text();
+        }
+        QStandardItem* parent = item_->parent();
+        const QStandardItem* cell = parent ? parent->child(item_->row(), column) : nullptr;
+        return cell ? cell->text() : QString();
+    }
+    void InsertCopyOfChild(int source, int before) override {
+        QList<QStandardItem*> copy;
+        for (int c = 0; c < item_->columnCount(); ++c) {
+            const QStandardItem* cell = item_->child(source, c);
+            copy.append(cell ? cell->clone() : new QStandardItem);
+        }
+        item_->insertRow(before, copy);
+    }
+    void DeleteChild(int index) override { item_->removeRow(index); }
+
+private:
+    QStandardItem* item_;
+    std::vector<std::unique_ptr<ContentParamsNode>> children_;
+};
 
 bus::Reference entityOf(const bus::Reference& server, const QString& oid, const QString& interfaceId) {
     const bus::Reference entity = bus::get(server, 17, {oid}).toObject();
@@ -293,11 +328,13 @@ void TKRConfigForm::clearContent() {
         group = nullptr;
 }
 
-void TKRConfigForm::GoToTKRLocation(const QString& location, const QString& documentID) {
+bool TKRConfigForm::GoToTKRLocation(const QString& location, const QString& documentID) {
     QString typeOID;
     if (!ExtractBetween(QStringLiteral(":"), QStringLiteral("["), location, typeOID))
-        return;
+        return false;
     CreateTKRConfigFor(typeOID, documentID);
+    if (FJoiningType == jtUnknown)
+        return false;
     try {
         QString target = location;
         QString edited;
@@ -314,10 +351,11 @@ void TKRConfigForm::GoToTKRLocation(const QString& location, const QString& docu
         CreateTKRConfigFor(typeOID, documentID);
         ShowMessage(Tr(QStringLiteral("Не удалось прочитать сохранённый набор: ")) + MessageOf(error),
                     Tr(QStringLiteral("Конфигуратор наборов")), MsgIcon::Error);
-        return;
+        return false;
     }
     FillTKRContentAccordingTKRMgr();
     FillParamsAccordingTKRMgr();
+    return true;
 }
 
 void TKRConfigForm::FillTKRContentAccordingTKRMgr() {
@@ -382,6 +420,7 @@ bool TKRConfigForm::MakeTLParamNodes(AbstractPartNode* node, QStandardItem* grou
             if (name == QStringLiteral("Вид"))
                 continue;
             auto* param = new QStandardItem(TranslateDataString(name));
+            param->setData(TranslateDataString(table.GetColName(c)), NameRole);
             param->setData(lvParameter, LevelRole);
             param->setData(QVariant::fromValue(quintptr(&table)), TableRole);
             param->setEditable(false);
@@ -401,6 +440,9 @@ bool TKRConfigForm::MakeTLParamNodes(AbstractPartNode* node, QStandardItem* grou
         else
             item->appendRow(tableRow);
     }
+    // The parameter rows in the order the user gave the class's columns.
+    ContentParamsNode rows(item);
+    AttributeSequenceManager::SetAttrSequence(node->OID(), rows);
     emit ContentNodeExpanded(item, false);
     refreshViewList();
     return true;
@@ -1068,6 +1110,9 @@ void TKRConfigForm::ShowPT(bool afterMeasure) {
         FTKRContentDblClicked = true;
         window->SetFillTableFromPTCallBack([this] { FillFiltersAccordingTKRConfig(); });
         window->FillTableFromPT();
+        AttributeSequenceManager::SetColAttrSequence(table->NodeData().OID(), table->OrtName(), window->FilterLayout(),
+                                                     window->TableLayout(), *table);
+        window->FilterColumnMoved();
         FillFiltersAccordingTKRConfig();
         QStandardItem* element = elementOf(selectedContent_);
         if (const Element* owner = element ? model_.GetElementByIH(reinterpret_cast<InstanceHolder*>(

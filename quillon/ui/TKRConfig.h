@@ -45,7 +45,9 @@ class TKRConfigForm : public QObject, public TKRConfigFrame {
     Q_OBJECT
 public:
     // Roles of the set tree's items.
-    enum Role { LevelRole = Qt::UserRole + 1, HolderRole, TableRole, InternalRole, StateImageRole };
+    // NameRole: a parameter row's column name as the stored column orders name it (translated), which its shown
+    // text may shorten.
+    enum Role { LevelRole = Qt::UserRole + 1, HolderRole, TableRole, InternalRole, StateImageRole, NameRole };
     enum Group { gTop = 0, gBottom = 1, gFirstHole = 2, gSecondHole = 3 };
 
     TKRConfigForm(MainForm& main, UIForms* forms);
@@ -57,7 +59,7 @@ public:
     void CreateTKRConfig(const QString& documentID) override;
     void EditTKRConfig(const QString& oid) override;
     void DeleteTKRConfig() override;
-    void GoToTKRLocation(const QString& location, const QString& documentID) override;
+    bool GoToTKRLocation(const QString& location, const QString& documentID) override;
     void TKRConfigShow() override;
     void TKRConfigHide() override;
     QString GetTKRLocation() override { return model_.GetTKRLocation(false); }

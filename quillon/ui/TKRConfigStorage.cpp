@@ -112,8 +112,9 @@ void TKRConfigForm::CreateTKRConfig(const QString& documentID) {
     if (location.contains(QLatin1String("TKR:"))) {
         if (FInEditMode)
             model_.ParametrizeLocation(location);
-        GoToTKRLocation(location, fSISystemState ? fSISystemState->DocumentID : documentID);
-        model_.SavedLocation = location;
+        // A damaged default is not what the set was saved as: leaving the empty set unchanged keeps it as it is.
+        if (GoToTKRLocation(location, fSISystemState ? fSISystemState->DocumentID : documentID))
+            model_.SavedLocation = location;
     } else {
         CreateTKRConfigFor(typeOID, documentID);
     }
@@ -134,7 +135,8 @@ bool TKRConfigForm::LoadTKRConfig(const QString& code) {
         if (!cls)
             return false;
         const QString location = bus::get(cls, 6).toString();
-        GoToTKRLocation(location, state().DocumentID);
+        if (!GoToTKRLocation(location, state().DocumentID))
+            return false;
         model_.SavedLocation = location;
         return true;
     } catch (const std::exception& error) {

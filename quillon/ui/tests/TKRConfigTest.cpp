@@ -6,12 +6,15 @@
 #include "quillon/ui/UIForms.h"
 #include "quillon/ui/tests/UiTestSupport.h"
 
+#include "quillon/component/AttributeSequence.h"
 #include "quillon/component/Content.h"
 #include "quillon/component/InstanceHolder.h"
+#include "quillon/component/ParamTable.h"
 #include "quillon/component/TreeNodes.h"
 
 #include "quillon/core/ClientFunctions.h"
 #include "quillon/core/Errors.h"
+#include "quillon/core/Localization.h"
 #include "quillon/core/SettingsStore.h"
 
 #include "outside/bosimple/RequestResponse.h"
@@ -20,6 +23,8 @@
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace quillon {
 namespace {
@@ -178,9 +183,8 @@ TEST_F(TKRConfigTest, TheWarningsListWhatIsMissingAndThePickWaitsForIt) {
     frame.DiameterChosen(QStringLiteral("14"));
     EXPECT_FALSE(frame.Model().Compatible());
     frame.ContentSelectionChanged(frame.GroupNode(TKRConfigForm::gBottom)->child(0, 0));
-    ASSERT_GE(frame.Warnings().size(), 2);
-    EXPECT_EQ(frame.Warnings().front(), "Ошибки в выбранном изделии:");
-    EXPECT_TRUE(frame.Warnings().back().endsWith(QLatin1Char('.')));
+    EXPECT_EQ(frame.Warnings(), (QStringList{"Ошибки в выбранном изделии:",
+                                             "- невозможно установить заданный диаметр для этого изделия."}));
     EXPECT_FALSE(main.Controls().Enabled(QStringLiteral("btnPick")));
 }
 
@@ -332,6 +336,25 @@ TEST_F(TKRConfigTest, ASavedSetBecomesAServerClassUnderItsJointTypeAndOpensAgain
     EXPECT_EQ(groupTexts(other, TKRConfigForm::gTop), QStringList{"Болт ГОСТ 7798-70"});
     EXPECT_EQ(groupTexts(other, TKRConfigForm::gBottom), QStringList{"Шайба ГОСТ 11371-78"});
     EXPECT_FALSE(other.LoadTKRConfig(QStringLiteral("NO_SUCH_SET")));
+    // A server that fails while the set is read: logged, nothing shown.
+    server->answer = [](int dispid) -> std::optional<bus::Variant> {
+        if (dispid == 17)
+            throw Error(QStringLiteral("Сервер недоступен"));
+        return std::nullopt;
+    };
+    EXPECT_FALSE(other.LoadTKRConfig(code));
+    server->answer = nullptr;
+    EXPECT_EQ(testing::SessionLogLinesWith(QStringLiteral("Can't load TKR configuration.")).size(), 1);
+    EXPECT_TRUE(messages.boxes.empty());
+    // A damaged stored class opens as the empty set of its joint type and is not what the set counts as saved.
+    const QString stored = saved->storedLocation;
+    catalog().findClass(code)->storedLocation = QStringLiteral("TKR:") + kSetBoltJoint + QStringLiteral("[x;1;50;10;1.5;;;;]");
+    EXPECT_FALSE(other.LoadTKRConfig(code));
+    EXPECT_TRUE(other.Model().SavedLocation.isEmpty());
+    EXPECT_TRUE(groupTexts(other, TKRConfigForm::gTop).isEmpty());
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    messages.boxes.clear();
+    catalog().findClass(code)->storedLocation = stored;
     // A name longer than a class name may be is cut to 255 characters.
     other.SaveTKRConfigAs(QString(300, QLatin1Char('x')));
     const outside::partsserver::PartClass* longName = catalog().findClass(other.Model().TKRCode);
@@ -353,6 +376,107 @@ TEST_F(TKRConfigTest, ADamagedStoredDefaultOpensTheEmptyConfiguratorAndSaysWhy) 
     EXPECT_TRUE(messages.boxes[0].text.startsWith(QStringLiteral("Не удалось прочитать сохранённый набор: ")))
         << messages.boxes[0].text.toStdString();
     EXPECT_EQ(testing::SessionLogLinesWith(QStringLiteral("Can't read TKR location")).size(), 1);
+    // The damaged text is not taken for the saved set.
+    EXPECT_TRUE(frame->Model().SavedLocation.isEmpty());
+}
+
+TEST_F(TKRConfigTest, AnUnknownJointTypeSaysSoAndBuildsNothing) {
+    MainForm& main = open();
+    TKRConfigForm& frame = create(main, kSetBoltJoint);
+    EXPECT_FALSE(frame.GoToTKRLocation(QStringLiteral("TKR:A259_0000000000000000[1;1;50;10;1.5;;;;]"),
+                                       QStringLiteral("3DSolid")));
+    EXPECT_EQ(frame.JoiningType(), jtUnknown);
+    EXPECT_EQ(frame.JointTypeName(), "");
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(messages.boxes[0].text, "Неизвестный тип соединения");
+    EXPECT_EQ(messages.boxes[0].caption, "Конфигуратор наборов");
+    EXPECT_EQ(messages.boxes[0].buttons, MsgButtons::Ok);
+    EXPECT_EQ(frame.GroupNode(TKRConfigForm::gTop), nullptr);
+    EXPECT_EQ(frame.GroupNode(TKRConfigForm::gBottom), nullptr);
+}
+
+// A sequence of the class's columns for a table: the visible positions given per column.
+class OrderedColumns : public SequenceColumnGrid {
+public:
+    explicit OrderedColumns(std::vector<int> positions) : positions_(std::move(positions)) {}
+    int ColumnCount() const override { return int(positions_.size()); }
+    int ColumnTag(int column) const override { return column; }
+    int ColumnVisibleIndex(int column) const override { return positions_[size_t(column)]; }
+    void MoveColumn(int, int) override {}
+
+private:
+    std::vector<int> positions_;
+};
+
+TEST_F(TKRConfigTest, AnElementsParameterRowsFollowTheColumnOrderTheUserGaveItsClass) {
+    MainForm& main = open();
+    TKRConfigForm& frame = create(main, kSetBoltJoint);
+    add(frame, kSetBolt, true);
+    QStandardItem* bolt = frame.GroupNode(TKRConfigForm::gTop)->child(0, 0);
+    // The first table of the bolt with all its columns as rows.
+    QStandardItem* tableNode = nullptr;
+    ParamTable* table = nullptr;
+    for (int r = 0; r < bolt->rowCount() && !table; ++r) {
+        QStandardItem* candidate = bolt->child(r, 0);
+        auto* t = candidate->rowCount() > 1 ? reinterpret_cast<ParamTable*>(
+                                                  candidate->child(0, 0)->data(TKRConfigForm::TableRole).value<quintptr>())
+                                            : nullptr;
+        if (t && t->ColCount() == candidate->rowCount()) {
+            tableNode = candidate;
+            table = t;
+        }
+    }
+    ASSERT_NE(table, nullptr);
+    // The bolt added again has tables of its own: the old one is known by its name from here on.
+    const QString ortName = table->OrtName();
+    const auto rowNames = [&] {
+        QStringList names;
+        QStandardItem* element = frame.GroupNode(TKRConfigForm::gTop)->child(0, 0);
+        for (int r = 0; r < element->rowCount(); ++r)
+            if (element->child(r, 1)->text() == ortName)
+                for (int p = 0; p < element->child(r, 0)->rowCount(); ++p)
+                    names.append(element->child(r, 0)->child(p, 0)->text());
+        return names;
+    };
+    const QStringList before = rowNames();
+    ASSERT_EQ(before.size(), table->ColCount());
+    ASSERT_EQ(before.size(), tableNode->rowCount());
+    // The user turns the columns round in the parameter-table window of the class.
+    std::vector<int> reversed;
+    for (int c = 0; c < table->ColCount(); ++c)
+        reversed.push_back(table->ColCount() - 1 - c);
+    AttributeSequenceManager::ChangeAttrSequence(table->OrtName(), kSetBolt, OrderedColumns(reversed), *table);
+    add(frame, kSetBolt, true);
+    QStringList expected = before;
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(rowNames(), expected);
+    // The rows keep their values and their table.
+    QStandardItem* element = frame.GroupNode(TKRConfigForm::gTop)->child(0, 0);
+    for (int r = 0; r < element->rowCount(); ++r)
+        if (element->child(r, 1)->text() == ortName) {
+            QStandardItem* moved = element->child(r, 0);
+            EXPECT_NE(moved->child(0, 0)->data(TKRConfigForm::TableRole).value<quintptr>(), 0u);
+            EXPECT_EQ(moved->child(0, 2)->text(), TranslateDataString(moved->child(0, 1)->text()));
+        }
+    // The parameter-table window of that table shows its columns in the same order.
+    QStandardItem* parameter = nullptr;
+    for (int r = 0; r < element->rowCount(); ++r)
+        if (element->child(r, 1)->text() == ortName)
+            parameter = element->child(r, 0)->child(0, 0);
+    ASSERT_NE(parameter, nullptr);
+    std::vector<int> tags;
+    testing::UserScript user;
+    user.When([this] { return FormsOf(&state)->PTForm() && FormsOf(&state)->PTForm()->IsShowing(); },
+              [&] {
+                  ParamTableForm* window = FormsOf(&state)->PTForm();
+                  for (int column : window->FilterLayout().ShownInOrder())
+                      tags.push_back(window->FilterLayout().ColumnTag(column));
+                  window->btnCancelClick();
+              });
+    frame.ContentDblClick(parameter);
+    EXPECT_TRUE(user.Finished());
+    ASSERT_EQ(int(tags.size()), int(reversed.size()));
+    EXPECT_TRUE(std::is_sorted(tags.rbegin(), tags.rend())) << tags.front() << " .. " << tags.back();
 }
 
 TEST_F(TKRConfigTest, ASetTheServerRefusesIsNeitherAddedToTheTreeNorDeletedFromIt) {
@@ -378,6 +502,7 @@ TEST_F(TKRConfigTest, ASetTheServerRefusesIsNeitherAddedToTheTreeNorDeletedFromI
             EXPECT_EQ(Content::GetNodeByOID(part.oid), nullptr);
     ASSERT_EQ(messages.boxes.size(), 1u);
     EXPECT_EQ(messages.boxes[0].text, "Не удалось сохранить набор.");
+    EXPECT_EQ(testing::SessionLogLinesWith(QStringLiteral("Can't save TKR configuration: ")).size(), 1);
     // Deleting the first set while the server refuses keeps it in the tree and on the server, and says so.
     server->answer = [](int dispid) -> std::optional<bus::Variant> {
         if (dispid == 315)
@@ -395,6 +520,7 @@ TEST_F(TKRConfigTest, ASetTheServerRefusesIsNeitherAddedToTheTreeNorDeletedFromI
     ASSERT_EQ(messages.boxes.size(), 3u);  // the question, then the failure
     EXPECT_TRUE(messages.boxes[2].text.startsWith(QStringLiteral("Не удалось удалить набор: ")))
         << messages.boxes[2].text.toStdString();
+    EXPECT_EQ(testing::SessionLogLinesWith(QStringLiteral("Can't to delete TKR configuration. Message: ")).size(), 1);
     // Once the server answers, the set goes from both.
     server->answer = nullptr;
     main.SelectNode(main.FindNodeByOID(first));
