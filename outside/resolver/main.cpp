@@ -1,9 +1,11 @@
 // The reference system's resolver stand-in: registers on the session bus as com.zorvan.Rexnal.Resolver (the bus
 // starts it through its activation file) and answers until the bus goes or it is told to end.
 //
-//   rexnal-resolver [--map FILE] [--users FILE] [--fail-first-login] [--missing-document]
+//   rexnal-resolver [--map FILE] [--users FILE] [--cards FILE] [--page-size N] [--error METHOD=CODE[:TEXT]]...
+//                   [--search-error-page N] [--fail-first-login] [--missing-document]
 //
-// The user file holds "login<TAB>password" lines; without it any login gets in.
+// The user file holds "login<TAB>password" lines; without it any login gets in. The card file holds the document
+// cards the search finds (README).
 //
 // Prints "ready" once it holds its name; exits 3 when the name is taken.
 
@@ -28,6 +30,13 @@ int main(int argc, char* argv[]) {
     parser.addOption({QStringLiteral("users"), QStringLiteral("Logins and passwords that get in."), QStringLiteral("file")});
     parser.addOption({QStringLiteral("fail-first-login"), QStringLiteral("The first login fails.")});
     parser.addOption({QStringLiteral("missing-document"), QStringLiteral("No designation has a document.")});
+    parser.addOption({QStringLiteral("cards"), QStringLiteral("The document cards the search finds."), QStringLiteral("file")});
+    parser.addOption({QStringLiteral("page-size"), QStringLiteral("Cards on one page of a search answer."), QStringLiteral("n")});
+    parser.addOption({QStringLiteral("error"),
+                      QStringLiteral("A method (login, resolve, search, logout) answers this error code."),
+                      QStringLiteral("method=code[:text]")});
+    parser.addOption({QStringLiteral("search-error-page"), QStringLiteral("The search error starts at this page."),
+                      QStringLiteral("n")});
     parser.process(app);
 
     outside::resolver::ResolverOptions options;
@@ -43,6 +52,32 @@ int main(int argc, char* argv[]) {
         !outside::resolver::ReadTabSeparated(parser.value(QStringLiteral("users")), options.users)) {
         std::fprintf(stderr, "rexnal-resolver: cannot read %s\n", qPrintable(parser.value(QStringLiteral("users"))));
         return 2;
+    }
+    const QString cards = parser.isSet(QStringLiteral("cards")) ? parser.value(QStringLiteral("cards"))
+                                                                 : QStringLiteral(RESOLVER_DATA_DIR "/cards.tsv");
+    if (!outside::resolver::ReadCards(cards, options.cards)) {
+        std::fprintf(stderr, "rexnal-resolver: cannot read %s\n", qPrintable(cards));
+        return 2;
+    }
+    const auto positive = [&parser](const char* name, int& value) {
+        if (!parser.isSet(QLatin1String(name)))
+            return true;
+        bool ok = false;
+        value = parser.value(QLatin1String(name)).toInt(&ok);
+        return ok && value > 0;
+    };
+    if (!positive("page-size", options.pageSize) || !positive("search-error-page", options.searchErrorPage)) {
+        std::fprintf(stderr, "rexnal-resolver: --page-size and --search-error-page take a number above 0\n");
+        return 2;
+    }
+    for (const QString& value : parser.values(QStringLiteral("error"))) {
+        outside::resolver::Method method{};
+        outside::resolver::ForcedError error;
+        if (!outside::resolver::ParseForcedError(value, method, error)) {
+            std::fprintf(stderr, "rexnal-resolver: --error %s: expected method=code[:text]\n", qPrintable(value));
+            return 2;
+        }
+        options.errors[method] = error;
     }
     QDBusConnection connection = QDBusConnection::sessionBus();
     if (!connection.isConnected()) {
