@@ -2,6 +2,7 @@
 
 #include "materials/catalog/CatalogSpace.h"
 #include "materials/catalog/ClipBoardWindow.h"
+#include "materials/catalog/PelvarIntegrator.h"
 #include "materials/catalog/ProgramClipboard.h"
 #include "materials/catalog/WindowTools.h"
 #include "materials/forms/CommonImages.h"
@@ -107,9 +108,9 @@ TfrmSelected::TfrmSelected(QWidget* parent) : TManagedForm(parent, Qt::Window | 
         ExecModal(window);
         UpdateActions();
     });
-    // The glossary system is not part of the program: its command stays hidden.
-    QAction* pelvar = act("ActionPelvar", "Открыть в системе Рекснал/Кордилат", "", [] {});
-    pelvar->setVisible(false);
+    QAction* pelvar = act("ActionPelvar", "Открыть в системе Рекснал/Кордилат", "", [this] {
+        OpenObjectInGlossary(LinkOf(CurrentElement(), u"refObject"));
+    });
     QAction* save = act("ActionExportSelectedToXMLFile", "Сохранить избранное в файл", "", [this] {
         if (system_) FindAndUpdate();
         QString file = QFileDialog::getSaveFileName(this, QString(), QString(), FileFilter());
@@ -279,10 +280,14 @@ void TfrmSelected::UpdateActions() {
     set("ActionCopy", visible("ActionCopy") && enabledReference && TProgramClipboard::CanHold(LinkOf(current, u"refObject")));
     set("ActionUpdate", IsKindOf(current, u"SelFolder"));
     set("ActionLocateSelected", visible("ActionLocateSelected") && enabledReference);
-    set("ActionInform", enabledReference && HasObjectWindow(LinkOf(current, u"refObject"), false));
+    const bool inform = enabledReference && HasObjectWindow(LinkOf(current, u"refObject"), false);
+    set("ActionInform", inform);
     set("ActionClipBoard", visible("ActionClipBoard") && GetClipBoard().Count() > 0);
     set("ActionDeleteFromSelected", current != nullptr);
-    set("ActionPelvar", false);
+    // The glossary command is shown only where it can open the referenced document.
+    const bool pelvar = inform && GetPelvarIntegrator().CanOpen(LinkOf(current, u"refObject"));
+    set("ActionPelvar", pelvar);
+    if (QAction* a = Action(QStringLiteral("ActionPelvar"))) a->setVisible(pelvar);
     set("ActionSelect", visible("ActionSelect") && enabledReference);
     set("ActionExportSelectedToXMLFile", root_ && !FavoritesChildren(root_).empty());
     set("ActionImportSelectedFromXmlFile", root_ != nullptr);

@@ -6,6 +6,7 @@
 #include "materials/catalog/AnalogsWindow.h"
 #include "materials/catalog/FastFind.h"
 #include "materials/catalog/FavoritesWindow.h"
+#include "materials/catalog/PelvarIntegrator.h"
 #include "materials/catalog/ProgramClipboard.h"
 #include "materials/catalog/SuppliersWindow.h"
 #include "materials/catalog/TreeSelect.h"
@@ -269,7 +270,10 @@ void TMainWindowLogic::CreateActions() {
     });
     Make(main, QStringLiteral("ActionClipBoard"), QStringLiteral("Буфер обмена..."));
     Make(main, QStringLiteral("ActionGlue"), QStringLiteral("Склеиваемые материалы"));
-    Make(main, QStringLiteral("ActionPelvar"), QStringLiteral("Открыть в системе Рекснал/Кордилат"));
+    // The focused document or document section opened in the glossary system.
+    BindAction(Make(main, QStringLiteral("ActionPelvar"), QStringLiteral("Открыть в системе Рекснал/Кордилат")), this, [this] {
+        OpenObjectInGlossary(GetNodeSubject(activeTab_, selected_[size_t(activeTab_)]));
+    });
     Make(main, QStringLiteral("ActionPairProperties"), QStringLiteral("Свойства пар материалов"));
     BindAction(Make(main, QStringLiteral("ActionCopyToClipBoard"), QStringLiteral("Копировать в буфер обмена")), this, [this] {
                 if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -355,7 +359,8 @@ void TMainWindowLogic::CreateActions() {
     BindAction(Make(summary, QStringLiteral("ActionSummaryUpdate"), QStringLiteral("Изменить..."), QStringLiteral("F4")), this, [this] { SummaryUpdate(); });
     BindAction(Make(summary, QStringLiteral("ActionSummaryAddToSelected"), QStringLiteral("Включить в избранное")), this,
                [this] { AddObjectToSelected(summaryRow_); });
-    Make(summary, QStringLiteral("ActionSummaryPelvar"), QStringLiteral("Открыть в системе Рекснал/Кордилат"));
+    BindAction(Make(summary, QStringLiteral("ActionSummaryPelvar"), QStringLiteral("Открыть в системе Рекснал/Кордилат")), this,
+               [this] { OpenObjectInGlossary(summaryRow_); });
     for (const auto& [name, caption, kind] :
          {std::tuple{"ActionShowAtMaterial", "Материалы", int(tkMaterial)},
           std::tuple{"ActionShowAtSortament", "Сортаменты", int(tkSortament)},
@@ -700,20 +705,24 @@ void TMainWindowLogic::UpdateActionStates() {
     const int kind = kTabControlKinds[tab];
     set("ActionCut", e, updateRule && kind >= ackMaterialTree && kind <= ackProcessingTree && BelongsToTree(s, kind));
     set("ActionPaste", e, t && CanPaste());
-    set("ActionInform", true, t && HasObjectWindow(s, false));
+    const bool inform = t && HasObjectWindow(s, false);
+    set("ActionInform", true, inform);
     // The object's own window is no condition: most classes have none yet, and the search needs only values.
     set("ActionAnalogs", true, t && CanShowObjectAnalogs(space_, s));
-    set("ActionPelvar", false, false);
+    const bool pelvar = inform && GetPelvarIntegrator().CanOpen(s);
+    set("ActionPelvar", pelvar, pelvar);
     set("ActionAddToSelected", true, t && s);
     set("ActionAbilityOnly", true, true);
     if (QAction* a = Action(QStringLiteral("ActionTSVAbility"))) a->setVisible(true);
     set("ActionAbilityEditor", e, t && s && tab != mtLegacy);
     // The summary's commands.
     om::Object* r = controlKind_ == ackSummary ? summaryRow_ : nullptr;
-    set("ActionSummaryInform", true, r && ModelCast<TBusinessClassesRoot>(r)->CanRunInform() && HasObjectWindow(r, false));
+    const bool summaryInform = r && ModelCast<TBusinessClassesRoot>(r)->CanRunInform() && HasObjectWindow(r, false);
+    set("ActionSummaryInform", true, summaryInform);
     set("ActionSummaryUpdate", e, e && r && !IsTopLevelDocumentGroup(r) && HasObjectWindow(r, true));
     set("ActionSummaryAddToSelected", true, r != nullptr);
-    set("ActionSummaryPelvar", false, false);
+    const bool summaryPelvar = summaryInform && GetPelvarIntegrator().CanOpen(r);
+    set("ActionSummaryPelvar", summaryPelvar, summaryPelvar);
     const bool instanceRow = IsKindOf(r, u"SortamentEx");
     set("ActionShowAtMaterial", instanceRow && tab != mtMaterial, true);
     set("ActionShowAtSortament", instanceRow && tab != mtSortament, true);

@@ -2,6 +2,7 @@
 
 #include "materials/catalog/CatalogTreeModel.h"
 #include "materials/catalog/FavoritesWindow.h"
+#include "materials/catalog/PelvarIntegrator.h"
 #include "materials/catalog/SearchDefs.h"
 #include "materials/catalog/WindowTools.h"
 #include "materials/forms/CommonImages.h"
@@ -587,6 +588,8 @@ TfrmSearch::TfrmSearch(TCatalogSpace& space, QWidget* parent)
         if (!logic_->ShowInCatalog(CurrentResult())) raise();
     });
     QAction* inform = act("ActionInform", QStringLiteral("Подробнее..."), QStringLiteral("F3"), [this] { logic_->Inform(CurrentResult()); });
+    QAction* pelvar = act("ActionPelvar", QStringLiteral("Открыть в системе Рекснал/Кордилат"), {},
+                          [this] { OpenObjectInGlossary(CurrentResult()); });
     QAction* ability = act("ActionAbilityOnly", QStringLiteral("Показать объекты с учетом применяемости"), {}, [this](bool on) {
         {
             TCursorScope busy;
@@ -727,12 +730,12 @@ TfrmSearch::TfrmSearch(TCatalogSpace& space, QWidget* parent)
     tvResults_->setSelectionBehavior(QAbstractItemView::SelectRows);
     tvResults_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tvResults_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    tvResults_->addActions({addToSelected, find, inform, ability, asTree, collapse});
+    tvResults_->addActions({addToSelected, find, inform, ability, pelvar, asTree, collapse});
     btv_ = new QTreeWidget(resultPages_);
     btv_->setObjectName(QStringLiteral("btv"));
     btv_->setHeaderHidden(true);
     btv_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    btv_->addActions({addToSelected, find, inform, ability, asTree, collapse});
+    btv_->addActions({addToSelected, find, inform, ability, pelvar, asTree, collapse});
     resultPages_->addWidget(tvResults_);
     resultPages_->addWidget(btv_);
     // The results above, the description of the current one below a splitter.
@@ -849,7 +852,12 @@ void TfrmSearch::UpdateActions() {
     om::Object* current = CurrentResult();
     Action(QStringLiteral("ActionFind"))->setEnabled(idle && current && bool(logic_->Locate));
     // Details open the object's own window, once its subsystem has registered one.
-    Action(QStringLiteral("ActionInform"))->setEnabled(idle && current && HasObjectWindow(logic_->InformTarget(current), false));
+    const bool inform = idle && current && HasObjectWindow(logic_->InformTarget(current), false);
+    Action(QStringLiteral("ActionInform"))->setEnabled(inform);
+    // The glossary command is shown only where it can open the current document.
+    const bool pelvar = inform && GetPelvarIntegrator().CanOpen(current);
+    Action(QStringLiteral("ActionPelvar"))->setEnabled(pelvar);
+    Action(QStringLiteral("ActionPelvar"))->setVisible(pelvar);
     Action(QStringLiteral("ActionAddToSelected"))->setEnabled(idle && current);
     Action(QStringLiteral("ActionSelected"))->setEnabled(idle);
     description_->setPlainText(idle ? logic_->DescriptionOf(current) : QString());

@@ -283,14 +283,12 @@ TEST(ResolverCardsTest, CardFilesAndAnswersKeepTheirTexts) {
     EXPECT_EQ(ReadAnswer(CardsAnswer(cards, 3, 1)).names, QStringList());
 }
 
-// A client that is not ours reaches the stand-in on the session bus of the test run.
-TEST(ResolverSessionBusTest, GdbusLogsInSearchesAndLogsOut) {
+// A client that is not ours reaches the stand-in: gdbus on the test's bus as its session bus (a bus of the test's own,
+// so that no other test of the run finds a resolver on the shared one meanwhile).
+TEST_F(ResolverTest, GdbusLogsInSearchesAndLogsOut) {
     SUITE_REQUIRE_PROGRAM(gdbus, "gdbus", "libglib2.0-bin");
-    app();
-    QProcess program;
-    program.start(QStringLiteral(RESOLVER_PROGRAM), {QStringLiteral("--page-size"), QStringLiteral("3")});
-    ASSERT_TRUE(program.waitForReadyRead(10000)) << program.readAllStandardError().toStdString();
-    ASSERT_EQ(program.readAllStandardOutput().trimmed(), "ready");
+    Start({QStringLiteral("--page-size"), QStringLiteral("3")});
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().toUtf8());
     const auto call = [&gdbus](const QStringList& method) {
         QStringList arguments{QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
                               QLatin1String(kServiceName), QStringLiteral("--object-path"), QLatin1String(kObjectPath),
@@ -306,8 +304,6 @@ TEST(ResolverSessionBusTest, GdbusLogsInSearchesAndLogsOut) {
     EXPECT_TRUE(found.contains(QStringLiteral("pagesCount=\"3\""))) << found.toStdString();
     EXPECT_TRUE(found.contains(QStringLiteral("favorite_name=\"ГОСТ 8509-93\""))) << found.toStdString();
     EXPECT_TRUE(call({QStringLiteral("com.zorvan.Rexnal.IResolver.ResolverLogout")}).startsWith(QStringLiteral("(0, ''")));
-    program.terminate();
-    EXPECT_TRUE(program.waitForFinished(10000));
 }
 
 TEST(ResolverMapTest, LinesWithoutATabAndCommentsAreSkipped) {

@@ -1,0 +1,373 @@
+#include "materials/catalog/PelvarIntegrator.h"
+
+#include "materials/catalog/CatalogSpace.h"
+#include "materials/catalog/PelvarSelect.h"
+#include "materials/forms/FormManager.h"
+#include "materials/foundation/CommonDefs.h"
+#include "materials/foundation/ConnectionString.h"
+#include "materials/foundation/DialogTools.h"
+#include "materials/foundation/Exception.h"
+#include "materials/foundation/Localizer.h"
+#include "materials/foundation/RegistryXML.h"
+#include "materials/foundation/SecretStore.h"
+#include "materials/model/services/RegistryConfig.h"
+#include "materials/model/services/UserConfig.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+
+namespace materials {
+
+namespace {
+
+constexpr int kResolverTimeoutMs = 30000;
+constexpr int kAvailableTimeoutMs = 5000;
+const QString kSection = QStringLiteral("UPelvarIntegrator");
+
+QString PelvarText(const char* text) {
+    return Tr(QString::fromUtf8(text), kSection);
+}
+
+// "Система Рекснал/Кордилат:\n%s" with the text.
+QString SystemText(const QString& text) {
+    return PelvarText("Система Рекснал/Кордилат:\n%s").replace(QStringLiteral("%s"), text);
+}
+
+std::unique_ptr<TPelvarIntegrator>& IntegratorSlot() {
+    static std::unique_ptr<TPelvarIntegrator> integrator;
+    return integrator;
+}
+
+std::optional<QDBusConnection>& BusSlot() {
+    static std::optional<QDBusConnection> bus;
+    return bus;
+}
+
+QString Utf8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// The value child of a key without creating it; none when the key or the value is missing.
+om::Object* ExistingValue(TRegistryConfig& config, const QString& name) {
+    config.OpenKey(QLatin1String(kPelvarKey));
+    return FindChildConfigKey(config.CurrentKey(), name);
+}
+
+// Hands an address of the glossary system to the desktop's opener: http and https addresses with a host, and file
+// URLs of existing files that are not programs; anything else is refused with the shell's text.
+void OpenGlossaryUrl(const QString& text) {
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty()) {
+        if (!QDesktopServices::openUrl(url)) throw EMaterialsError(ShellErrorText(31));
+        return;
+    }
+    if (!url.isValid() || scheme != u"file") throw EMaterialsError(ShellErrorText(31));
+    const QFileInfo info(url.toLocalFile());
+    if (!info.isFile()) throw EMaterialsError(ShellErrorText(2));
+    if (info.isExecutable()) throw EMaterialsError(ShellErrorText(31));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()))) throw EMaterialsError(ShellErrorText(31));
+}
+
+}  // namespace
+
+// ---- cards ----
+
+const TCardInfo* TCardInfoList::GetCard(int index) const {
+    return index >= 0 && index < Count() ? &cards_[size_t(index)] : nullptr;
+}
+
+void TCardInfoList::Sort() {
+    std::stable_sort(cards_.begin(), cards_.end(), [](const TCardInfo& a, const TCardInfo& b) {
+        return a.Name.compare(b.Name, Qt::CaseInsensitive) < 0;
+    });
+}
+
+bool ReadCardsAnswer(const QString& xml, int& pagesCount, TCardInfoList& cards) {
+    pagesCount = 0;
+    pugi::xml_document document;
+    const QByteArray bytes = xml.toUtf8();
+    if (!document.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default, pugi::encoding_utf8))
+        return false;
+    const pugi::xml_node root = document.document_element();
+    if (std::string_view(root.name()) != "cards")
+        return false;
+    bool ok = false;
+    const int pages = QString::fromUtf8(root.attribute("pagesCount").value()).trimmed().toInt(&ok);
+    pagesCount = ok && pages > 0 ? pages : 0;
+    if (pagesCount == 0)
+        return true;
+    for (const pugi::xml_node card : root.children("CardInView")) {
+        TCardInfo info;
+        info.Name = Utf8(card.attribute("favorite_name").value());
+        info.CardUrl = Utf8(card.attribute("cardURL").value());
+        const pugi::xml_node file = card.child("file");
+        if (std::string_view(file.attribute("hasFile").value()) == "true")
+            info.FileUrl = Utf8(file.attribute("url").value());
+        for (const pugi::xml_node value : card.children("val"))
+            if (std::string_view(value.attribute("idCardFieldSpec").value()) == "stName") {
+                info.Title = Utf8(value.text().get());
+                break;
+            }
+        cards.Add(std::move(info));
+    }
+    return true;
+}
+
+// ---- credentials ----
+
+TPelvarCredentials LoadCredentials(TRegistryConfig& config, TCustomRegistry& userFile, TSecretStore* store) {
+    TPelvarCredentials credentials;
+    if (om::Object* login = ExistingValue(config, QStringLiteral("Login")))
+        credentials.Login = login->get(u"data").toString();
+    // A password older versions kept in the database, readable by other users of the catalog: moved out once.
+    if (om::Object* legacy = ExistingValue(config, QStringLiteral("Password"))) {
+        const QString scrambled = legacy->get(u"data").toString();
+        const QString password = QString::fromUtf8(UnscramblePassword(scrambled.toLatin1()));
+        config.DeleteKey(QLatin1String(kPelvarKey) + QStringLiteral("\\Password"));
+        if (!password.isEmpty()) SaveCredentials(config, userFile, store, {credentials.Login, password});
+        config.Flush();
+    }
+    if (store)
+        if (const std::optional<QByteArray> secret = store->LookupSecret(QLatin1String(kPelvarSecretKey))) {
+            credentials.Password = QString::fromUtf8(*secret);
+            return credentials;
+        }
+    userFile.OpenKey(QLatin1String(kPelvarKey));
+    credentials.Password = QString::fromUtf8(UnscramblePassword(userFile.ReadString(QStringLiteral("Password"), QString()).toLatin1()));
+    return credentials;
+}
+
+void SaveCredentials(TRegistryConfig& config, TCustomRegistry& userFile, TSecretStore* store,
+                     const TPelvarCredentials& credentials) {
+    config.OpenKey(QLatin1String(kPelvarKey));
+    config.WriteString(QStringLiteral("Login"), credentials.Login);
+    config.Flush();
+    const bool inKeyring = store && !credentials.Password.isEmpty() &&
+                           store->StoreSecret(QLatin1String(kPelvarSecretKey), credentials.Password.toUtf8());
+    if (store && credentials.Password.isEmpty()) store->RemoveSecret(QLatin1String(kPelvarSecretKey));
+    // Without a keyring the password stays in the user's own file; with one, the file keeps none.
+    userFile.OpenKey(QLatin1String(kPelvarKey));
+    userFile.WriteString(QStringLiteral("Password"),
+                         inKeyring ? QString() : QString::fromLatin1(ScramblePassword(credentials.Password.toUtf8())));
+    userFile.Flush();
+}
+
+void ClearCredentials(TRegistryConfig& config, TCustomRegistry& userFile, TSecretStore* store) {
+    config.DeleteKey(QLatin1String(kPelvarKey));
+    config.Flush();
+    if (store) store->RemoveSecret(QLatin1String(kPelvarSecretKey));
+    userFile.DeleteKey(QLatin1String(kPelvarKey));
+    userFile.Flush();
+}
+
+TPelvarCredentials LoadCredentials() {
+    return LoadCredentials(*GetRegistryConfig(), GetRegistryXML(), GetSecretStore());
+}
+
+void SaveCredentials(const TPelvarCredentials& credentials) {
+    SaveCredentials(*GetRegistryConfig(), GetRegistryXML(), GetSecretStore(), credentials);
+}
+
+void ClearCredentials() {
+    ClearCredentials(*GetRegistryConfig(), GetRegistryXML(), GetSecretStore());
+}
+
+QString PelvarDocumentName(om::Object* object) {
+    if (IsKindOf(object, u"GOST")) return TextOf(object, u"name");
+    if (IsKindOf(object, u"GOST_Proxy")) return TextOf(LinkOf(object, u"gost"), u"name");
+    return {};
+}
+
+void OpenObjectInGlossary(om::Object* object) {
+    if (IsKindOf(object, u"GOST") || IsKindOf(object, u"GOST_Proxy")) GetPelvarIntegrator().OpenDocument(PelvarDocumentName(object));
+}
+
+// ---- the link ----
+
+TPelvarIntegrator::TPelvarIntegrator(const QDBusConnection& bus) : bus_(bus) {
+    Credentials = [] { return LoadCredentials(); };
+    Opener = [](const QString& url) { OpenGlossaryUrl(url); };
+    ShowSelect = [](const QString& text, TCardInfoList& cards) { ExecutePelvarSelect(text, cards); };
+    // The resolver counts as there when its name is held or the bus can start it, and it offers the card search.
+    if (!bus_.isConnected() || !bus_.interface()) return;
+    const QString service = QLatin1String(kPelvarService);
+    if (!bus_.interface()->isServiceRegistered(service).value() &&
+        !bus_.interface()->activatableServiceNames().value().contains(service))
+        return;
+    const QDBusMessage introspect = QDBusMessage::createMethodCall(
+        service, QLatin1String(kPelvarPath), QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
+    const QDBusMessage reply = bus_.call(introspect, QDBus::Block, kAvailableTimeoutMs);
+    available_ = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+                 reply.arguments().at(0).toString().contains(QStringLiteral("<interface name=\"%1\"")
+                                                                 .arg(QLatin1String(kPelvarSearchInterface)));
+}
+
+bool TPelvarIntegrator::CanOpen(om::Object* object) const {
+    return object && available_ && (IsKindOf(object, u"GOST") || IsKindOf(object, u"GOST_Proxy"));
+}
+
+TResolverReply TPelvarIntegrator::Call(const char* interface, const char* method, const QVariantList& arguments) {
+    QDBusMessage message = QDBusMessage::createMethodCall(QLatin1String(kPelvarService), QLatin1String(kPelvarPath),
+                                                          QLatin1String(interface), QLatin1String(method));
+    message.setArguments(arguments);
+    const QDBusMessage reply = bus_.call(message, QDBus::BlockWithGui, kResolverTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        throw EMaterialsError(reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage());
+    const QVariantList answer = reply.arguments();
+    // Every method answers its error code and text last, after its result when it has one.
+    const qsizetype size = answer.size();
+    const bool withResult = std::string_view(method) != "ResolverLogout";
+    if (size != (withResult ? 3 : 2) || !answer[size - 2].canConvert<int>())
+        throw EMaterialsError(QStringLiteral("%1: unexpected answer").arg(QLatin1String(method)));
+    TResolverReply result;
+    if (withResult) result.Text = answer[0].toString();
+    result.ErrorCode = answer[size - 2].toInt();
+    result.ErrorText = answer[size - 1].toString();
+    return result;
+}
+
+void TPelvarIntegrator::Warn(const QString& text) const {
+    ShowWarningMessage(SystemText(text));
+}
+
+void TPelvarIntegrator::OpenUrl(const QString& url, bool reportMissing) {
+    if (url.isEmpty()) {
+        if (reportMissing) ShowInfoMessage(SystemText(PelvarText("Документ в системе не найден.")));
+        return;
+    }
+    try {
+        Opener(url);
+    } catch (const EMaterialsError& error) {
+        ShowErrorMessage(error.Message());
+    }
+}
+
+bool TPelvarIntegrator::SearchCards(const QString& text, TCardInfoList& cards, bool* resolverError) {
+    if (resolverError) *resolverError = false;
+    cards.Clear();
+    TResolverReply reply;
+    {
+        TCursorScope busy;
+        reply = Call(kPelvarSearchInterface, "SearchCards", {text, 1});
+    }
+    if (reply.ErrorCode != 0) {
+        if (resolverError) *resolverError = true;
+        Warn(reply.ErrorText);
+        return false;
+    }
+    int pages = 0;
+    if (!ReadCardsAnswer(reply.Text, pages, cards) || pages == 0) return false;
+    for (int page = 2; page <= pages; ++page) {
+        {
+            TCursorScope busy;
+            reply = Call(kPelvarSearchInterface, "SearchCards", {text, page});
+        }
+        if (reply.ErrorCode != 0) {
+            Warn(reply.ErrorText);
+            break;
+        }
+        // A page that can't be read or holds no card ends the collecting: past the last page there is nothing, and
+        // a page count that no page bears out is not followed further.
+        int ignored = 0;
+        const int before = cards.Count();
+        if (!ReadCardsAnswer(reply.Text, ignored, cards) || cards.Count() == before) break;
+    }
+    cards.Sort();
+    return true;
+}
+
+bool TPelvarIntegrator::FindCardUrl(const QString& name, QString& url) {
+    TCardInfoList cards;
+    try {
+        SearchCards(name, cards);
+    } catch (const EMaterialsError&) {
+        return false;
+    }
+    const TCardInfo* named = nullptr;
+    int same = 0;
+    for (int i = 0; i < cards.Count(); ++i)
+        if (cards.GetCard(i)->Name.compare(name, Qt::CaseInsensitive) == 0) {
+            named = cards.GetCard(i);
+            ++same;
+        }
+    if (same == 1) {
+        url = named->FileUrl.isEmpty() ? named->CardUrl : named->FileUrl;
+        return true;
+    }
+    if (cards.Count() == 0 && !AskYesNo(PelvarText("Документ в системе не найден.\nОткрыть окно поиска?"))) return true;
+    ShowSelect(name, cards);
+    return true;
+}
+
+void TPelvarIntegrator::OpenDocument(const QString& name) {
+    if (name.trimmed().isEmpty()) {
+        ShowWarningMessage(PelvarText("Не определено имя документа!"));
+        return;
+    }
+    QString lastError;
+    bool loggedIn = false;
+    try {
+        TResolverReply reply;
+        {
+            TCursorScope busy;
+            const TPelvarCredentials credentials = Credentials();
+            reply = Call(kPelvarInterface, "ResolverLogin", {credentials.Login, credentials.Password});
+        }
+        lastError = reply.ErrorText;
+        if (reply.ErrorCode == 5) {
+            // A notice of the store (such as an expiring password): told once a run, and the lookup goes on.
+            if (ReportCode5) {
+                ReportCode5 = false;
+                Warn(reply.ErrorText);
+            }
+        } else if (reply.ErrorCode != 0) {
+            Warn(reply.ErrorText);
+            return;
+        }
+        loggedIn = true;
+        QString url;
+        if (!FindCardUrl(name, url)) {
+            {
+                TCursorScope busy;
+                reply = Call(kPelvarInterface, "ResolveDocument", {name});
+            }
+            lastError = reply.ErrorText;
+            if (reply.ErrorCode != 0)
+                Warn(reply.ErrorText);
+            else
+                url = reply.Text.trimmed();
+        }
+        OpenUrl(url, false);
+    } catch (const EMaterialsError& error) {
+        Warn(lastError.isEmpty() ? error.Message() : lastError);
+    }
+    if (loggedIn) {
+        try {
+            Call(kPelvarInterface, "ResolverLogout", {});
+        } catch (const EMaterialsError&) {
+            // The log-out's answer does not matter.
+        }
+    }
+}
+
+TPelvarIntegrator& GetPelvarIntegrator() {
+    std::unique_ptr<TPelvarIntegrator>& integrator = IntegratorSlot();
+    if (!integrator)
+        integrator = std::make_unique<TPelvarIntegrator>(BusSlot() ? *BusSlot() : QDBusConnection::sessionBus());
+    return *integrator;
+}
+
+void ResetPelvarIntegrator(std::optional<QDBusConnection> bus) {
+    IntegratorSlot().reset();
+    BusSlot() = std::move(bus);
+}
+
+}  // namespace materials
