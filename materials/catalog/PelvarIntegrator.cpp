@@ -1,9 +1,10 @@
 #include "materials/catalog/PelvarIntegrator.h"
 
 #include "materials/catalog/CatalogSpace.h"
+#include "materials/catalog/DocumWizard.h"
 #include "materials/catalog/PelvarSelect.h"
+#include "materials/catalog/WindowTools.h"
 #include "materials/forms/FormManager.h"
-#include "materials/foundation/CommonDefs.h"
 #include "materials/foundation/ConnectionString.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Exception.h"
@@ -15,9 +16,6 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDesktopServices>
-#include <QFileInfo>
-#include <QUrl>
 
 #include <pugixml.hpp>
 
@@ -58,22 +56,6 @@ QString Utf8(const char* text) {
 om::Object* ExistingValue(TRegistryConfig& config, const QString& name) {
     config.OpenKey(QLatin1String(kPelvarKey));
     return FindChildConfigKey(config.CurrentKey(), name);
-}
-
-// Hands an address of the glossary system to the desktop's opener: http and https addresses with a host, and file
-// URLs of existing files that are not programs; anything else is refused with the shell's text.
-void OpenGlossaryUrl(const QString& text) {
-    const QUrl url(text.trimmed(), QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty()) {
-        if (!QDesktopServices::openUrl(url)) throw EMaterialsError(ShellErrorText(31));
-        return;
-    }
-    if (!url.isValid() || scheme != u"file") throw EMaterialsError(ShellErrorText(31));
-    const QFileInfo info(url.toLocalFile());
-    if (!info.isFile()) throw EMaterialsError(ShellErrorText(2));
-    if (info.isExecutable()) throw EMaterialsError(ShellErrorText(31));
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()))) throw EMaterialsError(ShellErrorText(31));
 }
 
 }  // namespace
@@ -194,7 +176,7 @@ void OpenObjectInGlossary(om::Object* object) {
 
 TPelvarIntegrator::TPelvarIntegrator(const QDBusConnection& bus) : bus_(bus) {
     Credentials = [] { return LoadCredentials(); };
-    Opener = [](const QString& url) { OpenGlossaryUrl(url); };
+    Opener = [](const QString& url) { OpenDocumentLocation(url); };
     ShowSelect = [](const QString& text, TCardInfoList& cards) { ExecutePelvarSelect(text, cards); };
     // The resolver counts as there when its name is held or the bus can start it, and it offers the card search.
     if (!bus_.isConnected() || !bus_.interface()) return;
@@ -363,6 +345,11 @@ TPelvarIntegrator& GetPelvarIntegrator() {
     if (!integrator)
         integrator = std::make_unique<TPelvarIntegrator>(BusSlot() ? *BusSlot() : QDBusConnection::sessionBus());
     return *integrator;
+}
+
+void InstallGlossaryLink() {
+    DocumentGlossary().Available = [] { return GetPelvarIntegrator().Available(); };
+    DocumentGlossary().Open = [](const QString& designation) { GetPelvarIntegrator().OpenDocument(designation); };
 }
 
 void ResetPelvarIntegrator(std::optional<QDBusConnection> bus) {

@@ -9,7 +9,8 @@
 //   interface "com.zorvan.Rexnal.ISearch": SearchCards(s text, i page) -> (s cards, i code, s text).
 //
 // Code 0 is success. A document is looked up by its designation among the store's cards; its text (or its card)
-// opens through the desktop's opener, only as an http, https or file URL. When the designation names no card or
+// opens through the desktop's opener of document locations (OpenDocumentLocation: http, https and file URLs, never
+// programs). When the designation names no card or
 // several, the search window (TfrmPelvarSelect) lists the cards found.
 //
 //   if (GetPelvarIntegrator().CanOpen(object)) GetPelvarIntegrator().OpenDocument(PelvarDocumentName(object));
@@ -151,6 +152,9 @@ private:
 
 // The link of the process, created on first use on the session bus (or the bus SetPelvarBus gave).
 TPelvarIntegrator& GetPelvarIntegrator();
+// Gives the document wizard its glossary button (DocumentGlossary()): shown while the link is available, opening the
+// designation through the link.
+void InstallGlossaryLink();
 // Frees the link; the next GetPelvarIntegrator creates it anew on this bus (tests; none: the session bus).
 void ResetPelvarIntegrator(std::optional<QDBusConnection> bus = std::nullopt);
 

@@ -2,6 +2,7 @@
 
 #include "materials/catalog/DocumWizard.h"
 #include "materials/catalog/MaterialWizard.h"
+#include "materials/catalog/PelvarIntegrator.h"
 #include "materials/catalog/TreeSelect.h"
 
 #include "materials/catalog/SupplierWizard.h"
@@ -325,6 +326,7 @@ om::Object* NewLeafInTree(TCatalogSpace& space, IWizardTree& tree, const TLeafWi
 // ---- the windows of this subsystem ----
 
 void InstallCatalogObjectWindows() {
+    InstallGlossaryLink();
     RegisterObjectWindow(QStringLiteral("AbsTreeNode"), [](om::Object& node, bool update) {
         return WithCatalogSpace(node, [&](TCatalogSpace& space) {
             om::Object* domain = update && node.isA(u"PropDefGroup") ? LinkOf(&node, u"propDefDomain") : nullptr;

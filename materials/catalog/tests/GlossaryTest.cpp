@@ -3,17 +3,21 @@
 #include "CatalogFixture.h"
 
 #include "materials/catalog/DemoCatalog.h"
+#include "materials/catalog/DocumWizard.h"
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/PelvarIntegrator.h"
 #include "materials/catalog/PelvarSelect.h"
+#include "materials/catalog/WindowTools.h"
 #include "materials/foundation/ConnectionString.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/foundation/RegistryXML.h"
 #include "materials/foundation/SecretStore.h"
 #include "materials/forms/ManagedForm.h"
+#include "materials/forms/WizardForm.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/services/RegistryConfig.h"
+#include "materials/model/services/UndoManager.h"
 #include "materials/model/services/UserConfig.h"
 #include "platform/bus/PrivateBus.h"
 
@@ -280,6 +284,22 @@ TEST_F(GlossaryTest, WithoutASearchTheNameIsResolvedAndAnUnopenableAddressIsAnEr
     EXPECT_EQ(messages.Shown().size(), 1u);
     link.OpenUrl(QString(), true);
     EXPECT_EQ(messages.Last().Text, QStringLiteral("Система Рекснал/Кордилат:\nДокумент в системе не найден."));
+
+    // The program's opener: the desktop's, for web and file addresses only.
+    const std::function<bool(const QUrl&)> saved = DesktopUrlOpener();
+    QList<QUrl> desktop;
+    DesktopUrlOpener() = [&desktop](const QUrl& url) {
+        desktop << url;
+        return true;
+    };
+    ResetPelvarIntegrator(bus->Connection());
+    GetPelvarIntegrator().OpenUrl(QStringLiteral("https://glossary.example/f1"), false);
+    const size_t boxes = messages.Shown().size();
+    GetPelvarIntegrator().OpenUrl(QStringLiteral("javascript:alert(1)"), false);
+    DesktopUrlOpener() = saved;
+    EXPECT_EQ(desktop, QList<QUrl>{QUrl(QStringLiteral("https://glossary.example/f1"))});
+    ASSERT_EQ(messages.Shown().size(), boxes + 1);
+    EXPECT_EQ(messages.Last().Flags & mbIconMask, mbIconError);
 }
 
 TEST_F(GlossaryTest, TheLinkIsAvailableOnlyWhereTheResolverAnswersAndOpensOnlyDocuments) {
@@ -385,6 +405,38 @@ TEST_F(GlossaryTest, TheMainWindowOffersTheCommandForDocumentsWhileTheResolverAn
     EXPECT_TRUE(opened[0].endsWith(QStringLiteral("/pages/gost-2590-2006.html"))) << opened[0].toStdString();
     EXPECT_FALSE(pelvarAfterSelecting(mtMaterial, material));
     EXPECT_TRUE(messages.Shown().empty());
+}
+
+// The document wizard's glossary button: shown while the resolver answers, opening the designation in the field.
+TEST_F(GlossaryTest, TheDocumentWizardOffersItsButtonWhileTheResolverAnswers) {
+    TUndoManager undo{QStringLiteral("CustomDummy")};
+    undo.SetSystemHandle(system.get());
+    space->SetUndoManager(&undo);
+    InstallGlossaryLink();
+    om::Object* sortDocs = CreateDocumentGroup(*system, QStringLiteral("Документы на сортаменты"), 2);
+    om::Object* proxy = Document(QStringLiteral("GOST_SORT"), QStringLiteral("ГОСТ 8509-93"), sortDocs);
+    std::vector<bool> shown;
+    TModalRunnerScope runner([&](QDialog& dialog) {
+        auto* form = dynamic_cast<TStdWizardForm*>(&dialog);
+        if (!form) return int(QDialog::Rejected);
+        form->ShowAndStart();
+        auto* button = form->findChild<QPushButton*>(QStringLiteral("btnPelvar"));
+        shown.push_back(button && button->isVisibleTo(form));
+        if (shown.back()) button->click();
+        form->Logic().Wizard()->Abort();
+        return dialog.result();
+    });
+    bus = std::make_unique<bus::PrivateBus>();
+    Link();
+    ExecuteDocumWizard(*space, 2, proxy, false, sortDocs);
+    bus = std::make_unique<bus::PrivateBus>(QStringList{QStringLiteral(RESOLVER_SERVICE_DIR)});
+    Link();
+    ExecuteDocumWizard(*space, 2, proxy, false, sortDocs);
+    EXPECT_EQ(shown, (std::vector<bool>{false, true}));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].endsWith(QStringLiteral("/pages/gost-8509-93.html"))) << opened[0].toStdString();
+    EXPECT_TRUE(messages.Shown().empty());
+    DocumentGlossary() = {};
 }
 
 // A keyring in memory.
