@@ -52,10 +52,22 @@ Object* System::create(QStringView className) {
 Object* System::create(const ClassInfo& cls) {
     if (cls.abstract) throw Error(QStringLiteral("Class %1 is abstract and has no objects").arg(cls.name));
     Object* o = instantiate(cls);
-    for (const MemberInfo* m : cls.members) {
+    initialiseMembers(o, false);
+    o->m_state = cls.persistent ? PersistenceState::Modified : PersistenceState::Transient;
+    if (cls.persistent) {
+        addDirty(o);
+    }
+    for (SystemObserver* obs : m_observers) obs->objectCreated(*o);
+    notifyExtent(&cls);
+    o->CompleteCreate();
+    return o;
+}
+
+void System::initialiseMembers(Object* o, bool outsideUnread) {
+    for (const MemberInfo* m : o->m_class->members) {
         if (m->derivation != DerivationKind::None) continue;  // derived members start stale, made on first read
         Object::Slot& s = o->slot(m->index);
-        s.flags = Fetched;
+        s.flags = outsideUnread && m->external ? 0 : Fetched;
         if (m->kind != MemberKind::Attribute) continue;
         if (m->hasInitial) {
             s.value = m->initial;
@@ -69,14 +81,23 @@ Object* System::create(const ClassInfo& cls) {
             }
         }
     }
-    o->m_state = cls.persistent ? PersistenceState::Modified : PersistenceState::Transient;
-    if (cls.persistent) {
-        addDirty(o);
-    }
-    for (SystemObserver* obs : m_observers) obs->objectCreated(*o);
+}
+
+Object* System::loadOutsideObject(const ClassInfo& cls) {
+    if (cls.abstract) throw Error(QStringLiteral("Class %1 is abstract and has no objects").arg(cls.name));
+    Object* o = instantiate(cls);
+    initialiseMembers(o, true);
+    o->m_state = cls.persistent ? PersistenceState::Current : PersistenceState::Transient;
     notifyExtent(&cls);
-    o->CompleteCreate();
     return o;
+}
+
+void System::refetch(Object* object, const MemberInfo& member) {
+    if (member.isDerived() || member.isLinkObjects) return;
+    Object::Slot& s = object->slot(member.index);
+    if (s.flags & Modified) return;
+    s.flags = quint8(s.flags & ~Fetched);
+    invalidate(object, member);
 }
 
 Object* System::loadObject(const ClassInfo& cls, qint64 dbId) {

@@ -67,6 +67,14 @@ public:
     // Loading (persistence): an object read from the database is Current, runs no CompleteCreate and has its
     // members Invalid until given or fetched.
     Object* loadObject(const ClassInfo& cls, qint64 dbId);
+    // Partially external classes: an object that the outside source names and the database does not hold yet. It
+    // has no database id, runs no CompleteCreate and is told to no observer; its stored members hold their initial
+    // values and its external members are unread (the outside reader gives them on first use). It is not dirty
+    // until one of its members changes; then the next save writes it like a new object.
+    Object* loadOutsideObject(const ClassInfo& cls);
+    // The member is read again on its next use (through the outside reader or the persistence); the value it holds
+    // stays until then, and a changed member keeps its value. Derived members that read it are told.
+    void refetch(Object* object, const MemberInfo& member);
     void setLoadedValue(Object* object, const MemberInfo& member, const Value& value);
     // Sets a loaded single link without any check of the linked object's class (and without its opposite end).
     void setLoadedLink(Object* object, const MemberInfo& member, Object* target);
@@ -117,6 +125,8 @@ private:
     void fire(const Entry& entry, Object* object, const MemberInfo& member);
     void subscribeToExtentConst(const ClassInfo& cls) const;
     void markModified(Object* object, const MemberInfo& member);
+    // Initial values of a new object's held members; `outsideUnread`: external members are left to be read.
+    void initialiseMembers(Object* object, bool outsideUnread);
     void notifyExtent(const ClassInfo* cls);
     void free(Object* object);
     void addDirty(Object* object);

@@ -418,6 +418,39 @@ TEST_F(OmRuntimeTest, OutsideMembersAreReadThroughTheClassReader) {
     EXPECT_EQ(reads, 1);
 }
 
+TEST_F(OmRuntimeTest, OutsideObjectsAreCleanUntilChangedAndRefetchReadsAgain) {
+    int reads = 0;
+    QString outside = QStringLiteral("first");
+    system->setOutsideReader(*types->classInfo(u"Item"), [&](Object& o, const MemberInfo& m) {
+        ++reads;
+        system->setLoadedValue(&o, m, Value(outside));
+    });
+    const int created = int(g_hookLog.size());
+    const int dirty = system->dirtyCount();
+    Object* item = system->loadOutsideObject(*types->classInfo(u"Item"));
+    EXPECT_TRUE(item->isNew());
+    EXPECT_EQ(system->dirtyCount(), dirty);
+    EXPECT_EQ(int(g_hookLog.size()), created);  // no CompleteCreate
+    EXPECT_EQ(reads, 0);
+    EXPECT_EQ(item->get(u"catalogueName").toString(), u"first");
+    EXPECT_EQ(item->get(u"name").toString(), QString());
+    EXPECT_EQ(reads, 1);
+    // Read again after refetch; the held value stands until then.
+    outside = QStringLiteral("second");
+    system->refetch(item, item->memberInfo(u"catalogueName"));
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(item->get(u"catalogueName").toString(), u"second");
+    EXPECT_EQ(reads, 2);
+    // A changed member is kept by refetch, and the change makes the object dirty.
+    item->set(u"catalogueName", QStringLiteral("mine"));
+    EXPECT_EQ(system->dirtyCount(), dirty + 1);
+    system->refetch(item, item->memberInfo(u"catalogueName"));
+    EXPECT_EQ(item->get(u"catalogueName").toString(), u"mine");
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(system->allInstances(*types->classInfo(u"Item")).size(), 1u);
+    for (Object* o : system->dirtyObjects()) system->markSaved(o, 500 + qint64(o->serial()));
+}
+
 TEST_F(OmRuntimeTest, AbstractClassesAndWrongTargetsAreRefused) {
     ASSERT_TRUE(types->classInfo(u"Shape")->abstract);
     const int before = system->objectCount();
