@@ -101,6 +101,10 @@ QString Object::locatorKey() const {
     return m_dbId >= 0 ? QStringLiteral("P%1").arg(m_dbId) : QStringLiteral("M%1").arg(m_serial);
 }
 
+bool Object::memberModified(int index) const {
+    return (const_cast<Object*>(this)->slot(index).flags & Modified) != 0;
+}
+
 PersistenceState Object::memberState(int index) const {
     const MemberInfo& m = *m_class->members[size_t(index)];
     if (m_state == PersistenceState::Deleted) return PersistenceState::Deleted;

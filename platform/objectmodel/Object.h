@@ -127,6 +127,8 @@ public:
     bool isDeleted() const { return m_state == PersistenceState::Deleted; }
     PersistenceState persistenceState() const { return m_state; }
     PersistenceState memberState(int index) const;
+    // Whether the member was changed since it was loaded or saved (a new object's members count only when set).
+    bool memberModified(int index) const;
 
     // Generic member access, by index or by name (names ignore case). Unknown names raise the runtime's message.
     const MemberInfo& memberInfo(QStringView name) const;

@@ -579,11 +579,15 @@ void TCatalogPersistence::Save() {
     std::vector<om::Object*> dirty;
     for (om::Object* o : system_.dirtyObjects())
         if (o->classInfo().persistent && !(o->isNew() && o->isDeleted())) dirty.push_back(o);
-    if (dirty.empty()) return;
+    if (dirty.empty()) {
+        if (OnWriteOutside) OnWriteOutside(dirty);
+        return;
+    }
     for (om::Object* o : dirty)
         if (!o->isDeleted() && !o->MayUpdate())
             throw EMaterialsError(QStringLiteral("Объект %1 (%2) не может быть сохранен.")
                                       .arg(o->classInfo().name, o->locatorKey()));
+    if (OnWriteOutside) OnWriteOutside(dirty);
     CheckStringLengths(dirty);
     std::unordered_map<om::Object*, qint64> newIds;
     std::set<int> codesWritten;

@@ -292,6 +292,10 @@ bool TObjectSpace::AfterActivate() {
         const std::vector<om::Object*> all =
             persistence_->LoadExtent(*system_->typeSystem().classInfo(u"ClassificationDispatcher"));
         dispatcher_ = all.empty() ? system_->create(u"ClassificationDispatcher") : all.front();
+        // Its engine, with every enabled library opened.
+        classifier_ = std::make_unique<TClassificationEngine>(*system_, persistence_.get(), *dispatcher_);
+        if (!ClassifierLibraryFolder.isEmpty()) classifier_->LibraryFolder = ClassifierLibraryFolder;
+        classifier_->OpenLibraries();
     }
     // 5, 7: the system-wide and the user's configuration.
     sysConfig_ = materials::GetUserConfig(*system_, QString::fromLatin1(kSysConfigId));
@@ -458,6 +462,7 @@ void TObjectSpace::Teardown(bool closeConnection) {
     undo_.reset();
     userConfig_ = nullptr;
     sysConfig_ = nullptr;
+    classifier_.reset();
     dispatcher_ = nullptr;
     domains_.fill(nullptr);
     drawing_.SetConfig(nullptr);

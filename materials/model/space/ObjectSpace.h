@@ -13,6 +13,7 @@
 // Windows reach it through GetObjectSpace(object) and read objects with space.Persistence() and the tools.
 
 #include "materials/model/services/DatabaseLink.h"
+#include "materials/model/space/ClassificationEngine.h"
 #include "materials/model/space/CatalogEvaluator.h"
 #include "materials/model/space/CatalogPersistence.h"
 #include "materials/model/space/MeasurementManager.h"
@@ -62,6 +63,8 @@ public:
     // The configuration program started after a failed connection (outside automation): an absolute path; by
     // default "materials-config" beside the program when it is there, else none is started.
     QString ConfigurationToolPath;
+    // The folder classification libraries open from; empty: "classifiers" beside the program.
+    QString ClassifierLibraryFolder;
     // Steps of other subsystems at activation (codification topics, designation texts, classification engine).
     std::function<void(TObjectSpace&)> OnActivate;
     // After a commit or a save that leaves no undo block open, never after a roll-back (the follow-up of the
@@ -114,6 +117,8 @@ public:
     om::Object* GetSysConfig() const { return sysConfig_; }
     om::Object* GetUserConfig() const { return userConfig_; }
     om::Object* ClassificationDispatcher() const { return dispatcher_; }
+    // The classification engine of the dispatcher, made at activation (libraries opened); none while not active.
+    TClassificationEngine* ClassificationEngine() const { return classifier_.get(); }
     // The ids of the parts of the system configuration's key "designationPatternMasks", in order.
     QStringList GetDesignationPatternMasks();
     // The domain of kind 0-4 (the low seven bits of the kind count); none when not connected.
@@ -160,6 +165,7 @@ private:
     std::unique_ptr<TCatalogEvaluator> evaluator_;
     std::unique_ptr<TUndoManager> undo_;
     std::unique_ptr<TMeasurementManager> measurement_;
+    std::unique_ptr<TClassificationEngine> classifier_;
     TAbsTreeManager treeManager_;
     TOSFetcher fetcher_;
     TSortamentExDrawing drawing_;

@@ -1,0 +1,692 @@
+#include "materials/model/space/ClassificationEngine.h"
+
+#include "materials/foundation/DecimalSeparator.h"
+#include "materials/foundation/Exception.h"
+#include "materials/foundation/Tracer.h"
+#include "materials/foundation/ValueFormater.h"
+#include "materials/model/BusinessClasses.h"
+#include "materials/model/ModelCast.h"
+#include "materials/model/ModelServices.h"
+#include "materials/model/space/CatalogPersistence.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QSet>
+
+#include <cstring>
+#include <unordered_map>
+
+namespace materials {
+
+namespace {
+
+constexpr qint32 kLibraryEnabled = 0x8000;
+
+// The engine whose library call may deliver keys now: the key-delivery procedure has no parameters.
+TClassificationEngine* g_delivering = nullptr;
+
+std::unordered_map<const om::Object*, TClassificationEngine*>& Engines() {
+    static std::unordered_map<const om::Object*, TClassificationEngine*> engines;
+    return engines;
+}
+
+bool NameIs(const om::MemberInfo& member, const char16_t* name) {
+    return member.name.compare(QStringView(name), Qt::CaseInsensitive) == 0;
+}
+
+// The layout of each class's record: T a text of 256 bytes, N a 32-bit integer.
+const char* LayoutOf(const QString& className) {
+    if (className == u"ClassificationLeaf") return "TTTT";
+    if (className == u"ClassificationNode") return "TT";
+    if (className == u"ExternalEnum") return "T";
+    if (className == u"ExternalPropDefCategory") return "TN";
+    if (className == u"ExternalPropDef") return "TNNTNT";
+    if (className == u"ExternalProp") return "TTTTT";
+    return "";
+}
+
+// A text for the library: UTF-8, zero-terminated.
+QByteArray Utf8(const QString& text) { return text.toUtf8(); }
+
+}  // namespace
+
+struct TClassificationEngine::TOpenLibrary {
+    QLibrary Library;
+    TDllGetKeyList GetKeyList = nullptr;
+    TDllCreateObject CreateObject = nullptr;
+    TDllCanCreateObject CanCreateObject = nullptr;
+    TDllDeleteObject DeleteObject = nullptr;
+    TDllExistsObject ExistsObject = nullptr;
+    TDllReadObject ReadObject = nullptr;
+    TDllSetValue SetValue = nullptr;
+    TDllReadMember ReadMember = nullptr;
+    TDllExecuteCommand ExecuteCommand = nullptr;
+    TDllValidate Validate = nullptr;
+    TDllGetDesignationAndClassID GetDesignationAndClassID = nullptr;
+    TDllGetLibraryInfo GetLibraryInfo = nullptr;
+};
+
+// A library call that may deliver keys: this engine is the one the procedure reaches, for the call's length.
+struct TClassificationEngine::TCall {
+    TCall(TClassificationEngine& engine, QStringList& target) : previous_(g_delivering), engine_(engine) {
+        g_delivering = &engine;
+        engine.collecting_ = &target;
+        std::memset(engine.keyRecord_.Key, 0, sizeof engine.keyRecord_.Key);
+        engine.keyRecord_.Deliver = &TClassificationEngine::DeliverKey;
+    }
+    ~TCall() {
+        engine_.collecting_ = nullptr;
+        g_delivering = previous_;
+    }
+    TClassificationEngine* previous_;
+    TClassificationEngine& engine_;
+};
+
+TClassificationEngine::TClassificationEngine(om::System& system, TCatalogPersistence* persistence, om::Object& dispatcher)
+    : system_(system), persistence_(persistence), dispatcher_(dispatcher) {
+    const om::TypeSystem& types = system.typeSystem();
+    nodeClass_ = types.classInfo(u"ClassificationNode");
+    leafClass_ = types.classInfo(u"ClassificationLeaf");
+    categoryClass_ = types.classInfo(u"ExternalPropDefCategory");
+    propDefClass_ = types.classInfo(u"ExternalPropDef");
+    propClass_ = types.classInfo(u"ExternalProp");
+    enumClass_ = types.classInfo(u"ExternalEnum");
+    extKey_ = types.classInfo(u"ClassificationElement")->member(u"extKey");
+    LibraryFolder = InstalledLibraryFolder();
+    Engines()[&dispatcher_] = this;
+    InstallClassificationServices();
+
+    // The readers and loaders outlive the engine in the system and the persistence: they do nothing once it is gone.
+    self_ = std::make_shared<TClassificationEngine*>(this);
+    std::shared_ptr<TClassificationEngine*> self = self_;
+    for (const om::ClassInfo* cls : {nodeClass_, leafClass_, categoryClass_, propDefClass_, propClass_, enumClass_})
+        system_.setOutsideReader(*cls, [self](om::Object& o, const om::MemberInfo& m) {
+            if (TClassificationEngine* engine = *self) engine->Read(o, m);
+        });
+    if (persistence_) {
+        for (const om::ClassInfo* cls : {nodeClass_, leafClass_, categoryClass_, propDefClass_, propClass_, enumClass_})
+            persistence_->SetExtentLoader(*cls, [self, cls] {
+                TClassificationEngine* engine = *self;
+                return engine ? engine->KeyList(*cls) : std::vector<om::Object*>();
+            });
+        persistence_->OnWriteOutside = [self](const std::vector<om::Object*>& dirty) {
+            if (TClassificationEngine* engine = *self) engine->WriteOutside(dirty);
+        };
+    }
+    system_.addObserver(this);
+}
+
+TClassificationEngine::~TClassificationEngine() {
+    *self_ = nullptr;
+    system_.removeObserver(this);
+    if (persistence_) persistence_->OnWriteOutside = nullptr;
+    Engines().erase(&dispatcher_);
+    // The library objects may be gone with their system already: only the libraries themselves are let go here.
+    for (auto& library : libraries_)
+        if (library) library->Library.unload();
+}
+
+TClassificationEngine* TClassificationEngine::EngineOf(const om::Object& dispatcher) {
+    const auto it = Engines().find(&dispatcher);
+    return it == Engines().end() ? nullptr : it->second;
+}
+
+void TClassificationEngine::Trace(const QString& text) const {
+    try {
+        GetTracer().Write(text, true);
+    } catch (const EMaterialsError&) {
+        // a trace log that cannot be written loses the line; the program goes on
+    }
+}
+
+// ---- libraries ----
+
+QString TClassificationEngine::InstalledLibraryFolder() {
+    const QString program = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    return QDir(program).filePath(QStringLiteral("classifiers"));
+}
+
+QString TClassificationEngine::LibraryFile(const QString& folder, const QString& fileName, QString& refusal) {
+    QString name = fileName.trimmed();
+    if (name.isEmpty()) {
+        refusal = QStringLiteral("имя файла не задано");
+        return QString();
+    }
+    if (name.contains(u'/') || name.contains(u'\\') || name.contains(QStringLiteral("..")) || name.contains(u':') ||
+        name.contains(QChar(0))) {
+        refusal = QStringLiteral("имя содержит путь");
+        return QString();
+    }
+    // A catalog written on another system names the library with its suffix there.
+    if (name.endsWith(QStringLiteral(".dll"), Qt::CaseInsensitive)) name.chop(4);
+    if (!name.endsWith(QStringLiteral(".so"))) name += QStringLiteral(".so");
+    const QString path = QDir(folder).filePath(name);
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        refusal = QStringLiteral("нет файла %1").arg(path);
+        return QString();
+    }
+    return info.absoluteFilePath();
+}
+
+void TClassificationEngine::OpenLibraries() {
+    auto* dispatcher = ModelCast<TClassificationDispatcher>(&dispatcher_);
+    if (!dispatcher) return;
+    for (TClassificationLibrary* library : dispatcher->libraries()) {
+        // A library read from the database holds no handle yet: closed until opened here.
+        if (library->get(library->M_dllHandle().index).isNull()) library->setDllHandle(0);
+        if ((library->options() & kLibraryEnabled) && library->dllHandle() == 0) OpenLibrary(*library);
+    }
+    if (auto* routine = dispatcher->activeRoutine()) ExecuteCommand(QStringLiteral("SetCurrentRoutine"), routine->code(), nullptr);
+}
+
+bool TClassificationEngine::OpenLibrary(om::Object& object) {
+    auto* library = ModelCast<TClassificationLibrary>(&object);
+    if (!library) return false;
+    if (library->dllHandle() != 0) return true;
+    QString refusal;
+    const QString path = LibraryFile(LibraryFolder, library->fileName(), refusal);
+    auto open = std::make_unique<TOpenLibrary>();
+    if (!path.isEmpty()) {
+        open->Library.setFileName(path);
+        if (!open->Library.load()) refusal = open->Library.errorString();
+    }
+    if (!refusal.isEmpty()) {
+        Trace(QStringLiteral("Библиотека классификатора \"%1\" не открыта: %2").arg(library->fileName(), refusal));
+        return false;
+    }
+    void* entries[12];
+    for (int i = 0; i < 12; ++i)
+        entries[i] = reinterpret_cast<void*>(open->Library.resolve(kClassificationEntryPoints[i]));
+    open->GetKeyList = reinterpret_cast<TDllGetKeyList>(entries[0]);
+    open->CreateObject = reinterpret_cast<TDllCreateObject>(entries[1]);
+    open->CanCreateObject = reinterpret_cast<TDllCanCreateObject>(entries[2]);
+    open->DeleteObject = reinterpret_cast<TDllDeleteObject>(entries[3]);
+    open->ExistsObject = reinterpret_cast<TDllExistsObject>(entries[4]);
+    open->ReadObject = reinterpret_cast<TDllReadObject>(entries[5]);
+    open->SetValue = reinterpret_cast<TDllSetValue>(entries[6]);
+    open->ReadMember = reinterpret_cast<TDllReadMember>(entries[7]);
+    open->ExecuteCommand = reinterpret_cast<TDllExecuteCommand>(entries[8]);
+    open->Validate = reinterpret_cast<TDllValidate>(entries[9]);
+    open->GetDesignationAndClassID = reinterpret_cast<TDllGetDesignationAndClassID>(entries[10]);
+    open->GetLibraryInfo = reinterpret_cast<TDllGetLibraryInfo>(entries[11]);
+    library->dllGetKeyList = entries[0];
+    library->dllCreateObject = entries[1];
+    library->dllCanCreateObject = entries[2];
+    library->dllDeleteObject = entries[3];
+    library->dllExistsObject = entries[4];
+    library->dllReadObject = entries[5];
+    library->dllSetValue = entries[6];
+    library->dllReadMember = entries[7];
+    library->dllExecuteCommand = entries[8];
+    library->dllValidate = entries[9];
+    library->dllGetDesignationAndClassID = entries[10];
+    library->dllGetLibraryInfo = entries[11];
+    QStringList missing;
+    for (int i = 0; i < 12; ++i)
+        if (!entries[i]) missing << QString::fromLatin1(kClassificationEntryPoints[i]);
+    if (!missing.isEmpty())
+        Trace(QStringLiteral("Библиотека классификатора \"%1\": нет точек входа %2").arg(library->fileName(), missing.join(u", ")));
+    libraries_.push_back(std::move(open));
+    library->setDllHandle(qint32(libraries_.size()));
+    return true;
+}
+
+void TClassificationEngine::CloseLibrary(om::Object& object) {
+    auto* library = ModelCast<TClassificationLibrary>(&object);
+    if (!library || library->dllHandle() == 0) return;
+    const size_t index = size_t(library->dllHandle() - 1);
+    library->setDllHandle(0);
+    for (void** field : {&library->dllGetKeyList, &library->dllCreateObject, &library->dllCanCreateObject,
+                         &library->dllDeleteObject, &library->dllExistsObject, &library->dllReadObject,
+                         &library->dllSetValue, &library->dllReadMember, &library->dllExecuteCommand,
+                         &library->dllValidate, &library->dllGetDesignationAndClassID, &library->dllGetLibraryInfo})
+        *field = nullptr;
+    if (index < libraries_.size() && libraries_[index]) {
+        libraries_[index]->Library.unload();
+        libraries_[index].reset();
+    }
+}
+
+om::Object* TClassificationEngine::ActiveLibrary() const {
+    auto* dispatcher = ModelCast<TClassificationDispatcher>(&dispatcher_);
+    return dispatcher ? dispatcher->activeLibrary() : nullptr;
+}
+
+TClassificationEngine::TOpenLibrary* TClassificationEngine::Library() const {
+    auto* library = ModelCast<TClassificationLibrary>(ActiveLibrary());
+    if (!library) return nullptr;
+    const qint32 handle = library->dllHandle();
+    if (handle <= 0 || size_t(handle) > libraries_.size()) return nullptr;
+    return libraries_[size_t(handle - 1)].get();
+}
+
+// ---- operations ----
+
+bool TClassificationEngine::CanCreateObject(const QString& expression, const QString& externalKey) {
+    TOpenLibrary* library = Library();
+    if (!library || !library->CanCreateObject) return false;
+    return library->CanCreateObject(Utf8(expression).constData(), Utf8(StripRoutinePrefix(externalKey)).constData()) != 0;
+}
+
+bool TClassificationEngine::ValidateValue(const QString& expression, const QString& externalKey, const QString& data,
+                                          QString& constraints) {
+    TOpenLibrary* library = Library();
+    if (!library || !library->Validate) return true;
+    const char* text = nullptr;
+    const bool valid = library->Validate(Utf8(expression).constData(), Utf8(StripRoutinePrefix(externalKey)).constData(),
+                                         Utf8(data).constData(), &text) != 0;
+    constraints = text ? QString::fromUtf8(text, qsizetype(strnlen(text, 4096))) : QString();
+    return valid;
+}
+
+bool TClassificationEngine::ExecuteCommand(const QString& command, const QString& value, void* data) {
+    TOpenLibrary* library = Library();
+    if (!library || !library->ExecuteCommand) return false;
+    return library->ExecuteCommand(Utf8(command).constData(), Utf8(value).constData(), data) != 0;
+}
+
+void TClassificationEngine::ApplyFilters() {
+    auto* dispatcher = ModelCast<TClassificationDispatcher>(&dispatcher_);
+    TClassificationRoutine* routine = dispatcher ? dispatcher->activeRoutine() : nullptr;
+    if (!routine || !Library()) return;
+    for (TClassificationFilter* filter : routine->filters())
+        ExecuteCommand(filter->enabled() ? QStringLiteral("SetFilterOn") : QStringLiteral("SetFilterOff"), filter->code(),
+                       nullptr);
+}
+
+void TClassificationEngine::InvalidateClassifierTree() {
+    std::vector<om::Object*> roots;
+    for (om::Object* node : KeyList(*nodeClass_))
+        if (!node->isDeleted() && !node->get(u"partOfG").toObject()) roots.push_back(node);
+    // Depth first; the nodes seen are remembered, so that a cycle the library reports ends.
+    std::vector<om::Object*> pending(roots.rbegin(), roots.rend());
+    QSet<om::Object*> seen;
+    while (!pending.empty()) {
+        om::Object* object = pending.back();
+        pending.pop_back();
+        if (seen.contains(object) || object->isDeleted()) continue;
+        seen.insert(object);
+        std::vector<om::Object*> children;
+        if (object->classInfo().isA(nodeClass_)) children = system_.heldList(object, *nodeClass_->member(u"partsG"));
+        for (const om::MemberInfo* m : object->classInfo().members)
+            if (m->external) system_.refetch(object, *m);
+        for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(*it);
+    }
+}
+
+// ---- keys ----
+
+QString TClassificationEngine::StripRoutinePrefix(const QString& key) { return key.mid(3, kFieldSize - 1); }
+
+QString TClassificationEngine::AddRoutinePrefix(const QString& key) {
+    auto* dispatcher = ModelCast<TClassificationDispatcher>(&dispatcher_);
+    if (!dispatcher || !dispatcher->activeLibrary()) return QString();
+    TClassificationRoutine* routine = dispatcher->activeRoutine();
+    return routine ? routine->code() + key : QString();
+}
+
+QString TClassificationEngine::MakeExternalKeyID(const QString& key) { return QStringLiteral("EK_") + key; }
+
+QString TClassificationEngine::InternalRowsCondition(int count) {
+    QStringList marks;
+    for (int i = 0; i < count; ++i) marks << QStringLiteral("?");
+    return QStringLiteral("EXTKEY IN (%1)").arg(marks.join(QStringLiteral(", ")));
+}
+
+void TClassificationEngine::DeliverKey() {
+    TClassificationEngine* engine = g_delivering;
+    if (!engine || !engine->collecting_) return;
+    const QString native = FieldText(engine->keyRecord_.Key);
+    const QString key = engine->AddRoutinePrefix(native);
+    if (key.isEmpty()) return;  // no routine active: the key is dropped
+    if (key.size() > kExtKeyLength) {
+        engine->Trace(QStringLiteral("Ключ объекта классификатора \"%1\" длиннее %2 символов и пропущен")
+                          .arg(native)
+                          .arg(kExtKeyLength - 3));
+        return;
+    }
+    engine->collecting_->append(key);
+}
+
+QStringList TClassificationEngine::CollectKeys(const QString& className, const QString* nativeKey, const QString* role) {
+    QStringList keys;
+    TOpenLibrary* library = Library();
+    if (!library) return keys;
+    TCall call(*this, keys);
+    if (!role) {
+        if (library->GetKeyList) library->GetKeyList(Utf8(className).constData(), &keyRecord_);
+    } else if (library->ReadMember) {
+        library->ReadMember(Utf8(className).constData(), Utf8(*nativeKey).constData(), Utf8(*role).constData(), &keyRecord_);
+    }
+    return keys;
+}
+
+std::vector<om::Object*> TClassificationEngine::KeyList(const om::ClassInfo& cls) {
+    // Definitions, values and enumeration values have no list of their own: they are reached through links.
+    if (&cls != nodeClass_ && &cls != leafClass_ && &cls != categoryClass_) return system_.allInstances(cls);
+    return ObjectsOfKeys(cls, CollectKeys(cls.name, nullptr, nullptr));
+}
+
+std::vector<om::Object*> TClassificationEngine::ObjectsOfKeys(const om::ClassInfo& cls, const QStringList& extKeys) {
+    QHash<QString, om::Object*>& known = objects_[&cls];
+    QStringList missing;
+    for (const QString& key : extKeys) {
+        om::Object* o = known.value(key);
+        if (!o || o->isDeleted()) missing << key;
+    }
+    // Rows of the keys, each key a bound parameter.
+    if (persistence_ && !missing.isEmpty()) {
+        for (qsizetype from = 0; from < missing.size(); from += kFetchBlockSize) {
+            const QStringList block = missing.mid(from, kFetchBlockSize);
+            QVariantList values;
+            for (const QString& k : block) values << k;
+            for (om::Object* o : persistence_->LoadWhere(cls, InternalRowsCondition(int(block.size())), values))
+                known.insert(system_.heldValue(o, *extKey_).toString(), o);
+        }
+    }
+    std::vector<om::Object*> result;
+    result.reserve(size_t(extKeys.size()));
+    for (const QString& key : extKeys) {
+        om::Object*& o = known[key];
+        if (!o || o->isDeleted()) {
+            o = system_.loadOutsideObject(cls);
+            system_.setLoadedValue(o, *extKey_, key);
+        }
+        result.push_back(o);
+    }
+    return result;
+}
+
+om::Object* TClassificationEngine::ObjectByExternalKey(const om::ClassInfo& cls, const QString& extKey) {
+    if (extKey.isEmpty() || extKey.size() > kExtKeyLength) return nullptr;
+    const om::ClassInfo* concrete = &cls;
+    for (const om::ClassInfo* c : {nodeClass_, leafClass_, categoryClass_, propDefClass_, propClass_, enumClass_})
+        if (c == &cls) concrete = c;
+    if (concrete->abstract) return nullptr;
+    if (om::Object* o = objects_[concrete].value(extKey); o && !o->isDeleted()) return o;
+    TOpenLibrary* library = Library();
+    if (!library || !library->ExistsObject) return nullptr;
+    if (!library->ExistsObject(nullptr, Utf8(StripRoutinePrefix(extKey)).constData())) return nullptr;
+    return ObjectsOfKeys(*concrete, {extKey}).front();
+}
+
+// ---- decoding ----
+
+QString TClassificationEngine::FieldText(const char* field, int size) {
+    return QString::fromUtf8(field, qsizetype(strnlen(field, size_t(size))));
+}
+
+int TClassificationEngine::RecordSize(const QString& className) {
+    int size = 0;
+    for (const char* k = LayoutOf(className); *k; ++k) size += *k == 'T' ? kFieldSize : 4;
+    return size;
+}
+
+TClassificationRecordFields TClassificationEngine::DecodeRecord(const QString& className, const QByteArray& record) {
+    TClassificationRecordFields fields;
+    QByteArray buffer = record.left(RecordSize(className));
+    if (buffer.size() < RecordSize(className)) buffer.append(QByteArray(RecordSize(className) - buffer.size(), '\0'));
+    const char* at = buffer.constData();
+    for (const char* k = LayoutOf(className); *k; ++k) {
+        if (*k == 'T') {
+            fields.Texts << FieldText(at);
+            at += kFieldSize;
+        } else {
+            qint32 value = 0;
+            std::memcpy(&value, at, sizeof value);
+            fields.Numbers.push_back(value);
+            at += 4;
+        }
+    }
+    return fields;
+}
+
+// ---- reading ----
+
+QString TClassificationEngine::ClassNameOf(const om::Object& object) const {
+    for (const om::ClassInfo* c = &object.classInfo(); c; c = c->superclass)
+        if (c == nodeClass_ || c == leafClass_ || c == categoryClass_ || c == propDefClass_ || c == propClass_ ||
+            c == enumClass_)
+            return c->name;
+    return QString();
+}
+
+QString TClassificationEngine::NativeKey(om::Object& object) const {
+    return StripRoutinePrefix(system_.heldValue(&object, *extKey_).toString());
+}
+
+void TClassificationEngine::Give(om::Object& object, const om::MemberInfo& member, const om::Value& value) {
+    if (object.memberModified(member.index)) return;  // what the user changed stays until it is saved
+    system_.setLoadedValue(&object, member, value);
+}
+
+void TClassificationEngine::GiveLink(om::Object& object, const om::MemberInfo& member, const QString& nativeKey,
+                                     bool optional) {
+    // A link is set only while it holds no object.
+    if (system_.heldValue(&object, member).toObject()) return;
+    if (nativeKey.isEmpty()) {
+        if (optional || !object.memberModified(member.index)) system_.setLoadedLink(&object, member, nullptr);
+        return;
+    }
+    const QString key = AddRoutinePrefix(nativeKey);
+    if (key.isEmpty() || key.size() > kExtKeyLength) return;
+    om::Object* target = ObjectsOfKeys(*member.target, {key}).front();
+    system_.setLoadedLink(&object, member, target);
+}
+
+void TClassificationEngine::Read(om::Object& object, const om::MemberInfo& member) {
+    if (!Library()) return;
+    if (member.isMulti()) ReadMultiLink(object, member);
+    else ReadObject(object);
+}
+
+void TClassificationEngine::ReadObject(om::Object& object) {
+    TOpenLibrary* library = Library();
+    if (!library || !library->ReadObject) return;
+    const QString className = ClassNameOf(object);
+    const QString native = NativeKey(object);
+    if (className.isEmpty() || native.isEmpty()) return;
+    QByteArray record(RecordSize(className), '\0');
+    if (className == u"ExternalPropDef") {
+        // Prepared: options 0, property type 2, code empty.
+        const qint32 two = 2;
+        std::memcpy(record.data() + kFieldSize + 4, &two, sizeof two);
+    }
+    library->ReadObject(Utf8(className).constData(), Utf8(native).constData(), record.data());
+    const TClassificationRecordFields f = DecodeRecord(className, record);
+    const om::ClassInfo& cls = object.classInfo();
+    auto member = [&](const char16_t* name) -> const om::MemberInfo& { return *cls.member(QStringView(name)); };
+    if (className == u"ClassificationNode") {
+        Give(object, member(u"name"), f.Texts[0]);
+        GiveLink(object, member(u"partOfG"), f.Texts[1], true);
+    } else if (className == u"ClassificationLeaf") {
+        Give(object, member(u"code"), f.Texts[0]);
+        GiveLink(object, member(u"partOfM"), f.Texts[2], false);
+        ReadDesignation(object);
+    } else if (className == u"ExternalEnum") {
+        Give(object, member(u"value"), f.Texts[0]);
+    } else if (className == u"ExternalPropDefCategory") {
+        Give(object, member(u"name"), f.Texts[0]);
+        Give(object, member(u"priority"), f.Numbers[0]);
+    } else if (className == u"ExternalPropDef") {
+        Give(object, member(u"name"), f.Texts[0]);
+        Give(object, member(u"options"), f.Numbers[0]);
+        const qint32 type = f.Numbers[1];
+        Give(object, member(u"propType"), type >= 0 && type <= 3 ? type : qint32(2));
+        Give(object, member(u"code"), f.Texts[1]);
+        Give(object, member(u"priority"), f.Numbers[2]);
+        GiveLink(object, member(u"category"), f.Texts[2], false);
+    } else if (className == u"ExternalProp") {
+        Give(object, member(u"value"), f.Texts[0]);
+        GiveLink(object, member(u"externalPropDef"), f.Texts[1], false);
+        GiveLink(object, member(u"classificationLeaf"), f.Texts[2], false);
+        GiveLink(object, member(u"inhFrom"), f.Texts[3], true);
+        GiveLink(object, member(u"enumValue"), f.Texts[4], true);
+        om::Object* definition = object.get(u"externalPropDef").toObject();
+        if (definition && definition->get(u"propType").toInt() == 0) {
+            double number = 0;
+            if (!TryParseFloat(object.get(u"value").toString(), number)) number = 0;
+            Give(object, member(u"numberOriginal"), number);
+        }
+    }
+}
+
+void TClassificationEngine::ReadDesignation(om::Object& leaf) {
+    TOpenLibrary* library = Library();
+    if (!library || !library->GetDesignationAndClassID) return;
+    const QString native = NativeKey(leaf);
+    if (native.isEmpty()) return;
+    TClassificationLeafRecord record{};
+    library->GetDesignationAndClassID(Utf8(native).constData(), &record);
+    const om::ClassInfo& cls = leaf.classInfo();
+    Give(leaf, *cls.member(u"extClassID"), FieldText(record.ClassId));
+    Give(leaf, *cls.member(u"designation"), FieldText(record.Designation));
+    Give(leaf, *cls.member(u"code"), FieldText(record.Code));
+}
+
+void TClassificationEngine::ReadMultiLink(om::Object& object, const om::MemberInfo& member) {
+    const QString className = ClassNameOf(object);
+    bool read = false;
+    if (className == u"ClassificationNode") read = NameIs(member, u"partsG") || NameIs(member, u"partsM");
+    else if (className == u"ClassificationLeaf") read = NameIs(member, u"externalProp");
+    else if (className == u"ExternalPropDefCategory") read = NameIs(member, u"externalPropDef");
+    else if (className == u"ExternalPropDef") read = NameIs(member, u"externalProp") || NameIs(member, u"externalEnum");
+    if (object.memberModified(member.index)) return;
+    const QString native = NativeKey(object);
+    if (!read || native.isEmpty()) {
+        system_.setLoadedLinks(&object, member, {});
+        return;
+    }
+    const QStringList keys = CollectKeys(className, &native, &member.name);
+    system_.setLoadedLinks(&object, member, ObjectsOfKeys(*member.target, keys));
+}
+
+// ---- writing ----
+
+void TClassificationEngine::WriteOutside(const std::vector<om::Object*>& dirty) {
+    TOpenLibrary* library = Library();
+    if (!library) return;
+    for (const auto& [className, native] : pendingDeletes_)
+        if (library->DeleteObject) library->DeleteObject(Utf8(className).constData(), Utf8(native).constData());
+    pendingDeletes_.clear();
+    for (om::Object* o : dirty) {
+        const QString className = ClassNameOf(*o);
+        if (className.isEmpty()) continue;
+        if (o->isDeleted()) {
+            if ((className == u"ClassificationNode" || className == u"ClassificationLeaf") && library->DeleteObject) {
+                const QString native = NativeKey(*o);
+                if (!native.isEmpty()) library->DeleteObject(Utf8(className).constData(), Utf8(native).constData());
+            }
+            continue;
+        }
+        if (system_.heldValue(o, *extKey_).toString().isEmpty()) CreateInLibrary(*o);
+        else UpdateInLibrary(*o);
+    }
+}
+
+void TClassificationEngine::CreateInLibrary(om::Object& object) {
+    TOpenLibrary* library = Library();
+    const QString className = ClassNameOf(object);
+    if (className != u"ClassificationNode" && className != u"ClassificationLeaf") return;
+    if (!library->CreateObject) return;
+    const bool node = className == u"ClassificationNode";
+    om::Object* parent = object.get(node ? u"partOfG" : u"partOfM").toObject();
+    const QString parentKey = parent ? NativeKey(*parent) : QString();
+    char buffer[kFieldSize] = {};
+    library->CreateObject(Utf8(className).constData(), Utf8(parentKey).constData(), buffer);
+    const QString native = FieldText(buffer);
+    const QString key = AddRoutinePrefix(native);
+    if (native.isEmpty() || key.isEmpty())
+        throw EMaterialsError(QStringLiteral("Библиотека классификатора не создала объект."));
+    if (key.size() > kExtKeyLength) {
+        Trace(QStringLiteral("Ключ объекта классификатора \"%1\" длиннее %2 символов и пропущен").arg(native).arg(kExtKeyLength - 3));
+        throw EMaterialsError(QStringLiteral("Ключ нового объекта классификатора длиннее %1 символов.").arg(kExtKeyLength - 3));
+    }
+    system_.setLoadedValue(&object, *extKey_, key);
+    objects_[&object.classInfo()].insert(key, &object);
+    if (node) {
+        if (library->SetValue)
+            library->SetValue("ClassificationNode", Utf8(native).constData(), Utf8(object.get(u"name").toString()).constData());
+    } else {
+        ReadDesignation(object);
+    }
+}
+
+void TClassificationEngine::UpdateInLibrary(om::Object& object) {
+    TOpenLibrary* library = Library();
+    const QString className = ClassNameOf(object);
+    const om::ClassInfo& cls = object.classInfo();
+    const QString native = NativeKey(object);
+    if (native.isEmpty() || !library->SetValue) return;
+    if (className == u"ClassificationNode") {
+        const om::MemberInfo& name = *cls.member(u"name");
+        if (object.memberModified(name.index))
+            library->SetValue("ClassificationNode", Utf8(native).constData(), Utf8(object.get(name.index).toString()).constData());
+        return;
+    }
+    if (className != u"ExternalProp") return;
+    const om::MemberInfo& value = *cls.member(u"value");
+    const om::MemberInfo& number = *cls.member(u"numberOriginal");
+    if (!object.memberModified(value.index) && !object.memberModified(number.index)) return;
+    om::Object* definition = object.get(u"externalPropDef").toObject();
+    QString text;
+    if (definition && definition->get(u"propType").toInt() == 0) {
+        text = QString::number(object.get(number.index).toDouble(), 'g', 15);
+        text.replace(u'.', DecimalSeparator());
+    } else {
+        text = object.get(value.index).toString();
+    }
+    library->SetValue("ExternalProp", Utf8(native).constData(), Utf8(text).constData());
+    if (om::Object* leaf = object.get(u"classificationLeaf").toObject()) ReadDesignation(*leaf);
+}
+
+// ---- observer ----
+
+void TClassificationEngine::objectDeleting(om::Object& object) {
+    const QString className = ClassNameOf(object);
+    if (className.isEmpty()) return;
+    const QString key = system_.heldValue(&object, *extKey_).toString();
+    if (!key.isEmpty()) objects_[&object.classInfo()].remove(key);
+    // A node or leaf of the library that was never stored goes from memory at once; the library hears of it with
+    // the next save.
+    if (object.isNew() && !key.isEmpty() && (className == u"ClassificationNode" || className == u"ClassificationLeaf"))
+        pendingDeletes_.emplace_back(className, StripRoutinePrefix(key));
+}
+
+void TClassificationEngine::objectRestored(om::Object& object) {
+    const QString className = ClassNameOf(object);
+    if (className.isEmpty()) return;
+    const QString key = system_.heldValue(&object, *extKey_).toString();
+    if (key.isEmpty()) return;
+    objects_[&object.classInfo()].insert(key, &object);
+    const QString native = StripRoutinePrefix(key);
+    std::erase_if(pendingDeletes_, [&](const auto& p) { return p.first == className && p.second == native; });
+}
+
+// ---- services ----
+
+void InstallClassificationServices() {
+    ModelServices& services = Services();
+    if (services.classifierCommand) return;
+    services.classifierCommand = [](om::Object& dispatcher, const QString& command, const QString& value, void* data) {
+        TClassificationEngine* engine = TClassificationEngine::EngineOf(dispatcher);
+        return engine && engine->ExecuteCommand(command, value, data);
+    };
+    services.classifierValidate = [](om::Object& dispatcher, const QString& expression, const QString& key,
+                                     const QString& data, QString& constraints) {
+        TClassificationEngine* engine = TClassificationEngine::EngineOf(dispatcher);
+        return !engine || engine->ValidateValue(expression, key, data, constraints);
+    };
+    services.classifierCanCreate = [](om::Object& dispatcher, const QString& expression, const QString& key) {
+        TClassificationEngine* engine = TClassificationEngine::EngineOf(dispatcher);
+        return engine && engine->CanCreateObject(expression, key);
+    };
+    services.classifierApplyFilters = [](om::Object& dispatcher) {
+        if (TClassificationEngine* engine = TClassificationEngine::EngineOf(dispatcher)) engine->ApplyFilters();
+    };
+}
+
+}  // namespace materials
