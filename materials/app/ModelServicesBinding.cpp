@@ -68,8 +68,17 @@ TModelServicesBinding::TModelServicesBinding(TObjectSpace& space)
                                          const QString& key) -> om::Object* {
         TObjectSpace* space = spaceOf(system);
         if (!space || !space->Evaluator()) return bindingObjectInMemory(system, className, key);
+        // An outside classifier key names an object of the classification library: its row, or the library's
+        // object when the library knows the key.
+        TClassificationEngine* classifier = space->ClassificationEngine();
+        const om::ClassInfo* cls = system.typeSystem().classInfo(className);
+        const om::ClassInfo* element = system.typeSystem().classInfo(u"ClassificationElement");
+        if (classifier && cls && element && cls->isA(element) && key.startsWith(u"EK_"))
+            return classifier->ObjectByExternalKey(*cls, classifier->AddRoutinePrefix(key.mid(3)));
         om::ocl::Interpreter interpreter(space->Evaluator()->model());
-        return om::ocl::RuntimeModel::object(om::ocl::FindObjectByKey(interpreter, className, key));
+        om::ocl::LookupServices lookup;
+        if (classifier) lookup.makeExternalKey = [classifier](const QString& k) { return classifier->AddRoutinePrefix(k); };
+        return om::ocl::RuntimeModel::object(om::ocl::FindObjectByKey(interpreter, className, key, lookup));
     };
 
     // The code is a bound parameter; the table name cannot be one, so only the two tables of coded objects are

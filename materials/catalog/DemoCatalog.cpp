@@ -1,5 +1,7 @@
 #include "materials/catalog/DemoCatalog.h"
 
+#include "materials/model/space/ClassificationEngine.h"
+
 #include "materials/foundation/Exception.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelHelpers.h"
@@ -229,6 +231,24 @@ om::Object* CreateNumberValue(om::System& system, om::Object* owner, om::Object*
     return v;
 }
 
+void RegisterDemoClassifier(om::System& system) {
+    om::Object* library = system.create(u"ClassificationLibrary");
+    library->set(u"fileName", QStringLiteral("Classifier"));
+    library->set(u"options", qint32(0x8000));  // enabled
+    om::Object* routine = system.create(u"ClassificationRoutine");
+    routine->set(u"code", QStringLiteral("DEM"));
+    routine->set(u"name", QStringLiteral("Демонстрационный классификатор"));
+    routine->set(u"options", qint32(0x4000));  // active
+    routine->set(u"classificationLibrary", library);
+    const std::pair<const char*, const char*> filters[] = {{"MAT", "Только материалы"}, {"INS", "Только экземпляры сортамента"}};
+    for (const auto& [code, name] : filters) {
+        om::Object* filter = system.create(u"ClassificationFilter");
+        filter->set(u"code", QString::fromUtf8(code));
+        filter->set(u"name", QString::fromUtf8(name));
+        filter->set(u"classificationRoutine", routine);
+    }
+}
+
 TDemoCatalogCounts LoadDemoCatalog(TCatalogSpace& space, const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
@@ -344,7 +364,11 @@ TDemoCatalogCounts LoadDemoCatalog(TCatalogSpace& space, const QString& fileName
         builder.Execute(system, space.UndoManager(), 2);
         for (om::Object* instance : instances)
             instance->set(u"name", BuildDesignation(instance, dmPlain).left(kMaxDesignationLength));
+        RegisterDemoClassifier(system);
     });
+    // The sample classifier opens at once, as it does when the program starts next.
+    for (om::Object* dispatcher : system.allInstances(*system.typeSystem().classInfo(u"ClassificationDispatcher")))
+        if (TClassificationEngine* engine = TClassificationEngine::EngineOf(*dispatcher)) engine->OpenLibraries();
     return counts;
 }
 

@@ -2,7 +2,8 @@
 // The demo catalog that ships with the program: real public data, each item labelled with its source (steels of
 // GOST 1050, GOST 380 and GOST 4543, aluminium alloys of GOST 4784, round bar GOST 2590, sheet GOST 19903, equal
 // angle GOST 8509 and aluminium sheet GOST 21631, with their typo-sizes and their dimensions, instances, densities
-// and strengths; the properties bound to the measurement entities of the units catalogue). It loads
+// and strengths; the properties bound to the measurement entities of the units catalogue; the sample classifier of the
+// classification library registered). It loads
 // through the model into an empty catalog, so it reaches whatever database the object space is connected to.
 //
 // Also the builders of catalog objects that the loader, the tests and the benchmark share.
@@ -30,6 +31,9 @@ struct TDemoCatalogCounts {
 // material groups is refused with "Демонстрационный справочник загружается только в пустой справочник.", a file
 // that cannot be read with its reason; nothing is created then.
 TDemoCatalogCounts LoadDemoCatalog(TCatalogSpace& space, const QString& fileName = DemoCatalogFile());
+// The sample classification library beside the program ("Classifier" in its classifier folder) registered for the
+// demo: enabled, with its routine "DEM" active and the routine's two filters (materials only, instances only).
+void RegisterDemoClassifier(om::System& system);
 // Whether the catalog is empty enough for the demo: it holds no material groups.
 bool CatalogTakesDemo(TCatalogSpace& space);
 

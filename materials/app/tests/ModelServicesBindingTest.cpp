@@ -10,12 +10,14 @@
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/PropValueRec.h"
 #include "materials/model/PropValueText.h"
+#include "materials/model/SavedObject.h"
 #include "materials/model/services/APIClasses.h"
 #include "materials/model/space/CoreObject.h"
 #include "materials/model/space/ObjectSpace.h"
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -212,6 +214,34 @@ TEST_F(AppModelServicesTest, MessagesTextsAndClassSetsAreTheProgramsAndGoWithThe
     EXPECT_FALSE(Services().showInformation);
     EXPECT_FALSE(Services().supplierVisible);
     EXPECT_FALSE(space->OnActivate);
+}
+
+TEST_F(AppModelServicesTest, ReferencesToClassifierObjectsFindTheLibrarysObjects) {
+    // The sample library in the program's classifier folder, registered with the routine "DEM".
+    QFile::copy(QStringLiteral(CLASSIFIER_SAMPLE), folder.filePath(QStringLiteral("classifier.xml")));
+    QFile::setPermissions(folder.filePath(QStringLiteral("classifier.xml")), QFile::ReadOwner | QFile::WriteOwner);
+    qputenv("CLASSIFIER_DATA", folder.filePath(QStringLiteral("classifier.xml")).toLocal8Bit());
+    auto* library = Make<TClassificationLibrary>(u"ClassificationLibrary");
+    library->setFileName(QStringLiteral("Classifier"));
+    library->setOptions(0x8000);
+    auto* routine = Make<TClassificationRoutine>(u"ClassificationRoutine");
+    routine->setCode(QStringLiteral("DEM"));
+    routine->setOptions(0x4000);
+    routine->set(u"classificationLibrary", om::Value(static_cast<om::Object*>(library)));
+    SaveAndReload();
+    ASSERT_NE(space->ClassificationEngine(), nullptr);
+    om::Object* leaf = FindObjectByKey(System(), QStringLiteral("ClassificationLeaf"), QStringLiteral("EK_L2"));
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_EQ(leaf->get(u"extKey").toString(), u"DEML2");
+    EXPECT_EQ(leaf->get(u"designation").toString(), u"Сталь 20");
+    EXPECT_EQ(leaf->get(u"simpleLocation").toString(), u"7;ClassificationLeaf:EK_L2");
+    // A saved reference (a favourite) is read back to the same object; one the library does not know finds none.
+    auto saved = TSavedObject::CreateFromText(System(), leaf->get(u"simpleLocation").toString());
+    EXPECT_EQ(saved->GetObject(), leaf);
+    EXPECT_EQ(FindObjectByKey(System(), QStringLiteral("ClassificationLeaf"), QStringLiteral("EK_L999")), nullptr);
+    EXPECT_EQ(FindObjectByKey(System(), QStringLiteral("ClassificationNode"), QStringLiteral("EK_N1"))->get(u"name").toString(),
+              u"Материалы");
+    qunsetenv("CLASSIFIER_DATA");
 }
 
 TEST_F(AppModelServicesTest, ObjectsOfAnotherSystemAreLookedUpInMemory) {

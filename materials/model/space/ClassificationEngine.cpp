@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <QSet>
+#include <QSqlQuery>
 
 #include <cstring>
 #include <unordered_map>
@@ -339,9 +340,9 @@ QString TClassificationEngine::InternalRowsCondition(int count) {
 void TClassificationEngine::DeliverKey() {
     TClassificationEngine* engine = g_delivering;
     if (!engine || !engine->collecting_) return;
+    if (engine->prefix_.isEmpty()) return;  // no routine active: the key is dropped
     const QString native = FieldText(engine->keyRecord_.Key);
-    const QString key = engine->AddRoutinePrefix(native);
-    if (key.isEmpty()) return;  // no routine active: the key is dropped
+    const QString key = engine->prefix_ + native;
     if (key.size() > kExtKeyLength) {
         engine->Trace(QStringLiteral("Ключ объекта классификатора \"%1\" длиннее %2 символов и пропущен")
                           .arg(native)
@@ -355,6 +356,7 @@ QStringList TClassificationEngine::CollectKeys(const QString& className, const Q
     QStringList keys;
     TOpenLibrary* library = Library();
     if (!library) return keys;
+    prefix_ = AddRoutinePrefix(QString());
     TCall call(*this, keys);
     if (!role) {
         if (library->GetKeyList) library->GetKeyList(Utf8(className).constData(), &keyRecord_);
@@ -377,8 +379,10 @@ std::vector<om::Object*> TClassificationEngine::ObjectsOfKeys(const om::ClassInf
         om::Object* o = known.value(key);
         if (!o || o->isDeleted()) missing << key;
     }
-    // Rows of the keys, each key a bound parameter.
+    // Rows of the keys, each key a bound parameter; only keys the table holds are asked for.
     if (persistence_ && !missing.isEmpty()) {
+        const QSet<QString>& stored = StoredKeys(cls);
+        missing.removeIf([&](const QString& key) { return !stored.contains(key); });
         for (qsizetype from = 0; from < missing.size(); from += kFetchBlockSize) {
             const QStringList block = missing.mid(from, kFetchBlockSize);
             QVariantList values;
@@ -398,6 +402,20 @@ std::vector<om::Object*> TClassificationEngine::ObjectsOfKeys(const om::ClassInf
         result.push_back(o);
     }
     return result;
+}
+
+const QSet<QString>& TClassificationEngine::StoredKeys(const om::ClassInfo& cls) {
+    auto it = storedKeys_.find(&cls);
+    if (it != storedKeys_.end()) return it.value();
+    QSet<QString>& keys = storedKeys_[&cls];
+    // The keys of the class's rows, read once: the table's name is the model's, no outside text reaches the statement.
+    const int table = persistence_->Mapping().Storage(cls).MainTable;
+    if (table >= 0) {
+        QSqlQuery query = persistence_->Select(
+            QStringLiteral("SELECT EXTKEY FROM %1").arg(persistence_->Mapping().Table(table).Name));
+        while (query.next()) keys.insert(query.value(0).toString());
+    }
+    return keys;
 }
 
 om::Object* TClassificationEngine::ObjectByExternalKey(const om::ClassInfo& cls, const QString& extKey) {
@@ -427,8 +445,10 @@ int TClassificationEngine::RecordSize(const QString& className) {
 
 TClassificationRecordFields TClassificationEngine::DecodeRecord(const QString& className, const QByteArray& record) {
     TClassificationRecordFields fields;
-    QByteArray buffer = record.left(RecordSize(className));
-    if (buffer.size() < RecordSize(className)) buffer.append(QByteArray(RecordSize(className) - buffer.size(), '\0'));
+    const int size = RecordSize(className);
+    QByteArray buffer = record;  // shared, not copied, when it has the record's size
+    if (buffer.size() > size) buffer.truncate(size);
+    if (buffer.size() < size) buffer.append(QByteArray(size - buffer.size(), '\0'));
     const char* at = buffer.constData();
     for (const char* k = LayoutOf(className); *k; ++k) {
         if (*k == 'T') {
@@ -445,6 +465,13 @@ TClassificationRecordFields TClassificationEngine::DecodeRecord(const QString& c
 }
 
 // ---- reading ----
+
+const om::MemberInfo& TClassificationEngine::Member(const om::ClassInfo& cls, const char16_t* name) {
+    const om::MemberInfo*& found = members_[qMakePair(static_cast<const void*>(&cls), static_cast<const void*>(name))];
+    if (!found) found = cls.member(QStringView(name));
+    if (!found) throw EMaterialsError(QStringLiteral("%1.%2").arg(cls.name, QString::fromUtf16(name)));
+    return *found;
+}
 
 QString TClassificationEngine::ClassNameOf(const om::Object& object) const {
     for (const om::ClassInfo* c = &object.classInfo(); c; c = c->superclass)
@@ -463,49 +490,53 @@ void TClassificationEngine::Give(om::Object& object, const om::MemberInfo& membe
     system_.setLoadedValue(&object, member, value);
 }
 
-void TClassificationEngine::GiveLink(om::Object& object, const om::MemberInfo& member, const QString& nativeKey,
-                                     bool optional) {
+void TClassificationEngine::GiveLink(om::Object& object, const om::MemberInfo& member, const QString& prefix,
+                                     const QString& nativeKey, bool optional) {
     // A link is set only while it holds no object.
     if (system_.heldValue(&object, member).toObject()) return;
     if (nativeKey.isEmpty()) {
         if (optional || !object.memberModified(member.index)) system_.setLoadedLink(&object, member, nullptr);
         return;
     }
-    const QString key = AddRoutinePrefix(nativeKey);
-    if (key.isEmpty() || key.size() > kExtKeyLength) return;
-    om::Object* target = ObjectsOfKeys(*member.target, {key}).front();
+    if (prefix.isEmpty()) return;
+    const QString key = prefix + nativeKey;
+    if (key.size() > kExtKeyLength) return;
+    om::Object* target = objects_[member.target].value(key);
+    if (!target || target->isDeleted()) target = ObjectsOfKeys(*member.target, {key}).front();
     system_.setLoadedLink(&object, member, target);
 }
 
 void TClassificationEngine::Read(om::Object& object, const om::MemberInfo& member) {
-    if (!Library()) return;
+    TOpenLibrary* library = Library();
+    if (!library) return;
     if (member.isMulti()) ReadMultiLink(object, member);
-    else ReadObject(object);
+    else ReadObject(object, *library);
 }
 
-void TClassificationEngine::ReadObject(om::Object& object) {
-    TOpenLibrary* library = Library();
-    if (!library || !library->ReadObject) return;
+void TClassificationEngine::ReadObject(om::Object& object, TOpenLibrary& library) {
+    if (!library.ReadObject) return;
     const QString className = ClassNameOf(object);
     const QString native = NativeKey(object);
     if (className.isEmpty() || native.isEmpty()) return;
+    const QString prefix = AddRoutinePrefix(QString());
+    const QByteArray nativeText = Utf8(native);
     QByteArray record(RecordSize(className), '\0');
     if (className == u"ExternalPropDef") {
         // Prepared: options 0, property type 2, code empty.
         const qint32 two = 2;
         std::memcpy(record.data() + kFieldSize + 4, &two, sizeof two);
     }
-    library->ReadObject(Utf8(className).constData(), Utf8(native).constData(), record.data());
+    library.ReadObject(Utf8(className).constData(), nativeText.constData(), record.data());
     const TClassificationRecordFields f = DecodeRecord(className, record);
     const om::ClassInfo& cls = object.classInfo();
-    auto member = [&](const char16_t* name) -> const om::MemberInfo& { return *cls.member(QStringView(name)); };
+    auto member = [&](const char16_t* name) -> const om::MemberInfo& { return Member(cls, name); };
     if (className == u"ClassificationNode") {
         Give(object, member(u"name"), f.Texts[0]);
-        GiveLink(object, member(u"partOfG"), f.Texts[1], true);
+        GiveLink(object, member(u"partOfG"), prefix, f.Texts[1], true);
     } else if (className == u"ClassificationLeaf") {
         Give(object, member(u"code"), f.Texts[0]);
-        GiveLink(object, member(u"partOfM"), f.Texts[2], false);
-        ReadDesignation(object);
+        GiveLink(object, member(u"partOfM"), prefix, f.Texts[2], false);
+        ReadDesignation(object, library, nativeText);
     } else if (className == u"ExternalEnum") {
         Give(object, member(u"value"), f.Texts[0]);
     } else if (className == u"ExternalPropDefCategory") {
@@ -518,13 +549,13 @@ void TClassificationEngine::ReadObject(om::Object& object) {
         Give(object, member(u"propType"), type >= 0 && type <= 3 ? type : qint32(2));
         Give(object, member(u"code"), f.Texts[1]);
         Give(object, member(u"priority"), f.Numbers[2]);
-        GiveLink(object, member(u"category"), f.Texts[2], false);
+        GiveLink(object, member(u"category"), prefix, f.Texts[2], false);
     } else if (className == u"ExternalProp") {
         Give(object, member(u"value"), f.Texts[0]);
-        GiveLink(object, member(u"externalPropDef"), f.Texts[1], false);
-        GiveLink(object, member(u"classificationLeaf"), f.Texts[2], false);
-        GiveLink(object, member(u"inhFrom"), f.Texts[3], true);
-        GiveLink(object, member(u"enumValue"), f.Texts[4], true);
+        GiveLink(object, member(u"externalPropDef"), prefix, f.Texts[1], false);
+        GiveLink(object, member(u"classificationLeaf"), prefix, f.Texts[2], false);
+        GiveLink(object, member(u"inhFrom"), prefix, f.Texts[3], true);
+        GiveLink(object, member(u"enumValue"), prefix, f.Texts[4], true);
         om::Object* definition = object.get(u"externalPropDef").toObject();
         if (definition && definition->get(u"propType").toInt() == 0) {
             double number = 0;
@@ -534,17 +565,14 @@ void TClassificationEngine::ReadObject(om::Object& object) {
     }
 }
 
-void TClassificationEngine::ReadDesignation(om::Object& leaf) {
-    TOpenLibrary* library = Library();
-    if (!library || !library->GetDesignationAndClassID) return;
-    const QString native = NativeKey(leaf);
-    if (native.isEmpty()) return;
+void TClassificationEngine::ReadDesignation(om::Object& leaf, TOpenLibrary& library, const QByteArray& native) {
+    if (!library.GetDesignationAndClassID || native.isEmpty()) return;
     TClassificationLeafRecord record{};
-    library->GetDesignationAndClassID(Utf8(native).constData(), &record);
+    library.GetDesignationAndClassID(native.constData(), &record);
     const om::ClassInfo& cls = leaf.classInfo();
-    Give(leaf, *cls.member(u"extClassID"), FieldText(record.ClassId));
-    Give(leaf, *cls.member(u"designation"), FieldText(record.Designation));
-    Give(leaf, *cls.member(u"code"), FieldText(record.Code));
+    Give(leaf, Member(cls, u"extClassID"), FieldText(record.ClassId));
+    Give(leaf, Member(cls, u"designation"), FieldText(record.Designation));
+    Give(leaf, Member(cls, u"code"), FieldText(record.Code));
 }
 
 void TClassificationEngine::ReadMultiLink(om::Object& object, const om::MemberInfo& member) {
@@ -611,7 +639,7 @@ void TClassificationEngine::CreateInLibrary(om::Object& object) {
         if (library->SetValue)
             library->SetValue("ClassificationNode", Utf8(native).constData(), Utf8(object.get(u"name").toString()).constData());
     } else {
-        ReadDesignation(object);
+        ReadDesignation(object, *library, Utf8(native));
     }
 }
 
@@ -640,7 +668,7 @@ void TClassificationEngine::UpdateInLibrary(om::Object& object) {
         text = object.get(value.index).toString();
     }
     library->SetValue("ExternalProp", Utf8(native).constData(), Utf8(text).constData());
-    if (om::Object* leaf = object.get(u"classificationLeaf").toObject()) ReadDesignation(*leaf);
+    if (om::Object* leaf = object.get(u"classificationLeaf").toObject()) ReadDesignation(*leaf, *library, Utf8(NativeKey(*leaf)));
 }
 
 // ---- observer ----

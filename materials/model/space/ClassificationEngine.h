@@ -19,6 +19,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -108,16 +109,20 @@ private:
     om::Object* ActiveLibrary() const;
     TOpenLibrary* Library() const;  // the open library of the active library object
     QString ClassNameOf(const om::Object& object) const;
+    const om::MemberInfo& Member(const om::ClassInfo& cls, const char16_t* name);
     QString NativeKey(om::Object& object) const;
     // Keys of a class or of a member through the key record.
     QStringList CollectKeys(const QString& className, const QString* nativeKey, const QString* role);
     void Read(om::Object& object, const om::MemberInfo& member);
-    void ReadObject(om::Object& object);
+    void ReadObject(om::Object& object, TOpenLibrary& library);
     void ReadMultiLink(om::Object& object, const om::MemberInfo& member);
-    void ReadDesignation(om::Object& leaf);
+    void ReadDesignation(om::Object& leaf, TOpenLibrary& library, const QByteArray& nativeKey);
     void Give(om::Object& object, const om::MemberInfo& member, const om::Value& value);
-    void GiveLink(om::Object& object, const om::MemberInfo& member, const QString& nativeKey, bool optional);
+    void GiveLink(om::Object& object, const om::MemberInfo& member, const QString& prefix, const QString& nativeKey,
+                  bool optional);
     std::vector<om::Object*> KeyList(const om::ClassInfo& cls);
+    // The external keys the class's rows hold (read once; rows written later are objects in memory).
+    const QSet<QString>& StoredKeys(const om::ClassInfo& cls);
     void WriteOutside(const std::vector<om::Object*>& dirty);
     void CreateInLibrary(om::Object& object);
     void UpdateInLibrary(om::Object& object);
@@ -129,12 +134,15 @@ private:
     std::vector<std::unique_ptr<TOpenLibrary>> libraries_;
     // Objects by external key, by class.
     QHash<const om::ClassInfo*, QHash<QString, om::Object*>> objects_;
+    QHash<const om::ClassInfo*, QSet<QString>> storedKeys_;
     // Native keys of the library's nodes and leaves deleted before they were ever stored: deleted in the library
     // with the next save.
     std::vector<std::pair<QString, QString>> pendingDeletes_;  // class name, native key
     std::shared_ptr<TClassificationEngine*> self_;
     // The list the key-delivery procedure fills during a call.
     QStringList* collecting_ = nullptr;
+    QString prefix_;  // the routine prefix of the keys delivered in the call
+    QHash<QPair<const void*, const void*>, const om::MemberInfo*> members_;
     TClassificationKeyRecord keyRecord_{};
     // Classes and members, found once.
     const om::ClassInfo* nodeClass_;
