@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QSqlQuery>
 
+#include <array>
 #include <cstring>
 #include <unordered_map>
 
@@ -67,7 +68,31 @@ struct TClassificationEngine::TOpenLibrary {
     TDllValidate Validate = nullptr;
     TDllGetDesignationAndClassID GetDesignationAndClassID = nullptr;
     TDllGetLibraryInfo GetLibraryInfo = nullptr;
+    // The entry points in the order of kClassificationEntryPoints.
+    void Assign(void* const (&entries)[12]) {
+        GetKeyList = reinterpret_cast<TDllGetKeyList>(entries[0]);
+        CreateObject = reinterpret_cast<TDllCreateObject>(entries[1]);
+        CanCreateObject = reinterpret_cast<TDllCanCreateObject>(entries[2]);
+        DeleteObject = reinterpret_cast<TDllDeleteObject>(entries[3]);
+        ExistsObject = reinterpret_cast<TDllExistsObject>(entries[4]);
+        ReadObject = reinterpret_cast<TDllReadObject>(entries[5]);
+        SetValue = reinterpret_cast<TDllSetValue>(entries[6]);
+        ReadMember = reinterpret_cast<TDllReadMember>(entries[7]);
+        ExecuteCommand = reinterpret_cast<TDllExecuteCommand>(entries[8]);
+        Validate = reinterpret_cast<TDllValidate>(entries[9]);
+        GetDesignationAndClassID = reinterpret_cast<TDllGetDesignationAndClassID>(entries[10]);
+        GetLibraryInfo = reinterpret_cast<TDllGetLibraryInfo>(entries[11]);
+    }
 };
+
+namespace {
+// The entry-point fields of a library object, in the order of kClassificationEntryPoints.
+std::array<void**, 12> LibraryFields(TClassificationLibrary& l) {
+    return {&l.dllGetKeyList, &l.dllCreateObject, &l.dllCanCreateObject, &l.dllDeleteObject, &l.dllExistsObject,
+            &l.dllReadObject, &l.dllSetValue, &l.dllReadMember, &l.dllExecuteCommand, &l.dllValidate,
+            &l.dllGetDesignationAndClassID, &l.dllGetLibraryInfo};
+}
+}  // namespace
 
 // A library call that may deliver keys: this engine is the one the procedure reaches, for the call's length.
 struct TClassificationEngine::TCall {
@@ -201,30 +226,10 @@ bool TClassificationEngine::OpenLibrary(om::Object& object) {
     void* entries[12];
     for (int i = 0; i < 12; ++i)
         entries[i] = reinterpret_cast<void*>(open->Library.resolve(kClassificationEntryPoints[i]));
-    open->GetKeyList = reinterpret_cast<TDllGetKeyList>(entries[0]);
-    open->CreateObject = reinterpret_cast<TDllCreateObject>(entries[1]);
-    open->CanCreateObject = reinterpret_cast<TDllCanCreateObject>(entries[2]);
-    open->DeleteObject = reinterpret_cast<TDllDeleteObject>(entries[3]);
-    open->ExistsObject = reinterpret_cast<TDllExistsObject>(entries[4]);
-    open->ReadObject = reinterpret_cast<TDllReadObject>(entries[5]);
-    open->SetValue = reinterpret_cast<TDllSetValue>(entries[6]);
-    open->ReadMember = reinterpret_cast<TDllReadMember>(entries[7]);
-    open->ExecuteCommand = reinterpret_cast<TDllExecuteCommand>(entries[8]);
-    open->Validate = reinterpret_cast<TDllValidate>(entries[9]);
-    open->GetDesignationAndClassID = reinterpret_cast<TDllGetDesignationAndClassID>(entries[10]);
-    open->GetLibraryInfo = reinterpret_cast<TDllGetLibraryInfo>(entries[11]);
-    library->dllGetKeyList = entries[0];
-    library->dllCreateObject = entries[1];
-    library->dllCanCreateObject = entries[2];
-    library->dllDeleteObject = entries[3];
-    library->dllExistsObject = entries[4];
-    library->dllReadObject = entries[5];
-    library->dllSetValue = entries[6];
-    library->dllReadMember = entries[7];
-    library->dllExecuteCommand = entries[8];
-    library->dllValidate = entries[9];
-    library->dllGetDesignationAndClassID = entries[10];
-    library->dllGetLibraryInfo = entries[11];
+    // The open library's entry points, and the library object's fields in the same order.
+    open->Assign(entries);
+    const std::array<void**, 12> fields = LibraryFields(*library);
+    for (int i = 0; i < 12; ++i) *fields[size_t(i)] = entries[i];
     QStringList missing;
     for (int i = 0; i < 12; ++i)
         if (!entries[i]) missing << QString::fromLatin1(kClassificationEntryPoints[i]);
@@ -240,11 +245,7 @@ void TClassificationEngine::CloseLibrary(om::Object& object) {
     if (!library || library->dllHandle() == 0) return;
     const size_t index = size_t(library->dllHandle() - 1);
     library->setDllHandle(0);
-    for (void** field : {&library->dllGetKeyList, &library->dllCreateObject, &library->dllCanCreateObject,
-                         &library->dllDeleteObject, &library->dllExistsObject, &library->dllReadObject,
-                         &library->dllSetValue, &library->dllReadMember, &library->dllExecuteCommand,
-                         &library->dllValidate, &library->dllGetDesignationAndClassID, &library->dllGetLibraryInfo})
-        *field = nullptr;
+    for (void** field : LibraryFields(*library)) *field = nullptr;
     if (index < libraries_.size() && libraries_[index]) {
         libraries_[index]->Library.unload();
         libraries_[index].reset();
