@@ -92,6 +92,8 @@ public:
     virtual void SetPropHavingObject(om::Object* object) = 0;
     virtual void SetAllowEdit(bool allow) = 0;
     virtual void SetActive(bool active) = 0;
+    // The property-definition domains (a set of bits 0-7) whose values the frame takes from the clipboard.
+    virtual void SetAcceptedDomains(quint8 domains) = 0;
 };
 
 // Windows of later subsystems that the main window's commands open; a command whose window is not installed stays

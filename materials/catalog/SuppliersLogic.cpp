@@ -2,6 +2,7 @@
 
 #include "materials/catalog/ActionBinding.h"
 #include "materials/catalog/AnalogSearch.h"
+#include "materials/catalog/FastFind.h"
 #include "materials/catalog/MaterialSelect.h"
 #include "materials/catalog/SortamentExSelect.h"
 #include "materials/catalog/SupplierWizard.h"
@@ -23,10 +24,6 @@ namespace {
 const QString kSuppliersSection = QStringLiteral("TfrmSuppliers");
 constexpr int kObjectRole = Qt::UserRole + 1;
 
-om::Object* SuppliersItemObject(const QStandardItem* item) {
-    return item ? reinterpret_cast<om::Object*>(item->data(kObjectRole).value<quintptr>()) : nullptr;
-}
-
 QStandardItem* SuppliersItem(om::Object* object, const QString& text) {
     auto* item = new QStandardItem(text);
     item->setEditable(false);
@@ -44,6 +41,11 @@ void SortByText(TCatalogSpace& space, std::vector<om::Object*>& list, const QStr
 }
 
 }  // namespace
+
+TSuppliersHooks& SuppliersHooks() {
+    static TSuppliersHooks hooks;
+    return hooks;
+}
 
 TSuppliersLogic::TSuppliersLogic(TCatalogSpace& space, QObject* parent)
     : QObject(parent),
@@ -127,15 +129,21 @@ void TSuppliersLogic::MakeActions() {
     BindAction(Make("ActionExit", QStringLiteral("Выход"), QStringLiteral("Alt+X")), this, [this] {
         if (OnHide) OnHide();
     });
-    // The property-definition manager of suppliers comes with the property values' own windows.
-    Make("ActionPropDefs", QStringLiteral("Свойства производителей/поставщиков..."));
+    BindAction(Make("ActionPropDefs", QStringLiteral("Свойства производителей/поставщиков...")), this,
+               [this] { ShowPropDefs(); });
     BindToggle(Make("ActionShowAbility", QStringLiteral("Показать с учетом применяемости"), {}, true), this,
                [this](bool on) { SetAbilityChecked(on); });
     Make("ActionCopyToClipBoard", QStringLiteral("Копировать в буфер обмена"));
     Make("ActionSelect", QStringLiteral("Выбрать"), QStringLiteral("Ctrl+Return"))->setVisible(false);
-    for (const char* toggle : {"ActionViewToolBar", "ActionViewStatusBar", "ActionViewProperties", "ActionViewSelected",
-                               "ActionShowFastSearch", "ActionViewCommentary"})
-        Make(toggle, QString::fromLatin1(toggle), {}, true)->setChecked(true);
+    // The panels shown, each kept in the window's settings.
+    for (const auto& [name, caption] :
+         {std::pair{"ActionViewToolBar", "Панель инструментов"}, std::pair{"ActionViewStatusBar", "Строка состояния"},
+          std::pair{"ActionViewProperties", "Панель свойств"}, std::pair{"ActionViewSelected", "Строка выбранного объекта"},
+          std::pair{"ActionShowFastSearch", "Панель быстрого поиска"}, std::pair{"ActionViewCommentary", "Комментарий"}})
+        BindToggle(Make(name, QString::fromUtf8(caption), {}, true), this, [this](bool) {
+            if (OnViewChanged) OnViewChanged();
+        });
+    for (const char* name : kSuppliersViewToggles) actions_.value(QString::fromLatin1(name))->setChecked(true);
 }
 
 om::Object* TSuppliersLogic::ObjectOfItem(const QModelIndex& index) {
@@ -369,6 +377,53 @@ void TSuppliersLogic::SetAbilityChecked(bool on) {
     suppliers_->SetAttached(false);
     suppliers_->SetAttached(true);
     supplierNode_ = QPersistentModelIndex();
+    RereadLinked();
+    UpdateShown();
+    UpdateActionStates();
+}
+
+bool TSuppliersLogic::AbilityChecked() const {
+    QAction* ability = actions_.value(QStringLiteral("ActionShowAbility"));
+    return ability && ability->isChecked();
+}
+
+bool TSuppliersLogic::FastFind(TlxSearchBoxController& controller, TlxButtonType button) {
+    const bool found = FastFindInTree(
+        space_, kSuppliersFindKind, *suppliers_, supplierNode_,
+        [this](const QModelIndex& node) {
+            if (OnSelectSupplierNode) OnSelectSupplierNode(node);
+            SetSupplierNode(node);
+        },
+        controller, button, AbilityChecked() ? TFastFindFilter(ffVisible) : TFastFindFilter(0));
+    UpdateActionStates();
+    return found;
+}
+
+void TSuppliersLogic::ShowPropDefs() {
+    const auto& show = SuppliersHooks().ShowPropDefManager;
+    if (!show) return;
+    show(space_, editMode_);
+    if (editMode_) space_.UpdateDatabase();
+    properties_.Refresh();
+    if (OnShownChanged) OnShownChanged();
+    UpdateActionStates();
+}
+
+void TSuppliersLogic::SetAttached(bool attached) {
+    if (!attached) {
+        supplierNode_ = QPersistentModelIndex();
+        suppliers_->SetAttached(false);
+        materialList_.SetRoot(nullptr);
+        instanceList_.SetRoot(nullptr);
+        properties_.SetRoot(nullptr);
+        materialTree_.clear();
+        instanceTree_.clear();
+        shown_ = nullptr;
+        commentary_ = nullptr;
+        if (OnShownChanged) OnShownChanged();
+        return;
+    }
+    suppliers_->SetAttached(true);
     RereadLinked();
     UpdateShown();
     UpdateActionStates();
@@ -638,7 +693,7 @@ void TSuppliersLogic::UpdateActionStates() {
     }
     set("ActionEditMode", true, true);
     set("ActionExit", true, true);
-    set("ActionPropDefs", true, false);
+    set("ActionPropDefs", true, bool(SuppliersHooks().ShowPropDefManager));
     set("ActionShowAbility", true, true);
     set("ActionCopyToClipBoard", true, true);
     if (OnStateChanged) OnStateChanged();

@@ -8,6 +8,7 @@
 
 #include "materials/catalog/CatalogTreeModel.h"
 #include "materials/catalog/ExpressionListModel.h"
+#include "materials/controls/LxCommon.h"
 #include "materials/catalog/WizardUtils.h"
 
 #include <QAction>
@@ -21,6 +22,24 @@
 #include <vector>
 
 namespace materials {
+
+class TlxSearchBoxController;
+
+// What the suppliers window asks of later windows; a command whose window is not installed stays disabled.
+struct TSuppliersHooks {
+    // "Свойства производителей/поставщиков...": the property-definition manager on the suppliers' page only,
+    // editable with the window's edit mode.
+    std::function<void(TCatalogSpace& space, bool editable)> ShowPropDefManager;
+};
+TSuppliersHooks& SuppliersHooks();
+
+// The panel toggles of the window, in the order of its "Вид" menu and its settings.
+inline constexpr const char* kSuppliersViewToggles[] = {"ActionViewToolBar", "ActionViewStatusBar",
+                                                        "ActionViewProperties", "ActionViewSelected",
+                                                        "ActionShowFastSearch", "ActionViewCommentary"};
+
+// The fast-find kind of the supplier tree.
+inline constexpr int kSuppliersFindKind = 28;
 
 // What has the focus: the supplier tree, the property grid, the materials or the instances.
 enum TSuppliersFocus : int { sfOther = 0, sfSuppliers = 1, sfProperties = 2, sfMaterials = 3, sfInstances = 4 };
@@ -75,6 +94,13 @@ public:
     std::function<bool()> CheckWriteAccess;
     QString EditStateText() const;
     void SetAbilityChecked(bool on);
+    bool AbilityChecked() const;
+    // The fast find in the supplier tree (only applicable suppliers while "Показать с учетом применяемости" is on).
+    bool FastFind(TlxSearchBoxController& controller, TlxButtonType button);
+    // "Свойства производителей/поставщиков...".
+    void ShowPropDefs();
+    // Before (false) and after (true) the object space reloads: the trees leave and take up the space's objects.
+    void SetAttached(bool attached);
     void NewGroup();
     void NewSupplier();
     void UpdateSupplier();
@@ -109,6 +135,7 @@ public:
     std::function<void()> OnHide;
     std::function<bool(const QString&)> Confirm;  // a Yes/No question; unset: the message box
     std::function<void()> OnStateChanged;
+    std::function<void()> OnViewChanged;         // a panel toggle changed
 
 private:
     void MakeActions();

@@ -1,12 +1,16 @@
 #include "materials/catalog/SuppliersWindow.h"
 
 #include "materials/catalog/CatalogReference.h"
+#include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/WindowTools.h"
+#include "materials/controls/SearchBox.h"
 #include "materials/foundation/Localizer.h"
+#include "materials/foundation/Registry.h"
 #include "materials/properties/DescriptionEditor.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -27,6 +31,10 @@ namespace {
 
 const QString kSuppliersWindowSection = QStringLiteral("TfrmSuppliers");
 constexpr int kSuppliersHelp = 919;
+// The property actions the window lends its frame: all but the analog search.
+constexpr int kSuppliersPropertyActions = 13;
+// Property-definition domains the frame takes values of: the suppliers' domain only.
+constexpr quint8 kSuppliersPropertyDomains = 1 << 4;
 
 QPointer<TfrmSuppliers>& SharedSuppliers() {
     static QPointer<TfrmSuppliers> window;
@@ -78,6 +86,8 @@ TfrmSuppliers::TfrmSuppliers(TCatalogSpace& space, QWidget* parent)
                       a("ActionDelSupplier")});
     QMenu* view = menu->addMenu(Tr(QStringLiteral("&Вид"), kSuppliersWindowSection));
     view->addActions({a("ActionShowAbility"), a("ActionCollapse")});
+    view->addSeparator();
+    for (const char* toggle : kSuppliersViewToggles) view->addAction(a(toggle));
     QAction* help = menu->addAction(Tr(QStringLiteral("&Справка"), kSuppliersWindowSection));
     connect(help, &QAction::triggered, this, [] { ShowHelpContext(kSuppliersHelp); });
     root->setMenuBar(menu);
@@ -95,7 +105,27 @@ TfrmSuppliers::TfrmSuppliers(TCatalogSpace& space, QWidget* parent)
     toolBar_->addAction(a("ActionExit"));
     root->addWidget(toolBar_);
 
-    auto* pnSelected = new QWidget(this);
+    // The fast-search bar of the supplier tree: four methods, "содержит" first chosen, Escape back to the tree.
+    searchBar_ = new QToolBar(QStringLiteral("FastSearch"), this);
+    searchBar_->setObjectName(QStringLiteral("FastSearch"));
+    root->addWidget(searchBar_);
+    searchBox_ = new TlxSearchBoxBarManager(this, QStringLiteral("lxSearchBox"));
+    TlxSearchBoxController& box = searchBox_->Controller();
+    box.Methods.SetAvailable(MethodBit(lmBeginFrom) | MethodBit(lmContain) | MethodBit(lmFullHit) |
+                             MethodBit(lmSQLLike));
+    box.Methods.SetCurrent(lmContain);
+    box.SearchEdit.SetWidth(100);
+    box.SetOptions(OptionBit(soDisableEmptySearch));
+    searchBox_->SetBarManager(this);
+    searchBox_->SetBarName(searchBar_->objectName());
+    searchBox_->GetSearchEdit()->setFixedWidth(100);
+    searchBox_->OnGetEscapeControl = [this](QObject*) -> QWidget* { return btv_; };
+    searchBox_->OnButtonClick = [this](QObject*, TlxButtonType button) {
+        logic_->FastFind(searchBox_->Controller(), button);
+    };
+    box.UpdateButtons();
+
+    auto* pnSelected = pnSelected_ = new QWidget(this);
     pnSelected->setObjectName(QStringLiteral("pnSelected"));
     auto* selected = new QHBoxLayout(pnSelected);
     selected->setContentsMargins(4, 0, 4, 0);
@@ -109,7 +139,7 @@ TfrmSuppliers::TfrmSuppliers(TCatalogSpace& space, QWidget* parent)
     root->addWidget(pnSelected);
     BindAction(a("ActionCopyToClipBoard"), this, [this] { QApplication::clipboard()->setText(path_->text()); });
 
-    auto* split = new QSplitter(Qt::Horizontal, this);
+    auto* split = split_ = new QSplitter(Qt::Horizontal, this);
     btv_ = new QTreeView(split);
     btv_->setObjectName(QStringLiteral("btv"));
     btv_->setHeaderHidden(true);
@@ -123,14 +153,21 @@ TfrmSuppliers::TfrmSuppliers(TCatalogSpace& space, QWidget* parent)
     btv_->addActions({a("ActionNewGroup"), a("ActionAddSupplier"), a("ActionUpdateSupplier"), a("ActionDelSupplier")});
     BindAction(a("ActionExpand"), this, [this] { btv_->expandAll(); });
 
-    auto* pnRight = new QSplitter(Qt::Vertical, split);
+    auto* pnRight = pnRight_ = new QSplitter(Qt::Vertical, split);
     pnRight->setObjectName(QStringLiteral("pnRight"));
     pcProperties_ = new QTabWidget(pnRight);
     pcProperties_->setObjectName(QStringLiteral("pcProperties"));
-    properties_ = SuppliersGrid(pcProperties_, QStringLiteral("frameProperties"));
+    auto* propertiesPage = new QWidget(pcProperties_);
+    auto* propertiesLayout = new QVBoxLayout(propertiesPage);
+    propertiesLayout->setContentsMargins(0, 0, 0, 0);
+    propertiesBar_ = new QToolBar(QStringLiteral("Properties"), propertiesPage);
+    propertiesBar_->setObjectName(QStringLiteral("Properties"));
+    propertiesLayout->addWidget(propertiesBar_);
+    properties_ = SuppliersGrid(propertiesPage, QStringLiteral("frameProperties"));
     properties_->horizontalHeader()->show();
     properties_->setModel(&l.Properties());
-    pcProperties_->addTab(properties_, Tr(QStringLiteral("Свойства"), kSuppliersWindowSection));
+    propertiesLayout->addWidget(properties_, 1);
+    pcProperties_->addTab(propertiesPage, Tr(QStringLiteral("Свойства"), kSuppliersWindowSection));
     description_ = new TfrmDescriptionEditor(pcProperties_);
     description_->setObjectName(QStringLiteral("frameDescriptionEditor"));
     description_->Logic().SetEditable(false);
@@ -201,7 +238,7 @@ TfrmSuppliers::TfrmSuppliers(TCatalogSpace& space, QWidget* parent)
         connect(tab == stMaterials ? &l.MaterialTree() : &l.InstanceTree(), &QAbstractItemModel::modelReset, this,
                 [this, tab] { TreeChanged(tab); });
     }
-    auto* commentaryBox = new QWidget(bottom);
+    auto* commentaryBox = commentaryBox_ = new QWidget(bottom);
     auto* commentaryLayout = new QVBoxLayout(commentaryBox);
     commentaryLayout->setContentsMargins(0, 0, 0, 0);
     commentaryLayout->addWidget(new QLabel(Tr(QStringLiteral("Комментарий"), kSuppliersWindowSection), commentaryBox));
@@ -215,7 +252,7 @@ TfrmSuppliers::TfrmSuppliers(TCatalogSpace& space, QWidget* parent)
     split->setStretchFactor(1, 3);
     root->addWidget(split, 1);
 
-    auto* status = new QWidget(this);
+    auto* status = status_ = new QWidget(this);
     auto* statusLayout = new QHBoxLayout(status);
     statusLayout->setContentsMargins(4, 0, 4, 0);
     statusLayout->addWidget(new QLabel(Tr(QStringLiteral("Режим"), kSuppliersWindowSection), status));
@@ -263,7 +300,84 @@ TfrmSuppliers::TfrmSuppliers(TCatalogSpace& space, QWidget* parent)
     };
     l.OnHide = [this] { close(); };
     l.OnStateChanged = [this] { StateChanged(); };
+    l.OnViewChanged = [this] { ApplyView(); };
+    MakePropertiesFrame();
     StateChanged();
+}
+
+void TfrmSuppliers::MakePropertiesFrame() {
+    const std::vector<TActionDef>& defs = PropertyActionDefs();
+    for (int i = 0; i < kSuppliersPropertyActions && i < int(defs.size()); ++i) {
+        auto* action = new QAction(Tr(QString::fromUtf8(defs[size_t(i)].Caption), kSuppliersWindowSection), this);
+        action->setObjectName(QString::fromLatin1(defs[size_t(i)].Name));
+        if (*defs[size_t(i)].Shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(defs[size_t(i)].Shortcut)));
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        action->setEnabled(false);
+        propertyActions_.push_back(action);
+    }
+    const auto& make = MainWindowHooks().MakePropertiesFrame;
+    if (!make) {
+        // Without the property-value windows the grid only shows the values.
+        propertiesBar_->hide();
+        return;
+    }
+    propertyFilters_ = new QComboBox(propertiesBar_);
+    propertyFilters_->setObjectName(QStringLiteral("cbPropertiesFilters"));
+    propertiesBar_->addActions(propertyActions_);
+    propertiesBar_->addWidget(propertyFilters_);
+    properties_->addActions(propertyActions_);
+    propertiesFrame_ = make(space_, *properties_, logic_->Properties(), *propertyFilters_, propertyActions_,
+                            [this](const QString& reference) {
+                                if (!logic_->Locate || !logic_->Locate(reference)) return false;
+                                close();
+                                return true;
+                            });
+    propertiesFrame_->SetAcceptedDomains(kSuppliersPropertyDomains);
+    propertiesFrame_->SetAllowEdit(logic_->IsEditMode());
+    propertiesFrame_->SetPropHavingObject(logic_->ShownObject());
+}
+
+void TfrmSuppliers::ApplyView() {
+    auto on = [this](const char* name) { return logic_->Action(QString::fromLatin1(name))->isChecked(); };
+    toolBar_->setVisible(on("ActionViewToolBar"));
+    status_->setVisible(on("ActionViewStatusBar"));
+    pcProperties_->setVisible(on("ActionViewProperties"));
+    pnSelected_->setVisible(on("ActionViewSelected"));
+    searchBox_->SetBarVisible(on("ActionShowFastSearch"));
+    commentaryBox_->setVisible(on("ActionViewCommentary"));
+}
+
+void TfrmSuppliers::LoadSettings(TCustomRegistry& registry) {
+    for (const char* name : kSuppliersViewToggles) {
+        QAction* toggle = logic_->Action(QString::fromLatin1(name));
+        const QSignalBlocker block(toggle);
+        toggle->setChecked(registry.ReadBool(QString::fromLatin1(name) + QStringLiteral(".Checked"), true));
+    }
+    ApplyView();
+    QList<int> body = split_->sizes();
+    const int total = body.value(0) + body.value(1);
+    body[1] = std::clamp(registry.ReadInteger(QStringLiteral("pnRight.Width"), body[1]), 0, std::max(total, 0));
+    body[0] = std::max(total - body[1], 0);
+    split_->setSizes(body);
+    QList<int> right = pnRight_->sizes();
+    const int height = right.value(0) + right.value(1);
+    right[0] = std::clamp(registry.ReadInteger(QStringLiteral("pcProperties.Height"), right[0]), 0, std::max(height, 0));
+    right[1] = std::max(height - right[0], 0);
+    pnRight_->setSizes(right);
+}
+
+void TfrmSuppliers::SaveSettings(TCustomRegistry& registry) {
+    // The placement's key is open: the settings go beside it.
+    for (const char* name : kSuppliersViewToggles)
+        registry.WriteBool(QString::fromLatin1(name) + QStringLiteral(".Checked"),
+                           logic_->Action(QString::fromLatin1(name))->isChecked());
+    registry.WriteInteger(QStringLiteral("pnRight.Width"), split_->sizes().value(1));
+    registry.WriteInteger(QStringLiteral("pcProperties.Height"), pnRight_->sizes().value(0));
+}
+
+void TfrmSuppliers::SetAttached(bool attached) {
+    if (!attached && propertiesFrame_) propertiesFrame_->SetPropHavingObject(nullptr);
+    logic_->SetAttached(attached);
 }
 
 TfrmSuppliers::~TfrmSuppliers() {
@@ -273,6 +387,7 @@ TfrmSuppliers::~TfrmSuppliers() {
         lists_[tab]->setModel(nullptr);
         trees_[tab]->setModel(nullptr);
     }
+    propertiesFrame_.reset();
     properties_->setModel(nullptr);
 }
 
@@ -312,6 +427,7 @@ void TfrmSuppliers::FocusChanged(QWidget* now) {
     }
     if (kind == sfOther && now->parentWidget() && pages_->isAncestorOf(now))
         kind = pages_->currentIndex() == stMaterials ? sfMaterials : sfInstances;
+    if (propertiesFrame_) propertiesFrame_->SetActive(kind == sfProperties);
     logic_->SetFocusKind(kind);
 }
 
@@ -333,6 +449,10 @@ void TfrmSuppliers::TreeChanged(int tab) {
 
 void TfrmSuppliers::ShownChanged() {
     om::Object* shown = logic_->ShownObject();
+    if (propertiesFrame_) {
+        propertiesFrame_->SetAllowEdit(logic_->IsEditMode());
+        propertiesFrame_->SetPropHavingObject(shown);
+    }
     description_->Logic().SetOwnerObject(shown);
     commentary_->Logic().SetOwnerObject(logic_->CommentaryObject());
     commentary_->Logic().SetEditable(logic_->IsEditMode() && logic_->CommentaryObject());

@@ -3,11 +3,14 @@
 // "Производители/поставщики", hidden when closed. A thin view over TSuppliersLogic.
 
 #include "materials/catalog/SuppliersLogic.h"
+#include "materials/forms/FormInterfaces.h"
 #include "materials/forms/ManagedForm.h"
 
 #include <functional>
 
+class QComboBox;
 class QLabel;
+class QSplitter;
 class QStackedWidget;
 class QTabWidget;
 class QTableView;
@@ -16,9 +19,12 @@ class QTreeView;
 
 namespace materials {
 
+class IPropertiesFrame;
 class TfrmDescriptionEditor;
+class TlxSearchBoxBarManager;
 
-class TfrmSuppliers : public TManagedForm {
+// A module window: the main window is disabled while it is open; it keeps its placement and panels.
+class TfrmSuppliers : public TManagedForm, public IClientBlockingForm, public IStoredSettings, public IReloadable {
     Q_OBJECT
 public:
     explicit TfrmSuppliers(TCatalogSpace& space, QWidget* parent = nullptr);
@@ -32,6 +38,19 @@ public:
     QTabWidget* Pages() const { return pages_; }
     TfrmDescriptionEditor* Commentary() const { return commentary_; }
     QLabel* PathLabel() const { return path_; }
+    QTableView* PropertyGrid() const { return properties_; }
+    // The property values' frame; none when the program has no property-value windows (the grid then only shows).
+    IPropertiesFrame* PropertiesFrame() const { return propertiesFrame_.get(); }
+    // The thirteen property actions, bound to the frame by position.
+    const QList<QAction*>& PropertyActions() const { return propertyActions_; }
+    TlxSearchBoxBarManager* SearchBox() const { return searchBox_; }
+    QToolBar* SearchBar() const { return searchBar_; }
+    QWidget* CommentaryPanel() const { return commentaryBox_; }
+
+    // The panel toggles, "pnRight.Width" and "pcProperties.Height".
+    void LoadSettings(TCustomRegistry& registry) override;
+    void SaveSettings(TCustomRegistry& registry) override;
+    void SetAttached(bool attached) override;
     // A reference to show when the window next shows (consumed then).
     QString StartReference;
 
@@ -45,13 +64,26 @@ private:
     void TreeChanged(int tab);
     void ShownChanged();
     void StateChanged();
+    void ApplyView();
+    void MakePropertiesFrame();
 
     TCatalogSpace& space_;
     std::unique_ptr<TSuppliersLogic> logic_;
     QToolBar* toolBar_ = nullptr;
     QTreeView* btv_ = nullptr;
+    QWidget* pnSelected_ = nullptr;
+    QWidget* status_ = nullptr;
+    QSplitter* split_ = nullptr;
+    QSplitter* pnRight_ = nullptr;
     QTabWidget* pcProperties_ = nullptr;
     QTableView* properties_ = nullptr;
+    QToolBar* propertiesBar_ = nullptr;
+    QComboBox* propertyFilters_ = nullptr;
+    QList<QAction*> propertyActions_;
+    std::unique_ptr<IPropertiesFrame> propertiesFrame_;
+    QToolBar* searchBar_ = nullptr;
+    TlxSearchBoxBarManager* searchBox_ = nullptr;
+    QWidget* commentaryBox_ = nullptr;
     TfrmDescriptionEditor* description_ = nullptr;
     QTabWidget* pages_ = nullptr;
     QStackedWidget* inner_[2] = {};

@@ -1,10 +1,17 @@
 #include "materials/catalog/MaterialSelect.h"
 #include "materials/catalog/SuppliersWindow.h"
 #include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/controls/SearchBox.h"
+#include "materials/forms/FormManager.h"
+#include "materials/foundation/MessageService.h"
+#include "materials/foundation/RegistryXML.h"
 #include "materials/model/services/UndoManager.h"
 
 #include <QDir>
 #include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QToolBar>
 #include <QTableView>
 #include <QTreeView>
 
@@ -145,6 +152,96 @@ TEST_F(SuppliersTest, TheInstanceTreeShowsGroupsSortamentsPairsAndInstancesAndTh
     L().SetTreeCurrent(stInstances, leaf.parent());
     EXPECT_EQ(L().ShownObject(), s20);
     EXPECT_EQ(L().CommentaryObject(), nullptr);
+}
+
+// The panel toggles and the two splitter sizes are kept beside the window's placement; a configuration without them
+// shows every panel.
+TEST_F(SuppliersTest, TheWindowKeepsItsPanelsAndSizesInItsSettings) {
+    TRegistryXML fresh;
+    window->resize(895, 668);
+    window->LoadSettings(fresh);
+    for (const char* name : kSuppliersViewToggles) EXPECT_TRUE(L().Action(QString::fromLatin1(name))->isChecked()) << name;
+    window->show();
+    ProcessEvents();
+    L().Action(QStringLiteral("ActionShowFastSearch"))->trigger();
+    L().Action(QStringLiteral("ActionViewCommentary"))->trigger();
+    EXPECT_TRUE(window->SearchBar()->isHidden());
+    EXPECT_TRUE(window->CommentaryPanel()->isHidden());
+    auto* split = window->findChild<QSplitter*>(QStringLiteral("pnRight"));
+    ASSERT_NE(split, nullptr);
+    auto* body = qobject_cast<QSplitter*>(split->parentWidget());
+    ASSERT_NE(body, nullptr);
+    body->setSizes({300, 590});
+    const int rightWidth = body->sizes().value(1);
+    TRegistryXML stored;
+    window->SaveSettings(stored);
+    window->hide();
+
+    TfrmSuppliers again(*space);
+    again.resize(895, 668);
+    again.show();
+    ProcessEvents();
+    again.LoadSettings(stored);
+    ProcessEvents();
+    EXPECT_FALSE(again.Logic().Action(QStringLiteral("ActionShowFastSearch"))->isChecked());
+    EXPECT_FALSE(again.Logic().Action(QStringLiteral("ActionViewCommentary"))->isChecked());
+    EXPECT_TRUE(again.Logic().Action(QStringLiteral("ActionViewToolBar"))->isChecked());
+    EXPECT_TRUE(again.SearchBar()->isHidden());
+    EXPECT_TRUE(again.CommentaryPanel()->isHidden());
+    auto* againBody = qobject_cast<QSplitter*>(again.findChild<QSplitter*>(QStringLiteral("pnRight"))->parentWidget());
+    EXPECT_NEAR(againBody->sizes().value(1), rightWidth, 2);
+    again.hide();
+}
+
+// While the window is open the main window is disabled; the fast-search bar finds suppliers by the chosen method
+// and selects them, an empty text finds nothing.
+TEST_F(SuppliersTest, TheOpenWindowBlocksTheMainWindowAndItsSearchBarFindsSuppliers) {
+    TScriptedMessageService boxes;
+    TMessageServiceScope boxScope{boxes};
+    QWidget client;
+    GetFormManager().SetClient(&client);
+    window->show();
+    ProcessEvents();
+    EXPECT_FALSE(client.isEnabled());
+    TlxSearchBoxBarManager* box = window->SearchBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Controller().Methods.Current(), lmContain);
+    EXPECT_FALSE(box->ButtonItem(btFirst)->isEnabled());
+    box->GetSearchEdit()->setText(QStringLiteral("ый"));
+    EXPECT_TRUE(box->ButtonItem(btFirst)->isEnabled());
+    EXPECT_TRUE(box->EditKeyDown(Qt::Key_Return, Qt::NoModifier));
+    EXPECT_EQ(L().CurrentTreeObject(), empty);
+    EXPECT_EQ(L().SupplierTree().ObjectAt(window->SupplierTree()->currentIndex()), empty);
+    // "начинается с": no name begins with it.
+    box->Controller().Methods.SetCurrent(lmBeginFrom);
+    L().ShowObject(mmk);
+    EXPECT_FALSE(L().FastFind(box->Controller(), btFirst));
+    EXPECT_EQ(L().CurrentTreeObject(), mmk);
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    window->close();
+    ProcessEvents();
+    EXPECT_TRUE(client.isEnabled());
+    GetFormManager().SetClient(nullptr);
+}
+
+// "Свойства производителей/поставщиков..." opens the definitions of suppliers, editable in edit mode; without the
+// property windows it stays disabled.
+TEST_F(SuppliersTest, TheSupplierPropertyDefinitionsOpenWithTheEditMode) {
+    QAction* propDefs = L().Action(QStringLiteral("ActionPropDefs"));
+    L().UpdateActionStates();
+    EXPECT_FALSE(propDefs->isEnabled());
+    std::vector<bool> opened;
+    SuppliersHooks().ShowPropDefManager = [&](TCatalogSpace& s, bool editable) {
+        EXPECT_EQ(&s, space.get());
+        opened.push_back(editable);
+    };
+    L().UpdateActionStates();
+    EXPECT_TRUE(propDefs->isEnabled());
+    propDefs->trigger();
+    L().SetEditMode(true);
+    propDefs->trigger();
+    SuppliersHooks().ShowPropDefManager = nullptr;
+    EXPECT_EQ(opened, (std::vector<bool>{false, true}));
 }
 
 TEST_F(SuppliersTest, PictureOfTheSuppliersWindow) {

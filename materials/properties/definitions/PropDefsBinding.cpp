@@ -5,6 +5,7 @@
 #include "materials/catalog/MaterialsWizard.h"
 #include "materials/catalog/ProgramClipboard.h"
 #include "materials/catalog/SearchWindow.h"
+#include "materials/catalog/SuppliersLogic.h"
 #include "materials/catalog/WizardUtils.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
@@ -90,6 +91,19 @@ void InstallPropDefWindows() {
         window.Focus(cbpDesignationPattern, 0);
         ExecModal(window);
     };
+    // The suppliers window's definitions: the suppliers' page alone, its search on a bar of its own, no undo blocks
+    // of the manager's own (the window saves afterwards).
+    SuppliersHooks().ShowPropDefManager = [](TCatalogSpace& space, bool editable) {
+        TPropDefManagerSettings settings;
+        InitPropDefManagerSettings(settings);
+        settings.Domains = quint8(1 << pdSupplier);
+        settings.Editable = editable;
+        settings.AllowCreate = false;
+        settings.HelpKind = 2;
+        settings.SearchInToolbar = false;
+        settings.MakePersistent = false;
+        ShowPropDefManager(space, settings);
+    };
     SearchHooks().SelectPropDef = [](TCatalogSpace& space, int kind, om::Object* current,
                                      std::function<bool(om::Object*)> take) {
         TPropDefManagerSettings settings;
@@ -112,6 +126,7 @@ void UninstallPropDefWindows() {
     WizardHooks().MakeDescriptionPage = nullptr;
     WizardHooks().ShowObjectHtmlReport = nullptr;
     MainWindowHooks().ShowPropDefManager = nullptr;
+    SuppliersHooks().ShowPropDefManager = nullptr;
     SearchHooks().SelectPropDef = nullptr;
     PatternEditorHooks() = TPatternEditorHooks{};
 }

@@ -154,6 +154,13 @@ QList<QAction*> MakePropertyActions(QObject* owner) {
     return actions;
 }
 
+void TPropertiesFrame::SetAcceptedDomains(quint8 domains) {
+    logic_.AcceptedDomains.clear();
+    for (int domain = 0; domain < 8; ++domain)
+        if ((domains >> domain) & 1) logic_.AcceptedDomains.insert(domain);
+    logic_.UpdateActions();
+}
+
 TPropertiesPage::TPropertiesPage(TCatalogSpace& space, om::Object* holder, bool allowEdit, QWidget* parent)
     : QWidget(parent), list_(std::make_unique<TExpressionListModel>(space, QString())) {
     setObjectName(QStringLiteral("frameProperties"));

@@ -29,6 +29,7 @@ public:
     void SetPropHavingObject(om::Object* object) override;
     void SetAllowEdit(bool allow) override { logic_.SetAllowEdit(allow); }
     void SetActive(bool active) override { logic_.SetActive(active); }
+    void SetAcceptedDomains(quint8 domains) override;
     // The grid's selection and current row read into the logic.
     void ReadSelection();
     // The host's filter combo: filled with "Все свойства" and the user's filters, its choice applied.
