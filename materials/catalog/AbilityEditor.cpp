@@ -5,6 +5,7 @@
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelServices.h"
+#include "materials/model/services/DatabaseLink.h"
 #include "materials/model/services/UndoManager.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/model/space/ObjectSpaceTools.h"
@@ -172,6 +173,9 @@ TAbilityObjects CollectAbilityObjects(TCatalogSpace& space, int treeKind, om::Ob
 }
 
 void ApplyAbilityChoice(const TAbilityObjects& objects, bool materialsOn, TAbilityInstanceChoice instances) {
+    // Whatever of the objects is not read yet is read in blocks first, not one statement for each change.
+    for (const std::vector<om::Object*>* list : {&objects.Materials, &objects.Instances})
+        if (!list->empty()) FetchObjects(list->front()->objectSystem(), *list);
     for (om::Object* material : objects.Materials)
         if (!material->isDeleted()) material->set(u"ability", qint32(materialsOn ? 1 : 0));
     for (auto it = objects.Instances.rbegin(); it != objects.Instances.rend(); ++it) {

@@ -1,7 +1,8 @@
 // The catalog's windows on generated catalogs of 100,000 sortament instances: opening the main window's model and
-// expanding a sortament whose material holds 1,000 of them (in memory); fast find and a condition search on the
-// generated SQLite file of the persistence benchmarks, each beside hand-written SQL run through the sqlite3 library
-// on the same file. The ratio of each pair is the figure to keep low (goal: within 3x).
+// expanding a sortament whose material holds 1,000 of them (in memory); fast find, a condition search and the
+// applicability editor on the generated SQLite file of the persistence benchmarks, each beside hand-written SQL run
+// through the sqlite3 library on the same file. The ratio of each pair is the figure to keep low (goal: within 3x).
+#include "materials/catalog/AbilityEditor.h"
 #include "materials/catalog/AnalogSearch.h"
 #include "materials/catalog/DemoCatalog.h"
 #include "materials/catalog/FastFind.h"
@@ -9,7 +10,9 @@
 #include "materials/catalog/SearchEngine.h"
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/ProgramClipboard.h"
+#include "materials/forms/ManagedForm.h"
 #include "materials/model/BusinessModel.h"
+#include "materials/model/services/UndoManager.h"
 #include "materials/model/space/CoreObject.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/model/space/bench/BenchCatalogFile.h"
@@ -17,6 +20,8 @@
 #include "platform/objectmodel/ocl/RuntimeModel.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
 
 #include <sqlite3.h>
 
@@ -101,9 +106,8 @@ BENCHMARK(BM_OpenMainWindowModelAndExpandSortament)->Unit(benchmark::kMillisecon
 // A session of the object layer on the generated file: a fresh object space, so that every run reads from the
 // database what it needs. Its connection is made outside the timing.
 struct FileSession {
-    FileSession() {
+    explicit FileSession(const QString& connectionString = BenchCatalogFile().connectionString) {
         GetCoreObject().SetAutomation(false);
-        const QString connectionString = BenchCatalogFile().connectionString;
         objectSpace.ConnectionStringSource = [connectionString] { return connectionString; };
         objectSpace.UserAccountName = [] { return QStringLiteral("host\\bench"); };
         objectSpace.UnitsCatalogue = [] {
@@ -385,5 +389,176 @@ void BM_AnalogSearchOfInstancesByOneValue_PlainSql(benchmark::State& state) {
     state.counters["instances"] = double(found);
 }
 BENCHMARK(BM_AnalogSearchOfInstancesByOneValue_PlainSql)->Unit(benchmark::kMillisecond);
+
+// "Включить применяемость" on the one root group of all 1,000 materials (the generated file's four groups moved
+// below it) with every instance forbidden before: 1,000 materials switched on and 100,000 instances allowed.
+// Each run works on a fresh copy of that file.
+struct AbilityFiles {
+    AbilityFiles() {
+        templateFile = BenchCatalogFile().dir.filePath(QStringLiteral("ability-template.db"));
+        workFile = BenchCatalogFile().dir.filePath(QStringLiteral("ability-work.db"));
+        QFile::remove(templateFile);
+        QFile::copy(BenchCatalogFile().fileName, templateFile);
+        sqlite3* db = nullptr;
+        sqlite3_open(templateFile.toUtf8().constData(), &db);
+        auto single = [db](const char* sql) {
+            sqlite3_stmt* stmt = nullptr;
+            qint64 value = 0;
+            if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+                value = sqlite3_column_int64(stmt, 0);
+            sqlite3_finalize(stmt);
+            return value;
+        };
+        const qint64 groupType = single("SELECT BOLD_TYPE FROM ABSTREENODE WHERE NAME = 'Группа 0'");
+        root = single("SELECT BOLD_ID FROM BOLD_ID");
+        const QByteArray sql =
+            QStringLiteral("BEGIN;"
+                           "INSERT INTO BOLD_OBJECT (BOLD_ID, BOLD_TYPE) VALUES (%1, %2);"
+                           "INSERT INTO ABSTREENODE (BOLD_ID, BOLD_TYPE, OBJECTID, OPTIONS, NAME, PROPDEFDOMAIN, PARTOF) "
+                           "VALUES (%1, %2, '', 0, 'Материалы', -1, -1);"
+                           "UPDATE ABSTREENODE SET PARTOF = %1 WHERE PARTOF = -1 AND BOLD_TYPE = %2 AND BOLD_ID <> %1;"
+                           "UPDATE BOLD_ID SET BOLD_ID = %3;"
+                           "UPDATE SORTAMENTEX SET OPTIONS = 2;"
+                           "COMMIT;")
+                .arg(root)
+                .arg(groupType)
+                .arg(root + 1)
+                .toUtf8();
+        ok = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK && groupType != 0;
+        sqlite3_close(db);
+    }
+    // A fresh copy of the template as the work file.
+    bool Fresh() const { return QFile::remove(workFile), QFile::copy(templateFile, workFile); }
+    QString ConnectionString() const { return QStringLiteral("Provider=SQLite;Data Source=") + workFile; }
+    // How many instances of the work file are allowed, how many materials applicable.
+    std::pair<qint64, qint64> Count() const {
+        RawCount raw(workFile);
+        return {raw.Single("SELECT COUNT(*) FROM SORTAMENTEX WHERE OPTIONS = 0"),
+                raw.Single("SELECT COUNT(*) FROM MATERIAL WHERE ABILITY = 1")};
+    }
+    struct RawCount {
+        explicit RawCount(const QString& file) { sqlite3_open(file.toUtf8().constData(), &db); }
+        ~RawCount() { sqlite3_close(db); }
+        qint64 Single(const char* sql) {
+            sqlite3_stmt* stmt = nullptr;
+            qint64 value = -1;
+            if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+                value = sqlite3_column_int64(stmt, 0);
+            sqlite3_finalize(stmt);
+            return value;
+        }
+        sqlite3* db = nullptr;
+    };
+    QString templateFile;
+    QString workFile;
+    qint64 root = 0;
+    bool ok = false;
+};
+
+AbilityFiles& Ability() {
+    static AbilityFiles files;
+    return files;
+}
+
+// The applicability editor as the user runs it: chosen on the root group, "O&K" with the materials switched on and
+// the instances allowed; it collects from the database, changes the objects in its undo block and saves them.
+void BM_SwitchAbilityOnTheRootMaterialGroup(benchmark::State& state) {
+    Application();
+    AbilityFiles& files = Ability();
+    if (!files.ok) {
+        state.SkipWithError("the template file was not made");
+        return;
+    }
+    std::pair<qint64, qint64> counts;
+    // "O&K" as the window does it (collect, then change), each step timed for the counters; the save follows.
+    std::unique_ptr<FileSession> session;
+    om::Object* root = nullptr;
+    double collectMs = 0, changeMs = 0, totalMs = 0;
+    TModalRunnerScope runner([&](QDialog& dialog) {
+        if (dynamic_cast<TfrmAbilityEditor*>(&dialog)) {
+            QElapsedTimer clock;
+            clock.start();
+            const TAbilityObjects objects = CollectAbilityObjects(*session->space, 0, root);
+            collectMs += double(clock.nsecsElapsed()) / 1e6;
+            clock.restart();
+            ApplyAbilityChoice(objects, true, aicAllowed);
+            changeMs += double(clock.nsecsElapsed()) / 1e6;
+            dialog.accept();
+        }
+        return dialog.result();
+    });
+    int runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        files.Fresh();
+        session = std::make_unique<FileSession>(files.ConnectionString());
+        if (!session->connected) {
+            state.SkipWithError("the copied file does not open");
+            break;
+        }
+        session->space->SetUndoManager(session->objectSpace.UndoManager());
+        root = session->objectSpace.FetchObjectById(files.root);
+        if (!root) {
+            state.SkipWithError("the root group is not found");
+            break;
+        }
+        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        const bool done = ExecuteAbilityEditor(*session->space, 0, root);
+        totalMs += double(clock.nsecsElapsed()) / 1e6;
+        state.PauseTiming();
+        ++runs;
+        if (!done) state.SkipWithError("the editor did not confirm");
+        session.reset();
+        counts = files.Count();
+        state.ResumeTiming();
+    }
+    state.counters["instances"] = double(counts.first);
+    state.counters["materials"] = double(counts.second);
+    if (runs > 0) {
+        state.counters["collect_ms"] = collectMs / runs;
+        state.counters["change_ms"] = changeMs / runs;
+        state.counters["save_ms"] = (totalMs - collectMs - changeMs) / runs;
+    }
+}
+BENCHMARK(BM_SwitchAbilityOnTheRootMaterialGroup)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same change by hand: the groups below the root by a recursive query, then one UPDATE of their materials and
+// one of the instances of those materials' pairs, in one transaction.
+void BM_SwitchAbilityOnTheRootMaterialGroup_PlainSql(benchmark::State& state) {
+    AbilityFiles& files = Ability();
+    if (!files.ok) {
+        state.SkipWithError("the template file was not made");
+        return;
+    }
+    const QByteArray sql =
+        QStringLiteral("BEGIN;"
+                       "CREATE TEMP TABLE TREE AS WITH RECURSIVE T(ID) AS (SELECT %1 UNION ALL "
+                       "SELECT n.BOLD_ID FROM ABSTREENODE n JOIN T ON n.PARTOF = T.ID) SELECT ID FROM T;"
+                       "UPDATE MATERIAL SET ABILITY = 1 WHERE PARTOF IN (SELECT ID FROM TREE);"
+                       "UPDATE SORTAMENTEX SET OPTIONS = 0 WHERE SORTAMENTMATERIAL IN (SELECT sm.BOLD_ID FROM "
+                       "SORTAMENTMATERIAL sm JOIN MATERIAL m ON m.BOLD_ID = sm.MATERIAL WHERE m.PARTOF IN (SELECT ID FROM TREE));"
+                       "DROP TABLE TREE;"
+                       "COMMIT;")
+            .arg(files.root)
+            .toUtf8();
+    std::pair<qint64, qint64> counts;
+    for (auto _ : state) {
+        state.PauseTiming();
+        files.Fresh();
+        sqlite3* db = nullptr;
+        sqlite3_open(files.workFile.toUtf8().constData(), &db);
+        state.ResumeTiming();
+        if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) state.SkipWithError(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        state.PauseTiming();
+        counts = files.Count();
+        state.ResumeTiming();
+    }
+    state.counters["instances"] = double(counts.first);
+    state.counters["materials"] = double(counts.second);
+}
+BENCHMARK(BM_SwitchAbilityOnTheRootMaterialGroup_PlainSql)->Unit(benchmark::kMillisecond);
 
 }  // namespace
