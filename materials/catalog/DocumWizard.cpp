@@ -12,6 +12,7 @@
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/ModelServices.h"
+#include "materials/model/ObjectHash.h"
 #include "materials/properties/DesignationPatternEditor.h"
 #include "materials/properties/DesignationPatterns.h"
 
@@ -408,13 +409,17 @@ void TDocumWizard::OpenInGlossary() {
 }
 
 void TDocumWizard::EditPattern() {
-    auto* conditions = ModelCast<TPropHavingObject>(ProxyOfKind(2));
+    auto* conditions = ModelCast<TPropHavingObject>(ProxyOfKind(dkTU));
     if (!conditions) return;
-    EnsureDesignationPattern(conditions);
+    // Information shows the pattern there is; it makes none.
+    if (Mode() != wmInform) EnsureDesignationPattern(conditions);
     TDesignationPattern* pattern = conditions->designationPattern();
+    if (!pattern) return;
     // Adding counts as changing.
     if (ExecuteDesignationPatternEditor(Mode() == wmInform ? 2 : 1, pattern, pekDesign, true))
         RecalculatePatternDesignations(pattern, false);
+    UpdateContentPage();
+    wizard_.Refresh(true);
 }
 
 void TDocumWizard::UpdateContentPage() {
@@ -425,7 +430,9 @@ void TDocumWizard::UpdateContentPage() {
         host_.KindBox(k)->setEnabled(!KindLocked(k));
         host_.KindPath(k)->setText(TextOf(LinkOf(proxy, u"partOf"), u"path"));
     }
-    host_.PatternButton()->setEnabled(host_.KindBox(2)->isChecked());
+    om::Object* conditions = ProxyOfKind(dkTU);
+    host_.PatternButton()->setEnabled(host_.KindBox(dkTU)->isChecked() &&
+                                      (Mode() != wmInform || LinkOf(conditions, u"designationPattern")));
     updatingContent_ = false;
 }
 
@@ -511,6 +518,7 @@ void TDocumWizard::Apply() {
     // Every section is named as its document.
     for (om::Object* p : space_.ListOf(document, u"gost_Proxy"))
         if (!p->isDeleted() && TextOf(p, u"name") != name) p->set(u"name", name);
+    EnsureDesignationPattern(ModelCast<TPropHavingObject>(ProxyOfKind(dkTU)));
 }
 
 void TDocumWizard::GetCheckSum() {
@@ -522,6 +530,7 @@ void TDocumWizard::GetCheckSum() {
     stream.WriteString(TextOf(document, u"url"));
     for (om::Object* p : space_.ListOf(document, u"gost_Proxy"))
         if (!p->isDeleted()) stream.WriteString(TextOf(p, u"objectID"));
+    if (om::Object* conditions = ProxyOfKind(dkTU)) GetObjectHash(LinkOf(conditions, u"designationPattern"), &stream);
 }
 
 void TDocumWizard::LoadList(int kind) {

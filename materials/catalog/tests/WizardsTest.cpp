@@ -700,6 +700,71 @@ TEST_F(CatalogWizardTest, DocumentWizardOpensThePatternOfItsTechnicalConditions)
     EXPECT_EQ(undo.Level(), 0);
 }
 
+// "Шаблон обозначения" serves technical conditions only: it makes the section's designation pattern and opens it
+// in the pattern editor (adding counts as changing); the pattern stays with the document when the wizard applies
+// and goes with it when the wizard is cancelled. A technical-conditions section applied without a visit to the
+// editor gets its pattern too; a materials document has none.
+TEST_F(CatalogWizardTest, DocumentWizardGivesTechnicalConditionsTheirDesignationPattern) {
+    om::Object* tuDocs = CreateDocumentGroup(*system, QStringLiteral("Технические условия"), 4);
+    om::Object* matDocs = CreateDocumentGroup(*system, QStringLiteral("Стандарты на материалы"), 1);
+    int editorMode = -1;
+    bool editable = false;
+    supplierSelect = [&](QDialog& dialog) {
+        auto* editor = dynamic_cast<TfrmDesignationPatternEditor*>(&dialog);
+        ASSERT_NE(editor, nullptr);
+        editor->show();
+        editable = editor->Logic().Editable();
+        editorMode = editor->Logic().Kind();
+        editor->Logic().Action(QStringLiteral("ActionAddLast"))->trigger();
+        editor->OkButton()->click();
+    };
+    auto edit = [&](bool ok, bool visitEditor, bool* buttonEnabled) {
+        return [=, this](TStdWizardForm& f) {
+            auto* name = f.findChild<QLineEdit*>(QStringLiteral("edName"));
+            name->setText(QStringLiteral("ТУ 14-1-1234-2020"));
+            Q_EMIT name->textEdited(name->text());
+            f.Logic().ActionNext();
+            f.Logic().ActionNext();
+            ASSERT_EQ(StepIndex(f), 2);
+            auto* button = f.findChild<QPushButton*>(QStringLiteral("btnPattern"));
+            *buttonEnabled = button->isEnabled();
+            if (visitEditor) button->click();
+            if (ok) f.Logic().ActionOK();
+        };
+    };
+    auto fieldsOf = [&](om::Object* proxy) {
+        om::Object* pattern = LinkOf(proxy, u"designationPattern");
+        int fields = 0;
+        for (om::Object* field : All(QStringLiteral("FieldDef")))
+            if (LinkOf(field, u"designationPattern") == pattern) ++fields;
+        return pattern ? fields : -1;
+    };
+    bool enabled[4] = {};
+    Script({edit(false, true, &enabled[0]), edit(true, true, &enabled[1]), edit(true, false, &enabled[2]),
+            edit(true, false, &enabled[3])});
+    EXPECT_EQ(ExecuteDocumWizard(*space, 0, nullptr, false, tuDocs), nullptr);
+    EXPECT_TRUE(All(QStringLiteral("DesignationPattern")).empty()) << "a cancelled wizard takes its pattern back";
+    EXPECT_TRUE(All(QStringLiteral("FieldDef")).empty());
+    EXPECT_EQ(editorMode, pekDesign);
+    EXPECT_TRUE(editable);
+    om::Object* edited = ExecuteDocumWizard(*space, 0, nullptr, false, tuDocs);
+    ASSERT_NE(edited, nullptr);
+    // Another document of the same designation is refused: a new designation for each.
+    for (om::Object* d : All(QStringLiteral("GOST"))) d->set(u"name", QStringLiteral("ТУ 14-1-1000-2019"));
+    om::Object* plain = ExecuteDocumWizard(*space, 0, nullptr, false, tuDocs);
+    ASSERT_NE(plain, nullptr);
+    // A new pattern comes with its starting fields; the editor added one to them.
+    EXPECT_GE(fieldsOf(plain), 0);
+    EXPECT_EQ(fieldsOf(edited), fieldsOf(plain) + 1);
+    EXPECT_TRUE(enabled[0] && enabled[1] && enabled[2]);
+    LinkOf(plain, u"gost")->set(u"name", QStringLiteral("ТУ 14-1-1001-2019"));
+    om::Object* material = ExecuteDocumWizard(*space, 0, nullptr, false, matDocs);
+    ASSERT_NE(material, nullptr);
+    EXPECT_FALSE(enabled[3]);
+    EXPECT_EQ(LinkOf(material, u"designationPattern"), nullptr);
+    EXPECT_EQ(undo.Level(), 0);
+}
+
 // Document locations open through the desktop's opener only as web addresses and existing files that are no
 // programs.
 TEST_F(CatalogWizardTest, DocumentLocationsOpenOnlyAsWebAddressesAndPlainFiles) {
