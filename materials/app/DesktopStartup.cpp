@@ -1,4 +1,5 @@
 #include "materials/app/DesktopStartup.h"
+#include "materials/catalog/ClassifierEditors.h"
 
 #include "materials/app/BusActivation.h"
 #include "materials/app/MainForm.h"
@@ -234,6 +235,8 @@ void TDesktopStartupServices::CreatePlaceholderWindow() { placeholder_ = new Tfr
 void TDesktopStartupServices::CreateMainWindow(bool show) {
     // The windows of catalog objects open by class from every window that shows an object.
     InstallCatalogObjectWindows();
+    // The external classifier's objects and groups.
+    InstallClassifierWindows();
     // Property definitions: their wizard and manager, and the description frame of every object wizard.
     InstallPropDefWindows();
     // Property values: their dialog, frame and windows, and the unit choice of automation clients.

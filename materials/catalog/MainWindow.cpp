@@ -1,4 +1,5 @@
 #include "materials/catalog/MainWindow.h"
+#include "materials/catalog/ClassifierEditorsView.h"
 
 #include "materials/catalog/FavoritesWindow.h"
 
@@ -261,8 +262,10 @@ void TfrmClient::BuildLayout() {
     pnPrototype_ = new QWidget(pnRight);
     auto* proto = new QHBoxLayout(pnPrototype_);
     proto->addWidget(new QLabel(QStringLiteral("Сопоставленный объект"), pnPrototype_));
-    proto->addWidget(new QLabel(pnPrototype_), 1);
+    lbPrototype_ = new QLabel(pnPrototype_);
+    proto->addWidget(lbPrototype_, 1);
     right->addWidget(pnPrototype_);
+    connect(&logic_->LegacyProperties(), &TLegacyPropertiesLogic::Changed, this, [this] { lbPrototype_->setText(logic_->LegacyPrototypeText()); });
 
     auto* vertical = new QSplitter(Qt::Vertical, pnRight);
     vertical_ = vertical;
@@ -385,6 +388,14 @@ void TfrmClient::BuildLayout() {
 
     legacyBox_ = new QGroupBox(QStringLiteral("Объект внешнего классификатора"), pnDock);
     legacyBox_->setFixedWidth(180);
+    {
+        auto* box = new QVBoxLayout(legacyBox_);
+        box->setContentsMargins(0, 0, 0, 0);
+        auto* bar = new QToolBar(legacyBox_);
+        bar->addActions(logic_->ActionList(QStringLiteral("ActionList1")));
+        box->addWidget(bar);
+        box->addWidget(new TframeLegacyPropertiesGrid(*space_, legacyBox_, &logic_->LegacyProperties()), 1);
+    }
     pnDock->addWidget(legacyBox_);
     vertical->addWidget(pnDock);
 

@@ -143,6 +143,7 @@ private:
     QWidget* pnSelected_ = nullptr;
     QLabel* selectedPath_ = nullptr;
     QWidget* pnPrototype_ = nullptr;
+    QLabel* lbPrototype_ = nullptr;
     QTabWidget* pcProperties_ = nullptr;
     QTableView* propertyGrid_ = nullptr;
     QComboBox* cbPropertiesFilters_ = nullptr;

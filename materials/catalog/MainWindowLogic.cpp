@@ -19,6 +19,7 @@
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/ModelServices.h"
 #include "materials/model/services/APIClasses.h"
+#include "materials/model/space/ClassificationEngine.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -37,6 +38,17 @@ const int kTabKinds[mtCount] = {tkMaterial, tkSortament, tkProcessing, tkShape, 
 // The active control kind of each tab's tree.
 const int kTabControlKinds[mtCount] = {ackMaterialTree, ackSortamentTree, ackProcessingTree, ackShapeTree,
                                        ackGostTree, ackLegacyTree};
+
+// What the active classification routine allows for a node or a leaf of the classifier (its flags
+// canUpdateClassificationNode and the like); nothing without an active routine.
+bool LegacyRoutineAllows(om::System& system, om::Object* subject, const char16_t* forNode, const char16_t* forLeaf) {
+    if (!subject) return false;
+    const char16_t* member = subject->isA(u"ClassificationNode") ? forNode : subject->isA(u"ClassificationLeaf") ? forLeaf : nullptr;
+    const om::ClassInfo* cls = member ? system.typeSystem().classInfo(u"ClassificationDispatcher") : nullptr;
+    const std::vector<om::Object*> dispatchers = cls ? system.allInstances(*cls) : std::vector<om::Object*>();
+    om::Object* routine = dispatchers.empty() ? nullptr : dispatchers.front()->get(u"activeRoutine").toObject();
+    return routine && routine->get(QStringView(member)).toBool();
+}
 
 }  // namespace
 
@@ -254,9 +266,12 @@ void TMainWindowLogic::CreateActions() {
     });
     BindAction(Make(main, QStringLiteral("ActionCategoriesManager"), QStringLiteral("Назначение категорий объектам...")),
                this, [this] { AssignCategories(); });
-    Make(main, QStringLiteral("ActionWithPrototype"), QStringLiteral("Показать только сопоставленные объекты"), {}, true);
-    Make(main, QStringLiteral("ActionWithoutPrototype"), QStringLiteral("Показать только несопоставленные объекты"), {}, true);
-    Make(main, QStringLiteral("ActionApplyLegacyFilters"), QStringLiteral("Фильтры..."), {}, true);
+    BindAction(Make(main, QStringLiteral("ActionWithPrototype"), QStringLiteral("Показать только сопоставленные объекты"), {}, true),
+               this, [this] { ShowLegacyConnected(true); });
+    BindAction(Make(main, QStringLiteral("ActionWithoutPrototype"), QStringLiteral("Показать только несопоставленные объекты"), {}, true),
+               this, [this] { ShowLegacyConnected(false); });
+    BindAction(Make(main, QStringLiteral("ActionApplyLegacyFilters"), QStringLiteral("Фильтры..."), {}, true), this,
+               [this] { ApplyLegacyFilters(); });
     // The window shows the help, or says that none is installed.
     Make(main, QStringLiteral("ActionHelp"), QStringLiteral("Содержание"), QStringLiteral("F1"))
         ->setToolTip(QStringLiteral("Общая справка"));
@@ -353,6 +368,14 @@ void TMainWindowLogic::CreateActions() {
           std::pair{"ActionLegacyUpdate", "Изменить значение..."}, std::pair{"ActionLegacyFilter", "Группировка по категориям"},
           std::pair{"ActionLegacyShowProtoType", "Найти сопоставленный объект"}})
         Make(legacy, QString::fromLatin1(name), QString::fromUtf8(caption))->setEnabled(false);
+    Action(QStringLiteral("ActionLegacyViewInherited"))->setCheckable(true);
+    Action(QStringLiteral("ActionLegacyViewInherited"))->setChecked(true);
+    Action(QStringLiteral("ActionLegacyFilter"))->setCheckable(true);
+    // The classifier grid binds its handlers to the list by position.
+    legacyProperties_ = std::make_unique<TLegacyPropertiesLogic>(space_, this);
+    legacyProperties_->BindActions(ActionList(legacy));
+    legacyProperties_->SetEditAllowed(false);
+    legacyProperties_->OnShowObject = [this](const QString& location) { Navigate(this, location); };
 
     const QString summary = QStringLiteral("ActionListSummary");
     BindAction(Make(summary, QStringLiteral("ActionSummaryInform"), QStringLiteral("Подробнее..."), QStringLiteral("F3")), this, [this] { InformObjectByClass(summaryRow_); });
@@ -541,6 +564,8 @@ void TMainWindowLogic::SelectNode(int tab, const QModelIndex& node) {
     selected_[size_t(tab)] = node;
     if (tab != activeTab_) return;
     if (tab == mtLegacy) {
+        om::Object* subject = GetNodeSubject(tab, node);
+        legacyProperties_->SetLeaf(subject && subject->isA(u"ClassificationLeaf") ? subject : nullptr);
         UpdateActionStates();
         return;
     }
@@ -599,6 +624,7 @@ void TMainWindowLogic::SetEditMode(bool on) {
     if (on && CheckWriteAccess && !CheckWriteAccess()) return;  // the probe has shown its own message
     Action(QStringLiteral("ActionEditMode"))->setChecked(on);
     try {
+        legacyProperties_->SetEditAllowed(on);
         typoSizes_.SetEditMode(on);
         instances_.SetEditMode(on);
     } catch (const std::exception&) {
@@ -699,7 +725,10 @@ void TMainWindowLogic::UpdateActionStates() {
     set("ActionNewTreeLeaf", e, e && t && s && leafWizard && *leafWizard);
     // The object windows are registered by the subsystems that own them, class by class; an object whose class has
     // no window yet cannot be opened.
-    set("ActionUpdate", e, updateRule && HasObjectWindow(s, true));
+    // On the classifier tree the active routine decides what may be changed.
+    set("ActionUpdate", e,
+        updateRule && HasObjectWindow(s, true) &&
+            (tab != mtLegacy || LegacyRoutineAllows(space_.System(), s, u"canUpdateClassificationNode", u"canUpdateClassificationLeaf")));
     set("ActionDelete", e, updateRule && tab != mtLegacy && BelongsToTree(s, kTabControlKinds[tab]) && CanDeleteWithCheck(s));
     set("ActionNewOnBasis", e, false);
     const int kind = kTabControlKinds[tab];
@@ -750,9 +779,9 @@ void TMainWindowLogic::UpdateActionStates() {
     set("ActionDataDoctor", e, false);
     set("ActionClipBoard", e, GetClipBoard().Count() > 0);
     const bool legacy = tab == mtLegacy;
-    set("ActionWithPrototype", legacy, false);
-    set("ActionWithoutPrototype", legacy, false);
-    set("ActionApplyLegacyFilters", legacy, false);
+    set("ActionWithPrototype", legacy, true);
+    set("ActionWithoutPrototype", legacy, true);
+    set("ActionApplyLegacyFilters", legacy, true);
     set("ActionRefreshSystem", true, !e);
     set("ActionEditMode", true, true);
     set("ActionCollapse", true, true);
@@ -1194,6 +1223,7 @@ void TMainWindowLogic::Refresh(bool quick) {
         cutObject_ = nullptr;
         cutTree_ = -1;
         summaryRow_ = nullptr;
+        legacyProperties_->SetLeaf(nullptr);
         for (auto& tree : trees_) tree->SetAttached(false);
         for (auto& s : selected_) s = QPersistentModelIndex();
         GetClipBoard().Detach(&space_.System());
@@ -1248,6 +1278,45 @@ void TMainWindowLogic::AssignCategories() {
     if (!object) return;
     MainWindowHooks().AssignCategoriesToObject(space_, object, IsEditMode());
     if (OnRepaintTree) OnRepaintTree();
+    UpdateActionStates();
+}
+
+QString TMainWindowLogic::LegacyPrototypeText() const {
+    om::Object* linked = legacyProperties_->Linked();
+    return linked ? linked->get(u"displayValue").toString() : QString();
+}
+
+void TMainWindowLogic::ShowLegacyConnected(bool connected) {
+    QAction* own = Action(connected ? QStringLiteral("ActionWithPrototype") : QStringLiteral("ActionWithoutPrototype"));
+    QAction* other = Action(connected ? QStringLiteral("ActionWithoutPrototype") : QStringLiteral("ActionWithPrototype"));
+    const bool checked = own->isChecked();
+    if (checked) other->setChecked(false);
+    for (om::Object* config : space_.EvaluateList(QStringLiteral("UserConfig.allInstances->select(isCurrent)"), nullptr))
+        try {
+            config->set(connected ? u"legacyConnectedChecked" : u"legacyNotConnectedChecked", checked);
+            if (checked) config->set(connected ? u"legacyNotConnectedChecked" : u"legacyConnectedChecked", false);
+        } catch (const std::exception&) {
+            // a configuration that does not keep the setting shows every object
+        }
+    Tree(mtLegacy).SetAttached(false);
+    Tree(mtLegacy).SetAttached(true);
+    selected_[size_t(mtLegacy)] = QPersistentModelIndex();
+    legacyProperties_->SetLeaf(nullptr);
+    UpdateActionStates();
+}
+
+void TMainWindowLogic::ApplyLegacyFilters() {
+    if (!ExecuteLegacyFilters(space_)) return;
+    const om::ClassInfo* cls = space_.System().typeSystem().classInfo(u"ClassificationDispatcher");
+    for (om::Object* dispatcher : cls ? space_.System().allInstances(*cls) : std::vector<om::Object*>()) {
+        if (Services().classifierApplyFilters) Services().classifierApplyFilters(*dispatcher);
+        if (TClassificationEngine* engine = TClassificationEngine::EngineOf(*dispatcher)) engine->InvalidateClassifierTree();
+    }
+    // The classifier's root nodes are read again.
+    Tree(mtLegacy).SetAttached(false);
+    Tree(mtLegacy).SetAttached(true);
+    selected_[size_t(mtLegacy)] = QPersistentModelIndex();
+    legacyProperties_->SetLeaf(nullptr);
     UpdateActionStates();
 }
 

@@ -4,6 +4,7 @@
 // paste, navigation to saved-object references, the interactive selection that automation clients ask for, the
 // window's two private messages (queued events here) and its stored settings. The widget is a thin view over it.
 
+#include "materials/catalog/ClassifierEditors.h"
 #include "materials/catalog/CatalogReference.h"
 #include "materials/catalog/CatalogTreeModel.h"
 #include "materials/catalog/ExpressionListModel.h"
@@ -166,6 +167,14 @@ public:
     TExpressionListModel& PropertyValues() { return properties_; }
     TTypoSizeFrameLogic& TypoSizes() { return typoSizes_; }
     TSortamentExFrameLogic& Instances() { return instances_; }
+    // The classifier grid: the properties of the classifier object selected on the classifier tab, bound to
+    // ActionList1 by position; the catalog object it is mapped to ("protoType.displayValue").
+    TLegacyPropertiesLogic& LegacyProperties() { return *legacyProperties_; }
+    QString LegacyPrototypeText() const;
+    // "Показать только сопоставленные объекты" / "...несопоставленные...": the user's configuration and the
+    // classifier tree follow; "Фильтры...": the routine's filters, applied in the library when changed.
+    void ShowLegacyConnected(bool connected);
+    void ApplyLegacyFilters();
     QString SelectedPath() const { return selectedPath_; }
     const TMainPanels& Panels() const { return panels_; }
 
@@ -315,6 +324,7 @@ private:
     TExpressionListModel properties_;
     TTypoSizeFrameLogic typoSizes_;
     TSortamentExFrameLogic instances_;
+    std::unique_ptr<TLegacyPropertiesLogic> legacyProperties_;
     TMainPanels panels_;
 
     QHash<QString, QAction*> actions_;

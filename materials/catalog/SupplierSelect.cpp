@@ -4,6 +4,7 @@
 #include "materials/controls/SearchBox.h"
 #include "materials/foundation/Localizer.h"
 
+#include <QToolBar>
 #include <QCheckBox>
 #include <QPushButton>
 

@@ -489,7 +489,8 @@ bool EditObjectByClass(om::Object* object) {
 
 void InformObjectByClass(om::Object* object) {
     if (!object || !(ModelCast<TBusinessClassesRoot>(object)->CanRunInform() || object->isA(u"GOST") ||
-                     object->isA(u"CodificationRootObject") || object->isA(u"SubObjectInTable")))
+                     object->isA(u"CodificationRootObject") || object->isA(u"SubObjectInTable") ||
+                     object->isA(u"ClassificationLeaf") || object->isA(u"ClassificationNode")))
         return;
     const TObjectWindow* window = helperWindowOf(*object, false);
     if (!window) return;

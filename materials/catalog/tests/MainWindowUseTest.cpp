@@ -4,6 +4,7 @@
 #include "materials/catalog/ActionBinding.h"
 #include "materials/catalog/DemoCatalog.h"
 #include "materials/catalog/MainWindow.h"
+#include "materials/catalog/ProgramClipboard.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/controls/Locator.h"
 #include "materials/controls/SearchBox.h"

@@ -1,5 +1,6 @@
 #include "materials/properties/values/PropValuesBinding.h"
 
+
 #include "materials/automation/ComRequestMeasurements.h"
 #include "materials/catalog/CatalogSpace.h"
 #include "materials/model/space/ObjectSpace.h"
@@ -10,6 +11,8 @@
 #include "materials/catalog/MaterialsWizard.h"
 #include "materials/catalog/WizardUtils.h"
 #include "materials/model/ModelHelpers.h"
+#include "materials/catalog/ClassifierEditors.h"
+#include "materials/properties/values/InheritedPropValueInfo.h"
 
 namespace materials {
 
@@ -46,6 +49,8 @@ om::Object* withCatalogSpace(TObjectSpace& objectSpace, Run run) {
 }  // namespace
 
 void InstallPropValueWindows() {
+    // The source of an external classifier's inherited value.
+    ClassifierHooks().ShowPropertySource = [](om::Object& source) { ShowInheritedPropValueInfo(&source); };
     // A value's own window: the value dialog, editing or viewing it.
     RegisterObjectWindow(QStringLiteral("PropValue"), [](om::Object& object, bool update) {
         return RunWithCatalogSpace(object, [&](TCatalogSpace& space) {
