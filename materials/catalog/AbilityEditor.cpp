@@ -265,7 +265,8 @@ void TfrmAbilityEditor::SetInstanceChoice(TAbilityInstanceChoice choice) {
 
 void TfrmAbilityEditor::Confirm() {
     {
-        // What was written before a failure stays in the caller's undo block, which rolls it back.
+        // A failure leaves the window open with what was written so far in the open undo block: "&Закрыть" rolls
+        // it back.
         TCursorScope cursor(Qt::BusyCursor);
         ApplyAbilityChoice(CollectAbilityObjects(space_, treeKind_, object_), MaterialsOn(), InstanceChoice());
     }

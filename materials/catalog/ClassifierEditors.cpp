@@ -140,7 +140,7 @@ void TExternalPropEditorLogic::Validate(const QString& text) {
     om::Object* dispatcher = ClassifierDispatcherOf(space_.System());
     bool valid = true;
     QString constraints;
-    if (auto* d = dispatcher ? dispatcher : nullptr) {
+    if (om::Object* d = dispatcher) {
         const ModelServices& services = Services();
         valid = !services.classifierValidate ||
                 services.classifierValidate(*d, QString(), TextOf(&prop_, u"extKey"), text, constraints);

@@ -21,6 +21,9 @@ namespace materials {
 
 namespace {
 
+// A sortament-material pair stands for its material; anything else for itself.
+om::Object* MaterialOfPair(om::Object* o) { return IsKindOf(o, u"SortamentMaterial") ? LinkOf(o, u"material") : o; }
+
 const QString kSuppliersSection = QStringLiteral("TfrmSuppliers");
 constexpr int kObjectRole = Qt::UserRole + 1;
 
@@ -250,7 +253,7 @@ void TSuppliersLogic::UpdateShown() {
     if (focus_ == sfSuppliers) shown = CurrentTreeObject();
     else if (focus_ == sfMaterials && CurrentEntry(stMaterials)) shown = CurrentEntry(stMaterials);
     else if (focus_ == sfInstances && CurrentEntry(stInstances)) shown = CurrentEntry(stInstances);
-    if (IsKindOf(shown, u"SortamentMaterial")) shown = LinkOf(shown, u"material");
+    shown = MaterialOfPair(shown);
     if (editMode_ && OnSaveCommentary) OnSaveCommentary();
     om::Object* entry = CurrentEntry(tab_);
     om::Object* commentary = nullptr;
@@ -598,8 +601,7 @@ void TSuppliersLogic::UnlinkSelected(int tab) {
     space_.RunEdit(QStringLiteral("Unlink"), [&] {
         const QStringView member = tab == stMaterials ? u"material" : u"sortamentEx";
         for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
-            if (om::Object* link = LinkObjectOf(tab, *it)) link->deleteObject();
-            else supplier->list(member).remove(*it);
+            supplier->list(member).remove(*it);  // takes the link object (and its commentary) with it
     });
     list.Refresh();
     if (tab == stMaterials) RebuildMaterialTree();
@@ -641,13 +643,13 @@ void TSuppliersLogic::SetAsTree(int tab, bool on) {
 
 void TSuppliersLogic::InformEntry(int tab) {
     om::Object* entry = CurrentEntry(tab);
-    if (IsKindOf(entry, u"SortamentMaterial")) entry = LinkOf(entry, u"material");
+    entry = MaterialOfPair(entry);
     if (entry) InformObjectByClass(entry);
 }
 
 void TSuppliersLogic::FindEntry(int tab) {
     om::Object* entry = CurrentEntry(tab);
-    if (IsKindOf(entry, u"SortamentMaterial")) entry = LinkOf(entry, u"material");
+    entry = MaterialOfPair(entry);
     if (!entry || !Locate) return;
     if (Locate(TextOf(entry, u"simpleLocation")) && OnHide) OnHide();
 }
@@ -679,7 +681,7 @@ void TSuppliersLogic::UpdateActionStates() {
         om::Object* entry = CurrentEntry(tab);
         const bool treePage = asTree_[tab];
         const bool empty = (m ? materialTree_ : instanceTree_).rowCount() == 0;
-        om::Object* informed = IsKindOf(entry, u"SortamentMaterial") ? LinkOf(entry, u"material") : entry;
+        om::Object* informed = MaterialOfPair(entry);
         set(m ? "ActionInformMaterial" : "ActionInformSortamentEx", true,
             o && k == kind && informed && HasObjectWindow(informed, false));
         set(m ? "ActionMaterialFind" : "ActionSortamentExFind", true, o && k == kind && entry && bool(Locate));

@@ -422,8 +422,6 @@ const QSet<QString>& TClassificationEngine::StoredKeys(const om::ClassInfo& cls)
 om::Object* TClassificationEngine::ObjectByExternalKey(const om::ClassInfo& cls, const QString& extKey) {
     if (extKey.isEmpty() || extKey.size() > kExtKeyLength) return nullptr;
     const om::ClassInfo* concrete = &cls;
-    for (const om::ClassInfo* c : {nodeClass_, leafClass_, categoryClass_, propDefClass_, propClass_, enumClass_})
-        if (c == &cls) concrete = c;
     if (concrete->abstract) return nullptr;
     if (om::Object* o = objects_[concrete].value(extKey); o && !o->isDeleted()) return o;
     TOpenLibrary* library = Library();

@@ -297,12 +297,10 @@ TfrmNumericPropValueEditor::TfrmNumericPropValueEditor(om::System& system, QWidg
 
 void TfrmNumericPropValueEditor::SetEditable(bool editable) {
     TCustomPropValueEditor::SetEditable(editable);
-    for (QRadioButton* b : formats_) b->setEnabled(editable && (b != formats_[2] || b->isEnabled() || editable));
+    for (QRadioButton* b : formats_) b->setEnabled(editable);
     for (QLineEdit* e : edits_) e->setReadOnly(!editable);
     prefix_->setReadOnly(!editable);
     suffix_->setReadOnly(!editable);
-    if (!editable)
-        for (QRadioButton* b : formats_) b->setEnabled(false);
 }
 
 void TfrmNumericPropValueEditor::SetPropDef(TPropDef* propDef) {
