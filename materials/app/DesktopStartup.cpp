@@ -5,6 +5,7 @@
 #include "materials/app/MainForm.h"
 #include "materials/admin/AdminBinding.h"
 #include "materials/admin/AdminCategoryWindows.h"
+#include "materials/admin/DataDoctor.h"
 #include "materials/admin/ApplyAbility.h"
 #include "materials/automation/AutomationBinding.h"
 #include "materials/automation/AutomationService.h"
@@ -245,6 +246,8 @@ void TDesktopStartupServices::CreateMainWindow(bool show) {
     InstallCodificationWindows();
     // Access categories: their window and the user's category filter.
     InstallAdminCategoryWindows();
+    // The data doctor of the edit mode.
+    InstallDataDoctor();
     // The catalog's window makes itself the form manager's main window and the core object's client (the core
     // object decides from its visibility whether a start-up error may show a box).
     mainWindow_ = CreateCatalogMainWindow(objectSpace_.get());

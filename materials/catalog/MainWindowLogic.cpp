@@ -275,7 +275,11 @@ void TMainWindowLogic::CreateActions() {
     // The window shows the help, or says that none is installed.
     Make(main, QStringLiteral("ActionHelp"), QStringLiteral("Содержание"), QStringLiteral("F1"))
         ->setToolTip(QStringLiteral("Общая справка"));
-    Make(main, QStringLiteral("ActionDataDoctor"), QStringLiteral("Проверка данных"));
+    BindAction(Make(main, QStringLiteral("ActionDataDoctor"), QStringLiteral("Проверка данных")), this, [this] {
+        if (!IsEditMode() || !MainWindowHooks().ShowDataDoctor) return;
+        if (MainWindowHooks().ShowDataDoctor(space_)) Refresh(false);
+        else UpdateActionStates();
+    });
     BindAction(Make(main, QStringLiteral("ActionFilterCategories"), QStringLiteral("Фильтр по категориям...")), this, [this] {
         if (!MainWindowHooks().ShowCategoryFilter) return;
         MainWindowHooks().ShowCategoryFilter(space_);
@@ -776,7 +780,7 @@ void TMainWindowLogic::UpdateActionStates() {
     const bool codable = e && s && s->get(u"mayCodified").toBool() && bool(MainWindowHooks().ShowCodifier);
     set("ActionCodificationObject", codable, codable);
     set("ActionCategoriesManager", e, CanAssignCategories());
-    set("ActionDataDoctor", e, false);
+    set("ActionDataDoctor", e, e && bool(MainWindowHooks().ShowDataDoctor));
     set("ActionClipBoard", e, GetClipBoard().Count() > 0);
     const bool legacy = tab == mtLegacy;
     set("ActionWithPrototype", legacy, true);

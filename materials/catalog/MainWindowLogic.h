@@ -129,6 +129,8 @@ struct TMainWindowHooks {
     std::function<void(TCatalogSpace& space, const std::vector<om::Object*>& list, bool editable)> AssignCategoriesToList;
     // Whether categories may be assigned to the object (materials, instances, definitions, groups with parts).
     std::function<bool(om::Object* object)> MayAssignCategories;
+    // "Проверка данных" (edit mode): the data doctor; true when it changed something (the window then refreshes).
+    std::function<bool(TCatalogSpace& space)> ShowDataDoctor;
 };
 TMainWindowHooks& MainWindowHooks();
 

@@ -33,6 +33,8 @@ public:
 
     // Replaces the handler; with Coarse only every hundredth part of the positions reaches it.
     virtual void SetHandler(bool coarse, TProgressHandler handler);
+    // Switches Coarse alone, keeping the handler.
+    void SetCoarse(bool coarse) { coarse_ = coarse; }
     void Start(int steps, const QString& statusText = {});
     // The handler's answer; True without asking it for positions that Coarse skips.
     bool Progress(int position);

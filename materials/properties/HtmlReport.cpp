@@ -38,6 +38,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <mutex>
 #include <set>
 
@@ -260,6 +261,25 @@ QString ObjectReportFolder() {
     return folder;
 }
 
+QString WriteNamedReportFile(const QString& fileName, const QByteArray& data) {
+    const QString folder = ObjectReportFolder();
+    if (folder.isEmpty()) throw EMaterialsError(Tr(rsReportNoFolder));
+    if (fileName.isEmpty() || fileName.contains(u'/') || fileName.startsWith(u'.'))
+        throw EMaterialsError(QStringLiteral("%1: недопустимое имя файла отчета").arg(fileName));
+    const QString path = QDir(folder).filePath(fileName);
+    const QString temporary = NewReportName(folder, "tmp");
+    WriteNewFile(temporary, data);
+    WrittenFiles().erase(temporary);
+    // The folder is ours alone: the rename replaces whatever stood under the name, a link included, never its target.
+    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
+        const int error = errno;
+        QFile::remove(temporary);
+        throw EMaterialsError(QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(strerror(error))));
+    }
+    WrittenFiles().insert(path);
+    return path;
+}
+
 void RemoveObjectReportFiles() {
     for (const QString& path : WrittenFiles()) QFile::remove(path);
     WrittenFiles().clear();
@@ -433,6 +453,10 @@ void TfrmHtmlReport::accept() {
 
 void SetReportOpener(std::function<void(const QString& path)> opener) {
     Opener() = opener ? std::move(opener) : OpenWithDesktop;
+}
+
+void OpenReportFile(const QString& path) {
+    if (Opener()) Opener()(path);
 }
 
 void ShowObjectHtmlReport(om::Object* object) {

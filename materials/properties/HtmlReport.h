@@ -53,6 +53,9 @@ QColor ParseCssColor(const QString& text, const QColor& fallback);
 QString ObjectReportFolder();
 // Removes the report files this process wrote (only those).
 void RemoveObjectReportFiles();
+// Writes a report of a fixed name into the private folder, replacing an older one (a new file of ours renamed over
+// it); answers the path. EMaterialsError when no folder can be had or the file cannot be written.
+QString WriteNamedReportFile(const QString& fileName, const QByteArray& data);
 
 // ---- the dialog ----
 struct TReportItem {
@@ -102,6 +105,8 @@ private:
 
 // How a written report is shown: the desktop's opener by default; tests record the path instead.
 void SetReportOpener(std::function<void(const QString& path)> opener);
+// Shows a written report through the opener in force.
+void OpenReportFile(const QString& path);
 
 void ShowObjectHtmlReport(om::Object* object);
 
