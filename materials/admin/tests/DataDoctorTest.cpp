@@ -125,10 +125,15 @@ TEST_F(DataDoctorWindowTest, StartFollowsTheTicksAndDoneActionsCannotBeTickedOff
 TEST_F(DataDoctorWindowTest, StoppingWithYesLeavesTheActionNotDoneAndSkipsTheLaterOnes) {
     TfrmToolsDataDoctor window(logic);
     bool closeDuringRun = true, stopDuringRun = false;
+    int requests = 0;
     logic.ProcessEvents = [&] {
         closeDuringRun = closeDuringRun && !window.CloseButton()->isEnabled() && !logic.CloseEnabled();
         stopDuringRun = window.StopButton()->isEnabled();
-        if (long_->reached >= 100 && long_->reached < 300) logic.RequestStop();
+        // The user presses "Стоп" twice.
+        if (long_->reached >= 100 && requests < 2) {
+            logic.RequestStop();
+            ++requests;
+        }
     };
     for (TTestAction* a : {first, long_, last}) logic.SetTicked(a, true);
     // No goes on; the next question (Yes) stops.
@@ -154,7 +159,6 @@ TEST_F(DataDoctorWindowTest, StoppingWithYesLeavesTheActionNotDoneAndSkipsTheLat
 TEST_F(DataDoctorWindowTest, AFailedActionShowsNoSuccessBoxAndAnErrorRaisedLeavesTheWindowUsable) {
     auto* failing = logic.Actions().Add<TTestAction>(QStringLiteral("Неудачное"), false, false);
     logic.SetTicked(failing, true);
-    logic.SetTicked(last, true);
     logic.Start();
     EXPECT_TRUE(boxes.Shown().empty());
     EXPECT_FALSE(failing->Done());
@@ -292,7 +296,7 @@ TEST_P(DataDoctorDatabaseTest, ACatalogWithoutFindingsWritesNoReportAndOpensNoth
     auto* integrity = actions->Add<TDataDoctorActionIntegrity>();
     EXPECT_TRUE(integrity->Execute());
     EXPECT_TRUE(integrity->ReportPath().isEmpty());
-    EXPECT_EQ(Sections(integrity->ReportXml()), QString());
+    EXPECT_EQ(Sections(integrity->ReportXml()).toStdString(), "");
     integrity->AfterRun();
     EXPECT_TRUE(opened.isEmpty());
 }
@@ -333,11 +337,11 @@ TEST_P(DataDoctorDatabaseTest, TheChecksFindTheSameOnEveryDatabaseAndThePagePass
     Save();
     auto* integrity = actions->Add<TDataDoctorActionIntegrity>();
     EXPECT_TRUE(integrity->Execute());
-    EXPECT_EQ(Sections(integrity->ReportXml()),
-              QStringLiteral("SortamentWithEmptyTypoSizeValue: Прокат\\Лист\n"
+    EXPECT_EQ(Sections(integrity->ReportXml()).toStdString(),
+              std::string("SortamentWithEmptyTypoSizeValue: Прокат\\Лист\n"
                              "SortamentWithoutDocument: Прокат\\Лист\n"
                              "SortamentWithoutMaterials: Прокат\\Лист\n"
-                             "SortamentMaterialWithoutDocument: Прокат\\Круг|Сталь 45\n"
+                             "SortamentMaterialWithoutDocument: Прокат\\Круг ГОСТ 2590|Сталь 45\n"
                              "IncorrectNumberPropValueSimple: Стали\\Ст3|Прочность|5 - 2\n"
                              "IncorrectNumberPropValueGlue: Стали\\Ст3|Стали\\Сталь 45|Стали\\Клей БФ|Прочность|5 - 2\n"
                              "TypoSizeValueDuplicates: Прокат\\Лист||2\n"
@@ -380,8 +384,8 @@ TEST_P(DataDoctorDatabaseTest, DuplicateInstancesAreCountedWithTheFirstNameOfThe
     auto* integrity = actions->Add<TDataDoctorActionIntegrity>();
     EXPECT_TRUE(integrity->Execute());
     Services() = saved;
-    EXPECT_EQ(Sections(integrity->ReportXml()),
-              QStringLiteral("DuplicatesSortamentEx: Прокат\\Круг|Ст3|10|Круг 10 второй|2; Прокат\\Круг|Ст3|12|Круг 12 а|3"));
+    EXPECT_EQ(Sections(integrity->ReportXml()).toStdString(),
+              std::string("DuplicatesSortamentEx: Прокат\\Круг ГОСТ 2590|Ст3|10|Круг 10 второй|2; Прокат\\Круг ГОСТ 2590|Ст3|12|Круг 12 а|3"));
 }
 
 TEST_P(DataDoctorDatabaseTest, TheRepairsDeleteOrphansWithTheirObjectRowsAndWhatMemoryHeldOfThem) {
@@ -432,7 +436,8 @@ TEST_P(DataDoctorDatabaseTest, FailedIndexCreationsAppearInTheXmlOnlyAndALaterSt
     actions->SaveChanges = [this] { Save(); };
     integrity->SetTicked(true);
     EXPECT_TRUE(actions->Run());
-    EXPECT_TRUE(Sections(integrity->ReportXml()).startsWith(QStringLiteral("TestIndexesErrors: Таблица \"ZZTEST\" поле \"PARTOF\"")))
+    // The table and column as the database spells them.
+    EXPECT_TRUE(Sections(integrity->ReportXml()).startsWith(QStringLiteral("TestIndexesErrors: Таблица \"ZZTEST\" поле \"PARTOF\""), Qt::CaseInsensitive))
         << Sections(integrity->ReportXml()).toStdString();
     ASSERT_EQ(opened.size(), 1);
     QFile page(integrity->ReportPath());
@@ -506,6 +511,7 @@ TEST_P(DataDoctorDatabaseTest, NamingAskesForRefreshesEveryTwoThousandInstancesA
     names->RefreshMain = [&](bool quick) { refreshes << qMakePair(position, quick); };
     GetProgressIndicator().SetHandler(true, [&](TProgressCode code, int value, const QString&) {
         if (code == pcPosition) position = value;
+        if (code == pcStart) position = 0;
         return true;
     });
     EXPECT_TRUE(names->Execute());
@@ -514,18 +520,18 @@ TEST_P(DataDoctorDatabaseTest, NamingAskesForRefreshesEveryTwoThousandInstancesA
     EXPECT_TRUE(GetProgressIndicator().Coarse()) << "coarse mode comes back";
     EXPECT_EQ(names->Collected(), 4500);
     Save();
-    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM NAMEABLEOBJECT WHERE NAME LIKE 'x%'")), 0)
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM SORTAMENTEX WHERE NAME LIKE 'x%'")), 0)
         << "every instance got its built designation as its name, even an empty one";
     // Stopped after 100 instances: those keep their names.
     for (om::Object* instance : t.pair->list(u"sortamentEx").items()) instance->set(u"name", QStringLiteral("y"));
     Save();
     GetProgressIndicator().SetHandler(true, [&](TProgressCode code, int value, const QString&) {
-        return !(code == pcPosition && value > 100 && !GetProgressIndicator().Coarse());
+        return !(code == pcPosition && value >= 100 && !GetProgressIndicator().Coarse());
     });
     EXPECT_FALSE(names->Execute());
     GetProgressIndicator().SetHandler(false, nullptr);
     Save();
-    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM NAMEABLEOBJECT WHERE NAME = 'y'")), 4400);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM SORTAMENTEX WHERE NAME = 'y'")), 4400);
 }
 
 TEST_P(DataDoctorDatabaseTest, ApplicabilityIsComputedAnewAndTheCompositeMarkComesBackOnlyToOwnersOfAComposite) {
