@@ -587,7 +587,6 @@ void TCatalogPersistence::Save() {
         if (!o->isDeleted() && !o->MayUpdate())
             throw EMaterialsError(QStringLiteral("Объект %1 (%2) не может быть сохранен.")
                                       .arg(o->classInfo().name, o->locatorKey()));
-    if (OnWriteOutside) OnWriteOutside(dirty);
     CheckStringLengths(dirty);
     std::unordered_map<om::Object*, qint64> newIds;
     std::set<int> codesWritten;
@@ -601,6 +600,10 @@ void TCatalogPersistence::Save() {
             for (om::Object* o : dirty)
                 if (o->isNew()) newIds[o] = next++;
         }
+        // The outside stores (the classification library) are written once the save has passed its checks and the
+        // database has taken the transaction: a refused save leaves them as they were. New objects get their
+        // outside keys here, before their rows are written.
+        if (OnWriteOutside) OnWriteOutside(dirty);
         auto bindRun = [this](const QString& sql, const QVariantList& values) {
             QSqlQuery& q = Prepared(sql);
             for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);

@@ -104,8 +104,9 @@ public:
     // message names the class, the member, the length and the limit).
     void Save();
 
-    // Members kept by an outside source (the classification engine): told of the objects a save is about to write,
-    // before the database transaction. An error it raises fails the save with nothing written to the database.
+    // Members kept by an outside source (the classification engine): told of the objects a save is about to write
+    // once the save has passed its checks and its transaction is open, before any row is written; a refused save
+    // never reaches it. An error it raises fails the save with nothing written to the database.
     std::function<void(const std::vector<om::Object*>& dirty)> OnWriteOutside;
 
     // Told of every statement before it runs (tests count them; the interrupted-save test ends the process).

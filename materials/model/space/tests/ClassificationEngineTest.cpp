@@ -3,6 +3,7 @@
 #include "materials/model/space/tests/SpaceFixture.h"
 
 #include "materials/foundation/DecimalSeparator.h"
+#include "materials/foundation/Exception.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/foundation/Tracer.h"
 #include "materials/model/BusinessClasses.h"
@@ -315,6 +316,32 @@ TEST_P(SpaceClassifierTest, SavedChangesReachTheLibrary) {
     EXPECT_EQ(space->GetSystem()->dirtyCount(), 0);
     // A library object that was changed has its row now.
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM CLASSIFICATIONNODE WHERE EXTKEY = 'ABCN3'")), 1);
+}
+
+// A save that its checks refuse (here a text longer than its column) writes nothing to the library either: the
+// library hears of a save only once the database takes it.
+TEST_P(SpaceClassifierTest, ARefusedSaveLeavesTheLibraryAsItWas) {
+    Register(QStringLiteral("Classifier"));
+    Connect();
+    om::Object* node = Object(u"ClassificationNode", QStringLiteral("ABCN3"));
+    ASSERT_NE(node, nullptr);
+    const QString before = ReadText(current);
+    node->set(u"name", QStringLiteral("Прокат стальной"));
+    om::Object* added = space->GetSystem()->create(u"ClassificationNode");
+    added->set(u"name", QStringLiteral("Шестигранник"));
+    added->set(u"partOfG", node);
+    om::Object* material = space->GetSystem()->create(u"Material");
+    material->set(u"name", QString(300, u'x'));
+    EXPECT_THROW(space->Persistence()->Save(), EMaterialsError);
+    EXPECT_EQ(ReadText(current), before);
+    EXPECT_TRUE(added->get(u"extKey").toString().isEmpty());
+    // Once the refused text is mended the same save reaches both.
+    material->set(u"name", QStringLiteral("Сталь 20"));
+    space->Persistence()->Save();
+    const QString text = ReadText(current);
+    EXPECT_TRUE(text.contains(u"name=\"Прокат стальной\""_qs));
+    EXPECT_TRUE(text.contains(u"name=\"Шестигранник\" parent=\"N3\""_qs));
+    EXPECT_EQ(space->GetSystem()->dirtyCount(), 0);
 }
 
 TEST_P(SpaceClassifierTest, AStoredReferenceFindsItsObjectInANewSession) {
