@@ -533,9 +533,11 @@ void TClassificationEngine::ReadObject(om::Object& object, TOpenLibrary& library
         Give(object, member(u"name"), f.Texts[0]);
         GiveLink(object, member(u"partOfG"), prefix, f.Texts[1], true);
     } else if (className == u"ClassificationLeaf") {
+        // The leaf's record holds its designation and class id too: no second call for them.
         Give(object, member(u"code"), f.Texts[0]);
+        Give(object, member(u"designation"), f.Texts[1]);
+        Give(object, member(u"extClassID"), f.Texts[3]);
         GiveLink(object, member(u"partOfM"), prefix, f.Texts[2], false);
-        ReadDesignation(object, library, nativeText);
     } else if (className == u"ExternalEnum") {
         Give(object, member(u"value"), f.Texts[0]);
     } else if (className == u"ExternalPropDefCategory") {

@@ -99,8 +99,8 @@ void BM_ClassifierListAndReadLeaves(benchmark::State& state) {
 }
 BENCHMARK(BM_ClassifierListAndReadLeaves)->Unit(benchmark::kMillisecond);
 
-// By hand: the library opened with dlopen, the keys collected into a list, each leaf read with the same two calls
-// and its texts decoded.
+// By hand: the library opened with dlopen, the keys collected into a list, each leaf read with the same call as
+// the engine makes (its record holds code, designation, parent and class id) and its texts decoded.
 QStringList g_keys;
 TClassificationKeyRecord g_record;
 void CollectKey() { g_keys << QStringLiteral("BEN") + QString::fromUtf8(g_record.Key, qsizetype(strnlen(g_record.Key, 256))); }
@@ -115,7 +115,6 @@ void BM_ClassifierListAndReadLeaves_ByHand(benchmark::State& state) {
     auto command = reinterpret_cast<TDllExecuteCommand>(::dlsym(handle, "dllExecuteCommand"));
     auto readMember = reinterpret_cast<TDllReadMember>(::dlsym(handle, "dllReadMember"));
     auto readObject = reinterpret_cast<TDllReadObject>(::dlsym(handle, "dllReadObject"));
-    auto designation = reinterpret_cast<TDllGetDesignationAndClassID>(::dlsym(handle, "dllGetDesignationAndClassID"));
     command("SetCurrentRoutine", "BEN", nullptr);
     for (auto _ : state) {
         g_keys.clear();
@@ -126,11 +125,9 @@ void BM_ClassifierListAndReadLeaves_ByHand(benchmark::State& state) {
             const QByteArray native = key.mid(3).toUtf8();
             TClassificationLeafRecord record{};
             readObject("ClassificationLeaf", native.constData(), &record);
-            TClassificationLeafRecord named{};
-            designation(native.constData(), &named);
-            characters += QString::fromUtf8(named.Designation, qsizetype(strnlen(named.Designation, 256))).size() +
-                          QString::fromUtf8(named.Code, qsizetype(strnlen(named.Code, 256))).size() +
-                          QString::fromUtf8(named.ClassId, qsizetype(strnlen(named.ClassId, 256))).size() +
+            characters += QString::fromUtf8(record.Designation, qsizetype(strnlen(record.Designation, 256))).size() +
+                          QString::fromUtf8(record.Code, qsizetype(strnlen(record.Code, 256))).size() +
+                          QString::fromUtf8(record.ClassId, qsizetype(strnlen(record.ClassId, 256))).size() +
                           QString::fromUtf8(record.ParentKey, qsizetype(strnlen(record.ParentKey, 256))).size();
         }
         benchmark::DoNotOptimize(characters);
