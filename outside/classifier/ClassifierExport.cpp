@@ -64,19 +64,40 @@ void MakeFolders(const std::string& file) {
         ::mkdir(file.substr(0, at).c_str(), 0700);
 }
 
+// What the files were resolved from: the variables that name them. The files are resolved again only when one of
+// them changes (a host that points CLASSIFIER_DATA elsewhere), not on every call.
+std::string g_resolvedFor;
+bool g_resolved = false;
+
+std::string ResolutionKey() {
+    std::string key;
+    for (const char* name : {"CLASSIFIER_DATA", "XDG_DATA_HOME", "HOME"}) {
+        const char* value = std::getenv(name);
+        key += value ? value : "";
+        key += '\0';
+    }
+    return key;
+}
+
 // The data, read again when the file to read is another one than last time.
 TClassifierData& Data() {
-    std::string read, write;
-    ResolveFiles(read, write);
-    if (read != g_loadedFrom) {
-        std::string error;
-        if (!g_data.Load(read, error)) g_data.Clear();
-        g_loadedFrom = read;
+    std::string key = ResolutionKey();
+    if (!g_resolved || key != g_resolvedFor) {
+        std::string read, write;
+        ResolveFiles(read, write);
+        g_resolvedFor = std::move(key);
+        g_resolved = true;
+        g_writeTo = write;
+        if (read != g_loadedFrom) {
+            std::string error;
+            if (!g_data.Load(read, error)) g_data.Clear();
+            g_loadedFrom = read;
+        }
     }
-    g_writeTo = write;
     return g_data;
 }
 
+// Changes go to the file to write, which is the file to read from then on.
 void Persist() {
     MakeFolders(g_writeTo);
     if (g_data.Save(g_writeTo)) g_loadedFrom = g_writeTo;
