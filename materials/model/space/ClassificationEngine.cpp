@@ -16,7 +16,7 @@
 #include <QSet>
 #include <QSqlQuery>
 
-#include <array>
+#include <cstddef>
 #include <cstring>
 #include <unordered_map>
 
@@ -84,15 +84,6 @@ struct TClassificationEngine::TOpenLibrary {
         GetLibraryInfo = reinterpret_cast<TDllGetLibraryInfo>(entries[11]);
     }
 };
-
-namespace {
-// The entry-point fields of a library object, in the order of kClassificationEntryPoints.
-std::array<void**, 12> LibraryFields(TClassificationLibrary& l) {
-    return {&l.dllGetKeyList, &l.dllCreateObject, &l.dllCanCreateObject, &l.dllDeleteObject, &l.dllExistsObject,
-            &l.dllReadObject, &l.dllSetValue, &l.dllReadMember, &l.dllExecuteCommand, &l.dllValidate,
-            &l.dllGetDesignationAndClassID, &l.dllGetLibraryInfo};
-}
-}  // namespace
 
 // A library call that may deliver keys: this engine is the one the procedure reaches, for the call's length.
 struct TClassificationEngine::TCall {
@@ -226,10 +217,8 @@ bool TClassificationEngine::OpenLibrary(om::Object& object) {
     void* entries[12];
     for (int i = 0; i < 12; ++i)
         entries[i] = reinterpret_cast<void*>(open->Library.resolve(kClassificationEntryPoints[i]));
-    // The open library's entry points, and the library object's fields in the same order.
+    // The entry points live with the open library alone; the library object holds its handle.
     open->Assign(entries);
-    const std::array<void**, 12> fields = LibraryFields(*library);
-    for (int i = 0; i < 12; ++i) *fields[size_t(i)] = entries[i];
     QStringList missing;
     for (int i = 0; i < 12; ++i)
         if (!entries[i]) missing << QString::fromLatin1(kClassificationEntryPoints[i]);
@@ -245,7 +234,6 @@ void TClassificationEngine::CloseLibrary(om::Object& object) {
     if (!library || library->dllHandle() == 0) return;
     const size_t index = size_t(library->dllHandle() - 1);
     library->setDllHandle(0);
-    for (void** field : LibraryFields(*library)) *field = nullptr;
     if (index < libraries_.size() && libraries_[index]) {
         libraries_[index]->Library.unload();
         libraries_[index].reset();
@@ -329,8 +317,6 @@ QString TClassificationEngine::AddRoutinePrefix(const QString& key) {
     TClassificationRoutine* routine = dispatcher->activeRoutine();
     return routine ? routine->code() + key : QString();
 }
-
-QString TClassificationEngine::MakeExternalKeyID(const QString& key) { return QStringLiteral("EK_") + key; }
 
 QString TClassificationEngine::InternalRowsCondition(int count) {
     QStringList marks;
