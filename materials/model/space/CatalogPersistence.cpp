@@ -286,6 +286,25 @@ std::vector<om::Object*> TCatalogPersistence::LoadWhere(const om::ClassInfo& cls
     return result;
 }
 
+QString TCatalogPersistence::KeysCondition(const QString& column, int count) {
+    QStringList marks;
+    for (int i = 0; i < count; ++i) marks << QStringLiteral("?");
+    return QStringLiteral("%1 IN (%2)").arg(column, marks.join(QStringLiteral(", ")));
+}
+
+std::vector<om::Object*> TCatalogPersistence::LoadByKeys(const om::ClassInfo& cls, const QString& column,
+                                                         const QStringList& keys) {
+    std::vector<om::Object*> result;
+    for (qsizetype from = 0; from < keys.size(); from += kFetchBlockSize) {
+        const QStringList block = keys.mid(from, kFetchBlockSize);
+        QVariantList values;
+        values.reserve(block.size());
+        for (const QString& key : block) values << key;
+        for (om::Object* o : LoadWhere(cls, KeysCondition(column, int(block.size())), values)) result.push_back(o);
+    }
+    return result;
+}
+
 std::vector<om::Object*> TCatalogPersistence::FindByAttribute(const om::ClassInfo& cls, const om::MemberInfo& attribute,
                                                               const om::Value& value) {
     auto matches = [&](om::Object* o) {

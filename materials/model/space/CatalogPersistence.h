@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVariantList>
 
 #include <functional>
@@ -61,6 +62,11 @@ public:
     // bound to the "?" of the condition). Objects deleted in memory are left out.
     std::vector<om::Object*> LoadWhere(const om::ClassInfo& cls, const QString& condition,
                                        const QVariantList& values = {});
+    // "COLUMN IN (?, ?)": the condition on a key column of `count` bound values.
+    static QString KeysCondition(const QString& column, int count);
+    // The stored objects of the class whose key column holds one of the keys (outside texts, each bound to the
+    // statement), one statement a block of kFetchBlockSize keys; keys without a row answer nothing.
+    std::vector<om::Object*> LoadByKeys(const om::ClassInfo& cls, const QString& column, const QStringList& keys);
     // The objects of the class whose attribute equals `value`: the stored ones found by a query with the value
     // bound, then corrected by what memory holds (new objects, changed values).
     std::vector<om::Object*> FindByAttribute(const om::ClassInfo& cls, const om::MemberInfo& attribute,

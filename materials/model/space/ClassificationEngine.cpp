@@ -319,9 +319,7 @@ QString TClassificationEngine::AddRoutinePrefix(const QString& key) {
 }
 
 QString TClassificationEngine::InternalRowsCondition(int count) {
-    QStringList marks;
-    for (int i = 0; i < count; ++i) marks << QStringLiteral("?");
-    return QStringLiteral("EXTKEY IN (%1)").arg(marks.join(QStringLiteral(", ")));
+    return TCatalogPersistence::KeysCondition(QStringLiteral("EXTKEY"), count);
 }
 
 void TClassificationEngine::DeliverKey() {
@@ -370,13 +368,8 @@ std::vector<om::Object*> TClassificationEngine::ObjectsOfKeys(const om::ClassInf
     if (persistence_ && !missing.isEmpty()) {
         const QSet<QString>& stored = StoredKeys(cls);
         missing.removeIf([&](const QString& key) { return !stored.contains(key); });
-        for (qsizetype from = 0; from < missing.size(); from += kFetchBlockSize) {
-            const QStringList block = missing.mid(from, kFetchBlockSize);
-            QVariantList values;
-            for (const QString& k : block) values << k;
-            for (om::Object* o : persistence_->LoadWhere(cls, InternalRowsCondition(int(block.size())), values))
-                known.insert(system_.heldValue(o, *extKey_).toString(), o);
-        }
+        for (om::Object* o : persistence_->LoadByKeys(cls, QStringLiteral("EXTKEY"), missing))
+            known.insert(system_.heldValue(o, *extKey_).toString(), o);
     }
     std::vector<om::Object*> result;
     result.reserve(size_t(extKeys.size()));

@@ -40,7 +40,6 @@ class TClassificationEngine : public om::SystemObserver {
 public:
     static constexpr int kFieldSize = 256;
     static constexpr int kExtKeyLength = 80;
-    static constexpr int kFetchBlockSize = 250;
 
     TClassificationEngine(om::System& system, TCatalogPersistence* persistence, om::Object& dispatcher);
     ~TClassificationEngine() override;

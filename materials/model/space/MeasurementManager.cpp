@@ -128,23 +128,11 @@ void TMeasurementManager::GetUnitKeys(QStringList& keys) {
     }
 }
 
-QString TMeasurementManager::KeyCondition(const QStringList& keys) {
-    QStringList marks;
-    for (int i = 0; i < keys.size(); ++i) marks << QStringLiteral("?");
-    return QStringLiteral("ID IN (%1)").arg(marks.join(u','));
-}
-
 std::vector<om::Object*> TMeasurementManager::MakeObjects(const om::ClassInfo& cls, const QStringList& keys) {
     QHash<QString, om::Object*>& map = &cls == entityClass_ ? entities_ : units_;
     // Stored rows of the keys first (the keys are bound, never written into the statement).
-    if (persistence_) {
-        for (int from = 0; from < keys.size(); from += TCatalogPersistence::kFetchBlockSize) {
-            const QStringList block = keys.mid(from, TCatalogPersistence::kFetchBlockSize);
-            QVariantList values;
-            for (const QString& k : block) values << k;
-            for (om::Object* o : persistence_->LoadWhere(cls, KeyCondition(block), values)) map.insert(KeyOf(*o), o);
-        }
-    }
+    if (persistence_)
+        for (om::Object* o : persistence_->LoadByKeys(cls, QStringLiteral("ID"), keys)) map.insert(KeyOf(*o), o);
     std::vector<om::Object*> result;
     std::vector<om::Object*> created;
     for (const QString& key : keys) {

@@ -46,9 +46,6 @@ public:
     void ReadEntityMember(om::Object& entity, const om::MemberInfo& member);
     void ReadUnit(om::Object& unit);
 
-    // The condition that finds the stored rows of keys: "ID IN (?,?,?)" with the keys as bound values.
-    static QString KeyCondition(const QStringList& keys);
-
     om::Object* FindEntityByKey(const QString& key);
     om::Object* FindUnitById(const QString& id);
     // The entity's unit with that id among its units; an empty id is its basic unit.

@@ -85,7 +85,7 @@ TEST_P(SpaceMeasurementTest, StoredKeysAreFoundWithBoundValues) {
         persistence->Save();
     }
     Reopen();
-    EXPECT_EQ(TMeasurementManager::KeyCondition({"a", "b", "c"}), u"ID IN (?,?,?)"_qs);
+    EXPECT_EQ(TCatalogPersistence::KeysCondition(QStringLiteral("ID"), 3), u"ID IN (?, ?, ?)"_qs);
     std::vector<QString> sql;
     persistence->OnStatement = [&](const QString& s) { sql.push_back(s); };
     auto units = Manager(QStringLiteral(R"(<MNatureCol><MNature ID="N" Name="n"><MUnitCol>
@@ -97,7 +97,7 @@ TEST_P(SpaceMeasurementTest, StoredKeysAreFoundWithBoundValues) {
     EXPECT_TRUE(units->FindUnitById(QStringLiteral("NEW"))->isNew());
     const auto keyQuery = std::find_if(sql.begin(), sql.end(), [](const QString& s) { return s.contains(u"ID IN"_qs); });
     ASSERT_NE(keyQuery, sql.end());
-    EXPECT_TRUE(keyQuery->contains(u"ID IN (?,?,?)"_qs)) << keyQuery->toStdString();
+    EXPECT_TRUE(keyQuery->contains(u"ID IN (?, ?, ?)"_qs)) << keyQuery->toStdString();
     EXPECT_FALSE(keyQuery->contains(u"1'='1"_qs));
 }
 
