@@ -38,15 +38,50 @@ bool NameIs(const om::MemberInfo& member, const char16_t* name) {
     return member.name.compare(QStringView(name), Qt::CaseInsensitive) == 0;
 }
 
-// The layout of each class's record: T a text of 256 bytes, N a 32-bit integer.
-const char* LayoutOf(const QString& className) {
-    if (className == u"ClassificationLeaf") return "TTTT";
-    if (className == u"ClassificationNode") return "TT";
-    if (className == u"ExternalEnum") return "T";
-    if (className == u"ExternalPropDefCategory") return "TN";
-    if (className == u"ExternalPropDef") return "TNNTNT";
-    if (className == u"ExternalProp") return "TTTTT";
-    return "";
+// The fields of each class's record, in order, as the records of the library contract lay them out (one
+// description: the structures of ClassificationLibraryApi.h; a text is 256 bytes, a number 32 bits).
+struct TRecordField {
+    bool Text;
+    size_t Offset;
+};
+struct TRecordLayout {
+    const char16_t* ClassName;
+    size_t Size;
+    std::vector<TRecordField> Fields;
+};
+#define CLASSIFIER_TEXT(record, field) TRecordField{true, offsetof(record, field)}
+#define CLASSIFIER_NUMBER(record, field) TRecordField{false, offsetof(record, field)}
+const std::vector<TRecordLayout>& RecordLayouts() {
+    static const std::vector<TRecordLayout> layouts = {
+        {u"ClassificationLeaf", sizeof(TClassificationLeafRecord),
+         {CLASSIFIER_TEXT(TClassificationLeafRecord, Code), CLASSIFIER_TEXT(TClassificationLeafRecord, Designation),
+          CLASSIFIER_TEXT(TClassificationLeafRecord, ParentKey), CLASSIFIER_TEXT(TClassificationLeafRecord, ClassId)}},
+        {u"ClassificationNode", sizeof(TClassificationNodeRecord),
+         {CLASSIFIER_TEXT(TClassificationNodeRecord, Name), CLASSIFIER_TEXT(TClassificationNodeRecord, ParentKey)}},
+        {u"ExternalEnum", sizeof(TClassificationEnumRecord), {CLASSIFIER_TEXT(TClassificationEnumRecord, Value)}},
+        {u"ExternalPropDefCategory", sizeof(TClassificationCategoryRecord),
+         {CLASSIFIER_TEXT(TClassificationCategoryRecord, Name),
+          CLASSIFIER_NUMBER(TClassificationCategoryRecord, Priority)}},
+        {u"ExternalPropDef", sizeof(TClassificationPropDefRecord),
+         {CLASSIFIER_TEXT(TClassificationPropDefRecord, Name), CLASSIFIER_NUMBER(TClassificationPropDefRecord, Options),
+          CLASSIFIER_NUMBER(TClassificationPropDefRecord, PropType), CLASSIFIER_TEXT(TClassificationPropDefRecord, Code),
+          CLASSIFIER_NUMBER(TClassificationPropDefRecord, Priority),
+          CLASSIFIER_TEXT(TClassificationPropDefRecord, CategoryKey)}},
+        {u"ExternalProp", sizeof(TClassificationPropRecord),
+         {CLASSIFIER_TEXT(TClassificationPropRecord, Value), CLASSIFIER_TEXT(TClassificationPropRecord, PropDefKey),
+          CLASSIFIER_TEXT(TClassificationPropRecord, LeafKey),
+          CLASSIFIER_TEXT(TClassificationPropRecord, InheritedFromKey),
+          CLASSIFIER_TEXT(TClassificationPropRecord, EnumValueKey)}},
+    };
+    return layouts;
+}
+#undef CLASSIFIER_TEXT
+#undef CLASSIFIER_NUMBER
+
+const TRecordLayout* LayoutOf(const QString& className) {
+    for (const TRecordLayout& layout : RecordLayouts())
+        if (className == QStringView(layout.ClassName)) return &layout;
+    return nullptr;
 }
 
 // A text for the library: UTF-8, zero-terminated.
@@ -416,27 +451,26 @@ QString TClassificationEngine::FieldText(const char* field, int size) {
 }
 
 int TClassificationEngine::RecordSize(const QString& className) {
-    int size = 0;
-    for (const char* k = LayoutOf(className); *k; ++k) size += *k == 'T' ? kFieldSize : 4;
-    return size;
+    const TRecordLayout* layout = LayoutOf(className);
+    return layout ? int(layout->Size) : 0;
 }
 
 TClassificationRecordFields TClassificationEngine::DecodeRecord(const QString& className, const QByteArray& record) {
     TClassificationRecordFields fields;
-    const int size = RecordSize(className);
+    const TRecordLayout* layout = LayoutOf(className);
+    if (!layout) return fields;
+    const int size = int(layout->Size);
     QByteArray buffer = record;  // shared, not copied, when it has the record's size
     if (buffer.size() > size) buffer.truncate(size);
     if (buffer.size() < size) buffer.append(QByteArray(size - buffer.size(), '\0'));
     const char* at = buffer.constData();
-    for (const char* k = LayoutOf(className); *k; ++k) {
-        if (*k == 'T') {
-            fields.Texts << FieldText(at);
-            at += kFieldSize;
+    for (const TRecordField& field : layout->Fields) {
+        if (field.Text) {
+            fields.Texts << FieldText(at + field.Offset);
         } else {
             qint32 value = 0;
-            std::memcpy(&value, at, sizeof value);
+            std::memcpy(&value, at + field.Offset, sizeof value);
             fields.Numbers.push_back(value);
-            at += 4;
         }
     }
     return fields;
@@ -502,7 +536,7 @@ void TClassificationEngine::ReadObject(om::Object& object, TOpenLibrary& library
     if (className == u"ExternalPropDef") {
         // Prepared: options 0, property type 2, code empty.
         const qint32 two = 2;
-        std::memcpy(record.data() + kFieldSize + 4, &two, sizeof two);
+        std::memcpy(record.data() + offsetof(TClassificationPropDefRecord, PropType), &two, sizeof two);
     }
     library.ReadObject(Utf8(className).constData(), nativeText.constData(), record.data());
     const TClassificationRecordFields f = DecodeRecord(className, record);
