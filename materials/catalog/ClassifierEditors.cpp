@@ -12,7 +12,9 @@
 #include "materials/model/BusinessClasses.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/ModelServices.h"
+#include "materials/model/ModelCast.h"
 #include "materials/model/services/UndoManager.h"
+#include "materials/model/space/ObjectSpace.h"
 #include "materials/model/space/ClassificationEngine.h"
 
 #include <QAction>
@@ -35,17 +37,17 @@ const TResourceStringRegistration classifierEditorTexts{
     {&rsClassifierTypeChanged, &rsClassifierRelink, &rsClassifierReplaceCode, &rsClassifierNoCode, &rsClassifierExit,
      &rsClassifierCancel}};
 
-// A number of one unit in another, through the units' basic unit; the number as it was when a conversion fails.
+// A number of one unit in another: the model's conversion, through the measurement manager.
 double ClassifierConvertUnit(om::Object* from, om::Object* to, double value) {
-    if (!from || !to || from == to) return value;
-    const ModelServices& services = Services();
-    double basic = value, result = value;
-    if (!services.toBasicUnit || !services.toBasicUnit(*from, value, basic)) return value;
-    if (!services.fromBasicUnit || !services.fromBasicUnit(*to, basic, result)) return value;
-    return result;
+    auto* unit = ModelCast<TMeasurementUnit>(from);
+    if (!unit || !to || from == to) return value;
+    return unit->ToUnit(ModelCast<TMeasurementUnit>(to), value);
 }
 
+// The dispatcher of the object space that holds the system; a system without one (built in memory) answers the
+// first dispatcher it holds.
 om::Object* ClassifierDispatcherOf(om::System& system) {
+    if (TObjectSpace* objectSpace = GetObjectSpace(&system)) return objectSpace->ClassificationDispatcher();
     const om::ClassInfo* cls = system.typeSystem().classInfo(u"ClassificationDispatcher");
     const std::vector<om::Object*> all = cls ? system.allInstances(*cls) : std::vector<om::Object*>();
     return all.empty() ? nullptr : all.front();
@@ -77,6 +79,7 @@ bool ClassifierSavedEdit(TCatalogSpace& space, const QString& label, const std::
 
 TExternalPropEditorLogic::TExternalPropEditorLogic(TCatalogSpace& space, om::Object& prop) : space_(space), prop_(prop) {
     definition_ = LinkOf(&prop, u"externalPropDef");
+    dispatcher_ = ClassifierDispatcherOf(space.System());
     definitionUnit_ = LinkOf(definition_, u"measurementUnit");
     name_ = TextOf(definition_, u"name");
     if (definitionUnit_)
@@ -137,10 +140,9 @@ void TExternalPropEditorLogic::EditText(const QString& text) {
 
 void TExternalPropEditorLogic::Validate(const QString& text) {
     if (!(IntOf(definition_, u"options") & 2)) return;
-    om::Object* dispatcher = ClassifierDispatcherOf(space_.System());
     bool valid = true;
     QString constraints;
-    if (om::Object* d = dispatcher) {
+    if (om::Object* d = dispatcher_) {
         const ModelServices& services = Services();
         valid = !services.classifierValidate ||
                 services.classifierValidate(*d, QString(), TextOf(&prop_, u"extKey"), text, constraints);

@@ -71,6 +71,8 @@ private:
     om::Object& prop_;
     om::Object* definition_ = nullptr;
     om::Object* definitionUnit_ = nullptr;
+    // The dispatcher whose library checks the values, found once.
+    om::Object* dispatcher_ = nullptr;
     QString name_;
     TPage page_ = pgText;
     QStringList units_;
