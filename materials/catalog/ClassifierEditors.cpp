@@ -1,8 +1,7 @@
 #include "materials/catalog/ClassifierEditors.h"
 
 #include "materials/catalog/ActionBinding.h"
-#include "materials/catalog/MaterialSelect.h"
-#include "materials/catalog/SortamentExSelect.h"
+#include "materials/catalog/PrototypeSelect.h"
 #include "materials/catalog/WizardUtils.h"
 #include "materials/foundation/CommonDefs.h"
 #include "materials/foundation/DialogTools.h"
@@ -341,20 +340,9 @@ bool TClassLeafEditorLogic::DeleteLinkEnabled() const { return mode_ != 2 && pro
 
 void TClassLeafEditorLogic::Select() {
     if (!SelectEnabled()) return;
-    om::Object* chosen = nullptr;
-    if (ClassifierHooks().SelectPrototype) {
-        chosen = ClassifierHooks().SelectPrototype(space_, leaf_);
-    } else if (TextOf(&leaf_, u"extClassID").compare(u"MATERIAL", Qt::CaseInsensitive) == 0) {
-        TMaterialSelectSettings settings;
-        settings.MultiSelect = false;
-        settings.AllowGroups = false;
-        settings.Current = properties_.LinkKind() == TLegacyPropertiesLogic::lkMaterial ? properties_.Linked() : nullptr;
-        settings.ShowContinuous = false;
-        SelectMaterials(space_, settings);
-        if (!settings.Materials.empty()) chosen = settings.Materials.front();
-    } else {
-        chosen = ExecuteSortamentExSelect(space_, {});
-    }
+    // The prototype picker answers the leaf's prototype as it was when the user leaves it: nothing changes then.
+    om::Object* chosen = ClassifierHooks().SelectPrototype ? ClassifierHooks().SelectPrototype(space_, leaf_)
+                                                           : ExecuteLegacySelectPrototype(space_, leaf_);
     if (chosen) Choose(chosen);
 }
 

@@ -160,8 +160,8 @@ private:
 struct TClassifierHooks {
     // The window of the source of an inherited value (its node).
     std::function<void(om::Object& source)> ShowPropertySource;
-    // The prototype of a leaf chosen by the user: a material for "MATERIAL", else a sortament instance; none when
-    // nothing was chosen. Unset: the catalog's selection of a material or of an instance.
+    // The prototype of a leaf chosen by the user: a material for "MATERIAL", else a sortament instance; the old
+    // prototype (or none) when nothing was chosen. Unset: the prototype picker (ExecuteLegacySelectPrototype).
     std::function<om::Object*(TCatalogSpace& space, om::Object& leaf)> SelectPrototype;
 };
 TClassifierHooks& ClassifierHooks();
