@@ -4,6 +4,7 @@
 #include "materials/catalog/WindowTools.h"
 #include "materials/controls/Locator.h"
 #include "materials/controls/SearchBox.h"
+#include "materials/forms/CommonImages.h"
 #include "materials/forms/CommonUtils.h"
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/DialogTools.h"
@@ -42,9 +43,10 @@ const QString kSelectSortamentExSection = QStringLiteral("TfrmSelectSortamentEx"
 const QString kSelectPrototypeSection = QStringLiteral("TfrmLegacySelectPrototype");
 constexpr int kFindMaterialsOnly = 17;
 
-QAction* PickerAction(QObject* owner, const char* name, const QString& caption, const QString& section,
+QAction* PickerAction(QObject* owner, const char* name, int image, const QString& caption, const QString& section,
                       const QString& shortcut, bool checkable = false, bool checked = false) {
     auto* action = new QAction(Tr(caption, section), owner);
+    action->setIcon(CommonIcon(image));
     action->setObjectName(QString::fromLatin1(name));
     action->setToolTip(QString(action->text()).remove(u'&'));
     if (!shortcut.isEmpty()) action->setShortcut(QKeySequence(shortcut));
@@ -131,24 +133,24 @@ TSelectSortamentExLogic::TSelectSortamentExLogic(TCatalogSpace& space, om::Objec
     if (instance && pair_ && LinkOf(instance, u"sortamentMaterial") == pair_) preselected_ = instance;
     const QString& s = kSelectSortamentExSection;
     typoSizeActions_ = {
-        PickerAction(this, "ActionTSVLocator", QStringLiteral("Показать фильтр"), s, QStringLiteral("Alt+F"), true),
-        PickerAction(this, "ActionTSVAbility", QStringLiteral("Показать типоразмеры с учетом применяемости"), s, {},
+        PickerAction(this, "ActionTSVLocator", 101, QStringLiteral("Показать фильтр"), s, QStringLiteral("Alt+F"), true),
+        PickerAction(this, "ActionTSVAbility", 100, QStringLiteral("Показать типоразмеры с учетом применяемости"), s, {},
                      true, true),
-        PickerAction(this, "ActionTSVUpdate", QStringLiteral("Редактор типоразмеров..."), s, QStringLiteral("F4")),
-        PickerAction(this, "ActionTSVPaste", QStringLiteral("Вставить"), s, QStringLiteral("Ctrl+V"))};
+        PickerAction(this, "ActionTSVUpdate", 3, QStringLiteral("Редактор типоразмеров..."), s, QStringLiteral("F4")),
+        PickerAction(this, "ActionTSVPaste", 16, QStringLiteral("Вставить"), s, QStringLiteral("Ctrl+V"))};
     instanceActions_ = {
-        PickerAction(this, "ActionInsertSortamentEx", QStringLiteral("Создать экземпляр сортамента..."), s,
+        PickerAction(this, "ActionInsertSortamentEx", 5, QStringLiteral("Создать экземпляр сортамента..."), s,
                      QStringLiteral("Ins")),
-        PickerAction(this, "ActionUpdateSortamentEx", QStringLiteral("Изменить экземпляр сортамента..."), s,
+        PickerAction(this, "ActionUpdateSortamentEx", 3, QStringLiteral("Изменить экземпляр сортамента..."), s,
                      QStringLiteral("F4")),
-        PickerAction(this, "ActionDeleteSortamentEx", QStringLiteral("Удалить экземпляр сортамента..."), s,
+        PickerAction(this, "ActionDeleteSortamentEx", 0, QStringLiteral("Удалить экземпляр сортамента..."), s,
                      QStringLiteral("Del")),
-        PickerAction(this, "ActionCopySortamentEx", QStringLiteral("Копировать"), s, QStringLiteral("Ctrl+C")),
-        PickerAction(this, "ActionInformSortamentEx", QStringLiteral("Подробнее..."), s, QStringLiteral("F3")),
-        PickerAction(this, "ActionSortOrder", QStringLiteral("Порядок сортировки"), s, QStringLiteral("Alt+F")),
-        PickerAction(this, "ActionAddToSelected", QStringLiteral("Включить в избранное"), s,
+        PickerAction(this, "ActionCopySortamentEx", 14, QStringLiteral("Копировать"), s, QStringLiteral("Ctrl+C")),
+        PickerAction(this, "ActionInformSortamentEx", 1, QStringLiteral("Подробнее..."), s, QStringLiteral("F3")),
+        PickerAction(this, "ActionSortOrder", 76, QStringLiteral("Порядок сортировки"), s, QStringLiteral("Alt+F")),
+        PickerAction(this, "ActionAddToSelected", 74, QStringLiteral("Включить в избранное"), s,
                      QStringLiteral("Shift+Ins")),
-        PickerAction(this, "ActionChooseSortamentEx", QStringLiteral("Выбрать"), s, QStringLiteral("Ctrl+Return"))};
+        PickerAction(this, "ActionChooseSortamentEx", 40, QStringLiteral("Выбрать"), s, QStringLiteral("Ctrl+Return"))};
     auto column = [](const char* caption, const char* expression) {
         TListColumnDef c;
         c.Caption = QString::fromUtf8(caption);
@@ -442,6 +444,10 @@ TLegacySelectPrototypeLogic::TLegacySelectPrototypeLogic(TCatalogSpace& space, o
     actionSelected_->setCheckable(true);
     actionInform_ = MakeAction("ActionInform", QStringLiteral("Подробнее..."), s, QStringLiteral("F3"));
     actionExit_ = MakeAction("ActionExit", QStringLiteral("В&ыход"), s, QStringLiteral("Esc"));
+    for (const auto& [action, image] : {std::pair{actionSelect_, 40}, std::pair{actionCollapse_, 62},
+                                        std::pair{actionSelected_, 46}, std::pair{actionInform_, 1},
+                                        std::pair{actionExit_, 63}})
+        action->setIcon(CommonIcon(image));
     connect(actionSelect_, &QAction::triggered, this, [this] { Select(); });
     connect(actionCollapse_, &QAction::triggered, this, [this] { FullCollapse(); });
     connect(actionSelected_, &QAction::triggered, this, [this] { Favourites(); });

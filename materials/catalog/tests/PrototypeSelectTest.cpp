@@ -6,6 +6,7 @@
 #include "materials/catalog/PrototypeSelect.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/controls/SearchBox.h"
+#include "materials/forms/CommonUtils.h"
 #include "materials/forms/FormManager.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/foundation/MessageService.h"
@@ -285,6 +286,7 @@ TEST_F(PrototypeSelectTest, FastFindSearchesTheMaterials) {
 
 TEST_F(PrototypeSelectTest, PicturesOfThePickers) {
     const QDir folder(QStringLiteral(SUITE_CATALOG_SHOT_DIR));
+    TdmCommonUtils commonUtils;  // the pictures of the commands
     {
         TfrmSelectSortamentEx window(*space, pair, true, e12);
         window.show();
