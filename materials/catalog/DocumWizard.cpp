@@ -443,7 +443,8 @@ void TDocumWizard::KindToggled(int kind, bool on) {
     if (!document) return;
     if (on) {
         om::Object* proxy = ProxyOfKind(kind);
-        if (!proxy) {
+        const bool made = !proxy;
+        if (made) {
             proxy = space_.System().create(kKindProxyClass[kind]);
             proxy->set(u"name", TextOf(document, u"name"));
             proxy->set(u"gost", document);
@@ -453,8 +454,9 @@ void TDocumWizard::KindToggled(int kind, bool on) {
             om::Object* group = SelectGroup(space_, nullptr, Tr(rsDwChooseGroup), 0, nullptr,
                                             QStringLiteral("groupType=%1").arg(kKindGroupType[kind]),
                                             QStringLiteral("GOSTGroup"));
+            // A cancelled choice takes back only the section made here; a section the document had stays.
             if (group) proxy->set(u"partOf", group);
-            else proxy->deleteObject();
+            else if (made) proxy->deleteObject();
             box->setEnabled(true);
         }
     } else if (om::Object* proxy = ProxyOfKind(kind)) {

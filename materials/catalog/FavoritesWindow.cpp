@@ -164,6 +164,7 @@ TfrmSelected::TfrmSelected(QWidget* parent) : TManagedForm(parent, Qt::Window | 
     status_->setTextFormat(Qt::PlainText);
     root->addWidget(status_);
     connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { UpdateActions(); });
+    connect(&PelvarNotifier(), &TPelvarNotifier::AvailabilityChanged, this, [this] { UpdateActions(); });
     connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (QAction* a = Action(QStringLiteral("ActionLocateSelected")); a && a->isEnabled()) LocateSelected();
     });

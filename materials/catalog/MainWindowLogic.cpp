@@ -133,6 +133,8 @@ TMainWindowLogic::TMainWindowLogic(TCatalogSpace& space, QObject* parent)
         emit ClipboardCountChanged(count);
     });
     GetClipBoard().Attach(&space.System());
+    // The glossary commands follow the link's availability as the bus tells it.
+    connect(&PelvarNotifier(), &TPelvarNotifier::AvailabilityChanged, this, [this] { UpdateActionStates(); });
 
     initialised_ = true;
     UpdateCategoryFilterState();

@@ -14,8 +14,10 @@
 #include "materials/model/services/RegistryConfig.h"
 #include "materials/model/services/UserConfig.h"
 
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 
 #include <pugixml.hpp>
 
@@ -174,22 +176,98 @@ void OpenObjectInGlossary(om::Object* object) {
 
 // ---- the link ----
 
+TPelvarNotifier& PelvarNotifier() {
+    // Kept to the end of the process: windows connect to it whichever link is current.
+    static TPelvarNotifier* notifier = new TPelvarNotifier;
+    return *notifier;
+}
+
 TPelvarIntegrator::TPelvarIntegrator(const QDBusConnection& bus) : bus_(bus) {
     Credentials = [] { return LoadCredentials(); };
     Opener = [](const QString& url) { OpenDocumentLocation(url); };
     ShowSelect = [](const QString& text, TCardInfoList& cards) { ExecutePelvarSelect(text, cards); };
-    // The resolver counts as there when its name is held or the bus can start it, and it offers the card search.
-    if (!bus_.isConnected() || !bus_.interface()) return;
-    const QString service = QLatin1String(kPelvarService);
-    if (!bus_.interface()->isServiceRegistered(service).value() &&
-        !bus_.interface()->activatableServiceNames().value().contains(service))
+    if (!bus_.isConnected()) {
+        known_ = true;
         return;
-    const QDBusMessage introspect = QDBusMessage::createMethodCall(
-        service, QLatin1String(kPelvarPath), QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
-    const QDBusMessage reply = bus_.call(introspect, QDBus::Block, kAvailableTimeoutMs);
-    available_ = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
-                 reply.arguments().at(0).toString().contains(QStringLiteral("<interface name=\"%1\"")
-                                                                 .arg(QLatin1String(kPelvarSearchInterface)));
+    }
+    // The resolver counts as there while its name is held and it offers the card search, or while the bus can start
+    // it. The bus is asked without waiting for its answers (commands ask Available() as their states are updated);
+    // the name's owner is followed from then on.
+    context_ = std::make_unique<QObject>();
+    const QString service = QLatin1String(kPelvarService);
+    auto* watcher = new QDBusServiceWatcher(service, bus_, QDBusServiceWatcher::WatchForOwnerChange, context_.get());
+    QObject::connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, context_.get(),
+                     [this](const QString&, const QString&, const QString& owner) {
+                         ownerKnown_ = true;
+                         owned_ = !owner.isEmpty();
+                         if (owned_) {
+                             Probe();
+                         } else {
+                             ++probeGeneration_;  // a pending question to the gone owner no longer counts
+                             UpdateAvailability();
+                         }
+                     });
+    AskBus(QStringLiteral("ListActivatableNames"), {}, [this, service](const QDBusMessage& reply) {
+        activatableKnown_ = true;
+        activatable_ = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+                       reply.arguments().at(0).toStringList().contains(service);
+        UpdateAvailability();
+    });
+    AskBus(QStringLiteral("NameHasOwner"), {service}, [this](const QDBusMessage& reply) {
+        if (ownerKnown_) return;  // the watcher told of a change since
+        ownerKnown_ = true;
+        owned_ = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+                 reply.arguments().at(0).toBool();
+        if (owned_) Probe();
+        else UpdateAvailability();
+    });
+}
+
+TPelvarIntegrator::~TPelvarIntegrator() = default;
+
+void TPelvarIntegrator::AskBus(const QString& method, const QVariantList& arguments,
+                               std::function<void(const QDBusMessage&)> answer) {
+    QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                          QStringLiteral("/org/freedesktop/DBus"),
+                                                          QStringLiteral("org.freedesktop.DBus"), method);
+    message.setArguments(arguments);
+    auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(message, kAvailableTimeoutMs), context_.get());
+    QObject::connect(pending, &QDBusPendingCallWatcher::finished, context_.get(),
+                     [pending, answer = std::move(answer)] {
+                         pending->deleteLater();
+                         answer(pending->reply());
+                     });
+}
+
+void TPelvarIntegrator::Probe() {
+    // Only the answer to the latest question counts: the owner may have changed since an earlier one.
+    const int generation = ++probeGeneration_;
+    probed_ = false;
+    const QDBusMessage introspect =
+        QDBusMessage::createMethodCall(QLatin1String(kPelvarService), QLatin1String(kPelvarPath),
+                                       QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
+    auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(introspect, kAvailableTimeoutMs), context_.get());
+    QObject::connect(pending, &QDBusPendingCallWatcher::finished, context_.get(), [this, pending, generation] {
+        pending->deleteLater();
+        if (generation != probeGeneration_) return;
+        const QDBusMessage reply = pending->reply();
+        probed_ = true;
+        searchOffered_ = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+                         reply.arguments().at(0).toString().contains(
+                             QStringLiteral("<interface name=\"%1\"").arg(QLatin1String(kPelvarSearchInterface)));
+        UpdateAvailability();
+    });
+    UpdateAvailability();
+}
+
+void TPelvarIntegrator::UpdateAvailability() {
+    const bool known = ownerKnown_ && activatableKnown_ && (!owned_ || probed_);
+    if (!known) return;
+    const bool available = owned_ ? searchOffered_ : activatable_;
+    const bool changed = !known_ || available != available_;
+    known_ = true;
+    available_ = available;
+    if (changed) Q_EMIT PelvarNotifier().AvailabilityChanged();
 }
 
 bool TPelvarIntegrator::CanOpen(om::Object* object) const {
@@ -235,32 +313,32 @@ void TPelvarIntegrator::OpenUrl(const QString& url, bool reportMissing) {
 bool TPelvarIntegrator::SearchCards(const QString& text, TCardInfoList& cards, bool* resolverError) {
     if (resolverError) *resolverError = false;
     cards.Clear();
-    TResolverReply reply;
-    {
-        TCursorScope busy;
-        reply = Call(kPelvarSearchInterface, "SearchCards", {text, 1});
-    }
-    if (reply.ErrorCode != 0) {
-        if (resolverError) *resolverError = true;
-        Warn(reply.ErrorText);
-        return false;
-    }
-    int pages = 0;
-    if (!ReadCardsAnswer(reply.Text, pages, cards) || pages == 0) return false;
-    for (int page = 2; page <= pages; ++page) {
+    // Page 1 tells how many pages there are; each page is asked the same way. An error on the first page fails the
+    // search; on a later one it ends the collecting with the cards so far.
+    int pages = 1;
+    for (int page = 1; page <= pages; ++page) {
+        TResolverReply reply;
         {
             TCursorScope busy;
             reply = Call(kPelvarSearchInterface, "SearchCards", {text, page});
         }
         if (reply.ErrorCode != 0) {
             Warn(reply.ErrorText);
+            if (page > 1) break;
+            if (resolverError) *resolverError = true;
+            return false;
+        }
+        int pagesCount = 0;
+        const int before = cards.Count();
+        const bool read = ReadCardsAnswer(reply.Text, pagesCount, cards);
+        if (page == 1) {
+            if (!read || pagesCount == 0) return false;
+            pages = pagesCount;
+        } else if (!read || cards.Count() == before) {
+            // A page that can't be read or holds no card ends the collecting: past the last page there is nothing,
+            // and a page count that no page bears out is not followed further.
             break;
         }
-        // A page that can't be read or holds no card ends the collecting: past the last page there is nothing, and
-        // a page count that no page bears out is not followed further.
-        int ignored = 0;
-        const int before = cards.Count();
-        if (!ReadCardsAnswer(reply.Text, ignored, cards) || cards.Count() == before) break;
     }
     cards.Sort();
     return true;
@@ -268,11 +346,14 @@ bool TPelvarIntegrator::SearchCards(const QString& text, TCardInfoList& cards, b
 
 bool TPelvarIntegrator::FindCardUrl(const QString& name, QString& url) {
     TCardInfoList cards;
+    bool resolverError = false;
     try {
-        SearchCards(name, cards);
+        SearchCards(name, cards, &resolverError);
     } catch (const EMaterialsError&) {
         return false;
     }
+    // A search the resolver refused found nothing; its reason has been shown, and the name is resolved directly.
+    if (resolverError) return false;
     const TCardInfo* named = nullptr;
     int same = 0;
     for (int i = 0; i < cards.Count(); ++i)

@@ -16,6 +16,8 @@
 //   if (GetPelvarIntegrator().CanOpen(object)) GetPelvarIntegrator().OpenDocument(PelvarDocumentName(object));
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -103,13 +105,26 @@ struct TResolverReply {
     QString ErrorText;
 };
 
+// Tells the windows that show the glossary commands that the link's availability changed (one for the process,
+// whichever link is current).
+class TPelvarNotifier : public QObject {
+    Q_OBJECT
+signals:
+    void AvailabilityChanged();
+};
+TPelvarNotifier& PelvarNotifier();
+
 class TPelvarIntegrator {
 public:
     explicit TPelvarIntegrator(const QDBusConnection& bus);
-    virtual ~TPelvarIntegrator() = default;
+    virtual ~TPelvarIntegrator();
 
-    // The resolver answers on the bus (or the bus can start it) and offers the card search; asked once, at creation.
+    // The resolver holds its name on the bus and offers the card search, or the bus can start it. Never waits on
+    // the bus: it is asked at creation without blocking, and its answers are followed as the resolver comes and
+    // goes (PelvarNotifier() tells of each change); false until the bus has answered.
     bool Available() const { return available_; }
+    // Whether the bus has answered (Available() then means what it says).
+    bool AvailabilityKnown() const { return known_; }
     // The notice of code 5 at log-in is shown once a run.
     bool ReportCode5 = true;
 
@@ -141,13 +156,27 @@ protected:
     virtual TResolverReply Call(const char* interface, const char* method, const QVariantList& arguments);
 
 private:
-    // The URL of the one card named exactly `name` (ignoring case), else the search window or nothing; false only
-    // when an error was raised.
+    // The URL of the one card named exactly `name` (ignoring case), else the search window or nothing; false when
+    // the search failed (an error raised or answered), so that the name is resolved directly.
     bool FindCardUrl(const QString& name, QString& url);
     void Warn(const QString& text) const;
+    // The asynchronous questions of availability: a bus method, and the resolver's interfaces while it holds its name.
+    void AskBus(const QString& method, const QVariantList& arguments, std::function<void(const QDBusMessage&)> answer);
+    void Probe();
+    void UpdateAvailability();
 
     QDBusConnection bus_;
     bool available_ = false;
+    bool known_ = false;
+    bool ownerKnown_ = false;
+    bool activatableKnown_ = false;
+    bool owned_ = false;
+    bool activatable_ = false;
+    bool probed_ = false;
+    bool searchOffered_ = false;
+    int probeGeneration_ = 0;
+    // Parent of the bus watchers and pending answers: none outlives the link.
+    std::unique_ptr<QObject> context_;
 };
 
 // The link of the process, created on first use on the session bus (or the bus SetPelvarBus gave).

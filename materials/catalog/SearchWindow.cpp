@@ -776,6 +776,7 @@ TfrmSearch::TfrmSearch(TCatalogSpace& space, QWidget* parent)
     connect(tvResults_, &QTableView::doubleClicked, find, &QAction::trigger);
     connect(tvResults_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateActions(); });
     connect(btv_, &QTreeWidget::currentItemChanged, this, [this] { UpdateActions(); });
+    connect(&PelvarNotifier(), &TPelvarNotifier::AvailabilityChanged, this, [this] { UpdateActions(); });
     // A node without children shows its object in the catalog on a double click.
     connect(btv_, &QTreeWidget::itemDoubleClicked, this, [find](QTreeWidgetItem* item) {
         if (item && item->childCount() == 0 && find->isEnabled()) find->trigger();

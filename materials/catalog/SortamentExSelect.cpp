@@ -1,5 +1,7 @@
 #include "materials/catalog/SortamentExSelect.h"
 
+#include "materials/foundation/DialogTools.h"
+#include "materials/foundation/Exception.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelHelpers.h"
 
@@ -80,15 +82,28 @@ void TSortamentExSelectLogic::UpdateActions() {
 
 bool TSortamentExSelectLogic::Select() {
     if (!CanSelect()) return false;
+    std::vector<om::Object*> picked;
     for (om::Object* o : SelectedElements()) {
-        std::vector<om::Object*> picked;
-        if (IsKindOf(o, u"SortamentEx")) picked = {o};
-        else if (IsKindOf(o, u"SortamentMaterial")) picked = InstancesOf(o);
-        for (om::Object* instance : picked) {
-            result_ = instance;
-            if (onPicked_) onPicked_(instance);
+        if (IsKindOf(o, u"SortamentEx")) picked.push_back(o);
+        else if (IsKindOf(o, u"SortamentMaterial"))
+            for (om::Object* instance : InstancesOf(o)) picked.push_back(instance);
+    }
+    // What the callback changes for one pick is one edit block: one undo step, saved in one transaction. A pick
+    // that fails is rolled back whole, told, and leaves the window open.
+    if (onPicked_) {
+        try {
+            Space().RunEdit(QStringLiteral("SortamentExSelect"), [&] {
+                for (om::Object* instance : picked) onPicked_(instance);
+            });
+        } catch (const EMaterialsError& error) {
+            ShowErrorMessage(error.Message());
+            return false;
+        } catch (const std::exception& error) {
+            ShowErrorMessage(QString::fromUtf8(error.what()));
+            return false;
         }
     }
+    if (!picked.empty()) result_ = picked.back();
     return !ContinuedSelect;
 }
 

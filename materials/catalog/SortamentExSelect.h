@@ -16,8 +16,8 @@ public:
 
     void UpdateActions() override;
     bool CanSelect() const;
-    // The pick: each selected instance, and each instance of each selected pair in its order, to the callback; the
-    // last becomes the result. True when the window closes.
+    // The pick: each selected instance, and each instance of each selected pair in its order, to the callback, all
+    // in one edit block of the space; the last becomes the result. True when the window closes.
     bool Select();
     om::Object* Result() const { return result_; }
     void Inform();

@@ -8,6 +8,7 @@
 #include "materials/catalog/SupplierWizard.h"
 #include "materials/catalog/WindowTools.h"
 #include "materials/foundation/DialogTools.h"
+#include "materials/foundation/Exception.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/ModelServices.h"
@@ -41,6 +42,12 @@ void SortByText(TCatalogSpace& space, std::vector<om::Object*>& list, const QStr
     for (om::Object* o : list) keyed.emplace_back(space.EvaluateText(expression, o).toUpper(), o);
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 0; i < list.size(); ++i) list[i] = keyed[i].second;
+}
+
+// What an error says to the user.
+QString ErrorTextOf(const std::exception& error) {
+    if (const auto* own = dynamic_cast<const EMaterialsError*>(&error)) return own->Message();
+    return QString::fromUtf8(error.what());
 }
 
 }  // namespace
@@ -254,7 +261,7 @@ void TSuppliersLogic::UpdateShown() {
     else if (focus_ == sfMaterials && CurrentEntry(stMaterials)) shown = CurrentEntry(stMaterials);
     else if (focus_ == sfInstances && CurrentEntry(stInstances)) shown = CurrentEntry(stInstances);
     shown = MaterialOfPair(shown);
-    if (editMode_ && OnSaveCommentary) OnSaveCommentary();
+    SaveCommentary();
     om::Object* entry = CurrentEntry(tab_);
     om::Object* commentary = nullptr;
     if (CurrentSupplier() && (IsKindOf(entry, u"Material") || IsKindOf(entry, u"SortamentEx")))
@@ -363,20 +370,46 @@ QString TSuppliersLogic::EditStateText() const {
 void TSuppliersLogic::SetEditMode(bool on) {
     if (on == editMode_) return;
     if (on && CheckWriteAccess && !CheckWriteAccess()) return;
-    if (!on && OnSaveCommentary) OnSaveCommentary();
+    if (!on) SaveCommentary();
     editMode_ = on;
     actions_.value(QStringLiteral("ActionEditMode"))->setChecked(on);
     UpdateActionStates();
     if (OnShownChanged) OnShownChanged();
 }
 
+void TSuppliersLogic::SaveCommentary() {
+    if (!editMode_ || !commentary_ || !OnSaveCommentary || (CommentaryModified && !CommentaryModified())) return;
+    struct TNotSaved {};
+    try {
+        space_.RunEdit(QStringLiteral("Commentary"), [this] {
+            if (!OnSaveCommentary()) throw TNotSaved{};  // told already; the block is rolled back
+        });
+    } catch (const TNotSaved&) {
+    } catch (const std::exception& error) {
+        ShowErrorMessage(ErrorTextOf(error));
+    }
+}
+
 void TSuppliersLogic::SetAbilityChecked(bool on) {
-    for (om::Object* config : space_.EvaluateList(QStringLiteral("UserConfig.allInstances->select(isCurrent)"), nullptr))
-        try {
-            config->set(u"abilityChecked", on);
-        } catch (const std::exception&) {
-            // A configuration that does not keep the setting leaves the trees as they are.
+    // A switch of the running program, held in memory by the user's configuration: nothing to save, no undo step.
+    const QString current = QStringLiteral("UserConfig.allInstances->select(isCurrent)");
+    try {
+        for (om::Object* config : space_.EvaluateList(current, nullptr)) config->set(u"abilityChecked", on);
+    } catch (const std::exception& error) {
+        // Told; the check and the trees stay with what the configuration holds.
+        ShowErrorMessage(ErrorTextOf(error));
+        if (QAction* ability = actions_.value(QStringLiteral("ActionShowAbility"))) {
+            bool held = !on;
+            try {
+                for (om::Object* config : space_.EvaluateList(current, nullptr))
+                    held = config->get(u"abilityChecked").toBool();
+            } catch (const std::exception&) {
+            }
+            const QSignalBlocker block(ability);
+            ability->setChecked(held);
         }
+        return;
+    }
     suppliers_->SetAttached(false);
     suppliers_->SetAttached(true);
     supplierNode_ = QPersistentModelIndex();
@@ -414,6 +447,7 @@ void TSuppliersLogic::ShowPropDefs() {
 
 void TSuppliersLogic::SetAttached(bool attached) {
     if (!attached) {
+        SaveCommentary();
         supplierNode_ = QPersistentModelIndex();
         suppliers_->SetAttached(false);
         materialList_.SetRoot(nullptr);
@@ -527,10 +561,9 @@ void TSuppliersLogic::LinkMaterials() {
 void TSuppliersLogic::LinkInstances() {
     om::Object* supplier = CurrentSupplier();
     if (!supplier || !editMode_) return;
+    // The picker runs each pick (every instance of it) in one edit block.
     om::Object* shown = ExecuteSortamentExSelect(space_, [&](om::Object* instance) {
-        space_.RunEdit(QStringLiteral("LinkInstances"), [&] {
-            if (!supplier->list(u"sortamentEx").contains(instance)) supplier->list(u"sortamentEx").add(instance);
-        });
+        if (!supplier->list(u"sortamentEx").contains(instance)) supplier->list(u"sortamentEx").add(instance);
     });
     instanceList_.Refresh();
     RebuildInstanceTree();

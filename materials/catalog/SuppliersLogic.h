@@ -121,6 +121,10 @@ public:
     om::Object* SelectedElement() override { return CurrentTreeObject(); }
     // Re-reads the lists and trees of linked objects (after a link changed).
     void RereadLinked();
+    // Writes an edited commentary back in an edit block of its own (saved like every other change); nothing outside
+    // edit mode or without changes. Before the commentary follows another link, when the edit mode goes off, when
+    // the window closes and before the space reloads.
+    void SaveCommentary();
 
     // ---- hooks of the window ----
     // Hands a reference to the main window; true when it found the object (the window then hides).
@@ -131,7 +135,10 @@ public:
     std::function<void(int tab)> OnClearSelection;
     std::function<void(int tab, bool asTree)> OnPageChanged;
     std::function<void()> OnShownChanged;        // property grid, description and commentary re-bind
-    std::function<void()> OnSaveCommentary;      // the commentary writes back its text
+    // The commentary frame: whether its text was edited, and writing the text back into the link object (false
+    // when it could not; the frame has told why).
+    std::function<bool()> CommentaryModified;
+    std::function<bool()> OnSaveCommentary;
     std::function<void()> OnHide;
     std::function<bool(const QString&)> Confirm;  // a Yes/No question; unset: the message box
     std::function<void()> OnStateChanged;

@@ -295,9 +295,8 @@ TfrmSuppliers::TfrmSuppliers(TCatalogSpace& space, QWidget* parent)
     };
     l.OnPageChanged = [this](int tab, bool asTree) { inner_[tab]->setCurrentIndex(asTree ? 1 : 0); };
     l.OnShownChanged = [this] { ShownChanged(); };
-    l.OnSaveCommentary = [this] {
-        if (commentary_->Logic().IsEditable()) commentary_->Logic().SaveDescription();
-    };
+    l.CommentaryModified = [this] { return commentary_->Logic().IsEditable() && commentary_->Logic().IsModified(); };
+    l.OnSaveCommentary = [this] { return commentary_->Logic().SaveDescription(); };
     l.OnHide = [this] { close(); };
     l.OnStateChanged = [this] { StateChanged(); };
     l.OnViewChanged = [this] { ApplyView(); };

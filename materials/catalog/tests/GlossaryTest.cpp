@@ -20,14 +20,17 @@
 #include "materials/model/services/UndoManager.h"
 #include "materials/model/services/UserConfig.h"
 #include "platform/bus/PrivateBus.h"
+#include "platform/testing/RequiredTool.h"
 
 #include <QDBusMessage>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -46,6 +49,14 @@ constexpr char kCards[] =
     "ГОСТ 3-3 изм. 2\tТретий, изменение 2\thttps://glossary.example/c3b\thttps://glossary.example/f3b\n"
     "ГОСТ 3-3\tТретий\thttps://glossary.example/c3\thttps://glossary.example/f3\n"
     "ГОСТ 3-3 изм. 1\tТретий, изменение 1\thttps://glossary.example/c3a\thttps://glossary.example/f3a\n";
+
+// Waits until the bus has answered the link's questions of availability.
+void WaitForAvailability(TPelvarIntegrator& link) {
+    if (link.AvailabilityKnown()) return;
+    QSignalSpy told(&PelvarNotifier(), &TPelvarNotifier::AvailabilityChanged);
+    EXPECT_TRUE(told.wait(10000));
+    EXPECT_TRUE(link.AvailabilityKnown());
+}
 
 class GlossaryTest : public CatalogFixture {
 protected:
@@ -68,19 +79,25 @@ protected:
     TPelvarIntegrator& Start(QStringList arguments = {}) {
         bus = std::make_unique<bus::PrivateBus>();
         EXPECT_TRUE(bus->IsRunning()) << bus->ErrorText().toStdString();
+        arguments << QStringLiteral("--cards") << dir.filePath(QStringLiteral("cards.tsv")) << QStringLiteral("--page-size")
+                  << QStringLiteral("1");
+        StartOnBus(QStringLiteral(RESOLVER_PROGRAM), arguments);
+        return Link();
+    }
+    // A program on the test's bus that prints "ready" once it holds its name.
+    void StartOnBus(const QString& program, const QStringList& arguments) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus->Address());
         resolver.setProcessEnvironment(environment);
-        arguments << QStringLiteral("--cards") << dir.filePath(QStringLiteral("cards.tsv")) << QStringLiteral("--page-size")
-                  << QStringLiteral("1");
-        resolver.start(QStringLiteral(RESOLVER_PROGRAM), arguments);
+        resolver.start(program, arguments);
         EXPECT_TRUE(resolver.waitForReadyRead(10000)) << resolver.readAllStandardError().toStdString();
         EXPECT_EQ(resolver.readAllStandardOutput().trimmed(), "ready");
-        return Link();
     }
+    // The link made anew on the test's bus, once the bus has told whether the resolver is there.
     TPelvarIntegrator& Link() {
         ResetPelvarIntegrator(bus->Connection());
         TPelvarIntegrator& link = GetPelvarIntegrator();
+        WaitForAvailability(link);
         link.Credentials = [] { return TPelvarCredentials{QStringLiteral("ivanov"), QStringLiteral("секрет")}; };
         link.Opener = [this](const QString& url) {
             if (url.contains(QStringLiteral("broken"))) throw EMaterialsError(QStringLiteral("Нет программы для адреса"));
@@ -240,8 +257,12 @@ TEST_F(GlossaryTest, ErrorsEndInTheirMessages) {
         // A failing second page ends the collecting: the first page's card, another amendment, goes to the window.
         {{"--error", "search=7:Сбой поиска", "--search-error-page", "2"}, "ГОСТ 3-3", "Система Рекснал/Кордилат:\nСбой поиска",
          {}},
-        // A failing search: told, then no card, and the question whether to search.
-        {{"--error", "search=7:Сбой поиска"}, "ГОСТ 3-3", "Документ в системе не найден.\nОткрыть окно поиска?", {}},
+        // A failing search: told, and the name is resolved directly (no claim that the store lacks the document).
+        {{"--error", "search=7:Сбой поиска"}, "ГОСТ 3-3", "Система Рекснал/Кордилат:\nСбой поиска",
+         {"https://glossary.example/f3"}},
+        // The direct look-up failing as well: both are told.
+        {{"--error", "search=7:Сбой поиска", "--error", "resolve=9:Сервер недоступен"}, "ГОСТ 3-3",
+         "Система Рекснал/Кордилат:\nСервер недоступен", {}},
         {{}, "  ", "Не определено имя документа!", {}},
     };
     for (const Case& c : cases) {
@@ -300,6 +321,32 @@ TEST_F(GlossaryTest, WithoutASearchTheNameIsResolvedAndAnUnopenableAddressIsAnEr
     EXPECT_EQ(desktop, QList<QUrl>{QUrl(QStringLiteral("https://glossary.example/f1"))});
     ASSERT_EQ(messages.Shown().size(), boxes + 1);
     EXPECT_EQ(messages.Last().Flags & mbIconMask, mbIconError);
+}
+
+// Whether the glossary command can be offered is asked as often as commands update their states: it never waits on
+// the bus, even for a resolver that holds its name and answers nothing.
+TEST_F(GlossaryTest, AskingWhetherTheLinkCanOpenNeverWaitsOnTheBus) {
+    SUITE_REQUIRE_PROGRAM(python, "python3", "python3");
+    SUITE_REQUIRE_PYTHON_MODULE("dbus", "python3-dbus");
+    bus = std::make_unique<bus::PrivateBus>();
+    ASSERT_TRUE(bus->IsRunning()) << bus->ErrorText().toStdString();
+    StartOnBus(python,
+               {QStringLiteral("-c"),
+                QStringLiteral("import dbus, sys, time\n"
+                               "bus = dbus.bus.BusConnection(sys.argv[1])\n"
+                               "bus.request_name(sys.argv[2])\n"
+                               "print('ready', flush=True)\n"
+                               "time.sleep(120)\n"),
+                bus->Address(), QLatin1String(kPelvarService)});
+    om::Object* proxy = Document(QStringLiteral("GOST_SORT"), QStringLiteral("ГОСТ 3-3"),
+                                 CreateDocumentGroup(*system, QStringLiteral("Документы"), 2));
+    ResetPelvarIntegrator(bus->Connection());
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(GetPelvarIntegrator().CanOpen(proxy));
+    EXPECT_FALSE(GetPelvarIntegrator().CanOpen(proxy));
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_FALSE(GetPelvarIntegrator().AvailabilityKnown());
 }
 
 TEST_F(GlossaryTest, TheLinkIsAvailableOnlyWhereTheResolverAnswersAndOpensOnlyDocuments) {
@@ -405,6 +452,26 @@ TEST_F(GlossaryTest, TheMainWindowOffersTheCommandForDocumentsWhileTheResolverAn
     EXPECT_TRUE(opened[0].endsWith(QStringLiteral("/pages/gost-2590-2006.html"))) << opened[0].toStdString();
     EXPECT_FALSE(pelvarAfterSelecting(mtMaterial, material));
     EXPECT_TRUE(messages.Shown().empty());
+
+    // A resolver that comes on the bus while the window is open brings the command with it, and takes it away
+    // again when it goes.
+    bus = std::make_unique<bus::PrivateBus>();
+    Link();
+    TMainWindowLogic logic(*space);
+    logic.SetActiveTab(mtGost);
+    logic.ActiveControlChanged(ackGostTree);
+    logic.SelectNode(mtGost, logic.Tree(mtGost).Locate(proxy));
+    QAction* action = logic.Action(QStringLiteral("ActionPelvar"));
+    EXPECT_FALSE(action->isVisible());
+    QSignalSpy told(&PelvarNotifier(), &TPelvarNotifier::AvailabilityChanged);
+    StartOnBus(QStringLiteral(RESOLVER_PROGRAM), {});
+    ASSERT_TRUE(told.count() > 0 || told.wait(10000));
+    EXPECT_TRUE(GetPelvarIntegrator().Available());
+    EXPECT_TRUE(action->isVisible() && action->isEnabled());
+    resolver.terminate();
+    ASSERT_TRUE(told.wait(10000));
+    EXPECT_FALSE(GetPelvarIntegrator().Available());
+    EXPECT_FALSE(action->isVisible());
 }
 
 // The document wizard's glossary button: shown while the resolver answers, opening the designation in the field.

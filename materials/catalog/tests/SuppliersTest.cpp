@@ -1,4 +1,5 @@
 #include "materials/catalog/MaterialSelect.h"
+#include "materials/catalog/SortamentExSelect.h"
 #include "materials/catalog/SuppliersWindow.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/controls/SearchBox.h"
@@ -152,6 +153,39 @@ TEST_F(SuppliersTest, TheInstanceTreeShowsGroupsSortamentsPairsAndInstancesAndTh
     L().SetTreeCurrent(stInstances, leaf.parent());
     EXPECT_EQ(L().ShownObject(), s20);
     EXPECT_EQ(L().CommentaryObject(), nullptr);
+}
+
+// A pick of a pair links all its instances in one edit block (one undo step, one save), not one block each.
+TEST_F(SuppliersTest, ThePickedInstancesOfAPairAreLinkedInOneEditBlock) {
+    om::Object* round = LinkOf(LinkOf(instance, u"sortamentMaterial"), u"sortament");
+    om::Object* pair = Pair(round, s45);
+    for (const char* d : {"12", "14", "16"})
+        Instance(pair, TypoSize(round, QString::fromLatin1(d)), QStringLiteral("Круг %1 Сталь 45").arg(QLatin1String(d)));
+    int commits = 0;
+    undo.OnChange = [&](TUndoManager&, quint8 kind) {
+        if (kind == uckCommit) ++commits;
+    };
+    L().ShowObject(mmk);
+    L().SetEditMode(true);
+    L().SetActiveTab(stInstances);
+    L().SetFocusKind(sfInstances);
+    TModalRunnerScope runner([&](QDialog& dialog) {
+        auto& select = dynamic_cast<TfrmSortamentExSelect&>(dialog);
+        select.show();
+        const QModelIndex node = select.BaseLogic().LocateNode(pair);
+        EXPECT_TRUE(node.isValid());
+        for (QModelIndex p = node.parent(); p.isValid(); p = p.parent()) select.Tree()->expand(p);
+        select.Tree()->selectionModel()->setCurrentIndex(node, QItemSelectionModel::ClearAndSelect);
+        select.SelectButton()->click();
+        return dialog.result();
+    });
+    L().Action(QStringLiteral("ActionAddSortEx"))->trigger();
+    undo.OnChange = nullptr;
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(undo.Level(), 0);
+    EXPECT_EQ(ListNames(stInstances),
+              (QStringList{"Круг 10 Сталь 20", "Круг 12 Сталь 45", "Круг 14 Сталь 45", "Круг 16 Сталь 45"}));
+    EXPECT_EQ(TextOf(L().CurrentEntry(stInstances), u"name"), QStringLiteral("Круг 16 Сталь 45"));
 }
 
 // The panel toggles and the two splitter sizes are kept beside the window's placement; a configuration without them

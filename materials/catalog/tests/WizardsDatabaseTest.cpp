@@ -10,6 +10,10 @@
 #include "materials/catalog/SearchEngine.h"
 #include "materials/catalog/SupplierSelect.h"
 #include "materials/catalog/SupplierWizard.h"
+#include "materials/catalog/SuppliersWindow.h"
+#include "materials/catalog/SortamentExSelect.h"
+#include "materials/catalog/MaterialSelect.h"
+#include "materials/properties/DescriptionEditor.h"
 #include "materials/catalog/WizardUtils.h"
 #include "materials/catalog/tests/CatalogDatabaseFixture.h"
 #include "materials/catalog/tests/CatalogFixture.h"
@@ -22,7 +26,10 @@
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/model/sql/tests/SqlTestDatabase.h"
 
+#include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QTextCursor>
+#include <QTreeView>
 
 #include <map>
 
@@ -561,6 +568,106 @@ TEST_P(CatalogWizardDatabaseTest, NewDocumentsAndMaterialsOfTheWizardsReadBackFr
         documents << p->classInfo().name + u'|' + TextOf(LinkOf(p, u"gost"), u"nameAndTitle") + u'|' +
                          TextOf(LinkOf(p, u"partOf"), u"name");
     EXPECT_EQ(documents, QStringList{QStringLiteral("GOST_Mat|ГОСТ 1050-2013 Металлопродукция|Стандарты")});
+}
+
+// The suppliers window over the database: the links chosen in the selection dialogs and the commentary of a link
+// (saved when the focus moves to another entry and when the window closes) read back the same through a second
+// object space; the applicability check stays a switch in memory.
+TEST_P(CatalogWizardDatabaseTest, SuppliersWindowLinksCommentariesAndApplicabilityReadBackFromTheDatabase) {
+    om::Object *supplier = nullptr, *s20 = nullptr, *s45 = nullptr, *pair = nullptr;
+    space->RunEdit(QStringLiteral("test"), [&] {
+        om::System& sys = space->System();
+        om::Object* plants = CreateTreeElement(sys, QStringLiteral("SupplierGroup"), QStringLiteral("Заводы"), nullptr);
+        supplier = CreateTreeElement(sys, QStringLiteral("Supplier"), QStringLiteral("ММК"), plants);
+        om::Object* steels = CreateTreeElement(sys, QStringLiteral("MaterialGroup"), QStringLiteral("Стали"), nullptr);
+        s20 = CreateTreeElement(sys, QStringLiteral("Material"), QStringLiteral("Сталь 20"), steels);
+        s45 = CreateTreeElement(sys, QStringLiteral("Material"), QStringLiteral("Сталь 45"), steels);
+        om::Object* bars = CreateTreeElement(sys, QStringLiteral("SortamentGroup"), QStringLiteral("Прокат"), nullptr);
+        om::Object* round = CreateTreeElement(sys, QStringLiteral("Sortament"), QStringLiteral("Круг"), bars);
+        pair = EnsureSortamentMaterial(round, s20);
+        CreateSortamentEx(sys, pair, CreateTypoSize(sys, round, QStringLiteral("10")), QStringLiteral("Круг 10 Сталь 20"), 0);
+        CreateSortamentEx(sys, pair, CreateTypoSize(sys, round, QStringLiteral("12")), QStringLiteral("Круг 12 Сталь 20"), 0);
+    });
+    // What a second object space reads: each link with its commentary, and the applicability check.
+    auto readBack = [&] {
+        TObjectSpace reader;
+        EXPECT_TRUE(Connect(reader));
+        TCatalogSpace readerSpace(*reader.GetSystem(), &reader.Evaluator()->model());
+        QStringList out;
+        for (const char* links : {"SupplierMaterial", "SupplierSortamentEx"})
+            for (om::Object* link : readerSpace.EvaluateList(QString::fromLatin1(links) + QStringLiteral(".allInstances"), nullptr)) {
+                TDescriptionEditorLogic commentary;
+                commentary.SetOwnerObject(link);
+                om::Object* linked = LinkOf(link, link->isA(u"SupplierMaterial") ? u"material" : u"sortamentEx");
+                out << TextOf(LinkOf(link, u"supplier"), u"name") + u'/' + TextOf(linked, u"name") + u'|' +
+                           commentary.Document().toPlainText();
+            }
+        out.sort();
+        for (om::Object* config : readerSpace.EvaluateList(QStringLiteral("UserConfig.allInstances->select(isCurrent)"), nullptr))
+            out << QStringLiteral("abilityChecked=%1").arg(config->get(u"abilityChecked").toBool());
+        return out;
+    };
+    auto type = [](TfrmSuppliers& window, const QString& text) {
+        QTextCursor cursor(&window.Commentary()->Logic().Document());
+        cursor.insertText(text);
+    };
+
+    auto window = std::make_unique<TfrmSuppliers>(*space);
+    TSuppliersLogic& l = window->Logic();
+    window->show();
+    l.ShowObject(supplier);
+    l.SetEditMode(true);
+    l.SetActiveTab(stMaterials);
+    l.SetFocusKind(sfMaterials);
+    TModalRunnerScope runner([&](QDialog& dialog) {
+        if (auto* materials = dynamic_cast<TfrmMaterialSelect*>(&dialog)) {
+            materials->Logic().Settings().Materials = {s20, s45};
+            materials->Logic().Settings().OnSelect(materials->Logic().Settings());
+            dialog.accept();
+        } else if (auto* instances = dynamic_cast<TfrmSortamentExSelect*>(&dialog)) {
+            instances->show();
+            const QModelIndex node = instances->BaseLogic().LocateNode(pair);
+            EXPECT_TRUE(node.isValid());
+            for (QModelIndex p = node.parent(); p.isValid(); p = p.parent()) instances->Tree()->expand(p);
+            instances->Tree()->selectionModel()->setCurrentIndex(node, QItemSelectionModel::ClearAndSelect);
+            instances->SelectButton()->click();
+        }
+        return dialog.result();
+    });
+    l.Action(QStringLiteral("ActionAddMaterial"))->trigger();
+    ASSERT_TRUE(window->Commentary()->Logic().IsEditable());
+    type(*window, QStringLiteral("Сертификат 3.1"));
+    l.SetActiveTab(stInstances);
+    l.SetFocusKind(sfInstances);
+    l.Action(QStringLiteral("ActionAddSortEx"))->trigger();
+    ASSERT_EQ(TextOf(l.CurrentEntry(stInstances), u"name"), QStringLiteral("Круг 12 Сталь 20"));
+    type(*window, QStringLiteral("Поставка по договору 12"));
+    // The focus moves to the other instance: the commentary typed so far is saved.
+    l.SetListCurrent(stInstances, 0);
+    EXPECT_EQ(readBack(), (QStringList{QStringLiteral("ММК/Круг 10 Сталь 20|"), QStringLiteral("ММК/Круг 12 Сталь 20|Поставка по договору 12"),
+                                       QStringLiteral("ММК/Сталь 20|"), QStringLiteral("ММК/Сталь 45|Сертификат 3.1"),
+                                       QStringLiteral("abilityChecked=0")}));
+    // A commentary typed last is saved when the window closes.
+    type(*window, QStringLiteral("Без резки"));
+    window->close();
+    EXPECT_EQ(readBack().value(0), QStringLiteral("ММК/Круг 10 Сталь 20|Без резки"));
+
+    // The applicability check is a switch of the running program in the user's configuration: held in memory,
+    // nothing to save and no undo step; a second space keeps its own.
+    window->show();
+    QAction* ability = l.Action(QStringLiteral("ActionShowAbility"));
+    ASSERT_FALSE(ability->isChecked());
+    TUndoManager& undo = *objectSpace->UndoManager();
+    const int dirty = undo.GetDirtyCount();
+    ability->trigger();
+    om::Object* config = space->EvaluateList(QStringLiteral("UserConfig.allInstances->select(isCurrent)"), nullptr).at(0);
+    EXPECT_TRUE(config->get(u"abilityChecked").toBool());
+    EXPECT_EQ(undo.GetDirtyCount(), dirty);
+    EXPECT_EQ(undo.Level(), 0);
+    EXPECT_EQ(readBack().value(4), QStringLiteral("abilityChecked=0"));
+    EXPECT_TRUE(boxes.Shown().empty());
+    window->close();
+    window.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CatalogWizardDatabaseTest, sqltest::SqlTestKinds(), sqltest::SqlTestKindName);

@@ -668,6 +668,47 @@ TEST_F(CatalogWizardTest, DocumentWizardReopensTheFoundDocumentToAddItsOtherSect
     EXPECT_EQ(undo.Level(), 0);
 }
 
+// A kind box whose group choice is cancelled takes back only the section it made: a new one goes, a section the
+// document had (here one kept without a group) stays.
+TEST_F(CatalogWizardTest, DocumentWizardCancelledGroupChoiceTakesBackOnlyTheSectionItMade) {
+    om::Object* matDocs = CreateDocumentGroup(*system, QStringLiteral("Стандарты на материалы"), 1);
+    om::Object* proxy = Document(QStringLiteral("GOST_Mat"), QStringLiteral("ГОСТ 1050-2013"), matDocs);
+    om::Object* document = LinkOf(proxy, u"gost");
+    om::Object* loose = system->create(u"GOST_SORT");
+    loose->set(u"name", QStringLiteral("ГОСТ 1050-2013"));
+    loose->set(u"gost", document);
+    int choices = 0;
+    supplierSelect = [&](QDialog& dialog) {
+        if (dynamic_cast<TfrmGroupSelect*>(&dialog)) ++choices;  // closed without a choice
+    };
+    bool newUnchecked = false, newGone = false, looseKept = false, looseChecked = false;
+    Script({[&](TStdWizardForm& f) {
+        f.Logic().ActionNext();
+        f.Logic().ActionNext();
+        ASSERT_EQ(StepIndex(f), 2);
+        auto* wizard = dynamic_cast<TDocumWizard*>(TMaterialsWizard::FindMaterialsWizard(QStringLiteral("TfrmDocumWizard")));
+        ASSERT_NE(wizard, nullptr);
+        auto* tu = f.findChild<QCheckBox*>(QStringLiteral("cbTU"));
+        tu->setChecked(true);
+        newUnchecked = !tu->isChecked();
+        newGone = LinkOf(document, u"gost_TU") == nullptr || LinkOf(document, u"gost_TU")->isDeleted();
+        // The box of the section without a group asks for one; cancelled, the section stays as it was.
+        wizard->KindToggled(dkSortament, true);
+        looseKept = !loose->isDeleted();
+        looseChecked = f.findChild<QCheckBox*>(QStringLiteral("cbSort"))->isChecked();
+        f.Logic().ActionOK();
+    }});
+    ASSERT_EQ(ExecuteDocumWizard(*space, 1, proxy, false, matDocs), proxy);
+    EXPECT_EQ(choices, 2);
+    EXPECT_TRUE(newUnchecked);
+    EXPECT_TRUE(newGone);
+    EXPECT_TRUE(looseKept);
+    EXPECT_TRUE(looseChecked);
+    EXPECT_FALSE(loose->isDeleted());
+    EXPECT_EQ(LinkOf(loose, u"gost"), document);
+    EXPECT_EQ(undo.Level(), 0);
+}
+
 // "Шаблон обозначения" follows the technical-conditions box and opens the pattern editor, for a change, on the
 // pattern of the technical conditions, made when they had none.
 TEST_F(CatalogWizardTest, DocumentWizardOpensThePatternOfItsTechnicalConditions) {
