@@ -1,6 +1,8 @@
 #include "materials/automation/ComRequest.h"
 
+#include "materials/automation/ComRequestCategories.h"
 #include "materials/automation/ComRequestCodification.h"
+#include "materials/automation/ComRequestDeleteObject.h"
 #include "materials/automation/ComRequestMaterials.h"
 #include "materials/automation/ComRequestMeasurements.h"
 #include "materials/automation/ComRequestOCL.h"
@@ -134,6 +136,9 @@ std::map<QString, TComRequestHandler>& handlers() {
         {QStringLiteral("codificationtree"), RequestCodificationTree},
         {QStringLiteral("codificationobjects"), RequestCodificationObjects},
         {QStringLiteral("codificationdialog"), RequestCodificationDialog},
+        {QStringLiteral("selectadmcategory"), RequestSelectAdmCategory},
+        {QStringLiteral("getadmcategoriesbyobject"), RequestGetAdmCategoriesByObject},
+        {QStringLiteral("objectdelete"), RequestObjectDelete},
     };
     return table;
 }
