@@ -349,6 +349,15 @@ QVariant TCatalogTreeModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return TextAt(index);
     if (role == Qt::DecorationRole) return IconAt(index);
     if (role == kTreeNodeObjectRole) return QVariant::fromValue(quintptr(ObjectAt(index)));
+    if (role == Qt::ForegroundRole && ForegroundOf) {
+        om::Object* object = ObjectAt(index);
+        if (!object) return {};
+        try {
+            return ForegroundOf(object);
+        } catch (const std::exception&) {
+            return {};
+        }
+    }
     return {};
 }
 

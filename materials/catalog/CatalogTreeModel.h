@@ -65,6 +65,8 @@ public:
     QStringList mimeTypes() const override;
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
     std::function<QString(const QModelIndex&)> ReferenceOf;
+    // The text colour of a node's object (none: the view's); a failure leaves the node as it is.
+    std::function<QVariant(om::Object*)> ForegroundOf;
 
 private:
     struct Node;

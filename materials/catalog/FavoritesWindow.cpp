@@ -1,5 +1,7 @@
 #include "materials/catalog/FavoritesWindow.h"
 
+#include "materials/catalog/FontManagedPages.h"
+
 #include "materials/catalog/CatalogSpace.h"
 #include "materials/catalog/ClipBoardWindow.h"
 #include "materials/catalog/PelvarIntegrator.h"
@@ -476,7 +478,10 @@ bool TfrmSelected::eventFilter(QObject* watched, QEvent* event) {
 
 TfrmSelected* GetFavoritesForm(om::System* system) {
     QPointer<TfrmSelected>& window = SharedFavorites();
-    if (!window) window = new TfrmSelected;
+    if (!window) {
+        window = new TfrmSelected;
+        window->Tree()->setFont(FontManagedPages().FindByType(fmpSelected)->Font());
+    }
     if (system) window->SetSystem(system);
     return window;
 }
@@ -535,7 +540,9 @@ void CloseFavoritesForm() {
     if (TfrmSelected* window = SharedFavorites(); window && window->isVisible()) window->close();
 }
 
-void SetFavoritesFont(const QFont& font) { GetFavoritesForm()->Tree()->setFont(font); }
+void SetFavoritesFont(const QFont& font) {
+    if (QPointer<TfrmSelected>& window = SharedFavorites()) window->Tree()->setFont(font);
+}
 
 // ---- folder dialog ----
 

@@ -120,6 +120,7 @@ om::Object* AddToSelected(std::unique_ptr<TSavedObject> saved);
 // A reference to the object, by its simpleLocation.
 om::Object* AddObjectToSelected(om::Object* object);
 void CloseFavoritesForm();
+// The favourites tree's font, when the window exists (a window made later takes its font page's itself).
 void SetFavoritesFont(const QFont& font);
 
 // The folder dialog: mode 0 "Добавление", 1 "Изменение"; true on OK with the name and the root flag.

@@ -2,6 +2,7 @@
 #include "materials/catalog/ClassifierEditorsView.h"
 
 #include "materials/catalog/FavoritesWindow.h"
+#include "materials/catalog/FontManagedPages.h"
 
 #include "materials/catalog/ActionBinding.h"
 #include "materials/catalog/ClipBoardWindow.h"
@@ -81,6 +82,7 @@ TfrmClient::TfrmClient(om::System& system, TUndoManager* undo, QWidget* parent)
     : TObjectSpaceForm(parent, Qt::Window), space_(std::make_unique<TCatalogSpace>(system)) {
     space_->SetUndoManager(undo);
     Initialise();
+    ApplyFonts();
 }
 
 TfrmClient::TfrmClient(TObjectSpace* objectSpace, QWidget* parent)
@@ -90,6 +92,8 @@ TfrmClient::TfrmClient(TObjectSpace* objectSpace, QWidget* parent)
     TObjectSpaceForm::SetObjectSpace(objectSpace);
     Initialise();
     logic_->Instances().SetDrawing(&objectSpace->Drawing());
+    ReadFontPages();
+    ApplyFonts();
 }
 
 void TfrmClient::SetObjectSpace(TObjectSpace* objectSpace) {
@@ -847,6 +851,51 @@ void TfrmClient::ApplyMeasurementBindings() {
     } catch (const std::exception&) {
         // Without the user's configuration the values show in the basic units.
     }
+}
+
+void TfrmClient::ReadFontPages() {
+    if (!ObjectSpace()) return;
+    try {
+        FontManagedPages().LoadFromRegistry(*GetRegistryConfig(), font());
+        // Values read for the first time are stored with their defaults.
+        space_->UpdateDatabase();
+    } catch (const std::exception&) {
+        // Without the user's configuration the pages keep what they hold.
+    }
+}
+
+void TfrmClient::ApplyFonts() {
+    const TFontManagedPageList& pages = FontManagedPages();
+    const auto apply = [&pages](QWidget* widget, TFontManagedPageType type) {
+        const TCustomFontManagedPage* page = pages.FindByType(type);
+        if (!widget || !page) return;
+        widget->setFont(page->Font());
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::Text, ToQColor(page->FontColor));
+        widget->setPalette(palette);
+    };
+    const std::pair<int, TFontManagedPageType> trees[] = {
+        {mtMaterial, fmpMaterial}, {mtSortament, fmpSortament}, {mtGost, fmpDocum},
+        {mtShape, fmpShape},       {mtProcessing, fmpProcessing}};
+    for (const auto& [tab, type] : trees) {
+        apply(trees_[size_t(tab)], type);
+        // Nodes take the colour of applicable or not applicable objects while the page asks for it.
+        logic_->Tree(tab).ForegroundOf = [type](om::Object* object) -> QVariant {
+            const TAbilityFontManagedPage* page = FontManagedPages().FindAbilityPage(type);
+            if (!page || !page->Checked) return {};
+            return ToQColor(page->ColorFor(object->get(u"abilited").toBool()));
+        };
+        trees_[size_t(tab)]->viewport()->update();
+    }
+    apply(summaryGrid_, fmpObjects);
+    apply(propertyGrid_, fmpProperties);
+    apply(typoSizeGrid_, fmpTSV);
+    apply(definedSizesGrid_, fmpDSV);
+    apply(instanceGrid_, fmpSortamentEx);
+    // The instance rows follow the new font.
+    if (om::Object* current = logic_->Instances().GetCurrent()) ShowDesignation(current);
+    else instanceGrid_->verticalHeader()->setDefaultSectionSize(DesignationRowHeight(QFontMetrics(instanceGrid_->font()), true));
+    SetFavoritesFont(pages.FindByType(fmpSelected)->Font());
 }
 
 void TfrmClient::keyPressEvent(QKeyEvent* event) {

@@ -104,6 +104,9 @@ public:
     QString StatusText(int panel) const;
     // Follows the logic's panels and texts.
     void SyncView();
+    // The fonts of the font pages on the trees and grids (the settings window calls it again after a change); the
+    // trees colour their nodes by applicability as their pages say.
+    void ApplyFonts();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -129,6 +132,8 @@ private:
     void ShowHelp();
     void UpdateSearchButtons();
     void ApplyMeasurementBindings();
+    // Reads the font pages from the user's configuration, the window's font their default.
+    void ReadFontPages();
 
     std::unique_ptr<TCatalogSpace> space_;
     std::unique_ptr<TMainWindowLogic> logic_;

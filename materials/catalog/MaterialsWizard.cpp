@@ -9,6 +9,7 @@
 #include "materials/forms/WizardLocalization.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
+#include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/services/UndoManager.h"
 

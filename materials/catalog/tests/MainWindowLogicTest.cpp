@@ -1,4 +1,5 @@
 #include "materials/catalog/MainWindowLogic.h"
+#include "materials/catalog/DemoCatalog.h"
 #include "materials/catalog/ProgramClipboard.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/model/space/CoreObject.h"
