@@ -363,12 +363,8 @@ void TAdmCategoriesLogic::ReadObjects() {
         if (Action(QStringLiteral("ActionTypeSortamentEx"))->isChecked()) kinds << QStringLiteral("SortamentEx");
         if (Action(QStringLiteral("ActionTypePropDef"))->isChecked()) kinds << QStringLiteral("PropDef");
         try {
-            for (TAccessCategory* link : category->AccessCategory()) {
-                TAbsCategoryObject* holder = link->isDeleted() ? nullptr : link->accessObject();
-                if (!holder || holder->isDeleted() || holder->status() != ahkHaving) continue;
-                om::Object* object = holder->businessClassesRoot();
-                if (object && !object->isDeleted() && kinds.contains(object->classInfo().name)) objects_.push_back(object);
-            }
+            for (TSelectedAbleObject* object : AdmCategoryObjects(category))
+                if (kinds.contains(object->classInfo().name)) objects_.push_back(object);
             std::sort(objects_.begin(), objects_.end(), [](om::Object* a, om::Object* b) {
                 return TextOf(a, u"displayValue").localeAwareCompare(TextOf(b, u"displayValue")) < 0;
             });
@@ -517,12 +513,7 @@ void TAdmCategoriesLogic::DeleteGroup() {
         for (om::Object* sub : partsOf(group, true)) dropCategories(sub);
         for (om::Object* category : partsOf(group, false)) {
             auto* cat = ModelCast<TAdmCategory>(category);
-            std::vector<TSelectedAbleObject*> holders;
-            for (TAccessCategory* link : cat->AccessCategory())
-                if (!link->isDeleted() && link->accessObject() && link->accessObject()->status() == ahkHaving)
-                    holders.push_back(link->accessObject()->businessClassesRoot());
-            for (TSelectedAbleObject* object : holders)
-                if (object) DelAdmCategoryHaving(object, cat);
+            for (TSelectedAbleObject* object : AdmCategoryObjects(cat)) DelAdmCategoryHaving(object, cat);
             DeleteAdmCategory(cat);
         }
     };
@@ -543,11 +534,12 @@ void TAdmCategoriesLogic::DeleteCategory() {
     const bool wasShown = show->isChecked();
     if (!wasShown) show->setChecked(true);
     ReadObjects();
-    std::vector<int> all;
-    for (int i = 0; i < int(objects_.size()); ++i) all.push_back(i);
-    objectRows_ = all;
-    Unlink(false);
-    DeleteAdmCategory(ModelCast<TAdmCategory>(c));
+    // Every object that has the category loses it, also those of kinds the panel does not list now: their
+    // references would otherwise outlive the category.
+    auto* category = ModelCast<TAdmCategory>(c);
+    const std::vector<TSelectedAbleObject*> holders = AdmCategoryObjects(category);
+    UnlinkObjects(category, std::vector<om::Object*>(holders.begin(), holders.end()));
+    DeleteAdmCategory(category);
     selection_.clear();
     if (!wasShown) show->setChecked(false);
     emit TreeChanged();
@@ -568,6 +560,10 @@ void TAdmCategoriesLogic::Unlink(bool ask) {
                              {category->name()});
         if (!AskYesNo(question)) return;
     }
+    UnlinkObjects(category, objects);
+}
+
+void TAdmCategoriesLogic::UnlinkObjects(TAdmCategory* category, const std::vector<om::Object*>& objects) {
     const int former = focusedRow_;
     busy_ = true;
     UpdateActions();

@@ -22,6 +22,8 @@ class QTreeWidgetItem;
 
 namespace materials {
 
+class TAdmCategory;
+
 // A node of a categories tree: a group or a category, with its children (groups first, then categories, each by
 // name).
 struct TAdmTreeNode {
@@ -155,6 +157,7 @@ private:
     void DeleteCategory();
     void Inform();
     void Unlink(bool ask);
+    void UnlinkObjects(TAdmCategory* category, const std::vector<om::Object*>& objects);
     void ShowInCatalog();
     void Choose();
     om::Object* TargetGroup() const;

@@ -98,6 +98,18 @@ bool HasAdmCategory(TSelectedAbleObject* object, TAdmCategory* category) {
     return HasAdmCategoryOfKind(object, ahkHaving, category) || HasAdmCategoryOfKind(object, ahkAccess, category);
 }
 
+std::vector<TSelectedAbleObject*> AdmCategoryObjects(TAdmCategory* category) {
+    std::vector<TSelectedAbleObject*> objects;
+    if (!category || category->isDeleted()) return objects;
+    for (TAccessCategory* link : category->AccessCategory()) {
+        TAbsCategoryObject* holder = link->isDeleted() ? nullptr : link->accessObject();
+        if (!holder || holder->isDeleted() || holder->status() != ahkHaving) continue;
+        TSelectedAbleObject* object = holder->businessClassesRoot();
+        if (object && !object->isDeleted()) objects.push_back(object);
+    }
+    return objects;
+}
+
 void DeleteAdmCategory(TAdmCategory* category) {
     if (!category || category->isDeleted()) return;
     std::vector<TAccessCategory*> links;

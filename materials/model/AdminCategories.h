@@ -8,6 +8,8 @@
 
 #include "materials/model/BusinessModel.h"
 
+#include <vector>
+
 namespace materials {
 
 // Kinds of category holders: the categories assigned to the object itself, and those reaching it through others.
@@ -29,6 +31,8 @@ bool HasAdmCategoryHaving(TSelectedAbleObject* object, TAdmCategory* category);
 bool HasAdmCategoryOfKind(TSelectedAbleObject* object, int kind, TAdmCategory* category);
 // Directly or by reference.
 bool HasAdmCategory(TSelectedAbleObject* object, TAdmCategory* category);
+// The objects that have the category directly, whatever their kind.
+std::vector<TSelectedAbleObject*> AdmCategoryObjects(TAdmCategory* category);
 // Removes the category from every holder that lists it (empty holders go), then deletes it.
 void DeleteAdmCategory(TAdmCategory* category);
 // What a deleted object gave: every category it has directly is counted down on the objects it reached.

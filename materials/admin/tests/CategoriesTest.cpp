@@ -230,6 +230,34 @@ TEST_F(CategoriesTest, UnlinkingWaitsForTheFilterAndDeletingACategoryUnlinksItsO
     EXPECT_EQ(AdmCategoryHolder(S(steels), ahkAccess), nullptr);
 }
 
+TEST_F(CategoriesTest, DeletingACategoryUnlinksObjectsOfKindsThePanelDoesNotList) {
+    // Materials are not listed: the material still loses its category, and the references it gave go with it.
+    AddAdmCategoryHaving(S(st3), secret, false);
+    AddAdmCategoryHaving(S(st3), common, false);
+    auto* propDef = system->create<TPropDef>();
+    propDef->setName(QStringLiteral("Плотность"));
+    AddAdmCategoryHaving(propDef, secret, false);
+    ASSERT_EQ(RefCount(steels, secret), 1);
+    TAdmCategoriesLogic logic(*space, true, false, {});
+    logic.Action(QStringLiteral("ActionShowObjects"))->setChecked(true);
+    logic.Action(QStringLiteral("ActionTypeMaterial"))->setChecked(false);
+    logic.SetSelection({secret});
+    ASSERT_EQ(logic.Objects(), std::vector<om::Object*>{propDef});
+    int steps = 0;
+    logic.OnProgress = [&](int done, int) { steps += done > 0; };
+    boxes.Answer(idYes);
+    logic.Action(QStringLiteral("ActionDeleteCategory"))->trigger();
+    EXPECT_TRUE(secret->isDeleted());
+    EXPECT_EQ(steps, 2) << "both objects counted by the progress";
+    EXPECT_EQ(AdmCategoryHolder(propDef, ahkHaving), nullptr);
+    EXPECT_FALSE(HasAdmCategoryHaving(S(st3), secret));
+    EXPECT_TRUE(HasAdmCategoryHaving(S(st3), common)) << "the other category stays";
+    EXPECT_EQ(RefCount(steels, secret), 0);
+    EXPECT_EQ(RefCount(steels, common), 1);
+    EXPECT_EQ(RefCount(round, common), 1);
+    EXPECT_FALSE(logic.Action(QStringLiteral("ActionTypeMaterial"))->isChecked()) << "the panel's kinds stay";
+}
+
 TEST_F(CategoriesTest, TheSelectModeAnswersTheChosenCategoryAndCancelAnswersNone) {
     TModalRunnerScope runner([&](QDialog& dialog) {
         auto* tree = dialog.findChild<QTreeWidget*>(QStringLiteral("tvCategories"));
