@@ -3,6 +3,8 @@
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
 
+#include <functional>
+
 namespace materials {
 
 namespace {
@@ -134,50 +136,78 @@ void ReleaseAdmCategories(TSelectedAbleObject* object) {
         for (TSelectedAbleObject* native : natives) DelAdmCategoryReference(native, category);
 }
 
-bool IsVisibleByCategories(TSelectedAbleObject* object) {
-    if (!object) return false;
+namespace {
+
+// The one rule of visibility by categories, for objects and definitions alike: hidden when a denied category
+// reaches it; else visible while the user's filter is off, or when a checked category of the user reaches it.
+// `denied` is asked only when some category is denied. Errors are swallowed and the value settled so far stands:
+// false up to the denial, true while the filter is read, then what the categories gave.
+bool visibleUnder(TUserConfig* config, const std::function<bool()>& denied,
+                  const std::function<bool(TAdmCategory*)>& reaches) {
+    if (!config) return true;
     bool visible = false;
     try {
-        TUserConfig* config = CurrentUserConfig(object->objectSystem());
-        if (!config) return true;
-        // Denied categories are read first: while none is denied (every category is enabled) the object's own
-        // holders need not be read at all.
-        if (config->userDisabledCategories().Count() > 0 && !object->permited()) return false;
+        if (config->userDisabledCategories().Count() > 0 && denied()) return false;
         visible = true;
         if (config->filterDisabled()) return true;
         visible = false;
         for (TAdmCategory* category : config->userCategories())
-            if (category->checked() && HasAdmCategory(object, category)) return visible = true;
+            if (category->checked() && reaches(category)) return visible = true;
     } catch (const std::exception&) {
         // The value settled so far stands.
     }
     return visible;
 }
 
-bool IsVisibleByCategoriesAndAbility(TSelectedAbleObject* object) {
-    const bool visible = IsVisibleByCategories(object);
-    if (!visible) return false;
+// The current user's configuration (none: no user, every object visible); false when it cannot be read.
+bool readConfig(om::Object* object, TUserConfig*& config) {
     try {
-        TUserConfig* config = CurrentUserConfig(object->objectSystem());
+        config = CurrentUserConfig(object->objectSystem());
+        return true;
+    } catch (const std::exception&) {
+        config = nullptr;
+        return false;
+    }
+}
+
+bool objectVisibleUnder(TUserConfig* config, TSelectedAbleObject* object) {
+    return visibleUnder(
+        config, [object] { return !object->permited(); },
+        [object](TAdmCategory* category) { return HasAdmCategory(object, category); });
+}
+
+}  // namespace
+
+bool IsVisibleByCategories(TSelectedAbleObject* object) {
+    TUserConfig* config = nullptr;
+    return object && readConfig(object, config) && objectVisibleUnder(config, object);
+}
+
+bool IsVisibleByCategoriesAndAbility(TSelectedAbleObject* object) {
+    TUserConfig* config = nullptr;
+    if (!object || !readConfig(object, config) || !objectVisibleUnder(config, object)) return false;
+    try {
         if (config && config->abilityChecked()) return object->abilited();
     } catch (const std::exception&) {
     }
-    return visible;
+    return true;
 }
 
 bool IsPropDefVisibleByCategories(TPropDef* propDef) {
     if (!propDef) return false;
     TAdmCategoryList categories = propDef->havingCategories();
     if (categories.Count() == 0) return true;
-    TUserConfig* config = CurrentUserConfig(propDef->objectSystem());
-    if (!config) return true;
-    TAdmCategoryList disabled = config->userDisabledCategories();
-    for (TAdmCategory* category : categories)
-        if (disabled.IndexOf(category) >= 0) return false;
-    if (config->filterDisabled()) return true;
-    for (TAdmCategory* category : categories)
-        if (category->checked()) return true;
-    return false;
+    TUserConfig* config = nullptr;
+    if (!readConfig(propDef, config)) return false;
+    return visibleUnder(
+        config,
+        [&] {
+            TAdmCategoryList disabled = config->userDisabledCategories();
+            for (TAdmCategory* category : categories)
+                if (disabled.IndexOf(category) >= 0) return true;
+            return false;
+        },
+        [&](TAdmCategory* category) { return categories.IndexOf(category) >= 0; });
 }
 
 bool MayAssignAdmCategories(om::Object* object) {
