@@ -33,9 +33,7 @@ QString TrAssign(const QString& text) { return Tr(text, kAssignSection); }
 TSelectedAbleObject* selectableOf(om::Object* o) { return ModelCast<TSelectedAbleObject>(o); }
 
 std::vector<om::Object*> byDisplayValue(std::vector<om::Object*> objects) {
-    std::sort(objects.begin(), objects.end(), [](om::Object* a, om::Object* b) {
-        return TextOf(a, u"displayValue").localeAwareCompare(TextOf(b, u"displayValue")) < 0;
-    });
+    SortByDisplayValue(objects);
     return objects;
 }
 

@@ -109,6 +109,12 @@ std::vector<om::Object*> siblingsOf(om::Object* element) {
 
 QString AdmElementName(om::Object* element) { return TextOf(element, u"name"); }
 
+void SortByDisplayValue(std::vector<om::Object*>& objects) {
+    std::sort(objects.begin(), objects.end(), [](om::Object* a, om::Object* b) {
+        return TextOf(a, u"displayValue").localeAwareCompare(TextOf(b, u"displayValue")) < 0;
+    });
+}
+
 QAction* MakeAdmAction(QObject* owner, QHash<QString, QAction*>& actions, const QString& name, const QString& caption,
                        const QString& section, const QString& key, bool checkable) {
     auto* a = new QAction(Tr(caption, section), owner);
@@ -365,9 +371,7 @@ void TAdmCategoriesLogic::ReadObjects() {
         try {
             for (TSelectedAbleObject* object : AdmCategoryObjects(category))
                 if (kinds.contains(object->classInfo().name)) objects_.push_back(object);
-            std::sort(objects_.begin(), objects_.end(), [](om::Object* a, om::Object* b) {
-                return TextOf(a, u"displayValue").localeAwareCompare(TextOf(b, u"displayValue")) < 0;
-            });
+            SortByDisplayValue(objects_);
         } catch (const std::exception&) {
             objects_.clear();
         }

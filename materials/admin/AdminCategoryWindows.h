@@ -36,6 +36,8 @@ std::vector<TAdmTreeNode> AdmCategoryTree(om::System& system, const std::functio
                                           const std::function<bool(om::Object*)>& keepCategory, bool dropEmptyGroups);
 // The node text of an element: its name.
 QString AdmElementName(om::Object* element);
+// Objects in the order of their display values, as the category windows list them.
+void SortByDisplayValue(std::vector<om::Object*>& objects);
 // An action of a category window's logic: the caption translated in the section, the hint the caption without '&'.
 QAction* MakeAdmAction(QObject* owner, QHash<QString, QAction*>& actions, const QString& name, const QString& caption,
                        const QString& section, const QString& key, bool checkable = false);
