@@ -2,6 +2,7 @@
 
 #include "materials/catalog/CatalogTreeModel.h"
 #include "materials/catalog/FavoritesWindow.h"
+#include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/PelvarIntegrator.h"
 #include "materials/catalog/SearchDefs.h"
 #include "materials/catalog/WindowTools.h"
@@ -602,6 +603,8 @@ TfrmSearch::TfrmSearch(TCatalogSpace& space, QWidget* parent)
     QAction* asTree = act("ActionResultsAsTree", QStringLiteral("Результаты поиска в виде дерева"), {}, [this](bool on) { ShowResultsAsTree(on); });
     asTree->setCheckable(true);
     QAction* collapse = act("ActionCollapseTree", QStringLiteral("Свернуть дерево"), QStringLiteral("F5"), [this] { btv_->collapseAll(); });
+    QAction* categories = act("ActionCategoriesManager", QStringLiteral("Назначить категорию..."), {}, [this] { AssignCategories(); });
+    categories->setVisible(false);
     QAction* exit = act("ActionExit", QStringLiteral("Выход"), QStringLiteral("Alt+X"), [this] { close(); });
     QAction* addToSelected = act("ActionAddToSelected", QStringLiteral("Включить в избранное"), QStringLiteral("Shift+Ins"),
                                  [this] { AddObjectToSelected(FavoriteObject()); });
@@ -717,6 +720,8 @@ TfrmSearch::TfrmSearch(TCatalogSpace& space, QWidget* parent)
     resultsBar->addActions({addToSelected, find, inform, ability});
     resultsBar->addSeparator();
     resultsBar->addActions({asTree, collapse});
+    resultsBar->addSeparator();
+    resultsBar->addAction(categories);
     found_ = new QLabel(resultsBar);
     resultsBar->addWidget(found_);
     resultsLayout->addWidget(resultsBar);
@@ -730,12 +735,17 @@ TfrmSearch::TfrmSearch(TCatalogSpace& space, QWidget* parent)
     tvResults_->setSelectionBehavior(QAbstractItemView::SelectRows);
     tvResults_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tvResults_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    tvResults_->addActions({addToSelected, find, inform, ability, pelvar, asTree, collapse});
+    const auto separator = [this] {
+        auto* line = new QAction(this);
+        line->setSeparator(true);
+        return line;
+    };
+    tvResults_->addActions({addToSelected, find, inform, ability, pelvar, separator(), asTree, collapse, separator(), categories});
     btv_ = new QTreeWidget(resultPages_);
     btv_->setObjectName(QStringLiteral("btv"));
     btv_->setHeaderHidden(true);
     btv_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    btv_->addActions({addToSelected, find, inform, ability, pelvar, asTree, collapse});
+    btv_->addActions({addToSelected, find, inform, ability, pelvar, separator(), asTree, collapse, separator(), categories});
     resultPages_->addWidget(tvResults_);
     resultPages_->addWidget(btv_);
     // The results above, the description of the current one below a splitter.
@@ -864,6 +874,12 @@ void TfrmSearch::UpdateActions() {
     description_->setPlainText(idle ? logic_->DescriptionOf(current) : QString());
     Action(QStringLiteral("ActionResultsAsTree"))->setEnabled(idle && logic_->Context().ObjectType != sotMaterialPairs);
     Action(QStringLiteral("ActionCollapseTree"))->setVisible(resultPages_->currentIndex() == 1);
+    // Categories are assigned in edit mode to a result that may receive them.
+    const TMainWindowHooks& hooks = MainWindowHooks();
+    QAction* categories = Action(QStringLiteral("ActionCategoriesManager"));
+    categories->setVisible(!logic_->Results().empty());
+    categories->setEnabled(idle && editMode_ && current && hooks.MayAssignCategories && hooks.MayAssignCategories(current) &&
+                           hooks.AssignCategoriesToObject && hooks.AssignCategoriesToList);
     const bool range = cbRangeContext_->isChecked() && idle;
     btnContext_[0]->setEnabled(range);
     btnContext_[1]->setEnabled(range && logic_->SecondNodeUsable());
@@ -977,6 +993,21 @@ om::Object* TfrmSearch::CurrentResult() const {
         return which < members.size() ? LinkOf(members[which], u"refPHO") : nullptr;
     }
     return o;
+}
+
+void TfrmSearch::AssignCategories() {
+    const TMainWindowHooks& hooks = MainWindowHooks();
+    om::Object* current = CurrentResult();
+    if (!current || !hooks.AssignCategoriesToObject || !hooks.AssignCategoriesToList) return;
+    std::vector<om::Object*> objects;
+    if (resultPages_->currentIndex() == 0 && logic_->Context().ObjectType != sotMaterialPairs)
+        for (const QModelIndex& row : tvResults_->selectionModel()->selectedRows())
+            if (auto* o = static_cast<om::Object*>(results_->index(row.row(), 0).data(Qt::UserRole).value<void*>()))
+                objects.push_back(o);
+    // The tree page and a single row assign to the current result; several rows to the list of their objects.
+    if (objects.size() > 1) hooks.AssignCategoriesToList(logic_->Space(), objects, editMode_);
+    else hooks.AssignCategoriesToObject(logic_->Space(), current, editMode_);
+    UpdateActions();
 }
 
 om::Object* TfrmSearch::FavoriteObject() const {

@@ -135,6 +135,8 @@ public:
     void RunSearch();
     void ShowResultsAsTree(bool on);
     om::Object* CurrentResult() const;
+    // "Назначить категорию...": the current result, or the objects of several selected list rows.
+    void AssignCategories();
     QTableView* Conditions() const { return tvConditions_; }
     QTableView* ResultList() const { return tvResults_; }
     QTreeWidget* ResultTree() const { return btv_; }

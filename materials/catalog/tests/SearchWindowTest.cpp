@@ -1,3 +1,4 @@
+#include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/SearchDefs.h"
 #include "materials/catalog/SearchWindow.h"
 #include "materials/catalog/tests/CatalogFixture.h"
@@ -146,6 +147,54 @@ TEST_F(CatalogSearchWindowTest, ResultsShowAsListAndTreeAndPicturesAreSaved) {
     EXPECT_TRUE(context.grab().save(folder.filePath(QStringLiteral("SearchContext.png"))));
     context.Collapse();
     EXPECT_EQ(context.ContextText(), QStringLiteral("Материалы.Все"));
+}
+
+TEST_F(CatalogSearchWindowTest, CategoriesAreAssignedInEditModeToTheCurrentResultOrToSeveralRows) {
+    TMainWindowHooks saved = MainWindowHooks();
+    std::vector<om::Object*> single;
+    std::vector<std::vector<om::Object*>> lists;
+    std::vector<bool> editable;
+    MainWindowHooks().MayAssignCategories = [](om::Object* object) { return IsKindOf(object, u"Material"); };
+    MainWindowHooks().AssignCategoriesToObject = [&](TCatalogSpace&, om::Object* object, bool edit) {
+        single.push_back(object);
+        editable.push_back(edit);
+    };
+    MainWindowHooks().AssignCategoriesToList = [&](TCatalogSpace&, const std::vector<om::Object*>& list, bool edit) {
+        lists.push_back(list);
+        editable.push_back(edit);
+    };
+    QAction* categories = window->Action(QStringLiteral("ActionCategoriesManager"));
+    window->SyncView();
+    EXPECT_FALSE(categories->isVisible()) << "no results yet";
+    AddNameCondition(QStringLiteral("Сталь 2"));
+    window->RunSearch();
+    ASSERT_EQ(window->Logic().Results().size(), 10u);
+    window->ResultList()->selectRow(0);
+    EXPECT_TRUE(categories->isVisible());
+    EXPECT_FALSE(categories->isEnabled()) << "read mode";
+
+    window->SetEditMode(true);
+    window->ResultList()->selectRow(1);
+    ASSERT_TRUE(categories->isEnabled());
+    om::Object* second = window->CurrentResult();
+    categories->trigger();
+    EXPECT_EQ(single, std::vector<om::Object*>{second});
+    window->ResultList()->selectAll();
+    categories->trigger();
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists.front().size(), 10u);
+    window->ShowResultsAsTree(true);
+    window->ResultTree()->expandAll();
+    QTreeWidgetItem* item = window->ResultTree()->topLevelItem(0);
+    while (item && item->childCount() > 0) item = item->child(0);
+    window->ResultTree()->setCurrentItem(item);
+    ASSERT_TRUE(IsKindOf(window->CurrentResult(), u"Material"));
+    ASSERT_TRUE(categories->isEnabled());
+    categories->trigger();
+    EXPECT_EQ(single.size(), 2u) << "the tree page assigns to the current result";
+    EXPECT_EQ(single.back(), window->CurrentResult());
+    EXPECT_EQ(editable, std::vector<bool>(editable.size(), true));
+    MainWindowHooks() = saved;
 }
 
 // The results tree lists below a processing or a material what the result view names: the material pairs of a
