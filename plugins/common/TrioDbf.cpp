@@ -4,6 +4,9 @@
 #include <QStringDecoder>
 
 #include <charconv>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 
 namespace plugins {
@@ -54,6 +57,7 @@ bool dbfReadDescriptors(dbffile& t) {
         }
         // A name of 11 name characters has no end the reader recognises: it can never be found.
         d.name = nameLength == 11 ? QByteArray() : t.content.mid(at, nameLength);
+        d.wideName = QString::fromLatin1(d.name);
         d.type = t.content.at(at + 11);
         d.length = static_cast<unsigned char>(t.content.at(at + 16));
         if (d.length == 0) {
@@ -83,21 +87,12 @@ bool dbfReadDescriptors(dbffile& t) {
     return true;
 }
 
-// Field names are ASCII name characters, so they compare with the caller's text without converting it;
-// a lookup allocates nothing.
+// Field names are ASCII name characters, kept also as text when the table opens, so a lookup compares the
+// caller's text as it is and allocates nothing.
 const DbfFieldDescriptor* dbfFindField(const dbffile& t, const QString& fieldName, int* number) {
     if (!fieldName.isEmpty()) {
         for (int i = 0; i < t.fields.size(); ++i) {
-            const QByteArray& name = t.fields[i].name;
-            if (name.size() != fieldName.size()) {
-                continue;
-            }
-            const auto* wanted = reinterpret_cast<const char16_t*>(fieldName.constData());
-            qsizetype k = 0;
-            while (k < name.size() && char16_t(static_cast<unsigned char>(name[k])) == wanted[k]) {
-                ++k;
-            }
-            if (k == name.size()) {
+            if (t.fields[i].wideName == fieldName) {
                 if (number) {
                     *number = i + 1;
                 }
@@ -145,20 +140,27 @@ void dbfDecodeInto(DbfCodePage page, QByteArrayView bytes, QString& text) {
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype n = bytes.size();
     qsizetype i = 0;
-    // Below 0x80 both pages are ASCII: eight such bytes widen as they are.
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t eight;
-        std::memcpy(&eight, in + i, 8);
-        if (eight & 0x8080808080808080ull) {
-            for (int k = 0; k < 8; ++k) {
-                out[i + k] = unit[in[i + k]];
-            }
+#if defined(__SSE2__)
+    // Printable ASCII (0x20-0x7E) decodes to itself in both pages: sixteen such bytes widen as they are, in two
+    // vector stores. Everything else goes through the table byte by byte: control bytes do not always decode
+    // to themselves (the converter's DOS page puts 0x1A, 0x1C and 0x7F elsewhere).
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i del = _mm_set1_epi8(0x7F);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        // a signed compare: bytes of 0x80 and above are negative, below the blank too
+        const __m128i other = _mm_or_si128(_mm_cmplt_epi8(sixteen, space), _mm_cmpeq_epi8(sixteen, del));
+        if (_mm_movemask_epi8(other) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(sixteen, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(sixteen, zero));
         } else {
-            for (int k = 0; k < 8; ++k) {
-                out[i + k] = char16_t(in[i + k]);
+            for (int k = 0; k < 16; ++k) {
+                out[i + k] = unit[in[i + k]];
             }
         }
     }
+#endif
     for (; i < n; ++i) {
         out[i] = unit[in[i]];
     }

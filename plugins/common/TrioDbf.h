@@ -17,6 +17,7 @@ enum class DbfCodePage { Windows1251, Oem866 };
 
 struct DbfFieldDescriptor {
     QByteArray name;     // the leading name characters of bytes 0..10; empty when all 11 are name characters
+    QString wideName;    // the same as text, for lookups by the callers' field names
     char type = 'C';     // read, never compared
     int length = 0;      // bytes in the record
     int offset = 0;      // after the deletion mark

@@ -4,6 +4,7 @@
 #include "plugins/common/tests/DbfTestTables.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace plugins;
@@ -140,6 +142,32 @@ TEST(TrioDbfTest, LocateRestoresOrStaysWhereTheScanStopped) {
     DbfGoTo(t, 4);
     DbfGoTo(t, 0);
     EXPECT_EQ(t.current, 3) << "out-of-range go-to is ignored";
+}
+
+// Text decodes in blocks of sixteen bytes where they are all printable ASCII and byte by byte elsewhere: every
+// byte value, control bytes too, in runs that start inside and across such blocks, must decode as the code
+// page's converter decodes it.
+TEST(TrioDbfTest, EveryByteDecodesAsTheCodePageConverterDoes) {
+    QByteArray bytes;
+    for (int b = 1; b < 256; ++b) {
+        bytes.append(char(b));
+        if (b % 7 == 0) {
+            bytes.append(QByteArray(b % 3 + 15, 'x'));  // ASCII runs of 15 to 17 bytes shift the blocks
+        }
+    }
+    for (const auto& [page, name] : {std::pair{DbfCodePage::Windows1251, "windows-1251"}, std::pair{DbfCodePage::Oem866, "IBM866"}}) {
+        QStringDecoder decoder(name);
+        const QString expected = QString(decoder.decode(bytes));
+        for (int at = 0; at + 250 <= bytes.size(); at += 83) {
+            const QByteArray field = bytes.mid(at, 250);
+            dbffile t;
+            ASSERT_TRUE(DbfOpenBytes(t, MakeDbfTable({TestField{"T", 'C', 250, 0}}, {{field}}), {}, page));
+            QString text;
+            DbfFieldText(t, QStringLiteral("T"), text);
+            EXPECT_EQ(text, QString(QStringDecoder(name).decode(field))) << name << " from byte " << at;
+        }
+        EXPECT_EQ(expected.size(), bytes.size()) << "both pages are single-byte";
+    }
 }
 
 struct NumberTextCase {
