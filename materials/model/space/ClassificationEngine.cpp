@@ -40,15 +40,6 @@ bool NameIs(const om::MemberInfo& member, const char16_t* name) {
 
 // The fields of each class's record, in order, as the records of the library contract lay them out (one
 // description: the structures of ClassificationLibraryApi.h; a text is 256 bytes, a number 32 bits).
-struct TRecordField {
-    bool Text;
-    size_t Offset;
-};
-struct TRecordLayout {
-    const char16_t* ClassName;
-    size_t Size;
-    std::vector<TRecordField> Fields;
-};
 #define CLASSIFIER_TEXT(record, field) TRecordField{true, offsetof(record, field)}
 #define CLASSIFIER_NUMBER(record, field) TRecordField{false, offsetof(record, field)}
 const std::vector<TRecordLayout>& RecordLayouts() {
@@ -146,6 +137,10 @@ TClassificationEngine::TClassificationEngine(om::System& system, TCatalogPersist
     propClass_ = types.classInfo(u"ExternalProp");
     enumClass_ = types.classInfo(u"ExternalEnum");
     extKey_ = types.classInfo(u"ClassificationElement")->member(u"extKey");
+    for (const TRecordLayout& layout : RecordLayouts()) {
+        const int kind = KindOf(*types.classInfo(QStringView(layout.ClassName)));
+        kindNames_[kind] = QString::fromUtf16(layout.ClassName).toUtf8();
+    }
     LibraryFolder = InstalledLibraryFolder();
     Engines()[&dispatcher_] = this;
     InstallClassificationServices();
@@ -260,6 +255,7 @@ bool TClassificationEngine::OpenLibrary(om::Object& object) {
     if (!missing.isEmpty())
         Trace(QStringLiteral("Библиотека классификатора \"%1\": нет точек входа %2").arg(library->fileName(), missing.join(u", ")));
     libraries_.push_back(std::move(open));
+    active_.reset();
     library->setDllHandle(qint32(libraries_.size()));
     return true;
 }
@@ -268,6 +264,7 @@ void TClassificationEngine::CloseLibrary(om::Object& object) {
     auto* library = ModelCast<TClassificationLibrary>(&object);
     if (!library || library->dllHandle() == 0) return;
     const size_t index = size_t(library->dllHandle() - 1);
+    active_.reset();
     library->setDllHandle(0);
     if (index < libraries_.size() && libraries_[index]) {
         libraries_[index]->Library.unload();
@@ -280,12 +277,32 @@ om::Object* TClassificationEngine::ActiveLibrary() const {
     return dispatcher ? dispatcher->activeLibrary() : nullptr;
 }
 
-TClassificationEngine::TOpenLibrary* TClassificationEngine::Library() const {
-    auto* library = ModelCast<TClassificationLibrary>(ActiveLibrary());
-    if (!library) return nullptr;
-    const qint32 handle = library->dllHandle();
-    if (handle <= 0 || size_t(handle) > libraries_.size()) return nullptr;
-    return libraries_[size_t(handle - 1)].get();
+TClassificationEngine::TOpenLibrary* TClassificationEngine::Library(QString* prefix) const {
+    // The active library and its routine's code are derived members: what they were is kept until the object system
+    // says that one of them (or the handle or the code read) may have changed. Every read of the classifier asks.
+    if (!active_ || !active_->Valid) {
+        // A new subscriber each time: what the last one still waits for reaches nobody.
+        active_ = std::make_unique<TActive>();
+        TActive& a = *active_;
+        auto* dispatcher = ModelCast<TClassificationDispatcher>(&dispatcher_);
+        if (dispatcher) {
+            TClassificationLibrary* library = dispatcher->activeLibrary();
+            system_.subscribe(*dispatcher, dispatcher->M_activeLibrary(), a);
+            if (library) {
+                const qint32 handle = library->dllHandle();
+                system_.subscribe(*library, library->M_dllHandle(), a);
+                TClassificationRoutine* routine = library->activeRoutine();
+                system_.subscribe(*library, library->M_activeRoutine(), a);
+                if (routine) {
+                    a.Prefix = routine->code();
+                    system_.subscribe(*routine, routine->M_code(), a);
+                }
+                if (handle > 0 && size_t(handle) <= libraries_.size()) a.Library = libraries_[size_t(handle - 1)].get();
+            }
+        }
+    }
+    if (prefix) *prefix = active_->Prefix;
+    return active_->Library;
 }
 
 // ---- operations ----
@@ -347,10 +364,9 @@ void TClassificationEngine::InvalidateClassifierTree() {
 QString TClassificationEngine::StripRoutinePrefix(const QString& key) { return key.mid(3, kFieldSize - 1); }
 
 QString TClassificationEngine::AddRoutinePrefix(const QString& key) {
-    auto* dispatcher = ModelCast<TClassificationDispatcher>(&dispatcher_);
-    if (!dispatcher || !dispatcher->activeLibrary()) return QString();
-    TClassificationRoutine* routine = dispatcher->activeRoutine();
-    return routine ? routine->code() + key : QString();
+    QString prefix;
+    if (!Library(&prefix) || prefix.isEmpty()) return QString();
+    return prefix + key;
 }
 
 QString TClassificationEngine::InternalRowsCondition(int count) {
@@ -456,20 +472,24 @@ int TClassificationEngine::RecordSize(const QString& className) {
 }
 
 TClassificationRecordFields TClassificationEngine::DecodeRecord(const QString& className, const QByteArray& record) {
-    TClassificationRecordFields fields;
     const TRecordLayout* layout = LayoutOf(className);
-    if (!layout) return fields;
+    if (!layout) return TClassificationRecordFields();
     const int size = int(layout->Size);
     QByteArray buffer = record;  // shared, not copied, when it has the record's size
     if (buffer.size() > size) buffer.truncate(size);
     if (buffer.size() < size) buffer.append(QByteArray(size - buffer.size(), '\0'));
-    const char* at = buffer.constData();
-    for (const TRecordField& field : layout->Fields) {
+    return DecodeFields(*layout, buffer.constData());
+}
+
+TClassificationRecordFields TClassificationEngine::DecodeFields(const TRecordLayout& layout, const char* record) {
+    TClassificationRecordFields fields;
+    fields.Texts.reserve(qsizetype(layout.Fields.size()));
+    for (const TRecordField& field : layout.Fields) {
         if (field.Text) {
-            fields.Texts << FieldText(at + field.Offset);
+            fields.Texts << FieldText(record + field.Offset);
         } else {
             qint32 value = 0;
-            std::memcpy(&value, at + field.Offset, sizeof value);
+            std::memcpy(&value, record + field.Offset, sizeof value);
             fields.Numbers.push_back(value);
         }
     }
@@ -479,10 +499,25 @@ TClassificationRecordFields TClassificationEngine::DecodeRecord(const QString& c
 // ---- reading ----
 
 const om::MemberInfo& TClassificationEngine::Member(const om::ClassInfo& cls, const char16_t* name) {
-    const om::MemberInfo*& found = members_[qMakePair(static_cast<const void*>(&cls), static_cast<const void*>(name))];
-    if (!found) found = cls.member(QStringView(name));
+    // A few dozen members of six classes, looked up by the addresses of the class and of the name's literal.
+    for (const TMemberEntry& e : members_)
+        if (e.Class == &cls && e.Name == name) return *e.Member;
+    const om::MemberInfo* found = cls.member(QStringView(name));
     if (!found) throw EMaterialsError(QStringLiteral("%1.%2").arg(cls.name, QString::fromUtf16(name)));
+    members_.push_back({&cls, name, found});
     return *found;
+}
+
+int TClassificationEngine::KindOf(const om::ClassInfo& cls) const {
+    for (const om::ClassInfo* c = &cls; c; c = c->superclass) {
+        if (c == leafClass_) return kLeaf;
+        if (c == nodeClass_) return kNode;
+        if (c == enumClass_) return kEnum;
+        if (c == categoryClass_) return kCategory;
+        if (c == propDefClass_) return kPropDef;
+        if (c == propClass_) return kProp;
+    }
+    return -1;
 }
 
 QString TClassificationEngine::ClassNameOf(const om::Object& object) const {
@@ -519,44 +554,51 @@ void TClassificationEngine::GiveLink(om::Object& object, const om::MemberInfo& m
 }
 
 void TClassificationEngine::Read(om::Object& object, const om::MemberInfo& member) {
-    TOpenLibrary* library = Library();
+    QString prefix;
+    TOpenLibrary* library = Library(&prefix);
     if (!library) return;
     if (member.isMulti()) ReadMultiLink(object, member);
-    else ReadObject(object, *library);
+    else ReadObject(object, *library, prefix);
 }
 
-void TClassificationEngine::ReadObject(om::Object& object, TOpenLibrary& library) {
+void TClassificationEngine::ReadObject(om::Object& object, TOpenLibrary& library, const QString& prefix) {
     if (!library.ReadObject) return;
-    const QString className = ClassNameOf(object);
-    const QString native = NativeKey(object);
-    if (className.isEmpty() || native.isEmpty()) return;
-    const QString prefix = AddRoutinePrefix(QString());
-    const QByteArray nativeText = Utf8(native);
-    QByteArray record(RecordSize(className), '\0');
-    if (className == u"ExternalPropDef") {
+    const int kind = KindOf(object.classInfo());
+    if (kind < 0) return;
+    const QByteArray nativeText = Utf8(NativeKey(object));
+    if (nativeText.isEmpty()) return;
+    const TRecordLayout& layout = RecordLayouts()[size_t(kind)];
+    // The largest record is five texts: the buffer lives on the stack.
+    alignas(8) char record[sizeof(TClassificationPropRecord)];
+    static_assert(sizeof(record) >= sizeof(TClassificationPropDefRecord) && sizeof(record) >= sizeof(TClassificationLeafRecord));
+    std::memset(record, 0, layout.Size);
+    if (kind == kPropDef) {
         // Prepared: options 0, property type 2, code empty.
         const qint32 two = 2;
-        std::memcpy(record.data() + offsetof(TClassificationPropDefRecord, PropType), &two, sizeof two);
+        std::memcpy(record + offsetof(TClassificationPropDefRecord, PropType), &two, sizeof two);
     }
-    library.ReadObject(Utf8(className).constData(), nativeText.constData(), record.data());
-    const TClassificationRecordFields f = DecodeRecord(className, record);
+    library.ReadObject(kindNames_[size_t(kind)].constData(), nativeText.constData(), record);
+    const TClassificationRecordFields f = DecodeFields(layout, record);
     const om::ClassInfo& cls = object.classInfo();
     auto member = [&](const char16_t* name) -> const om::MemberInfo& { return Member(cls, name); };
-    if (className == u"ClassificationNode") {
+    switch (kind) {
+    case kNode:
         Give(object, member(u"name"), f.Texts[0]);
         GiveLink(object, member(u"partOfG"), prefix, f.Texts[1], true);
-    } else if (className == u"ClassificationLeaf") {
+        break;
+    case kLeaf:
         // The leaf's record holds its designation and class id too: no second call for them.
         Give(object, member(u"code"), f.Texts[0]);
         Give(object, member(u"designation"), f.Texts[1]);
         Give(object, member(u"extClassID"), f.Texts[3]);
         GiveLink(object, member(u"partOfM"), prefix, f.Texts[2], false);
-    } else if (className == u"ExternalEnum") {
-        Give(object, member(u"value"), f.Texts[0]);
-    } else if (className == u"ExternalPropDefCategory") {
+        break;
+    case kEnum: Give(object, member(u"value"), f.Texts[0]); break;
+    case kCategory:
         Give(object, member(u"name"), f.Texts[0]);
         Give(object, member(u"priority"), f.Numbers[0]);
-    } else if (className == u"ExternalPropDef") {
+        break;
+    case kPropDef: {
         Give(object, member(u"name"), f.Texts[0]);
         Give(object, member(u"options"), f.Numbers[0]);
         const qint32 type = f.Numbers[1];
@@ -564,7 +606,9 @@ void TClassificationEngine::ReadObject(om::Object& object, TOpenLibrary& library
         Give(object, member(u"code"), f.Texts[1]);
         Give(object, member(u"priority"), f.Numbers[2]);
         GiveLink(object, member(u"category"), prefix, f.Texts[2], false);
-    } else if (className == u"ExternalProp") {
+        break;
+    }
+    case kProp: {
         Give(object, member(u"value"), f.Texts[0]);
         GiveLink(object, member(u"externalPropDef"), prefix, f.Texts[1], false);
         GiveLink(object, member(u"classificationLeaf"), prefix, f.Texts[2], false);
@@ -576,6 +620,8 @@ void TClassificationEngine::ReadObject(om::Object& object, TOpenLibrary& library
             if (!TryParseFloat(object.get(u"value").toString(), number)) number = 0;
             Give(object, member(u"numberOriginal"), number);
         }
+        break;
+    }
     }
 }
 

@@ -36,6 +36,17 @@ struct TClassificationRecordFields {
     std::vector<qint32> Numbers;
 };
 
+// Where the fields of a record lie: texts of 256 bytes and 32-bit numbers at their offsets.
+struct TRecordField {
+    bool Text;
+    size_t Offset;
+};
+struct TRecordLayout {
+    const char16_t* ClassName;
+    size_t Size;
+    std::vector<TRecordField> Fields;
+};
+
 class TClassificationEngine : public om::SystemObserver {
 public:
     static constexpr int kFieldSize = 256;
@@ -104,15 +115,21 @@ private:
     friend struct TCall;
     static void DeliverKey();
 
+    // The six classes, in the order of the record layouts.
+    enum TKind { kLeaf, kNode, kEnum, kCategory, kPropDef, kProp };
+    int KindOf(const om::ClassInfo& cls) const;
+    static TClassificationRecordFields DecodeFields(const TRecordLayout& layout, const char* record);
+
     om::Object* ActiveLibrary() const;
-    TOpenLibrary* Library() const;  // the open library of the active library object
+    // The open library of the active library object; with `prefix`, its active routine's code too.
+    TOpenLibrary* Library(QString* prefix = nullptr) const;
     QString ClassNameOf(const om::Object& object) const;
     const om::MemberInfo& Member(const om::ClassInfo& cls, const char16_t* name);
     QString NativeKey(om::Object& object) const;
     // Keys of a class or of a member through the key record.
     QStringList CollectKeys(const QString& className, const QString* nativeKey, const QString* role);
     void Read(om::Object& object, const om::MemberInfo& member);
-    void ReadObject(om::Object& object, TOpenLibrary& library);
+    void ReadObject(om::Object& object, TOpenLibrary& library, const QString& prefix);
     void ReadMultiLink(om::Object& object, const om::MemberInfo& member);
     void ReadDesignation(om::Object& leaf, TOpenLibrary& library, const QByteArray& nativeKey);
     void Give(om::Object& object, const om::MemberInfo& member, const om::Value& value);
@@ -140,7 +157,23 @@ private:
     // The list the key-delivery procedure fills during a call.
     QStringList* collecting_ = nullptr;
     QString prefix_;  // the routine prefix of the keys delivered in the call
-    QHash<QPair<const void*, const void*>, const om::MemberInfo*> members_;
+    // The open library of the active library and the code of its active routine, as last derived; the object
+    // system tells it when they may have changed.
+    struct TActive : om::Subscriber {
+        void receive(om::Object&, const om::MemberInfo&) override { Valid = false; }
+        bool Valid = true;
+        TOpenLibrary* Library = nullptr;
+        QString Prefix;
+    };
+    mutable std::unique_ptr<TActive> active_;
+    struct TMemberEntry {
+        const om::ClassInfo* Class;
+        const char16_t* Name;
+        const om::MemberInfo* Member;
+    };
+    std::vector<TMemberEntry> members_;
+    // The classes' names as the library is told them, by kind.
+    QByteArray kindNames_[6];
     TClassificationKeyRecord keyRecord_{};
     // Classes and members, found once.
     const om::ClassInfo* nodeClass_;

@@ -215,6 +215,35 @@ TEST_P(SpaceClassifierTest, KeysDeliveredWithoutAnActiveRoutineAreDropped) {
     EXPECT_EQ(space->ClassificationEngine()->AddRoutinePrefix(QStringLiteral("17")), QString());
 }
 
+// What the engine keeps of the active library and routine follows their changes: another routine made active,
+// its code changed, no routine active, the library closed.
+TEST_P(SpaceClassifierTest, TheActiveRoutineAndLibraryFollowTheirChanges) {
+    Register(QStringLiteral("Classifier"));
+    Connect();
+    TClassificationEngine& engine = Engine();
+    EXPECT_EQ(engine.AddRoutinePrefix(QStringLiteral("17")), u"ABC17");
+    auto* dispatcher = ModelCast<TClassificationDispatcher>(space->ClassificationDispatcher());
+    TClassificationLibrary* library = dispatcher->activeLibrary();
+    ASSERT_NE(library, nullptr);
+    auto* other = static_cast<TClassificationRoutine*>(space->GetSystem()->create(u"ClassificationRoutine"));
+    other->setCode(QStringLiteral("XYZ"));
+    other->set(u"classificationLibrary", library);
+    other->setActive(true);
+    EXPECT_EQ(engine.AddRoutinePrefix(QStringLiteral("17")), u"XYZ17");
+    EXPECT_EQ(Object(u"ClassificationNode", QStringLiteral("XYZN1"))->get(u"name").toString(), u"Материалы");
+    other->setCode(QStringLiteral("XY2"));
+    EXPECT_EQ(engine.AddRoutinePrefix(QStringLiteral("17")), u"XY217");
+    other->setActive(false);
+    EXPECT_EQ(engine.AddRoutinePrefix(QStringLiteral("17")), QString());
+    other->setActive(true);
+    engine.CloseLibrary(*library);
+    EXPECT_EQ(engine.AddRoutinePrefix(QStringLiteral("17")), QString());
+    EXPECT_EQ(Object(u"ClassificationNode", QStringLiteral("XY2N2")), nullptr);
+    EXPECT_TRUE(engine.OpenLibrary(*library));
+    EXPECT_EQ(engine.AddRoutinePrefix(QStringLiteral("17")), u"XY217");
+    EXPECT_NE(Object(u"ClassificationNode", QStringLiteral("XY2N2")), nullptr);
+}
+
 TEST_P(SpaceClassifierTest, RowsOfKeysAreSelectedByBoundKeys) {
     for (const char* key : {"ABC001", "ABC002", "ABC003", "AB'C'4"}) {
         om::Object* leaf = system->loadOutsideObject(Class(u"ClassificationLeaf"));
