@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 namespace materials {
 
@@ -460,10 +461,8 @@ public:
         const auto byText = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; };
         std::set<QString, decltype(byText)> hashes(byText);
         std::set<QString, decltype(byText)> names(byText);
-        for (om::Object* instance : link->list(u"sortamentEx").items()) {
-            if (instance->isDeleted() || LinkOf(instance, u"typoSizeValue") != size) continue;
+        for (om::Object* instance : InstancesOf(link, size))
             if (!hashes.insert(TextOf(instance, u"derivedHash")).second) names.insert(TextOf(instance, u"derivedName"));
-        }
         if (names.empty()) return false;
         Row({PathText(sortament), TextOf(material, u"displayValue"), TextOf(size, u"itemValue"), *names.begin(),
              QString::number(names.size() + 1)});
@@ -471,7 +470,27 @@ public:
     }
 
 private:
+    // The instances of a pair by typo-size, gathered once a pair (a pair has many rows, one a typo-size).
+    const std::vector<om::Object*>& InstancesOf(om::Object* link, om::Object* size) {
+        auto found = bySize_.find(link);
+        if (found == bySize_.end()) {
+            auto& sizes = bySize_[link];
+            const std::vector<om::Object*> instances = link->list(u"sortamentEx").items();
+            // The fingerprints read the instances' values: read together, a statement a pair.
+            if (!instances.empty() && space_.Persistence())
+                if (const om::MemberInfo* values = instances.front()->classInfo().member(u"propValue"))
+                    space_.Persistence()->FetchRole(instances, *values);
+            for (om::Object* instance : instances)
+                if (!instance->isDeleted()) sizes[LinkOf(instance, u"typoSizeValue")].push_back(instance);
+            found = bySize_.find(link);
+        }
+        static const std::vector<om::Object*> none;
+        const auto instances = found->second.find(size);
+        return instances == found->second.end() ? none : instances->second;
+    }
+
     std::vector<qint64> materials_;
+    std::unordered_map<om::Object*, std::unordered_map<om::Object*, std::vector<om::Object*>>> bySize_;
 };
 
 class TTypoSizeValueDuplicates : public TIntegrityStep {

@@ -94,6 +94,34 @@ TEST_F(CatalogMainWindowLogicTest, ReadModeShowsNoEditingActionAndRefreshOnlyInR
     EXPECT_EQ(logic->EditStateText(), QStringLiteral("Редактирование"));
 }
 
+TEST_F(CatalogMainWindowLogicTest, TheDataDoctorOpensInEditModeAndAReportedChangeRefreshesTheWindow) {
+    const TMainWindowHooks saved = MainWindowHooks();
+    QAction* doctor = logic->Action(QStringLiteral("ActionDataDoctor"));
+    MainWindowHooks().ShowDataDoctor = nullptr;
+    logic->SetEditMode(true);
+    EXPECT_FALSE(doctor->isEnabled()) << "no data doctor installed";
+    int opened = 0, reloads = 0;
+    bool changed = false;
+    MainWindowHooks().ShowDataDoctor = [&](TCatalogSpace&) {
+        ++opened;
+        return changed;
+    };
+    logic->OnReloadObjectSpace = [&] { ++reloads; };
+    logic->SetEditMode(false);
+    EXPECT_FALSE(doctor->isVisible());
+    logic->SetEditMode(true);
+    ASSERT_TRUE(doctor->isVisible() && doctor->isEnabled());
+    doctor->trigger();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(reloads, 0) << "nothing done: no refresh";
+    changed = true;
+    doctor->trigger();
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(reloads, 1) << "an action was done: a full refresh";
+    EXPECT_TRUE(logic->IsEditMode()) << "the refresh keeps the edit mode";
+    MainWindowHooks() = saved;
+}
+
 TEST_F(CatalogMainWindowLogicTest, TheApplicabilityEditorIsOfferedInEditModeForASelectedNodeOffTheClassifierTree) {
     QAction* ability = logic->Action(QStringLiteral("ActionAbilityEditor"));
     SelectInTree(mtMaterial, st20);
