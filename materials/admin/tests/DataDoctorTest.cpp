@@ -34,6 +34,8 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +131,10 @@ TEST_F(DataDoctorWindowTest, StoppingWithYesLeavesTheActionNotDoneAndSkipsTheLat
     logic.ProcessEvents = [&] {
         closeDuringRun = closeDuringRun && !window.CloseButton()->isEnabled() && !logic.CloseEnabled();
         stopDuringRun = window.StopButton()->isEnabled();
+        if (long_->reached == 50) {
+            window.show();
+            EXPECT_TRUE(SaveWindowShot(window, QStringLiteral("DataDoctorRunning")));
+        }
         // The user presses "Стоп" twice.
         if (long_->reached >= 100 && requests < 2) {
             logic.RequestStop();
@@ -299,6 +305,28 @@ TEST_P(DataDoctorDatabaseTest, ACatalogWithoutFindingsWritesNoReportAndOpensNoth
     EXPECT_EQ(Sections(integrity->ReportXml()).toStdString(), "");
     integrity->AfterRun();
     EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_P(DataDoctorDatabaseTest, ClosingAfterOneSuccessfulActionAnswersTrue) {
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* window = qobject_cast<TfrmToolsDataDoctor*>(QApplication::activeModalWidget());
+        if (!window) return;
+        shown = true;
+        window->CheckBoxOf(window->Logic().Actions().At(1))->setChecked(true);
+        boxes.Answer(idOK);
+        window->StartButton()->click();
+        window->CloseButton()->click();
+    });
+    EXPECT_TRUE(ShowDataDoctor(*objectSpace));
+    EXPECT_TRUE(shown);
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_EQ(boxes.Last().Text, QStringLiteral("Операция выполнена успешно"));
+    // Nothing done: false.
+    QTimer::singleShot(0, [&] {
+        if (auto* window = qobject_cast<TfrmToolsDataDoctor*>(QApplication::activeModalWidget())) window->CloseButton()->click();
+    });
+    EXPECT_FALSE(ShowDataDoctor(*objectSpace));
 }
 
 TEST_P(DataDoctorDatabaseTest, TheChecksFindTheSameOnEveryDatabaseAndThePagePassesXmllint) {
