@@ -655,6 +655,7 @@ void TfrmClient::FocusChanged(QWidget* now) {
     if (now == instanceGrid_ || now == pcSortamentEx_) kind = ackSortamentEx;
     if (now == propertyGrid_ || now == pcProperties_ || now == cbPropertiesFilters_) kind = ackProperties;
     if (now == summaryGrid_) kind = ackSummary;
+    if (now == definedSizesGrid_) kind = ackDefinedSizes;
     if (kind != logic_->ActiveControlKind()) logic_->ActiveControlChanged(kind);
     if (propertiesFrame_) propertiesFrame_->SetActive(kind == ackProperties);
 }

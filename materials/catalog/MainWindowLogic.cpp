@@ -8,6 +8,7 @@
 #include "materials/catalog/FavoritesWindow.h"
 #include "materials/catalog/PelvarIntegrator.h"
 #include "materials/catalog/ProgramClipboard.h"
+#include "materials/catalog/SortamentPropDefs.h"
 #include "materials/catalog/SuppliersWindow.h"
 #include "materials/catalog/TreeSelect.h"
 #include "materials/catalog/WizardUtils.h"
@@ -300,7 +301,8 @@ void TMainWindowLogic::CreateActions() {
                 if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
                     app->clipboard()->setText(selectedPath_);
             });
-    Make(main, QStringLiteral("ActionOrderPropDefSizes"), QStringLiteral("Порядок сортировки"), QStringLiteral("Alt+S"));
+    BindAction(Make(main, QStringLiteral("ActionOrderPropDefSizes"), QStringLiteral("Порядок сортировки"), QStringLiteral("Alt+S")),
+               this, [this] { OrderPropDefSizes(); });
     Make(main, QStringLiteral("ActionCoating"), QStringLiteral("Покрытия"));
     Make(main, QStringLiteral("ActionComposites"), QStringLiteral("Композиционные материалы"));
     BindAction(Make(main, QStringLiteral("ActionCodificationObject"), QStringLiteral("Кодификация объекта...")), this,
@@ -791,7 +793,8 @@ void TMainWindowLogic::UpdateActionStates() {
     set("ActionRefreshSystem", true, !e);
     set("ActionEditMode", true, true);
     set("ActionCollapse", true, true);
-    set("ActionOrderPropDefSizes", true, false);
+    set("ActionOrderPropDefSizes", true,
+        e && controlKind_ == ackDefinedSizes && definedSizes_.Count() > 0 && typoSizes_.GetFocused());
     // The search window opens from any tree; its handler is the window's.
     set("ActionSearch", true, true);
     set("ActionSelected", true, true);
@@ -876,8 +879,20 @@ const TLeafWizard* TMainWindowLogic::LeafWizardOfTab(int tab) {
     switch (tab) {
     case mtMaterial: return &SelectWizards().Material;
     case mtGost: return &SelectWizards().Document;
+    case mtSortament: return &SelectWizards().Sortament;
+    case mtShape:
+    case mtProcessing: return &SelectWizards().SortamentMember;
     default: return nullptr;
     }
+}
+
+void TMainWindowLogic::OrderPropDefSizes() {
+    if (!IsEditMode()) return;
+    om::Object* sortament = LinkOf(typoSizes_.GetFocused(), u"sortament");
+    if (!sortament) return;
+    OrderDefinedSizes(space_, sortament);
+    definedSizes_.Refresh();
+    UpdateActionStates();
 }
 
 void TMainWindowLogic::NewTreeLeaf() {

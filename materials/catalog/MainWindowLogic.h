@@ -49,6 +49,7 @@ enum TActiveControlKind : int {
     ackSortamentEx = 9,
     ackProperties = 10,
     ackSummary = 11,
+    ackDefinedSizes = 12,  // the "Размеры" tab of the typo-size
 };
 
 // The private messages of the main window, delivered as queued events.
@@ -219,6 +220,8 @@ public:
     // "Новый объект...": the leaf wizard of the active tree (materials, documents) under the nearest group at or
     // above the selection; the new object is selected. None where the tree's wizard is not installed.
     void NewTreeLeaf();
+    // "Порядок сортировки": the ordering of the defined sizes of the focused typo-size's sortament.
+    void OrderPropDefSizes();
     static const TLeafWizard* LeafWizardOfTab(int tab);
     static QString GroupClassOfTab(int tab);
     // Fast find in the active tree with the search box's method and text: kinds 0, 6, 1, 2, 8 by tab, -1 on the

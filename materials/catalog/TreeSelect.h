@@ -39,6 +39,8 @@ class TlxSearchBoxController;
 struct TSelectWizards {
     TLeafWizard Material;
     TLeafWizard Document;
+    TLeafWizard Sortament;
+    TLeafWizard SortamentMember;  // shapes and processings
 };
 TSelectWizards& SelectWizards();
 

@@ -3,6 +3,8 @@
 #include "materials/catalog/DocumWizard.h"
 #include "materials/catalog/MaterialWizard.h"
 #include "materials/catalog/PelvarIntegrator.h"
+#include "materials/catalog/SortamentMembers.h"
+#include "materials/catalog/SortamentWizard.h"
 #include "materials/catalog/TreeSelect.h"
 
 #include "materials/catalog/SupplierWizard.h"
@@ -356,6 +358,19 @@ void InstallCatalogObjectWindows() {
         });
     });
     SelectWizards().Document = ExecuteDocumWizard;
+    RegisterObjectWindow(QStringLiteral("Sortament"), [](om::Object& sortament, bool update) {
+        return WithCatalogSpace(sortament, [&](TCatalogSpace& space) {
+            return ExecuteSortamentWizard(space, update ? 1 : 2, &sortament, LinkOf(&sortament, u"partOf")) != nullptr;
+        });
+    });
+    SelectWizards().Sortament = ExecuteSortamentLeafWizard;
+    RegisterObjectWindow(QStringLiteral("SortamentMember"), [](om::Object& member, bool update) {
+        return WithCatalogSpace(member, [&](TCatalogSpace& space) {
+            return ExecuteSortamentMemberWizard(space, update ? 1 : 2, &member, false, LinkOf(&member, u"partOf")) !=
+                   nullptr;
+        });
+    });
+    SelectWizards().SortamentMember = ExecuteSortamentMemberWizard;
     RegisterObjectWindow(QStringLiteral("Supplier"), [](om::Object& supplier, bool update) {
         return WithCatalogSpace(supplier, [&](TCatalogSpace& space) {
             return ExecuteSupplierWizard(space, update ? 1 : 2, &supplier, false, LinkOf(&supplier, u"partOf")) !=
