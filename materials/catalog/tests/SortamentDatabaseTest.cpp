@@ -14,6 +14,7 @@
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/model/sql/tests/SqlTestDatabase.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QPushButton>
 
@@ -48,6 +49,8 @@ protected:
             length = CreateTreeElement(system, QStringLiteral("PropDef"), QStringLiteral("Длина"), sizes);
             om::Object* shapes = CreateTreeElement(system, QStringLiteral("ShapeGroup"), QStringLiteral("Формы"), nullptr);
             circle = CreateTreeElement(system, QStringLiteral("Shape"), QStringLiteral("Круг"), shapes);
+            square = CreateTreeElement(system, QStringLiteral("Shape"), QStringLiteral("Квадрат"), shapes);
+            processings = CreateTreeElement(system, QStringLiteral("ProcessingGroup"), QStringLiteral("Обработки"), nullptr);
         });
         InstallCatalogObjectWindows();
     }
@@ -66,7 +69,7 @@ protected:
     std::unique_ptr<TObjectSpace> objectSpace;
     std::unique_ptr<TCatalogSpace> space;
     om::Object *group = nullptr, *gost = nullptr, *tu = nullptr, *st20 = nullptr, *st45 = nullptr,
-               *diameter = nullptr, *length = nullptr, *circle = nullptr;
+               *diameter = nullptr, *length = nullptr, *circle = nullptr, *square = nullptr, *processings = nullptr;
 };
 
 // A sortament made through the wizard (two defined sizes, two material links), its typo-sizes made by the window
@@ -188,6 +191,79 @@ TEST_P(SortamentDatabaseTest, DeletingADefinedSizeRemovesOneValuePerTypoSizeFrom
     }
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM SORTAMENTPROPDEF")), 1);
     EXPECT_EQ(Rows(QStringLiteral("SELECT OPTIONS FROM SORTAMENTPROPDEF")), 1);
+}
+
+// A processing made from the processing selection inside an open edit block is made persistent: it is then the
+// focused element, is what "Выбрать" returns and reaches the database even when the block is rolled back.
+TEST_P(SortamentDatabaseTest, AProcessingMadeInTheSelectionIsStoredAtOnceAndChosen) {
+    TUndoManager& undo = *objectSpace->UndoManager();
+    undo.Start(QStringLiteral("wizard"));
+    om::Object* chosen = nullptr;
+    {
+        TModalRunnerScope runner([&](QDialog& dialog) {
+            if (auto* form = dynamic_cast<TStdWizardForm*>(&dialog)) {
+                form->ShowAndStart();
+                form->findChild<QComboBox*>(QStringLiteral("edName"))->setEditText(QStringLiteral("Калиброванный"));
+                form->Logic().ActionOK();
+                return dialog.result();
+            }
+            auto& select = dynamic_cast<TfrmSortamentMemberSelect&>(dialog);
+            select.Logic().ShowObject(processings);
+            select.Logic().ActionAddMember()->trigger();
+            EXPECT_TRUE(select.Logic().ActionSelect()->isEnabled());
+            select.Logic().ActionSelect()->trigger();
+            return dialog.result();
+        });
+        chosen = SelectProcessing(*space, nullptr);
+    }
+    undo.RollBack();
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(TextOf(chosen, u"name"), QStringLiteral("Калиброванный"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM SORTAMENTMEMBER WHERE NAME='Калиброванный'")), 1);
+}
+
+// The shape guard on stored instances: the instances of the sortament come by the database; changing a shape the
+// TU document's pattern shows asks, and "&Нет" keeps the shape.
+TEST_P(SortamentDatabaseTest, TheShapeGuardFindsStoredInstancesThroughTheDatabase) {
+    om::Object* s = nullptr;
+    space->RunEdit(QStringLiteral("test"), [&] {
+        om::System& system = space->System();
+        s = CreateTreeElement(system, QStringLiteral("Sortament"), QStringLiteral("Круг"), group);
+        s->set(u"gost_SORT", gost);
+        s->set(u"shape", circle);
+        om::Object* t10 = CreateTypoSize(system, s, QStringLiteral("10"));
+        om::Object* pair = EnsureSortamentMaterial(s, st20);
+        pair->set(u"gost_TU", tu);
+        CreateSortamentEx(system, pair, t10, QStringLiteral("Круг 10 Сталь 20"), 0);
+        om::Object* pattern = system.create(u"DesignationPattern");
+        pattern->set(u"owner", tu);
+        om::Object* field = system.create(u"FieldDef");
+        field->set(u"designationPattern", pattern);
+        field->set(u"fieldType", qint32(0));
+        field->set(u"expression", QStringLiteral("sortamentMaterial.sortament.shape.name"));
+    });
+    TObjectSpace reader;
+    ASSERT_TRUE(Connect(reader));
+    TCatalogSpace readerSpace(*reader.GetSystem(), &reader.Evaluator()->model());
+    readerSpace.SetUndoManager(reader.UndoManager());
+    om::Object* stored = readerSpace.EvaluateList(QStringLiteral("Sortament.allInstances"), nullptr).at(0);
+    int warnings = 0;
+    TModalRunnerScope runner([&](QDialog& dialog) {
+        if (auto* form = dynamic_cast<TStdWizardForm*>(&dialog)) {
+            form->ShowAndStart();
+            auto* w = dynamic_cast<TSortamentWizard*>(TMaterialsWizard::FindMaterialsWizard(QStringLiteral("TfrmSortamentWizard")));
+            w->ClearShape();
+            EXPECT_NE(LinkOf(w->Sortament(), u"shape"), nullptr);
+            form->Logic().Wizard()->Abort();
+            return dialog.result();
+        }
+        auto& warning = dynamic_cast<TfrmSortWizardYesNoMore&>(dialog);
+        ++warnings;
+        warning.NoButton()->click();
+        return dialog.result();
+    });
+    ExecuteSortamentWizard(readerSpace, 1, stored, nullptr);
+    EXPECT_EQ(warnings, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SortamentDatabaseTest, sqltest::SqlTestKinds(), sqltest::SqlTestKindName);

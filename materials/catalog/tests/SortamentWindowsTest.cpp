@@ -1,5 +1,6 @@
 #include "materials/catalog/AllowedTypoSizes.h"
 #include "materials/catalog/DemoCatalog.h"
+#include "materials/catalog/DocumSelect.h"
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/SortamentConfirm.h"
 #include "materials/catalog/SortamentMembers.h"
@@ -47,8 +48,9 @@ protected:
         sortaments = Group(QStringLiteral("SortamentGroup"), QStringLiteral("Прокат"));
         standards = CreateDocumentGroup(*system, QStringLiteral("Стандарты"), 2);
         gost = Document(QStringLiteral("GOST_SORT"), QStringLiteral("ГОСТ 2590-2006"), standards);
-        tu = Document(QStringLiteral("GOST_TU"), QStringLiteral("ГОСТ 1050-2013"), standards);
-        tu2 = Document(QStringLiteral("GOST_TU"), QStringLiteral("ГОСТ 4543-2016"), standards);
+        om::Object* conditions = CreateDocumentGroup(*system, QStringLiteral("Технические условия"), 4);
+        tu = Document(QStringLiteral("GOST_TU"), QStringLiteral("ГОСТ 1050-2013"), conditions);
+        tu2 = Document(QStringLiteral("GOST_TU"), QStringLiteral("ГОСТ 4543-2016"), conditions);
         steels = Group(QStringLiteral("MaterialGroup"), QStringLiteral("Стали"));
         st20 = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 20"), steels);
         st45 = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 45"), steels);
@@ -79,6 +81,8 @@ protected:
         om::Object* s = Leaf(QStringLiteral("Sortament"), name, sortaments);
         s->set(u"gost_SORT", gost);
         if (processing) s->set(u"processing", processing);
+        // A new sortament's placeholder typo-size gives way to the sizes a test makes.
+        for (om::Object* placeholder : Living(space->ListOf(s, u"typoSizeValue"))) placeholder->deleteObject();
         return s;
     }
     std::vector<om::Object*> Living(const std::vector<om::Object*>& list) {
@@ -98,6 +102,8 @@ protected:
     using TDialogStep = std::function<int(QDialog&)>;
     void Wizard(TWizardStep step) { wizards.push_back(std::move(step)); }
     void Dialog(TDialogStep step) { dialogs.push_back(std::move(step)); }
+    // A window the running step opens itself comes before those queued after that step.
+    void DialogNow(TDialogStep step) { dialogs.push_front(std::move(step)); }
     TModalRunner Runner() {
         return [this](QDialog& dialog) {
             if (auto* form = dynamic_cast<TStdWizardForm*>(&dialog)) {
@@ -238,6 +244,514 @@ TEST_F(SortamentWindowsTest, UpdateOpensTheTypoSizeWindowOnlyWhenTheDefinedSizes
     EXPECT_TRUE(okBefore);
     EXPECT_FALSE(okAfter);
     EXPECT_EQ(Living(space->ListOf(s, u"sortamentMaterial")).size(), 1u);  // cancelled: the link is back
+    EXPECT_EQ(undo.Level(), 0);
+}
+
+
+// ---- the defined sizes ----
+
+// Three definitions chosen at once in the selection get max+1..max+3 in the order they were selected and an empty
+// value on every typo-size (numeric ones format 1); a definition the sortament has is ignored.
+TEST_F(SortamentWindowsTest, DefinitionsChosenTogetherAreAppendedInSelectionOrderWithAValuePerTypoSize) {
+    om::Object* s = Sortament(QStringLiteral("Круг 14"));
+    om::Object* t10 = TypoSize(s, QStringLiteral("10"));
+    om::Object* t12 = TypoSize(s, QStringLiteral("12"));
+    om::Object* x = PropDef(QStringLiteral("x"));
+    s->list(u"propDef").add(x);
+    for (om::Object* link : space->ListOf(s, u"sortamentPropDef")) link->set(u"options", qint32(4));
+    om::Object* a = PropDef(QStringLiteral("a"));
+    om::Object* b = PropDef(QStringLiteral("b"), 2);
+    om::Object* c = PropDef(QStringLiteral("c"));
+    TSortamentPropDefFrameLogic frame(*space);
+    frame.SetSortament(s);
+    bool multi = false, continued = false;
+    Dialog([&](QDialog& dialog) {
+        auto& select = dynamic_cast<TfrmSortamentPropDefSelect&>(dialog);
+        TSortamentPropDefSelectLogic& l = select.Logic();
+        multi = select.Tree()->selectionMode() != QAbstractItemView::SingleSelection;
+        continued = !select.ContinuedSelectBox()->isHidden();
+        l.ShowObject(a);
+        l.SetSelection({l.LocateNode(c), l.LocateNode(a), l.LocateNode(b), l.LocateNode(x)});
+        l.SetCurrent(l.LocateNode(x));
+        l.ActionSelect()->trigger();
+        return dialog.result();
+    });
+    frame.AddPropDefs(sizes);
+    EXPECT_TRUE(multi);
+    EXPECT_TRUE(continued);
+    EXPECT_EQ(DefinedSizeNames(s),
+              (QStringList{QStringLiteral("x 4"), QStringLiteral("c 5"), QStringLiteral("a 6"), QStringLiteral("b 7")}));
+    EXPECT_EQ(frame.FocusedDefinedSize(), OrderedDefinedSizes(*space, s).back());
+    for (om::Object* t : {t10, t12}) {
+        const std::vector<om::Object*> values = Living(space->ListOf(t, u"propValue"));
+        int numeric = 0, text = 0;
+        for (om::Object* v : values) {
+            if (LinkOf(v, u"propDef") == b) ++text;
+            else if (LinkOf(v, u"propDef") != x && IntOf(v, u"formatType") == 1) ++numeric;
+        }
+        EXPECT_EQ(numeric, 2);
+        EXPECT_EQ(text, 1);
+    }
+    EXPECT_FALSE(frame.AddDefinedSizeWithValues(a));
+    EXPECT_EQ(DefinedSizeNames(s).size(), 4);
+}
+
+// Deleting the first of four sizes renumbers the rest 1..3 and removes one value per typo-size (the last one of that
+// definition); a size the designation pattern uses is refused by name while the others go.
+TEST_F(SortamentWindowsTest, DeletingDefinedSizesRenumbersRemovesOneValueEachAndKeepsThoseOfThePattern) {
+    om::Object* s = Sortament(QStringLiteral("Круг 16"));
+    om::Object* t10 = TypoSize(s, QStringLiteral("10"));
+    TSortamentPropDefFrameLogic frame(*space);
+    frame.SetSortament(s);
+    std::vector<om::Object*> defs;
+    for (const char* name : {"a", "b", "c", "d"}) {
+        defs.push_back(PropDef(QString::fromLatin1(name)));
+        frame.AddDefinedSizeWithValues(defs.back());
+    }
+    // A second value of "a" on the typo-size: only the last one goes.
+    om::Object* extra = system->create(u"PropValue");
+    extra->set(u"propDef", defs[0]);
+    extra->set(u"propHavingObject", t10);
+    frame.Refresh();
+    frame.Confirm = [](const QString&) { return true; };
+    frame.FocusRow(0);
+    frame.DeleteSelectedDefinedSizes();
+    EXPECT_EQ(DefinedSizeNames(s), (QStringList{QStringLiteral("b 1"), QStringLiteral("c 2"), QStringLiteral("d 3")}));
+    int left = 0;
+    for (om::Object* v : Living(space->ListOf(t10, u"propValue")))
+        if (LinkOf(v, u"propDef") == defs[0]) ++left;
+    EXPECT_EQ(left, 1);
+    EXPECT_TRUE(extra->isDeleted());
+    // "c" is a field of the sortament's designation pattern.
+    om::Object* pattern = system->create(u"DesignationPattern");
+    pattern->set(u"owner", s);
+    om::Object* field = system->create(u"FieldDef");
+    field->set(u"designationPattern", pattern);
+    field->set(u"fieldType", qint32(1));
+    field->set(u"propDef", defs[2]);
+    frame.Refresh();
+    frame.Selection().select(QItemSelection(frame.List().index(0, 0), frame.List().index(2, 0)),
+                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QString question;
+    frame.Confirm = [&](const QString& q) {
+        question = q;
+        return true;
+    };
+    frame.DeleteSelectedDefinedSizes();
+    EXPECT_EQ(question, QStringLiteral("Удалить выбранные определяемые размеры (3 шт.)?"));
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_EQ(boxes.Last().Text, QStringLiteral("\"c\"\n\nШаблон обозначения имеет поля данного типа!\nУдаление невозможно"));
+    EXPECT_EQ(DefinedSizeNames(s), QStringList{QStringLiteral("c 1")});
+}
+
+// Alphabetical order ignores the letter case; up is disabled on the first row and down on the last; the ordering
+// window's cancel takes its moves back and OK keeps them.
+TEST_F(SortamentWindowsTest, OrderingSortsAlphabeticallyMovesWithinBoundsAndCancelRestores) {
+    om::Object* s = Sortament(QStringLiteral("Круг 18"));
+    TSortamentPropDefFrameLogic frame(*space);
+    frame.SetSortament(s);
+    for (const char* name : {"b", "A", "c"}) frame.AddDefinedSizeWithValues(PropDef(QString::fromLatin1(name)));
+    frame.Refresh();
+    frame.SortDefinedSizesAlphabetically();
+    EXPECT_EQ(DefinedSizeNames(s), (QStringList{QStringLiteral("A 1"), QStringLiteral("b 2"), QStringLiteral("c 3")}));
+    frame.FocusRow(0);
+    EXPECT_FALSE(frame.CanMoveUp());
+    EXPECT_TRUE(frame.CanMoveDown());
+    frame.FocusRow(2);
+    EXPECT_TRUE(frame.CanMoveUp());
+    EXPECT_FALSE(frame.CanMoveDown());
+    frame.MoveDefinedSizeUp();
+    EXPECT_EQ(DefinedSizeNames(s), (QStringList{QStringLiteral("A 1"), QStringLiteral("c 2"), QStringLiteral("b 3")}));
+    EXPECT_EQ(TextOf(LinkOf(frame.FocusedDefinedSize(), u"propDef"), u"name"), QStringLiteral("c"));
+
+    bool downEnabledOnLast = true, upEnabledOnFirst = true;
+    Dialog([&](QDialog& dialog) {
+        auto& window = dynamic_cast<TfrmSortamentDefSizesOrdering&>(dialog);
+        window.Frame().FocusRow(0);
+        upEnabledOnFirst = window.ActionCtrlUp()->isEnabled();
+        window.ActionCtrlDown()->trigger();
+        window.ActionCtrlDown()->trigger();
+        downEnabledOnLast = window.ActionCtrlDown()->isEnabled();
+        boxes.Answer(idYes);
+        window.CancelClick();
+        return dialog.result();
+    });
+    EXPECT_FALSE(OrderDefinedSizes(*space, s));
+    EXPECT_FALSE(upEnabledOnFirst);
+    EXPECT_FALSE(downEnabledOnLast);
+    EXPECT_EQ(DefinedSizeNames(s), (QStringList{QStringLiteral("A 1"), QStringLiteral("c 2"), QStringLiteral("b 3")}));
+    Dialog([&](QDialog& dialog) {
+        auto& window = dynamic_cast<TfrmSortamentDefSizesOrdering&>(dialog);
+        window.ActionSortOrderABC()->trigger();
+        window.OkButton()->click();
+        return dialog.result();
+    });
+    EXPECT_TRUE(OrderDefinedSizes(*space, s));
+    EXPECT_EQ(DefinedSizeNames(s), (QStringList{QStringLiteral("A 1"), QStringLiteral("b 2"), QStringLiteral("c 3")}));
+    EXPECT_EQ(undo.Level(), 0);
+}
+
+// ---- the confirmations ----
+
+// Typo-sizes without instances confirm at once; the count in the title is the number listed; the close button
+// answers false and "O&K" true; the instance list has its own caption.
+TEST_F(SortamentWindowsTest, DeleteConfirmationsListTheInstancesAndAnswerOnlyOk) {
+    om::Object* s = Sortament(QStringLiteral("Круг 20"));
+    om::Object* t10 = TypoSize(s, QStringLiteral("10"));
+    om::Object* t12 = TypoSize(s, QStringLiteral("12"));
+    om::Object* t14 = TypoSize(s, QStringLiteral("14"));
+    om::Object* p20 = Pair(s, st20);
+    om::Object* p45 = Pair(s, st45);
+    om::Object* e1 = Instance(p20, t10, QStringLiteral("Круг 10 Сталь 20"));
+    Instance(p45, t10, QStringLiteral("Круг 10 Сталь 45"));
+    Instance(p20, t12, QStringLiteral("Круг 12 Сталь 20"));
+    EXPECT_TRUE(ConfirmDeleteTypoSizes(*space, {t14}));
+    EXPECT_EQ(dialogsShown, 0);
+    EXPECT_FALSE(ConfirmDeleteSortamentMaterial(*space, nullptr));
+    QString title, caption;
+    int rows = 0;
+    QStringList names;
+    Dialog([&](QDialog& dialog) {
+        auto& window = dynamic_cast<TfrmCanDeleteTSV&>(dialog);
+        title = window.Title()->text();
+        caption = window.windowTitle();
+        rows = window.Instances().Count();
+        for (int i = 0; i < rows; ++i) names << window.Instances().CellText(i, 0);
+        EXPECT_TRUE(window.ActionInform()->isEnabled());
+        dialog.reject();  // the system close button
+        return dialog.result();
+    });
+    EXPECT_FALSE(ConfirmDeleteTypoSizes(*space, {t10, t12, t14}));
+    EXPECT_EQ(title, QStringLiteral("Удаляемые экземпляры сортаментов (3 шт)"));
+    EXPECT_EQ(caption, QStringLiteral("Удаление объекта"));
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Круг 10 Сталь 20"), QStringLiteral("Круг 10 Сталь 45"),
+                                  QStringLiteral("Круг 12 Сталь 20")}));
+    Dialog([&](QDialog& dialog) {
+        auto& window = dynamic_cast<TfrmCanDeleteTSV&>(dialog);
+        caption = window.windowTitle();
+        rows = window.Instances().Count();
+        window.OkButton()->click();
+        return dialog.result();
+    });
+    EXPECT_TRUE(ConfirmDeleteSortamentInstances(*space, {e1}));
+    EXPECT_EQ(caption, QStringLiteral("Удаление объектов"));
+    EXPECT_EQ(rows, 1);
+    Dialog([&](QDialog& dialog) {
+        rows = dynamic_cast<TfrmCanDeleteTSV&>(dialog).Instances().Count();
+        dynamic_cast<TfrmCanDeleteTSV&>(dialog).OkButton()->click();
+        return dialog.result();
+    });
+    EXPECT_TRUE(ConfirmDeleteSortamentMaterial(*space, p20));
+    EXPECT_EQ(rows, 2);
+    EXPECT_FALSE(e1->isDeleted());  // the dialogs delete nothing
+}
+
+// ---- the material links ----
+
+// Another TU document for a link with instances deletes them after the confirmation; declining keeps the document.
+TEST_F(SortamentWindowsTest, AnotherTuDocumentForALinkWithInstancesDeletesThemOnlyAfterConfirmation) {
+    om::Object* s = Sortament(QStringLiteral("Круг 22"));
+    om::Object* t10 = TypoSize(s, QStringLiteral("10"));
+    om::Object* p20 = Pair(s, st20);
+    p20->set(u"gost_TU", tu);
+    om::Object* e1 = Instance(p20, t10, QStringLiteral("Круг 10 Сталь 20"));
+    auto chooseTu2 = [&](QDialog& dialog) {
+        auto& select = dynamic_cast<TfrmDocumSelect&>(dialog);
+        select.Logic().ShowObject(tu2);
+        select.Logic().ActionSelect()->trigger();
+        return dialog.result();
+    };
+    auto answer = [&](bool ok) {
+        return [ok](QDialog& dialog) {
+            if (ok) dynamic_cast<TfrmCanDeleteTSV&>(dialog).OkButton()->click();
+            else dialog.reject();
+            return dialog.result();
+        };
+    };
+    Wizard([&](TStdWizardForm& f) {
+        TSortamentWizard* w = RunningWizard();
+        f.Logic().Wizard()->Steps.SetCurrentIndex(3);
+        Dialog(chooseTu2);
+        Dialog(answer(false));
+        w->EditLinkDocument(p20);
+        EXPECT_EQ(LinkOf(p20, u"gost_TU"), tu);
+        EXPECT_FALSE(e1->isDeleted());
+        Dialog(chooseTu2);
+        Dialog(answer(true));
+        w->EditLinkDocument(p20);
+        EXPECT_EQ(LinkOf(p20, u"gost_TU"), tu2);
+        EXPECT_TRUE(e1->isDeleted());
+        f.Logic().ActionOK();
+    });
+    EXPECT_EQ(ExecuteSortamentWizard(*space, 1, s, sortaments), s);
+    EXPECT_EQ(LinkOf(p20, u"gost_TU"), tu2);
+    EXPECT_TRUE(e1->isDeleted());
+}
+
+// ---- the shape ----
+
+// A shape whose designation pattern reaches instances of this sortament: the first change asks (Yes), the second in
+// the same run does not; clearing a shape nothing depends on asks nothing. The links window lists the documents and
+// hides the codification header of a shape without codification links.
+TEST_F(SortamentWindowsTest, ShapeChangeAsksOnceForDependentInstancesAndNotForAFreeShape) {
+    om::Object* s = Sortament(QStringLiteral("Круг 24"));
+    s->set(u"shape", circle);
+    om::Object* t10 = TypoSize(s, QStringLiteral("10"));
+    om::Object* p20 = Pair(s, st20);
+    p20->set(u"gost_TU", tu);
+    om::Object* e1 = Instance(p20, t10, QStringLiteral("Круг 10 Сталь 20"));
+    om::Object* pattern = system->create(u"DesignationPattern");
+    pattern->set(u"owner", tu);
+    om::Object* field = system->create(u"FieldDef");
+    field->set(u"designationPattern", pattern);
+    field->set(u"fieldType", qint32(0));
+    field->set(u"expression", QStringLiteral("sortamentMaterial.sortament.shape.name"));
+    EXPECT_EQ(space->EvaluateList(QStringLiteral("memberOfDesignationPattern"), circle).size(), 1u);
+    EXPECT_EQ(space->EvaluateList(QStringLiteral("dependedObjects"), circle).size(), 0u);
+    std::vector<TShapeDependentNode> tree = ShapeDependentTree(*space, circle, {e1});
+    ASSERT_EQ(tree.size(), 1u);
+    EXPECT_EQ(tree[0].Text, QStringLiteral("Участвует в обозначениях экземпляров сортаментов"));
+    ASSERT_EQ(tree[0].Children.size(), 1u);
+    EXPECT_EQ(tree[0].Children[0].Object, tu);
+    ASSERT_EQ(tree[0].Children[0].Children.size(), 1u);
+    EXPECT_EQ(tree[0].Children[0].Children[0].Children.at(0).Object, e1);
+
+    int warnings = 0;
+    bool moreOpened = false;
+    Wizard([&](TStdWizardForm&) {
+        TSortamentWizard* w = RunningWizard();
+        Dialog([&](QDialog& dialog) {
+            auto& warning = dynamic_cast<TfrmSortWizardYesNoMore&>(dialog);
+            ++warnings;
+            DialogNow([&](QDialog& links) {
+                moreOpened = dynamic_cast<TfrmShapeDependents*>(&links) != nullptr &&
+                             dynamic_cast<TfrmShapeDependents&>(links).Tree()->topLevelItemCount() == 1;
+                links.reject();
+                return links.result();
+            });
+            warning.More();
+            warning.YesButton()->click();
+            return dialog.result();
+        });
+        Dialog([&](QDialog& dialog) {
+            auto& select = dynamic_cast<TfrmSortamentMemberSelect&>(dialog);
+            select.Logic().ShowObject(shapes);
+            EXPECT_FALSE(select.Logic().ActionSelect()->isEnabled());  // a group
+            select.Logic().ShowObject(square);
+            select.Logic().ActionSelect()->trigger();
+            return dialog.result();
+        });
+        w->ChooseShape();
+        EXPECT_EQ(LinkOf(w->Sortament(), u"shape"), square);
+        const int before = dialogsShown;
+        w->ClearShape();
+        EXPECT_EQ(dialogsShown, before);  // changed already: no question
+        EXPECT_EQ(LinkOf(w->Sortament(), u"shape"), nullptr);
+    });
+    ExecuteSortamentWizard(*space, 1, s, sortaments);
+    EXPECT_EQ(warnings, 1);
+    EXPECT_TRUE(moreOpened);
+    EXPECT_EQ(LinkOf(s, u"shape"), circle);  // the run was cancelled
+
+    om::Object* free = Sortament(QStringLiteral("Квадрат 10"));
+    free->set(u"shape", square);
+    Wizard([&](TStdWizardForm&) {
+        TSortamentWizard* w = RunningWizard();
+        const int before = dialogsShown;
+        w->ClearShape();
+        EXPECT_EQ(dialogsShown, before);
+        EXPECT_EQ(LinkOf(w->Sortament(), u"shape"), nullptr);
+    });
+    ExecuteSortamentWizard(*space, 1, free, sortaments);
+}
+
+// ---- the member wizard and the main window ----
+
+// A name already in the group refuses Next and OK with its question; the main window's "Новый объект..." runs the
+// sortament wizard on the sortament tree and the member wizard on the shape tree, and selects what was made.
+TEST_F(SortamentWindowsTest, MemberWizardRefusesANameOfTheGroupAndTheMainWindowMakesNewObjects) {
+    Wizard([&](TStdWizardForm& f) {
+        NameEdit(f)->setEditText(QStringLiteral(" круг "));
+        boxes.Answer(idNo);
+        f.Logic().ActionNext();
+        EXPECT_EQ(StepIndex(f), 0);
+        ASSERT_FALSE(boxes.Shown().empty());
+        EXPECT_EQ(boxes.Last().Text,
+                  QStringLiteral("Объект \"круг\" уже присутствует в выбранной группе.\nПоказать указанный объект в справочнике?"));
+        boxes.Answer(idNo);
+        f.Logic().ActionOK();
+        EXPECT_FALSE(f.Logic().Closed());
+    });
+    EXPECT_EQ(ExecuteSortamentMemberWizard(*space, 0, nullptr, false, shapes), nullptr);
+
+    TMainWindowLogic logic(*space);
+    QAction* action = logic.Action(QStringLiteral("ActionNewTreeLeaf"));
+    logic.SetActiveTab(mtShape);
+    logic.ActiveControlChanged(ackShapeTree);
+    logic.SelectNode(mtShape, logic.Tree(mtShape).Locate(circle));
+    logic.SetEditMode(true);
+    ASSERT_TRUE(action->isEnabled());
+    EXPECT_EQ(action->text(), QStringLiteral("Новая форма..."));
+    Wizard([&](TStdWizardForm& f) {
+        NameEdit(f)->setEditText(QStringLiteral("Шестигранник"));
+        f.Logic().ActionOK();
+    });
+    action->trigger();
+    om::Object* made = logic.GetNodeSubject(mtShape, logic.SelectedNode());
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->isA(u"Shape"));
+    EXPECT_EQ(TextOf(made, u"name"), QStringLiteral("Шестигранник"));
+    EXPECT_EQ(LinkOf(made, u"partOf"), shapes);
+
+    om::Object* s = Sortament(QStringLiteral("Круг 26"));
+    logic.SetActiveTab(mtSortament);
+    logic.ActiveControlChanged(ackSortamentTree);
+    logic.SelectNode(mtSortament, logic.Tree(mtSortament).Locate(s));
+    ASSERT_TRUE(action->isEnabled());
+    Wizard([&](TStdWizardForm& f) {
+        NameEdit(f)->setEditText(QStringLiteral("Полоса 4x20"));
+        TSortamentWizard* w = RunningWizard();
+        w->Sortament()->set(u"gost_SORT", gost);
+        w->AddChosenMaterials({st20}, nullptr);
+        f.Logic().ActionOK();
+    });
+    action->trigger();
+    om::Object* sortament = logic.GetNodeSubject(mtSortament, logic.SelectedNode());
+    ASSERT_NE(sortament, nullptr);
+    EXPECT_EQ(TextOf(sortament, u"name"), QStringLiteral("Полоса 4x20"));
+    EXPECT_EQ(typoSizeWindows, std::vector<om::Object*>{sortament});
+}
+
+// "Порядок сортировки" needs the edit mode, the "Размеры" tab focused and defined sizes listed, and orders the sizes
+// of the focused typo-size's sortament.
+TEST_F(SortamentWindowsTest, OrderingCommandOfTheMainWindowFollowsTheSizesTab) {
+    om::Object* s = Sortament(QStringLiteral("Круг 28"));
+    om::Object* t10 = TypoSize(s, QStringLiteral("10"));
+    om::Object* p20 = Pair(s, st20);
+    Instance(p20, t10, QStringLiteral("Круг 10 Сталь 20"));
+    TSortamentPropDefFrameLogic frame(*space);
+    frame.SetSortament(s);
+    for (const char* name : {"b", "a"}) frame.AddDefinedSizeWithValues(PropDef(QString::fromLatin1(name)));
+    TMainWindowLogic logic(*space);
+    QAction* action = logic.Action(QStringLiteral("ActionOrderPropDefSizes"));
+    logic.SetActiveTab(mtSortament);
+    const QModelIndex node = logic.Tree(mtSortament).ChildShowing(logic.Tree(mtSortament).Locate(s), p20);
+    ASSERT_TRUE(node.isValid());
+    logic.SelectNode(mtSortament, node);
+    logic.Action(QStringLiteral("ActionTSVAbility"))->setChecked(false);
+    logic.TypoSizes().FocusObject(t10);
+    ProcessEvents();
+    logic.ActiveControlChanged(ackDefinedSizes);
+    EXPECT_FALSE(action->isEnabled());  // not in edit mode
+    logic.SetEditMode(true);
+    ASSERT_GT(logic.DefinedSizes().Count(), 0);
+    EXPECT_TRUE(action->isEnabled());
+    logic.ActiveControlChanged(ackTypoSizes);
+    EXPECT_FALSE(action->isEnabled());
+    logic.ActiveControlChanged(ackDefinedSizes);
+    Dialog([&](QDialog& dialog) {
+        auto& window = dynamic_cast<TfrmSortamentDefSizesOrdering&>(dialog);
+        window.ActionSortOrderABC()->trigger();
+        window.OkButton()->click();
+        return dialog.result();
+    });
+    action->trigger();
+    EXPECT_EQ(DefinedSizeNames(s), (QStringList{QStringLiteral("a 1"), QStringLiteral("b 2")}));
+}
+
+// ---- the allowed typo-sizes ----
+
+// Without exclusions every size is marked; unmarking two and OK leaves exactly those two links ("Ограниченный
+// список"); marking all again removes them ("Все"); OK without a change writes nothing; select all acts on sizes the
+// filter hides; the filter is a plain substring.
+TEST_F(SortamentWindowsTest, AllowedTypoSizesBecomeExclusionLinksAndBack) {
+    om::Object* s = Sortament(QStringLiteral("Круг 30"));
+    std::vector<om::Object*> all;
+    for (const char* v : {"10", "12", "14", "1.6"}) all.push_back(TypoSize(s, QString::fromLatin1(v)));
+    om::Object* p20 = Pair(s, st20);
+    EXPECT_EQ(AllowedTypoSizesText(p20), QStringLiteral("Все"));
+    {
+        TAllowedTypoSizesLogic logic(*space, p20, 1);
+        EXPECT_EQ(logic.MarkedCount(), 4);
+        EXPECT_EQ(logic.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Типоразмеры (4)"));
+        logic.SetFilter(QStringLiteral("1."));  // a dot is a dot, not any character
+        ASSERT_EQ(logic.Listed().size(), 1u);
+        EXPECT_EQ(TextOf(logic.Listed()[0], u"itemValue"), QStringLiteral("1.6"));
+        logic.SetFilter(QStringLiteral("1["));  // no pattern error
+        EXPECT_TRUE(logic.Listed().empty());
+        logic.SetFilter(QStringLiteral("12"));
+        logic.UnselectAll();  // hidden sizes too
+        EXPECT_EQ(logic.MarkedCount(), 0);
+        logic.SetFilter(QString());
+        logic.SelectAll();
+        const int row = logic.ToggleRow(3);  // only the marked are listed: the focus falls back to the new last row
+        EXPECT_EQ(row, 2);
+        logic.ToggleRow(0);
+        EXPECT_TRUE(logic.Apply());
+    }
+    std::vector<om::Object*> excluded = Living(space->ListOf(p20, u"typoSizeValue"));
+    EXPECT_EQ(excluded.size(), 2u);
+    EXPECT_EQ(AllowedTypoSizesText(p20), QStringLiteral("Ограниченный список"));
+    {
+        TAllowedTypoSizesLogic logic(*space, p20, 1);
+        EXPECT_EQ(logic.MarkedCount(), 2);
+        EXPECT_FALSE(logic.Changed());
+        EXPECT_TRUE(logic.CanClose());
+        logic.SelectAll();
+        EXPECT_TRUE(logic.Apply());
+    }
+    EXPECT_TRUE(Living(space->ListOf(p20, u"typoSizeValue")).empty());
+    EXPECT_EQ(AllowedTypoSizesText(p20), QStringLiteral("Все"));
+    // OK without a change writes nothing.
+    const int dirtyBefore = system->dirtyCount();
+    const size_t linksBefore = space->ListOf(p20, u"typoSizeValue").size();
+    {
+        TAllowedTypoSizesLogic logic(*space, p20, 1);
+        EXPECT_TRUE(logic.Apply());
+    }
+    EXPECT_EQ(system->dirtyCount(), dirtyBefore);
+    EXPECT_EQ(space->ListOf(p20, u"typoSizeValue").size(), linksBefore);
+}
+
+// Unmarking a size with instances of the material asks their deletion; declining keeps the dialog open and writes
+// nothing; the dialog takes its handler off the progress indicator when it closes.
+TEST_F(SortamentWindowsTest, ExcludingASizeWithInstancesAsksAndDecliningKeepsTheDialog) {
+    om::Object* s = Sortament(QStringLiteral("Круг 32"));
+    om::Object* t10 = TypoSize(s, QStringLiteral("10"));
+    TypoSize(s, QStringLiteral("12"));
+    om::Object* p20 = Pair(s, st20);
+    om::Object* e1 = Instance(p20, t10, QStringLiteral("Круг 10 Сталь 20"));
+    bool stayedOpen = false, handlerDuring = false;
+    QString caption;
+    Dialog([&](QDialog& dialog) {
+        auto& window = dynamic_cast<TfrmAllowedTSV&>(dialog);
+        window.show();
+        caption = window.windowTitle();
+        handlerDuring = GetProgressIndicator().HasHandler();
+        window.Logic().SetMark(t10, false);
+        Dialog([](QDialog& confirm) {
+            confirm.reject();
+            return confirm.result();
+        });
+        window.OkClick();
+        stayedOpen = window.isVisible() && window.result() != QDialog::Accepted;
+        EXPECT_FALSE(e1->isDeleted());
+        EXPECT_TRUE(Living(space->ListOf(p20, u"typoSizeValue")).empty());
+        Dialog([](QDialog& confirm) {
+            dynamic_cast<TfrmCanDeleteTSV&>(confirm).OkButton()->click();
+            return confirm.result();
+        });
+        window.OkClick();
+        return dialog.result();
+    });
+    EXPECT_TRUE(EditAllowedTypoSizes(*space, p20, 1));
+    EXPECT_EQ(caption, QStringLiteral("Типоразмеры для Сталь 20 по"));
+    EXPECT_TRUE(handlerDuring);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_FALSE(GetProgressIndicator().HasHandler());
+    EXPECT_TRUE(e1->isDeleted());
+    EXPECT_EQ(Living(space->ListOf(p20, u"typoSizeValue")), std::vector<om::Object*>{t10});
     EXPECT_EQ(undo.Level(), 0);
 }
 
