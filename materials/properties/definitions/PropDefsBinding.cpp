@@ -5,6 +5,7 @@
 #include "materials/catalog/MaterialsWizard.h"
 #include "materials/catalog/ProgramClipboard.h"
 #include "materials/catalog/SearchWindow.h"
+#include "materials/catalog/SortamentPropDefs.h"
 #include "materials/catalog/SuppliersLogic.h"
 #include "materials/catalog/WizardUtils.h"
 #include "materials/model/ModelCast.h"
@@ -52,6 +53,10 @@ void InstallPropDefWindows() {
         return std::unique_ptr<IWizardObjectPage>(std::make_unique<TDescriptionPage>(wizard, object));
     };
     WizardHooks().ShowObjectHtmlReport = [](om::Object& object) { ShowObjectHtmlReport(&object); };
+    // A new defined size of a sortament: numeric, enumeration or text.
+    NewSortamentPropDefWizard() = [](TCatalogSpace& space, om::Object* group) {
+        return ExecutePropDefWizard(space, 0, nullptr, true, {3, 4, 5}, group);
+    };
     // The report files of this run go when the program ends (the desktop's viewer has read them by then).
     if (QCoreApplication* app = QCoreApplication::instance()) {
         static bool connected = false;
@@ -125,6 +130,7 @@ void UninstallPropDefWindows() {
     RegisterObjectWindow(QStringLiteral("DesignationPattern"), {});
     WizardHooks().MakeDescriptionPage = nullptr;
     WizardHooks().ShowObjectHtmlReport = nullptr;
+    NewSortamentPropDefWizard() = nullptr;
     MainWindowHooks().ShowPropDefManager = nullptr;
     SuppliersHooks().ShowPropDefManager = nullptr;
     SearchHooks().SelectPropDef = nullptr;
