@@ -28,6 +28,7 @@
 
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTextCursor>
 #include <QTreeView>
 
