@@ -16,6 +16,7 @@
 #include "materials/model/SavedObject.h"
 #include "materials/model/services/APIClasses.h"
 #include "materials/properties/DesignationDelegates.h"
+#include "materials/properties/Designations.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -377,6 +378,8 @@ TfrmSelectSortamentEx::TfrmSelectSortamentEx(TCatalogSpace& space, om::Object* s
         GetMessageService().ShowMessageBox(text, windowTitle(), mbOK | mbIconInformation);
     };
     logic_.OnAccept = [this] { accept(); };
+    logic_.Instances().OnCurrentChanged = [this](om::Object*) { FitRows(); };
+    FitRows();
     // The grids start on what the frames focus, so that taking the focus moves nothing.
     ShowFocused();
 }
@@ -384,6 +387,7 @@ TfrmSelectSortamentEx::TfrmSelectSortamentEx(TCatalogSpace& space, om::Object* s
 TfrmSelectSortamentEx::~TfrmSelectSortamentEx() {
     logic_.OnAccept = nullptr;
     logic_.Instances().OnFocusRowMessage = nullptr;
+    logic_.Instances().OnCurrentChanged = nullptr;
     logic_.TypoSizes().OnShowLocator = nullptr;
     logic_.TypoSizes().SetLocator(nullptr);
 }
@@ -394,6 +398,13 @@ void TfrmSelectSortamentEx::ShowCurrentInstance() {
     const QModelIndex index = logic_.Instances().List().index(row, 1);
     instanceGrid_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     instanceGrid_->scrollTo(index);
+}
+
+void TfrmSelectSortamentEx::FitRows() {
+    // One-line designations take a lower row than fractions.
+    TDesignationPattern* pattern = DesignationPatternOf(logic_.Instances().GetCurrent());
+    const bool singleLine = !pattern || (TopSequence(pattern).empty() && BottomSequence(pattern).empty());
+    instanceGrid_->verticalHeader()->setDefaultSectionSize(DesignationRowHeight(QFontMetrics(instanceGrid_->font()), singleLine));
 }
 
 void TfrmSelectSortamentEx::ShowFocused() {

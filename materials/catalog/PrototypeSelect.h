@@ -112,6 +112,8 @@ private:
     void ShowCurrentInstance();
     // The grids' current rows follow the frames' focused typo-size and current instance.
     void ShowFocused();
+    // The instance rows as high as the current instance's designation needs.
+    void FitRows();
     TSelectSortamentExLogic logic_;
     TlxLocator* locator_ = nullptr;
     QTableView* typoSizeGrid_ = nullptr;
