@@ -1,5 +1,6 @@
 #include "materials/admin/DataDoctorIntegrity.h"
 
+#include "materials/admin/SchemaDialect.h"
 #include "materials/admin/TestDBIndexes.h"
 #include "materials/catalog/CatalogSpace.h"
 #include "materials/foundation/Exception.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -108,11 +110,29 @@ om::Object* LinkOf(om::Object* object, const char16_t* role) {
     return object->get(role).toObject();
 }
 
+// A statement of the program with its names written as the database spells them (see the statements below).
+QString DialectSql(TSchemaDialect& dialect, const char* text) {
+    static const QRegularExpression name(QStringLiteral("\\[([A-Za-z_][A-Za-z0-9_]*)(?:([.:])([A-Za-z_][A-Za-z0-9_]*))?\\]"));
+    const QString sql = QString::fromLatin1(text);
+    QString out;
+    qsizetype last = 0;
+    for (auto it = name.globalMatch(sql); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += sql.mid(last, m.capturedStart() - last);
+        const QString table = m.captured(1);
+        if (m.captured(2).isEmpty()) out += dialect.QuoteTable(table);
+        else if (m.captured(2) == u".") out += dialect.QuoteTable(table) + u'.' + dialect.QuoteColumn(table, m.captured(3));
+        else out += dialect.QuoteColumn(table, m.captured(3));
+        last = m.capturedEnd();
+    }
+    return out + sql.mid(last);
+}
+
 // ---- deletions by SQL with what memory holds of them ----
 
 // Deletes the rows of the ids from every table of the class (BOLD_OBJECT included), in blocks with bound ids. The
 // objects memory holds of them are deleted through the model first, so that no window or later save meets them.
-void DeleteRowsOf(TObjectSpace& space, const char16_t* className, const std::vector<qint64>& ids) {
+void DeleteRowsOf(TObjectSpace& space, TSchemaDialect& dialect, const char16_t* className, const std::vector<qint64>& ids) {
     if (ids.empty() || !space.Persistence()) return;
     const TCatalogMapping& mapping = space.Persistence()->Mapping();
     const om::ClassInfo* cls = mapping.Types().classInfo(className);
@@ -142,13 +162,15 @@ void DeleteRowsOf(TObjectSpace& space, const char16_t* className, const std::vec
         }
         // The class's own rows first, BOLD_OBJECT last.
         for (auto it = tables.rbegin(); it != tables.rend(); ++it)
-            Execute(space, QStringLiteral("DELETE FROM %1 WHERE BOLD_ID IN (%2)").arg(mapping.Table(*it).Name, marks.join(u',')),
+            Execute(space, QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)")
+                               .arg(dialect.QuoteTable(mapping.Table(*it).Name),
+                                    dialect.QuoteColumn(mapping.Table(*it).Name, QStringLiteral("BOLD_ID")), marks.join(u',')),
                     values);
     }
 }
 
 // The ids of the rows of a class whose single link `role` names one of the owners.
-std::vector<qint64> RowsNaming(TObjectSpace& space, const char16_t* className, const char16_t* role,
+std::vector<qint64> RowsNaming(TObjectSpace& space, TSchemaDialect& dialect, const char16_t* className, const char16_t* role,
                                const std::vector<qint64>& owners) {
     std::vector<qint64> found;
     if (owners.empty() || !space.Persistence()) return found;
@@ -167,7 +189,10 @@ std::vector<qint64> RowsNaming(TObjectSpace& space, const char16_t* className, c
             marks << name;
             values.insert(name, owners[k]);
         }
-        for (qint64 id : FetchIds(space, QStringLiteral("SELECT BOLD_ID FROM %1 WHERE %2 IN (%3)").arg(table, column, marks.join(u',')),
+        for (qint64 id : FetchIds(space,
+                                  QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
+                                      .arg(dialect.QuoteColumn(table, QStringLiteral("BOLD_ID")), dialect.QuoteTable(table),
+                                           dialect.QuoteColumn(table, column), marks.join(u',')),
                                   values))
             found.push_back(id);
     }
@@ -178,14 +203,15 @@ std::vector<qint64> RowsNaming(TObjectSpace& space, const char16_t* className, c
 
 class TIntegrityStep {
 public:
-    TIntegrityStep(TObjectSpace& space, TCustomProgressIndicator* indicator, pugi::xml_node root)
-        : space_(space), indicator_(indicator), root_(root) {}
+    TIntegrityStep(TObjectSpace& space, TSchemaDialect& dialect, TCustomProgressIndicator* indicator, pugi::xml_node root)
+        : space_(space), dialect_(dialect), indicator_(indicator), root_(root) {}
     virtual ~TIntegrityStep() = default;
 
     virtual const char* SectionName() const = 0;
     virtual QStringList Headers() const { return {}; }
     virtual QString GetTitle() const = 0;
-    virtual QString GetSQL() const = 0;
+    // The statement as written (names in brackets, see the statements).
+    virtual const char* GetSQL() const = 0;
     virtual bool CheckItem(int index) = 0;
     virtual void AfterFetch() {}
 
@@ -196,7 +222,7 @@ public:
             pugi::xml_node tr = AppendXmlElement(QStringLiteral("tr"), AppendXmlElement(QStringLiteral("thead"), section_));
             for (const QString& h : headers) AppendXmlTextElement(QStringLiteral("th"), tr, Tr(h, kIntegritySection));
         }
-        rows_ = Fetch(space_, GetSQL());
+        rows_ = Fetch(space_, DialectSql(dialect_, GetSQL()));
         SortRows();
         ids_.clear();
         for (const QVariantList& row : rows_) ids_.push_back(row.isEmpty() ? -1 : row[0].toLongLong());
@@ -242,6 +268,7 @@ protected:
     }
 
     TObjectSpace& space_;
+    TSchemaDialect& dialect_;
     TCustomProgressIndicator* indicator_;
     pugi::xml_node root_;
     pugi::xml_node section_;
@@ -249,32 +276,48 @@ protected:
     std::vector<qint64> ids_;
 };
 
+// The statements name tables as [TABLE], columns as [TABLE.COLUMN] (qualified) or [TABLE:COLUMN] (bare): the
+// schema dialect writes each as the database spells it.
 const char* kSqlTypoSizeZero =
-    "SELECT DISTINCT TYPOSIZEVALUE.BOLD_ID, SORTAMENT.NAME FROM TYPOSIZEVALUE, PROPVALUE, SORTAMENT WHERE "
-    "((PROPVALUE.BU_ORIGIN=0) AND (PROPVALUE.FORMATTYPE<>4)) AND (TYPOSIZEVALUE.BOLD_ID = PROPVALUE.PROPHAVINGOBJECT)AND "
-    "(SORTAMENT.BOLD_ID=TYPOSIZEVALUE.SORTAMENT)";
+    "SELECT DISTINCT [TYPOSIZEVALUE.BOLD_ID], [SORTAMENT.NAME] FROM [TYPOSIZEVALUE], [PROPVALUE], [SORTAMENT] WHERE "
+    "(([PROPVALUE.BU_ORIGIN]=0) AND ([PROPVALUE.FORMATTYPE]<>4)) AND ([TYPOSIZEVALUE.BOLD_ID] = "
+    "[PROPVALUE.PROPHAVINGOBJECT])AND ([SORTAMENT.BOLD_ID]=[TYPOSIZEVALUE.SORTAMENT])";
 const char* kSqlEmptyTypoSize =
-    "SELECT DISTINCT TYPOSIZEVALUE.SORTAMENT AS BOLD_ID FROM TYPOSIZEVALUE WHERE (TYPOSIZEVALUE.ITEMVALUE IS NULL) OR "
-    "(TYPOSIZEVALUE.ITEMVALUE='')";
-const char* kSqlNoDocument = "SELECT SORTAMENT.BOLD_ID FROM SORTAMENT WHERE SORTAMENT.GOST_SORT = -1";
+    "SELECT DISTINCT [TYPOSIZEVALUE.SORTAMENT] AS BOLD_ID FROM [TYPOSIZEVALUE] WHERE ([TYPOSIZEVALUE.ITEMVALUE] IS NULL) "
+    "OR ([TYPOSIZEVALUE.ITEMVALUE]='')";
+const char* kSqlNoDocument = "SELECT [SORTAMENT.BOLD_ID] FROM [SORTAMENT] WHERE [SORTAMENT.GOST_SORT] = -1";
 const char* kSqlNoMaterials =
-    "SELECT SORTAMENT.BOLD_ID FROM SORTAMENT LEFT JOIN SORTAMENTMATERIAL ON SORTAMENT.BOLD_ID = SORTAMENTMATERIAL.SORTAMENT "
-    "WHERE (SORTAMENTMATERIAL.SORTAMENT IS NULL)";
-const char* kSqlNoTU = "SELECT BOLD_ID FROM SORTAMENTMATERIAL WHERE GOST_TU=-1";
+    "SELECT [SORTAMENT.BOLD_ID] FROM [SORTAMENT] LEFT JOIN [SORTAMENTMATERIAL] ON [SORTAMENT.BOLD_ID] = "
+    "[SORTAMENTMATERIAL.SORTAMENT] WHERE ([SORTAMENTMATERIAL.SORTAMENT] IS NULL)";
+const char* kSqlNoTU = "SELECT [SORTAMENTMATERIAL:BOLD_ID] FROM [SORTAMENTMATERIAL] WHERE [SORTAMENTMATERIAL:GOST_TU]=-1";
 const char* kSqlNumeric =
-    "SELECT PROPVALUE.BOLD_ID FROM PROPVALUE, PROPDEF WHERE (PROPVALUE.BU_MIN>PROPVALUE.BU_MAX) AND "
-    "(PROPDEF.BOLD_ID=PROPVALUE.PROPDEF) AND (PROPVALUE.FORMATTYPE IN (2,3))";
+    "SELECT [PROPVALUE.BOLD_ID] FROM [PROPVALUE], [PROPDEF] WHERE ([PROPVALUE.BU_MIN]>[PROPVALUE.BU_MAX]) AND "
+    "([PROPDEF.BOLD_ID]=[PROPVALUE.PROPDEF]) AND ([PROPVALUE.FORMATTYPE] IN (2,3))";
 const char* kSqlDuplicateInstances =
-    "SELECT TYPOSIZEVALUE.BOLD_ID, MATERIAL.BOLD_ID FROM SORTAMENTEX, TYPOSIZEVALUE, MATERIAL, SORTAMENTMATERIAL WHERE "
-    "(SORTAMENTEX.TYPOSIZEVALUE = TYPOSIZEVALUE.BOLD_ID) AND (SORTAMENTEX.SORTAMENTMATERIAL = SORTAMENTMATERIAL.BOLD_ID) "
-    "AND (SORTAMENTMATERIAL.MATERIAL = MATERIAL.BOLD_ID) GROUP BY TYPOSIZEVALUE.BOLD_ID, MATERIAL.BOLD_ID HAVING "
-    "(COUNT(SORTAMENTEX.BOLD_ID)>1)";
+    "SELECT [TYPOSIZEVALUE.BOLD_ID], [MATERIAL.BOLD_ID] FROM [SORTAMENTEX], [TYPOSIZEVALUE], [MATERIAL], "
+    "[SORTAMENTMATERIAL] WHERE ([SORTAMENTEX.TYPOSIZEVALUE] = [TYPOSIZEVALUE.BOLD_ID]) AND "
+    "([SORTAMENTEX.SORTAMENTMATERIAL] = [SORTAMENTMATERIAL.BOLD_ID]) AND ([SORTAMENTMATERIAL.MATERIAL] = "
+    "[MATERIAL.BOLD_ID]) GROUP BY [TYPOSIZEVALUE.BOLD_ID], [MATERIAL.BOLD_ID] HAVING (COUNT([SORTAMENTEX.BOLD_ID])>1)";
 const char* kSqlDuplicateTypoSizes =
-    "SELECT SORTAMENT, ITEMVALUE, COUNT(ITEMVALUE) AS ITEMVALUECOUNT FROM TYPOSIZEVALUE GROUP BY SORTAMENT, ITEMVALUE "
-    "HAVING (COUNT(ITEMVALUE)>1) AND (COUNT(SORTAMENT)>1) ORDER BY ITEMVALUE";
+    "SELECT [TYPOSIZEVALUE:SORTAMENT], [TYPOSIZEVALUE:ITEMVALUE], COUNT([TYPOSIZEVALUE:ITEMVALUE]) AS ITEMVALUECOUNT "
+    "FROM [TYPOSIZEVALUE] GROUP BY [TYPOSIZEVALUE:SORTAMENT], [TYPOSIZEVALUE:ITEMVALUE] HAVING "
+    "(COUNT([TYPOSIZEVALUE:ITEMVALUE])>1) AND (COUNT([TYPOSIZEVALUE:SORTAMENT])>1) ORDER BY [TYPOSIZEVALUE:ITEMVALUE]";
 const char* kSqlNoEnumItems =
-    "SELECT PROPDEF.BOLD_ID FROM PROPDEF LEFT JOIN PROPDEFENUMITEM ON PROPDEF.BOLD_ID = PROPDEFENUMITEM.PROPDEF WHERE "
-    "(PROPDEFENUMITEM.PROPDEF IS NULL) AND (PROPDEF.PROPTYPE IN (1,4))";
+    "SELECT [PROPDEF.BOLD_ID] FROM [PROPDEF] LEFT JOIN [PROPDEFENUMITEM] ON [PROPDEF.BOLD_ID] = "
+    "[PROPDEFENUMITEM.PROPDEF] WHERE ([PROPDEFENUMITEM.PROPDEF] IS NULL) AND ([PROPDEF.PROPTYPE] IN (1,4))";
+const char* kSqlOrphanInstances =
+    "SELECT [SORTAMENTEX.BOLD_ID] FROM [SORTAMENTEX] WHERE ([SORTAMENTEX.TYPOSIZEVALUE]=-1)";
+const char* kSqlShortGluings =
+    "SELECT [ASSEMBLY.BOLD_ID] FROM [ASSEMBLY], [ASSEMBLYMEMBER], [EXTAPP] WHERE ([ASSEMBLY.BOLD_ID] = "
+    "[ASSEMBLYMEMBER.ASSEMBLY]) AND ([ASSEMBLY.EXTAPP] = [EXTAPP.BOLD_ID]) AND ([EXTAPP.OBJECTID]=:OBJECTID) GROUP BY "
+    "[ASSEMBLY.BOLD_ID] HAVING (COUNT([ASSEMBLYMEMBER.BOLD_ID])<3)";
+const char* kSqlEmptyMembers =
+    "SELECT DISTINCT [ASSEMBLYMEMBER.ASSEMBLY] AS BOLD_ID FROM [ASSEMBLYMEMBER] WHERE ([ASSEMBLYMEMBER.REFPHO]=-1) AND "
+    "([ASSEMBLYMEMBER.ENUMITEM]=-1)";
+const char* kSqlOrphanValues =
+    "SELECT [PROPVALUE.BOLD_ID] FROM [PROPVALUE] LEFT JOIN [BOLD_OBJECT] ON ([PROPVALUE.PROPHAVINGOBJECT] = "
+    "[BOLD_OBJECT.BOLD_ID]) WHERE ([PROPVALUE.PROPHAVINGOBJECT] <> - 1) AND (NOT ([PROPVALUE.PROPHAVINGOBJECT] IS NULL)) "
+    "AND ([BOLD_OBJECT.BOLD_ID] IS NULL)";
 
 class TTypoSizeValuesWithEmptyPropValues : public TIntegrityStep {
 public:
@@ -282,7 +325,7 @@ public:
     const char* SectionName() const override { return "TypoSizeValuesWithEmptyPropValues"; }
     QStringList Headers() const override { return {QStringLiteral("Сортамент"), QStringLiteral("Типоразмер")}; }
     QString GetTitle() const override { return T("Типоразмеры с нулевыми значениями"); }
-    QString GetSQL() const override { return QString::fromLatin1(kSqlTypoSizeZero); }
+    const char* GetSQL() const override { return kSqlTypoSizeZero; }
     bool CheckItem(int index) override {
         om::Object* size = ObjectAt(index);
         if (!size) return false;
@@ -312,7 +355,7 @@ public:
     using TPathStep::TPathStep;
     const char* SectionName() const override { return "SortamentWithEmptyTypoSizeValue"; }
     QString GetTitle() const override { return T("Сортаменты, содержащие типоразмеры с пустым обозначением"); }
-    QString GetSQL() const override { return QString::fromLatin1(kSqlEmptyTypoSize); }
+    const char* GetSQL() const override { return kSqlEmptyTypoSize; }
 };
 
 class TSortamentWithoutDocument : public TPathStep {
@@ -320,7 +363,7 @@ public:
     using TPathStep::TPathStep;
     const char* SectionName() const override { return "SortamentWithoutDocument"; }
     QString GetTitle() const override { return T("Сортаменты без указания документа"); }
-    QString GetSQL() const override { return QString::fromLatin1(kSqlNoDocument); }
+    const char* GetSQL() const override { return kSqlNoDocument; }
 };
 
 class TSortamentWithoutMaterials : public TPathStep {
@@ -328,7 +371,7 @@ public:
     using TPathStep::TPathStep;
     const char* SectionName() const override { return "SortamentWithoutMaterials"; }
     QString GetTitle() const override { return T("Сортаменты, для которых не указан список материалов"); }
-    QString GetSQL() const override { return QString::fromLatin1(kSqlNoMaterials); }
+    const char* GetSQL() const override { return kSqlNoMaterials; }
 };
 
 class TSortamentMaterialWithoutDocument : public TIntegrityStep {
@@ -337,7 +380,7 @@ public:
     const char* SectionName() const override { return "SortamentMaterialWithoutDocument"; }
     QStringList Headers() const override { return {QStringLiteral("Сортамент"), QStringLiteral("Материал")}; }
     QString GetTitle() const override { return T("Сортаменты с материалами без указания документа на ТУ"); }
-    QString GetSQL() const override { return QString::fromLatin1(kSqlNoTU); }
+    const char* GetSQL() const override { return kSqlNoTU; }
     bool CheckItem(int index) override {
         om::Object* link = ObjectAt(index);
         if (!link) return false;
@@ -350,7 +393,7 @@ class TIncorrectNumberPropValue : public TIntegrityStep {
 public:
     using TIntegrityStep::TIntegrityStep;
     QString GetTitle() const override { return T("Некорректные значения числовых свойств"); }
-    QString GetSQL() const override { return QString::fromLatin1(kSqlNumeric); }
+    const char* GetSQL() const override { return kSqlNumeric; }
     bool CheckItem(int index) override {
         om::Object* value = ObjectAt(index);
         om::Object* owner = LinkOf(value, u"propHavingObject");
@@ -441,7 +484,7 @@ public:
                 QStringLiteral("Экземпляр сортамента"), QStringLiteral("Кол-во")};
     }
     QString GetTitle() const override { return T("Дубликаты экземпляров сортаментов"); }
-    QString GetSQL() const override { return QString::fromLatin1(kSqlDuplicateInstances); }
+    const char* GetSQL() const override { return kSqlDuplicateInstances; }
     void AfterFetch() override {
         materials_.clear();
         for (const QVariantList& row : rows_) materials_.push_back(row.size() > 1 ? row[1].toLongLong() : -1);
@@ -501,7 +544,7 @@ public:
         return {QStringLiteral("Сортамент"), QStringLiteral("Типоразмер"), QStringLiteral("Кол-во")};
     }
     QString GetTitle() const override { return T("Дубликаты типоразмеров"); }
-    QString GetSQL() const override { return QString::fromLatin1(kSqlDuplicateTypoSizes); }
+    const char* GetSQL() const override { return kSqlDuplicateTypoSizes; }
     bool CheckItem(int index) override {
         om::Object* sortament = ObjectAt(index);
         if (!sortament) return false;
@@ -525,13 +568,15 @@ public:
     using TPathStep::TPathStep;
     const char* SectionName() const override { return "PropDefWhithoutEnumItem"; }
     QString GetTitle() const override { return T("Свойства перечислимого или множественного типа"); }
-    QString GetSQL() const override { return QString::fromLatin1(kSqlNoEnumItems); }
+    const char* GetSQL() const override { return kSqlNoEnumItems; }
 };
 
-using TStepMaker = std::unique_ptr<TIntegrityStep> (*)(TObjectSpace&, TCustomProgressIndicator*, pugi::xml_node);
+using TStepMaker = std::unique_ptr<TIntegrityStep> (*)(TObjectSpace&, TSchemaDialect&, TCustomProgressIndicator*,
+                                                      pugi::xml_node);
 template <class T>
-std::unique_ptr<TIntegrityStep> Make(TObjectSpace& space, TCustomProgressIndicator* indicator, pugi::xml_node root) {
-    return std::make_unique<T>(space, indicator, root);
+std::unique_ptr<TIntegrityStep> Make(TObjectSpace& space, TSchemaDialect& dialect, TCustomProgressIndicator* indicator,
+                                     pugi::xml_node root) {
+    return std::make_unique<T>(space, dialect, indicator, root);
 }
 const TStepMaker kSteps[] = {
     Make<TTypoSizeValuesWithEmptyPropValues>, Make<TSortamentWithEmptyTypoSizeValue>,
@@ -550,18 +595,22 @@ QString XmlText(const pugi::xml_document& document) {
 }  // namespace dd_integrity
 
 
-QStringList IntegrityCheckQueries() {
+QStringList IntegrityCheckQueries(const QSqlDatabase& database) {
+    TSchemaDialect dialect(database);
     QStringList queries;
-    for (const char* sql : {dd_integrity::kSqlTypoSizeZero, dd_integrity::kSqlEmptyTypoSize, dd_integrity::kSqlNoDocument, dd_integrity::kSqlNoMaterials, dd_integrity::kSqlNoTU, dd_integrity::kSqlNumeric,
-                            dd_integrity::kSqlNumeric, dd_integrity::kSqlNumeric, dd_integrity::kSqlDuplicateInstances, dd_integrity::kSqlDuplicateTypoSizes, dd_integrity::kSqlNoEnumItems})
-        queries << QString::fromLatin1(sql);
+    for (const char* sql : {dd_integrity::kSqlTypoSizeZero, dd_integrity::kSqlEmptyTypoSize, dd_integrity::kSqlNoDocument,
+                            dd_integrity::kSqlNoMaterials, dd_integrity::kSqlNoTU, dd_integrity::kSqlNumeric,
+                            dd_integrity::kSqlNumeric, dd_integrity::kSqlNumeric, dd_integrity::kSqlDuplicateInstances,
+                            dd_integrity::kSqlDuplicateTypoSizes, dd_integrity::kSqlNoEnumItems})
+        queries << dd_integrity::DialectSql(dialect, sql);
     return queries;
 }
 
 bool RunIntegrityChecks(TObjectSpace& space, pugi::xml_node root, TCustomProgressIndicator* indicator) {
     bool result = true;
+    TSchemaDialect dialect(space.Database());
     for (dd_integrity::TStepMaker make : dd_integrity::kSteps) {
-        std::unique_ptr<dd_integrity::TIntegrityStep> step = make(space, indicator, root);
+        std::unique_ptr<dd_integrity::TIntegrityStep> step = make(space, dialect, indicator, root);
         result = step->RunStep();
         if (!result) break;
     }
@@ -569,31 +618,24 @@ bool RunIntegrityChecks(TObjectSpace& space, pugi::xml_node root, TCustomProgres
 }
 
 void RunIntegrityRepairs(TObjectSpace& space) {
+    using namespace dd_integrity;
+    TSchemaDialect dialect(space.Database());
     // Orphan sortament instances.
-    dd_integrity::DeleteRowsOf(space, u"SortamentEx",
-                 dd_integrity::FetchIds(space, QStringLiteral("SELECT SORTAMENTEX.BOLD_ID FROM SORTAMENTEX WHERE (SORTAMENTEX.TYPOSIZEVALUE=-1)")));
+    DeleteRowsOf(space, dialect, u"SortamentEx", FetchIds(space, DialectSql(dialect, kSqlOrphanInstances)));
     // Broken assemblies: gluing ones of fewer than three members, and those with a member that names nothing.
-    std::vector<qint64> assemblies = dd_integrity::FetchIds(
-        space,
-        QStringLiteral("SELECT ASSEMBLY.BOLD_ID FROM ASSEMBLY, ASSEMBLYMEMBER, EXTAPP WHERE (ASSEMBLY.BOLD_ID = "
-                       "ASSEMBLYMEMBER.ASSEMBLY) AND (ASSEMBLY.EXTAPP = EXTAPP.BOLD_ID) AND (EXTAPP.OBJECTID=:OBJECTID) GROUP "
-                       "BY ASSEMBLY.BOLD_ID HAVING (COUNT(ASSEMBLYMEMBER.BOLD_ID)<3)"),
-        {{QStringLiteral(":OBJECTID"), QString::fromUtf16(kGluingExtAppId)}});
-    for (qint64 id : dd_integrity::FetchIds(space, QStringLiteral("SELECT DISTINCT ASSEMBLYMEMBER.ASSEMBLY AS BOLD_ID FROM ASSEMBLYMEMBER "
-                                                    "WHERE (ASSEMBLYMEMBER.REFPHO=-1) AND (ASSEMBLYMEMBER.ENUMITEM=-1)")))
-        assemblies.push_back(id);
+    std::vector<qint64> assemblies = FetchIds(space, DialectSql(dialect, kSqlShortGluings),
+                                              {{QStringLiteral(":OBJECTID"), QString::fromUtf16(kGluingExtAppId)}});
+    for (qint64 id : FetchIds(space, DialectSql(dialect, kSqlEmptyMembers))) assemblies.push_back(id);
     for (qint64 id : assemblies)
-        if (om::Object* assembly = dd_integrity::ObjectOf(space, id)) assembly->deleteObject();
+        if (om::Object* assembly = ObjectOf(space, id)) assembly->deleteObject();
     // Property values of vanished owners, with their sub-values and the sub-values' item links.
-    const std::vector<qint64> values = dd_integrity::FetchIds(
-        space, QStringLiteral("SELECT PROPVALUE.BOLD_ID FROM PROPVALUE LEFT JOIN BOLD_OBJECT ON (PROPVALUE.PROPHAVINGOBJECT = "
-                              "BOLD_OBJECT.BOLD_ID) WHERE (PROPVALUE.PROPHAVINGOBJECT <> - 1) AND (NOT "
-                              "(PROPVALUE.PROPHAVINGOBJECT IS NULL)) AND (BOLD_OBJECT.BOLD_ID IS NULL)"));
+    const std::vector<qint64> values = FetchIds(space, DialectSql(dialect, kSqlOrphanValues));
     if (!values.empty()) {
-        const std::vector<qint64> subValues = dd_integrity::RowsNaming(space, u"PropSubValue", u"ownerPropValue", values);
-        dd_integrity::DeleteRowsOf(space, u"PropSubValueItem", dd_integrity::RowsNaming(space, u"PropSubValueItem", u"propSubValue", subValues));
-        dd_integrity::DeleteRowsOf(space, u"PropSubValue", subValues);
-        dd_integrity::DeleteRowsOf(space, u"PropValue", values);
+        const std::vector<qint64> subValues = RowsNaming(space, dialect, u"PropSubValue", u"ownerPropValue", values);
+        DeleteRowsOf(space, dialect, u"PropSubValueItem",
+                     RowsNaming(space, dialect, u"PropSubValueItem", u"propSubValue", subValues));
+        DeleteRowsOf(space, dialect, u"PropSubValue", subValues);
+        DeleteRowsOf(space, dialect, u"PropValue", values);
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "materials/admin/DataDoctor.h"
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -24,8 +25,9 @@ class TCustomProgressIndicator;
 inline constexpr const char16_t* kGluingExtAppId = u"V5A96DD455A675B43823237A52DE0EED8";
 inline constexpr const char16_t* kCoatingExtAppId = u"V8943CC341FC850DD81E8B47B07BDC637";
 
-// The eleven checks' statements, in run order (what the benchmark runs through sqlite3 and psql too).
-QStringList IntegrityCheckQueries();
+// The eleven checks' statements in run order, their names written as the database spells them (what the
+// benchmark runs through sqlite3 and psql too).
+QStringList IntegrityCheckQueries(const QSqlDatabase& database);
 // Runs the eleven checks on the object space, writing their sections under the root; false when one was stopped
 // through the indicator (the later ones do not run).
 bool RunIntegrityChecks(TObjectSpace& space, pugi::xml_node root, TCustomProgressIndicator* indicator);

@@ -123,9 +123,9 @@ TFiles& Files() {
     return *files;
 }
 
-QString Script(const QString& prefix = {}) {
+QString Script(const QSqlDatabase& database, const QString& prefix = {}) {
     QString script = prefix;
-    for (const QString& sql : IntegrityCheckQueries()) script += sql + QStringLiteral(";\n");
+    for (const QString& sql : IntegrityCheckQueries(database)) script += sql + QStringLiteral(";\n");
     return script;
 }
 
@@ -172,7 +172,7 @@ void RunSqlite3(benchmark::State& state, const QString& file) {
     {
         QFile out(script);
         out.open(QIODevice::WriteOnly);
-        out.write(Script().toUtf8());
+        out.write(Script(BenchCatalogFile().database).toUtf8());
     }
     for (auto _ : state) {
         const auto run = suite::testing::RunProgram(QStringLiteral("sqlite3"), {file, QStringLiteral(".read ") + script},
@@ -287,7 +287,7 @@ void BM_IntegrityChecks_Psql(benchmark::State& state) {
     {
         QFile out(script);
         out.open(QIODevice::WriteOnly);
-        out.write(Script(QStringLiteral("SET search_path TO %1;\n").arg(pg.schema)).toUtf8());
+        out.write(Script(QSqlDatabase::database(QStringLiteral("bench-pg")), QStringLiteral("SET search_path TO %1;\n").arg(pg.schema)).toUtf8());
     }
     for (auto _ : state) {
         const auto run = suite::testing::RunProgram(

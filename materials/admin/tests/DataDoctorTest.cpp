@@ -305,6 +305,13 @@ TEST_P(DataDoctorDatabaseTest, ACatalogWithoutFindingsWritesNoReportAndOpensNoth
     EXPECT_EQ(Sections(integrity->ReportXml()).toStdString(), "");
     integrity->AfterRun();
     EXPECT_TRUE(opened.isEmpty());
+    // The statements name tables and columns as the database spells them.
+    const QStringList queries = IntegrityCheckQueries(connection_);
+    ASSERT_EQ(queries.size(), 11);
+    const QString spelled = GetParam() == sqltest::SqlTestKind::PostgreSQL ? QStringLiteral("\"sortament\".\"gost_sort\"")
+                                                                           : QStringLiteral("\"SORTAMENT\".\"GOST_SORT\"");
+    EXPECT_TRUE(queries[2].contains(spelled)) << queries[2].toStdString();
+    EXPECT_FALSE(queries.join(u' ').contains(u'[')) << "every name resolved";
 }
 
 TEST_P(DataDoctorDatabaseTest, ClosingAfterOneSuccessfulActionAnswersTrue) {
