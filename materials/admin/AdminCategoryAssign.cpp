@@ -298,7 +298,10 @@ public:
         SetHelpContextOf(this, 524);
         resize(logic.MembersVisible() ? 820 : 460, 520);
         auto* root = new QVBoxLayout(this);
-        auto* bar = new QToolBar(this);
+        SetAdmActionIcons([&logic](const QString& name) { return logic.Action(name); },
+                          {{"ActionAssign", 56}, {"ActionRemove", 105}, {"ActionInform", 1}, {"ActionCollapse", 62}});
+        bar_ = new QToolBar(this);
+        QToolBar* bar = bar_;
         for (const char* name : {"ActionAssign", "ActionRemove", "|", "ActionOnlyAssigned", "ActionOnlyNotAssigned", "|",
                                  "ActionInform", "ActionSelectAll", "ActionClearSelection", "|", "ActionCollapse",
                                  "ActionExpand"}) {
@@ -418,6 +421,7 @@ public:
         };
         Fill();
         categories_->setFocus();
+        FitWindowToToolBar(this, bar_);
     }
 
     void reject() override {
@@ -500,6 +504,7 @@ private:
     QLabel* counter_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QAction* progressItem_ = nullptr;
+    QToolBar* bar_ = nullptr;
     bool filling_ = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/WindowTools.h"
+#include "materials/forms/CommonImages.h"
 #include "materials/forms/FormManager.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/foundation/CommonDefs.h"
@@ -28,6 +29,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QToolBar>
 #include <QTextEdit>
@@ -108,6 +110,18 @@ std::vector<om::Object*> siblingsOf(om::Object* element) {
 }  // namespace
 
 QString AdmElementName(om::Object* element) { return TextOf(element, u"name"); }
+
+void SetAdmActionIcons(const std::function<QAction*(const QString&)>& action,
+                       std::initializer_list<std::pair<const char*, int>> images) {
+    for (const auto& [name, image] : images)
+        if (QAction* a = action(QString::fromLatin1(name))) a->setIcon(CommonIcon(image));
+}
+
+void FitWindowToToolBar(QWidget* window, QToolBar* bar) {
+    int width = bar->sizeHint().width() + 2 * window->layout()->contentsMargins().left() + 8;
+    if (QScreen* screen = window->screen()) width = std::min(width, screen->availableGeometry().width() * 9 / 10);
+    if (width > window->width()) window->resize(width, window->height());
+}
 
 void SortByDisplayValue(std::vector<om::Object*>& objects) {
     std::sort(objects.begin(), objects.end(), [](om::Object* a, om::Object* b) {
@@ -659,6 +673,11 @@ public:
         SetHelpContextOf(this, logic.HelpContext());
         resize(720, 480);
         auto* root = new QVBoxLayout(this);
+        SetAdmActionIcons([&logic](const QString& name) { return logic.Action(name); },
+                          {{"ActionNewGroup", 30}, {"ActionNewCategory", 5}, {"ActionUpdateGroup", 3},
+                           {"ActionUpdateCategory", 3}, {"ActionDeleteGroup", 0}, {"ActionDeleteCategory", 0},
+                           {"ActionInform", 1}, {"ActionUnlink", 105}, {"ActionShowInCatalog", 18},
+                           {"ActionCollapse", 62}, {"ActionSelect", 40}});
         auto* bar = new QToolBar(this);
         for (const char* name : {"ActionNewGroup", "ActionNewCategory", "ActionUpdateGroup", "ActionUpdateCategory",
                                  "ActionDeleteGroup", "ActionDeleteCategory", "|", "ActionInform", "ActionShowObjects",
@@ -757,6 +776,7 @@ public:
         };
         Rebuild();
         (logic.AllowEdit() ? static_cast<QWidget*>(tree_) : cancel_)->setFocus();
+        FitWindowToToolBar(this, bar);
     }
 
     TAdmCategoryTreeWidget* Tree() const { return tree_; }
@@ -958,6 +978,7 @@ bool ExecuteCategoryFilter(TCatalogSpace& space) {
     QObject::connect(ok, &QPushButton::clicked, &window, &QDialog::accept);
     QObject::connect(cancel, &QPushButton::clicked, &window, &QDialog::reject);
     tree->setFocus();
+    FitWindowToToolBar(&window, bar);
     const bool accepted = ExecModal(window) == QDialog::Accepted;
     if (accepted) logic.Apply();
     else logic.Cancel();

@@ -15,8 +15,11 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
+class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -46,6 +49,11 @@ QAction* MakeAdmAction(QObject* owner, QHash<QString, QAction*>& actions, const 
 void FillAdmTree(QTreeWidget* tree, QTreeWidgetItem* parent, const std::vector<TAdmTreeNode>& nodes, bool displayValue,
                  const std::function<void(QTreeWidgetItem*, om::Object*)>& decorate = {});
 om::Object* AdmTreeItemObject(const QTreeWidgetItem* item);
+// The pictures of a window's commands from the program's common image list (a tool bar then shows them as icons,
+// their captions as tips), and a window wide enough for its whole tool bar, as far as the screen allows.
+void SetAdmActionIcons(const std::function<QAction*(const QString&)>& action,
+                       std::initializer_list<std::pair<const char*, int>> images);
+void FitWindowToToolBar(QWidget* window, QToolBar* bar);
 QTreeWidgetItem* FindAdmTreeItem(QTreeWidget* tree, const om::Object* object);
 
 // ---- the editor of one element ----
