@@ -422,7 +422,7 @@ void TAdmCategoriesLogic::UpdateActions() {
         a->setVisible(visible);
         a->setEnabled(visible && enabled && !busy_);
     };
-    set("ActionNewGroup", allowEdit_, e && c);
+    set("ActionNewGroup", allowEdit_, e && (c || HasNoGroups()));
     set("ActionNewCategory", allowEdit_, e && c);
     set("ActionUpdateGroup", allowEdit_ && !category, e && group && !topGroup);
     set("ActionUpdateCategory", allowEdit_ && category, e && category);
@@ -484,9 +484,19 @@ om::Object* TAdmCategoriesLogic::TargetGroup() const {
     return isGroup(c) ? c : parentGroupOf(c);
 }
 
+bool TAdmCategoriesLogic::HasNoGroups() const {
+    const om::ClassInfo* cls = space_.System().typeSystem().classInfo(u"AdmCategoryGroup");
+    if (!cls) return true;
+    for (om::Object* group : space_.System().allInstances(*cls))
+        if (!group->isDeleted() && IntOf(group, u"status") < 4) return false;
+    return true;
+}
+
 void TAdmCategoriesLogic::NewElement(bool group) {
     om::Object* target = TargetGroup();
-    if (!allowEdit_ || !target) return;
+    // A catalog without any group gets its first one at the top level: nothing could be made otherwise.
+    const bool first = group && !target && HasNoGroups();
+    if (!allowEdit_ || (!target && !first)) return;
     om::Object* element = nullptr;
     if (group) {
         auto* created = space_.System().create<TAdmCategoryGroup>();

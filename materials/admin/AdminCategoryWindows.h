@@ -171,6 +171,7 @@ private:
     void ShowInCatalog();
     void Choose();
     om::Object* TargetGroup() const;
+    bool HasNoGroups() const;
     std::vector<om::Object*> SelectedObjects() const;
 
     TCatalogSpace& space_;
