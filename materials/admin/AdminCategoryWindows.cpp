@@ -767,6 +767,11 @@ public:
         connect(&logic, &TAdmCategoriesLogic::ObjectsPanelToggled, objectsPanel_, &QWidget::setVisible);
         connect(logic.Action(QStringLiteral("ActionCollapse")), &QAction::triggered, tree_, &QTreeWidget::collapseAll);
         connect(tree_, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
+        // A chooser takes a category on a double click.
+        connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this] {
+            QAction* choose = logic_.Action(QStringLiteral("ActionSelect"));
+            if (logic_.SelectMode() && choose->isEnabled()) choose->trigger();
+        });
         connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { SelectionChanged(); });
         connect(objects_, &QListWidget::itemSelectionChanged, this, [this] { ObjectRowsChanged(); });
         connect(objects_, &QListWidget::currentRowChanged, this, [this] { ObjectRowsChanged(); });

@@ -274,6 +274,20 @@ TEST_F(CategoriesTest, TheSelectModeAnswersTheChosenCategoryAndCancelAnswersNone
     EXPECT_EQ(ExecuteAdmCategories(*space, false, true, {}), common);
     TModalRunnerScope cancel([](QDialog&) { return int(QDialog::Rejected); });
     EXPECT_EQ(ExecuteAdmCategories(*space, false, true, {}), nullptr);
+    // A double click on a category chooses it.
+    TModalRunnerScope twice([&](QDialog& dialog) {
+        dialog.show();
+        ProcessEvents();
+        auto* tree = dialog.findChild<QTreeWidget*>(QStringLiteral("tvCategories"));
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->text(0) == QStringLiteral("Закрытые")) {
+                tree->setCurrentItem(*it);
+                (*it)->setSelected(true);
+                emit tree->itemDoubleClicked(*it, 0);
+            }
+        return dialog.result();
+    });
+    EXPECT_EQ(ExecuteAdmCategories(*space, false, true, {}), secret);
 }
 
 TEST_F(CategoriesTest, TheFilterWindowAppliesOnOkAndKeepsTheFilterWhenCancelled) {
