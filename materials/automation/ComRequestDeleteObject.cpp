@@ -1,13 +1,11 @@
 #include "materials/automation/ComRequestDeleteObject.h"
 
+#include "materials/admin/ObjectDetails.h"
 #include "materials/automation/RequestEvaluator.h"
-#include "materials/catalog/CatalogSpace.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelServices.h"
 #include "materials/model/services/UndoManager.h"
 #include "materials/model/space/ObjectSpace.h"
-
-#include <memory>
 
 namespace materials {
 
@@ -23,47 +21,21 @@ bool holdsAnything(om::Object* node, QStringView member) {
     return false;
 }
 
-// Hears whether one object was deleted; deleted objects may be freed, so the answer never reads the object again.
-class TDeletedFlag {
-public:
-    TDeletedFlag(om::System& system, TObjectSpace* space, om::Object* object) : object_(object) {
-        catalog_ = FindCatalogSpace(system);
-        if (!catalog_) {
-            own_ = std::make_unique<TCatalogSpace>(system, space && space->Evaluator() ? &space->Evaluator()->model() : nullptr);
-            catalog_ = own_.get();
-        }
-        id_ = catalog_->AddDeletionListener([this](om::Object* gone) {
-            if (gone == object_) deleted_ = true;
-        });
-    }
-    ~TDeletedFlag() { catalog_->RemoveDeletionListener(id_); }
-    TDeletedFlag(const TDeletedFlag&) = delete;
-    TDeletedFlag& operator=(const TDeletedFlag&) = delete;
-    bool Deleted() const { return deleted_; }
-
-private:
-    om::Object* object_;
-    TCatalogSpace* catalog_ = nullptr;
-    std::unique_ptr<TCatalogSpace> own_;
-    int id_ = 0;
-    bool deleted_ = false;
-};
-
-// Deletes the object as its kind asks; true when the routine reports the deletion.
-bool deleteByKind(om::Object* object, TObjectSpace* space) {
+// Deletes the object as its kind asks (what the routines answer is not trusted: the object tells).
+void deleteByKind(om::Object* object, TObjectSpace* space) {
     ModelServices& services = Services();
     if (ModelCast<TAbsTreeNode>(object)) {
-        return services.deleteTreeObjectWithCheck && services.deleteTreeObjectWithCheck(*object, false);
+        if (services.deleteTreeObjectWithCheck) services.deleteTreeObjectWithCheck(*object, false);
+        return;
     }
     if (ModelCast<TAbsTreeLeaf>(object)) {
-        return services.deleteObjectWithCheck &&
-               services.deleteObjectWithCheck(*object, nullptr, true, QString(), false, 0);
+        if (services.deleteObjectWithCheck) services.deleteObjectWithCheck(*object, nullptr, true, QString(), false, 0);
+        return;
     }
     object->deleteObject();
     TUndoManager* undo = space ? space->UndoManager() : nullptr;
     if (undo) undo->UpdateDatabase();
     else if (space) space->UpdateDatabase();
-    return true;
 }
 
 }  // namespace
@@ -87,17 +59,18 @@ void RequestObjectDelete(TComRequestEvaluator& e) {
         p.AddError(106, kCannotDelete);
         return;
     }
-    TDeletedFlag flag(object->objectSystem(), e.ObjectSpace(), object);
-    bool reported = false;
+    // The object may be freed by its deletion: the watch answers without reading it again.
+    const TDeletionWatch watch(object->objectSystem());
     try {
-        reported = deleteByKind(object, e.ObjectSpace());
+        deleteByKind(object, e.ObjectSpace());
     } catch (const std::exception&) {
         // A deletion or a save that failed is no success, whatever it left in memory.
         p.AddError(106, kCannotDelete);
         return;
     }
-    // A window that refused or was cancelled leaves the object in place: that is no success for the client.
-    if (!reported && !flag.Deleted()) p.AddError(106, kCannotDelete);
+    // Whatever the routine answered: a window that refused or was cancelled (also inside a group's deletion) leaves
+    // the object in place, and that is no success for the client.
+    if (!watch.Gone(object)) p.AddError(106, kCannotDelete);
 }
 
 }  // namespace materials

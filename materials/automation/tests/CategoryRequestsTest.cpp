@@ -13,6 +13,8 @@
 #include "platform/testing/RequiredTool.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QSqlQuery>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -215,6 +217,10 @@ TEST_P(CategoryRequestsTest, ADeletionThatLeavesTheObjectInPlaceIsNoSuccess) {
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE NAME='Сталь 45'")), 1);
 
+    // A routine that says it deleted the object but left it in place is no success either.
+    Services().deleteObjectWithCheck = [](om::Object&, om::Object*, bool, const QString&, bool, int) { return true; };
+    EXPECT_EQ(Request(QStringLiteral("objectdelete"), {Text("ClassID", "Material"), Key("ObjectID", plain)}, &message), 106);
+
     // A routine that deleted the object without saying so is a success.
     Services().deleteObjectWithCheck = [](om::Object& object, om::Object*, bool, const QString&, bool, int) {
         object.deleteObject();
@@ -222,6 +228,42 @@ TEST_P(CategoryRequestsTest, ADeletionThatLeavesTheObjectInPlaceIsNoSuccess) {
     };
     EXPECT_EQ(Request(QStringLiteral("objectdelete"), {Text("ClassID", "Material"), Key("ObjectID", plain)}, &message), 0)
         << message.toStdString();
+}
+
+// Cancels every deletion window with details ("Удаление объекта ...") as soon as it shows, before it starts.
+class TCancelDeletionWindows : public QObject {
+public:
+    TCancelDeletionWindows() { qApp->installEventFilter(this); }
+    ~TCancelDeletionWindows() override { qApp->removeEventFilter(this); }
+    int cancelled = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->objectName() == u"frmDeleteObject")
+            if (auto* window = qobject_cast<QDialog*>(watched)) {
+                ++cancelled;
+                QMetaObject::invokeMethod(window, &QDialog::reject, Qt::QueuedConnection);
+            }
+        return false;
+    }
+};
+
+TEST_P(CategoryRequestsTest, AGroupWhoseOwnDeletionWindowWasCancelledStaysAndAnswers106) {
+    // A group with links (an assembly member names it) passes through its own deletion window inside the group
+    // deletion; the user cancels it, the group's routine still reports a deletion.
+    TMaterialGroup* alloys = Group(QStringLiteral("Сплавы"), steels);
+    Material(QStringLiteral("Сплав Д16"), alloys);
+    om::Object* member = System().create(u"AssemblyMember");
+    member->set(u"refPHO", alloys);
+    Save();
+    ASSERT_TRUE(alloys->isFatObject());
+    TCancelDeletionWindows cancel;
+    QString message;
+    EXPECT_EQ(Request(QStringLiteral("objectdelete"), {Text("ClassID", "MaterialGroup"), Key("ObjectID", alloys)}, &message), 106);
+    EXPECT_EQ(message, u"Невозможно удалить объект."_qs);
+    EXPECT_EQ(cancel.cancelled, 1);
+    EXPECT_FALSE(alloys->isDeleted());
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM ABSTREENODE WHERE NAME='Сплавы'")), 1);
 }
 
 TEST_P(CategoryRequestsTest, ClassifierNodesAreDeletedOnlyEmpty) {
