@@ -6,7 +6,6 @@
 #include "materials/automation/RequestHelpers.h"
 #include "materials/catalog/CatalogSpace.h"
 #include "materials/model/ModelCast.h"
-#include "materials/model/space/ObjectSpace.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -19,16 +18,9 @@ namespace materials {
 namespace bo = outside::bosimple;
 
 void RequestSelectAdmCategory(TComRequestEvaluator& e) {
-    TObjectSpace* space = e.ObjectSpace();
-    om::System* system = space ? space->GetSystem() : nullptr;
-    if (!system) return;
-    // The window runs on the catalog space of the main window, or on one of its own over the object space's model.
-    TCatalogSpace* catalog = FindCatalogSpace(*system);
     std::unique_ptr<TCatalogSpace> own;
-    if (!catalog) {
-        own = std::make_unique<TCatalogSpace>(*system, space->Evaluator() ? &space->Evaluator()->model() : nullptr);
-        catalog = own.get();
-    }
+    TCatalogSpace* catalog = RequestCatalogSpace(e, own);
+    if (!catalog) return;
     const QPointer<QWidget> foreground = QApplication::activeWindow();
     om::Object* chosen = ExecuteAdmCategories(*catalog, false, true, {});
     if (foreground) {

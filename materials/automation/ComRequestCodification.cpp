@@ -71,16 +71,10 @@ void executeDialog(TComRequestEvaluator& e) {
     const QString start = !code.isEmpty()       ? QStringLiteral("C") + code
                           : !location.isEmpty() ? QStringLiteral("L") + location
                                                 : QString();
-    TObjectSpace* space = e.ObjectSpace();
-    om::System* system = space ? space->GetSystem() : nullptr;
-    if (!system) return;
     // The window runs on the catalog space of the main window, or on one of its own over the object space's model.
-    TCatalogSpace* catalog = FindCatalogSpace(*system);
     std::unique_ptr<TCatalogSpace> own;
-    if (!catalog) {
-        own = std::make_unique<TCatalogSpace>(*system, space->Evaluator() ? &space->Evaluator()->model() : nullptr);
-        catalog = own.get();
-    }
+    TCatalogSpace* catalog = RequestCatalogSpace(e, own);
+    if (!catalog) return;
     const qint64 client = p.Items(0)->Value.toInt();
     if (!ExecuteCodeClassifier(*catalog, true, start, client, nullptr)) return;
     for (om::Object* object : GetCodeClassifierForm(*catalog)->Logic().Result()) addCodedObject(e, object);

@@ -1,6 +1,7 @@
 #include "materials/automation/RequestHelpers.h"
 
 #include "materials/automation/RequestEvaluator.h"
+#include "materials/catalog/CatalogSpace.h"
 #include "materials/model/services/DatabaseLink.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "platform/objectmodel/ocl/RuntimeModel.h"
@@ -36,6 +37,15 @@ om::Object* RequestObjectOf(const om::ocl::Value& value) { return om::ocl::Runti
 const om::ClassInfo* RequestClass(TComRequestEvaluator& e, const QString& name) {
     om::System* system = e.Params().System();
     return system ? system->typeSystem().classInfo(name) : nullptr;
+}
+
+TCatalogSpace* RequestCatalogSpace(TComRequestEvaluator& e, std::unique_ptr<TCatalogSpace>& own) {
+    TObjectSpace* space = e.ObjectSpace();
+    om::System* system = space ? space->GetSystem() : nullptr;
+    if (!system) return nullptr;
+    if (TCatalogSpace* catalog = FindCatalogSpace(*system)) return catalog;
+    own = std::make_unique<TCatalogSpace>(*system, space->Evaluator() ? &space->Evaluator()->model() : nullptr);
+    return own.get();
 }
 
 }  // namespace materials

@@ -9,10 +9,12 @@
 #include "materials/model/BusinessModel.h"
 #include "platform/objectmodel/ocl/Interpreter.h"
 
+#include <memory>
 #include <vector>
 
 namespace materials {
 
+class TCatalogSpace;
 class TComRequestEvaluator;
 
 // The expression evaluated on the object (none: on the whole model system) with the catalog's interpreter.
@@ -27,5 +29,8 @@ om::ocl::Value RequestValue(const om::Object* object);
 om::Object* RequestObjectOf(const om::ocl::Value& value);
 // The class of the model name in the evaluator's object system; none when the name names no class.
 const om::ClassInfo* RequestClass(TComRequestEvaluator& e, const QString& name);
+// The catalog space a request's window runs on: the main window's, or else one made in `own` over the object
+// space's model; none without a connected object space.
+TCatalogSpace* RequestCatalogSpace(TComRequestEvaluator& e, std::unique_ptr<TCatalogSpace>& own);
 
 }  // namespace materials
