@@ -856,10 +856,10 @@ void TfrmClient::ApplyMeasurementBindings() {
 
 void TfrmClient::ReadFontPages() {
     if (!ObjectSpace()) return;
+    // Values read for the first time get keys with their defaults; they are written with the next save, whose
+    // failure is reported where it happens.
     try {
         FontManagedPages().LoadFromRegistry(*GetRegistryConfig(), font());
-        // Values read for the first time are stored with their defaults.
-        space_->UpdateDatabase();
     } catch (const std::exception&) {
         // Without the user's configuration the pages keep what they hold.
     }
