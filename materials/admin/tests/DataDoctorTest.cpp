@@ -336,6 +336,42 @@ TEST_P(DataDoctorDatabaseTest, ClosingAfterOneSuccessfulActionAnswersTrue) {
     EXPECT_FALSE(ShowDataDoctor(*objectSpace));
 }
 
+TEST_P(DataDoctorDatabaseTest, StoppingTheIntegrityCheckWithYesSkipsTheLaterActionsAndKeepsTheReportSoFar) {
+    TTidy t = Tidy(QStringLiteral("Круг"), QStringLiteral("Ст3"));
+    om::Object* bare = Make("Sortament", QStringLiteral("Лист"), LinkOf(t.sortament, u"partOf"));
+    CreateTypoSize(System(), bare, QString());
+    CreateSortamentEx(System(), t.pair, t.size, QStringLiteral("Круг 10"));
+    Save();
+    TDataDoctorLogic logic(*objectSpace);
+    TDataDoctorAction* integrity = logic.Actions().At(2);
+    TDataDoctorAction* names = logic.Actions().At(3);
+    logic.SetTicked(integrity, true);
+    logic.SetTicked(names, true);
+    bool asked = false;
+    logic.ProcessEvents = [&] {
+        // "Стоп" while the third check runs.
+        if (!asked && logic.StatusText() == QStringLiteral("Сортаменты без указания документа")) {
+            asked = true;
+            logic.RequestStop();
+        }
+    };
+    boxes.Answer(idYes);
+    logic.Start();
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(integrity->Done()) << "stopped: not done";
+    EXPECT_FALSE(names->Done()) << "skipped";
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM SORTAMENTEX WHERE NAME = 'Круг 10'")), 1) << "the names did not run";
+    ASSERT_EQ(boxes.Shown().size(), 1u) << "the question, no success box";
+    EXPECT_EQ(boxes.Last().Text, QStringLiteral("Остановить проверку?"));
+    auto* action = static_cast<TDataDoctorActionIntegrity*>(integrity);
+    EXPECT_EQ(Sections(action->ReportXml()).toStdString(),
+              std::string("SortamentWithEmptyTypoSizeValue: Прокат\\Лист\nSortamentWithoutDocument: Прокат\\Лист"))
+        << "the checks done so far, the stopped one with the rows it wrote; none of the later ones";
+    EXPECT_EQ(opened.size(), 1) << "and their report opened";
+    EXPECT_TRUE(logic.StartEnabled());
+    EXPECT_FALSE(logic.Result());
+}
+
 TEST_P(DataDoctorDatabaseTest, TheChecksFindTheSameOnEveryDatabaseAndThePagePassesXmllint) {
     TTidy t = Tidy(QStringLiteral("Круг"), QStringLiteral("Ст3"));
     // A sortament without a document and without materials, with a typo-size of no designation twice.
