@@ -8,6 +8,7 @@
 #include "materials/catalog/FavoritesWindow.h"
 #include "materials/catalog/PelvarIntegrator.h"
 #include "materials/catalog/ProgramClipboard.h"
+#include "materials/catalog/SortamentExAll.h"
 #include "materials/catalog/SortamentPropDefs.h"
 #include "materials/catalog/SuppliersWindow.h"
 #include "materials/catalog/TreeSelect.h"
@@ -236,7 +237,11 @@ void TMainWindowLogic::CreateActions() {
                });
     BindAction(Make(main, QStringLiteral("ActionAddToSelected"), QStringLiteral("Включить в избранное"), QStringLiteral("Shift+Ins")),
                this, [this] { AddObjectToSelected(GetNodeSubject(activeTab_, selected_[size_t(activeTab_)])); });
-    Make(main, QStringLiteral("ActionSortamentExAll"), QStringLiteral("Экземпляры сортаментов..."));
+    BindAction(Make(main, QStringLiteral("ActionSortamentExAll"), QStringLiteral("Экземпляры сортаментов...")), this, [this] {
+        ShowAllSortamentInstances(space_, IsEditMode(),
+                                  [this](QObject* caller, const QString& location) { return Navigate(caller, location); });
+        UpdateActionStates();
+    });
     QAction* selectExt = Make(main, QStringLiteral("ActionSelectExt"), QStringLiteral("Выбрать"), QStringLiteral("Ctrl+Return"));
     selectExt->setVisible(false);
     BindAction(selectExt, this, [this] {
@@ -801,8 +806,8 @@ void TMainWindowLogic::UpdateActionStates() {
     set("ActionContextManager", true, bool(MainWindowHooks().ShowContextManager));
     set("ActionAdminCategoryAll", true, bool(MainWindowHooks().ShowAdmCategories));
     set("ActionFilterCategories", true, bool(MainWindowHooks().ShowCategoryFilter));
+    set("ActionSortamentExAll", true, true);
     for (const char* name : {"ActionSetup",
-                             "ActionSortamentExAll",
                              "ActionGlue", "ActionPairProperties",
                              "ActionCoating", "ActionComposites"})
         set(name, true, false);

@@ -1,5 +1,6 @@
 #include "materials/catalog/SuppliersWindow.h"
 
+#include "materials/catalog/ActionBinding.h"
 #include "materials/catalog/CatalogReference.h"
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/WindowTools.h"

@@ -3,6 +3,7 @@
 #include "materials/catalog/DocumSelect.h"
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/SortamentConfirm.h"
+#include "materials/catalog/SortamentExAll.h"
 #include "materials/catalog/SortamentMembers.h"
 #include "materials/catalog/SortamentPropDefs.h"
 #include "materials/catalog/SortamentWizard.h"
@@ -658,6 +659,18 @@ TEST_F(SortamentWindowsTest, OrderingCommandOfTheMainWindowFollowsTheSizesTab) {
     });
     action->trigger();
     EXPECT_EQ(DefinedSizeNames(s), (QStringList{QStringLiteral("a 1"), QStringLiteral("b 2")}));
+    // "Экземпляры сортаментов..." opens the window of all instances in the window's edit mode.
+    QAction* all = logic.Action(QStringLiteral("ActionSortamentExAll"));
+    ASSERT_TRUE(all->isEnabled());
+    bool editable = false;
+    Dialog([&](QDialog& dialog) {
+        editable = dynamic_cast<TfrmSortamentExAll&>(dialog).Logic().EditMode();
+        dialog.reject();
+        return dialog.result();
+    });
+    all->trigger();
+    EXPECT_TRUE(editable);
+    EXPECT_EQ(undo.Level(), 0);
 }
 
 // ---- the allowed typo-sizes ----
@@ -752,6 +765,123 @@ TEST_F(SortamentWindowsTest, ExcludingASizeWithInstancesAsksAndDecliningKeepsThe
     EXPECT_FALSE(GetProgressIndicator().HasHandler());
     EXPECT_TRUE(e1->isDeleted());
     EXPECT_EQ(Living(space->ListOf(p20, u"typoSizeValue")), std::vector<om::Object*>{t10});
+    EXPECT_EQ(undo.Level(), 0);
+}
+
+
+// ---- all instances of a sortament ----
+
+// The computed applicability mark of a sortament (`options` flag 8).
+constexpr int kApplicableMark = 8;
+
+// The window offers the applicable sortaments; the choice lists every instance of the sortament (the count beside
+// it), an instance coded otherwise by the codifier shows that code in red; the next opening shows the same
+// sortament unless it was deleted; outside edit mode only details and show-in-catalog are there and the exit button
+// reads "&Закрыть".
+TEST_F(SortamentWindowsTest, AllInstancesRemembersTheSortamentAndShowsOnlyBrowsingOutsideEditMode) {
+    ForgetLastSortament();
+    om::Object* s = Sortament(QStringLiteral("Круг 34"));
+    s->set(u"options", qint32(kApplicableMark));
+    om::Object* other = Sortament(QStringLiteral("Квадрат 34"));
+    other->set(u"options", qint32(kApplicableMark));
+    Sortament(QStringLiteral("Шестигранник 34"));  // not applicable: not offered
+    om::Object* t10 = TypoSize(s, QStringLiteral("10"));
+    om::Object* t12 = TypoSize(s, QStringLiteral("12"));
+    om::Object* e1 = Instance(Pair(s, st20), t10, QStringLiteral("Круг 10 Сталь 20"));
+    Instance(Pair(s, st45), t12, QStringLiteral("Круг 12 Сталь 45"));
+    e1->set(u"code", QStringLiteral("A-10"));
+    QStringList offered;
+    QString count, exitText, shownLocation;
+    bool okVisible = true;
+    Dialog([&](QDialog& dialog) {
+        auto& window = dynamic_cast<TfrmSortamentExAll&>(dialog);
+        TSortamentExAllLogic& l = window.Logic();
+        for (int i = 0; i < window.SortamentBox()->count(); ++i) offered << window.SortamentBox()->itemText(i);
+        window.SortamentBox()->setCurrentIndex(1);  // "Круг 34 ГОСТ 2590-2006"
+        count = window.CountLabel()->text();
+        EXPECT_EQ(l.FocusedInstance(), e1);
+        EXPECT_EQ(window.MaterialLabel()->text(), QStringLiteral("Сталь 20"));
+        EXPECT_EQ(window.TypoSizeLabel()->text(), QStringLiteral("10"));
+        EXPECT_EQ(l.Instances().data(l.Instances().index(0, 2), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+        EXPECT_TRUE(l.ActionDelete()->isEnabled());
+        window.OkClick();
+        return dialog.result();
+    });
+    ShowAllSortamentInstances(*space, true, nullptr);
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Квадрат 34 ГОСТ 2590-2006"), QStringLiteral("Круг 34 ГОСТ 2590-2006")}));
+    EXPECT_EQ(count, QStringLiteral("2"));
+    Dialog([&](QDialog& dialog) {
+        auto& window = dynamic_cast<TfrmSortamentExAll&>(dialog);
+        TSortamentExAllLogic& l = window.Logic();
+        EXPECT_EQ(l.Sortament(), s);
+        EXPECT_EQ(window.SortamentBox()->currentText(), QStringLiteral("Круг 34 ГОСТ 2590-2006"));
+        okVisible = !window.OkButton()->isHidden();
+        exitText = window.ExitButton()->text();
+        for (QAction* a : l.Actions()) {
+            const QString name = a->objectName();
+            EXPECT_EQ(a->isVisible(), name == u"ActionInform" || name == u"ActionShowObject") << name.toStdString();
+        }
+        EXPECT_TRUE(l.ActionShowObject()->isEnabled());
+        l.ActionShowObject()->trigger();
+        dialog.reject();
+        return dialog.result();
+    });
+    ShowAllSortamentInstances(*space, false, [&](QObject*, const QString& location) {
+        shownLocation = location;
+        return true;
+    });
+    EXPECT_FALSE(okVisible);
+    EXPECT_EQ(exitText, QStringLiteral("&Закрыть"));
+    EXPECT_EQ(shownLocation, TextOf(e1, u"simpleLocation"));
+    s->deleteObject();
+    Dialog([&](QDialog& dialog) {
+        auto& window = dynamic_cast<TfrmSortamentExAll&>(dialog);
+        EXPECT_EQ(window.Logic().Sortament(), nullptr);
+        EXPECT_EQ(window.SortamentBox()->currentIndex(), -1);
+        dialog.reject();
+        return dialog.result();
+    });
+    ShowAllSortamentInstances(*space, false, nullptr);
+    EXPECT_EQ(undo.Level(), 0);
+}
+
+// Deleting the last instance applies the choice again (an empty grid); cancelling after deletions asks and Yes
+// brings the instances back.
+TEST_F(SortamentWindowsTest, AllInstancesDeletesInItsBlockAndCancelBringsThemBack) {
+    ForgetLastSortament();
+    om::Object* s = Sortament(QStringLiteral("Круг 36"));
+    s->set(u"options", qint32(kApplicableMark));
+    om::Object* t10 = TypoSize(s, QStringLiteral("10"));
+    om::Object* t12 = TypoSize(s, QStringLiteral("12"));
+    om::Object* e1 = Instance(Pair(s, st20), t10, QStringLiteral("Круг 10 Сталь 20"));
+    om::Object* e2 = Instance(Pair(s, st20), t12, QStringLiteral("Круг 12 Сталь 20"));
+    QString question;
+    int rowsAfter = -1;
+    Dialog([&](QDialog& dialog) {
+        auto& window = dynamic_cast<TfrmSortamentExAll&>(dialog);
+        TSortamentExAllLogic& l = window.Logic();
+        window.SortamentBox()->setCurrentIndex(0);
+        l.ActionSelectAll()->trigger();
+        EXPECT_EQ(l.SelectedCount(), 2);
+        l.Confirm = [&](const QString& q) {
+            question = q;
+            return true;
+        };
+        l.ActionDelete()->trigger();
+        rowsAfter = l.Instances().Count();
+        EXPECT_EQ(l.Sortament(), s);
+        EXPECT_EQ(window.CountLabel()->text(), QStringLiteral("0"));
+        boxes.Answer(idYes);
+        window.ExitButton()->click();
+        return dialog.result();
+    });
+    ShowAllSortamentInstances(*space, true, nullptr);
+    EXPECT_EQ(question, QStringLiteral("Удалить выделенные объекты?"));
+    EXPECT_EQ(rowsAfter, 0);
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_EQ(boxes.Last().Text, QStringLiteral("Отказываетесь от внесенных изменений?"));
+    EXPECT_FALSE(e1->isDeleted());
+    EXPECT_FALSE(e2->isDeleted());
     EXPECT_EQ(undo.Level(), 0);
 }
 
