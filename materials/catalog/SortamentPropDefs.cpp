@@ -8,6 +8,7 @@
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/services/UndoManager.h"
 #include "materials/model/space/ObjectSpace.h"
+#include "materials/model/space/CatalogPersistence.h"
 #include "materials/model/space/ObjectSpaceTools.h"
 
 #include <QAction>
@@ -244,30 +245,57 @@ void TSortamentPropDefFrameLogic::DeleteSelectedDefinedSizes() {
     if (OnChanged) OnChanged();
 }
 
+namespace {
+
+// The persistence of the object space over the system, none without one.
+TCatalogPersistence* PersistenceOf(TCatalogSpace& space) {
+    TObjectSpace* objectSpace = GetObjectSpace(&space.System());
+    return objectSpace && objectSpace->GetSystem() == &space.System() ? objectSpace->Persistence() : nullptr;
+}
+
+// The stored roles of the objects' class that a deletion reads (its lists and the links kept at the other end),
+// loaded for all of them at once instead of object by object.
+void FetchRolesForDeletion(TCatalogPersistence& persistence, const std::vector<om::Object*>& objects) {
+    if (objects.empty()) return;
+    for (const om::MemberInfo* member : objects.front()->classInfo().members)
+        if (member->isRole() && member->persistent && (member->isMulti() || member->keptInOtherEnd))
+            persistence.FetchRole(objects, *member);
+}
+
+}  // namespace
+
 void TSortamentPropDefFrameLogic::RemoveDefinedSizeValues(om::Object* link) {
     om::Object* sortament = LinkOf(link, u"sortament");
     om::Object* propDef = LinkOf(link, u"propDef");
     if (!sortament || !propDef) return;
     TCursorScope cursor;
     const std::vector<om::Object*> typoSizes = space_.ListOf(sortament, u"typoSizeValue");
-    if (TObjectSpace* objectSpace = GetObjectSpace(&space_.System());
-        objectSpace && objectSpace->GetSystem() == &space_.System() && objectSpace->Persistence()) {
-        // Every value of the typo-sizes in blocks, before they are read one typo-size after another.
-        const std::vector<om::Object*> values = space_.EvaluateList(QStringLiteral("typoSizeValue.propValue"), sortament);
-        TOSFetcher(objectSpace).FetchList(values, Progress, QString());
+    if (TCatalogPersistence* persistence = PersistenceOf(space_); persistence && !typoSizes.empty()) {
+        // The values of every typo-size in blocks, before they are read one typo-size after another.
+        if (const om::MemberInfo* values = typoSizes.front()->classInfo().member(u"propValue"))
+            persistence->FetchRole(typoSizes, *values);
+        std::vector<om::Object*> all;
+        for (om::Object* typoSize : typoSizes)
+            for (om::Object* value : space_.ListOf(typoSize, u"propValue")) all.push_back(value);
+        TOSFetcher(persistence).FetchList(all, Progress, QString());
     }
-    if (Progress) Progress->Start(int(typoSizes.size()));
-    int position = 0;
+    // The last value of the definition on each typo-size.
+    std::vector<om::Object*> doomed;
     for (om::Object* typoSize : typoSizes) {
-        ++position;
         if (!IsLivingPd(typoSize)) continue;
         const std::vector<om::Object*> values = space_.ListOf(typoSize, u"propValue");
         for (auto it = values.rbegin(); it != values.rend(); ++it)
             if (IsLivingPd(*it) && LinkOf(*it, u"propDef") == propDef) {
-                (*it)->deleteObject();
+                doomed.push_back(*it);
                 break;
             }
-        if (Progress) Progress->Progress(position);
+    }
+    if (TCatalogPersistence* persistence = PersistenceOf(space_)) FetchRolesForDeletion(*persistence, doomed);
+    if (Progress) Progress->Start(int(doomed.size()));
+    int position = 0;
+    for (om::Object* value : doomed) {
+        if (IsLivingPd(value)) value->deleteObject();
+        if (Progress) Progress->Progress(++position);
     }
     if (Progress) Progress->Finish();
 }

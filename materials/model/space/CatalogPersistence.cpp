@@ -437,10 +437,11 @@ void TCatalogPersistence::FetchRole(const std::vector<om::Object*>& owners, cons
     if (viaLinks && !toTarget) return;
     std::vector<qint64> ids;
     std::vector<om::Object*> wanted;
+    std::unordered_set<const om::Object*> seen;
     for (om::Object* o : owners) {
         if (!o || o->isNew() || o->isDeleted() || !o->classInfo().isA(role.owner)) continue;
         if (o->memberState(role.index) != om::PersistenceState::Invalid) continue;
-        if (std::find(wanted.begin(), wanted.end(), o) != wanted.end()) continue;
+        if (!seen.insert(o).second) continue;
         wanted.push_back(o);
         ids.push_back(o->dbId());
     }
@@ -634,16 +635,32 @@ void TCatalogPersistence::Save() {
                 bindRun(QStringLiteral("INSERT INTO BOLD_TYPE (BOLD_TYPE, CLASSNAME) VALUES (?, ?)"),
                         {code, o->classInfo().name.toUpper()});
         }
+        // Deleted rows go first, table by table in blocks of bound ids (a sortament's defined size takes a value
+        // from each of thousands of typo-sizes at once).
+        std::vector<std::pair<int, std::vector<qint64>>> deletions;
+        for (om::Object* o : dirty) {
+            if (!o->isDeleted()) continue;
+            const TClassStorage& s = mapping_->Storage(o->classInfo());
+            for (auto it = s.Tables.rbegin(); it != s.Tables.rend(); ++it) {
+                auto found = std::find_if(deletions.begin(), deletions.end(), [&](const auto& d) { return d.first == *it; });
+                if (found == deletions.end()) found = deletions.insert(deletions.end(), {*it, {}});
+                found->second.push_back(o->dbId());
+            }
+        }
+        for (const auto& [table, ids] : deletions)
+            for (size_t from = 0; from < ids.size(); from += size_t(kFetchBlockSize)) {
+                const size_t to = std::min(ids.size(), from + size_t(kFetchBlockSize));
+                QVariantList values;
+                for (size_t i = from; i < to; ++i) values << ids[i];
+                bindRun(QStringLiteral("DELETE FROM %1 WHERE %2")
+                            .arg(mapping_->Table(table).Name, KeysCondition(QStringLiteral("BOLD_ID"), int(values.size()))),
+                        values);
+            }
         for (om::Object* o : dirty) {
             const om::ClassInfo& cls = o->classInfo();
             const TClassStorage& s = mapping_->Storage(cls);
             const int code = ClassCode(cls);
-            if (o->isDeleted()) {
-                for (auto it = s.Tables.rbegin(); it != s.Tables.rend(); ++it)
-                    bindRun(QStringLiteral("DELETE FROM %1 WHERE BOLD_ID = ?").arg(mapping_->Table(*it).Name),
-                            {o->dbId()});
-                continue;
-            }
+            if (o->isDeleted()) continue;
             const bool created = o->isNew();
             const qint64 id = created ? newIds[o] : o->dbId();
             for (int ti : s.Tables) {
