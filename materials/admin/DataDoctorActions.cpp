@@ -4,6 +4,7 @@
 #include "materials/admin/ApplyAbility.h"
 #include "materials/admin/CompositeTools.h"
 #include "materials/admin/DataDoctor.h"
+#include "materials/admin/SchemaDialect.h"
 
 #include "materials/catalog/CatalogSpace.h"
 #include "materials/foundation/Exception.h"
@@ -132,9 +133,13 @@ QString TDataDoctorActionSortamentExNames::GetCaption() const {
 bool TDataDoctorActionSortamentExNames::Execute() {
     TProgressIndicator& indicator = GetProgressIndicator();
     TObjectSpace& space = Space();
+    // The table and its id column as the database spells them.
+    TSchemaDialect dialect(space.Database());
+    const QString table = dialect.QuoteTable(QStringLiteral("SORTAMENTEX"));
+    const QString id = dialect.QuoteColumn(QStringLiteral("SORTAMENTEX"), QStringLiteral("BOLD_ID"));
     int total = 0;
     {
-        QSqlQuery count = dd_actions::Select(space, QStringLiteral("select count(*) from sortamentex"));
+        QSqlQuery count = dd_actions::Select(space, QStringLiteral("select count(*) from %1").arg(table));
         if (count.next()) total = count.value(0).toInt();
     }
     indicator.Start(total, Tr(dd_actions::rsCollecting));
@@ -142,7 +147,7 @@ bool TDataDoctorActionSortamentExNames::Execute() {
     ids.reserve(size_t(total));
     collected_ = 0;
     {
-        QSqlQuery query = dd_actions::Select(space, QStringLiteral("select bold_id from sortamentex"));
+        QSqlQuery query = dd_actions::Select(space, QStringLiteral("select %1 from %2").arg(id, table));
         while (query.next()) {
             ids.push_back(query.value(0).toLongLong());
             indicator.Progress(++collected_);
