@@ -620,77 +620,88 @@ void TCatalogPersistence::Save() {
             for (om::Object* o : dirty)
                 if (o->isNew()) newIds[o] = next++;
         }
-        // The outside stores (the classification library) are written once the save has passed its checks and the
-        // database has taken the transaction: a refused save leaves them as they were. New objects get their
-        // outside keys here, before their rows are written.
-        if (OnWriteOutside) OnWriteOutside(dirty);
-        auto bindRun = [this](const QString& sql, const QVariantList& values) {
-            QSqlQuery& q = Prepared(sql);
-            for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
-            Exec(q, sql);
-        };
-        for (om::Object* o : dirty) {
-            const int code = ClassCode(o->classInfo());
-            if (o->isNew() && unstoredCodes_.count(code) && codesWritten.insert(code).second)
-                bindRun(QStringLiteral("INSERT INTO BOLD_TYPE (BOLD_TYPE, CLASSNAME) VALUES (?, ?)"),
-                        {code, o->classInfo().name.toUpper()});
-        }
-        // Deleted rows go first, table by table in blocks of bound ids (a sortament's defined size takes a value
-        // from each of thousands of typo-sizes at once).
-        std::vector<std::pair<int, std::vector<qint64>>> deletions;
-        for (om::Object* o : dirty) {
-            if (!o->isDeleted()) continue;
-            const TClassStorage& s = mapping_->Storage(o->classInfo());
-            for (auto it = s.Tables.rbegin(); it != s.Tables.rend(); ++it) {
-                auto found = std::find_if(deletions.begin(), deletions.end(), [&](const auto& d) { return d.first == *it; });
-                if (found == deletions.end()) found = deletions.insert(deletions.end(), {*it, {}});
-                found->second.push_back(o->dbId());
+        // The outside stores (the classification library) hear of the save once it has passed its checks and the
+        // database has taken the transaction: new objects get their outside keys now, before their rows are
+        // written; the values go out after the last row, just before the commit. A failure in between takes back
+        // what the outside store made.
+        try {
+            if (OnAssignOutsideKeys) OnAssignOutsideKeys(dirty);
+            auto bindRun = [this](const QString& sql, const QVariantList& values) {
+                QSqlQuery& q = Prepared(sql);
+                for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
+                Exec(q, sql);
+            };
+            for (om::Object* o : dirty) {
+                const int code = ClassCode(o->classInfo());
+                if (o->isNew() && unstoredCodes_.count(code) && codesWritten.insert(code).second)
+                    bindRun(QStringLiteral("INSERT INTO BOLD_TYPE (BOLD_TYPE, CLASSNAME) VALUES (?, ?)"),
+                            {code, o->classInfo().name.toUpper()});
             }
-        }
-        for (const auto& [table, ids] : deletions)
-            for (size_t from = 0; from < ids.size(); from += size_t(kFetchBlockSize)) {
-                const size_t to = std::min(ids.size(), from + size_t(kFetchBlockSize));
-                QVariantList values;
-                for (size_t i = from; i < to; ++i) values << ids[i];
-                bindRun(QStringLiteral("DELETE FROM %1 WHERE %2")
-                            .arg(mapping_->Table(table).Name, KeysCondition(QStringLiteral("BOLD_ID"), int(values.size()))),
-                        values);
-            }
-        for (om::Object* o : dirty) {
-            const om::ClassInfo& cls = o->classInfo();
-            const TClassStorage& s = mapping_->Storage(cls);
-            const int code = ClassCode(cls);
-            if (o->isDeleted()) continue;
-            const bool created = o->isNew();
-            const qint64 id = created ? newIds[o] : o->dbId();
-            for (int ti : s.Tables) {
-                const TCatalogTable& table = mapping_->Table(ti);
-                QStringList columns;
-                QVariantList values;
-                for (size_t i = 0; i < s.Members.size(); ++i) {
-                    if (s.Members[i].Table != ti) continue;
-                    if (!created && o->memberState(int(i)) != om::PersistenceState::Modified) continue;
-                    const TCatalogColumn& column = table.Columns[size_t(s.Members[i].Column)];
-                    columns << column.Name;
-                    values << ColumnValue(o, column, *cls.members[i], newIds);
-                }
-                if (created) {
-                    QString marks = QStringLiteral("?, ?");
-                    for (int i = 0; i < columns.size(); ++i) marks += QStringLiteral(", ?");
-                    const QString names = columns.isEmpty() ? QString() : QStringLiteral(", ") + columns.join(QStringLiteral(", "));
-                    values.prepend(code);
-                    values.prepend(id);
-                    bindRun(QStringLiteral("INSERT INTO %1 (BOLD_ID, BOLD_TYPE%2) VALUES (%3)").arg(table.Name, names, marks),
-                            values);
-                } else if (!columns.isEmpty()) {
-                    values << id;
-                    bindRun(QStringLiteral("UPDATE %1 SET %2 = ? WHERE BOLD_ID = ?")
-                                .arg(table.Name, columns.join(QStringLiteral(" = ?, "))),
-                            values);
+            // Deleted rows go first, table by table in blocks of bound ids (a sortament's defined size takes a value
+            // from each of thousands of typo-sizes at once).
+            std::vector<std::pair<int, std::vector<qint64>>> deletions;
+            for (om::Object* o : dirty) {
+                if (!o->isDeleted()) continue;
+                const TClassStorage& s = mapping_->Storage(o->classInfo());
+                for (auto it = s.Tables.rbegin(); it != s.Tables.rend(); ++it) {
+                    auto found = std::find_if(deletions.begin(), deletions.end(),
+                                              [&](const auto& d) { return d.first == *it; });
+                    if (found == deletions.end()) found = deletions.insert(deletions.end(), {*it, {}});
+                    found->second.push_back(o->dbId());
                 }
             }
+            for (const auto& [table, ids] : deletions)
+                for (size_t from = 0; from < ids.size(); from += size_t(kFetchBlockSize)) {
+                    const size_t to = std::min(ids.size(), from + size_t(kFetchBlockSize));
+                    QVariantList values;
+                    for (size_t i = from; i < to; ++i) values << ids[i];
+                    bindRun(QStringLiteral("DELETE FROM %1 WHERE %2")
+                                .arg(mapping_->Table(table).Name,
+                                     KeysCondition(QStringLiteral("BOLD_ID"), int(values.size()))),
+                            values);
+                }
+            for (om::Object* o : dirty) {
+                const om::ClassInfo& cls = o->classInfo();
+                const TClassStorage& s = mapping_->Storage(cls);
+                const int code = ClassCode(cls);
+                if (o->isDeleted()) continue;
+                const bool created = o->isNew();
+                const qint64 id = created ? newIds[o] : o->dbId();
+                for (int ti : s.Tables) {
+                    const TCatalogTable& table = mapping_->Table(ti);
+                    QStringList columns;
+                    QVariantList values;
+                    for (size_t i = 0; i < s.Members.size(); ++i) {
+                        if (s.Members[i].Table != ti) continue;
+                        if (!created && o->memberState(int(i)) != om::PersistenceState::Modified) continue;
+                        const TCatalogColumn& column = table.Columns[size_t(s.Members[i].Column)];
+                        columns << column.Name;
+                        values << ColumnValue(o, column, *cls.members[i], newIds);
+                    }
+                    if (created) {
+                        QString marks = QStringLiteral("?, ?");
+                        for (int i = 0; i < columns.size(); ++i) marks += QStringLiteral(", ?");
+                        const QString names =
+                            columns.isEmpty() ? QString() : QStringLiteral(", ") + columns.join(QStringLiteral(", "));
+                        values.prepend(code);
+                        values.prepend(id);
+                        bindRun(QStringLiteral("INSERT INTO %1 (BOLD_ID, BOLD_TYPE%2) VALUES (%3)")
+                                    .arg(table.Name, names, marks),
+                                values);
+                    } else if (!columns.isEmpty()) {
+                        values << id;
+                        bindRun(QStringLiteral("UPDATE %1 SET %2 = ? WHERE BOLD_ID = ?")
+                                    .arg(table.Name, columns.join(QStringLiteral(" = ?, "))),
+                                values);
+                    }
+                }
+            }
+            if (OnWriteOutside) OnWriteOutside(dirty);
+            transaction.Commit();
+        } catch (...) {
+            if (OnOutsideSaveFailed) OnOutsideSaveFailed();
+            throw;
         }
-        transaction.Commit();
     }
     for (int code : codesWritten) {
         unstoredCodes_.erase(code);

@@ -110,10 +110,15 @@ public:
     // message names the class, the member, the length and the limit).
     void Save();
 
-    // Members kept by an outside source (the classification engine): told of the objects a save is about to write
-    // once the save has passed its checks and its transaction is open, before any row is written; a refused save
-    // never reaches it. An error it raises fails the save with nothing written to the database.
+    // Members kept by an outside source (the classification engine), in three steps of a save that has passed its
+    // checks (a refused save never reaches them): OnAssignOutsideKeys once the transaction is open and before any
+    // row is written (new objects get their outside keys; the source may make them there); OnWriteOutside after the
+    // last row statement, just before the commit (the values); OnOutsideSaveFailed when anything after the keys
+    // fails, the commit included (the source takes back what it made). An error raised by a step fails the save
+    // with nothing written to the database. Only a failed commit can leave values written outside.
+    std::function<void(const std::vector<om::Object*>& dirty)> OnAssignOutsideKeys;
     std::function<void(const std::vector<om::Object*>& dirty)> OnWriteOutside;
+    std::function<void()> OnOutsideSaveFailed;
 
     // Told of every statement before it runs (tests count them; the interrupted-save test ends the process).
     std::function<void(const QString& sql)> OnStatement;

@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 
 #include <cstddef>
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
@@ -158,8 +159,14 @@ TClassificationEngine::TClassificationEngine(om::System& system, TCatalogPersist
                 TClassificationEngine* engine = *self;
                 return engine ? engine->KeyList(*cls) : std::vector<om::Object*>();
             });
+        persistence_->OnAssignOutsideKeys = [self](const std::vector<om::Object*>& dirty) {
+            if (TClassificationEngine* engine = *self) engine->AssignKeys(dirty);
+        };
         persistence_->OnWriteOutside = [self](const std::vector<om::Object*>& dirty) {
             if (TClassificationEngine* engine = *self) engine->WriteOutside(dirty);
+        };
+        persistence_->OnOutsideSaveFailed = [self] {
+            if (TClassificationEngine* engine = *self) engine->TakeBackCreated();
         };
     }
     system_.addObserver(this);
@@ -168,7 +175,11 @@ TClassificationEngine::TClassificationEngine(om::System& system, TCatalogPersist
 TClassificationEngine::~TClassificationEngine() {
     *self_ = nullptr;
     system_.removeObserver(this);
-    if (persistence_) persistence_->OnWriteOutside = nullptr;
+    if (persistence_) {
+        persistence_->OnAssignOutsideKeys = nullptr;
+        persistence_->OnWriteOutside = nullptr;
+        persistence_->OnOutsideSaveFailed = nullptr;
+    }
     Engines().erase(&dispatcher_);
     // The library objects may be gone with their system already: only the libraries themselves are let go here.
     for (auto& library : libraries_)
@@ -654,9 +665,20 @@ void TClassificationEngine::ReadMultiLink(om::Object& object, const om::MemberIn
 
 // ---- writing ----
 
-void TClassificationEngine::WriteOutside(const std::vector<om::Object*>& dirty) {
+void TClassificationEngine::AssignKeys(const std::vector<om::Object*>& dirty) {
+    created_.clear();
     TOpenLibrary* library = Library();
     if (!library) return;
+    for (om::Object* o : dirty)
+        if (!o->isDeleted() && system_.heldValue(o, *extKey_).toString().isEmpty()) CreateInLibrary(*o);
+}
+
+void TClassificationEngine::WriteOutside(const std::vector<om::Object*>& dirty) {
+    TOpenLibrary* library = Library();
+    if (!library) {
+        created_.clear();
+        return;
+    }
     for (const auto& [className, native] : pendingDeletes_)
         if (library->DeleteObject) library->DeleteObject(Utf8(className).constData(), Utf8(native).constData());
     pendingDeletes_.clear();
@@ -670,9 +692,30 @@ void TClassificationEngine::WriteOutside(const std::vector<om::Object*>& dirty) 
             }
             continue;
         }
-        if (system_.heldValue(o, *extKey_).toString().isEmpty()) CreateInLibrary(*o);
-        else UpdateInLibrary(*o);
+        const auto made = std::find_if(created_.begin(), created_.end(), [&](const TCreated& c) { return c.Object == o; });
+        if (made == created_.end()) {
+            UpdateInLibrary(*o);
+        } else if (className == u"ClassificationNode") {
+            // A new node's name goes to the library with the other values.
+            if (library->SetValue)
+                library->SetValue("ClassificationNode", Utf8(made->NativeKey).constData(), Utf8(o->get(u"name").toString()).constData());
+        } else {
+            ReadDesignation(*o, *library, Utf8(made->NativeKey));
+        }
     }
+    created_.clear();
+}
+
+void TClassificationEngine::TakeBackCreated() {
+    TOpenLibrary* library = Library();
+    for (const TCreated& c : created_) {
+        if (library && library->DeleteObject) library->DeleteObject(Utf8(c.ClassName).constData(), Utf8(c.NativeKey).constData());
+        const QString key = system_.heldValue(c.Object, *extKey_).toString();
+        if (key.isEmpty()) continue;
+        objects_[&c.Object->classInfo()].remove(key);
+        system_.setLoadedValue(c.Object, *extKey_, QString());
+    }
+    created_.clear();
 }
 
 void TClassificationEngine::CreateInLibrary(om::Object& object) {
@@ -686,6 +729,8 @@ void TClassificationEngine::CreateInLibrary(om::Object& object) {
     char buffer[kFieldSize] = {};
     library->CreateObject(Utf8(className).constData(), Utf8(parentKey).constData(), buffer);
     const QString native = FieldText(buffer);
+    // What the library made is taken back should the save fail from here on.
+    if (!native.isEmpty()) created_.push_back({className, native, &object});
     const QString key = AddRoutinePrefix(native);
     if (native.isEmpty() || key.isEmpty())
         throw EMaterialsError(QStringLiteral("Библиотека классификатора не создала объект."));
@@ -695,12 +740,6 @@ void TClassificationEngine::CreateInLibrary(om::Object& object) {
     }
     system_.setLoadedValue(&object, *extKey_, key);
     objects_[&object.classInfo()].insert(key, &object);
-    if (node) {
-        if (library->SetValue)
-            library->SetValue("ClassificationNode", Utf8(native).constData(), Utf8(object.get(u"name").toString()).constData());
-    } else {
-        ReadDesignation(object, *library, Utf8(native));
-    }
 }
 
 void TClassificationEngine::UpdateInLibrary(om::Object& object) {

@@ -138,7 +138,12 @@ private:
     std::vector<om::Object*> KeyList(const om::ClassInfo& cls);
     // The external keys the class's rows hold (read once; rows written later are objects in memory).
     const QSet<QString>& StoredKeys(const om::ClassInfo& cls);
+    // A save in three steps: new nodes and leaves are made in the library and get their keys before the rows are
+    // written; the values go to the library after the last row; a save that fails after the keys takes back what
+    // the library made for it.
+    void AssignKeys(const std::vector<om::Object*>& dirty);
     void WriteOutside(const std::vector<om::Object*>& dirty);
+    void TakeBackCreated();
     void CreateInLibrary(om::Object& object);
     void UpdateInLibrary(om::Object& object);
     void Trace(const QString& text) const;
@@ -153,6 +158,13 @@ private:
     // Native keys of the library's nodes and leaves deleted before they were ever stored: deleted in the library
     // with the next save.
     std::vector<std::pair<QString, QString>> pendingDeletes_;  // class name, native key
+    // What the library made for the save under way.
+    struct TCreated {
+        QString ClassName;
+        QString NativeKey;
+        om::Object* Object;
+    };
+    std::vector<TCreated> created_;
     std::shared_ptr<TClassificationEngine*> self_;
     // The list the key-delivery procedure fills during a call.
     QStringList* collecting_ = nullptr;

@@ -372,6 +372,46 @@ TEST_P(SpaceClassifierTest, ARefusedSaveLeavesTheLibraryAsItWas) {
     EXPECT_EQ(space->GetSystem()->dirtyCount(), 0);
 }
 
+// A save whose rows fail after the library made its new objects takes them back, and writes none of its values:
+// the library is as it was, and the same save succeeds once the database takes it.
+TEST_P(SpaceClassifierTest, ASaveWhoseRowsFailLeavesTheLibraryAsItWas) {
+    Register(QStringLiteral("Classifier"));
+    Connect();
+    om::Object* node = Object(u"ClassificationNode", QStringLiteral("ABCN3"));
+    ASSERT_NE(node, nullptr);
+    // One save first, so that the file is as the library writes it.
+    node->set(u"name", QStringLiteral("Сортовой прокат"));
+    space->Persistence()->Save();
+    const QString before = ReadText(current);
+    node->set(u"name", QStringLiteral("Прокат стальной"));
+    om::Object* added = space->GetSystem()->create(u"ClassificationNode");
+    added->set(u"name", QStringLiteral("Шестигранник"));
+    added->set(u"partOfG", node);
+    // The first row of the save fails, or its last.
+    for (const char* failing : {"INSERT INTO BOLD_OBJECT", "INSERT INTO CLASSIFICATIONNODE"}) {
+        bool keyed = false;
+        space->Persistence()->OnStatement = [&](const QString& sql) {
+            if (sql.startsWith(QString::fromLatin1(failing))) {
+                keyed = !added->get(u"extKey").toString().isEmpty();
+                throw EMaterialsError(QStringLiteral("отказ базы данных"));
+            }
+        };
+        EXPECT_THROW(space->Persistence()->Save(), EMaterialsError) << failing;
+        EXPECT_TRUE(keyed) << failing;  // the row was to carry the library's key
+        EXPECT_EQ(ReadText(current), before) << failing;
+        EXPECT_TRUE(added->get(u"extKey").toString().isEmpty()) << failing;
+    }
+    space->Persistence()->OnStatement = nullptr;
+    space->Persistence()->Save();
+    const QString text = ReadText(current);
+    EXPECT_TRUE(text.contains(u"name=\"Прокат стальной\""_qs));
+    EXPECT_TRUE(text.contains(u"name=\"Шестигранник\" parent=\"N3\""_qs));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM CLASSIFICATIONNODE WHERE EXTKEY = '%1'")
+                        .arg(added->get(u"extKey").toString())),
+              1);
+    EXPECT_EQ(space->GetSystem()->dirtyCount(), 0);
+}
+
 TEST_P(SpaceClassifierTest, AStoredReferenceFindsItsObjectInANewSession) {
     Register(QStringLiteral("Classifier"));
     Connect();
