@@ -334,11 +334,17 @@ public:
             members_->setContextMenuPolicy(Qt::ActionsContextMenu);
             split->addWidget(members_);
         } else if (logic.ListMode()) {
-            rows_ = new QListWidget(split);
+            // The grid's one column, "Наименование", heads the list.
+            auto* grid = new QWidget(split);
+            auto* gridLayout = new QVBoxLayout(grid);
+            gridLayout->setContentsMargins(0, 0, 0, 0);
+            gridLayout->addWidget(new QLabel(TrAssign(QStringLiteral("Наименование")), grid));
+            rows_ = new QListWidget(grid);
             rows_->setObjectName(QStringLiteral("lvObjects"));
             rows_->setSelectionMode(QAbstractItemView::ExtendedSelection);
             rows_->setContextMenuPolicy(Qt::ActionsContextMenu);
-            split->addWidget(rows_);
+            gridLayout->addWidget(rows_, 1);
+            split->addWidget(grid);
         }
         if (QWidget* members = members_ ? static_cast<QWidget*>(members_) : rows_)
             for (const char* name : {"ActionAssign", "ActionRemove", "ActionInform", "ActionSelectAll", "ActionClearSelection"})
