@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -409,6 +410,32 @@ TEST_F(CategoriesTest, AListOfOneOpensAsTheSingleObjectAndTheWindowShowsTheGroup
         return int(QDialog::Accepted);
     });
     AssignAdmCategoriesToObject(*space, steels, true);
+}
+
+TEST_F(CategoriesTest, PicturesOfTheEditingWindowWithItsObjectsAndOfTheListMode) {
+    AddAdmCategoryHaving(S(st3), secret, false);
+    AddAdmCategoryHaving(S(st45), secret, false);
+    TModalRunnerScope runner([&](QDialog& dialog) {
+        auto* tree = dialog.findChild<QTreeWidget*>(QStringLiteral("tvCategories"));
+        if (!tree) return int(QDialog::Rejected);
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->text(0) == QStringLiteral("Закрытые")) {
+                tree->setCurrentItem(*it);
+                (*it)->setSelected(true);
+            }
+        for (QAction* a : dialog.actions())
+            if (a->objectName() == QStringLiteral("ActionShowObjects")) a->setChecked(true);
+        auto* objects = dialog.findChild<QListWidget*>(QStringLiteral("lvObjects"));
+        EXPECT_EQ(objects ? objects->count() : 0, 2);
+        EXPECT_TRUE(Shot(dialog, QStringLiteral("categories-edit")));
+        return int(QDialog::Accepted);
+    });
+    ExecuteAdmCategories(*space, true, false, {});
+    TModalRunnerScope list([&](QDialog& dialog) {
+        EXPECT_TRUE(Shot(dialog, QStringLiteral("category-assign-list")));
+        return int(QDialog::Accepted);
+    });
+    AssignAdmCategoriesToList(*space, {st3, st45}, true);
 }
 
 // The main window's commands open the windows once installed, and its material tree follows the user's filter.
