@@ -2,6 +2,7 @@
 
 #include "materials/admin/ObjectDetails.h"
 #include "materials/automation/RequestEvaluator.h"
+#include "materials/model/AdminCategories.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelServices.h"
 #include "materials/model/services/UndoManager.h"
@@ -32,7 +33,9 @@ void deleteByKind(om::Object* object, TObjectSpace* space) {
         if (services.deleteObjectWithCheck) services.deleteObjectWithCheck(*object, nullptr, true, QString(), false, 0);
         return;
     }
-    object->deleteObject();
+    // A category leaves no holder without categories behind it.
+    if (auto* category = ModelCast<TAdmCategory>(object)) DeleteAdmCategory(category);
+    else object->deleteObject();
     TUndoManager* undo = space ? space->UndoManager() : nullptr;
     if (undo) undo->UpdateDatabase();
     else if (space) space->UpdateDatabase();

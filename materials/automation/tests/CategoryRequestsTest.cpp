@@ -266,6 +266,24 @@ TEST_P(CategoryRequestsTest, AGroupWhoseOwnDeletionWindowWasCancelledStaysAndAns
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM ABSTREENODE WHERE NAME='Сплавы'")), 1);
 }
 
+TEST_P(CategoryRequestsTest, ACategoryDeletedOnRequestLeavesNoEmptyHolder) {
+    AddAdmCategoryHaving(plain, secret, false);
+    Save();
+    QString message;
+    ASSERT_EQ(Request(QStringLiteral("objectdelete"), {Text("ClassID", "AdmCategory"), Key("ObjectID", secret)}, &message), 0)
+        << message.toStdString();
+    EXPECT_EQ(AdmCategoryHolder(plain, ahkHaving), nullptr) << "its only category went";
+    EXPECT_EQ(steel->havingCategories().Count(), 1);
+    EXPECT_EQ(steel->havingCategories()[0], internal);
+    for (TAbsCategoryObject* holder : steels->categoryAccessObject())
+        if (!holder->isDeleted()) EXPECT_GT(holder->admCategory().Count(), 0);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM ADMCATEGORY WHERE NAME='Секретно'")), 0);
+    // In the database too: every holder still lists a category.
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM ABSCATEGORYOBJECT h WHERE NOT EXISTS "
+                                  "(SELECT 1 FROM ACCESSCATEGORY l WHERE l.ACCESSOBJECT = h.BOLD_ID)")), 0);
+    EXPECT_GT(Rows(QStringLiteral("SELECT COUNT(*) FROM ABSCATEGORYOBJECT")), 0);
+}
+
 TEST_P(CategoryRequestsTest, ClassifierNodesAreDeletedOnlyEmpty) {
     om::System& s = System();
     om::Object* node = s.create(u"ClassificationNode");
