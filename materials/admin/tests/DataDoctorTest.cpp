@@ -548,6 +548,32 @@ TEST_P(DataDoctorDatabaseTest, AnOverrideTemplateBesideTheProgramIsFollowed) {
     EXPECT_FALSE(html.contains(QStringLiteral("Отчет о нарушении")));
 }
 
+TEST_P(DataDoctorDatabaseTest, ATemplateThatWouldWriteFilesWritesNone) {
+    TTidy t = Tidy(QStringLiteral("Круг"), QStringLiteral("Ст3"));
+    Make("Sortament", QStringLiteral("Лист"), LinkOf(t.sortament, u"partOf"));
+    Save();
+    QTemporaryDir program;
+    ASSERT_TRUE(QDir(program.path()).mkdir(QStringLiteral("Utils")));
+    const QString target = program.filePath(QStringLiteral("written.html"));
+    QFile xsl(program.filePath(QStringLiteral("Utils/DataDoctortInfo.xsl")));
+    ASSERT_TRUE(xsl.open(QIODevice::WriteOnly));
+    xsl.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xsl:stylesheet version=\"1.0\" "
+                             "xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\" xmlns:exsl=\"http://exslt.org/common\" "
+                             "extension-element-prefixes=\"exsl\"><xsl:template match=\"/\"><exsl:document href=\"%1\">x"
+                             "</exsl:document><html><body>page</body></html></xsl:template></xsl:stylesheet>")
+                  .arg(target)
+                  .toUtf8());
+    xsl.close();
+    auto* integrity = actions->Add<TDataDoctorActionIntegrity>();
+    integrity->ProgramFolder = program.path();
+    try {
+        integrity->Execute();
+    } catch (const EMaterialsError&) {
+        // Refusing the template is as good as ignoring its write.
+    }
+    EXPECT_FALSE(QFile::exists(target)) << "the stylesheet may not write files";
+}
+
 TEST_P(DataDoctorDatabaseTest, CategoriesWithoutHoldersSucceedAndReferencesAreRebuiltFromTheDirectHolders) {
     auto* categories = actions->Add<TDataDoctorActionCategories>();
     EXPECT_TRUE(categories->Execute()) << "no holders: nothing to do";
