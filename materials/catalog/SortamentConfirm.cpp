@@ -120,7 +120,7 @@ TfrmCanDeleteTSV::TfrmCanDeleteTSV(TCatalogSpace& space, const std::vector<om::O
     setObjectName(QStringLiteral("frmCanDeleteTSV"));
     setWindowTitle(Tr(rsCdCaption));
     SetHelpContextOf(this, helpContext);
-    resize(480, 360);
+    resize(600, 360);
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar"));
@@ -142,7 +142,7 @@ TfrmCanDeleteTSV::TfrmCanDeleteTSV(TCatalogSpace& space, const std::vector<om::O
     bgSort_->setSelectionMode(QAbstractItemView::SingleSelection);
     bgSort_->setSortingEnabled(false);
     bgSort_->setModel(&instances_);
-    bgSort_->setColumnWidth(0, 300);
+    bgSort_->setColumnWidth(0, 420);
     bgSort_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(bgSort_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu(this);

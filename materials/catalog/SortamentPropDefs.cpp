@@ -524,7 +524,7 @@ TfrmSortamentDefSizesOrdering::TfrmSortamentDefSizesOrdering(TCatalogSpace& spac
     setObjectName(QStringLiteral("frmSortamentDefSizesOrdering"));
     setWindowTitle(Tr(rsPdOrderingCaption));
     SetHelpContextOf(this, 812);
-    resize(360, 380);
+    resize(440, 380);
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar"));

@@ -418,8 +418,8 @@ om::Object* TSortamentWizard::Setup(om::Object* object) {
     allowedChanged_ = false;
     QTableView* view = host_.MaterialsView();
     view->setModel(materials_.get());
-    view->setColumnWidth(smcMaterial, 180);
-    view->setColumnWidth(smcGostTU, 160);
+    view->setColumnWidth(smcMaterial, 130);
+    view->setColumnWidth(smcGostTU, 120);
     QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view, [this] { UpdateControls(); });
     QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view, [this] { UpdateControls(); });
     return sortament;

@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -883,6 +884,128 @@ TEST_F(SortamentWindowsTest, AllInstancesDeletesInItsBlockAndCancelBringsThemBac
     EXPECT_FALSE(e1->isDeleted());
     EXPECT_FALSE(e2->isDeleted());
     EXPECT_EQ(undo.Level(), 0);
+}
+
+
+// ---- pictures ----
+
+// Pictures of the windows, saved beside the test program: each step of the sortament wizard, the shape selection and
+// the shape-change warning, the ordering window, the allowed typo-sizes, all instances and a delete confirmation.
+TEST_F(SortamentWindowsTest, PicturesOfTheSortamentWindows) {
+    const QDir folder(QStringLiteral(SUITE_CATALOG_SHOT_DIR));
+    auto shoot = [&](QWidget& window, const QString& name) {
+        window.show();
+        ProcessEvents();
+        const QString file = folder.filePath(name);
+        EXPECT_TRUE(window.grab().save(file)) << file.toStdString();
+        window.hide();
+    };
+    om::Object* s = Sortament(QStringLiteral("Круг 40"), hot);
+    s->set(u"shape", circle);
+    s->set(u"options", qint32(8));
+    std::vector<om::Object*> typoSizes;
+    for (const char* v : {"10", "12", "14", "16", "18", "20"}) typoSizes.push_back(TypoSize(s, QString::fromLatin1(v)));
+    TSortamentPropDefFrameLogic frame(*space);
+    frame.SetSortament(s);
+    for (const char* name : {"Диаметр", "Длина", "Масса 1 м"}) frame.AddDefinedSizeWithValues(PropDef(QString::fromUtf8(name)));
+    om::Object* p20 = Pair(s, st20);
+    p20->set(u"gost_TU", tu);
+    om::Object* p45 = Pair(s, st45);
+    p45->set(u"gost_TU", tu2);
+    std::vector<om::Object*> instances;
+    for (size_t i = 0; i < 4; ++i)
+        instances.push_back(Instance(p20, typoSizes[i], QStringLiteral("Круг %1 ГОСТ 2590-2006 / Сталь 20 ГОСТ 1050-2013")
+                                                             .arg(TextOf(typoSizes[i], u"itemValue"))));
+    instances[1]->set(u"code", QStringLiteral("0711-12"));
+    om::Object* pattern = system->create(u"DesignationPattern");
+    pattern->set(u"owner", tu);
+    om::Object* field = system->create(u"FieldDef");
+    field->set(u"designationPattern", pattern);
+    field->set(u"fieldType", qint32(0));
+    field->set(u"expression", QStringLiteral("sortamentMaterial.sortament.shape.name"));
+
+    Wizard([&](TStdWizardForm& f) {
+        TSortamentWizard* w = RunningWizard();
+        shoot(f, QStringLiteral("SortamentWizard-Update-Main.png"));
+        f.Logic().Wizard()->Steps.SetCurrentIndex(1);
+        shoot(f, QStringLiteral("SortamentWizard-Update-Description.png"));
+        f.Logic().Wizard()->Steps.SetCurrentIndex(2);
+        shoot(f, QStringLiteral("SortamentWizard-Update-DefinedSizes.png"));
+        f.Logic().Wizard()->Steps.SetCurrentIndex(3);
+        shoot(f, QStringLiteral("SortamentWizard-Update-Materials.png"));
+        f.Logic().Wizard()->Steps.SetCurrentIndex(0);
+        Dialog([&](QDialog& dialog) {
+            shoot(dialog, QStringLiteral("ShapeChangeWarning.png"));
+            dynamic_cast<TfrmSortWizardYesNoMore&>(dialog).YesButton()->click();
+            return dialog.result();
+        });
+        Dialog([&](QDialog& dialog) {
+            auto& select = dynamic_cast<TfrmSortamentMemberSelect&>(dialog);
+            select.Logic().FormShow();
+            shoot(select, QStringLiteral("ShapeSelect.png"));
+            dialog.reject();
+            return dialog.result();
+        });
+        w->ChooseShape();
+        Dialog([&](QDialog& dialog) {
+            auto& window = dynamic_cast<TfrmAllowedTSV&>(dialog);
+            window.Logic().SetMark(typoSizes[4], false);
+            window.ActionOnlyAllowed()->setChecked(false);
+            shoot(window, QStringLiteral("AllowedTypoSizes.png"));
+            dialog.reject();
+            return dialog.result();
+        });
+        w->EditLinkTypoSizes(p20);
+    });
+    boxes.Answer(idYes);
+    ExecuteSortamentWizard(*space, 1, s, sortaments);
+    // A new sortament: its steps with their requests and the summary.
+    Wizard([&](TStdWizardForm& f) {
+        TSortamentWizard* w = RunningWizard();
+        NameEdit(f)->setEditText(QStringLiteral("Квадрат 20"));
+        w->Sortament()->set(u"gost_SORT", gost);
+        w->Sortament()->set(u"processing", cold);
+        f.Logic().Wizard()->Refresh(true);
+        shoot(f, QStringLiteral("SortamentWizard-Insert-Step1.png"));
+        f.Logic().ActionNext();
+        shoot(f, QStringLiteral("SortamentWizard-Insert-Step2.png"));
+        f.Logic().ActionNext();
+        f.findChild<TfrmSortamentPropDef*>()->Logic().AddDefinedSizeWithValues(PropDef(QStringLiteral("Сторона")));
+        f.findChild<TfrmSortamentPropDef*>()->Logic().Refresh();
+        shoot(f, QStringLiteral("SortamentWizard-Insert-Step3.png"));
+        f.Logic().ActionNext();
+        w->AddChosenMaterials({st20, st45}, tu);
+        shoot(f, QStringLiteral("SortamentWizard-Insert-Step4.png"));
+        f.Logic().ActionNext();
+        while (w->GetCurrentPageKey() != pkSummary && f.Logic().Wizard()->Steps.HasNext()) f.Logic().ActionNext();
+        shoot(f, QStringLiteral("SortamentWizard-Insert-Summary.png"));
+    });
+    ExecuteSortamentWizard(*space, 0, nullptr, sortaments);
+    Dialog([&](QDialog& dialog) {
+        auto& window = dynamic_cast<TfrmSortamentDefSizesOrdering&>(dialog);
+        window.Frame().FocusRow(1);
+        window.UpdateActions();
+        shoot(window, QStringLiteral("DefinedSizesOrdering.png"));
+        dialog.reject();
+        return dialog.result();
+    });
+    OrderDefinedSizes(*space, s);
+    ForgetLastSortament();
+    Dialog([&](QDialog& dialog) {
+        auto& window = dynamic_cast<TfrmSortamentExAll&>(dialog);
+        window.SortamentBox()->setCurrentIndex(0);
+        shoot(window, QStringLiteral("SortamentExAll.png"));
+        window.OkClick();
+        return dialog.result();
+    });
+    ShowAllSortamentInstances(*space, true, [](QObject*, const QString&) { return true; });
+    Dialog([&](QDialog& dialog) {
+        shoot(dialog, QStringLiteral("DeleteInstancesConfirmation.png"));
+        dialog.reject();
+        return dialog.result();
+    });
+    ConfirmDeleteTypoSizes(*space, typoSizes);
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("DeleteInstancesConfirmation.png"))));
 }
 
 }  // namespace
