@@ -1,6 +1,7 @@
 #include "materials/catalog/PrototypeSelect.h"
 
 #include "materials/catalog/FavoritesWindow.h"
+#include "materials/catalog/FontManagedPages.h"
 #include "materials/catalog/WindowTools.h"
 #include "materials/controls/Locator.h"
 #include "materials/controls/SearchBox.h"
@@ -65,6 +66,16 @@ QTableView* PickerGrid(QWidget* parent, QAbstractItemModel* model, bool header) 
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->horizontalHeader()->setVisible(header);
     return grid;
+}
+
+// The font and text colour of a font-managed page of the user's (the settings window edits them).
+void ApplyFontPage(QWidget* widget, TFontManagedPageType type) {
+    const TCustomFontManagedPage* page = FontManagedPages().FindByType(type);
+    if (!widget || !page) return;
+    widget->setFont(page->Font());
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Text, ToQColor(page->FontColor));
+    widget->setPalette(palette);
 }
 
 // Tells the callback when the widget takes the focus.
@@ -424,6 +435,11 @@ void TfrmSelectSortamentEx::AfterShow() {
 
 void TfrmSelectSortamentEx::DoShow() {
     TManagedForm::DoShow();
+    // The user's fonts of the typo-size, size and instance grids; the instance rows follow the font.
+    ApplyFontPage(typoSizeGrid_, fmpTSV);
+    ApplyFontPage(sizesGrid_, fmpDSV);
+    ApplyFontPage(instanceGrid_, fmpSortamentEx);
+    FitRows();
     // The default button shows no picture; the preselected instance is shown once the window has settled.
     btnChoose_->setIcon(QIcon());
     QTimer::singleShot(100, this, [this] {
@@ -597,6 +613,13 @@ TfrmLegacySelectPrototype::TfrmLegacySelectPrototype(TCatalogSpace& space, om::O
 }
 
 void TfrmLegacySelectPrototype::FormShow() {
+    // The materials tree's font; applicable and other objects in the page's two colours while it asks for them.
+    ApplyFontPage(Tree(), fmpMaterial);
+    Logic().Tree().ForegroundOf = [](om::Object* object) -> QVariant {
+        const TAbilityFontManagedPage* page = FontManagedPages().FindAbilityPage(fmpMaterial);
+        if (!page || !page->Checked || !object || !object->classInfo().member(u"abilited")) return {};
+        return ToQColor(page->ColorFor(object->get(u"abilited").toBool()));
+    };
     // The buttons show no pictures; the prototype is shown once the window has settled.
     SelectButton()->setIcon(QIcon());
     CancelButton()->setIcon(QIcon());

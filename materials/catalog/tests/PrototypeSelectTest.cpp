@@ -3,6 +3,7 @@
 
 #include "materials/catalog/ClassifierEditors.h"
 #include "materials/catalog/FastFind.h"
+#include "materials/catalog/FontManagedPages.h"
 #include "materials/catalog/PrototypeSelect.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/controls/SearchBox.h"
@@ -282,6 +283,39 @@ TEST_F(PrototypeSelectTest, FastFindSearchesTheMaterials) {
     EXPECT_EQ(window.Logic().CurrentElement(), st45);
     EXPECT_EQ(GetFastFind().Kind(), 17);
     EXPECT_TRUE(window.Logic().ActionSelect()->isEnabled());
+}
+
+// The materials tree takes the user's page of the materials tree: its font, and the colours of applicable and other
+// objects while the page asks for them.
+TEST_F(PrototypeSelectTest, TheTreeTakesTheMaterialsPagesFontAndColours) {
+    TAbilityFontManagedPage* page = FontManagedPages().FindAbilityPage(fmpMaterial);
+    ASSERT_NE(page, nullptr);
+    const bool checked = page->Checked;
+    const TColor yes = page->ColorAbilited, no = page->ColorNotAbilited;
+    const QFont font = page->Font();
+    page->Checked = true;
+    page->ColorAbilited = RGBColor(0, 128, 0);
+    page->ColorNotAbilited = RGBColor(128, 128, 128);
+    page->Font().setPointSize(15);
+    st20->set(u"ability", qint32(1));
+    st45->set(u"ability", qint32(0));
+    {
+        leaf->set(u"extClassID", QStringLiteral("MATERIAL"));
+        TfrmLegacySelectPrototype window(*space, *leaf);
+        window.show();
+        EXPECT_EQ(window.Tree()->font().pointSize(), 15);
+        TCatalogTreeModel& tree = window.Logic().Tree();
+        const QModelIndex applicable = window.Logic().LocateNode(st20);
+        const QModelIndex other = window.Logic().LocateNode(st45);
+        EXPECT_EQ(tree.data(applicable, Qt::ForegroundRole).value<QColor>(), QColor(0, 128, 0));
+        EXPECT_EQ(tree.data(other, Qt::ForegroundRole).value<QColor>(), QColor(128, 128, 128));
+        page->Checked = false;
+        EXPECT_FALSE(tree.data(other, Qt::ForegroundRole).isValid());
+    }
+    page->Checked = checked;
+    page->ColorAbilited = yes;
+    page->ColorNotAbilited = no;
+    page->Font() = font;
 }
 
 TEST_F(PrototypeSelectTest, PicturesOfThePickers) {
