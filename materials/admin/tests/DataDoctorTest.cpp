@@ -24,6 +24,7 @@
 #include "materials/properties/HtmlReport.h"
 #include "materials/properties/PropertiesBinding.h"
 #include "platform/testing/OutsideProgram.h"
+#include "platform/testing/RequiredTool.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -420,6 +421,7 @@ TEST_P(DataDoctorDatabaseTest, TheChecksFindTheSameOnEveryDatabaseAndThePagePass
     ASSERT_FALSE(integrity->ReportPath().isEmpty());
     EXPECT_TRUE(integrity->ReportPath().endsWith(QStringLiteral("/DataDoctortInfo.html")));
     EXPECT_TRUE(integrity->ReportPath().startsWith(ObjectReportFolder())) << "the private report folder";
+    SUITE_REQUIRE_PROGRAM(xmllint, "xmllint", "libxml2-utils");
     QTemporaryDir dir;
     const QString xmlFile = dir.filePath(QStringLiteral("DataDoctorInfo.xml"));
     {
@@ -427,9 +429,9 @@ TEST_P(DataDoctorDatabaseTest, TheChecksFindTheSameOnEveryDatabaseAndThePagePass
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(integrity->ReportXml().toUtf8());
     }
-    const auto xmlRun = suite::testing::RunProgram(QStringLiteral("xmllint"), {QStringLiteral("--noout"), xmlFile});
+    const auto xmlRun = suite::testing::RunProgram(xmllint, {QStringLiteral("--noout"), xmlFile});
     EXPECT_TRUE(xmlRun.finished && xmlRun.exitCode == 0) << xmlRun.errors.toStdString();
-    const auto htmlRun = suite::testing::RunProgram(QStringLiteral("xmllint"),
+    const auto htmlRun = suite::testing::RunProgram(xmllint,
                                                     {QStringLiteral("--html"), QStringLiteral("--noout"), integrity->ReportPath()});
     EXPECT_TRUE(htmlRun.finished && htmlRun.exitCode == 0 && htmlRun.errors.isEmpty()) << htmlRun.errors.toStdString();
     QFile page(integrity->ReportPath());
