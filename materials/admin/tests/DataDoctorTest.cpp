@@ -239,6 +239,10 @@ protected:
         space = std::make_unique<TCatalogSpace>(*objectSpace->GetSystem(), &objectSpace->Evaluator()->model());
         space->SetUndoManager(objectSpace->UndoManager());
         TfrmApplyUpdates::SetBeforeCloseHook([](TfrmApplyUpdates&) {});
+        // The report has a fixed name in the user's report folder: each test process gets a runtime folder of its
+        // own, so that tests running side by side never read each other's page.
+        static QTemporaryDir runtime;
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
         SetReportOpener([this](const QString& path) { opened << path; });
         actions = std::make_unique<TDataDoctorActions>(*objectSpace);
     }
