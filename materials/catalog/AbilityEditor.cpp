@@ -87,7 +87,9 @@ std::vector<om::Object*> AbilityInstancesOf(TCatalogSpace& space, const std::vec
     if (TObjectSpace* objectSpace = AbilityDatabaseSpace(space)) {
         std::vector<om::Object*> stored, fresh, result;
         for (om::Object* m : materials) (m->isNew() ? fresh : stored).push_back(m);
-        FetchSortamentExOf(*objectSpace, stored, result, QString(), nullptr, QStringLiteral("Material"));
+        // Their status is read with them: the change sets it.
+        FetchSortamentExOf(*objectSpace, stored, result, QString(), nullptr, QStringLiteral("Material"),
+                           QStringLiteral("OPTIONS"));
         if (!fresh.empty()) {
             std::unordered_set<om::Object*> seen(result.begin(), result.end());
             for (om::Object* x : AbilityFollow(space, fresh, QStringLiteral("sortamentMaterial.sortamentEx")))
@@ -173,9 +175,15 @@ TAbilityObjects CollectAbilityObjects(TCatalogSpace& space, int treeKind, om::Ob
 }
 
 void ApplyAbilityChoice(const TAbilityObjects& objects, bool materialsOn, TAbilityInstanceChoice instances) {
-    // Whatever of the objects is not read yet is read in blocks first, not one statement for each change.
-    for (const std::vector<om::Object*>* list : {&objects.Materials, &objects.Instances})
-        if (!list->empty()) FetchObjects(list->front()->objectSystem(), *list);
+    // What the change reads is read in blocks first, not one statement for each change: the one attribute it sets,
+    // and whole instances where they are deleted (their links go with them).
+    if (!objects.Materials.empty())
+        FetchAttribute(objects.Materials.front()->objectSystem(), objects.Materials, QStringLiteral("ability"));
+    if (!objects.Instances.empty()) {
+        om::System& system = objects.Instances.front()->objectSystem();
+        if (!materialsOn && instances == aicDelete) FetchObjects(system, objects.Instances);
+        else FetchAttribute(system, objects.Instances, QStringLiteral("options"));
+    }
     for (om::Object* material : objects.Materials)
         if (!material->isDeleted()) material->set(u"ability", qint32(materialsOn ? 1 : 0));
     for (auto it = objects.Instances.rbegin(); it != objects.Instances.rend(); ++it) {

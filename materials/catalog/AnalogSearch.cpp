@@ -105,21 +105,21 @@ namespace {
 
 // The sortament instances of the ids, each once, loaded block by block.
 void FetchSortamentExByIds(TObjectSpace& objectSpace, std::vector<qint64>& ids, std::vector<om::Object*>& result,
-                           const QString& caption, TCustomProgressIndicator* progress) {
+                           const QString& caption, TCustomProgressIndicator* progress, const QString& column = {}) {
     if (ids.empty()) return;
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    TOSFetcher(&objectSpace).FetchByIds(QStringLiteral("SORTAMENTEX"), result, caption, progress, ids);
+    TOSFetcher(&objectSpace).FetchByIds(QStringLiteral("SORTAMENTEX"), result, caption, progress, ids, column);
 }
 
 }  // namespace
 
 void FetchSortamentExOf(TObjectSpace& objectSpace, const std::vector<om::Object*>& list,
                         std::vector<om::Object*>& result, const QString& caption, TCustomProgressIndicator* progress,
-                        const QString& modelClass) {
+                        const QString& modelClass, const QString& column) {
     std::vector<qint64> ids;
     CollectSortamentExIds(objectSpace, list, ids, modelClass);
-    FetchSortamentExByIds(objectSpace, ids, result, caption, progress);
+    FetchSortamentExByIds(objectSpace, ids, result, caption, progress, column);
 }
 
 void FetchSortamentExOf(TObjectSpace& objectSpace, om::Object* element, std::vector<om::Object*>& result,

@@ -43,9 +43,10 @@ void CollectSortamentExIds(TObjectSpace& objectSpace, const std::vector<om::Obje
 // given). The model class defaults to the element's own.
 void FetchSortamentExOf(TObjectSpace& objectSpace, om::Object* element, std::vector<om::Object*>& result,
                         const QString& caption, TCustomProgressIndicator* progress, const QString& modelClass);
+// With `column`, a column of the instances' table (such as "OPTIONS"), that attribute is read with them.
 void FetchSortamentExOf(TObjectSpace& objectSpace, const std::vector<om::Object*>& list,
                         std::vector<om::Object*>& result, const QString& caption, TCustomProgressIndicator* progress,
-                        const QString& modelClass);
+                        const QString& modelClass, const QString& column = {});
 
 // The collector of one kind of searched object.
 class TInheritedObjects {

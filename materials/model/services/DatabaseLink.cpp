@@ -33,6 +33,11 @@ void FetchObjects(om::System& system, const std::vector<om::Object*>& objects) {
     if (IObjectFetcher* fetcher = GetObjectFetcher(system)) fetcher->FetchObjects(objects);
 }
 
+void FetchAttribute(om::System& system, const std::vector<om::Object*>& objects, const QString& attribute) {
+    if (objects.empty()) return;
+    if (IObjectFetcher* fetcher = GetObjectFetcher(system)) fetcher->FetchAttribute(objects, attribute);
+}
+
 void FetchLink(om::System& system, const std::vector<om::Object*>& objects, const QString& member) {
     if (objects.empty()) return;
     if (IObjectFetcher* fetcher = GetObjectFetcher(system)) fetcher->FetchLink(objects, member);

@@ -33,6 +33,12 @@ public:
     virtual void EnsureExtent(const om::ClassInfo& cls) { Q_UNUSED(cls); }
     // Loads the members of several objects in one go (before a loop reads them one by one).
     virtual void FetchObjects(const std::vector<om::Object*>& objects) { Q_UNUSED(objects); }
+    // Loads one stored attribute of several objects in one go (before a loop changes it); the other members load
+    // on first use. A fetcher that reads whole objects only does that.
+    virtual void FetchAttribute(const std::vector<om::Object*>& objects, const QString& attribute) {
+        Q_UNUSED(attribute);
+        FetchObjects(objects);
+    }
     // Loads one link (or link list) of several objects in one go; objects without that member are passed by.
     virtual void FetchLink(const std::vector<om::Object*>& objects, const QString& member) {
         Q_UNUSED(objects);
@@ -64,6 +70,7 @@ IObjectFetcher* GetObjectFetcher(const om::System& system);
 // Helpers over the fetcher of an object's system: do nothing without one.
 void EnsureExtent(om::System& system, const om::ClassInfo& cls);
 void FetchObjects(om::System& system, const std::vector<om::Object*>& objects);
+void FetchAttribute(om::System& system, const std::vector<om::Object*>& objects, const QString& attribute);
 void FetchLink(om::System& system, const std::vector<om::Object*>& objects, const QString& member);
 // The fetcher's ReadTogether; none without a fetcher.
 std::shared_ptr<void> ReadTogether(om::System& system);

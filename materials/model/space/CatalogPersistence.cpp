@@ -27,6 +27,19 @@ QString IdList(const std::vector<qint64>& ids, size_t from, size_t to) {
 
 QVariant NullOf(QMetaType::Type type) { return QVariant(QMetaType(type)); }
 
+// The value of an attribute as its column holds it.
+om::Value AttributeValue(const om::MemberInfo& m, const QVariant& v) {
+    switch (m.type) {
+    case om::AttributeType::String:
+    case om::AttributeType::ShortString: return v.toString();
+    case om::AttributeType::Integer: return v.isNull() ? om::Value() : om::Value(qint32(v.toInt()));
+    case om::AttributeType::Boolean: return v.isNull() ? om::Value() : om::Value(v.toInt() != 0);
+    case om::AttributeType::Double: return v.isNull() ? om::Value() : om::Value(v.toDouble());
+    case om::AttributeType::Blob: return v.toByteArray();
+    }
+    return {};
+}
+
 }  // namespace
 
 TCatalogPersistence::TCatalogPersistence(om::System& system, const QSqlDatabase& database,
@@ -150,16 +163,7 @@ std::vector<om::Object*> TCatalogPersistence::LoadRows(int tableIndex, const QSt
                 else system_.setLoadedLink(o, *m, t);
                 continue;
             }
-            om::Value value;
-            switch (m->type) {
-            case om::AttributeType::String:
-            case om::AttributeType::ShortString: value = v.toString(); break;
-            case om::AttributeType::Integer: if (!v.isNull()) value = qint32(v.toInt()); break;
-            case om::AttributeType::Boolean: if (!v.isNull()) value = v.toInt() != 0; break;
-            case om::AttributeType::Double: if (!v.isNull()) value = v.toDouble(); break;
-            case om::AttributeType::Blob: value = v.toByteArray(); break;
-            }
-            system_.setLoadedValue(o, *m, value);
+            system_.setLoadedValue(o, *m, AttributeValue(*m, v));
         }
         if (!o->isDeleted()) loaded.push_back(o);
     }
@@ -424,6 +428,61 @@ void TCatalogPersistence::FetchObjects(const std::vector<om::Object*>& objects) 
         }
 }
 
+void TCatalogPersistence::TakeColumnValue(om::Object& object, int table, int column, const QVariant& value) {
+    const TCatalogColumn& c = mapping_->Table(table).Columns[size_t(column)];
+    if (c.Link || object.isDeleted()) return;
+    for (const om::MemberInfo* m : c.Members)
+        if (object.classInfo().isA(m->owner)) {
+            if (object.memberState(m->index) == om::PersistenceState::Invalid)
+                system_.setLoadedValue(&object, *m, AttributeValue(*m, value));
+            return;
+        }
+}
+
+void TCatalogPersistence::FetchAttribute(const std::vector<om::Object*>& objects, QStringView attribute) {
+    // The column of the attribute by class (subclasses may keep it in another table), and the ids to read from it.
+    std::unordered_map<const om::ClassInfo*, std::pair<const om::MemberInfo*, TMemberPlace>> places;
+    std::map<std::pair<int, int>, std::vector<qint64>> idsByColumn;
+    for (om::Object* o : objects) {
+        if (!o || o->isNew() || o->isDeleted()) continue;
+        const om::ClassInfo& cls = o->classInfo();
+        auto [at, added] = places.try_emplace(&cls, nullptr, TMemberPlace{});
+        if (added) {
+            const om::MemberInfo* m = cls.member(attribute);
+            if (m && m->kind == om::MemberKind::Attribute && !m->isDerived()) {
+                const TMemberPlace place = mapping_->Storage(cls).Members[size_t(m->index)];
+                if (place.Table >= 0 && !mapping_->Table(place.Table).Columns[size_t(place.Column)].Link)
+                    at->second = {m, place};
+            }
+        }
+        const auto& [m, place] = at->second;
+        if (!m || o->memberState(m->index) != om::PersistenceState::Invalid) continue;
+        idsByColumn[{place.Table, place.Column}].push_back(o->dbId());
+    }
+    for (const auto& [where, ids] : idsByColumn) {
+        const TCatalogTable& table = mapping_->Table(where.first);
+        const TCatalogColumn& column = table.Columns[size_t(where.second)];
+        for (size_t from = 0; from < ids.size(); from += kFetchBlockSize) {
+            const size_t to = std::min(ids.size(), from + kFetchBlockSize);
+            const QString sql = QStringLiteral("SELECT BOLD_ID, %1 FROM %2 WHERE BOLD_ID IN (%3)")
+                                    .arg(column.Name, table.Name, IdList(ids, from, to));
+            QSqlQuery query(database_);
+            query.setForwardOnly(true);
+            if (!query.prepare(sql)) throw EMaterialsError(query.lastError().text());
+            Exec(query, sql);
+            while (query.next()) {
+                om::Object* o = system_.objectByDbId(query.value(0).toLongLong());
+                if (!o || o->isDeleted()) continue;
+                const auto found = places.find(&o->classInfo());
+                if (found == places.end() || !found->second.first) continue;
+                const om::MemberInfo& m = *found->second.first;
+                if (o->memberState(m.index) == om::PersistenceState::Invalid)
+                    system_.setLoadedValue(o, m, AttributeValue(m, query.value(1)));
+            }
+        }
+    }
+}
+
 void TCatalogPersistence::FetchRole(const std::vector<om::Object*>& owners, const om::MemberInfo& role) {
     if (role.isLinkObjects) {
         if (role.linkRole) FetchRole(owners, *role.linkRole);
@@ -576,10 +635,10 @@ void TCatalogPersistence::CheckStringLengths(const std::vector<om::Object*>& dir
         for (size_t i = 0; i < s.Members.size(); ++i) {
             const TMemberPlace place = s.Members[i];
             if (place.Table < 0) continue;
-            // What is written: every member of a new object, the changed ones of a stored object.
-            if (!o->isNew() && o->memberState(int(i)) != om::PersistenceState::Modified) continue;
             const TCatalogColumn& column = mapping_->Table(place.Table).Columns[size_t(place.Column)];
             if (column.Kind != TColumnKind::String) continue;
+            // What is written: every member of a new object, the changed ones of a stored object.
+            if (!o->isNew() && o->memberState(int(i)) != om::PersistenceState::Modified) continue;
             const QString text = system_.heldValue(o, *cls.members[i]).toString();
             if (text.size() <= column.Length) continue;
             // Databases count characters; a character outside the basic plane is two UTF-16 units.
@@ -660,42 +719,135 @@ void TCatalogPersistence::Save() {
                                      KeysCondition(QStringLiteral("BOLD_ID"), int(values.size()))),
                             values);
                 }
+            // Stored objects in a row whose change sets the same columns of one table to the same values (one status
+            // given to many objects) are written by one statement for each block of them, in the same place of the
+            // order; any other change is a statement of its own.
+            struct TBatch {
+                int Table = -1;
+                std::vector<int> Members;  // the changed members, by index
+                QVariantList Values;
+                std::vector<qint64> Ids;
+            } batch;
+            auto setList = [this](int table, const om::ClassInfo& cls, const std::vector<int>& members) {
+                const TClassStorage& storage = mapping_->Storage(cls);
+                QStringList columns;
+                for (int i : members)
+                    columns << mapping_->Table(table).Columns[size_t(storage.Members[size_t(i)].Column)].Name;
+                return columns.join(QStringLiteral(" = ?, "));
+            };
+            const om::ClassInfo* batchClass = nullptr;
+            auto flush = [&] {
+                if (batch.Ids.empty()) return;
+                const QString& table = mapping_->Table(batch.Table).Name;
+                const QString columns = setList(batch.Table, *batchClass, batch.Members);
+                if (batch.Ids.size() == 1) {
+                    bindRun(QStringLiteral("UPDATE %1 SET %2 = ? WHERE BOLD_ID = ?").arg(table, columns),
+                            batch.Values + QVariantList{batch.Ids.front()});
+                } else {
+                    for (size_t from = 0; from < batch.Ids.size(); from += size_t(kFetchBlockSize)) {
+                        const size_t to = std::min(batch.Ids.size(), from + size_t(kFetchBlockSize));
+                        QVariantList values = batch.Values;
+                        for (size_t i = from; i < to; ++i) values << batch.Ids[i];
+                        bindRun(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3")
+                                    .arg(table, columns, KeysCondition(QStringLiteral("BOLD_ID"), int(to - from))),
+                                values);
+                    }
+                }
+                batch.Ids.clear();
+            };
+            // The members with a column, by table, of each class met (asked once a class, not once an object).
+            std::unordered_map<const om::ClassInfo*, std::vector<std::pair<int, std::vector<int>>>> storedByClass;
+            auto storedMembers = [&](const om::ClassInfo& cls) -> const std::vector<std::pair<int, std::vector<int>>>& {
+                auto [at, added] = storedByClass.try_emplace(&cls);
+                if (added) {
+                    const TClassStorage& storage = mapping_->Storage(cls);
+                    for (int ti : storage.Tables) {
+                        std::vector<int> members;
+                        for (size_t i = 0; i < storage.Members.size(); ++i)
+                            if (storage.Members[i].Table == ti) members.push_back(int(i));
+                        if (!members.empty()) at->second.push_back({ti, std::move(members)});
+                    }
+                }
+                return at->second;
+            };
+            auto sameValues = [](const QVariantList& a, const QVariantList& b) {
+                if (a.size() != b.size()) return false;
+                for (qsizetype i = 0; i < a.size(); ++i)
+                    if (a[i].metaType() != b[i].metaType() || a[i].isNull() != b[i].isNull() || a[i] != b[i])
+                        return false;
+                return true;
+            };
+            struct TChange {
+                int Table;
+                std::vector<int> Members;
+                QVariantList Values;
+            };
+            std::vector<TChange> changes;
             for (om::Object* o : dirty) {
                 const om::ClassInfo& cls = o->classInfo();
                 const TClassStorage& s = mapping_->Storage(cls);
                 const int code = ClassCode(cls);
-                if (o->isDeleted()) continue;
-                const bool created = o->isNew();
-                const qint64 id = created ? newIds[o] : o->dbId();
+                if (!o->isDeleted() && !o->isNew()) {
+                    // The changed columns of each table of the object.
+                    changes.clear();
+                    for (const auto& [ti, members] : storedMembers(cls)) {
+                        TChange change{ti, {}, {}};
+                        for (int i : members) {
+                            if (o->memberState(i) != om::PersistenceState::Modified) continue;
+                            change.Members.push_back(i);
+                            const TCatalogColumn& column = mapping_->Table(ti).Columns[size_t(s.Members[size_t(i)].Column)];
+                            change.Values << ColumnValue(o, column, *cls.members[size_t(i)], newIds);
+                        }
+                        if (!change.Members.empty()) changes.push_back(std::move(change));
+                    }
+                    if (changes.size() == 1) {
+                        TChange& change = changes.front();
+                        // A member index may name another column in another class: the class is part of the key.
+                        if (batch.Ids.empty() || batchClass != &cls || batch.Table != change.Table ||
+                            batch.Members != change.Members || !sameValues(batch.Values, change.Values)) {
+                            flush();
+                            batchClass = &cls;
+                            batch.Table = change.Table;
+                            batch.Members = std::move(change.Members);
+                            batch.Values = std::move(change.Values);
+                        }
+                        batch.Ids.push_back(o->dbId());
+                        continue;
+                    }
+                    flush();
+                    for (TChange& change : changes) {
+                        change.Values << o->dbId();
+                        const QString& table = mapping_->Table(change.Table).Name;
+                        bindRun(QStringLiteral("UPDATE %1 SET %2 = ? WHERE BOLD_ID = ?")
+                                    .arg(table, setList(change.Table, cls, change.Members)),
+                                change.Values);
+                    }
+                    continue;
+                }
+                if (o->isDeleted()) continue;  // written above
+                flush();
+                // A new object: every member, a row in each of its tables.
+                const qint64 id = newIds[o];
                 for (int ti : s.Tables) {
                     const TCatalogTable& table = mapping_->Table(ti);
                     QStringList columns;
-                    QVariantList values;
+                    QVariantList values{id, code};
                     for (size_t i = 0; i < s.Members.size(); ++i) {
                         if (s.Members[i].Table != ti) continue;
-                        if (!created && o->memberState(int(i)) != om::PersistenceState::Modified) continue;
                         const TCatalogColumn& column = table.Columns[size_t(s.Members[i].Column)];
                         columns << column.Name;
                         values << ColumnValue(o, column, *cls.members[i], newIds);
                     }
-                    if (created) {
-                        QString marks = QStringLiteral("?, ?");
-                        for (int i = 0; i < columns.size(); ++i) marks += QStringLiteral(", ?");
-                        const QString names =
-                            columns.isEmpty() ? QString() : QStringLiteral(", ") + columns.join(QStringLiteral(", "));
-                        values.prepend(code);
-                        values.prepend(id);
-                        bindRun(QStringLiteral("INSERT INTO %1 (BOLD_ID, BOLD_TYPE%2) VALUES (%3)")
-                                    .arg(table.Name, names, marks),
-                                values);
-                    } else if (!columns.isEmpty()) {
-                        values << id;
-                        bindRun(QStringLiteral("UPDATE %1 SET %2 = ? WHERE BOLD_ID = ?")
-                                    .arg(table.Name, columns.join(QStringLiteral(" = ?, "))),
-                                values);
-                    }
+                    QString marks = QStringLiteral("?, ?");
+                    for (int i = 0; i < columns.size(); ++i) marks += QStringLiteral(", ?");
+                    const QString names =
+                        columns.isEmpty() ? QString() : QStringLiteral(", ") + columns.join(QStringLiteral(", "));
+                    bindRun(QStringLiteral("INSERT INTO %1 (BOLD_ID, BOLD_TYPE%2) VALUES (%3)")
+                                .arg(table.Name, names, marks),
+                            values);
                 }
             }
+            flush();
             if (OnWriteOutside) OnWriteOutside(dirty);
             transaction.Commit();
         } catch (...) {

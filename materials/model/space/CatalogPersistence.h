@@ -81,6 +81,9 @@ public:
 
     // Loads the rows of every object of the list whose members are not all loaded, table by table in blocks.
     void FetchObjects(const std::vector<om::Object*>& objects);
+    // Loads one stored attribute of every object of the list that has it and has not loaded it: only its column,
+    // in blocks (what a change of that attribute over many objects needs; the other members load on first use).
+    void FetchAttribute(const std::vector<om::Object*>& objects, QStringView attribute);
     // Loads a role (a multi link, a single link kept at the other end, or a link-objects list) of every owner of
     // the list with one statement per table and block of owners.
     void FetchRole(const std::vector<om::Object*>& owners, const om::MemberInfo& role);
@@ -93,6 +96,9 @@ public:
 
     // The object of a row whose id and class code the caller read (no statement when it is in memory).
     om::Object* ObjectOfRow(qint64 id, int code);
+    // Takes the value of a column (not a link) of the table that the caller read with the object's row, when the
+    // object has not loaded its member yet.
+    void TakeColumnValue(om::Object& object, int table, int column, const QVariant& value);
     // Runs a read statement of the program (values bound to its "?"), counted and told like every other.
     QSqlQuery Select(const QString& sql, const QVariantList& values = {});
 

@@ -424,6 +424,10 @@ std::optional<std::vector<om::Object*>> TObjectSpace::TextCandidates(const om::C
 }
 
 // The objects are grouped by class so that each class's member is loaded by one statement.
+void TObjectSpace::FetchAttribute(const std::vector<om::Object*>& objects, const QString& attribute) {
+    if (persistence_) persistence_->FetchAttribute(objects, attribute);
+}
+
 void TObjectSpace::FetchLink(const std::vector<om::Object*>& objects, const QString& member) {
     if (!persistence_) return;
     std::vector<std::pair<const om::MemberInfo*, std::vector<om::Object*>>> byRole;

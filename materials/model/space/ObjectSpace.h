@@ -137,6 +137,7 @@ public:
     om::Object* FetchObjectById(qint64 id) override;
     void EnsureExtent(const om::ClassInfo& cls) override;
     void FetchObjects(const std::vector<om::Object*>& objects) override;
+    void FetchAttribute(const std::vector<om::Object*>& objects, const QString& attribute) override;
     void FetchLink(const std::vector<om::Object*>& objects, const QString& member) override;
     std::shared_ptr<void> ReadTogether() override;
     std::optional<std::vector<om::Object*>> TextCandidates(const om::ClassInfo& cls, const om::MemberInfo& attribute,

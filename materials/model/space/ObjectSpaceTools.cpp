@@ -171,21 +171,34 @@ bool TOSFetcher::FetchIdsBySQL(std::vector<qint64>& ids, const QString& sqlText,
 }
 
 bool TOSFetcher::FetchByIds(const QString& tableName, std::vector<om::Object*>& result, const QString& caption,
-                            TCustomProgressIndicator* progress, const std::vector<qint64>& ids) {
+                            TCustomProgressIndicator* progress, const std::vector<qint64>& ids, const QString& column) {
     if (ids.empty()) return true;
     TCatalogPersistence& p = Persistence();
     const QString& table = RequireSqlIdentifier(tableName);
+    // The column read with the rows, when the mapping has it in that table.
+    const int tableIndex = column.isEmpty() ? -1 : p.Mapping().TableIndex(table);
+    int columnIndex = -1;
+    if (tableIndex >= 0) {
+        const std::vector<TCatalogColumn>& columns = p.Mapping().Table(tableIndex).Columns;
+        for (size_t c = 0; c < columns.size(); ++c)
+            if (!columns[c].Link && columns[c].Name.compare(column, Qt::CaseInsensitive) == 0) columnIndex = int(c);
+    }
+    const QString also = columnIndex >= 0
+                             ? QStringLiteral(", ") + p.Mapping().Table(tableIndex).Columns[size_t(columnIndex)].Name
+                             : QString();
     if (progress) progress->Start(int(ids.size()), caption);
     bool done = true;
     for (size_t from = 0; from < ids.size(); from += size_t(blockSize_)) {
         const size_t to = std::min(ids.size(), from + size_t(blockSize_));
         // The class code comes with the id, so that the objects need no second look-up.
-        QSqlQuery query = p.Select(QStringLiteral("SELECT BOLD_ID, BOLD_TYPE FROM %1 WHERE BOLD_ID IN (%2)")
-                                       .arg(table, IdBlock(ids, from, to)));
+        QSqlQuery query = p.Select(QStringLiteral("SELECT BOLD_ID, BOLD_TYPE%1 FROM %2 WHERE BOLD_ID IN (%3)")
+                                       .arg(also, table, IdBlock(ids, from, to)));
         while (query.next())
             if (om::Object* o = p.ObjectOfRow(query.value(0).toLongLong(), query.value(1).toInt());
-                o && !o->isDeleted())
+                o && !o->isDeleted()) {
+                if (columnIndex >= 0) p.TakeColumnValue(*o, tableIndex, columnIndex, query.value(2));
                 result.push_back(o);
+            }
         if (progress && !progress->Progress(int(to))) {
             done = false;
             break;

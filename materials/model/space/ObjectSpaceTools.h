@@ -81,9 +81,10 @@ public:
     bool FetchIdsBySQL(std::vector<qint64>& ids, const QString& sqlText, const QString& caption,
                        TCustomProgressIndicator* progress);
     // Turns the ids into loaded objects of one table, one statement per block; ids that are no rows of the
-    // table are left out. Progress: the ids done after each block.
+    // table are left out. Progress: the ids done after each block. With `column` (a column of the table that
+    // holds an attribute), that attribute is read with the rows.
     bool FetchByIds(const QString& tableName, std::vector<om::Object*>& result, const QString& caption,
-                    TCustomProgressIndicator* progress, const std::vector<qint64>& ids);
+                    TCustomProgressIndicator* progress, const std::vector<qint64>& ids, const QString& column = {});
 
 private:
     int blockSize_;

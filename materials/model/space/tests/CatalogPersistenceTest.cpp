@@ -3,6 +3,7 @@
 #include "materials/foundation/Exception.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/model/sql/CatalogDatabase.h"
+#include "materials/model/space/ObjectSpaceTools.h"
 
 namespace materials::spacetest {
 namespace {
@@ -298,6 +299,102 @@ TEST_P(SpacePersistenceTest, TwoSessionsShareTheCatalog) {
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(DISTINCT BOLD_ID) FROM BOLD_OBJECT")), 60);
     // What one session wrote, the other reads.
     EXPECT_EQ(other.LoadExtent(Class(u"Material")).size(), 60u);
+}
+
+// Stored objects in a row given the same change (one status for many) are written by one statement for each block
+// of 250; an object changed otherwise in the middle keeps a statement of its own and its place in the order.
+TEST_P(SpacePersistenceTest, ARunOfObjectsGivenTheSameChangeIsWrittenABlockAStatement) {
+    for (int i = 0; i < 600; ++i) Create(u"Material")->set(u"name", QStringLiteral("M%1").arg(i, 3, 10, QLatin1Char('0')));
+    persistence->Save();
+    Reopen();
+    std::vector<om::Object*> materials = persistence->LoadExtent(Class(u"Material"));
+    ASSERT_EQ(materials.size(), 600u);
+    for (size_t i = 0; i < materials.size(); ++i) {
+        materials[i]->set(u"ability", qint32(1));
+        if (i == 300) materials[i]->set(u"name", QStringLiteral("другое"));
+    }
+    std::vector<QString> sql;
+    persistence->OnStatement = [&](const QString& s) {
+        if (s.startsWith(u"UPDATE"_qs)) sql.push_back(s);
+    };
+    persistence->Save();
+    persistence->OnStatement = nullptr;
+    // 300 alike (two blocks), the renamed one, 299 alike (two blocks).
+    ASSERT_EQ(sql.size(), 5u);
+    auto idsIn = [](const QString& s) { return s.contains(u" IN ("_qs) ? s.mid(s.indexOf(u" IN ("_qs)).count(u',') + 1 : 1; };
+    EXPECT_EQ(idsIn(sql[0]), 250);
+    EXPECT_EQ(idsIn(sql[1]), 50);
+    EXPECT_TRUE(sql[2].contains(u"NAME"_qs) && sql[2].endsWith(u"BOLD_ID = ?"_qs)) << sql[2].toStdString();
+    EXPECT_EQ(idsIn(sql[3]), 250);
+    EXPECT_EQ(idsIn(sql[4]), 49);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE ABILITY = 1")), 600);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE NAME = 'другое' AND ABILITY = 1")), 1);
+    EXPECT_EQ(system->dirtyCount(), 0);
+    // Read back, every value is what was saved.
+    Reopen();
+    int applicable = 0;
+    for (om::Object* m : persistence->LoadExtent(Class(u"Material"))) applicable += m->get(u"ability").toInt();
+    EXPECT_EQ(applicable, 600);
+}
+
+// A change of one attribute over many objects reads only that column, in blocks; the other members are read on
+// first use.
+TEST_P(SpacePersistenceTest, OneAttributeOfManyObjectsIsReadByItsColumnAlone) {
+    for (int i = 0; i < 300; ++i) {
+        om::Object* m = Create(u"Material");
+        m->set(u"name", QStringLiteral("M%1").arg(i));
+        m->set(u"ability", qint32(i % 2));
+    }
+    persistence->Save();
+    std::vector<qint64> ids;
+    for (om::Object* m : system->allInstances(Class(u"Material"))) ids.push_back(m->dbId());
+    Reopen();
+    std::vector<om::Object*> materials = persistence->ObjectsByIds(ids);
+    ASSERT_EQ(materials.size(), 300u);
+    const om::MemberInfo& ability = *Class(u"Material").member(u"ability");
+    const om::MemberInfo& name = *Class(u"Material").member(u"name");
+    std::vector<QString> sql;
+    persistence->OnStatement = [&](const QString& s) { sql.push_back(s); };
+    persistence->FetchAttribute(materials, u"ability");
+    ASSERT_EQ(sql.size(), 2u);
+    EXPECT_TRUE(sql[0].startsWith(u"SELECT BOLD_ID, ABILITY FROM MATERIAL WHERE"_qs)) << sql[0].toStdString();
+    int odd = 0;
+    for (om::Object* m : materials) {
+        EXPECT_EQ(m->memberState(ability.index), om::PersistenceState::Current);
+        EXPECT_EQ(m->memberState(name.index), om::PersistenceState::Invalid);
+        odd += m->get(u"ability").toInt();
+    }
+    EXPECT_EQ(odd, 150);
+    EXPECT_EQ(sql.size(), 2u);
+    // Loaded already: nothing more is read; the name comes on first use.
+    persistence->FetchAttribute(materials, u"ability");
+    EXPECT_EQ(sql.size(), 2u);
+    EXPECT_TRUE(materials[0]->get(u"name").toString().startsWith(u"M"_qs));
+    persistence->OnStatement = nullptr;
+
+    // Objects made from ids read the column with their rows; a name that is no column of the table reads nothing
+    // more.
+    Reopen();
+    persistence->OnStatement = [&](const QString& s) { sql.push_back(s); };
+    sql.clear();
+    std::vector<om::Object*> found;
+    ASSERT_TRUE(TOSFetcher(persistence.get()).FetchByIds(QStringLiteral("MATERIAL"), found, {}, nullptr, ids,
+                                                         QStringLiteral("ABILITY")));
+    ASSERT_EQ(found.size(), 300u);
+    ASSERT_EQ(sql.size(), 2u);
+    EXPECT_TRUE(sql[0].startsWith(u"SELECT BOLD_ID, BOLD_TYPE, ABILITY FROM MATERIAL"_qs)) << sql[0].toStdString();
+    odd = 0;
+    for (om::Object* m : found) {
+        EXPECT_EQ(m->memberState(name.index), om::PersistenceState::Invalid);
+        odd += m->get(u"ability").toInt();
+    }
+    EXPECT_EQ(odd, 150);
+    EXPECT_EQ(sql.size(), 2u);
+    found.clear();
+    ASSERT_TRUE(TOSFetcher(persistence.get()).FetchByIds(QStringLiteral("MATERIAL"), found, {}, nullptr, ids,
+                                                         QStringLiteral("NAME; DROP TABLE MATERIAL")));
+    EXPECT_TRUE(sql.back().startsWith(u"SELECT BOLD_ID, BOLD_TYPE FROM MATERIAL"_qs)) << sql.back().toStdString();
+    persistence->OnStatement = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Space, SpacePersistenceTest, ::testing::ValuesIn(SpaceKinds()), SpaceKindName);
