@@ -82,11 +82,6 @@ constexpr TDocumentGroup kDocumentGroups[] = {
     {"Определяемые размеры", "PROPDEFGROUP", "PROPDEFGROUP", 16},
 };
 
-QString ErrorOf(const std::exception& e) {
-    if (const auto* m = dynamic_cast<const EMaterialsError*>(&e)) return m->Message();
-    return QString::fromUtf8(e.what());
-}
-
 }  // namespace
 
 void SetUpdateWindowHook(std::function<void(TfrmUpdateDataBase&)> hook) { updateWindowHook() = std::move(hook); }
@@ -265,7 +260,7 @@ bool TUpdateDataBase::Run(TUpdateDataBaseView* view) {
             done = true;
         }
     } catch (const std::exception& e) {
-        error_ = UpdateMessage(umNotDone) + ErrorOf(e);
+        error_ = UpdateMessage(umNotDone) + ErrorMessageOf(e);
     }
     if (!done) {
         if (error_.isEmpty()) error_ = UpdateMessage(umNotDone);
@@ -277,7 +272,7 @@ bool TUpdateDataBase::Run(TUpdateDataBaseView* view) {
         try {
             if (transaction) transaction->Rollback();
         } catch (const std::exception& e) {
-            error_ += u'\n' + ErrorOf(e);
+            error_ += u'\n' + ErrorMessageOf(e);
         }
         transaction.reset();
     }

@@ -95,11 +95,8 @@ bool TSortamentExSelectLogic::Select() {
             Space().RunEdit(QStringLiteral("SortamentExSelect"), [&] {
                 for (om::Object* instance : picked) onPicked_(instance);
             });
-        } catch (const EMaterialsError& error) {
-            ShowErrorMessage(error.Message());
-            return false;
         } catch (const std::exception& error) {
-            ShowErrorMessage(QString::fromUtf8(error.what()));
+            ShowErrorMessage(ErrorMessageOf(error));
             return false;
         }
     }

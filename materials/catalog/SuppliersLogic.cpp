@@ -44,12 +44,6 @@ void SortByText(TCatalogSpace& space, std::vector<om::Object*>& list, const QStr
     for (size_t i = 0; i < list.size(); ++i) list[i] = keyed[i].second;
 }
 
-// What an error says to the user.
-QString ErrorTextOf(const std::exception& error) {
-    if (const auto* own = dynamic_cast<const EMaterialsError*>(&error)) return own->Message();
-    return QString::fromUtf8(error.what());
-}
-
 }  // namespace
 
 TSuppliersHooks& SuppliersHooks() {
@@ -386,7 +380,7 @@ void TSuppliersLogic::SaveCommentary() {
         });
     } catch (const TNotSaved&) {
     } catch (const std::exception& error) {
-        ShowErrorMessage(ErrorTextOf(error));
+        ShowErrorMessage(ErrorMessageOf(error));
     }
 }
 
@@ -397,7 +391,7 @@ void TSuppliersLogic::SetAbilityChecked(bool on) {
         for (om::Object* config : space_.EvaluateList(current, nullptr)) config->set(u"abilityChecked", on);
     } catch (const std::exception& error) {
         // Told; the check and the trees stay with what the configuration holds.
-        ShowErrorMessage(ErrorTextOf(error));
+        ShowErrorMessage(ErrorMessageOf(error));
         if (QAction* ability = actions_.value(QStringLiteral("ActionShowAbility"))) {
             bool held = !on;
             try {

@@ -19,4 +19,10 @@ private:
     QString message_;
 };
 
+// What an error says to the user: the message of the system's own error, else the text of any other.
+inline QString ErrorMessageOf(const std::exception& error) {
+    if (const auto* own = dynamic_cast<const EMaterialsError*>(&error)) return own->Message();
+    return QString::fromUtf8(error.what());
+}
+
 }  // namespace materials
