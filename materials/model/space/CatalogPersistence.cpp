@@ -795,7 +795,8 @@ void TCatalogPersistence::Save() {
                         for (int i : members) {
                             if (o->memberState(i) != om::PersistenceState::Modified) continue;
                             change.Members.push_back(i);
-                            const TCatalogColumn& column = mapping_->Table(ti).Columns[size_t(s.Members[size_t(i)].Column)];
+                            const TCatalogColumn& column =
+                                mapping_->Table(ti).Columns[size_t(s.Members[size_t(i)].Column)];
                             change.Values << ColumnValue(o, column, *cls.members[size_t(i)], newIds);
                         }
                         if (!change.Members.empty()) changes.push_back(std::move(change));
