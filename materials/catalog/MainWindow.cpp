@@ -884,7 +884,9 @@ void TfrmClient::ApplyFonts() {
         logic_->Tree(tab).ForegroundOf = [type](om::Object* object) -> QVariant {
             const TAbilityFontManagedPage* page = FontManagedPages().FindAbilityPage(type);
             if (!page || !page->Checked) return {};
-            return ToQColor(page->ColorFor(object->get(u"abilited").toBool()));
+            // A colour not chosen leaves the node as the view draws it.
+            const TColor colour = page->ColorFor(object->get(u"abilited").toBool());
+            return colour == kNoColor ? QVariant() : QVariant(ToQColor(colour));
         };
         trees_[size_t(tab)]->viewport()->update();
     }

@@ -135,6 +135,9 @@ TEST_F(FontPagesTest, TheMainWindowAppliesThePagesAndColoursTreeNodesByApplicabi
     EXPECT_FALSE(materials.data(first, Qt::ForegroundRole).isValid()) << "colouring is off";
 
     tree->Checked = true;
+    tree->ColorNotAbilited = kNoColor;
+    EXPECT_FALSE(materials.data(second, Qt::ForegroundRole).isValid()) << "no colour chosen: the view's";
+    tree->ColorNotAbilited = RGBColor(255, 0, 0);
     EXPECT_EQ(materials.data(first, Qt::ForegroundRole).value<QColor>(), QColor(0, 128, 0));
     EXPECT_EQ(materials.data(second, Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
     EXPECT_FALSE(window.Logic().Tree(mtSortament).data(window.Logic().Tree(mtSortament).index(0, 0), Qt::ForegroundRole).isValid());
