@@ -92,7 +92,6 @@ TfrmClient::TfrmClient(TObjectSpace* objectSpace, QWidget* parent)
     TObjectSpaceForm::SetObjectSpace(objectSpace);
     Initialise();
     logic_->Instances().SetDrawing(&objectSpace->Drawing());
-    ReadFontPages();
     ApplyFonts();
 }
 
@@ -842,6 +841,13 @@ bool TfrmClient::eventFilter(QObject* watched, QEvent* event) {
 void TfrmClient::DoShow() {
     TObjectSpaceForm::DoShow();
     ApplyMeasurementBindings();
+    // The font pages are read when the window first shows, like the user's units: a start for automation alone,
+    // which never shows it, writes no keys of the user's (two such starts at once would write them twice).
+    if (!fontPagesRead_ && ObjectSpace()) {
+        fontPagesRead_ = true;
+        ReadFontPages();
+        ApplyFonts();
+    }
 }
 
 void TfrmClient::ApplyMeasurementBindings() {

@@ -137,6 +137,7 @@ private:
 
     std::unique_ptr<TCatalogSpace> space_;
     std::unique_ptr<TMainWindowLogic> logic_;
+    bool fontPagesRead_ = false;
     std::array<QTreeView*, mtCount> trees_{};
     QTabWidget* pcTreeView_ = nullptr;
     TlxPageControlOutLook* pageBar_ = nullptr;

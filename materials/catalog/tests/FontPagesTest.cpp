@@ -207,14 +207,16 @@ TEST_P(FontPagesDatabaseTest, ASaveAndALoadKeepFontsStylesColoursAndTheSwitchInT
     EXPECT_EQ(read.FindAbilityPage(fmpMaterial)->ColorAbilited, clBlack) << "no colour comes back black";
     EXPECT_FALSE(read.FindAbilityPage(fmpMaterial)->Checked);
 
-    // The main window reads the pages when it is made, and saves nothing then: the keys it may add wait for the next
-    // save, whose failure would be reported there.
+    // The main window reads the pages when it first shows: made for automation alone, which never shows it, it
+    // writes nothing.
     registry.OpenKey(QStringLiteral("\\pending"));
     registry.WriteString(QStringLiteral("value"), QStringLiteral("not saved yet"));
     const int stored = Rows(QStringLiteral("SELECT COUNT(*) FROM CONFIGKEY"));
     ASSERT_GT(stored, 0);
     TfrmClient window(&objectSpace);
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM CONFIGKEY")), stored);
+    EXPECT_NE(window.TypoSizeGrid()->font().family(), u"Liberation Serif"_qs) << "not read before the window shows";
+    window.show();
     EXPECT_EQ(window.TypoSizeGrid()->font().family(), u"Liberation Serif"_qs);
     EXPECT_EQ(window.TypoSizeGrid()->palette().color(QPalette::Text), QColor(0, 0, 128));
     EXPECT_TRUE(FontManagedPages().FindAbilityPage(fmpShape)->Checked);
