@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace materials {
 
 namespace {
@@ -130,6 +132,9 @@ TfrmSortamentExSelect::TfrmSortamentExSelect(TCatalogSpace& space, std::function
     SetSelectAction(l.ActionSelect());
     SetMultiSelect(true);
     ContinuedSelectBox()->setVisible(true);
+    // No narrower than its button row with "Непрерывный ввод" (the font decides the width).
+    setMinimumWidth(std::max(minimumWidth(), minimumSizeHint().width()));
+    resize(std::max(width(), minimumWidth()), height());
 }
 
 om::Object* ExecuteSortamentExSelect(TCatalogSpace& space, std::function<void(om::Object*)> onPicked) {

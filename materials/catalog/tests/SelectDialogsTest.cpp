@@ -222,6 +222,8 @@ TEST_F(SelectDialogsTest, PicturesOfTheSelectionDialogs) {
     };
     TfrmSortamentExSelect instances(*space, {});
     shoot(instances, space->EvaluateList(QStringLiteral("sortamentEx"), p20).front(), "SortamentExSelect.png");
+    // The button row fits: "Непрерывный ввод" is not cut.
+    EXPECT_GE(instances.ContinuedSelectBox()->width(), instances.ContinuedSelectBox()->sizeHint().width());
     TMaterialSelectSettings settings;
     InitMaterialSelectSettings(settings, {});
     settings.ShowNewObjects = true;
