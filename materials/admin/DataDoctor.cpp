@@ -137,8 +137,9 @@ bool TDataDoctorActions::Run() {
             unhighlight.dismiss();
         }
         a->SetHighlight(false);
-        a->SetDone(result);
+        // Done only once its changes are in the database: a failed save leaves the action to be run again.
         if (SaveChanges) SaveChanges();
+        a->SetDone(result);
         if (!result) break;
     }
     GetProgressIndicator().PopStatus();

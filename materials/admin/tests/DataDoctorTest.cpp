@@ -186,6 +186,28 @@ TEST_F(DataDoctorWindowTest, AFailedActionShowsNoSuccessBoxAndAnErrorRaisedLeave
     EXPECT_FALSE(GetProgressIndicator().HasHandler()) << "the indicator lets go of the window";
 }
 
+TEST_F(DataDoctorWindowTest, AFailedSaveShowsTheErrorAndLeavesTheActionRunnable) {
+    TfrmToolsDataDoctor window(logic);
+    bool failSave = true;
+    logic.Actions().SaveChanges = [&] {
+        ++saves;
+        if (failSave) throw EMaterialsError(QStringLiteral("Нет прав на запись"));
+    };
+    window.CheckBoxOf(first)->setChecked(true);
+    window.StartButton()->click();
+    EXPECT_EQ(first->runs, 1);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Last().Text, QStringLiteral("Нет прав на запись")) << "the save's error, no success box";
+    EXPECT_FALSE(first->Done()) << "nothing it changed reached the database";
+    EXPECT_TRUE(window.CheckBoxOf(first)->isEnabled());
+    EXPECT_TRUE(window.StartButton()->isEnabled()) << "the action can run again";
+    failSave = false;
+    window.StartButton()->click();
+    EXPECT_EQ(first->runs, 2);
+    EXPECT_TRUE(first->Done());
+    EXPECT_EQ(boxes.Last().Text, QStringLiteral("Операция выполнена успешно"));
+}
+
 TEST(DataDoctorWindow, FourVisibleActionsMakeThePanelAHundredPixelsHighAndTheHiddenOnesTakeNoRoom) {
     TObjectSpace space;
     TDataDoctorLogic logic(space);
