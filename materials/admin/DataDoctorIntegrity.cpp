@@ -131,21 +131,31 @@ QString DialectSql(TSchemaDialect& dialect, const char* text) {
 // ---- deletions by SQL with what memory holds of them ----
 
 // Deletes the rows of the ids from every table of the class (BOLD_OBJECT included), in blocks with bound ids. The
-// objects memory holds of them are deleted through the model first, so that no window or later save meets them.
-void DeleteRowsOf(TObjectSpace& space, TSchemaDialect& dialect, const char16_t* className, const std::vector<qint64>& ids) {
+// objects memory holds of them are deleted through the model first, so that no window or later save meets them. An
+// object the model will not delete keeps its rows (a live object without rows would lose every later edit): its
+// line goes into `refused` and a later run tries again.
+void DeleteRowsOf(TObjectSpace& space, TSchemaDialect& dialect, const char16_t* className, std::vector<qint64> ids,
+                  QStringList& refused) {
     if (ids.empty() || !space.Persistence()) return;
     const TCatalogMapping& mapping = space.Persistence()->Mapping();
     const om::ClassInfo* cls = mapping.Types().classInfo(className);
     if (!cls) return;
     if (om::System* system = space.GetSystem())
-        for (qint64 id : ids)
-            if (om::Object* object = system->objectByDbId(id); object && !object->isDeleted()) {
-                try {
-                    object->deleteObject();
-                } catch (const std::exception&) {
-                    // The rows go all the same; the object stays as memory had it.
-                }
+        std::erase_if(ids, [&](qint64 id) {
+            om::Object* object = system->objectByDbId(id);
+            if (!object || object->isDeleted()) return false;
+            QString error;
+            try {
+                object->deleteObject();
+            } catch (const EMaterialsError& e) {
+                error = e.Message();
+            } catch (const std::exception& e) {
+                error = QString::fromUtf8(e.what());
             }
+            if (object->isDeleted()) return false;
+            refused << T("Объект %1 (%2) не удален: %3").arg(id).arg(QString::fromUtf16(className), error);
+            return true;
+        });
     std::vector<int> tables;
     for (const om::ClassInfo* concrete : mapping.Storage(*cls).Concrete)
         for (int table : mapping.Storage(*concrete).Tables)
@@ -617,11 +627,12 @@ bool RunIntegrityChecks(TObjectSpace& space, pugi::xml_node root, TCustomProgres
     return result;
 }
 
-void RunIntegrityRepairs(TObjectSpace& space) {
+QStringList RunIntegrityRepairs(TObjectSpace& space) {
     using namespace dd_integrity;
     TSchemaDialect dialect(space.Database());
+    QStringList refused;
     // Orphan sortament instances.
-    DeleteRowsOf(space, dialect, u"SortamentEx", FetchIds(space, DialectSql(dialect, kSqlOrphanInstances)));
+    DeleteRowsOf(space, dialect, u"SortamentEx", FetchIds(space, DialectSql(dialect, kSqlOrphanInstances)), refused);
     // Broken assemblies: gluing ones of fewer than three members, and those with a member that names nothing.
     std::vector<qint64> assemblies = FetchIds(space, DialectSql(dialect, kSqlShortGluings),
                                               {{QStringLiteral(":OBJECTID"), QString::fromUtf16(kGluingExtAppId)}});
@@ -633,10 +644,11 @@ void RunIntegrityRepairs(TObjectSpace& space) {
     if (!values.empty()) {
         const std::vector<qint64> subValues = RowsNaming(space, dialect, u"PropSubValue", u"ownerPropValue", values);
         DeleteRowsOf(space, dialect, u"PropSubValueItem",
-                     RowsNaming(space, dialect, u"PropSubValueItem", u"propSubValue", subValues));
-        DeleteRowsOf(space, dialect, u"PropSubValue", subValues);
-        DeleteRowsOf(space, dialect, u"PropValue", values);
+                     RowsNaming(space, dialect, u"PropSubValueItem", u"propSubValue", subValues), refused);
+        DeleteRowsOf(space, dialect, u"PropSubValue", subValues, refused);
+        DeleteRowsOf(space, dialect, u"PropValue", values, refused);
     }
+    return refused;
 }
 
 QString BuiltInDataDoctorXsl() {
@@ -678,7 +690,11 @@ bool TDataDoctorActionIntegrity::Execute() {
                 AppendXmlTextElement(QStringLiteral("td"), AppendXmlElement(QStringLiteral("tr"), errors), line);
         }
     }
-    RunIntegrityRepairs(space);
+    if (const QStringList refused = RunIntegrityRepairs(space); !refused.isEmpty()) {
+        pugi::xml_node errors = AppendXmlElement(QStringLiteral("RepairErrors"), root);
+        for (const QString& line : refused)
+            AppendXmlTextElement(QStringLiteral("td"), AppendXmlElement(QStringLiteral("tr"), errors), line);
+    }
     const bool result = RunIntegrityChecks(space, root, &indicator);
     reportPath_.clear();
     reportXml_ = dd_integrity::XmlText(document);

@@ -33,8 +33,9 @@ QStringList IntegrityCheckQueries(const QSqlDatabase& database);
 bool RunIntegrityChecks(TObjectSpace& space, pugi::xml_node root, TCustomProgressIndicator* indicator);
 // The repairs before the checks: orphan instances, broken assemblies, values of vanished owners. Rows deleted by
 // SQL go with their BOLD_OBJECT rows (and a deleted value with its sub-values); objects the object space holds of
-// them are deleted in memory first, so nothing stale remains.
-void RunIntegrityRepairs(TObjectSpace& space);
+// them are deleted in memory first, so nothing stale remains. An object the model refuses to delete keeps its rows;
+// the answer has a line for each (the report's section "RepairErrors").
+QStringList RunIntegrityRepairs(TObjectSpace& space);
 
 // The built-in template, and the template of the program: "Utils/DataDoctortInfo.xsl" in the folder when it reads
 // as XML, else the built-in one.

@@ -521,6 +521,40 @@ TEST_P(DataDoctorDatabaseTest, TheRepairsDeleteOrphansWithTheirObjectRowsAndWhat
               0);
 }
 
+TEST_P(DataDoctorDatabaseTest, AnOrphanTheModelWillNotDeleteKeepsItsRowsAndIsReported) {
+    TTidy t = Tidy(QStringLiteral("Круг"), QStringLiteral("Ст3"));
+    om::Object* refusing = CreateSortamentEx(System(), t.pair, t.size, QStringLiteral("Держится"));
+    om::Object* orphan = CreateSortamentEx(System(), t.pair, t.size, QStringLiteral("Сирота"));
+    Save();
+    const qint64 refusingId = refusing->dbId(), orphanId = orphan->dbId();
+    QSqlQuery q(connection_);
+    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE SORTAMENTEX SET TYPOSIZEVALUE = -1 WHERE BOLD_ID IN (%1, %2)").arg(refusingId).arg(orphanId)));
+    // The model refuses to delete the one object.
+    struct TRefuse : om::SystemObserver {
+        om::Object* target = nullptr;
+        void objectDeleting(om::Object& object) override {
+            if (&object == target) throw EMaterialsError(QStringLiteral("удаление запрещено"));
+        }
+    } refuse;
+    refuse.target = refusing;
+    System().addObserver(&refuse);
+    const QStringList refused = RunIntegrityRepairs(*objectSpace);
+    System().removeObserver(&refuse);
+    ASSERT_EQ(refused.size(), 1) << refused.join(u'\n').toStdString();
+    EXPECT_TRUE(refused[0].contains(QString::number(refusingId)) && refused[0].contains(QStringLiteral("удаление запрещено")))
+        << refused[0].toStdString();
+    EXPECT_FALSE(refusing->isDeleted());
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM SORTAMENTEX WHERE BOLD_ID = %1").arg(refusingId)), 1)
+        << "a live object keeps its rows";
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM BOLD_OBJECT WHERE BOLD_ID = %1").arg(refusingId)), 1);
+    EXPECT_TRUE(orphan->isDeleted()) << "the others are repaired all the same";
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM SORTAMENTEX WHERE BOLD_ID = %1").arg(orphanId)), 0);
+    // An edit of the object kept still reaches the database.
+    refusing->set(u"name", QStringLiteral("Изменен"));
+    Save();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM SORTAMENTEX WHERE BOLD_ID = %1 AND NAME = 'Изменен'").arg(refusingId)), 1);
+}
+
 TEST_P(DataDoctorDatabaseTest, FailedIndexCreationsAppearInTheXmlOnlyAndALaterStartReopensTheReport) {
     TTidy t = Tidy(QStringLiteral("Круг"), QStringLiteral("Ст3"));
     Make("Sortament", QStringLiteral("Лист"), LinkOf(t.sortament, u"partOf"));
