@@ -12,6 +12,7 @@
 #include "materials/model/space/CatalogMapping.h"
 #include "materials/model/space/CatalogPersistence.h"
 #include "materials/model/space/ObjectSpace.h"
+#include "materials/model/sql/CatalogDatabase.h"
 #include "materials/properties/HtmlReport.h"
 #include "materials/properties/ObjectInfoXml.h"
 
@@ -631,8 +632,13 @@ QStringList RunIntegrityRepairs(TObjectSpace& space) {
     using namespace dd_integrity;
     TSchemaDialect dialect(space.Database());
     QStringList refused;
-    // Orphan sortament instances.
-    DeleteRowsOf(space, dialect, u"SortamentEx", FetchIds(space, DialectSql(dialect, kSqlOrphanInstances)), refused);
+    // Each repair's statements land whole or not at all: a failure part-way leaves no half-deleted object.
+    {
+        // Orphan sortament instances.
+        TSqlTransaction transaction(space.Database());
+        DeleteRowsOf(space, dialect, u"SortamentEx", FetchIds(space, DialectSql(dialect, kSqlOrphanInstances)), refused);
+        transaction.Commit();
+    }
     // Broken assemblies: gluing ones of fewer than three members, and those with a member that names nothing.
     std::vector<qint64> assemblies = FetchIds(space, DialectSql(dialect, kSqlShortGluings),
                                               {{QStringLiteral(":OBJECTID"), QString::fromUtf16(kGluingExtAppId)}});
@@ -640,6 +646,7 @@ QStringList RunIntegrityRepairs(TObjectSpace& space) {
     for (qint64 id : assemblies)
         if (om::Object* assembly = ObjectOf(space, id)) assembly->deleteObject();
     // Property values of vanished owners, with their sub-values and the sub-values' item links.
+    TSqlTransaction transaction(space.Database());
     const std::vector<qint64> values = FetchIds(space, DialectSql(dialect, kSqlOrphanValues));
     if (!values.empty()) {
         const std::vector<qint64> subValues = RowsNaming(space, dialect, u"PropSubValue", u"ownerPropValue", values);
@@ -648,6 +655,7 @@ QStringList RunIntegrityRepairs(TObjectSpace& space) {
         DeleteRowsOf(space, dialect, u"PropSubValue", subValues, refused);
         DeleteRowsOf(space, dialect, u"PropValue", values, refused);
     }
+    transaction.Commit();
     return refused;
 }
 

@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -553,6 +554,48 @@ TEST_P(DataDoctorDatabaseTest, AnOrphanTheModelWillNotDeleteKeepsItsRowsAndIsRep
     refusing->set(u"name", QStringLiteral("Изменен"));
     Save();
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM SORTAMENTEX WHERE BOLD_ID = %1 AND NAME = 'Изменен'").arg(refusingId)), 1);
+}
+
+TEST_P(DataDoctorDatabaseTest, ARepairThatFailsPartWayLeavesItsRowsWholeAndTheEarlierRepairsDone) {
+    TTidy t = Tidy(QStringLiteral("Круг"), QStringLiteral("Ст3"));
+    om::Object* defs = Make("PropDefGroup", QStringLiteral("Общие"), nullptr);
+    om::Object* density = Make("PropDef", QStringLiteral("Плотность"), defs);
+    om::Object* orphanValue = CreateNumberValue(System(), t.sortament, density, 1, 1);
+    om::Object* orphanInstance = CreateSortamentEx(System(), t.pair, t.size, QStringLiteral("Сирота"));
+    Save();
+    const qint64 valueId = orphanValue->dbId(), instanceId = orphanInstance->dbId();
+    QSqlQuery q(connection_);
+    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE PROPVALUE SET PROPHAVINGOBJECT = %1 WHERE BOLD_ID = %2")
+                           .arg(t.sortament->dbId() + 100000)
+                           .arg(valueId)));
+    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE SORTAMENTEX SET TYPOSIZEVALUE = -1 WHERE BOLD_ID = %1").arg(instanceId)));
+    // The value's object row cannot be deleted: the statement after its PROPVALUE row fails.
+    if (GetParam() == sqltest::SqlTestKind::SQLite) {
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER ZZBLOCK BEFORE DELETE ON BOLD_OBJECT WHEN OLD.BOLD_ID = %1 "
+                                          "BEGIN SELECT RAISE(ABORT, 'blocked'); END")
+                               .arg(valueId)))
+            << q.lastError().text().toStdString();
+    } else {
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE FUNCTION ZZBLOCK() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'blocked'; "
+                                          "END $$ LANGUAGE plpgsql")))
+            << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER ZZBLOCK BEFORE DELETE ON BOLD_OBJECT FOR EACH ROW WHEN "
+                                          "(OLD.BOLD_ID = %1) EXECUTE FUNCTION ZZBLOCK()")
+                               .arg(valueId)))
+            << q.lastError().text().toStdString();
+    }
+    EXPECT_THROW(RunIntegrityRepairs(*objectSpace), EMaterialsError);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM PROPVALUE WHERE BOLD_ID = %1").arg(valueId)), 1)
+        << "the failed repair is rolled back whole";
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM BOLD_OBJECT WHERE BOLD_ID = %1").arg(valueId)), 1);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM SORTAMENTEX WHERE BOLD_ID = %1").arg(instanceId)), 0)
+        << "the repair before it stays done";
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM BOLD_OBJECT WHERE BOLD_ID = %1").arg(instanceId)), 0);
+    // The database answers again: the connection is out of the failed transaction.
+    ASSERT_TRUE(q.exec(QStringLiteral("DROP TRIGGER ZZBLOCK%1").arg(GetParam() == sqltest::SqlTestKind::SQLite ? QString() : QStringLiteral(" ON BOLD_OBJECT"))));
+    EXPECT_TRUE(RunIntegrityRepairs(*objectSpace).isEmpty());
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM PROPVALUE WHERE BOLD_ID = %1").arg(valueId)), 0);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM BOLD_OBJECT WHERE BOLD_ID = %1").arg(valueId)), 0);
 }
 
 TEST_P(DataDoctorDatabaseTest, FailedIndexCreationsAppearInTheXmlOnlyAndALaterStartReopensTheReport) {
