@@ -1,7 +1,9 @@
 #include "materials/catalog/DemoCatalog.h"
 
 #include "materials/model/space/ClassificationEngine.h"
+#include "materials/model/space/ObjectSpace.h"
 
+#include "materials/foundation/CommonDefs.h"
 #include "materials/foundation/Exception.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelHelpers.h"
@@ -274,6 +276,14 @@ TDemoCatalogCounts LoadDemoCatalog(TCatalogSpace& space, const QString& fileName
         const pugi::xml_node instancePattern = root.child("instancePattern");
         for (pugi::xml_node group : root.children("properties")) {
             om::Object* g = CreateTreeElement(system, QStringLiteral("PropDefGroup"), Attr(group, "group"), nullptr);
+            // The group's property domain (the catalog's fixed domains by kind), when the catalog has it.
+            if (const pugi::xml_attribute kind = group.attribute("domain")) {
+                const int k = kind.as_int(-1);
+                if (k >= 0 && k < int(kPropDefDomains.size()))
+                    if (om::Object* domain = FindPropDefDomain(
+                            system, GuidToIdentifier(QString::fromLatin1(kPropDefDomains[size_t(k)].Guid))))
+                        g->set(u"propDefDomainNative", domain);
+            }
             for (pugi::xml_node p : group.children("property")) {
                 TDemoProperty property;
                 property.Definition = CreateTreeElement(system, QStringLiteral("PropDef"), Attr(p, "name"), g);

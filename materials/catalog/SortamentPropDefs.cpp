@@ -2,6 +2,7 @@
 
 #include "materials/catalog/WindowTools.h"
 #include "materials/forms/FormManager.h"
+#include "materials/foundation/CommonDefs.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/foundation/ProgressIndicator.h"
@@ -83,7 +84,7 @@ om::Object* SortamentPropDefDomain(TCatalogSpace& space) {
     if (TObjectSpace* objectSpace = GetObjectSpace(&space.System());
         objectSpace && objectSpace->GetSystem() == &space.System())
         if (om::Object* domain = objectSpace->GetPropDefDomain(1)) return domain;
-    return FindPropDefDomain(space.System(), QString::fromLatin1(kPropDefDomains[1].Guid));
+    return FindPropDefDomain(space.System(), GuidToIdentifier(QString::fromLatin1(kPropDefDomains[1].Guid)));
 }
 
 std::vector<om::Object*> OrderedDefinedSizes(TCatalogSpace& space, om::Object* sortament) {
@@ -506,7 +507,23 @@ TfrmSortamentPropDefSelect::TfrmSortamentPropDefSelect(TCatalogSpace& space, std
     SetSelectAction(l.ActionSelect());
     SetMultiSelect(l.HasCallback());
     ContinuedSelectBox()->setVisible(l.HasCallback());
+    resize(600, 420);
     CancelButton()->setText(Tr(QStringLiteral("&Закрыть"), kPropDefSelectSection));
+}
+
+void TfrmSortamentPropDefSelect::FormShow() {
+    TCatalogTreeModel& tree = Logic().Tree();
+    std::function<void(const QModelIndex&)> expand = [&](const QModelIndex& parent) {
+        for (int i = 0; i < tree.rowCount(parent); ++i) {
+            const QModelIndex node = tree.index(i, 0, parent);
+            tree.EnsureChildren(node);
+            if (tree.rowCount(node) == 0) continue;
+            Tree()->expand(node);
+            expand(node);
+        }
+    };
+    expand(QModelIndex());
+    Logic().FormShow();
 }
 
 om::Object* SelectSortamentPropDefs(TCatalogSpace& space, om::Object* initial, std::function<void(om::Object*)> onSelect) {

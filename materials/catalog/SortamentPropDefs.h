@@ -169,7 +169,8 @@ public:
     TSortamentPropDefSelectLogic& Logic() const { return static_cast<TSortamentPropDefSelectLogic&>(BaseLogic()); }
 
 protected:
-    void FormShow() override { Logic().FormShow(); }
+    // Every node expanded, then the element to show first located.
+    void FormShow() override;
 };
 
 // Modal; the last chosen element, none. With a callback several nodes may be chosen and "Непрерывный ввод" is

@@ -266,6 +266,37 @@ TEST_P(SortamentDatabaseTest, TheShapeGuardFindsStoredInstancesThroughTheDatabas
     EXPECT_EQ(warnings, 1);
 }
 
+// The demo catalog puts its rolled-stock sizes into the sortament-properties domain: the selection of defined sizes
+// offers them.
+class DemoSizesDatabaseTest : public CatalogDatabaseTest {};
+
+TEST_P(DemoSizesDatabaseTest, TheDemoCatalogsSizesAreOfferedAsDefinedSizes) {
+    if (IsSkipped()) return;
+    TObjectSpace demoSpace;
+    ASSERT_TRUE(Connect(demoSpace));
+    TCatalogSpace demo(*demoSpace.GetSystem(), &demoSpace.Evaluator()->model());
+    demo.SetUndoManager(demoSpace.UndoManager());
+    LoadDemoCatalog(demo);
+    QStringList roots, offered;
+    TModalRunnerScope runner([&](QDialog& dialog) {
+        auto& select = dynamic_cast<TfrmSortamentPropDefSelect&>(dialog);
+        TCatalogTreeModel& tree = select.Logic().Tree();
+        for (int i = 0; i < tree.rowCount(); ++i) {
+            const QModelIndex group = tree.index(i, 0);
+            roots << tree.TextAt(group);
+            tree.EnsureChildren(group);
+            for (int j = 0; j < tree.rowCount(group); ++j) offered << tree.TextAt(tree.index(j, 0, group));
+        }
+        dialog.reject();
+        return dialog.result();
+    });
+    SelectSortamentPropDefs(demo, nullptr, nullptr);
+    EXPECT_EQ(roots, QStringList{QStringLiteral("Размеры проката")});
+    EXPECT_TRUE(offered.contains(QStringLiteral("Диаметр d"))) << offered.join(u',').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DemoSizesDatabaseTest, sqltest::SqlTestKinds(), sqltest::SqlTestKindName);
+
 INSTANTIATE_TEST_SUITE_P(Kinds, SortamentDatabaseTest, sqltest::SqlTestKinds(), sqltest::SqlTestKindName);
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "materials/catalog/WizardUtils.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/forms/WizardForm.h"
+#include "materials/foundation/CommonDefs.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/foundation/ProgressIndicator.h"
 #include "materials/model/ModelHelpers.h"
@@ -56,7 +57,7 @@ protected:
         steels = Group(QStringLiteral("MaterialGroup"), QStringLiteral("Стали"));
         st20 = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 20"), steels);
         st45 = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 45"), steels);
-        domain = EnsurePropDefDomain(*system, QString::fromLatin1(kPropDefDomains[1].Guid),
+        domain = EnsurePropDefDomain(*system, GuidToIdentifier(QString::fromLatin1(kPropDefDomains[1].Guid)),
                                      QString::fromUtf8(kPropDefDomains[1].Name));
         sizes = Group(QStringLiteral("PropDefGroup"), QStringLiteral("Размеры"));
         sizes->set(u"propDefDomainNative", domain);
