@@ -464,6 +464,8 @@ TLegacySelectPrototypeLogic::TLegacySelectPrototypeLogic(TCatalogSpace& space, o
       result_(LinkOf(&leaf, u"protoType")) {
     FindKind = kFindMaterialsOnly;
     FindFilter = ffVisible;
+    // A node dragged out carries the reference of its object (to the favourites, for instance).
+    tree_->ReferenceOf = [this](const QModelIndex& node) { return TextOf(tree_->ObjectAt(node), u"simpleLocation"); };
     const QString& s = kSelectPrototypeSection;
     actionSelect_ = MakeAction("ActionSelect", QStringLiteral("Вы&брать"), s, QStringLiteral("Ctrl+Return"));
     actionCollapse_ = MakeAction("ActionCollapse", QStringLiteral("Свернуть дерево"), s, QStringLiteral("F5"));

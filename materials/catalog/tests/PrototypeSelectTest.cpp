@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTableView>
 #include <QTreeView>
@@ -140,6 +141,10 @@ TEST_F(PrototypeSelectTest, MaterialModeOffersMaterialsOnlyAndSelectsAMaterial) 
     EXPECT_EQ(logic.FoundMaterial(), st45);
     EXPECT_EQ(logic.FoundSortament(), nullptr);
     EXPECT_TRUE(logic.ActionSelect()->isEnabled());
+    // Dragged out, a node carries its object's reference.
+    std::unique_ptr<QMimeData> drag(logic.Tree().mimeData({logic.CurrentNode()}));
+    ASSERT_NE(drag, nullptr);
+    EXPECT_EQ(drag->text(), st45->get(u"simpleLocation").toString());
     bool closed = false;
     logic.OnAccept = [&] { closed = true; };
     logic.ActionSelect()->trigger();
