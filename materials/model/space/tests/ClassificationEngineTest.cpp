@@ -30,9 +30,18 @@ QString ReadText(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// The trace log lies in the user's data folder: each test process gets a folder of its own, so that the copies of
+// a test that run at the same time (the Russian-locale one) do not replace each other's log.
+void OwnTraceFolder() {
+    static QTemporaryDir data;
+    static const bool set = data.isValid() && qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    Q_UNUSED(set);
+}
+
 class SpaceClassifierTest : public SpaceTest {
 protected:
     void SetUp() override {
+        OwnTraceFolder();
         SpaceTest::SetUp();
         if (IsSkipped()) return;
         GetCoreObject().SetError(QString(), false);
