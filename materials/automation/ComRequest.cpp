@@ -4,6 +4,7 @@
 #include "materials/automation/ComRequestCodification.h"
 #include "materials/automation/ComRequestDeleteObject.h"
 #include "materials/automation/ComRequestMaterials.h"
+#include "materials/automation/ComRequestPairProperties.h"
 #include "materials/automation/ComRequestMeasurements.h"
 #include "materials/automation/ComRequestOCL.h"
 #include "materials/automation/ComRequestSortaments.h"
@@ -121,6 +122,7 @@ std::map<QString, TComRequestHandler>& handlers() {
         {QStringLiteral("evaluateexpression"), RequestEvaluateExpression},
         {QStringLiteral("groupmaterials"), RequestGroupMaterials},
         {QStringLiteral("substitutes"), RequestSubstitutes},
+        {QStringLiteral("pairproperties"), RequestPairProperties},
         {QStringLiteral("sortaments"), RequestSortaments},
         {QStringLiteral("sortamentmaterial"), RequestSortamentMaterial},
         {QStringLiteral("setsortamentmaterialgosttu"), RequestSetSortamentMaterialGostTU},
