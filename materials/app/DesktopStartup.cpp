@@ -29,8 +29,10 @@
 #include "materials/model/sql/CatalogDatabase.h"
 #include "materials/model/sql/SecretServiceStore.h"
 #include "materials/modules/CodificationBinding.h"
+#include "materials/modules/PairProperties.h"
 #include "materials/properties/PropertiesBinding.h"
 #include "materials/properties/definitions/PropDefsBinding.h"
+#include "materials/properties/values/PropValueDialog.h"
 #include "materials/properties/values/PropValuesBinding.h"
 
 #include <QAbstractEventDispatcher>
@@ -244,6 +246,12 @@ void TDesktopStartupServices::CreateMainWindow(bool show) {
     InstallPropValueWindows();
     // Codification: the classifier by code.
     InstallCodificationWindows();
+    // The material modules, which edit property values in the value dialog.
+    ModuleHooks().ExecutePropValueEditor = [](TCatalogSpace& space, int mode, TPropValue* value, om::Object* holder,
+                                              quint8 flags) {
+        return ExecutePropValueEditor(space, mode, value, holder, nullptr, {}, flags, QString(), -1);
+    };
+    InstallModuleWindows();
     // Access categories: their window and the user's category filter.
     InstallAdminCategoryWindows();
     // The data doctor of the edit mode.

@@ -301,7 +301,8 @@ void TMainWindowLogic::CreateActions() {
     BindAction(Make(main, QStringLiteral("ActionPelvar"), QStringLiteral("Открыть в системе Рекснал/Кордилат")), this, [this] {
         OpenObjectInGlossary(GetNodeSubject(activeTab_, selected_[size_t(activeTab_)]));
     });
-    Make(main, QStringLiteral("ActionPairProperties"), QStringLiteral("Свойства пар материалов"));
+    BindAction(Make(main, QStringLiteral("ActionPairProperties"), QStringLiteral("Свойства пар материалов")), this,
+               [this] { ShowPairProperties(nullptr); });
     BindAction(Make(main, QStringLiteral("ActionCopyToClipBoard"), QStringLiteral("Копировать в буфер обмена")), this, [this] {
                 if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
                     app->clipboard()->setText(selectedPath_);
@@ -413,9 +414,11 @@ void TMainWindowLogic::CreateActions() {
     Make(subs, QStringLiteral("ActionSubsFind"), QStringLiteral("Показать объект в справочнике"));
 
     const QString tools = QStringLiteral("ActionListTools");
-    Make(tools, QStringLiteral("ActionShowAtTool"), QStringLiteral("Показать в"));
+    // A sub-menu: its items are the commands.
+    MarkActionHandled(Make(tools, QStringLiteral("ActionShowAtTool"), QStringLiteral("Показать в")));
     Make(tools, QStringLiteral("ActionShowAtToolGlue"), QStringLiteral("Склеиваемые материалы"));
-    Make(tools, QStringLiteral("ActionShowAtToolPair"), QStringLiteral("Свойства пар материалов"));
+    BindAction(Make(tools, QStringLiteral("ActionShowAtToolPair"), QStringLiteral("Свойства пар материалов")), this,
+               [this] { ShowPairProperties(ShowAtToolObject()); });
     Make(tools, QStringLiteral("ActionShowAtToolCoating"), QStringLiteral("Покрытия"));
     Make(tools, QStringLiteral("ActionShowAtToolComposite"), QStringLiteral("Композиционные материалы"));
 
@@ -808,9 +811,10 @@ void TMainWindowLogic::UpdateActionStates() {
     set("ActionFilterCategories", true, bool(MainWindowHooks().ShowCategoryFilter));
     set("ActionSortamentExAll", true, true);
     for (const char* name : {"ActionSetup",
-                             "ActionGlue", "ActionPairProperties",
+                             "ActionGlue",
                              "ActionCoating", "ActionComposites"})
         set(name, true, false);
+    set("ActionPairProperties", true, bool(MainWindowHooks().ShowPairProperties));
     set("ActionSuppliers", true, true);
     set("ActionPropDefManager", true, bool(MainWindowHooks().ShowPropDefManager));
     set("ActionCodification2", true, bool(MainWindowHooks().ShowCodeClassifier));
@@ -830,10 +834,26 @@ void TMainWindowLogic::UpdateActionStates() {
     QAction* select = Action(QStringLiteral("ActionSelectExt"));
     select->setVisible(selecting_);
     select->setEnabled(selecting_ && t && s);
-    set("ActionShowAtTool", false, false);
+    // "Показать в": the modules that show a material or material group.
+    const bool showAt = ShowAtToolObject() != nullptr;
+    set("ActionShowAtToolPair", showAt, bool(MainWindowHooks().ShowPairProperties));
+    for (const char* name : {"ActionShowAtToolGlue", "ActionShowAtToolCoating", "ActionShowAtToolComposite"})
+        set(name, showAt, false);
+    set("ActionShowAtTool", showAt, bool(MainWindowHooks().ShowPairProperties));
     // Whatever the rules say, a command without a handler does nothing and so is never enabled.
     for (QAction* a : std::as_const(actions_))
         if (!HasActionHandler(a)) a->setEnabled(false);
+}
+
+om::Object* TMainWindowLogic::ShowAtToolObject() {
+    om::Object* subject = GetNodeSubject(activeTab_, selected_[size_t(activeTab_)]);
+    return IsTypeOf(subject, u"Material") || IsTypeOf(subject, u"MaterialGroup") ? subject : nullptr;
+}
+
+void TMainWindowLogic::ShowPairProperties(om::Object* start) {
+    if (!MainWindowHooks().ShowPairProperties) return;
+    MainWindowHooks().ShowPairProperties(space_, start, [this](const QString& location) { return Navigate(nullptr, location); },
+                                         CheckWriteAccess);
 }
 
 // The active tree as the wizards see it: new groups go under the nearest group at or above the selected node, and

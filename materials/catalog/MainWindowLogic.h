@@ -132,6 +132,12 @@ struct TMainWindowHooks {
     std::function<bool(om::Object* object)> MayAssignCategories;
     // "Проверка данных" (edit mode): the data doctor; true when it changed something (the window then refreshes).
     std::function<bool(TCatalogSpace& space)> ShowDataDoctor;
+    // "Свойства пар материалов" (no start object) and "Показать в" -> "Свойства пар материалов" (the material or
+    // group): the pair-properties module, showing objects in the catalog through `showInCatalog`, its edit mode
+    // after the window's write probe.
+    std::function<void(TCatalogSpace& space, om::Object* start, std::function<bool(const QString&)> showInCatalog,
+                       std::function<bool()> checkWriteAccess)>
+        ShowPairProperties;
 };
 TMainWindowHooks& MainWindowHooks();
 
@@ -235,6 +241,9 @@ public:
 
     // ---- navigation, selection, messages ----
     bool Navigate(QObject* caller, const QString& reference);
+    // The material or material group the "Показать в" modules open with; none for other objects.
+    om::Object* ShowAtToolObject();
+    void ShowPairProperties(om::Object* start);
     int GetTreeKind();
     int TreeKindOf(int tab, const QModelIndex& node);
     QString GetCurrentReference(om::Object* object = nullptr);

@@ -1,0 +1,313 @@
+// The pair-properties module over an object space connected to a catalog database of the test's own, on SQLite
+// and on PostgreSQL: the property groups, the values of a pair and of its groups' pairs, adding, deleting, the
+// clipboard, the edit mode, and what survives a save and a reload.
+
+#include "materials/catalog/DemoCatalog.h"
+#include "materials/catalog/tests/CatalogDatabaseFixture.h"
+#include "materials/foundation/MessageService.h"
+#include "materials/model/ModelCast.h"
+#include "materials/model/ModelHelpers.h"
+#include "materials/model/services/UndoManager.h"
+#include "materials/model/space/CoreObject.h"
+#include "materials/model/space/ObjectSpace.h"
+#include "materials/modules/PairProperties.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QTableView>
+#include <QTreeView>
+
+namespace materials::modulestest {
+namespace {
+
+class PairPropertiesTest : public catalogtest::CatalogDatabaseTest {
+protected:
+    void SetUp() override {
+        CatalogDatabaseTest::SetUp();
+        if (IsSkipped()) return;
+        objectSpace = std::make_unique<TObjectSpace>();
+        ASSERT_TRUE(Connect(*objectSpace)) << GetCoreObject().ErrorText().toStdString();
+        Bind();
+        om::System& s = System();
+        joints = s.create<TPropDefGroup>();
+        joints->setName(QStringLiteral("Склейка"));
+        strength = Prop(QStringLiteral("Прочность"));
+        gap = Prop(QStringLiteral("Зазор"));
+        metals = CreateTreeElement(s, QStringLiteral("MaterialGroup"), QStringLiteral("Металлы"), nullptr);
+        steels = CreateTreeElement(s, QStringLiteral("MaterialGroup"), QStringLiteral("Стали"), metals);
+        steel = CreateTreeElement(s, QStringLiteral("Material"), QStringLiteral("Сталь 20"), steels);
+        brass = CreateTreeElement(s, QStringLiteral("Material"), QStringLiteral("Латунь Л63"), metals);
+        objectSpace->UpdateDatabase();
+        editorCalls = 0;
+        // The value dialog stands in: it makes a value of the next definition on the holder, or is cancelled.
+        ModuleHooks().ExecutePropValueEditor = [this](TCatalogSpace& on, int mode, TPropValue* value, om::Object* holder,
+                                                      quint8) -> TPropValue* {
+            ++editorCalls;
+            if (!nextDefinition) return nullptr;
+            TPropValue* made = value;
+            on.RunEdit(QStringLiteral("value"), [&] {
+                if (mode == 0) {
+                    made = on.System().create<TPropValue>();
+                    made->setPropDef(nextDefinition);
+                    made->setPropHavingObject(ModelCast<TPropHavingObject>(holder));
+                    made->setFormatType(4);
+                }
+                made->setTextValue(nextText);
+            });
+            return made;
+        };
+    }
+    void TearDown() override {
+        ModuleHooks().ExecutePropValueEditor = nullptr;
+        logic.reset();
+        space.reset();
+        objectSpace.reset();
+    }
+    void Bind() {
+        logic.reset();
+        space = std::make_unique<TCatalogSpace>(*objectSpace->GetSystem(), &objectSpace->Evaluator()->model());
+        space->SetUndoManager(objectSpace->UndoManager());
+        logic = std::make_unique<TPairPropertiesLogic>(*space);
+    }
+    om::System& System() { return *objectSpace->GetSystem(); }
+    TPropDef* Prop(const QString& name) {
+        auto* prop = System().create<TPropDef>();
+        prop->setName(name);
+        prop->setCode(name);
+        prop->setPropType(2);
+        prop->setPartOf(joints);
+        return prop;
+    }
+    TExtApp* Register() {
+        TExtAppSetupLogic setup(*space, true);
+        setup.Register(joints);
+        return ModelCast<TExtApp>(joints->get(u"extApp").toObject());
+    }
+    TPropValue* Text(TAssembly* pair, TPropDef* prop, const QString& text) {
+        auto* value = System().create<TPropValue>();
+        value->setPropDef(prop);
+        value->setPropHavingObject(pair);
+        value->setFormatType(4);
+        value->setTextValue(text);
+        return value;
+    }
+    void Focus(om::Object* left, om::Object* right) {
+        logic->SetNode(0, logic->Tree(0).Locate(left));
+        logic->SetNode(1, logic->Tree(1).Locate(right));
+    }
+    QStringList Shown() {
+        QStringList rows;
+        for (TPropValue* value : logic->Values().Values())
+            rows << value->propDef()->name() + u'=' + value->format() + (value->tag == 999 ? QStringLiteral("^") : QString());
+        return rows;
+    }
+    int Pairs() { return Rows(QStringLiteral("SELECT COUNT(*) FROM ASSEMBLY")); }
+
+    std::unique_ptr<TObjectSpace> objectSpace;
+    std::unique_ptr<TCatalogSpace> space;
+    std::unique_ptr<TPairPropertiesLogic> logic;
+    TPropDefGroup* joints = nullptr;
+    TPropDef* strength = nullptr;
+    TPropDef* gap = nullptr;
+    om::Object* metals = nullptr;
+    om::Object* steels = nullptr;
+    om::Object* steel = nullptr;
+    om::Object* brass = nullptr;
+    TPropDef* nextDefinition = nullptr;
+    QString nextText;
+    int editorCalls = 0;
+};
+
+TEST_P(PairPropertiesTest, WithoutARegisteredGroupTheComboIsEmptyAndAddingDisabled) {
+    logic->FormShow();
+    Focus(steel, brass);
+    logic->SetEditMode(true);
+    EXPECT_TRUE(logic->Applications().empty());
+    EXPECT_FALSE(logic->Action(QStringLiteral("ActionAdd"))->isEnabled());
+    EXPECT_TRUE(logic->Action(QStringLiteral("ActionAdd"))->isVisible());
+    // Registered, the group is chosen and adding is possible; registering it again changes nothing.
+    TExtApp* app = Register();
+    ASSERT_TRUE(app);
+    TExtAppSetupLogic setup(*space, true);
+    EXPECT_EQ(setup.Entries().size(), 1u);
+    EXPECT_EQ(setup.Register(joints), 0);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM EXTAPP WHERE OPTIONS=1")), 1);
+    logic->Setup();
+    ASSERT_EQ(logic->Applications().size(), 1u);
+    EXPECT_EQ(logic->CurrentApplication(), app);
+    EXPECT_EQ(logic->ApplicationText(0), u"Склейка"_qs);
+    EXPECT_TRUE(logic->Action(QStringLiteral("ActionAdd"))->isEnabled());
+    // A setup that may not change anything offers neither adding nor deleting.
+    TExtAppSetupLogic readOnly(*space, false);
+    EXPECT_FALSE(readOnly.ActionAdd()->isEnabled());
+    EXPECT_FALSE(readOnly.ActionDelete()->isEnabled());
+}
+
+TEST_P(PairPropertiesTest, OwnAndInheritedValuesAndAMaterialPairedWithItself) {
+    TExtApp* app = Register();
+    Text(FindOrCreateExtAppAssembly(app, ModelCast<TPropHavingObject>(steel), ModelCast<TPropHavingObject>(brass), true),
+         strength, QStringLiteral("свой"));
+    Text(FindOrCreateExtAppAssembly(app, ModelCast<TPropHavingObject>(brass), ModelCast<TPropHavingObject>(steels), true),
+         gap, QStringLiteral("групп"));
+    Text(FindOrCreateExtAppAssembly(app, ModelCast<TPropHavingObject>(steel), ModelCast<TPropHavingObject>(steel), true),
+         gap, QStringLiteral("сам с собой"));
+    objectSpace->UpdateDatabase();
+    logic->FormShow();
+    Focus(steel, brass);
+    EXPECT_EQ(Shown(), (QStringList{"Зазор=групп^", "Прочность=свой"}));
+    logic->Action(QStringLiteral("ActionShowInherited"))->trigger();
+    EXPECT_EQ(Shown(), (QStringList{"Прочность=свой"}));
+    logic->Action(QStringLiteral("ActionShowInherited"))->trigger();
+    // The group focused: its pair's values are its own.
+    Focus(steels, brass);
+    EXPECT_EQ(Shown(), (QStringList{"Зазор=групп"}));
+    Focus(steel, steel);
+    EXPECT_EQ(Shown(), (QStringList{"Зазор=сам с собой"}));
+    EXPECT_EQ(logic->PathText(0), TextOf(steel, u"path"));
+}
+
+TEST_P(PairPropertiesTest, AddingCancelledLeavesNoPairAddedValuesSurviveAReload) {
+    Register();
+    logic->FormShow();
+    Focus(steel, brass);
+    logic->SetEditMode(true);
+    nextDefinition = nullptr;
+    logic->AddProperty();
+    EXPECT_EQ(editorCalls, 1);
+    EXPECT_EQ(logic->CurrentPair(), nullptr);
+    EXPECT_EQ(Pairs(), 0);
+    nextDefinition = strength;
+    nextText = QStringLiteral("O'Brien 5");
+    logic->AddProperty();
+    EXPECT_EQ(Shown(), (QStringList{"Прочность=O'Brien 5"}));
+    EXPECT_EQ(Pairs(), 1);
+    ASSERT_TRUE(objectSpace->Reload());
+    Bind();
+    // What the reload read again.
+    const auto named = [this](const QString& name) {
+        const std::vector<om::Object*> found = space->EvaluateList(
+            QStringLiteral("Material.allInstances->select(name=varName)"), nullptr, {{QStringLiteral("varName"), om::ocl::Value(name)}});
+        return found.empty() ? nullptr : found.front();
+    };
+    steel = named(QStringLiteral("Сталь 20"));
+    brass = named(QStringLiteral("Латунь Л63"));
+    ASSERT_TRUE(steel && brass);
+    logic->FormShow();
+    Focus(steel, brass);
+    EXPECT_EQ(Shown(), (QStringList{"Прочность=O'Brien 5"}));
+    Focus(brass, steel);
+    EXPECT_EQ(Shown(), (QStringList{"Прочность=O'Brien 5"})) << "either order";
+}
+
+TEST_P(PairPropertiesTest, DeletingTheLastOwnValueDeletesThePairInheritedValuesStay) {
+    TExtApp* app = Register();
+    Text(FindOrCreateExtAppAssembly(app, ModelCast<TPropHavingObject>(steel), ModelCast<TPropHavingObject>(brass), true),
+         strength, QStringLiteral("свой"));
+    Text(FindOrCreateExtAppAssembly(app, ModelCast<TPropHavingObject>(steels), ModelCast<TPropHavingObject>(brass), true),
+         gap, QStringLiteral("групп"));
+    objectSpace->UpdateDatabase();
+    logic->FormShow();
+    Focus(steel, brass);
+    logic->SetEditMode(true);
+    // Both rows selected: the inherited one (first by name) is skipped, the own one goes with its pair.
+    logic->SetSelectedRows({0, 1});
+    EXPECT_FALSE(logic->Action(QStringLiteral("ActionDelete"))->isEnabled()) << "the first selected row is inherited";
+    logic->SetSelectedRows({1, 0});
+    ASSERT_TRUE(logic->Action(QStringLiteral("ActionDelete"))->isEnabled());
+    boxes.Answer(idYes);
+    logic->DeleteProperties();
+    EXPECT_EQ(boxes.Last().Text, u"Удалить значения выбранных свойств?"_qs);
+    EXPECT_EQ(Shown(), (QStringList{"Зазор=групп^"}));
+    EXPECT_EQ(logic->CurrentPair(), nullptr);
+    EXPECT_EQ(Pairs(), 1);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM PROPVALUE")), 1);
+}
+
+TEST_P(PairPropertiesTest, WithoutWriteAccessTheEditModeStaysOff) {
+    Register();
+    logic->CheckWriteAccess = [] { return false; };
+    logic->FormShow();
+    Focus(steel, brass);
+    logic->Action(QStringLiteral("ActionEditMode"))->trigger();
+    EXPECT_FALSE(logic->IsEditMode());
+    EXPECT_FALSE(logic->Action(QStringLiteral("ActionEditMode"))->isChecked());
+    EXPECT_FALSE(logic->Action(QStringLiteral("ActionAdd"))->isVisible());
+    EXPECT_EQ(logic->EditStateText(), u"Чтение"_qs);
+    logic->CheckWriteAccess = [] { return true; };
+    logic->Action(QStringLiteral("ActionEditMode"))->trigger();
+    EXPECT_TRUE(logic->IsEditMode());
+    EXPECT_EQ(logic->EditStateText(), u"Редактирование"_qs);
+}
+
+TEST_P(PairPropertiesTest, PastingOverwritesTheValueOfTheSameDefinitionAndRemovingAnEntryKeepsTheValue) {
+    TExtApp* app = Register();
+    TPropValue* source =
+        Text(FindOrCreateExtAppAssembly(app, ModelCast<TPropHavingObject>(steel), ModelCast<TPropHavingObject>(brass), true),
+             strength, QStringLiteral("новое"));
+    Text(FindOrCreateExtAppAssembly(app, ModelCast<TPropHavingObject>(steel), ModelCast<TPropHavingObject>(steel), true),
+         strength, QStringLiteral("старое"));
+    objectSpace->UpdateDatabase();
+    logic->FormShow();
+    logic->SetEditMode(true);
+    Focus(steel, brass);
+    logic->SetSelectedRows({0});
+    logic->CopyProperties();
+    EXPECT_EQ(logic->ClipboardValues().rowCount(), 1);
+    Focus(steel, steel);
+    logic->PasteClipboard();
+    EXPECT_EQ(Shown(), (QStringList{"Прочность=новое"}));
+    // Pasted into a pair that did not exist: it is made.
+    Focus(brass, brass);
+    EXPECT_EQ(logic->CurrentPair(), nullptr);
+    logic->PasteClipboard();
+    EXPECT_EQ(Shown(), (QStringList{"Прочность=новое"}));
+    EXPECT_EQ(Pairs(), 3);
+    logic->RemoveFromClipboard({0});
+    EXPECT_EQ(logic->ClipboardValues().rowCount(), 0);
+    EXPECT_FALSE(source->isDeleted());
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM PROPVALUE")), 3);
+}
+
+TEST_P(PairPropertiesTest, TheWindowShowsBothTreesTheGroupAndTheValues) {
+    TExtApp* app = Register();
+    Text(FindOrCreateExtAppAssembly(app, ModelCast<TPropHavingObject>(steel), ModelCast<TPropHavingObject>(brass), true),
+         strength, QStringLiteral("12 МПа"));
+    Text(FindOrCreateExtAppAssembly(app, ModelCast<TPropHavingObject>(steels), ModelCast<TPropHavingObject>(brass), true),
+         gap, QStringLiteral("0,1 мм"));
+    objectSpace->UpdateDatabase();
+    TfrmMainPairProperties* window = ShowPairPropertiesAt(*space, steel, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(window->Applications()->currentText(), u"Склейка"_qs);
+    EXPECT_EQ(window->Logic().Element(0), steel);
+    EXPECT_EQ(window->Logic().Element(1), steel);
+    window->Tree(1)->setCurrentIndex(window->Logic().Tree(1).Locate(brass));
+    QApplication::processEvents();
+    EXPECT_EQ(window->Grid()->model()->rowCount(), 2);
+    EXPECT_EQ(window->EditStateLabel()->text(), u"Чтение"_qs);
+    EXPECT_FALSE(window->Logic().Action(QStringLiteral("ActionShowInCatalog"))->isEnabled()) << "no callback";
+    window->resize(980, 640);
+    QApplication::processEvents();
+    window->grab().save(QStringLiteral(SUITE_MODULES_SHOT_DIR "/pair-properties.png"));
+    TfrmExtAppSetup setup(*space, true);
+    setup.show();
+    QApplication::processEvents();
+    EXPECT_EQ(setup.List()->count(), 1);
+    setup.grab().save(QStringLiteral(SUITE_MODULES_SHOT_DIR "/pair-properties-setup.png"));
+    window->Logic().SetSelectedRows({0, 1});
+    window->Logic().SetEditMode(true);
+    window->Logic().CopyProperties();
+    window->Clipboard()->show();
+    QApplication::processEvents();
+    window->Clipboard()->grab().save(QStringLiteral(SUITE_MODULES_SHOT_DIR "/pair-properties-clipboard.png"));
+    window->Clipboard()->hide();
+    window->close();
+    QApplication::processEvents();
+    delete window;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PairPropertiesTest, sqltest::SqlTestKinds(), sqltest::SqlTestKindName);
+
+}  // namespace
+}  // namespace materials::modulestest
