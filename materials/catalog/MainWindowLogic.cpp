@@ -296,7 +296,8 @@ void TMainWindowLogic::CreateActions() {
         UpdateActionStates();
     });
     Make(main, QStringLiteral("ActionClipBoard"), QStringLiteral("Буфер обмена..."));
-    Make(main, QStringLiteral("ActionGlue"), QStringLiteral("Склеиваемые материалы"));
+    BindAction(Make(main, QStringLiteral("ActionGlue"), QStringLiteral("Склеиваемые материалы")), this,
+               [this] { ShowGlueModule(nullptr); });
     // The focused document or document section opened in the glossary system.
     BindAction(Make(main, QStringLiteral("ActionPelvar"), QStringLiteral("Открыть в системе Рекснал/Кордилат")), this, [this] {
         OpenObjectInGlossary(GetNodeSubject(activeTab_, selected_[size_t(activeTab_)]));
@@ -416,7 +417,8 @@ void TMainWindowLogic::CreateActions() {
     const QString tools = QStringLiteral("ActionListTools");
     // A sub-menu: its items are the commands.
     MarkActionHandled(Make(tools, QStringLiteral("ActionShowAtTool"), QStringLiteral("Показать в")));
-    Make(tools, QStringLiteral("ActionShowAtToolGlue"), QStringLiteral("Склеиваемые материалы"));
+    BindAction(Make(tools, QStringLiteral("ActionShowAtToolGlue"), QStringLiteral("Склеиваемые материалы")), this,
+               [this] { ShowGlueModule(ShowAtToolObject()); });
     BindAction(Make(tools, QStringLiteral("ActionShowAtToolPair"), QStringLiteral("Свойства пар материалов")), this,
                [this] { ShowPairProperties(ShowAtToolObject()); });
     Make(tools, QStringLiteral("ActionShowAtToolCoating"), QStringLiteral("Покрытия"));
@@ -811,9 +813,9 @@ void TMainWindowLogic::UpdateActionStates() {
     set("ActionFilterCategories", true, bool(MainWindowHooks().ShowCategoryFilter));
     set("ActionSortamentExAll", true, true);
     for (const char* name : {"ActionSetup",
-                             "ActionGlue",
                              "ActionCoating", "ActionComposites"})
         set(name, true, false);
+    set("ActionGlue", true, bool(MainWindowHooks().ShowGlueModule));
     set("ActionPairProperties", true, bool(MainWindowHooks().ShowPairProperties));
     set("ActionSuppliers", true, true);
     set("ActionPropDefManager", true, bool(MainWindowHooks().ShowPropDefManager));
@@ -837,9 +839,9 @@ void TMainWindowLogic::UpdateActionStates() {
     // "Показать в": the modules that show a material or material group.
     const bool showAt = ShowAtToolObject() != nullptr;
     set("ActionShowAtToolPair", showAt, bool(MainWindowHooks().ShowPairProperties));
-    for (const char* name : {"ActionShowAtToolGlue", "ActionShowAtToolCoating", "ActionShowAtToolComposite"})
-        set(name, showAt, false);
-    set("ActionShowAtTool", showAt, bool(MainWindowHooks().ShowPairProperties));
+    set("ActionShowAtToolGlue", showAt, bool(MainWindowHooks().ShowGlueModule));
+    for (const char* name : {"ActionShowAtToolCoating", "ActionShowAtToolComposite"}) set(name, showAt, false);
+    set("ActionShowAtTool", showAt, MainWindowHooks().ShowPairProperties || MainWindowHooks().ShowGlueModule);
     // Whatever the rules say, a command without a handler does nothing and so is never enabled.
     for (QAction* a : std::as_const(actions_))
         if (!HasActionHandler(a)) a->setEnabled(false);
@@ -854,6 +856,12 @@ void TMainWindowLogic::ShowPairProperties(om::Object* start) {
     if (!MainWindowHooks().ShowPairProperties) return;
     MainWindowHooks().ShowPairProperties(space_, start, [this](const QString& location) { return Navigate(nullptr, location); },
                                          CheckWriteAccess);
+}
+
+void TMainWindowLogic::ShowGlueModule(om::Object* start) {
+    if (!MainWindowHooks().ShowGlueModule) return;
+    MainWindowHooks().ShowGlueModule(space_, start, [this](const QString& location) { return Navigate(nullptr, location); },
+                                     CheckWriteAccess);
 }
 
 // The active tree as the wizards see it: new groups go under the nearest group at or above the selected node, and

@@ -138,6 +138,10 @@ struct TMainWindowHooks {
     std::function<void(TCatalogSpace& space, om::Object* start, std::function<bool(const QString&)> showInCatalog,
                        std::function<bool()> checkWriteAccess)>
         ShowPairProperties;
+    // "Склеиваемые материалы" and "Показать в" -> "Склеиваемые материалы": the glueability module, the same way.
+    std::function<void(TCatalogSpace& space, om::Object* start, std::function<bool(const QString&)> showInCatalog,
+                       std::function<bool()> checkWriteAccess)>
+        ShowGlueModule;
 };
 TMainWindowHooks& MainWindowHooks();
 
@@ -244,6 +248,7 @@ public:
     // The material or material group the "Показать в" modules open with; none for other objects.
     om::Object* ShowAtToolObject();
     void ShowPairProperties(om::Object* start);
+    void ShowGlueModule(om::Object* start);
     int GetTreeKind();
     int TreeKindOf(int tab, const QModelIndex& node);
     QString GetCurrentReference(om::Object* object = nullptr);

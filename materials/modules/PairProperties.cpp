@@ -3,6 +3,7 @@
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelCast.h"
+#include "materials/modules/GlueModule.h"
 #include "materials/modules/ModuleTools.h"
 
 #include <QComboBox>
@@ -351,6 +352,11 @@ void InstallModuleWindows() {
         GetPairPropertiesForm(space)->Logic().CheckWriteAccess = std::move(checkWriteAccess);
         if (start) ShowPairPropertiesAt(space, start, std::move(navigate));
         else ShowPairProperties(space, nullptr, false, std::move(navigate));
+    };
+    hooks.ShowGlueModule = [](TCatalogSpace& space, om::Object* start, std::function<bool(const QString&)> navigate,
+                              std::function<bool()> checkWriteAccess) {
+        GetGlueForm(space)->Logic().CheckWriteAccess = std::move(checkWriteAccess);
+        ShowGlueModule(space, start, std::move(navigate));
     };
 }
 

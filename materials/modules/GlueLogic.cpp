@@ -1,0 +1,623 @@
+#include "materials/modules/GlueLogic.h"
+
+#include "materials/catalog/MaterialSelect.h"
+#include "materials/catalog/WindowTools.h"
+#include "materials/foundation/DialogTools.h"
+#include "materials/foundation/Localizer.h"
+#include "materials/model/ModelCast.h"
+#include "materials/model/ModelHelpers.h"
+#include "materials/model/PropValueRec.h"
+#include "materials/model/services/UndoManager.h"
+#include "materials/modules/ModuleTools.h"
+#include "platform/objectmodel/ocl/ObjectLookup.h"
+
+#include <QColor>
+#include <QIcon>
+
+#include <algorithm>
+#include <set>
+
+namespace materials {
+
+namespace {
+
+const QString kGlueLogicSection = QStringLiteral("TfrmMainGlue");
+const QString kGlueSourceLogicSection = QStringLiteral("TfrmGlueMembers");
+
+// The object followed by its parent groups, nearest first.
+std::vector<om::Object*> glueChainOf(om::Object* object) {
+    std::vector<om::Object*> chain;
+    if (!object) return chain;
+    chain.push_back(object);
+    for (om::Object* parent = LinkOf(object, u"partOf"); parent; parent = LinkOf(parent, u"partOf")) chain.push_back(parent);
+    return chain;
+}
+
+TAssemblyMember* glueMemberOf(TAssembly* assembly) {
+    if (!assembly) return nullptr;
+    for (TAssemblyMember* member : assembly->members())
+        if (member->status() == 1) return member;
+    return nullptr;
+}
+
+// The glue members of the gluing assemblies the object is a part of.
+std::set<TAssemblyMember*> glueMembersOf(om::Object* object) {
+    std::set<TAssemblyMember*> found;
+    auto* holder = ModelCast<TPropHavingObject>(object);
+    if (!holder) return found;
+    for (TAssemblyMember* member : holder->assemblyMember()) {
+        TAssembly* assembly = member->assembly();
+        if (!assembly || !assembly->isGluing() || member->status() == 1) continue;
+        if (TAssemblyMember* glue = glueMemberOf(assembly)) found.insert(glue);
+    }
+    return found;
+}
+
+std::vector<om::Object*> glueParts(TAssembly* assembly) {
+    std::vector<om::Object*> parts;
+    for (TAssemblyMember* member : assembly->members())
+        if (member->status() != 1) parts.push_back(member->refPHO());
+    return parts;
+}
+
+QString glueNameOf(TAssemblyMember* member) { return TextOf(member ? member->refPHO() : nullptr, u"displayValue"); }
+
+}  // namespace
+
+// ---- TGlueListModel ----
+
+void TGlueListModel::SetMembers(std::vector<TAssemblyMember*> members) {
+    beginResetModel();
+    members_ = std::move(members);
+    endResetModel();
+}
+
+TAssemblyMember* TGlueListModel::MemberAt(int row) const {
+    return row >= 0 && row < int(members_.size()) ? members_[size_t(row)] : nullptr;
+}
+
+int TGlueListModel::RowOf(const TAssemblyMember* member) const {
+    const auto it = std::find(members_.begin(), members_.end(), member);
+    return it == members_.end() ? -1 : int(it - members_.begin());
+}
+
+int TGlueListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(members_.size()); }
+int TGlueListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 4; }
+
+QVariant TGlueListModel::data(const QModelIndex& index, int role) const {
+    TAssemblyMember* member = MemberAt(index.row());
+    if (!member || member->isDeleted()) return {};
+    if (role == Qt::DisplayRole && index.column() == 3) return glueNameOf(member);
+    if (role == Qt::DecorationRole) {
+        if (index.column() == 0 && member->isAbility()) return QIcon(CommonImage(13));
+        if (index.column() == 1 && member->isInherited()) return QIcon(CommonImage(20));
+        if (index.column() == 2 && member->isDenied()) return QIcon(CommonImage(107));
+    }
+    if (role == Qt::ToolTipRole) {
+        if (index.column() == 1 && member->isInherited()) return Tr(QStringLiteral("Унаследовано от группы"), kGlueLogicSection);
+        if (index.column() == 2 && member->isDenied()) return Tr(QStringLiteral("Запрещается"), kGlueLogicSection);
+    }
+    if (role == Qt::ForegroundRole && member->isInherited()) return QColor(Qt::darkGray);
+    return {};
+}
+
+QVariant TGlueListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section == 3)
+        return Tr(QStringLiteral("Наименование"), kGlueLogicSection);
+    return {};
+}
+
+TExtApp* EnsureGluingExtApp(TCatalogSpace& space) {
+    return ModelCast<TExtApp>(om::ocl::RuntimeModel::object(om::ocl::GetGluingExtApp(space.Interpreter())));
+}
+
+// ---- TGlueLogic ----
+
+TGlueLogic::TGlueLogic(TCatalogSpace& space, QObject* parent)
+    : QObject(parent), space_(space), glues_(this), properties_(this), clipboard_(this) {
+    for (int side = 0; side < 2; ++side)
+        trees_[side] = std::make_unique<TCatalogTreeModel>(
+            space, ModuleMaterialTreeDescription(side == 0 ? QStringLiteral("btvLeft") : QStringLiteral("btvRight")), this);
+    Make("ActionInform", QStringLiteral("Подробнее..."), QStringLiteral("F3"));
+    Make("ActionCollapse", QStringLiteral("Свернуть дерево"), QStringLiteral("F5"));
+    Make("ActionShowInCatalog", QStringLiteral("Показать в справочнике"), QStringLiteral("Alt+F"));
+    Make("ActionFindPair", QStringLiteral("Найти парный объект"))->setVisible(false);
+    Make("ActionAddGlue", QStringLiteral("Выбрать клей для материалов..."), QStringLiteral("Ins"));
+    Make("ActionDeleteGlue", QStringLiteral("Удалить клей..."), QStringLiteral("Del"));
+    Make("ActionGlueSource", QStringLiteral("Информация об источнике назначения..."), QStringLiteral("Alt+Return"));
+    Make("ActionGlueInform", QStringLiteral("Подробнее о клее..."));
+    Make("ActionGlueShowInCatalog", QStringLiteral("Показать в справочнике"));
+    Make("ActionAbilityOnly", QStringLiteral("Показать с учетом применямости"), {}, true);
+    Make("ActionShowInherited", QStringLiteral("Показать унаследованные"), {}, true)->setChecked(true);
+    Make("ActionShowDenied", QStringLiteral("Показать исключенные"), {}, true);
+    Make("ActionAdd", QStringLiteral("Добавить свойство..."), QStringLiteral("Ins"));
+    Make("ActionEdit", QStringLiteral("Редактировать свойство..."), QStringLiteral("F4"));
+    Make("ActionDelete", QStringLiteral("Удалить свойство"), QStringLiteral("Del"));
+    Make("ActionCopy", QStringLiteral("Копировать свойства"), QStringLiteral("Ctrl+C"));
+    Make("ActionPaste", QStringLiteral("Вставить свойства из буфера обмена"), QStringLiteral("Ctrl+V"));
+    Make("ActionClipboard", QStringLiteral("Буфер обмена..."), QStringLiteral("Shift+F3"));
+    Make("ActionClearClipboard", QStringLiteral("Очистить буфер обмена"), QStringLiteral("Ctrl+Del"));
+    Make("ActionEditMode", QStringLiteral("Режим редактирования"), {}, true);
+    Make("ActionAbility", QStringLiteral("Показать материалы с учетом применяемости"), {}, true);
+    Make("ActionExit", QStringLiteral("Выход"), QStringLiteral("Alt+X"));
+
+    auto on = [this](const char* name, auto handler) {
+        connect(Action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
+    };
+    on("ActionInform", [this] {
+        if (om::Object* element = Element(activeTree_)) InformObjectByClass(element);
+    });
+    on("ActionCollapse", [this] {
+        if (OnCollapse) OnCollapse(activeTree_);
+    });
+    on("ActionShowInCatalog", [this] {
+        if (om::Object* element = Element(activeTree_); element && showInCatalog_)
+            showInCatalog_(TextOf(element, u"simpleLocation"));
+    });
+    on("ActionFindPair", [this] {
+        om::Object* element = Element(activeTree_);
+        if (!element) return;
+        const int other = 1 - activeTree_;
+        const QModelIndex node = trees_[other]->Locate(element);
+        if (node.isValid() && OnSelectNode) OnSelectNode(other, node);
+        if (OnFocusTree) OnFocusTree(other);
+    });
+    on("ActionAddGlue", [this] { AddGlue(); });
+    on("ActionDeleteGlue", [this] { DeleteGlue(); });
+    on("ActionGlueSource", [this] { ShowSource(); });
+    on("ActionGlueInform", [this] {
+        if (TAssemblyMember* glue = FocusedGlue(); glue && glue->refPHO()) InformObjectByClass(glue->refPHO());
+    });
+    on("ActionGlueShowInCatalog", [this] {
+        if (TAssemblyMember* glue = FocusedGlue(); glue && glue->refPHO() && showInCatalog_)
+            showInCatalog_(TextOf(glue->refPHO(), u"simpleLocation"));
+    });
+    for (const char* name : {"ActionAbilityOnly", "ActionShowInherited", "ActionShowDenied"}) on(name, [this] { Refresh(); });
+    on("ActionAdd", [this] { AddProperty(); });
+    on("ActionEdit", [this] { EditProperty(); });
+    on("ActionDelete", [this] { DeleteProperties(); });
+    on("ActionCopy", [this] { CopyProperties(); });
+    on("ActionPaste", [this] { PasteClipboard(); });
+    on("ActionClipboard", [this] {
+        if (OnShowClipboard) OnShowClipboard();
+        UpdateActionStates();
+    });
+    on("ActionClearClipboard", [this] { ClearClipboard(); });
+    connect(Action(QStringLiteral("ActionEditMode")), &QAction::triggered, this, [this](bool checked) { SetEditMode(checked); });
+    connect(Action(QStringLiteral("ActionAbility")), &QAction::triggered, this, [this](bool checked) {
+        if (TUserConfig* config = CurrentUserConfig(space_.System())) config->setAbilityChecked(checked);
+    });
+    on("ActionExit", [this] {
+        if (OnClose) OnClose();
+    });
+    ChooseGlues = [this] {
+        TMaterialSelectSettings settings;
+        settings.MultiSelect = false;
+        settings.AllowGroups = false;
+        settings.ShowContinuous = false;
+        settings.Caption = Tr(QStringLiteral("Выбор материала"), kGlueLogicSection);
+        SelectMaterials(space_, settings);
+        return settings.Materials;
+    };
+    deletionListener_ = space_.AddDeletionListener([this](om::Object* object) {
+        if (object == startObject_) startObject_ = nullptr;
+        if (auto* value = ModelCast<TPropValue>(object)) {
+            for (TPairValuesModel* model : {&properties_, &clipboard_}) {
+                std::vector<TPropValue*> kept = model->Values();
+                if (std::erase(kept, value) > 0) model->SetValues(std::move(kept));
+            }
+        } else if (auto* member = ModelCast<TAssemblyMember>(object)) {
+            std::vector<TAssemblyMember*> kept = glues_.Members();
+            if (std::erase(kept, member) > 0) glues_.SetMembers(std::move(kept));
+        }
+    });
+}
+
+TGlueLogic::~TGlueLogic() { space_.RemoveDeletionListener(deletionListener_); }
+
+QAction* TGlueLogic::Make(const char* name, const QString& caption, const QString& shortcut, bool checkable) {
+    QAction* action = MakeModuleAction(this, name, caption, kGlueLogicSection, shortcut, checkable);
+    actions_.insert(QString::fromLatin1(name), action);
+    return action;
+}
+
+bool TGlueLogic::Flag(const char* action) const { return Action(QString::fromLatin1(action))->isChecked(); }
+
+void TGlueLogic::FormShow() {
+    if (TUserConfig* config = CurrentUserConfig(space_.System()))
+        Action(QStringLiteral("ActionAbility"))->setChecked(config->abilityChecked());
+    if (om::Object* start = startObject_) {
+        startObject_ = nullptr;
+        if (trees_[0]->Locate(start).isValid()) {
+            Locate(0, start);
+            Locate(1, start);
+        } else {
+            ShowWarningMessage(Tr(QStringLiteral("Объект \"%1\" не найден в дереве."), kGlueLogicSection).arg(TextOf(start, u"displayValue")));
+        }
+    }
+    Refresh();
+}
+
+void TGlueLogic::FormClose() {
+    if (TUndoManager* undo = space_.UndoManager(); undo && !undo->InTransaction()) space_.UpdateDatabase();
+}
+
+void TGlueLogic::Locate(int side, om::Object* object) {
+    const QModelIndex node = trees_[side]->Locate(object);
+    if (!node.isValid()) return;
+    nodes_[side] = node;
+    if (OnSelectNode) OnSelectNode(side, node);
+}
+
+void TGlueLogic::SetNode(int side, const QModelIndex& node) {
+    if (nodes_[side] == node) return;
+    nodes_[side] = node;
+    Refresh();
+}
+
+om::Object* TGlueLogic::Element(int side) const {
+    return side >= 0 && side < 2 && nodes_[side].isValid() ? trees_[side]->ObjectAt(nodes_[side]) : nullptr;
+}
+
+void TGlueLogic::SetActiveTree(int side) {
+    activeTree_ = side;
+    UpdateActionStates();
+}
+
+void TGlueLogic::SetGridFocus(int grid) {
+    gridFocus_ = grid;
+    UpdateActionStates();
+}
+
+void TGlueLogic::SetFocusedGlue(int row) {
+    if (focusedGlue_ == row) return;
+    focusedGlue_ = row;
+    RefreshProperties();
+}
+
+TAssemblyMember* TGlueLogic::FocusedGlue() const { return glues_.MemberAt(focusedGlue_); }
+
+void TGlueLogic::SetSelectedProperties(const std::vector<int>& rows) {
+    selectedProperties_ = rows;
+    UpdateActionStates();
+}
+
+QString TGlueLogic::PathText(int side) const { return TextOf(Element(side), u"path"); }
+
+std::vector<TAssemblyMember*> TGlueLogic::NativeGlues() const {
+    om::Object* left = Element(0);
+    om::Object* right = Element(1);
+    std::vector<TAssemblyMember*> native;
+    if (!left || !right) return native;
+    const std::set<TAssemblyMember*> a = glueMembersOf(left);
+    const std::set<TAssemblyMember*> b = glueMembersOf(right);
+    std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(native));
+    return native;
+}
+
+void TGlueLogic::Refresh() {
+    TAssemblyMember* kept = FocusedGlue();
+    om::Object* left = Element(0);
+    om::Object* right = Element(1);
+    std::vector<TAssemblyMember*> shown;
+    if (left && right) {
+        const std::vector<om::Object*> leftChain = glueChainOf(left);
+        const std::vector<om::Object*> rightChain = glueChainOf(right);
+        const bool inherited = Flag("ActionShowInherited");
+        std::set<TAssemblyMember*> a, b;
+        for (om::Object* o : inherited ? leftChain : std::vector<om::Object*>{left}) a.merge(glueMembersOf(o));
+        for (om::Object* o : inherited ? rightChain : std::vector<om::Object*>{right}) b.merge(glueMembersOf(o));
+        const std::vector<TAssemblyMember*> native = NativeGlues();
+        std::vector<om::Object*> related = leftChain;
+        related.insert(related.end(), rightChain.begin(), rightChain.end());
+        for (TAssemblyMember* member : a) {
+            if (!b.contains(member)) continue;
+            if (member->isDenied() && !Flag("ActionShowDenied")) continue;
+            if (Flag("ActionAbilityOnly") && !member->isAbility()) continue;
+            // Both parts of the record lie on the two objects' paths.
+            bool onPaths = true;
+            for (om::Object* part : glueParts(member->assembly()))
+                onPaths = onPaths && std::find(related.begin(), related.end(), part) != related.end();
+            if (!onPaths) continue;
+            member->setIsInherited(std::find(native.begin(), native.end(), member) == native.end());
+            shown.push_back(member);
+        }
+        std::stable_sort(shown.begin(), shown.end(), [](TAssemblyMember* x, TAssemblyMember* y) {
+            if (x->isDenied() != y->isDenied()) return !x->isDenied();
+            return glueNameOf(x).compare(glueNameOf(y), Qt::CaseInsensitive) < 0;
+        });
+    }
+    glues_.SetMembers(std::move(shown));
+    focusedGlue_ = glues_.RowOf(kept);
+    if (focusedGlue_ < 0 && glues_.rowCount() > 0) focusedGlue_ = 0;
+    if (OnFocusGlue) OnFocusGlue(focusedGlue_);
+    RefreshProperties();
+}
+
+void TGlueLogic::RefreshProperties() {
+    std::vector<TPropValue*> values;
+    if (TAssemblyMember* glue = FocusedGlue(); glue && glue->assembly())
+        for (TPropValue* value : glue->assembly()->propValue()) values.push_back(value);
+    std::stable_sort(values.begin(), values.end(), [](TPropValue* a, TPropValue* b) {
+        return (a->propDef() ? a->propDef()->name() : QString()).compare(b->propDef() ? b->propDef()->name() : QString(),
+                                                                          Qt::CaseInsensitive) < 0;
+    });
+    properties_.SetValues(std::move(values));
+    selectedProperties_.clear();
+    UpdateActionStates();
+}
+
+TAssembly* TGlueLogic::FindDuplicate(TAssembly* assembly) const {
+    if (!assembly) return nullptr;
+    const QString key = assembly->derivedObjectID();
+    TAssemblyMember* glue = glueMemberOf(assembly);
+    if (!glue || !glue->refPHO()) return nullptr;
+    for (TAssemblyMember* member : glue->refPHO()->assemblyMember()) {
+        TAssembly* other = member->assembly();
+        if (other && other != assembly && !other->isDeleted() && other->isGluing() && member->status() == 1 &&
+            other->derivedObjectID() == key)
+            return other;
+    }
+    return nullptr;
+}
+
+bool TGlueLogic::CheckDuplicate(TAssembly* assembly) {
+    TAssembly* existing = FindDuplicate(assembly);
+    if (!existing) return true;
+    const QString name = glueNameOf(glueMemberOf(assembly));
+    if (existing->abilityArea() == assembly->abilityArea()) {
+        ShowErrorMessage(Tr(QStringLiteral("\"%1\" - ввод невозможен.\nИнформация о склеиваемости уже существует"),
+                            kGlueLogicSection).arg(name));
+        space_.RunEdit(Tr(QStringLiteral("Удаление клея"), kGlueLogicSection), [assembly] { assembly->deleteObject(); });
+    } else {
+        const bool replace = AskWarning(Tr(QStringLiteral("Заменить информацию о склеиваемости\n\"%1\" ? "), kGlueLogicSection).arg(name));
+        space_.RunEdit(Tr(QStringLiteral("Замена клея"), kGlueLogicSection), [&] {
+            if (replace) existing->setAbilityArea(existing->abilityArea() == 1 ? 0 : 1);
+            assembly->deleteObject();
+        });
+    }
+    Refresh();
+    return false;
+}
+
+void TGlueLogic::AddGlues(const std::vector<om::Object*>& glues) {
+    auto* left = ModelCast<TPropHavingObject>(Element(0));
+    auto* right = ModelCast<TPropHavingObject>(Element(1));
+    if (!left || !right) return;
+    for (om::Object* object : glues) {
+        auto* glue = ModelCast<TPropHavingObject>(object);
+        if (!glue) continue;
+        TAssembly* made = nullptr;
+        TAssemblyMember* glueMember = nullptr;
+        space_.RunEdit(Tr(QStringLiteral("Добавление клея"), kGlueLogicSection), [&] {
+            TExtApp* app = EnsureGluingExtApp(space_);
+            om::System& system = space_.System();
+            made = system.create<TAssembly>();
+            made->setExtApp(app);
+            for (TPropHavingObject* part : {left, right}) {
+                auto* member = system.create<TAssemblyMember>();
+                member->setAssembly(made);
+                member->setRefPHO(part);
+                member->setStatus(0);
+            }
+            glueMember = system.create<TAssemblyMember>();
+            glueMember->setAssembly(made);
+            glueMember->setRefPHO(glue);
+            glueMember->setStatus(1);
+        });
+        Refresh();
+        if (OnFocusGlue) OnFocusGlue(glues_.RowOf(glueMember));
+        const bool accepted = ShowGlueSource && ShowGlueSource(glueMember, true, false);
+        if (!accepted) {
+            space_.RunEdit(Tr(QStringLiteral("Удаление клея"), kGlueLogicSection), [made] {
+                if (!made->isDeleted()) made->deleteObject();
+            });
+            Refresh();
+            continue;
+        }
+        CheckDuplicate(made);
+    }
+    Refresh();
+}
+
+void TGlueLogic::AddGlue() {
+    if (!Action(QStringLiteral("ActionAddGlue"))->isEnabled() || !ChooseGlues) return;
+    AddGlues(ChooseGlues());
+}
+
+void TGlueLogic::DeleteGlue() {
+    TAssemblyMember* glue = FocusedGlue();
+    if (!editMode_ || !glue || glue->isInherited()) return;
+    if (!AskYesNo(Tr(QStringLiteral("Удалить информацию о склеиваемости\n\"%1\" ?"), kGlueLogicSection).arg(glueNameOf(glue))))
+        return;
+    TAssembly* assembly = glue->assembly();
+    space_.RunEdit(Tr(QStringLiteral("Удаление клея"), kGlueLogicSection), [assembly] { assembly->deleteObject(); });
+    Refresh();
+}
+
+void TGlueLogic::ShowSource() {
+    TAssemblyMember* glue = FocusedGlue();
+    if (!glue || !ShowGlueSource) return;
+    TAssembly* assembly = glue->assembly();
+    if (ShowGlueSource(glue, editMode_ && !glue->isInherited(), true) && editMode_ && !glue->isInherited())
+        CheckDuplicate(assembly);
+    Refresh();
+}
+
+// ---- joint properties ----
+
+void TGlueLogic::AddProperty() {
+    const auto& editor = ModuleHooks().ExecutePropValueEditor;
+    TAssemblyMember* glue = FocusedGlue();
+    if (!editor || !editMode_ || !glue) return;
+    TPropValue* made = editor(space_, 0, nullptr, glue->assembly(), 15);
+    RefreshProperties();
+    if (made && OnFocusProperty) OnFocusProperty(properties_.RowOf(made));
+}
+
+void TGlueLogic::EditProperty() {
+    const auto& editor = ModuleHooks().ExecutePropValueEditor;
+    TPropValue* value = properties_.ValueAt(selectedProperties_.empty() ? -1 : selectedProperties_.front());
+    TAssemblyMember* glue = FocusedGlue();
+    if (!editor || !editMode_ || !value || !glue) return;
+    TPropValue* edited = editor(space_, 1, value, glue->assembly(), 15);
+    if (edited && edited != value) {
+        std::vector<TPropValue*> held = clipboard_.Values();
+        std::replace(held.begin(), held.end(), value, edited);
+        clipboard_.SetValues(std::move(held));
+    }
+    RefreshProperties();
+}
+
+void TGlueLogic::DeleteProperties() {
+    if (!editMode_ || selectedProperties_.empty()) return;
+    std::vector<TPropValue*> chosen;
+    for (int row : selectedProperties_)
+        if (TPropValue* value = properties_.ValueAt(row)) chosen.push_back(value);
+    if (chosen.empty() || !AskYesNo(Tr(QStringLiteral("Удалить значение свойства?"), kGlueLogicSection))) return;
+    space_.RunEdit(Tr(QStringLiteral("Удаление свойств"), kGlueLogicSection), [&] {
+        for (TPropValue* value : chosen)
+            if (!value->isDeleted()) value->deleteObject();
+    });
+    RefreshProperties();
+}
+
+void TGlueLogic::CopyProperties() {
+    std::vector<TPropValue*> held = clipboard_.Values();
+    for (int row : selectedProperties_)
+        if (TPropValue* value = properties_.ValueAt(row); value && std::find(held.begin(), held.end(), value) == held.end())
+            held.push_back(value);
+    clipboard_.SetValues(std::move(held));
+    UpdateActionStates();
+}
+
+void TGlueLogic::PasteClipboard() {
+    std::vector<int> rows;
+    for (int row = 0; row < clipboard_.rowCount(); ++row) rows.push_back(row);
+    PasteRows(rows);
+}
+
+void TGlueLogic::PasteRows(const std::vector<int>& rows) {
+    TAssemblyMember* glue = FocusedGlue();
+    if (!editMode_ || !glue || !glue->assembly() || rows.empty()) return;
+    TAssembly* assembly = glue->assembly();
+    std::vector<TPropValue*> sources;
+    for (int row : rows)
+        if (TPropValue* value = clipboard_.ValueAt(row)) sources.push_back(value);
+    space_.RunEdit(Tr(QStringLiteral("Вставка свойств"), kGlueLogicSection), [&] {
+        for (TPropValue* source : sources) {
+            TPropValueRec record;
+            source->SaveToRecord(record);
+            assembly->EnsurePropValue(source->propDef(), source->context(), record);
+        }
+    });
+    RefreshProperties();
+}
+
+void TGlueLogic::RemoveFromClipboard(const std::vector<int>& rows) {
+    std::vector<TPropValue*> held;
+    for (int row = 0; row < clipboard_.rowCount(); ++row)
+        if (std::find(rows.begin(), rows.end(), row) == rows.end()) held.push_back(clipboard_.ValueAt(row));
+    clipboard_.SetValues(std::move(held));
+    UpdateActionStates();
+}
+
+void TGlueLogic::ClearClipboard() {
+    clipboard_.SetValues({});
+    UpdateActionStates();
+}
+
+void TGlueLogic::SetEditMode(bool on) {
+    if (on && CheckWriteAccess && !CheckWriteAccess()) on = false;
+    editMode_ = on;
+    Action(QStringLiteral("ActionEditMode"))->setChecked(on);
+    UpdateActionStates();
+}
+
+QString TGlueLogic::EditStateText() const {
+    return Tr(editMode_ ? QStringLiteral("Редактирование") : QStringLiteral("Чтение"), kGlueLogicSection);
+}
+
+void TGlueLogic::UpdateActionStates() {
+    auto set = [this](const char* name, bool visible, bool enabled) {
+        QAction* action = actions_.value(QString::fromLatin1(name));
+        action->setVisible(visible);
+        action->setEnabled(visible && enabled);
+    };
+    om::Object* active = Element(activeTree_);
+    TAssemblyMember* glue = FocusedGlue();
+    const bool hasEditor = bool(ModuleHooks().ExecutePropValueEditor);
+    set("ActionInform", true, active);
+    set("ActionCollapse", true, activeTree_ >= 0);
+    set("ActionShowInCatalog", true, active && showInCatalog_);
+    set("ActionFindPair", false, active);
+    set("ActionAddGlue", editMode_, Element(0) && Element(1) && active && ChooseGlues);
+    set("ActionDeleteGlue", editMode_, glue && !glue->isInherited() && gridFocus_ != 2);
+    set("ActionGlueSource", true, glue && ShowGlueSource);
+    set("ActionGlueInform", true, glue);
+    set("ActionGlueShowInCatalog", true, glue && showInCatalog_);
+    set("ActionAdd", editMode_, glue && hasEditor);
+    set("ActionEdit", editMode_, glue && hasEditor && !selectedProperties_.empty());
+    set("ActionDelete", editMode_, glue && !selectedProperties_.empty() && gridFocus_ == 2);
+    set("ActionCopy", editMode_, !selectedProperties_.empty());
+    set("ActionPaste", editMode_, glue && clipboard_.rowCount() > 0);
+    set("ActionClipboard", editMode_, true);
+    set("ActionClearClipboard", editMode_, clipboard_.rowCount() > 0);
+    if (OnStateChanged) OnStateChanged();
+}
+
+// ---- TGlueSourceLogic ----
+
+TGlueSourceLogic::TGlueSourceLogic(TCatalogSpace& space, TAssemblyMember* glue, bool editable, bool canLocate,
+                                   std::function<bool(const QString&)> showInCatalog, QObject* parent)
+    : QObject(parent), space_(space), glue_(glue), editable_(editable), canLocate_(canLocate),
+      showInCatalog_(std::move(showInCatalog)) {
+    if (TAssembly* assembly = glue ? glue->assembly() : nullptr)
+        for (TAssemblyMember* member : assembly->members())
+            if (member != glue) parts_.push_back(member);
+    std::stable_sort(parts_.begin(), parts_.end(), [](TAssemblyMember* a, TAssemblyMember* b) {
+        return glueNameOf(a).compare(glueNameOf(b), Qt::CaseInsensitive) < 0;
+    });
+    inform_ = MakeModuleAction(this, "ActionInform", QStringLiteral("Подробнее о материале..."), kGlueSourceLogicSection,
+                               QStringLiteral("F3"));
+    show_ = MakeModuleAction(this, "ActionShowInCatalog", QStringLiteral("Показать в справочнике"),
+                             kGlueSourceLogicSection, QStringLiteral("Alt+F"));
+    connect(inform_, &QAction::triggered, this, [this] {
+        if (focused_ >= 0 && parts_[size_t(focused_)]->refPHO()) InformObjectByClass(parts_[size_t(focused_)]->refPHO());
+    });
+    connect(show_, &QAction::triggered, this, [this] {
+        if (focused_ < 0 || !canLocate_ || !showInCatalog_) return;
+        if (showInCatalog_(TextOf(parts_[size_t(focused_)]->refPHO(), u"simpleLocation")) && OnLocated) OnLocated();
+    });
+    focused_ = parts_.empty() ? -1 : 0;
+    UpdateActionStates();
+}
+
+QString TGlueSourceLogic::GlueText() const { return glueNameOf(glue_); }
+
+QStringList TGlueSourceLogic::PartTexts() const {
+    QStringList texts;
+    for (TAssemblyMember* member : parts_) texts << glueNameOf(member);
+    return texts;
+}
+
+int TGlueSourceLogic::Area() const { return glue_ && glue_->assembly() ? glue_->assembly()->abilityArea() : 0; }
+
+void TGlueSourceLogic::SetArea(int area) {
+    TAssembly* assembly = glue_ ? glue_->assembly() : nullptr;
+    if (!editable_ || !assembly || assembly->abilityArea() == area) return;
+    space_.RunEdit(Tr(QStringLiteral("Область применения"), kGlueSourceLogicSection),
+                   [assembly, area] { assembly->setAbilityArea(area); });
+}
+
+void TGlueSourceLogic::SetFocusedPart(int row) {
+    focused_ = row >= 0 && row < int(parts_.size()) ? row : -1;
+    UpdateActionStates();
+}
+
+void TGlueSourceLogic::UpdateActionStates() {
+    inform_->setEnabled(focused_ >= 0);
+    show_->setEnabled(focused_ >= 0 && canLocate_ && bool(showInCatalog_));
+}
+
+}  // namespace materials

@@ -1,0 +1,172 @@
+#pragma once
+// The behaviour of the glueability module (TfrmMainGlue, "Склеиваемые материалы"): two material trees, the glues
+// recorded for the pair of their focused elements (a glue assembly: the two parts and the glue member, status 1;
+// its options 1 excludes the glue for the pair) with those recorded for pairs of their parent groups marked
+// inherited, and the properties of the focused glue joint; in edit mode glues are chosen, their area of application
+// set, deleted, and joint properties edited, copied and pasted through the module's clipboard. Also the glue source
+// dialog's behaviour (TfrmGlueMembers, "Информация об источнике назначения").
+//
+//   TGlueLogic logic(space);
+//   logic.SetNode(0, left); logic.SetNode(1, right);   // Glues() then lists the pair's glue members
+
+#include "materials/modules/PairPropertiesLogic.h"
+
+#include <QAbstractTableModel>
+
+namespace materials {
+
+// The glue members of a pair: "Наименование" with the applicable, inherited and excluded marks.
+class TGlueListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    void SetMembers(std::vector<TAssemblyMember*> members);
+    const std::vector<TAssemblyMember*>& Members() const { return members_; }
+    TAssemblyMember* MemberAt(int row) const;
+    int RowOf(const TAssemblyMember* member) const;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    std::vector<TAssemblyMember*> members_;
+};
+
+// The gluing application of the catalog (made when it has none).
+TExtApp* EnsureGluingExtApp(TCatalogSpace& space);
+
+class TGlueLogic : public QObject {
+    Q_OBJECT
+public:
+    explicit TGlueLogic(TCatalogSpace& space, QObject* parent = nullptr);
+    ~TGlueLogic() override;
+
+    TCatalogSpace& Space() const { return space_; }
+    TCatalogTreeModel& Tree(int side) { return *trees_[side]; }
+    TGlueListModel& Glues() { return glues_; }
+    TPairValuesModel& Properties() { return properties_; }
+    TPairValuesModel& ClipboardValues() { return clipboard_; }
+    QAction* Action(const QString& name) const { return actions_.value(name); }
+    QList<QAction*> Actions() const { return actions_.values(); }
+
+    void Prepare(std::function<bool(const QString&)> showInCatalog) { showInCatalog_ = std::move(showInCatalog); }
+    const std::function<bool(const QString&)>& ShowInCatalogCallback() const { return showInCatalog_; }
+    void SetStartObject(om::Object* object) { startObject_ = object; }
+    void FormShow();
+    void FormClose();
+
+    // ---- what the window reports ----
+    void SetNode(int side, const QModelIndex& node);
+    om::Object* Element(int side) const;
+    void SetActiveTree(int side);
+    int ActiveTree() const { return activeTree_; }
+    // What has the focus among the grids: 0 none, 1 the glues, 2 the joint properties.
+    void SetGridFocus(int grid);
+    void SetFocusedGlue(int row);
+    TAssemblyMember* FocusedGlue() const;
+    void SetSelectedProperties(const std::vector<int>& rows);
+    QString PathText(int side) const;
+
+    // ---- the glues ----
+    // Lists the glues of the pair again, keeping the focused one.
+    void Refresh();
+    // The assembly recording the same glue for the same pair as the given one, none when there is none.
+    TAssembly* FindDuplicate(TAssembly* assembly) const;
+    // Refuses or merges an assembly that records a glue already recorded; true when the assembly stays.
+    bool CheckDuplicate(TAssembly* assembly);
+    // Records the glues for the focused pair (the source dialog asked for each; cancelled ones are removed).
+    void AddGlues(const std::vector<om::Object*>& glues);
+    void AddGlue();
+    void DeleteGlue();
+    void ShowSource();
+
+    // ---- joint properties ----
+    void AddProperty();
+    void EditProperty();
+    void DeleteProperties();
+    void CopyProperties();
+    void PasteClipboard();
+    void PasteRows(const std::vector<int>& rows);
+    void RemoveFromClipboard(const std::vector<int>& rows);
+    void ClearClipboard();
+
+    void SetEditMode(bool on);
+    bool IsEditMode() const { return editMode_; }
+    std::function<bool()> CheckWriteAccess;
+    QString EditStateText() const;
+    void UpdateActionStates();
+
+    // ---- hooks ----
+    std::function<void(int side, const QModelIndex&)> OnSelectNode;
+    std::function<void(int side)> OnCollapse;
+    std::function<void(int side)> OnFocusTree;
+    std::function<void(int row)> OnFocusGlue;
+    std::function<void(int row)> OnFocusProperty;
+    std::function<void()> OnStateChanged;
+    std::function<void()> OnShowClipboard;
+    std::function<void()> OnClose;
+    // The material choice of "Выбрать клей для материалов..." (tests replace it): the chosen materials.
+    std::function<std::vector<om::Object*>()> ChooseGlues;
+    // The source dialog on a glue member: true when closed with OK (tests replace it).
+    std::function<bool(TAssemblyMember* glue, bool editable, bool canLocate)> ShowGlueSource;
+
+private:
+    QAction* Make(const char* name, const QString& caption, const QString& shortcut = {}, bool checkable = false);
+    void Locate(int side, om::Object* object);
+    void RefreshProperties();
+    std::vector<TAssemblyMember*> NativeGlues() const;
+    bool Flag(const char* action) const;
+
+    TCatalogSpace& space_;
+    std::unique_ptr<TCatalogTreeModel> trees_[2];
+    QPersistentModelIndex nodes_[2];
+    TGlueListModel glues_;
+    TPairValuesModel properties_;
+    TPairValuesModel clipboard_;
+    int activeTree_ = 0;
+    int gridFocus_ = 0;
+    int focusedGlue_ = -1;
+    std::vector<int> selectedProperties_;
+    bool editMode_ = false;
+    std::function<bool(const QString&)> showInCatalog_;
+    om::Object* startObject_ = nullptr;
+    QHash<QString, QAction*> actions_;
+    int deletionListener_ = 0;
+};
+
+// The source dialog of one glue member: the glue, the glued materials, the area of application.
+class TGlueSourceLogic : public QObject {
+    Q_OBJECT
+public:
+    TGlueSourceLogic(TCatalogSpace& space, TAssemblyMember* glue, bool editable, bool canLocate,
+                     std::function<bool(const QString&)> showInCatalog, QObject* parent = nullptr);
+    QString GlueText() const;
+    // The other members of the assembly by their objects' shown names.
+    const std::vector<TAssemblyMember*>& Parts() const { return parts_; }
+    QStringList PartTexts() const;
+    int Area() const;
+    // Writes the area at once (a cancelled dialog keeps it).
+    void SetArea(int area);
+    bool Editable() const { return editable_; }
+    void SetFocusedPart(int row);
+    QAction* ActionInform() const { return inform_; }
+    QAction* ActionShowInCatalog() const { return show_; }
+    // Set when "Показать в справочнике" found the object: the module window closes too.
+    std::function<void()> OnLocated;
+
+private:
+    void UpdateActionStates();
+
+    TCatalogSpace& space_;
+    TAssemblyMember* glue_;
+    bool editable_;
+    bool canLocate_;
+    std::function<bool(const QString&)> showInCatalog_;
+    std::vector<TAssemblyMember*> parts_;
+    int focused_ = -1;
+    QAction* inform_ = nullptr;
+    QAction* show_ = nullptr;
+};
+
+}  // namespace materials

@@ -1,0 +1,91 @@
+#pragma once
+// The glueability module window (TfrmMainGlue, "Склеиваемые материалы"), its source dialog (TfrmGlueMembers,
+// "Информация об источнике назначения") and its clipboard (TfrmClipBoardGlue, "Буфер обмена"). One module window
+// per process, shown without blocking the main window.
+//
+//   ShowGlueModule(space, material, navigate);
+
+#include "materials/forms/ManagedForm.h"
+#include "materials/modules/GlueLogic.h"
+
+#include <QDialog>
+
+class QButtonGroup;
+class QLabel;
+class QListWidget;
+class QTableView;
+class QTreeView;
+
+namespace materials {
+
+class TfrmClipBoardGlue;
+
+class TfrmMainGlue : public TManagedForm {
+    Q_OBJECT
+public:
+    explicit TfrmMainGlue(TCatalogSpace& space, QWidget* parent = nullptr);
+    ~TfrmMainGlue() override;
+
+    TGlueLogic& Logic() { return *logic_; }
+    QTreeView* Tree(int side) const { return trees_[side]; }
+    QTableView* GlueGrid() const { return glues_; }
+    QTableView* PropertyGrid() const { return properties_; }
+    QLabel* EditStateLabel() const { return editState_; }
+    TfrmClipBoardGlue* Clipboard() const { return clipboard_; }
+
+protected:
+    void DoShow() override;
+    void DoClose() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ShowState();
+
+    std::unique_ptr<TGlueLogic> logic_;
+    QTreeView* trees_[2] = {nullptr, nullptr};
+    QLabel* paths_[2] = {nullptr, nullptr};
+    QTableView* glues_ = nullptr;
+    QTableView* properties_ = nullptr;
+    QLabel* editState_ = nullptr;
+    TfrmClipBoardGlue* clipboard_ = nullptr;
+};
+
+class TfrmClipBoardGlue : public QDialog {
+    Q_OBJECT
+public:
+    TfrmClipBoardGlue(TGlueLogic& logic, QWidget* parent = nullptr);
+    QTableView* Grid() const { return grid_; }
+    void UpdateActionStates();
+    std::vector<int> SelectedRows() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    TGlueLogic& logic_;
+    QTableView* grid_ = nullptr;
+    QAction* remove_ = nullptr;
+    QAction* paste_ = nullptr;
+    QAction* clear_ = nullptr;
+};
+
+class TfrmGlueMembers : public QDialog {
+    Q_OBJECT
+public:
+    TfrmGlueMembers(TCatalogSpace& space, TAssemblyMember* glue, bool editable, bool canLocate,
+                    std::function<bool(const QString&)> showInCatalog, QWidget* parent = nullptr);
+    TGlueSourceLogic& Logic() { return logic_; }
+    QListWidget* Parts() const { return parts_; }
+    QButtonGroup* Areas() const { return areas_; }
+
+private:
+    TGlueSourceLogic logic_;
+    QListWidget* parts_ = nullptr;
+    QButtonGroup* areas_ = nullptr;
+};
+
+TfrmMainGlue* GetGlueForm(TCatalogSpace& space);
+// Shows the module window, with the object (a material or material group) focused in both trees when given.
+TfrmMainGlue* ShowGlueModule(TCatalogSpace& space, om::Object* object, std::function<bool(const QString&)> showInCatalog);
+
+}  // namespace materials

@@ -1,0 +1,251 @@
+// The glueability module over an object space connected to a catalog database of the test's own, on SQLite and on
+// PostgreSQL: glues of a pair and of its groups' pairs, the excluded ones, duplicates, cancelled additions, the
+// joint properties with the clipboard, and what survives a save and a reload.
+
+#include "materials/catalog/DemoCatalog.h"
+#include "materials/catalog/tests/CatalogDatabaseFixture.h"
+#include "materials/foundation/MessageService.h"
+#include "materials/model/ModelCast.h"
+#include "materials/model/ModelHelpers.h"
+#include "materials/model/services/UndoManager.h"
+#include "materials/model/space/CoreObject.h"
+#include "materials/model/space/ObjectSpace.h"
+#include "materials/modules/GlueModule.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QListWidget>
+#include <QTableView>
+#include <QTreeView>
+
+namespace materials::modulestest {
+namespace {
+
+class GlueModuleTest : public catalogtest::CatalogDatabaseTest {
+protected:
+    void SetUp() override {
+        CatalogDatabaseTest::SetUp();
+        if (IsSkipped()) return;
+        objectSpace = std::make_unique<TObjectSpace>();
+        ASSERT_TRUE(Connect(*objectSpace)) << GetCoreObject().ErrorText().toStdString();
+        Bind();
+        om::System& s = System();
+        metals = CreateTreeElement(s, QStringLiteral("MaterialGroup"), QStringLiteral("Металлы"), nullptr);
+        steels = CreateTreeElement(s, QStringLiteral("MaterialGroup"), QStringLiteral("Стали"), metals);
+        plastics = CreateTreeElement(s, QStringLiteral("MaterialGroup"), QStringLiteral("Пластмассы"), nullptr);
+        glues = CreateTreeElement(s, QStringLiteral("MaterialGroup"), QStringLiteral("Клеи"), nullptr);
+        steel = CreateTreeElement(s, QStringLiteral("Material"), QStringLiteral("Сталь 20"), steels);
+        nylon = CreateTreeElement(s, QStringLiteral("Material"), QStringLiteral("Капрон"), plastics);
+        epoxy = CreateTreeElement(s, QStringLiteral("Material"), QStringLiteral("Эпоксидный клей"), glues);
+        cyan = CreateTreeElement(s, QStringLiteral("Material"), QStringLiteral("Цианакрилат"), glues);
+        strength = s.create<TPropDef>();
+        strength->setName(QStringLiteral("Прочность"));
+        strength->setPropType(2);
+        objectSpace->UpdateDatabase();
+    }
+    void TearDown() override {
+        logic.reset();
+        space.reset();
+        objectSpace.reset();
+    }
+    void Bind() {
+        logic.reset();
+        space = std::make_unique<TCatalogSpace>(*objectSpace->GetSystem(), &objectSpace->Evaluator()->model());
+        space->SetUndoManager(objectSpace->UndoManager());
+        logic = std::make_unique<TGlueLogic>(*space);
+        logic->ShowGlueSource = [this](TAssemblyMember*, bool, bool) { return sourceAccepted; };
+    }
+    om::System& System() { return *objectSpace->GetSystem(); }
+    // A glue record made directly: the two parts, the glue, the area.
+    TAssembly* Record(om::Object* left, om::Object* right, om::Object* glue, int area = 0) {
+        TAssembly* assembly = nullptr;
+        space->RunEdit(QStringLiteral("glue"), [&] {
+            assembly = System().create<TAssembly>();
+            assembly->setExtApp(EnsureGluingExtApp(*space));
+            for (om::Object* part : {left, right, glue}) {
+                auto* member = System().create<TAssemblyMember>();
+                member->setAssembly(assembly);
+                member->setRefPHO(ModelCast<TPropHavingObject>(part));
+                member->setStatus(part == glue ? 1 : 0);
+            }
+            assembly->setAbilityArea(area);
+        });
+        return assembly;
+    }
+    void Focus(om::Object* left, om::Object* right) {
+        logic->SetNode(0, logic->Tree(0).Locate(left));
+        logic->SetNode(1, logic->Tree(1).Locate(right));
+    }
+    QStringList Shown() {
+        QStringList rows;
+        for (TAssemblyMember* member : logic->Glues().Members())
+            rows << TextOf(member->refPHO(), u"name") + (member->isInherited() ? QStringLiteral("^") : QString()) +
+                        (member->isDenied() ? QStringLiteral("-") : QString());
+        return rows;
+    }
+    int Assemblies() { return Rows(QStringLiteral("SELECT COUNT(*) FROM ASSEMBLY")); }
+
+    std::unique_ptr<TObjectSpace> objectSpace;
+    std::unique_ptr<TCatalogSpace> space;
+    std::unique_ptr<TGlueLogic> logic;
+    om::Object* metals = nullptr;
+    om::Object* steels = nullptr;
+    om::Object* plastics = nullptr;
+    om::Object* glues = nullptr;
+    om::Object* steel = nullptr;
+    om::Object* nylon = nullptr;
+    om::Object* epoxy = nullptr;
+    om::Object* cyan = nullptr;
+    TPropDef* strength = nullptr;
+    bool sourceAccepted = true;
+};
+
+TEST_P(GlueModuleTest, GroupGluesAreInheritedAndExcludedOnesHiddenUntilAsked) {
+    Record(steels, plastics, epoxy);
+    Record(steel, nylon, cyan, 1);
+    logic->FormShow();
+    Focus(steel, nylon);
+    EXPECT_EQ(Shown(), (QStringList{"Эпоксидный клей^"})) << "the excluded glue is hidden";
+    logic->Action(QStringLiteral("ActionShowDenied"))->trigger();
+    EXPECT_EQ(Shown(), (QStringList{"Эпоксидный клей^", "Цианакрилат-"})) << "excluded ones last";
+    logic->Action(QStringLiteral("ActionShowInherited"))->trigger();
+    EXPECT_EQ(Shown(), (QStringList{"Цианакрилат-"}));
+    logic->Action(QStringLiteral("ActionShowInherited"))->trigger();
+    // Either order of the two trees; the groups' own record is not inherited there.
+    Focus(plastics, steels);
+    EXPECT_EQ(Shown(), (QStringList{"Эпоксидный клей"}));
+    // A pair outside the record's paths lists nothing.
+    Focus(steel, epoxy);
+    EXPECT_TRUE(Shown().isEmpty());
+}
+
+TEST_P(GlueModuleTest, AddedGluesSurviveAReloadCancelledOnesAndDuplicatesLeaveNothing) {
+    logic->FormShow();
+    Focus(steel, nylon);
+    logic->SetEditMode(true);
+    sourceAccepted = false;
+    logic->AddGlues({epoxy});
+    EXPECT_TRUE(Shown().isEmpty());
+    EXPECT_EQ(Assemblies(), 0);
+    sourceAccepted = true;
+    logic->AddGlues({epoxy});
+    EXPECT_EQ(Shown(), (QStringList{"Эпоксидный клей"}));
+    EXPECT_EQ(Assemblies(), 1);
+    // The same glue again for the pair the other way round: refused, nothing added.
+    Focus(nylon, steel);
+    logic->AddGlues({epoxy});
+    EXPECT_EQ(boxes.Last().Text, u"\"Эпоксидный клей\" - ввод невозможен.\nИнформация о склеиваемости уже существует"_qs);
+    EXPECT_EQ(Assemblies(), 1);
+    EXPECT_EQ(Shown(), (QStringList{"Эпоксидный клей"}));
+
+    ASSERT_TRUE(objectSpace->Reload());
+    Bind();
+    const auto named = [this](const QString& name) {
+        const std::vector<om::Object*> found = space->EvaluateList(
+            QStringLiteral("Material.allInstances->select(name=varName)"), nullptr, {{QStringLiteral("varName"), om::ocl::Value(name)}});
+        return found.empty() ? nullptr : found.front();
+    };
+    steel = named(QStringLiteral("Сталь 20"));
+    nylon = named(QStringLiteral("Капрон"));
+    ASSERT_TRUE(steel && nylon);
+    logic->FormShow();
+    Focus(steel, nylon);
+    EXPECT_EQ(Shown(), (QStringList{"Эпоксидный клей"}));
+}
+
+TEST_P(GlueModuleTest, ADuplicateOfTheOtherAreaOffersToReplaceTheAreaOfTheExistingRecord) {
+    TAssembly* existing = Record(steel, nylon, epoxy, 0);
+    TAssembly* other = Record(nylon, steel, epoxy, 1);
+    logic->FormShow();
+    Focus(steel, nylon);
+    EXPECT_EQ(logic->FindDuplicate(other), existing);
+    boxes.Answer(idYes);
+    EXPECT_FALSE(logic->CheckDuplicate(other));
+    EXPECT_EQ(boxes.Last().Text, u"Заменить информацию о склеиваемости\n\"Эпоксидный клей\" ? "_qs);
+    EXPECT_EQ(existing->abilityArea(), 1);
+    EXPECT_EQ(Assemblies(), 1);
+}
+
+TEST_P(GlueModuleTest, AnInheritedGlueCannotBeDeletedAnOwnOneAfterTheQuestion) {
+    Record(steels, plastics, epoxy);
+    Record(steel, nylon, cyan);
+    logic->FormShow();
+    logic->SetEditMode(true);
+    Focus(steel, nylon);
+    ASSERT_EQ(Shown(), (QStringList{"Цианакрилат", "Эпоксидный клей^"}));
+    logic->SetFocusedGlue(1);
+    EXPECT_FALSE(logic->Action(QStringLiteral("ActionDeleteGlue"))->isEnabled());
+    logic->DeleteGlue();
+    EXPECT_EQ(Assemblies(), 2);
+    logic->SetFocusedGlue(0);
+    EXPECT_TRUE(logic->Action(QStringLiteral("ActionDeleteGlue"))->isEnabled());
+    boxes.Answer(idYes);
+    logic->DeleteGlue();
+    EXPECT_EQ(boxes.Last().Text, u"Удалить информацию о склеиваемости\n\"Цианакрилат\" ?"_qs);
+    EXPECT_EQ(Shown(), (QStringList{"Эпоксидный клей^"}));
+    EXPECT_EQ(Assemblies(), 1);
+}
+
+TEST_P(GlueModuleTest, PastedJointValuesOverwriteTheValueOfTheSameDefinition) {
+    TAssembly* first = Record(steel, nylon, epoxy);
+    TAssembly* second = Record(steel, nylon, cyan);
+    TPropValue* source = nullptr;
+    space->RunEdit(QStringLiteral("values"), [&] {
+        for (TAssembly* assembly : {first, second}) {
+            auto* value = System().create<TPropValue>();
+            value->setPropDef(strength);
+            value->setPropHavingObject(assembly);
+            value->setFormatType(4);
+            value->setTextValue(assembly == first ? QStringLiteral("новое") : QStringLiteral("старое"));
+            if (assembly == first) source = value;
+        }
+    });
+    logic->FormShow();
+    Focus(steel, nylon);
+    ASSERT_EQ(Shown(), (QStringList{"Цианакрилат", "Эпоксидный клей"}));
+    logic->SetFocusedGlue(1);
+    logic->SetSelectedProperties({0});
+    logic->CopyProperties();
+    EXPECT_FALSE(logic->Action(QStringLiteral("ActionPaste"))->isEnabled()) << "outside edit mode";
+    logic->SetEditMode(true);
+    logic->SetFocusedGlue(0);
+    logic->PasteClipboard();
+    ASSERT_EQ(logic->Properties().rowCount(), 1);
+    EXPECT_EQ(logic->Properties().ValueAt(0)->format(), u"новое"_qs);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM PROPVALUE")), 2);
+    logic->RemoveFromClipboard({0});
+    EXPECT_FALSE(source->isDeleted());
+}
+
+TEST_P(GlueModuleTest, TheWindowsShowTheTreesTheGluesAndTheSource) {
+    Record(steels, plastics, epoxy);
+    TAssembly* own = Record(steel, nylon, cyan);
+    TfrmMainGlue* window = ShowGlueModule(*space, steel, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(window->Logic().Element(0), steel);
+    window->Tree(1)->setCurrentIndex(window->Logic().Tree(1).Locate(nylon));
+    QApplication::processEvents();
+    EXPECT_EQ(window->GlueGrid()->model()->rowCount(), 2);
+    window->resize(1000, 660);
+    QApplication::processEvents();
+    window->grab().save(QStringLiteral(SUITE_MODULES_SHOT_DIR "/glue-module.png"));
+    TAssemblyMember* glue = nullptr;
+    for (TAssemblyMember* member : own->members())
+        if (member->status() == 1) glue = member;
+    // A read-only source dialog cannot change the area.
+    TfrmGlueMembers readOnly(*space, glue, false, false, nullptr);
+    readOnly.show();
+    QApplication::processEvents();
+    EXPECT_EQ(readOnly.Parts()->count(), 2);
+    EXPECT_FALSE(readOnly.Areas()->button(1)->isEnabled());
+    readOnly.grab().save(QStringLiteral(SUITE_MODULES_SHOT_DIR "/glue-source.png"));
+    window->close();
+    QApplication::processEvents();
+    delete window;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, GlueModuleTest, sqltest::SqlTestKinds(), sqltest::SqlTestKindName);
+
+}  // namespace
+}  // namespace materials::modulestest
