@@ -68,10 +68,10 @@ TfrmMainGlue::TfrmMainGlue(TCatalogSpace& space, QWidget* parent)
 
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("barMain"));
-    bar->addActions({a("ActionExit"), MakeSeparator(this), a("ActionInform"), a("ActionShowInCatalog"),
-                     MakeSeparator(this), a("ActionAddGlue"), a("ActionDeleteGlue"), a("ActionGlueSource"),
-                     MakeSeparator(this), a("ActionShowInherited"), a("ActionShowDenied"), MakeSeparator(this),
-                     a("ActionEditMode")});
+    // The tool bar keeps the commands used most; the rest are in the menus and the pop-ups.
+    bar->addActions({a("ActionExit"), a("ActionEditMode"), MakeSeparator(this), a("ActionInform"),
+                     a("ActionShowInCatalog"), MakeSeparator(this), a("ActionAddGlue"), a("ActionDeleteGlue"),
+                     a("ActionGlueSource"), MakeSeparator(this), a("ActionShowInherited"), a("ActionShowDenied")});
     root->addWidget(bar);
 
     auto* vertical = new QSplitter(Qt::Vertical, this);

@@ -73,10 +73,9 @@ TfrmMainPairProperties::TfrmMainPairProperties(TCatalogSpace& space, QWidget* pa
 
     bar_ = new QToolBar(this);
     bar_->setObjectName(QStringLiteral("barMain"));
-    bar_->addActions({a("ActionExit"), MakeSeparator(this), a("ActionInform"), a("ActionShowInCatalog"),
-                      a("ActionFindPair"), MakeSeparator(this), a("ActionAdd"), a("ActionEdit"), a("ActionDelete"),
-                      MakeSeparator(this), a("ActionCopy"), a("ActionPaste"), a("ActionClipboard"), MakeSeparator(this)});
-    bar_->addActions({a("ActionSetup"), a("ActionEditMode")});
+    // The tool bar keeps the commands used most; the rest are in the menus and the pop-ups.
+    bar_->addActions({a("ActionExit"), a("ActionEditMode"), a("ActionSetup"), MakeSeparator(this), a("ActionInform"),
+                      a("ActionShowInCatalog"), MakeSeparator(this), a("ActionAdd"), a("ActionEdit"), a("ActionDelete")});
     root->addWidget(bar_);
     // The property group of the pairs, on a row of its own below the tool bar.
     auto* appRow = new QHBoxLayout;
