@@ -139,6 +139,9 @@ TEST_P(GlueModuleTest, AddedGluesSurviveAReloadCancelledOnesAndDuplicatesLeaveNo
     EXPECT_EQ(Assemblies(), 1);
     EXPECT_EQ(Shown(), (QStringList{"Эпоксидный клей"}));
 
+    // The windows' catalog space lets go of the system before the reload frees it.
+    logic.reset();
+    space.reset();
     ASSERT_TRUE(objectSpace->Reload());
     Bind();
     const auto named = [this](const QString& name) {

@@ -183,6 +183,9 @@ TEST_P(PairPropertiesTest, AddingCancelledLeavesNoPairAddedValuesSurviveAReload)
     logic->AddProperty();
     EXPECT_EQ(Shown(), (QStringList{"Прочность=O'Brien 5"}));
     EXPECT_EQ(Pairs(), 1);
+    // The windows' catalog space lets go of the system before the reload frees it.
+    logic.reset();
+    space.reset();
     ASSERT_TRUE(objectSpace->Reload());
     Bind();
     // What the reload read again.
