@@ -24,6 +24,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -220,8 +221,20 @@ QVariant TAllowedTypoSizesLogic::data(const QModelIndex& index, int role) const 
 }
 
 bool TAllowedTypoSizesLogic::setData(const QModelIndex& index, const QVariant&, int role) {
-    if (role != Qt::CheckStateRole || index.column() != 0 || !Editable()) return false;
-    ToggleRow(index.row());
+    if (role != Qt::CheckStateRole || index.column() != 0 || !Editable() || toggling_) return false;
+    const int row = index.row();
+    if (row < 0 || row >= int(listed_.size())) return false;
+    om::Object* size = listed_[size_t(row)];
+    SetMark(size, !IsMarked(size));
+    emit dataChanged(this->index(row, 0), this->index(row, 1));
+    if (!onlyAllowed_) return true;
+    // The grid's click is over before the list shrinks; then the row left behind (or the new last one) is focused.
+    toggling_ = true;
+    QTimer::singleShot(100, this, [this, row] {
+        Relist();
+        toggling_ = false;
+        if (OnFocusRow) OnFocusRow(std::min(row, int(listed_.size()) - 1));
+    });
     return true;
 }
 
@@ -365,12 +378,14 @@ TfrmAllowedTSV::TfrmAllowedTSV(TCatalogSpace& space, om::Object* sortamentMateri
     // The check box of a row toggles through the model; the focus follows the row that is left.
     connect(&logic_, &QAbstractItemModel::modelReset, this, [this] { FocusChanged(); });
     logic_.OnListChanged = [this] { ListChanged(); };
+    logic_.OnFocusRow = [this](int row) { FocusRow(row); };
     FocusRow(0);
 }
 
 TfrmAllowedTSV::~TfrmAllowedTSV() {
     RemoveProgressHandler();
     logic_.OnListChanged = nullptr;
+    logic_.OnFocusRow = nullptr;
     tvTypoSizes_->setModel(nullptr);
     tvPropValue_->setModel(nullptr);
 }

@@ -74,8 +74,10 @@ public:
 
     // The answers of the question boxes; unset: the message boxes.
     std::function<bool(const QString&)> Confirm;
-    // Called when the listed sizes change.
+    // Called when the listed sizes change, and with the row to focus after a check box of the grid shortened the
+    // list.
     std::function<void()> OnListChanged;
+    std::function<void(int row)> OnFocusRow;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QToolBar>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -727,6 +728,32 @@ TEST_F(SortamentWindowsTest, AllowedTypoSizesBecomeExclusionLinksAndBack) {
     }
     EXPECT_EQ(system->dirtyCount(), dirtyBefore);
     EXPECT_EQ(space->ListOf(p20, u"typoSizeValue").size(), linksBefore);
+}
+
+// The check box of the last row, with only the allowed sizes listed: once the click is over the row goes and the new
+// last row is focused.
+TEST_F(SortamentWindowsTest, UnmarkingTheLastRowByItsCheckBoxFocusesTheNewLastRow) {
+    om::Object* s = Sortament(QStringLiteral("Круг 38"));
+    for (const char* v : {"10", "12", "14"}) TypoSize(s, QString::fromLatin1(v));
+    om::Object* p20 = Pair(s, st20);
+    int rowsAfter = -1, focusedAfter = -1;
+    Dialog([&](QDialog& dialog) {
+        auto& window = dynamic_cast<TfrmAllowedTSV&>(dialog);
+        TAllowedTypoSizesLogic& l = window.Logic();
+        window.FocusRow(2);
+        EXPECT_TRUE(l.setData(l.index(2, 0), Qt::Unchecked, Qt::CheckStateRole));
+        EXPECT_EQ(l.rowCount(), 3);  // not while the click is handled
+        EXPECT_TRUE(QTest::qWaitFor([&] { return l.rowCount() == 2; }, 2000));
+        rowsAfter = l.rowCount();
+        focusedAfter = window.SizesGrid()->currentIndex().row();
+        dialog.reject();
+        return dialog.result();
+    });
+    boxes.Answer(idYes);
+    EditAllowedTypoSizes(*space, p20, 1);
+    EXPECT_EQ(rowsAfter, 2);
+    EXPECT_EQ(focusedAfter, 1);
+    EXPECT_EQ(undo.Level(), 0);
 }
 
 // Unmarking a size with instances of the material asks their deletion; declining keeps the dialog open and writes
