@@ -17,8 +17,6 @@
 #include "materials/properties/ObjectInfoXml.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -659,22 +657,6 @@ QStringList RunIntegrityRepairs(TObjectSpace& space) {
     return refused;
 }
 
-QString BuiltInDataDoctorXsl() {
-    QFile file(QStringLiteral(":/materials/reports/DataDoctortInfo.xsl"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-QString LoadDataDoctorXsl(const QString& programFolder) {
-    QFile file(QDir(programFolder).filePath(QStringLiteral("Utils/DataDoctortInfo.xsl")));
-    if (!programFolder.isEmpty() && file.open(QIODevice::ReadOnly)) {
-        const QByteArray text = file.readAll();
-        pugi::xml_document probe;
-        if (probe.load_buffer(text.constData(), size_t(text.size())) && probe.document_element())
-            return QString::fromUtf8(text);
-    }
-    return BuiltInDataDoctorXsl();
-}
-
 // ---- the action ----
 
 TDataDoctorActionIntegrity::TDataDoctorActionIntegrity(TDataDoctorActions& owner) : TDataDoctorAction(owner) {
@@ -707,7 +689,7 @@ bool TDataDoctorActionIntegrity::Execute() {
     reportPath_.clear();
     reportXml_ = dd_integrity::XmlText(document);
     if (root.first_child()) {
-        const QString html = TransformXml(reportXml_, LoadDataDoctorXsl(ProgramFolder));
+        const QString html = TransformXml(reportXml_, LoadReportXsl(ProgramFolder, QString::fromLatin1(kDataDoctorXslName)));
         reportPath_ = WriteNamedReportFile(QString::fromLatin1(kDataDoctorReportName), html.toUtf8());
     }
     return result;

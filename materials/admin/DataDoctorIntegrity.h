@@ -37,10 +37,9 @@ bool RunIntegrityChecks(TObjectSpace& space, pugi::xml_node root, TCustomProgres
 // the answer has a line for each (the report's section "RepairErrors").
 QStringList RunIntegrityRepairs(TObjectSpace& space);
 
-// The built-in template, and the template of the program: "Utils/DataDoctortInfo.xsl" in the folder when it reads
-// as XML, else the built-in one.
-QString BuiltInDataDoctorXsl();
-QString LoadDataDoctorXsl(const QString& programFolder);
+// The report's template (LoadReportXsl): "Utils/DataDoctortInfo.xsl" in the program's folder when it reads as XML,
+// else the built-in one.
+inline constexpr const char* kDataDoctorXslName = "DataDoctortInfo.xsl";
 // The report's file name in the private report folder.
 inline constexpr const char* kDataDoctorReportName = "DataDoctortInfo.html";
 

@@ -148,21 +148,25 @@ std::vector<om::Object*> Objects(om::Object* self, const char* expression) {
 
 // ---- the template ----
 
-QString BuiltInObjectInfoXsl() {
-    QFile file(QStringLiteral(":/materials/reports/ObjectInfo.xsl"));
+QString BuiltInReportXsl(const QString& fileName) {
+    QFile file(QStringLiteral(":/materials/reports/") + fileName);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-QString LoadObjectInfoXsl(const QString& programFolder) {
-    QFile file(QDir(programFolder).filePath(QStringLiteral("Utils/ObjectInfo.xsl")));
+QString LoadReportXsl(const QString& programFolder, const QString& fileName) {
+    QFile file(QDir(programFolder).filePath(QStringLiteral("Utils/") + fileName));
     if (!programFolder.isEmpty() && file.open(QIODevice::ReadOnly)) {
         const QByteArray text = file.readAll();
         pugi::xml_document probe;
         if (probe.load_buffer(text.constData(), size_t(text.size())) && probe.document_element())
             return QString::fromUtf8(text);
     }
-    return BuiltInObjectInfoXsl();
+    return BuiltInReportXsl(fileName);
 }
+
+QString BuiltInObjectInfoXsl() { return BuiltInReportXsl(QStringLiteral("ObjectInfo.xsl")); }
+
+QString LoadObjectInfoXsl(const QString& programFolder) { return LoadReportXsl(programFolder, QStringLiteral("ObjectInfo.xsl")); }
 
 QString TransformXml(const QString& xml, const QString& xsl) {
     static std::once_flag init;

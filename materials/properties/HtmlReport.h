@@ -24,9 +24,12 @@ class Object;
 namespace materials {
 
 // ---- the template ----
-// The built-in template.
+// A report's built-in template: the resource ":/materials/reports/<fileName>".
+QString BuiltInReportXsl(const QString& fileName);
+// A report's template of the program: the folder's "Utils/<fileName>" when it parses as XML, else the built-in one.
+QString LoadReportXsl(const QString& programFolder, const QString& fileName);
+// The object report's templates ("ObjectInfo.xsl").
 QString BuiltInObjectInfoXsl();
-// The template of the program: the folder's "Utils/ObjectInfo.xsl" when it parses, else the built-in one.
 QString LoadObjectInfoXsl(const QString& programFolder);
 // Applies the template to the data with file writes, folder creation and network access forbidden; the result
 // text (HTML). An error raises EMaterialsError with libxslt's message.
