@@ -69,6 +69,14 @@ void TDataDoctorAction::SetHighlight(bool on) {
     owner_.ActionChanged(this);
 }
 
+om::Object* LiveObjectById(TObjectSpace& space, qint64 id) {
+    if (id <= 0) return nullptr;
+    om::System* system = space.GetSystem();
+    om::Object* object = system ? system->objectByDbId(id) : nullptr;
+    if (!object) object = space.FetchObjectById(id);
+    return object && !object->isDeleted() ? object : nullptr;
+}
+
 // ---- the list ----
 
 TDataDoctorActions::TDataDoctorActions(TObjectSpace& space) : space_(space) {

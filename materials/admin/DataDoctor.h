@@ -38,6 +38,10 @@ class TObjectSpace;
 // The section the window's texts and the actions' captions are translated in.
 inline constexpr const char* kDataDoctorSection = "frmToolsDataDoctor";
 
+// The live object of a database id: the one memory holds, else read from the database; none when it is deleted or
+// unknown. The actions read the ids they will visit first, together (TCatalogPersistence::ObjectsByIds).
+om::Object* LiveObjectById(TObjectSpace& space, qint64 id);
+
 // One action of the window.
 class TDataDoctorAction {
 public:

@@ -157,22 +157,15 @@ bool TDataDoctorActionSortamentExNames::Execute() {
     const bool coarse = indicator.Coarse();
     indicator.SetCoarse(false);
     const auto restore = qScopeGuard([&] { indicator.SetCoarse(coarse); });
+    // The instances are read together before they are named.
+    if (space.Persistence()) space.Persistence()->ObjectsByIds(ids);
     indicator.Start(int(ids.size()), Tr(dd_actions::rsNaming));
     bool result = true;
     TDesignationPlanScope plans;
-    constexpr size_t kBlock = 1000;
-    om::System* system = space.GetSystem();
     for (size_t i = 0; i < ids.size(); ++i) {
-        // The instances are read a block at a time before they are named.
-        if (i % kBlock == 0 && space.Persistence()) {
-            const size_t end = std::min(ids.size(), i + kBlock);
-            std::vector<qint64> block(ids.begin() + qsizetype(i), ids.begin() + qsizetype(end));
-            space.Persistence()->ObjectsByIds(block);
-        }
         try {
-            om::Object* object = system ? system->objectByDbId(ids[i]) : nullptr;
-            if (!object) object = space.FetchObjectById(ids[i]);
-            if (object && !object->isDeleted()) object->set(u"name", BuildDesignation(object, dmPlain));
+            if (om::Object* object = LiveObjectById(space, ids[i]))
+                object->set(u"name", BuildDesignation(object, dmPlain));
         } catch (const std::exception&) {
             // One instance that cannot be named does not stop the others.
         }

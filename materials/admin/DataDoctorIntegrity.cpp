@@ -69,29 +69,6 @@ void Execute(TObjectSpace& space, const QString& sql, const QVariantList& values
     if (!query.exec()) throw EMaterialsError(query.lastError().text());
 }
 
-// The model objects of the ids, read from the database in blocks where memory does not hold them.
-void Preload(TObjectSpace& space, std::vector<qint64> ids) {
-    if (!space.Persistence() || ids.empty()) return;
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    om::System* system = space.GetSystem();
-    std::vector<qint64> missing;
-    for (qint64 id : ids)
-        if (id > 0 && !(system && system->objectByDbId(id))) missing.push_back(id);
-    constexpr size_t kBlock = 500;
-    for (size_t i = 0; i < missing.size(); i += kBlock)
-        space.Persistence()->ObjectsByIds(
-            std::vector<qint64>(missing.begin() + qsizetype(i), missing.begin() + qsizetype(std::min(missing.size(), i + kBlock))));
-}
-
-om::Object* ObjectOf(TObjectSpace& space, qint64 id) {
-    if (id <= 0) return nullptr;
-    om::System* system = space.GetSystem();
-    om::Object* object = system ? system->objectByDbId(id) : nullptr;
-    if (!object) object = space.FetchObjectById(id);
-    return object && !object->isDeleted() ? object : nullptr;
-}
-
 QString TextOf(om::Object* object, const char16_t* member) {
     if (!object || !object->classInfo().member(member)) return {};
     return object->get(member).toString();
@@ -236,7 +213,8 @@ public:
         ids_.clear();
         for (const QVariantList& row : rows_) ids_.push_back(row.isEmpty() ? -1 : row[0].toLongLong());
         AfterFetch();
-        Preload(space_, PreloadIds());
+        // Every object the step visits is read together.
+        if (space_.Persistence()) space_.Persistence()->ObjectsByIds(PreloadIds());
         if (indicator_) indicator_->Start(int(ids_.size()), GetTitle());
         bool result = true;
         int written = 0;
@@ -270,7 +248,7 @@ protected:
         return a.toString().compare(b.toString());
     }
     virtual std::vector<qint64> PreloadIds() const { return ids_; }
-    om::Object* ObjectAt(int index) { return ObjectOf(space_, ids_[size_t(index)]); }
+    om::Object* ObjectAt(int index) { return LiveObjectById(space_, ids_[size_t(index)]); }
     void Row(const QStringList& cells) {
         pugi::xml_node tr = AppendXmlElement(QStringLiteral("tr"), section_);
         for (const QString& cell : cells) AppendXmlTextElement(QStringLiteral("td"), tr, cell);
@@ -505,7 +483,7 @@ public:
     }
     bool CheckItem(int index) override {
         om::Object* size = ObjectAt(index);
-        om::Object* material = ObjectOf(space_, materials_[size_t(index)]);
+        om::Object* material = LiveObjectById(space_, materials_[size_t(index)]);
         om::Object* sortament = LinkOf(size, u"sortament");
         if (!size || !material || !sortament) return false;
         TSortamentMaterial* link = FindSortamentMaterial(ModelCast<TSortament>(sortament), ModelCast<TMaterial>(material));
@@ -642,7 +620,7 @@ QStringList RunIntegrityRepairs(TObjectSpace& space) {
                                               {{QStringLiteral(":OBJECTID"), QString::fromUtf16(kGluingExtAppId)}});
     for (qint64 id : FetchIds(space, DialectSql(dialect, kSqlEmptyMembers))) assemblies.push_back(id);
     for (qint64 id : assemblies)
-        if (om::Object* assembly = ObjectOf(space, id)) assembly->deleteObject();
+        if (om::Object* assembly = LiveObjectById(space, id)) assembly->deleteObject();
     // Property values of vanished owners, with their sub-values and the sub-values' item links.
     TSqlTransaction transaction(space.Database());
     const std::vector<qint64> values = FetchIds(space, DialectSql(dialect, kSqlOrphanValues));
