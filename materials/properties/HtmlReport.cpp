@@ -12,6 +12,7 @@
 #include "materials/properties/ObjectInfoXml.h"
 
 #include <libxml/parser.h>
+#include <libxslt/documents.h>
 #include <libxslt/security.h>
 #include <libxslt/transform.h>
 #include <libxslt/xsltInternals.h>
@@ -39,7 +40,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <mutex>
 #include <set>
 
 namespace materials {
@@ -168,9 +168,36 @@ QString BuiltInObjectInfoXsl() { return BuiltInReportXsl(QStringLiteral("ObjectI
 
 QString LoadObjectInfoXsl(const QString& programFolder) { return LoadReportXsl(programFolder, QStringLiteral("ObjectInfo.xsl")); }
 
+namespace {
+
+xsltDocLoaderFunc libxsltLoader = nullptr;
+
+// libxslt's loader of imported, included and document() files, never over the network.
+xmlDocPtr LoadWithoutNetwork(const xmlChar* uri, xmlDictPtr dict, int options, void* context, xsltLoadType type) {
+    return libxsltLoader(uri, dict, options | XML_PARSE_NONET, context, type);
+}
+
+// File writes, folder creation and the network forbidden; the process's defaults, so that they hold while a
+// template is read (xsl:import, xsl:include) as well as while it is applied.
+xsltSecurityPrefsPtr ReportSecurityPrefs() {
+    static xsltSecurityPrefsPtr prefs = [] {
+        xmlInitParser();
+        xsltSecurityPrefsPtr made = xsltNewSecurityPrefs();
+        for (xsltSecurityOption o : {XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY, XSLT_SECPREF_WRITE_NETWORK,
+                                     XSLT_SECPREF_READ_NETWORK})
+            xsltSetSecurityPrefs(made, o, xsltSecurityForbid);
+        xsltSetDefaultSecurityPrefs(made);
+        libxsltLoader = xsltDocDefaultLoader;
+        xsltSetLoaderFunc(LoadWithoutNetwork);
+        return made;
+    }();
+    return prefs;
+}
+
+}  // namespace
+
 QString TransformXml(const QString& xml, const QString& xsl) {
-    static std::once_flag init;
-    std::call_once(init, [] { xmlInitParser(); });
+    xsltSecurityPrefsPtr prefs = ReportSecurityPrefs();
     const QByteArray xslBytes = xsl.toUtf8();
     const QByteArray xmlBytes = xml.toUtf8();
     // Neither document reaches the network; entities stay unexpanded.
@@ -184,10 +211,6 @@ QString TransformXml(const QString& xml, const QString& xsl) {
     }
     xmlDocPtr data = xmlReadMemory(xmlBytes.constData(), int(xmlBytes.size()), "ObjectInfo.xml", nullptr, options);
     if (!data) data = xmlReadMemory("<ObjectInfo/>", 13, "ObjectInfo.xml", nullptr, options);
-    xsltSecurityPrefsPtr prefs = xsltNewSecurityPrefs();
-    for (xsltSecurityOption o : {XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY, XSLT_SECPREF_WRITE_NETWORK,
-                                 XSLT_SECPREF_READ_NETWORK})
-        xsltSetSecurityPrefs(prefs, o, xsltSecurityForbid);
     xsltTransformContextPtr context = xsltNewTransformContext(style, data);
     xsltSetCtxtSecurityPrefs(prefs, context);
     xmlDocPtr result = xsltApplyStylesheetUser(style, data, nullptr, nullptr, nullptr, context);
@@ -201,7 +224,6 @@ QString TransformXml(const QString& xml, const QString& xsl) {
         xmlFreeDoc(result);
     }
     xsltFreeTransformContext(context);
-    xsltFreeSecurityPrefs(prefs);
     xmlFreeDoc(data);
     xsltFreeStylesheet(style);
     if (!result) throw EMaterialsError(QStringLiteral("Ошибка преобразования отчета"));

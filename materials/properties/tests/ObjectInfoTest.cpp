@@ -20,7 +20,16 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
 
 namespace materials::propertiestest {
 namespace {
@@ -287,6 +296,78 @@ TEST_F(ObjectInfoTest, ATemplateCannotWriteFiles) {
         // Refusing the whole transformation is as good as refusing the write.
     }
     EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+// A one-thread HTTP server on the loopback that answers every request with a stylesheet and counts the requests.
+class TStylesheetServer {
+public:
+    TStylesheetServer() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(listener_, 4) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+            ::pipe(stop_) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~TStylesheetServer() {
+        if (thread_.joinable()) {
+            (void)!::write(stop_[1], "x", 1);
+            thread_.join();
+        }
+        for (int fd : {listener_, stop_[0], stop_[1]})
+            if (fd >= 0) ::close(fd);
+    }
+    int Port() const { return port_; }
+    int Requests() const { return requests_; }
+
+private:
+    void Serve() {
+        for (;;) {
+            pollfd fds[2] = {{listener_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN)) return;
+            const int client = ::accept(listener_, nullptr, nullptr);
+            if (client < 0) continue;
+            ++requests_;
+            char request[2048];
+            (void)!::read(client, request, sizeof request);
+            const std::string body =
+                "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                "<xsl:template match=\"/\">FROM-THE-NETWORK</xsl:template></xsl:stylesheet>";
+            const std::string answer = "HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " +
+                                       std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+            (void)!::write(client, answer.data(), answer.size());
+            ::close(client);
+        }
+    }
+    int listener_ = -1;
+    int stop_[2] = {-1, -1};
+    int port_ = 0;
+    std::atomic<int> requests_ = 0;
+    std::thread thread_;
+};
+
+TEST_F(ObjectInfoTest, ATemplateCannotImportFromTheNetwork) {
+    TStylesheetServer server;
+    ASSERT_GT(server.Port(), 0);
+    for (const char* element : {"import", "include"}) {
+        const QString xsl = QStringLiteral(
+            "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+            "<xsl:%1 href=\"http://127.0.0.1:%2/ObjectInfo.xsl\"/><xsl:template match=\"/\">ours</xsl:template>"
+            "</xsl:stylesheet>").arg(QString::fromLatin1(element)).arg(server.Port());
+        QString html;
+        try {
+            html = TransformXml(QStringLiteral("<ObjectInfo/>"), xsl);
+        } catch (const std::exception&) {
+            // Refusing the template is as good as refusing the import.
+        }
+        EXPECT_FALSE(html.contains(QStringLiteral("FROM-THE-NETWORK"))) << element;
+    }
+    EXPECT_EQ(server.Requests(), 0) << "the template reached the network while it was read";
 }
 
 TEST_F(ObjectInfoTest, ReportsGoToAPrivateFolderAndOnlyOurFilesAreRemoved) {
