@@ -489,19 +489,20 @@ TClassificationRecordFields TClassificationEngine::DecodeRecord(const QString& c
     QByteArray buffer = record;  // shared, not copied, when it has the record's size
     if (buffer.size() > size) buffer.truncate(size);
     if (buffer.size() < size) buffer.append(QByteArray(size - buffer.size(), '\0'));
-    return DecodeFields(*layout, buffer.constData());
+    const TFields decoded = DecodeFields(*layout, buffer.constData());
+    TClassificationRecordFields fields;
+    for (int i = 0; i < decoded.TextCount; ++i) fields.Texts << decoded.Texts[i];
+    fields.Numbers.assign(decoded.Numbers, decoded.Numbers + decoded.NumberCount);
+    return fields;
 }
 
-TClassificationRecordFields TClassificationEngine::DecodeFields(const TRecordLayout& layout, const char* record) {
-    TClassificationRecordFields fields;
-    fields.Texts.reserve(qsizetype(layout.Fields.size()));
+TClassificationEngine::TFields TClassificationEngine::DecodeFields(const TRecordLayout& layout, const char* record) {
+    TFields fields;
     for (const TRecordField& field : layout.Fields) {
         if (field.Text) {
-            fields.Texts << FieldText(record + field.Offset);
-        } else {
-            qint32 value = 0;
-            std::memcpy(&value, record + field.Offset, sizeof value);
-            fields.Numbers.push_back(value);
+            if (fields.TextCount < int(std::size(fields.Texts))) fields.Texts[fields.TextCount++] = FieldText(record + field.Offset);
+        } else if (fields.NumberCount < int(std::size(fields.Numbers))) {
+            std::memcpy(&fields.Numbers[fields.NumberCount++], record + field.Offset, sizeof(qint32));
         }
     }
     return fields;
@@ -556,11 +557,12 @@ void TClassificationEngine::GiveLink(om::Object& object, const om::MemberInfo& m
         if (optional || !object.memberModified(member.index)) system_.setLoadedLink(&object, member, nullptr);
         return;
     }
-    if (prefix.isEmpty()) return;
-    const QString key = prefix + nativeKey;
-    if (key.size() > kExtKeyLength) return;
-    om::Object* target = objects_[member.target].value(key);
-    if (!target || target->isDeleted()) target = ObjectsOfKeys(*member.target, {key}).front();
+    if (prefix.isEmpty() || prefix.size() + nativeKey.size() > kExtKeyLength) return;
+    // The key is put together in a buffer the engine keeps: no new string for each link read.
+    linkKey_.resize(0);
+    linkKey_.append(prefix).append(nativeKey);
+    om::Object* target = objects_[member.target].value(linkKey_);
+    if (!target || target->isDeleted()) target = ObjectsOfKeys(*member.target, {QString(linkKey_)}).front();
     system_.setLoadedLink(&object, member, target);
 }
 
@@ -576,7 +578,7 @@ void TClassificationEngine::ReadObject(om::Object& object, TOpenLibrary& library
     if (!library.ReadObject) return;
     const int kind = KindOf(object.classInfo());
     if (kind < 0) return;
-    const QByteArray nativeText = Utf8(NativeKey(object));
+    const QByteArray nativeText = QStringView(system_.heldValue(&object, *extKey_).toString()).mid(3, kFieldSize - 1).toUtf8();
     if (nativeText.isEmpty()) return;
     const TRecordLayout& layout = RecordLayouts()[size_t(kind)];
     // The largest record is five texts: the buffer lives on the stack.
@@ -589,7 +591,7 @@ void TClassificationEngine::ReadObject(om::Object& object, TOpenLibrary& library
         std::memcpy(record + offsetof(TClassificationPropDefRecord, PropType), &two, sizeof two);
     }
     library.ReadObject(kindNames_[size_t(kind)].constData(), nativeText.constData(), record);
-    const TClassificationRecordFields f = DecodeFields(layout, record);
+    const TFields f = DecodeFields(layout, record);
     const om::ClassInfo& cls = object.classInfo();
     auto member = [&](const char16_t* name) -> const om::MemberInfo& { return Member(cls, name); };
     switch (kind) {

@@ -118,7 +118,14 @@ private:
     // The six classes, in the order of the record layouts.
     enum TKind { kLeaf, kNode, kEnum, kCategory, kPropDef, kProp };
     int KindOf(const om::ClassInfo& cls) const;
-    static TClassificationRecordFields DecodeFields(const TRecordLayout& layout, const char* record);
+    // The fields of a record as a read uses them: at most five texts and three numbers, without a list to allocate.
+    struct TFields {
+        QString Texts[5];
+        qint32 Numbers[3] = {};
+        int TextCount = 0;
+        int NumberCount = 0;
+    };
+    static TFields DecodeFields(const TRecordLayout& layout, const char* record);
 
     om::Object* ActiveLibrary() const;
     // The open library of the active library object; with `prefix`, its active routine's code too.
@@ -184,6 +191,7 @@ private:
         const om::MemberInfo* Member;
     };
     std::vector<TMemberEntry> members_;
+    QString linkKey_;
     // The classes' names as the library is told them, by kind.
     QByteArray kindNames_[6];
     TClassificationKeyRecord keyRecord_{};
