@@ -127,6 +127,8 @@ TGlueLogic::TGlueLogic(TCatalogSpace& space, QObject* parent)
     Make("ActionGlueSource", QStringLiteral("Информация об источнике назначения..."), QStringLiteral("Alt+Return"));
     Make("ActionGlueInform", QStringLiteral("Подробнее о клее..."));
     Make("ActionGlueShowInCatalog", QStringLiteral("Показать в справочнике"));
+    Make("ActionSearchTree", QStringLiteral("Поиск склеиваемых материалов..."), QStringLiteral("Ctrl+F"));
+    Make("ActionSearchGlue", QStringLiteral("Поиск склеиваемых материалов..."));
     Make("ActionAbilityOnly", QStringLiteral("Показать с учетом применямости"), {}, true);
     Make("ActionShowInherited", QStringLiteral("Показать унаследованные"), {}, true)->setChecked(true);
     Make("ActionShowDenied", QStringLiteral("Показать исключенные"), {}, true);
@@ -165,6 +167,12 @@ TGlueLogic::TGlueLogic(TCatalogSpace& space, QObject* parent)
     on("ActionAddGlue", [this] { AddGlue(); });
     on("ActionDeleteGlue", [this] { DeleteGlue(); });
     on("ActionGlueSource", [this] { ShowSource(); });
+    on("ActionSearchTree", [this] {
+        if (om::Object* element = Element(activeTree_); element && ShowSearch) ShowSearch(element);
+    });
+    on("ActionSearchGlue", [this] {
+        if (TAssemblyMember* glue = FocusedGlue(); glue && glue->refPHO() && ShowSearch) ShowSearch(glue->refPHO());
+    });
     on("ActionGlueInform", [this] {
         if (TAssemblyMember* glue = FocusedGlue(); glue && glue->refPHO()) InformObjectByClass(glue->refPHO());
     });
@@ -444,6 +452,12 @@ void TGlueLogic::ShowSource() {
     Refresh();
 }
 
+void TGlueLogic::LocatePair(om::Object* first, om::Object* second) {
+    Locate(0, first);
+    Locate(1, second);
+    Refresh();
+}
+
 // ---- joint properties ----
 
 void TGlueLogic::AddProperty() {
@@ -555,6 +569,8 @@ void TGlueLogic::UpdateActionStates() {
     set("ActionDeleteGlue", editMode_, glue && !glue->isInherited() && gridFocus_ != 2);
     set("ActionGlueSource", true, glue && ShowGlueSource);
     set("ActionGlueInform", true, glue);
+    set("ActionSearchTree", true, active && ShowSearch);
+    set("ActionSearchGlue", true, glue && ShowSearch);
     set("ActionGlueShowInCatalog", true, glue && showInCatalog_);
     set("ActionAdd", editMode_, glue && hasEditor);
     set("ActionEdit", editMode_, glue && hasEditor && !selectedProperties_.empty());
@@ -564,6 +580,122 @@ void TGlueLogic::UpdateActionStates() {
     set("ActionClipboard", editMode_, true);
     set("ActionClearClipboard", editMode_, clipboard_.rowCount() > 0);
     if (OnStateChanged) OnStateChanged();
+}
+
+// ---- TGlueSearchLogic ----
+
+TGlueSearchLogic::TGlueSearchLogic(TGlueLogic& module, om::Object* glue, QObject* parent)
+    : QObject(parent), module_(module), properties_(this) {
+    auto make = [this](const char* name, const QString& caption, const QString& shortcut, bool checkable = false) {
+        QAction* action = MakeModuleAction(this, name, caption, QStringLiteral("TfrmSearchAssembly"), shortcut, checkable);
+        actions_.insert(QString::fromLatin1(name), action);
+        return action;
+    };
+    make("ActionSelect", QStringLiteral("Выбрать"), QStringLiteral("Ctrl+Return"));
+    make("ActionInform", QStringLiteral("Подробнее..."), QStringLiteral("F3"));
+    make("ActionShowInCatalog", QStringLiteral("Показать в справочнике"), QStringLiteral("Alt+F"));
+    make("ActionCopy", QStringLiteral("Копировать свойства"), QStringLiteral("Ctrl+C"));
+    make("ActionClipboard", QStringLiteral("Буфер обмена..."), QStringLiteral("Shift+F3"));
+    make("ActionShowProperties", QStringLiteral("Панель Свойства"), {}, true)->setChecked(true);
+    make("ActionExit", QStringLiteral("В&ыход"), QStringLiteral("Esc"));
+    connect(Action(QStringLiteral("ActionSelect")), &QAction::triggered, this, [this] { Choose(); });
+    connect(Action(QStringLiteral("ActionInform")), &QAction::triggered, this, [this] {
+        if (om::Object* object = FocusedObject()) InformObjectByClass(object);
+    });
+    connect(Action(QStringLiteral("ActionShowInCatalog")), &QAction::triggered, this, [this] {
+        om::Object* object = FocusedObject();
+        const auto& show = module_.ShowInCatalogCallback();
+        if (object && show && show(TextOf(object, u"simpleLocation")) && OnClose) {
+            OnClose();
+            if (module_.OnClose) module_.OnClose();
+        }
+    });
+    connect(Action(QStringLiteral("ActionCopy")), &QAction::triggered, this, [this] {
+        std::vector<TPropValue*> held = module_.ClipboardValues().Values();
+        for (int row : selectedProperties_)
+            if (TPropValue* value = properties_.ValueAt(row); value && std::find(held.begin(), held.end(), value) == held.end())
+                held.push_back(value);
+        module_.ClipboardValues().SetValues(std::move(held));
+        module_.UpdateActionStates();
+    });
+    connect(Action(QStringLiteral("ActionClipboard")), &QAction::triggered, this, [this] {
+        if (module_.OnShowClipboard) module_.OnShowClipboard();
+    });
+    connect(Action(QStringLiteral("ActionShowProperties")), &QAction::toggled, this, [this] { SetFocused(row_, column_); });
+    connect(Action(QStringLiteral("ActionExit")), &QAction::triggered, this, [this] {
+        if (OnClose) OnClose();
+    });
+    SetGlue(glue);
+}
+
+void TGlueSearchLogic::SetGlue(om::Object* glue) {
+    glue_ = glue;
+    pairs_.clear();
+    if (auto* holder = ModelCast<TPropHavingObject>(glue))
+        for (TAssemblyMember* member : holder->assemblyMember())
+            if (TAssembly* pair = member->assembly(); pair && member->status() == 1 && pair->isGluing() &&
+                                                      std::find(pairs_.begin(), pairs_.end(), pair) == pairs_.end())
+                pairs_.push_back(pair);
+    std::stable_sort(pairs_.begin(), pairs_.end(), [](TAssembly* a, TAssembly* b) {
+        const QString x = TextOf(PartOf(a, 0), u"displayValue") + u'\n' + TextOf(PartOf(a, 1), u"displayValue");
+        const QString y = TextOf(PartOf(b, 0), u"displayValue") + u'\n' + TextOf(PartOf(b, 1), u"displayValue");
+        return x.compare(y, Qt::CaseInsensitive) < 0;
+    });
+    if (OnPairsChanged) OnPairsChanged();
+    SetFocused(pairs_.empty() ? -1 : 0, 0);
+}
+
+om::Object* TGlueSearchLogic::PartOf(TAssembly* pair, int side) {
+    if (!pair) return nullptr;
+    const std::vector<om::Object*> parts = glueParts(pair);
+    return side >= 0 && side < int(parts.size()) ? parts[size_t(side)] : nullptr;
+}
+
+void TGlueSearchLogic::SetFocused(int row, int column) {
+    row_ = row >= 0 && row < int(pairs_.size()) ? row : -1;
+    column_ = column == 1 ? 1 : 0;
+    std::vector<TPropValue*> values;
+    if (row_ >= 0 && Action(QStringLiteral("ActionShowProperties"))->isChecked())
+        for (TPropValue* value : pairs_[size_t(row_)]->propValue()) values.push_back(value);
+    std::stable_sort(values.begin(), values.end(), [](TPropValue* a, TPropValue* b) {
+        return (a->propDef() ? a->propDef()->name() : QString()).compare(b->propDef() ? b->propDef()->name() : QString(),
+                                                                          Qt::CaseInsensitive) < 0;
+    });
+    properties_.SetValues(std::move(values));
+    selectedProperties_.clear();
+    UpdateActionStates();
+}
+
+void TGlueSearchLogic::SetPropertiesFocused(bool focused) {
+    propertiesFocused_ = focused;
+    UpdateActionStates();
+}
+
+void TGlueSearchLogic::SetSelectedProperties(const std::vector<int>& rows) {
+    selectedProperties_ = rows;
+    UpdateActionStates();
+}
+
+om::Object* TGlueSearchLogic::FocusedObject() const {
+    return row_ >= 0 ? PartOf(pairs_[size_t(row_)], column_) : nullptr;
+}
+
+void TGlueSearchLogic::Choose() {
+    if (row_ < 0 || propertiesFocused_) return;
+    TAssembly* pair = pairs_[size_t(row_)];
+    module_.LocatePair(PartOf(pair, 0), PartOf(pair, 1));
+}
+
+void TGlueSearchLogic::UpdateActionStates() {
+    const bool row = row_ >= 0 && !propertiesFocused_;
+    const bool panel = Action(QStringLiteral("ActionShowProperties"))->isChecked();
+    Action(QStringLiteral("ActionSelect"))->setEnabled(row);
+    Action(QStringLiteral("ActionInform"))->setEnabled(row);
+    Action(QStringLiteral("ActionShowInCatalog"))->setEnabled(row && bool(module_.ShowInCatalogCallback()));
+    Action(QStringLiteral("ActionCopy"))->setVisible(panel);
+    Action(QStringLiteral("ActionClipboard"))->setVisible(panel);
+    Action(QStringLiteral("ActionCopy"))->setEnabled(panel && propertiesFocused_ && properties_.rowCount() > 0 &&
+                                                     !selectedProperties_.empty());
 }
 
 // ---- TGlueSourceLogic ----

@@ -80,6 +80,8 @@ public:
     void AddGlue();
     void DeleteGlue();
     void ShowSource();
+    // Positions the two trees on the parts of a glue record (each one skipped when it is not in its tree).
+    void LocatePair(om::Object* first, om::Object* second);
 
     // ---- joint properties ----
     void AddProperty();
@@ -110,6 +112,8 @@ public:
     std::function<std::vector<om::Object*>()> ChooseGlues;
     // The source dialog on a glue member: true when closed with OK (tests replace it).
     std::function<bool(TAssemblyMember* glue, bool editable, bool canLocate)> ShowGlueSource;
+    // The search of glued pairs for a glue (the window's own by default).
+    std::function<void(om::Object* glue)> ShowSearch;
 
 private:
     QAction* Make(const char* name, const QString& caption, const QString& shortcut = {}, bool checkable = false);
@@ -133,6 +137,44 @@ private:
     om::Object* startObject_ = nullptr;
     QHash<QString, QAction*> actions_;
     int deletionListener_ = 0;
+};
+
+// The search of glued pairs (TfrmSearchAssembly, "Склеиваемые материалы"): every pair one glue joins, the properties
+// of the focused joint, and the module's trees positioned on a chosen pair.
+class TGlueSearchLogic : public QObject {
+    Q_OBJECT
+public:
+    TGlueSearchLogic(TGlueLogic& module, om::Object* glue, QObject* parent = nullptr);
+    // Binds the window to another glue (an open window is re-targeted).
+    void SetGlue(om::Object* glue);
+    om::Object* Glue() const { return glue_; }
+    // The glue records of the glue, by the first part's name and then the second's.
+    const std::vector<TAssembly*>& Pairs() const { return pairs_; }
+    // The first (0) or second (1) glued object of a pair.
+    static om::Object* PartOf(TAssembly* pair, int side);
+    TPairValuesModel& Properties() { return properties_; }
+    void SetFocused(int row, int column);
+    void SetPropertiesFocused(bool focused);
+    void SetSelectedProperties(const std::vector<int>& rows);
+    void UpdateActionStates();
+    QAction* Action(const QString& name) const { return actions_.value(name); }
+    QList<QAction*> Actions() const { return actions_.values(); }
+    std::function<void()> OnPairsChanged;
+    std::function<void()> OnClose;
+
+private:
+    om::Object* FocusedObject() const;
+    void Choose();
+
+    TGlueLogic& module_;
+    om::Object* glue_ = nullptr;
+    std::vector<TAssembly*> pairs_;
+    TPairValuesModel properties_;
+    int row_ = -1;
+    int column_ = 0;
+    bool propertiesFocused_ = false;
+    std::vector<int> selectedProperties_;
+    QHash<QString, QAction*> actions_;
 };
 
 // The source dialog of one glue member: the glue, the glued materials, the area of application.

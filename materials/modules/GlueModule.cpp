@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QSplitter>
 #include <QTableView>
 #include <QToolBar>
@@ -56,12 +57,13 @@ TfrmMainGlue::TfrmMainGlue(TCatalogSpace& space, QWidget* parent)
     menuBar->addMenu(Tr(QStringLiteral("&Файл"), kGlueWindowSection))->addAction(a("ActionExit"));
     QMenu* glueMenu = menuBar->addMenu(Tr(QStringLiteral("&Клей"), kGlueWindowSection));
     glueMenu->addActions({a("ActionAddGlue"), a("ActionDeleteGlue"), MakeSeparator(this), a("ActionGlueSource"),
-                          a("ActionGlueInform"), a("ActionGlueShowInCatalog")});
+                          a("ActionGlueInform"), a("ActionGlueShowInCatalog"), a("ActionSearchGlue")});
     QMenu* propMenu = menuBar->addMenu(Tr(QStringLiteral("&Свойства"), kGlueWindowSection));
     propMenu->addActions({a("ActionAdd"), a("ActionEdit"), a("ActionDelete"), MakeSeparator(this), a("ActionCopy"),
                           a("ActionPaste"), a("ActionClipboard"), a("ActionClearClipboard")});
     QMenu* viewMenu = menuBar->addMenu(Tr(QStringLiteral("&Вид"), kGlueWindowSection));
-    viewMenu->addActions({a("ActionInform"), a("ActionShowInCatalog"), a("ActionCollapse"), MakeSeparator(this),
+    viewMenu->addActions({a("ActionInform"), a("ActionShowInCatalog"), a("ActionSearchTree"), a("ActionCollapse"),
+                          MakeSeparator(this),
                           a("ActionAbility"), a("ActionAbilityOnly"), a("ActionShowInherited"), a("ActionShowDenied")});
     menuBar->addMenu(Tr(QStringLiteral("С&ервис"), kGlueWindowSection))->addAction(a("ActionEditMode"));
     root->setMenuBar(menuBar);
@@ -89,7 +91,7 @@ TfrmMainGlue::TfrmMainGlue(TCatalogSpace& space, QWidget* parent)
         trees_[side] = MakeGroupTreeView(panel);
         trees_[side]->setObjectName(side == 0 ? QStringLiteral("btvLeft") : QStringLiteral("btvRight"));
         trees_[side]->setModel(&l.Tree(side));
-        trees_[side]->addActions({a("ActionInform"), a("ActionShowInCatalog"), a("ActionCollapse")});
+        trees_[side]->addActions({a("ActionInform"), a("ActionShowInCatalog"), a("ActionSearchTree"), a("ActionCollapse")});
         trees_[side]->installEventFilter(this);
         column->addWidget(trees_[side], 1);
         connect(trees_[side]->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -104,7 +106,7 @@ TfrmMainGlue::TfrmMainGlue(TCatalogSpace& space, QWidget* parent)
     glues_->setModel(&l.Glues());
     for (int column = 0; column < 3; ++column) glues_->setColumnWidth(column, 24);
     glues_->addActions({a("ActionAddGlue"), a("ActionDeleteGlue"), MakeSeparator(this), a("ActionGlueSource"),
-                        a("ActionGlueInform"), a("ActionGlueShowInCatalog")});
+                        a("ActionGlueInform"), a("ActionGlueShowInCatalog"), a("ActionSearchGlue")});
     glues_->installEventFilter(this);
     glueColumn->addWidget(glues_, 1);
     auto* propPanel = new QWidget(lower);
@@ -171,6 +173,10 @@ TfrmMainGlue::TfrmMainGlue(TCatalogSpace& space, QWidget* parent)
             close();
         };
         return ExecModal(dialog) == QDialog::Accepted;
+    };
+    l.ShowSearch = [this](om::Object* glue) {
+        TfrmSearchAssembly search(*logic_, glue, this);
+        ExecModal(search);
     };
     ShowState();
 }
@@ -313,6 +319,75 @@ TfrmGlueMembers::TfrmGlueMembers(TCatalogSpace& space, TAssemblyMember* glue, bo
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(areas_, &QButtonGroup::idClicked, this, [this](int area) { logic_.SetArea(area); });
     connect(parts_, &QListWidget::currentRowChanged, this, [this](int row) { logic_.SetFocusedPart(row); });
+}
+
+// ---- TfrmSearchAssembly ----
+
+TfrmSearchAssembly::TfrmSearchAssembly(TGlueLogic& module, om::Object* glue, QWidget* parent)
+    : QDialog(parent), logic_(module, glue) {
+    SetUpModuleWindow(this, "frmSearchAssembly", Tr(QStringLiteral("Склеиваемые материалы"), QStringLiteral("TfrmSearchAssembly")),
+                      {480, 360}, {760, 520}, kGlueHelp);
+    auto a = [this](const char* name) { return logic_.Action(QString::fromLatin1(name)); };
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(2, 2, 2, 2);
+    auto* bar = new QToolBar(this);
+    bar->addActions({a("ActionExit"), MakeSeparator(this), a("ActionSelect"), a("ActionInform"), a("ActionShowInCatalog"),
+                     MakeSeparator(this), a("ActionCopy"), a("ActionClipboard"), a("ActionShowProperties")});
+    root->addWidget(bar);
+    auto* glueRow = new QHBoxLayout;
+    glueRow->addWidget(new QLabel(Tr(QStringLiteral("Клей"), QStringLiteral("TfrmSearchAssembly")), this));
+    glue_ = new QLabel(this);
+    glue_->setFrameShape(QFrame::StyledPanel);
+    glueRow->addWidget(glue_, 1);
+    root->addLayout(glueRow);
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    pairs_ = new QTableView(splitter);
+    pairs_->setObjectName(QStringLiteral("tvPairs"));
+    pairs_->setSelectionBehavior(QAbstractItemView::SelectItems);
+    pairs_->setSelectionMode(QAbstractItemView::SingleSelection);
+    pairs_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    pairs_->verticalHeader()->hide();
+    pairs_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    pairs_->setModel(new QStandardItemModel(this));
+    connect(pairs_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
+        logic_.SetFocused(index.isValid() ? index.row() : -1, index.column());
+    });
+    pairs_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    pairs_->addActions({a("ActionSelect"), a("ActionInform"), a("ActionShowInCatalog")});
+    pairs_->installEventFilter(this);
+    properties_ = MakeRowGrid(splitter, "tvProperties", true);
+    properties_->setModel(&logic_.Properties());
+    properties_->setColumnWidth(0, 220);
+    properties_->addActions({a("ActionCopy"), a("ActionClipboard")});
+    properties_->installEventFilter(this);
+    root->addWidget(splitter, 1);
+    addActions(logic_.Actions());
+    connect(pairs_, &QTableView::doubleClicked, a("ActionSelect"), &QAction::trigger);
+    connect(properties_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { logic_.SetSelectedProperties(selectedRowsOf(properties_)); });
+    connect(a("ActionShowProperties"), &QAction::toggled, properties_, &QWidget::setVisible);
+    logic_.OnPairsChanged = [this] { FillPairs(); };
+    logic_.OnClose = [this] { reject(); };
+    FillPairs();
+}
+
+TfrmSearchAssembly::~TfrmSearchAssembly() { properties_->setModel(nullptr); }
+
+void TfrmSearchAssembly::FillPairs() {
+    glue_->setText(TextOf(logic_.Glue(), u"displayValue"));
+    auto* model = static_cast<QStandardItemModel*>(pairs_->model());
+    model->clear();
+    model->setHorizontalHeaderLabels({Tr(QStringLiteral("Первый склеиваемый материал"), QStringLiteral("TfrmSearchAssembly")),
+                                      Tr(QStringLiteral("Второй склеиваемый материал"), QStringLiteral("TfrmSearchAssembly"))});
+    for (TAssembly* pair : logic_.Pairs())
+        model->appendRow({new QStandardItem(TextOf(TGlueSearchLogic::PartOf(pair, 0), u"displayValue")),
+                          new QStandardItem(TextOf(TGlueSearchLogic::PartOf(pair, 1), u"displayValue"))});
+    if (model->rowCount() > 0) pairs_->setCurrentIndex(model->index(0, 0));
+}
+
+bool TfrmSearchAssembly::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) logic_.SetPropertiesFocused(watched == properties_);
+    return QDialog::eventFilter(watched, event);
 }
 
 // ---- entry points ----

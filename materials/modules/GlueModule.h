@@ -84,6 +84,27 @@ private:
     QButtonGroup* areas_ = nullptr;
 };
 
+class TfrmSearchAssembly : public QDialog {
+    Q_OBJECT
+public:
+    TfrmSearchAssembly(TGlueLogic& module, om::Object* glue, QWidget* parent = nullptr);
+    ~TfrmSearchAssembly() override;
+    TGlueSearchLogic& Logic() { return logic_; }
+    QTableView* Pairs() const { return pairs_; }
+    QTableView* PropertyGrid() const { return properties_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FillPairs();
+
+    TGlueSearchLogic logic_;
+    QLabel* glue_ = nullptr;
+    QTableView* pairs_ = nullptr;
+    QTableView* properties_ = nullptr;
+};
+
 TfrmMainGlue* GetGlueForm(TCatalogSpace& space);
 // Shows the module window, with the object (a material or material group) focused in both trees when given.
 TfrmMainGlue* ShowGlueModule(TCatalogSpace& space, om::Object* object, std::function<bool(const QString&)> showInCatalog);

@@ -248,6 +248,35 @@ TEST_P(GlueModuleTest, TheWindowsShowTheTreesTheGluesAndTheSource) {
     delete window;
 }
 
+TEST_P(GlueModuleTest, TheSearchListsThePairsOfAGlueAndPositionsTheTreesOnOne) {
+    Record(steels, plastics, epoxy);
+    Record(steel, nylon, epoxy);
+    Record(steel, nylon, cyan);
+    logic->FormShow();
+    TGlueSearchLogic search(*logic, epoxy);
+    ASSERT_EQ(search.Pairs().size(), 2u);
+    EXPECT_EQ(TGlueSearchLogic::PartOf(search.Pairs()[0], 0), steels) << "by the first part's name";
+    EXPECT_EQ(TGlueSearchLogic::PartOf(search.Pairs()[1], 1), nylon);
+    logic->Action(QStringLiteral("ActionShowInherited"))->trigger();  // the groups' record of the same glue aside
+    search.SetFocused(1, 1);
+    search.Action(QStringLiteral("ActionSelect"))->trigger();
+    EXPECT_EQ(logic->Element(0), steel);
+    EXPECT_EQ(logic->Element(1), nylon);
+    EXPECT_EQ(Shown(), (QStringList{"Цианакрилат", "Эпоксидный клей"}));
+    // While the properties grid has the focus the pair actions wait.
+    search.SetPropertiesFocused(true);
+    EXPECT_FALSE(search.Action(QStringLiteral("ActionSelect"))->isEnabled());
+    // A material that glues nothing.
+    search.SetGlue(steel);
+    EXPECT_TRUE(search.Pairs().empty());
+    EXPECT_FALSE(search.Action(QStringLiteral("ActionInform"))->isEnabled());
+    TfrmSearchAssembly window(*logic, epoxy);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(window.Pairs()->model()->rowCount(), 2);
+    window.grab().save(QStringLiteral(SUITE_MODULES_SHOT_DIR "/glue-search.png"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, GlueModuleTest, sqltest::SqlTestKinds(), sqltest::SqlTestKindName);
 
 }  // namespace
