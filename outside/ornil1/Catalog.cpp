@@ -57,6 +57,162 @@ private:
     std::size_t pos_ = 0;
 };
 
+bool writeAll(int fd, const std::uint8_t* p, std::size_t n) {
+    while (n) {
+        const ssize_t done = ::write(fd, p, n);
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += done;
+        n -= std::size_t(done);
+    }
+    return true;
+}
+
+// Reads exactly n bytes at `offset`; false at an error or a short file.
+bool readAt(int fd, std::uint8_t* p, std::size_t n, std::uint64_t offset) {
+    while (n) {
+        const ssize_t done = ::pread(fd, p, n, off_t(offset));
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        p += done;
+        n -= std::size_t(done);
+        offset += std::uint64_t(done);
+    }
+    return true;
+}
+
+// A written stream longer than this leaves memory for an unnamed file, written and read in pieces of
+// kSpillPiece, so a large entry costs the same memory as a small one.
+constexpr std::size_t kSpillAt = 1 << 20;
+constexpr std::size_t kSpillPiece = 1 << 20;
+
+} // namespace
+
+// The bytes of a large written stream: an unnamed file (gone when the last holder closes it).
+struct SpilledBytes {
+    int fd = -1;
+    std::uint64_t size = 0;
+    SpilledBytes() = default;
+    SpilledBytes(const SpilledBytes&) = delete;
+    SpilledBytes& operator=(const SpilledBytes&) = delete;
+    ~SpilledBytes() {
+        if (fd >= 0) ::close(fd);
+    }
+    // Hands the bytes to `sink` in pieces.
+    bool copyTo(const cfb::Sink& sink) const {
+        std::vector<std::uint8_t> piece(std::size_t(std::min<std::uint64_t>(kSpillPiece, size)));
+        for (std::uint64_t at = 0; at < size;) {
+            const std::size_t n = std::size_t(std::min<std::uint64_t>(piece.size(), size - at));
+            if (!readAt(fd, piece.data(), n, at) || !sink(piece.data(), n)) return false;
+            at += n;
+        }
+        return true;
+    }
+};
+
+namespace {
+
+// An unnamed file in `folder` (the catalog's own, so it lies on the same disk and is as private);
+// null when none can be made.
+std::shared_ptr<SpilledBytes> makeSpill(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        // Folders whose file system has no unnamed files: a named one, unlinked at once.
+        std::string pattern = folder + "/.entry-bytes.XXXXXX";
+        fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd >= 0) ::unlink(pattern.c_str());
+    }
+    if (fd < 0) return nullptr;
+    auto s = std::make_shared<SpilledBytes>();
+    s->fd = fd;
+    return s;
+}
+
+// Where a writer of an entry puts its bytes: memory, and past kSpillAt an unnamed file when the catalog
+// names a folder for one (a catalog in a memory buffer keeps everything in memory, as its result is).
+class EntryWriteBuf : public iobuf {
+public:
+    explicit EntryWriteBuf(std::string folder) : folder_(std::move(folder)) {}
+    std::size_t getn(void*, std::size_t) override { return 0; }
+    std::uint64_t bytesLeft() const override { return 0; }
+    std::size_t putn(const void* src, std::size_t n) override {
+        if (failed_) return 0;
+        const auto* p = static_cast<const std::uint8_t*>(src);
+        if (!spill_ && bytes_.size() + n > kSpillAt && !folder_.empty()) {
+            spill_ = makeSpill(folder_);
+            folder_.clear();  // one try: without a file the bytes stay in memory, as they always could
+        }
+        if (spill_) {
+            if (bytes_.size() + n > kSpillPiece && !flush()) return 0;
+            if (n >= kSpillPiece) {
+                if (!writeAll(spill_->fd, p, n)) return fail();
+                spill_->size += n;
+                return n;
+            }
+        }
+        bytes_.insert(bytes_.end(), p, p + n);
+        return n;
+    }
+    // The bytes written, in memory or spilled; false when the unnamed file could not take them.
+    bool finish() { return !failed_ && (!spill_ || flush()); }
+    std::shared_ptr<const SpilledBytes> spilled() const { return spill_; }
+    std::vector<std::uint8_t> take() { return std::move(bytes_); }
+
+private:
+    bool flush() {
+        if (bytes_.empty()) return true;
+        if (!writeAll(spill_->fd, bytes_.data(), bytes_.size())) return fail() != 0;
+        spill_->size += bytes_.size();
+        bytes_.clear();
+        return true;
+    }
+    std::size_t fail() {
+        failed_ = true;
+        return 0;
+    }
+    std::string folder_;
+    std::vector<std::uint8_t> bytes_;
+    std::shared_ptr<SpilledBytes> spill_;
+    bool failed_ = false;
+};
+
+// Reading a spilled stream through a window of kSpillPiece bytes.
+class SpilledReadBuf : public iobuf {
+public:
+    explicit SpilledReadBuf(std::shared_ptr<const SpilledBytes> bytes) : bytes_(std::move(bytes)) {}
+    std::size_t getn(void* dst, std::size_t n) override {
+        auto* out = static_cast<std::uint8_t*>(dst);
+        std::size_t got = 0;
+        while (got < n && pos_ < bytes_->size) {
+            if (pos_ < winStart_ || pos_ >= winStart_ + window_.size()) {
+                const std::size_t len = std::size_t(std::min<std::uint64_t>(kSpillPiece, bytes_->size - pos_));
+                window_.resize(len);
+                if (!readAt(bytes_->fd, window_.data(), len, pos_)) {
+                    window_.clear();
+                    return got;
+                }
+                winStart_ = pos_;
+            }
+            const std::size_t off = std::size_t(pos_ - winStart_);
+            const std::size_t take = std::min(n - got, window_.size() - off);
+            std::memcpy(out + got, window_.data() + off, take);
+            got += take;
+            pos_ += take;
+        }
+        return got;
+    }
+    std::size_t putn(const void*, std::size_t) override { return 0; }
+    std::uint64_t bytesLeft() const override { return bytes_->size - pos_; }
+
+private:
+    std::shared_ptr<const SpilledBytes> bytes_;
+    std::vector<std::uint8_t> window_;
+    std::uint64_t winStart_ = 0;
+    std::uint64_t pos_ = 0;
+};
+
 void writeName(writer& out, const EntryName& name) {
     if (name.isSimple()) {
         out << std::uint8_t(1);
@@ -187,6 +343,7 @@ std::int32_t FileEntry::version() const { return catalog() ? catalog()->version(
 
 std::uint64_t FileEntry::size() const {
     if (bytes_) return bytes_->size();
+    if (spilled_) return spilled_->size;
     if (image_) return image_->node(node_).size;
     return 0;
 }
@@ -385,10 +542,12 @@ struct Catalog::Open {
         n.size = f.size();
         n.meta = f.meta_;
         auto bytes = f.bytes_;
+        auto spilled = f.spilled_;
         auto image = f.image_;
         const std::uint32_t node = f.node_;
-        n.write = [bytes, image, node](const cfb::Sink& sink) {
+        n.write = [bytes, spilled, image, node](const cfb::Sink& sink) {
             if (bytes) return bytes->empty() || sink(bytes->data(), bytes->size());
+            if (spilled) return spilled->copyTo(sink);
             if (image) return image->CopyStream(node, sink);
             return true;
         };
@@ -462,6 +621,7 @@ struct Catalog::Open {
         if (auto* cf = dynamic_cast<FileEntry*>(c.get()); cf && f) {
             cf->flags_ = f->flags_;
             cf->bytes_ = f->bytes_;  // bytes are replaced whole, never changed in place: sharing is safe
+            cf->spilled_ = f->spilled_;
             cf->image_ = f->image_;
             cf->node_ = f->node_;
         }
@@ -680,10 +840,12 @@ reader* Catalog::openr(const EntryName& name, unsigned flags) {
 reader* Catalog::openr(FileEntry* entry, unsigned) {
     close();
     if (!good() || !entry || entry->catalog() != this) return nullptr;
-    std::unique_ptr<SharedReadBuf> buf;
+    std::unique_ptr<iobuf> buf;
     const std::uint8_t* inFile = entry->image_ ? entry->image_->Contiguous(entry->node_) : nullptr;
     if (entry->bytes_) {
         buf = std::make_unique<SharedReadBuf>(entry->bytes_, entry->bytes_->data(), entry->bytes_->size());
+    } else if (entry->spilled_) {
+        buf = std::make_unique<SpilledReadBuf>(entry->spilled_);
     } else if (inFile) {
         buf = std::make_unique<SharedReadBuf>(entry->image_, inFile, std::size_t(entry->size()));
     } else {
@@ -702,7 +864,12 @@ reader* Catalog::openr(FileEntry* entry, unsigned) {
 writer* Catalog::openw(FileEntry* entry, unsigned) {
     close();
     if (!canWrite() || !entry || entry->catalog() != this) return nullptr;
-    auto w = std::make_unique<writer>(std::make_unique<membuf>(), entry->version());
+    std::string folder;
+    if (!buffer_) {
+        const std::filesystem::path p = nativePath(path_);
+        folder = p.has_parent_path() ? p.parent_path().string() : std::string(".");
+    }
+    auto w = std::make_unique<writer>(std::make_unique<EntryWriteBuf>(std::move(folder)), entry->version());
     if (entry->version() > storeVersion_) w->setstate(kStateNotStorable);
     writer* raw = w.get();
     stream_ = std::move(w);
@@ -717,10 +884,21 @@ writer* Catalog::openw(const EntryName& name, unsigned flags) {
 void Catalog::close() {
     if (stream_) lastStreamState_ = stream_->rdstate();
     if (stream_ && streamEntry_) {
-        auto& buf = static_cast<membuf&>(stream_->buf());
-        streamEntry_->bytes_ = std::make_shared<std::vector<std::uint8_t>>(buf.take());
-        streamEntry_->image_.reset();
-        markChanged();
+        auto& buf = static_cast<EntryWriteBuf&>(stream_->buf());
+        if (buf.finish()) {
+            if (auto spilled = buf.spilled()) {
+                streamEntry_->spilled_ = std::move(spilled);
+                streamEntry_->bytes_.reset();
+            } else {
+                streamEntry_->bytes_ = std::make_shared<std::vector<std::uint8_t>>(buf.take());
+                streamEntry_->spilled_.reset();
+            }
+            streamEntry_->image_.reset();
+            markChanged();
+        } else {
+            // The disk refused the bytes: the entry keeps what it held, and the stream says it failed.
+            lastStreamState_ |= kStateFailed;
+        }
     }
     stream_.reset();
     streamEntry_ = nullptr;
@@ -745,19 +923,6 @@ bool Catalog::save() {
 }
 
 namespace {
-
-bool writeAll(int fd, const std::uint8_t* p, std::size_t n) {
-    while (n) {
-        const ssize_t done = ::write(fd, p, n);
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += done;
-        n -= std::size_t(done);
-    }
-    return true;
-}
 
 // Temporary files of saves of this file that were killed before their rename: named as saveToFile names them
 // ("." + file name + "." + six characters of mkstemp), regular, the user's own, held by no live save (each save

@@ -23,6 +23,7 @@ struct OutNode;
 
 class Catalog;
 class DirEntry;
+struct SpilledBytes;
 class FileEntry;
 
 // The name of an entry or of a root: a 16-bit simple name or a text. Texts compare exactly (case
@@ -148,9 +149,10 @@ public:
 private:
     friend class Catalog;
     unsigned char flags_ = 0;
-    // The stream: bytes held here once written or read, else a stream of the file the catalog
-    // was opened on.
+    // The stream: bytes held here once written or read, or a large written stream kept in an unnamed
+    // file beside the catalog, else a stream of the file the catalog was opened on.
     std::shared_ptr<std::vector<std::uint8_t>> bytes_;
+    std::shared_ptr<const SpilledBytes> spilled_;
     std::shared_ptr<const cfb::Image> image_;
     std::uint32_t node_ = 0xFFFFFFFFu;
 };

@@ -41,9 +41,13 @@ std::vector<std::uint8_t> smallBytes(int i) {
     return bytes;
 }
 
+void fillBig(std::uint8_t* p, std::size_t n, std::size_t offset) {
+    for (std::size_t k = 0; k < n; ++k) p[k] = std::uint8_t((offset + k) * 13);
+}
+
 std::vector<std::uint8_t> bigBytes() {
     std::vector<std::uint8_t> bytes(kBigSize);
-    for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = std::uint8_t(k * 13);
+    fillBig(bytes.data(), bytes.size(), 0);
     return bytes;
 }
 
@@ -58,12 +62,30 @@ void writeSmall(const fs::path& file) {
     c.closeCatalog();
 }
 
+// The large entry goes in in pieces, as a program streams what it does not hold whole (and as gsf reads its
+// input file).
 void writeBig(const fs::path& file) {
     Catalog c(string(file.u16string()), Catalog::kCreate, EntryName(u"bench"));
-    const std::vector<std::uint8_t> bytes = bigBytes();
+    std::vector<std::uint8_t> piece(64 * 1024);
     writer* w = c.openw(c.create(u"big", 0, defaultVersion()));
-    w->putln(bytes.data(), bytes.size());
+    for (std::size_t at = 0; at < kBigSize; at += piece.size()) {
+        const std::size_t n = std::min(piece.size(), kBigSize - at);
+        fillBig(piece.data(), n, at);
+        w->putln(piece.data(), n);
+    }
     c.closeCatalog();
+}
+
+// A folder on a memory file system, where a sync costs nothing: writes there are measured as gsf's are, unsynced.
+fs::path unsyncedDir() {
+    static const fs::path dir = [] {
+        fs::path d = fs::path("/dev/shm") / ("ornil1-bench-" + std::to_string(::getpid()));
+        std::error_code ec;
+        fs::create_directories(d, ec);
+        return ec ? benchDir() / "unsynced" : d;
+    }();
+    fs::create_directories(dir);
+    return dir;
 }
 
 std::uint64_t readAll(const fs::path& file) {
@@ -163,6 +185,12 @@ void BM_CatalogWriteBigEntry(benchmark::State& state) {
 }
 BENCHMARK(BM_CatalogWriteBigEntry)->Unit(benchmark::kMillisecond);
 
+void BM_CatalogWriteBigEntry_NoSync(benchmark::State& state) {
+    for (auto _ : state) writeBig(unsyncedDir() / "big.cat");
+    state.SetBytesProcessed(state.iterations() * std::int64_t(kBigSize));
+}
+BENCHMARK(BM_CatalogWriteBigEntry_NoSync)->Unit(benchmark::kMillisecond);
+
 void BM_CatalogWriteBigEntry_Gsf(benchmark::State& state) { gsfCreate(state, bigSources()); }
 BENCHMARK(BM_CatalogWriteBigEntry_Gsf)->Unit(benchmark::kMillisecond)->UseManualTime();
 
@@ -194,5 +222,6 @@ static const struct CatalogBenchCleanup {
     ~CatalogBenchCleanup() {
         std::error_code ec;
         fs::remove_all(benchDir(), ec);
+        fs::remove_all(fs::path("/dev/shm") / ("ornil1-bench-" + std::to_string(::getpid())), ec);
     }
 } catalogBenchCleanup;

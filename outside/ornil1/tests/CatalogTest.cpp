@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -651,6 +652,106 @@ TEST_F(Ornil1CatalogTest, EveryCutOfAContainerIsRefusedOrReadExactly) {
         }
         EXPECT_GE(readable, 1) << "the whole file reads";
     }
+}
+
+// A large entry written in pieces leaves memory for an unnamed file beside the catalog: it reads back before and
+// after the save and copies into another catalog, no file of it stays in the folder, the container is byte for
+// byte the one a catalog in memory (which holds every entry in memory) makes of the same tree, and gsf reads it.
+TEST_F(Ornil1CatalogTest, LargeEntryWrittenInPiecesReadsBackAndKeepsTheFormat) {
+    const Bytes big = pattern((5u << 20) + 123, 11);
+    const auto fill = [&](Catalog& c) {
+        c.md(u"D");
+        c.cd(u"D");
+        writer* w = c.openw(c.create(u"big", 0, defaultVersion()));
+        ASSERT_NE(w, nullptr);
+        for (std::size_t at = 0; at < big.size(); at += 10000)
+            w->putln(big.data() + at, std::min<std::size_t>(10000, big.size() - at));
+        c.close();
+        EXPECT_EQ(c.lastStreamState() & kStateFailMask, 0u);
+        writeEntry(c, c.create(u"small", 0, defaultVersion()), pattern(300));
+        EXPECT_EQ(c.file(u"big")->size(), big.size());
+        EXPECT_EQ(readEntry(c, u"big"), big) << "read back before the save";
+        c.SetRoot();
+    };
+    membuf memory;
+    {
+        Catalog m(memory, Catalog::kCreate, EntryName(u"t"));
+        fill(m);
+        ASSERT_TRUE(m.closeCatalog());
+    }
+    {
+        Catalog c(at("big.cat"), Catalog::kCreate, EntryName(u"t"));
+        fill(c);
+        Catalog copy(at("copy.cat"), Catalog::kCreate);
+        EXPECT_EQ(Catalog::CopyTo(*c.root(), *copy.root()), Catalog::mcOk);
+        ASSERT_TRUE(c.closeCatalog());
+        ASSERT_TRUE(copy.closeCatalog());
+    }
+    EXPECT_EQ(fileBytes(pathOf("big.cat")), memory.bytes());
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"big.cat", "copy.cat"}));
+    {
+        Catalog copy(at("copy.cat"), Catalog::kRead);
+        ASSERT_NE(copy.cd(u"D"), nullptr);
+        EXPECT_EQ(readEntry(copy, u"big"), big);
+    }
+    {
+        // A large entry replaced by a small one.
+        Catalog c(at("big.cat"), Catalog::kReadWrite);
+        c.cd(u"D");
+        ASSERT_TRUE(writeEntry(c, c.file(u"big"), pattern(10)));
+        ASSERT_TRUE(c.commit());
+        EXPECT_EQ(readEntry(c, u"big"), pattern(10));
+        ASSERT_TRUE(writeEntry(c, c.file(u"small"), big));
+    }
+    {
+        Catalog c(at("big.cat"), Catalog::kRead);
+        c.cd(u"D");
+        EXPECT_EQ(readEntry(c, u"big"), pattern(10));
+        EXPECT_EQ(readEntry(c, u"small"), big);
+    }
+    SUITE_REQUIRE_PROGRAM(gsfProgram, "gsf", "libgsf-bin");
+    QProcess gsf;
+    gsf.start(gsfProgram, {"cat", QString::fromStdString(pathOf("copy.cat").string()), "D/big"});
+    ASSERT_TRUE(gsf.waitForFinished(60000));
+    EXPECT_EQ(gsf.exitCode(), 0) << gsf.readAllStandardError().toStdString();
+    const QByteArray out = gsf.readAllStandardOutput();
+    EXPECT_TRUE(out == QByteArray(reinterpret_cast<const char*>(big.data()), qsizetype(big.size())))
+        << "gsf read " << out.size() << " bytes";
+}
+
+// Writing an entry in pieces takes memory independent of its size: the peak of a process writing 200 MB is within
+// a few megabytes of that of one writing 50 MB.
+TEST_F(Ornil1CatalogTest, PeakMemoryOfWritingALargeEntryStaysFlat) {
+    const auto peakKiB = [&](std::size_t megabytes) -> long {
+        const pid_t child = ::fork();
+        if (child < 0) return -1;
+        if (child == 0) {
+            bool ok = false;
+            {
+                Catalog c(at("peak.cat"), Catalog::kCreate);
+                const Bytes piece = pattern(64 * 1024, unsigned(megabytes));
+                writer* w = c.openw(c.create(u"big", 0, defaultVersion()));
+                for (std::size_t i = 0; w && i < megabytes * 16; ++i) w->putln(piece.data(), piece.size());
+                ok = w && w->good() && c.closeCatalog();
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        struct rusage usage {};
+        if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+        return usage.ru_maxrss;
+    };
+    const long small = peakKiB(50);
+    const long large = peakKiB(200);
+    ASSERT_GT(small, 0) << "the 50 MB writer failed";
+    ASSERT_GT(large, 0) << "the 200 MB writer failed";
+    EXPECT_GE(fs::file_size(pathOf("peak.cat")), std::uintmax_t(200) << 20);
+    RecordProperty("peakKiB50", int(small));
+    RecordProperty("peakKiB200", int(large));
+    EXPECT_LT(large - small, 10 * 1024) << "peak KiB: " << small << " writing 50 MB, " << large << " writing 200 MB";
 }
 
 // A writer killed while saving leaves the file as it was: the save goes to a temporary file that
