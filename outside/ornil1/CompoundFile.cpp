@@ -563,21 +563,26 @@ private:
         return true;
     }
 
-    // The allocation table: each run of sectors chains to the next, ending where its item ends.
+    // The allocation table: each run of sectors chains to the next, ending where its item ends. The
+    // runs follow one another in sector order, so each entry is worked out as it is written (a table
+    // held whole would grow with the streams).
     bool writeFat(const Sink& sink) {
-        std::vector<std::uint32_t> fat(std::size_t(totalSecs_), kFreeSect);
-        std::uint64_t s = 0;
-        for (; s < fatSecs_; ++s) fat[s] = kFatSect;
-        for (; s < fatSecs_ + difSecs_; ++s) fat[s] = kDifSect;
-        auto run = [&](std::uint64_t start, std::uint64_t n) {
-            for (std::uint64_t i = 0; i < n; ++i) fat[start + i] = i + 1 < n ? std::uint32_t(start + i + 1) : kEndOfChain;
+        struct Run {
+            std::uint64_t start, count;
         };
-        run(dirStart_, dirSecs_);
-        run(miniFatStart_, miniFatSecs_);
-        run(miniContainerStart_, miniContainerSecs_);
+        std::vector<Run> runs{{dirStart_, dirSecs_}, {miniFatStart_, miniFatSecs_},
+                              {miniContainerStart_, miniContainerSecs_}};
         for (auto& e : entries_)
-            if (e.type == Image::kStream && e.node->size && !e.mini) run(e.start, ceilDiv(e.node->size, kSsz));
-        if (!writeTable(sink, fatSecs_, fat.size(), [&](std::uint64_t k) { return fat[k]; })) return false;
+            if (e.type == Image::kStream && e.node->size && !e.mini) runs.push_back({e.start, ceilDiv(e.node->size, kSsz)});
+        std::size_t r = 0;
+        const auto value = [&](std::uint64_t k) -> std::uint32_t {
+            if (k < fatSecs_) return kFatSect;
+            if (k < fatSecs_ + difSecs_) return kDifSect;
+            while (r < runs.size() && runs[r].start + runs[r].count <= k) ++r;  // k only grows
+            if (r == runs.size() || k < runs[r].start) return kFreeSect;
+            return k + 1 < runs[r].start + runs[r].count ? std::uint32_t(k + 1) : kEndOfChain;
+        };
+        if (!writeTable(sink, fatSecs_, totalSecs_, value)) return false;
         // The allocation index beyond the header: each sector lists the next allocation sectors
         // and ends with the number of the next index sector.
         std::vector<std::uint8_t> buf(kSsz);
