@@ -16,8 +16,9 @@
 #include <QSet>
 #include <QSqlQuery>
 
-#include <cstddef>
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstring>
 #include <unordered_map>
 
@@ -111,6 +112,15 @@ struct TClassificationEngine::TOpenLibrary {
         GetLibraryInfo = reinterpret_cast<TDllGetLibraryInfo>(entries[11]);
     }
 };
+
+namespace {
+// The entry-point fields of a library object, in the order of kClassificationEntryPoints.
+std::array<void**, 12> LibraryFields(TClassificationLibrary& l) {
+    return {&l.dllGetKeyList, &l.dllCreateObject, &l.dllCanCreateObject, &l.dllDeleteObject, &l.dllExistsObject,
+            &l.dllReadObject, &l.dllSetValue, &l.dllReadMember, &l.dllExecuteCommand, &l.dllValidate,
+            &l.dllGetDesignationAndClassID, &l.dllGetLibraryInfo};
+}
+}  // namespace
 
 // A library call that may deliver keys: this engine is the one the procedure reaches, for the call's length.
 struct TClassificationEngine::TCall {
@@ -258,8 +268,10 @@ bool TClassificationEngine::OpenLibrary(om::Object& object) {
     void* entries[12];
     for (int i = 0; i < 12; ++i)
         entries[i] = reinterpret_cast<void*>(open->Library.resolve(kClassificationEntryPoints[i]));
-    // The entry points live with the open library alone; the library object holds its handle.
+    // The open library's entry points, and the library object's fields in the same order.
     open->Assign(entries);
+    const std::array<void**, 12> fields = LibraryFields(*library);
+    for (int i = 0; i < 12; ++i) *fields[size_t(i)] = entries[i];
     QStringList missing;
     for (int i = 0; i < 12; ++i)
         if (!entries[i]) missing << QString::fromLatin1(kClassificationEntryPoints[i]);
@@ -277,6 +289,7 @@ void TClassificationEngine::CloseLibrary(om::Object& object) {
     const size_t index = size_t(library->dllHandle() - 1);
     active_.reset();
     library->setDllHandle(0);
+    for (void** field : LibraryFields(*library)) *field = nullptr;
     if (index < libraries_.size() && libraries_[index]) {
         libraries_[index]->Library.unload();
         libraries_[index].reset();
@@ -379,6 +392,8 @@ QString TClassificationEngine::AddRoutinePrefix(const QString& key) {
     if (!Library(&prefix) || prefix.isEmpty()) return QString();
     return prefix + key;
 }
+
+QString TClassificationEngine::MakeExternalKeyID(const QString& key) { return QStringLiteral("EK_") + key; }
 
 QString TClassificationEngine::InternalRowsCondition(int count) {
     return TCatalogPersistence::KeysCondition(QStringLiteral("EXTKEY"), count);

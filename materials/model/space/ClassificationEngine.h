@@ -89,6 +89,7 @@ public:
     static QString StripRoutinePrefix(const QString& key);
     // The active routine's code followed by the key; empty without an active library or routine.
     QString AddRoutinePrefix(const QString& key);
+    static QString MakeExternalKeyID(const QString& key);
     // The condition that selects the rows of `count` external keys, each a bound parameter: "EXTKEY IN (?, ?)".
     static QString InternalRowsCondition(int count);
     // The object of a class with the external key: in memory, from its database row, or (when the library knows

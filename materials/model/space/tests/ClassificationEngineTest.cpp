@@ -125,6 +125,7 @@ TEST(SpaceClassifierKeysTest, KeysAndTheConditionOfTheirRows) {
     EXPECT_EQ(TClassificationEngine::StripRoutinePrefix(QStringLiteral("ABC17")), u"17");
     EXPECT_EQ(TClassificationEngine::StripRoutinePrefix(QStringLiteral("AB")), QString());
     EXPECT_EQ(TClassificationEngine::StripRoutinePrefix(QStringLiteral("ABC") + QString(300, u'x')).size(), 255);
+    EXPECT_EQ(TClassificationEngine::MakeExternalKeyID(QStringLiteral("17")), u"EK_17");
     EXPECT_EQ(TClassificationEngine::InternalRowsCondition(2), u"EXTKEY IN (?, ?)");
     EXPECT_EQ(TClassificationEngine::InternalRowsCondition(1), u"EXTKEY IN (?)");
     // Fields are read to their first zero or 256 bytes at most.
