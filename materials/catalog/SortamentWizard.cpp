@@ -381,7 +381,8 @@ void TfrmSortamentWizard::SetObjectWizard(std::unique_ptr<TSortamentWizard> wiza
     connect(actionInsertMaterial_, &QAction::triggered, this, [w] { w->AddMaterials(); });
     connect(actionDeleteMaterial_, &QAction::triggered, this, [w] { w->DeleteMaterials(); });
     connect(actionInformMaterial_, &QAction::triggered, this, [w] { w->InformMaterial(); });
-    // The cells' buttons: a double click (or Enter) on the document or typo-size cell.
+    // The cells' buttons: a double click (or Enter) on the document or typo-size cell. Qt reports a double click as an
+    // activation too, so only the activation runs the command.
     auto cellButton = [this, w](const QModelIndex& index) {
         if (!index.isValid()) return;
         om::Object* link = w->Materials().ObjectAt(index.row());
@@ -389,7 +390,6 @@ void TfrmSortamentWizard::SetObjectWizard(std::unique_ptr<TSortamentWizard> wiza
         else if (index.column() == smcAllowedTSV) w->EditLinkTypoSizes(link);
         else w->InformMaterial();
     };
-    connect(tvSortamentMaterial_, &QTableView::doubleClicked, this, cellButton);
     connect(tvSortamentMaterial_, &QTableView::activated, this, cellButton);
 }
 

@@ -15,6 +15,7 @@
 #include "materials/foundation/MessageService.h"
 #include "materials/foundation/ProgressIndicator.h"
 #include "materials/model/ModelHelpers.h"
+#include "materials/model/ModelServices.h"
 #include "materials/model/services/UndoManager.h"
 #include "materials/model/space/ObjectSpace.h"
 
@@ -31,6 +32,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 
@@ -491,6 +493,72 @@ TEST_F(SortamentWindowsTest, AnotherTuDocumentForALinkWithInstancesDeletesThemOn
     EXPECT_EQ(ExecuteSortamentWizard(*space, 1, s, sortaments), s);
     EXPECT_EQ(LinkOf(p20, u"gost_TU"), tu2);
     EXPECT_TRUE(e1->isDeleted());
+}
+
+// A double click on a link's document cell opens the document selection once (Qt also reports the double click as
+// an activation).
+TEST_F(SortamentWindowsTest, DoubleClickOnTheDocumentCellOpensTheSelectionOnce) {
+    om::Object* s = Sortament(QStringLiteral("Круг 23"));
+    om::Object* p20 = Pair(s, st20);
+    p20->set(u"gost_TU", tu);
+    int selections = 0;
+    Wizard([&](TStdWizardForm& f) {
+        TSortamentWizard* w = RunningWizard();
+        f.Logic().Wizard()->Steps.SetCurrentIndex(3);
+        auto* view = f.findChild<QTableView*>(QStringLiteral("tvSortamentMaterial"));
+        ASSERT_NE(view, nullptr);
+        f.show();
+        w->FocusLink(p20);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        const QModelIndex cell = view->model()->index(view->currentIndex().row(), smcGostTU);
+        ASSERT_TRUE(cell.isValid());
+        Dialog([&](QDialog& dialog) {
+            if (dynamic_cast<TfrmDocumSelect*>(&dialog)) ++selections;
+            dialog.reject();
+            return dialog.result();
+        });
+        Dialog([&](QDialog& dialog) {
+            if (dynamic_cast<TfrmDocumSelect*>(&dialog)) ++selections;
+            dialog.reject();
+            return dialog.result();
+        });
+        const QPoint at = view->visualRect(cell).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    });
+    ExecuteSortamentWizard(*space, 1, s, sortaments);
+    EXPECT_EQ(selections, 1);
+}
+
+// Removing a link with instances queues its material and sortament (which stay) for the applicability update.
+TEST_F(SortamentWindowsTest, RemovingALinkWithInstancesQueuesItsMaterialAndSortamentForApplicability) {
+    om::Object* s = Sortament(QStringLiteral("Круг 25"));
+    om::Object* t10 = TypoSize(s, QStringLiteral("10"));
+    om::Object* p20 = Pair(s, st20);
+    p20->set(u"gost_TU", tu);
+    om::Object* e1 = Instance(p20, t10, QStringLiteral("Круг 10 Сталь 20"));
+    std::vector<om::Object*> queued, living;
+    RegisterFollowUpList(QStringLiteral("applicability"), [&](om::Object& o) { queued.push_back(&o); });
+    Wizard([&](TStdWizardForm& f) {
+        TSortamentWizard* w = RunningWizard();
+        f.Logic().Wizard()->Steps.SetCurrentIndex(3);
+        w->FocusLink(p20);
+        boxes.Answer(idYes);
+        Dialog([](QDialog& dialog) {
+            dynamic_cast<TfrmCanDeleteTSV&>(dialog).OkButton()->click();
+            return dialog.result();
+        });
+        queued.clear();
+        w->DeleteMaterials();
+        EXPECT_TRUE(p20->isDeleted());
+        EXPECT_TRUE(e1->isDeleted());
+        for (om::Object* o : queued)
+            if (!o->isDeleted()) living.push_back(o);
+    });
+    ExecuteSortamentWizard(*space, 1, s, sortaments);
+    UnregisterFollowUpList(QStringLiteral("applicability"));
+    EXPECT_NE(std::find(living.begin(), living.end(), st20), living.end());
+    EXPECT_NE(std::find(living.begin(), living.end(), s), living.end());
 }
 
 // ---- the shape ----
