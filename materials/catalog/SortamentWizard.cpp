@@ -749,7 +749,9 @@ void TSortamentWizard::DeleteMaterials() {
             const std::vector<om::Object*> instances = LivingOfList(space_.ListOf(link, u"sortamentEx"));
             if (!instances.empty()) {
                 if (!ConfirmDeleteSortamentMaterial(space_, link)) continue;
-                QueueFollowUp(QStringLiteral("applicability"), *link);
+                // The link goes too, and the update skips deleted objects: its material and sortament are queued.
+                for (const char16_t* end : {u"material", u"sortament"})
+                    if (om::Object* kept = LinkOf(link, end)) QueueFollowUp(QStringLiteral("applicability"), *kept);
                 for (auto it = instances.rbegin(); it != instances.rend(); ++it)
                     if (IsLivingSw(*it)) (*it)->deleteObject();
             }
