@@ -9,6 +9,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPixmap>
 
 namespace outside::host {
 
@@ -158,9 +159,14 @@ bool ScriptDriver::runStep(const QString& step, QWidget* modal) {
         return true;
     }
     if (step.startsWith(QStringLiteral("shot:"))) {
+        // A window just shown may not have its size yet on a busy machine: the step waits for a picture that
+        // can be saved.
         const QString file = step.mid(5);
+        const QPixmap picture = modal->window()->grab();
+        if (picture.isNull() || !picture.save(file)) {
+            return false;
+        }
         print_(QStringLiteral("shot: %1 (%2)").arg(file, modal->windowTitle()));
-        modal->window()->grab().save(file);
         return true;
     }
     // A key goes where a person's key would: to the focus widget of the active window. It is posted,
