@@ -528,16 +528,12 @@ void TSortamentWizard::Apply() {
     TAbsTreeLeafWizard::Apply();
     om::Object* sortament = Sortament();
     if (Mode() != wmUpdate || !sortament || !shapeAtCreate_ || LinkOf(sortament, u"shape") == shapeAtCreate_) return;
-    // The codes that coded the instances by the former shape go.
-    std::vector<om::Object*> codes;
-    try {
-        codes = space_.EvaluateList(
-            QStringLiteral("sortamentEx.codificationObject.codificationObjectCode->"
-                           "select(codificationCode.inTable.subObject=varOldShape)"),
-            sortament, {{QStringLiteral("varOldShape"), TCatalogSpace::ValueOf(shapeAtCreate_)}});
-    } catch (const std::exception&) {
-        codes.clear();
-    }
+    // The codes that coded the instances by the former shape go. A failure to read them goes to the error handler and
+    // keeps the wizard open: the instances must not keep codes of the former shape.
+    const std::vector<om::Object*> codes = space_.EvaluateList(
+        QStringLiteral("sortamentEx.codificationObject.codificationObjectCode->"
+                       "select(codificationCode.inTable.subObject=varOldShape)"),
+        sortament, {{QStringLiteral("varOldShape"), TCatalogSpace::ValueOf(shapeAtCreate_)}});
     for (auto it = codes.rbegin(); it != codes.rend(); ++it)
         if (IsLivingSw(*it)) (*it)->deleteObject();
 }
@@ -547,13 +543,9 @@ bool TSortamentWizard::CanChangeShape() {
     om::Object* old = setupShape_;
     if (!sortament || !old || old->isDeleted()) return true;
     if (LinkOf(sortament, u"shape") != old) return true;
-    std::vector<om::Object*> depended, patterns;
-    try {
-        depended = space_.EvaluateList(QStringLiteral("dependedObjects"), old);
-        patterns = space_.EvaluateList(QStringLiteral("memberOfDesignationPattern"), old);
-    } catch (const std::exception&) {
-        return true;
-    }
+    // A failed check goes to the error handler and leaves the shape as it is.
+    const std::vector<om::Object*> depended = space_.EvaluateList(QStringLiteral("dependedObjects"), old);
+    const std::vector<om::Object*> patterns = space_.EvaluateList(QStringLiteral("memberOfDesignationPattern"), old);
     if (depended.empty() && patterns.empty()) return true;
     TObjectIdList shapeIds, own;
     {

@@ -12,6 +12,7 @@
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/forms/WizardForm.h"
 #include "materials/foundation/CommonDefs.h"
+#include "materials/foundation/Exception.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/foundation/ProgressIndicator.h"
 #include "materials/model/ModelHelpers.h"
@@ -38,6 +39,27 @@
 
 namespace materials::catalogtest {
 namespace {
+
+// A window model whose reading of one member fails, as a fetch from a lost database does.
+class TFailingMemberModel : public TCatalogWindowModel {
+public:
+    TFailingMemberModel(om::System& system, QString member) : TCatalogWindowModel(system, nullptr), member_(std::move(member)) {}
+    om::ocl::ObjectRef readSingleLink(om::ocl::ObjectRef object, om::ocl::MemberRef member) override {
+        Check(member);
+        return TCatalogWindowModel::readSingleLink(object, member);
+    }
+    void readMultiLink(om::ocl::ObjectRef object, om::ocl::MemberRef member, std::vector<om::ocl::ObjectRef>& out) override {
+        Check(member);
+        TCatalogWindowModel::readMultiLink(object, member, out);
+    }
+
+private:
+    void Check(om::ocl::MemberRef member) const {
+        if (memberName(member).compare(member_, Qt::CaseInsensitive) == 0)
+            throw EMaterialsError(QStringLiteral("Нет связи с базой данных"));
+    }
+    QString member_;
+};
 
 // A catalog in memory with a sortament group, a document, materials and definitions of the sortament domain; modal
 // windows are handed to the test's script in the order they open (a wizard not closed by its step is cancelled,
@@ -351,6 +373,7 @@ TEST_F(SortamentWindowsTest, DeletingDefinedSizesRenumbersRemovesOneValueEachAnd
 }
 
 // Alphabetical order ignores the letter case; up is disabled on the first row and down on the last; the ordering
+
 // window's cancel takes its moves back and OK keeps them.
 TEST_F(SortamentWindowsTest, OrderingSortsAlphabeticallyMovesWithinBoundsAndCancelRestores) {
     om::Object* s = Sortament(QStringLiteral("Круг 18"));
@@ -636,6 +659,35 @@ TEST_F(SortamentWindowsTest, ShapeChangeAsksOnceForDependentInstancesAndNotForAF
         EXPECT_EQ(LinkOf(w->Sortament(), u"shape"), nullptr);
     });
     ExecuteSortamentWizard(*space, 1, free, sortaments);
+}
+
+// The shape changed in update mode: a failure reading the former shape's codes reaches the error handler and keeps
+// the wizard open; a failure of the shape's guard check leaves the shape as it was.
+TEST_F(SortamentWindowsTest, ShapeChangeFailuresReachTheHandlerAndChangeNothing) {
+    om::Object* s = Sortament(QStringLiteral("Круг 26"));
+    s->set(u"shape", circle);
+    om::Object* t10 = TypoSize(s, QStringLiteral("10"));
+    om::Object* p20 = Pair(s, st20);
+    p20->set(u"gost_TU", tu);
+    om::Object* e1 = Instance(p20, t10, QStringLiteral("Круг 10 Сталь 20"));
+    e1->set(u"codificationObject", system->create(u"CodificationObject"));
+    bool open = false;
+    Wizard([&](TStdWizardForm& f) {
+        TSortamentWizard* w = RunningWizard();
+        TFailingMemberModel depended(*system, QStringLiteral("dependedObjects"));
+        space->Rebind(*system, &depended);
+        EXPECT_THROW(w->ClearShape(), std::exception);
+        space->Rebind(*system, nullptr);
+        EXPECT_EQ(LinkOf(w->Sortament(), u"shape"), circle);
+        w->Sortament()->set(u"shape", square);
+        TFailingMemberModel codes(*system, QStringLiteral("codificationObject"));
+        space->Rebind(*system, &codes);
+        EXPECT_THROW(f.Logic().ActionOK(), std::exception);
+        space->Rebind(*system, nullptr);
+        open = !f.Logic().Closed();
+    });
+    ExecuteSortamentWizard(*space, 1, s, sortaments);
+    EXPECT_TRUE(open);
 }
 
 // ---- the member wizard and the main window ----
