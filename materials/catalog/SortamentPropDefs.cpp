@@ -220,15 +220,12 @@ void TSortamentPropDefFrameLogic::DeleteSelectedDefinedSizes() {
         for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
             om::Object* link = *it;
             om::Object* propDef = LinkOf(link, u"propDef");
-            int uses = 0;
-            try {
-                uses = space_.Evaluate(QStringLiteral("designationPattern.fieldDef->select(propDef=varPropDef)->size"),
-                                       LinkOf(link, u"sortament"),
-                                       om::ocl::Variables{{QStringLiteral("varPropDef"), TCatalogSpace::ValueOf(propDef)}})
-                           .toInteger();
-            } catch (const std::exception&) {
-                uses = 0;
-            }
+            // A failed check goes to the error handler before anything is deleted.
+            const qint64 uses =
+                space_.Evaluate(QStringLiteral("designationPattern.fieldDef->select(propDef=varPropDef)->size"),
+                                LinkOf(link, u"sortament"),
+                                om::ocl::Variables{{QStringLiteral("varPropDef"), TCatalogSpace::ValueOf(propDef)}})
+                    .toInteger();
             if (uses > 0) refused += QStringLiteral("\"%1\"\n").arg(TextOf(propDef, u"name"));
             else doomed.push_back(link);
         }

@@ -374,6 +374,23 @@ TEST_F(SortamentWindowsTest, DeletingDefinedSizesRenumbersRemovesOneValueEachAnd
 
 // Alphabetical order ignores the letter case; up is disabled on the first row and down on the last; the ordering
 
+// A failure of the designation-pattern check refuses the deletion: the error goes to the handler, the size stays.
+TEST_F(SortamentWindowsTest, AFailedPatternCheckKeepsTheDefinedSize) {
+    om::Object* s = Sortament(QStringLiteral("Круг 17"));
+    TypoSize(s, QStringLiteral("10"));
+    TSortamentPropDefFrameLogic frame(*space);
+    frame.SetSortament(s);
+    frame.AddDefinedSizeWithValues(PropDef(QStringLiteral("a")));
+    frame.Refresh();
+    frame.Confirm = [](const QString&) { return true; };
+    frame.FocusRow(0);
+    TFailingMemberModel failing(*system, QStringLiteral("designationPattern"));
+    space->Rebind(*system, &failing);
+    EXPECT_THROW(frame.DeleteSelectedDefinedSizes(), std::exception);
+    space->Rebind(*system, nullptr);
+    EXPECT_EQ(DefinedSizeNames(s), QStringList{QStringLiteral("a 1")});
+}
+
 // window's cancel takes its moves back and OK keeps them.
 TEST_F(SortamentWindowsTest, OrderingSortsAlphabeticallyMovesWithinBoundsAndCancelRestores) {
     om::Object* s = Sortament(QStringLiteral("Круг 18"));
