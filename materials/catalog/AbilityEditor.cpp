@@ -285,24 +285,7 @@ bool ExecuteAbilityEditor(TCatalogSpace& space, int treeKind, om::Object* object
     if (!object) return false;
     TfrmAbilityEditor window(space, treeKind, object);
     window.setWindowTitle(Tr(rsAbilityCaptionOf).replace(QStringLiteral("%s"), TextOf(object, u"displayValue")));
-    TUndoManager* undo = space.UndoManager();
-    if (undo) undo->Start(Tr(rsAbilityCaption));
-    int result = QDialog::Rejected;
-    try {
-        result = ExecModal(window);
-    } catch (...) {
-        if (undo) undo->RollBack();
-        throw;
-    }
-    if (undo) {
-        if (result == QDialog::Accepted) {
-            undo->Commit();
-            undo->UpdateDatabase();
-        } else {
-            undo->RollBack();
-        }
-    }
-    return result == QDialog::Accepted;
+    return space.RunModalEdit(Tr(rsAbilityCaption), [&] { return ExecModal(window) == QDialog::Accepted; });
 }
 
 }  // namespace materials

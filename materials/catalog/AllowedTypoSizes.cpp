@@ -489,21 +489,14 @@ bool EditAllowedTypoSizes(TCatalogSpace& space, om::Object* sortamentMaterial, i
         ExecModal(window);
         return false;
     }
-    TUndoManager* undo = space.UndoManager();
-    if (undo) undo->Start(QStringLiteral("AllowedTSV"));
-    int result = QDialog::Rejected;
-    try {
-        TfrmAllowedTSV window(space, sortamentMaterial, 1);
-        result = ExecModal(window);
-    } catch (...) {
-        if (undo) undo->RollBack();
-        throw;
-    }
-    if (undo) {
-        if (result == QDialog::Accepted) undo->Commit();
-        else undo->RollBack();
-    }
-    return result == QDialog::Accepted;
+    // Nothing is written here: the block of the wizard that opens the dialog writes what it kept.
+    return space.RunModalEdit(
+        QStringLiteral("AllowedTSV"),
+        [&] {
+            TfrmAllowedTSV window(space, sortamentMaterial, 1);
+            return ExecModal(window) == QDialog::Accepted;
+        },
+        false);
 }
 
 }  // namespace materials

@@ -116,6 +116,25 @@ void TCatalogSpace::RunEdit(const QString& label, const std::function<void()>& e
     undo_->UpdateDatabase();
 }
 
+bool TCatalogSpace::RunModalEdit(const QString& label, const std::function<bool()>& window, bool save) {
+    if (!undo_) return window();
+    undo_->Start(label);
+    bool accepted = false;
+    try {
+        accepted = window();
+    } catch (...) {
+        undo_->RollBack();
+        throw;
+    }
+    if (!accepted) {
+        undo_->RollBack();
+        return false;
+    }
+    undo_->Commit();
+    if (save) undo_->UpdateDatabase();
+    return true;
+}
+
 void TCatalogSpace::UpdateDatabase() {
     if (undo_) undo_->UpdateDatabase();
 }

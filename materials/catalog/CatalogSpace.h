@@ -107,6 +107,10 @@ public:
     void SetUndoManager(TUndoManager* undo) { undo_ = undo; }
     TUndoManager* UndoManager() const { return undo_; }
     void RunEdit(const QString& label, const std::function<void()>& edit);
+    // A modal window's edits in one undo block: `window` shows it and answers whether it was accepted. Accepted,
+    // the block is kept (and written unless `save` is off, when an enclosing block writes); cancelled or failed,
+    // it is rolled back. Answers whether the window was accepted.
+    bool RunModalEdit(const QString& label, const std::function<bool()>& window, bool save = true);
     // Writes pending changes unless a transaction is open.
     void UpdateDatabase();
 

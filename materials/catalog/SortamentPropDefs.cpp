@@ -609,25 +609,10 @@ void TfrmSortamentDefSizesOrdering::CancelClick() {
 
 bool OrderDefinedSizes(TCatalogSpace& space, om::Object* sortament) {
     if (!sortament) return false;
-    TUndoManager* undo = space.UndoManager();
-    if (undo) undo->Start(Tr(rsPdOrderingCaption));
-    int result = QDialog::Rejected;
-    try {
+    return space.RunModalEdit(Tr(rsPdOrderingCaption), [&] {
         TfrmSortamentDefSizesOrdering window(space, sortament);
-        result = ExecModal(window);
-    } catch (...) {
-        if (undo) undo->RollBack();
-        throw;
-    }
-    if (undo) {
-        if (result == QDialog::Accepted) {
-            undo->Commit();
-            undo->UpdateDatabase();
-        } else {
-            undo->RollBack();
-        }
-    }
-    return result == QDialog::Accepted;
+        return ExecModal(window) == QDialog::Accepted;
+    });
 }
 
 }  // namespace materials
