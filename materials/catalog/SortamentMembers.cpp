@@ -274,7 +274,8 @@ void TSortamentMemberSelectLogic::UpdateActions() {
     om::Object* current = CurrentElement();
     actionSelect_->setEnabled(IsKindOf(current, shape_ ? u"Shape" : u"Processing"));
     actionAddMember_->setEnabled(current != nullptr);
-    actionAddGroup_->setEnabled(true);
+    // A new group goes beside the focused node: nothing focused, nothing to do.
+    actionAddGroup_->setEnabled(current != nullptr);
     actionFullCollapse_->setEnabled(true);
 }
 

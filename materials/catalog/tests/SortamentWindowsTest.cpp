@@ -707,6 +707,17 @@ TEST_F(SortamentWindowsTest, ShapeChangeFailuresReachTheHandlerAndChangeNothing)
     EXPECT_TRUE(open);
 }
 
+// "Создать новую группу..." of the shape selection is enabled only with a node focused: without one it could do
+// nothing.
+TEST_F(SortamentWindowsTest, NewGroupOfTheShapeSelectionNeedsAFocusedNode) {
+    TfrmSortamentMemberSelect select(*space, true);
+    select.Logic().SetCurrent(QModelIndex());
+    EXPECT_FALSE(select.Logic().ActionAddGroup()->isEnabled());
+    EXPECT_FALSE(select.Logic().ActionAddMember()->isEnabled());
+    select.Logic().ShowObject(shapes);
+    EXPECT_TRUE(select.Logic().ActionAddGroup()->isEnabled());
+}
+
 // ---- the member wizard and the main window ----
 
 // A name already in the group refuses Next and OK with its question; the main window's "Новый объект..." runs the
