@@ -319,6 +319,7 @@ TAssembly* TPairPropertiesLogic::EnsurePair() {
 }
 
 void TPairPropertiesLogic::DropEmptyPair() {
+    if (!editMode_) return;  // browsing never writes to the catalog
     TAssembly* pair = CurrentPair();
     if (!pair || pair->isDeleted() || pair->propValue().Count() > 0) return;
     if (TUndoManager* undo = space_.UndoManager(); undo && undo->InTransaction()) return;
@@ -342,15 +343,25 @@ void TPairPropertiesLogic::Rebuild() {
         return x.compare(y, Qt::CaseInsensitive) < 0;
     });
     values_.SetValues(std::move(shown));
+    // The reset grid shows no current row: neither does the logic, so the row keys wait for a row to be chosen.
     selectedRows_.clear();
-    focusedRow_ = values_.rowCount() > 0 ? 0 : -1;
+    focusedRow_ = -1;
     UpdateActionStates();
+}
+
+void TPairPropertiesLogic::FocusRow(int row) {
+    focusedRow_ = row >= 0 && row < values_.rowCount() ? row : -1;
+    selectedRows_.clear();
+    if (focusedRow_ >= 0) selectedRows_.push_back(focusedRow_);
+    UpdateActionStates();
+    if (OnFocusRow) OnFocusRow(focusedRow_);
 }
 
 // ---- commands ----
 
 void TPairPropertiesLogic::SetEditMode(bool on) {
     if (on && CheckWriteAccess && !CheckWriteAccess()) on = false;  // the probe has shown its own message
+    if (!on) DropEmptyPair();  // an empty pair left by the editing goes before the window turns read-only
     editMode_ = on;
     Action(QStringLiteral("ActionEditMode"))->setChecked(on);
     UpdateActionStates();
@@ -367,7 +378,7 @@ void TPairPropertiesLogic::AddProperty() {
     if (!pair) return;
     TPropValue* made = editor(space_, 0, nullptr, pair, 15);
     Rebuild();
-    if (made && OnFocusRow) OnFocusRow(values_.RowOf(made));
+    if (made) FocusRow(values_.RowOf(made));
 }
 
 void TPairPropertiesLogic::EditProperty() {
@@ -382,7 +393,7 @@ void TPairPropertiesLogic::EditProperty() {
         clipboard_.SetValues(std::move(held));
     }
     Rebuild();
-    if (OnFocusRow) OnFocusRow(values_.RowOf(edited ? edited : value));
+    FocusRow(values_.RowOf(edited ? edited : value));
 }
 
 void TPairPropertiesLogic::DeleteProperties() {
@@ -401,7 +412,7 @@ void TPairPropertiesLogic::DeleteProperties() {
         if (pair && !pair->isDeleted() && pair->propValue().Count() == 0) pair->deleteObject();
     });
     Rebuild();
-    if (OnFocusRow) OnFocusRow(values_.rowCount() > 0 ? 0 : -1);
+    FocusRow(values_.rowCount() > 0 ? 0 : -1);
 }
 
 void TPairPropertiesLogic::CopyProperties() {

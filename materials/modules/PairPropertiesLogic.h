@@ -142,6 +142,7 @@ private:
     QAction* Make(const char* name, const QString& caption, const QString& shortcut = {}, bool checkable = false);
     void Locate(int side, om::Object* object);
     void DropEmptyPair();
+    void FocusRow(int row);  // makes the row current here and in the grid
 
     TCatalogSpace& space_;
     std::unique_ptr<TCatalogTreeModel> trees_[2];

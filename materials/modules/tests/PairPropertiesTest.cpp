@@ -244,6 +244,55 @@ TEST_P(PairPropertiesTest, WithoutWriteAccessTheEditModeStaysOff) {
     EXPECT_EQ(logic->EditStateText(), u"Редактирование"_qs);
 }
 
+TEST_P(PairPropertiesTest, BrowsingAnEmptyPairInReadModeLeavesItInTheCatalog) {
+    TExtApp* app = Register();
+    FindOrCreateExtAppAssembly(app, ModelCast<TPropHavingObject>(steel), ModelCast<TPropHavingObject>(brass), true);
+    objectSpace->UpdateDatabase();
+    ASSERT_EQ(Pairs(), 1);
+    logic->CheckWriteAccess = [] { return false; };
+    logic->FormShow();
+    Focus(steel, brass);
+    Focus(steel, steel);
+    logic->FormClose();
+    EXPECT_EQ(Pairs(), 1) << "a user without write rights changes nothing";
+    // In edit mode the empty pair goes when the user moves on.
+    logic->CheckWriteAccess = [] { return true; };
+    logic->FormShow();
+    Focus(steel, brass);
+    logic->SetEditMode(true);
+    Focus(steel, steel);
+    logic->FormClose();
+    EXPECT_EQ(Pairs(), 0);
+}
+
+TEST_P(PairPropertiesTest, AfterARebuildNoRowIsCurrentAndTheRowKeysWaitForOne) {
+    TExtApp* app = Register();
+    Text(FindOrCreateExtAppAssembly(app, ModelCast<TPropHavingObject>(steel), ModelCast<TPropHavingObject>(brass), true),
+         strength, QStringLiteral("свой"));
+    objectSpace->UpdateDatabase();
+    logic->FormShow();
+    logic->SetEditMode(true);
+    Focus(steel, brass);
+    ASSERT_EQ(Shown(), (QStringList{"Прочность=свой"}));
+    // The grid was reset and shows no current row: Del and Ctrl+C must not act on a hidden one.
+    EXPECT_FALSE(logic->Action(QStringLiteral("ActionDelete"))->isEnabled());
+    EXPECT_FALSE(logic->Action(QStringLiteral("ActionCopy"))->isEnabled());
+    logic->DeleteProperties();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM PROPVALUE")), 1);
+    logic->SetFocusedRow(0);
+    EXPECT_TRUE(logic->Action(QStringLiteral("ActionDelete"))->isEnabled());
+    EXPECT_TRUE(logic->Action(QStringLiteral("ActionCopy"))->isEnabled());
+    // A row the logic chooses itself is made current in the grid as well.
+    std::vector<int> told;
+    logic->OnFocusRow = [&told](int row) { told.push_back(row); };
+    nextDefinition = gap;
+    nextText = QStringLiteral("0,1");
+    logic->AddProperty();
+    ASSERT_EQ(Shown(), (QStringList{"Зазор=0,1", "Прочность=свой"}));
+    EXPECT_EQ(told, (std::vector<int>{0}));
+    EXPECT_TRUE(logic->Action(QStringLiteral("ActionEdit"))->isEnabled());
+}
+
 TEST_P(PairPropertiesTest, PastingOverwritesTheValueOfTheSameDefinitionAndRemovingAnEntryKeepsTheValue) {
     TExtApp* app = Register();
     TPropValue* source =
