@@ -136,6 +136,17 @@ TfrmMainGlue::TfrmMainGlue(TCatalogSpace& space, QWidget* parent)
     statusRow->addStretch(1);
     root->addWidget(status);
     addActions(l.Actions());
+    // Ins, Del and the other row keys act on the pane that has the focus: the glue list and the property list
+    // share them, so each pane holds its own and the window holds neither.
+    const auto paneKeys = [this](QWidget* pane, std::initializer_list<QAction*> actions) {
+        for (QAction* action : actions) {
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            removeAction(action);
+            pane->addAction(action);
+        }
+    };
+    paneKeys(glues_, {a("ActionAddGlue"), a("ActionDeleteGlue"), a("ActionGlueSource")});
+    paneKeys(properties_, {a("ActionAdd"), a("ActionEdit"), a("ActionDelete"), a("ActionCopy"), a("ActionPaste")});
 
     connect(glues_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& index) { logic_->SetFocusedGlue(index.isValid() ? index.row() : -1); });

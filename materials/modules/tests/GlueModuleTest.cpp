@@ -248,6 +248,30 @@ TEST_P(GlueModuleTest, TheWindowsShowTheTreesTheGluesAndTheSource) {
     delete window;
 }
 
+TEST_P(GlueModuleTest, InsAndDelBelongToThePaneThatHasTheFocus) {
+    TfrmMainGlue* window = ShowGlueModule(*space, steel, nullptr);
+    QApplication::processEvents();
+    // No key may be held window-wide by two actions, or Qt triggers neither.
+    QStringList windowKeys;
+    for (QAction* action : window->actions())
+        if (!action->shortcut().isEmpty() && action->shortcutContext() == Qt::WindowShortcut)
+            windowKeys << action->shortcut().toString(QKeySequence::PortableText);
+    EXPECT_FALSE(windowKeys.contains(u"Ins"_qs));
+    EXPECT_FALSE(windowKeys.contains(u"Del"_qs));
+    EXPECT_EQ(windowKeys.removeDuplicates(), 0) << windowKeys.join(u' ').toStdString();
+    const auto owns = [](QWidget* pane, const char* name, QAction* action) {
+        EXPECT_TRUE(pane->actions().contains(action)) << name;
+        EXPECT_EQ(action->shortcutContext(), Qt::WidgetWithChildrenShortcut) << name;
+    };
+    for (const char* name : {"ActionAddGlue", "ActionDeleteGlue"})
+        owns(window->GlueGrid(), name, window->Logic().Action(QString::fromLatin1(name)));
+    for (const char* name : {"ActionAdd", "ActionDelete", "ActionCopy", "ActionPaste"})
+        owns(window->PropertyGrid(), name, window->Logic().Action(QString::fromLatin1(name)));
+    window->close();
+    QApplication::processEvents();
+    delete window;
+}
+
 TEST_P(GlueModuleTest, TheSearchListsThePairsOfAGlueAndPositionsTheTreesOnOne) {
     Record(steels, plastics, epoxy);
     Record(steel, nylon, epoxy);
