@@ -254,11 +254,15 @@ Qt::ItemFlags TAllowedTypoSizesLogic::flags(const QModelIndex& index) const {
 
 // ---- the window ----
 
+const QString kAllowedTypoSizeValues = QStringLiteral(
+    "propValue->excluding(self.hiddenPropValue)->orderby(derivedOrder)"
+    "->union(propValue->select(v | (v = self.hiddenPropValue) and v.presentAtDesignation))");
+
 TfrmAllowedTSV::TfrmAllowedTSV(TCatalogSpace& space, om::Object* sortamentMaterial, int mode, QWidget* parent)
     : TManagedForm(parent),
       space_(space),
       logic_(space, sortamentMaterial, mode),
-      values_(space, QStringLiteral("propValue->excluding(self.hiddenPropValue)->orderby(derivedOrder)")) {
+      values_(space, kAllowedTypoSizeValues) {
     setObjectName(QStringLiteral("frmAllowedTSV"));
     setWindowTitle(logic_.Caption());
     SetHelpContextOf(this, 917);

@@ -30,6 +30,10 @@ namespace materials {
 // The CRC-64 of the positions and item values of the link's allowed typo-sizes, in list order.
 std::int64_t AllowedTypoSizesChecksum(TCatalogSpace& space, om::Object* sortamentMaterial);
 
+// The sizes of the focused typo-size in the dialog's right grid: its values but the hidden one, in their order, then
+// the hidden one when the designation shows it.
+extern const QString kAllowedTypoSizeValues;
+
 class TAllowedTypoSizesLogic : public QAbstractTableModel {
     Q_OBJECT
 public:

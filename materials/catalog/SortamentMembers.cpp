@@ -7,6 +7,7 @@
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/services/BoldTools.h"
+#include "materials/model/services/LongUpdates.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/model/space/ObjectSpaceTools.h"
 
@@ -509,7 +510,15 @@ TfrmShapeDependents::TfrmShapeDependents(TCatalogSpace& space, om::Object* shape
     });
     std::vector<TShapeDependentNode> roots;
     {
+        // The shared long-operation window stays up while the instances' codification objects are read and the
+        // tree is made.
         TCursorScope cursor;
+        ShowLongOperation(Tr(rsSmAnalysing));
+        struct THide {
+            ~THide() { HideLongOperation(); }
+        } hide;
+        for (om::Object* instance : instances)
+            if (instance && !instance->isDeleted()) LinkOf(instance, u"codificationObject");
         roots = ShapeDependentTree(space, shape, instances);
     }
     std::function<void(QTreeWidgetItem*, const TShapeDependentNode&)> add = [&](QTreeWidgetItem* parentItem,

@@ -829,6 +829,36 @@ TEST_F(SortamentWindowsTest, OrderingCommandOfTheMainWindowFollowsTheSizesTab) {
 // Without exclusions every size is marked; unmarking two and OK leaves exactly those two links ("Ограниченный
 // список"); marking all again removes them ("Все"); OK without a change writes nothing; select all acts on sizes the
 // filter hides; the filter is a plain substring.
+// The right grid shows a typo-size's values but the hidden one, then the hidden one only while the designation
+// pattern has a field of it.
+TEST_F(SortamentWindowsTest, AllowedTypoSizesShowTheHiddenValueOnlyWhenTheDesignationHasIt) {
+    om::Object* s = Sortament(QStringLiteral("Лист 2"));
+    om::Object* t = TypoSize(s, QStringLiteral("2"));
+    om::Object* hiddenDef = GetHiddenPropDef(*system);
+    om::Object* hidden = system->create(u"PropValue");
+    hidden->set(u"propHavingObject", t);
+    hidden->set(u"propDef", hiddenDef);
+    // A new sortament's pattern starts with a field of the hidden value: this one has none.
+    om::Object* pattern = LinkOf(s, u"designationPattern");
+    ASSERT_TRUE(pattern);
+    for (om::Object* f : Living(space->ListOf(pattern, u"fieldDef")))
+        if (LinkOf(f, u"propDef") == hiddenDef) f->deleteObject();
+    auto names = [&] {
+        QStringList out;
+        for (om::Object* v : space->EvaluateList(kAllowedTypoSizeValues, t)) out << TextOf(LinkOf(v, u"propDef"), u"name");
+        return out;
+    };
+    const QStringList plain = names();
+    EXPECT_FALSE(plain.contains(TextOf(hiddenDef, u"name")));
+    om::Object* field = system->create(u"FieldDef");
+    field->set(u"designationPattern", pattern);
+    field->set(u"fieldType", qint32(5));
+    field->set(u"propDef", hiddenDef);
+    const QStringList shown = names();
+    ASSERT_EQ(shown.size(), plain.size() + 1);
+    EXPECT_EQ(shown.last(), TextOf(hiddenDef, u"name"));
+}
+
 TEST_F(SortamentWindowsTest, AllowedTypoSizesBecomeExclusionLinksAndBack) {
     om::Object* s = Sortament(QStringLiteral("Круг 30"));
     std::vector<om::Object*> all;
