@@ -395,9 +395,17 @@ void TGlueLogic::AddGlues(const std::vector<om::Object*>& glues) {
     for (om::Object* object : glues) {
         auto* glue = ModelCast<TPropHavingObject>(object);
         if (!glue) continue;
+        // The record, its source and the duplicate check are one edit block: what is cancelled or would
+        // duplicate a record is rolled back and never reaches the database.
+        TUndoManager* undo = space_.UndoManager();
+        if (undo) undo->Start(Tr(QStringLiteral("Добавление клея"), kGlueLogicSection));
         TAssembly* made = nullptr;
         TAssemblyMember* glueMember = nullptr;
-        space_.RunEdit(Tr(QStringLiteral("Добавление клея"), kGlueLogicSection), [&] {
+        bool accepted = false;
+        TAssembly* existing = nullptr;
+        bool sameArea = false;
+        QString name;
+        try {
             TExtApp* app = EnsureGluingExtApp(space_);
             om::System& system = space_.System();
             made = system.create<TAssembly>();
@@ -412,18 +420,38 @@ void TGlueLogic::AddGlues(const std::vector<om::Object*>& glues) {
             glueMember->setAssembly(made);
             glueMember->setRefPHO(glue);
             glueMember->setStatus(1);
-        });
-        Refresh();
-        if (OnFocusGlue) OnFocusGlue(glues_.RowOf(glueMember));
-        const bool accepted = ShowGlueSource && ShowGlueSource(glueMember, true, false);
-        if (!accepted) {
-            space_.RunEdit(Tr(QStringLiteral("Удаление клея"), kGlueLogicSection), [made] {
-                if (!made->isDeleted()) made->deleteObject();
-            });
             Refresh();
-            continue;
+            if (OnFocusGlue) OnFocusGlue(glues_.RowOf(glueMember));
+            accepted = ShowGlueSource && ShowGlueSource(glueMember, true, false);
+            existing = accepted ? FindDuplicate(made) : nullptr;
+            sameArea = existing && existing->abilityArea() == made->abilityArea();
+            name = glueNameOf(glueMember);
+        } catch (...) {
+            if (undo) undo->RollBack();
+            Refresh();
+            throw;
         }
-        CheckDuplicate(made);
+        const bool keep = accepted && !existing;
+        if (undo) {
+            if (keep) {
+                undo->Commit();
+                undo->UpdateDatabase();
+            } else {
+                undo->RollBack();
+            }
+        } else if (!keep && !made->isDeleted()) {
+            made->deleteObject();
+        }
+        Refresh();
+        if (!existing) continue;
+        if (sameArea) {
+            ShowErrorMessage(Tr(QStringLiteral("\"%1\" - ввод невозможен.\nИнформация о склеиваемости уже существует"),
+                                kGlueLogicSection).arg(name));
+        } else if (AskWarning(Tr(QStringLiteral("Заменить информацию о склеиваемости\n\"%1\" ? "), kGlueLogicSection).arg(name))) {
+            space_.RunEdit(Tr(QStringLiteral("Замена клея"), kGlueLogicSection),
+                           [existing] { existing->setAbilityArea(existing->abilityArea() == 1 ? 0 : 1); });
+            Refresh();
+        }
     }
     Refresh();
 }

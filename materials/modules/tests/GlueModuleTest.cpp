@@ -124,6 +124,12 @@ TEST_P(GlueModuleTest, AddedGluesSurviveAReloadCancelledOnesAndDuplicatesLeaveNo
     logic->FormShow();
     Focus(steel, nylon);
     logic->SetEditMode(true);
+    // Until the source is accepted and found no duplicate, the new record stays out of the database.
+    std::vector<int> whileAsked;
+    logic->ShowGlueSource = [&](TAssemblyMember*, bool, bool) {
+        whileAsked.push_back(Assemblies());
+        return sourceAccepted;
+    };
     sourceAccepted = false;
     logic->AddGlues({epoxy});
     EXPECT_TRUE(Shown().isEmpty());
@@ -138,6 +144,7 @@ TEST_P(GlueModuleTest, AddedGluesSurviveAReloadCancelledOnesAndDuplicatesLeaveNo
     EXPECT_EQ(boxes.Last().Text, u"\"Эпоксидный клей\" - ввод невозможен.\nИнформация о склеиваемости уже существует"_qs);
     EXPECT_EQ(Assemblies(), 1);
     EXPECT_EQ(Shown(), (QStringList{"Эпоксидный клей"}));
+    EXPECT_EQ(whileAsked, (std::vector<int>{0, 0, 1}));
 
     // The windows' catalog space lets go of the system before the reload frees it.
     logic.reset();
