@@ -887,8 +887,9 @@ void TfrmClient::ApplyFonts() {
     for (const auto& [tab, type] : trees) {
         apply(trees_[size_t(tab)], type);
         // Nodes take the colour of applicable or not applicable objects while the page asks for it.
-        logic_->Tree(tab).ForegroundOf = [type](om::Object* object) -> QVariant {
-            const TAbilityFontManagedPage* page = FontManagedPages().FindAbilityPage(type);
+        // The page type is copied into the lambda: clang does not capture a structured binding.
+        logic_->Tree(tab).ForegroundOf = [pageType = type](om::Object* object) -> QVariant {
+            const TAbilityFontManagedPage* page = FontManagedPages().FindAbilityPage(pageType);
             if (!page || !page->Checked) return {};
             // A colour not chosen leaves the node as the view draws it.
             const TColor colour = page->ColorFor(object->get(u"abilited").toBool());
