@@ -337,6 +337,45 @@ TEST_P(SpacePersistenceTest, ARunOfObjectsGivenTheSameChangeIsWrittenABlockAStat
     EXPECT_EQ(applicable, 600);
 }
 
+// Only objects of one class given the same values share a statement: the same member changed to different values,
+// to no value, or on objects of another class between them, is written object by object as it was set.
+TEST_P(SpacePersistenceTest, ObjectsGivenTheSameMemberWithOtherValuesKeepTheirOwnValues) {
+    for (int i = 0; i < 60; ++i) {
+        Create(u"Material")->set(u"name", QStringLiteral("M%1").arg(i, 2, 10, QLatin1Char('0')));
+        Create(u"MaterialGroup")->set(u"name", QStringLiteral("G%1").arg(i, 2, 10, QLatin1Char('0')));
+    }
+    persistence->Save();
+    Reopen();
+    std::vector<om::Object*> materials = persistence->LoadExtent(Class(u"Material"));
+    std::vector<om::Object*> groups = persistence->LoadExtent(Class(u"MaterialGroup"));
+    ASSERT_EQ(materials.size(), 60u);
+    ASSERT_EQ(groups.size(), 60u);
+    auto codeOf = [](int i) { return i % 4 == 3 ? QVariant() : QVariant(QStringLiteral("c%1").arg(i % 3)); };
+    for (size_t i = 0; i < materials.size(); ++i) {
+        const int n = materials[i]->get(u"name").toString().mid(1).toInt();
+        materials[i]->set(u"ability", qint32(n % 2));
+        const QVariant code = codeOf(n);
+        materials[i]->set(u"code", code.isNull() ? om::Value() : om::Value(code.toString()));
+        // after every ten materials, ten groups of another class
+        if (i % 10 == 9)
+            for (size_t k = i - 9; k <= i; ++k)
+                groups[k]->set(u"name", QStringLiteral("H") + groups[k]->get(u"name").toString().mid(1));
+    }
+    persistence->Save();
+    Reopen();
+    for (om::Object* m : persistence->LoadExtent(Class(u"Material"))) {
+        const int n = m->get(u"name").toString().mid(1).toInt();
+        EXPECT_EQ(m->get(u"ability").toInt(), n % 2) << n;
+        const QVariant code = codeOf(n);
+        EXPECT_EQ(m->get(u"code").toString(), code.isNull() ? QString() : code.toString()) << n;
+    }
+    QStringList names;
+    for (om::Object* g : persistence->LoadExtent(Class(u"MaterialGroup"))) names << g->get(u"name").toString();
+    names.sort();
+    ASSERT_EQ(names.size(), 60);
+    for (int i = 0; i < 60; ++i) EXPECT_EQ(names[i], QStringLiteral("H%1").arg(i, 2, 10, QLatin1Char('0')));
+}
+
 // A change of one attribute over many objects reads only that column, in blocks; the other members are read on
 // first use.
 TEST_P(SpacePersistenceTest, OneAttributeOfManyObjectsIsReadByItsColumnAlone) {
