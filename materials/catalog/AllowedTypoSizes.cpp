@@ -41,8 +41,6 @@ constexpr TResourceString rsAtExit{"В&ыход"};
 constexpr TResourceString rsAtDrop{"Отказываетесь от внесенных изменений?"};
 const TResourceStringRegistration allowedTexts{"AllowedTSV", {&rsAtCaption, &rsAtSizes, &rsAtExit, &rsAtDrop}};
 
-bool IsLivingAt(const om::Object* o) { return o && !o->isDeleted(); }
-
 }  // namespace
 
 std::int64_t AllowedTypoSizesChecksum(TCatalogSpace& space, om::Object* sortamentMaterial) {
@@ -56,7 +54,7 @@ std::int64_t AllowedTypoSizesChecksum(TCatalogSpace& space, om::Object* sortamen
         }
         qint32 i = 0;
         for (om::Object* size : allowed) {
-            if (!IsLivingAt(size)) continue;
+            if (!IsLiving(size)) continue;
             stream.WriteInteger(i++);
             stream.WriteString(TextOf(size, u"itemValue"));
         }
@@ -72,12 +70,12 @@ TAllowedTypoSizesLogic::TAllowedTypoSizesLogic(TCatalogSpace& space, om::Object*
     if (link_) {
         try {
             for (om::Object* size : space_.EvaluateList(QStringLiteral("sortament.typoSizeValue->orderby(itemOrder)"), link_))
-                if (IsLivingAt(size)) all_.push_back(size);
+                if (IsLiving(size)) all_.push_back(size);
         } catch (const std::exception&) {
             all_.clear();
         }
         for (om::Object* size : space_.EvaluateList(QStringLiteral("allowedTSV"), link_))
-            if (IsLivingAt(size)) marked_.insert(size);
+            if (IsLiving(size)) marked_.insert(size);
     }
     setupChecksum_ = SelectionChecksum();
     Relist();
@@ -97,7 +95,7 @@ void TAllowedTypoSizesLogic::Relist() {
     const QString needle = filter_.toUpper();
     std::vector<om::Object*> listed;
     for (om::Object* size : all_) {
-        if (!IsLivingAt(size)) continue;
+        if (!IsLiving(size)) continue;
         if (onlyAllowed_ && !IsMarked(size)) continue;
         if (!needle.isEmpty() && !TextOf(size, u"itemValue").toUpper().contains(needle)) continue;
         listed.push_back(size);
@@ -165,19 +163,19 @@ std::int64_t TAllowedTypoSizesLogic::SelectionChecksum() const {
 }
 
 bool TAllowedTypoSizesLogic::Apply() {
-    if (!Editable() || !IsLivingAt(link_)) return true;
+    if (!Editable() || !IsLiving(link_)) return true;
     if (!Changed()) return true;
     TCustomProgressIndicator& progress = GetProgressIndicator();
     // The instances in sizes that are no longer allowed.
     std::vector<om::Object*> doomed;
     for (om::Object* instance : space_.ListOf(link_, u"sortamentEx"))
-        if (IsLivingAt(instance) && !IsMarked(LinkOf(instance, u"typoSizeValue"))) doomed.push_back(instance);
+        if (IsLiving(instance) && !IsMarked(LinkOf(instance, u"typoSizeValue"))) doomed.push_back(instance);
     if (!doomed.empty()) {
         if (!ConfirmDeleteSortamentInstances(space_, doomed)) return false;
         progress.Start(int(doomed.size()) - 1);
         int position = 0;
         for (om::Object* instance : doomed) {
-            if (!IsLivingAt(instance)) continue;
+            if (!IsLiving(instance)) continue;
             if (om::Object* pair = LinkOf(instance, u"sortamentMaterial")) QueueFollowUp(QStringLiteral("applicability"), *pair);
             instance->deleteObject();
             progress.Progress(position++);

@@ -145,6 +145,12 @@ private:
 TCatalogSpace* FindCatalogSpace(const om::System& system);
 
 // Helpers over model objects that the catalog's logic reads often. Members missing on an object read as empty.
+// An object that is there and not deleted.
+inline bool IsLiving(const om::Object* object) { return object && !object->isDeleted(); }
+// The living objects of a list, in its order.
+std::vector<om::Object*> LivingOf(const std::vector<om::Object*>& list);
+// The same, each object once (its first place).
+std::vector<om::Object*> UniqueLivingOf(const std::vector<om::Object*>& list);
 QString TextOf(om::Object* object, QStringView member);
 int IntOf(om::Object* object, QStringView member);
 om::Object* LinkOf(om::Object* object, QStringView member);

@@ -29,13 +29,6 @@ constexpr TResourceString rsCdTitleCount{"Удаляемые экземпляр�
 const TResourceStringRegistration canDeleteTexts{"CanDeleteTSV",
                                                  {&rsCdCaption, &rsCdCaptionMany, &rsCdTitle, &rsCdTitleCount}};
 
-std::vector<om::Object*> LivingObjects(const std::vector<om::Object*>& objects) {
-    std::vector<om::Object*> out;
-    for (om::Object* o : objects)
-        if (o && !o->isDeleted() && std::find(out.begin(), out.end(), o) == out.end()) out.push_back(o);
-    return out;
-}
-
 bool RunConfirmation(TCatalogSpace& space, const std::vector<om::Object*>& instances, int helpContext,
                      const QString& caption, bool counted) {
     TfrmCanDeleteTSV window(space, instances, helpContext);
@@ -170,7 +163,7 @@ TfrmCanDeleteTSV::TfrmCanDeleteTSV(TCatalogSpace& space, const std::vector<om::O
     connect(bgSort_, &QTableView::doubleClicked, this, [this] {
         if (actionInform_->isEnabled()) Inform();
     });
-    instances_.SetObjects(OrderedByName(LivingObjects(instances)));
+    instances_.SetObjects(OrderedByName(UniqueLivingOf(instances)));
     connect(bgSort_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { UpdateActions(); });
     if (instances_.Count() > 0)
         bgSort_->selectionModel()->setCurrentIndex(instances_.index(0, 0),
@@ -204,15 +197,15 @@ bool ConfirmDeleteSortamentMaterial(TCatalogSpace& space, om::Object* sortamentM
 
 bool ConfirmDeleteTypoSizes(TCatalogSpace& space, const std::vector<om::Object*>& typoSizes) {
     std::vector<om::Object*> instances;
-    for (om::Object* size : LivingObjects(typoSizes))
+    for (om::Object* size : UniqueLivingOf(typoSizes))
         for (om::Object* instance : space.ListOf(size, u"sortamentEx")) instances.push_back(instance);
-    instances = LivingObjects(instances);
+    instances = UniqueLivingOf(instances);
     if (instances.empty()) return true;
     return RunConfirmation(space, instances, 12, Tr(rsCdCaption), true);
 }
 
 bool ConfirmDeleteSortamentInstances(TCatalogSpace& space, const std::vector<om::Object*>& instances) {
-    const std::vector<om::Object*> living = LivingObjects(instances);
+    const std::vector<om::Object*> living = UniqueLivingOf(instances);
     if (living.empty()) return true;
     return RunConfirmation(space, living, 12, Tr(rsCdCaptionMany), true);
 }

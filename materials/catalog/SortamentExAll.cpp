@@ -33,8 +33,6 @@ constexpr TResourceString rsSaDeleteMany{"Удалить выделенные о
 constexpr TResourceString rsSaCount{"Кол-во"};
 const TResourceStringRegistration sortamentExAllTexts{"SortamentExAll", {&rsSaCaption, &rsSaDeleteMany, &rsSaCount}};
 
-bool IsLivingSa(const om::Object* o) { return o && !o->isDeleted(); }
-
 // The sortament chosen last (its objectID), kept for the run of the program.
 QString& LastSortamentId() {
     static QString id;
@@ -90,7 +88,7 @@ TSortamentExAllLogic::TSortamentExAllLogic(TCatalogSpace& space, bool editMode, 
         try {
             for (om::Object* s : space_.EvaluateList(
                      QStringLiteral("Sortament.allInstances->select(abilited)->orderby(nameAndDocument)"), nullptr))
-                if (IsLivingSa(s)) sortaments_.push_back(s);
+                if (IsLiving(s)) sortaments_.push_back(s);
         } catch (const std::exception&) {
             sortaments_.clear();
         }
@@ -138,7 +136,7 @@ void TSortamentExAllLogic::FormShow() {
 
 void TSortamentExAllLogic::ChooseSortament(om::Object* sortament) {
     selection_.clear();
-    sortament_ = IsLivingSa(sortament) ? sortament : nullptr;
+    sortament_ = IsLiving(sortament) ? sortament : nullptr;
     if (sortament_) {
         LastSortamentId() = TextOf(sortament_, u"objectID");
         try {
@@ -158,7 +156,7 @@ void TSortamentExAllLogic::ChooseSortament(om::Object* sortament) {
 om::Object* TSortamentExAllLogic::FocusedInstance() const {
     const QModelIndex current = selection_.currentIndex();
     om::Object* instance = current.isValid() ? instances_.ObjectAt(current.row()) : nullptr;
-    return IsLivingSa(instance) ? instance : nullptr;
+    return IsLiving(instance) ? instance : nullptr;
 }
 
 std::vector<om::Object*> TSortamentExAllLogic::SelectedInstances() const {
@@ -167,7 +165,7 @@ std::vector<om::Object*> TSortamentExAllLogic::SelectedInstances() const {
     std::sort(rows.begin(), rows.end());
     std::vector<om::Object*> out;
     for (int row : rows)
-        if (om::Object* o = instances_.ObjectAt(row); IsLivingSa(o)) out.push_back(o);
+        if (om::Object* o = instances_.ObjectAt(row); IsLiving(o)) out.push_back(o);
     return out;
 }
 
@@ -206,7 +204,7 @@ void TSortamentExAllLogic::Update() {
     if (!instance || !editMode_) return;
     const QString name = TextOf(instance, u"name");
     EditObjectByClass(instance);
-    if (IsLivingSa(instance) && TextOf(instance, u"name") != name) {
+    if (IsLiving(instance) && TextOf(instance, u"name") != name) {
         TCursorScope cursor;
         instances_.Refresh();
         selection_.clear();
@@ -237,7 +235,7 @@ void TSortamentExAllLogic::Delete() {
     if (!focused) return;
     std::vector<om::Object*> doomed = SelectedInstances();
     auto remove = [](om::Object* instance) {
-        if (!IsLivingSa(instance)) return;
+        if (!IsLiving(instance)) return;
         if (om::Object* pair = LinkOf(instance, u"sortamentMaterial")) QueueFollowUp(QStringLiteral("applicability"), *pair);
         instance->deleteObject();
     };

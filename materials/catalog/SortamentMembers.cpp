@@ -65,8 +65,6 @@ const TResourceStringRegistration memberTexts{
 const QString kMemberSelectSection = QStringLiteral("TfrmShapeSelect");
 const QString kLinksSection = QStringLiteral("TfrmShapeDependents");
 
-bool IsLivingSm(const om::Object* o) { return o && !o->isDeleted(); }
-
 QString LeafClassOf(om::Object* group) {
     if (IsKindOf(group, u"ShapeGroup")) return QStringLiteral("Shape");
     if (IsKindOf(group, u"ProcessingGroup")) return QStringLiteral("Processing");
@@ -96,13 +94,6 @@ TTreeDescription MemberTree(bool shape) {
     member.Text = QStringLiteral("name");
     t.Descriptions.push_back(member);
     return t;
-}
-
-std::vector<om::Object*> UniqueLiving(std::vector<om::Object*> objects) {
-    std::vector<om::Object*> out;
-    for (om::Object* o : objects)
-        if (IsLivingSm(o) && std::find(out.begin(), out.end(), o) == out.end()) out.push_back(o);
-    return out;
 }
 
 std::vector<om::Object*> IntersectKept(const std::vector<om::Object*>& list, const std::vector<om::Object*>& filter) {
@@ -339,7 +330,7 @@ std::vector<om::Object*> SortamentExOfIds(TCatalogSpace& space, const std::vecto
         if (TObjectSpace* objectSpace = GetObjectSpace(&space.System());
             objectSpace && objectSpace->GetSystem() == &space.System() && objectSpace->Persistence())
             TOSFetcher(objectSpace).FetchByIds(QStringLiteral("SORTAMENTEX"), out, QString(), nullptr, missing);
-    return UniqueLiving(out);
+    return UniqueLivingOf(out);
 }
 
 TfrmSortWizardYesNoMore::TfrmSortWizardYesNoMore(TCatalogSpace& space, om::Object* sortament, om::Object* shape,
@@ -393,7 +384,7 @@ std::vector<TShapeDependentNode> ShapeDependentTree(TCatalogSpace& space, om::Ob
                                                      const std::vector<om::Object*>& given) {
     std::vector<TShapeDependentNode> roots;
     if (!shape) return roots;
-    const std::vector<om::Object*> instances = UniqueLiving(given);
+    const std::vector<om::Object*> instances = UniqueLivingOf(given);
     auto materialOf = [](om::Object* link) { return TextOf(LinkOf(link, u"material"), u"displayValue"); };
     auto instanceNode = [](om::Object* instance) {
         return TShapeDependentNode{TextOf(instance, u"name"), instance, false, {}};
@@ -406,7 +397,7 @@ std::vector<TShapeDependentNode> ShapeDependentTree(TCatalogSpace& space, om::Ob
     } catch (const std::exception&) {
         documents.clear();
     }
-    documents = UniqueLiving(documents);
+    documents = UniqueLivingOf(documents);
     SortObjectsBy(documents, [](om::Object* d) { return TextOf(LinkOf(d, u"gost"), u"nameAndTitle"); });
     for (om::Object* document : documents) {
         TShapeDependentNode documentNode{TextOf(LinkOf(document, u"gost"), u"nameAndTitle"), document, false, {}};
@@ -414,7 +405,7 @@ std::vector<TShapeDependentNode> ShapeDependentTree(TCatalogSpace& space, om::Ob
         for (om::Object* instance : instances)
             if (om::Object* link = LinkOf(instance, u"sortamentMaterial"); link && LinkOf(link, u"gost_TU") == document)
                 links.push_back(link);
-        links = UniqueLiving(links);
+        links = UniqueLivingOf(links);
         SortObjectsBy(links, materialOf);
         for (om::Object* link : links) {
             TShapeDependentNode linkNode{materialOf(link), link, false, {}};
@@ -446,7 +437,7 @@ std::vector<TShapeDependentNode> ShapeDependentTree(TCatalogSpace& space, om::Ob
             if (LinkOf(instance, u"codificationObject")) codedInstances.push_back(instance);
         std::vector<om::Object*> links;
         for (om::Object* instance : codedInstances) links.push_back(LinkOf(instance, u"sortamentMaterial"));
-        links = UniqueLiving(links);
+        links = UniqueLivingOf(links);
         SortObjectsBy(links, materialOf);
         for (om::Object* link : links) {
             TShapeDependentNode linkNode{materialOf(link), link, false, {}};

@@ -43,8 +43,6 @@ const TResourceStringRegistration propDefTexts{
 
 constexpr int kFindSortamentPropDefs = 12;
 
-bool IsLivingPd(const om::Object* o) { return o && !o->isDeleted(); }
-
 TTreeDescription PropDefTree(om::Object* domain) {
     TTreeDescription t;
     t.Name = QStringLiteral("btvPropDef");
@@ -91,7 +89,7 @@ std::vector<om::Object*> OrderedDefinedSizes(TCatalogSpace& space, om::Object* s
     std::vector<om::Object*> links;
     if (!sortament) return links;
     for (om::Object* link : space.ListOf(sortament, u"sortamentPropDef"))
-        if (IsLivingPd(link)) links.push_back(link);
+        if (IsLiving(link)) links.push_back(link);
     std::stable_sort(links.begin(), links.end(),
                      [](om::Object* a, om::Object* b) { return IntOf(a, u"options") < IntOf(b, u"options"); });
     return links;
@@ -140,7 +138,7 @@ int TSortamentPropDefFrameLogic::OrderOf(om::Object* link) const { return IntOf(
 om::Object* TSortamentPropDefFrameLogic::FocusedDefinedSize() const {
     const QModelIndex current = selection_.currentIndex();
     om::Object* link = current.isValid() ? list_.ObjectAt(current.row()) : nullptr;
-    return IsLivingPd(link) ? link : nullptr;
+    return IsLiving(link) ? link : nullptr;
 }
 
 std::vector<om::Object*> TSortamentPropDefFrameLogic::SelectedDefinedSizes() const {
@@ -149,7 +147,7 @@ std::vector<om::Object*> TSortamentPropDefFrameLogic::SelectedDefinedSizes() con
     std::sort(rows.begin(), rows.end());
     std::vector<om::Object*> links;
     for (int row : rows)
-        if (om::Object* link = list_.ObjectAt(row); IsLivingPd(link)) links.push_back(link);
+        if (om::Object* link = list_.ObjectAt(row); IsLiving(link)) links.push_back(link);
     return links;
 }
 
@@ -193,10 +191,10 @@ bool TSortamentPropDefFrameLogic::AddDefinedSizeWithValues(om::Object* propDef) 
     const int order = NextDefinedSizeOrder(space_, sortament_);
     sortament_->list(u"propDef").add(propDef);
     for (om::Object* link : space_.ListOf(sortament_, u"sortamentPropDef"))
-        if (IsLivingPd(link) && LinkOf(link, u"propDef") == propDef) link->set(u"options", qint32(order));
+        if (IsLiving(link) && LinkOf(link, u"propDef") == propDef) link->set(u"options", qint32(order));
     const bool numeric = IntOf(propDef, u"propType") == 0;
     for (om::Object* typoSize : space_.ListOf(sortament_, u"typoSizeValue")) {
-        if (!IsLivingPd(typoSize)) continue;
+        if (!IsLiving(typoSize)) continue;
         om::Object* value = space_.System().create(u"PropValue");
         value->set(u"propDef", propDef);
         value->set(u"propHavingObject", typoSize);
@@ -232,12 +230,12 @@ void TSortamentPropDefFrameLogic::DeleteSelectedDefinedSizes() {
         if (!refused.isEmpty()) ShowWarningMessage(FillFormat(Tr(rsPdInPattern), {refused}));
         for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
             RemoveDefinedSizeValues(*it);
-            if (IsLivingPd(*it)) (*it)->deleteObject();
+            if (IsLiving(*it)) (*it)->deleteObject();
         }
     }
     list_.Refresh();
     RenumberDefinedSizes();
-    if (om::Object* now = IsLivingPd(focused) ? focused : nullptr; now && list_.IndexOf(now) >= 0) Focus(now);
+    if (om::Object* now = IsLiving(focused) ? focused : nullptr; now && list_.IndexOf(now) >= 0) Focus(now);
     else if (remembered < list_.Count()) FocusRow(remembered);
     else FocusRow(list_.Count() > 0 ? 0 : -1);
     if (OnChanged) OnChanged();
@@ -280,10 +278,10 @@ void TSortamentPropDefFrameLogic::RemoveDefinedSizeValues(om::Object* link) {
     // The last value of the definition on each typo-size.
     std::vector<om::Object*> doomed;
     for (om::Object* typoSize : typoSizes) {
-        if (!IsLivingPd(typoSize)) continue;
+        if (!IsLiving(typoSize)) continue;
         const std::vector<om::Object*> values = space_.ListOf(typoSize, u"propValue");
         for (auto it = values.rbegin(); it != values.rend(); ++it)
-            if (IsLivingPd(*it) && LinkOf(*it, u"propDef") == propDef) {
+            if (IsLiving(*it) && LinkOf(*it, u"propDef") == propDef) {
                 doomed.push_back(*it);
                 break;
             }
@@ -292,7 +290,7 @@ void TSortamentPropDefFrameLogic::RemoveDefinedSizeValues(om::Object* link) {
     if (Progress) Progress->Start(int(doomed.size()));
     int position = 0;
     for (om::Object* value : doomed) {
-        if (IsLivingPd(value)) value->deleteObject();
+        if (IsLiving(value)) value->deleteObject();
         if (Progress) Progress->Progress(++position);
     }
     if (Progress) Progress->Finish();
@@ -355,7 +353,7 @@ void TSortamentPropDefFrameLogic::RenumberDefinedSizes() {
     list_.Refresh();
     int order = 0;
     for (om::Object* link : list_.Objects())
-        if (IsLivingPd(link) && IntOf(link, u"options") != ++order) link->set(u"options", qint32(order));
+        if (IsLiving(link) && IntOf(link, u"options") != ++order) link->set(u"options", qint32(order));
     list_.Refresh();
 }
 

@@ -83,15 +83,6 @@ const TResourceStringRegistration sortamentWizardTexts{
      &rsSwAdd, &rsSwDelete, &rsSwReport, &rsSwMainParams, &rsSwMaterial, &rsSwGostTU, &rsSwTypoSizes, &rsSwAll,
      &rsSwLimited, &rsSwChooseDocument, &rsSwExists, &rsSwDeleteLink, &rsSwDeleteLinks}};
 
-bool IsLivingSw(const om::Object* o) { return o && !o->isDeleted(); }
-
-std::vector<om::Object*> LivingOfList(const std::vector<om::Object*>& list) {
-    std::vector<om::Object*> out;
-    for (om::Object* o : list)
-        if (IsLivingSw(o)) out.push_back(o);
-    return out;
-}
-
 QPushButton* WizardButton(const TResourceString& text, QWidget* parent, const char* name) {
     return MakeNamedButton(Tr(text), parent, name);
 }
@@ -125,7 +116,7 @@ void InstanceIdsOf(TCatalogSpace& space, om::Object* element, const QString& mod
         }
         if (const om::ClassInfo* cls = system.typeSystem().classInfo(u"SortamentEx"))
             for (om::Object* instance : system.allInstances(*cls)) {
-                if (!IsLivingSw(instance) || !instance->isNew()) continue;
+                if (!IsLiving(instance) || !instance->isNew()) continue;
                 om::Object* link = LinkOf(instance, u"sortamentMaterial");
                 om::Object* owner = modelClass == u"GOST_TU" ? LinkOf(link, u"gost_TU") : LinkOf(link, u"sortament");
                 if (owner == element) ids.push_back(ObjectIdOf(instance));
@@ -133,7 +124,7 @@ void InstanceIdsOf(TCatalogSpace& space, om::Object* element, const QString& mod
         return;
     }
     for (om::Object* instance : space.EvaluateList(QStringLiteral("sortamentEx"), element))
-        if (IsLivingSw(instance)) ids.push_back(ObjectIdOf(instance));
+        if (IsLiving(instance)) ids.push_back(ObjectIdOf(instance));
 }
 
 }  // namespace
@@ -152,7 +143,7 @@ QString AllowedTypoSizesText(om::Object* sortamentMaterial) {
     if (!sortamentMaterial) return {};
     const om::ObjectList& excluded = sortamentMaterial->list(u"typoSizeValue");
     for (om::Object* size : excluded)
-        if (IsLivingSw(size)) return Tr(rsSwLimited);
+        if (IsLiving(size)) return Tr(rsSwLimited);
     return Tr(rsSwAll);
 }
 
@@ -414,7 +405,7 @@ om::Object* TSortamentWizard::Setup(om::Object* object) {
     shapeAtCreate_ = LinkOf(sortament, u"shape");
     host_.PropDefFrame().SetSortament(sortament);
     if (sortament) space_.ListOf(sortament, u"sortamentMaterial");
-    propDefCheckSum_ = sortament ? GetObjectListHash(LivingOfList(space_.ListOf(sortament, u"sortamentPropDef"))) : 0;
+    propDefCheckSum_ = sortament ? GetObjectListHash(LivingOf(space_.ListOf(sortament, u"sortamentPropDef"))) : 0;
     allowedChanged_ = false;
     QTableView* view = host_.MaterialsView();
     view->setModel(materials_.get());
@@ -479,7 +470,7 @@ bool TSortamentWizard::FindDuplicateSortament() {
                                              {{QStringLiteral("varProcessing"), TCatalogSpace::ValueOf(processing)}})
                        : space_.EvaluateList(QStringLiteral("sortament->select(processing=nil)"), document);
         for (om::Object* candidate : candidates)
-            if (candidate != sortament && IsLivingSw(candidate) &&
+            if (candidate != sortament && IsLiving(candidate) &&
                 TextOf(candidate, u"name").compare(name, Qt::CaseInsensitive) == 0) {
                 found = candidate;
                 break;
@@ -498,7 +489,7 @@ bool TSortamentWizard::StepComplete() {
     om::Object* sortament = Sortament();
     if (!sortament) return false;
     const bool document = LinkOf(sortament, u"gost_SORT") != nullptr;
-    const bool links = !LivingOfList(space_.ListOf(sortament, u"sortamentMaterial")).empty();
+    const bool links = !LivingOf(space_.ListOf(sortament, u"sortamentMaterial")).empty();
     if (Mode() != wmInsert) return !GetName().isEmpty() && document && links;
     switch (wizard_.Steps.CurrentIndex()) {
     case 0: return !GetName().isEmpty() && document;
@@ -511,7 +502,7 @@ bool TSortamentWizard::CanGoOn() {
     om::Object* sortament = Sortament();
     if (!sortament || !LinkOf(sortament, u"gost_SORT")) return false;
     if (FindDuplicateSortament()) return false;
-    if (wizard_.Steps.CurrentIndex() == 3 && LivingOfList(space_.ListOf(sortament, u"sortamentMaterial")).empty())
+    if (wizard_.Steps.CurrentIndex() == 3 && LivingOf(space_.ListOf(sortament, u"sortamentMaterial")).empty())
         return false;
     return true;
 }
@@ -519,7 +510,7 @@ bool TSortamentWizard::CanGoOn() {
 bool TSortamentWizard::AllowApply() {
     om::Object* sortament = Sortament();
     const bool allowed = sortament && !FindDuplicateSortament() && LinkOf(sortament, u"gost_SORT") &&
-                         !LivingOfList(space_.ListOf(sortament, u"sortamentMaterial")).empty();
+                         !LivingOf(space_.ListOf(sortament, u"sortamentMaterial")).empty();
     if (!allowed) wizard_.Steps.SetCurrentIndex(0);
     return allowed;
 }
@@ -535,7 +526,7 @@ void TSortamentWizard::Apply() {
                        "select(codificationCode.inTable.subObject=varOldShape)"),
         sortament, {{QStringLiteral("varOldShape"), TCatalogSpace::ValueOf(shapeAtCreate_)}});
     for (auto it = codes.rbegin(); it != codes.rend(); ++it)
-        if (IsLivingSw(*it)) (*it)->deleteObject();
+        if (IsLiving(*it)) (*it)->deleteObject();
 }
 
 bool TSortamentWizard::CanChangeShape() {
@@ -551,7 +542,7 @@ bool TSortamentWizard::CanChangeShape() {
     {
         TCursorScope cursor;
         for (om::Object* o : depended)
-            if (IsKindOf(o, u"SortamentEx") && IsLivingSw(o)) shapeIds.push_back(ObjectIdOf(o));
+            if (IsKindOf(o, u"SortamentEx") && IsLiving(o)) shapeIds.push_back(ObjectIdOf(o));
         for (om::Object* pattern : patterns) {
             om::Object* owner = LinkOf(pattern, u"owner");
             if (IsKindOf(owner, u"GOST_TU")) InstanceIdsOf(space_, owner, QStringLiteral("GOST_TU"), shapeIds);
@@ -656,7 +647,7 @@ void TSortamentWizard::StepChanged() {
 om::Object* TSortamentWizard::FocusedLink() const {
     const QModelIndex current = host_.MaterialsView()->currentIndex();
     om::Object* link = current.isValid() ? materials_->ObjectAt(current.row()) : nullptr;
-    return IsLivingSw(link) ? link : nullptr;
+    return IsLiving(link) ? link : nullptr;
 }
 
 std::vector<om::Object*> TSortamentWizard::SelectedLinks() const {
@@ -665,7 +656,7 @@ std::vector<om::Object*> TSortamentWizard::SelectedLinks() const {
     std::sort(rows.begin(), rows.end());
     std::vector<om::Object*> links;
     for (int row : rows)
-        if (om::Object* link = materials_->ObjectAt(row); IsLivingSw(link)) links.push_back(link);
+        if (om::Object* link = materials_->ObjectAt(row); IsLiving(link)) links.push_back(link);
     if (links.empty())
         if (om::Object* focused = FocusedLink()) links.push_back(focused);
     return links;
@@ -705,12 +696,12 @@ void TSortamentWizard::AddChosenMaterials(const std::vector<om::Object*>& chosen
     if (!sortament) return;
     om::Object* last = nullptr;
     for (om::Object* material : chosen) {
-        if (!IsLivingSw(material)) continue;
+        if (!IsLiving(material)) continue;
         const std::vector<om::Object*> linked = space_.ListOf(sortament, u"material");
         if (std::find(linked.begin(), linked.end(), material) != linked.end()) continue;
         sortament->list(u"material").add(material);
         for (om::Object* link : space_.ListOf(sortament, u"sortamentMaterial"))
-            if (IsLivingSw(link) && LinkOf(link, u"material") == material) {
+            if (IsLiving(link) && LinkOf(link, u"material") == material) {
                 link->set(u"gost_TU", document);
                 last = link;
             }
@@ -737,17 +728,17 @@ void TSortamentWizard::DeleteMaterials() {
     {
         TCursorScope cursor;
         for (om::Object* link : links) {
-            if (!IsLivingSw(link)) continue;
-            const std::vector<om::Object*> instances = LivingOfList(space_.ListOf(link, u"sortamentEx"));
+            if (!IsLiving(link)) continue;
+            const std::vector<om::Object*> instances = LivingOf(space_.ListOf(link, u"sortamentEx"));
             if (!instances.empty()) {
                 if (!ConfirmDeleteSortamentMaterial(space_, link)) continue;
                 // The link goes too, and the update skips deleted objects: its material and sortament are queued.
                 for (const char16_t* end : {u"material", u"sortament"})
                     if (om::Object* kept = LinkOf(link, end)) QueueFollowUp(QStringLiteral("applicability"), *kept);
                 for (auto it = instances.rbegin(); it != instances.rend(); ++it)
-                    if (IsLivingSw(*it)) (*it)->deleteObject();
+                    if (IsLiving(*it)) (*it)->deleteObject();
             }
-            if (IsLivingSw(link)) link->deleteObject();
+            if (IsLiving(link)) link->deleteObject();
         }
     }
     materials_->Refresh();
@@ -769,7 +760,7 @@ void TSortamentWizard::InformMaterial() {
 }
 
 void TSortamentWizard::EditLinkDocument(om::Object* link) {
-    if (!IsLivingSw(link)) return;
+    if (!IsLiving(link)) return;
     if (Mode() == wmInform) {
         if (om::Object* document = LinkOf(link, u"gost_TU")) InformObjectByClass(document);
         return;
@@ -777,12 +768,12 @@ void TSortamentWizard::EditLinkDocument(om::Object* link) {
     om::Object* current = LinkOf(link, u"gost_TU");
     om::Object* chosen = SelectDocument(space_, current, QStringLiteral("GOST_TU"), Tr(rsSwChooseDocument));
     if (!chosen || chosen == current) return;
-    const std::vector<om::Object*> instances = LivingOfList(space_.ListOf(link, u"sortamentEx"));
+    const std::vector<om::Object*> instances = LivingOf(space_.ListOf(link, u"sortamentEx"));
     if (!instances.empty()) {
         if (!ConfirmDeleteSortamentMaterial(space_, link)) return;
         QueueFollowUp(QStringLiteral("applicability"), *link);
         for (auto it = instances.rbegin(); it != instances.rend(); ++it)
-            if (IsLivingSw(*it)) (*it)->deleteObject();
+            if (IsLiving(*it)) (*it)->deleteObject();
     }
     link->set(u"gost_TU", chosen);
     materials_->Refresh();
@@ -791,7 +782,7 @@ void TSortamentWizard::EditLinkDocument(om::Object* link) {
 }
 
 void TSortamentWizard::EditLinkTypoSizes(om::Object* link) {
-    if (!IsLivingSw(link)) return;
+    if (!IsLiving(link)) return;
     if (Mode() == wmInform) {
         EditAllowedTypoSizes(space_, link, 2);
     } else {
@@ -818,7 +809,7 @@ void TSortamentWizard::RebuildSummary() {
     for (om::Object* link : OrderedDefinedSizes(space_, sortament))
         sizes->Add(TextOf(LinkOf(link, u"propDef"), u"name"), QString());
     TSummarySection* materials = page->Sections().AddSection(QStringLiteral("Изготавливается из"));
-    std::vector<om::Object*> links = LivingOfList(space_.ListOf(sortament, u"sortamentMaterial"));
+    std::vector<om::Object*> links = LivingOf(space_.ListOf(sortament, u"sortamentMaterial"));
     std::stable_sort(links.begin(), links.end(), [](om::Object* a, om::Object* b) {
         return TextOf(LinkOf(a, u"material"), u"displayValue") < TextOf(LinkOf(b, u"material"), u"displayValue");
     });
@@ -843,8 +834,8 @@ void TSortamentWizard::GetCheckSum() {
     for (const char16_t* member : {u"gost_SORT", u"shape", u"processing"})
         if (om::Object* linked = LinkOf(sortament, member)) AddToCheckSum(linked);
     TDataStream& stream = wizard_.CheckSumStream;
-    stream.WriteInt64(GetObjectListHash(LivingOfList(space_.ListOf(sortament, u"sortamentMaterial"))));
-    stream.WriteInt64(GetObjectListHash(LivingOfList(space_.ListOf(sortament, u"sortamentPropDef"))));
+    stream.WriteInt64(GetObjectListHash(LivingOf(space_.ListOf(sortament, u"sortamentMaterial"))));
+    stream.WriteInt64(GetObjectListHash(LivingOf(space_.ListOf(sortament, u"sortamentPropDef"))));
     stream.WriteBoolean(allowedChanged_);
 }
 
@@ -902,7 +893,7 @@ om::Object* ExecuteSortamentWizard(TCatalogSpace& space, int editMode, om::Objec
     if (mode == wmInsert) {
         if (window) window(space, result, nullptr);
     } else if (mode == wmUpdate) {
-        if (window && GetObjectListHash(LivingOfList(space.ListOf(result, u"sortamentPropDef"))) != before)
+        if (window && GetObjectListHash(LivingOf(space.ListOf(result, u"sortamentPropDef"))) != before)
             window(space, result, nullptr);
     }
     return result;
