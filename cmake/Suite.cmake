@@ -16,7 +16,9 @@ endfunction()
 
 # The test programs whose output depends on numbers or text: every case runs once more under a Russian locale
 # (its copy carries the suffix ".ru" and the label "russian"), where the C library writes "1,5". The copy runs
-# beside the original: SUITE_TEST_COPY=ru tells tests that write files of a fixed name to keep theirs apart.
+# beside the original: SUITE_TEST_COPY=ru tells tests that write files of a fixed name to keep theirs apart, and
+# platform/testing/TestCopyLocale.cpp, compiled into every test program, sets the copy's locale from it before main
+# (test discovery gives a property one value: a list of variables would reach the test as the first alone).
 set(SUITE_RUSSIAN_TESTS
   materials_foundation_tests materials_units_tests materials_model_tests materials_space_tests
   materials_services_tests materials_catalog_tests materials_propdefs_tests om_ocl_tests
@@ -25,7 +27,7 @@ set(SUITE_RUSSIAN_TESTS
 # suite_tests(<name> SOURCES ... LIBS ...): one GoogleTest executable; each test case is a CTest test.
 function(suite_tests name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/platform/testing/TestCopyLocale.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} suite_testing GTest::gtest GTest::gmock GTest::gtest_main)
   # The code under test is the libraries' optimised code; the test bodies themselves, heavy with assertion
   # templates, compile a quarter faster at -O1.
@@ -38,7 +40,7 @@ function(suite_tests name)
   if(name IN_LIST SUITE_RUSSIAN_TESTS)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_SUFFIX .ru
       PROPERTIES LABELS russian
-                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=ru_RU.UTF-8;LC_ALL=ru_RU.UTF-8;LANGUAGE=ru;SUITE_TEST_COPY=ru")
+                 ENVIRONMENT "SUITE_TEST_COPY=ru")
   endif()
 endfunction()
 
@@ -49,7 +51,7 @@ function(suite_benchmark name)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/platform/testing/TestCopyLocale.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} suite_testing benchmark::benchmark benchmark::benchmark_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE SUITE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
@@ -67,7 +69,7 @@ function(suite_fuzz name)
     set(ARG_RUNS 20000)
   endif()
   if(SUITE_FUZZ_ENGINE STREQUAL "libfuzzer")
-    add_executable(${name} ${ARG_SOURCES})
+    add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/platform/testing/TestCopyLocale.cpp)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     add_test(NAME ${name} COMMAND ${name} -runs=0 ${ARG_SEEDS})
   else()

@@ -5,12 +5,21 @@
 
 #include "FoundationTestPrinters.h"
 
+#include <QLocale>
+
 #include <clocale>
 #include <cmath>
 #include <limits>
 #include <string>
 
 using namespace materials;
+
+// The Russian-locale copy of every case really runs under the Russian locale: its variables are set before main.
+TEST(FoundationTestCopyTest, TheRussianCopyRunsUnderTheRussianLocale) {
+    if (qEnvironmentVariable("SUITE_TEST_COPY") != QStringLiteral("ru")) GTEST_SKIP() << "the original case";
+    EXPECT_EQ(QLocale::system().name(), QStringLiteral("ru_RU"));
+    EXPECT_EQ(qEnvironmentVariable("LC_ALL"), QStringLiteral("ru_RU.UTF-8"));
+}
 
 // Display texts are checked with the decimal comma, as the program runs by default.
 class FormatWithCommaTest : public ::testing::Test {
