@@ -66,24 +66,6 @@ QString glueNameOf(TAssemblyMember* member) { return TextOf(member ? member->ref
 
 // ---- TGlueListModel ----
 
-void TGlueListModel::SetMembers(std::vector<TAssemblyMember*> members) {
-    beginResetModel();
-    members_ = std::move(members);
-    endResetModel();
-}
-
-TAssemblyMember* TGlueListModel::MemberAt(int row) const {
-    return row >= 0 && row < int(members_.size()) ? members_[size_t(row)] : nullptr;
-}
-
-int TGlueListModel::RowOf(const TAssemblyMember* member) const {
-    const auto it = std::find(members_.begin(), members_.end(), member);
-    return it == members_.end() ? -1 : int(it - members_.begin());
-}
-
-int TGlueListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(members_.size()); }
-int TGlueListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 4; }
-
 QVariant TGlueListModel::data(const QModelIndex& index, int role) const {
     TAssemblyMember* member = MemberAt(index.row());
     if (!member || member->isDeleted()) return {};

@@ -16,21 +16,15 @@
 namespace materials {
 
 // The glue members of a pair: "Наименование" with the applicable, inherited and excluded marks.
-class TGlueListModel : public QAbstractTableModel {
+class TGlueListModel : public TObjectRowsModel<TAssemblyMember> {
     Q_OBJECT
 public:
-    using QAbstractTableModel::QAbstractTableModel;
-    void SetMembers(std::vector<TAssemblyMember*> members);
-    const std::vector<TAssemblyMember*>& Members() const { return members_; }
-    TAssemblyMember* MemberAt(int row) const;
-    int RowOf(const TAssemblyMember* member) const;
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
+    explicit TGlueListModel(QObject* parent = nullptr) : TObjectRowsModel(4, parent) {}
+    void SetMembers(std::vector<TAssemblyMember*> members) { SetRows(std::move(members)); }
+    const std::vector<TAssemblyMember*>& Members() const { return Rows(); }
+    TAssemblyMember* MemberAt(int row) const { return RowAt(row); }
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-private:
-    std::vector<TAssemblyMember*> members_;
 };
 
 // The gluing application of the catalog (made when it has none).

@@ -65,24 +65,6 @@ TTreeDescription ModuleMaterialTreeDescription(const QString& name) {
 
 // ---- TPairValuesModel ----
 
-void TPairValuesModel::SetValues(std::vector<TPropValue*> values) {
-    beginResetModel();
-    values_ = std::move(values);
-    endResetModel();
-}
-
-TPropValue* TPairValuesModel::ValueAt(int row) const {
-    return row >= 0 && row < int(values_.size()) ? values_[size_t(row)] : nullptr;
-}
-
-int TPairValuesModel::RowOf(const TPropValue* value) const {
-    const auto it = std::find(values_.begin(), values_.end(), value);
-    return it == values_.end() ? -1 : int(it - values_.begin());
-}
-
-int TPairValuesModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(values_.size()); }
-int TPairValuesModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 4; }
-
 QVariant TPairValuesModel::data(const QModelIndex& index, int role) const {
     TPropValue* value = ValueAt(index.row());
     if (!value || value->isDeleted()) return {};

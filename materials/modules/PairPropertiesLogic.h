@@ -11,6 +11,7 @@
 
 #include "materials/catalog/CatalogTreeModel.h"
 #include "materials/model/BusinessModel.h"
+#include "materials/modules/ObjectRowsModel.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -38,21 +39,15 @@ QString PairPropertiesDomainID();
 TTreeDescription ModuleMaterialTreeDescription(const QString& name);
 
 // A grid of property values: "Свойство", "Значение", "Ед.изм", "Контекст"; an inherited value (tag 999) is marked.
-class TPairValuesModel : public QAbstractTableModel {
+class TPairValuesModel : public TObjectRowsModel<TPropValue> {
     Q_OBJECT
 public:
-    using QAbstractTableModel::QAbstractTableModel;
-    void SetValues(std::vector<TPropValue*> values);
-    const std::vector<TPropValue*>& Values() const { return values_; }
-    TPropValue* ValueAt(int row) const;
-    int RowOf(const TPropValue* value) const;
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
+    explicit TPairValuesModel(QObject* parent = nullptr) : TObjectRowsModel(4, parent) {}
+    void SetValues(std::vector<TPropValue*> values) { SetRows(std::move(values)); }
+    const std::vector<TPropValue*>& Values() const { return Rows(); }
+    TPropValue* ValueAt(int row) const { return RowAt(row); }
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-private:
-    std::vector<TPropValue*> values_;
 };
 
 class TPairPropertiesLogic : public QObject {
