@@ -2,6 +2,7 @@
 
 #include "materials/catalog/ActionBinding.h"
 #include "materials/catalog/CatalogReference.h"
+#include "materials/forms/CommonUtils.h"
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/WindowTools.h"
 #include "materials/controls/SearchBox.h"
@@ -260,6 +261,7 @@ TfrmSuppliers::TfrmSuppliers(TCatalogSpace& space, QWidget* parent)
     state_ = new QLabel(status);
     state_->setObjectName(QStringLiteral("lbEditState"));
     statusLayout->addWidget(state_);
+    TriggerOnClick(state_, l.Action(QStringLiteral("ActionEditMode")));
     statusLayout->addStretch(1);
     root->addWidget(status);
 

@@ -6,6 +6,9 @@
 #include "platform/objectmodel/Object.h"
 
 #include <QAbstractItemView>
+#include <QAction>
+#include <QEvent>
+#include <QPointer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTableView>
@@ -163,6 +166,29 @@ void ShowEditState(QLabel* panel, bool editing) {
     if (!panel) return;
     panel->setText(Tr(editing ? rsEditing : rsReading));
     panel->setProperty("imageIndex", editing ? kEditingImage : kReadingImage);
+}
+
+namespace {
+
+class TClickTrigger : public QObject {
+public:
+    TClickTrigger(QWidget* panel, QAction* action) : QObject(panel), action_(action) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease && action_ && action_->isEnabled()) action_->trigger();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QAction> action_;
+};
+
+}  // namespace
+
+void TriggerOnClick(QWidget* panel, QAction* action) {
+    if (!panel || !action) return;
+    panel->installEventFilter(new TClickTrigger(panel, action));
 }
 
 int WordStartPosition(int n, const QString& text, const QSet<QChar>& delimiters) {

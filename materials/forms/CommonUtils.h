@@ -15,6 +15,7 @@
 class QAbstractItemView;
 class QColor;
 class QFont;
+class QAction;
 class QLabel;
 class QModelIndex;
 class QPainter;
@@ -81,6 +82,8 @@ void CopySelectedRowsText(const QAbstractItemView* view);
 // The status-bar panel that tells whether the window edits ("Редактирование", picture 78) or reads ("Чтение",
 // picture 77).
 void ShowEditState(QLabel* panel, bool editing);
+// A click on the status-bar panel runs the action while it is enabled (the edit-state panel toggles the edit mode).
+void TriggerOnClick(QWidget* panel, QAction* action);
 
 // Words are maximal runs of characters outside the delimiter set; positions are 1-based, 0 when absent.
 int WordStartPosition(int n, const QString& text, const QSet<QChar>& delimiters);

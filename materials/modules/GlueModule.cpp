@@ -1,6 +1,7 @@
 #include "materials/modules/GlueModule.h"
 
 #include "materials/foundation/Localizer.h"
+#include "materials/forms/CommonUtils.h"
 #include "materials/modules/ModuleTools.h"
 
 #include <QButtonGroup>
@@ -131,7 +132,7 @@ TfrmMainGlue::TfrmMainGlue(TCatalogSpace& space, QWidget* parent)
     statusRow->setContentsMargins(2, 0, 2, 0);
     statusRow->addWidget(new QLabel(Tr(QStringLiteral("Режим"), kGlueWindowSection), status));
     editState_ = new QLabel(status);
-    editState_->installEventFilter(this);
+    TriggerOnClick(editState_, logic_->Action(QStringLiteral("ActionEditMode")));
     statusRow->addWidget(editState_);
     statusRow->addStretch(1);
     root->addWidget(status);
@@ -216,8 +217,6 @@ bool TfrmMainGlue::eventFilter(QObject* watched, QEvent* event) {
         if (watched == glues_) logic_->SetGridFocus(1);
         if (watched == properties_) logic_->SetGridFocus(2);
     }
-    if (watched == editState_ && event->type() == QEvent::MouseButtonRelease)
-        logic_->Action(QStringLiteral("ActionEditMode"))->trigger();
     return TManagedForm::eventFilter(watched, event);
 }
 

@@ -2,6 +2,7 @@
 
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/foundation/Localizer.h"
+#include "materials/forms/CommonUtils.h"
 #include "materials/model/ModelCast.h"
 #include "materials/modules/GlueModule.h"
 #include "materials/modules/ModuleTools.h"
@@ -130,7 +131,7 @@ TfrmMainPairProperties::TfrmMainPairProperties(TCatalogSpace& space, QWidget* pa
     mode_ = new QLabel(Tr(QStringLiteral("Режим"), kPairWindowSection), status);
     editState_ = new QLabel(status);
     editState_->setObjectName(QStringLiteral("EditState"));
-    editState_->installEventFilter(this);
+    TriggerOnClick(editState_, logic_->Action(QStringLiteral("ActionEditMode")));
     statusRow->addWidget(mode_);
     statusRow->addWidget(editState_);
     statusRow->addStretch(1);
@@ -207,8 +208,6 @@ bool TfrmMainPairProperties::eventFilter(QObject* watched, QEvent* event) {
         for (int side = 0; side < 2; ++side)
             if (watched == trees_[side]) logic_->SetActiveTree(side);
     }
-    if (watched == editState_ && event->type() == QEvent::MouseButtonRelease)
-        logic_->Action(QStringLiteral("ActionEditMode"))->trigger();
     return TManagedForm::eventFilter(watched, event);
 }
 

@@ -10,7 +10,9 @@
 
 #include <QDir>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSplitter>
 #include <QToolBar>
 #include <QTableView>
@@ -276,6 +278,23 @@ TEST_F(SuppliersTest, TheSupplierPropertyDefinitionsOpenWithTheEditMode) {
     propDefs->trigger();
     SuppliersHooks().ShowPropDefManager = nullptr;
     EXPECT_EQ(opened, (std::vector<bool>{false, true}));
+}
+
+// The edit-state panel of the status bar toggles the edit mode with a click, as the main window's does.
+TEST_F(SuppliersTest, AClickOnTheEditStatePanelTogglesTheEditMode) {
+    auto* state = window->findChild<QLabel*>(QStringLiteral("lbEditState"));
+    ASSERT_NE(state, nullptr);
+    auto click = [&] {
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(state, &release);
+    };
+    click();
+    EXPECT_TRUE(L().IsEditMode());
+    EXPECT_EQ(state->text(), QStringLiteral("Редактирование"));
+    click();
+    EXPECT_FALSE(L().IsEditMode());
+    EXPECT_EQ(state->text(), QStringLiteral("Чтение"));
 }
 
 TEST_F(SuppliersTest, PictureOfTheSuppliersWindow) {

@@ -1,7 +1,10 @@
 #include "materials/forms/CommonUtils.h"
 #include "materials/forms/tests/FormsTestApp.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -70,6 +73,26 @@ TEST(FormsEditState, PanelTellsReadingOrEditing) {
     ShowEditState(&panel, false);
     EXPECT_EQ(panel.text(), QStringLiteral("Чтение"));
     EXPECT_EQ(panel.property("imageIndex").toInt(), 77);
+}
+
+TEST(FormsEditState, ClickOnThePanelRunsTheActionOnlyWhileEnabled) {
+    formstest::EnsureApplication();
+    QLabel panel;
+    QAction editMode;
+    editMode.setCheckable(true);
+    TriggerOnClick(&panel, &editMode);
+    auto click = [&] {
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(&panel, &release);
+    };
+    click();
+    EXPECT_TRUE(editMode.isChecked());
+    click();
+    EXPECT_FALSE(editMode.isChecked());
+    editMode.setEnabled(false);
+    click();
+    EXPECT_FALSE(editMode.isChecked());
 }
 
 TEST(FormsAboutBox, MissingLibraryDoesNothing) {
