@@ -754,6 +754,38 @@ TEST_F(Ornil1CatalogTest, PeakMemoryOfWritingALargeEntryStaysFlat) {
     EXPECT_LT(large - small, 10 * 1024) << "peak KiB: " << small << " writing 50 MB, " << large << " writing 200 MB";
 }
 
+// A disk that refuses the bytes of a large entry (here the file-size limit of the process) fails that entry's
+// stream: the entry keeps what it held, the catalog still saves, and the file holds the old bytes.
+TEST_F(Ornil1CatalogTest, ADiskRefusingALargeEntryKeepsTheEntryAsItWas) {
+    {
+        Catalog c(at("full.cat"), Catalog::kCreate);
+        writeEntry(c, c.create(u"old", 0, defaultVersion()), pattern(5000));
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit {3u << 20, 3u << 20};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
+        Catalog c(at("full.cat"), Catalog::kReadWrite);
+        writer* w = c.openw(EntryName(u"old"));
+        if (!w) ::_exit(11);
+        const Bytes piece = pattern(64 * 1024, 7);
+        for (int i = 0; i < 80; ++i) w->putln(piece.data(), piece.size());
+        c.close();
+        if (!(c.lastStreamState() & kStateFailed)) ::_exit(12);
+        if (readEntry(c, u"old") != pattern(5000)) ::_exit(13);
+        ::_exit(c.closeCatalog() ? 0 : 14);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no limit, 11: no writer, 12: not failed, 13: entry changed, 14: no save";
+    Catalog c(at("full.cat"), Catalog::kRead);
+    ASSERT_TRUE(c.good());
+    EXPECT_EQ(readEntry(c, u"old"), pattern(5000));
+}
+
 // A writer killed while saving leaves the file as it was: the save goes to a temporary file that
 // only a finished write renames over it.
 TEST_F(Ornil1CatalogTest, KilledWriterLeavesTheOldFileIntact) {
