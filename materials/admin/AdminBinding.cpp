@@ -7,15 +7,27 @@
 #include "materials/admin/CompositeTools.h"
 #include "materials/admin/UpdateDataBase.h"
 #include "materials/catalog/MaterialsWizard.h"
+#include "materials/catalog/RenameSortamentEx.h"
+#include "materials/foundation/Exception.h"
 #include "materials/model/AdminCategories.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/space/ObjectSpace.h"
+
+#include "platform/objectmodel/ocl/Interpreter.h"
 
 namespace materials {
 
 void InstallAdminFollowUpLists() {
     RegisterFollowUpList(QStringLiteral("applicability"),
                          [](om::Object& object) { GetApplyAbilityList().AddMaterial(&object, false); });
+    // Objects about to be deleted and changed enumeration items: every instance they may name, whatever changed.
+    RegisterFollowUpList(QStringLiteral("rename"), [](om::Object& object) {
+        try {
+            RenameSortamentExList().CollectAffected(&object, true);
+        } catch (const om::ocl::Error&) {
+            // nothing to rename through an expression the objects cannot answer
+        }
+    });
     RegisterFollowUpList(QStringLiteral("composites"),
                          [](om::Object& object) { GetApplyCompositeList().AddWithParents(&object); });
     // A deleted object takes back the references its categories gave to the objects it reached.
@@ -42,6 +54,7 @@ TAdminBinding::TAdminBinding(TObjectSpace& space)
     : space_(space),
       previousApplyUpdates_(space.OnApplyUpdates),
       previousRebind_(space.OnRebind),
+      previousActivate_(space.OnActivate),
       previousUpdate_(space.RunDatabaseUpdate),
       previousServices_(Services()) {
     InstallAdminFollowUpLists();
@@ -52,10 +65,25 @@ TAdminBinding::TAdminBinding(TObjectSpace& space)
         if (previousApplyUpdates_) previousApplyUpdates_();
     };
     space_.RunDatabaseUpdate = [](TObjectSpace& connecting) { return RunDatabaseUpdate(connecting); };
+    // The rename list writes names on a connection of its own to the same catalog; without one it renames
+    // through the model.
+    const auto connectRenames = [](TObjectSpace& activated) {
+        try {
+            RenameSortamentExList().SetConnectionString(activated.ConnectionString());
+        } catch (const EMaterialsError&) {
+            RenameSortamentExList().SetConnectionString(QString());
+        }
+    };
+    space_.OnActivate = [this, connectRenames](TObjectSpace& activated) {
+        if (previousActivate_) previousActivate_(activated);
+        connectRenames(activated);
+    };
+    if (space_.IsActive()) connectRenames(space_);
     // The lists held objects of the system that the reload replaced.
     space_.OnRebind = [this](TObjectSpace& rebound) {
         GetApplyAbilityList().Clear();
         GetApplyCompositeList().Clear();
+        RenameSortamentExList().Forget();
         if (previousRebind_) previousRebind_(rebound);
     };
 }
@@ -63,6 +91,7 @@ TAdminBinding::TAdminBinding(TObjectSpace& space)
 TAdminBinding::~TAdminBinding() {
     space_.OnApplyUpdates = previousApplyUpdates_;
     space_.OnRebind = previousRebind_;
+    space_.OnActivate = previousActivate_;
     space_.RunDatabaseUpdate = previousUpdate_;
     Services().followUpLists = previousServices_.followUpLists;
     Services().deleteObjectWithCheck = previousServices_.deleteObjectWithCheck;
@@ -70,6 +99,7 @@ TAdminBinding::~TAdminBinding() {
     WizardHooks().ConfirmMaterialAbility = nullptr;
     GetApplyAbilityList().Clear();
     GetApplyCompositeList().Clear();
+    RenameSortamentExList().Forget();
 }
 
 }  // namespace materials

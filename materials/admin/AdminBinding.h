@@ -1,6 +1,7 @@
 #pragma once
-// Plugs the administration into the model and the object space: the model's follow-up lists "applicability" and
-// "composites" feed the applicability and composite lists, the model's deletion services delete with a check of
+// Plugs the administration into the model and the object space: the model's follow-up lists "applicability",
+// "composites" and "rename" feed the applicability, composite and sortament-instance rename lists (the last given
+// its own connection to the catalog at activation), the model's deletion services delete with a check of
 // links, and every commit or save that leaves no undo block open
 // runs the follow-up window "Анализ изменений"; an older catalog is offered the database update when the object
 // space connects. It restores what it replaced when it goes.
@@ -35,6 +36,7 @@ private:
     TObjectSpace& space_;
     std::function<void()> previousApplyUpdates_;
     std::function<void(TObjectSpace&)> previousRebind_;
+    std::function<void(TObjectSpace&)> previousActivate_;
     std::function<bool(TObjectSpace&)> previousUpdate_;
     ModelServices previousServices_;
 };

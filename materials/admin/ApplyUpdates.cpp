@@ -2,6 +2,7 @@
 
 #include "materials/admin/ApplyAbility.h"
 #include "materials/admin/CompositeTools.h"
+#include "materials/catalog/RenameSortamentEx.h"
 #include "materials/catalog/WindowTools.h"
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/Localizer.h"
@@ -10,6 +11,8 @@
 #include "materials/model/ModelServices.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/properties/DesignationBuilder.h"
+
+#include "platform/objectmodel/ocl/Interpreter.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -27,19 +30,12 @@ bool& applyRunning() {
     return running;
 }
 
-std::function<void(TCustomProgressIndicator&)>& renameRun() {
-    static std::function<void(TCustomProgressIndicator&)> run;
-    return run;
-}
-
 std::function<void(TfrmApplyUpdates&)>& applyBeforeClose() {
     static std::function<void(TfrmApplyUpdates&)> hook;
     return hook;
 }
 
 }  // namespace
-
-void SetRenameRun(std::function<void(TCustomProgressIndicator&)> run) { renameRun() = std::move(run); }
 
 bool TApplyUpdatesRun::Running() { return applyRunning(); }
 
@@ -60,11 +56,17 @@ void TApplyUpdatesRun::Run(TCustomProgressIndicator& indicator) {
         }
         indicator.Start(int(dirty.size()), Tr(QStringLiteral("Формирование списка изменений. Ждите..."),
                                               QStringLiteral("TfrmApplyUpdates")));
-        const bool renaming = Services().followUpLists.count(QStringLiteral("rename")) > 0;
+        TRenameSortamentExList& renames = RenameSortamentExList();
         int position = 0;
         for (om::Object* object : dirty) {
             if (!object->isDeleted()) {
-                if (renaming) QueueFollowUp(QStringLiteral("rename"), *object);
+                if (renames.Active) {
+                    try {
+                        renames.CollectAffected(object, false);
+                    } catch (const om::ocl::Error&) {
+                        // an expression the catalog's objects cannot answer: no instance to rename through them
+                    }
+                }
                 if (ability.Enabled && ModelCast<TPropHavingObject>(object)) {
                     ability.AddChanged(object);
                     composites.AddChanged(object);
@@ -73,7 +75,8 @@ void TApplyUpdatesRun::Run(TCustomProgressIndicator& indicator) {
             indicator.Progress(++position);
         }
         indicator.Finish();
-        if (renameRun()) renameRun()(indicator);
+        renames.ApplyRenames(&indicator);
+        renames.Clear();
         if (ability.Enabled) {
             ability.Apply(&indicator, false, false);
             composites.Apply();
@@ -81,6 +84,7 @@ void TApplyUpdatesRun::Run(TCustomProgressIndicator& indicator) {
     } catch (...) {
         ability.Clear();
         composites.Clear();
+        RenameSortamentExList().Clear();
         applyRunning() = false;
         throw;
     }
@@ -184,6 +188,9 @@ void ExecuteApplyUpdates(om::System& system, TUndoManager* undo) {
         window.exec();
     }
     GetApplyAbilityList().Clear();
+    // A save that skipped the mask keys on the user's word watches them again.
+    RenameSortamentExList().Clear();
+    RenameSortamentExList().WatchMaskKeys = true;
 }
 
 void ExecuteApplyUpdates(TObjectSpace& space) {

@@ -25,17 +25,13 @@ namespace materials {
 class TObjectSpace;
 class TUndoManager;
 
-// The renaming of the sortament instances that the "rename" follow-up list collected, with the run's indicator
-// ("Синхронизация обозначений экземпляров сортаментов..."). Registered by the owner of that list; without it the
-// renaming is skipped.
-void SetRenameRun(std::function<void(TCustomProgressIndicator&)> run);
-
 // The steps of one follow-up over the dirty objects of a system, without a window.
 class TApplyUpdatesRun {
 public:
     TApplyUpdatesRun(om::System& system, TUndoManager* undo) : system_(system), undo_(undo) {}
-    // Reviews the materials, rebuilds queued designations, lists what each dirty object affects, renames, then
-    // recomputes applicability and composite marks; both lists are empty afterwards.
+    // Reviews the materials, rebuilds queued designations, lists what each dirty object affects, renames the
+    // sortament instances of the process's rename list, then recomputes applicability and composite marks; the
+    // three lists are empty afterwards.
     void Run(TCustomProgressIndicator& indicator);
     // Whether a run is going on in this process (a save it causes starts no second one).
     static bool Running();

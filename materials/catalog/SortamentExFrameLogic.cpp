@@ -5,6 +5,7 @@
 #include "materials/catalog/FavoritesWindow.h"
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/ProgramClipboard.h"
+#include "materials/catalog/RenameSortamentEx.h"
 #include "materials/catalog/TypoSizeFrameLogic.h"
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/ColorUtils.h"
@@ -192,6 +193,7 @@ void TSortamentExFrameLogic::Delete() {
     space_.RunEdit(QStringLiteral("DeleteSortamentEx"), [&] {
         for (om::Object* o : doomed) {
             if (o->isDeleted()) continue;
+            RenameSortamentExList().Remove(o);
             o->deleteObject();
             --remaining;
         }

@@ -8,11 +8,13 @@
 #include "materials/admin/MaterialAbilityManager.h"
 #include "materials/catalog/DemoCatalog.h"
 #include "materials/catalog/MainWindowLogic.h"
+#include "materials/catalog/RenameSortamentEx.h"
 #include "materials/catalog/tests/CatalogDatabaseFixture.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/BusinessModel.h"
+#include "materials/model/ModelServices.h"
 #include "materials/model/services/UndoManager.h"
 #include "materials/model/space/CatalogMapping.h"
 #include "materials/model/space/CoreObject.h"
@@ -217,6 +219,58 @@ TEST_P(AdminDatabaseTest, DeletingASortamentLeavesNoRowOfItsInstancesTypoSizesPa
     EXPECT_EQ(StoredOptions(QStringLiteral("MATERIAL"), QStringLiteral("Ст3сп")) & kAbilityBit, 0)
         << "the deletion's save ran the follow-up over what lost its instances";
     EXPECT_FALSE(Undo().InTransaction());
+}
+
+// The names of the sortament instances follow a renamed material after the save: through the model and saved with
+// the follow-up, or, while the list writes directly, by SQL on the list's own connection.
+TEST_P(AdminDatabaseTest, TheFollowUpRenamesTheInstancesOfARenamedMaterial) {
+    const auto previousBuilder = Services().buildDesignation;
+    Services().buildDesignation = [](om::Object& object, int) {
+        om::Object* material = LinkOf(LinkOf(&object, u"sortamentMaterial"), u"material");
+        return object.isA(u"SortamentEx") ? TextOf(material, u"name") + QStringLiteral(" круг") : QString();
+    };
+    om::Object *st3 = nullptr, *instance = nullptr, *plain = nullptr;
+    space->RunEdit(QStringLiteral("test"), [&] {
+        om::Object* steels = Make(u"MaterialGroup", QStringLiteral("Стали"), nullptr);
+        st3 = Make(u"Material", QStringLiteral("Ст3сп"), steels);
+        om::Object* sortament = Make(u"Sortament", QStringLiteral("Круг"), Make(u"SortamentGroup", QStringLiteral("Прокат"), nullptr));
+        om::Object* docs = CreateDocumentGroup(System(), QStringLiteral("ТУ"), 4);
+        om::Object* size = CreateTypoSize(System(), sortament, QStringLiteral("10"));
+        for (int named = 0; named < 2; ++named) {
+            om::Object* tu = CreateDocument(System(), QStringLiteral("GOST_TU"), QStringLiteral("ТУ %1").arg(named), QString(), docs);
+            om::Object* pattern = System().create(u"DesignationPattern");
+            pattern->set(u"owner", tu);
+            tu->set(u"designationPattern", pattern);
+            if (named) {
+                om::Object* field = System().create(u"FieldDef");
+                field->set(u"designationPattern", pattern);
+                field->set(u"fieldType", 0);
+                field->set(u"expression", QStringLiteral("sortamentMaterial.material.name"));
+            }
+            om::Object* material = named ? st3 : Make(u"Material", QStringLiteral("Ст%1").arg(named), steels);
+            om::Object* pair = EnsureSortamentMaterial(sortament, material);
+            pair->set(u"gost_TU", tu);
+            (named ? instance : plain) = CreateSortamentEx(System(), pair, size, QStringLiteral("старое имя"));
+        }
+    });
+    const auto stored = [&](om::Object* object) {
+        return sqltest::SqlTestScalar(connection_, QStringLiteral("SELECT NAME FROM SORTAMENTEX WHERE BOLD_ID = %1").arg(object->dbId())).toString();
+    };
+    // The new patterns named every instance of their documents.
+    EXPECT_EQ(stored(plain), QStringLiteral("Ст0 круг"));
+    space->RunEdit(QStringLiteral("test"), [&] { plain->set(u"name", QStringLiteral("своё имя")); });
+    space->RunEdit(QStringLiteral("test"), [&] { st3->set(u"name", QStringLiteral("Ст3пс")); });
+    EXPECT_EQ(stored(instance), QStringLiteral("Ст3пс круг"));
+    EXPECT_EQ(stored(plain), QStringLiteral("своё имя"));
+    EXPECT_EQ(RenameSortamentExList().Count(), 0);
+    TRenameSortamentExList& renames = RenameSortamentExList();
+    renames.DirectWrite = true;
+    space->RunEdit(QStringLiteral("test"), [&] { st3->set(u"name", QStringLiteral("Ст3кп")); });
+    renames.DirectWrite = false;
+    EXPECT_EQ(stored(instance), QStringLiteral("Ст3кп круг"));
+    EXPECT_EQ(TextOf(instance, u"name"), QStringLiteral("Ст3кп круг"));
+    EXPECT_EQ(System().dirtyCount(), 0);
+    Services().buildDesignation = previousBuilder;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, AdminDatabaseTest, sqltest::SqlTestKinds(), sqltest::SqlTestKindName);
