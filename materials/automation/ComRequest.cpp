@@ -8,6 +8,7 @@
 #include "materials/automation/ComRequestMeasurements.h"
 #include "materials/automation/ComRequestOCL.h"
 #include "materials/automation/ComRequestSortaments.h"
+#include "materials/automation/XMLObjectCreator.h"
 #include "materials/foundation/ConnectionString.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/space/ObjectSpace.h"
@@ -141,6 +142,8 @@ std::map<QString, TComRequestHandler>& handlers() {
         {QStringLiteral("selectadmcategory"), RequestSelectAdmCategory},
         {QStringLiteral("getadmcategoriesbyobject"), RequestGetAdmCategoriesByObject},
         {QStringLiteral("objectdelete"), RequestObjectDelete},
+        {QStringLiteral("createobjectbyxml"), RequestCreateObjectByXml},
+        {QStringLiteral("createorupdateobjectbyxml"), RequestCreateObjectByXml},
     };
     return table;
 }

@@ -1,0 +1,284 @@
+// Catalog objects made from XML by another program ("createobjectbyxml" over the session bus), on SQLite and
+// PostgreSQL: lists whose failed items leave nothing behind, the errors of each class with their texts, references
+// made in place, documents, sortaments with their materials and typo-sizes, and the limits on what is read.
+
+#include "materials/automation/XMLObjectCreator.h"
+#include "materials/automation/tests/AutomationBusFixture.h"
+#include "materials/catalog/DemoCatalog.h"
+#include "materials/model/ModelCast.h"
+#include "materials/model/ModelHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+namespace materials::automationtest {
+namespace {
+
+namespace bo = outside::bosimple;
+
+class XMLObjectCreatorTest : public AutomationBusFixture {
+protected:
+    void SetUp() override {
+        AutomationBusFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        om::System& s = System();
+        steels = Group(QStringLiteral("Стали"));
+        steel = Material(QStringLiteral("Сталь 20"), steels);
+        sortaments = s.create<TSortamentGroup>();
+        sortaments->setName(QStringLiteral("Прокат"));
+        sortDocs = CreateDocumentGroup(s, QStringLiteral("Документы на сортамент"), 2);
+        matDocs = CreateDocumentGroup(s, QStringLiteral("Документы на материалы"), 1);
+        tuDocs = CreateDocumentGroup(s, QStringLiteral("Технические условия"), 4);
+        gostSort = CreateDocument(s, QStringLiteral("GOST_SORT"), QStringLiteral("ГОСТ 2590-2006"), QString(), sortDocs);
+        gostTU = CreateDocument(s, QStringLiteral("GOST_TU"), QStringLiteral("ГОСТ 1050-2013"), QString(), tuDocs);
+        // An instance with a code, for the code test.
+        om::Object* circle = CreateTreeElement(s, QStringLiteral("Sortament"), QStringLiteral("Лист"), sortaments);
+        om::Object* pair = EnsureSortamentMaterial(circle, steel);
+        om::Object* instance = CreateSortamentEx(s, pair, CreateTypoSize(s, circle, QStringLiteral("2")), QStringLiteral("Лист 2"));
+        instance->set(u"code", om::Value(QStringLiteral("K-100")));
+        auto* props = s.create<TPropDefGroup>();
+        props->setName(QStringLiteral("Общие"));
+        props->setPropDefDomainNative(ModelCast<TPropDefDomain>(space->GetPropDefDomain(0)));
+        density = NumberProp(QStringLiteral("RO"));
+        density->setPartOf(props);
+        magnetic = NumberProp(QStringLiteral("MAG"));
+        magnetic->setPropType(3);
+        magnetic->setPartOf(props);
+        Save();
+    }
+
+    int Rows(const QString& sql) {
+        QSqlDatabase database = db->Open(QStringLiteral("check"));
+        QSqlQuery q(database);
+        if (!q.exec(sql) || !q.next()) return -1;
+        return q.value(0).toInt();
+    }
+    int Create(const QString& xml, QString* message = nullptr) {
+        return Request(QStringLiteral("createobjectbyxml"), {Text("xml", xml)}, message);
+    }
+    QStringList AnswerNames() const {
+        QStringList names;
+        for (const bo::ObjectPtr& object : query->Response()->Objects()->items()) names << object->Name();
+        return names;
+    }
+    QString ErrorMessages() const {
+        const bo::AttributePtr a = query->Response()->Attributes()->Find(QStringLiteral("ErrorMessages"));
+        return a ? a->AsString() : QStringLiteral("<none>");
+    }
+    static QString Ref(const char* element, om::Object* object) {
+        return QStringLiteral("<%1><objectid>%2</objectid></%1>").arg(QLatin1String(element), KeyOf(object));
+    }
+    QString NewMaterial(const QString& name, const QString& extra = {}) const {
+        return QStringLiteral("<newobject><classname>Material</classname><name>%1</name>%2%3</newobject>")
+            .arg(name, Ref("partof", steels), extra);
+    }
+    int Materials(const QString& name) { return Rows(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE NAME='%1'").arg(name)); }
+
+    TMaterialGroup* steels = nullptr;
+    TMaterial* steel = nullptr;
+    TSortamentGroup* sortaments = nullptr;
+    om::Object* sortDocs = nullptr;
+    om::Object* matDocs = nullptr;
+    om::Object* tuDocs = nullptr;
+    om::Object* gostSort = nullptr;
+    om::Object* gostTU = nullptr;
+    TPropDef* density = nullptr;
+    TPropDef* magnetic = nullptr;
+};
+
+TEST_P(XMLObjectCreatorTest, AListKeepsTheItemsThatSucceedAndAFailedLastItemKeepsNothing) {
+    const QString bad = QStringLiteral("<newobject><classname>Coating</classname><name>X</name></newobject>");
+    QString message;
+    ASSERT_EQ(Create(u"<objects>"_qs + NewMaterial("Сталь 30") + bad + NewMaterial("Сталь 35") + u"</objects>"_qs, &message), 0)
+        << message.toStdString();
+    EXPECT_EQ(AnswerNames(), (QStringList{"Сталь 30", "Сталь 35"}));
+    EXPECT_EQ(ErrorMessages(), u"(1) - Метод не реализован для класса: Coating."_qs);
+    EXPECT_EQ(Materials("Сталь 30"), 1);
+    EXPECT_EQ(Materials("Сталь 35"), 1);
+
+    // The failing item last: its error, no objects, nothing stored.
+    EXPECT_EQ(Create(u"<objects>"_qs + NewMaterial("Сталь 40") + NewMaterial("Сталь 45") + bad + u"</objects>"_qs, &message), 120);
+    EXPECT_EQ(message, u"Метод не реализован для класса: Coating."_qs);
+    EXPECT_EQ(query->Response()->Count(), 0);
+    EXPECT_EQ(Materials("Сталь 40"), 0);
+    EXPECT_EQ(Materials("Сталь 45"), 0);
+
+    // A failed middle item takes back the group its reference made in place; two failed items give two lines.
+    const QString inPlace = QStringLiteral(
+        "<newobject><classname>Material</classname><name>Сталь 50</name><code>%1</code>"
+        "<partof><newobject><classname>MaterialGroup</classname><name>Временная</name></newobject></partof></newobject>")
+                                .arg(QString(51, u'7'));
+    ASSERT_EQ(Create(u"<objects>"_qs + bad + inPlace + NewMaterial("Сталь 55") + u"</objects>"_qs, &message), 0)
+        << message.toStdString();
+    EXPECT_EQ(AnswerNames(), QStringList{"Сталь 55"});
+    EXPECT_EQ(ErrorMessages(), u"(0) - Метод не реализован для класса: Coating.\n"
+                               u"(1) - Превышена допустимая длина значения (50) для поля \"code\" (51)."_qs);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM ABSTREENODE WHERE NAME='Временная'")), 0);
+    EXPECT_EQ(Materials("Сталь 50"), 0);
+}
+
+TEST_P(XMLObjectCreatorTest, BadTextAndBadObjectsAnswerTheirErrorsAndStoreNothing) {
+    const QString nested = [] {
+        QString xml = QStringLiteral("<classname>MaterialGroup</classname><name>G</name>");
+        for (int i = 0; i < TXMLObjectCreator::kMaxNesting + 1; ++i)
+            xml = QStringLiteral("<classname>MaterialGroup</classname><name>G%1</name><partof><newobject>%2</newobject></partof>")
+                      .arg(i)
+                      .arg(xml);
+        return u"<newobject>"_qs + xml + u"</newobject>"_qs;
+    }();
+    const struct {
+        QString xml;
+        int code;
+        QString message;
+    } cases[] = {
+        {NewMaterial("Сталь 60", u"<code>"_qs + QString(51, u'1') + u"</code>"_qs), 120,
+         u"Превышена допустимая длина значения (50) для поля \"code\" (51)."_qs},
+        {u"<newobject><name>Сталь 60</name></newobject>"_qs, 120, u"Метод не реализован для класса: ."_qs},
+        {u"<editobject><classname>Material</classname></editobject>"_qs, 120, u"Неверная команда"_qs},
+        {u"<newobject><classname>Material</classname>"_qs, 120, u"Неверная страктура XML"_qs},
+        {u""_qs, 4, QString()},
+        {u"<newobject><classname>Material</classname><name>Сталь 60</name><partof><objectid>VNONE</objectid></partof></newobject>"_qs,
+         120, u"Объект не существует: ClassID: MaterialGroup, ObjecID: VNONE."_qs},
+        {u"<newobject><classname>Material</classname><partof>x</partof></newobject>"_qs, 120,
+         u"Не определено значение обязательного параметра name."_qs},
+        // No document type: an external entity is never read.
+        {u"<?xml version=\"1.0\"?><!DOCTYPE newobject [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"_qs +
+             NewMaterial("&x;"), 120, u"Неверная страктура XML"_qs},
+        {nested, 120, u"Неверная страктура XML"_qs},
+        {NewMaterial("Сталь 20"), 100, u"Сталь 20 уже существует."_qs},
+        {NewMaterial("Сталь 60", u"<code>K-100</code>"_qs), 102,
+         u"Материал или экземпляр сортамента с кодом \"K-100\" уже присутствует в справочнике."_qs},
+    };
+    const int materials = Rows(QStringLiteral("SELECT COUNT(*) FROM MATERIAL"));
+    const int groups = Rows(QStringLiteral("SELECT COUNT(*) FROM ABSTREENODE"));
+    for (const auto& c : cases) {
+        QString message;
+        EXPECT_EQ(Create(c.xml, &message), c.code) << c.xml.left(200).toStdString() << " " << message.toStdString();
+        if (!c.message.isEmpty()) EXPECT_EQ(message, c.message) << c.xml.left(200).toStdString();
+        EXPECT_EQ(query->Response()->Count(), 0);
+    }
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM MATERIAL")), materials);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM ABSTREENODE")), groups);
+}
+
+TEST_P(XMLObjectCreatorTest, PropertyValuesAreCheckedByTheirDefinitionsType) {
+    const auto withValue = [&](TPropDef* def, const QString& fields) {
+        return NewMaterial(QStringLiteral("Сталь 70"),
+                           QStringLiteral("<propvaluelist><newobject><classname>PropValue</classname>%1%2</newobject></propvaluelist>")
+                               .arg(Ref("propdef", def), fields));
+    };
+    QString message;
+    const int values = Rows(QStringLiteral("SELECT COUNT(*) FROM PROPVALUE"));
+    EXPECT_EQ(Create(withValue(density, u"<formattype>5</formattype><origin>7.8</origin>"_qs), &message), 120);
+    EXPECT_EQ(message, u"Неверный тип формата для значения свойства \"RO свойство\"."_qs);
+    EXPECT_EQ(Create(withValue(magnetic, u"<origin>true</origin>"_qs), &message), 120);
+    EXPECT_EQ(message, u"Ошибка при создании значения свойства MAG свойство. "_qs);
+    EXPECT_EQ(Create(withValue(density, u"<origin>7,8x</origin>"_qs), &message), 120);
+    EXPECT_EQ(message, u"Значение 7,8x не является числом."_qs);
+    EXPECT_EQ(Materials("Сталь 70"), 0);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM PROPVALUE")), values);
+
+    // Without "formattype" a single value; a Boolean of "1".
+    ASSERT_EQ(Create(withValue(density, u"<origin>7.85</origin>"_qs), &message), 0) << message.toStdString();
+    auto* made = ModelCast<TMaterial>(FindObjectByKey(System(), QStringLiteral("Material"), query->Response()->Object(0)->ObjectID()));
+    ASSERT_NE(made, nullptr);
+    TPropValue* value = FindPropValue(made, density, QString());
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->formatType(), 1);
+    EXPECT_DOUBLE_EQ(value->bu_Origin(), 7.85);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM PROPVALUE")), values + 1);
+}
+
+TEST_P(XMLObjectCreatorTest, ReferencesMadeInPlaceDocumentsAndSortaments) {
+    QString message;
+    // A material in a group made in place.
+    ASSERT_EQ(Create(u"<newobject><classname>Material</classname><name>АМг6</name><partof><newobject>"
+                     u"<classname>MaterialGroup</classname><name>Сплавы</name></newobject></partof></newobject>"_qs,
+                     &message),
+              0)
+        << message.toStdString();
+    auto* alloy = ModelCast<TMaterial>(FindObjectByKey(System(), QStringLiteral("Material"), query->Response()->Object(0)->ObjectID()));
+    ASSERT_NE(alloy, nullptr);
+    ASSERT_NE(alloy->partOf(), nullptr);
+    EXPECT_EQ(alloy->partOf()->name(), u"Сплавы"_qs);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM ABSTREENODE WHERE NAME='Сплавы'")), 1);
+
+    // A document without a kind leaves nothing; with one it is made in the group.
+    EXPECT_EQ(Create(u"<newobject><classname>GOST</classname><name>ГОСТ 4784-97</name></newobject>"_qs, &message), 120);
+    EXPECT_EQ(message, u"Не определен тип документа ГОСТ 4784-97."_qs);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM GOST WHERE NAME='ГОСТ 4784-97'")), 0);
+    ASSERT_EQ(Create(u"<newobject><classname>GOST</classname><name>ГОСТ 4784-97</name><title>Алюминий</title><gost_mat><newobject>"_qs +
+                         Ref("partof", matDocs) + u"</newobject></gost_mat></newobject>"_qs,
+                     &message),
+              0)
+        << message.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM GOST WHERE NAME='ГОСТ 4784-97'")), 1);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM GOST_PROXY")), 3);
+
+    // A sortament needs its materials; with one, its typo-size replaces the placeholder.
+    const QString sortament = QStringLiteral(
+        "<newobject><classname>Sortament</classname><name>Круг</name>%1%2<sortamentmateriallist>%3</sortamentmateriallist>"
+        "<typosizevaluelist><newobject><classname>TypoSizeValue</classname><itemvalue>10</itemvalue></newobject>"
+        "</typosizevaluelist></newobject>");
+    const QString pair = u"<newobject><classname>SortamentMaterial</classname>"_qs + Ref("material", steel) +
+                         Ref("gost_tu", gostTU) + u"</newobject>"_qs;
+    EXPECT_EQ(Create(sortament.arg(Ref("partof", sortaments), Ref("gost_sort", gostSort), QString()), &message), 120);
+    EXPECT_EQ(message.toStdString(), "Для объекта Круг ГОСТ 2590-2006 должны быть созданы подчиненные объекты класса SortamentMaterial.");
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM SORTAMENT WHERE NAME='Круг'")), 0);
+    ASSERT_EQ(Create(sortament.arg(Ref("partof", sortaments), Ref("gost_sort", gostSort), pair), &message), 0)
+        << message.toStdString();
+    auto* circle = ModelCast<TSortament>(FindObjectByKey(System(), QStringLiteral("Sortament"), query->Response()->Object(0)->ObjectID()));
+    ASSERT_NE(circle, nullptr);
+    QStringList sizes;
+    for (TTypoSizeValue* size : circle->typoSizeValue())
+        if (!size->isDeleted()) sizes << size->itemValue();
+    EXPECT_EQ(sizes, QStringList{"10"});
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM SORTAMENTMATERIAL")), 2);
+
+    // An instance of it, then the same again: a duplicate.
+    const QString instance = u"<newobject><classname>SortamentEx</classname>"_qs + Ref("sortament", circle) +
+                             Ref("material", steel) + u"<typosizevalue>10</typosizevalue><code>K-200</code></newobject>"_qs;
+    ASSERT_EQ(Create(instance, &message), 0) << message.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM SORTAMENTEX WHERE CODE='K-200'")), 1);
+    EXPECT_NE(Create(instance, &message), 0);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM SORTAMENTEX")), 2);
+}
+
+TEST_P(XMLObjectCreatorTest, DescriptionFilesAreReadOnlyFromTheImportFolder) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    const QString folder = DescriptionImportFolder();
+    ASSERT_TRUE(folder.startsWith(home.path())) << folder.toStdString();
+    QDir().mkpath(folder);
+    const auto write = [](const QString& name, const QByteArray& text) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write(QDir(folder).filePath(QStringLiteral("steel.txt")), "Конструкционная сталь");
+    write(home.filePath(QStringLiteral("secret.txt")), "secret");
+    const auto described = [&](const QString& file) {
+        return NewMaterial(QStringLiteral("Сталь 80"), QStringLiteral("<description><file>%1</file></description>").arg(file));
+    };
+    QString message;
+    for (const QString& outside : {home.filePath(QStringLiteral("secret.txt")), QStringLiteral("../secret.txt"),
+                                   QStringLiteral("missing.txt"), QStringLiteral("/etc/passwd")}) {
+        EXPECT_EQ(Create(described(outside), &message), 120) << outside.toStdString();
+        EXPECT_TRUE(message.startsWith(u"Ошибка при сохранении описания объекта.\n"_qs)) << message.toStdString();
+        EXPECT_EQ(Materials("Сталь 80"), 0);
+    }
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DESCRIPTION")), 0);
+    ASSERT_EQ(Create(described(QStringLiteral("steel.txt")), &message), 0) << message.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DESCRIPTION")), 1);
+    if (oldConfig.isEmpty()) qunsetenv("XDG_CONFIG_HOME");
+    else qputenv("XDG_CONFIG_HOME", oldConfig);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, XMLObjectCreatorTest, ::testing::ValuesIn(AutomationKinds()), AutomationKindName);
+
+}  // namespace
+}  // namespace materials::automationtest
