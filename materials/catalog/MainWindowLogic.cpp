@@ -4,6 +4,7 @@
 
 #include "materials/catalog/ActionBinding.h"
 #include "materials/catalog/AnalogsWindow.h"
+#include "materials/catalog/CloneObject.h"
 #include "materials/catalog/FastFind.h"
 #include "materials/catalog/FavoritesWindow.h"
 #include "materials/catalog/PelvarIntegrator.h"
@@ -214,7 +215,8 @@ void TMainWindowLogic::CreateActions() {
                 InformObjectByClass(GetNodeSubject(activeTab_, selected_[size_t(activeTab_)]));
             });
     BindAction(Make(main, QStringLiteral("ActionExit"), QStringLiteral("Выход"), QStringLiteral("Alt+X")), this, [this] { if (OnCloseWindow) OnCloseWindow(); });
-    Make(main, QStringLiteral("ActionNewOnBasis"), QStringLiteral("Создать &копию..."));
+    BindAction(Make(main, QStringLiteral("ActionNewOnBasis"), QStringLiteral("Создать &копию...")), this,
+               [this] { NewOnBasis(); });
     BindAction(Make(main, QStringLiteral("ActionCut"), QStringLiteral("Вырезать"), QStringLiteral("Ctrl+X")), this, [this] { Cut(); });
     BindAction(Make(main, QStringLiteral("ActionPaste"), QStringLiteral("Вставить"), QStringLiteral("Ctrl+V")), this, [this] { Paste(); });
     Make(main, QStringLiteral("ActionSetup"), QStringLiteral("Настройка..."));
@@ -748,7 +750,7 @@ void TMainWindowLogic::UpdateActionStates() {
         updateRule && HasObjectWindow(s, true) &&
             (tab != mtLegacy || LegacyRoutineAllows(space_.System(), s, u"canUpdateClassificationNode", u"canUpdateClassificationLeaf")));
     set("ActionDelete", e, updateRule && tab != mtLegacy && BelongsToTree(s, kTabControlKinds[tab]) && CanDeleteWithCheck(s));
-    set("ActionNewOnBasis", e, false);
+    set("ActionNewOnBasis", e, e && t && CanCopySubject(s, tab));
     const int kind = kTabControlKinds[tab];
     set("ActionCut", e, updateRule && kind >= ackMaterialTree && kind <= ackProcessingTree && BelongsToTree(s, kind));
     set("ActionPaste", e, t && CanPaste());
@@ -888,6 +890,19 @@ public:
 private:
     TMainWindowLogic& logic_;
 };
+
+bool TMainWindowLogic::CanCopySubject(om::Object* subject, int tab) const {
+    return IsKindOf(subject, u"AbsTreeLeaf") && !IsKindOf(subject, u"GOST_Proxy") &&
+           BelongsToTree(subject, kTabControlKinds[tab]) && bool(CloneObjectWindow());
+}
+
+void TMainWindowLogic::NewOnBasis() {
+    om::Object* subject = GetNodeSubject(activeTab_, selected_[size_t(activeTab_)]);
+    if (!CanCopySubject(subject, activeTab_)) return;
+    om::Object* copy = CloneObjectWindow()(space_, subject);
+    if (IsLiving(copy)) TActiveTree(*this).ShowObject(copy);
+    UpdateActionStates();
+}
 
 QString TMainWindowLogic::GroupClassOfTab(int tab) {
     switch (tab) {

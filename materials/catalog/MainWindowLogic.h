@@ -230,6 +230,10 @@ public:
     // "Новый объект...": the leaf wizard of the active tree (materials, documents) under the nearest group at or
     // above the selection; the new object is selected. None where the tree's wizard is not installed.
     void NewTreeLeaf();
+    // "Создать копию...": the copy window for the selected leaf of the active tree (not a document), then the copy
+    // is selected in the tree.
+    void NewOnBasis();
+    bool CanCopySubject(om::Object* subject, int tab) const;
     // "Порядок сортировки": the ordering of the defined sizes of the focused typo-size's sortament.
     void OrderPropDefSizes();
     static const TLeafWizard* LeafWizardOfTab(int tab);

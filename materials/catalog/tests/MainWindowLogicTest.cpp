@@ -1,4 +1,5 @@
 #include "materials/catalog/MainWindowLogic.h"
+#include "materials/catalog/CloneObject.h"
 #include "materials/catalog/DemoCatalog.h"
 #include "materials/catalog/ProgramClipboard.h"
 #include "materials/catalog/tests/CatalogFixture.h"
@@ -143,6 +144,32 @@ TEST_F(CatalogMainWindowLogicTest, RefusedWriteProbeKeepsReadMode) {
     EXPECT_EQ(probes, 1);
     EXPECT_FALSE(logic->IsEditMode());
     EXPECT_EQ(logic->EditStateText(), QStringLiteral("Чтение"));
+}
+
+TEST_F(CatalogMainWindowLogicTest, CopyOnBasisIsOfferedForLeavesInEditModeAndSelectsTheCopy) {
+    QAction* copyAction = logic->Action(QStringLiteral("ActionNewOnBasis"));
+    const auto saved = CloneObjectWindow();
+    om::Object* asked = nullptr;
+    CloneObjectWindow() = [&](TCatalogSpace& on, om::Object* source) {
+        asked = source;
+        om::Object* copy = CreateTreeElement(on.System(), QStringLiteral("Material"), QStringLiteral("Сталь 20 (копия)"),
+                                             LinkOf(source, u"partOf"));
+        return copy;
+    };
+    SelectInTree(mtMaterial, st20);
+    EXPECT_FALSE(copyAction->isVisible());
+    logic->SetEditMode(true);
+    SelectInTree(mtMaterial, steels);  // a group
+    EXPECT_TRUE(copyAction->isVisible());
+    EXPECT_FALSE(copyAction->isEnabled());
+    SelectInTree(mtGost, gost2590);  // a document
+    EXPECT_FALSE(copyAction->isEnabled());
+    SelectInTree(mtMaterial, st20);
+    ASSERT_TRUE(copyAction->isEnabled());
+    copyAction->trigger();
+    EXPECT_EQ(asked, st20);
+    EXPECT_EQ(TextOf(logic->Tree(mtMaterial).ObjectAt(logic->SelectedNode()), u"name"), QStringLiteral("Сталь 20 (копия)"));
+    CloneObjectWindow() = saved;
 }
 
 TEST_F(CatalogMainWindowLogicTest, CutMaterialIsRefusedWhereTheNameExistsInAnyCaseAndAllowedBackHome) {
