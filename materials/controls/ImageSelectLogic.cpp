@@ -54,7 +54,9 @@ bool TlxImageSelectLogic::CanCloseOn(const QString& fileName) {
 
 void TlxImageSelectLogic::FileChosen(const QString& fileName) {
     QImage loaded;
+    loadError_.clear();
     if (loaded.load(fileName)) SetPicture(loaded);
+    else loadError_ = QStringLiteral("Не удалось загрузить изображение из файла \"%1\".").arg(fileName);
     if (OnSelect) OnSelect();
 }
 

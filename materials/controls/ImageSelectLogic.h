@@ -46,6 +46,8 @@ public:
     bool CanCloseOn(const QString& fileName);
     // The dialog ended with this file: it becomes the picture when it can be read; OnSelect either way.
     void FileChosen(const QString& fileName);
+    // Why the last chosen file gave no picture; empty when it loaded.
+    const QString& LoadError() const { return loadError_; }
     void Clear();
 
     std::function<void()> OnSelect;
@@ -63,6 +65,7 @@ private:
     QPointer<TImageList> images_;
     QImage picture_;
     bool showsImages_ = false;
+    QString loadError_;
     int itemIndex_ = -1;
 };
 
