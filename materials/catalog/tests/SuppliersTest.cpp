@@ -8,11 +8,13 @@
 #include "materials/foundation/RegistryXML.h"
 #include "materials/model/services/UndoManager.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSplitter>
 #include <QToolBar>
 #include <QTableView>
