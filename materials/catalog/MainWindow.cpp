@@ -9,6 +9,10 @@
 #include "materials/catalog/DemoCatalog.h"
 #include "materials/catalog/ProgramClipboard.h"
 #include "materials/catalog/SearchWindow.h"
+#include "materials/catalog/SetupWindow.h"
+#include "materials/foundation/DialogTools.h"
+#include "materials/model/services/ExternalTools.h"
+#include "materials/model/services/UserConfig.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/foundation/Registry.h"
@@ -92,6 +96,8 @@ TfrmClient::TfrmClient(TObjectSpace* objectSpace, QWidget* parent)
     TObjectSpaceForm::SetObjectSpace(objectSpace);
     Initialise();
     logic_->Instances().SetDrawing(&objectSpace->Drawing());
+    BindAction(logic_->Action(QStringLiteral("ActionSetup")), this, [this] { RunSetup(); });
+    logic_->UpdateActionStates();
     ApplyFonts();
 }
 
@@ -478,8 +484,9 @@ void TfrmClient::BuildMenus() {
     add(menu_->addMenu(QStringLiteral("&Вид")),
         {"ActionViewToolBar", "ActionViewStatusBar", "ActionViewProperties", "ActionViewSummary", "ActionViewSelected",
          "ActionViewFind", "|", "ActionAbilityOnly", "ActionTSVAbility", "|", "ActionCollapse"});
-    add(menu_->addMenu(QStringLiteral("&Инструменты")),
-        {"ActionGlue", "ActionPairProperties", "ActionCoating", "ActionComposites", "ActionSuppliers"});
+    toolsMenu_ = menu_->addMenu(QStringLiteral("&Инструменты"));
+    toolsMenu_->setToolTipsVisible(true);
+    RebuildToolsMenu();
     add(menu_->addMenu(QStringLiteral("С&ервис")),
         {"ActionSelected", "ActionSearch", "ActionCodification2", "|", "ActionPropDefManager", "ActionContextManager",
          "ActionAdminCategoryAll", "ActionAnalogs", "|", "ActionSetup", "ActionEditMode", "|", "ActionFilterCategories",
@@ -847,6 +854,7 @@ void TfrmClient::DoShow() {
         fontPagesRead_ = true;
         ReadFontPages();
         ApplyFonts();
+        RebuildToolsMenu();
     }
 }
 
@@ -906,6 +914,53 @@ void TfrmClient::ApplyFonts() {
     if (om::Object* current = logic_->Instances().GetCurrent()) ShowDesignation(current);
     else instanceGrid_->verticalHeader()->setDefaultSectionSize(DesignationRowHeight(QFontMetrics(instanceGrid_->font()), true));
     SetFavoritesFont(pages.FindByType(fmpSelected)->Font());
+}
+
+void TfrmClient::RebuildToolsMenu() {
+    if (!toolsMenu_) return;
+    std::vector<QAction*> fixed;
+    for (const char* name : {"ActionGlue", "ActionPairProperties", "ActionCoating", "ActionComposites", "ActionSuppliers"})
+        if (QAction* a = logic_->Action(QString::fromLatin1(name))) fixed.push_back(a);
+    om::Object* userConfig = ObjectSpace() ? ObjectSpace()->GetUserConfig() : nullptr;
+    om::Object* toolsKey = IsLiving(userConfig) ? FindUserConfigKey(userConfig, QStringLiteral("tools")) : nullptr;
+    TToolsSubItem item;
+    try {
+        FillToolsSubItem(IsLiving(toolsKey) ? toolsKey : nullptr, item, fixed);
+    } catch (const std::exception&) {
+        // Tools that cannot be read leave the fixed actions.
+        item.Links.clear();
+        for (QAction* a : fixed) item.Links.push_back({a, nullptr, {}, {}, false});
+    }
+    // The menu's own tool entries go with it; the fixed actions belong to the window.
+    toolsMenu_->clear();
+    for (const TToolLink& link : item.Links) {
+        if (link.BeginGroup) toolsMenu_->addSeparator();
+        if (link.Action) {
+            toolsMenu_->addAction(link.Action);
+            continue;
+        }
+        auto* tool = new QAction(link.Caption, toolsMenu_);
+        tool->setToolTip(link.Hint);
+        tool->setStatusTip(link.Hint);
+        connect(tool, &QAction::triggered, this, [link, userConfig] { TToolsActionManager::ToolClick(link, userConfig); });
+        toolsMenu_->addAction(tool);
+    }
+}
+
+void TfrmClient::RunSetup() {
+    if (!ObjectSpace()) return;
+    bool synchronised = false;
+    try {
+        synchronised = SetupWindow()(*space_, ObjectSpace(), logic_->IsEditMode());
+    } catch (const std::exception& e) {
+        ShowErrorMessage(ErrorMessageOf(e));
+    }
+    if (synchronised) logic_->Refresh(false);
+    logic_->SetTabVisible(mtLegacy, false);
+    RebuildToolsMenu();
+    ApplyFonts();
+    logic_->UpdateActionStates();
+    SyncView();
 }
 
 void TfrmClient::keyPressEvent(QKeyEvent* event) {

@@ -107,6 +107,11 @@ public:
     // The fonts of the font pages on the trees and grids (the settings window calls it again after a change); the
     // trees colour their nodes by applicability as their pages say.
     void ApplyFonts();
+    // "Настройка...": the settings window with the edit mode; a full refresh when it synchronised the designations;
+    // then the tools menu, the fonts and the trees follow the settings.
+    void RunSetup();
+    // The menu "&Инструменты": its fixed actions, then the user's external tools.
+    void RebuildToolsMenu();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -145,6 +150,7 @@ private:
     QSplitter* vertical_ = nullptr;   // pcProperties / pnDock / summary
     QSplitter* dock_ = nullptr;       // pnTSV | pcSortamentEx | classifier box
     QMenuBar* menu_ = nullptr;
+    QMenu* toolsMenu_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     QWidget* pnSelected_ = nullptr;
     QLabel* selectedPath_ = nullptr;

@@ -814,9 +814,9 @@ void TMainWindowLogic::UpdateActionStates() {
     set("ActionAdminCategoryAll", true, bool(MainWindowHooks().ShowAdmCategories));
     set("ActionFilterCategories", true, bool(MainWindowHooks().ShowCategoryFilter));
     set("ActionSortamentExAll", true, true);
-    for (const char* name : {"ActionSetup",
-                             "ActionCoating", "ActionComposites"})
-        set(name, true, false);
+    // The settings window is bound by the window over an object space.
+    set("ActionSetup", true, true);
+    for (const char* name : {"ActionCoating", "ActionComposites"}) set(name, true, false);
     set("ActionGlue", true, bool(MainWindowHooks().ShowGlueModule));
     set("ActionPairProperties", true, bool(MainWindowHooks().ShowPairProperties));
     set("ActionSuppliers", true, true);

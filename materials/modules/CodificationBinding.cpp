@@ -1,6 +1,7 @@
 #include "materials/modules/CodificationBinding.h"
 
 #include "materials/catalog/MainWindowLogic.h"
+#include "materials/catalog/SetupLogic.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/catalog/MaterialsWizard.h"
@@ -37,6 +38,10 @@ void InstallCodificationWindows() {
     };
     MainWindowHooks().ShowCodifier = [](TCatalogSpace& space, om::Object* object) {
         return ExecuteCodifier(space, object, QString());
+    };
+    // The settings window's mask commands take their texts through the value input.
+    SetupValueInput() = [](int mode, const QString& label, QString& text, bool allowEmpty, const TSetupValueCheck& check) {
+        return ShowValueInputDialog(mode, label, text, allowEmpty, check);
     };
     WizardHooks().ExecuteCodifier = [](TCatalogSpace& space, om::Object& object, const QString& proposedText) {
         return ExecuteCodifier(space, &object, proposedText);
@@ -126,6 +131,7 @@ void InstallCodificationWindows() {
 void UninstallCodificationWindows() {
     MainWindowHooks().ShowCodeClassifier = nullptr;
     MainWindowHooks().ShowCodifier = nullptr;
+    SetupValueInput() = nullptr;
     WizardHooks().ExecuteCodifier = nullptr;
     WizardHooks().ShowCodificationObjectInfo = nullptr;
     RegisterObjectWindow(QStringLiteral("CodificationObject"), nullptr);
