@@ -10,6 +10,7 @@
 #include "materials/model/ModelServices.h"
 #include "materials/model/PropValueRec.h"
 #include "materials/model/services/UndoManager.h"
+#include "materials/model/space/CatalogPersistence.h"
 #include "materials/model/space/MeasurementManager.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "platform/objectmodel/System.h"
@@ -20,6 +21,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstring>
 
 namespace materials {
@@ -163,6 +165,19 @@ bool TXMLObjectCreator::IsCreatableClass(const QString& name) {
 
 om::System& TXMLObjectCreator::system() const { return *space_->GetSystem(); }
 
+std::vector<om::Object*> TXMLObjectCreator::Candidates(const QString& className, const QString& condition,
+                                                       const QVariantList& values) {
+    const om::ClassInfo& cls = *system().typeSystem().classInfo(className);
+    if (!space_->Persistence()) return system().allInstances(cls);
+    // What was there before the run is stored (the run's edit began with a save); what the run made is not yet.
+    std::vector<om::Object*> found = space_->Persistence()->LoadWhere(cls, condition, values);
+    for (const auto& [key, made] : made_)
+        if (made && !made->isDeleted() && made->classInfo().isA(&cls) &&
+            std::find(found.begin(), found.end(), made) == found.end())
+            found.push_back(made);
+    return found;
+}
+
 bool TXMLObjectCreator::fail(int code, const QString& message) {
     code_ = code;
     message_ = message;
@@ -186,6 +201,14 @@ void TXMLObjectCreator::Execute(const QString& xml, int& code, QString& message)
     objects_.clear();
     messages_.clear();
     made_.clear();
+    names_.clear();
+    codes_.clear();
+    journal_.clear();
+    aheadNames_.clear();
+    storedByName_.clear();
+    aheadCodes_.clear();
+    storedCodes_.clear();
+    found_.clear();
     code_ = 0;
     message_.clear();
     pugi::xml_document document;
@@ -210,6 +233,7 @@ void TXMLObjectCreator::Execute(const QString& xml, int& code, QString& message)
         try {
             pugi::xml_node root = document.document_element();
             if (nameIs(root, "objects")) {
+                ReadAhead(root);
                 ProcessList(root);
             } else if (nameIs(root, "newobject")) {
                 if (om::Object* o = CreateObject(root)) objects_.push_back(o);
@@ -242,6 +266,32 @@ void TXMLObjectCreator::Execute(const QString& xml, int& code, QString& message)
     message = message_;
 }
 
+void TXMLObjectCreator::ReadAhead(const pugi::xml_node& root) {
+    if (!space_->Persistence()) return;
+    QStringList names, codes;
+    for (pugi::xml_node item = root.first_child(); item; item = item.next_sibling()) {
+        if (!nameIs(item, "newobject")) continue;
+        const QString className = childText(item, "classname").trimmed();
+        const bool material = className.compare(u"Material", Qt::CaseInsensitive) == 0;
+        if (material) names << childText(item, "name");
+        if (material || className.compare(u"SortamentEx", Qt::CaseInsensitive) == 0) {
+            const QString code = childText(item, "code");
+            if (!code.isEmpty()) codes << code;
+        }
+    }
+    names.removeDuplicates();
+    codes.removeDuplicates();
+    TCatalogPersistence& persistence = *space_->Persistence();
+    const om::ClassInfo& materialClass = *system().typeSystem().classInfo(u"Material");
+    for (om::Object* m : persistence.LoadByKeys(materialClass, QStringLiteral("NAME"), names))
+        if (!m->isDeleted()) storedByName_[nameOf(m)].push_back(m);
+    aheadNames_ = QSet<QString>(names.begin(), names.end());
+    for (const char16_t* cls : {u"Material", u"SortamentEx"})
+        for (om::Object* o : persistence.LoadByKeys(*system().typeSystem().classInfo(cls), QStringLiteral("CODE"), codes))
+            if (!o->isDeleted()) storedCodes_.insert(o->get(u"code").toString());
+    aheadCodes_ = QSet<QString>(codes.begin(), codes.end());
+}
+
 void TXMLObjectCreator::ProcessList(pugi::xml_node& root) {
     TUndoManager* undo = space_->UndoManager();
     int index = 0;
@@ -252,6 +302,7 @@ void TXMLObjectCreator::ProcessList(pugi::xml_node& root) {
         // Each item is an edit of its own: an item that fails leaves nothing behind, also of what its references
         // made in place.
         if (undo) undo->Start();
+        const size_t mark = journal_.size();
         om::Object* made = nullptr;
         if (CheckElement(item)) {
             if (nameIs(item, "newobject")) made = CreateObject(item);
@@ -261,6 +312,7 @@ void TXMLObjectCreator::ProcessList(pugi::xml_node& root) {
             if (undo) undo->Commit();
             if (made) objects_.push_back(made);
         } else {
+            ForgetSince(mark);
             if (undo) undo->RollBack();
             messages_ << QStringLiteral("(%1) - %2").arg(index).arg(message_);
         }
@@ -279,6 +331,22 @@ bool TXMLObjectCreator::CheckElement(const pugi::xml_node& element) {
     }
     if (nameIs(element, "editobject") || nameIs(element, "objects")) return ok();
     return fail(120, kBadCommand);
+}
+
+void TXMLObjectCreator::Remember(int kind, const QString& key, om::Object* object) {
+    if (kind == 0) made_[key] = object;
+    else if (kind == 1) ++names_[key];
+    else ++codes_[key];
+    journal_.emplace_back(kind, key);
+}
+
+void TXMLObjectCreator::ForgetSince(size_t mark) {
+    while (journal_.size() > mark) {
+        const auto [kind, key] = journal_.back();
+        journal_.pop_back();
+        if (kind == 0) made_.erase(key);
+        else if (QHash<QString, int>& counts = kind == 1 ? names_ : codes_; --counts[key] <= 0) counts.remove(key);
+    }
 }
 
 void TXMLObjectCreator::Forget(om::Object* object) {
@@ -312,7 +380,12 @@ om::Object* TXMLObjectCreator::CreateObject(pugi::xml_node node) {
         Forget(made);
         return nullptr;
     }
-    if (made) made_[made->get(u"derivedObjectID").toString()] = made;
+    if (made) {
+        Remember(0, made->get(u"derivedObjectID").toString(), made);
+        if (made->isA(u"Material") && !made->get(u"gost_Mat").toObject()) Remember(1, nameOf(made));
+        if (made->isA(u"Material") || made->isA(u"SortamentEx"))
+            if (const QString code = made->get(u"code").toString(); !code.isEmpty()) Remember(2, code);
+    }
     return made;
 }
 
@@ -337,6 +410,9 @@ om::Object* TXMLObjectCreator::Resolve(pugi::xml_node node, QString className, c
         const auto own = made_.find(key);
         if (own != made_.end() && !own->second->isDeleted()) {
             found = classIs(own->second, className) ? own->second : nullptr;
+        } else if (const auto known = found_.find({className.toLower(), key});
+                   known != found_.end() && !known->second->isDeleted()) {
+            found = known->second;
         } else {
             try {
                 found = FindObjectByKey(system(), className, key);
@@ -344,6 +420,8 @@ om::Object* TXMLObjectCreator::Resolve(pugi::xml_node node, QString className, c
                 found = nullptr;
             }
             if (found && (found->isDeleted() || !classIs(found, className))) found = nullptr;
+            // Only stored objects are kept: they outlive a failed item's roll-back.
+            if (found && !found->isNew()) found_[{className.toLower(), key}] = found;
         }
         if (!found) fail(120, kNoObject.arg(className, key));
         return found;
@@ -368,7 +446,7 @@ void TXMLObjectCreator::CreateList(pugi::xml_node node, om::Object* owner, bool 
     int created = 0;
     const QByteArray link = ownerLink.toUtf8();
     const QString ownerKey = owner->get(u"derivedObjectID").toString();
-    made_[ownerKey] = owner;
+    Remember(0, ownerKey, owner);
     for (pugi::xml_node item = list.first_child(); item; item = item.next_sibling()) {
         if (!nameIs(item, "newobject")) continue;
         if (childText(item, "classname").trimmed().compare(listClass, Qt::CaseInsensitive) != 0) continue;
@@ -584,7 +662,7 @@ om::Object* TXMLObjectCreator::CreateGost(pugi::xml_node node) {
     gost->setUrl(url);
     SetDescription(node, gost);
     if (!ok()) return gost;
-    made_[gost->derivedObjectID()] = gost;
+    Remember(0, gost->derivedObjectID(), gost);
     bool any = false;
     for (const char* kind : {"gost_mat", "gost_sort", "gost_tu"}) {
         pugi::xml_node holder = child(node, kind);
@@ -632,7 +710,7 @@ om::Object* TXMLObjectCreator::CreateDocumentKind(pugi::xml_node node, const QSt
             return proxy;
         }
     } else {
-        for (om::Object* root : system().allInstances(*system().typeSystem().classInfo(u"GostGroup")))
+        for (om::Object* root : Candidates(QStringLiteral("GostGroup"), QStringLiteral("PARTOF = -1")))
             if (!root->isDeleted() && !root->get(u"partOf").toObject() && root->get(u"groupType").toInt() == kind) {
                 group = root;
                 break;
@@ -882,8 +960,19 @@ bool TXMLObjectCreator::IsDuplicate(om::Object* x) {
     if (auto* m = ModelCast<TMaterial>(x)) {
         if (TGOST_Mat* document = m->gost_Mat()) {
             for (om::Object* other : document->list(u"material")) duplicate = duplicate || sameName(other);
+        } else if (names_.value(name) > 0) {
+            duplicate = true;
+        } else if (aheadNames_.contains(name)) {
+            for (om::Object* other : storedByName_.value(name))
+                duplicate = duplicate || (sameName(other) && !other->get(u"gost_Mat").toObject());
         } else {
-            for (om::Object* other : system().allInstances(*system().typeSystem().classInfo(u"Material")))
+            // Everything made before the run is stored (the run's edit began with a save): the stored materials of
+            // the name, then those of this run.
+            const om::ClassInfo& cls = *system().typeSystem().classInfo(u"Material");
+            const std::vector<om::Object*> others =
+                space_->Persistence() ? space_->Persistence()->LoadWhere(cls, QStringLiteral("NAME = ?"), {name})
+                                      : system().allInstances(cls);
+            for (om::Object* other : others)
                 duplicate = duplicate || (sameName(other) && !other->get(u"gost_Mat").toObject());
         }
     } else if (auto* s = ModelCast<TSortament>(x)) {
@@ -892,7 +981,7 @@ bool TXMLObjectCreator::IsDuplicate(om::Object* x) {
                 duplicate = duplicate || (sameName(other) && other->get(u"processing").toObject() ==
                                                                  static_cast<om::Object*>(s->processing()));
     } else if (x->isA(u"GOST")) {
-        for (om::Object* other : system().allInstances(*system().typeSystem().classInfo(u"GOST")))
+        for (om::Object* other : Candidates(QStringLiteral("GOST"), QStringLiteral("NAME = ?"), {name}))
             duplicate = duplicate || sameName(other);
     } else if (x->isA(u"AbsTreeLeaf") && !x->isA(u"GOST_Proxy")) {
         if (om::Object* group = x->get(u"partOf").toObject())
@@ -904,7 +993,7 @@ bool TXMLObjectCreator::IsDuplicate(om::Object* x) {
                 duplicate = duplicate || (other && other->isA(u"AbsTreeNode") && sameName(other));
         } else {
             om::Object* domain = x->isA(u"PropDefGroup") ? x->get(u"propDefDomainNative").toObject() : nullptr;
-            for (om::Object* other : system().allInstances(x->classInfo()))
+            for (om::Object* other : Candidates(x->classInfo().name, QStringLiteral("NAME = ?"), {name}))
                 duplicate = duplicate || (sameName(other) && !other->get(u"partOf").toObject() &&
                                           (!domain || other->get(u"propDefDomainNative").toObject() == domain));
         }
@@ -931,14 +1020,14 @@ bool TXMLObjectCreator::IsDuplicate(om::Object* x) {
     if (x->isA(u"Material") || x->isA(u"SortamentEx")) {
         const QString code = x->get(u"code").toString();
         if (!code.isEmpty()) {
-            om::Object* other = FindObjectByCode(system(), x->isA(u"Material"), code);
-            if (!other || other == x) {
-                for (const auto& [key, made] : made_)
-                    if (made != x && !made->isDeleted() && (made->isA(u"Material") || made->isA(u"SortamentEx")) &&
-                        made->get(u"code").toString() == code)
-                        other = made;
+            bool used = codes_.value(code) > 0;
+            if (!used && aheadCodes_.contains(code)) {
+                used = storedCodes_.contains(code);
+            } else if (!used) {
+                om::Object* other = FindObjectByCode(system(), x->isA(u"Material"), code);
+                used = other && other != x && !other->isDeleted();
             }
-            if (other && other != x && !other->isDeleted()) {
+            if (used) {
                 fail(102, kCodeExists.arg(code));
                 return true;
             }

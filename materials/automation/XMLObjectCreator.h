@@ -19,8 +19,11 @@
 
 #include "materials/model/BusinessModel.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <map>
 #include <vector>
@@ -64,6 +67,8 @@ private:
     void CreateList(pugi::xml_node node, om::Object* owner, bool required, bool withClass, const QString& ownerLink,
                     const QString& listClass, const QString& path, om::Object* (TXMLObjectCreator::*step)(pugi::xml_node));
     bool IsDuplicate(om::Object* x);
+    // The objects of the class satisfying the condition over its columns (values bound), with those of this run.
+    std::vector<om::Object*> Candidates(const QString& className, const QString& condition, const QVariantList& values = {});
 
     // Element texts with their length limits (a longer text fails with 120).
     bool Text(const pugi::xml_node& node, const char* name, int limit, QString& value);
@@ -93,8 +98,23 @@ private:
     QStringList messages_;
     int code_ = 0;
     QString message_;
-    // The objects of this run by the key their owner references carry.
+    // What this run made, for references and for the duplicate tests: objects by the key their owner references
+    // carry, names of materials without a document, codes of materials and instances. The journal lets a failed
+    // list item take back what it added.
+    void Remember(int kind, const QString& key, om::Object* object = nullptr);
+    void ForgetSince(size_t mark);
     std::map<QString, om::Object*> made_;
+    QHash<QString, int> names_;
+    QHash<QString, int> codes_;
+    std::vector<std::pair<int, QString>> journal_;
+    // Read ahead for a list in a few statements: the stored materials of the names and the stored codes of the
+    // codes the list's materials and instances carry; and the stored objects references named, by class and key.
+    void ReadAhead(const pugi::xml_node& root);
+    QSet<QString> aheadNames_;
+    QHash<QString, std::vector<om::Object*>> storedByName_;
+    QSet<QString> aheadCodes_;
+    QSet<QString> storedCodes_;
+    std::map<std::pair<QString, QString>, om::Object*> found_;
 };
 
 // The folder description files are read from: "Import" in the folder of the user's configuration.

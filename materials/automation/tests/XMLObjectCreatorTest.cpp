@@ -117,6 +117,23 @@ TEST_P(XMLObjectCreatorTest, AListKeepsTheItemsThatSucceedAndAFailedLastItemKeep
                                u"(1) - Превышена допустимая длина значения (50) для поля \"code\" (51)."_qs);
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM ABSTREENODE WHERE NAME='Временная'")), 0);
     EXPECT_EQ(Materials("Сталь 50"), 0);
+
+    // Names and codes already stored, and a code an earlier item of the same list took.
+    const auto coded = [&](const char* name, const char* code) {
+        return NewMaterial(QString::fromUtf8(name), QStringLiteral("<code>%1</code>").arg(QLatin1String(code)));
+    };
+    ASSERT_EQ(Create(u"<objects>"_qs + NewMaterial("Сталь 20") + coded("Сталь 90", "K-100") + coded("Сталь 91", "Z-1") +
+                         coded("Сталь 92", "Z-1") + NewMaterial("Сталь 91") + NewMaterial("Сталь 93") + u"</objects>"_qs,
+                     &message),
+              0)
+        << message.toStdString();
+    EXPECT_EQ(AnswerNames(), (QStringList{"Сталь 91", "Сталь 93"}));
+    EXPECT_EQ(ErrorMessages(), u"(0) - Сталь 20 уже существует.\n"
+                               u"(1) - Материал или экземпляр сортамента с кодом \"K-100\" уже присутствует в справочнике.\n"
+                               u"(3) - Материал или экземпляр сортамента с кодом \"Z-1\" уже присутствует в справочнике.\n"
+                               u"(4) - Сталь 91 уже существует."_qs);
+    EXPECT_EQ(Materials("Сталь 91"), 1);
+    EXPECT_EQ(Materials("Сталь 92"), 0);
 }
 
 TEST_P(XMLObjectCreatorTest, BadTextAndBadObjectsAnswerTheirErrorsAndStoreNothing) {
