@@ -1,6 +1,8 @@
 #include "materials/automation/ComRequest.h"
 
 #include "materials/automation/ComRequestCategories.h"
+#include "materials/automation/ComRequestClassifier.h"
+#include "materials/automation/ComRequestProperties.h"
 #include "materials/automation/ComRequestCodification.h"
 #include "materials/automation/ComRequestDeleteObject.h"
 #include "materials/automation/ComRequestMaterials.h"
@@ -143,6 +145,15 @@ std::map<QString, TComRequestHandler>& handlers() {
         {QStringLiteral("getadmcategoriesbyobject"), RequestGetAdmCategoriesByObject},
         {QStringLiteral("objectdelete"), RequestObjectDelete},
         {QStringLiteral("createobjectbyxml"), RequestCreateObjectByXml},
+        {QStringLiteral("properties"), RequestProperties},
+        {QStringLiteral("propertiesasxml"), RequestPropertiesAsXml},
+        {QStringLiteral("setproperty"), RequestSetProperty},
+        {QStringLiteral("classifier"), RequestClassifier},
+        {QStringLiteral("groupmembers"), RequestGroupMembers},
+        {QStringLiteral("selectgroup"), RequestSelectGroup},
+        {QStringLiteral("selectproperty"), RequestSelectProperty},
+        {QStringLiteral("selected"), RequestSelected},
+        {QStringLiteral("addtoselected"), RequestAddToSelected},
         {QStringLiteral("createorupdateobjectbyxml"), RequestCreateObjectByXml},
     };
     return table;

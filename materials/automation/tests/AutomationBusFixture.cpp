@@ -55,9 +55,13 @@ QDBusMessage AutomationBusFixture::Provider(const QString& path, const QString& 
 
 int AutomationBusFixture::Request(const QString& name, std::initializer_list<std::pair<QString, QVariant>> attributes,
                                   QString* message) {
-    if (provider.isEmpty()) provider = NewProvider();
     bus::FlatAttributes flat;
     for (const auto& [attribute, value] : attributes) flat.append({-1, attribute, QDBusVariant(value)});
+    return RequestFlat(name, flat, message);
+}
+
+int AutomationBusFixture::RequestFlat(const QString& name, const bus::FlatAttributes& flat, QString* message) {
+    if (provider.isEmpty()) provider = NewProvider();
     const QDBusMessage reply = Provider(provider, QStringLiteral("ExecuteQuery"), {name, Attributes(flat)});
     query = std::make_shared<outside::bosimple::Query>();
     if (reply.type() != QDBusMessage::ReplyMessage) {

@@ -23,6 +23,8 @@ protected:
     // ExecuteQuery over the bus on a provider of the fixture's own; the answer rebuilt into `query` (its response
     // and the request as it came back). The error code; -1 when the call failed (the reason in `message`).
     int Request(const QString& name, std::initializer_list<std::pair<QString, QVariant>> attributes, QString* message = nullptr);
+    // The same with attributes of any depth (sub-attributes name an earlier entry as their parent).
+    int RequestFlat(const QString& name, const bus::FlatAttributes& flat, QString* message = nullptr);
     // A program run while this process serves the bus; its standard output and error.
     QString RunTool(const QString& program, const QStringList& arguments, int* exitCode = nullptr);
 

@@ -2,6 +2,7 @@
 
 
 #include "materials/automation/ComRequestMeasurements.h"
+#include "materials/automation/ComRequestProperties.h"
 #include "materials/catalog/CatalogSpace.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/properties/values/ContextWindows.h"
@@ -85,6 +86,16 @@ void InstallPropValueWindows() {
         frame->Logic().SetShowInherited(true);
         return std::unique_ptr<IPropertiesFrame>(std::move(frame));
     };
+    // The value dialog and the context manager for automation clients.
+    InstallPropertyWindowRequests({[](TCatalogSpace& space, TPropValue* value, om::Object* holder, int mode) {
+                                       ShowPropValue(space, value, holder, mode);
+                                   },
+                                   [](TCatalogSpace& space, om::Object* holder, TPropDef* propDef, TContext* context) {
+                                       ShowNewPropValueEditor(space, holder, propDef, context);
+                                   },
+                                   [](TCatalogSpace& space, TContext* current, bool editable) {
+                                       return SelectContext(space, current, editable);
+                                   }});
     InstallMeasurementUnitSelect([](TObjectSpace& objectSpace, om::Object* current) {
         return withCatalogSpace(objectSpace, [current](TCatalogSpace& space) {
             return SelectMeasurementUnit(space, current);
@@ -93,6 +104,7 @@ void InstallPropValueWindows() {
 }
 
 void UninstallPropValueWindows() {
+    InstallPropertyWindowRequests({});
     InstallMeasurementUnitSelect({});
     RegisterObjectWindow(QStringLiteral("PropValue"), {});
     MainWindowHooks().MakePropertiesFrame = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 // The property-value windows in the program: the unit choice that automation clients ask for
-// ("measurementunitselect"). Start-up calls InstallPropValueWindows() once the catalog's windows are installed.
+// ("measurementunitselect"), the value dialog ("setpropertydialog") and the
+// context choice ("selectcontext"). Start-up calls InstallPropValueWindows() once the catalog's windows are installed.
 
 namespace materials {
 

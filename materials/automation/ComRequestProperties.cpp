@@ -1,0 +1,286 @@
+#include "materials/automation/ComRequestProperties.h"
+
+#include "materials/automation/ObjectAnswers.h"
+#include "materials/automation/RequestEvaluator.h"
+#include "materials/automation/RequestHelpers.h"
+#include "materials/catalog/CatalogSpace.h"
+#include "materials/forms/ClientWindow.h"
+#include "materials/foundation/DecimalSeparator.h"
+#include "materials/model/ModelCast.h"
+#include "materials/model/ModelHelpers.h"
+#include "materials/model/PropValueRec.h"
+#include "materials/model/services/UndoManager.h"
+#include "materials/model/space/ObjectSpace.h"
+#include "materials/automation/ComRequest.h"
+
+#include <pugixml.hpp>
+
+#include <sstream>
+
+namespace materials {
+
+namespace bo = outside::bosimple;
+
+namespace {
+
+// Declares and validates the parameters of "properties"; false when the validation failed.
+bool answerProperties(TComRequestEvaluator& e) {
+    TBOParams& p = e.Params();
+    TBOParamClass* cls = p.AddClassParam(nullptr, QStringLiteral("ClassID"));
+    p.AddObjectParam(cls, QStringLiteral("ObjectID"));
+    p.AddParam(QStringLiteral("Action"), kParamRequired, ptText)->SetAllowedValues({bo::Variant(QStringLiteral("get"))});
+    p.AddParam(QStringLiteral("Options"), 0, ptInteger)->Default = bo::Variant(3);
+    p.AddParam(QStringLiteral("Properties"), 0, ptText);
+    p.AddParam(QStringLiteral("FormatType"), 0, ptInteger)->SetAllowedValues({bo::Variant(0)});
+    if (!p.ValidateAll()) return false;
+    const int options = p.Items(3)->Value.toInt();
+    om::Object* root = LegacyRoot(p.ObjectOf(1), options);
+    QStringList filter;
+    if (const bo::AttributePtr codes = e.GetRequest()->Attributes()->Find(QStringLiteral("Properties")))
+        for (const bo::AttributePtr& code : codes->Attributes()->items()) filter << code->AsString();
+    if (root) AddObjectAnswer(root, *e.GetResponse()->Objects(), nullptr, nullptr, &filter, options);
+    return true;
+}
+
+// A colour value as the colour editor stores it: "r.g.b" or "r.g.b.ambient.diffuse.specular.shininess.transparency.
+// emission", colours 0-255, optical numbers 0-100.
+bool isColorText(const QString& text) {
+    const QStringList parts = text.trimmed().split(u'.');
+    if (parts.size() != 3 && parts.size() != 9) return false;
+    for (int i = 0; i < parts.size(); ++i) {
+        bool number = false;
+        const int v = parts[i].toInt(&number);
+        if (!number || v < 0 || v > (i < 3 ? 255 : 100)) return false;
+    }
+    return true;
+}
+
+void setUpdate(TComRequestEvaluator& e) {
+    if (TObjectSpace* space = e.ObjectSpace()) {
+        if (TUndoManager* undo = space->UndoManager()) undo->UpdateDatabase();
+        else space->UpdateDatabase();
+    }
+}
+
+}  // namespace
+
+void RequestProperties(TComRequestEvaluator& e) { answerProperties(e); }
+
+void RequestPropertiesAsXml(TComRequestEvaluator& e) {
+    if (!answerProperties(e)) return;
+    pugi::xml_document document;
+    pugi::xml_node root = document.append_child("Properties");
+    const QChar separator = DecimalSeparator();
+    root.append_child("Options").append_attribute("DecimalSeparator").set_value(QString(separator).toUtf8().constData());
+    static const char* const kFields[] = {"PropName", "PropID", "MUnitID", "MUnitDesignation", "ContextID",
+                                          "ContextName", "Inherited", "ValueType", "Value", "MinValue", "MaxValue"};
+    if (e.GetResponse()->Count() > 0) {
+        const bo::ObjectPtr answer = e.GetResponse()->Object(0);
+        if (const bo::AttributePtr properties = answer->Attributes()->Find(QStringLiteral("Properties"))) {
+            for (const bo::AttributePtr& entry : properties->Attributes()->items()) {
+                pugi::xml_node property = root.append_child("Property");
+                property.append_attribute("PropCode").set_value(entry->AsString().toUtf8().constData());
+                for (const char* field : kFields) {
+                    const bo::AttributePtr value = entry->Attributes()->Find(QString::fromLatin1(field));
+                    property.append_attribute(field).set_value(value ? value->AsString().toUtf8().constData() : "");
+                }
+            }
+        }
+    }
+    std::ostringstream text;
+    document.save(text, "  ");
+    e.GetResponse()->Attributes()->AttributeByName(QStringLiteral("xml"))->SetAsString(QString::fromStdString(text.str()));
+}
+
+void RequestSetProperty(TComRequestEvaluator& e) {
+    TBOParams& p = e.Params();
+    TBOParamClass* cls = p.AddClassParam(nullptr, QStringLiteral("ClassID"));
+    p.AddObjectParam(cls, QStringLiteral("ObjectID"));
+    p.AddObjectParamOfClass(RequestClass(e, QStringLiteral("PropDef")), QStringLiteral("PropID"));
+    p.AddObjectParamOfClass(RequestClass(e, QStringLiteral("Context")), QStringLiteral("ContextID"))->SetRequired(false);
+    if (!p.ValidateAll()) return;
+    om::Object* object = p.ObjectOf(1);
+    auto* target = ModelCast<TPropHavingObject>(object);
+    if (!target) {
+        if (object && object->isA(u"ClassificationLeaf")) {
+            target = ModelCast<TPropHavingObject>(object->get(u"protoType").toObject());
+            if (!target) {
+                p.AddError(8, QStringLiteral("Отсутствует сопоставленный объект"));
+                return;
+            }
+        } else {
+            // An object that holds no property values: said, not silently accepted.
+            p.AddError(109, QStringLiteral("\"%1\" недопустимое имя класса.")
+                                .arg(object ? object->get(u"classID").toString() : QString()));
+            return;
+        }
+    }
+    auto* def = ModelCast<TPropDef>(p.ObjectOf(2));
+    auto* context = ModelCast<TContext>(p.ObjectOf(3));
+    if (!def) return;
+    TPropValueRec record;
+    record.PropDef = def;
+    const auto value = [&](const QString& name, TBOParamType type) {
+        TBOParam* param = p.AddParam(name, kParamRequired, type);
+        return param->Validate() ? param : nullptr;
+    };
+    const auto rejected = [&](const QString& text) {
+        p.AddError(4, QStringLiteral("%1. \"%2\" - недопустимое значение атрибута \"%3\"")
+                          .arg(p.RequestName(), text, QStringLiteral("Value")));
+    };
+    switch (def->propType()) {
+    case 0: {
+        TBOParam* kind = p.AddParam(QStringLiteral("ValueType"), kParamRequired, ptText);
+        kind->SetAllowedValues({bo::Variant(QStringLiteral("1")), bo::Variant(QStringLiteral("2")), bo::Variant(QStringLiteral("3"))});
+        if (!kind->Validate()) return;
+        record.FormatType = kind->Value.toString().trimmed().toInt();
+        if (record.FormatType == 1) {
+            TBOParam* v = value(QStringLiteral("Value"), ptFloat);
+            if (!v) return;
+            record.Origin = record.MinValue = record.MaxValue = v->Value.toDouble();
+        } else if (record.FormatType == 2) {
+            TBOParam* low = value(QStringLiteral("MinValue"), ptFloat);
+            if (!low) return;
+            TBOParam* high = value(QStringLiteral("MaxValue"), ptFloat);
+            if (!high) return;
+            record.MinValue = low->Value.toDouble();
+            record.MaxValue = high->Value.toDouble();
+            record.Origin = record.MinValue;
+        } else {
+            TBOParam* v = value(QStringLiteral("Value"), ptFloat);
+            if (!v) return;
+            TBOParam* low = value(QStringLiteral("MinValue"), ptFloat);
+            if (!low) return;
+            TBOParam* high = value(QStringLiteral("MaxValue"), ptFloat);
+            if (!high) return;
+            record.Origin = v->Value.toDouble();
+            record.MinValue = low->Value.toDouble();
+            record.MaxValue = high->Value.toDouble();
+            record.DeltaLower = record.MinValue - record.Origin;
+            record.DeltaUpper = record.MaxValue - record.Origin;
+        }
+        break;
+    }
+    case 1: {
+        TBOParam* v = value(QStringLiteral("Value"), ptText);
+        if (!v) return;
+        const QString text = v->Value.toString();
+        TPropDefEnumItem* item = def->GetItemByValue(text);
+        if (!item) {
+            rejected(text);
+            return;
+        }
+        record.FormatType = 5;
+        record.Text = text;
+        record.EnumItem = item;
+        break;
+    }
+    case 2: {
+        TBOParam* v = value(QStringLiteral("Value"), ptText);
+        if (!v) return;
+        record.FormatType = 4;
+        record.Text = v->Value.toString();
+        break;
+    }
+    case 3: {
+        TBOParam* v = p.AddParam(QStringLiteral("Value"), kParamRequired, ptText);
+        v->SetAllowedValues({bo::Variant(QStringLiteral("0")), bo::Variant(QStringLiteral("1"))});
+        if (!v->Validate()) return;
+        record.FormatType = 6;
+        record.Origin = v->Value.toString().trimmed().toInt();
+        break;
+    }
+    case 4: {
+        TBOParam* v = value(QStringLiteral("Value"), ptText);
+        if (!v) return;
+        record.FormatType = 7;
+        record.SetText = v->Value.toString();
+        break;
+    }
+    default: {
+        TBOParam* v = value(QStringLiteral("Value"), ptText);
+        if (!v) return;
+        const QString text = v->Value.toString();
+        if (!isColorText(text)) {
+            rejected(text);
+            return;
+        }
+        record.FormatType = 8;
+        record.Text = text;
+        break;
+    }
+    }
+    TPropValue* stored = target->EnsurePropValue(def, context, record);
+    if (auto* size = ModelCast<TTypoSizeValue>(static_cast<om::Object*>(target))) {
+        if (stored) stored->setVisibleAtDesignation(true);
+        size->EnsureValidDesignation();
+    }
+    setUpdate(e);
+}
+
+namespace {
+
+TPropertyWindows& windows() {
+    static TPropertyWindows installed;
+    return installed;
+}
+
+void requestSetPropertyDialog(TComRequestEvaluator& e) {
+    TBOParams& p = e.Params();
+    TBOParamClass* cls = p.AddClassParam(RequestClass(e, QStringLiteral("PropHavingObject")), QStringLiteral("ClassID"));
+    p.AddObjectParam(cls, QStringLiteral("ObjectID"));
+    p.AddClientParam();
+    p.AddObjectParamOfClass(RequestClass(e, QStringLiteral("PropDef")), QStringLiteral("PropID"));
+    p.AddObjectParamOfClass(RequestClass(e, QStringLiteral("Context")), QStringLiteral("ContextID"))->SetRequired(false);
+    TBOParam* options = p.AddParam(QStringLiteral("Options"), 0, ptInteger);
+    options->SetAllowedValues({bo::Variant(0), bo::Variant(1)});
+    options->Default = bo::Variant(0);
+    if (!p.ValidateAll()) return;
+    om::Object* object = p.ObjectOf(1);
+    auto* def = ModelCast<TPropDef>(p.ObjectOf(3));
+    auto* context = ModelCast<TContext>(p.ObjectOf(4));
+    std::unique_ptr<TCatalogSpace> own;
+    TCatalogSpace* catalog = RequestCatalogSpace(e, own);
+    if (!object || !def || !catalog) return;
+    bool inherited = false;
+    TPropValue* value = FindPropValueInContext(object, def, context, inherited);
+    int mode = options->Value.toInt();
+    if (value && inherited) mode = 0;
+    {
+        const TClientWindowScope client(p.Items(2)->Value.toInt());
+        if (value) windows().ShowValue(*catalog, value, object, mode);
+        else windows().ShowNewValue(*catalog, object, def, context);
+    }
+    setUpdate(e);
+}
+
+void requestSelectContext(TComRequestEvaluator& e) {
+    TBOParams& p = e.Params();
+    p.AddObjectParamOfClass(RequestClass(e, QStringLiteral("Context")), QStringLiteral("ObjectID"))->SetRequired(false);
+    p.AddClientParam();
+    if (!p.ValidateAll()) return;
+    std::unique_ptr<TCatalogSpace> own;
+    TCatalogSpace* catalog = RequestCatalogSpace(e, own);
+    if (!catalog) return;
+    TContext* chosen = nullptr;
+    {
+        const TClientWindowScope client(p.Items(1)->Value.toInt());
+        chosen = windows().SelectContext(*catalog, ModelCast<TContext>(p.ObjectOf(0)), false);
+    }
+    if (!chosen) return;
+    bo::AttributeCollection& a = *e.GetResponse()->Attributes();
+    a.AttributeByName(QStringLiteral("ObjectID"))->SetAsString(chosen->get(u"objectID").toString());
+    a.AttributeByName(QStringLiteral("Name"))->SetAsString(chosen->name());
+}
+
+}  // namespace
+
+void InstallPropertyWindowRequests(TPropertyWindows installed) {
+    const bool dialogs = installed.ShowValue && installed.ShowNewValue;
+    const bool contexts = bool(installed.SelectContext);
+    windows() = std::move(installed);
+    RegisterRequestHandler(QStringLiteral("setpropertydialog"), dialogs ? TComRequestHandler(requestSetPropertyDialog) : nullptr);
+    RegisterRequestHandler(QStringLiteral("selectcontext"), contexts ? TComRequestHandler(requestSelectContext) : nullptr);
+}
+
+}  // namespace materials

@@ -1,0 +1,245 @@
+// The property requests as another program asks them over the session bus, on SQLite and PostgreSQL: an object's
+// values filtered by codes, the values as XML that outside XML tools read, typed values written with their checks,
+// and the value dialog opened in the mode the value allows.
+
+#include "materials/automation/ComRequestProperties.h"
+#include "materials/automation/tests/AutomationBusFixture.h"
+#include "materials/catalog/DemoCatalog.h"
+#include "materials/model/ModelCast.h"
+#include "materials/model/ModelHelpers.h"
+#include "materials/model/PropValueRec.h"
+#include "platform/testing/RequiredTool.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+namespace materials::automationtest {
+namespace {
+
+namespace bo = outside::bosimple;
+
+class PropertyRequestsTest : public AutomationBusFixture {
+protected:
+    void SetUp() override {
+        AutomationBusFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        om::System& s = System();
+        steels = Group(QStringLiteral("Стали"));
+        steel = Material(QStringLiteral("Сталь 20"), steels);
+        auto* props = s.create<TPropDefGroup>();
+        props->setName(QStringLiteral("Общие"));
+        props->setPropDefDomainNative(ModelCast<TPropDefDomain>(space->GetPropDefDomain(0)));
+        for (const char* code : {"RO", "E", "HB"}) {
+            TPropDef* def = NumberProp(QString::fromLatin1(code));
+            def->setPartOf(props);
+            numbers.push_back(def);
+        }
+        Number(steel, numbers[0], 7.85);
+        Number(steel, numbers[1], 200);
+        Number(steel, numbers[2], 150);
+        Number(steels, numbers[2], 140);  // inherited by every steel without its own
+        colour = s.create<TPropDef>();
+        colour->setName(QStringLiteral("Цвет"));
+        colour->setCode(QStringLiteral("COLOR"));
+        colour->setPropType(1);
+        colour->setPartOf(props);
+        for (const char* item : {"Синий", "Красный", "Зелёный"}) {
+            auto* i = s.create<TPropDefEnumItem>();
+            i->set(u"itemValue", om::Value(QString::fromUtf8(item)));
+            i->set(u"code", om::Value(QString::fromUtf8(item).left(1)));
+            i->set(u"propDef", om::Value(static_cast<om::Object*>(colour)));
+        }
+        magnetic = NumberProp(QStringLiteral("MAG"));
+        magnetic->setPropType(3);
+        magnetic->setPartOf(props);
+        document = CreateDocument(s, QStringLiteral("GOST_Mat"), QStringLiteral("ГОСТ 1050-2013"), QString(),
+                                  CreateDocumentGroup(s, QStringLiteral("Документы"), 1));
+        Save();
+    }
+    void TearDown() override {
+        InstallPropertyWindowRequests({});
+        AutomationBusFixture::TearDown();
+    }
+
+    int Rows(const QString& sql) {
+        QSqlDatabase database = db->Open(QStringLiteral("check"));
+        QSqlQuery q(database);
+        if (!q.exec(sql) || !q.next()) return -1;
+        return q.value(0).toInt();
+    }
+    // The codes of the answered property entries.
+    QStringList AnsweredCodes() const {
+        QStringList codes;
+        if (query->Response()->Count() == 0) return codes;
+        const bo::AttributePtr properties = query->Response()->Object(0)->Attributes()->Find(QStringLiteral("Properties"));
+        if (properties)
+            for (const bo::AttributePtr& entry : properties->Attributes()->items()) codes << entry->AsString();
+        return codes;
+    }
+    int Set(TPropDef* def, std::initializer_list<std::pair<QString, QVariant>> values, QString* message = nullptr) {
+        bus::FlatAttributes flat{{-1, QStringLiteral("ClassID"), QDBusVariant(QStringLiteral("Material"))},
+                                 {-1, QStringLiteral("ObjectID"), QDBusVariant(KeyOf(steel))},
+                                 {-1, QStringLiteral("PropID"), QDBusVariant(KeyOf(def))}};
+        for (const auto& [name, value] : values) flat.append({-1, name, QDBusVariant(value)});
+        return RequestFlat(QStringLiteral("setproperty"), flat, message);
+    }
+
+    TMaterialGroup* steels = nullptr;
+    TMaterial* steel = nullptr;
+    std::vector<TPropDef*> numbers;
+    TPropDef* colour = nullptr;
+    TPropDef* magnetic = nullptr;
+    om::Object* document = nullptr;
+};
+
+TEST_P(PropertyRequestsTest, PropertiesAreFilteredByCodesAndTheDefaultOptionsComeBack) {
+    QString message;
+    const bus::FlatAttributes filtered{{-1, QStringLiteral("ClassID"), QDBusVariant(QStringLiteral("Material"))},
+                                       {-1, QStringLiteral("ObjectID"), QDBusVariant(KeyOf(steel))},
+                                       {-1, QStringLiteral("Action"), QDBusVariant(QStringLiteral("get"))},
+                                       {-1, QStringLiteral("Properties"), QDBusVariant(QString())},
+                                       {3, QStringLiteral("1"), QDBusVariant(QStringLiteral("RO"))},
+                                       {3, QStringLiteral("2"), QDBusVariant(QStringLiteral("HB"))}};
+    ASSERT_EQ(RequestFlat(QStringLiteral("properties"), filtered, &message), 0) << message.toStdString();
+    QStringList codes = AnsweredCodes();
+    codes.sort();
+    EXPECT_EQ(codes, (QStringList{"HB", "RO"}));
+    const bo::AttributePtr options = query->Request()->Attributes()->Find(QStringLiteral("Options"));
+    ASSERT_NE(options, nullptr) << "the default used comes back in the request";
+    EXPECT_EQ(options->AsInteger(), 3);
+
+    // Unfiltered: every value; a wrong action is refused.
+    ASSERT_EQ(Request(QStringLiteral("properties"), {Text("ClassID", "Material"), Key("ObjectID", steel), Text("Action", "get")}), 0);
+    codes = AnsweredCodes();
+    codes.sort();
+    EXPECT_EQ(codes, (QStringList{"E", "HB", "RO"}));
+    EXPECT_EQ(Request(QStringLiteral("properties"), {Text("ClassID", "Material"), Key("ObjectID", steel), Text("Action", "set")}, &message), 4);
+}
+
+TEST_P(PropertyRequestsTest, ThePropertiesAsXmlAreReadByOutsideXmlTools) {
+    SUITE_REQUIRE_PROGRAM(xmllint, "xmllint", "libxml2-utils");
+    SUITE_REQUIRE_PROGRAM(pythonTool, "python3", "python3");
+    QString message;
+    ASSERT_EQ(Request(QStringLiteral("PropertiesAsXml"), {Text("ClassID", "Material"), Key("ObjectID", steel), Text("Action", "get")}, &message), 0)
+        << message.toStdString();
+    EXPECT_EQ(query->Response()->Count(), 1) << "the answer object stays";
+    const bo::AttributePtr xml = query->Response()->Attributes()->Find(QStringLiteral("xml"));
+    ASSERT_NE(xml, nullptr);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("properties.xml"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(xml->AsString().toUtf8());
+    }
+    int code = -1;
+    const QString lint = RunTool(xmllint, {"--noout", file}, &code);
+    EXPECT_EQ(code, 0) << lint.toStdString();
+    const QString script = QStringLiteral(
+        "import sys, xml.etree.ElementTree as ET\n"
+        "root = ET.parse(sys.argv[1]).getroot()\n"
+        "print(root.tag, root.find('Options').get('DecimalSeparator'))\n"
+        "for p in root.findall('Property'):\n"
+        "    print(','.join(p.attrib.keys()), p.get('PropCode'), p.get('Value'))\n");
+    const QString out = RunTool(pythonTool, {"-c", script, file}, &code);
+    EXPECT_EQ(code, 0) << out.toStdString();
+    const QStringList lines = out.trimmed().split(u'\n');
+    ASSERT_EQ(lines.size(), 4) << out.toStdString();
+    EXPECT_TRUE(lines[0] == u"Properties ," || lines[0] == u"Properties .") << lines[0].toStdString();
+    const QString order = QStringLiteral(
+        "PropCode,PropName,PropID,MUnitID,MUnitDesignation,ContextID,ContextName,Inherited,ValueType,Value,MinValue,MaxValue");
+    for (int i = 1; i < lines.size(); ++i) EXPECT_TRUE(lines[i].startsWith(order + u' ')) << lines[i].toStdString();
+    EXPECT_TRUE(out.contains(u"RO 7"_qs)) << out.toStdString();
+}
+
+TEST_P(PropertyRequestsTest, SetPropertyStoresTypedValuesAndRefusesWhatDoesNotFit) {
+    QString message;
+    const int values = Rows(QStringLiteral("SELECT COUNT(*) FROM PROPVALUE"));
+    // A value with deviations.
+    ASSERT_EQ(Set(numbers[0], {{"ValueType", "3"}, {"Value", 10.0}, {"MinValue", 9.5}, {"MaxValue", 10.2}}, &message), 0)
+        << message.toStdString();
+    TPropValue* value = FindPropValue(steel, numbers[0], QString());
+    ASSERT_NE(value, nullptr);
+    TPropValueRec record;
+    value->SaveToRecord(record);
+    EXPECT_EQ(record.FormatType, 3);
+    EXPECT_DOUBLE_EQ(record.Origin, 10.0);
+    EXPECT_DOUBLE_EQ(record.MinValue, 9.5);
+    EXPECT_DOUBLE_EQ(record.MaxValue, 10.2);
+    EXPECT_NEAR(record.DeltaLower, -0.5, 1e-12);
+    EXPECT_NEAR(record.DeltaUpper, 0.2, 1e-12);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM PROPVALUE WHERE FORMATTYPE=3")), 1) << "saved";
+
+    // A Boolean of 2, an unknown value type, an unknown item: 4, nothing stored.
+    EXPECT_EQ(Set(magnetic, {{"Value", "2"}}, &message), 4);
+    EXPECT_EQ(message, u"setproperty. \"2\" - недопустимое значение атрибута \"Value\""_qs);
+    EXPECT_EQ(Set(numbers[1], {{"ValueType", "4"}, {"Value", 1.0}}, &message), 4);
+    EXPECT_EQ(Set(colour, {{"Value", "Жёлтый"}}, &message), 4);
+    EXPECT_EQ(message, u"setproperty. \"Жёлтый\" - недопустимое значение атрибута \"Value\""_qs);
+    EXPECT_EQ(FindPropValue(steel, magnetic, QString()), nullptr);
+    EXPECT_EQ(FindPropValue(steel, colour, QString()), nullptr);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM PROPVALUE")), values);
+
+    // An item named in another case is stored as the item; a Boolean 1.
+    ASSERT_EQ(Set(colour, {{"Value", "красный"}}, &message), 0) << message.toStdString();
+    TPropValue* stored = FindPropValue(steel, colour, QString());
+    ASSERT_NE(stored, nullptr);
+    ASSERT_NE(stored->enumItem(), nullptr);
+    EXPECT_EQ(stored->enumItem()->itemValue(), u"Красный"_qs);
+    ASSERT_EQ(Set(magnetic, {{"Value", "1"}}, &message), 0) << message.toStdString();
+    EXPECT_TRUE(FindPropValue(steel, magnetic, QString())->asBoolean());
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM PROPVALUE")), values + 2);
+
+    // An object that holds no values (an enumeration item) is told, not silently accepted.
+    om::Object* item = colour->items()[0];
+    bus::FlatAttributes gost{{-1, QStringLiteral("ClassID"), QDBusVariant(QStringLiteral("PropDefEnumItem"))},
+                             {-1, QStringLiteral("ObjectID"), QDBusVariant(item->locatorKey())},
+                             {-1, QStringLiteral("PropID"), QDBusVariant(KeyOf(numbers[0]))},
+                             {-1, QStringLiteral("ValueType"), QDBusVariant(QStringLiteral("1"))},
+                             {-1, QStringLiteral("Value"), QDBusVariant(1.0)}};
+    EXPECT_EQ(RequestFlat(QStringLiteral("setproperty"), gost, &message), 109);
+    EXPECT_EQ(message, u"\"PropDefEnumItem\" недопустимое имя класса."_qs);
+}
+
+TEST_P(PropertyRequestsTest, TheValueDialogOfAnInheritedValueOnlyShowsIt) {
+    struct Opened {
+        QString value;
+        int mode = -1;
+        bool fresh = false;
+    } opened;
+    InstallPropertyWindowRequests({[&](TCatalogSpace&, TPropValue* value, om::Object*, int mode) {
+                                       opened = {value->get(u"formatFull").toString(), mode, false};
+                                   },
+                                   [&](TCatalogSpace&, om::Object*, TPropDef* def, TContext*) {
+                                       opened = {def->code(), -1, true};
+                                   },
+                                   [](TCatalogSpace&, TContext* current, bool) { return current; }});
+    const auto open = [&](TPropDef* def, int options) {
+        return Request(QStringLiteral("setpropertydialog"), {Text("ClassID", "Material"), Key("ObjectID", steel),
+                                                             {QStringLiteral("Client"), 0}, Key("PropID", def),
+                                                             {QStringLiteral("Options"), options}});
+    };
+    ASSERT_EQ(open(numbers[0], 1), 0);
+    EXPECT_EQ(opened.mode, 1) << "an own value is edited";
+    TMaterial* other = Material(QStringLiteral("Сталь 45"), steels);
+    Save();
+    ASSERT_EQ(Request(QStringLiteral("setpropertydialog"), {Text("ClassID", "Material"), Key("ObjectID", other),
+                                                            {QStringLiteral("Client"), 0}, Key("PropID", numbers[2]),
+                                                            {QStringLiteral("Options"), 1}}),
+              0);
+    EXPECT_EQ(opened.mode, 0) << "a value inherited from the group is only shown";
+    EXPECT_FALSE(opened.fresh);
+    ASSERT_EQ(open(magnetic, 1), 0);
+    EXPECT_TRUE(opened.fresh);
+    EXPECT_EQ(opened.value, u"MAG"_qs);
+    // A class without values is refused by the parameters.
+    EXPECT_EQ(Request(QStringLiteral("setpropertydialog"), {Text("ClassID", "PropDefEnumItem"), Text("ObjectID", colour->items()[0]->locatorKey()),
+                                                            {QStringLiteral("Client"), 0}, Key("PropID", magnetic)}),
+              109);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PropertyRequestsTest, ::testing::ValuesIn(AutomationKinds()), AutomationKindName);
+
+}  // namespace
+}  // namespace materials::automationtest
