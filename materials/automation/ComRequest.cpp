@@ -6,6 +6,7 @@
 #include "materials/automation/ComRequestCodification.h"
 #include "materials/automation/ComRequestDeleteObject.h"
 #include "materials/automation/ComRequestMaterials.h"
+#include "materials/automation/ComRequestNewObject.h"
 #include "materials/automation/ComRequestPairProperties.h"
 #include "materials/automation/ComRequestMeasurements.h"
 #include "materials/automation/ComRequestOCL.h"
@@ -145,6 +146,7 @@ std::map<QString, TComRequestHandler>& handlers() {
         {QStringLiteral("getadmcategoriesbyobject"), RequestGetAdmCategoriesByObject},
         {QStringLiteral("objectdelete"), RequestObjectDelete},
         {QStringLiteral("createobjectbyxml"), RequestCreateObjectByXml},
+        {QStringLiteral("objectnew"), RequestObjectNew},
         {QStringLiteral("properties"), RequestProperties},
         {QStringLiteral("propertiesasxml"), RequestPropertiesAsXml},
         {QStringLiteral("setproperty"), RequestSetProperty},
