@@ -616,7 +616,9 @@ QWidget* TfrmSetup::BuildGlossaryPage() {
 }
 
 void TfrmSetup::DoShow() {
+    const QSize own = size();
     TManagedForm::DoShow();
+    resize(own);
     logic_->Show();
     filling_ = true;
     // The entity tree, all levels open.

@@ -5,6 +5,7 @@
 //   if (ExecuteSetup(space, objectSpace, editMode)) ... reload;   // true: the designations are being synchronised
 
 #include "materials/catalog/SetupLogic.h"
+#include "materials/forms/FormInterfaces.h"
 #include "materials/forms/ManagedForm.h"
 
 #include <QAction>
@@ -65,7 +66,8 @@ private:
 // Shows the tool dialog for a tool, or for a new one with none; the key it leaves (none: a new tool cancelled).
 om::Object* EditExternalTool(TCatalogSpace& space, om::Object* tool, QWidget* parent = nullptr);
 
-class TfrmSetup : public TManagedForm {
+// Reopens where it was last closed, at its own size.
+class TfrmSetup : public TManagedForm, public IStoredPlacement {
     Q_OBJECT
 public:
     // The process's font pages and the object space's status drawing.
