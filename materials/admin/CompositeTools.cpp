@@ -5,6 +5,7 @@
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelCast.h"
+#include "materials/modules/PairPropertiesLogic.h"
 
 namespace materials {
 
@@ -67,6 +68,15 @@ bool TryAddCompositeMember(om::Object* material, om::Object* component, bool sho
         ShowErrorMessage(Tr(QStringLiteral("Материал не может прямо или косвенно состоять из самого себя!"),
                             QStringLiteral("CompositeTools")));
     return false;
+}
+
+void InstallCompositeTools() {
+    ModuleHooks().TryAddCompositeMember = [](om::Object* material, om::Object* component, bool showError) {
+        return TryAddCompositeMember(material, component, showError);
+    };
+    ModuleHooks().RemoveCompositeMember = [](om::Object* material, om::Object* component) {
+        RemoveCompositeMember(material, component);
+    };
 }
 
 // ---- the list ----

@@ -47,4 +47,7 @@ private:
 // The list of the process, made on first use; the model's "composites" list feeds it.
 TApplyCompositeVisibleList& GetApplyCompositeList();
 
+// The composites window adds and removes components through these operations (idempotent).
+void InstallCompositeTools();
+
 }  // namespace materials

@@ -7,6 +7,7 @@
 #include "materials/admin/AdminCategoryWindows.h"
 #include "materials/admin/DataDoctor.h"
 #include "materials/admin/ApplyAbility.h"
+#include "materials/admin/CompositeTools.h"
 #include "materials/automation/AutomationBinding.h"
 #include "materials/automation/AutomationService.h"
 #include "materials/app/ModelServicesBinding.h"
@@ -32,6 +33,7 @@
 #include "materials/modules/PairProperties.h"
 #include "materials/properties/PropertiesBinding.h"
 #include "materials/properties/definitions/PropDefsBinding.h"
+#include "materials/properties/values/MeasurementSelect.h"
 #include "materials/properties/values/PropValueDialog.h"
 #include "materials/properties/values/PropValuesBinding.h"
 
@@ -251,7 +253,12 @@ void TDesktopStartupServices::CreateMainWindow(bool show) {
                                               quint8 flags) {
         return ExecutePropValueEditor(space, mode, value, holder, nullptr, {}, flags, QString(), -1);
     };
+    ModuleHooks().SelectMeasurementUnit = [](TCatalogSpace& space, om::Object* current) {
+        return SelectMeasurementUnit(space, current);
+    };
     InstallModuleWindows();
+    // Composite materials: the components, never making a material contain itself.
+    InstallCompositeTools();
     // Access categories: their window and the user's category filter.
     InstallAdminCategoryWindows();
     // The data doctor of the edit mode.

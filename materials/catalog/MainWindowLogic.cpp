@@ -313,7 +313,8 @@ void TMainWindowLogic::CreateActions() {
     BindAction(Make(main, QStringLiteral("ActionOrderPropDefSizes"), QStringLiteral("Порядок сортировки"), QStringLiteral("Alt+S")),
                this, [this] { OrderPropDefSizes(); });
     Make(main, QStringLiteral("ActionCoating"), QStringLiteral("Покрытия"));
-    Make(main, QStringLiteral("ActionComposites"), QStringLiteral("Композиционные материалы"));
+    BindAction(Make(main, QStringLiteral("ActionComposites"), QStringLiteral("Композиционные материалы")), this,
+               [this] { ShowComposites(nullptr); });
     BindAction(Make(main, QStringLiteral("ActionCodificationObject"), QStringLiteral("Кодификация объекта...")), this,
                [this] {
                    om::Object* subject = GetNodeSubject(activeTab_, selected_[size_t(activeTab_)]);
@@ -424,7 +425,8 @@ void TMainWindowLogic::CreateActions() {
     BindAction(Make(tools, QStringLiteral("ActionShowAtToolPair"), QStringLiteral("Свойства пар материалов")), this,
                [this] { ShowPairProperties(ShowAtToolObject()); });
     Make(tools, QStringLiteral("ActionShowAtToolCoating"), QStringLiteral("Покрытия"));
-    Make(tools, QStringLiteral("ActionShowAtToolComposite"), QStringLiteral("Композиционные материалы"));
+    BindAction(Make(tools, QStringLiteral("ActionShowAtToolComposite"), QStringLiteral("Композиционные материалы")), this,
+               [this] { ShowComposites(ShowAtToolObject()); });
 
     // The pictures of the actions in the common image list (kept in the property "imageIndex").
     static const std::pair<const char*, int> images[] = {
@@ -816,7 +818,8 @@ void TMainWindowLogic::UpdateActionStates() {
     set("ActionSortamentExAll", true, true);
     // The settings window is bound by the window over an object space.
     set("ActionSetup", true, true);
-    for (const char* name : {"ActionCoating", "ActionComposites"}) set(name, true, false);
+    set("ActionCoating", true, false);
+    set("ActionComposites", true, bool(MainWindowHooks().ShowComposites));
     set("ActionGlue", true, bool(MainWindowHooks().ShowGlueModule));
     set("ActionPairProperties", true, bool(MainWindowHooks().ShowPairProperties));
     set("ActionSuppliers", true, true);
@@ -842,8 +845,10 @@ void TMainWindowLogic::UpdateActionStates() {
     const bool showAt = ShowAtToolObject() != nullptr;
     set("ActionShowAtToolPair", showAt, bool(MainWindowHooks().ShowPairProperties));
     set("ActionShowAtToolGlue", showAt, bool(MainWindowHooks().ShowGlueModule));
-    for (const char* name : {"ActionShowAtToolCoating", "ActionShowAtToolComposite"}) set(name, showAt, false);
-    set("ActionShowAtTool", showAt, MainWindowHooks().ShowPairProperties || MainWindowHooks().ShowGlueModule);
+    set("ActionShowAtToolComposite", showAt, bool(MainWindowHooks().ShowComposites));
+    set("ActionShowAtToolCoating", showAt, false);
+    set("ActionShowAtTool", showAt,
+        MainWindowHooks().ShowPairProperties || MainWindowHooks().ShowGlueModule || MainWindowHooks().ShowComposites);
     // Whatever the rules say, a command without a handler does nothing and so is never enabled.
     for (QAction* a : std::as_const(actions_))
         if (!HasActionHandler(a)) a->setEnabled(false);
@@ -863,6 +868,12 @@ void TMainWindowLogic::ShowPairProperties(om::Object* start) {
 void TMainWindowLogic::ShowGlueModule(om::Object* start) {
     if (!MainWindowHooks().ShowGlueModule) return;
     MainWindowHooks().ShowGlueModule(space_, start, [this](const QString& location) { return Navigate(nullptr, location); },
+                                     CheckWriteAccess);
+}
+
+void TMainWindowLogic::ShowComposites(om::Object* start) {
+    if (!MainWindowHooks().ShowComposites) return;
+    MainWindowHooks().ShowComposites(space_, start, [this](const QString& location) { return Navigate(nullptr, location); },
                                      CheckWriteAccess);
 }
 

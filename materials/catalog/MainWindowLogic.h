@@ -142,6 +142,10 @@ struct TMainWindowHooks {
     std::function<void(TCatalogSpace& space, om::Object* start, std::function<bool(const QString&)> showInCatalog,
                        std::function<bool()> checkWriteAccess)>
         ShowGlueModule;
+    // "Композиционные материалы" and "Показать в" -> "Композиционные материалы": the composites window, the same way.
+    std::function<void(TCatalogSpace& space, om::Object* start, std::function<bool(const QString&)> showInCatalog,
+                       std::function<bool()> checkWriteAccess)>
+        ShowComposites;
 };
 TMainWindowHooks& MainWindowHooks();
 
@@ -253,6 +257,7 @@ public:
     om::Object* ShowAtToolObject();
     void ShowPairProperties(om::Object* start);
     void ShowGlueModule(om::Object* start);
+    void ShowComposites(om::Object* start);
     int GetTreeKind();
     int TreeKindOf(int tab, const QModelIndex& node);
     QString GetCurrentReference(om::Object* object = nullptr);

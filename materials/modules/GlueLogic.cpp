@@ -1,5 +1,6 @@
 #include "materials/modules/GlueLogic.h"
 
+#include "materials/catalog/FastFind.h"
 #include "materials/catalog/MaterialSelect.h"
 #include "materials/catalog/WindowTools.h"
 #include "materials/foundation/DialogTools.h"
@@ -247,6 +248,19 @@ void TGlueLogic::SetNode(int side, const QModelIndex& node) {
 
 om::Object* TGlueLogic::Element(int side) const {
     return side >= 0 && side < 2 && nodes_[side].isValid() ? trees_[side]->ObjectAt(nodes_[side]) : nullptr;
+}
+
+bool TGlueLogic::FastFind(TlxSearchBoxController& controller, TlxButtonType button) {
+    const int side = std::max(activeTree_, 0);
+    const bool found = FastFindInTree(
+        space_, kModuleFindKind, *trees_[side], nodes_[side],
+        [this, side](const QModelIndex& node) {
+            if (OnSelectNode) OnSelectNode(side, node);
+            SetNode(side, node);
+        },
+        controller, button, Flag("ActionAbility") ? TFastFindFilter(ffVisible) : TFastFindFilter(0));
+    UpdateActionStates();
+    return found;
 }
 
 void TGlueLogic::SetActiveTree(int side) {

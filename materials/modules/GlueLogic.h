@@ -76,6 +76,9 @@ public:
     void ShowSource();
     // Positions the two trees on the parts of a glue record (each one skipped when it is not in its tree).
     void LocatePair(om::Object* first, om::Object* second);
+    // The fast search of the box's text in the active tree (materials, the visible ones while the applicability
+    // mode is on); true when a node was selected.
+    bool FastFind(TlxSearchBoxController& controller, TlxButtonType button);
 
     // ---- joint properties ----
     void AddProperty();

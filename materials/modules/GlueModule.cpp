@@ -1,5 +1,6 @@
 #include "materials/modules/GlueModule.h"
 
+#include "materials/controls/SearchBox.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/forms/CommonUtils.h"
 #include "materials/modules/ModuleTools.h"
@@ -52,6 +53,18 @@ TfrmMainGlue::TfrmMainGlue(TCatalogSpace& space, QWidget* parent)
     TGlueLogic& l = *logic_;
     auto a = [&l](const char* name) { return l.Action(QString::fromLatin1(name)); };
 
+    // View toggles of the window itself.
+    auto toggle = [this](const char* name, const QString& caption) {
+        QAction* action = MakeModuleAction(this, name, caption, kGlueWindowSection, {}, true);
+        action->setChecked(true);
+        return action;
+    };
+    QAction* showSearch = toggle("ActionShowFastSearch", QStringLiteral("Панель быстрого поиска"));
+    QAction* showBar = toggle("ActionShowToolBar", QStringLiteral("Панель инструментов"));
+    QAction* showStatus = toggle("ActionShowStatusBar", QStringLiteral("Строка состояния"));
+    QAction* showPath = toggle("ActionShowPath", QStringLiteral("Строки выбранных объектов"));
+    viewToggles_ = {showSearch, showBar, showStatus, showPath};
+
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(2, 2, 2, 2);
     auto* menuBar = new QMenuBar(this);
@@ -65,7 +78,8 @@ TfrmMainGlue::TfrmMainGlue(TCatalogSpace& space, QWidget* parent)
     QMenu* viewMenu = menuBar->addMenu(Tr(QStringLiteral("&Вид"), kGlueWindowSection));
     viewMenu->addActions({a("ActionInform"), a("ActionShowInCatalog"), a("ActionSearchTree"), a("ActionCollapse"),
                           MakeSeparator(this),
-                          a("ActionAbility"), a("ActionAbilityOnly"), a("ActionShowInherited"), a("ActionShowDenied")});
+                          a("ActionAbility"), a("ActionAbilityOnly"), a("ActionShowInherited"), a("ActionShowDenied"),
+                          MakeSeparator(this), showBar, showStatus, showPath, showSearch});
     menuBar->addMenu(Tr(QStringLiteral("С&ервис"), kGlueWindowSection))->addAction(a("ActionEditMode"));
     root->setMenuBar(menuBar);
 
@@ -76,6 +90,13 @@ TfrmMainGlue::TfrmMainGlue(TCatalogSpace& space, QWidget* parent)
                      a("ActionShowInCatalog"), MakeSeparator(this), a("ActionAddGlue"), a("ActionDeleteGlue"),
                      a("ActionGlueSource"), MakeSeparator(this), a("ActionShowInherited"), a("ActionShowDenied")});
     root->addWidget(bar);
+    // The fast search runs in the active tree.
+    const TModuleSearchBar search = MakeModuleSearchBar(
+        this, [this]() -> QWidget* { return trees_[std::max(logic_->ActiveTree(), 0)]; },
+        [this](TlxSearchBoxController& controller, TlxButtonType button) { logic_->FastFind(controller, button); });
+    searchBar_ = search.Bar;
+    searchBox_ = search.Box;
+    root->addWidget(searchBar_);
 
     auto* vertical = new QSplitter(Qt::Vertical, this);
     auto* horizontal = new QSplitter(Qt::Horizontal, vertical);
@@ -128,6 +149,7 @@ TfrmMainGlue::TfrmMainGlue(TCatalogSpace& space, QWidget* parent)
     root->addWidget(vertical, 1);
 
     auto* status = new QWidget(this);
+    status->setObjectName(QStringLiteral("StatusBar"));
     auto* statusRow = new QHBoxLayout(status);
     statusRow->setContentsMargins(2, 0, 2, 0);
     statusRow->addWidget(new QLabel(Tr(QStringLiteral("Режим"), kGlueWindowSection), status));
@@ -136,6 +158,12 @@ TfrmMainGlue::TfrmMainGlue(TCatalogSpace& space, QWidget* parent)
     statusRow->addWidget(editState_);
     statusRow->addStretch(1);
     root->addWidget(status);
+    connect(showSearch, &QAction::toggled, searchBar_, &QWidget::setVisible);
+    connect(showBar, &QAction::toggled, bar, &QWidget::setVisible);
+    connect(showStatus, &QAction::toggled, status, &QWidget::setVisible);
+    connect(showPath, &QAction::toggled, this, [this](bool on) {
+        for (QLabel* path : paths_) path->setVisible(on);
+    });
     addActions(l.Actions());
     // Ins, Del and the other row keys act on the pane that has the focus: the glue list and the property list
     // share them, so each pane holds its own and the window holds neither.
@@ -199,6 +227,10 @@ TfrmMainGlue::~TfrmMainGlue() {
     properties_->setModel(nullptr);
     if (clipboard_) clipboard_->Grid()->setModel(nullptr);
 }
+
+void TfrmMainGlue::LoadSettings(TCustomRegistry& registry) { LoadCheckedSettings(registry, viewToggles_, true); }
+
+void TfrmMainGlue::SaveSettings(TCustomRegistry& registry) { SaveCheckedSettings(registry, viewToggles_); }
 
 void TfrmMainGlue::ShowState() {
     if (!editState_) return;

@@ -5,6 +5,7 @@
 //
 //   ShowGlueModule(space, material, navigate);
 
+#include "materials/forms/FormInterfaces.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/modules/GlueLogic.h"
 
@@ -14,13 +15,16 @@ class QButtonGroup;
 class QLabel;
 class QListWidget;
 class QTableView;
+class QToolBar;
 class QTreeView;
 
 namespace materials {
 
 class TfrmClipBoardGlue;
+class TlxSearchBoxBarManager;
 
-class TfrmMainGlue : public TManagedForm {
+// The window keeps the check marks of its four view toggles beside its placement.
+class TfrmMainGlue : public TManagedForm, public IStoredSettings {
     Q_OBJECT
 public:
     explicit TfrmMainGlue(TCatalogSpace& space, QWidget* parent = nullptr);
@@ -32,6 +36,13 @@ public:
     QTableView* PropertyGrid() const { return properties_; }
     QLabel* EditStateLabel() const { return editState_; }
     TfrmClipBoardGlue* Clipboard() const { return clipboard_; }
+    QToolBar* SearchBar() const { return searchBar_; }
+    TlxSearchBoxBarManager* SearchBox() const { return searchBox_; }
+    // "Панель быстрого поиска", "Панель инструментов", "Строка состояния", "Строки выбранных объектов".
+    const QList<QAction*>& ViewToggles() const { return viewToggles_; }
+
+    void LoadSettings(TCustomRegistry& registry) override;
+    void SaveSettings(TCustomRegistry& registry) override;
 
 protected:
     void DoShow() override;
@@ -48,6 +59,9 @@ private:
     QTableView* properties_ = nullptr;
     QLabel* editState_ = nullptr;
     TfrmClipBoardGlue* clipboard_ = nullptr;
+    QToolBar* searchBar_ = nullptr;
+    TlxSearchBoxBarManager* searchBox_ = nullptr;
+    QList<QAction*> viewToggles_;
 };
 
 class TfrmClipBoardGlue : public QDialog {

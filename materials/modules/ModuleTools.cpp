@@ -3,6 +3,8 @@
 #include "materials/catalog/CatalogTreeModel.h"
 #include "materials/catalog/ExpressionListModel.h"
 #include "materials/catalog/TreeDescriptions.h"
+#include "materials/controls/SearchBox.h"
+#include "materials/foundation/Registry.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/modules/Codification.h"
 #include "materials/foundation/Localizer.h"
@@ -10,7 +12,9 @@
 #include <QDialog>
 #include <QKeySequence>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTableView>
+#include <QToolBar>
 #include <QTreeView>
 
 namespace materials {
@@ -99,6 +103,39 @@ void ReplaceTreeModel(std::unique_ptr<TCatalogTreeModel>& tree, std::unique_ptr<
     std::unique_ptr<TCatalogTreeModel> old = std::move(tree);
     tree = std::move(fresh);
     if (replaced) replaced();
+}
+
+TModuleSearchBar MakeModuleSearchBar(QWidget* window, std::function<QWidget*()> escapeTo,
+                                     std::function<void(TlxSearchBoxController&, TlxButtonType)> find) {
+    TModuleSearchBar made;
+    made.Bar = new QToolBar(QStringLiteral("FastSearch"), window);
+    made.Bar->setObjectName(QStringLiteral("FastSearch"));
+    made.Box = new TlxSearchBoxBarManager(window, QStringLiteral("lxSearchBox"));
+    TlxSearchBoxBarManager* box = made.Box;
+    TlxSearchBoxController& controller = box->Controller();
+    controller.Methods.SetAvailable(MethodBit(lmBeginFrom) | MethodBit(lmContain) | MethodBit(lmFullHit) |
+                                    MethodBit(lmSQLLike));
+    controller.Methods.SetCurrent(lmContain);
+    controller.SearchEdit.SetWidth(120);
+    controller.SetOptions(OptionBit(soDisableEmptySearch));
+    box->SetBarManager(window);
+    box->SetBarName(made.Bar->objectName());
+    if (QLineEdit* edit = box->GetSearchEdit()) edit->setFixedWidth(120);
+    box->OnGetEscapeControl = [escapeTo = std::move(escapeTo)](QObject*) -> QWidget* { return escapeTo ? escapeTo() : nullptr; };
+    box->OnButtonClick = [box, find = std::move(find)](QObject*, TlxButtonType button) {
+        if (find) find(box->Controller(), button);
+    };
+    controller.UpdateButtons();
+    return made;
+}
+
+void LoadCheckedSettings(TCustomRegistry& registry, const QList<QAction*>& toggles, bool defaultValue) {
+    for (QAction* toggle : toggles)
+        toggle->setChecked(registry.ReadBool(toggle->objectName() + QStringLiteral(".Checked"), defaultValue));
+}
+
+void SaveCheckedSettings(TCustomRegistry& registry, const QList<QAction*>& toggles) {
+    for (QAction* toggle : toggles) registry.WriteBool(toggle->objectName() + QStringLiteral(".Checked"), toggle->isChecked());
 }
 
 }  // namespace materials

@@ -11,6 +11,7 @@
 
 class QDialog;
 class QTableView;
+class QToolBar;
 class QTreeView;
 class QWidget;
 
@@ -21,8 +22,12 @@ class Object;
 namespace materials {
 
 class TCatalogTreeModel;
+class TCustomRegistry;
 class TExpressionListModel;
 class TCatalogSpace;
+class TlxSearchBoxBarManager;
+class TlxSearchBoxController;
+enum class TlxButtonType;
 struct TTreeDescription;
 
 // An action of a window's logic: the caption translated in the window's localizer section, the hint the caption
@@ -59,5 +64,23 @@ void ShowTreeNode(QTreeView* tree, const QModelIndex& node);
 // Puts a new tree model in place of the old one: the view is told (replaced) while the old one still lives.
 void ReplaceTreeModel(std::unique_ptr<TCatalogTreeModel>& tree, std::unique_ptr<TCatalogTreeModel> fresh,
                       const std::function<void()>& replaced);
+
+// The fast-find kind of the modules' material trees (materials and their groups).
+inline constexpr int kModuleFindKind = 17;
+
+// The fast-search bar of a module window's material trees: a tool bar "FastSearch" holding the search box (four
+// methods, "содержит" chosen first, the buttons off while the text is empty); a find button runs `find`, Escape in
+// the text returns the focus to the control `escapeTo` names. The window places the bar; the box is its child.
+struct TModuleSearchBar {
+    QToolBar* Bar = nullptr;
+    TlxSearchBoxBarManager* Box = nullptr;
+};
+TModuleSearchBar MakeModuleSearchBar(QWidget* window, std::function<QWidget*()> escapeTo,
+                                     std::function<void(TlxSearchBoxController&, TlxButtonType)> find);
+
+// The check marks of a window's view toggles kept beside its placement, one value "<action name>.Checked" each.
+// Loading sets every mark (the toggles' signals apply them), a missing value gives the default.
+void LoadCheckedSettings(TCustomRegistry& registry, const QList<QAction*>& toggles, bool defaultValue);
+void SaveCheckedSettings(TCustomRegistry& registry, const QList<QAction*>& toggles);
 
 }  // namespace materials

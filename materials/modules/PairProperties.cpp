@@ -1,9 +1,13 @@
 #include "materials/modules/PairProperties.h"
 
 #include "materials/catalog/MainWindowLogic.h"
+#include "materials/controls/SearchBox.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/forms/CommonUtils.h"
 #include "materials/model/ModelCast.h"
+#include "materials/catalog/WizardUtils.h"
+#include "materials/model/ModelHelpers.h"
+#include "materials/modules/Composites.h"
 #include "materials/modules/GlueModule.h"
 #include "materials/modules/ModuleTools.h"
 
@@ -55,6 +59,8 @@ TfrmMainPairProperties::TfrmMainPairProperties(TCatalogSpace& space, QWidget* pa
     QAction* showBar = toggle("ActionShowToolBar", QStringLiteral("Панель инструментов"));
     QAction* showStatus = toggle("ActionShowStatusBar", QStringLiteral("Строка состояния"));
     QAction* showPath = toggle("ActionShowPath", QStringLiteral("Строки выбранных объектов"));
+    QAction* showSearch = toggle("ActionShowFastSearch", QStringLiteral("Панель быстрого поиска"));
+    viewToggles_ = {showSearch, showBar, showStatus, showPath};
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(2, 2, 2, 2);
@@ -66,7 +72,7 @@ TfrmMainPairProperties::TfrmMainPairProperties(TCatalogSpace& space, QWidget* pa
                           a("ActionPaste"), a("ActionClipboard"), a("ActionClearClipboard"), MakeSeparator(this),
                           a("ActionInform"), a("ActionShowInCatalog"), a("ActionFindPair")});
     QMenu* viewMenu = menuBar->addMenu(Tr(QStringLiteral("&Вид"), kPairWindowSection));
-    viewMenu->addActions({showBar, showStatus, showPath, MakeSeparator(this), a("ActionAbility"),
+    viewMenu->addActions({showBar, showStatus, showPath, showSearch, MakeSeparator(this), a("ActionAbility"),
                           a("ActionShowInherited"), MakeSeparator(this), a("ActionCollapse")});
     QMenu* serviceMenu = menuBar->addMenu(Tr(QStringLiteral("С&ервис"), kPairWindowSection));
     serviceMenu->addActions({a("ActionSetup"), a("ActionEditMode")});
@@ -78,6 +84,13 @@ TfrmMainPairProperties::TfrmMainPairProperties(TCatalogSpace& space, QWidget* pa
     bar_->addActions({a("ActionExit"), a("ActionEditMode"), a("ActionSetup"), MakeSeparator(this), a("ActionInform"),
                       a("ActionShowInCatalog"), MakeSeparator(this), a("ActionAdd"), a("ActionEdit"), a("ActionDelete")});
     root->addWidget(bar_);
+    // The fast search runs in the active tree.
+    const TModuleSearchBar search = MakeModuleSearchBar(
+        this, [this]() -> QWidget* { return trees_[std::max(logic_->ActiveTree(), 0)]; },
+        [this](TlxSearchBoxController& controller, TlxButtonType button) { logic_->FastFind(controller, button); });
+    searchBar_ = search.Bar;
+    searchBox_ = search.Box;
+    root->addWidget(searchBar_);
     // The property group of the pairs, on a row of its own below the tool bar.
     auto* appRow = new QHBoxLayout;
     appRow->addWidget(new QLabel(Tr(QStringLiteral("Группа свойств:"), kPairWindowSection), this));
@@ -143,6 +156,7 @@ TfrmMainPairProperties::TfrmMainPairProperties(TCatalogSpace& space, QWidget* pa
     connect(showPath, &QAction::toggled, this, [this](bool on) {
         for (QLabel* path : paths_) path->setVisible(on);
     });
+    connect(showSearch, &QAction::toggled, searchBar_, &QWidget::setVisible);
     connect(apps_, &QComboBox::activated, this, [this](int index) { logic_->SetApplication(index); });
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { GridChanged(); });
     connect(grid_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { GridChanged(); });
@@ -176,6 +190,10 @@ TfrmMainPairProperties::~TfrmMainPairProperties() {
     grid_->setModel(nullptr);
     if (clipboard_) clipboard_->Grid()->setModel(nullptr);
 }
+
+void TfrmMainPairProperties::LoadSettings(TCustomRegistry& registry) { LoadCheckedSettings(registry, viewToggles_, true); }
+
+void TfrmMainPairProperties::SaveSettings(TCustomRegistry& registry) { SaveCheckedSettings(registry, viewToggles_); }
 
 void TfrmMainPairProperties::FillApplications() {
     const QSignalBlocker quiet(apps_);
@@ -356,6 +374,21 @@ void InstallModuleWindows() {
         GetGlueForm(space)->Logic().CheckWriteAccess = std::move(checkWriteAccess);
         ShowGlueModule(space, start, std::move(navigate));
     };
+    hooks.ShowComposites = [](TCatalogSpace& space, om::Object* start, std::function<bool(const QString&)> navigate,
+                              std::function<bool()> checkWriteAccess) {
+        GetCompositesForm(space)->Logic().CheckWriteAccess = std::move(checkWriteAccess);
+        ShowComposites(space, start, std::move(navigate));
+    };
+    // The model's windows of a composite part: the component editor, editing or viewing.
+    RegisterObjectWindow(QStringLiteral("CompositePart"), [](om::Object& object, bool update) {
+        auto* part = ModelCast<TCompositePart>(&object);
+        if (!part) return false;
+        RunWithCatalogSpace(object, [&](TCatalogSpace& space) {
+            ExecuteComponentEditor(space, update, part, nullptr);
+            return false;
+        });
+        return false;  // the part is edited in place
+    });
 }
 
 }  // namespace materials

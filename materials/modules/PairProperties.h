@@ -6,6 +6,7 @@
 //   ShowPairProperties(space, nullptr, false, navigate);          // from the main window's menu
 //   ShowPairPropertiesAt(space, material, navigate);              // "Показать в" -> "Свойства пар материалов"
 
+#include "materials/forms/FormInterfaces.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/modules/PairPropertiesLogic.h"
 
@@ -24,8 +25,10 @@ class QTreeView;
 namespace materials {
 
 class TfrmClipBoardPairProperties;
+class TlxSearchBoxBarManager;
 
-class TfrmMainPairProperties : public TManagedForm {
+// The window keeps the check marks of its four view toggles beside its placement.
+class TfrmMainPairProperties : public TManagedForm, public IStoredSettings {
     Q_OBJECT
 public:
     explicit TfrmMainPairProperties(TCatalogSpace& space, QWidget* parent = nullptr);
@@ -37,6 +40,13 @@ public:
     QComboBox* Applications() const { return apps_; }
     QLabel* EditStateLabel() const { return editState_; }
     TfrmClipBoardPairProperties* Clipboard() const { return clipboard_; }
+    QToolBar* SearchBar() const { return searchBar_; }
+    TlxSearchBoxBarManager* SearchBox() const { return searchBox_; }
+    // "Панель быстрого поиска", "Панель инструментов", "Строка состояния", "Строки выбранных объектов".
+    const QList<QAction*>& ViewToggles() const { return viewToggles_; }
+
+    void LoadSettings(TCustomRegistry& registry) override;
+    void SaveSettings(TCustomRegistry& registry) override;
 
 protected:
     void DoShow() override;
@@ -54,6 +64,9 @@ private:
     QTableView* grid_ = nullptr;
     QComboBox* apps_ = nullptr;
     QToolBar* bar_ = nullptr;
+    QToolBar* searchBar_ = nullptr;
+    TlxSearchBoxBarManager* searchBox_ = nullptr;
+    QList<QAction*> viewToggles_;
     QLabel* mode_ = nullptr;
     QLabel* editState_ = nullptr;
     TfrmClipBoardPairProperties* clipboard_ = nullptr;

@@ -1,5 +1,6 @@
 #include "materials/modules/PairPropertiesLogic.h"
 
+#include "materials/catalog/FastFind.h"
 #include "materials/catalog/GroupSelect.h"
 #include "materials/catalog/WindowTools.h"
 #include "materials/foundation/DialogTools.h"
@@ -464,6 +465,20 @@ void TPairPropertiesLogic::FindPairObject() {
     Rebuild();
     if (OnFocusTree) OnFocusTree(other);
     SetActiveTree(other);
+}
+
+bool TPairPropertiesLogic::FastFind(TlxSearchBoxController& controller, TlxButtonType button) {
+    const int side = std::max(activeTree_, 0);
+    const bool ability = Action(QStringLiteral("ActionAbility"))->isChecked();
+    const bool found = FastFindInTree(
+        space_, kModuleFindKind, *trees_[side], nodes_[side],
+        [this, side](const QModelIndex& node) {
+            if (OnSelectNode) OnSelectNode(side, node);
+            SetNode(side, node);
+        },
+        controller, button, ability ? TFastFindFilter(ffVisible) : TFastFindFilter(0));
+    UpdateActionStates();
+    return found;
 }
 
 void TPairPropertiesLogic::ShowInCatalog() {

@@ -10,6 +10,7 @@
 //   logic.SetEditMode(true); logic.AddProperty();
 
 #include "materials/catalog/CatalogTreeModel.h"
+#include "materials/controls/LxCommon.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/modules/ObjectRowsModel.h"
 
@@ -25,11 +26,19 @@
 
 namespace materials {
 
+class TlxSearchBoxController;
+
 // What the module windows ask of the windows above them; a command whose window is not installed stays disabled.
 struct TModuleHooks {
     // The property-value dialog: mode 0 new, 1 edit, 2 view; the value made or edited, none when cancelled.
     std::function<TPropValue*(TCatalogSpace& space, int mode, TPropValue* value, om::Object* holder, quint8 flags)>
         ExecutePropValueEditor;
+    // The components of composite materials: adds a component unless the material would then contain itself,
+    // directly or through other composites (then, with showError, the error box); true when added. Removes one.
+    std::function<bool(om::Object* material, om::Object* component, bool showError)> TryAddCompositeMember;
+    std::function<void(om::Object* material, om::Object* component)> RemoveCompositeMember;
+    // The measurement-unit choice: the chosen unit, the current one when cancelled.
+    std::function<om::Object*(TCatalogSpace& space, om::Object* current)> SelectMeasurementUnit;
 };
 TModuleHooks& ModuleHooks();
 
@@ -116,6 +125,9 @@ public:
     void PasteRows(const std::vector<int>& rows);
     void Setup();
     void FindPairObject();
+    // The fast search of the box's text in the active tree (materials, the visible ones while the applicability
+    // mode is on); true when a node was selected.
+    bool FastFind(TlxSearchBoxController& controller, TlxButtonType button);
     void ShowInCatalog();
     void Inform();
     void UpdateActionStates();

@@ -123,6 +123,36 @@ TEST_F(CatalogMainWindowLogicTest, TheDataDoctorOpensInEditModeAndAReportedChang
     MainWindowHooks() = saved;
 }
 
+// "Композиционные материалы" and its item of "Показать в" open the composites window, without a start object and
+// with the selected material, and stay disabled while no window is installed; a sortament is not shown there.
+TEST_F(CatalogMainWindowLogicTest, TheCompositesCommandsOpenTheirWindowWithAndWithoutTheSelectedMaterial) {
+    const TMainWindowHooks saved = MainWindowHooks();
+    MainWindowHooks() = {};
+    SelectInTree(mtMaterial, st20);
+    QAction* composites = logic->Action(QStringLiteral("ActionComposites"));
+    QAction* showAt = logic->Action(QStringLiteral("ActionShowAtToolComposite"));
+    EXPECT_FALSE(composites->isEnabled());
+    EXPECT_FALSE(showAt->isEnabled());
+    EXPECT_FALSE(logic->Action(QStringLiteral("ActionShowAtTool"))->isEnabled());
+    std::vector<om::Object*> starts;
+    MainWindowHooks().ShowComposites = [&](TCatalogSpace&, om::Object* start, std::function<bool(const QString&)> navigate,
+                                           std::function<bool()>) {
+        starts.push_back(start);
+        EXPECT_TRUE(bool(navigate));
+    };
+    SelectInTree(mtMaterial, st20);
+    ASSERT_TRUE(composites->isEnabled());
+    ASSERT_TRUE(showAt->isVisible() && showAt->isEnabled());
+    EXPECT_TRUE(logic->Action(QStringLiteral("ActionShowAtTool"))->isEnabled());
+    composites->trigger();
+    showAt->trigger();
+    EXPECT_EQ(starts, (std::vector<om::Object*>{nullptr, st20}));
+    SelectInTree(mtSortament, round);
+    EXPECT_FALSE(showAt->isVisible());
+    EXPECT_TRUE(composites->isEnabled());
+    MainWindowHooks() = saved;
+}
+
 TEST_F(CatalogMainWindowLogicTest, TheApplicabilityEditorIsOfferedInEditModeForASelectedNodeOffTheClassifierTree) {
     QAction* ability = logic->Action(QStringLiteral("ActionAbilityEditor"));
     SelectInTree(mtMaterial, st20);

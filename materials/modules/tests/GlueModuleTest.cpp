@@ -3,6 +3,8 @@
 // joint properties with the clipboard, and what survives a save and a reload.
 
 #include "materials/catalog/DemoCatalog.h"
+#include "materials/controls/SearchBox.h"
+#include "materials/foundation/RegistryXML.h"
 #include "materials/catalog/tests/CatalogDatabaseFixture.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/ModelCast.h"
@@ -15,6 +17,8 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QLabel>
+#include <QLineEdit>
+#include <QToolBar>
 #include <QListWidget>
 #include <QTableView>
 #include <QTreeView>
@@ -306,6 +310,53 @@ TEST_P(GlueModuleTest, TheSearchListsThePairsOfAGlueAndPositionsTheTreesOnOne) {
     QApplication::processEvents();
     EXPECT_EQ(window.Pairs()->model()->rowCount(), 2);
     window.grab().save(QStringLiteral(SUITE_MODULES_SHOT_DIR "/glue-search.png"));
+}
+
+// The fast-search bar finds materials in the active tree; the four view toggles are kept beside the window's
+// placement and hide their panels.
+TEST_P(GlueModuleTest, TheSearchBarFindsInTheActiveTreeAndTheViewTogglesAreKept) {
+    TfrmMainGlue* window = ShowGlueModule(*space, nullptr, nullptr);
+    QApplication::processEvents();
+    TlxSearchBoxBarManager* box = window->SearchBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(window->SearchBar()->isHidden());
+    window->Logic().SetActiveTree(0);
+    box->GetSearchEdit()->setText(QStringLiteral("эпокс"));
+    EXPECT_TRUE(box->EditKeyDown(Qt::Key_Return, Qt::NoModifier));
+    EXPECT_EQ(window->Logic().Element(0), epoxy);
+    EXPECT_EQ(window->Logic().Tree(0).ObjectAt(window->Tree(0)->currentIndex()), epoxy);
+    window->Logic().SetActiveTree(1);
+    box->GetSearchEdit()->setText(QStringLiteral("капрон"));
+    EXPECT_TRUE(window->Logic().FastFind(box->Controller(), btFirst));
+    EXPECT_EQ(window->Logic().Element(1), nylon);
+    EXPECT_EQ(window->Logic().Element(0), epoxy);
+
+    const QList<QAction*> toggles = window->ViewToggles();
+    ASSERT_EQ(toggles.size(), 4);
+    TRegistryXML fresh;
+    window->LoadSettings(fresh);
+    for (QAction* toggle : toggles) EXPECT_TRUE(toggle->isChecked()) << toggle->objectName().toStdString();
+    toggles[0]->trigger();  // "Панель быстрого поиска"
+    toggles[3]->trigger();  // "Строки выбранных объектов"
+    TRegistryXML stored;
+    window->SaveSettings(stored);
+    for (QAction* toggle : toggles) toggle->setChecked(true);
+    window->close();
+    QApplication::processEvents();
+    delete window;
+
+    TfrmMainGlue again(*space);
+    again.show();
+    QApplication::processEvents();
+    again.LoadSettings(stored);
+    EXPECT_FALSE(again.ViewToggles()[0]->isChecked());
+    EXPECT_TRUE(again.ViewToggles()[1]->isChecked());
+    EXPECT_TRUE(again.ViewToggles()[2]->isChecked());
+    EXPECT_FALSE(again.ViewToggles()[3]->isChecked());
+    EXPECT_TRUE(again.SearchBar()->isHidden());
+    EXPECT_FALSE(again.findChild<QWidget*>(QStringLiteral("StatusBar"))->isHidden());
+    for (QAction* toggle : again.ViewToggles()) toggle->setChecked(true);
+    again.close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GlueModuleTest, sqltest::SqlTestKinds(), sqltest::SqlTestKindName);

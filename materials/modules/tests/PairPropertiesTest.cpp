@@ -3,6 +3,8 @@
 // clipboard, the edit mode, and what survives a save and a reload.
 
 #include "materials/catalog/DemoCatalog.h"
+#include "materials/controls/SearchBox.h"
+#include "materials/foundation/RegistryXML.h"
 #include "materials/catalog/tests/CatalogDatabaseFixture.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/ModelCast.h"
@@ -14,6 +16,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QToolBar>
 #include <QLabel>
 #include <QListWidget>
 #include <QTableView>
@@ -357,6 +361,56 @@ TEST_P(PairPropertiesTest, TheWindowShowsBothTreesTheGroupAndTheValues) {
     window->close();
     QApplication::processEvents();
     delete window;
+}
+
+// The fast-search bar finds materials in the active tree by the chosen method, says so when nothing matches, and
+// gives Escape back to the tree; the four view toggles are kept beside the window's placement (all on when none is
+// kept).
+TEST_P(PairPropertiesTest, TheSearchBarFindsInTheActiveTreeAndTheViewTogglesAreKept) {
+    TfrmMainPairProperties* window = ShowPairProperties(*space, nullptr, false, nullptr);
+    QApplication::processEvents();
+    TlxSearchBoxBarManager* box = window->SearchBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(window->SearchBar()->isHidden());
+    EXPECT_EQ(box->Controller().Methods.Current(), lmContain);
+    window->Logic().SetActiveTree(1);
+    box->GetSearchEdit()->setText(QStringLiteral("латунь"));
+    EXPECT_TRUE(box->EditKeyDown(Qt::Key_Return, Qt::NoModifier));
+    EXPECT_EQ(window->Logic().Element(1), brass);
+    EXPECT_EQ(window->Logic().Tree(1).ObjectAt(window->Tree(1)->currentIndex()), brass);
+    EXPECT_NE(window->Logic().Element(0), brass) << "the other tree stays where it was";
+    box->Controller().Methods.SetCurrent(lmBeginFrom);
+    box->GetSearchEdit()->setText(QStringLiteral("ь 20"));
+    EXPECT_FALSE(window->Logic().FastFind(box->Controller(), btFirst));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(window->Logic().Element(1), brass);
+
+    const QList<QAction*> toggles = window->ViewToggles();
+    ASSERT_EQ(toggles.size(), 4);
+    TRegistryXML fresh;
+    window->LoadSettings(fresh);
+    for (QAction* toggle : toggles) EXPECT_TRUE(toggle->isChecked()) << toggle->objectName().toStdString();
+    toggles[0]->trigger();  // "Панель быстрого поиска"
+    toggles[2]->trigger();  // "Строка состояния"
+    EXPECT_TRUE(window->SearchBar()->isHidden());
+    TRegistryXML stored;
+    window->SaveSettings(stored);
+    for (QAction* toggle : toggles) toggle->setChecked(true);
+    window->close();
+    QApplication::processEvents();
+    delete window;
+
+    TfrmMainPairProperties again(*space);
+    again.show();
+    QApplication::processEvents();
+    again.LoadSettings(stored);
+    EXPECT_FALSE(again.ViewToggles()[0]->isChecked());
+    EXPECT_TRUE(again.ViewToggles()[1]->isChecked());
+    EXPECT_FALSE(again.ViewToggles()[2]->isChecked());
+    EXPECT_TRUE(again.SearchBar()->isHidden());
+    EXPECT_TRUE(again.findChild<QWidget*>(QStringLiteral("StatusBar"))->isHidden());
+    for (QAction* toggle : again.ViewToggles()) toggle->setChecked(true);
+    again.close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PairPropertiesTest, sqltest::SqlTestKinds(), sqltest::SqlTestKindName);

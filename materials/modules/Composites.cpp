@@ -1,0 +1,582 @@
+#include "materials/modules/Composites.h"
+
+#include "materials/catalog/ActionBinding.h"
+#include "materials/catalog/MainWindowLogic.h"
+#include "materials/controls/SearchBox.h"
+#include "materials/forms/FormManager.h"
+#include "materials/foundation/Localizer.h"
+#include "materials/foundation/Registry.h"
+#include "materials/modules/ModuleTools.h"
+#include "materials/properties/DescriptionEditor.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace materials {
+
+namespace {
+
+const QString kCompositesWindowSection = QStringLiteral("TfrmComposites");
+const QString kComponentWindowSection = QStringLiteral("TfrmComponentEditor");
+constexpr int kCompositesHelp = 828;
+constexpr int kComponentEditorHelp = 829;
+// The property actions the window lends its frame: all but the analog search.
+constexpr int kCompositesPropertyActions = 13;
+
+}  // namespace
+
+// ---- TfrmComposites ----
+
+TfrmComposites::TfrmComposites(TCatalogSpace& space, QWidget* parent)
+    : TManagedForm(parent), space_(space), logic_(std::make_unique<TCompositesLogic>(space)) {
+    SetUpModuleWindow(this, "frmComposites", Tr(QStringLiteral("Композиционные материалы"), kCompositesWindowSection),
+                      {720, 480}, {1000, 700}, kCompositesHelp);
+    TCompositesLogic& l = *logic_;
+    auto a = [&l](const char* name) { return l.Action(QString::fromLatin1(name)); };
+
+    auto toggle = [this](const char* name, const QString& caption) {
+        QAction* action = MakeModuleAction(this, name, caption, kCompositesWindowSection, {}, true);
+        action->setChecked(true);
+        return action;
+    };
+    QAction* showBar = toggle("ActionViewToolBar", QStringLiteral("Панель инструментов"));
+    QAction* showStatus = toggle("ActionViewStatusBar", QStringLiteral("Строка состояния"));
+    QAction* showProperties = toggle("ActionViewProperties", QStringLiteral("Панель свойств"));
+    QAction* showSelected = toggle("ActionViewSelected", QStringLiteral("Строка выбранного объекта"));
+    QAction* showSearch = toggle("ActionShowFastSearch", QStringLiteral("Панель быстрого поиска"));
+    viewToggles_ = {showBar, showStatus, showProperties, showSelected, showSearch};
+    QAction* help = MakeModuleAction(this, "ActionHelp", QStringLiteral("&Справка"), kCompositesWindowSection,
+                                     QStringLiteral("F1"));
+    connect(help, &QAction::triggered, this, [] { ShowHelpContext(kCompositesHelp); });
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(2, 2, 2, 2);
+    auto* menuBar = new QMenuBar(this);
+    QMenu* fileMenu = menuBar->addMenu(Tr(QStringLiteral("&Файл"), kCompositesWindowSection));
+    fileMenu->addActions({a("ActionEditMode"), MakeSeparator(this), a("ActionSelect"), a("ActionExit")});
+    QMenu* editMenu = menuBar->addMenu(Tr(QStringLiteral("&Редактор"), kCompositesWindowSection));
+    editMenu->addActions({a("ActionNewComponent"), a("ActionDeleteComponent"), a("ActionEditComponent"),
+                          MakeSeparator(this), a("ActionInform"), a("ActionShowInCatalog"), MakeSeparator(this),
+                          a("ActionInformComponent"), a("ActionLocateComponent"), a("ActionInformOwner"),
+                          a("ActionLocateOwner")});
+    QMenu* viewMenu = menuBar->addMenu(Tr(QStringLiteral("&Вид"), kCompositesWindowSection));
+    viewMenu->addActions({a("ActionAbility"), a("ActionCompositesOnly"), a("ActionCollapse"), MakeSeparator(this)});
+    viewMenu->addActions(viewToggles_);
+    menuBar->addAction(help);
+    root->setMenuBar(menuBar);
+
+    toolBar_ = new QToolBar(QStringLiteral("ToolBar"), this);
+    toolBar_->setObjectName(QStringLiteral("ToolBar"));
+    // The tool bar keeps the commands used most; the view switches are in "Вид" and the tree's pop-up.
+    toolBar_->addActions({a("ActionExit"), a("ActionEditMode"), MakeSeparator(this), a("ActionCollapse"),
+                          a("ActionInform"), a("ActionShowInCatalog"), MakeSeparator(this), a("ActionNewComponent"),
+                          a("ActionDeleteComponent"), a("ActionEditComponent")});
+    root->addWidget(toolBar_);
+    const TModuleSearchBar search = MakeModuleSearchBar(
+        this, [this]() -> QWidget* { return tree_; },
+        [this](TlxSearchBoxController& controller, TlxButtonType button) { logic_->FastFind(controller, button); });
+    searchBar_ = search.Bar;
+    searchBox_ = search.Box;
+    root->addWidget(searchBar_);
+
+    pnSelected_ = new QWidget(this);
+    pnSelected_->setObjectName(QStringLiteral("pnSelected"));
+    auto* selected = new QHBoxLayout(pnSelected_);
+    selected->setContentsMargins(4, 0, 4, 0);
+    selected->addWidget(new QLabel(Tr(QStringLiteral("Выбранный объект"), kCompositesWindowSection), pnSelected_));
+    path_ = new QLabel(pnSelected_);
+    path_->setObjectName(QStringLiteral("StatusBarCurrentObject"));
+    path_->setFrameShape(QFrame::StyledPanel);
+    path_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    path_->addAction(a("ActionCopyToClipBoard"));
+    selected->addWidget(path_, 1);
+    root->addWidget(pnSelected_);
+
+    body_ = new QSplitter(Qt::Horizontal, this);
+    auto* left = new QSplitter(Qt::Vertical, body_);
+    tree_ = MakeGroupTreeView(left);
+    tree_->setObjectName(QStringLiteral("btvMaterial"));
+    tree_->setModel(&l.Tree());
+    tree_->addActions({a("ActionInform"), a("ActionShowInCatalog"), MakeSeparator(this), a("ActionCollapse"),
+                       a("ActionAbility"), a("ActionCompositesOnly")});
+    pages_ = new QTabWidget(left);
+    pages_->setObjectName(QStringLiteral("PageControl"));
+    struct TPageSpec {
+        const char* caption;
+        const char* name;
+        TCompositeRowsModel* model;
+    };
+    const TPageSpec specs[3] = {{"Состав", "tvSostav", &l.Sostav()},
+                                {"Рецептура", "tvRecept", &l.Recept()},
+                                {"Входит в состав", "tvMemberOf", &l.MemberOf()}};
+    for (int page = 0; page < 3; ++page) {
+        QTableView* grid = grids_[page] = MakeRowGrid(pages_, specs[page].name, false);
+        grid->setModel(specs[page].model);
+        grid->setColumnWidth(0, page == 2 ? 240 : 280);
+        grid->setColumnWidth(1, 120);
+        grid->installEventFilter(this);
+        pages_->addTab(grid, Tr(QString::fromUtf8(specs[page].caption), kCompositesWindowSection));
+    }
+    // Each grid holds its own keys (Ins, Del, F4, F3): they act on the grid that has the focus.
+    const auto paneKeys = [this](QWidget* pane, std::initializer_list<QAction*> actions) {
+        for (QAction* action : actions) {
+            if (!action) {
+                pane->addAction(MakeSeparator(this));
+                continue;
+            }
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            pane->addAction(action);
+        }
+    };
+    for (int page = 0; page < 2; ++page)
+        paneKeys(grids_[page], {a("ActionNewComponent"), a("ActionDeleteComponent"), a("ActionEditComponent"), nullptr,
+                                a("ActionInformComponent"), a("ActionLocateComponent")});
+    paneKeys(grids_[2], {a("ActionNewComponent"), a("ActionDeleteComponent"), nullptr, a("ActionInformOwner"),
+                         a("ActionLocateOwner")});
+    a("ActionInform")->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    left->setStretchFactor(0, 3);
+    left->setStretchFactor(1, 2);
+
+    pnRight_ = new QSplitter(Qt::Vertical, body_);
+    pnRight_->setObjectName(QStringLiteral("pnRight"));
+    pcProperties_ = new QTabWidget(pnRight_);
+    pcProperties_->setObjectName(QStringLiteral("pcProperties"));
+    auto* propertiesPage = new QWidget(pcProperties_);
+    auto* propertiesLayout = new QVBoxLayout(propertiesPage);
+    propertiesLayout->setContentsMargins(0, 0, 0, 0);
+    propertiesBar_ = new QToolBar(QStringLiteral("Properties"), propertiesPage);
+    propertiesBar_->setObjectName(QStringLiteral("Properties"));
+    propertiesLayout->addWidget(propertiesBar_);
+    properties_ = MakeRowGrid(propertiesPage, "frameProperties", true);
+    properties_->setModel(&l.Properties());
+    properties_->setColumnWidth(0, 200);
+    propertiesLayout->addWidget(properties_, 1);
+    pcProperties_->addTab(propertiesPage, Tr(QStringLiteral("Свойства"), kCompositesWindowSection));
+    auto* descriptionPanel = new QWidget(pnRight_);
+    auto* descriptionLayout = new QVBoxLayout(descriptionPanel);
+    descriptionLayout->setContentsMargins(0, 0, 0, 0);
+    descriptionLayout->addWidget(new QLabel(Tr(QStringLiteral("Описание"), kCompositesWindowSection), descriptionPanel));
+    description_ = new TfrmDescriptionEditor(descriptionPanel);
+    description_->setObjectName(QStringLiteral("frameDescriptionEditor"));
+    description_->Logic().SetEditable(false);
+    descriptionLayout->addWidget(description_, 1);
+    pnRight_->setStretchFactor(0, 3);
+    pnRight_->setStretchFactor(1, 2);
+    body_->setStretchFactor(0, 3);
+    body_->setStretchFactor(1, 2);
+    root->addWidget(body_, 1);
+
+    status_ = new QWidget(this);
+    status_->setObjectName(QStringLiteral("StatusBar"));
+    auto* statusRow = new QHBoxLayout(status_);
+    statusRow->setContentsMargins(4, 0, 4, 0);
+    statusRow->addWidget(new QLabel(Tr(QStringLiteral("Режим"), kCompositesWindowSection), status_));
+    editState_ = new QLabel(status_);
+    editState_->setObjectName(QStringLiteral("lbEditState"));
+    editState_->installEventFilter(this);
+    statusRow->addWidget(editState_);
+    statusRow->addStretch(1);
+    root->addWidget(status_);
+
+    addActions(l.Actions());
+    addAction(help);
+    for (QAction* action : {a("ActionNewComponent"), a("ActionDeleteComponent"), a("ActionEditComponent"),
+                            a("ActionInformComponent"), a("ActionInformOwner"), a("ActionInform")})
+        removeAction(action);
+    tree_->addAction(a("ActionInform"));
+
+    connect(showBar, &QAction::toggled, toolBar_, &QWidget::setVisible);
+    connect(showStatus, &QAction::toggled, status_, &QWidget::setVisible);
+    connect(showProperties, &QAction::toggled, pnRight_, &QWidget::setVisible);
+    connect(showSelected, &QAction::toggled, pnSelected_, &QWidget::setVisible);
+    connect(showSearch, &QAction::toggled, searchBar_, &QWidget::setVisible);
+    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& node) { logic_->SetNode(node); });
+    // The two component grids keep one focused row.
+    for (int page = 0; page < 2; ++page)
+        connect(grids_[page]->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this, page](const QModelIndex& index) {
+                    logic_->SetComponentRow(index.isValid() ? index.row() : -1);
+                    QTableView* other = grids_[1 - page];
+                    const QSignalBlocker quiet(other->selectionModel());
+                    if (!index.isValid()) other->selectionModel()->clear();
+                    else
+                        other->selectionModel()->setCurrentIndex(other->model()->index(index.row(), 0),
+                                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                    other->viewport()->update();
+                });
+    connect(grids_[2]->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& index) { logic_->SetMemberOfRow(index.isValid() ? index.row() : -1); });
+    for (int page = 0; page < 2; ++page)
+        connect(grids_[page], &QTableView::doubleClicked, this, [this] { logic_->EditComponent(); });
+    connect(grids_[2], &QTableView::doubleClicked, this, [this] { logic_->InformOwner(); });
+    connect(pages_, &QTabWidget::currentChanged, this, [this](int page) {
+        if (QApplication::focusWidget() && pages_->isAncestorOf(QApplication::focusWidget())) grids_[page]->setFocus();
+    });
+
+    l.OnSelectNode = [this](const QModelIndex& node) { ShowTreeNode(tree_, node); };
+    l.OnCollapse = [this] {
+        tree_->collapseAll();
+        if (!tree_->currentIndex().isValid() && tree_->model()->rowCount() > 0) ShowTreeNode(tree_, tree_->model()->index(0, 0));
+    };
+    l.OnFocusTree = [this] { tree_->setFocus(); };
+    l.OnFocusComponentRow = [this](int row) {
+        for (int page = 0; page < 2; ++page) {
+            QItemSelectionModel* selection = grids_[page]->selectionModel();
+            const QSignalBlocker quiet(selection);
+            if (row < 0) selection->clear();
+            else
+                selection->setCurrentIndex(grids_[page]->model()->index(row, 0),
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            grids_[page]->viewport()->update();
+        }
+    };
+    l.OnFocusMemberOfRow = [this](int row) {
+        QItemSelectionModel* selection = grids_[2]->selectionModel();
+        const QSignalBlocker quiet(selection);
+        if (row < 0) selection->clear();
+        else
+            selection->setCurrentIndex(grids_[2]->model()->index(row, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        grids_[2]->viewport()->update();
+    };
+    l.OnShownChanged = [this] { ShownChanged(); };
+    l.OnStateChanged = [this] { StateChanged(); };
+    l.OnClose = [this] { close(); };
+    l.EditPart = [this](TCompositePart* part, TMeasurementUnit* lastUnit) {
+        return ExecuteComponentEditor(space_, true, part, lastUnit);
+    };
+    MakePropertiesFrame();
+    l.UpdateActionStates();
+}
+
+TfrmComposites::~TfrmComposites() {
+    QObject::disconnect(focus_);
+    tree_->setModel(nullptr);
+    for (QTableView* grid : grids_) grid->setModel(nullptr);
+    propertiesFrame_.reset();
+    properties_->setModel(nullptr);
+}
+
+QTableView* TfrmComposites::Grid(int part) const {
+    switch (part) {
+    case cpSostav: return grids_[0];
+    case cpRecept: return grids_[1];
+    case cpMemberOf: return grids_[2];
+    default: return nullptr;
+    }
+}
+
+QWidget* TfrmComposites::RightPanel() const { return pnRight_; }
+
+void TfrmComposites::MakePropertiesFrame() {
+    const std::vector<TActionDef>& defs = PropertyActionDefs();
+    for (int i = 0; i < kCompositesPropertyActions && i < int(defs.size()); ++i) {
+        auto* action = new QAction(Tr(QString::fromUtf8(defs[size_t(i)].Caption), kCompositesWindowSection), this);
+        action->setObjectName(QString::fromLatin1(defs[size_t(i)].Name));
+        if (*defs[size_t(i)].Shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(defs[size_t(i)].Shortcut)));
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        action->setEnabled(false);
+        propertyActions_.push_back(action);
+    }
+    const auto& make = MainWindowHooks().MakePropertiesFrame;
+    if (!make) {
+        // Without the property-value windows the grid only shows the values.
+        propertiesBar_->hide();
+        return;
+    }
+    propertyFilters_ = new QComboBox(propertiesBar_);
+    propertyFilters_->setObjectName(QStringLiteral("cbPropertiesFilters"));
+    propertiesBar_->addActions(propertyActions_);
+    propertiesBar_->addWidget(propertyFilters_);
+    properties_->addActions(propertyActions_);
+    propertiesFrame_ = make(space_, *properties_, logic_->Properties(), *propertyFilters_, propertyActions_,
+                            [this](const QString& reference) { return logic_->ShowLocation(reference); });
+    propertiesFrame_->SetAllowEdit(logic_->IsEditMode());
+    propertiesFrame_->SetPropHavingObject(logic_->ShownObject());
+}
+
+void TfrmComposites::ShownChanged() {
+    om::Object* shown = logic_->ShownObject();
+    if (propertiesFrame_) {
+        propertiesFrame_->SetAllowEdit(logic_->IsEditMode());
+        propertiesFrame_->SetPropHavingObject(shown);
+    }
+    description_->Logic().SetOwnerObject(shown);
+}
+
+void TfrmComposites::StateChanged() {
+    if (!path_) return;
+    path_->setText(logic_->PathText());
+    editState_->setText(logic_->EditStateText());
+    // Cells are chosen one at a time in edit mode, whole rows otherwise.
+    for (QTableView* grid : grids_)
+        if (grid) grid->setSelectionBehavior(logic_->IsEditMode() ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+}
+
+void TfrmComposites::FocusChanged(QWidget* now) {
+    if (!now || now->window() != this) return;
+    int part = cpNone;
+    if (now == tree_ || tree_->isAncestorOf(now)) part = cpTree;
+    else if (now == pcProperties_ || pcProperties_->isAncestorOf(now)) part = cpProperties;
+    else if (now == grids_[0]) part = cpSostav;
+    else if (now == grids_[1]) part = cpRecept;
+    else if (now == grids_[2]) part = cpMemberOf;
+    else if (now == pages_ || pages_->isAncestorOf(now)) part = cpSostav + pages_->currentIndex();
+    if (propertiesFrame_) propertiesFrame_->SetActive(part == cpProperties);
+    logic_->SetFocusPart(part);
+}
+
+bool TfrmComposites::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == editState_ && event->type() == QEvent::MouseButtonRelease)
+        logic_->Action(QStringLiteral("ActionEditMode"))->trigger();
+    return TManagedForm::eventFilter(watched, event);
+}
+
+void TfrmComposites::LoadSettings(TCustomRegistry& registry) {
+    LoadCheckedSettings(registry, viewToggles_, true);
+    QList<int> body = body_->sizes();
+    const int total = body.value(0) + body.value(1);
+    body[1] = std::clamp(registry.ReadInteger(QStringLiteral("pnRight.Width"), body[1]), 0, std::max(total, 0));
+    body[0] = std::max(total - body[1], 0);
+    body_->setSizes(body);
+    QList<int> right = pnRight_->sizes();
+    const int height = right.value(0) + right.value(1);
+    right[0] = std::clamp(registry.ReadInteger(QStringLiteral("pcProperties.Height"), right[0]), 0, std::max(height, 0));
+    right[1] = std::max(height - right[0], 0);
+    pnRight_->setSizes(right);
+    QAction* compositesOnly = logic_->Action(QStringLiteral("ActionCompositesOnly"));
+    logic_->SetCompositesOnly(registry.ReadBool(compositesOnly->objectName() + QStringLiteral(".Checked"), false));
+}
+
+void TfrmComposites::SaveSettings(TCustomRegistry& registry) {
+    // The placement's key is open: the settings go beside it.
+    SaveCheckedSettings(registry, viewToggles_);
+    registry.WriteInteger(QStringLiteral("pnRight.Width"), body_->sizes().value(1));
+    registry.WriteInteger(QStringLiteral("pcProperties.Height"), pnRight_->sizes().value(0));
+    SaveCheckedSettings(registry, {logic_->Action(QStringLiteral("ActionCompositesOnly"))});
+}
+
+void TfrmComposites::SetAttached(bool attached) {
+    if (!attached && propertiesFrame_) propertiesFrame_->SetPropHavingObject(nullptr);
+    logic_->SetAttached(attached);
+}
+
+void TfrmComposites::DoShow() {
+    TManagedForm::DoShow();
+    focus_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FocusChanged(now); });
+    // Show and enable the edit mode and the applicability toggle.
+    for (const char* name : {"ActionEditMode", "ActionAbility"}) {
+        QAction* action = logic_->Action(QString::fromLatin1(name));
+        action->setVisible(true);
+        action->setEnabled(true);
+    }
+    logic_->FormShow();
+}
+
+void TfrmComposites::DoClose() {
+    QObject::disconnect(focus_);
+    logic_->FormClose();
+    TManagedForm::DoClose();
+}
+
+// ---- TfrmComponentEditor ----
+
+TfrmComponentEditor::TfrmComponentEditor(TCatalogSpace& space, bool editMode, TCompositePart* part,
+                                         TMeasurementUnit* lastUnit, QWidget* parent)
+    : QDialog(parent), logic_(space, editMode, part, lastUnit) {
+    SetUpModuleWindow(this, "frmComponentEditor", logic_.Caption(), {380, 320}, {440, 380}, kComponentEditorHelp);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    auto* root = new QVBoxLayout(this);
+    auto* names = new QFormLayout;
+    // A material's name with the ellipsis of its information view.
+    auto nameRow = [this, names](const QString& caption, const char* name, const QString& text, auto inform) {
+        auto* row = new QHBoxLayout;
+        auto* label = new QLineEdit(text, this);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setReadOnly(true);
+        row->addWidget(label, 1);
+        auto* more = new QToolButton(this);
+        more->setText(QStringLiteral("..."));
+        connect(more, &QToolButton::clicked, this, inform);
+        row->addWidget(more);
+        names->addRow(caption, row);
+    };
+    nameRow(Tr(QStringLiteral("Композиционный материал"), kComponentWindowSection), "cxBoldLabel1", logic_.OwnerText(),
+            [this] { logic_.InformOwner(); });
+    nameRow(Tr(QStringLiteral("Компонент"), kComponentWindowSection), "cxBoldLabel2", logic_.ComponentText(),
+            [this] { logic_.InformComponent(); });
+    root->addLayout(names);
+
+    unknown_ = new QCheckBox(Tr(QStringLiteral("Нет данных"), kComponentWindowSection), this);
+    unknown_->setObjectName(QStringLiteral("cbUnknown"));
+    root->addWidget(unknown_);
+
+    auto* typeBox = new QGroupBox(Tr(QStringLiteral("Тип значения"), kComponentWindowSection), this);
+    typeBox->setObjectName(QStringLiteral("rgValueType"));
+    valueTypeBox_ = typeBox;
+    auto* typeRow = new QHBoxLayout(typeBox);
+    valueTypes_ = new QButtonGroup(this);
+    const QString types[2] = {Tr(QStringLiteral("Пр&остое"), kComponentWindowSection),
+                              Tr(QStringLiteral("&Диапазон"), kComponentWindowSection)};
+    for (int type = 0; type < 2; ++type) {
+        auto* button = new QRadioButton(types[type], typeBox);
+        valueTypes_->addButton(button, type);
+        typeRow->addWidget(button);
+    }
+    root->addWidget(typeBox);
+
+    // The mask of the value editors: digits, a decimal part after "." or ",", an exponent.
+    const QRegularExpression mask(QStringLiteral("[0-9]+([.|,][0-9]+)?(((E[+|-]?[0-9]+)?)?)"));
+    auto* values = new QFormLayout;
+    minLabel_ = new QLabel(this);
+    min_ = new QLineEdit(this);
+    min_->setObjectName(QStringLiteral("edVMin"));
+    min_->setValidator(new QRegularExpressionValidator(mask, min_));
+    values->addRow(minLabel_, min_);
+    maxLabel_ = new QLabel(Tr(QStringLiteral("Макс.значение"), kComponentWindowSection), this);
+    max_ = new QLineEdit(this);
+    max_->setObjectName(QStringLiteral("edVMax"));
+    max_->setValidator(new QRegularExpressionValidator(mask, max_));
+    values->addRow(maxLabel_, max_);
+    unit_ = new QLineEdit(this);
+    unit_->setObjectName(QStringLiteral("edMUnit"));
+    unit_->setReadOnly(true);
+    auto* unitRow = new QHBoxLayout;
+    unitRow->addWidget(unit_, 1);
+    chooseUnit_ = new QToolButton(this);
+    chooseUnit_->setObjectName(QStringLiteral("btMUnit"));
+    chooseUnit_->setText(QStringLiteral("..."));
+    chooseUnit_->setToolTip(Tr(QStringLiteral("Единица измерения"), kComponentWindowSection));
+    unitRow->addWidget(chooseUnit_);
+    values->addRow(Tr(QStringLiteral("Ед.измерения"), kComponentWindowSection), unitRow);
+    root->addLayout(values);
+
+    auto* basisBox = new QGroupBox(Tr(QStringLiteral("Соотношение"), kComponentWindowSection), this);
+    basisBox->setObjectName(QStringLiteral("rgContextType"));
+    basisBox_ = basisBox;
+    auto* basisRow = new QHBoxLayout(basisBox);
+    bases_ = new QButtonGroup(this);
+    const QString bases[3] = {Tr(QStringLiteral("По массе"), kComponentWindowSection),
+                              Tr(QStringLiteral("По объему"), kComponentWindowSection),
+                              Tr(QStringLiteral("Без контекста"), kComponentWindowSection)};
+    for (int basis = 0; basis < 3; ++basis) {
+        auto* button = new QRadioButton(bases[basis], basisBox);
+        bases_->addButton(button, basis);
+        basisRow->addWidget(button);
+    }
+    root->addWidget(basisBox);
+    root->addStretch(1);
+
+    auto* buttons = new QDialogButtonBox(this);
+    ok_ = buttons->addButton(QDialogButtonBox::Ok);
+    ok_->setObjectName(QStringLiteral("btOK"));
+    cancel_ = buttons->addButton(QDialogButtonBox::Cancel);
+    cancel_->setObjectName(QStringLiteral("btCancel"));
+    UpdateOkCancelButtons(editMode, ok_, cancel_, Tr(QStringLiteral("&Закрыть"), kComponentWindowSection));
+    ok_->setVisible(editMode);
+    root->addWidget(buttons);
+
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        if (!logic_.OkEnabled()) return;
+        logic_.Accept();
+        accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(unknown_, &QCheckBox::clicked, this, [this](bool checked) { logic_.SetUnknown(checked); });
+    connect(valueTypes_, &QButtonGroup::idClicked, this, [this](int type) { logic_.SetValueType(type); });
+    connect(bases_, &QButtonGroup::idClicked, this, [this](int basis) { logic_.SetBasis(basis); });
+    connect(min_, &QLineEdit::textEdited, this, [this](const QString& text) { logic_.SetMinText(text); });
+    connect(max_, &QLineEdit::textEdited, this, [this](const QString& text) { logic_.SetMaxText(text); });
+    connect(chooseUnit_, &QToolButton::clicked, this, [this] { logic_.ChooseUnit(); });
+    logic_.OnChanged = [this] { Show(); };
+    Show();
+}
+
+void TfrmComponentEditor::Show() {
+    const bool edit = logic_.ControlsEnabled();
+    const bool values = logic_.ValuesEnabled();
+    unknown_->setChecked(logic_.Unknown());
+    unknown_->setEnabled(edit);
+    if (QAbstractButton* type = valueTypes_->button(logic_.ValueType())) type->setChecked(true);
+    valueTypeBox_->setEnabled(values);
+    if (QAbstractButton* basis = bases_->button(logic_.Basis())) {
+        basis->setChecked(true);
+    } else {
+        // No basis recorded: none of the items is checked.
+        bases_->setExclusive(false);
+        for (QAbstractButton* button : bases_->buttons()) button->setChecked(false);
+        bases_->setExclusive(true);
+    }
+    basisBox_->setEnabled(edit);
+    minLabel_->setText(logic_.MinLabel());
+    if (min_->text() != logic_.MinText()) min_->setText(logic_.MinText());
+    if (max_->text() != logic_.MaxText()) max_->setText(logic_.MaxText());
+    min_->setReadOnly(!values);
+    max_->setReadOnly(!values);
+    min_->setEnabled(values);
+    max_->setEnabled(values);
+    maxLabel_->setVisible(logic_.MaxVisible());
+    max_->setVisible(logic_.MaxVisible());
+    unit_->setText(logic_.UnitText());
+    unit_->setEnabled(values);
+    chooseUnit_->setEnabled(values);
+    ok_->setEnabled(logic_.OkEnabled());
+}
+
+void TfrmComponentEditor::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (logic_.FocusValue()) min_->setFocus();
+    else if (logic_.IsEditMode()) unknown_->setFocus();
+    else cancel_->setFocus();
+}
+
+// ---- entry points ----
+
+TfrmComposites* GetCompositesForm(TCatalogSpace& space) { return SingleWindowFor<TfrmComposites>(space); }
+
+TfrmComposites* ShowComposites(TCatalogSpace& space, om::Object* object, std::function<bool(const QString&)> showInCatalog) {
+    TfrmComposites* window = GetCompositesForm(space);
+    window->Logic().Prepare(std::move(showInCatalog));
+    window->Logic().SetStartObject(object);
+    if (window->isVisible()) window->Logic().FormShow();
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+TMeasurementUnit* ExecuteComponentEditor(TCatalogSpace& space, bool editMode, TCompositePart* part,
+                                         TMeasurementUnit* lastUnit) {
+    if (!part) return lastUnit;
+    TfrmComponentEditor dialog(space, editMode, part, lastUnit);
+    space.RunModalEdit(dialog.windowTitle(), [&] { return ExecModal(dialog) == QDialog::Accepted; });
+    return part->isDeleted() ? nullptr : part->measurementUnit();
+}
+
+}  // namespace materials
