@@ -3,6 +3,7 @@
 #include "materials/catalog/ActionBinding.h"
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/controls/SearchBox.h"
+#include "materials/forms/CommonImages.h"
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/foundation/Registry.h"
@@ -74,6 +75,13 @@ TfrmComposites::TfrmComposites(TCatalogSpace& space, QWidget* parent)
                                      QStringLiteral("F1"));
     connect(help, &QAction::triggered, this, [] { ShowHelpContext(kCompositesHelp); });
 
+    // The pictures of the commands, as the main window has them.
+    static const std::pair<const char*, int> images[] = {
+        {"ActionExit", 63}, {"ActionEditMode", 78}, {"ActionCollapse", 62}, {"ActionInform", 1},
+        {"ActionInformComponent", 1}, {"ActionInformOwner", 1}, {"ActionShowInCatalog", 40}, {"ActionNewComponent", 5},
+        {"ActionDeleteComponent", 0}, {"ActionEditComponent", 3}, {"ActionAbility", 72}, {"ActionCompositesOnly", 117}};
+    for (const auto& [name, image] : images) a(name)->setIcon(CommonIcon(image));
+
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(2, 2, 2, 2);
     auto* menuBar = new QMenuBar(this);
@@ -92,9 +100,9 @@ TfrmComposites::TfrmComposites(TCatalogSpace& space, QWidget* parent)
 
     toolBar_ = new QToolBar(QStringLiteral("ToolBar"), this);
     toolBar_->setObjectName(QStringLiteral("ToolBar"));
-    // The tool bar keeps the commands used most; the view switches are in "Вид" and the tree's pop-up.
     toolBar_->addActions({a("ActionExit"), a("ActionEditMode"), MakeSeparator(this), a("ActionCollapse"),
-                          a("ActionInform"), a("ActionShowInCatalog"), MakeSeparator(this), a("ActionNewComponent"),
+                          a("ActionAbility"), a("ActionCompositesOnly"), MakeSeparator(this), a("ActionInform"),
+                          a("ActionShowInCatalog"), MakeSeparator(this), a("ActionNewComponent"),
                           a("ActionDeleteComponent"), a("ActionEditComponent")});
     root->addWidget(toolBar_);
     const TModuleSearchBar search = MakeModuleSearchBar(
@@ -217,6 +225,8 @@ TfrmComposites::TfrmComposites(TCatalogSpace& space, QWidget* parent)
     connect(showSearch, &QAction::toggled, searchBar_, &QWidget::setVisible);
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& node) { logic_->SetNode(node); });
+    // A tree read again from its root has no current node any more.
+    connect(&l.Tree(), &QAbstractItemModel::modelReset, this, [this] { logic_->SetNode(tree_->currentIndex()); });
     // The two component grids keep one focused row.
     for (int page = 0; page < 2; ++page)
         connect(grids_[page]->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -296,8 +306,11 @@ QWidget* TfrmComposites::RightPanel() const { return pnRight_; }
 
 void TfrmComposites::MakePropertiesFrame() {
     const std::vector<TActionDef>& defs = PropertyActionDefs();
+    // The pictures of the property actions, by position, as the main window's property panel has them.
+    static const int images[kCompositesPropertyActions] = {20, 37, 5, 3, 0, 14, 16, 34, 1, 101, 40, 76, 17};
     for (int i = 0; i < kCompositesPropertyActions && i < int(defs.size()); ++i) {
         auto* action = new QAction(Tr(QString::fromUtf8(defs[size_t(i)].Caption), kCompositesWindowSection), this);
+        action->setIcon(CommonIcon(images[i]));
         action->setObjectName(QString::fromLatin1(defs[size_t(i)].Name));
         if (*defs[size_t(i)].Shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(defs[size_t(i)].Shortcut)));
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);

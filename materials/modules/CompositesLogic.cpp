@@ -418,9 +418,19 @@ void TCompositesLogic::CopyPath() {
 }
 
 void TCompositesLogic::SetAbilityChecked(bool on) {
+    om::Object* shown = TreeObject();
     if (TUserConfig* config = CurrentUserConfig(space_.System())) config->setAbilityChecked(on);
-    tree_->ApplyPendingChanges();
+    Reposition(shown);
     if (OnFocusTree) OnFocusTree();
+}
+
+void TCompositesLogic::Reposition(om::Object* previous) {
+    tree_->ApplyPendingChanges();
+    if (node_.isValid() && TreeObject() == previous) return;
+    // The tree was read again: the object stays selected while the tree still shows it.
+    const QModelIndex node = previous && !previous->isDeleted() ? tree_->Locate(previous) : QModelIndex();
+    if (OnSelectNode) OnSelectNode(node);
+    SetNode(node);
 }
 
 void TCompositesLogic::SetCompositesOnly(bool on) {
@@ -429,9 +439,10 @@ void TCompositesLogic::SetCompositesOnly(bool on) {
         const QSignalBlocker quiet(action);
         action->setChecked(on);
     }
+    om::Object* shown = TreeObject();
     if (TUserConfig* config = CurrentUserConfig(space_.System()); config && config->compositesChecked() != on)
         config->setCompositesChecked(on);
-    tree_->ApplyPendingChanges();
+    Reposition(shown);
     if (OnFocusTree) OnFocusTree();
 }
 

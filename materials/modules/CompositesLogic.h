@@ -141,6 +141,8 @@ public:
 private:
     QAction* Make(const char* name, const QString& caption, const QString& shortcut = {}, bool checkable = false);
     void Locate(om::Object* object);
+    // After the tree was read again: the previous object selected again where it is still shown, else nothing.
+    void Reposition(om::Object* previous);
     void UpdateShown();
     void FocusComponent(TComposite* link);
 

@@ -3,7 +3,9 @@
 #include "materials/catalog/CatalogTreeModel.h"
 #include "materials/catalog/ExpressionListModel.h"
 #include "materials/catalog/TreeDescriptions.h"
+#include "materials/controls/ImageList.h"
 #include "materials/controls/SearchBox.h"
+#include "materials/forms/CommonUtils.h"
 #include "materials/foundation/Registry.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/modules/Codification.h"
@@ -118,6 +120,12 @@ TModuleSearchBar MakeModuleSearchBar(QWidget* window, std::function<QWidget*()> 
     controller.Methods.SetCurrent(lmContain);
     controller.SearchEdit.SetWidth(120);
     controller.SetOptions(OptionBit(soDisableEmptySearch));
+    // The find buttons show the program's search pictures when they are loaded.
+    if (TdmCommonUtils* utils = GetCommonUtils()) {
+        auto* images = new TImageList(box);
+        for (int i = 0; i < utils->ImageListSearch.Count(); ++i) images->Add(utils->ImageListSearch.Image(i));
+        box->SetImages(images);
+    }
     box->SetBarManager(window);
     box->SetBarName(made.Bar->objectName());
     if (QLineEdit* edit = box->GetSearchEdit()) edit->setFixedWidth(120);

@@ -151,7 +151,16 @@ protected:
 TEST_P(CompositesWindowTest, CompositesOnlyHidesGroupsAndMaterialsWithoutComposites) {
     logic->FormShow();
     EXPECT_EQ(RootTexts(), (QStringList{"Композиты", "Прочие"}));
+    // The selected material stays selected while it is shown, and leaves with its node.
+    Show(plastic);
     logic->SetCompositesOnly(true);
+    EXPECT_EQ(logic->TreeObject(), plastic);
+    EXPECT_EQ(Rows(logic->Sostav()), (QStringList{"Смола", "Стекловолокно"}));
+    logic->SetCompositesOnly(false);
+    Show(laminate);
+    logic->SetCompositesOnly(true);
+    EXPECT_EQ(logic->TreeObject(), nullptr);
+    EXPECT_EQ(logic->PathText(), QString());
     EXPECT_TRUE(CurrentUserConfig(System())->compositesChecked());
     EXPECT_EQ(RootTexts(), (QStringList{"Композиты"}));
     TCatalogTreeModel& tree = logic->Tree();
