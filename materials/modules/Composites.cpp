@@ -4,6 +4,7 @@
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/controls/SearchBox.h"
 #include "materials/forms/CommonImages.h"
+#include "materials/forms/CommonUtils.h"
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/foundation/Registry.h"
@@ -147,7 +148,6 @@ TfrmComposites::TfrmComposites(TCatalogSpace& space, QWidget* parent)
         grid->setModel(specs[page].model);
         grid->setColumnWidth(0, page == 2 ? 240 : 280);
         grid->setColumnWidth(1, 120);
-        grid->installEventFilter(this);
         pages_->addTab(grid, Tr(QString::fromUtf8(specs[page].caption), kCompositesWindowSection));
     }
     // Each grid holds its own keys (Ins, Del, F4, F3): they act on the grid that has the focus.
@@ -206,7 +206,7 @@ TfrmComposites::TfrmComposites(TCatalogSpace& space, QWidget* parent)
     statusRow->addWidget(new QLabel(Tr(QStringLiteral("Режим"), kCompositesWindowSection), status_));
     editState_ = new QLabel(status_);
     editState_->setObjectName(QStringLiteral("lbEditState"));
-    editState_->installEventFilter(this);
+    TriggerOnClick(editState_, a("ActionEditMode"));
     statusRow->addWidget(editState_);
     statusRow->addStretch(1);
     root->addWidget(status_);
@@ -363,12 +363,6 @@ void TfrmComposites::FocusChanged(QWidget* now) {
     else if (now == pages_ || pages_->isAncestorOf(now)) part = cpSostav + pages_->currentIndex();
     if (propertiesFrame_) propertiesFrame_->SetActive(part == cpProperties);
     logic_->SetFocusPart(part);
-}
-
-bool TfrmComposites::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == editState_ && event->type() == QEvent::MouseButtonRelease)
-        logic_->Action(QStringLiteral("ActionEditMode"))->trigger();
-    return TManagedForm::eventFilter(watched, event);
 }
 
 void TfrmComposites::LoadSettings(TCustomRegistry& registry) {

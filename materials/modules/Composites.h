@@ -61,7 +61,6 @@ public:
 protected:
     void DoShow() override;
     void DoClose() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void MakePropertiesFrame();
