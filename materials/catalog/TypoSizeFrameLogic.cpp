@@ -1,5 +1,7 @@
 #include "materials/catalog/TypoSizeFrameLogic.h"
 
+#include "materials/catalog/SortamentWizard.h"
+
 #include "materials/catalog/ActionBinding.h"
 #include "materials/catalog/ProgramClipboard.h"
 
@@ -48,7 +50,7 @@ void TTypoSizeFrameLogic::SetActionList(const QList<QAction*>& actions) {
     for (QAction* a : actions) actions_.push_back(a);
     if (QAction* a = At(0)) BindToggle(a, this, [this](bool on) { ShowFilter(on); });
     if (QAction* a = At(1)) BindToggle(a, this, [this](bool on) { SwitchBase(on); });
-    // The typo-size editor belongs to the sortament windows that are not part of the program yet.
+    if (QAction* a = At(2)) BindAction(a, this, [this] { EditTypoSizes(); });
     if (QAction* a = At(3)) BindAction(a, this, [this] {
         const QString message = Paste();
         if (ShowInformation && !message.isEmpty()) ShowInformation(message);
@@ -112,6 +114,19 @@ void TTypoSizeFrameLogic::SwitchBase(bool withInstances) {
     ApplyFilter();
 }
 
+void TTypoSizeFrameLogic::EditTypoSizes() {
+    const auto& window = SortamentTypoSizesWindow();
+    if (!window || !sortament_ || !editMode_) return;
+    const std::vector<om::Object*> rows = Rows();
+    const auto it = std::find(rows.begin(), rows.end(), focused_);
+    const int row = it == rows.end() ? 0 : int(it - rows.begin());
+    window(space_, sortament_, focused_);
+    list_.Refresh();
+    selected_.clear();
+    FocusRow(row < list_.Count() ? row : list_.Count() - 1);
+    UpdateActions();
+}
+
 void TTypoSizeFrameLogic::Refresh() {
     om::Object* keep = focused_;
     list_.Refresh();
@@ -132,7 +147,7 @@ void TTypoSizeFrameLogic::UpdateActions() {
     const bool bound = list_.Root() != nullptr;
     if (QAction* a = At(2)) {
         a->setVisible(editMode_);
-        a->setEnabled(false);  // the typo-size editor is not part of the program yet
+        a->setEnabled(editMode_ && active_ && sortament_ != nullptr && bool(SortamentTypoSizesWindow()));
     }
     if (QAction* a = At(3)) {
         a->setVisible(editMode_);

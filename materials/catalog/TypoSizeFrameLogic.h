@@ -58,6 +58,8 @@ public:
     // Re-reads the list, keeping the focused typo-size when it is still listed.
     void Refresh();
 
+    // The typo-size window of the bound sortament (the editor action), the focused typo-size focused in it.
+    void EditTypoSizes();
     // Paste of the clipboard's instances onto the selected typo-sizes; answers the message shown.
     QString Paste();
 

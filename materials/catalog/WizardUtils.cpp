@@ -1,5 +1,7 @@
 #include "materials/catalog/WizardUtils.h"
 
+#include "materials/catalog/SortamentTypoSizes.h"
+
 #include "materials/catalog/DocumWizard.h"
 #include "materials/catalog/MaterialWizard.h"
 #include "materials/catalog/PelvarIntegrator.h"
@@ -329,6 +331,7 @@ om::Object* NewLeafInTree(TCatalogSpace& space, IWizardTree& tree, const TLeafWi
 
 void InstallCatalogObjectWindows() {
     InstallGlossaryLink();
+    InstallTypoSizeWindows();
     RegisterObjectWindow(QStringLiteral("AbsTreeNode"), [](om::Object& node, bool update) {
         return WithCatalogSpace(node, [&](TCatalogSpace& space) {
             om::Object* domain = update && node.isA(u"PropDefGroup") ? LinkOf(&node, u"propDefDomain") : nullptr;

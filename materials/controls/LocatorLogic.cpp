@@ -1,5 +1,7 @@
 #include "materials/controls/LocatorLogic.h"
 
+#include <QRegularExpression>
+
 namespace materials {
 
 void TlxLocatorLogic::SetMethod(TlxLocatorMethod m) {
@@ -36,7 +38,10 @@ QString TlxLocatorLogic::Expression() const {
 
 om::ocl::Variables TlxLocatorLogic::ArgumentVariables() const {
     om::ocl::Variables vars;
-    if (!argument_.isEmpty()) vars.set(argument_, om::ocl::Value(Value().toUpper()));
+    if (argument_.isEmpty()) return vars;
+    // "Contains" looks for the typed text as it stands: characters that mean something in a pattern are escaped.
+    const QString value = Value().toUpper();
+    vars.set(argument_, om::ocl::Value(method_ == lmContain ? QRegularExpression::escape(value) : value));
     return vars;
 }
 

@@ -42,7 +42,8 @@ public:
     QString Expression() const;
     // What the owner's list evaluates: Expression while a value is typed, else BaseExpression.
     QString ListExpression() const { return Value().isEmpty() ? baseExpression_ : Expression(); }
-    // The variables of that evaluation: the upper-cased value under the name Argument.
+    // The variables of that evaluation: the upper-cased value under the name Argument ("contains": escaped, so
+    // that the text is looked for as it stands).
     om::ocl::Variables ArgumentVariables() const;
 
     // The search action (and the value field's button) is enabled exactly when the trimmed text is not empty.

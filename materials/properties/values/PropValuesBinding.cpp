@@ -11,6 +11,8 @@
 #include "materials/properties/values/PropertiesFrameView.h"
 #include "materials/catalog/MaterialsWizard.h"
 #include "materials/catalog/WizardUtils.h"
+#include "materials/catalog/SortamentTypoSizes.h"
+#include "materials/foundation/Localizer.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/catalog/ClassifierEditors.h"
 #include "materials/properties/values/InheritedPropValueInfo.h"
@@ -71,6 +73,11 @@ void InstallPropValueWindows() {
                                         false) != nullptr;
         });
     });
+    // A size value of a typo-size, from the typo-size editor.
+    TypoSizeHooks().EditSizeValue = [](TCatalogSpace& space, om::Object& value, om::Object& typoSize) {
+        return ExecutePropValueEditor(space, pvmEdit, static_cast<TPropValue*>(&value), &typoSize, nullptr, {}, pvfHelp,
+                                      Tr(QStringLiteral("Значение размера"), QStringLiteral("TfrmTypoSizeEditor")), 20) != nullptr;
+    };
     WizardHooks().MakePropertiesPage = [](TMaterialsWizard& wizard, om::Object& object) {
         return std::unique_ptr<IWizardObjectPage>(std::make_unique<TWizardPropertiesPage>(wizard, object));
     };
@@ -110,6 +117,7 @@ void UninstallPropValueWindows() {
     MainWindowHooks().MakePropertiesFrame = nullptr;
     MainWindowHooks().ShowContextManager = nullptr;
     WizardHooks().MakePropertiesPage = nullptr;
+    TypoSizeHooks().EditSizeValue = nullptr;
     SelectContextHook() = nullptr;
     RegisterObjectWindow(QStringLiteral("Context"), {});
 }
