@@ -100,6 +100,8 @@ TAdminBinding::~TAdminBinding() {
     GetApplyAbilityList().Clear();
     GetApplyCompositeList().Clear();
     RenameSortamentExList().Forget();
+    // The list's own connection goes with the object space it was opened for.
+    RenameSortamentExList().SetConnectionString(QString());
 }
 
 }  // namespace materials

@@ -77,7 +77,7 @@ TRenameSortamentExList::TRenameSortamentExList() : watch_(std::make_unique<TDele
 }
 
 TRenameSortamentExList::~TRenameSortamentExList() {
-    // The process-wide list goes after the object systems: it lets go of them without touching them.
+    // It lets go of the objects without touching them or their system.
     Forget();
     database_ = QSqlDatabase();
     CloseCatalogDatabase(connectionName_);
@@ -309,8 +309,9 @@ void TRenameSortamentExList::Remove(om::Object* instance) {
 }
 
 TRenameSortamentExList& RenameSortamentExList() {
-    static TRenameSortamentExList list;
-    return list;
+    // Never destroyed: at the program's exit the database drivers may be gone before any static would be.
+    static TRenameSortamentExList* list = new TRenameSortamentExList;
+    return *list;
 }
 
 }  // namespace materials

@@ -472,7 +472,7 @@ TfrmSortamentTypoSizes::TfrmSortamentTypoSizes(TCatalogSpace& space, QWidget* pa
     setObjectName(QStringLiteral("frmSortamentTypoSizes"));
     setWindowTitle(trw("Редактор типоразмеров"));
     SetHelpContextOf(this, 43);
-    resize(760, 520);
+    resize(940, 560);
     auto* layout = new QVBoxLayout(this);
     toolBar_ = new QToolBar(this);
     toolBar_->setObjectName(QStringLiteral("ToolBar"));
@@ -499,7 +499,7 @@ TfrmSortamentTypoSizes::TfrmSortamentTypoSizes(TCatalogSpace& space, QWidget* pa
     tvPropValue_->setColumnWidth(0, 24);
     splitter->addWidget(gTypoSizes_);
     splitter->addWidget(tvPropValue_);
-    splitter->setSizes({360, 400});
+    splitter->setSizes({400, 520});
     layout->addWidget(splitter, 1);
     auto* filterRow = new QHBoxLayout;
     auto* filterLabel = new QLabel(trw("Фильтр"), this);
@@ -620,6 +620,8 @@ void TfrmSortamentTypoSizes::Refresh() {
     if (!btnOK_) return;
     btnOK_->setEnabled(logic_.OkEnabled());
     gTypoSizes_->setColumnHidden(1, !logic_.Extended());
+    gTypoSizes_->resizeColumnToContents(0);
+    tvPropValue_->resizeColumnToContents(1);
     status_->setText(logic_.StatusText());
 }
 
