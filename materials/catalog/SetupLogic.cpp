@@ -123,9 +123,15 @@ void TSetupLogic::Show() {
     LoadStatusDrawing();
     glossaryVisible_ = GlossaryAvailable && GlossaryAvailable();
     if (glossaryVisible_) {
-        const TPelvarCredentials credentials = LoadCredentials();
-        Login = credentials.Login;
-        Password = credentials.Password;
+        // Credentials that cannot be read show as empty fields; what the user types is written on closing.
+        try {
+            const TPelvarCredentials credentials = LoadCredentials();
+            Login = credentials.Login;
+            Password = credentials.Password;
+        } catch (const std::exception&) {
+            Login.clear();
+            Password.clear();
+        }
     }
 }
 
