@@ -225,8 +225,8 @@ TfrmComposites::TfrmComposites(TCatalogSpace& space, QWidget* parent)
     connect(showSearch, &QAction::toggled, searchBar_, &QWidget::setVisible);
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& node) { logic_->SetNode(node); });
-    // A tree read again from its root has no current node any more.
-    connect(&l.Tree(), &QAbstractItemModel::modelReset, this, [this] { logic_->SetNode(tree_->currentIndex()); });
+    // The tree read again from its roots selects its object again where it still shows it (told after the view).
+    connect(&l.Tree(), &QAbstractItemModel::modelReset, this, [this] { logic_->TreeReset(); });
     // The two component grids keep one focused row.
     for (int page = 0; page < 2; ++page)
         connect(grids_[page]->selectionModel(), &QItemSelectionModel::currentChanged, this,

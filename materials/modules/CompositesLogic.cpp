@@ -93,6 +93,7 @@ TCompositesLogic::TCompositesLogic(TCatalogSpace& space, QObject* parent)
       memberOf_(TCompositeRowsModel::ckMemberOf, this),
       properties_(space, QStringLiteral("inhPropValue->orderby(propDef.name)")) {
     properties_.SetColumns(PropertyValueColumns(QStringLiteral("Свойство")));
+    connect(tree_.get(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { kept_ = TreeObject(); });
     Make("ActionNewComponent", QStringLiteral("Новый компонент"), QStringLiteral("Ins"));
     Make("ActionDeleteComponent", QStringLiteral("Удалить компонент"), QStringLiteral("Del"));
     Make("ActionEditComponent", QStringLiteral("Изменить"), QStringLiteral("F4"));
@@ -145,6 +146,12 @@ TCompositesLogic::TCompositesLogic(TCatalogSpace& space, QObject* parent)
         SelectMaterials(space_, settings);
     };
     // A deleted link, material or unit leaves the rows, the shown object and the window's state at once.
+    // The applicability mark follows the user's switch, whoever sets it.
+    abilityWatch_ = new TConfigSwitchWatch(space_, QStringLiteral("abilityChecked"), [this](bool on) {
+        QAction* ability = Action(QStringLiteral("ActionAbility"));
+        const QSignalBlocker quiet(ability);
+        ability->setChecked(on);
+    }, this);
     deletionListener_ = space_.AddDeletionListener([this](om::Object* object) {
         if (object == startObject_) startObject_ = nullptr;
         if (object == lastUnit_) lastUnit_ = nullptr;
@@ -203,6 +210,7 @@ void TCompositesLogic::SetAttached(bool attached) {
         if (OnShownChanged) OnShownChanged();
     }
     tree_->SetAttached(attached);
+    abilityWatch_->SetAttached(attached);
     UpdateActionStates();
 }
 
@@ -422,6 +430,13 @@ void TCompositesLogic::SetAbilityChecked(bool on) {
     if (TUserConfig* config = CurrentUserConfig(space_.System())) config->setAbilityChecked(on);
     Reposition(shown);
     if (OnFocusTree) OnFocusTree();
+}
+
+void TCompositesLogic::TreeReset() {
+    om::Object* kept = kept_;
+    kept_ = nullptr;
+    node_ = QPersistentModelIndex();
+    Reposition(kept);
 }
 
 void TCompositesLogic::Reposition(om::Object* previous) {

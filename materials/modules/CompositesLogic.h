@@ -67,6 +67,8 @@ public:
     void FormClose();
     // Detached (the object space reloads) the window holds no object; attached it reads the tree again.
     void SetAttached(bool attached);
+    // The tree was read again from its roots: its object is selected again where the tree still shows it.
+    void TreeReset();
 
     // ---- what the window reports ----
     void SetNode(const QModelIndex& node);
@@ -149,6 +151,7 @@ private:
     TCatalogSpace& space_;
     std::unique_ptr<TCatalogTreeModel> tree_;
     QPersistentModelIndex node_;
+    om::Object* kept_ = nullptr;  // the tree object while the tree is read again
     TCompositeRowsModel sostav_;
     TCompositeRowsModel recept_;
     TCompositeRowsModel memberOf_;
@@ -163,6 +166,7 @@ private:
     TMeasurementUnit* lastUnit_ = nullptr;
     QHash<QString, QAction*> actions_;
     int deletionListener_ = 0;
+    TConfigSwitchWatch* abilityWatch_ = nullptr;
 };
 
 // ---- the component editor (TfrmComponentEditor, "Изменение") ----

@@ -101,6 +101,8 @@ TGlueLogic::TGlueLogic(TCatalogSpace& space, QObject* parent)
     for (int side = 0; side < 2; ++side)
         trees_[side] = std::make_unique<TCatalogTreeModel>(
             space, ModuleMaterialTreeDescription(side == 0 ? QStringLiteral("btvLeft") : QStringLiteral("btvRight")), this);
+    for (int side = 0; side < 2; ++side)
+        connect(trees_[side].get(), &QAbstractItemModel::modelAboutToBeReset, this, [this, side] { kept_[side] = Element(side); });
     Make("ActionInform", QStringLiteral("Подробнее..."), QStringLiteral("F3"));
     Make("ActionCollapse", QStringLiteral("Свернуть дерево"), QStringLiteral("F5"));
     Make("ActionShowInCatalog", QStringLiteral("Показать в справочнике"), QStringLiteral("Alt+F"));
@@ -190,6 +192,12 @@ TGlueLogic::TGlueLogic(TCatalogSpace& space, QObject* parent)
         SelectMaterials(space_, settings);
         return settings.Materials;
     };
+    // The applicability mark follows the user's switch, whoever sets it.
+    abilityWatch_ = new TConfigSwitchWatch(space_, QStringLiteral("abilityChecked"), [this](bool on) {
+        QAction* ability = Action(QStringLiteral("ActionAbility"));
+        const QSignalBlocker quiet(ability);
+        ability->setChecked(on);
+    }, this);
     deletionListener_ = space_.AddDeletionListener([this](om::Object* object) {
         if (object == startObject_) startObject_ = nullptr;
         if (auto* value = ModelCast<TPropValue>(object)) {
@@ -261,6 +269,32 @@ bool TGlueLogic::FastFind(TlxSearchBoxController& controller, TlxButtonType butt
         controller, button, Flag("ActionAbility") ? TFastFindFilter(ffVisible) : TFastFindFilter(0));
     UpdateActionStates();
     return found;
+}
+
+void TGlueLogic::TreeReset(int side) {
+    om::Object* kept = kept_[side];
+    kept_[side] = nullptr;
+    const QModelIndex node = kept ? trees_[side]->Locate(kept) : QModelIndex();
+    nodes_[side] = node;
+    if (node.isValid() && OnSelectNode) OnSelectNode(side, node);
+    Refresh();
+}
+
+void TGlueLogic::SetAttached(bool attached) {
+    if (!attached) {
+        // Nothing of the model stays: it is read again after the reload.
+        for (QPersistentModelIndex& node : nodes_) node = QPersistentModelIndex();
+        glues_.SetMembers({});
+        properties_.SetValues({});
+        clipboard_.SetValues({});
+        focusedGlue_ = -1;
+        selectedProperties_.clear();
+        startObject_ = nullptr;
+    }
+    for (auto& tree : trees_) tree->SetAttached(attached);
+    abilityWatch_->SetAttached(attached);
+    if (attached) Refresh();
+    else UpdateActionStates();
 }
 
 void TGlueLogic::SetActiveTree(int side) {

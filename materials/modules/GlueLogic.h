@@ -49,6 +49,11 @@ public:
     void SetStartObject(om::Object* object) { startObject_ = object; }
     void FormShow();
     void FormClose();
+    // Detached (the object space reloads) the window holds nothing of the model; attached it reads it again.
+    void SetAttached(bool attached);
+    // A tree was read again from its roots (the applicability switch): its element is selected again where the tree
+    // still shows it.
+    void TreeReset(int side);
 
     // ---- what the window reports ----
     void SetNode(int side, const QModelIndex& node);
@@ -122,6 +127,7 @@ private:
     TCatalogSpace& space_;
     std::unique_ptr<TCatalogTreeModel> trees_[2];
     QPersistentModelIndex nodes_[2];
+    om::Object* kept_[2] = {nullptr, nullptr};  // the elements while a tree is read again
     TGlueListModel glues_;
     TPairValuesModel properties_;
     TPairValuesModel clipboard_;
@@ -134,6 +140,7 @@ private:
     om::Object* startObject_ = nullptr;
     QHash<QString, QAction*> actions_;
     int deletionListener_ = 0;
+    TConfigSwitchWatch* abilityWatch_ = nullptr;
 };
 
 // The search of glued pairs (TfrmSearchAssembly, "Склеиваемые материалы"): every pair one glue joins, the properties

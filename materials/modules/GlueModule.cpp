@@ -118,6 +118,8 @@ TfrmMainGlue::TfrmMainGlue(TCatalogSpace& space, QWidget* parent)
         column->addWidget(trees_[side], 1);
         connect(trees_[side]->selectionModel(), &QItemSelectionModel::currentChanged, this,
                 [this, side](const QModelIndex& node) { logic_->SetNode(side, node); });
+        // Told after the view has taken in the new tree.
+        connect(&l.Tree(side), &QAbstractItemModel::modelReset, this, [this, side] { logic_->TreeReset(side); });
     }
     auto* lower = new QSplitter(Qt::Horizontal, vertical);
     auto* gluePanel = new QWidget(lower);

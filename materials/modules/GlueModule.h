@@ -23,8 +23,9 @@ namespace materials {
 class TfrmClipBoardGlue;
 class TlxSearchBoxBarManager;
 
-// The window keeps the check marks of its four view toggles beside its placement.
-class TfrmMainGlue : public TManagedForm, public IStoredSettings {
+// The window keeps the check marks of its four view toggles beside its placement, and lets go of the model while the
+// object space reloads.
+class TfrmMainGlue : public TManagedForm, public IStoredSettings, public IReloadable {
     Q_OBJECT
 public:
     explicit TfrmMainGlue(TCatalogSpace& space, QWidget* parent = nullptr);
@@ -43,6 +44,7 @@ public:
 
     void LoadSettings(TCustomRegistry& registry) override;
     void SaveSettings(TCustomRegistry& registry) override;
+    void SetAttached(bool attached) override { logic_->SetAttached(attached); }
 
 protected:
     void DoShow() override;

@@ -1,5 +1,6 @@
 #include "materials/modules/ModuleTools.h"
 
+#include "materials/catalog/CatalogSpace.h"
 #include "materials/catalog/CatalogTreeModel.h"
 #include "materials/catalog/ExpressionListModel.h"
 #include "materials/catalog/TreeDescriptions.h"
@@ -144,6 +145,39 @@ void LoadCheckedSettings(TCustomRegistry& registry, const QList<QAction*>& toggl
 
 void SaveCheckedSettings(TCustomRegistry& registry, const QList<QAction*>& toggles) {
     for (QAction* toggle : toggles) registry.WriteBool(toggle->objectName() + QStringLiteral(".Checked"), toggle->isChecked());
+}
+
+// ---- TConfigSwitchWatch ----
+
+TConfigSwitchWatch::TConfigSwitchWatch(TCatalogSpace& space, const QString& member, std::function<void(bool)> changed,
+                                       QObject* parent)
+    : QObject(parent),
+      handle_(space.Interpreter()),
+      expression_(QStringLiteral("UserConfig.allInstances->select(isCurrent)->first.%1").arg(member)),
+      changed_(std::move(changed)) {
+    // The handle is told inside the change; the switch is read once the change is over.
+    handle_.onStale = [this] { QMetaObject::invokeMethod(this, [this] { Read(true); }, Qt::QueuedConnection); };
+    handle_.setExpression(expression_);
+    Read(false);
+}
+
+void TConfigSwitchWatch::SetAttached(bool attached) {
+    attached_ = attached;
+    handle_.setExpression(attached ? expression_ : QString());
+    if (attached) Read(false);
+}
+
+void TConfigSwitchWatch::Read(bool tell) {
+    if (!attached_) return;
+    bool now = false;
+    try {
+        now = handle_.value().toBool();
+    } catch (const std::exception&) {
+        now = false;  // a configuration that cannot be read has the switch off
+    }
+    if (now == value_) return;
+    value_ = now;
+    if (tell && changed_) changed_(now);
 }
 
 }  // namespace materials

@@ -1,6 +1,8 @@
 #pragma once
 // Small pieces the codification windows share.
 
+#include "platform/objectmodel/ocl/ExpressionHandle.h"
+
 #include <QAction>
 #include <QModelIndex>
 #include <QPointer>
@@ -77,6 +79,26 @@ struct TModuleSearchBar {
 };
 TModuleSearchBar MakeModuleSearchBar(QWidget* window, std::function<QWidget*()> escapeTo,
                                      std::function<void(TlxSearchBoxController&, TlxButtonType)> find);
+
+// Follows a switch of the current user's configuration ("abilityChecked", ...) whoever sets it, this window or
+// another: `changed` hears the new value once the change is done (from the event loop). Detached (the object space
+// reloads) it holds nothing of the model; attached again it reads the switch without telling.
+class TConfigSwitchWatch : public QObject {
+public:
+    TConfigSwitchWatch(TCatalogSpace& space, const QString& member, std::function<void(bool)> changed,
+                       QObject* parent = nullptr);
+    void SetAttached(bool attached);
+    bool Value() const { return value_; }
+
+private:
+    void Read(bool tell);
+
+    om::ocl::ExpressionHandle handle_;
+    QString expression_;
+    std::function<void(bool)> changed_;
+    bool value_ = false;
+    bool attached_ = true;
+};
 
 // The check marks of a window's view toggles kept beside its placement, one value "<action name>.Checked" each.
 // Loading sets every mark (the toggles' signals apply them), a missing value gives the default.

@@ -124,6 +124,8 @@ TfrmMainPairProperties::TfrmMainPairProperties(TCatalogSpace& space, QWidget* pa
         column->addWidget(trees_[side], 1);
         connect(trees_[side]->selectionModel(), &QItemSelectionModel::currentChanged, this,
                 [this, side](const QModelIndex& node) { logic_->SetNode(side, node); });
+        // Told after the view has taken in the new tree.
+        connect(&l.Tree(side), &QAbstractItemModel::modelReset, this, [this, side] { logic_->TreeReset(side); });
     }
     grid_ = MakeRowGrid(vertical, "tvProperties", true);
     grid_->setModel(&l.Values());

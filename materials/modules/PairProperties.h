@@ -27,8 +27,9 @@ namespace materials {
 class TfrmClipBoardPairProperties;
 class TlxSearchBoxBarManager;
 
-// The window keeps the check marks of its four view toggles beside its placement.
-class TfrmMainPairProperties : public TManagedForm, public IStoredSettings {
+// The window keeps the check marks of its four view toggles beside its placement, and lets go of the model while the
+// object space reloads.
+class TfrmMainPairProperties : public TManagedForm, public IStoredSettings, public IReloadable {
     Q_OBJECT
 public:
     explicit TfrmMainPairProperties(TCatalogSpace& space, QWidget* parent = nullptr);
@@ -47,6 +48,7 @@ public:
 
     void LoadSettings(TCustomRegistry& registry) override;
     void SaveSettings(TCustomRegistry& registry) override;
+    void SetAttached(bool attached) override { logic_->SetAttached(attached); }
 
 protected:
     void DoShow() override;

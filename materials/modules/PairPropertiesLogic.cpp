@@ -105,6 +105,8 @@ TPairPropertiesLogic::TPairPropertiesLogic(TCatalogSpace& space, QObject* parent
     for (int side = 0; side < 2; ++side)
         trees_[side] = std::make_unique<TCatalogTreeModel>(
             space, ModuleMaterialTreeDescription(side == 0 ? QStringLiteral("btvMaterial1") : QStringLiteral("btvMaterial2")), this);
+    for (int side = 0; side < 2; ++side)
+        connect(trees_[side].get(), &QAbstractItemModel::modelAboutToBeReset, this, [this, side] { kept_[side] = Element(side); });
     Make("ActionInform", QStringLiteral("Подробнее..."), QStringLiteral("F3"));
     Make("ActionCollapse", QStringLiteral("Свернуть дерево"), QStringLiteral("F5"));
     Make("ActionShowInCatalog", QStringLiteral("Показать в справочнике"), QStringLiteral("Alt+F"));
@@ -150,6 +152,12 @@ TPairPropertiesLogic::TPairPropertiesLogic(TCatalogSpace& space, QObject* parent
             if (OnClose) OnClose();
         });
     // A deleted value leaves the grid and the clipboard at once.
+    // The applicability mark follows the user's switch, whoever sets it.
+    abilityWatch_ = new TConfigSwitchWatch(space_, QStringLiteral("abilityChecked"), [this](bool on) {
+        QAction* ability = Action(QStringLiteral("ActionAbility"));
+        const QSignalBlocker quiet(ability);
+        ability->setChecked(on);
+    }, this);
     deletionListener_ = space_.AddDeletionListener([this](om::Object* object) {
         auto* value = ModelCast<TPropValue>(object);
         if (!value) {
@@ -205,6 +213,40 @@ void TPairPropertiesLogic::FormShow() {
         }
     }
     Rebuild();
+}
+
+void TPairPropertiesLogic::TreeReset(int side) {
+    om::Object* kept = kept_[side];
+    kept_[side] = nullptr;
+    const QModelIndex node = kept ? trees_[side]->Locate(kept) : QModelIndex();
+    nodes_[side] = node;
+    if (node.isValid() && OnSelectNode) OnSelectNode(side, node);
+    Rebuild();
+}
+
+void TPairPropertiesLogic::SetAttached(bool attached) {
+    if (!attached) {
+        // Nothing of the model stays: it is read again after the reload.
+        for (QPersistentModelIndex& node : nodes_) node = QPersistentModelIndex();
+        values_.SetValues({});
+        clipboard_.SetValues({});
+        all_.clear();
+        apps_.clear();
+        app_ = -1;
+        selectedRows_.clear();
+        focusedRow_ = -1;
+        startAssembly_ = nullptr;
+        startObject_ = nullptr;
+        if (OnApplicationsChanged) OnApplicationsChanged();
+    }
+    for (auto& tree : trees_) tree->SetAttached(attached);
+    abilityWatch_->SetAttached(attached);
+    if (attached) {
+        RebindApplications();
+        Rebuild();
+    } else {
+        UpdateActionStates();
+    }
 }
 
 void TPairPropertiesLogic::FormClose() {

@@ -26,6 +26,7 @@
 
 namespace materials {
 
+class TConfigSwitchWatch;
 class TlxSearchBoxController;
 
 // What the module windows ask of the windows above them; a command whose window is not installed stays disabled.
@@ -81,6 +82,11 @@ public:
     void FormShow();
     // The window closes: pending changes are written.
     void FormClose();
+    // Detached (the object space reloads) the window holds nothing of the model; attached it reads it again.
+    void SetAttached(bool attached);
+    // A tree was read again from its roots (the applicability switch): its element is selected again where the tree
+    // still shows it.
+    void TreeReset(int side);
 
     // ---- the property groups (external applications) ----
     const std::vector<TExtApp*>& Applications() const { return apps_; }
@@ -154,6 +160,7 @@ private:
     TCatalogSpace& space_;
     std::unique_ptr<TCatalogTreeModel> trees_[2];
     QPersistentModelIndex nodes_[2];
+    om::Object* kept_[2] = {nullptr, nullptr};  // the elements while a tree is read again
     TPairValuesModel values_;
     TPairValuesModel clipboard_;
     std::vector<TPropValue*> all_;
@@ -168,6 +175,7 @@ private:
     om::Object* startObject_ = nullptr;
     QHash<QString, QAction*> actions_;
     int deletionListener_ = 0;
+    TConfigSwitchWatch* abilityWatch_ = nullptr;
 };
 
 // ---- the registrations of property groups ("Добавление/Удаление групп свойств") ----

@@ -184,6 +184,13 @@ TEST_P(CompositesWindowTest, CompositesOnlyHidesGroupsAndMaterialsWithoutComposi
 
     logic->SetCompositesOnly(false);
     EXPECT_EQ(RootTexts(), (QStringList{"Композиты", "Прочие"}));
+    // The applicability mark follows the switch set in another window.
+    TUserConfig* config = CurrentUserConfig(System());
+    config->setAbilityChecked(!logic->Action(QStringLiteral("ActionAbility"))->isChecked());
+    QApplication::processEvents();
+    EXPECT_EQ(logic->Action(QStringLiteral("ActionAbility"))->isChecked(), config->abilityChecked());
+    config->setAbilityChecked(false);
+    QApplication::processEvents();
     box.GetSearchEdit()->setText(QStringLiteral("смола"));
     EXPECT_TRUE(logic->FastFind(box.Controller(), btFirst)) << "shown again";
     EXPECT_EQ(logic->TreeObject(), resin);

@@ -359,6 +359,50 @@ TEST_P(GlueModuleTest, TheSearchBarFindsInTheActiveTreeAndTheViewTogglesAreKept)
     again.close();
 }
 
+// The applicability mark follows the user's switch set in another window; while the object space reloads the window
+// holds nothing of the model, and afterwards it lists the pair's glues again.
+TEST_P(GlueModuleTest, TheApplicabilityMarkFollowsTheSwitchAndAReloadLeavesNothingBehind) {
+    Record(steel, nylon, epoxy);
+    objectSpace->UpdateDatabase();
+    TfrmMainGlue* window = ShowGlueModule(*space, steel, nullptr);
+    QApplication::processEvents();
+    QAction* ability = window->Logic().Action(QStringLiteral("ActionAbility"));
+    TUserConfig* config = CurrentUserConfig(System());
+    ASSERT_NE(config, nullptr);
+    const bool before = config->abilityChecked();
+    config->setAbilityChecked(!before);  // as another window does
+    QApplication::processEvents();
+    EXPECT_EQ(ability->isChecked(), !before);
+    config->setAbilityChecked(before);
+    QApplication::processEvents();
+    EXPECT_EQ(ability->isChecked(), before);
+    window->Tree(0)->setCurrentIndex(window->Logic().Tree(0).Locate(steel));
+    window->Tree(1)->setCurrentIndex(window->Logic().Tree(1).Locate(nylon));
+    QApplication::processEvents();
+    ASSERT_EQ(window->GlueGrid()->model()->rowCount(), 1);
+    window->SetAttached(false);
+    EXPECT_EQ(window->GlueGrid()->model()->rowCount(), 0);
+    EXPECT_EQ(window->Logic().Element(1), nullptr);
+    space->Detach();
+    ASSERT_TRUE(objectSpace->Reload());
+    space->Rebind(*objectSpace->GetSystem(), &objectSpace->Evaluator()->model());
+    space->SetUndoManager(objectSpace->UndoManager());
+    window->SetAttached(true);
+    QApplication::processEvents();
+    const auto named = [this](const QString& name) {
+        const std::vector<om::Object*> found = space->EvaluateList(
+            QStringLiteral("Material.allInstances->select(name=varName)"), nullptr, {{QStringLiteral("varName"), om::ocl::Value(name)}});
+        return found.empty() ? nullptr : found.front();
+    };
+    window->Tree(0)->setCurrentIndex(window->Logic().Tree(0).Locate(named(QStringLiteral("Сталь 20"))));
+    window->Tree(1)->setCurrentIndex(window->Logic().Tree(1).Locate(named(QStringLiteral("Капрон"))));
+    QApplication::processEvents();
+    EXPECT_EQ(window->GlueGrid()->model()->rowCount(), 1);
+    window->close();
+    QApplication::processEvents();
+    delete window;
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, GlueModuleTest, sqltest::SqlTestKinds(), sqltest::SqlTestKindName);
 
 }  // namespace

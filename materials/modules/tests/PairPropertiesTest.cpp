@@ -413,6 +413,67 @@ TEST_P(PairPropertiesTest, TheSearchBarFindsInTheActiveTreeAndTheViewTogglesAreK
     again.close();
 }
 
+// The applicability mark follows the user's switch set in another window; while the object space reloads the window
+// holds nothing of the model (values, clipboard, trees), and afterwards it reads the new model and follows its switch.
+TEST_P(PairPropertiesTest, TheApplicabilityMarkFollowsTheSwitchAndAReloadLeavesNothingBehind) {
+    TExtApp* app = Register();
+    Text(FindOrCreateExtAppAssembly(app, ModelCast<TPropHavingObject>(steel), ModelCast<TPropHavingObject>(brass), true),
+         strength, QStringLiteral("12 МПа"));
+    objectSpace->UpdateDatabase();
+    TfrmMainPairProperties* window = ShowPairPropertiesAt(*space, steel, nullptr);
+    QApplication::processEvents();
+    QAction* ability = window->Logic().Action(QStringLiteral("ActionAbility"));
+    TUserConfig* config = CurrentUserConfig(System());
+    ASSERT_NE(config, nullptr);
+    const bool before = config->abilityChecked();
+    EXPECT_EQ(ability->isChecked(), before);
+    config->setAbilityChecked(!before);  // as another window does
+    QApplication::processEvents();
+    EXPECT_EQ(ability->isChecked(), !before);
+    config->setAbilityChecked(before);
+    QApplication::processEvents();
+    EXPECT_EQ(ability->isChecked(), before);
+
+    // (Hidden by the switch, the elements left the trees.)
+    window->Tree(0)->setCurrentIndex(window->Logic().Tree(0).Locate(steel));
+    window->Tree(1)->setCurrentIndex(window->Logic().Tree(1).Locate(brass));
+    QApplication::processEvents();
+    ASSERT_EQ(window->Grid()->model()->rowCount(), 1);
+    window->Logic().SetEditMode(true);
+    window->Logic().SetSelectedRows({0});
+    window->Logic().CopyProperties();
+    ASSERT_EQ(window->Logic().ClipboardValues().rowCount(), 1);
+    window->SetAttached(false);
+    EXPECT_EQ(window->Grid()->model()->rowCount(), 0);
+    EXPECT_EQ(window->Logic().ClipboardValues().rowCount(), 0);
+    EXPECT_EQ(window->Logic().Element(0), nullptr);
+    EXPECT_EQ(window->Logic().Tree(0).rowCount(), 0);
+    space->Detach();
+    ASSERT_TRUE(objectSpace->Reload());
+    space->Rebind(*objectSpace->GetSystem(), &objectSpace->Evaluator()->model());
+    space->SetUndoManager(objectSpace->UndoManager());
+    window->SetAttached(true);
+    QApplication::processEvents();
+    EXPECT_EQ(window->Applications()->count(), 1);
+    const auto named = [this](const QString& name) {
+        const std::vector<om::Object*> found = space->EvaluateList(
+            QStringLiteral("Material.allInstances->select(name=varName)"), nullptr, {{QStringLiteral("varName"), om::ocl::Value(name)}});
+        return found.empty() ? nullptr : found.front();
+    };
+    window->Tree(0)->setCurrentIndex(window->Logic().Tree(0).Locate(named(QStringLiteral("Сталь 20"))));
+    window->Tree(1)->setCurrentIndex(window->Logic().Tree(1).Locate(named(QStringLiteral("Латунь Л63"))));
+    QApplication::processEvents();
+    EXPECT_EQ(window->Grid()->model()->rowCount(), 1);
+    config = CurrentUserConfig(System());
+    ASSERT_NE(config, nullptr);
+    config->setAbilityChecked(!ability->isChecked());
+    QApplication::processEvents();
+    EXPECT_EQ(ability->isChecked(), config->abilityChecked());
+    window->close();
+    QApplication::processEvents();
+    delete window;
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, PairPropertiesTest, sqltest::SqlTestKinds(), sqltest::SqlTestKindName);
 
 }  // namespace
