@@ -22,7 +22,6 @@ const QString kParentType = QStringLiteral("Несовместимый тип р
 const QString kCodeDuplicate = QStringLiteral("Дубликаты кодов недопустимы.");
 const QString kNoMaterials = QStringLiteral("Не определены материалы для изготовления сортамента.");
 const QString kNoTypoSize = QStringLiteral("Не определен типоразмер.");
-const QString kSortamentDomainID = QStringLiteral("{143670E2-D21D-50CB-AF23-8F0684E13AC1}");
 
 class NewObject {
 public:
@@ -211,7 +210,8 @@ private:
         if (const bo::AttributePtr defs = request.Find(QStringLiteral("PropDef"))) {
             for (const bo::AttributePtr& item : defs->Attributes()->items()) {
                 auto* def = ModelCast<TPropDef>(find(u"PropDef", item->Name()));
-                if (!def || !def->propDefDomain() || def->propDefDomain()->get(u"objectID").toString() != kSortamentDomainID)
+                // Only definitions of the sortament sizes' domain.
+                if (!def || !def->propDefDomain() || !def->propDefDomain()->get(u"isSortament").toBool())
                     continue;
                 bool present = false;
                 for (TPropDef* d : made->propDef()) present = present || d == def;

@@ -62,7 +62,6 @@ const QString kBadParent = QStringLiteral("Неверное значение о�
 const QString kExists = QStringLiteral("%1 уже существует.");
 const QString kCodeExists =
     QStringLiteral("Материал или экземпляр сортамента с кодом \"%1\" уже присутствует в справочнике.");
-const QString kSortamentDomainID = QStringLiteral("{143670E2-D21D-50CB-AF23-8F0684E13AC1}");
 
 const QStringList kCreatable = {
     "Material", "MaterialGroup", "Sortament", "SortamentEx", "SortamentGroup", "Shape", "ShapeGroup", "Processing",
@@ -930,7 +929,7 @@ om::Object* TXMLObjectCreator::CreateSortamentPropDef(pugi::xml_node node) {
     auto* def = ModelCast<TPropDef>(Resolve(node, QStringLiteral("PropDef")));
     if (!ok() || !s || !def) return nullptr;
     TPropDefDomain* domain = def->propDefDomain();
-    if (!domain || domain->get(u"objectID").toString() != kSortamentDomainID) {
+    if (!domain || !domain->get(u"isSortament").toBool()) {
         fail(120, kBadSizeDomain.arg(def->name()));
         return nullptr;
     }

@@ -34,6 +34,12 @@ protected:
         circle->setGost_SORT(ModelCast<TGOST_SORT>(gostSort));
         EnsureSortamentMaterial(circle, steel)->set(u"gost_TU", om::Value(gostTU));
         CreateTypoSize(s, circle, QStringLiteral("10"));
+        auto* sizes = s.create<TPropDefGroup>();
+        sizes->setName(QStringLiteral("Размеры"));
+        sizes->setPropDefDomainNative(ModelCast<TPropDefDomain>(space->GetPropDefDomain(1)));
+        diameter = NumberProp(QStringLiteral("D"));
+        diameter->setPartOf(sizes);
+        common = NumberProp(QStringLiteral("RO"));
         Save();
     }
     void TearDown() override {
@@ -65,6 +71,8 @@ protected:
     om::Object* gostTU = nullptr;
     TSortamentGroup* bars = nullptr;
     TSortament* circle = nullptr;
+    TPropDef* diameter = nullptr;
+    TPropDef* common = nullptr;
 };
 
 TEST_P(NewObjectRequestTest, GroupsAndDocumentsWithTheirChecks) {
@@ -129,10 +137,19 @@ TEST_P(NewObjectRequestTest, MaterialsSortamentsAndInstancesWithTheirChecks) {
     EXPECT_EQ(RequestFlat(QStringLiteral("objectnew"), noMaterial, &message), 1005);
     EXPECT_EQ(message, u"Не определены материалы для изготовления сортамента."_qs);
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM SORTAMENT")), sortaments);
+    // With a material; of the two size properties only that of the sizes' domain is taken.
     bus::FlatAttributes withMaterial = noMaterial;
     withMaterial[5].name = KeyOf(steel);
+    withMaterial.append({-1, QStringLiteral("PropDef"), QDBusVariant(QString())});
+    withMaterial.append({6, KeyOf(diameter), QDBusVariant(QString())});
+    withMaterial.append({6, KeyOf(common), QDBusVariant(QString())});
     ASSERT_EQ(RequestFlat(QStringLiteral("objectnew"), withMaterial, &message), 0) << message.toStdString();
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM SORTAMENT")), sortaments + 1);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM SORTAMENTPROPDEF")), 1);
+    auto* square = ModelCast<TSortament>(FindObjectByKey(System(), QStringLiteral("Sortament"), NewKey()));
+    ASSERT_NE(square, nullptr);
+    ASSERT_EQ(square->propDef().Count(), 1);
+    EXPECT_EQ(square->propDef()[0], diameter);
 
     // An instance: without a TU document for a material not in the sortament, 6; an unknown size, 1006 - and the
     // material's link made on the way goes with the failure.

@@ -46,6 +46,11 @@ protected:
         magnetic = NumberProp(QStringLiteral("MAG"));
         magnetic->setPropType(3);
         magnetic->setPartOf(props);
+        auto* sizes = s.create<TPropDefGroup>();
+        sizes->setName(QStringLiteral("Размеры"));
+        sizes->setPropDefDomainNative(ModelCast<TPropDefDomain>(space->GetPropDefDomain(1)));
+        diameter = NumberProp(QStringLiteral("D"));
+        diameter->setPartOf(sizes);
         Save();
     }
 
@@ -86,6 +91,7 @@ protected:
     om::Object* gostTU = nullptr;
     TPropDef* density = nullptr;
     TPropDef* magnetic = nullptr;
+    TPropDef* diameter = nullptr;
 };
 
 TEST_P(XMLObjectCreatorTest, AListKeepsTheItemsThatSucceedAndAFailedLastItemKeepsNothing) {
@@ -261,6 +267,27 @@ TEST_P(XMLObjectCreatorTest, ReferencesMadeInPlaceDocumentsAndSortaments) {
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM SORTAMENTEX WHERE CODE='K-200'")), 1);
     EXPECT_NE(Create(instance, &message), 0);
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM SORTAMENTEX")), 2);
+}
+
+TEST_P(XMLObjectCreatorTest, DefiningSizesOfASortamentComeOnlyFromTheSizesDomain) {
+    const auto sortament = [&](const QString& name, TPropDef* def) {
+        return QStringLiteral("<newobject><classname>Sortament</classname><name>%1</name>%2%3<sortamentpropdeflist>"
+                              "<newobject><classname>SortamentPropDef</classname>%4</newobject></sortamentpropdeflist>"
+                              "<sortamentmateriallist><newobject><classname>SortamentMaterial</classname>%5%6</newobject>"
+                              "</sortamentmateriallist></newobject>")
+            .arg(name, Ref("partof", sortaments), Ref("gost_sort", gostSort), Ref("propdef", def), Ref("material", steel),
+                 Ref("gost_tu", gostTU));
+    };
+    QString message;
+    EXPECT_EQ(Create(sortament(QStringLiteral("Квадрат"), density), &message), 120);
+    EXPECT_EQ(message, u"Неверный домен свойства \"RO свойство\" при создании определяемых размеров сортамента."_qs);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM SORTAMENT WHERE NAME='Квадрат'")), 0);
+    ASSERT_EQ(Create(sortament(QStringLiteral("Квадрат"), diameter), &message), 0) << message.toStdString();
+    auto* square = ModelCast<TSortament>(FindObjectByKey(System(), QStringLiteral("Sortament"), query->Response()->Object(0)->ObjectID()));
+    ASSERT_NE(square, nullptr);
+    ASSERT_EQ(square->propDef().Count(), 1);
+    EXPECT_EQ(square->propDef()[0], diameter);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM SORTAMENTPROPDEF")), 1);
 }
 
 TEST_P(XMLObjectCreatorTest, DescriptionFilesAreReadOnlyFromTheImportFolder) {
