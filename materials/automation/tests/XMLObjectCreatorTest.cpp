@@ -7,6 +7,8 @@
 #include "materials/catalog/DemoCatalog.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
+#include "materials/model/space/CatalogMapping.h"
+#include "platform/testing/RussianLocale.h"
 
 #include <QDir>
 #include <QFile>
@@ -323,6 +325,62 @@ TEST_P(XMLObjectCreatorTest, DescriptionFilesAreReadOnlyFromTheImportFolder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, XMLObjectCreatorTest, ::testing::ValuesIn(AutomationKinds()), AutomationKindName);
+
+}  // namespace
+}  // namespace materials::automationtest
+
+namespace materials::automationtest {
+namespace {
+
+// Numbers of the XML are read the same whatever the user's locale: "7.85" under a Russian locale, where the C
+// library writes "7,85".
+class XMLObjectCreatorLocaleTest : public suite::testing::RussianLocaleTest {};
+
+TEST_F(XMLObjectCreatorLocaleTest, NumbersAreReadWithAFullStopUnderARussianLocale) {
+    EnsureApplication();
+    QString reason;
+    std::unique_ptr<sqltest::SqlTestDatabase> db = sqltest::SqlTestDatabase::Make(SqlTestKind::SQLite, reason);
+    ASSERT_TRUE(db) << reason.toStdString();
+    {
+        QSqlDatabase database = db->Open(QStringLiteral("schema"));
+        CreateCatalogSchema(database, TCatalogMapping(BusinessTypeSystem()));
+    }
+    TObjectSpace space;
+    const QString connection = db->ConnectionString();
+    space.ConnectionStringSource = [connection] { return connection; };
+    space.UserAccountName = [] { return QStringLiteral("host\\tester"); };
+    TModelServicesBinding model(space);
+    ASSERT_TRUE(space.Connect());
+    auto* def = space.GetSystem()->create<TPropDef>();
+    def->setName(QStringLiteral("Плотность"));
+    def->setCode(QStringLiteral("RO"));
+    def->setPropType(0);
+    space.UpdateDatabase();
+    const QString xml = QStringLiteral(
+        "<newobject><classname>Material</classname><name>Сталь 20</name><partof><newobject><classname>MaterialGroup"
+        "</classname><name>Стали</name></newobject></partof><propvaluelist><newobject><classname>PropValue</classname>"
+        "<propdef><objectid>%1</objectid></propdef><formattype>3</formattype><origin>7.85</origin><low>-0.05</low>"
+        "<high>0.1</high></newobject></propvaluelist></newobject>")
+                            .arg(def->objectID());
+    TXMLObjectCreator creator(space);
+    int code = -1;
+    QString message;
+    creator.Execute(xml, code, message);
+    ASSERT_EQ(code, 0) << message.toStdString();
+    ASSERT_EQ(creator.Objects().size(), 1u);
+    TPropValue* value = FindPropValue(creator.Objects().front(), def, QString());
+    ASSERT_NE(value, nullptr);
+    EXPECT_DOUBLE_EQ(value->bu_Origin(), 7.85);
+    EXPECT_NEAR(value->bu_Min(), 7.80, 1e-12);
+    EXPECT_NEAR(value->bu_Max(), 7.95, 1e-12);
+    // The program's number reading takes either separator; a text that is no number is told with its text.
+    creator.Execute(QString(xml).replace(u"7.85"_qs, u"7,85"_qs).replace(u"Сталь 20"_qs, u"Сталь 45"_qs).replace(u"Стали<"_qs, u"Стали 2<"_qs), code, message);
+    ASSERT_EQ(code, 0) << message.toStdString();
+    EXPECT_DOUBLE_EQ(FindPropValue(creator.Objects().front(), def, QString())->bu_Origin(), 7.85);
+    creator.Execute(QString(xml).replace(u"7.85"_qs, u"7.8.5"_qs).replace(u"Сталь 20"_qs, u"Сталь 50"_qs).replace(u"Стали<"_qs, u"Стали 3<"_qs), code, message);
+    EXPECT_EQ(code, 120);
+    EXPECT_EQ(message, u"Значение 7.8.5 не является числом."_qs);
+}
 
 }  // namespace
 }  // namespace materials::automationtest
