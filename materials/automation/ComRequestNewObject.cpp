@@ -2,6 +2,7 @@
 
 #include "materials/automation/RequestEvaluator.h"
 #include "materials/automation/RequestHelpers.h"
+#include "materials/catalog/RenameSortamentEx.h"
 #include "materials/forms/ClientWindow.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
@@ -265,7 +266,7 @@ private:
         auto* made = system().create<TSortamentEx>();
         made->setSortamentMaterial(pair);
         made->setTypoSizeValue(size);
-        made->setName(made->derivedName());
+        made->setName(TRenameSortamentExList::StoredNameOf(made->derivedName()));
         made->setCode(code);
         m->setAbility(1);
         if (FindDuplicateSortamentEx(made)) {
@@ -326,8 +327,19 @@ void RequestObjectNew(TComRequestEvaluator& e) {
         if (undo) undo->RollBack();
         return;
     }
-    if (undo) undo->Commit();
-    else space->UpdateDatabase();
+    if (undo) {
+        try {
+            undo->Commit();
+        } catch (...) {
+            // The commit closed the edit before its write failed: what the request made is taken back from memory,
+            // so that no later save stores it; the client is told of the failure.
+            if (!undo->InTransaction() && undo->GetUndoHandler() && undo->GetUndoHandler()->UndoCount() > 0)
+                undo->GetUndoHandler()->UndoLatest(false);
+            throw;
+        }
+    } else {
+        space->UpdateDatabase();
+    }
     if (dialog) {
         bool kept = false;
         {

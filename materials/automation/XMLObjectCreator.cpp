@@ -2,6 +2,8 @@
 
 #include "materials/automation/ObjectAnswers.h"
 #include "materials/automation/RequestEvaluator.h"
+#include "materials/catalog/CatalogSpace.h"
+#include "materials/catalog/RenameSortamentEx.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/RegistryXML.h"
 #include "materials/foundation/ValueFormater.h"
@@ -139,12 +141,6 @@ bool classIs(om::Object* o, const QString& className) {
     return cls && o->classInfo().isA(cls);
 }
 
-std::vector<om::Object*> living(om::ObjectList& list) {
-    std::vector<om::Object*> out;
-    for (om::Object* o : list)
-        if (o && !o->isDeleted()) out.push_back(o);
-    return out;
-}
 
 }  // namespace
 
@@ -228,6 +224,7 @@ void TXMLObjectCreator::Execute(const QString& xml, int& code, QString& message)
     }
     if (ok() && space_ && space_->GetSystem()) {
         TUndoManager* undo = space_->UndoManager();
+        const int level = undo ? undo->Level() : 0;
         if (undo) undo->Start();
         try {
             pugi::xml_node root = document.document_element();
@@ -248,13 +245,21 @@ void TXMLObjectCreator::Execute(const QString& xml, int& code, QString& message)
                     undo->Commit();
                 } else {
                     objects_.clear();
-                    undo->RollBack();
+                    // Whatever edits the run left open are closed with it.
+                    while (undo->Level() > level) undo->RollBack();
                 }
             } catch (const std::exception& e) {
-                // A save that failed is no success: nothing of the run is answered.
+                // A save that failed is no success: nothing of the run is answered, and nothing of it stays in
+                // memory for a later save to store. The commit closed the edit before its write failed, so the
+                // run's changes (the last undo block) are taken back here.
                 objects_.clear();
                 fail(1000, ErrorMessageOf(e));
-                if (undo->InTransaction()) undo->RollBack();
+                try {
+                    while (undo->Level() > level) undo->RollBack();
+                    if (level == 0 && undo->GetUndoHandler() && undo->GetUndoHandler()->UndoCount() > 0)
+                        undo->GetUndoHandler()->UndoLatest(false);
+                } catch (const std::exception&) {
+                }
             }
         } else if (!ok()) {
             objects_.clear();
@@ -300,19 +305,27 @@ void TXMLObjectCreator::ProcessList(pugi::xml_node& root) {
         message_.clear();
         // Each item is an edit of its own: an item that fails leaves nothing behind, also of what its references
         // made in place.
+        const int itemLevel = undo ? undo->Level() : 0;
         if (undo) undo->Start();
         const size_t mark = journal_.size();
         om::Object* made = nullptr;
-        if (CheckElement(item)) {
-            if (nameIs(item, "newobject")) made = CreateObject(item);
-            else fail(120, kBadCommand);
+        // An exception ends this item, not the list.
+        try {
+            if (CheckElement(item)) {
+                if (nameIs(item, "newobject")) made = CreateObject(item);
+                else fail(120, kBadCommand);
+            }
+        } catch (const std::exception& e) {
+            made = nullptr;
+            fail(1000, ErrorMessageOf(e));
         }
         if (ok()) {
             if (undo) undo->Commit();
             if (made) objects_.push_back(made);
         } else {
             ForgetSince(mark);
-            if (undo) undo->RollBack();
+            if (undo)
+                while (undo->Level() > itemLevel) undo->RollBack();
             messages_ << QStringLiteral("(%1) - %2").arg(index).arg(message_);
         }
         ++index;
@@ -479,7 +492,8 @@ om::Object* TXMLObjectCreator::CreateTreeElement(pugi::xml_node node, const QStr
     const bool propDefGroup = object->isA(u"PropDefGroup");
     if (propDefGroup) {
         bool number = false;
-        const int kind = childText(node, "propdefdomain").trimmed().toInt(&number);
+        const int kind = TextOr(node, "propdefdomain", 255).trimmed().toInt(&number);
+        if (!ok()) return object;
         om::Object* domain = number && kind >= 0 && kind <= 3 ? space_->GetPropDefDomain(kind) : nullptr;
         if (!domain) {
             fail(120, kNoDomain.arg(displayOf(object)));
@@ -592,7 +606,8 @@ om::Object* TXMLObjectCreator::CreateMaterial(pugi::xml_node node) {
     if (!Text(node, "code", 50, code)) return m;
     m->set(u"code", om::Value(code));
     bool number = false;
-    const int ability = childText(node, "ability").trimmed().toInt(&number);
+    const int ability = TextOr(node, "ability", 255).trimmed().toInt(&number);
+    if (!ok()) return m;
     m->set(u"ability", om::Value(qint32(number ? ability : 0)));
     CreateList(node, m, false, false, QStringLiteral("substituteby"), QStringLiteral("Substitution"),
                QStringLiteral("substitutelist"), &TXMLObjectCreator::CreateSubstitution);
@@ -647,7 +662,8 @@ om::Object* TXMLObjectCreator::CreateSortamentEx(pugi::xml_node node) {
     instance->setCode(code);
     CreateList(node, instance, false, true, QStringLiteral("prophavingobject"), QStringLiteral("PropValue"),
                QStringLiteral("propvaluelist"), &TXMLObjectCreator::CreatePropValue);
-    instance->setName(instance->derivedName());
+    // As the instance names are stored.
+    instance->setName(TRenameSortamentExList::StoredNameOf(instance->derivedName()));
     return instance;
 }
 
@@ -727,7 +743,8 @@ om::Object* TXMLObjectCreator::CreatePropDef(pugi::xml_node node) {
     auto* def = ModelCast<TPropDef>(CreateTreeElement(node, QStringLiteral("PropDef")));
     if (!ok() || !def) return def;
     bool number = false;
-    int type = childText(node, "proptype").trimmed().toInt(&number);
+    int type = TextOr(node, "proptype", 255).trimmed().toInt(&number);
+    if (!ok()) return def;
     if (!number) type = -1;
     om::Object* domain = def->propDefDomain();
     bool allowed = type >= 0 && type <= 5;
@@ -792,7 +809,8 @@ om::Object* TXMLObjectCreator::CreatePropValue(pugi::xml_node node) {
     TPropValueRec record;
     record.PropDef = def;
     const auto number = [this, &node](const char* name, double& into) {
-        const QString text = childText(node, name).trimmed();
+        const QString text = TextOr(node, name, 255).trimmed();
+        if (!ok()) return false;
         if (text.isEmpty()) {
             into = 0;
             return true;
@@ -803,7 +821,8 @@ om::Object* TXMLObjectCreator::CreatePropValue(pugi::xml_node node) {
     switch (def->propType()) {
     case 0: {
         bool isNumber = false;
-        int format = childText(node, "formattype").trimmed().toInt(&isNumber);
+        int format = TextOr(node, "formattype", 255).trimmed().toInt(&isNumber);
+        if (!ok()) return nullptr;
         if (!child(node, "formattype") || !isNumber) format = 1;
         if (format < 1 || format > 3) {
             fail(120, kBadFormat.arg(def->name()));
@@ -813,7 +832,8 @@ om::Object* TXMLObjectCreator::CreatePropValue(pugi::xml_node node) {
         if (!number("origin", record.Origin) || !number("min", record.MinValue) || !number("max", record.MaxValue) ||
             !number("low", record.DeltaLower) || !number("high", record.DeltaUpper))
             return nullptr;
-        const QString unit = childText(node, "munitreference").trimmed();
+        const QString unit = TextOr(node, "munitreference", 255).trimmed();
+        if (!ok()) return nullptr;
         if (def->measurementEntity() && !unit.isEmpty()) {
             om::Object* found = space_->MeasurementManager() ? space_->MeasurementManager()->FindUnitById(unit) : nullptr;
             if (!found) {
@@ -826,7 +846,8 @@ om::Object* TXMLObjectCreator::CreatePropValue(pugi::xml_node node) {
         break;
     }
     case 1: {
-        const QString value = childText(node, "value");
+        const QString value = TextOr(node, "value", 255);
+        if (!ok()) return nullptr;
         TPropDefEnumItem* item = def->GetItemByValue(value);
         if (!item) {
             fail(120, kNoItem.arg(def->name(), value));
@@ -838,7 +859,8 @@ om::Object* TXMLObjectCreator::CreatePropValue(pugi::xml_node node) {
         break;
     }
     case 3: {
-        const QString origin = childText(node, "origin");
+        const QString origin = TextOr(node, "origin", 255);
+        if (!ok()) return nullptr;
         if (origin != u"0" && origin != u"1") {
             fail(120, kValueError.arg(def->name(), QString()));
             return nullptr;
@@ -848,7 +870,8 @@ om::Object* TXMLObjectCreator::CreatePropValue(pugi::xml_node node) {
         break;
     }
     default: {
-        const QString value = childText(node, "value");
+        const QString value = TextOr(node, "value", 255);
+        if (!ok()) return nullptr;
         if (value.isEmpty()) {
             fail(120, kValueError.arg(def->name(), QString()));
             return nullptr;
@@ -888,12 +911,12 @@ om::Object* TXMLObjectCreator::CreateSortamentMaterial(pugi::xml_node node) {
 om::Object* TXMLObjectCreator::CreateTypoSizeValue(pugi::xml_node node) {
     auto* s = ModelCast<TSortament>(Resolve(node, QStringLiteral("Sortament")));
     if (!ok() || !s) return nullptr;
-    const std::vector<om::Object*> sizes = living(s->list(u"typoSizeValue"));
+    const std::vector<om::Object*> sizes = LivingOf(s->list(u"typoSizeValue").items());
     const QString placeholder = TranslateModelText(QStringLiteral("Не настроен шаблон обозначения!"));
     if (sizes.size() == 1 && sizes.front()->get(u"itemValue").toString() == placeholder) sizes.front()->deleteObject();
     QString item;
     if (!Text(node, "itemvalue", 255, item)) return nullptr;
-    for (om::Object* other : living(s->list(u"typoSizeValue")))
+    for (om::Object* other : LivingOf(s->list(u"typoSizeValue").items()))
         if (other->get(u"itemValue").toString().compare(item, Qt::CaseInsensitive) == 0) {
             fail(120, kTypoSizeExists.arg(item));
             return nullptr;

@@ -6,12 +6,16 @@
 #include "materials/automation/tests/AutomationBusFixture.h"
 #include "materials/catalog/DemoCatalog.h"
 #include "materials/model/ModelCast.h"
+#include "materials/foundation/Exception.h"
 #include "materials/model/ModelHelpers.h"
+#include "materials/model/ModelServices.h"
+#include "materials/model/services/UndoManager.h"
 #include "materials/model/space/CatalogMapping.h"
 #include "platform/testing/RussianLocale.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -290,6 +294,114 @@ TEST_P(XMLObjectCreatorTest, DefiningSizesOfASortamentComeOnlyFromTheSizesDomain
     ASSERT_EQ(square->propDef().Count(), 1);
     EXPECT_EQ(square->propDef()[0], diameter);
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM SORTAMENTPROPDEF")), 1);
+}
+
+TEST_P(XMLObjectCreatorTest, AFailedSaveLeavesNothingForALaterSave) {
+    {
+        // The database refuses one material's row.
+        QSqlDatabase database = db->Open(QStringLiteral("trigger"));
+        QSqlQuery q(database);
+        if (GetParam() == SqlTestKind::SQLite) {
+            ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER REFUSE_MATERIAL BEFORE INSERT ON MATERIAL WHEN NEW.NAME = "
+                                              "'Отказ' BEGIN SELECT RAISE(ABORT, 'refused'); END")))
+                << q.lastError().text().toStdString();
+        } else {
+            ASSERT_TRUE(q.exec(QStringLiteral("CREATE FUNCTION REFUSE_MATERIAL() RETURNS trigger AS $$ BEGIN IF NEW.NAME = "
+                                              "'Отказ' THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")))
+                << q.lastError().text().toStdString();
+            ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER REFUSE_MATERIAL BEFORE INSERT ON MATERIAL FOR EACH ROW "
+                                              "EXECUTE FUNCTION REFUSE_MATERIAL()")))
+                << q.lastError().text().toStdString();
+        }
+    }
+    QString message;
+    EXPECT_EQ(Create(u"<objects>"_qs + NewMaterial("Сталь 95") + NewMaterial("Отказ") + u"</objects>"_qs, &message), 1000);
+    EXPECT_EQ(query->Response()->Count(), 0);
+    EXPECT_FALSE(space->UndoManager()->InTransaction());
+    // A later save of something else stores nothing of the run.
+    Group(QStringLiteral("Другая"));
+    Save();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM ABSTREENODE WHERE NAME='Другая'")), 1);
+    EXPECT_EQ(Materials("Сталь 95"), 0);
+    for (TAbsTreeElement* part : steels->parts()) EXPECT_NE(part->name(), u"Сталь 95"_qs);
+    // Asked again, the material is made once.
+    ASSERT_EQ(Create(NewMaterial("Сталь 95"), &message), 0) << message.toStdString();
+    EXPECT_EQ(Materials("Сталь 95"), 1);
+}
+
+TEST_P(XMLObjectCreatorTest, TextsAreReadWithinTheirLimits) {
+    auto* note = System().create<TPropDef>();
+    note->setName(QStringLiteral("Примечание"));
+    note->setCode(QStringLiteral("NOTE"));
+    note->setPropType(2);
+    note->setPartOf(density->partOf());
+    Save();
+    const int texts = Rows(QStringLiteral("SELECT COUNT(*) FROM PROPVALUE WHERE FORMATTYPE=4"));
+    QString message;
+    const QString value = QStringLiteral("<propvaluelist><newobject><classname>PropValue</classname>%1<value>%2</value>"
+                                         "</newobject></propvaluelist>");
+    EXPECT_EQ(Create(NewMaterial("Сталь 96", value.arg(Ref("propdef", note), QString(256, u'x'))), &message), 120);
+    EXPECT_EQ(message, u"Превышена допустимая длина значения (255) для поля \"value\" (256)."_qs);
+    EXPECT_EQ(Create(NewMaterial("Сталь 96", u"<ability>"_qs + QString(256, u'1') + u"</ability>"_qs), &message), 120);
+    EXPECT_EQ(message, u"Превышена допустимая длина значения (255) для поля \"ability\" (256)."_qs);
+    EXPECT_EQ(Materials("Сталь 96"), 0);
+    EXPECT_FALSE(space->UndoManager()->InTransaction());
+    ASSERT_EQ(Create(NewMaterial("Сталь 96", value.arg(Ref("propdef", note), QString(255, u'x'))), &message), 0)
+        << message.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM PROPVALUE WHERE FORMATTYPE=4")), texts + 1);
+}
+
+TEST_P(XMLObjectCreatorTest, AnExceptionEndsItsItemOnlyAndLeavesNoEditOpen) {
+    // The model's change hook throws for one name.
+    ModelServices& services = Services();
+    const auto previous = services.memberChangedHook;
+    services.memberChangedHook = [previous](om::Object& object, const om::MemberInfo& member) {
+        if (member.name == u"name" && object.get(member.index).toString() == u"Бросок")
+            throw EMaterialsError(QStringLiteral("сбой модели"));
+        if (previous) previous(object, member);
+        else MemberChangedHook(object, member);
+    };
+    QString message;
+    const int code = Create(u"<objects>"_qs + NewMaterial("Сталь 97") + NewMaterial("Бросок") + NewMaterial("Сталь 98") +
+                                u"</objects>"_qs,
+                            &message);
+    services.memberChangedHook = previous;
+    ASSERT_EQ(code, 0) << message.toStdString();
+    EXPECT_EQ(AnswerNames(), (QStringList{"Сталь 97", "Сталь 98"}));
+    EXPECT_EQ(ErrorMessages(), u"(1) - сбой модели"_qs);
+    EXPECT_FALSE(space->UndoManager()->InTransaction());
+    EXPECT_EQ(Materials("Сталь 97"), 1);
+    EXPECT_EQ(Materials("Бросок"), 0);
+    // Later edits are saved again.
+    Group(QStringLiteral("Потом"));
+    Save();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM ABSTREENODE WHERE NAME='Потом'")), 1);
+}
+
+TEST_P(XMLObjectCreatorTest, DuplicatesAreFoundAlsoAmongObjectsNotLoaded) {
+    QString message;
+    ASSERT_EQ(Create(u"<newobject><classname>GOST</classname><name>ГОСТ 380-2005</name><gost_mat><newobject>"_qs +
+                         Ref("partof", matDocs) + u"</newobject></gost_mat></newobject>"_qs,
+                     &message),
+              0)
+        << message.toStdString();
+    // Nothing of the catalog is in memory after a reload.
+    const QString tuKey = KeyOf(tuDocs);
+    ASSERT_TRUE(space->Reload());
+    EXPECT_EQ(Create(u"<newobject><classname>Material</classname><name>Сталь 20</name><partof><newobject><classname>"
+                     u"MaterialGroup</classname><name>Новая</name></newobject></partof></newobject>"_qs,
+                     &message),
+              100);
+    EXPECT_EQ(message, u"Сталь 20 уже существует."_qs);
+    EXPECT_EQ(Create(u"<newobject><classname>MaterialGroup</classname><name>Стали</name></newobject>"_qs, &message), 100);
+    EXPECT_EQ(message, u"Стали уже существует."_qs);
+    EXPECT_EQ(Create(u"<newobject><classname>GOST</classname><name>ГОСТ 380-2005</name><gost_tu><newobject>"
+                     u"<partof><objectid>"_qs +
+                         tuKey + u"</objectid></partof></newobject></gost_tu></newobject>"_qs,
+                     &message),
+              100);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM GOST WHERE NAME='ГОСТ 380-2005'")), 1);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM ABSTREENODE WHERE NAME='Новая'")), 0);
 }
 
 TEST_P(XMLObjectCreatorTest, DescriptionFilesAreReadOnlyFromTheImportFolder) {
