@@ -418,9 +418,12 @@ void TypeSystem::resolve() {
     }
     for (ClassInfo* c : order) {
         c->slotMap.clear();
+        c->valueMap.clear();
         c->listMap.clear();
         for (const MemberInfo* m : c->members) {
-            c->slotMap.push_back(m->derivation != DerivationKind::None ? -1 - c->derivedSlots++ : c->heldSlots++);
+            const bool derived = m->derivation != DerivationKind::None;
+            c->slotMap.push_back(derived ? -1 - c->derivedSlots++ : c->heldSlots++);
+            c->valueMap.push_back(derived || m->isMulti() ? -1 : c->heldValues++);
             c->listMap.push_back(m->isMulti() ? c->listSlots++ : -1);
         }
     }

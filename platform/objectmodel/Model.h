@@ -147,10 +147,14 @@ public:
     const MemberInfo* memberAt(int index) const { return members[size_t(index)]; }
     int ownStoredCount() const;
 
-    // Where objects keep each member's value: held members in one array made with the object, derived members in a
-    // second array made on the first derivation. slotMap[i] >= 0 is a held slot, -1 - slotMap[i] a derived one.
+    // Where objects keep each member: held members in one block made with the object (the values of attributes and
+    // single links, then a byte of state for every held member), derived members in an array of slots made on the
+    // first derivation. slotMap[i] >= 0 is the state byte of a held member, -1 - slotMap[i] a derived slot;
+    // valueMap[i] is the held value of member i, -1 for a multi link (its list is apart) and a derived member.
     std::vector<int> slotMap;
+    std::vector<int> valueMap;
     int heldSlots = 0;
+    int heldValues = 0;
     int derivedSlots = 0;
     // listMap[i]: the position of multi link i among the object's lists (made on first use); -1 for other members.
     std::vector<int> listMap;

@@ -1,6 +1,8 @@
 #include "platform/objectmodel/ObjectInternals.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace om {
 
@@ -63,19 +65,42 @@ Subscriber::~Subscriber() { m_token->subscriber = nullptr; }
 
 // ---- Object ----
 
+namespace {
+size_t heldBlockSize(const ClassInfo& c) {
+    return size_t(c.heldValues) * sizeof(Value) + size_t(c.heldSlots);
+}
+}  // namespace
+
 Object::Object(const ObjectInit& init)
-    : m_class(init.cls), m_system(init.system), m_slots(new Slot[size_t(init.cls->heldSlots)]),
-      m_serial(init.system->m_nextSerial++) {}
+    : m_class(init.cls), m_system(init.system), m_serial(init.system->m_nextSerial++) {
+    if (const size_t bytes = heldBlockSize(*m_class)) {
+        m_held = static_cast<Value*>(m_system->m_arena.take(bytes));
+        std::uninitialized_default_construct_n(m_held, m_class->heldValues);
+        std::fill_n(heldFlags(), m_class->heldSlots, quint8(0));
+    }
+}
 
 Object::~Object() {
     if (m_extra && m_extra->token) m_extra->token->object = nullptr;
+    if (m_held) {
+        std::destroy_n(m_held, m_class->heldValues);
+        m_system->m_arena.give(m_held, heldBlockSize(*m_class));
+    }
 }
 
-Object::Slot& Object::slot(int index) {
+quint8& Object::flagsOf(int index) {
     const int at = m_class->slotMap[size_t(index)];
-    if (at >= 0) return m_slots[size_t(at)];
+    return at >= 0 ? heldFlags()[at] : derivedSlot(index).flags;
+}
+
+Value& Object::valueOf(int index) {
+    const int at = m_class->valueMap[size_t(index)];
+    return at >= 0 ? m_held[at] : derivedSlot(index).value;
+}
+
+Object::Slot& Object::derivedSlot(int index) {
     if (!m_derived) m_derived.reset(new Slot[size_t(m_class->derivedSlots)]);
-    return m_derived[size_t(-1 - at)];
+    return m_derived[size_t(-1 - m_class->slotMap[size_t(index)])];
 }
 
 std::unique_ptr<ObjectList>& Object::listOf(int index) {
@@ -102,7 +127,7 @@ QString Object::locatorKey() const {
 }
 
 bool Object::memberModified(int index) const {
-    return (const_cast<Object*>(this)->slot(index).flags & Modified) != 0;
+    return (const_cast<Object*>(this)->flagsOf(index) & Modified) != 0;
 }
 
 PersistenceState Object::memberState(int index) const {
@@ -110,9 +135,9 @@ PersistenceState Object::memberState(int index) const {
     if (m_state == PersistenceState::Deleted) return PersistenceState::Deleted;
     if (m_state == PersistenceState::Transient || !m.persistent || m.isDerived() || m.isLinkObjects)
         return PersistenceState::Transient;
-    const Slot& s = const_cast<Object*>(this)->slot(index);
-    if (!(s.flags & Fetched)) return PersistenceState::Invalid;
-    if (isNew() || (s.flags & Modified)) return PersistenceState::Modified;
+    const quint8 flags = const_cast<Object*>(this)->flagsOf(index);
+    if (!(flags & Fetched)) return PersistenceState::Invalid;
+    if (isNew() || (flags & Modified)) return PersistenceState::Modified;
     return PersistenceState::Current;
 }
 
@@ -141,23 +166,22 @@ void Object::track(int index) {
 }
 
 void Object::ensureFetched(int index) {
-    Slot& s = slot(index);
-    if (s.flags & Fetched) return;
+    if (flagsOf(index) & Fetched) return;
     const MemberInfo& m = *m_class->members[size_t(index)];
     if (m.external)
         for (const ClassInfo* c = m_class; c; c = c->superclass) {
             auto it = m_system->m_outsideReaders.find(c);
             if (it == m_system->m_outsideReaders.end()) continue;
             it->second(*this, m);
-            slot(index).flags |= Fetched;
+            flagsOf(index) |= Fetched;
             return;
         }
     if (m_system->m_persistence) m_system->m_persistence->fetchMember(*this, m);
-    slot(index).flags |= Fetched;
+    flagsOf(index) |= Fetched;
 }
 
 void Object::ensureDerived(int index) {
-    Slot& s = slot(index);
+    Slot& s = derivedSlot(index);
     if (s.flags & DerivedValid) return;
     const MemberInfo& m = *m_class->members[size_t(index)];
     if (s.flags & Deriving) throw Error(QStringLiteral("Cyclic derivation of %1.%2").arg(m_class->name, m.name));
@@ -201,7 +225,7 @@ Value Object::get(int index) {
     const MemberInfo& m = *m_class->members[size_t(index)];
     if (m.isDerived()) ensureDerived(index);
     else ensureFetched(index);
-    return m.isMulti() ? Value() : slot(index).value;
+    return m.isMulti() ? Value() : valueOf(index);
 }
 
 ObjectList& Object::list(int index) {
@@ -229,7 +253,7 @@ void Object::set(int index, const Value& value) {
             return;
         }
         if (ReverseDeriveMember(m, value)) return;  // the sources changed; the member derives again when read
-        Slot& s = slot(index);
+        Slot& s = derivedSlot(index);
         const Value v = coerce(m, value);
         if ((s.flags & DerivedValid) && s.value == v) return;
         const Value old = s.value;
@@ -245,12 +269,11 @@ void Object::set(int index, const Value& value) {
 void Object::setAttribute(const MemberInfo& m, const Value& value) {
     if (m_state == PersistenceState::Deleted)
         throw Error(QStringLiteral("Object of class %1 is deleted").arg(m_class->name));
-    Slot& s = slot(m.index);
     ensureFetched(m.index);
-    const Value v = coerce(m, value);
-    if (s.value == v) return;
-    const Value old = std::move(s.value);
-    s.value = v;
+    Value& held = valueOf(m.index);
+    Value v = coerce(m, value);
+    if (held == v) return;
+    const Value old = std::exchange(held, std::move(v));
     m_system->markModified(this, m);
     m_system->changed(this, m);
     for (SystemObserver* o : m_system->m_observers) o->memberChanged(*this, m, old);
@@ -318,7 +341,8 @@ void System::subscribeToExtentConst(const ClassInfo& cls) const {
 void System::setLoadedLinks(Object* object, const MemberInfo& member, const std::vector<Object*>& targets) {
     ObjectList& list = object->list(member.index);
     list.assignRaw(targets);
-    object->slot(member.index).flags = quint8((object->slot(member.index).flags | Fetched) & ~Modified);
+    quint8& flags = object->flagsOf(member.index);
+    flags = quint8((flags | Fetched) & ~Modified);
     invalidate(object, member);  // loading is no change: no change receiver runs
 }
 

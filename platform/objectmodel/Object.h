@@ -175,7 +175,12 @@ private:
     friend struct Derivation;
     struct Slot;
     struct Extra;
-    Slot& slot(int index);
+    // A held member's state byte and value, a derived member's slot (made with the first derivation); valueOf and
+    // flagsOf serve both kinds. A held multi link has no value.
+    quint8& flagsOf(int index);
+    Value& valueOf(int index);
+    Slot& derivedSlot(int index);
+    quint8* heldFlags() const { return reinterpret_cast<quint8*>(m_held + m_class->heldValues); }
     std::unique_ptr<ObjectList>& listOf(int index);  // the list of a multi link, null until made
     ObjectList* heldListOf(int index) const;          // the list if made, without making it
     Extra& extra();
@@ -186,7 +191,7 @@ private:
 
     const ClassInfo* m_class;
     System* m_system;
-    std::unique_ptr<Slot[]> m_slots;    // held members
+    Value* m_held = nullptr;            // held members: their values, then their state bytes (System's arena)
     std::unique_ptr<Slot[]> m_derived;  // derived members, made on first use
     std::unique_ptr<std::unique_ptr<ObjectList>[]> m_lists;  // multi links, made on first use
     std::unique_ptr<Extra> m_extra;  // subscriptions and the like, made on first use

@@ -66,18 +66,18 @@ Object* System::create(const ClassInfo& cls) {
 void System::initialiseMembers(Object* o, bool outsideUnread) {
     for (const MemberInfo* m : o->m_class->members) {
         if (m->derivation != DerivationKind::None) continue;  // derived members start stale, made on first read
-        Object::Slot& s = o->slot(m->index);
-        s.flags = outsideUnread && m->external ? 0 : Fetched;
+        o->flagsOf(m->index) = outsideUnread && m->external ? 0 : Fetched;
         if (m->kind != MemberKind::Attribute) continue;
+        Value& value = o->valueOf(m->index);
         if (m->hasInitial) {
-            s.value = m->initial;
+            value = m->initial;
         } else if (!m->nullAllowed) {
             switch (m->type) {
-            case AttributeType::Integer: s.value = Value(qint32(0)); break;
-            case AttributeType::Double: s.value = Value(0.0); break;
-            case AttributeType::Boolean: s.value = Value(false); break;
-            case AttributeType::Blob: s.value = Value(QByteArray()); break;
-            default: s.value = Value(QString()); break;
+            case AttributeType::Integer: value = Value(qint32(0)); break;
+            case AttributeType::Double: value = Value(0.0); break;
+            case AttributeType::Boolean: value = Value(false); break;
+            case AttributeType::Blob: value = Value(QByteArray()); break;
+            default: value = Value(QString()); break;
             }
         }
     }
@@ -94,30 +94,37 @@ Object* System::loadOutsideObject(const ClassInfo& cls) {
 
 void System::refetch(Object* object, const MemberInfo& member) {
     if (member.isDerived() || member.isLinkObjects) return;
-    Object::Slot& s = object->slot(member.index);
-    if (s.flags & Modified) return;
-    s.flags = quint8(s.flags & ~Fetched);
+    quint8& flags = object->flagsOf(member.index);
+    if (flags & Modified) return;
+    flags = quint8(flags & ~Fetched);
     invalidate(object, member);
 }
 
 Object* System::loadObject(const ClassInfo& cls, qint64 dbId) {
-    if (Object* existing = objectByDbId(dbId)) return existing;
-    Object* o = instantiate(cls);
+    auto [at, added] = m_byDbId.try_emplace(dbId, nullptr);
+    if (!added) return at->second;
+    Object* o;
+    try {
+        o = instantiate(cls);
+    } catch (...) {
+        m_byDbId.erase(at);
+        throw;
+    }
+    at->second = o;
     o->m_dbId = dbId;
     o->m_state = cls.persistent ? PersistenceState::Current : PersistenceState::Transient;
     // Members of a stored association are fetched on first read, link-objects lists included: the persistence
     // reads a list of link objects with its role, so a list read before its role still holds the stored links.
     for (const MemberInfo* m : cls.members)
-        if (m->derivation == DerivationKind::None && !m->persistent) o->slot(m->index).flags = Fetched;
-    m_byDbId[dbId] = o;
+        if (m->derivation == DerivationKind::None && !m->persistent) o->flagsOf(m->index) = Fetched;
     notifyExtent(&cls);
     return o;
 }
 
-void System::setLoadedValue(Object* object, const MemberInfo& member, const Value& value) {
-    Object::Slot& s = object->slot(member.index);
-    s.value = member.isRole() ? Value(value.toObject()) : value;
-    s.flags = quint8((s.flags | Fetched) & ~Modified);
+void System::setLoadedValue(Object* object, const MemberInfo& member, Value value) {
+    object->valueOf(member.index) = member.isRole() ? Value(value.toObject()) : std::move(value);
+    quint8& flags = object->flagsOf(member.index);
+    flags = quint8((flags | Fetched) & ~Modified);
     invalidate(object, member);  // loading is no change: no change receiver runs
 }
 
@@ -126,7 +133,7 @@ void System::setLoadedLink(Object* object, const MemberInfo& member, Object* tar
 }
 
 Value System::heldValue(Object* object, const MemberInfo& member) const {
-    return member.isMulti() ? Value() : object->slot(member.index).value;
+    return member.isMulti() ? Value() : object->valueOf(member.index);
 }
 
 std::vector<Object*> System::heldList(Object* object, const MemberInfo& member) const {
@@ -147,7 +154,7 @@ void System::deleteObject(Object* o) {
         std::vector<Object*> targets;
         if (m->isMulti()) {
             if (ObjectList* held = o->heldListOf(m->index)) targets = held->rawItems();
-        } else if (Object* t = o->slot(m->index).value.toObject()) {
+        } else if (Object* t = o->valueOf(m->index).toObject()) {
             targets.push_back(t);
         }
         return targets;
@@ -271,12 +278,13 @@ void System::markSaved(Object* o, qint64 dbId) {
         m_byDbId[dbId] = o;
     }
     o->m_state = PersistenceState::Current;
-    for (int i = 0; i < o->m_class->heldSlots; ++i) o->m_slots[size_t(i)].flags &= quint8(~Modified);
+    quint8* flags = o->heldFlags();
+    for (int i = 0; i < o->m_class->heldSlots; ++i) flags[i] &= quint8(~Modified);
 }
 
 void System::markModified(Object* o, const MemberInfo& m) {
     if (!o->m_class->persistent || !m.persistent || m.isDerived() || m.isLinkObjects || o->isDeleted()) return;
-    o->slot(m.index).flags |= Modified;
+    o->flagsOf(m.index) |= Modified;
     if (o->m_state == PersistenceState::Current) o->m_state = PersistenceState::Modified;
     addDirty(o);
 }
@@ -314,7 +322,7 @@ void System::fire(const Entry& e, Object* object, const MemberInfo& member) {
     }
     Object* s = t->object;
     if (!s) return;
-    Object::Slot& slot = s->slot(e.member);
+    Object::Slot& slot = s->derivedSlot(e.member);
     if (slot.generation != e.generation || !(slot.flags & DerivedValid)) return;
     slot.flags &= quint8(~DerivedValid);
     ++slot.generation;
@@ -363,7 +371,7 @@ void System::removeLink(Object* owner, const MemberInfo& role, Object* target) {
 void System::setSingleLink(Object* owner, const MemberInfo& role, Object* target) {
     if (role.isDerived()) throw Error(QStringLiteral("%1.%2 is derived and cannot be changed").arg(role.owner->name, role.name));
     owner->ensureFetched(role.index);
-    Object* current = owner->slot(role.index).value.toObject();
+    Object* current = owner->valueOf(role.index).toObject();
     if (current == target) return;
     if (!target) {
         disconnect(owner, &role, current);
@@ -375,7 +383,7 @@ void System::setSingleLink(Object* owner, const MemberInfo& role, Object* target
 void System::connect(Object* a, const MemberInfo* r, Object* b, int index) {
     a->ensureFetched(r->index);
     if (r->kind == MemberKind::SingleLink) {
-        Object* current = a->slot(r->index).value.toObject();
+        Object* current = a->valueOf(r->index).toObject();
         if (current == b) return;
         if (current) disconnect(a, r, current);
     } else if (ObjectList* held = a->heldListOf(r->index); held && held->rawContains(b)) {
@@ -400,7 +408,7 @@ void System::connect(Object* a, const MemberInfo* r, Object* b, int index) {
     if (other) {
         b->ensureFetched(other->index);
         if (other->kind == MemberKind::SingleLink) {
-            Object* previous = b->slot(other->index).value.toObject();
+            Object* previous = b->valueOf(other->index).toObject();
             if (previous && previous != a) disconnect(b, other, previous);
         }
     }
@@ -438,7 +446,7 @@ void System::linkObjectEnds(Object* link, bool add) {
     for (const MemberInfo* m : link->m_class->members)
         if (m->isLinkEnd && n < 2) ends[n++] = m;
     if (n != 2) return;
-    Object* objs[2] = {link->slot(ends[0]->index).value.toObject(), link->slot(ends[1]->index).value.toObject()};
+    Object* objs[2] = {link->valueOf(ends[0]->index).toObject(), link->valueOf(ends[1]->index).toObject()};
     if (!objs[0] || !objs[1]) return;
     for (int i = 0; i < 2; ++i) {
         Object* x = objs[i];
@@ -457,10 +465,10 @@ void System::linkObjectEnds(Object* link, bool add) {
 }
 
 void System::attach(Object* a, const MemberInfo* r, Object* b, int index) {
-    Object::Slot& s = a->slot(r->index);
     if (r->kind == MemberKind::SingleLink) {
-        const Value old = s.value;
-        s.value = Value(b);
+        Value& held = a->valueOf(r->index);
+        const Value old = held;
+        held = Value(b);
         markModified(a, *r);
         changed(a, *r);
         for (SystemObserver* obs : m_observers) obs->memberChanged(*a, *r, old);
@@ -475,11 +483,11 @@ void System::attach(Object* a, const MemberInfo* r, Object* b, int index) {
 }
 
 void System::detach(Object* a, const MemberInfo* r, Object* b) {
-    Object::Slot& s = a->slot(r->index);
     if (r->kind == MemberKind::SingleLink) {
-        if (s.value.toObject() != b) return;
-        const Value old = s.value;
-        s.value = Value(static_cast<Object*>(nullptr));
+        Value& held = a->valueOf(r->index);
+        if (held.toObject() != b) return;
+        const Value old = held;
+        held = Value(static_cast<Object*>(nullptr));
         markModified(a, *r);
         changed(a, *r);
         for (SystemObserver* obs : m_observers) obs->memberChanged(*a, *r, old);
@@ -492,6 +500,47 @@ void System::detach(Object* a, const MemberInfo* r, Object* b) {
     markModified(a, *r);
     changed(a, *r);
     for (SystemObserver* obs : m_observers) obs->linkRemoved(*a, *r, b, index);
+}
+
+}  // namespace om
+
+namespace om {
+
+// ---- the arena of held blocks ----
+
+namespace {
+constexpr size_t kArenaChunk = 256 * 1024;
+constexpr size_t kArenaAlign = alignof(Value);  // every block holds values first
+size_t arenaSize(size_t bytes) { return (std::max(bytes, sizeof(void*)) + kArenaAlign - 1) & ~(kArenaAlign - 1); }
+}  // namespace
+
+System::BlockArena::~BlockArena() {
+    for (void* chunk : m_chunks) ::operator delete(chunk);
+}
+
+void* System::BlockArena::take(size_t bytes) {
+    bytes = arenaSize(bytes);
+    if (auto it = m_free.find(bytes); it != m_free.end() && it->second) {
+        void* block = it->second;
+        it->second = *static_cast<void**>(block);
+        return block;
+    }
+    if (bytes > m_left) {
+        const size_t size = std::max(kArenaChunk, bytes);
+        m_chunks.push_back(::operator new(size));
+        m_next = static_cast<char*>(m_chunks.back());
+        m_left = size;
+    }
+    void* block = m_next;
+    m_next += bytes;
+    m_left -= bytes;
+    return block;
+}
+
+void System::BlockArena::give(void* block, size_t bytes) {
+    void*& head = m_free[arenaSize(bytes)];
+    *static_cast<void**>(block) = head;
+    head = block;
 }
 
 }  // namespace om

@@ -75,7 +75,7 @@ public:
     // The member is read again on its next use (through the outside reader or the persistence); the value it holds
     // stays until then, and a changed member keeps its value. Derived members that read it are told.
     void refetch(Object* object, const MemberInfo& member);
-    void setLoadedValue(Object* object, const MemberInfo& member, const Value& value);
+    void setLoadedValue(Object* object, const MemberInfo& member, Value value);
     // Sets a loaded single link without any check of the linked object's class (and without its opposite end).
     void setLoadedLink(Object* object, const MemberInfo& member, Object* target);
     void setLoadedLinks(Object* object, const MemberInfo& member, const std::vector<Object*>& targets);
@@ -132,6 +132,25 @@ private:
     void addDirty(Object* object);
     void removeDirty(Object* object);
     Object* instantiate(const ClassInfo& cls);
+
+    // The blocks of held members of the objects: carved from large chunks, a freed block kept for the next object
+    // of its size; all freed with the system.
+    class BlockArena {
+    public:
+        BlockArena() = default;
+        BlockArena(const BlockArena&) = delete;
+        BlockArena& operator=(const BlockArena&) = delete;
+        ~BlockArena();
+        void* take(size_t bytes);
+        void give(void* block, size_t bytes);
+
+    private:
+        std::vector<void*> m_chunks;
+        char* m_next = nullptr;
+        size_t m_left = 0;
+        std::unordered_map<size_t, void*> m_free;  // by size: freed blocks, each holding the next
+    };
+    BlockArena m_arena;
 
     std::shared_ptr<const TypeSystem> m_types;
     std::vector<std::vector<Object*>> m_extents;  // by class index

@@ -49,10 +49,12 @@ std::shared_ptr<void> ReadTogether(om::System& system) {
 }
 
 void SortInExtentOrder(std::vector<om::Object*>& objects) {
-    std::sort(objects.begin(), objects.end(), [](om::Object* a, om::Object* b) {
+    const auto before = [](om::Object* a, om::Object* b) {
         if (a->isNew() != b->isNew()) return !a->isNew();
         return a->isNew() ? a->serial() < b->serial() : a->dbId() < b->dbId();
-    });
+    };
+    // A list read in id order (an extent as loaded) is in order already.
+    if (!std::is_sorted(objects.begin(), objects.end(), before)) std::sort(objects.begin(), objects.end(), before);
 }
 
 std::vector<om::Object*> TextCandidates(om::System& system, const om::ClassInfo& cls, QStringView attribute,

@@ -16,13 +16,12 @@ namespace materials {
 
 namespace {
 
-QString IdList(const std::vector<qint64>& ids, size_t from, size_t to) {
-    QString text;
-    for (size_t i = from; i < to; ++i) {
-        if (i > from) text += u',';
-        text += QString::number(ids[i]);
-    }
-    return text;
+// Ids from..to of the list as values to bind.
+QVariantList IdValues(const std::vector<qint64>& ids, size_t from, size_t to) {
+    QVariantList values;
+    values.reserve(qsizetype(to - from));
+    for (size_t i = from; i < to; ++i) values << ids[i];
+    return values;
 }
 
 QVariant NullOf(QMetaType::Type type) { return QVariant(QMetaType(type)); }
@@ -40,11 +39,25 @@ om::Value AttributeValue(const om::MemberInfo& m, const QVariant& v) {
     return {};
 }
 
+// The same read straight from a row of a statement: the value in the type the member holds, converted only when the
+// column stores another type.
+om::Value AttributeValue(const om::MemberInfo& m, const TStatementRun& row, int column) {
+    switch (m.type) {
+    case om::AttributeType::String:
+    case om::AttributeType::ShortString: return row.Text(column);
+    case om::AttributeType::Integer: return row.IsNull(column) ? om::Value() : om::Value(qint32(row.Int64(column)));
+    case om::AttributeType::Boolean: return row.IsNull(column) ? om::Value() : om::Value(qint32(row.Int64(column)) != 0);
+    case om::AttributeType::Double: return row.IsNull(column) ? om::Value() : om::Value(row.Double(column));
+    case om::AttributeType::Blob: return row.Bytes(column);
+    }
+    return {};
+}
+
 }  // namespace
 
 TCatalogPersistence::TCatalogPersistence(om::System& system, const QSqlDatabase& database,
                                          std::shared_ptr<const TCatalogMapping> mapping)
-    : system_(system), database_(database), mapping_(std::move(mapping)) {
+    : system_(system), database_(database), mapping_(std::move(mapping)), cache_(database_) {
     const auto& classes = mapping_->Types().classes();
     codeByClass_.assign(classes.size(), 0);
     extentLoaded_.assign(classes.size(), false);
@@ -88,23 +101,13 @@ void TCatalogPersistence::SetExtentLoader(const om::ClassInfo& cls, std::functio
     extentLoaders_[&cls] = std::move(loader);
 }
 
-QSqlQuery& TCatalogPersistence::Prepared(const QString& sql) {
-    auto& q = prepared_[sql];
-    if (!q) {
-        q = std::make_shared<QSqlQuery>(database_);
-        q->setForwardOnly(true);
-        if (!q->prepare(sql)) {
-            const QString message = q->lastError().text();
-            prepared_.remove(sql);
-            throw EMaterialsError(message);
-        }
-    }
-    return *q;
+void TCatalogPersistence::Told(const QString& sql) {
+    ++statements_;
+    if (OnStatement) OnStatement(sql);
 }
 
 void TCatalogPersistence::Exec(QSqlQuery& query, const QString& sql) {
-    ++statements_;
-    if (OnStatement) OnStatement(sql);
+    Told(sql);
     if (!query.exec()) throw EMaterialsError(query.lastError().text());
 }
 
@@ -133,41 +136,48 @@ std::vector<om::Object*> TCatalogPersistence::LoadRows(int tableIndex, const QSt
     QString sql = QStringLiteral("SELECT ") + SelectList(table) + QStringLiteral(" FROM ") + table.Name;
     if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
     sql += QStringLiteral(" ORDER BY BOLD_ID");
-    QSqlQuery query(database_);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql)) throw EMaterialsError(query.lastError().text());
-    for (int i = 0; i < values.size(); ++i) query.bindValue(i, values[i]);
-    Exec(query, sql);
-
+    // The member each column gives to objects of a class (a column serves like members of several classes), found
+    // once for each class the rows hold.
+    const int columns = int(table.Columns.size());
+    std::vector<std::pair<const om::ClassInfo*, std::vector<const om::MemberInfo*>>> membersByClass;
+    auto membersOf = [&](const om::ClassInfo& cls) -> const std::vector<const om::MemberInfo*>& {
+        for (const auto& [known, members] : membersByClass)
+            if (known == &cls) return members;
+        std::vector<const om::MemberInfo*> members(size_t(columns), nullptr);
+        for (int c = 0; c < columns; ++c)
+            for (const om::MemberInfo* candidate : table.Columns[size_t(c)].Members)
+                if (cls.isA(candidate->owner)) {
+                    members[size_t(c)] = candidate;
+                    break;
+                }
+        membersByClass.emplace_back(&cls, std::move(members));
+        return membersByClass.back().second;
+    };
     std::vector<om::Object*> loaded;
     std::vector<PendingLink> pending;
-    const int columns = int(table.Columns.size());
-    while (query.next()) {
-        const qint64 id = query.value(0).toLongLong();
-        const om::ClassInfo* cls = ClassOfCode(query.value(1).toInt());
+    Told(sql);
+    // The statement is given back before the links are resolved (they may read the same text).
+    for (TStatementRun row = cache_.Read(sql, values); row.Next();) {
+        const qint64 id = row.Int64(0);
+        const om::ClassInfo* cls = ClassOfCode(int(row.Int64(1)));
         if (!cls || (filter && !cls->isA(filter))) continue;
-        om::Object* o = system_.objectByDbId(id);
-        if (!o) o = system_.loadObject(*cls, id);
-        const om::ClassInfo& oc = o->classInfo();
+        om::Object* o = system_.loadObject(*cls, id);
+        if (o->isDeleted()) continue;
+        const std::vector<const om::MemberInfo*>& members = membersOf(o->classInfo());
         for (int c = 0; c < columns; ++c) {
-            const TCatalogColumn& column = table.Columns[size_t(c)];
-            const om::MemberInfo* m = nullptr;
-            for (const om::MemberInfo* candidate : column.Members)
-                if (oc.isA(candidate->owner)) { m = candidate; break; }
+            const om::MemberInfo* m = members[size_t(c)];
             if (!m || o->memberState(m->index) != om::PersistenceState::Invalid) continue;
-            const QVariant v = query.value(c + 2);
-            if (column.Link) {
-                const qint64 target = v.isNull() ? -1 : v.toLongLong();
+            if (table.Columns[size_t(c)].Link) {
+                const qint64 target = row.IsNull(c + 2) ? -1 : row.Int64(c + 2);
                 om::Object* t = target < 0 ? nullptr : system_.objectByDbId(target);
                 if (target >= 0 && !t) pending.push_back({o, m, target});
                 else system_.setLoadedLink(o, *m, t);
                 continue;
             }
-            system_.setLoadedValue(o, *m, AttributeValue(*m, v));
+            system_.setLoadedValue(o, *m, AttributeValue(*m, row, c + 2));
         }
-        if (!o->isDeleted()) loaded.push_back(o);
+        loaded.push_back(o);
     }
-    query.finish();
     ResolveLinks(pending);
     return loaded;
 }
@@ -198,7 +208,7 @@ void TCatalogPersistence::ResolveLinks(std::vector<PendingLink>& pending) {
     for (const auto& [table, ids] : byTable) {
         for (size_t from = 0; from < ids.size(); from += kFetchBlockSize) {
             const size_t to = std::min(ids.size(), from + kFetchBlockSize);
-            LoadRows(table, QStringLiteral("BOLD_ID IN (%1)").arg(IdList(ids, from, to)), {}, nullptr);
+            LoadRows(table, KeysCondition(QStringLiteral("BOLD_ID"), int(to - from)), IdValues(ids, from, to), nullptr);
         }
         for (qint64 id : ids)
             if (!system_.objectByDbId(id)) unknown.push_back(id);
@@ -227,15 +237,12 @@ std::vector<om::Object*> TCatalogPersistence::ObjectsByIds(const std::vector<qin
         if (!system_.objectByDbId(id)) missing.push_back(id);
     for (size_t from = 0; from < missing.size(); from += kFetchBlockSize) {
         const size_t to = std::min(missing.size(), from + kFetchBlockSize);
-        const QString sql = QStringLiteral("SELECT BOLD_ID, BOLD_TYPE FROM BOLD_OBJECT WHERE BOLD_ID IN (%1)")
-                                .arg(IdList(missing, from, to));
-        QSqlQuery query(database_);
-        query.setForwardOnly(true);
-        if (!query.prepare(sql)) throw EMaterialsError(query.lastError().text());
-        Exec(query, sql);
-        while (query.next())
-            if (const om::ClassInfo* cls = ClassOfCode(query.value(1).toInt()))
-                system_.loadObject(*cls, query.value(0).toLongLong());
+        const QString sql = QStringLiteral("SELECT BOLD_ID, BOLD_TYPE FROM BOLD_OBJECT WHERE ") +
+                            KeysCondition(QStringLiteral("BOLD_ID"), int(to - from));
+        Told(sql);
+        TStatementRun row = cache_.Read(sql, IdValues(missing, from, to));
+        while (row.Next())
+            if (const om::ClassInfo* cls = ClassOfCode(int(row.Int64(1)))) system_.loadObject(*cls, row.Int64(0));
     }
     std::vector<om::Object*> result;
     for (qint64 id : ids)
@@ -424,7 +431,7 @@ void TCatalogPersistence::FetchObjects(const std::vector<om::Object*>& objects) 
     for (auto& [table, ids] : idsByTable)
         for (size_t from = 0; from < ids.size(); from += kFetchBlockSize) {
             const size_t to = std::min(ids.size(), from + kFetchBlockSize);
-            LoadRows(table, QStringLiteral("BOLD_ID IN (%1)").arg(IdList(ids, from, to)), {}, nullptr);
+            LoadRows(table, KeysCondition(QStringLiteral("BOLD_ID"), int(to - from)), IdValues(ids, from, to), nullptr);
         }
 }
 
@@ -464,20 +471,18 @@ void TCatalogPersistence::FetchAttribute(const std::vector<om::Object*>& objects
         const TCatalogColumn& column = table.Columns[size_t(where.second)];
         for (size_t from = 0; from < ids.size(); from += kFetchBlockSize) {
             const size_t to = std::min(ids.size(), from + kFetchBlockSize);
-            const QString sql = QStringLiteral("SELECT BOLD_ID, %1 FROM %2 WHERE BOLD_ID IN (%3)")
-                                    .arg(column.Name, table.Name, IdList(ids, from, to));
-            QSqlQuery query(database_);
-            query.setForwardOnly(true);
-            if (!query.prepare(sql)) throw EMaterialsError(query.lastError().text());
-            Exec(query, sql);
-            while (query.next()) {
-                om::Object* o = system_.objectByDbId(query.value(0).toLongLong());
+            const QString sql = QStringLiteral("SELECT BOLD_ID, %1 FROM %2 WHERE %3")
+                                    .arg(column.Name, table.Name, KeysCondition(QStringLiteral("BOLD_ID"), int(to - from)));
+            Told(sql);
+            TStatementRun row = cache_.Read(sql, IdValues(ids, from, to));
+            while (row.Next()) {
+                om::Object* o = system_.objectByDbId(row.Int64(0));
                 if (!o || o->isDeleted()) continue;
                 const auto found = places.find(&o->classInfo());
                 if (found == places.end() || !found->second.first) continue;
                 const om::MemberInfo& m = *found->second.first;
                 if (o->memberState(m.index) == om::PersistenceState::Invalid)
-                    system_.setLoadedValue(o, m, AttributeValue(m, query.value(1)));
+                    system_.setLoadedValue(o, m, AttributeValue(m, row, 1));
             }
         }
     }
@@ -520,9 +525,9 @@ void TCatalogPersistence::FetchRole(const std::vector<om::Object*>& owners, cons
         const QString column = TCatalogMapping::ColumnName(*end);
         for (size_t from = 0; from < ids.size(); from += kFetchBlockSize) {
             const size_t to = std::min(ids.size(), from + kFetchBlockSize);
-            QString where = QStringLiteral("%1 IN (%2)").arg(column, IdList(ids, from, to));
+            QString where = KeysCondition(column, int(to - from));
             if (!all) where = QStringLiteral("BOLD_TYPE IN (%1) AND ").arg(codes.join(u',')) + where;
-            for (om::Object* o : LoadRows(table, where, {}, end->owner)) rows.push_back(o);
+            for (om::Object* o : LoadRows(table, where, IdValues(ids, from, to), end->owner)) rows.push_back(o);
         }
     }
     // Rows by owner; an object whose link memory changed to another owner is not in the list.
@@ -686,9 +691,8 @@ void TCatalogPersistence::Save() {
         try {
             if (OnAssignOutsideKeys) OnAssignOutsideKeys(dirty);
             auto bindRun = [this](const QString& sql, const QVariantList& values) {
-                QSqlQuery& q = Prepared(sql);
-                for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
-                Exec(q, sql);
+                Told(sql);
+                cache_.Write(sql, values);
             };
             for (om::Object* o : dirty) {
                 const int code = ClassCode(o->classInfo());

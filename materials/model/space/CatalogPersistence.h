@@ -13,6 +13,7 @@
 //   persistence.Save();
 
 #include "materials/model/space/CatalogMapping.h"
+#include "materials/model/space/StatementCache.h"
 #include "materials/model/services/TextNarrowing.h"
 #include "platform/objectmodel/System.h"
 
@@ -129,6 +130,8 @@ public:
     // Told of every statement before it runs (tests count them; the interrupted-save test ends the process).
     std::function<void(const QString& sql)> OnStatement;
     int StatementCount() const { return statements_; }
+    // The statements kept for running again (at most TStatementCache::kDefaultCapacity).
+    const TStatementCache& Statements() const { return cache_; }
 
 private:
     struct PendingLink {
@@ -136,7 +139,7 @@ private:
         const om::MemberInfo* member;
         qint64 target;
     };
-    QSqlQuery& Prepared(const QString& sql);
+    void Told(const QString& sql);  // counts a statement and tells OnStatement
     void Exec(QSqlQuery& query, const QString& sql);
     QString SelectList(const TCatalogTable& table) const;
     void CheckStringLengths(const std::vector<om::Object*>& dirty) const;
@@ -159,7 +162,7 @@ private:
     std::set<int> unstoredCodes_;   // codes given here, not yet in BOLD_TYPE
     std::vector<bool> extentLoaded_;  // by class index
     std::unordered_map<const om::ClassInfo*, std::function<std::vector<om::Object*>()>> extentLoaders_;
-    QHash<QString, std::shared_ptr<QSqlQuery>> prepared_;
+    TStatementCache cache_;
     std::vector<PendingLink>* pending_ = nullptr;
     int statements_ = 0;
 };

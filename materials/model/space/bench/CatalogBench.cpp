@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <map>
@@ -141,15 +142,24 @@ void BM_LoadInstancesOfOneSortament_Sqlite3(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadInstancesOfOneSortament_Sqlite3)->Unit(benchmark::kMillisecond);
 
+// Bytes the heap holds (small blocks and mapped ones).
+double HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd);
+}
+
 void BM_LoadAllInstances(benchmark::State& state) {
     Catalog();
     for (auto _ : state) {
+        const double before = HeapInUse();
         Session s;
         const std::vector<om::Object*> all = s.persistence->LoadExtent(s.Class(u"SortamentEx"));
         qsizetype chars = 0;
         for (om::Object* o : all) chars += o->get(u"name").toString().size();
         benchmark::DoNotOptimize(chars);
         state.counters["instances"] = double(all.size());
+        // What the loaded session holds in memory, per instance (the objects, their values, the lookups).
+        state.counters["heap_per_instance"] = (HeapInUse() - before) / double(all.size());
     }
 }
 BENCHMARK(BM_LoadAllInstances)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,0 +1,238 @@
+#include "materials/model/space/StatementCache.h"
+
+#include "materials/foundation/Exception.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+
+#include <sqlite3.h>
+
+namespace materials {
+
+struct TStatementRun::Entry {
+    QString key;
+    sqlite3_stmt* statement = nullptr;  // a direct SQLite statement
+    std::unique_ptr<QSqlQuery> query;   // or a statement through QtSql
+    bool busy = false;
+    bool orphan = false;  // no longer the cache's: its run frees it
+    ~Entry() {
+        if (statement) sqlite3_finalize(statement);
+    }
+};
+
+namespace {
+
+[[noreturn]] void RaiseSqlite(sqlite3* handle) { throw EMaterialsError(QString::fromUtf8(sqlite3_errmsg(handle))); }
+
+// Binds a value the way QtSql's SQLite driver binds it.
+int BindSqlite(sqlite3_stmt* statement, int at, const QVariant& value) {
+    if (value.isNull()) return sqlite3_bind_null(statement, at);
+    switch (value.metaType().id()) {
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob(statement, at, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return sqlite3_bind_int64(statement, at, value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: return sqlite3_bind_double(statement, at, value.toDouble());
+    default: {
+        const QString text = value.toString();
+        return sqlite3_bind_text16(statement, at, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+// The connection behind a database, whatever its driver: a statement made on one connection is no use on the next.
+const void* ConnectionOf(const QSqlDatabase& database) {
+    if (!database.isOpen() || !database.driver()) return nullptr;
+    const QVariant handle = database.driver()->handle();
+    if (!handle.isValid() || !QByteArray(handle.typeName()).endsWith('*')) return nullptr;
+    return *static_cast<void* const*>(handle.constData());
+}
+
+}  // namespace
+
+TStatementRun::TStatementRun(TStatementCache* cache, Entry* entry, std::unique_ptr<Entry> own)
+    : cache_(cache), entry_(entry), own_(std::move(own)) {
+    entry_->busy = true;
+}
+
+TStatementRun::TStatementRun(TStatementRun&& other) noexcept
+    : cache_(other.cache_), entry_(other.entry_), own_(std::move(other.own_)) {
+    other.entry_ = nullptr;
+}
+
+TStatementRun::~TStatementRun() {
+    if (!entry_) return;
+    if (entry_->statement) sqlite3_reset(entry_->statement);
+    if (entry_->query) entry_->query->finish();
+    entry_->busy = false;
+    if (entry_->orphan) delete entry_;
+}
+
+bool TStatementRun::Next() {
+    if (entry_->query) return entry_->query->next();
+    const int rc = sqlite3_step(entry_->statement);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    RaiseSqlite(sqlite3_db_handle(entry_->statement));
+}
+
+int TStatementRun::StoredType(int column) const {
+    return entry_->statement ? sqlite3_column_type(entry_->statement, column) : 0;
+}
+
+bool TStatementRun::IsNull(int column) const {
+    if (entry_->query) return entry_->query->isNull(column);
+    return sqlite3_column_type(entry_->statement, column) == SQLITE_NULL;
+}
+
+QVariant TStatementRun::Value(int column) const {
+    if (entry_->query) return entry_->query->value(column);
+    sqlite3_stmt* s = entry_->statement;
+    switch (sqlite3_column_type(s, column)) {
+    case SQLITE_INTEGER: return qint64(sqlite3_column_int64(s, column));
+    case SQLITE_FLOAT: return sqlite3_column_double(s, column);
+    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(s, column)), sqlite3_column_bytes(s, column));
+    default: return Text(column);
+    }
+}
+
+qint64 TStatementRun::Int64(int column) const {
+    if (StoredType(column) == SQLITE_INTEGER) return sqlite3_column_int64(entry_->statement, column);
+    return Value(column).toLongLong();
+}
+
+double TStatementRun::Double(int column) const {
+    const int type = StoredType(column);
+    if (type == SQLITE_FLOAT || type == SQLITE_INTEGER) return sqlite3_column_double(entry_->statement, column);
+    return Value(column).toDouble();
+}
+
+QString TStatementRun::Text(int column) const {
+    if (StoredType(column) == SQLITE_TEXT) {
+        sqlite3_stmt* s = entry_->statement;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+        return QString::fromUtf8(text, sqlite3_column_bytes(s, column));
+    }
+    return Value(column).toString();
+}
+
+QByteArray TStatementRun::Bytes(int column) const {
+    if (StoredType(column) == SQLITE_BLOB) {
+        sqlite3_stmt* s = entry_->statement;
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(s, column)), sqlite3_column_bytes(s, column));
+    }
+    return Value(column).toByteArray();
+}
+
+TStatementCache::TStatementCache(const QSqlDatabase& database, size_t capacity)
+    : database_(database), capacity_(std::max<size_t>(1, capacity)) {}
+
+TStatementCache::~TStatementCache() { Forget(); }
+
+sqlite3* TStatementCache::SqliteHandle() const {
+    if (!database_.isOpen() || !database_.driver()) return nullptr;
+    const QVariant handle = database_.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+void TStatementCache::Forget() {
+    bool direct = false;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if ((*it)->statement) direct = true;
+        // A statement in use stays with its run, which frees it.
+        if ((*it)->busy) {
+            (*it)->orphan = true;
+            (void)it->release();
+        }
+        it = entries_.erase(it);
+    }
+    byText_.clear();
+    // The connection was closed while direct statements were kept: SQLite does not close a connection that has
+    // statements, so the close is finished here now that they are gone.
+    if (direct && handle_ && handle_ != SqliteHandle()) sqlite3_close(handle_);
+    handle_ = nullptr;
+    connection_ = nullptr;
+}
+
+std::unique_ptr<TStatementRun::Entry> TStatementCache::Prepare(const QString& sql, bool direct) {
+    auto entry = std::make_unique<Entry>();
+    ++prepared_;
+    if (direct) {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(handle_, text.constData(), int(text.size()), &entry->statement, nullptr) != SQLITE_OK)
+            RaiseSqlite(handle_);
+        return entry;
+    }
+    entry->query = std::make_unique<QSqlQuery>(database_);
+    entry->query->setForwardOnly(true);
+    if (!entry->query->prepare(sql)) throw EMaterialsError(entry->query->lastError().text());
+    return entry;
+}
+
+TStatementRun::Entry* TStatementCache::Cached(const QString& key, const QString& sql, bool direct,
+                                              std::unique_ptr<Entry>& own) {
+    // Statements of a connection closed since are of no use (and a direct one would keep it open).
+    const void* connection = ConnectionOf(database_);
+    if (!entries_.empty() && connection != connection_) Forget();
+    connection_ = connection;
+    if (direct) handle_ = SqliteHandle();
+    const auto found = byText_.find(key);
+    if (found != byText_.end()) {
+        Entry* entry = found->second->get();
+        if (entry->busy) {
+            own = Prepare(sql, direct);
+            return own.get();
+        }
+        entries_.splice(entries_.begin(), entries_, found->second);
+        return entry;
+    }
+    std::unique_ptr<Entry> made = Prepare(sql, direct);
+    made->key = key;
+    entries_.push_front(std::move(made));
+    byText_[key] = entries_.begin();
+    // The statement used longest ago goes first; statements in use are passed over.
+    for (auto it = entries_.end(); entries_.size() > capacity_ && it != entries_.begin();) {
+        --it;
+        if ((*it)->busy || it == entries_.begin()) continue;
+        byText_.erase((*it)->key);
+        it = entries_.erase(it);
+    }
+    return entries_.front().get();
+}
+
+TStatementRun TStatementCache::Read(const QString& sql, const QVariantList& values) {
+    const bool direct = SqliteHandle() != nullptr;
+    std::unique_ptr<Entry> own;
+    Entry* entry = Cached(direct ? QStringLiteral("r:") + sql : QStringLiteral("q:") + sql, sql, direct, own);
+    TStatementRun run(this, entry, std::move(own));
+    if (entry->statement) {
+        for (int i = 0; i < values.size(); ++i)
+            if (BindSqlite(entry->statement, i + 1, values[i]) != SQLITE_OK) RaiseSqlite(handle_);
+        return run;
+    }
+    for (int i = 0; i < values.size(); ++i) entry->query->bindValue(i, values[i]);
+    if (!entry->query->exec()) throw EMaterialsError(entry->query->lastError().text());
+    return run;
+}
+
+void TStatementCache::Write(const QString& sql, const QVariantList& values) {
+    std::unique_ptr<Entry> own;
+    Entry* entry = Cached(QStringLiteral("q:") + sql, sql, false, own);
+    TStatementRun run(this, entry, std::move(own));
+    for (int i = 0; i < values.size(); ++i) entry->query->bindValue(i, values[i]);
+    if (!entry->query->exec()) throw EMaterialsError(entry->query->lastError().text());
+}
+
+}  // namespace materials
