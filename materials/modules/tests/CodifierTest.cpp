@@ -161,9 +161,12 @@ TEST_F(CodifierTest, AnUnusedValueIsDeletedAfterOneQuestionWithoutWindow) {
     boxes.Answer(idYes);
     TMessageServiceScope scope(boxes);
     auto runner = Windows({});
+    // A value never saved is freed when deleted: it is looked for by its key, not read.
+    const QString key = unused->locatorKey();
     EXPECT_TRUE(ExecuteCodificationDelete(*space, unused));
     EXPECT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_TRUE(unused->isDeleted());
+    const om::Object* still = system->objectByKey(key);
+    EXPECT_TRUE(!still || still->isDeleted());
 }
 
 // ---- typo-size codes ----

@@ -573,6 +573,7 @@ TEST_F(OmRuntimeTest, LongListsKeepOrderAndPositionsWhileLinksComeAndGo) {
     EXPECT_EQ(parts.indexOf(expected.back()), int(expected.size()) - 1);
 }
 
+
 }  // namespace
 
 namespace {
@@ -596,6 +597,50 @@ TEST_F(OmRuntimeTest, RetainedDeletedObjectComesBackWithItsValues) {
     item->deleteObject();
     system->purgeDeleted();
     EXPECT_EQ(system->objectCount(), before);
+}
+
+// Objects keep their members in blocks that the system hands on: an object made after others were freed starts with
+// its own initial values and states, and the objects that stay keep theirs.
+TEST_F(OmRuntimeTest, ObjectsMadeAfterOthersWentStartWithTheirOwnValues) {
+    Object* group = system->create(u"Group");
+    std::vector<Object*> items;
+    for (int i = 0; i < 40; ++i) {
+        Object* item = system->create(u"Item");
+        item->set(u"name", QStringLiteral("item %1").arg(i));
+        item->set(u"price", double(i) + 0.5);
+        item->set(u"options", qint32(i));
+        group->list(u"parts").add(item);
+        if (i > 0) item->list(u"likes").add(items.back());
+        items.push_back(item);
+    }
+    for (int i = 0; i < 40; i += 2) items[size_t(i)]->deleteObject();  // never stored: freed
+    for (int i = 0; i < 20; ++i) {
+        Object* fresh = system->create(u"Item");
+        EXPECT_TRUE(fresh->get(u"name").toString().isEmpty());
+        EXPECT_TRUE(fresh->get(u"price").isNull());
+        EXPECT_EQ(fresh->get(u"options").toInt(), 0);
+        EXPECT_EQ(fresh->get(u"partOf").toObject(), nullptr);
+        EXPECT_TRUE(fresh->list(u"likes").isEmpty());
+        EXPECT_FALSE(fresh->memberModified(fresh->memberInfo(u"price").index));
+    }
+    for (int i = 1; i < 40; i += 2) {
+        Object* item = items[size_t(i)];
+        EXPECT_EQ(item->get(u"name").toString(), QStringLiteral("item %1").arg(i));
+        EXPECT_EQ(item->get(u"price").toDouble(), double(i) + 0.5);
+        EXPECT_EQ(item->get(u"options").toInt(), i);
+        EXPECT_EQ(item->get(u"partOf").toObject(), group);
+        EXPECT_TRUE(item->list(u"likes").isEmpty()) << "what it liked went";
+    }
+    // Loaded objects: members unread until given, then as given.
+    Object* loaded = system->loadObject(*types->classInfo(u"Item"), 77);
+    EXPECT_EQ(loaded->memberState(loaded->memberInfo(u"name").index), PersistenceState::Invalid);
+    system->setLoadedValue(loaded, loaded->memberInfo(u"name"), Value(QStringLiteral("stored")));
+    system->setLoadedValue(loaded, loaded->memberInfo(u"price"), Value());
+    system->setLoadedLink(loaded, loaded->memberInfo(u"partOf"), group);
+    EXPECT_EQ(loaded->memberState(loaded->memberInfo(u"name").index), PersistenceState::Current);
+    EXPECT_EQ(loaded->get(u"name").toString(), u"stored");
+    EXPECT_TRUE(loaded->get(u"price").isNull());
+    EXPECT_EQ(loaded->link(loaded->memberInfo(u"partOf").index), group);
 }
 
 }  // namespace

@@ -436,6 +436,135 @@ TEST_P(SpacePersistenceTest, OneAttributeOfManyObjectsIsReadByItsColumnAlone) {
     persistence->OnStatement = nullptr;
 }
 
+// Every kind of stored value comes back as it was saved, nulls as nulls and empty texts as empty texts, however the
+// rows are read (a whole extent, objects by id, one column); a value the database holds in another type than its
+// column's reads as it always did.
+TEST_P(SpacePersistenceTest, StoredValuesOfEveryKindComeBackWithTheirNulls) {
+    om::Object* owner = Create(u"Material");
+    owner->set(u"name", QStringLiteral("Сталь 20"));
+    const QByteArray lines("\x00\x01\xff\xd0\x9f line", 11);
+    om::Object* article = Create(u"Article");
+    article->set(u"Lines", lines);
+    article->set(u"Status", qint32(-7));
+    article->set(u"Theme", QStringLiteral("Тема «кавычки» и 'апостроф'"));
+    article->set(u"owner", owner);
+    om::Object* empty = Create(u"Article");  // what a new article holds, no owner
+    const om::Value emptyLines = empty->get(u"Lines");
+    const om::Value emptyTheme = empty->get(u"Theme");
+    om::Object* value = Create(u"PropValue");
+    value->set(u"bu_Origin", 2.5);
+    value->set(u"bu_Min", om::Value());
+    value->set(u"bu_Max", -1e300);
+    value->set(u"textValue", om::Value());  // an empty text is stored as one, never as null
+    value->set(u"formatType", qint32(2147483647));
+    om::Object* field = Create(u"FieldDef");
+    field->set(u"expression", QStringLiteral(""));
+    field->set(u"alignment", om::Value());
+    field->set(u"numb", qint32(0));
+    persistence->Save();
+    const std::vector<qint64> ids{owner->dbId(), article->dbId(), empty->dbId(), value->dbId(), field->dbId()};
+    // Null where the program never writes one (an older catalog, another program).
+    ExecuteStatement(database, QStringLiteral("UPDATE FIELDDEF SET PREFIX = NULL, EXPRESSION = NULL WHERE BOLD_ID = ?"),
+                     {ids[4]});
+
+    auto check = [&](const std::vector<om::Object*>& found) {
+        ASSERT_EQ(found.size(), 5u);
+        EXPECT_EQ(found[0]->get(u"name").toString(), u"Сталь 20"_qs);
+        EXPECT_EQ(found[1]->get(u"Lines").toBytes(), lines);
+        EXPECT_EQ(found[1]->get(u"Status"), om::Value(qint32(-7)));
+        EXPECT_EQ(found[1]->get(u"Theme").toString(), u"Тема «кавычки» и 'апостроф'"_qs);
+        EXPECT_EQ(found[1]->get(u"owner").toObject(), found[0]);
+        EXPECT_EQ(found[2]->get(u"Lines"), emptyLines);
+        EXPECT_EQ(found[2]->get(u"Theme"), emptyTheme);
+        EXPECT_EQ(found[2]->get(u"owner").toObject(), nullptr);
+        EXPECT_EQ(found[3]->get(u"bu_Origin"), om::Value(2.5));
+        EXPECT_TRUE(found[3]->get(u"bu_Min").isNull());
+        EXPECT_EQ(found[3]->get(u"bu_Max"), om::Value(-1e300));
+        EXPECT_TRUE(found[3]->get(u"textValue").toString().isEmpty());
+        EXPECT_FALSE(found[3]->get(u"textValue").toString().isNull());
+        EXPECT_EQ(found[3]->get(u"formatType"), om::Value(qint32(2147483647)));
+        EXPECT_TRUE(found[4]->get(u"expression").toString().isNull());
+        EXPECT_TRUE(found[4]->get(u"prefix").toString().isNull());
+        EXPECT_TRUE(found[4]->get(u"alignment").isNull());
+        EXPECT_EQ(found[4]->get(u"numb"), om::Value(qint32(0)));
+        for (om::Object* o : found) EXPECT_EQ(o->persistenceState(), om::PersistenceState::Current);
+    };
+    Reopen();
+    std::vector<om::Object*> byExtent;
+    for (QStringView cls : {u"Material", u"Article", u"PropValue", u"FieldDef"})
+        for (om::Object* o : persistence->LoadExtent(Class(cls))) byExtent.push_back(o);
+    check(byExtent);
+    Reopen();
+    check(persistence->ObjectsByIds(ids));  // members read on first use
+    Reopen();
+    std::vector<om::Object*> byColumn = persistence->ObjectsByIds(ids);
+    persistence->FetchAttribute(byColumn, u"Status");
+    persistence->FetchAttribute(byColumn, u"bu_Max");
+    check(byColumn);
+
+    if (GetParam() != SqlTestKind::SQLite) return;
+    // SQLite keeps what it is given: a text in a number column reads as the number that text converts to.
+    ExecuteStatement(database, QStringLiteral("UPDATE ARTICLE SET STATUS = 'x', THEME = 12 WHERE BOLD_ID = ?"), {ids[1]});
+    ExecuteStatement(database, QStringLiteral("UPDATE PROPVALUE SET BU_ORIGIN = '3.25', FORMATTYPE = 4.0 WHERE BOLD_ID = ?"),
+                     {ids[3]});
+    Reopen();
+    std::vector<om::Object*> odd = persistence->ObjectsByIds({ids[1], ids[3]});
+    ASSERT_EQ(odd.size(), 2u);
+    EXPECT_EQ(odd[0]->get(u"Status"), om::Value(qint32(0)));
+    EXPECT_EQ(odd[0]->get(u"Theme").toString(), u"12"_qs);
+    EXPECT_EQ(odd[1]->get(u"bu_Origin"), om::Value(3.25));
+    EXPECT_EQ(odd[1]->get(u"formatType"), om::Value(qint32(4)));
+}
+
+// Read statements are kept per text, so that running one again prepares nothing, but the cache holds no more than its
+// bound however many texts a session runs; statements of a connection closed and opened again are not used again.
+TEST_P(SpacePersistenceTest, ReadStatementsAreKeptPerTextUpToABound) {
+    for (int i = 0; i < 20; ++i) Create(u"Material")->set(u"name", QStringLiteral("M%1").arg(i, 2, 10, QLatin1Char('0')));
+    persistence->Save();
+    Reopen();
+    const om::ClassInfo& material = Class(u"Material");
+    const TStatementCache& cache = persistence->Statements();
+    const int first = cache.PreparedCount();
+    EXPECT_EQ(persistence->LoadWhere(material, QStringLiteral("NAME = ?"), {QStringLiteral("M03")}).size(), 1u);
+    const int once = cache.PreparedCount();
+    EXPECT_GT(once, first);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(persistence->LoadWhere(material, QStringLiteral("NAME = ?"), {QStringLiteral("M%1").arg(i, 2, 10, QLatin1Char('0'))}).size(), 1u);
+    EXPECT_EQ(cache.PreparedCount(), once) << "the same text with other values is prepared once";
+
+    // Texts that differ (the conditions a program writes with numbers in them) come and go.
+    for (int i = 0; i < 3 * int(cache.Capacity()); ++i) {
+        const auto found = persistence->LoadWhere(material, QStringLiteral("NAME <> 'x%1'").arg(i));
+        ASSERT_EQ(found.size(), 20u);
+        EXPECT_LE(cache.Size(), cache.Capacity());
+    }
+    EXPECT_EQ(cache.Size(), cache.Capacity());
+
+    // A save of changed rows in blocks keeps its statements in the same cache.
+    std::vector<om::Object*> all = persistence->LoadExtent(material);
+    for (om::Object* m : all) m->set(u"ability", qint32(1));
+    persistence->Save();
+    EXPECT_LE(cache.Size(), cache.Capacity());
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE ABILITY = 1")), 20);
+
+    // The connection closed and opened again under the session: its statements are made anew, and the SQLite
+    // connection the kept statements held open is closed with them. (A PostgreSQL test database is a schema set
+    // up at its opening.)
+    if (GetParam() != SqlTestKind::SQLite) return;
+    database.close();
+    ASSERT_TRUE(database.open());
+    std::vector<om::Object*> again = persistence->LoadWhere(material, QStringLiteral("NAME = ?"), {QStringLiteral("M02")});
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again.front()->get(u"name").toString(), u"M02"_qs);
+    EXPECT_EQ(cache.Size(), 1u);
+    again.front()->set(u"ability", qint32(2));
+    persistence->Save();
+    Reopen();
+    again = persistence->LoadWhere(material, QStringLiteral("ABILITY = ?"), {2});
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again.front()->get(u"name").toString(), u"M02"_qs);
+}
+
 INSTANTIATE_TEST_SUITE_P(Space, SpacePersistenceTest, ::testing::ValuesIn(SpaceKinds()), SpaceKindName);
 
 }  // namespace

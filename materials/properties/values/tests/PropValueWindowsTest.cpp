@@ -310,9 +310,12 @@ TEST_F(PropValueWindowsTest, TheFrameDeletesOwnValuesOnlyAndPastingCounts) {
     frame.Logic().SetFocused(own);
     EXPECT_TRUE(actions[4]->isEnabled());
     boxes.Answer(idYes);
+    // A value never saved is freed when deleted: it is looked for by its key, not read.
+    const QString ownKey = own->locatorKey();
     frame.Logic().Delete();
     EXPECT_EQ(boxes.Last().Text, u"Удалить выделенные значения свойств?"_qs);
-    EXPECT_TRUE(own->isDeleted());
+    const om::Object* still = system->objectByKey(ownKey);
+    EXPECT_TRUE(!still || still->isDeleted());
     EXPECT_FALSE(inherited->isDeleted());
     // Pasting a value onto its own holder keeps it and counts it.
     GetClipBoard().Attach(system.get());
