@@ -3,6 +3,7 @@
 #include "materials/forms/FormManager.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
+#include "materials/modules/CoatingLogic.h"
 
 namespace materials {
 
@@ -32,15 +33,6 @@ TPropHavingObject* memberPartner(TAssemblyMember* member, std::initializer_list<
             if (ref->isA(name)) return ref;
     }
     return nullptr;
-}
-
-bool assemblyHasDefinition(TAssembly* assembly, TPropDef* definition) {
-    if (!assembly) return false;
-    for (TAssemblyMember* member : assembly->members()) {
-        TPropDefEnumItem* item = member->enumItem();
-        if (item && item->propDef() == definition) return true;
-    }
-    return false;
 }
 
 }  // namespace
@@ -122,32 +114,7 @@ TAssembly* FindOrCreateAssembly(TExtApp* extApp, TPropHavingObject* a, TPropHavi
 }
 
 bool IsCoatingVisibleForMaterial(TCoating* coating, const QString& materialKey, const QString& propDefKey) {
-    if (!coating || materialKey.isEmpty() || propDefKey.isEmpty()) return false;
-    TFormManager& forms = GetFormManager();
-    forms.PushCursor(Qt::WaitCursor);
-    bool visible = false;
-    try {
-        om::System& system = coating->objectSystem();
-        auto* object = ModelCast<TPropHavingObject>(FindObjectByKey(system, QStringLiteral("Material"), materialKey));
-        if (!object)
-            object = ModelCast<TPropHavingObject>(FindObjectByKey(system, QStringLiteral("MaterialGroup"), materialKey));
-        auto* definition = ModelCast<TPropDef>(FindObjectByKey(system, QStringLiteral("PropDef"), propDefKey));
-        TExtApp* app = GetCoatingExtApp(system);
-        if (object && definition) {
-            visible = assemblyHasDefinition(FindOrCreateAssembly(app, object, coating, false), definition);
-            if (!visible)
-                if (auto* element = ModelCast<TAbsTreeElement>(object))
-                    for (TAbsTreeNode* group : element->allParents())
-                        if (assemblyHasDefinition(FindOrCreateAssembly(app, group, coating, false), definition)) {
-                            visible = true;
-                            break;
-                        }
-        }
-    } catch (...) {
-        visible = false;
-    }
-    forms.PopCursor();
-    return visible;
+    return IsCoatingAssignedForMaterial(coating, materialKey, propDefKey);
 }
 
 bool CoatingGroupHasVisibleCoatings(TCoatingGroup* group) {

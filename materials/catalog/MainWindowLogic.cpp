@@ -312,7 +312,7 @@ void TMainWindowLogic::CreateActions() {
             });
     BindAction(Make(main, QStringLiteral("ActionOrderPropDefSizes"), QStringLiteral("Порядок сортировки"), QStringLiteral("Alt+S")),
                this, [this] { OrderPropDefSizes(); });
-    Make(main, QStringLiteral("ActionCoating"), QStringLiteral("Покрытия"));
+    BindAction(Make(main, QStringLiteral("ActionCoating"), QStringLiteral("Покрытия")), this, [this] { ShowCoatingModule(nullptr); });
     BindAction(Make(main, QStringLiteral("ActionComposites"), QStringLiteral("Композиционные материалы")), this,
                [this] { ShowComposites(nullptr); });
     BindAction(Make(main, QStringLiteral("ActionCodificationObject"), QStringLiteral("Кодификация объекта...")), this,
@@ -424,7 +424,8 @@ void TMainWindowLogic::CreateActions() {
                [this] { ShowGlueModule(ShowAtToolObject()); });
     BindAction(Make(tools, QStringLiteral("ActionShowAtToolPair"), QStringLiteral("Свойства пар материалов")), this,
                [this] { ShowPairProperties(ShowAtToolObject()); });
-    Make(tools, QStringLiteral("ActionShowAtToolCoating"), QStringLiteral("Покрытия"));
+    BindAction(Make(tools, QStringLiteral("ActionShowAtToolCoating"), QStringLiteral("Покрытия")), this,
+               [this] { ShowCoatingModule(ShowAtToolObject()); });
     BindAction(Make(tools, QStringLiteral("ActionShowAtToolComposite"), QStringLiteral("Композиционные материалы")), this,
                [this] { ShowComposites(ShowAtToolObject()); });
 
@@ -818,7 +819,7 @@ void TMainWindowLogic::UpdateActionStates() {
     set("ActionSortamentExAll", true, true);
     // The settings window is bound by the window over an object space.
     set("ActionSetup", true, true);
-    set("ActionCoating", true, false);
+    set("ActionCoating", true, bool(MainWindowHooks().ShowCoatingModule));
     set("ActionComposites", true, bool(MainWindowHooks().ShowComposites));
     set("ActionGlue", true, bool(MainWindowHooks().ShowGlueModule));
     set("ActionPairProperties", true, bool(MainWindowHooks().ShowPairProperties));
@@ -846,9 +847,10 @@ void TMainWindowLogic::UpdateActionStates() {
     set("ActionShowAtToolPair", showAt, bool(MainWindowHooks().ShowPairProperties));
     set("ActionShowAtToolGlue", showAt, bool(MainWindowHooks().ShowGlueModule));
     set("ActionShowAtToolComposite", showAt, bool(MainWindowHooks().ShowComposites));
-    set("ActionShowAtToolCoating", showAt, false);
+    set("ActionShowAtToolCoating", showAt, bool(MainWindowHooks().ShowCoatingModule));
     set("ActionShowAtTool", showAt,
-        MainWindowHooks().ShowPairProperties || MainWindowHooks().ShowGlueModule || MainWindowHooks().ShowComposites);
+        MainWindowHooks().ShowPairProperties || MainWindowHooks().ShowGlueModule || MainWindowHooks().ShowComposites ||
+            MainWindowHooks().ShowCoatingModule);
     // Whatever the rules say, a command without a handler does nothing and so is never enabled.
     for (QAction* a : std::as_const(actions_))
         if (!HasActionHandler(a)) a->setEnabled(false);
@@ -875,6 +877,13 @@ void TMainWindowLogic::ShowComposites(om::Object* start) {
     if (!MainWindowHooks().ShowComposites) return;
     MainWindowHooks().ShowComposites(space_, start, [this](const QString& location) { return Navigate(nullptr, location); },
                                      CheckWriteAccess);
+}
+
+void TMainWindowLogic::ShowCoatingModule(om::Object* start) {
+    if (!MainWindowHooks().ShowCoatingModule) return;
+    MainWindowHooks().ShowCoatingModule(space_, start, start ? false : selecting_,
+                                        [this](const QString& location) { return Navigate(nullptr, location); },
+                                        CheckWriteAccess);
 }
 
 // The active tree as the wizards see it: new groups go under the nearest group at or above the selected node, and

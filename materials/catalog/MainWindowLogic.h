@@ -146,6 +146,10 @@ struct TMainWindowHooks {
     std::function<void(TCatalogSpace& space, om::Object* start, std::function<bool(const QString&)> showInCatalog,
                        std::function<bool()> checkWriteAccess)>
         ShowComposites;
+    // "Покрытия" (choosing while the window selects) and "Показать в" -> "Покрытия": the coatings module, modal.
+    std::function<void(TCatalogSpace& space, om::Object* start, bool select,
+                       std::function<bool(const QString&)> showInCatalog, std::function<bool()> checkWriteAccess)>
+        ShowCoatingModule;
 };
 TMainWindowHooks& MainWindowHooks();
 
@@ -258,6 +262,7 @@ public:
     void ShowPairProperties(om::Object* start);
     void ShowGlueModule(om::Object* start);
     void ShowComposites(om::Object* start);
+    void ShowCoatingModule(om::Object* start);
     int GetTreeKind();
     int TreeKindOf(int tab, const QModelIndex& node);
     QString GetCurrentReference(om::Object* object = nullptr);

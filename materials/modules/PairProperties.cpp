@@ -2,6 +2,7 @@
 
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/controls/SearchBox.h"
+#include "materials/modules/CoatingModule.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/forms/CommonUtils.h"
 #include "materials/model/ModelCast.h"
@@ -391,6 +392,7 @@ void InstallModuleWindows() {
         });
         return false;  // the part is edited in place
     });
+    InstallCoatingWindows();
 }
 
 }  // namespace materials

@@ -1,0 +1,1262 @@
+#include "materials/modules/CoatingLogic.h"
+
+#include "materials/catalog/WindowTools.h"
+#include "materials/forms/FormManager.h"
+#include "materials/foundation/CommonDefs.h"
+#include "materials/foundation/DialogTools.h"
+#include "materials/foundation/Localizer.h"
+#include "materials/foundation/ValueFormater.h"
+#include "materials/model/ModelCast.h"
+#include "materials/model/ModelHelpers.h"
+#include "materials/model/ModelServices.h"
+#include "materials/model/PropValueRec.h"
+#include "materials/model/SavedObject.h"
+#include "materials/model/services/UndoManager.h"
+#include "materials/model/space/ObjectSpace.h"
+#include "materials/modules/ModuleTools.h"
+#include "materials/modules/PairPropertiesLogic.h"
+#include "materials/properties/Designations.h"
+#include "platform/objectmodel/ocl/ObjectLookup.h"
+
+#include <QColor>
+#include <QCryptographicHash>
+#include <QIcon>
+
+#include <algorithm>
+#include <set>
+
+namespace materials {
+
+namespace {
+
+const QString kCoatingSection = QStringLiteral("TfrmMainCoating");
+const QString kSetCoatingSection = QStringLiteral("TfrmSetCoating");
+const QString kCoatingManagerSection = QStringLiteral("TfrmCoatingManager");
+const QString kCoatingListsSection = QStringLiteral("TfrmCoatingExtAppSetup");
+
+QString defaultListID() { return QString::fromUtf16(kDefaultCoatingListID); }
+
+om::Object* coatingDomain(TCatalogSpace& space) {
+    if (TObjectSpace* objectSpace = GetObjectSpace(&space.System()))
+        if (om::Object* domain = objectSpace->GetPropDefDomain(3)) return domain;
+    const TPropDefDomainFix& fix = kPropDefDomains[3];
+    return EnsurePropDefDomain(space.System(), GuidToIdentifier(QString::fromLatin1(fix.Guid)), QString::fromUtf8(fix.Name));
+}
+
+// The object's parent groups, nearest first.
+std::vector<om::Object*> parentsOf(om::Object* object) {
+    std::vector<om::Object*> parents;
+    for (om::Object* up = LinkOf(object, u"partOf"); up; up = LinkOf(up, u"partOf")) parents.push_back(up);
+    return parents;
+}
+
+bool assemblyHasList(TAssembly* assembly, TPropDef* list) {
+    if (!assembly || !list) return false;
+    for (TAssemblyMember* member : assembly->members())
+        if (!member->isDeleted() && !member->refPHO() && member->enumItem() && member->enumItem()->propDef() == list)
+            return true;
+    return false;
+}
+
+void saveSpace(TCatalogSpace& space) {
+    if (TUndoManager* undo = space.UndoManager(); undo && undo->InTransaction()) return;
+    space.UpdateDatabase();
+}
+
+}  // namespace
+
+// ---- shared helpers ----
+
+TPropDef* EnsureDefaultCoatingList(TCatalogSpace& space) {
+    ProtectObjectID(defaultListID());
+    om::System& system = space.System();
+    if (auto* list = ModelCast<TPropDef>(FindObjectByObjectID(system, QStringLiteral("PropDef"), defaultListID())))
+        return list;
+    TPropDef* list = nullptr;
+    space.RunEdit(Tr(QStringLiteral("Свойства покрытий"), kCoatingSection), [&] {
+        auto* group = system.create<TPropDefGroup>();
+        group->setName(Tr(QStringLiteral("Свойства покрытий"), kCoatingSection));
+        group->setPropDefDomainNative(ModelCast<TPropDefDomain>(coatingDomain(space)));
+        list = system.create<TPropDef>();
+        list->setName(Tr(QStringLiteral("Условия эксплуатации"), kCoatingSection));
+        list->setCode(list->name());
+        list->setOptions(0);
+        list->setPropType(1);
+        list->setObjectID(defaultListID());
+        list->setPartOf(group);
+        for (int n = 1; n <= 8; ++n) {
+            auto* item = system.create<TPropDefEnumItem>();
+            item->setPropDef(list);
+            item->setCode(QStringLiteral("УЭ%1").arg(n));
+            item->setItemValue(item->code());
+        }
+    });
+    space.UpdateDatabase();
+    return list;
+}
+
+std::vector<TExtApp*> CoatingListRegistrations(TCatalogSpace& space) {
+    std::vector<TExtApp*> apps;
+    for (om::Object* o : space.EvaluateList(QStringLiteral("ExtApp.allInstances->select(options=2)->orderby(name)"), nullptr))
+        if (auto* app = ModelCast<TExtApp>(o); app && !app->isDeleted()) apps.push_back(app);
+    return apps;
+}
+
+TExtApp* RegisterCoatingList(TCatalogSpace& space, TPropDef* list) {
+    TExtApp* app = nullptr;
+    space.RunEdit(Tr(QStringLiteral("Регистрация списка"), kCoatingSection), [&] {
+        app = space.System().create<TExtApp>();
+        app->setObjectID(list->objectID());
+        app->setName(list->name());
+        app->setOptions(2);
+    });
+    return app;
+}
+
+TExtApp* EnsureCoatingExtApp(TCatalogSpace& space) {
+    return ModelCast<TExtApp>(om::ocl::RuntimeModel::object(om::ocl::GetCoatingExtApp(space.Interpreter())));
+}
+
+TAssembly* CoatingAssemblyOf(om::Object* object, TCoating* coating) {
+    auto* holder = ModelCast<TPropHavingObject>(object);
+    if (!holder || !coating) return nullptr;
+    TExtApp* app = GetCoatingExtApp(coating->objectSystem());
+    return app ? FindOrCreateExtAppAssembly(app, holder, coating, false) : nullptr;
+}
+
+TAssemblyMember* CoatingItemMember(TAssembly* assembly, TPropDefEnumItem* item) {
+    if (!assembly || !item) return nullptr;
+    std::vector<TAssemblyMember*> members;
+    for (TAssemblyMember* member : assembly->members()) members.push_back(member);
+    for (auto it = members.rbegin(); it != members.rend(); ++it)
+        if (!(*it)->isDeleted() && !(*it)->refPHO() && (*it)->enumItem() == item) return *it;
+    return nullptr;
+}
+
+bool IsCoatingAssignedForMaterial(TCoating* coating, const QString& materialKey, const QString& propDefKey) {
+    if (!coating || materialKey.isEmpty() || propDefKey.isEmpty()) return false;
+    const TCursorScope cursor;
+    try {
+        om::System& system = coating->objectSystem();
+        om::Object* object = FindObjectByKey(system, QStringLiteral("Material"), materialKey);
+        if (!object) object = FindObjectByKey(system, QStringLiteral("MaterialGroup"), materialKey);
+        auto* list = ModelCast<TPropDef>(FindObjectByKey(system, QStringLiteral("PropDef"), propDefKey));
+        if (!object || !list) return false;
+        if (assemblyHasList(CoatingAssemblyOf(object, coating), list)) return true;
+        for (om::Object* group : parentsOf(object))
+            if (assemblyHasList(CoatingAssemblyOf(group, coating), list)) return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+// ---- numbers ----
+
+const QRegularExpression& CoatingNumberPattern() {
+    static const QString number = QStringLiteral("-?[0-9]+([.,][0-9]+)?([eE][-+]?[0-9]+([.,][0-9]+)?)?");
+    static const QRegularExpression pattern(QStringLiteral("^%1( - %1)?$").arg(number));
+    return pattern;
+}
+
+bool ParseCoatingNumber(const QString& text, TCoatingNumber& number) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed.size() > 254) return false;
+    const qsizetype cut = trimmed.indexOf(QStringLiteral(" - "));
+    TCoatingNumber read;
+    if (cut < 0) {
+        if (!TryParseFloat(trimmed, read.Low)) return false;
+        read.High = read.Low;
+    } else {
+        read.Range = true;
+        if (!TryParseFloat(trimmed.left(cut), read.Low) || !TryParseFloat(trimmed.mid(cut + 3), read.High)) return false;
+        if (!(read.Low < read.High)) return false;
+    }
+    number = read;
+    return true;
+}
+
+QString FormatCoatingNumber(const TCoatingNumber& number, const QString& decimalSeparator) {
+    const auto one = [&](double value) {
+        QString text = FormatFloatValue(value);
+        if (decimalSeparator.size() == 1)
+            for (QChar& c : text)
+                if (c == u'.' || c == u',') c = decimalSeparator.front();
+        return text;
+    };
+    return number.Range ? one(number.Low) + QStringLiteral(" - ") + one(number.High) : one(number.Low);
+}
+
+// ---- TCoatingItemsModel ----
+
+void TCoatingItemsModel::SetMembers(std::vector<std::pair<TAssemblyMember*, int>> members) {
+    beginResetModel();
+    members_ = std::move(members);
+    endResetModel();
+}
+
+TAssemblyMember* TCoatingItemsModel::MemberAt(int row) const {
+    TPropDefEnumItem* item = RowAt(row);
+    if (!item) return nullptr;
+    for (const auto& [member, tag] : members_)
+        if (!member->isDeleted() && member->enumItem() == item) return member;
+    return nullptr;
+}
+
+bool TCoatingItemsModel::InheritedAt(int row) const {
+    TPropDefEnumItem* item = RowAt(row);
+    for (const auto& [member, tag] : members_)
+        if (item && !member->isDeleted() && member->enumItem() == item) return tag == kCoatingInheritedTag;
+    return false;
+}
+
+QVariant TCoatingItemsModel::data(const QModelIndex& index, int role) const {
+    TPropDefEnumItem* item = RowAt(index.row());
+    if (!item || item->isDeleted()) return {};
+    TAssemblyMember* member = MemberAt(index.row());
+    const bool inherited = InheritedAt(index.row());
+    if (role == Qt::DisplayRole) {
+        if (index.column() == 1) return item->itemValue();
+        if (index.column() == 2) return member ? member->designation() : QStringLiteral("---");
+    }
+    if (role == Qt::DecorationRole && index.column() == 0 && inherited) return QIcon(CommonImage(20));
+    if (role == Qt::ToolTipRole && index.column() == 0 && inherited)
+        return Tr(QStringLiteral("Унаследовано от группы"), kCoatingSection);
+    if (role == Qt::ForegroundRole && inherited) return QColor(Qt::darkGray);
+    return {};
+}
+
+QVariant TCoatingItemsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    if (section == 1) return Tr(QStringLiteral("Условие"), kCoatingSection);
+    if (section == 2) return Tr(QStringLiteral("Наименование покрытия"), kCoatingSection);
+    return {};
+}
+
+// ---- TCoatingLogic ----
+
+TTreeDescription CoatingTreeDescription(bool filtered) {
+    const QString visible = filtered ? QStringLiteral("->select(visibleForMaterial)") : QString();
+    TTreeDescription t;
+    t.Name = QStringLiteral("btvCoating");
+    t.Kind = kCoatingTreeKind;
+    t.RootExpression = filtered ? QStringLiteral("CoatingGroup.allInstances->select((partOf=nil) and visibleForMaterial)->orderby(name)")
+                                : QStringLiteral("CoatingGroup.allInstances->select(partOf=nil)->orderby(name)");
+    TNodeDescription group;
+    group.Name = group.ContextClass = QStringLiteral("CoatingGroup");
+    TTreePart groups;
+    groups.Expression = QStringLiteral("parts->filterOnType(CoatingGroup)%1->orderby(name)").arg(visible);
+    groups.NodeDescription = QStringLiteral("CoatingGroup");
+    TTreePart coatings;
+    coatings.Expression = QStringLiteral("parts->filterOnType(Coating)%1->orderby(name)").arg(visible);
+    coatings.NodeDescription = QStringLiteral("Coating");
+    group.Parts = {groups, coatings};
+    group.Text = QStringLiteral("name");
+    TNodeDescription coating;
+    coating.Name = coating.ContextClass = QStringLiteral("Coating");
+    coating.Text = QStringLiteral("name");
+    t.Descriptions = {group, coating};
+    return t;
+}
+
+TCoatingLogic::TCoatingLogic(TCatalogSpace& space, QObject* parent)
+    : QObject(parent), space_(space), items_(this) {
+    materials_ = std::make_unique<TCatalogTreeModel>(space, ModuleMaterialTreeDescription(QStringLiteral("btvMaterial")), this);
+    coatings_ = std::make_unique<TCatalogTreeModel>(space, CoatingTreeDescription(true), this);
+    Make("ActionInform", QStringLiteral("Подробнее ..."), QStringLiteral("F3"));
+    Make("ActionCollapse", QStringLiteral("Свернуть дерево"), QStringLiteral("F5"));
+    Make("ActionShowInCatalog", QStringLiteral("Показать в справочнике"), QStringLiteral("Alt+F"));
+    Make("ActionEditList", QStringLiteral("Редактировать список..."), QStringLiteral("F4"));
+    Make("ActionFilter", QStringLiteral("Показать назначенные покрытия"), {}, true)->setChecked(true);
+    Make("ActionKinds", QStringLiteral("Виды покрытий..."));
+    Make("ActionPropDefs", QStringLiteral("Свойства покрытий..."));
+    Make("ActionSetup", QStringLiteral("Настройка свойств..."));
+    Make("ActionSource", QStringLiteral("Информация об источнике..."));
+    Make("ActionSelect", QStringLiteral("Выбрать"), QStringLiteral("Ctrl+Return"));
+    Make("ActionEditMode", QStringLiteral("Режим редактирования"), {}, true);
+    Make("ActionAbility", QStringLiteral("Показать материалы с учетом применяемости"), {}, true);
+    Make("ActionExit", QStringLiteral("Выход"), QStringLiteral("Alt+X"));
+
+    auto on = [this](const char* name, auto handler) {
+        connect(Action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
+    };
+    on("ActionInform", [this] {
+        if (om::Object* object = activeTree_ == 1 ? CoatingNode() : Material()) InformObjectByClass(object);
+    });
+    on("ActionCollapse", [this] {
+        if (activeTree_ < 0) return;
+        if (OnCollapse) OnCollapse(activeTree_);
+        TCatalogTreeModel& tree = activeTree_ == 0 ? *materials_ : *coatings_;
+        if (!nodes_[activeTree_].isValid() && tree.rowCount() > 0 && OnSelectNode) OnSelectNode(activeTree_, tree.index(0, 0));
+        Refresh();
+        ApplyFilter();
+    });
+    on("ActionShowInCatalog", [this] {
+        if (om::Object* material = Material(); material && showInCatalog_ && activeTree_ == 0)
+            showInCatalog_(TextOf(material, u"simpleLocation"));
+    });
+    on("ActionEditList", [this] { EditList(); });
+    on("ActionFilter", [this] { ApplyFilter(); });
+    on("ActionKinds", [this] {
+        if (ShowKinds) ShowKinds(editMode_);
+        if (editMode_) saveSpace(space_);
+        ReplaceCoatingTree();
+        Refresh();
+    });
+    on("ActionPropDefs", [this] {
+        if (ShowPropDefs) ShowPropDefs(editMode_);
+        if (editMode_) {
+            FillLists();
+            saveSpace(space_);
+        }
+    });
+    on("ActionSetup", [this] {
+        if (!editMode_) return;
+        if (ShowListsSetup) ShowListsSetup();
+        saveSpace(space_);
+        FillLists();
+        Refresh();
+    });
+    on("ActionSource", [this] {
+        if (TAssemblyMember* member = FocusedMember(); member && items_.InheritedAt(focusedRow_))
+            if (om::Object* group = member->propHavingObjectForCoating()) InformObjectByClass(group);
+    });
+    on("ActionSelect", [this] { Choose(); });
+    connect(Action(QStringLiteral("ActionEditMode")), &QAction::triggered, this, [this](bool checked) { SetEditMode(checked); });
+    connect(Action(QStringLiteral("ActionAbility")), &QAction::triggered, this, [this](bool checked) {
+        if (TUserConfig* config = CurrentUserConfig(space_.System())) config->setAbilityChecked(checked);
+    });
+    on("ActionExit", [this] {
+        if (OnClose) OnClose();
+    });
+    deletionListener_ = space_.AddDeletionListener([this](om::Object* object) {
+        if (object == startMaterial_) startMaterial_ = nullptr;
+        if (object == startCoating_) startCoating_ = nullptr;
+        if (object == startList_) startList_ = nullptr;
+        if (object == startMember_) startMember_ = nullptr;
+        if (object == result_) result_ = nullptr;
+        if (auto* list = ModelCast<TPropDef>(object)) std::erase(lists_, list);
+    });
+}
+
+TCoatingLogic::~TCoatingLogic() { space_.RemoveDeletionListener(deletionListener_); }
+
+QAction* TCoatingLogic::Make(const char* name, const QString& caption, const QString& shortcut, bool checkable) {
+    QAction* action = MakeModuleAction(this, name, caption, kCoatingSection, shortcut, checkable);
+    actions_.insert(QString::fromLatin1(name), action);
+    return action;
+}
+
+void TCoatingLogic::Bind() {
+    EnsureDefaultCoatingList(space_);
+    FillLists();
+}
+
+void TCoatingLogic::Prepare(bool selectMode, std::function<bool(const QString&)> showInCatalog, const QString& location) {
+    selectMode_ = selectMode;
+    showInCatalog_ = std::move(showInCatalog);
+    result_ = nullptr;
+    startMaterial_ = startCoating_ = nullptr;
+    startList_ = nullptr;
+    startMember_ = nullptr;
+    if (location.isEmpty()) return;
+    std::unique_ptr<TSavedObject> saved;
+    try {
+        saved = TSavedObject::CreateFromText(space_.System(), location);
+    } catch (...) {
+        return;
+    }
+    if (!saved) return;
+    for (om::Object* object : saved->Items) {
+        if (!object) continue;
+        if (IsTypeOf(object, u"Material") || IsTypeOf(object, u"MaterialGroup")) startMaterial_ = object;
+        else if (IsTypeOf(object, u"Coating")) startCoating_ = object;
+        else if (auto* list = ModelCast<TPropDef>(object)) startList_ = list;
+        else if (auto* member = ModelCast<TAssemblyMember>(object)) startMember_ = member;
+    }
+}
+
+void TCoatingLogic::SetStart(om::Object* material, om::Object* coating, TPropDef* list, TAssemblyMember* member) {
+    startMaterial_ = material;
+    startCoating_ = coating;
+    startList_ = list;
+    startMember_ = member;
+}
+
+void TCoatingLogic::DropEmptyAssemblies() {
+    TExtApp* app = GetCoatingExtApp(space_.System());
+    if (!app) return;
+    const TCursorScope cursor;
+    std::vector<TAssembly*> empty;
+    for (TAssembly* assembly : app->assembly())
+        if (!assembly->isDeleted() && assembly->members().Count() == 2) empty.push_back(assembly);
+    if (empty.empty()) return;
+    space_.RunEdit(Tr(QStringLiteral("Удаление пустых назначений"), kCoatingSection), [&] {
+        for (TAssembly* assembly : empty)
+            if (!assembly->isDeleted()) assembly->deleteObject();
+    });
+    saveSpace(space_);
+}
+
+void TCoatingLogic::FormShow() {
+    activeTree_ = 0;
+    DropEmptyAssemblies();
+    FillLists();
+    if (TUserConfig* config = CurrentUserConfig(space_.System()))
+        Action(QStringLiteral("ActionAbility"))->setChecked(config->abilityChecked());
+    if (startList_) {
+        auto it = std::find(lists_.begin(), lists_.end(), startList_);
+        if (it == lists_.end()) {
+            RegisterCoatingList(space_, startList_);
+            FillLists();
+            it = std::find(lists_.begin(), lists_.end(), startList_);
+        }
+        if (it != lists_.end()) SetList(int(it - lists_.begin()));
+    }
+    if (startMember_ && !startMaterial_) {
+        startMaterial_ = startMember_->propHavingObjectForCoating();
+        if (TAssembly* assembly = startMember_->assembly()) startCoating_ = assembly->coating();
+    }
+    if (om::Object* material = startMaterial_) {
+        if (materials_->Locate(material).isValid()) Locate(0, material);
+        else ShowWarningMessage(Tr(QStringLiteral("Объект \"%1\" не найден в дереве."), kCoatingSection).arg(TextOf(material, u"displayValue")));
+    }
+    ApplyFilter();
+    if (om::Object* coating = startCoating_) Locate(1, coating);
+    Refresh();
+    if (TAssemblyMember* member = startMember_) {
+        for (int row = 0; row < items_.rowCount(); ++row)
+            if (items_.MemberAt(row) == member) {
+                SetFocusedRow(row);
+                if (OnFocusRow) OnFocusRow(row);
+            }
+    }
+    startMaterial_ = startCoating_ = nullptr;
+    startList_ = nullptr;
+    startMember_ = nullptr;
+    UpdateActionStates();
+}
+
+void TCoatingLogic::FormClose() { saveSpace(space_); }
+
+void TCoatingLogic::FillLists() {
+    TPropDef* kept = CurrentList();
+    const QString keptID = kept ? kept->objectID() : defaultListID();
+    lists_.clear();
+    bool defaultRegistered = false;
+    std::vector<TExtApp*> registrations = CoatingListRegistrations(space_);
+    std::vector<TExtApp*> orphans;
+    std::vector<std::pair<TExtApp*, QString>> renames;
+    for (TExtApp* app : registrations) {
+        auto* list = ModelCast<TPropDef>(FindObjectByKey(space_.System(), QStringLiteral("PropDef"), app->objectID()));
+        if (!list || list->isDeleted()) {
+            orphans.push_back(app);
+            continue;
+        }
+        lists_.push_back(list);
+        if (list->objectID() == defaultListID()) defaultRegistered = true;
+        if (app->name().compare(list->name(), Qt::CaseInsensitive) != 0) renames.emplace_back(app, list->name());
+    }
+    if (!orphans.empty() || !renames.empty())
+        space_.RunEdit(Tr(QStringLiteral("Списки покрытий"), kCoatingSection), [&] {
+            for (TExtApp* app : orphans) app->deleteObject();
+            for (auto& [app, name] : renames) app->setName(name);
+        });
+    if (!defaultRegistered)
+        if (auto* list = ModelCast<TPropDef>(FindObjectByObjectID(space_.System(), QStringLiteral("PropDef"), defaultListID()))) {
+            RegisterCoatingList(space_, list);
+            lists_.push_back(list);
+        }
+    list_ = -1;
+    for (int i = 0; i < int(lists_.size()); ++i)
+        if (lists_[size_t(i)]->objectID() == keptID) list_ = i;
+    if (list_ < 0)
+        for (int i = 0; i < int(lists_.size()); ++i)
+            if (lists_[size_t(i)]->objectID() == defaultListID()) list_ = i;
+    if (OnListsChanged) OnListsChanged();
+}
+
+void TCoatingLogic::SetList(int index) {
+    if (index < 0 || index >= int(lists_.size())) return;
+    list_ = index;
+    if (TUserConfig* config = CurrentUserConfig(space_.System());
+        config && Action(QStringLiteral("ActionFilter"))->isChecked() && config->filterPropDefID() != lists_[size_t(index)]->objectID()) {
+        ApplyFilter();
+        return;
+    }
+    Refresh();
+}
+
+TPropDef* TCoatingLogic::CurrentList() const {
+    return list_ >= 0 && list_ < int(lists_.size()) ? lists_[size_t(list_)] : nullptr;
+}
+
+void TCoatingLogic::Locate(int tree, om::Object* object) {
+    TCatalogTreeModel& model = tree == 0 ? *materials_ : *coatings_;
+    const QModelIndex node = model.Locate(object);
+    if (!node.isValid()) return;
+    nodes_[tree] = node;
+    if (OnSelectNode) OnSelectNode(tree, node);
+}
+
+void TCoatingLogic::SetMaterialNode(const QModelIndex& node) {
+    if (nodes_[0] == node) return;
+    nodes_[0] = node;
+    if (Action(QStringLiteral("ActionFilter"))->isChecked()) ApplyFilter();
+    else Refresh();
+}
+
+void TCoatingLogic::SetCoatingNode(const QModelIndex& node) {
+    if (nodes_[1] == node) return;
+    nodes_[1] = node;
+    Refresh();
+}
+
+om::Object* TCoatingLogic::Material() const { return nodes_[0].isValid() ? materials_->ObjectAt(nodes_[0]) : nullptr; }
+om::Object* TCoatingLogic::CoatingNode() const { return nodes_[1].isValid() ? coatings_->ObjectAt(nodes_[1]) : nullptr; }
+TCoating* TCoatingLogic::Coating() const { return ModelCast<TCoating>(CoatingNode()); }
+
+void TCoatingLogic::SetActiveTree(int tree) {
+    activeTree_ = tree;
+    UpdateActionStates();
+}
+
+void TCoatingLogic::SetFocusedRow(int row) {
+    focusedRow_ = row;
+    if (OnRowDescriptions) {
+        TAssemblyMember* member = FocusedMember();
+        OnRowDescriptions(member && Coating() && member->enumItem() ? member : nullptr);
+    }
+    UpdateActionStates();
+}
+
+TAssemblyMember* TCoatingLogic::FocusedMember() const { return items_.MemberAt(focusedRow_); }
+
+QString TCoatingLogic::PathText(int tree) const { return TextOf(tree == 0 ? Material() : CoatingNode(), u"path"); }
+
+void TCoatingLogic::Refresh() {
+    std::vector<std::pair<TAssemblyMember*, int>> members;
+    om::Object* material = Material();
+    TCoating* coating = Coating();
+    if (material && coating) {
+        if (TAssembly* own = CoatingAssemblyOf(material, coating))
+            for (TAssemblyMember* member : own->members()) members.emplace_back(member, 0);
+        for (om::Object* group : parentsOf(material))
+            if (TAssembly* inherited = CoatingAssemblyOf(group, coating))
+                for (TAssemblyMember* member : inherited->members()) members.emplace_back(member, kCoatingInheritedTag);
+    }
+    for (auto& [member, tag] : members) member->tag = tag;
+    std::vector<TPropDefEnumItem*> rows;
+    if (TPropDef* list = CurrentList(); list && material && coating)
+        for (TPropDefEnumItem* item : list->itemsOrdered()) rows.push_back(item);
+    items_.SetRows(std::move(rows));
+    items_.SetMembers(std::move(members));
+    if (focusedRow_ >= items_.rowCount()) focusedRow_ = -1;
+    if (focusedRow_ < 0 && items_.rowCount() > 0) focusedRow_ = 0;
+    if (OnFocusRow) OnFocusRow(focusedRow_);
+    SetFocusedRow(focusedRow_);
+}
+
+void TCoatingLogic::ReplaceCoatingTree() {
+    om::Object* kept = CoatingNode();
+    nodes_[1] = QPersistentModelIndex();
+    coatings_->SetAttached(false);
+    coatings_->SetAttached(true);
+    if (OnCoatingTreeReplaced) OnCoatingTreeReplaced();
+    if (kept) Locate(1, kept);
+}
+
+void TCoatingLogic::ApplyFilter() {
+    const bool on = Action(QStringLiteral("ActionFilter"))->isChecked();
+    if (TUserConfig* config = CurrentUserConfig(space_.System())) {
+        // The user's filter is a transient view setting: kept out of the edit history.
+        if (on) {
+            config->setFilterObjectID(Material() ? TextOf(Material(), u"objectID") : QString());
+            if (TPropDef* list = CurrentList()) config->setFilterPropDefID(list->objectID());
+        } else {
+            config->setFilterObjectID(QString());
+        }
+        config->setFilterObjectOn(on);
+    }
+    ReplaceCoatingTree();
+    Refresh();
+}
+
+void TCoatingLogic::SetEditMode(bool on) {
+    if (on && CheckWriteAccess && !CheckWriteAccess()) on = false;
+    editMode_ = on;
+    Action(QStringLiteral("ActionEditMode"))->setChecked(on);
+    if (!on && !Action(QStringLiteral("ActionFilter"))->isChecked()) {
+        Action(QStringLiteral("ActionFilter"))->setChecked(true);
+        ApplyFilter();
+    }
+    UpdateActionStates();
+}
+
+QString TCoatingLogic::EditStateText() const {
+    return Tr(editMode_ ? QStringLiteral("Редактирование") : QStringLiteral("Чтение"), kCoatingSection);
+}
+
+void TCoatingLogic::EditList() {
+    if (!Action(QStringLiteral("ActionEditList"))->isEnabled()) return;
+    om::Object* material = Material();
+    TCoating* coating = Coating();
+    TPropDef* list = CurrentList();
+    if (!material || !coating || !list || !ShowSetCoating) return;
+    ShowSetCoating(material, coating, list, CoatingAssemblyOf(material, coating));
+    saveSpace(space_);
+    // The tree is read again (a coating may have become visible), the material kept.
+    const bool filtered = Action(QStringLiteral("ActionFilter"))->isChecked();
+    materials_->SetAttached(false);
+    materials_->SetAttached(true);
+    nodes_[0] = QPersistentModelIndex();
+    Locate(0, material);
+    if (filtered) ApplyFilter();
+    Refresh();
+}
+
+void TCoatingLogic::Choose() {
+    TAssemblyMember* member = FocusedMember();
+    if (!selectMode_ || !member) return;
+    result_ = member;
+    if (GetFormManager().ChooseLocation(CoatingMemberLocation(member)) && OnClose) OnClose();
+}
+
+void TCoatingLogic::UpdateActionStates() {
+    auto set = [this](const char* name, bool visible, bool enabled) {
+        QAction* action = actions_.value(QString::fromLatin1(name));
+        action->setVisible(visible);
+        action->setEnabled(visible && enabled);
+    };
+    om::Object* active = activeTree_ == 0 ? Material() : activeTree_ == 1 ? CoatingNode() : nullptr;
+    TAssemblyMember* member = FocusedMember();
+    set("ActionInform", true, active);
+    set("ActionAbility", true, true);
+    set("ActionShowInCatalog", true, showInCatalog_ && activeTree_ == 0 && Material());
+    set("ActionCollapse", true, activeTree_ >= 0);
+    set("ActionEditList", editMode_, Material() && Coating() && CurrentList() && ShowSetCoating);
+    set("ActionFilter", editMode_, true);
+    set("ActionSetup", editMode_, true);
+    set("ActionKinds", true, bool(ShowKinds));
+    set("ActionPropDefs", true, bool(ShowPropDefs));
+    set("ActionSource", true, member && items_.InheritedAt(focusedRow_));
+    set("ActionSelect", selectMode_, member);
+    if (OnStateChanged) OnStateChanged();
+}
+
+// ---- TSetCoatingLogic ----
+
+TSetCoatingLogic::TSetCoatingLogic(TCatalogSpace& space, om::Object* material, TCoating* coating, TPropDef* list,
+                                   TAssembly* assembly, QObject* parent)
+    : QAbstractTableModel(parent), space_(space), material_(material), coating_(coating), list_(list), assembly_(assembly) {}
+
+TSetCoatingLogic::~TSetCoatingLogic() {
+    // A dialog destroyed without closing leaves nothing half-done.
+    if (undoStarted_ && !closed_)
+        if (TUndoManager* undo = space_.UndoManager()) undo->RollBack();
+}
+
+bool TSetCoatingLogic::Open() {
+    if (!material_ || !coating_ || !list_) return false;
+    TDesignationPattern* pattern = coating_->designationPattern();
+    if (!pattern) {
+        ShowInfoMessage(Tr(QStringLiteral("Шаблон обозначения покрытия не существует."), kSetCoatingSection));
+        return false;
+    }
+    beginResetModel();
+    std::set<TPropDef*> seen;
+    for (TFieldDef* field : pattern->fieldDefOrdered()) {
+        if (field->fieldType() != 1 || !field->propDef() || seen.contains(field->propDef())) continue;
+        TPropDef* definition = field->propDef();
+        seen.insert(definition);
+        TColumn column;
+        column.Definition = definition;
+        column.Type = definition->propType();
+        column.Unit = field->measurementUnit();
+        column.DecimalSeparator = field->decimalSeparator();
+        const QString shortName = GetFieldDefShortName(field);
+        column.Caption = column.Unit && !column.Unit->designation().isEmpty()
+                             ? QStringLiteral("%1 (%2)").arg(shortName, column.Unit->designation())
+                             : shortName;
+        if (column.Type == 1) {
+            column.Items << QString();
+            for (TPropDefEnumItem* item : definition->items()) column.Items << item->itemValue();
+        }
+        columns_.push_back(column);
+    }
+    if (TUndoManager* undo = space_.UndoManager()) {
+        undo->Start(Tr(QStringLiteral("Назначение покрытия"), kSetCoatingSection));
+        undoStarted_ = true;
+    }
+    for (TPropDefEnumItem* item : list_->items()) {
+        TRow row;
+        row.Item = item;
+        row.State = csInherited;
+        row.Texts.assign(columns_.size(), QString());
+        row.Values.assign(columns_.size(), nullptr);
+        if (TAssemblyMember* own = CoatingItemMember(assembly_, item)) {
+            row.Own = own;
+            row.State = csOwn;
+        }
+        row.Parent = ParentMemberOf(item);
+        if (!row.Parent && !row.Own) row.State = csNone;
+        if (row.Own) Fill(row, row.Own, true);
+        else if (row.Parent) Fill(row, row.Parent, false);
+        rows_.push_back(std::move(row));
+    }
+    endResetModel();
+    shownSum_ = CheckSum();
+    return true;
+}
+
+TAssemblyMember* TSetCoatingLogic::ParentMemberOf(TPropDefEnumItem* item) const {
+    for (om::Object* group : parentsOf(material_))
+        if (TAssemblyMember* member = CoatingItemMember(CoatingAssemblyOf(group, coating_), item)) return member;
+    return nullptr;
+}
+
+QString TSetCoatingLogic::TextOfValue(const TColumn& column, TPropValue* value) const {
+    if (!value) return {};
+    if (value->formatType() != 1 && value->formatType() != 2) return value->format();
+    if (!column.Unit) return value->format();
+    TCoatingNumber number;
+    number.Range = value->formatType() == 2;
+    number.Low = column.Unit->FromBasicUnit(number.Range ? value->bu_Min() : value->bu_Origin());
+    number.High = column.Unit->FromBasicUnit(value->bu_Max());
+    return FormatCoatingNumber(number, column.DecimalSeparator);
+}
+
+void TSetCoatingLogic::Fill(TRow& row, TAssemblyMember* member, bool own) {
+    for (size_t c = 0; c < columns_.size(); ++c) {
+        row.Values[c] = nullptr;
+        TPropValue* value = member ? FindPropValue(member, columns_[c].Definition, QString()) : nullptr;
+        if (value && value->propHavingObject() != member) value = nullptr;
+        row.Texts[c] = TextOfValue(columns_[c], value);
+        if (own) row.Values[c] = value;
+    }
+}
+
+QString TSetCoatingLogic::StatusText() const {
+    return Tr(QStringLiteral("Материал: "), kSetCoatingSection) + TextOf(material_, u"displayValue");
+}
+
+QString TSetCoatingLogic::CoatingName() const { return coating_ ? coating_->name() : QString(); }
+
+QString TSetCoatingLogic::PatternSchema() const {
+    return coating_ && coating_->designationPattern() ? GetDesignationSchema(coating_->designationPattern()) : QString();
+}
+
+TAssembly* TSetCoatingLogic::EnsureAssembly() {
+    if (assembly_ && !assembly_->isDeleted()) return assembly_;
+    assembly_ = FindOrCreateExtAppAssembly(EnsureCoatingExtApp(space_), ModelCast<TPropHavingObject>(material_),
+                                           coating_, true);
+    return assembly_;
+}
+
+TAssemblyMember* TSetCoatingLogic::EnsureOwnMember(TRow& row) {
+    if (row.Own && !row.Own->isDeleted()) return row.Own;
+    auto* member = space_.System().create<TAssemblyMember>();
+    member->setAssembly(EnsureAssembly());
+    member->setEnumItem(row.Item);
+    row.Own = member;
+    return member;
+}
+
+bool TSetCoatingLogic::WriteValue(TPropValue* value, const TColumn& column, const QString& text) {
+    const QString trimmed = text.trimmed();
+    value->setPropDef(column.Definition);
+    if (column.Type == 1) {
+        // The item is looked up with the text as a variable: an apostrophe in it is just a character.
+        om::Object* item = TCatalogSpace::ObjectOf(space_.Evaluate(QStringLiteral("items->select(itemValue=varText)->first"),
+                                                                  column.Definition,
+                                                                  {{QStringLiteral("varText"), om::ocl::Value(trimmed)}}));
+        value->setEnumItem(ModelCast<TPropDefEnumItem>(item));
+        value->setFormatType(5);
+        return true;
+    }
+    if (column.Type == 2) {
+        value->setTextValue(trimmed);
+        value->setFormatType(4);
+        return true;
+    }
+    TCoatingNumber number;
+    if (!ParseCoatingNumber(trimmed, number)) return false;
+    const auto basic = [&](double v) { return column.Unit ? column.Unit->ToBasicUnit(v) : v; };
+    value->setFormatType(number.Range ? 2 : 1);
+    value->setBu_Origin(basic(number.Low));
+    value->setBu_Min(basic(number.Low));
+    value->setBu_Max(basic(number.High));
+    return true;
+}
+
+TPropValue* TSetCoatingLogic::NewValue(TAssemblyMember* member, const TColumn& column) {
+    auto* value = space_.System().create<TPropValue>();
+    value->setPropHavingObject(member);
+    value->setPropDef(column.Definition);
+    return value;
+}
+
+bool TSetCoatingLogic::SetCellText(int row, int column, const QString& text) {
+    const int c = column - 3;
+    if (row < 0 || row >= int(rows_.size()) || c < 0 || c >= int(columns_.size())) return false;
+    TRow& r = rows_[size_t(row)];
+    const TColumn& col = columns_[size_t(c)];
+    QString shown = text.trimmed();
+    if (col.Type == 0 && !shown.isEmpty()) {
+        TCoatingNumber number;
+        if (!CoatingNumberPattern().match(shown).hasMatch() || !ParseCoatingNumber(shown, number)) {
+            ShowErrorMessage(Tr(QStringLiteral("\"%1\" - Недопустимое значение свойства %2"), kSetCoatingSection).arg(text, col.Caption));
+            return false;
+        }
+        shown = FormatCoatingNumber(number, col.DecimalSeparator);
+    }
+    if (r.State != csOwn) {
+        // An inherited row becomes the object's own: its values are copied, its own values not yet made.
+        std::fill(r.Values.begin(), r.Values.end(), nullptr);
+        if (r.Own) Fill(r, r.Own, true);
+    }
+    r.Texts[size_t(c)] = shown;
+    r.State = csOwn;
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    return true;
+}
+
+void TSetCoatingLogic::SetChecked(int row, bool checked) {
+    if (row < 0 || row >= int(rows_.size())) return;
+    TRow& r = rows_[size_t(row)];
+    if (r.State == csInherited) return;
+    if (checked) {
+        r.State = csOwn;
+    } else if (r.State == csOwn) {
+        TAssemblyMember* parent = r.Parent ? r.Parent : ParentMemberOf(r.Item);
+        Fill(r, parent, false);
+        r.Parent = parent;
+        r.State = parent ? csInherited : csNone;
+    }
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void TSetCoatingLogic::EditNumber(int row, int column) {
+    const int c = column - 3;
+    const auto& editor = ModuleHooks().ExecutePropValueEditor;
+    if (!editor || row < 0 || row >= int(rows_.size()) || c < 0 || c >= int(columns_.size()) || columns_[size_t(c)].Type != 0)
+        return;
+    TRow& r = rows_[size_t(row)];
+    const TColumn& col = columns_[size_t(c)];
+    TPropValue* value = r.State == csOwn ? r.Values[size_t(c)] : nullptr;
+    const bool made = !value;
+    if (made) {
+        TAssemblyMember* member = EnsureOwnMember(r);
+        value = NewValue(member, col);
+        // A row taken over from a group keeps what it showed.
+        if (r.State != csOwn)
+            for (size_t k = 0; k < columns_.size(); ++k) r.Values[k] = nullptr;
+    }
+    const QString text = r.Texts[size_t(c)].trimmed();
+    if (!WriteValue(value, col, text.isEmpty() ? QStringLiteral("0") : text)) WriteValue(value, col, QStringLiteral("0"));
+    TPropValue* edited = editor(space_, 1, value, r.Own, 5);
+    if (!edited) {
+        if (made && !value->isDeleted()) value->deleteObject();
+        return;
+    }
+    if (edited->format().isEmpty()) {
+        edited->deleteObject();
+        r.Values[size_t(c)] = nullptr;
+        r.Texts[size_t(c)].clear();
+    } else {
+        r.Values[size_t(c)] = edited;
+        r.Texts[size_t(c)] = TextOfValue(col, edited);
+    }
+    r.State = csOwn;
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void TSetCoatingLogic::Accept() {
+    for (TRow& row : rows_) {
+        if (row.State != csOwn) {
+            if (row.Own && !row.Own->isDeleted()) row.Own->deleteObject();
+            row.Own = nullptr;
+            std::fill(row.Values.begin(), row.Values.end(), nullptr);
+            continue;
+        }
+        TAssemblyMember* member = EnsureOwnMember(row);
+        for (size_t c = columns_.size(); c-- > 0;) {
+            const QString text = row.Texts[c].trimmed();
+            TPropValue*& value = row.Values[c];
+            if (value && value->isDeleted()) value = nullptr;
+            if (!value) value = FindPropValue(member, columns_[c].Definition, QString());
+            if (value && value->propHavingObject() != member) value = nullptr;
+            if (value) {
+                if (text.isEmpty()) {
+                    value->deleteObject();
+                    value = nullptr;
+                } else if (!WriteValue(value, columns_[c], text)) {
+                    value->deleteObject();
+                    value = nullptr;
+                }
+            } else if (!text.isEmpty()) {
+                value = NewValue(member, columns_[c]);
+                if (!WriteValue(value, columns_[c], text)) {
+                    value->deleteObject();
+                    value = nullptr;
+                }
+            }
+        }
+    }
+    if (columns_.empty())
+        for (TRow& row : rows_)
+            if (row.State == csOwn) EnsureOwnMember(row);
+    if (assembly_ && !assembly_->isDeleted() && assembly_->members().Count() <= 2) assembly_->deleteObject();
+    closed_ = true;
+    if (undoStarted_)
+        if (TUndoManager* undo = space_.UndoManager()) undo->Commit();
+}
+
+bool TSetCoatingLogic::Changed() const {
+    TUndoManager* undo = space_.UndoManager();
+    return (undo && undo->GetDirtyCount() > 0) || CheckSum() != shownSum_;
+}
+
+bool TSetCoatingLogic::Cancel() {
+    if (closed_) return true;
+    if (Changed() && !AskYesNo(Tr(QStringLiteral("Отказываетесь от внесенных изменений?"), kSetCoatingSection))) return false;
+    closed_ = true;
+    if (undoStarted_)
+        if (TUndoManager* undo = space_.UndoManager()) undo->RollBack();
+    return true;
+}
+
+QByteArray TSetCoatingLogic::CheckSum() const {
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const TRow& row : rows_) {
+        hash.addData(QByteArray::number(row.State));
+        for (const QString& text : row.Texts) hash.addData((text + u'\x1f').toUtf8());
+    }
+    return hash.result();
+}
+
+void TSetCoatingLogic::InformSource(int row) {
+    if (row < 0 || row >= int(rows_.size()) || rows_[size_t(row)].State != csInherited) return;
+    if (TAssemblyMember* parent = rows_[size_t(row)].Parent)
+        if (om::Object* group = parent->propHavingObjectForCoating()) InformObjectByClass(group);
+}
+
+void TSetCoatingLogic::InformCoating() {
+    if (coating_) InformObjectByClass(coating_);
+}
+
+int TSetCoatingLogic::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+int TSetCoatingLogic::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 3 + int(columns_.size()); }
+
+QVariant TSetCoatingLogic::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= int(rows_.size())) return {};
+    const TRow& row = rows_[size_t(index.row())];
+    const int column = index.column();
+    if (column == 0 && role == Qt::CheckStateRole)
+        return row.State == csOwn ? Qt::Checked : row.State == csInherited ? Qt::PartiallyChecked : Qt::Unchecked;
+    if (column == 1 && role == Qt::DecorationRole && row.State == csInherited) return QIcon(CommonImage(20));
+    if (column == 1 && role == Qt::ToolTipRole && row.State == csInherited)
+        return Tr(QStringLiteral("Информация об источнике..."), kSetCoatingSection);
+    if (column == 2 && role == Qt::DisplayRole) return row.Item ? row.Item->itemValue() : QString();
+    if (column >= 3 && (role == Qt::DisplayRole || role == Qt::EditRole)) return row.Texts[size_t(column - 3)];
+    if (role == Qt::ForegroundRole && row.State == csInherited) return QColor(Qt::darkGray);
+    return {};
+}
+
+bool TSetCoatingLogic::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid()) return false;
+    if (index.column() == 0 && role == Qt::CheckStateRole) {
+        SetChecked(index.row(), value.toInt() == Qt::Checked);
+        return true;
+    }
+    if (index.column() >= 3 && role == Qt::EditRole) return SetCellText(index.row(), index.column(), value.toString());
+    return false;
+}
+
+Qt::ItemFlags TSetCoatingLogic::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() == 0) f |= Qt::ItemIsUserCheckable;
+    if (index.column() >= 3 && index.column() - 3 < int(columns_.size()) && columns_[size_t(index.column() - 3)].Type <= 2)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QVariant TSetCoatingLogic::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    if (section == 2) return list_ ? list_->name() : QString();
+    if (section >= 3 && section - 3 < int(columns_.size())) return columns_[size_t(section - 3)].Caption;
+    return {};
+}
+
+// ---- TCoatingManagerLogic ----
+
+TCoatingManagerLogic::TCoatingManagerLogic(TCatalogSpace& space, bool editable, QObject* parent)
+    : QObject(parent), space_(space), editable_(editable),
+      tree_(std::make_unique<TCatalogTreeModel>(space, CoatingTreeDescription(false), this)) {
+    Make("ActionDelete", QStringLiteral("Удалить"), QStringLiteral("Del"));
+    Make("ActionEdit", QStringLiteral("Изменить..."), QStringLiteral("F4"));
+    Make("ActionNewGroup", QStringLiteral("Новая группа..."), QStringLiteral("Ctrl+Ins"));
+    Make("ActionNewKind", QStringLiteral("Новый вид..."), QStringLiteral("Ins"));
+    Make("ActionPaste", QStringLiteral("Вставить"), QStringLiteral("Ctrl+V"));
+    Make("ActionCut", QStringLiteral("Вырезать"), QStringLiteral("Ctrl+X"));
+    Make("ActionInform", QStringLiteral("Подробнее..."), QStringLiteral("F3"));
+    Make("ActionAssigned", QStringLiteral("Объекты с указанным покрытием..."));
+    Make("ActionCollapse", QStringLiteral("Свернуть дерево"), QStringLiteral("F5"));
+    auto on = [this](const char* name, auto handler) {
+        connect(Action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
+    };
+    on("ActionNewGroup", [this] {
+        if (!editable_) return;
+        NewGroupInTree(space_, *this, QStringLiteral("CoatingGroup"), false, nullptr);
+        UpdateActionStates();
+    });
+    on("ActionNewKind", [this] {
+        if (!editable_ || !Selected() || !RunWizard) return;
+        NewLeafInTree(space_, *this, [this](TCatalogSpace&, int mode, om::Object* object, bool, om::Object* group) {
+            return RunWizard(mode, object, group);
+        }, false);
+        UpdateActionStates();
+    });
+    on("ActionEdit", [this] {
+        om::Object* object = Selected();
+        if (!editable_ || !object) return;
+        EditObjectByClass(object);
+        ShowObject(object);
+    });
+    on("ActionDelete", [this] {
+        om::Object* object = Selected();
+        if (!editable_ || !object) return;
+        if (auto* coating = ModelCast<TCoating>(object)) {
+            if (!coating->isDeleted()) DeleteCoatingAsked(coating);
+        } else if (const auto& deleteGroup = Services().deleteTreeObjectWithCheck) {
+            deleteGroup(*object, true);
+        } else if (ConfirmDelete(TextOf(object, u"name"))) {
+            object->deleteObject();
+        }
+        cut_ = nullptr;
+        node_ = QPersistentModelIndex();
+        UpdateActionStates();
+    });
+    on("ActionCut", [this] {
+        cut_ = Selected();
+        UpdateActionStates();
+    });
+    on("ActionPaste", [this] {
+        auto* target = ModelCast<TAbsTreeElement>(Selected());
+        auto* moved = ModelCast<TAbsTreeElement>(cut_);
+        if (!target || !moved || !target->CanPaste(moved, 1)) return;
+        target->Paste(moved, 1);
+        cut_ = nullptr;
+        ShowObject(moved);
+        UpdateActionStates();
+    });
+    on("ActionInform", [this] {
+        if (om::Object* object = Selected()) InformObjectByClass(object);
+    });
+    on("ActionAssigned", [this] {
+        auto* coating = ModelCast<TCoating>(Selected());
+        if (!coating) return;
+        const std::vector<om::Object*> objects = AssignedObjects(coating);
+        if (objects.empty()) ShowInfoMessage(Tr(QStringLiteral("Нет объектов с указанным покрытием!"), kCoatingManagerSection));
+        else if (ShowAssigned) ShowAssigned(coating, objects, false);
+    });
+    on("ActionCollapse", [this] {
+        if (OnCollapse) OnCollapse();
+    });
+    for (const char* name : {"ActionDelete", "ActionEdit", "ActionNewGroup", "ActionNewKind", "ActionPaste", "ActionCut"})
+        Action(QString::fromLatin1(name))->setVisible(editable_);
+    UpdateActionStates();
+}
+
+TCoatingManagerLogic::~TCoatingManagerLogic() {
+    if (undoStarted_)
+        if (TUndoManager* undo = space_.UndoManager()) undo->RollBack();
+}
+
+QAction* TCoatingManagerLogic::Make(const char* name, const QString& caption, const QString& shortcut) {
+    QAction* action = MakeModuleAction(this, name, caption, kCoatingManagerSection, shortcut);
+    actions_.insert(QString::fromLatin1(name), action);
+    return action;
+}
+
+void TCoatingManagerLogic::SetNode(const QModelIndex& node) {
+    node_ = node;
+    UpdateActionStates();
+}
+
+om::Object* TCoatingManagerLogic::Selected() const {
+    om::Object* object = node_.isValid() ? tree_->ObjectAt(node_) : nullptr;
+    return object && !object->isDeleted() ? object : nullptr;
+}
+
+void TCoatingManagerLogic::ShowObject(om::Object* object) {
+    const QModelIndex node = tree_->Locate(object);
+    if (!node.isValid()) return;
+    node_ = node;
+    if (OnSelectNode) OnSelectNode(node);
+    UpdateActionStates();
+}
+
+void TCoatingManagerLogic::Start() {
+    if (!editable_ || undoStarted_) return;
+    if (TUndoManager* undo = space_.UndoManager()) {
+        undo->Start(Tr(QStringLiteral("Виды покрытий"), kCoatingManagerSection));
+        undoStarted_ = true;
+    }
+}
+
+void TCoatingManagerLogic::Accept() {
+    if (undoStarted_)
+        if (TUndoManager* undo = space_.UndoManager()) undo->Commit();
+    undoStarted_ = false;
+}
+
+bool TCoatingManagerLogic::Cancel() {
+    if (!undoStarted_) return true;
+    TUndoManager* undo = space_.UndoManager();
+    if (undo && !undo->ConfirmCancel(0)) return false;
+    cut_ = nullptr;
+    if (undo) undo->RollBack();
+    undoStarted_ = false;
+    return true;
+}
+
+void TCoatingManagerLogic::UpdateActionStates() {
+    om::Object* selected = Selected();
+    auto* coating = ModelCast<TCoating>(selected);
+    const bool emptyGroup = selected && !coating && space_.ListOf(selected, u"parts").empty();
+    auto set = [this](const char* name, bool enabled) { Action(QString::fromLatin1(name))->setEnabled(enabled); };
+    set("ActionDelete", editable_ && (coating || emptyGroup));
+    set("ActionEdit", editable_ && selected && HasObjectWindow(selected, true));
+    set("ActionNewGroup", editable_);
+    set("ActionNewKind", editable_ && selected && RunWizard);
+    set("ActionCut", editable_ && selected && Action(QStringLiteral("ActionEdit"))->isEnabled());
+    auto* target = ModelCast<TAbsTreeElement>(selected);
+    auto* moved = ModelCast<TAbsTreeElement>(cut_);
+    set("ActionPaste", editable_ && target && moved && !moved->isDeleted() && target->CanPaste(moved, 1));
+    set("ActionInform", selected);
+    set("ActionAssigned", coating);
+}
+
+std::vector<om::Object*> TCoatingManagerLogic::AssignedObjects(TCoating* coating) {
+    std::vector<om::Object*> objects;
+    if (!coating) return objects;
+    for (TAssemblyMember* member : coating->assemblyMember()) {
+        TAssembly* assembly = member->assembly();
+        if (!assembly || assembly->isDeleted() || !assembly->isCoating()) continue;
+        for (TAssemblyMember* other : assembly->members())
+            if (om::Object* object = other->refPHO(); object && object != coating &&
+                                                      std::find(objects.begin(), objects.end(), object) == objects.end())
+                objects.push_back(object);
+    }
+    std::stable_sort(objects.begin(), objects.end(), [](om::Object* a, om::Object* b) {
+        return TextOf(a, u"displayValue").compare(TextOf(b, u"displayValue"), Qt::CaseInsensitive) < 0;
+    });
+    return objects;
+}
+
+void TCoatingManagerLogic::DeleteCoating(TCatalogSpace& space, TCoating* coating) {
+    const TCursorScope cursor;
+    std::vector<TAssembly*> assemblies;
+    for (TAssemblyMember* member : coating->assemblyMember())
+        if (TAssembly* assembly = member->assembly();
+            assembly && std::find(assemblies.begin(), assemblies.end(), assembly) == assemblies.end())
+            assemblies.push_back(assembly);
+    space.RunEdit(Tr(QStringLiteral("Удаление вида покрытия"), kCoatingManagerSection), [&] {
+        coating->deleteObject();
+        for (TAssembly* assembly : assemblies)
+            if (!assembly->isDeleted()) assembly->deleteObject();
+    });
+}
+
+bool TCoatingManagerLogic::DeleteCoatingAsked(TCoating* coating) {
+    const std::vector<om::Object*> objects = AssignedObjects(coating);
+    const bool confirmed = objects.empty() ? ConfirmDelete(coating->name()) : ShowAssigned && ShowAssigned(coating, objects, true);
+    if (!confirmed) return false;
+    DeleteCoating(space_, coating);
+    return true;
+}
+
+// ---- TCoatingListsLogic ----
+
+TCoatingListsLogic::TCoatingListsLogic(TCatalogSpace& space, QObject* parent) : QObject(parent), space_(space) {
+    add_ = MakeModuleAction(this, "ActionAdd", QStringLiteral("Добавить..."), kCoatingListsSection, QStringLiteral("Ins"));
+    delete_ = MakeModuleAction(this, "ActionDelete", QStringLiteral("Удалить"), kCoatingListsSection, QStringLiteral("Del"));
+    exit_ = MakeModuleAction(this, "ActionExit", QStringLiteral("Выход"), kCoatingListsSection, QStringLiteral("Esc"));
+    connect(add_, &QAction::triggered, this, [this] { Add(); });
+    connect(delete_, &QAction::triggered, this, [this] { Delete(); });
+    connect(exit_, &QAction::triggered, this, [this] {
+        if (OnClose) OnClose();
+    });
+    Refresh();
+}
+
+QStringList TCoatingListsLogic::EntryTexts() const {
+    QStringList texts;
+    for (TExtApp* app : entries_) texts << app->name();
+    return texts;
+}
+
+void TCoatingListsLogic::Refresh() {
+    entries_ = CoatingListRegistrations(space_);
+    if (current_ >= int(entries_.size())) current_ = int(entries_.size()) - 1;
+    if (current_ < 0 && !entries_.empty()) current_ = 0;
+    UpdateActionStates();
+}
+
+void TCoatingListsLogic::SetCurrent(int row) {
+    current_ = row >= 0 && row < int(entries_.size()) ? row : -1;
+    UpdateActionStates();
+}
+
+void TCoatingListsLogic::Register(TPropDef* definition) {
+    if (!definition) {
+        UpdateActionStates();
+        return;
+    }
+    for (int row = int(entries_.size()) - 1; row >= 0; --row) {
+        TExtApp* app = entries_[size_t(row)];
+        if (app->objectID() == definition->objectID()) {
+            SetCurrent(row);
+            if (OnFocusRow) OnFocusRow(row);
+            return;
+        }
+        if (app->name().compare(definition->name(), Qt::CaseInsensitive) == 0) {
+            SetCurrent(row);
+            if (OnFocusRow) OnFocusRow(row);
+            ShowInfoMessage(Tr(QStringLiteral("Свойство с именем \"%1\" уже присутствует в списке!"), kCoatingListsSection)
+                                .arg(definition->name()));
+            return;
+        }
+    }
+    TExtApp* made = RegisterCoatingList(space_, definition);
+    Refresh();
+    const auto it = std::find(entries_.begin(), entries_.end(), made);
+    SetCurrent(it == entries_.end() ? -1 : int(it - entries_.begin()));
+    if (OnFocusRow) OnFocusRow(current_);
+}
+
+void TCoatingListsLogic::Add() {
+    om::Object* preselected = nullptr;
+    if (current_ >= 0)
+        preselected = FindObjectByKey(space_.System(), QStringLiteral("PropDef"), entries_[size_t(current_)]->objectID());
+    if (!preselected) preselected = FindObjectByObjectID(space_.System(), QStringLiteral("PropDef"), defaultListID());
+    om::Object* chosen = ChooseDefinition ? ChooseDefinition(preselected) : nullptr;
+    Register(ModelCast<TPropDef>(chosen));
+}
+
+void TCoatingListsLogic::Delete() {
+    if (!delete_->isEnabled()) return;
+    TExtApp* app = entries_[size_t(current_)];
+    if (!AskYesNo(Tr(QStringLiteral("Удалить \"%1\" из списка?"), kCoatingListsSection).arg(app->name()))) return;
+    space_.RunEdit(Tr(QStringLiteral("Удаление из списка"), kCoatingListsSection), [app] { app->deleteObject(); });
+    Refresh();
+    if (OnFocusRow) OnFocusRow(current_);
+}
+
+void TCoatingListsLogic::UpdateActionStates() {
+    add_->setEnabled(true);
+    delete_->setEnabled(current_ >= 0 && current_ < int(entries_.size()) &&
+                        !IsUndeletableObjectID(entries_[size_t(current_)]->objectID()));
+}
+
+}  // namespace materials
