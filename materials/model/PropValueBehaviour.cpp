@@ -399,6 +399,12 @@ bool isDesignationValue(TPropValue* value) {
 }  // namespace
 
 bool TPropHavingObject::DeriveMember(om::Derivation& d) {
+    // The designation its pattern (dp) builds: a coating assignment's member is named by it.
+    if (memberIs(d.member, u"designation")) {
+        const auto& build = Services().buildDesignation;
+        d.value = om::Value(build ? build(*this, 1) : QString());
+        return true;
+    }
     if (!memberIs(d.member, u"coPropValues")) return TSelectedAbleObject::DeriveMember(d);
     // The user's order: "A" for one list by definition name, else characters 2-4 name the groups in turn
     // (I inherited, O own, D designation) and a "+" in character 5 puts designation values in pattern order.

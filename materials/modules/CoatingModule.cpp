@@ -50,9 +50,8 @@ const QString kActiveBar = QStringLiteral("background-color: #A6CAF0;");
 
 QDialogButtonBox* okCancel(QDialog* dialog, bool okVisible, const QString& cancelText) {
     auto* buttons = new QDialogButtonBox(dialog);
-    QPushButton* ok = buttons->addButton(QDialogButtonBox::Ok);
-    ok->setVisible(okVisible);
-    ok->setDefault(okVisible);
+    // Without OK the dialog only shows: the button box would show a hidden button again, so it gets none.
+    if (okVisible) buttons->addButton(QDialogButtonBox::Ok)->setDefault(true);
     QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
     cancel->setText(cancelText);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
@@ -148,6 +147,8 @@ TfrmMainCoating::TfrmMainCoating(TCatalogSpace& space, QWidget* parent)
     itemText_ = readOnlyText(info);
     itemText_->setObjectName(QStringLiteral("frameDescriptionEditor2"));
     infoColumn->addWidget(itemText_, 1);
+    right->setStretchFactor(0, 3);
+    right->setStretchFactor(1, 2);
     horizontal->setStretchFactor(0, 2);
     horizontal->setStretchFactor(1, 2);
     horizontal->setStretchFactor(2, 3);
@@ -390,7 +391,7 @@ void TfrmSetCoating::showEvent(QShowEvent* event) {
     logic_.Open();
     grid_->setColumnWidth(0, 20);
     grid_->setColumnWidth(1, 20);
-    grid_->setColumnWidth(2, 120);
+    grid_->setColumnWidth(2, 170);
     for (int c = 3; c < logic_.columnCount(); ++c) grid_->setColumnWidth(c, 140);
 }
 
@@ -419,8 +420,7 @@ TfrmCoatingManager::TfrmCoatingManager(TCatalogSpace& space, bool editable, QWid
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("barMain"));
     bar->addActions({a("ActionNewGroup"), a("ActionNewKind"), a("ActionEdit"), a("ActionDelete"), MakeSeparator(this),
-                     a("ActionCut"), a("ActionPaste"), MakeSeparator(this), a("ActionInform"), a("ActionAssigned"),
-                     a("ActionCollapse")});
+                     a("ActionInform"), a("ActionAssigned")});
     root->addWidget(bar);
     auto* split = new QSplitter(Qt::Vertical, this);
     tree_ = MakeGroupTreeView(split);

@@ -16,12 +16,16 @@
 #include "materials/modules/CoatingModule.h"
 #include "materials/modules/PairPropertiesLogic.h"
 #include "materials/properties/DesignationPatterns.h"
+#include "materials/properties/PropertiesBinding.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QTabBar>
 #include <QTableView>
+#include <QTest>
 #include <QTreeView>
 
 namespace materials::modulestest {
@@ -39,6 +43,7 @@ protected:
         SetMessageService(&boxes);
         objectSpace = std::make_unique<TObjectSpace>();
         ASSERT_TRUE(Connect(*objectSpace)) << GetCoreObject().ErrorText().toStdString();
+        properties = std::make_unique<TPropertiesBinding>(*objectSpace);
         Bind();
         om::System& s = System();
         metals = CreateTreeElement(s, QStringLiteral("MaterialGroup"), QStringLiteral("Металлы"), nullptr);
@@ -68,6 +73,7 @@ protected:
     void TearDown() override {
         logic.reset();
         space.reset();
+        properties.reset();
         objectSpace.reset();
         SetMessageService(nullptr);
         Services().coatingFitsFilter = previousFits;
@@ -148,6 +154,7 @@ protected:
     decltype(ModelServices::coatingFitsFilter) previousFits;
     TScriptedMessageService boxes;
     std::unique_ptr<TObjectSpace> objectSpace;
+    std::unique_ptr<TPropertiesBinding> properties;
     std::unique_ptr<TCatalogSpace> space;
     std::unique_ptr<TCoatingLogic> logic;
     om::Object* metals = nullptr;
@@ -518,6 +525,7 @@ TEST_P(CoatingModuleTest, TheWindowsShowTreesGridsAndLists) {
     assigned.show();
     QApplication::processEvents();
     EXPECT_EQ(assigned.List()->count(), 2);
+    EXPECT_EQ(assigned.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), nullptr) << "the list only shows";
     assigned.grab().save(QStringLiteral(SUITE_MODULES_SHOT_DIR "/coating-objects.png"));
     TfrmCoatingExtAppSetup setup(*space);
     setup.show();
@@ -529,6 +537,10 @@ TEST_P(CoatingModuleTest, TheWindowsShowTreesGridsAndLists) {
     TModalRunnerScope runner([](QDialog& dialog) {
         dialog.resize(520, 420);
         dialog.show();
+        // The pages are enabled once the window has settled.
+        auto* tabs = dialog.findChild<QTabBar*>();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tabs && tabs->isEnabled(); }));
+        if (tabs) tabs->setCurrentIndex(2);
         QApplication::processEvents();
         dialog.grab().save(QStringLiteral(SUITE_MODULES_SHOT_DIR "/coating-wizard.png"));
         return int(QDialog::Rejected);
