@@ -2,6 +2,7 @@
 
 #include "materials/automation/ComRequestCategories.h"
 #include "materials/automation/ComRequestClassifier.h"
+#include "materials/automation/ComRequestCoatings.h"
 #include "materials/automation/ComRequestProperties.h"
 #include "materials/automation/ComRequestCodification.h"
 #include "materials/automation/ComRequestDeleteObject.h"
@@ -142,6 +143,7 @@ std::map<QString, TComRequestHandler>& handlers() {
         {QStringLiteral("codificationtree"), RequestCodificationTree},
         {QStringLiteral("codificationobjects"), RequestCodificationObjects},
         {QStringLiteral("codificationdialog"), RequestCodificationDialog},
+        {QStringLiteral("selectcoating"), RequestSelectCoating},
         {QStringLiteral("selectadmcategory"), RequestSelectAdmCategory},
         {QStringLiteral("getadmcategoriesbyobject"), RequestGetAdmCategoriesByObject},
         {QStringLiteral("objectdelete"), RequestObjectDelete},

@@ -8,6 +8,7 @@
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/SavedObject.h"
+#include "materials/model/space/ObjectSpace.h"
 #include "materials/modules/ModuleTools.h"
 #include "materials/properties/DescriptionEditor.h"
 #include "materials/properties/DesignationPatternEditor.h"
@@ -269,6 +270,12 @@ TAssemblyMember* ExecuteCoatingModule(TCatalogSpace& space, om::Object* savedObj
                                       std::function<bool()> checkWriteAccess) {
     TfrmMainCoating* window = GetCoatingForm(space);
     TCoatingLogic& logic = window->Logic();
+    // Without the caller's probe the object space's own decides whether the user may edit.
+    if (!checkWriteAccess)
+        checkWriteAccess = [&space] {
+            TObjectSpace* objectSpace = GetObjectSpace(&space.System());
+            return objectSpace && objectSpace->CheckWriteAccess();
+        };
     logic.CheckWriteAccess = std::move(checkWriteAccess);
     logic.Bind();
     logic.Prepare(selectMode, std::move(showInCatalog), savedObject ? QString() : location);

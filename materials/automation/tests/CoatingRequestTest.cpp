@@ -1,0 +1,135 @@
+// "selectcoating" as another program asks it over the session bus, on SQLite and PostgreSQL: a location resolved
+// without the dialog (114 when it names nothing), and the coatings module in select mode where the user's choice
+// reaches a python3 client, named by the coating's designation.
+
+#include "materials/automation/tests/AutomationBusFixture.h"
+#include "materials/forms/ManagedForm.h"
+#include "materials/model/ModelCast.h"
+#include "materials/model/ModelHelpers.h"
+#include "materials/model/SavedObject.h"
+#include "materials/modules/CoatingModule.h"
+#include "materials/properties/DesignationPatterns.h"
+#include "platform/testing/RequiredTool.h"
+
+#include <QApplication>
+#include <QDialog>
+
+namespace materials::automationtest {
+namespace {
+
+namespace bo = outside::bosimple;
+
+class CoatingRequestTest : public AutomationBusFixture {
+protected:
+    void SetUp() override {
+        AutomationBusFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        om::System& s = System();
+        steels = Group(QStringLiteral("Стали"));
+        steel = Material(QStringLiteral("Сталь 20"), steels);
+        auto* kinds = s.create<TCoatingGroup>();
+        kinds->setName(QStringLiteral("Металлические"));
+        zinc = s.create<TCoating>();
+        zinc->setName(QStringLiteral("Цинковое"));
+        zinc->setPartOf(kinds);
+        auto* thickness = s.create<TPropDef>();
+        thickness->setName(QStringLiteral("Толщина"));
+        thickness->setPropType(2);
+        TDesignationPattern* pattern = zinc->designationPattern();
+        for (om::Object* old : pattern->list(u"fieldDef").items()) old->deleteObject();
+        auto* field = s.create<TFieldDef>();
+        field->setDesignationPattern(pattern);
+        field->setFieldType(1);
+        field->setPropDef(thickness);
+        ApplyPatternControl(pattern, {{field}, {}, {}, {}});
+        space_ = std::make_unique<TCatalogSpace>(s, &space->Evaluator()->model());
+        space_->SetUndoManager(space->UndoManager());
+        list = EnsureDefaultCoatingList(*space_);
+        TAssembly* assembly = FindOrCreateExtAppAssembly(EnsureCoatingExtApp(*space_), steel, zinc, true);
+        for (int n : {3, 5}) {
+            auto* member = s.create<TAssemblyMember>();
+            member->setAssembly(assembly);
+            for (TPropDefEnumItem* item : list->items())
+                if (item->itemValue() == QStringLiteral("УЭ%1").arg(n)) member->setEnumItem(item);
+            auto* value = s.create<TPropValue>();
+            value->setPropHavingObject(member);
+            value->setPropDef(thickness);
+            value->setFormatType(4);
+            value->setTextValue(QStringLiteral("Ц%1.хр").arg(n * 3));
+            (n == 3 ? third : fifth) = member;
+        }
+        Save();
+    }
+    void TearDown() override {
+        space_.reset();
+        AutomationBusFixture::TearDown();
+    }
+
+    std::unique_ptr<TCatalogSpace> space_;
+    TMaterialGroup* steels = nullptr;
+    TMaterial* steel = nullptr;
+    TCoating* zinc = nullptr;
+    TPropDef* list = nullptr;
+    TAssemblyMember* third = nullptr;
+    TAssemblyMember* fifth = nullptr;
+};
+
+TEST_P(CoatingRequestTest, WithoutTheDialogTheLocationIsResolvedOr114) {
+    const QString location = CoatingMemberLocation(fifth);
+    ASSERT_FALSE(location.isEmpty());
+    QString message;
+    ASSERT_EQ(Request(QStringLiteral("selectcoating"), {Text("Location", location), {"ShowDialog", false}, {"Client", 0}}, &message), 0)
+        << message.toStdString();
+    ASSERT_GE(query->Response()->Count(), 1);
+    // The member's answer (a coating assignment), with its coating among its objects.
+    EXPECT_EQ(query->Response()->Object(0)->ClassID(), u"CoatingEx"_qs);
+    EXPECT_EQ(query->Response()->Object(0)->Name(), u"Ц15.хр"_qs) << "named by its designation";
+
+    for (const QString& bad : {QString(), QStringLiteral("18;Material:VNOSUCH;Coating:VNONE"), QStringLiteral("Mabc:1")}) {
+        EXPECT_EQ(Request(QStringLiteral("selectcoating"), {Text("Location", bad), {"ShowDialog", false}, {"Client", 0}}, &message), 114)
+            << bad.toStdString();
+        EXPECT_EQ(message, u"Объект не найден"_qs);
+    }
+}
+
+TEST_P(CoatingRequestTest, APythonClientReceivesTheMemberTheUserChooses) {
+    SUITE_REQUIRE_PROGRAM(pythonTool, "python3", "python3");
+    SUITE_REQUIRE_PYTHON_MODULE("dbus", "python3-dbus");
+    service->SetGraceTime(60000);
+    bool choose = true;
+    bool selectShown = false;
+    TModalRunnerScope runner([&](QDialog& dialog) {
+        auto* window = qobject_cast<TfrmMainCoating*>(&dialog);
+        if (!window) return int(QDialog::Rejected);
+        dialog.show();
+        QCoreApplication::processEvents();
+        TCoatingLogic& logic = window->Logic();
+        selectShown = logic.Action(QStringLiteral("ActionSelect"))->isVisible();
+        if (!choose) return int(QDialog::Rejected);
+        // The location put the window on the material and the coating; the user picks the row of "УЭ3".
+        for (int row = 0; row < logic.Items().rowCount(); ++row)
+            if (logic.Items().MemberAt(row) == third) logic.SetFocusedRow(row);
+        logic.Action(QStringLiteral("ActionSelect"))->trigger();
+        return dialog.result();
+    });
+    const QString path = NewProvider();
+    const QString location = CoatingMemberLocation(fifth);
+    const QString script = PythonClient() + QStringLiteral(
+        "code, message, objects, answer, request = provider.ExecuteQuery('selectcoating', "
+        "dbus.Array([(-1, 'Location', sys.argv[3]), (-1, 'Client', dbus.Int32(0))], signature='(isv)'), timeout=120)\n"
+        "print(int(code), len(objects) > 0, ' '.join(str(o[1]) + ':' + str(o[3]) for o in objects[:1]))\n");
+    int code = -1;
+    QString out = RunTool(pythonTool, {"-c", script, dest, path, location}, &code);
+    EXPECT_EQ(code, 0) << out.toStdString();
+    EXPECT_EQ(out.trimmed(), u"0 True CoatingEx:Ц9.хр"_qs);
+    EXPECT_TRUE(selectShown) << "opened for a choice";
+
+    choose = false;
+    out = RunTool(pythonTool, {"-c", script, dest, path, location}, &code);
+    EXPECT_EQ(out.trimmed(), u"0 False"_qs) << "a cancelled choice answers nothing and no error";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CoatingRequestTest, ::testing::ValuesIn(AutomationKinds()), AutomationKindName);
+
+}  // namespace
+}  // namespace materials::automationtest
