@@ -186,6 +186,16 @@ QString FormatCoatingNumber(const TCoatingNumber& number, const QString& decimal
     return number.Range ? one(number.Low) + QStringLiteral(" - ") + one(number.High) : one(number.Low);
 }
 
+bool CoatingCellText(const QString& typed, const QString& decimalSeparator, QString& shown) {
+    const QString trimmed = typed.trimmed();
+    TCoatingNumber number;
+    if (!CoatingNumberPattern().match(trimmed).hasMatch() || !ParseCoatingNumber(trimmed, number)) return false;
+    shown = FormatCoatingNumber(number, decimalSeparator);
+    TCoatingNumber back;
+    if (!ParseCoatingNumber(shown, back) || back.Range != number.Range) shown = trimmed;
+    return true;
+}
+
 // ---- TCoatingItemsModel ----
 
 void TCoatingItemsModel::SetMembers(std::vector<std::pair<TAssemblyMember*, int>> members) {
@@ -687,7 +697,8 @@ bool TSetCoatingLogic::Open() {
         undo->Start(Tr(QStringLiteral("Назначение покрытия"), kSetCoatingSection));
         undoStarted_ = true;
     }
-    for (TPropDefEnumItem* item : list_->items()) {
+    // The rows in the module grid's order (a list read back from the database keeps no order of its own).
+    for (TPropDefEnumItem* item : list_->itemsOrdered()) {
         TRow row;
         row.Item = item;
         row.State = csInherited;
@@ -801,13 +812,9 @@ bool TSetCoatingLogic::SetCellText(int row, int column, const QString& text) {
     TRow& r = rows_[size_t(row)];
     const TColumn& col = columns_[size_t(c)];
     QString shown = text.trimmed();
-    if (col.Type == 0 && !shown.isEmpty()) {
-        TCoatingNumber number;
-        if (!CoatingNumberPattern().match(shown).hasMatch() || !ParseCoatingNumber(shown, number)) {
-            ShowErrorMessage(Tr(QStringLiteral("\"%1\" - Недопустимое значение свойства %2"), kSetCoatingSection).arg(text, col.Caption));
-            return false;
-        }
-        shown = FormatCoatingNumber(number, col.DecimalSeparator);
+    if (col.Type == 0 && !shown.isEmpty() && !CoatingCellText(text, col.DecimalSeparator, shown)) {
+        ShowErrorMessage(Tr(QStringLiteral("\"%1\" - Недопустимое значение свойства %2"), kSetCoatingSection).arg(text, col.Caption));
+        return false;
     }
     if (r.State != csOwn) {
         // An inherited row becomes the object's own: its values are copied, its own values not yet made.

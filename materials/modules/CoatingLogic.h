@@ -62,6 +62,9 @@ struct TCoatingNumber {
 bool ParseCoatingNumber(const QString& text, TCoatingNumber& number);
 // The number as the cell shows it: the program's format with the field's decimal separator; a range "a - b".
 QString FormatCoatingNumber(const TCoatingNumber& number, const QString& decimalSeparator);
+// The text a numeric cell keeps for a typed text: the formatted number, or the typed text (trimmed) where the
+// shown digits would no longer read as the same kind of number ("1 - 1.00000000001"); false when refused.
+bool CoatingCellText(const QString& typed, const QString& decimalSeparator, QString& shown);
 
 // ---- the module window ----
 

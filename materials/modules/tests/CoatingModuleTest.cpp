@@ -302,18 +302,21 @@ TEST_P(CoatingModuleTest, AssignmentRowsBecomeOwnWhenEditedAndFallBackWhenUnchec
 
     // Unchecking the own row over the group's shows the group's values again; OK deletes the own member.
     auto again = Dialog(steel, zinc);
+    EXPECT_EQ(RowOf(*again, 2), row2) << "the rows keep their order";
+    EXPECT_EQ(again->Rows()[size_t(row2)].Own, own2);
     again->SetChecked(row2, false);
     EXPECT_EQ(again->Rows()[size_t(row2)].State, TSetCoatingLogic::csInherited);
     EXPECT_EQ(again->Rows()[size_t(row2)].Texts[0], u"12"_qs);
     again->Accept();
-    EXPECT_TRUE(own2->isDeleted());
-    EXPECT_FALSE(own3->isDeleted());
+    // A deleted object may be gone from memory once written: asked through the assembly.
+    EXPECT_EQ(CoatingItemMember(assembly, Item(2)), nullptr);
+    EXPECT_EQ(CoatingItemMember(assembly, Item(3)), own3);
     // Unassigning the last item deletes the assembly.
     auto last = Dialog(steel, zinc);
     last->SetChecked(row3, false);
     EXPECT_EQ(last->Rows()[size_t(row3)].State, TSetCoatingLogic::csNone);
     last->Accept();
-    EXPECT_TRUE(assembly->isDeleted());
+    EXPECT_EQ(CoatingAssemblyOf(steel, zinc), nullptr);
     objectSpace->UpdateDatabase();
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM ASSEMBLY")), 1) << "the group's only";
 }
@@ -419,7 +422,7 @@ TEST_P(CoatingModuleTest, DeletingAKindListsItsObjectsAndTakesItsAssignments) {
     manager.Action(QStringLiteral("ActionDelete"))->trigger();
     ASSERT_EQ(listed.size(), 3u);
     EXPECT_EQ(TextOf(listed[0], u"name"), u"Бронза"_qs);
-    EXPECT_TRUE(nickel->isDeleted());
+    EXPECT_EQ(space->EvaluateList(QStringLiteral("Coating.allInstances"), nullptr).size(), 1u) << "the nickel went";
     manager.Accept();
     objectSpace->UpdateDatabase();
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM ASSEMBLY")), 0);
@@ -433,7 +436,7 @@ TEST_P(CoatingModuleTest, DeletingAKindListsItsObjectsAndTakesItsAssignments) {
     boxes.Answer(idYes);
     plain.Action(QStringLiteral("ActionDelete"))->trigger();
     EXPECT_TRUE(listed.empty());
-    EXPECT_TRUE(zinc->isDeleted());
+    EXPECT_TRUE(space->EvaluateList(QStringLiteral("Coating.allInstances"), nullptr).empty());
     // A group with parts cannot be deleted; a read-only manager shows no editing.
     TCoatingManagerLogic reading(*space, false);
     reading.SetNode(reading.Tree().Locate(kinds));
