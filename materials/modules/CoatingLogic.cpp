@@ -53,7 +53,7 @@ std::vector<om::Object*> parentsOf(om::Object* object) {
 bool assemblyHasList(TAssembly* assembly, TPropDef* list) {
     if (!assembly || !list) return false;
     for (TAssemblyMember* member : assembly->members())
-        if (!member->isDeleted() && !member->refPHO() && member->enumItem() && member->enumItem()->propDef() == list)
+        if (!member->isDeleted() && member->enumItem() && member->enumItem()->propDef() == list)
             return true;
     return false;
 }
