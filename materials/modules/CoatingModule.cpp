@@ -2,6 +2,7 @@
 
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/WizardUtils.h"
+#include "materials/forms/CommonUtils.h"
 #include "materials/forms/SummaryPage.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
@@ -160,7 +161,7 @@ TfrmMainCoating::TfrmMainCoating(TCatalogSpace& space, QWidget* parent)
     statusRow->setContentsMargins(2, 0, 2, 0);
     statusRow->addWidget(new QLabel(Tr(QStringLiteral("Режим"), kMainCoatingSection), status));
     editState_ = new QLabel(status);
-    editState_->installEventFilter(this);
+    TriggerOnClick(editState_, logic_->Action(QStringLiteral("ActionEditMode")));
     statusRow->addWidget(editState_);
     statusRow->addStretch(1);
     root->addWidget(status);
@@ -246,8 +247,6 @@ bool TfrmMainCoating::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn)
         for (int tree = 0; tree < 2; ++tree)
             if (watched == trees_[tree]) logic_->SetActiveTree(tree);
-    if (watched == editState_ && event->type() == QEvent::MouseButtonRelease)
-        logic_->Action(QStringLiteral("ActionEditMode"))->trigger();
     return TManagedForm::eventFilter(watched, event);
 }
 

@@ -21,6 +21,7 @@
 #include "materials/model/space/ObjectSpace.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
