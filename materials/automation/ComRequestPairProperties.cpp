@@ -26,7 +26,7 @@ QString referenceOf(om::Object* object) {
     return object->classInfo().name + u':' + object->get(u"objectID").toString();
 }
 
-TMeasurementUnit* basicUnitOf(TPropDef* definition) {
+TMeasurementUnit* pairBasicUnitOf(TPropDef* definition) {
     TMeasurementEntity* entity = definition ? definition->measurementEntity() : nullptr;
     return entity ? entity->basicUnit() : nullptr;
 }
@@ -99,7 +99,7 @@ void RequestPairProperties(TComRequestEvaluator& e) {
                     *properties.Add(QStringLiteral("PropCode"), definition ? definition->code() : QString())->Attributes();
                 entry.Add(QStringLiteral("PropName"), definition ? definition->name() : QString());
                 entry.Add(QStringLiteral("PropID"), definition ? definition->objectID() : QString());
-                AddUnitFields(basicUnitOf(definition), entry);
+                AddUnitFields(pairBasicUnitOf(definition), entry);
                 AddValueFields(value, entry);
                 entry.Add(QStringLiteral("Inherited"),
                           own ? QString() : referenceOf(a) + u';' + referenceOf(b));
