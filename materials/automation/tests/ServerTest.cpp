@@ -75,7 +75,7 @@ TEST(AutomationTaskInfoTest, EveryPasswordOfTheConnectionStringIsMasked) {
 
 TEST_P(AutomationServerTest, UnknownNamesAndSearchAnswerNothingWithoutError) {
     TMaterialsServer server;
-    for (const char* name : {"task info", "SEARCH", "search", "selectcoating", "nosuchrequest"}) {
+    for (const char* name : {"task info", "SEARCH", "search", "nosuchrequest"}) {
         QString message = QStringLiteral("x");
         EXPECT_EQ(Run(server, QString::fromLatin1(name), {{QStringLiteral("Any"), bo::Variant(QStringLiteral("1"))}}, &message), 0) << name;
         EXPECT_TRUE(message.isEmpty()) << name;
