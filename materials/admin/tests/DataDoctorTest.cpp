@@ -370,6 +370,9 @@ TEST_P(DataDoctorDatabaseTest, StoppingTheIntegrityCheckWithYesSkipsTheLaterActi
     CreateTypoSize(System(), bare, QString());
     CreateSortamentEx(System(), t.pair, t.size, QStringLiteral("Круг 10"));
     Save();
+    // A stale stored name, as an older program left it (a save renames the instances it touched).
+    QSqlQuery stale(connection_);
+    ASSERT_TRUE(stale.exec(QStringLiteral("UPDATE SORTAMENTEX SET NAME = 'Круг 10'")));
     TDataDoctorLogic logic(*objectSpace);
     TDataDoctorAction* integrity = logic.Actions().At(2);
     TDataDoctorAction* names = logic.Actions().At(3);

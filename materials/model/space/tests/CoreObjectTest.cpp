@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
@@ -119,6 +122,15 @@ TEST_F(SpaceCoreObjectTest, FirstUnhandledExceptionProbesTheDatabaseOnce) {
 }
 
 TEST_F(SpaceCoreObjectTest, SecondInstanceIsRefused) {
+    // A runtime folder of its own: the lock is per user, and copies of this test run side by side.
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const auto restore = qScopeGuard([&] {
+        if (saved.isNull()) qunsetenv("XDG_RUNTIME_DIR");
+        else qputenv("XDG_RUNTIME_DIR", saved);
+    });
     ASSERT_TRUE(core.CheckSingleInstance());
     TCoreObject second;
     EXPECT_FALSE(second.CheckSingleInstance());
