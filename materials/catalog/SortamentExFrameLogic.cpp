@@ -6,6 +6,9 @@
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/ProgramClipboard.h"
 #include "materials/catalog/RenameSortamentEx.h"
+#include "materials/catalog/SortamentExWizard.h"
+#include "materials/foundation/DialogTools.h"
+#include "materials/foundation/Localizer.h"
 #include "materials/catalog/TypoSizeFrameLogic.h"
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/ColorUtils.h"
@@ -70,8 +73,8 @@ QAction* TSortamentExFrameLogic::At(int position) const {
 void TSortamentExFrameLogic::SetActionList(const QList<QAction*>& actions) {
     actions_.clear();
     for (QAction* a : actions) actions_.push_back(a);
-    // Insert and the mapped object open windows that are not part of the program yet; their actions stay disabled
-    // (UpdateActions).
+    // The mapped object opens a window that is not part of the program yet: its action stays disabled.
+    if (QAction* a = At(0)) BindAction(a, this, [this] { Insert(); });
     if (QAction* a = At(1)) BindAction(a, this, [this] { Update(); });
     if (QAction* a = At(2)) BindAction(a, this, [this] { Delete(); });
     if (QAction* a = At(4)) BindAction(a, this, [this] { InformObjectByClass(current_); });
@@ -88,6 +91,7 @@ void TSortamentExFrameLogic::SetActionList(const QList<QAction*>& actions) {
 
 void TSortamentExFrameLogic::SetSortamentMaterial(om::Object* sortamentMaterial) {
     pair_ = sortamentMaterial;
+    noDocument_ = false;
     list_.SetVariable(QStringLiteral("varSortamentMaterial"), sortamentMaterial);
     list_.Refresh();
     FocusRow(0);
@@ -164,7 +168,7 @@ void TSortamentExFrameLogic::UpdateActions() {
     };
     const bool chooseVisible = selectAction_ ? selectAction_->isVisible() : true;
     set(7, chooseVisible, current && one && (!selectAction_ || active_ || typoSizesActive_));
-    set(0, editMode_, false);
+    set(0, editMode_, (active_ || typoSizesActive_) && TypoSizeValue() != nullptr && !noDocument_);
     // Update and inform open the instance's own window, once its subsystem has registered one.
     set(1, editMode_, HasObjectWindow(current_, true) && active_ && current && one);
     set(2, editMode_, active_ && current);
@@ -204,6 +208,28 @@ void TSortamentExFrameLogic::Delete() {
     else FocusRow(-1);
     // The last instance of the typo-size went: the host's typo-size list may drop that typo-size.
     if (remaining <= 0 && typoSizes_) typoSizes_->Refresh();
+    UpdateActions();
+}
+
+void TSortamentExFrameLogic::Insert() {
+    om::Object* typoSize = TypoSizeValue();
+    if (!pair_ || !typoSize) return;
+    if (!LinkOf(pair_, u"gost_TU")) {
+        ShowErrorMessage(Tr(QStringLiteral("Невозможно создать экземпляр сортамента!\nОтсутствует ГОСТ на ТУ."),
+                            QStringLiteral("TframeSortamentEx")));
+        noDocument_ = true;
+        UpdateActions();
+        return;
+    }
+    om::Object* made = ExecuteNewSortamentExWizard(space_, pair_, typoSize);
+    list_.Refresh();
+    if (IsLiving(made)) {
+        // A new instance that may be used makes its material applicable.
+        if (IntOf(made, u"options") != 2)
+            if (om::Object* material = LinkOf(pair_, u"material"))
+                space_.RunEdit(QStringLiteral("Applicable"), [&] { material->set(u"ability", qint32(1)); });
+        FocusInstance(made);
+    }
     UpdateActions();
 }
 

@@ -57,6 +57,8 @@ public:
     void UpdateActions();
 
     // The commands behind the positions (also what a double click or a test runs).
+    // A new instance of the bound material link and typo-size in the instance wizard.
+    void Insert();
     void Update();
     void Delete();
     void Copy();
@@ -94,6 +96,8 @@ private:
     bool active_ = false;
     bool typoSizesActive_ = false;
     int deletionListener_ = 0;
+    // The bound material link has no TU document: insert stays off until another is bound.
+    bool noDocument_ = false;
 };
 
 }  // namespace materials

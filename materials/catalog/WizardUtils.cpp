@@ -1,5 +1,6 @@
 #include "materials/catalog/WizardUtils.h"
 
+#include "materials/catalog/SortamentExWizard.h"
 #include "materials/catalog/SortamentTypoSizes.h"
 
 #include "materials/catalog/DocumWizard.h"
@@ -332,6 +333,7 @@ om::Object* NewLeafInTree(TCatalogSpace& space, IWizardTree& tree, const TLeafWi
 void InstallCatalogObjectWindows() {
     InstallGlossaryLink();
     InstallTypoSizeWindows();
+    InstallSortamentExWizard();
     RegisterObjectWindow(QStringLiteral("AbsTreeNode"), [](om::Object& node, bool update) {
         return WithCatalogSpace(node, [&](TCatalogSpace& space) {
             om::Object* domain = update && node.isA(u"PropDefGroup") ? LinkOf(&node, u"propDefDomain") : nullptr;
