@@ -187,7 +187,10 @@ void TfrmSortamentExWizard::RebuildValueBoxes() {
     TSortamentExWizard* w = objectWizard_.get();
     if (!w) return;
     for (QComboBox* box : valueBoxes_)
-        if (box) box->deleteLater();
+        if (box) {
+            box->hide();
+            box->deleteLater();
+        }
     valueBoxes_.assign(size_t(w->Fields().Count()), nullptr);
     for (int row = 0; row < w->Fields().Count(); ++row) {
         if (!w->RowChooses(row)) continue;
@@ -200,8 +203,6 @@ void TfrmSortamentExWizard::RebuildValueBoxes() {
         box->setEnabled(wizard_.Mode() != wmInform);
         connect(box, &QComboBox::activated, this, [this, row](int index) {
             if (TSortamentExWizard* wizard = objectWizard_.get()) wizard->Choose(row, index);
-            // The box belongs to the row it is in: rebuilt after the event that chose.
-            QMetaObject::invokeMethod(this, [this] { RebuildValueBoxes(); }, Qt::QueuedConnection);
         });
         tvPropValues_->setIndexWidget(w->Fields().index(row, 1), box);
         valueBoxes_[size_t(row)] = box;
@@ -380,6 +381,8 @@ void TSortamentExWizard::Choose(int row, int index) {
     }
     SyncName();
     fields_.Refresh();
+    // The lists of the rows show the new values (the old ones go after the event that chose).
+    host_.RebuildValueBoxes();
     host_.Viewer()->Redraw();
     wizard_.Refresh(true);
 }

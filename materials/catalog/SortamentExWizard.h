@@ -91,6 +91,7 @@ public:
 
     om::Object* Setup(om::Object* object) override;
     om::Object* Instance() const { return EditedObject(); }
+    TfrmSortamentExWizard& Host() const { return host_; }
     TExpressionListModel& Fields() { return fields_; }
 
     void Show() override;

@@ -1,0 +1,266 @@
+#include "materials/catalog/DemoCatalog.h"
+#include "materials/catalog/LinkedObjectsFrames.h"
+#include "materials/catalog/SortamentExFrameLogic.h"
+#include "materials/catalog/SortamentExWizard.h"
+#include "materials/catalog/WizardUtils.h"
+#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/forms/WizardForm.h"
+#include "materials/foundation/MessageService.h"
+#include "materials/model/ModelCast.h"
+#include "materials/model/ModelHelpers.h"
+#include "materials/model/ModelServices.h"
+#include "materials/model/services/UndoManager.h"
+#include "materials/properties/DesignationPatterns.h"
+#include "materials/properties/PropertiesBinding.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <deque>
+
+namespace materials::catalogtest {
+namespace {
+
+QString WizardShot(const QString& name) { return QDir(QStringLiteral(SUITE_CATALOG_SHOT_DIR)).filePath(name); }
+
+// A round bar of steel under a TU document whose pattern shows the sortament's name and an enumerated accuracy
+// ("А", "Б"); one instance with accuracy "А".
+class SortamentExWizardTest : public CatalogFixture {
+protected:
+    SortamentExWizardTest() : saved(Services()) {
+        InstallDesignationServices();
+        undo.SetSystemHandle(system.get());
+        space->SetUndoManager(&undo);
+        InstallCatalogObjectWindows();
+        om::Object* conditions = CreateDocumentGroup(*system, QStringLiteral("ТУ"), 4);
+        tu = Document(QStringLiteral("GOST_TU"), QStringLiteral("ГОСТ 1050-2013"), conditions);
+        om::Object* steels = Group(QStringLiteral("MaterialGroup"), QStringLiteral("Стали"));
+        om::Object* steel = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 20"), steels);
+        om::Object* sortament = Leaf(QStringLiteral("Sortament"), QStringLiteral("Круг"), Group(QStringLiteral("SortamentGroup"), QStringLiteral("Прокат")));
+        pair = Pair(sortament, steel);
+        pair->set(u"gost_TU", tu);
+        size = TypoSize(sortament, QStringLiteral("10"));
+        om::Object* props = Group(QStringLiteral("PropDefGroup"), QStringLiteral("Обозначения"));
+        accuracy = Leaf(QStringLiteral("PropDef"), QStringLiteral("Точность"), props);
+        accuracy->set(u"propType", qint32(1));
+        for (const char* text : {"А", "Б"}) {
+            om::Object* item = system->create(u"PropDefEnumItem");
+            item->set(u"propDef", accuracy);
+            item->set(u"itemValue", QString::fromUtf8(text));
+            items.push_back(item);
+        }
+        om::Object* pattern = LinkOf(tu, u"designationPattern");
+        for (om::Object* old : pattern->list(u"fieldDef").items()) old->deleteObject();
+        om::Object* name = system->create(u"FieldDef");
+        name->set(u"designationPattern", pattern);
+        name->set(u"fieldType", qint32(0));
+        name->set(u"expression", QStringLiteral("sortamentMaterial.sortament.name"));
+        name->set(u"nativeNumb", qint32(0));
+        om::Object* field = system->create(u"FieldDef");
+        field->set(u"designationPattern", pattern);
+        field->set(u"fieldType", qint32(1));
+        field->set(u"propDef", accuracy);
+        field->set(u"prefix", QStringLiteral(" "));
+        field->set(u"nativeNumb", qint32(1));
+        auto* patternObject = ModelCast<TDesignationPattern>(pattern);
+        ApplyPatternControl(patternObject, {{ModelCast<TFieldDef>(name), ModelCast<TFieldDef>(field)}, {}, {}, {}});
+        RenumberDesignationFields(patternObject);
+        existing = Instance(pair, size, QString());
+        ModelCast<TSortamentEx>(existing)->AddEnumPropValue(ModelCast<TPropDefEnumItem>(items[0]));
+        existing->set(u"name", existing->get(u"derivedName").toString());
+    }
+    ~SortamentExWizardTest() override {
+        RegisterObjectWindow(QStringLiteral("SortamentEx"), {});
+        Services() = saved;
+    }
+
+    TModalRunner Runner() {
+        return [this](QDialog& dialog) {
+            auto* form = dynamic_cast<TStdWizardForm*>(&dialog);
+            if (!form || steps.empty()) {
+                dialog.reject();
+                return int(QDialog::Rejected);
+            }
+            form->ShowAndStart();
+            auto step = steps.front();
+            steps.pop_front();
+            step(*form);
+            if (!form->Logic().Closed() && form->Logic().Wizard()) form->Logic().Wizard()->Abort();
+            return dialog.result();
+        };
+    }
+    static TfrmSortamentExWizard* Host(TStdWizardForm&) {
+        TMaterialsWizard* w = TMaterialsWizard::FindMaterialsWizard(QStringLiteral("TfrmSortamentExWizard"));
+        return w ? &static_cast<TSortamentExWizard*>(w)->Host() : nullptr;
+    }
+    static TSortamentExWizard* Running() {
+        return static_cast<TSortamentExWizard*>(TMaterialsWizard::FindMaterialsWizard(QStringLiteral("TfrmSortamentExWizard")));
+    }
+    static int Help(TStdWizardForm& form) {
+        TlxCustomWizard& wizard = *form.Logic().Wizard();
+        QVariant value = wizard.HelpContext;
+        if (wizard.OnGetHelpContext) wizard.OnGetHelpContext(wizard, value);
+        return value.toInt();
+    }
+    static int StepIndex(TStdWizardForm& form) { return form.Logic().Wizard()->Steps.CurrentIndex(); }
+
+    ModelServices saved;
+    TUndoManager undo{QStringLiteral("CustomDummy")};
+    TScriptedMessageService boxes;
+    TMessageServiceScope boxScope{boxes};
+    std::deque<std::function<void(TStdWizardForm&)>> steps;
+    TModalRunnerScope runner{Runner()};
+    om::Object *tu = nullptr, *pair = nullptr, *size = nullptr, *accuracy = nullptr, *existing = nullptr;
+    std::vector<om::Object*> items;
+};
+
+TEST_F(SortamentExWizardTest, ANewInstanceIsNamedAsItsValuesAreChosenAndADuplicateKeepsTheFirstStep) {
+    std::vector<int> helps;
+    QStringList offered;
+    QString question;
+    int stayedOn = -1;
+    steps.push_back([&](TStdWizardForm& form) {
+        TSortamentExWizard* w = Running();
+        ASSERT_TRUE(w);
+        ASSERT_EQ(w->Fields().Count(), 1);
+        EXPECT_EQ(w->Fields().CellText(0, 0), QStringLiteral("Точность"));
+        // The first choice: no empty entry while the instance has no accuracy.
+        offered = w->Choices(0);
+        w->Choose(0, 0);
+        EXPECT_EQ(TextOf(w->Instance(), u"name"), QStringLiteral("Круг А"));
+        form.grab().save(WizardShot(QStringLiteral("SortamentExWizardStep0.png")));
+        // Accuracy "А" is the existing instance: Next asks and stays.
+        boxes.Answer(idNo);
+        form.Logic().ActionNext();
+        if (!boxes.Shown().empty()) question = boxes.Last().Text;
+        stayedOn = StepIndex(form);
+        helps.push_back(Help(form));
+        // "Б" differs: on to the code and status, the description, the pages of the object wizard.
+        w->Choose(0, 2);
+        EXPECT_EQ(TextOf(w->Instance(), u"name"), QStringLiteral("Круг Б"));
+        form.Logic().ActionNext();
+        helps.push_back(Help(form));
+        form.grab().save(WizardShot(QStringLiteral("SortamentExWizardStep1.png")));
+        form.Logic().ActionNext();
+        helps.push_back(Help(form));
+        form.grab().save(WizardShot(QStringLiteral("SortamentExWizardStep2.png")));
+        while (form.Logic().Button(wbNext).Enabled && StepIndex(form) < 8) {
+            const int before = StepIndex(form);
+            form.Logic().ActionNext();
+            if (StepIndex(form) == before) break;
+            helps.push_back(Help(form));
+            form.grab().save(WizardShot(QStringLiteral("SortamentExWizardStep%1.png").arg(StepIndex(form))));
+        }
+        form.Logic().ActionOK();
+    });
+    om::Object* made = ExecuteNewSortamentExWizard(*space, pair, size);
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("А"), QStringLiteral("Б")}));
+    EXPECT_EQ(question, QStringLiteral("Экземпляр сортамента уже присутствует в справочнике.\nОбозначение: Круг А\n"
+                                       "Показать указанный объект в справочнике?"));
+    EXPECT_EQ(stayedOn, 0);
+    ASSERT_GE(helps.size(), 3u);
+    EXPECT_EQ(helps[0], 937);
+    EXPECT_EQ(helps[1], 938);
+    EXPECT_EQ(helps[2], 939);
+    // The summary, when the summary page is there, is the last step.
+    if (helps.size() > 3) EXPECT_EQ(helps.back(), 942);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(TextOf(made, u"name"), QStringLiteral("Круг Б"));
+    EXPECT_EQ(LinkOf(made, u"typoSizeValue"), size);
+    EXPECT_EQ(LinkOf(made, u"sortamentMaterial"), pair);
+    EXPECT_EQ(undo.Level(), 0);
+}
+
+TEST_F(SortamentExWizardTest, TheEmptyEntryRemovesTheValueAndInformModeOffersNone) {
+    bool emptyFirst = false, named = false;
+    steps.push_back([&](TStdWizardForm& form) {
+        TSortamentExWizard* w = Running();
+        ASSERT_TRUE(w);
+        emptyFirst = w->Choices(0).value(0).isEmpty();
+        EXPECT_EQ(Help(form), 33);
+        w->Choose(0, 0);
+        named = TextOf(existing, u"name") == QStringLiteral("Круг");
+        EXPECT_TRUE(w->ValueText(w->Fields().ObjectAt(0)).isEmpty());
+        form.Logic().ActionNext();
+        EXPECT_EQ(Help(form), 33);
+        form.Logic().ActionOK();
+    });
+    EXPECT_TRUE(ExecuteSortamentExWizard(*space, 1, existing, nullptr));
+    EXPECT_TRUE(emptyFirst);
+    EXPECT_TRUE(named);
+    EXPECT_EQ(TextOf(existing, u"name"), QStringLiteral("Круг"));
+
+    // Inform: the lists offer no empty entry and choose nothing, the status is read-only, no code buttons.
+    ModelCast<TSortamentEx>(existing)->AddEnumPropValue(ModelCast<TPropDefEnumItem>(items[1]));
+    QStringList offered;
+    bool statusReadOnly = false, codeButtonsHidden = false;
+    steps.push_back([&](TStdWizardForm& form) {
+        TSortamentExWizard* w = Running();
+        ASSERT_TRUE(w);
+        offered = w->Choices(0);
+        w->Choose(0, 0);
+        TfrmSortamentExWizard& host = w->Host();
+        statusReadOnly = !host.StatusBox()->isEnabled();
+        codeButtonsHidden = !host.DeleteCodeButton()->isVisibleTo(&form) || !host.DeleteCodeButton()->isEnabled();
+        EXPECT_EQ(Help(form), 33);
+        form.grab().save(WizardShot(QStringLiteral("SortamentExWizardInform.png")));
+    });
+    EXPECT_FALSE(ExecuteSortamentExWizard(*space, 2, existing, nullptr));
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("А"), QStringLiteral("Б")}));
+    EXPECT_EQ(ModelCast<TSortamentEx>(existing)->GetEnumPropValue(ModelCast<TPropDef>(accuracy)), items[1]);
+    EXPECT_TRUE(statusReadOnly);
+    EXPECT_TRUE(codeButtonsHidden);
+}
+
+TEST_F(SortamentExWizardTest, OpenedForADesignationPropertyItFocusesItsRow) {
+    // A second field before the accuracy: the row of the accuracy is the second.
+    om::Object* pattern = LinkOf(tu, u"designationPattern");
+    om::Object* grade = Leaf(QStringLiteral("PropDef"), QStringLiteral("Группа"), LinkOf(accuracy, u"partOf"));
+    grade->set(u"propType", qint32(1));
+    om::Object* field = system->create(u"FieldDef");
+    field->set(u"designationPattern", pattern);
+    field->set(u"fieldType", qint32(1));
+    field->set(u"propDef", grade);
+    field->set(u"nativeNumb", qint32(0));
+    std::vector<TFieldDef*> left;
+    for (om::Object* f : pattern->list(u"fieldDef").items()) left.push_back(ModelCast<TFieldDef>(f));
+    ApplyPatternControl(ModelCast<TDesignationPattern>(pattern), {left, {}, {}, {}});
+    RenumberDesignationFields(ModelCast<TDesignationPattern>(pattern));
+    om::Object* focused = nullptr;
+    steps.push_back([&](TStdWizardForm&) {
+        if (TSortamentExWizard* w = Running()) focused = w->FocusedField();
+    });
+    ExecuteSortamentExWizard(*space, 1, existing, accuracy);
+    EXPECT_EQ(LinkOf(focused, u"propDef"), accuracy);
+}
+
+// The instance frame's insert runs the wizard; without a TU document it refuses with the program's text.
+TEST_F(SortamentExWizardTest, TheFrameInsertsThroughTheWizard) {
+    TSortamentExFrameLogic frame(*space);
+    QList<QAction*> actions;
+    for (int i = 0; i < 8; ++i) actions << new QAction(&frame);
+    frame.SetActionList(actions);
+    frame.SetEditMode(true);
+    frame.SetTypoSizesActive(true);
+    frame.SetSortamentMaterial(pair);
+    frame.SetTypoSizeValue(size);
+    ASSERT_TRUE(actions[0]->isEnabled());
+    EXPECT_TRUE(actions[1]->isVisible());
+    steps.push_back([&](TStdWizardForm& form) {
+        if (TSortamentExWizard* w = Running()) w->Choose(0, 1);
+        form.Logic().ActionOK();
+    });
+    actions[0]->trigger();
+    EXPECT_EQ(TextOf(frame.GetCurrent(), u"name"), QStringLiteral("Круг Б"));
+    pair->set(u"gost_TU", static_cast<om::Object*>(nullptr));
+    actions[0]->trigger();
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_EQ(boxes.Last().Text, QStringLiteral("Невозможно создать экземпляр сортамента!\nОтсутствует ГОСТ на ТУ."));
+    EXPECT_FALSE(actions[0]->isEnabled());
+}
+
+}  // namespace
+}  // namespace materials::catalogtest
