@@ -349,32 +349,22 @@ void TfrmSuppliers::ApplyView() {
     commentaryBox_->setVisible(on("ActionViewCommentary"));
 }
 
+QList<QAction*> TfrmSuppliers::ViewToggles() const {
+    QList<QAction*> toggles;
+    for (const char* name : kSuppliersViewToggles) toggles << logic_->Action(QString::fromLatin1(name));
+    return toggles;
+}
+
 void TfrmSuppliers::LoadSettings(TCustomRegistry& registry) {
-    for (const char* name : kSuppliersViewToggles) {
-        QAction* toggle = logic_->Action(QString::fromLatin1(name));
-        const QSignalBlocker block(toggle);
-        toggle->setChecked(registry.ReadBool(QString::fromLatin1(name) + QStringLiteral(".Checked"), true));
-    }
+    LoadCheckedSettings(registry, ViewToggles(), true);
     ApplyView();
-    QList<int> body = split_->sizes();
-    const int total = body.value(0) + body.value(1);
-    body[1] = std::clamp(registry.ReadInteger(QStringLiteral("pnRight.Width"), body[1]), 0, std::max(total, 0));
-    body[0] = std::max(total - body[1], 0);
-    split_->setSizes(body);
-    QList<int> right = pnRight_->sizes();
-    const int height = right.value(0) + right.value(1);
-    right[0] = std::clamp(registry.ReadInteger(QStringLiteral("pcProperties.Height"), right[0]), 0, std::max(height, 0));
-    right[1] = std::max(height - right[0], 0);
-    pnRight_->setSizes(right);
+    LoadRightPanelSizes(registry, split_, pnRight_);
 }
 
 void TfrmSuppliers::SaveSettings(TCustomRegistry& registry) {
     // The placement's key is open: the settings go beside it.
-    for (const char* name : kSuppliersViewToggles)
-        registry.WriteBool(QString::fromLatin1(name) + QStringLiteral(".Checked"),
-                           logic_->Action(QString::fromLatin1(name))->isChecked());
-    registry.WriteInteger(QStringLiteral("pnRight.Width"), split_->sizes().value(1));
-    registry.WriteInteger(QStringLiteral("pcProperties.Height"), pnRight_->sizes().value(0));
+    SaveCheckedSettings(registry, ViewToggles());
+    SaveRightPanelSizes(registry, split_, pnRight_);
 }
 
 void TfrmSuppliers::SetAttached(bool attached) {

@@ -50,6 +50,8 @@ public:
     // The panel toggles, "pnRight.Width" and "pcProperties.Height".
     void LoadSettings(TCustomRegistry& registry) override;
     void SaveSettings(TCustomRegistry& registry) override;
+    // The panel toggles, in the order of kSuppliersViewToggles.
+    QList<QAction*> ViewToggles() const;
     void SetAttached(bool attached) override;
     // A reference to show when the window next shows (consumed then).
     QString StartReference;

@@ -3,6 +3,7 @@
 #include "materials/forms/CommonImages.h"
 
 #include "materials/foundation/Localizer.h"
+#include "materials/foundation/Registry.h"
 #include "platform/objectmodel/Object.h"
 
 #include <QAbstractItemView>
@@ -18,7 +19,10 @@
 #include <QLabel>
 #include <QLibrary>
 #include <QPainter>
+#include <QSplitter>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace materials {
 
@@ -221,6 +225,41 @@ void ShowAboutBox(QWidget* parent) {
         run(nullptr, parent ? quintptr(parent->winId()) : 0, kAboutLanguage, u"ABOUTLIB", credits.c_str());
     }
     library.unload();
+}
+
+// ---- settings of windows ----
+
+void LoadCheckedSettings(TCustomRegistry& registry, const QList<QAction*>& toggles, bool defaultValue) {
+    for (QAction* toggle : toggles)
+        toggle->setChecked(registry.ReadBool(toggle->objectName() + QStringLiteral(".Checked"), defaultValue));
+}
+
+void SaveCheckedSettings(TCustomRegistry& registry, const QList<QAction*>& toggles) {
+    for (QAction* toggle : toggles) registry.WriteBool(toggle->objectName() + QStringLiteral(".Checked"), toggle->isChecked());
+}
+
+namespace {
+
+// One pane's size of a two-pane splitter read from the registry; the other pane takes the rest.
+void loadPaneSize(TCustomRegistry& registry, QSplitter* splitter, int pane, const QString& name) {
+    QList<int> sizes = splitter->sizes();
+    if (sizes.size() < 2) return;
+    const int total = sizes.value(0) + sizes.value(1);
+    sizes[pane] = std::clamp(registry.ReadInteger(name, sizes[pane]), 0, std::max(total, 0));
+    sizes[1 - pane] = std::max(total - sizes[pane], 0);
+    splitter->setSizes(sizes);
+}
+
+}  // namespace
+
+void LoadRightPanelSizes(TCustomRegistry& registry, QSplitter* body, QSplitter* right) {
+    loadPaneSize(registry, body, 1, QStringLiteral("pnRight.Width"));
+    loadPaneSize(registry, right, 0, QStringLiteral("pcProperties.Height"));
+}
+
+void SaveRightPanelSizes(TCustomRegistry& registry, QSplitter* body, QSplitter* right) {
+    registry.WriteInteger(QStringLiteral("pnRight.Width"), body->sizes().value(1));
+    registry.WriteInteger(QStringLiteral("pcProperties.Height"), right->sizes().value(0));
 }
 
 }  // namespace materials

@@ -19,6 +19,7 @@ class QAction;
 class QLabel;
 class QModelIndex;
 class QPainter;
+class QSplitter;
 class QWidget;
 
 namespace materials {
@@ -84,6 +85,17 @@ void CopySelectedRowsText(const QAbstractItemView* view);
 void ShowEditState(QLabel* panel, bool editing);
 // A click on the status-bar panel runs the action while it is enabled (the edit-state panel toggles the edit mode).
 void TriggerOnClick(QWidget* panel, QAction* action);
+
+class TCustomRegistry;
+// The check marks of a window's view toggles kept beside its placement, one value "<action name>.Checked" each.
+// Loading sets every mark (the toggles' signals apply them); a missing value gives the default.
+void LoadCheckedSettings(TCustomRegistry& registry, const QList<QAction*>& toggles, bool defaultValue);
+void SaveCheckedSettings(TCustomRegistry& registry, const QList<QAction*>& toggles);
+// The sizes of a window's right panel kept beside its placement: the width of the body splitter's second pane
+// ("pnRight.Width") and the height of the right splitter's first pane ("pcProperties.Height"), each within what its
+// splitter has; the other pane takes the rest.
+void LoadRightPanelSizes(TCustomRegistry& registry, QSplitter* body, QSplitter* right);
+void SaveRightPanelSizes(TCustomRegistry& registry, QSplitter* body, QSplitter* right);
 
 // Words are maximal runs of characters outside the delimiter set; positions are 1-based, 0 when absent.
 int WordStartPosition(int n, const QString& text, const QSet<QChar>& delimiters);

@@ -367,16 +367,7 @@ void TfrmComposites::FocusChanged(QWidget* now) {
 
 void TfrmComposites::LoadSettings(TCustomRegistry& registry) {
     LoadCheckedSettings(registry, viewToggles_, true);
-    QList<int> body = body_->sizes();
-    const int total = body.value(0) + body.value(1);
-    body[1] = std::clamp(registry.ReadInteger(QStringLiteral("pnRight.Width"), body[1]), 0, std::max(total, 0));
-    body[0] = std::max(total - body[1], 0);
-    body_->setSizes(body);
-    QList<int> right = pnRight_->sizes();
-    const int height = right.value(0) + right.value(1);
-    right[0] = std::clamp(registry.ReadInteger(QStringLiteral("pcProperties.Height"), right[0]), 0, std::max(height, 0));
-    right[1] = std::max(height - right[0], 0);
-    pnRight_->setSizes(right);
+    LoadRightPanelSizes(registry, body_, pnRight_);
     QAction* compositesOnly = logic_->Action(QStringLiteral("ActionCompositesOnly"));
     logic_->SetCompositesOnly(registry.ReadBool(compositesOnly->objectName() + QStringLiteral(".Checked"), false));
 }
@@ -384,8 +375,7 @@ void TfrmComposites::LoadSettings(TCustomRegistry& registry) {
 void TfrmComposites::SaveSettings(TCustomRegistry& registry) {
     // The placement's key is open: the settings go beside it.
     SaveCheckedSettings(registry, viewToggles_);
-    registry.WriteInteger(QStringLiteral("pnRight.Width"), body_->sizes().value(1));
-    registry.WriteInteger(QStringLiteral("pcProperties.Height"), pnRight_->sizes().value(0));
+    SaveRightPanelSizes(registry, body_, pnRight_);
     SaveCheckedSettings(registry, {logic_->Action(QStringLiteral("ActionCompositesOnly"))});
 }
 

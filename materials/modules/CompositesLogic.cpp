@@ -1,6 +1,5 @@
 #include "materials/modules/CompositesLogic.h"
 
-#include "materials/catalog/FastFind.h"
 #include "materials/catalog/MaterialSelect.h"
 #include "materials/forms/TreeViewManager.h"
 #include "materials/foundation/DialogTools.h"
@@ -464,18 +463,13 @@ void TCompositesLogic::SetCompositesOnly(bool on) {
 bool TCompositesLogic::CompositesOnly() const { return Action(QStringLiteral("ActionCompositesOnly"))->isChecked(); }
 
 bool TCompositesLogic::FastFind(TlxSearchBoxController& controller, TlxButtonType button) {
-    TFastFindFilter filter = 0;
-    if (Action(QStringLiteral("ActionAbility"))->isChecked()) filter |= ffVisible;
-    if (CompositesOnly()) filter |= ffVisibleAsComposite;
-    const bool found = FastFindInTree(
-        space_, kModuleFindKind, *tree_, node_,
+    return ModuleFastFind(
+        space_, *tree_, node_,
         [this](const QModelIndex& node) {
             if (OnSelectNode) OnSelectNode(node);
             SetNode(node);
         },
-        controller, button, filter);
-    UpdateActionStates();
-    return found;
+        controller, button, Action(QStringLiteral("ActionAbility"))->isChecked(), CompositesOnly());
 }
 
 void TCompositesLogic::UpdateActionStates() {

@@ -1,6 +1,5 @@
 #include "materials/modules/GlueLogic.h"
 
-#include "materials/catalog/FastFind.h"
 #include "materials/catalog/MaterialSelect.h"
 #include "materials/catalog/WindowTools.h"
 #include "materials/foundation/DialogTools.h"
@@ -260,15 +259,13 @@ om::Object* TGlueLogic::Element(int side) const {
 
 bool TGlueLogic::FastFind(TlxSearchBoxController& controller, TlxButtonType button) {
     const int side = std::max(activeTree_, 0);
-    const bool found = FastFindInTree(
-        space_, kModuleFindKind, *trees_[side], nodes_[side],
+    return ModuleFastFind(
+        space_, *trees_[side], nodes_[side],
         [this, side](const QModelIndex& node) {
             if (OnSelectNode) OnSelectNode(side, node);
             SetNode(side, node);
         },
-        controller, button, Flag("ActionAbility") ? TFastFindFilter(ffVisible) : TFastFindFilter(0));
-    UpdateActionStates();
-    return found;
+        controller, button, Flag("ActionAbility"));
 }
 
 void TGlueLogic::TreeReset(int side) {

@@ -3,6 +3,7 @@
 #include "materials/catalog/CatalogSpace.h"
 #include "materials/catalog/CatalogTreeModel.h"
 #include "materials/catalog/ExpressionListModel.h"
+#include "materials/catalog/FastFind.h"
 #include "materials/catalog/TreeDescriptions.h"
 #include "materials/controls/ImageList.h"
 #include "materials/controls/SearchBox.h"
@@ -108,6 +109,15 @@ void ReplaceTreeModel(std::unique_ptr<TCatalogTreeModel>& tree, std::unique_ptr<
     if (replaced) replaced();
 }
 
+bool ModuleFastFind(TCatalogSpace& space, TCatalogTreeModel& tree, const QModelIndex& node,
+                    const std::function<void(const QModelIndex&)>& select, TlxSearchBoxController& controller,
+                    TlxButtonType button, bool ability, bool compositesOnly) {
+    TFastFindFilter filter = 0;
+    if (ability) filter |= ffVisible;
+    if (compositesOnly) filter |= ffVisibleAsComposite;
+    return FastFindInTree(space, kModuleFindKind, tree, node, select, controller, button, filter);
+}
+
 TModuleSearchBar MakeModuleSearchBar(QWidget* window, std::function<QWidget*()> escapeTo,
                                      std::function<void(TlxSearchBoxController&, TlxButtonType)> find) {
     TModuleSearchBar made;
@@ -136,15 +146,6 @@ TModuleSearchBar MakeModuleSearchBar(QWidget* window, std::function<QWidget*()> 
     };
     controller.UpdateButtons();
     return made;
-}
-
-void LoadCheckedSettings(TCustomRegistry& registry, const QList<QAction*>& toggles, bool defaultValue) {
-    for (QAction* toggle : toggles)
-        toggle->setChecked(registry.ReadBool(toggle->objectName() + QStringLiteral(".Checked"), defaultValue));
-}
-
-void SaveCheckedSettings(TCustomRegistry& registry, const QList<QAction*>& toggles) {
-    for (QAction* toggle : toggles) registry.WriteBool(toggle->objectName() + QStringLiteral(".Checked"), toggle->isChecked());
 }
 
 // ---- TConfigSwitchWatch ----

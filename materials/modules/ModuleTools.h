@@ -70,6 +70,12 @@ void ReplaceTreeModel(std::unique_ptr<TCatalogTreeModel>& tree, std::unique_ptr<
 // The fast-find kind of the modules' material trees (materials and their groups).
 inline constexpr int kModuleFindKind = 17;
 
+// The fast search of a module's material tree from the node shown: a hit goes to `select`; visible hits only
+// while the applicability mode is on, composites (and the groups above them) only when asked. True when found.
+bool ModuleFastFind(TCatalogSpace& space, TCatalogTreeModel& tree, const QModelIndex& node,
+                    const std::function<void(const QModelIndex&)>& select, TlxSearchBoxController& controller,
+                    TlxButtonType button, bool ability, bool compositesOnly = false);
+
 // The fast-search bar of a module window's material trees: a tool bar "FastSearch" holding the search box (four
 // methods, "содержит" chosen first, the buttons off while the text is empty); a find button runs `find`, Escape in
 // the text returns the focus to the control `escapeTo` names. The window places the bar; the box is its child.
@@ -99,10 +105,5 @@ private:
     bool value_ = false;
     bool attached_ = true;
 };
-
-// The check marks of a window's view toggles kept beside its placement, one value "<action name>.Checked" each.
-// Loading sets every mark (the toggles' signals apply them), a missing value gives the default.
-void LoadCheckedSettings(TCustomRegistry& registry, const QList<QAction*>& toggles, bool defaultValue);
-void SaveCheckedSettings(TCustomRegistry& registry, const QList<QAction*>& toggles);
 
 }  // namespace materials

@@ -1,6 +1,5 @@
 #include "materials/modules/PairPropertiesLogic.h"
 
-#include "materials/catalog/FastFind.h"
 #include "materials/catalog/GroupSelect.h"
 #include "materials/catalog/WindowTools.h"
 #include "materials/foundation/DialogTools.h"
@@ -511,16 +510,13 @@ void TPairPropertiesLogic::FindPairObject() {
 
 bool TPairPropertiesLogic::FastFind(TlxSearchBoxController& controller, TlxButtonType button) {
     const int side = std::max(activeTree_, 0);
-    const bool ability = Action(QStringLiteral("ActionAbility"))->isChecked();
-    const bool found = FastFindInTree(
-        space_, kModuleFindKind, *trees_[side], nodes_[side],
+    return ModuleFastFind(
+        space_, *trees_[side], nodes_[side],
         [this, side](const QModelIndex& node) {
             if (OnSelectNode) OnSelectNode(side, node);
             SetNode(side, node);
         },
-        controller, button, ability ? TFastFindFilter(ffVisible) : TFastFindFilter(0));
-    UpdateActionStates();
-    return found;
+        controller, button, Action(QStringLiteral("ActionAbility"))->isChecked());
 }
 
 void TPairPropertiesLogic::ShowInCatalog() {
