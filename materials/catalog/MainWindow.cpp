@@ -40,6 +40,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -188,6 +189,8 @@ void TfrmClient::Initialise() {
         objectSpace->Reload();
         SetObjectSpace(objectSpace);
         ApplyMeasurementBindings();
+        // The user's tools as the reloaded configuration holds them.
+        RebuildToolsMenu();
     };
     l.Instances().OnFocusRowMessage = [this](int row) {
         instanceGrid_->setCurrentIndex(logic_->Instances().List().index(row, 1));
@@ -933,6 +936,7 @@ void TfrmClient::RebuildToolsMenu() {
     }
     // The menu's own tool entries go with it; the fixed actions belong to the window.
     toolsMenu_->clear();
+    QHash<QString, int> seen;
     for (const TToolLink& link : item.Links) {
         if (link.BeginGroup) toolsMenu_->addSeparator();
         if (link.Action) {
@@ -942,9 +946,25 @@ void TfrmClient::RebuildToolsMenu() {
         auto* tool = new QAction(link.Caption, toolsMenu_);
         tool->setToolTip(link.Hint);
         tool->setStatusTip(link.Hint);
-        connect(tool, &QAction::triggered, this, [link, userConfig] { TToolsActionManager::ToolClick(link, userConfig); });
+        // An entry keeps the tool's title, never its object: a reload of the object space frees the objects.
+        const int occurrence = seen[link.Caption]++;
+        connect(tool, &QAction::triggered, this, [this, title = link.Caption, occurrence] { RunUserTool(title, occurrence); });
         toolsMenu_->addAction(tool);
     }
+}
+
+void TfrmClient::RunUserTool(const QString& title, int occurrence) {
+    om::Object* userConfig = ObjectSpace() ? ObjectSpace()->GetUserConfig() : nullptr;
+    om::Object* toolsKey = IsLiving(userConfig) ? FindUserConfigKey(userConfig, QStringLiteral("tools")) : nullptr;
+    if (!IsLiving(toolsKey)) return;
+    // The tool of that title (the n-th of equal titles, in the menu's order) as the configuration holds it now.
+    TToolsSubItem item;
+    FillToolsSubItem(toolsKey, item, {});
+    for (const TToolLink& link : item.Links)
+        if (link.Tool && link.Caption == title && occurrence-- == 0) {
+            TToolsActionManager::ToolClick(link, userConfig);
+            return;
+        }
 }
 
 void TfrmClient::RunSetup() {

@@ -112,6 +112,8 @@ public:
     void RunSetup();
     // The menu "&Инструменты": its fixed actions, then the user's external tools.
     void RebuildToolsMenu();
+    // Runs the user's tool of that title (the n-th of equal titles) from the current configuration.
+    void RunUserTool(const QString& title, int occurrence);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -107,6 +107,36 @@ bool ReadCardsAnswer(const QString& xml, int& pagesCount, TCardInfoList& cards) 
 
 // ---- credentials ----
 
+namespace {
+
+// The password of this run when no keyring would keep it: it is never written anywhere.
+QString& SessionPassword() {
+    static QString password;
+    return password;
+}
+
+// Into the keyring (true), else kept for this run only (false); an empty password leaves both empty.
+bool KeepPassword(TSecretStore* store, const QString& password) {
+    SessionPassword().clear();
+    if (password.isEmpty()) {
+        if (store) store->RemoveSecret(QLatin1String(kPelvarSecretKey));
+        return true;
+    }
+    if (store && store->StoreSecret(QLatin1String(kPelvarSecretKey), password.toUtf8())) return true;
+    SessionPassword() = password;
+    return false;
+}
+
+// Removes a password older versions wrote (scrambled) into the user's own file.
+void ForgetFilePassword(TCustomRegistry& userFile) {
+    userFile.OpenKey(QLatin1String(kPelvarKey));
+    if (userFile.ReadString(QStringLiteral("Password"), QString()).isEmpty()) return;
+    userFile.WriteString(QStringLiteral("Password"), QString());
+    userFile.Flush();
+}
+
+}  // namespace
+
 TPelvarCredentials LoadCredentials(TRegistryConfig& config, TCustomRegistry& userFile, TSecretStore* store) {
     TPelvarCredentials credentials;
     if (om::Object* login = ExistingValue(config, QStringLiteral("Login")))
@@ -116,7 +146,7 @@ TPelvarCredentials LoadCredentials(TRegistryConfig& config, TCustomRegistry& use
         const QString scrambled = legacy->get(u"data").toString();
         const QString password = QString::fromUtf8(UnscramblePassword(scrambled.toLatin1()));
         config.DeleteKey(QLatin1String(kPelvarKey) + QStringLiteral("\\Password"));
-        if (!password.isEmpty()) SaveCredentials(config, userFile, store, {credentials.Login, password});
+        if (!password.isEmpty()) KeepPassword(store, password);
         config.Flush();
     }
     if (store)
@@ -124,29 +154,37 @@ TPelvarCredentials LoadCredentials(TRegistryConfig& config, TCustomRegistry& use
             credentials.Password = QString::fromUtf8(*secret);
             return credentials;
         }
+    if (!SessionPassword().isEmpty()) {
+        credentials.Password = SessionPassword();
+        return credentials;
+    }
+    // A password older versions wrote into the user's own file: read, and moved into the keyring when one takes it.
     userFile.OpenKey(QLatin1String(kPelvarKey));
-    credentials.Password = QString::fromUtf8(UnscramblePassword(userFile.ReadString(QStringLiteral("Password"), QString()).toLatin1()));
+    const QString scrambled = userFile.ReadString(QStringLiteral("Password"), QString());
+    credentials.Password = QString::fromUtf8(UnscramblePassword(scrambled.toLatin1()));
+    if (!credentials.Password.isEmpty() && KeepPassword(store, credentials.Password)) ForgetFilePassword(userFile);
     return credentials;
 }
 
-void SaveCredentials(TRegistryConfig& config, TCustomRegistry& userFile, TSecretStore* store,
+bool SaveCredentials(TRegistryConfig& config, TCustomRegistry& userFile, TSecretStore* store,
                      const TPelvarCredentials& credentials) {
     config.OpenKey(QLatin1String(kPelvarKey));
     config.WriteString(QStringLiteral("Login"), credentials.Login);
     config.Flush();
-    const bool inKeyring = store && !credentials.Password.isEmpty() &&
-                           store->StoreSecret(QLatin1String(kPelvarSecretKey), credentials.Password.toUtf8());
-    if (store && credentials.Password.isEmpty()) store->RemoveSecret(QLatin1String(kPelvarSecretKey));
-    // Without a keyring the password stays in the user's own file; with one, the file keeps none.
-    userFile.OpenKey(QLatin1String(kPelvarKey));
-    userFile.WriteString(QStringLiteral("Password"),
-                         inKeyring ? QString() : QString::fromLatin1(ScramblePassword(credentials.Password.toUtf8())));
-    userFile.Flush();
+    // The password goes into no file: the keyring keeps it, or it lasts for this run.
+    const bool kept = KeepPassword(store, credentials.Password);
+    ForgetFilePassword(userFile);
+    return kept;
 }
 
 void ClearCredentials(TRegistryConfig& config, TCustomRegistry& userFile, TSecretStore* store) {
     config.DeleteKey(QLatin1String(kPelvarKey));
     config.Flush();
+    ForgetPassword(userFile, store);
+}
+
+void ForgetPassword(TCustomRegistry& userFile, TSecretStore* store) {
+    SessionPassword().clear();
     if (store) store->RemoveSecret(QLatin1String(kPelvarSecretKey));
     userFile.DeleteKey(QLatin1String(kPelvarKey));
     userFile.Flush();
@@ -156,13 +194,15 @@ TPelvarCredentials LoadCredentials() {
     return LoadCredentials(*GetRegistryConfig(), GetRegistryXML(), GetSecretStore());
 }
 
-void SaveCredentials(const TPelvarCredentials& credentials) {
-    SaveCredentials(*GetRegistryConfig(), GetRegistryXML(), GetSecretStore(), credentials);
+bool SaveCredentials(const TPelvarCredentials& credentials) {
+    return SaveCredentials(*GetRegistryConfig(), GetRegistryXML(), GetSecretStore(), credentials);
 }
 
 void ClearCredentials() {
     ClearCredentials(*GetRegistryConfig(), GetRegistryXML(), GetSecretStore());
 }
+
+void ForgetPassword() { ForgetPassword(GetRegistryXML(), GetSecretStore()); }
 
 QString PelvarDocumentName(om::Object* object) {
     if (IsKindOf(object, u"GOST")) return TextOf(object, u"name");

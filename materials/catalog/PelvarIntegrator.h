@@ -70,9 +70,9 @@ bool ReadCardsAnswer(const QString& xml, int& pagesCount, TCardInfoList& cards);
 
 // ---- credentials ----
 // The login is kept in "\Pelvar" "Login" of the user's configuration in the catalog database; the password in the
-// desktop keyring under the key "Pelvar", or, without a keyring, scrambled in "\Pelvar" "Password" of the user's
-// own configuration file, which only its owner can read. A password that older versions kept (scrambled) in the
-// database is moved out of it the first time the credentials are read.
+// desktop keyring under the key "Pelvar", never in a file: without a keyring that takes it, it lasts only for the
+// run. A password that older versions kept (scrambled) in the database or in the user's own configuration file is
+// moved into the keyring the first time the credentials are read (out of the database in any case).
 struct TPelvarCredentials {
     QString Login;
     QString Password;
@@ -81,14 +81,20 @@ inline constexpr char kPelvarKey[] = "\\Pelvar";
 inline constexpr char kPelvarSecretKey[] = "Pelvar";
 
 TPelvarCredentials LoadCredentials(TRegistryConfig& config, TCustomRegistry& userFile, TSecretStore* store);
-void SaveCredentials(TRegistryConfig& config, TCustomRegistry& userFile, TSecretStore* store,
+// Writes the login (and saves the catalog's configuration); answers false when no keyring took the password, which
+// then lasts for this run only.
+bool SaveCredentials(TRegistryConfig& config, TCustomRegistry& userFile, TSecretStore* store,
                      const TPelvarCredentials& credentials);
 // Forgets both ("Сброс настроек").
 void ClearCredentials(TRegistryConfig& config, TCustomRegistry& userFile, TSecretStore* store);
+// Forgets the password only (keyring, the run's copy and an old one in the user's file); the catalog database is
+// neither changed nor saved.
+void ForgetPassword(TCustomRegistry& userFile, TSecretStore* store);
 // The same with the program's stores: GetRegistryConfig(), GetRegistryXML(), GetSecretStore().
 TPelvarCredentials LoadCredentials();
-void SaveCredentials(const TPelvarCredentials& credentials);
+bool SaveCredentials(const TPelvarCredentials& credentials);
 void ClearCredentials();
+void ForgetPassword();
 
 // The designation a document (GOST) or a document section (GOST_Proxy, through its document) is looked up by; empty
 // for any other object.

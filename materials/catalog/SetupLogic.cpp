@@ -128,6 +128,7 @@ void TSetupLogic::Show() {
             const TPelvarCredentials credentials = LoadCredentials();
             Login = credentials.Login;
             Password = credentials.Password;
+            shownPassword_ = Password;
         } catch (const std::exception&) {
             Login.clear();
             Password.clear();
@@ -136,10 +137,12 @@ void TSetupLogic::Show() {
 }
 
 bool TSetupLogic::Close() {
-    // Outside the edit mode the masks cannot change, so the question never comes.
-    const bool synchronise =
-        MasksChanged() && AskWarning(SetupText("Необходимо выполнить синхронизацию обозначений экземпляров "
-                                               "сортаментов.\n\nВыполнить ее сейчас?"));
+    // Outside the edit mode the masks cannot change, so the question never comes. A write that failed leaves the
+    // window open: closing it again writes with the answer already given.
+    if (!synchronise_)
+        synchronise_ = MasksChanged() && AskWarning(SetupText("Необходимо выполнить синхронизацию обозначений "
+                                                              "экземпляров сортаментов.\n\nВыполнить ее сейчас?"));
+    const bool synchronise = *synchronise_;
     TRenameSortamentExList& renames = RenameSortamentExList();
     renames.WatchMaskKeys = synchronise;
     if (synchronise) renames.DirectWrite = true;
@@ -154,7 +157,12 @@ bool TSetupLogic::Close() {
     TRegistryConfig& registry = Registry();
     pages_.SaveToRegistry(registry);
     SaveStatusDrawing();
-    if (glossaryVisible_) SaveCredentials({Login, Password});
+    // Without a keyring the password lasts for this run; the user hears of it once for a password typed.
+    if (glossaryVisible_ && !SaveCredentials({Login, Password}) && Password != shownPassword_) {
+        shownPassword_ = Password;
+        ShowWarningMessage(SetupText("Пароль не сохранен: хранилище паролей недоступно. Он будет использоваться до "
+                                     "завершения работы программы."));
+    }
     registry.Flush();
     objectSpace_->UpdateDatabase();
     return synchronise;
@@ -396,8 +404,9 @@ void TSetupLogic::ResetSettings() {
     for (const char* key : {"\\properties\\bind", "\\fonts", "\\tools", "\\color.ability", "\\Pelvar", "\\Legacy",
                             "\\sortamentExDrawing"})
         registry.ClearKey(QString::fromLatin1(key));
-    // The glossary password is kept outside the database: it goes too.
-    ClearCredentials();
+    // The glossary password is kept outside the database: it goes too (the login went with "\Pelvar"). Nothing is
+    // written to the database before the window closes.
+    ForgetPassword();
     registry.LoadMeasurementBindings();
     pages_.LoadFromRegistry(registry, *windowFont_);
     ResetStatusDrawing();

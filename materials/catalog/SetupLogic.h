@@ -18,6 +18,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QFont;
@@ -180,6 +181,8 @@ private:
     om::Object* toolsKey_ = nullptr;
     om::Object* masksKey_ = nullptr;
     QStringList oldMasks_;
+    std::optional<bool> synchronise_;  // the answer to the synchronisation question, once asked
+    QString shownPassword_;
     int fontPage_ = 0;
     bool glossaryVisible_ = false;
 };

@@ -782,14 +782,15 @@ void TfrmSetup::ResetSettings() {
 
 void TfrmSetup::done(int result) {
     if (!closed_) {
-        closed_ = true;
-        // Whatever the way out, everything is written; a failure is told, and the changes stay pending in the
-        // program (the next save writes them).
+        // Whatever the way out, everything is written; a failed write is told and the window stays open, so that
+        // closing it again tries again.
         try {
             result_ = logic_->Close();
         } catch (const std::exception& e) {
             ShowErrorMessage(ErrorMessageOf(e));
+            return;
         }
+        closed_ = true;
     }
     TManagedForm::done(result);
 }

@@ -545,19 +545,19 @@ TEST_F(GlossaryTest, ThePasswordLivesInTheKeyringAndALegacyOneLeavesTheDatabase)
     config.OpenKey(QStringLiteral("\\Pelvar"));
     EXPECT_EQ(FindChildConfigKey(config.CurrentKey(), QStringLiteral("Password")), nullptr);
 
-    // A locked keyring: the password goes to the user's own file, scrambled.
+    // A locked keyring: the password goes into no file and lasts for the run.
     keyring.locked = true;
     keyring.secrets.clear();
-    SaveCredentials(config, userFile, &keyring, {QStringLiteral("petrov"), QStringLiteral("другой")});
+    EXPECT_FALSE(SaveCredentials(config, userFile, &keyring, {QStringLiteral("petrov"), QStringLiteral("другой")}));
     userFile.OpenKey(QStringLiteral("\\Pelvar"));
-    EXPECT_EQ(userFile.ReadString(QStringLiteral("Password"), QString()), QString::fromLatin1(ScramblePassword(QStringLiteral("другой").toUtf8())));
+    EXPECT_EQ(userFile.ReadString(QStringLiteral("Password"), QString()), QString());
     read = LoadCredentials(config, userFile, &keyring);
     EXPECT_EQ(read.Login, QStringLiteral("petrov"));
     EXPECT_EQ(read.Password, QStringLiteral("другой"));
     EXPECT_EQ(LoadCredentials(config, userFile, nullptr).Password, QStringLiteral("другой"));
-    // With the keyring back, the file keeps no password.
+    // With the keyring back, the keyring keeps it and the file none.
     keyring.locked = false;
-    SaveCredentials(config, userFile, &keyring, {QStringLiteral("petrov"), QStringLiteral("третий")});
+    EXPECT_TRUE(SaveCredentials(config, userFile, &keyring, {QStringLiteral("petrov"), QStringLiteral("третий")}));
     userFile.OpenKey(QStringLiteral("\\Pelvar"));
     EXPECT_EQ(userFile.ReadString(QStringLiteral("Password"), QString()), QString());
     EXPECT_EQ(LoadCredentials(config, userFile, &keyring).Password, QStringLiteral("третий"));
@@ -566,6 +566,14 @@ TEST_F(GlossaryTest, ThePasswordLivesInTheKeyringAndALegacyOneLeavesTheDatabase)
     read = LoadCredentials(config, userFile, &keyring);
     EXPECT_EQ(read.Login, QString());
     EXPECT_EQ(read.Password, QString());
+
+    // A password an older version wrote (scrambled) into the user's file moves into the keyring and leaves the file.
+    userFile.OpenKey(QStringLiteral("\\Pelvar"));
+    userFile.WriteString(QStringLiteral("Password"), QString::fromLatin1(ScramblePassword(QStringLiteral("старый").toUtf8())));
+    EXPECT_EQ(LoadCredentials(config, userFile, &keyring).Password, QStringLiteral("старый"));
+    EXPECT_EQ(keyring.secrets.at(QStringLiteral("Pelvar")), QStringLiteral("старый").toUtf8());
+    userFile.OpenKey(QStringLiteral("\\Pelvar"));
+    EXPECT_EQ(userFile.ReadString(QStringLiteral("Password"), QString()), QString());
 }
 
 }  // namespace

@@ -6,7 +6,11 @@
 #include "materials/catalog/tests/CatalogDatabaseFixture.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/controls/ImageSelect.h"
+#include "materials/foundation/Exception.h"
+#include "materials/foundation/RegistryXML.h"
+#include "materials/foundation/SecretStore.h"
 #include "materials/forms/FormManager.h"
+#include "materials/model/services/ExternalTools.h"
 #include "materials/model/services/RegistryConfig.h"
 #include "materials/model/services/UserConfig.h"
 #include "materials/model/space/CoreObject.h"
@@ -388,6 +392,145 @@ TEST_P(SetupTest, ResetRemovesEveryToolAndTheMainWindowsToolsMenuThenHoldsOnlyIt
     client->close();
     client.reset();
     GetFormManager().Reset();
+}
+
+TEST_P(SetupTest, AfterARefreshTheToolsMenuHoldsTheReloadedToolsAndItsEntriesRunThem) {
+    Tool(QStringLiteral("Блокнот"), QStringLiteral("/usr/bin/mousepad"));
+    objectSpace->UpdateDatabase();
+    std::vector<TToolCommand> started;
+    TToolsActionManager::SetStarter([&](const TToolCommand& command) {
+        started.push_back(command);
+        return true;
+    });
+    std::unique_ptr<TfrmClient> client(CreateCatalogMainWindow(objectSpace.get()));
+    client->show();
+    CatalogFixture::ProcessEvents();
+    QMenu* tools = nullptr;
+    for (QAction* a : client->findChild<QMenuBar*>()->actions())
+        if (a->text() == QStringLiteral("&Инструменты")) tools = a->menu();
+    ASSERT_NE(tools, nullptr);
+    auto entry = [&](const QString& text) -> QAction* {
+        for (QAction* a : tools->actions())
+            if (a->text() == text) return a;
+        return nullptr;
+    };
+    ASSERT_NE(entry(QStringLiteral("Блокнот")), nullptr);
+    // A tool stored meanwhile (as another client would) shows after "Обновить...".
+    Tool(QStringLiteral("Калькулятор"), QStringLiteral("/usr/bin/galculator"));
+    objectSpace->UpdateDatabase();
+    QAction* refresh = nullptr;
+    for (QAction* a : client->findChildren<QAction*>())
+        if (a->objectName() == QStringLiteral("ActionRefreshSystem")) refresh = a;
+    ASSERT_NE(refresh, nullptr);
+    refresh->trigger();
+    CatalogFixture::ProcessEvents();
+    EXPECT_NE(entry(QStringLiteral("Калькулятор")), nullptr);
+    // The entries run the tools of the reloaded objects (the old ones are gone with the old system).
+    QAction* notepad = entry(QStringLiteral("Блокнот"));
+    ASSERT_NE(notepad, nullptr);
+    notepad->trigger();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].Program, QStringLiteral("/usr/bin/mousepad"));
+    TToolsActionManager::SetStarter({});
+    client->close();
+    client.reset();
+    GetFormManager().Reset();
+}
+
+// A desktop keyring that refuses every secret (locked, or no Secret Service on the session).
+class RefusingKeyring : public TSecretStore {
+public:
+    bool StoreSecret(const QString&, const QByteArray&) override { return false; }
+    std::optional<QByteArray> LookupSecret(const QString&) override { return std::nullopt; }
+    bool RemoveSecret(const QString&) override { return false; }
+};
+
+TEST_P(SetupTest, WithoutAWorkingKeyringThePasswordGoesToNoFileAndTheUserIsTold) {
+    ASSERT_EQ(GetSecretStore(), nullptr);
+    SetSecretStore(std::make_shared<RefusingKeyring>());
+    glossary = true;
+    TfrmSetup& setup = Open(true);
+    setup.LoginEdit()->setText(QStringLiteral("ivanov"));
+    setup.PasswordEdit()->setText(QStringLiteral("s3cret'pass"));
+    CloseWindow();
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_EQ(boxes.Last().Text, QStringLiteral("Пароль не сохранен: хранилище паролей недоступно. Он будет "
+                                                "использоваться до завершения работы программы."));
+    // Not in the user's own file, not in the database; the login is in the shared configuration.
+    GetRegistryXML().OpenKey(QStringLiteral("\\Pelvar"));
+    EXPECT_EQ(GetRegistryXML().ReadString(QStringLiteral("Password"), QString()), QString());
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM CONFIGKEY WHERE DATA = 'ivanov'")), 1);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM CONFIGKEY WHERE ID = 'Password'")), 0);
+    // For the rest of the run the link still has it.
+    EXPECT_EQ(LoadCredentials().Password, QStringLiteral("s3cret'pass"));
+    // Closing again with the same password tells nothing new.
+    const size_t told = boxes.Shown().size();
+    window.reset();
+    Open(true);
+    CloseWindow();
+    EXPECT_EQ(boxes.Shown().size(), told);
+    SetSecretStore(nullptr);
+}
+
+TEST_P(SetupTest, ResetWritesNothingBeforeTheWindowClosesSoNoLeavesTheDesignationsAsTheyAre) {
+    Mask(QStringLiteral("М1"));
+    Mask(QStringLiteral("М2"));
+    objectSpace->UpdateDatabase();
+    TfrmSetup& setup = Open(true);
+    setup.Pages()->setCurrentWidget(setup.Page(QStringLiteral("tsDP")));
+    setup.MaskList()->setCurrentRow(0);
+    boxes.Answer(idYes);  // delete "М1"
+    setup.Action(QStringLiteral("ActionMaskDelete"))->trigger();
+    int saves = 0;
+    bool watching = true;
+    objectSpace->OnApplyUpdates = [&] {
+        ++saves;
+        watching = RenameSortamentExList().WatchMaskKeys;
+    };
+    setup.DefaultSettingsButton()->click();
+    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM CONFIGKEY WHERE DATA = 'dpmask'")), 2);
+    // "Нет": the deleted mask is written without the instances' synchronisation.
+    boxes.Answer(idNo);
+    EXPECT_FALSE(CloseWindow());
+    EXPECT_GT(saves, 0);
+    EXPECT_FALSE(watching);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM CONFIGKEY WHERE DATA = 'dpmask'")), 1);
+}
+
+TEST_P(SetupTest, AFailedFinalWriteKeepsTheWindowOpenAndClosingAgainWritesWithTheAnswerGiven) {
+    Mask(QStringLiteral("М1"));
+    Mask(QStringLiteral("М2"));
+    objectSpace->UpdateDatabase();
+    TfrmSetup& setup = Open(true);
+    setup.Pages()->setCurrentWidget(setup.Page(QStringLiteral("tsDP")));
+    setup.MaskList()->setCurrentRow(0);
+    boxes.Answer(idYes);  // delete "М1"
+    setup.Action(QStringLiteral("ActionMaskDelete"))->trigger();
+    bool fail = true;
+    bool direct = false;
+    objectSpace->OnApplyUpdates = [&] {
+        if (fail) throw EMaterialsError(QStringLiteral("Нет связи с базой данных."));
+        direct = RenameSortamentExList().DirectWrite;
+    };
+    const QString question =
+        QStringLiteral("Необходимо выполнить синхронизацию обозначений экземпляров сортаментов.\n\nВыполнить ее сейчас?");
+    boxes.Answer(idYes);
+    setup.done(QDialog::Accepted);
+    EXPECT_TRUE(setup.isVisible());
+    EXPECT_EQ(boxes.Last().Text, QStringLiteral("Нет связи с базой данных."));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM CONFIGKEY WHERE DATA = 'dpmask'")), 2);
+    EXPECT_FALSE(RenameSortamentExList().DirectWrite);
+    // The second "Закрыть" writes, synchronising as agreed, without asking again.
+    fail = false;
+    setup.done(QDialog::Accepted);
+    EXPECT_FALSE(setup.isVisible());
+    EXPECT_TRUE(setup.Result());
+    EXPECT_TRUE(direct);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM CONFIGKEY WHERE DATA = 'dpmask'")), 1);
+    EXPECT_EQ(std::count_if(boxes.Shown().begin(), boxes.Shown().end(),
+                            [&](const auto& box) { return box.Text == question; }),
+              1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SetupTest, sqltest::SqlTestKinds(), sqltest::SqlTestKindName);
