@@ -6,9 +6,10 @@
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/Localizer.h"
-#include "materials/foundation/ScreenCursor.h"
+#include "materials/forms/FormManager.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
+#include "materials/model/services/UndoManager.h"
 #include "materials/model/space/ObjectCopier.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/properties/DescriptionEditor.h"
@@ -34,31 +35,6 @@ constexpr int kDefinedSizesItem = 4;
 constexpr int kTypoSizesItem = 6;
 
 QString WindowText(const char* text) { return Tr(QString::fromUtf8(text), QStringLiteral("TfrmCloneObject")); }
-
-// The hourglass while a search runs.
-class BusyCursor {
-public:
-    BusyCursor() : saved_(ScreenCursor()) { SetScreenCursor(Qt::BusyCursor); }
-    ~BusyCursor() { SetScreenCursor(saved_); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    Qt::CursorShape saved_;
-};
-
-// The text with each "%s" replaced by the next argument (arguments are not scanned again).
-QString FormatS(const QString& text, const QStringList& args) {
-    QString out;
-    int from = 0;
-    for (const QString& arg : args) {
-        const int at = int(text.indexOf(u"%s", from));
-        if (at < 0) break;
-        out += text.mid(from, at - from) + arg;
-        from = at + 2;
-    }
-    return out + text.mid(from);
-}
 
 QString DocumentName(TCatalogSpace& space, om::Object* proxy) {
     return proxy ? space.EvaluateText(QStringLiteral("gost.nameAndTitle"), proxy) : QString();
@@ -122,14 +98,14 @@ bool TCloneObjectLogic::DuplicateExists() {
         om::Object* document = nullptr;
         om::Object* found = nullptr;
         {
-            BusyCursor busy;
+            TCursorScope busy;
             if (IsChecked(QStringLiteral("gost_Mat"))) document = LinkOf(source_, u"gost_Mat");
             found = FindMaterialByName(space_, document, nullptr, name);
         }
         if (!found) return false;
         const QString text = WindowText("Материал уже присутствует в справочнике.\n  Наименование: %s\nДокумент: %s\n"
                                         "Показать указанный материал в справочнике?");
-        if (AskWarning(FormatS(text, {TextOf(found, u"name"), DocumentName(space_, document)}))) ShowObject(found);
+        if (AskWarning(FillFormat(text, {TextOf(found, u"name"), DocumentName(space_, document)}))) ShowObject(found);
         return true;
     }
     if (IsSortament()) {
@@ -137,7 +113,7 @@ bool TCloneObjectLogic::DuplicateExists() {
         om::Object* document = nullptr;
         om::Object* processing = nullptr;
         {
-            BusyCursor busy;
+            TCursorScope busy;
             if (IsChecked(QStringLiteral("gost_Sort"))) document = LinkOf(source_, u"gost_SORT");
             if (IsChecked(QStringLiteral("processing"))) processing = LinkOf(source_, u"processing");
             for (om::Object* part : space_.ListOf(LinkOf(source_, u"partOf"), u"parts")) {
@@ -153,7 +129,7 @@ bool TCloneObjectLogic::DuplicateExists() {
                                TextOf(LinkOf(found, u"partOf"), u"name")};
         const QString text = WindowText("Сортамент уже присутствует в справочнике.\n  Наименование: %s\n  Документ: %s\n"
                                   "  Обработка: %s\n  Группа: %s\nПоказать указанный сортамент в справочнике?");
-        if (AskWarning(FormatS(text, args))) ShowObject(found);
+        if (AskWarning(FillFormat(text, args))) ShowObject(found);
         return true;
     }
     if (IsTypeOf(source_, u"Shape") || IsTypeOf(source_, u"Processing")) {
@@ -177,7 +153,7 @@ om::Object* TCloneObjectLogic::CreateCopyObject(const QString& name) {
     } catch (const std::exception& e) {
         if (copy && !copy->isDeleted()) copy->deleteObject();
         indicator_.Finish();
-        ShowErrorMessage(FormatS(WindowText("Ошибка при создании объекта \"%s\".\n%s"), {name, ErrorMessageOf(e)}));
+        ShowErrorMessage(FillFormat(WindowText("Ошибка при создании объекта \"%s\".\n%s"), {name, ErrorMessageOf(e)}));
         return nullptr;
     }
     return copy;
@@ -215,7 +191,7 @@ om::Object* TCloneObjectLogic::Confirm() {
     const QString name = GetNewName();
     if (name.isEmpty()) return nullptr;
     if (!IsSortament()) {
-        BusyCursor busy;
+        TCursorScope busy;
         om::Object* copy = nullptr;
         // The copy and its parts are one edit, saved at its end; a failure takes all of it back.
         space_.RunEdit(QStringLiteral("Создание копии"), [&] {
@@ -232,17 +208,35 @@ om::Object* TCloneObjectLogic::Confirm() {
     if (DuplicateExists()) return nullptr;
     TObjectSpace* objectSpace = GetObjectSpace(source_);
     if (!objectSpace) throw EMaterialsError(QStringLiteral("Сортамент не связан с базой данных."));
+    // The stored row takes the new name and the ticked links at once: a copy never stands in the catalog as a
+    // second row of its source.
+    TSortamentCopyTarget target;
+    target.Name = name;
+    target.PartOf = LinkOf(source_, u"partOf");
+    if (IsChecked(QStringLiteral("gost_Sort"))) target.Document = LinkOf(source_, u"gost_SORT");
+    if (IsChecked(QStringLiteral("shape"))) target.Shape = LinkOf(source_, u"shape");
+    if (IsChecked(QStringLiteral("processing"))) target.Processing = LinkOf(source_, u"processing");
     TBoldObjectCopier copier(*objectSpace, &indicator_);
-    om::Object* copy = copier.CopySortament(source_, IsChecked(QStringLiteral("typoSizeValue")));
-    if (!copy) return nullptr;
-    // The model part of the copy stays pending until the next save.
-    copy->set(u"partOf", om::Value(LinkOf(source_, u"partOf")));
-    copy->set(u"name", name);
-    if (!IsChecked(QStringLiteral("gost_Sort"))) copy->set(u"gost_SORT", om::Value(static_cast<om::Object*>(nullptr)));
-    if (!IsChecked(QStringLiteral("shape"))) copy->set(u"shape", om::Value(static_cast<om::Object*>(nullptr)));
-    if (!IsChecked(QStringLiteral("processing"))) copy->set(u"processing", om::Value(static_cast<om::Object*>(nullptr)));
-    for (const char* part : {"description", "propDef", "material", "propValue"})
-        if (IsChecked(QString::fromLatin1(part))) CopyAttribute(copy, QString::fromLatin1(part));
+    // The model part is one block: kept and left pending until the next save when it is made; taken back,
+    // together with the stored rows, when any step fails. (Opening it writes what is pending: the copy reads the
+    // stored rows.)
+    TUndoManager* undo = objectSpace->UndoManager();
+    if (undo) undo->Start(QStringLiteral("Создание копии"));
+    om::Object* copy = nullptr;
+    try {
+        copy = copier.CopySortament(source_, IsChecked(QStringLiteral("typoSizeValue")), target);
+        for (const char* part : {"description", "propDef", "material", "propValue"})
+            if (IsChecked(QString::fromLatin1(part))) CopyAttribute(copy, QString::fromLatin1(part));
+    } catch (const std::exception& e) {
+        try {
+            if (undo) undo->RollBack();
+            copier.RemoveCopy();
+        } catch (const std::exception& removal) {
+            throw EMaterialsError(QStringLiteral("%1\n%2").arg(ErrorMessageOf(e), ErrorMessageOf(removal)));
+        }
+        throw;
+    }
+    if (undo) undo->MakePersistent();
     result_ = copy;
     return result_;
 }

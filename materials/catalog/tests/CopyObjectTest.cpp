@@ -4,6 +4,7 @@
 #include "materials/catalog/tests/CatalogDatabaseFixture.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/foundation/Exception.h"
+#include "materials/forms/FormManager.h"
 #include "materials/model/space/ObjectCopier.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/model/sql/CatalogDatabase.h"
@@ -465,15 +466,93 @@ TEST_P(SortamentCopyDatabaseTest, TheWindowCopiesASortamentAndLeavesItsModelChan
     ASSERT_EQ(sizes.size(), 1u);
     EXPECT_TRUE(sizes.front()->isNew());
     EXPECT_EQ(space->ListOf(copy, u"propDef").size(), 1u);
-    // The SQL wrote the copied typo-size; the model's changes (name, replacement) are not saved.
+    // The SQL wrote the copied typo-size under the new name; the model's changes (the replacement) are not saved.
     EXPECT_EQ(Count(QStringLiteral("TYPOSIZEVALUE")), storedBefore + 1);
-    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM SORTAMENT WHERE NAME = 'Круг калиброванный'")), 0);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM SORTAMENT WHERE NAME = 'Круг калиброванный'")), 1);
     // A second press finds the copy as a duplicate of its group.
     TCloneObjectLogic again(*space, source);
     again.Name = QStringLiteral("КРУГ калиброванный");
     boxes.Answer(idNo);
     EXPECT_EQ(again.Confirm(), nullptr);
     EXPECT_TRUE(boxes.Last().Text.startsWith(QStringLiteral("Сортамент уже присутствует в справочнике.")));
+}
+
+TEST_P(SortamentCopyDatabaseTest, TheStoredRowCarriesTheNewNameAndOnlyTheTickedLinksWhateverBecomesOfThePendingChanges) {
+    if (IsSkipped()) return;
+    TCloneObjectLogic logic(*space, source);
+    logic.Name = QStringLiteral("Круг калиброванный");
+    logic.SetChecked(1, false);  // no shape
+    om::Object* copy = logic.Confirm();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(TextOf(copy, u"name"), QStringLiteral("Круг калиброванный"));
+    EXPECT_EQ(LinkOf(copy, u"shape"), nullptr);
+    EXPECT_EQ(LinkOf(copy, u"gost_SORT"), gost);
+    // Stored as it is named and linked, not as a second row of the source.
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM SORTAMENT WHERE BOLD_ID = %1 AND NAME = 'Круг калиброванный' "
+                                  "AND COALESCE(SHAPE, -1) = -1 AND GOST_SORT = %2 AND PARTOF = %3")
+                       .arg(copy->dbId())
+                       .arg(gost->dbId())
+                       .arg(group->dbId())),
+              1);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM SORTAMENT WHERE SHAPE = %1").arg(circle->dbId())), 1);
+}
+
+// Fails the first time an object of the class is made.
+class FailOnCreate : public om::SystemObserver {
+public:
+    explicit FailOnCreate(QString className) : className_(std::move(className)) {}
+    void objectCreated(om::Object& object) override {
+        if (done_ || !object.isA(className_)) return;
+        done_ = true;
+        throw EMaterialsError(QStringLiteral("Сбой при копировании материалов."));
+    }
+
+private:
+    QString className_;
+    bool done_ = false;
+};
+
+TEST_P(SortamentCopyDatabaseTest, AFailureOfTheModelPartTakesTheStoredCopyAwayAndTheWindowStaysOpen) {
+    if (IsSkipped()) return;
+    space->RunEdit(QStringLiteral("test"), [&] {
+        om::Object* steels = CreateTreeElement(space->System(), QStringLiteral("MaterialGroup"), QStringLiteral("Стали"), nullptr);
+        source->list(u"material").add(CreateTreeElement(space->System(), QStringLiteral("Material"), QStringLiteral("Сталь 20"), steels));
+    });
+    TableCounts before = Counts();
+    const size_t sortaments = space->EvaluateList(QStringLiteral("Sortament.allInstances"), nullptr).size();
+    FailOnCreate failure(QStringLiteral("SortamentMaterial"));
+    space->System().addObserver(&failure);
+    TfrmCloneObject window(*space, source);
+    window.show();
+    window.NameEdit()->setText(QStringLiteral("Круг калиброванный"));
+    window.OkButton()->click();
+    space->System().removeObserver(&failure);
+    EXPECT_EQ(window.Logic().Result(), nullptr);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(boxes.Last().Text, QStringLiteral("Сбой при копировании материалов."));
+    // Nothing of the copy stays: no rows (ids once taken stay taken), no object, nothing pending.
+    TableCounts after = Counts();
+    before.Counter = after.Counter = 0;
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(space->EvaluateList(QStringLiteral("Sortament.allInstances"), nullptr).size(), sortaments);
+    EXPECT_EQ(space->System().dirtyCount(), 0);
+    // The next try makes the copy.
+    window.OkButton()->click();
+    ASSERT_NE(window.Logic().Result(), nullptr);
+    EXPECT_EQ(space->ListOf(window.Logic().Result(), u"sortamentMaterial").size(), 1u);
+}
+
+TEST_P(SortamentCopyDatabaseTest, TheHourglassStaysOnTheFormManagersStackWhileACopyIsSaved) {
+    if (IsSkipped()) return;
+    std::vector<int> depths;
+    const int outside = GetFormManager().CursorDepth();
+    objectSpace->OnApplyUpdates = [&] { depths.push_back(GetFormManager().CursorDepth()); };
+    TCloneObjectLogic logic(*space, circle);
+    ASSERT_NE(logic.Confirm(), nullptr);
+    objectSpace->OnApplyUpdates = {};
+    ASSERT_FALSE(depths.empty());
+    EXPECT_EQ(depths.back(), outside + 1);
+    EXPECT_EQ(GetFormManager().CursorDepth(), outside);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SortamentCopyDatabaseTest, sqltest::SqlTestKinds(), sqltest::SqlTestKindName);

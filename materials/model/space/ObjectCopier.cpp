@@ -5,6 +5,7 @@
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/ProgressIndicator.h"
 #include "materials/model/services/BoldTools.h"
+#include "materials/model/services/UndoManager.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/model/sql/CatalogDatabase.h"
 
@@ -24,8 +25,7 @@ int BoldTypeOf(const TObjectSpace& objectSpace, const QString& className) {
 }
 
 // The stored id of a linked object; -1 for none (the model tables' empty link) and for an object not stored yet.
-int LinkBoldId(om::Object* object, QStringView member) {
-    om::Object* linked = object->get(member).toObject();
+int LinkBoldId(om::Object* linked) {
     return linked && !linked->isDeleted() && linked->dbId() > 0 ? int(linked->dbId()) : -1;
 }
 
@@ -103,6 +103,18 @@ void TBoldObjectCopier::CopyPropValues(int newOwnerId, int oldOwnerId) {
 }
 
 om::Object* TBoldObjectCopier::CopySortament(om::Object* source, bool copyTypoSizes) {
+    TSortamentCopyTarget target;
+    if (source && !source->isDeleted() && source->isA(u"Sortament")) {
+        target.Name = source->get(u"name").toString();
+        target.PartOf = source->get(u"partOf").toObject();
+        target.Document = source->get(u"gost_SORT").toObject();
+        target.Shape = source->get(u"shape").toObject();
+        target.Processing = source->get(u"processing").toObject();
+    }
+    return CopySortament(source, copyTypoSizes, target);
+}
+
+om::Object* TBoldObjectCopier::CopySortament(om::Object* source, bool copyTypoSizes, const TSortamentCopyTarget& target) {
     if (!source || source->isDeleted() || !source->isA(u"Sortament"))
         throw EMaterialsError(QStringLiteral("Копировать можно только сортамент."));
     om::System* system = objectSpace_.GetSystem();
@@ -121,9 +133,9 @@ om::Object* TBoldObjectCopier::CopySortament(om::Object* source, bool copyTypoSi
     ExecuteStatement(connection,
                      QStringLiteral("INSERT INTO SORTAMENT (BOLD_ID,BOLD_TYPE,OBJECTID,NAME,PROCESSING,SHAPE,GOST_SORT,"
                                     "OPTIONS,PARTOF) VALUES(?,?,?,?,?,?,?,?,?)"),
-                     {newId, sortamentType, NewGuidIdentifier(), source->get(u"name").toString(),
-                      LinkBoldId(source, u"processing"), LinkBoldId(source, u"shape"),
-                      LinkBoldId(source, u"gost_SORT"), source->get(u"options").toInt(), LinkBoldId(source, u"partOf")});
+                     {newId, sortamentType, NewGuidIdentifier(), target.Name, LinkBoldId(target.Processing),
+                      LinkBoldId(target.Shape), LinkBoldId(target.Document), source->get(u"options").toInt(),
+                      LinkBoldId(target.PartOf)});
 
     if (copyTypoSizes) {
         const int sizeType = BoldTypeOf(objectSpace_, QStringLiteral("TypoSizeValue"));
@@ -189,7 +201,42 @@ om::Object* TBoldObjectCopier::CopySortament(om::Object* source, bool copyTypoSi
         }
     }
     transaction.Commit();
+    copyId_ = newId;
+    try {
+        return LoadCopy(newId);
+    } catch (...) {
+        TUndoManager* undo = objectSpace_.UndoManager();
+        if (!undo || !undo->InTransaction()) RemoveCopy();
+        throw;
+    }
+}
 
+void TBoldObjectCopier::RemoveCopy() {
+    if (copyId_ <= 0) return;
+    const int id = copyId_;
+    om::Object* copy = FetchObjectById(*objectSpace_.GetSystem(), id);
+    if (copy) {
+        // Its typo-sizes, their values and whatever the model made for it go with it.
+        if (!copy->isDeleted()) copy->deleteObject();
+        objectSpace_.UpdateDatabase();
+    } else {
+        // Rows that do not load as an object are deleted as they were written.
+        TSqlTransaction transaction(objectSpace_.Database());
+        for (const char* statement :
+             {"DELETE FROM BOLD_OBJECT WHERE BOLD_ID IN (SELECT v.BOLD_ID FROM PROPVALUE v, TYPOSIZEVALUE t WHERE "
+              "v.PROPHAVINGOBJECT = t.BOLD_ID AND t.SORTAMENT = ?)",
+              "DELETE FROM PROPVALUE WHERE PROPHAVINGOBJECT IN (SELECT BOLD_ID FROM TYPOSIZEVALUE WHERE SORTAMENT = ?)",
+              "DELETE FROM BOLD_OBJECT WHERE BOLD_ID IN (SELECT BOLD_ID FROM TYPOSIZEVALUE WHERE SORTAMENT = ?)",
+              "DELETE FROM TYPOSIZEVALUE WHERE SORTAMENT = ?", "DELETE FROM SORTAMENT WHERE BOLD_ID = ?",
+              "DELETE FROM BOLD_OBJECT WHERE BOLD_ID = ?"})
+            ExecuteStatement(objectSpace_.Database(), QString::fromLatin1(statement), {id});
+        transaction.Commit();
+    }
+    copyId_ = 0;
+}
+
+om::Object* TBoldObjectCopier::LoadCopy(int newId) {
+    om::System* system = objectSpace_.GetSystem();
     om::Object* copy = FetchObjectById(*system, newId);
     if (!copy) throw EMaterialsError(QStringLiteral("Копия сортамента не найдена в базе данных."));
     // Lists read before the copy existed (its group's parts, its shape's sortaments, ...) take it in on next use.

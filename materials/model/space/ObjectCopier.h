@@ -12,7 +12,18 @@ namespace om {
 class Object;
 }
 
+#include <QString>
+
 namespace materials {
+
+// What the stored row of a sortament copy takes in place of the source's: its name and links (none: empty).
+struct TSortamentCopyTarget {
+    QString Name;
+    om::Object* PartOf = nullptr;
+    om::Object* Document = nullptr;  // gost_SORT
+    om::Object* Shape = nullptr;
+    om::Object* Processing = nullptr;
+};
 
 class TBoldADOSQL;
 class TCustomProgressIndicator;
@@ -36,15 +47,26 @@ public:
     // as a new one is (its designation pattern; a placeholder typo-size when it has none); those model changes
     // are left pending. Raises EMaterialsError for a source that is no stored sortament and on database errors.
     om::Object* CopySortament(om::Object* source, bool copyTypoSizes);
+    // The same with the name and links of the copy's row given: the stored copy is named and linked as it is meant
+    // to be, whatever becomes of the model changes left pending. A failure after the rows were committed takes
+    // them away again (RemoveCopy), unless an edit transaction is open: its owner rolls back and then removes.
+    om::Object* CopySortament(om::Object* source, bool copyTypoSizes, const TSortamentCopyTarget& target);
+    // Takes the last copy made away again: deleted with its parts in the model and saved, or, when it cannot be
+    // loaded, its rows deleted. Nothing when there is none (or it was removed already).
+    void RemoveCopy();
 
     // Copies the property-value rows of the object of id OldOwnerId to the object of id NewOwnerId, with new ids;
     // inside a caller's transaction the rows join it, otherwise they are one transaction of their own.
     void CopyPropValues(int newOwnerId, int oldOwnerId);
 
 private:
+    // The committed copy loaded and completed as a new sortament.
+    om::Object* LoadCopy(int newId);
+
     std::unique_ptr<TBoldADOSQL> sql_;
     TObjectSpace& objectSpace_;
     TCustomProgressIndicator* indicator_;
+    int copyId_ = 0;  // the id of the last copy committed and not removed
 };
 
 }  // namespace materials
