@@ -1,5 +1,6 @@
 #include "materials/modules/CoatingLogic.h"
 
+#include "materials/catalog/FastFind.h"
 #include "materials/catalog/WindowTools.h"
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/CommonDefs.h"
@@ -338,6 +339,12 @@ TCoatingLogic::TCoatingLogic(TCatalogSpace& space, QObject* parent)
     on("ActionExit", [this] {
         if (OnClose) OnClose();
     });
+    // The applicability mark follows the user's switch, whoever sets it.
+    abilityWatch_ = new TConfigSwitchWatch(space_, QStringLiteral("abilityChecked"), [this](bool on) {
+        QAction* ability = Action(QStringLiteral("ActionAbility"));
+        const QSignalBlocker quiet(ability);
+        ability->setChecked(on);
+    }, this);
     deletionListener_ = space_.AddDeletionListener([this](om::Object* object) {
         if (object == startMaterial_) startMaterial_ = nullptr;
         if (object == startCoating_) startCoating_ = nullptr;
@@ -604,6 +611,48 @@ void TCoatingLogic::SetEditMode(bool on) {
 
 QString TCoatingLogic::EditStateText() const {
     return Tr(editMode_ ? QStringLiteral("Редактирование") : QStringLiteral("Чтение"), kCoatingSection);
+}
+
+bool TCoatingLogic::FastFind(TlxSearchBoxController& controller, TlxButtonType button) {
+    const int tree = std::max(activeTree_, 0);
+    TFastFindFilter filter = 0;
+    if (tree == 0 && Action(QStringLiteral("ActionAbility"))->isChecked()) filter = ffVisible;
+    if (tree == 1 && Action(QStringLiteral("ActionFilter"))->isChecked()) filter = ffCoatingForMaterial;
+    const bool found = FastFindInTree(
+        space_, tree == 0 ? kModuleFindKind : kCoatingTreeKind, tree == 0 ? *materials_ : *coatings_, nodes_[tree],
+        [this, tree](const QModelIndex& node) {
+            if (OnSelectNode) OnSelectNode(tree, node);
+            if (tree == 0) SetMaterialNode(node);
+            else SetCoatingNode(node);
+        },
+        controller, button, filter);
+    UpdateActionStates();
+    return found;
+}
+
+void TCoatingLogic::SetAttached(bool attached) {
+    if (!attached) {
+        for (QPersistentModelIndex& node : nodes_) node = QPersistentModelIndex();
+        items_.SetRows({});
+        items_.SetMembers({});
+        lists_.clear();
+        list_ = -1;
+        focusedRow_ = -1;
+        startMaterial_ = startCoating_ = nullptr;
+        startList_ = nullptr;
+        startMember_ = nullptr;
+        result_ = nullptr;
+    }
+    materials_->SetAttached(attached);
+    coatings_->SetAttached(attached);
+    abilityWatch_->SetAttached(attached);
+    if (attached) {
+        FillLists();
+        Refresh();
+    } else {
+        if (OnListsChanged) OnListsChanged();
+        UpdateActionStates();
+    }
 }
 
 void TCoatingLogic::EditList() {

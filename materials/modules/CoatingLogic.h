@@ -11,6 +11,7 @@
 
 #include "materials/catalog/CatalogTreeModel.h"
 #include "materials/catalog/WizardUtils.h"
+#include "materials/controls/LxCommon.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/modules/ObjectRowsModel.h"
 
@@ -27,6 +28,9 @@
 #include <vector>
 
 namespace materials {
+
+class TConfigSwitchWatch;
+class TlxSearchBoxController;
 
 // The default coating list ("Условия эксплуатации") and the inheritance mark of the module's grids.
 inline constexpr char16_t kDefaultCoatingListID[] = u"VB650BE7625E6594EADC753EB15930982";
@@ -136,6 +140,11 @@ public:
     bool IsEditMode() const { return editMode_; }
     std::function<bool()> CheckWriteAccess;
     QString EditStateText() const;
+    // The fast search in the active tree: materials (with the applicability filter when checked) or coatings (with
+    // the material's filter while "Показать назначенные покрытия" is checked).
+    bool FastFind(TlxSearchBoxController& controller, TlxButtonType button);
+    // The object space reloads: nothing of the model is held meanwhile; attached again, the window reads it anew.
+    void SetAttached(bool attached);
     void EditList();
     void Choose();
     void UpdateActionStates();
@@ -178,6 +187,7 @@ private:
     TAssemblyMember* startMember_ = nullptr;
     TAssemblyMember* result_ = nullptr;
     QHash<QString, QAction*> actions_;
+    TConfigSwitchWatch* abilityWatch_ = nullptr;
     int deletionListener_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/WizardUtils.h"
+#include "materials/controls/SearchBox.h"
 #include "materials/forms/CommonUtils.h"
 #include "materials/forms/SummaryPage.h"
 #include "materials/foundation/DialogTools.h"
@@ -84,6 +85,19 @@ TfrmMainCoating::TfrmMainCoating(TCatalogSpace& space, QWidget* parent)
     TCoatingLogic& l = *logic_;
     auto a = [&l](const char* name) { return l.Action(QString::fromLatin1(name)); };
 
+    // View toggles of the window itself.
+    auto toggle = [this](const char* name, const QString& caption) {
+        QAction* action = MakeModuleAction(this, name, caption, kMainCoatingSection, {}, true);
+        action->setChecked(true);
+        return action;
+    };
+    QAction* showSearch = toggle("ActionShowFastSearch", QStringLiteral("Панель быстрого поиска"));
+    QAction* showBar = toggle("ActionShowToolBar", QStringLiteral("Панель инструментов"));
+    QAction* showStatus = toggle("ActionShowStatusBar", QStringLiteral("Строка состояния"));
+    QAction* showPath = toggle("ActionShowPath", QStringLiteral("Строки выбранных объектов"));
+    QAction* showInfo = toggle("ActionShowCoatingInformation", QStringLiteral("Информация о покрытии"));
+    viewToggles_ = {showSearch, showBar, showStatus, showPath, showInfo};
+
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(2, 2, 2, 2);
     auto* menuBar = new QMenuBar(this);
@@ -93,7 +107,8 @@ TfrmMainCoating::TfrmMainCoating(TCatalogSpace& space, QWidget* parent)
                       a("ActionSetup")});
     menuBar->addMenu(Tr(QStringLiteral("&Вид"), kMainCoatingSection))
         ->addActions({a("ActionInform"), a("ActionShowInCatalog"), a("ActionCollapse"), MakeSeparator(this),
-                      a("ActionFilter"), a("ActionAbility")});
+                      a("ActionFilter"), a("ActionAbility"), MakeSeparator(this), showBar, showStatus, showPath, showInfo,
+                      showSearch});
     menuBar->addMenu(Tr(QStringLiteral("С&ервис"), kMainCoatingSection))->addAction(a("ActionEditMode"));
     root->setMenuBar(menuBar);
 
@@ -106,6 +121,13 @@ TfrmMainCoating::TfrmMainCoating(TCatalogSpace& space, QWidget* parent)
     lists_->setMinimumWidth(200);
     bar->addWidget(lists_);
     root->addWidget(bar);
+    // The fast search runs in the active tree.
+    const TModuleSearchBar search = MakeModuleSearchBar(
+        this, [this]() -> QWidget* { return trees_[std::max(logic_->ActiveTree(), 0)]; },
+        [this](TlxSearchBoxController& controller, TlxButtonType button) { logic_->FastFind(controller, button); });
+    searchBar_ = search.Bar;
+    searchBox_ = search.Box;
+    root->addWidget(searchBar_);
 
     auto* horizontal = new QSplitter(Qt::Horizontal, this);
     const QString captions[2] = {Tr(QStringLiteral("Материалы"), kMainCoatingSection),
@@ -114,8 +136,10 @@ TfrmMainCoating::TfrmMainCoating(TCatalogSpace& space, QWidget* parent)
         auto* panel = new QWidget(horizontal);
         auto* column = new QVBoxLayout(panel);
         column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(new QLabel(captions[tree], panel));
+        auto* caption = new QLabel(captions[tree], panel);
+        column->addWidget(caption);
         paths_[tree] = new QLabel(panel);
+        connect(showPath, &QAction::toggled, caption, &QWidget::setVisible);
         paths_[tree]->setFrameShape(QFrame::StyledPanel);
         column->addWidget(paths_[tree]);
         trees_[tree] = MakeGroupTreeView(panel);
@@ -166,6 +190,12 @@ TfrmMainCoating::TfrmMainCoating(TCatalogSpace& space, QWidget* parent)
     statusRow->addStretch(1);
     root->addWidget(status);
     addActions(l.Actions());
+    addActions(viewToggles_);
+    connect(showSearch, &QAction::toggled, searchBar_, &QWidget::setVisible);
+    connect(showBar, &QAction::toggled, bar, &QWidget::setVisible);
+    connect(showStatus, &QAction::toggled, status, &QWidget::setVisible);
+    connect(showInfo, &QAction::toggled, info, &QWidget::setVisible);
+    for (QLabel* path : paths_) connect(showPath, &QAction::toggled, path, &QWidget::setVisible);
 
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& index) { logic_->SetFocusedRow(index.isValid() ? index.row() : -1); });
@@ -215,6 +245,10 @@ TfrmMainCoating::TfrmMainCoating(TCatalogSpace& space, QWidget* parent)
     l.ShowListsSetup = [this] { ShowCoatingExtAppSetup(logic_->Space()); };
     ShowState();
 }
+
+void TfrmMainCoating::LoadSettings(TCustomRegistry& registry) { LoadCheckedSettings(registry, viewToggles_, true); }
+
+void TfrmMainCoating::SaveSettings(TCustomRegistry& registry) { SaveCheckedSettings(registry, viewToggles_); }
 
 TfrmMainCoating::~TfrmMainCoating() {
     for (QTreeView* tree : trees_) tree->setModel(nullptr);

@@ -7,6 +7,7 @@
 //   TAssemblyMember* chosen = ExecuteCoatingModule(space, nullptr, location, true, {});   // a choice
 
 #include "materials/catalog/MaterialsWizard.h"
+#include "materials/forms/FormInterfaces.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/forms/Wizard.h"
 #include "materials/modules/CoatingLogic.h"
@@ -21,11 +22,16 @@ class QListWidget;
 class QPushButton;
 class QTableView;
 class QTextEdit;
+class QToolBar;
 class QTreeView;
 
 namespace materials {
 
-class TfrmMainCoating : public TManagedForm {
+class TlxSearchBoxBarManager;
+
+// The module keeps the check marks of its five view toggles beside its placement, and lets go of the model while
+// the object space reloads.
+class TfrmMainCoating : public TManagedForm, public IStoredSettings, public IReloadable {
     Q_OBJECT
 public:
     explicit TfrmMainCoating(TCatalogSpace& space, QWidget* parent = nullptr);
@@ -36,6 +42,14 @@ public:
     QTableView* Grid() const { return grid_; }
     QComboBox* Lists() const { return lists_; }
     QLabel* EditStateLabel() const { return editState_; }
+    QToolBar* SearchBar() const { return searchBar_; }
+    // "Панель быстрого поиска", "Панель инструментов", "Строка состояния", "Строки выбранных объектов",
+    // "Информация о покрытии".
+    const QList<QAction*>& ViewToggles() const { return viewToggles_; }
+
+    void LoadSettings(TCustomRegistry& registry) override;
+    void SaveSettings(TCustomRegistry& registry) override;
+    void SetAttached(bool attached) override { logic_->SetAttached(attached); }
 
 protected:
     void DoShow() override;
@@ -55,6 +69,9 @@ private:
     QLabel* itemCaption_ = nullptr;
     QTextEdit* itemText_ = nullptr;
     QLabel* editState_ = nullptr;
+    QToolBar* searchBar_ = nullptr;
+    TlxSearchBoxBarManager* searchBox_ = nullptr;
+    QList<QAction*> viewToggles_;
 };
 
 // The cell editors of the assignment grid: numbers through the pattern validator with the value dialog as the

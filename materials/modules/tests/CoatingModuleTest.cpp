@@ -4,6 +4,8 @@
 
 #include "materials/catalog/DemoCatalog.h"
 #include "materials/catalog/WizardUtils.h"
+#include "materials/controls/SearchBox.h"
+#include "materials/foundation/RegistryXML.h"
 #include "materials/catalog/tests/CatalogDatabaseFixture.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/foundation/MessageService.h"
@@ -22,6 +24,8 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QToolBar>
 #include <QListWidget>
 #include <QTabBar>
 #include <QTableView>
@@ -549,6 +553,65 @@ TEST_P(CoatingModuleTest, TheWindowsShowTreesGridsAndLists) {
         return int(QDialog::Rejected);
     });
     EXPECT_EQ(ExecuteCoatingWizard(*space, 1, zinc, false, kinds), nullptr);
+    window->close();
+    QApplication::processEvents();
+}
+
+// The search bar finds in the active tree, the view toggles are kept, the applicability mark follows the user's
+// switch, and while the object space reloads the window holds nothing of the model.
+TEST_P(CoatingModuleTest, TheSearchBarTheTogglesAndAReloadLeaveTheWindowInStep) {
+    Assign(steel, zinc, 5, QStringLiteral("9"));
+    objectSpace->UpdateDatabase();
+    TfrmMainCoating* window = GetCoatingForm(*space);
+    window->Logic().Bind();
+    window->show();
+    QApplication::processEvents();
+    TCoatingLogic& l = window->Logic();
+    auto* box = window->findChild<TlxSearchBoxBarManager*>();
+    ASSERT_NE(box, nullptr);
+    l.SetActiveTree(0);
+    box->GetSearchEdit()->setText(QStringLiteral("сталь 2"));
+    EXPECT_TRUE(l.FastFind(box->Controller(), btFirst));
+    EXPECT_EQ(l.Material(), steel);
+    l.SetActiveTree(1);
+    box->GetSearchEdit()->setText(QStringLiteral("цинк"));
+    EXPECT_TRUE(l.FastFind(box->Controller(), btFirst)) << "assigned to the material: found with the filter on";
+    EXPECT_EQ(l.Coating(), zinc);
+    box->GetSearchEdit()->setText(QStringLiteral("никел"));
+    EXPECT_FALSE(l.FastFind(box->Controller(), btFirst)) << "not assigned: the filter keeps it out";
+    EXPECT_EQ(l.Items().rowCount(), 8);
+
+    QAction* ability = l.Action(QStringLiteral("ActionAbility"));
+    TUserConfig* config = CurrentUserConfig(System());
+    ASSERT_NE(config, nullptr);
+    const bool before = config->abilityChecked();
+    config->setAbilityChecked(!before);  // as another window does
+    QApplication::processEvents();
+    EXPECT_EQ(ability->isChecked(), !before);
+    config->setAbilityChecked(before);
+    QApplication::processEvents();
+
+    const QList<QAction*> toggles = window->ViewToggles();
+    ASSERT_EQ(toggles.size(), 5);
+    toggles[0]->trigger();  // "Панель быстрого поиска"
+    toggles[4]->trigger();  // "Информация о покрытии"
+    EXPECT_TRUE(window->SearchBar()->isHidden());
+    EXPECT_TRUE(window->findChild<QWidget*>(QStringLiteral("pnCoatingInformation"))->isHidden());
+    TRegistryXML stored;
+    window->SaveSettings(stored);
+    for (QAction* toggle : toggles) toggle->setChecked(true);
+    window->LoadSettings(stored);
+    EXPECT_FALSE(toggles[0]->isChecked());
+    EXPECT_TRUE(toggles[1]->isChecked());
+    EXPECT_FALSE(toggles[4]->isChecked());
+    for (QAction* toggle : toggles) toggle->setChecked(true);
+
+    window->SetAttached(false);
+    EXPECT_EQ(l.Items().rowCount(), 0);
+    EXPECT_EQ(l.Material(), nullptr);
+    EXPECT_TRUE(l.Lists().empty());
+    window->SetAttached(true);
+    EXPECT_EQ(l.Lists().size(), 1u);
     window->close();
     QApplication::processEvents();
 }
