@@ -210,6 +210,41 @@ TEST_P(NewObjectRequestTest, TheEditorDecidesWhetherTheNewObjectStays) {
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE NAME='Сталь 40'")), 1);
 }
 
+TEST_P(NewObjectRequestTest, PropertyGroupsDocumentGroupsAndShapes) {
+    QString message;
+    // A root property group lives in the domain it is asked for; its name may stand once a domain.
+    ASSERT_EQ(New({Text("ClassID", "PropDefGroup"), Text("Name", "Профили"), Int("propdefdomain", 1)}, &message), 0)
+        << message.toStdString();
+    auto* sizes = ModelCast<TPropDefGroup>(FindObjectByKey(System(), QStringLiteral("PropDefGroup"), NewKey()));
+    ASSERT_NE(sizes, nullptr);
+    EXPECT_EQ(static_cast<om::Object*>(sizes->propDefDomainNative()), space->GetPropDefDomain(1));
+    EXPECT_EQ(New({Text("ClassID", "PropDefGroup"), Text("Name", "профили"), Int("propdefdomain", 1)}, &message), 5);
+    ASSERT_EQ(New({Text("ClassID", "PropDefGroup"), Text("Name", "Профили"), Int("propdefdomain", 0)}, &message), 0)
+        << message.toStdString();
+    EXPECT_EQ(New({Text("ClassID", "PropDefGroup"), Text("Name", "Другие"), Int("propdefdomain", 4)}, &message), 4);
+    // A subgroup takes its parent's domain.
+    ASSERT_EQ(New({Text("ClassID", "PropDefGroup"), Key("PartOf", sizes), Text("Name", "Диаметры")}, &message), 0);
+    auto* sub = ModelCast<TPropDefGroup>(FindObjectByKey(System(), QStringLiteral("PropDefGroup"), NewKey()));
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(static_cast<om::Object*>(sub->propDefDomainNative()), space->GetPropDefDomain(1));
+
+    // A document subgroup takes its parent's kind.
+    ASSERT_EQ(New({Text("ClassID", "GostGroup"), Key("PartOf", sortDocs), Text("Name", "Прокат")}, &message), 0)
+        << message.toStdString();
+    om::Object* inner = FindObjectByKey(System(), QStringLiteral("GostGroup"), NewKey());
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->get(u"groupType").toInt(), 2);
+
+    // Shapes: a shape group needs its shape's parent; the same name twice in a group is refused.
+    auto* shapes = System().create<TShapeGroup>();
+    shapes->setName(QStringLiteral("Формы"));
+    Save();
+    ASSERT_EQ(New({Text("ClassID", "Shape"), Key("PartOf", shapes), Text("Name", "Круг")}, &message), 0) << message.toStdString();
+    EXPECT_EQ(New({Text("ClassID", "Shape"), Key("PartOf", shapes), Text("Name", "КРУГ")}, &message), 5);
+    EXPECT_EQ(New({Text("ClassID", "Shape"), Text("Name", "Квадрат")}, &message), 2) << "no parent group";
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM SORTAMENTMEMBER")), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, NewObjectRequestTest, ::testing::ValuesIn(AutomationKinds()), AutomationKindName);
 
 }  // namespace
