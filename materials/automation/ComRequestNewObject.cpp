@@ -81,6 +81,8 @@ private:
         const bool gostGroup = cls_.name == u"GostGroup";
         const bool propGroup = cls_.name == u"PropDefGroup";
         if (gostGroup && !parent) return fail(1002, kRootDocumentGroup);
+        // A group stands only in a tree of its own kind (a material group under a sortament group would be lost).
+        if (parent && &parent->classInfo() != &cls_) return fail(1003, kParentType);
         om::Object* domain = nullptr;
         if (propGroup)
             domain = parent ? parent->get(u"propDefDomain").toObject()

@@ -235,6 +235,11 @@ TEST_P(NewObjectRequestTest, PropertyGroupsDocumentGroupsAndShapes) {
     ASSERT_NE(inner, nullptr);
     EXPECT_EQ(inner->get(u"groupType").toInt(), 2);
 
+    // A group only in a tree of its own kind.
+    EXPECT_EQ(New({Text("ClassID", "MaterialGroup"), Key("PartOf", bars), Text("Name", "Чужая")}, &message), 1003);
+    EXPECT_EQ(message, u"Несовместимый тип родительской группы."_qs);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM ABSTREENODE WHERE NAME='Чужая'")), 0);
+
     // Shapes: a shape group needs its shape's parent; the same name twice in a group is refused.
     auto* shapes = System().create<TShapeGroup>();
     shapes->setName(QStringLiteral("Формы"));
