@@ -146,6 +146,13 @@ TEST_P(XMLObjectCreatorTest, AListKeepsTheItemsThatSucceedAndAFailedLastItemKeep
                                u"(4) - Сталь 91 уже существует."_qs);
     EXPECT_EQ(Materials("Сталь 91"), 1);
     EXPECT_EQ(Materials("Сталь 92"), 0);
+
+    // The second name of the request answers the same way.
+    ASSERT_EQ(Request(QStringLiteral("CreateOrUpdateObjectByXml"), {Text("xml", NewMaterial("Сталь 99"))}, &message), 0)
+        << message.toStdString();
+    EXPECT_EQ(AnswerNames(), QStringList{"Сталь 99"});
+    EXPECT_EQ(query->Response()->Object(0)->ClassID(), u"Material"_qs);
+    EXPECT_EQ(Materials("Сталь 99"), 1);
 }
 
 TEST_P(XMLObjectCreatorTest, BadTextAndBadObjectsAnswerTheirErrorsAndStoreNothing) {
