@@ -183,10 +183,7 @@ void RequestAddToSelected(TComRequestEvaluator& e) {
     om::System* system = p.System();
     if (!system) return;
     AddToSelected(TSavedObject::CreateFromText(*system, p.Items(0)->Value.toString()));
-    if (TObjectSpace* space = e.ObjectSpace()) {
-        if (TUndoManager* undo = space->UndoManager()) undo->UpdateDatabase();
-        else space->UpdateDatabase();
-    }
+    SaveRequestChanges(e);
 }
 
 }  // namespace materials

@@ -2,6 +2,7 @@
 
 #include "materials/admin/ObjectDetails.h"
 #include "materials/automation/RequestEvaluator.h"
+#include "materials/automation/RequestHelpers.h"
 #include "materials/model/AdminCategories.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelServices.h"
@@ -23,7 +24,7 @@ bool holdsAnything(om::Object* node, QStringView member) {
 }
 
 // Deletes the object as its kind asks (what the routines answer is not trusted: the object tells).
-void deleteByKind(om::Object* object, TObjectSpace* space) {
+void deleteByKind(om::Object* object, TComRequestEvaluator& e) {
     ModelServices& services = Services();
     if (ModelCast<TAbsTreeNode>(object)) {
         if (services.deleteTreeObjectWithCheck) services.deleteTreeObjectWithCheck(*object, false);
@@ -36,9 +37,7 @@ void deleteByKind(om::Object* object, TObjectSpace* space) {
     // A category leaves no holder without categories behind it.
     if (auto* category = ModelCast<TAdmCategory>(object)) DeleteAdmCategory(category);
     else object->deleteObject();
-    TUndoManager* undo = space ? space->UndoManager() : nullptr;
-    if (undo) undo->UpdateDatabase();
-    else if (space) space->UpdateDatabase();
+    SaveRequestChanges(e);
 }
 
 }  // namespace
@@ -65,7 +64,7 @@ void RequestObjectDelete(TComRequestEvaluator& e) {
     // The object may be freed by its deletion: the watch answers without reading it again.
     const TDeletionWatch watch(object->objectSystem());
     try {
-        deleteByKind(object, e.ObjectSpace());
+        deleteByKind(object, e);
     } catch (const std::exception&) {
         // A deletion or a save that failed is no success, whatever it left in memory.
         p.AddError(106, kCannotDelete);

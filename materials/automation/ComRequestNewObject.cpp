@@ -9,6 +9,8 @@
 #include "materials/model/services/UndoManager.h"
 #include "materials/model/space/ObjectSpace.h"
 
+#include <tuple>
+
 namespace materials {
 
 namespace bo = outside::bosimple;
@@ -60,11 +62,34 @@ private:
         p_.AddError(code, message);
         return nullptr;
     }
+    // The texts fit the members they are stored in (a longer one would make every later save fail): the
+    // parameter's 4 when one does not.
+    bool fits(std::initializer_list<std::tuple<int, const char16_t*, const char16_t*>> texts) {
+        for (const auto& [index, className, member] : texts) {
+            const om::ClassInfo* cls = system().typeSystem().classInfo(className);
+            const om::MemberInfo* info = cls ? cls->member(member) : nullptr;
+            const int limit = info ? info->length : 255;
+            const QString value = p_.Items(index)->Value.toString();
+            if (limit >= 0 && value.length() > limit) {
+                p_.AddError(4, QStringLiteral("%1. \"%2\" - недопустимое значение атрибута \"%3\"")
+                                   .arg(p_.RequestName(), value, p_.Items(index)->Name));
+                return false;
+            }
+        }
+        return true;
+    }
+    // The object's description takes the text; one is made only when the object has none (a replaced one would stay
+    // as a row without owner).
     void describe(om::Object* object, const QString& description) {
         if (description.isEmpty()) return;
-        om::Object* made = system().create(u"Description");
-        made->set(u"strings", om::Value(description.toUtf8()));
-        object->set(u"description", om::Value(made));
+        om::Object* held = object->get(u"description").toObject();
+        if (!held || held->isDeleted()) {
+            held = system().create(u"Description");
+            held->set(u"strings", om::Value(description.toUtf8()));
+            object->set(u"description", om::Value(held));
+        } else {
+            held->set(u"strings", om::Value(description.toUtf8()));
+        }
     }
 
     om::Object* group() {
@@ -74,7 +99,7 @@ private:
         TBOParam* domainKind = p_.AddParam(QStringLiteral("propdefdomain"), 0, ptInteger);
         domainKind->Default = bo::Variant(0);
         domainKind->SetAllowedValues({bo::Variant(0), bo::Variant(1), bo::Variant(2), bo::Variant(3)});
-        if (!p_.ValidateAll()) return nullptr;
+        if (!p_.ValidateAll() || !fits({{1, u"AbsTreeNode", u"name"}})) return nullptr;
         om::Object* parent = partOf->FoundObject;
         const QString name = p_.Items(1)->Value.toString();
         const QString description = p_.Items(2)->Value.toString();
@@ -113,7 +138,8 @@ private:
         text(QStringLiteral("Description"), false);
         text(QStringLiteral("Designation"), false);
         text(QStringLiteral("URL"), false);
-        if (!p_.ValidateAll()) return nullptr;
+        if (!p_.ValidateAll() || !fits({{1, u"GOST", u"name"}, {3, u"GOST", u"title"}, {4, u"GOST", u"url"}}))
+            return nullptr;
         om::Object* parent = partOf->FoundObject;
         const QString name = p_.Items(1)->Value.toString();
         const int kind = cls_.name == u"GOST_Mat" ? 1 : cls_.name == u"GOST_SORT" ? 2 : 4;
@@ -152,7 +178,7 @@ private:
         TBOParam* ability = p_.AddParam(QStringLiteral("Ability"), 0, ptInteger);
         ability->Default = bo::Variant(0);
         ability->SetAllowedValues({bo::Variant(0), bo::Variant(1)});
-        if (!p_.ValidateAll()) return nullptr;
+        if (!p_.ValidateAll() || !fits({{2, u"Material", u"name"}, {4, u"Material", u"code"}})) return nullptr;
         const QString name = p_.Items(2)->Value.toString();
         const QString code = p_.Items(4)->Value.toString();
         om::Object* document = gost->FoundObject;
@@ -176,7 +202,7 @@ private:
         TBOParamObject* partOf = object(isA(u"Shape") ? u"ShapeGroup" : u"ProcessingGroup", QStringLiteral("PartOf"), true);
         text(QStringLiteral("Name"), true);
         text(QStringLiteral("Description"), false);
-        if (!p_.ValidateAll()) return nullptr;
+        if (!p_.ValidateAll() || !fits({{1, u"AbsTreeLeaf", u"name"}})) return nullptr;
         om::Object* parent = partOf->FoundObject;
         const QString name = p_.Items(1)->Value.toString();
         for (om::Object* part : parent->list(u"parts"))
@@ -195,7 +221,7 @@ private:
         TBOParamObject* processing = object(u"Processing", QStringLiteral("Processing"), false);
         text(QStringLiteral("Name"), true);
         text(QStringLiteral("Description"), false);
-        if (!p_.ValidateAll()) return nullptr;
+        if (!p_.ValidateAll() || !fits({{4, u"Sortament", u"name"}})) return nullptr;
         const QString name = p_.Items(4)->Value.toString();
         om::Object* document = gost->FoundObject;
         om::Object* processingObject = processing->FoundObject;
@@ -249,7 +275,7 @@ private:
         TBOParamObject* gost = object(u"GOST_TU", QStringLiteral("GOST"), false);
         text(QStringLiteral("Code"), false);
         text(QStringLiteral("TypoSizeValue"), true);
-        if (!p_.ValidateAll()) return nullptr;
+        if (!p_.ValidateAll() || !fits({{3, u"SortamentEx", u"code"}})) return nullptr;
         const QString code = p_.Items(3)->Value.toString();
         if (!code.isEmpty() && !IsCodeFree(system(), code)) return fail(1004, kCodeDuplicate);
         auto* s = ModelCast<TSortament>(sortamentParam->FoundObject);
@@ -315,45 +341,18 @@ void RequestObjectNew(TComRequestEvaluator& e) {
     TObjectSpace* space = e.ObjectSpace();
     if (!api || !api->GetCreatable() || !space || !space->GetSystem()) return;
     p.Clear();
-    TUndoManager* undo = space->UndoManager();
-    if (undo) undo->Start();
+    // One edit: what a failed step began (a sortament link, a material's applicability) and what a cancelled editor
+    // saw made (a document, its overwritten title) go together.
     om::Object* made = nullptr;
-    try {
+    const bool kept = RunRequestEdit(e, [&] {
         made = NewObject(e, *cls).Run();
-    } catch (...) {
-        if (undo) undo->RollBack();
-        throw;
-    }
-    // Whatever a failed step made (a sortament link, a material's applicability) goes with it.
-    if (!made) {
-        if (undo) undo->RollBack();
-        return;
-    }
-    if (undo) {
-        try {
-            undo->Commit();
-        } catch (...) {
-            // The commit closed the edit before its write failed: what the request made is taken back from memory,
-            // so that no later save stores it; the client is told of the failure.
-            if (!undo->InTransaction() && undo->GetUndoHandler() && undo->GetUndoHandler()->UndoCount() > 0)
-                undo->GetUndoHandler()->UndoLatest(false);
-            throw;
-        }
-    } else {
-        space->UpdateDatabase();
-    }
-    if (dialog) {
-        bool kept = false;
-        {
-            const TClientWindowScope scope(client);
-            // Without an editor for its class the object stands as made.
-            kept = !HasObjectWindow(made, true) || EditObjectByClass(made);
-        }
-        if (!kept && !made->isDeleted()) made->deleteObject();
-        if (undo) undo->UpdateDatabase();
-        else space->UpdateDatabase();
-        if (!kept) return;
-    }
+        if (!made) return false;
+        if (!dialog) return true;
+        const TClientWindowScope scope(client);
+        // Without an editor for its class the object stands as made.
+        return !HasObjectWindow(made, true) || EditObjectByClass(made);
+    });
+    if (!kept || !made || made->isDeleted()) return;
     e.GetResponse()->Attributes()->AttributeByName(QStringLiteral("ObjectID"))->SetAsString(made->get(u"objectID").toString());
 }
 

@@ -5,6 +5,7 @@
 #include "materials/automation/RequestHelpers.h"
 #include "materials/catalog/CatalogSpace.h"
 #include "materials/forms/ClientWindow.h"
+#include "materials/foundation/ColorUtils.h"
 #include "materials/foundation/DecimalSeparator.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
@@ -15,6 +16,7 @@
 
 #include <pugixml.hpp>
 
+#include <array>
 #include <sstream>
 
 namespace materials {
@@ -42,24 +44,12 @@ bool answerProperties(TComRequestEvaluator& e) {
     return true;
 }
 
-// A colour value as the colour editor stores it: "r.g.b" or "r.g.b.ambient.diffuse.specular.shininess.transparency.
-// emission", colours 0-255, optical numbers 0-100.
+// A colour value as the program reads it: decimal numbers each followed by "." (three at least; the colour
+// editor's "r.g.b" without the last full stop is the same).
 bool isColorText(const QString& text) {
-    const QStringList parts = text.trimmed().split(u'.');
-    if (parts.size() != 3 && parts.size() != 9) return false;
-    for (int i = 0; i < parts.size(); ++i) {
-        bool number = false;
-        const int v = parts[i].toInt(&number);
-        if (!number || v < 0 || v > (i < 3 ? 255 : 100)) return false;
-    }
-    return true;
-}
-
-void setUpdate(TComRequestEvaluator& e) {
-    if (TObjectSpace* space = e.ObjectSpace()) {
-        if (TUndoManager* undo = space->UndoManager()) undo->UpdateDatabase();
-        else space->UpdateDatabase();
-    }
+    std::array<std::uint8_t, 9> values{};
+    const QString trimmed = text.trimmed();
+    return ParseColorValueText(trimmed, values) || ParseColorValueText(trimmed + u'.', values);
 }
 
 }  // namespace
@@ -124,6 +114,9 @@ void RequestSetProperty(TComRequestEvaluator& e) {
         TBOParam* param = p.AddParam(name, kParamRequired, type);
         return param->Validate() ? param : nullptr;
     };
+    // What a text value may hold: the stored column's length (a longer text would make every later save fail).
+    const om::MemberInfo* textMember = p.System()->typeSystem().classInfo(u"PropValue")->member(u"textValue");
+    const int textLimit = textMember && textMember->length >= 0 ? textMember->length : 255;
     const auto rejected = [&](const QString& text) {
         p.AddError(4, QStringLiteral("%1. \"%2\" - недопустимое значение атрибута \"%3\"")
                           .arg(p.RequestName(), text, QStringLiteral("Value")));
@@ -178,6 +171,10 @@ void RequestSetProperty(TComRequestEvaluator& e) {
     case 2: {
         TBOParam* v = value(QStringLiteral("Value"), ptText);
         if (!v) return;
+        if (v->Value.toString().length() > textLimit) {
+            rejected(v->Value.toString());
+            return;
+        }
         record.FormatType = 4;
         record.Text = v->Value.toString();
         break;
@@ -193,6 +190,10 @@ void RequestSetProperty(TComRequestEvaluator& e) {
     case 4: {
         TBOParam* v = value(QStringLiteral("Value"), ptText);
         if (!v) return;
+        if (v->Value.toString().length() > textLimit) {
+            rejected(v->Value.toString());
+            return;
+        }
         record.FormatType = 7;
         record.SetText = v->Value.toString();
         break;
@@ -210,12 +211,15 @@ void RequestSetProperty(TComRequestEvaluator& e) {
         break;
     }
     }
-    TPropValue* stored = target->EnsurePropValue(def, context, record);
-    if (auto* size = ModelCast<TTypoSizeValue>(static_cast<om::Object*>(target))) {
-        if (stored) stored->setVisibleAtDesignation(true);
-        size->EnsureValidDesignation();
-    }
-    setUpdate(e);
+    // One edit, saved; a save that fails leaves nothing of it behind.
+    RunRequestEdit(e, [&] {
+        TPropValue* stored = target->EnsurePropValue(def, context, record);
+        if (auto* size = ModelCast<TTypoSizeValue>(static_cast<om::Object*>(target))) {
+            if (stored) stored->setVisibleAtDesignation(true);
+            size->EnsureValidDesignation();
+        }
+        return true;
+    });
 }
 
 namespace {
@@ -251,7 +255,7 @@ void requestSetPropertyDialog(TComRequestEvaluator& e) {
         if (value) windows().ShowValue(*catalog, value, object, mode);
         else windows().ShowNewValue(*catalog, object, def, context);
     }
-    setUpdate(e);
+    SaveRequestChanges(e);
 }
 
 void requestSelectContext(TComRequestEvaluator& e) {

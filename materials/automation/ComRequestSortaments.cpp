@@ -39,9 +39,7 @@ TBOParamObject* declareObjectOf(TComRequestEvaluator& e, const char16_t* classNa
     return e.Params().AddObjectParamOfClass(RequestClass(e, QString::fromUtf16(className)), name);
 }
 
-void saveChanges(TComRequestEvaluator& e) {
-    if (TUndoManager* undo = e.UndoManager()) undo->UpdateDatabase();
-}
+void saveChanges(TComRequestEvaluator& e) { SaveRequestChanges(e); }
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "materials/automation/RequestHelpers.h"
 
+#include "materials/model/services/UndoManager.h"
+
 #include "materials/automation/RequestEvaluator.h"
 #include "materials/catalog/CatalogSpace.h"
 #include "materials/model/services/DatabaseLink.h"
@@ -37,6 +39,46 @@ om::Object* RequestObjectOf(const om::ocl::Value& value) { return om::ocl::Runti
 const om::ClassInfo* RequestClass(TComRequestEvaluator& e, const QString& name) {
     om::System* system = e.Params().System();
     return system ? system->typeSystem().classInfo(name) : nullptr;
+}
+
+void SaveRequestChanges(TComRequestEvaluator& e) {
+    TObjectSpace* space = e.ObjectSpace();
+    if (!space) return;
+    if (TUndoManager* undo = space->UndoManager()) undo->UpdateDatabase();
+    else space->UpdateDatabase();
+}
+
+bool RunRequestEdit(TComRequestEvaluator& e, const std::function<bool()>& edit) {
+    TObjectSpace* space = e.ObjectSpace();
+    TUndoManager* undo = space ? space->UndoManager() : nullptr;
+    if (!undo) {
+        const bool kept = edit();
+        if (kept && space) space->UpdateDatabase();
+        return kept;
+    }
+    const int level = undo->Level();
+    undo->Start();
+    bool kept = false;
+    try {
+        kept = edit();
+    } catch (...) {
+        while (undo->Level() > level) undo->RollBack();
+        throw;
+    }
+    if (!kept) {
+        while (undo->Level() > level) undo->RollBack();
+        return false;
+    }
+    try {
+        undo->Commit();
+    } catch (...) {
+        // The commit closed the edit before its write failed: the edit's changes, the last undo block, are taken
+        // back from memory.
+        if (undo->Level() == 0 && undo->GetUndoHandler() && undo->GetUndoHandler()->UndoCount() > 0)
+            undo->GetUndoHandler()->UndoLatest(false);
+        throw;
+    }
+    return true;
 }
 
 TCatalogSpace* RequestCatalogSpace(TComRequestEvaluator& e, std::unique_ptr<TCatalogSpace>& own) {

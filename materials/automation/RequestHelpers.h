@@ -9,6 +9,7 @@
 #include "materials/model/BusinessModel.h"
 #include "platform/objectmodel/ocl/Interpreter.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,12 @@ om::ocl::Value RequestValue(const om::Object* object);
 om::Object* RequestObjectOf(const om::ocl::Value& value);
 // The class of the model name in the evaluator's object system; none when the name names no class.
 const om::ClassInfo* RequestClass(TComRequestEvaluator& e, const QString& name);
+// Writes what a request changed unless an edit is open (then it goes with that edit). A failed write passes on.
+void SaveRequestChanges(TComRequestEvaluator& e);
+// Runs a request's changes as one edit: kept and saved when `edit` answers true; rolled back when it answers false
+// or throws. A save that fails takes the changes back from memory too (no later save stores them) and passes on.
+bool RunRequestEdit(TComRequestEvaluator& e, const std::function<bool()>& edit);
+
 // The catalog space a request's window runs on: the main window's, or else one made in `own` over the object
 // space's model; none without a connected object space.
 TCatalogSpace* RequestCatalogSpace(TComRequestEvaluator& e, std::unique_ptr<TCatalogSpace>& own);

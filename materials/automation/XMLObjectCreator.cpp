@@ -170,7 +170,15 @@ std::vector<om::Object*> TXMLObjectCreator::Candidates(const QString& className,
         if (made && !made->isDeleted() && made->classInfo().isA(&cls) &&
             std::find(found.begin(), found.end(), made) == found.end())
             found.push_back(made);
+    AddPending(cls, found);
     return found;
+}
+
+void TXMLObjectCreator::AddPending(const om::ClassInfo& cls, std::vector<om::Object*>& into) const {
+    if (!pending_) return;
+    for (om::Object* o : space_->GetSystem()->dirtyObjects())
+        if (!o->isDeleted() && o->classInfo().isA(&cls) && std::find(into.begin(), into.end(), o) == into.end())
+            into.push_back(o);
 }
 
 bool TXMLObjectCreator::fail(int code, const QString& message) {
@@ -225,6 +233,7 @@ void TXMLObjectCreator::Execute(const QString& xml, int& code, QString& message)
     if (ok() && space_ && space_->GetSystem()) {
         TUndoManager* undo = space_->UndoManager();
         const int level = undo ? undo->Level() : 0;
+        pending_ = !undo || level > 0;
         if (undo) undo->Start();
         try {
             pugi::xml_node root = document.document_element();
@@ -995,6 +1004,12 @@ bool TXMLObjectCreator::IsDuplicate(om::Object* x) {
                 space_->Persistence() ? space_->Persistence()->LoadWhere(cls, QStringLiteral("NAME = ?"), {name})
                                       : system().allInstances(cls);
             for (om::Object* other : others)
+                duplicate = duplicate || (sameName(other) && !other->get(u"gost_Mat").toObject());
+        }
+        if (!duplicate && pending_ && !m->gost_Mat()) {
+            std::vector<om::Object*> changed;
+            AddPending(*system().typeSystem().classInfo(u"Material"), changed);
+            for (om::Object* other : changed)
                 duplicate = duplicate || (sameName(other) && !other->get(u"gost_Mat").toObject());
         }
     } else if (auto* s = ModelCast<TSortament>(x)) {

@@ -115,6 +115,10 @@ private:
     QSet<QString> aheadCodes_;
     QSet<QString> storedCodes_;
     std::map<std::pair<QString, QString>, om::Object*> found_;
+    // Whether changes not yet saved may stand beside the run's (the run began inside an open edit): the duplicate
+    // tests then look at the changed objects in memory too.
+    bool pending_ = false;
+    void AddPending(const om::ClassInfo& cls, std::vector<om::Object*>& into) const;
 };
 
 // The folder description files are read from: "Import" in the folder of the user's configuration.

@@ -250,6 +250,78 @@ TEST_P(NewObjectRequestTest, PropertyGroupsDocumentGroupsAndShapes) {
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM SORTAMENTMEMBER")), 1);
 }
 
+TEST_P(NewObjectRequestTest, TooLongTextsAndFailedSavesLeaveNothingBehind) {
+    QString message;
+    const int materials = Rows(QStringLiteral("SELECT COUNT(*) FROM MATERIAL"));
+    EXPECT_EQ(New({Text("ClassID", "Material"), Key("PartOf", steels), Text("Name", "Сталь 50"), Text("Code", QString(51, u'7'))},
+                  &message),
+              4);
+    EXPECT_EQ(New({Text("ClassID", "MaterialGroup"), Text("Name", QString(256, u'Г'))}, &message), 4);
+    EXPECT_EQ(New({Text("ClassID", "GOST_Mat"), Key("PartOf", matDocs), Text("Name", "ГОСТ 1"), Text("URL", QString(256, u'u'))},
+                  &message),
+              4);
+    {
+        // The database refuses one material's row.
+        QSqlDatabase database = db->Open(QStringLiteral("trigger"));
+        QSqlQuery q(database);
+        if (GetParam() == SqlTestKind::SQLite) {
+            ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER REFUSE_MATERIAL BEFORE INSERT ON MATERIAL WHEN NEW.NAME = "
+                                              "'Отказ' BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        } else {
+            ASSERT_TRUE(q.exec(QStringLiteral("CREATE FUNCTION REFUSE_MATERIAL() RETURNS trigger AS $$ BEGIN IF NEW.NAME = "
+                                              "'Отказ' THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")));
+            ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER REFUSE_MATERIAL BEFORE INSERT ON MATERIAL FOR EACH ROW "
+                                              "EXECUTE FUNCTION REFUSE_MATERIAL()")));
+        }
+    }
+    EXPECT_NE(New({Text("ClassID", "Material"), Key("PartOf", steels), Text("Name", "Отказ")}, &message), 0);
+    EXPECT_FALSE(space->UndoManager()->InTransaction());
+    // A later save works and stores nothing of the failed request.
+    Group(QStringLiteral("Потом"));
+    Save();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM ABSTREENODE WHERE NAME='Потом'")), 1);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM MATERIAL")), materials);
+    for (TAbsTreeElement* part : steels->parts()) EXPECT_NE(part->name(), u"Отказ"_qs);
+}
+
+TEST_P(NewObjectRequestTest, ACancelledEditorTakesBackTheDocumentItsTextsAndDescription) {
+    QString message;
+    bool keep = false;
+    RegisterObjectWindow(QStringLiteral("GOST_Proxy"), [&](om::Object&, bool) { return keep; });
+    // A new document, cancelled: no document row.
+    ASSERT_EQ(New({Text("ClassID", "GOST_Mat"), Key("PartOf", matDocs), Text("Name", "ГОСТ 4543-2016"),
+                   {QStringLiteral("ShowDialog"), true}, {QStringLiteral("Client"), 0}},
+                  &message),
+              0)
+        << message.toStdString();
+    EXPECT_TRUE(NewKey().isEmpty());
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM GOST WHERE NAME='ГОСТ 4543-2016'")), 0);
+    // A reused document, cancelled: its title stays.
+    TGOST* gost = ModelCast<TGOST_Proxy>(gostSort)->gost();
+    ASSERT_EQ(New({Text("ClassID", "GOST_Mat"), Key("PartOf", matDocs), Text("Name", "ГОСТ 2590-2006"), Text("Designation", "Другое"),
+                   Text("Description", "Текст"), {QStringLiteral("ShowDialog"), true}, {QStringLiteral("Client"), 0}},
+                  &message),
+              0);
+    EXPECT_EQ(gost->title(), u"Круг"_qs);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM GOST WHERE TITLE='Круг'")), 1);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DESCRIPTION")), 0);
+    // Kept: the description is made once; a second text replaces it rather than leaving a row without owner.
+    keep = true;
+    ASSERT_EQ(New({Text("ClassID", "GOST_Mat"), Key("PartOf", matDocs), Text("Name", "ГОСТ 2590-2006"), Text("Description", "Текст"),
+                   {QStringLiteral("ShowDialog"), true}, {QStringLiteral("Client"), 0}},
+                  &message),
+              0)
+        << message.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DESCRIPTION")), 1);
+    ASSERT_EQ(New({Text("ClassID", "GOST_TU"), Key("PartOf", tuDocs), Text("Name", "ГОСТ 2590-2006"), Text("Description", "Новый текст"),
+                   {QStringLiteral("ShowDialog"), true}, {QStringLiteral("Client"), 0}},
+                  &message),
+              0)
+        << message.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DESCRIPTION")), 1);
+    RegisterObjectWindow(QStringLiteral("GOST_Proxy"), {});
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, NewObjectRequestTest, ::testing::ValuesIn(AutomationKinds()), AutomationKindName);
 
 }  // namespace

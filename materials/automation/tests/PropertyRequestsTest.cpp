@@ -191,6 +191,25 @@ TEST_P(PropertyRequestsTest, SetPropertyStoresTypedValuesAndRefusesWhatDoesNotFi
     EXPECT_TRUE(FindPropValue(steel, magnetic, QString())->asBoolean());
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM PROPVALUE")), values + 2);
 
+    // A text longer than its column, a colour the program cannot read: 4, nothing stored; a colour with four numbers
+    // is read as the program reads it.
+    auto* note = System().create<TPropDef>();
+    note->setName(QStringLiteral("Примечание"));
+    note->setCode(QStringLiteral("NOTE"));
+    note->setPropType(2);
+    auto* paint = System().create<TPropDef>();
+    paint->setName(QStringLiteral("Окраска"));
+    paint->setCode(QStringLiteral("PAINT"));
+    paint->setPropType(5);
+    Save();
+    EXPECT_EQ(Set(note, {{"Value", QString(256, u'x')}}, &message), 4);
+    EXPECT_EQ(Set(paint, {{"Value", "красный"}}, &message), 4);
+    EXPECT_EQ(FindPropValue(steel, note, QString()), nullptr);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM PROPVALUE")), values + 2);
+    ASSERT_EQ(Set(paint, {{"Value", "10.20.30.40."}}, &message), 0) << message.toStdString();
+    ASSERT_EQ(Set(note, {{"Value", QString(255, u'x')}}, &message), 0) << message.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM PROPVALUE")), values + 4);
+
     // An object that holds no values (an enumeration item) is told, not silently accepted.
     om::Object* item = colour->items()[0];
     bus::FlatAttributes gost{{-1, QStringLiteral("ClassID"), QDBusVariant(QStringLiteral("PropDefEnumItem"))},

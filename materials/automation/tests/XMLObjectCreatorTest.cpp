@@ -411,6 +411,24 @@ TEST_P(XMLObjectCreatorTest, DuplicatesAreFoundAlsoAmongObjectsNotLoaded) {
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM ABSTREENODE WHERE NAME='Новая'")), 0);
 }
 
+TEST_P(XMLObjectCreatorTest, DuplicatesAreFoundAmongChangesNotYetSaved) {
+    // The request comes while an edit is open (a window of the program holds one): its objects are not saved yet.
+    TUndoManager& undo = *space->UndoManager();
+    undo.Start();
+    Group(QStringLiteral("Несохраненная"));
+    Material(QStringLiteral("Сталь 77"), steels);
+    QString message;
+    ASSERT_EQ(Create(u"<objects><newobject><classname>MaterialGroup</classname><name>Несохраненная</name></newobject>"_qs +
+                         NewMaterial("Сталь 77") + NewMaterial("Сталь 78") + u"</objects>"_qs,
+                     &message),
+              0)
+        << message.toStdString();
+    EXPECT_EQ(ErrorMessages(), u"(0) - Несохраненная уже существует.\n(1) - Сталь 77 уже существует."_qs);
+    EXPECT_EQ(AnswerNames(), QStringList{"Сталь 78"});
+    EXPECT_TRUE(undo.InTransaction()) << "the window's edit stays open";
+    undo.RollBack();
+}
+
 TEST_P(XMLObjectCreatorTest, DescriptionFilesAreReadOnlyFromTheImportFolder) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
