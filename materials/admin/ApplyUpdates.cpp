@@ -59,14 +59,16 @@ void TApplyUpdatesRun::Run(TCustomProgressIndicator& indicator) {
         TRenameSortamentExList& renames = RenameSortamentExList();
         int position = 0;
         for (om::Object* object : dirty) {
-            if (!object->isDeleted()) {
-                if (renames.Active) {
-                    try {
-                        renames.CollectAffected(object, false);
-                    } catch (const om::ocl::Error&) {
-                        // an expression the catalog's objects cannot answer: no instance to rename through them
-                    }
+            // Deleted objects too: a deleted mask key renames the instances of every masked pattern (the list
+            // ignores the other deleted objects).
+            if (renames.Active) {
+                try {
+                    renames.CollectAffected(object, false);
+                } catch (const om::ocl::Error&) {
+                    // an expression the catalog's objects cannot answer: no instance to rename through them
                 }
+            }
+            if (!object->isDeleted()) {
                 if (ability.Enabled && ModelCast<TPropHavingObject>(object)) {
                     ability.AddChanged(object);
                     composites.AddChanged(object);

@@ -176,8 +176,7 @@ bool TAllowedTypoSizesLogic::Apply() {
         int position = 0;
         for (om::Object* instance : doomed) {
             if (!IsLiving(instance)) continue;
-            if (om::Object* pair = LinkOf(instance, u"sortamentMaterial")) QueueFollowUp(QStringLiteral("applicability"), *pair);
-            instance->deleteObject();
+            DeleteSortamentInstance(instance);
             progress.Progress(position++);
         }
         progress.Finish();

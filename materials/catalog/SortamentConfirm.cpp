@@ -1,8 +1,10 @@
 #include "materials/catalog/SortamentConfirm.h"
 
+#include "materials/catalog/RenameSortamentEx.h"
 #include "materials/catalog/WindowTools.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelHelpers.h"
+#include "materials/model/ModelServices.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -202,6 +204,14 @@ bool ConfirmDeleteTypoSizes(TCatalogSpace& space, const std::vector<om::Object*>
     instances = UniqueLivingOf(instances);
     if (instances.empty()) return true;
     return RunConfirmation(space, instances, 12, Tr(rsCdCaption), true);
+}
+
+void DeleteSortamentInstance(om::Object* instance) {
+    if (!IsLiving(instance)) return;
+    if (om::Object* pair = LinkOf(instance, u"sortamentMaterial"); IsLiving(pair))
+        QueueFollowUp(QStringLiteral("applicability"), *pair);
+    RenameSortamentExList().Remove(instance);
+    instance->deleteObject();
 }
 
 bool ConfirmDeleteSortamentInstances(TCatalogSpace& space, const std::vector<om::Object*>& instances) {

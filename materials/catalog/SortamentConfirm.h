@@ -91,4 +91,8 @@ bool ConfirmDeleteTypoSizes(TCatalogSpace& space, const std::vector<om::Object*>
 // The given instances ("Удаление объектов"); true at once for an empty list.
 bool ConfirmDeleteSortamentInstances(TCatalogSpace& space, const std::vector<om::Object*>& instances);
 
+// Deletes a living sortament instance: its material link goes to the "applicability" follow-up first (the
+// material may have lost its last usable instance) and the instance leaves the pending renames.
+void DeleteSortamentInstance(om::Object* instance);
+
 }  // namespace materials

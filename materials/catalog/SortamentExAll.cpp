@@ -1,5 +1,7 @@
 #include "materials/catalog/SortamentExAll.h"
 
+#include "materials/catalog/SortamentConfirm.h"
+
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/WindowTools.h"
 #include "materials/forms/FormManager.h"
@@ -234,11 +236,7 @@ void TSortamentExAllLogic::Delete() {
     om::Object* focused = FocusedInstance();
     if (!focused) return;
     std::vector<om::Object*> doomed = SelectedInstances();
-    auto remove = [](om::Object* instance) {
-        if (!IsLiving(instance)) return;
-        if (om::Object* pair = LinkOf(instance, u"sortamentMaterial")) QueueFollowUp(QStringLiteral("applicability"), *pair);
-        instance->deleteObject();
-    };
+    auto remove = [](om::Object* instance) { DeleteSortamentInstance(instance); };
     if (doomed.size() < 2) {
         const QString name = TextOf(focused, u"displayValue");
         if (!(Confirm ? Confirm(name) : ConfirmDelete(name))) return;

@@ -6,6 +6,7 @@
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/ProgramClipboard.h"
 #include "materials/catalog/RenameSortamentEx.h"
+#include "materials/catalog/SortamentConfirm.h"
 #include "materials/catalog/SortamentExWizard.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
@@ -197,8 +198,7 @@ void TSortamentExFrameLogic::Delete() {
     space_.RunEdit(QStringLiteral("DeleteSortamentEx"), [&] {
         for (om::Object* o : doomed) {
             if (o->isDeleted()) continue;
-            RenameSortamentExList().Remove(o);
-            o->deleteObject();
+            DeleteSortamentInstance(o);
             --remaining;
         }
     });

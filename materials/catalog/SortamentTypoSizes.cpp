@@ -135,6 +135,11 @@ TSortamentTypoSizesLogic::TSortamentTypoSizesLogic(TCatalogSpace& space, QObject
                         {trw("Ед.изм."), QStringLiteral("propDef.measurementEntity.userUnit.designation"), {}, {}, {}}});
     values_.SetVariable(QStringLiteral("varExtended"), om::ocl::Value(false));
     typoSizes_.SetVariable(QStringLiteral("varArgument"), om::ocl::Value(QString()));
+    locator_.SetAttribute(QStringLiteral("itemValue"));
+    locator_.SetArgument(QStringLiteral("varArgument"));
+    locator_.SetBaseExpression(QString::fromLatin1(kBaseExpression));
+    locator_.SetLocatorButton(false);
+    locator_.Loaded();
 
     actions_[0] = makeAction(this, "ActionInsert", trw("Добавить..."), QStringLiteral("Ins"));
     actions_[1] = makeAction(this, "ActionUpdate", trw("Изменить..."), QStringLiteral("F4"));
@@ -236,11 +241,12 @@ void TSortamentTypoSizesLogic::SetFilterText(const QString& text) {
 
 void TSortamentTypoSizesLogic::ApplyFilter() {
     om::Object* focused = Focused();
-    // The typed text is a plain piece of the designation: it reaches the match escaped, never as a pattern.
-    const QString typed = filterText_.trimmed();
-    typoSizes_.SetVariable(QStringLiteral("varArgument"), om::ocl::Value(QRegularExpression::escape(typed.toUpper())));
-    QString expression = QString::fromLatin1(kBaseExpression);
-    if (!typed.isEmpty() && sortament_) expression += QStringLiteral("->select(itemValue.regExpMatch(varArgument))");
+    // The locator's "contains" condition on the designation; its condition is active only with a sortament.
+    locator_.SetActive(sortament_ != nullptr);
+    locator_.TextChanged(filterText_);
+    const om::ocl::Variables vars = locator_.ArgumentVariables();
+    if (const om::ocl::Value* value = vars.find(locator_.Argument())) typoSizes_.SetVariable(locator_.Argument(), *value);
+    QString expression = locator_.ListExpression();
     if (differing_) expression += QStringLiteral("->select(hiddenPropValue.textValue <> itemValue)");
     typoSizes_.SetExpression(expression);
     typoSizes_.Refresh();
@@ -376,17 +382,15 @@ void TSortamentTypoSizesLogic::Delete() {
             indicator.Start(int(instances.size()));
             int done = 0;
             for (auto it = instances.rbegin(); it != instances.rend(); ++it) {
-                if (IsLiving(*it)) (*it)->deleteObject();
+                DeleteSortamentInstance(*it);
                 indicator.Progress(++done);
             }
             indicator.Finish();
             indicator.Start(int(doomed.size()));
             done = 0;
             for (om::Object* size : doomed) {
-                if (IsLiving(size)) {
-                    QueueFollowUp(QStringLiteral("applicability"), *size);
-                    size->deleteObject();
-                }
+                // Its instances are gone (their material links went to the applicability follow-up).
+                if (IsLiving(size)) size->deleteObject();
                 indicator.Progress(++done);
             }
             indicator.Finish();

@@ -9,6 +9,7 @@
 
 #include "materials/catalog/CatalogSpace.h"
 #include "materials/catalog/ExpressionListModel.h"
+#include "materials/controls/LocatorLogic.h"
 #include "materials/forms/ManagedForm.h"
 
 #include <QItemSelectionModel>
@@ -72,7 +73,7 @@ public:
     // The selected typo-sizes in list order.
     std::vector<om::Object*> SelectedTypoSizes() const;
 
-    // The filter: a plain piece of the designation, in any letter case.
+    // The filter (the locator's "contains" on the designation): a plain piece of it, in any letter case.
     void SetFilterText(const QString& text);
     QString FilterText() const { return filterText_; }
     bool Extended() const { return extended_; }
@@ -130,6 +131,7 @@ private:
     std::array<QAction*, 10> actions_{};
     std::array<QMenu*, 4> menus_{};
     std::array<std::vector<om::Object*>, 4> menuDefs_;
+    TlxLocatorLogic locator_;
     QString filterText_;
     bool extended_ = false;
     bool differing_ = false;

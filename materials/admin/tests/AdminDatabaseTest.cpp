@@ -15,6 +15,7 @@
 #include "materials/foundation/MessageService.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelServices.h"
+#include "materials/model/services/UserConfig.h"
 #include "materials/model/services/UndoManager.h"
 #include "materials/model/space/CatalogMapping.h"
 #include "materials/model/space/CoreObject.h"
@@ -270,6 +271,57 @@ TEST_P(AdminDatabaseTest, TheFollowUpRenamesTheInstancesOfARenamedMaterial) {
     EXPECT_EQ(stored(instance), QStringLiteral("Ст3кп круг"));
     EXPECT_EQ(TextOf(instance, u"name"), QStringLiteral("Ст3кп круг"));
     EXPECT_EQ(System().dirtyCount(), 0);
+    Services().buildDesignation = previousBuilder;
+}
+
+// Deleting a designation mask renames, after the save, the instances of the patterns whose fields are masked.
+TEST_P(AdminDatabaseTest, ADeletedMaskKeyRenamesTheInstancesOfMaskedPatterns) {
+    const auto previousBuilder = Services().buildDesignation;
+    // The name counts the masks there are.
+    Services().buildDesignation = [](om::Object& object, int) {
+        if (!object.isA(u"SortamentEx")) return QString();
+        int masks = 0;
+        for (om::Object* key : object.objectSystem().allInstances(*object.objectSystem().typeSystem().classInfo(u"ConfigKey")))
+            if (!key->isDeleted() && TextOf(key, u"data") == QLatin1String("dpmask")) ++masks;
+        return QStringLiteral("круг %1").arg(masks);
+    };
+    om::Object *mask = nullptr, *instance = nullptr;
+    space->RunEdit(QStringLiteral("test"), [&] {
+        om::Object* masks = GetUserConfigKey(objectSpace->GetSysConfig(), QStringLiteral("designationPatternMasks"), QString());
+        mask = OpenChildConfigKey(masks, QStringLiteral("Ст"));
+        mask->set(u"data", QStringLiteral("dpmask"));
+        om::Object* steel = Make(u"Material", QStringLiteral("Ст3сп"), Make(u"MaterialGroup", QStringLiteral("Стали"), nullptr));
+        om::Object* sortament = Make(u"Sortament", QStringLiteral("Круг"), Make(u"SortamentGroup", QStringLiteral("Прокат"), nullptr));
+        om::Object* tu = CreateDocument(System(), QStringLiteral("GOST_TU"), QStringLiteral("ТУ 1"), QString(),
+                                        CreateDocumentGroup(System(), QStringLiteral("ТУ"), 4));
+        om::Object* pattern = System().create(u"DesignationPattern");
+        pattern->set(u"owner", tu);
+        tu->set(u"designationPattern", pattern);
+        om::Object* field = System().create(u"FieldDef");
+        field->set(u"designationPattern", pattern);
+        field->set(u"fieldType", 0);
+        field->set(u"expression", QStringLiteral("sortamentMaterial.material.name"));
+        field->set(u"options", 1);  // masked
+        om::Object* pair = EnsureSortamentMaterial(sortament, steel);
+        pair->set(u"gost_TU", tu);
+        instance = CreateSortamentEx(System(), pair, CreateTypoSize(System(), sortament, QStringLiteral("10")), QStringLiteral("круг"));
+    });
+    const auto stored = [&] {
+        return sqltest::SqlTestScalar(connection_, QStringLiteral("SELECT NAME FROM SORTAMENTEX WHERE BOLD_ID = %1").arg(instance->dbId())).toString();
+    };
+    EXPECT_EQ(stored(), QStringLiteral("круг 1"));
+    space->RunEdit(QStringLiteral("test"), [&] { mask->deleteObject(); });
+    EXPECT_EQ(stored(), QStringLiteral("круг 0"));
+    // While the masks are not watched (the user declined the synchronisation), the names stay as they are.
+    om::Object* again = nullptr;
+    RenameSortamentExList().WatchMaskKeys = false;
+    space->RunEdit(QStringLiteral("test"), [&] {
+        again = OpenChildConfigKey(GetUserConfigKey(objectSpace->GetSysConfig(), QStringLiteral("designationPatternMasks"), QString()),
+                                   QStringLiteral("Сталь"));
+        again->set(u"data", QStringLiteral("dpmask"));
+    });
+    EXPECT_EQ(stored(), QStringLiteral("круг 0"));
+    EXPECT_TRUE(RenameSortamentExList().WatchMaskKeys) << "the follow-up watches the masks again";
     Services().buildDesignation = previousBuilder;
 }
 

@@ -1,5 +1,6 @@
 #include "materials/catalog/DemoCatalog.h"
 #include "materials/catalog/EditString.h"
+#include "materials/catalog/SortamentConfirm.h"
 #include "materials/catalog/SortamentTypoSizes.h"
 #include "materials/catalog/SortamentWizard.h"
 #include "materials/catalog/WizardUtils.h"
@@ -175,13 +176,47 @@ TEST_F(TypoSizesWindowTest, DeleteAsksByDesignationOrByNumber) {
     EXPECT_EQ(boxes.Last().Text, QStringLiteral("Удаление типоразмеров приведет к удалению экземпляров сортамента.\n"
                                                 "Удалить выбранные типоразмеры (3 шт.)?"));
     EXPECT_EQ(LivingSizes(), 11);
+    // A typo-size with instances: the instances are listed, and on Yes go with it; their material links go to the
+    // applicability follow-up.
+    std::vector<om::Object*> queued;
+    RegisterFollowUpList(QStringLiteral("applicability"), [&](om::Object& object) { queued.push_back(&object); });
+    om::Object* fourteen = logic.TypoSizes().ObjectAt(2);
+    const std::vector<om::Object*> instances = LivingOf(space->ListOf(fourteen, u"sortamentEx"));
+    ASSERT_FALSE(instances.empty());
+    int listed = 0;
+    {
+        TModalRunnerScope runner([&](QDialog& dialog) {
+            auto& confirm = dynamic_cast<TfrmCanDeleteTSV&>(dialog);
+            listed = confirm.Instances().Count();
+            confirm.OkButton()->click();
+            return dialog.result();
+        });
+        Select(logic, {2});
+        boxes.Answer(idYes);
+        logic.Delete();
+    }
+    UnregisterFollowUpList(QStringLiteral("applicability"));
+    EXPECT_EQ(listed, int(instances.size()));
+    EXPECT_TRUE(fourteen->isDeleted() || !IsLiving(fourteen));
+    std::vector<om::Object*> pairs;
+    for (om::Object* instance : instances) {
+        EXPECT_FALSE(IsLiving(instance));
+        pairs.push_back(LinkOf(instance, u"sortamentMaterial"));
+    }
+    for (om::Object* pair : UniqueLivingOf(pairs))
+        EXPECT_NE(std::find(queued.begin(), queued.end(), pair), queued.end());
+    EXPECT_EQ(LivingSizes(), 10);
+    // Cancelled, the window takes every deletion back.
+    window.RollBackOpenBlock();
+    EXPECT_EQ(LivingSizes(), 11);
+    for (om::Object* instance : instances) EXPECT_FALSE(instance->isDeleted());
+    window.Open(bar, nullptr);
     // A typo-size without instances goes on Yes at once.
     om::Object* fresh = AddTypoSizeValue(ModelCast<TSortament>(bar), false);
     fresh->set(u"itemValue", QStringLiteral("99"));
     logic.FocusTypoSizeValue(fresh);
     boxes.Answer(idYes);
     logic.Delete();
-    EXPECT_TRUE(fresh->isDeleted() || !IsLiving(fresh));
     EXPECT_EQ(LivingSizes(), 11);
     window.RollBackOpenBlock();
 }
@@ -207,13 +242,18 @@ TEST_F(TypoSizesWindowTest, ExtendedModeOffShowsEveryTypoSizeAndMenusOfferNoText
         for (om::Object* def : logic.MenuDefinitions(kind)) out << TextOf(def, u"name");
         return out;
     };
-    EXPECT_TRUE(names(gkShow).contains(QStringLiteral("Марка")));
-    EXPECT_TRUE(names(gkHide).contains(QStringLiteral("d")) || !names(gkHide).isEmpty());
-    om::Object* hidden = GetHiddenPropDef(*system);
+    // Show and hide offer every property of the pattern; prefix and suffix neither the text property nor the
+    // auxiliary one.
+    const QString hidden = TextOf(GetHiddenPropDef(*system), u"name");
+    const auto sorted = [](QStringList list) {
+        list.sort();
+        return list;
+    };
+    for (int kind : {gkShow, gkHide})
+        EXPECT_EQ(sorted(names(kind)), sorted({QStringLiteral("Диаметр d"), QStringLiteral("Марка"), hidden}));
     for (int kind : {gkPrefix, gkSuffix}) {
-        EXPECT_FALSE(names(kind).contains(QStringLiteral("Марка")));
-        for (om::Object* def : logic.MenuDefinitions(kind)) EXPECT_NE(def, hidden);
-        EXPECT_EQ(logic.FieldMenu(kind)->actions().size(), qsizetype(logic.MenuDefinitions(kind).size()));
+        EXPECT_EQ(names(kind), QStringList{QStringLiteral("Диаметр d")});
+        EXPECT_EQ(logic.FieldMenu(kind)->actions().size(), 1);
     }
     // Extended mode shows the field actions; "show differing" lists the typo-sizes whose designation changed.
     EXPECT_FALSE(logic.ActionPrefix()->isVisible());
@@ -223,9 +263,14 @@ TEST_F(TypoSizesWindowTest, ExtendedModeOffShowsEveryTypoSizeAndMenusOfferNoText
     window.show();
     ProcessEvents();
     window.grab().save(ShotPath(QStringLiteral("TypoSizesExtended.png")));
+    // One typo-size whose inherited designation differs from the pattern's.
+    om::Object* fourteen = nullptr;
+    for (om::Object* size : logic.TypoSizes().Objects())
+        if (TextOf(size, u"itemValue") == QLatin1String("14")) fourteen = size;
+    ASSERT_TRUE(fourteen);
+    LinkOf(fourteen, u"hiddenPropValue")->set(u"textValue", QStringLiteral("14а"));
     logic.ActionFilter()->setChecked(true);
-    const int differing = logic.TypoSizes().Count();
-    EXPECT_LE(differing, 11);
+    EXPECT_EQ(Designations(logic), QStringList{QStringLiteral("14")});
     logic.ActionExtended()->setChecked(false);
     EXPECT_FALSE(logic.ActionFilter()->isChecked());
     EXPECT_EQ(logic.TypoSizes().Count(), 11);

@@ -1,5 +1,6 @@
 #include "materials/properties/values/PropertiesFrame.h"
 
+#include "materials/catalog/SortamentExWizard.h"
 #include "materials/catalog/ActionBinding.h"
 #include "materials/catalog/AnalogsWindow.h"
 #include "materials/catalog/ProgramClipboard.h"
@@ -237,8 +238,9 @@ void TPropertiesFrameLogic::UpdateActions() {
         a->setEnabled(visible && enabled && HasActionHandler(a));
     };
     set(fpInsert, allowEdit_, holder_ && active_);
-    // A designation value is edited in the sortament-instance wizard, which this program does not have yet.
-    set(fpUpdate, allowEdit_, active_ && value && own && !designation && n == 1);
+    // A designation value of a sortament instance is changed in the instance wizard; of other holders not at all.
+    const bool instance = holder_ && holder_->isA(u"SortamentEx");
+    set(fpUpdate, allowEdit_, active_ && value && own && (!designation || instance) && n == 1);
     set(fpDelete, allowEdit_, active_ && value && own && !designation && n > 0);
     set(fpCopy, allowEdit_, active_ && value && !designation && n > 0);
     set(fpPaste, allowEdit_, active_ && holder_ && GetClipBoard().CountAccepted([this](om::Object* o) {
@@ -282,8 +284,20 @@ void TPropertiesFrameLogic::Insert() {
 void TPropertiesFrameLogic::Update() {
     TPropValue* value = GetFocusedPropValue();
     if (!value || !IsOwn(value)) return;
-    // Designation values are edited by the sortament-instance wizard, which this program does not have yet.
-    if (IsDesignation(value)) return;
+    // A designation value is chosen on the first step of the instance wizard, its row focused.
+    if (IsDesignation(value)) {
+        if (!holder_ || !holder_->isA(u"SortamentEx")) return;
+        om::Object* instance = holder_;
+        om::Object* propDef = value->propDef();
+        try {
+            ExecuteSortamentExWizard(space_, 1, instance, propDef);
+        } catch (const std::exception& e) {
+            ShowErrorMessage(QString::fromUtf8(e.what()));
+        }
+        list_.Refresh();
+        UpdateActions();
+        return;
+    }
     RunEdit(QStringLiteral("PropertiesUpdate"), [this, value] {
         ExecutePropValueEditor(space_, pvmEdit, value, holder_, nullptr, {}, pvfAll, QString(), -1);
     });
