@@ -1160,6 +1160,18 @@ void TCoatingManagerLogic::Start() {
     }
 }
 
+bool TCoatingManagerLogic::FastFind(TlxSearchBoxController& controller, TlxButtonType button) {
+    const bool found = FastFindInTree(
+        space_, kCoatingTreeKind, *tree_, node_,
+        [this](const QModelIndex& node) {
+            if (OnSelectNode) OnSelectNode(node);
+            SetNode(node);
+        },
+        controller, button, 0);
+    UpdateActionStates();
+    return found;
+}
+
 void TCoatingManagerLogic::Accept() {
     if (undoStarted_)
         if (TUndoManager* undo = space_.UndoManager()) undo->Commit();

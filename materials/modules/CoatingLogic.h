@@ -290,6 +290,8 @@ public:
     void SetNode(const QModelIndex& node);
     om::Object* Selected() const;
     void Start();
+    // The fast search in the tree (coating groups and kinds, no filter).
+    bool FastFind(TlxSearchBoxController& controller, TlxButtonType button);
     // OK commits; Cancel asks (after changes) and rolls back; false keeps the window open.
     void Accept();
     bool Cancel();

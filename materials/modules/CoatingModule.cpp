@@ -456,17 +456,30 @@ TfrmCoatingManager::TfrmCoatingManager(TCatalogSpace& space, bool editable, QWid
     : QDialog(parent), logic_(space, editable) {
     SetUpModuleWindow(this, "frmCoatingManager", Tr(QStringLiteral("Виды покрытий"), kManagerSection), {420, 360}, {640, 520}, 820);
     auto a = [this](const char* name) { return logic_.Action(QString::fromLatin1(name)); };
+    auto toggle = [this](const char* name, const QString& caption) {
+        QAction* action = MakeModuleAction(this, name, caption, kManagerSection, {}, true);
+        action->setChecked(true);
+        return action;
+    };
+    QAction* descriptionToggle = toggle("ActionShowDescription", QStringLiteral("Описание"));
+    QAction* showBar = toggle("ActionShowToolBar", QStringLiteral("Панель инструментов"));
+    QAction* showSearch = toggle("ActionShowFastSearch", QStringLiteral("Панель быстрого поиска"));
     auto* root = new QVBoxLayout(this);
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("barMain"));
     bar->addActions({a("ActionNewGroup"), a("ActionNewKind"), a("ActionEdit"), a("ActionDelete"), MakeSeparator(this),
                      a("ActionInform"), a("ActionAssigned")});
     root->addWidget(bar);
+    const TModuleSearchBar search = MakeModuleSearchBar(
+        this, [this]() -> QWidget* { return tree_; },
+        [this](TlxSearchBoxController& controller, TlxButtonType button) { logic_.FastFind(controller, button); });
+    root->addWidget(search.Bar);
     auto* split = new QSplitter(Qt::Vertical, this);
     tree_ = MakeGroupTreeView(split);
     tree_->setObjectName(QStringLiteral("btvCoating"));
     tree_->setModel(&logic_.Tree());
     tree_->addActions(logic_.Actions());
+    tree_->addActions({MakeSeparator(this), descriptionToggle, showBar, showSearch});
     description_ = readOnlyText(split);
     description_->setObjectName(QStringLiteral("frameDescriptionEditor"));
     split->setStretchFactor(0, 3);
@@ -476,6 +489,10 @@ TfrmCoatingManager::TfrmCoatingManager(TCatalogSpace& space, bool editable, QWid
                                                    : Tr(QStringLiteral("&Закрыть"), kManagerSection)));
     findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->setEnabled(editable);
     addActions(logic_.Actions());
+    addActions({descriptionToggle, showBar, showSearch});
+    connect(descriptionToggle, &QAction::toggled, description_, &QWidget::setVisible);
+    connect(showBar, &QAction::toggled, bar, &QWidget::setVisible);
+    connect(showSearch, &QAction::toggled, search.Bar, &QWidget::setVisible);
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& node) {
         logic_.SetNode(node);
         showDescription(description_, logic_.Selected());

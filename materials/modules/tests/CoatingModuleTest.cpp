@@ -442,6 +442,15 @@ TEST_P(CoatingModuleTest, DeletingAKindListsItsObjectsAndTakesItsAssignments) {
     EXPECT_TRUE(listed.empty());
     EXPECT_TRUE(space->EvaluateList(QStringLiteral("Coating.allInstances"), nullptr).empty());
     // A group with parts cannot be deleted; a read-only manager shows no editing.
+    // The manager's fast search finds a kind in the tree.
+    TfrmCoatingManager window(*space, false);
+    window.show();
+    auto* box = window.findChild<TlxSearchBoxBarManager*>();
+    ASSERT_NE(box, nullptr);
+    box->GetSearchEdit()->setText(QStringLiteral("металл"));
+    EXPECT_TRUE(window.Logic().FastFind(box->Controller(), btFirst));
+    EXPECT_EQ(window.Logic().Selected(), kinds);
+    window.reject();
     TCoatingManagerLogic reading(*space, false);
     reading.SetNode(reading.Tree().Locate(kinds));
     EXPECT_FALSE(reading.Action(QStringLiteral("ActionNewKind"))->isVisible());
@@ -496,6 +505,18 @@ TEST_P(CoatingModuleTest, TheWizardsPatternStepWaitsForAPattern) {
     Pattern(host.Coating(), {thickness});
     EXPECT_FALSE(host.PatternNotSetUp());
     host.ObjectWizard()->Cancel();
+
+    // Changing only the pattern of an existing kind counts as a change for the close question.
+    TfrmCoatingWizard update(*space, 1);
+    update.SetObjectWizard(std::make_unique<TAbsTreeLeafWizard>(
+        update.Wizard(), update.PartOfLabel(), update.NameEdit(), kinds, QStringLiteral("Coating"), false,
+        QStringLiteral("Coating"), quint8(wpSummary | wpDescription | wpNameCombo | wpUniqueName),
+        QStringLiteral("TfrmCoatingWizard"), *space));
+    update.ObjectWizard()->Setup(zinc);
+    const auto before = update.Wizard().ComputeCheckSum();
+    Pattern(zinc, {finish});
+    EXPECT_NE(update.Wizard().ComputeCheckSum(), before);
+    update.ObjectWizard()->Cancel();
 }
 
 TEST_P(CoatingModuleTest, TheWindowsShowTreesGridsAndLists) {
