@@ -162,6 +162,16 @@ void Object::track(int index) {
     if (!list.empty() && list.back().token == fe.token && list.back().member == f->member &&
         list.back().generation == f->generation)
         return;
+    // A member that does not change keeps the subscriptions of every derivation that read it; those of values since
+    // dropped are let go whenever the list would grow, so that it stays as long as its live readers.
+    if (list.size() == list.capacity() && list.size() >= 8)
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [](const System::Entry& entry) {
+                                      const SubscriberToken& t = *entry.token;
+                                      if (t.subscriber) return false;
+                                      return !t.object || t.object->derivedSlot(entry.member).generation != entry.generation;
+                                  }),
+                   list.end());
     list.push_back({fe.token, f->member, f->generation});
 }
 
@@ -189,8 +199,9 @@ void Object::ensureDerived(int index) {
     DerivationFrame frame{this, index, s.generation};
     DerivationFrame* previous = t_frame;
     t_frame = &frame;
-    Derivation d{*this, m, s.value, {}};
-    if (m.isMulti())
+    Derivation d{*this, m, m.isMulti() ? Value() : s.value, {}, {}};
+    // A member its class does not derive in code keeps the list it holds.
+    if (m.isMulti() && m.derivation == DerivationKind::Code)
         if (ObjectList* held = heldListOf(index)) d.list = held->rawItems();
     try {
         if (m.bitSource) {
@@ -213,7 +224,8 @@ void Object::ensureDerived(int index) {
     if (m.isMulti()) {
         auto& list = listOf(index);
         if (!list) list = std::make_unique<ObjectList>(this, &m);
-        list->assignRaw(std::move(d.list));
+        if (d.chain) list->assignChain(std::move(d.chain));
+        else list->assignRaw(std::move(d.list));
     } else {
         s.value = coerce(m, d.value);
     }
@@ -365,7 +377,14 @@ void ObjectList::rebuildIndex() const {
         if (m_items[i]) (*m_index)[m_items[i]] = i;
 }
 
+void ObjectList::layOut() const {
+    m_laidOut = true;
+    m_items.clear();
+    for (const ObjectChain* c = m_chain.get(); c; c = c->tail.get()) m_items.push_back(c->head);
+}
+
 void ObjectList::compact() const {
+    if (!m_laidOut) layOut();
     if (!m_holes) return;
     m_items.erase(std::remove(m_items.begin(), m_items.end(), nullptr), m_items.end());
     m_holes = 0;
@@ -379,6 +398,7 @@ const std::vector<Object*>& ObjectList::rawItems() const {
 
 int ObjectList::rawFind(const Object* object) const {
     if (!object) return -1;
+    if (!m_laidOut) layOut();
     // A long list gets its index when it is first searched: lists that are only read (a derived chain of
     // parents, most fetched links) never pay for one.
     if (!m_index && m_items.size() >= kIndexedListSize) rebuildIndex();
@@ -435,6 +455,25 @@ void ObjectList::assignRaw(std::vector<Object*> items) {
     m_items = std::move(items);
     m_holes = 0;
     m_index.reset();
+    m_chain.reset();
+    m_laidOut = true;
+}
+
+void ObjectList::assignChain(std::shared_ptr<const ObjectChain> chain) {
+    m_items.clear();
+    m_holes = 0;
+    m_index.reset();
+    m_chain = std::move(chain);
+    m_laidOut = !m_chain;
+}
+
+std::shared_ptr<const ObjectChain> ObjectList::sharedChain() const {
+    if (m_owner) {
+        m_owner->track(m_member->index);
+        if (m_member->isDerived()) m_owner->ensureDerived(m_member->index);
+        else m_owner->ensureFetched(m_member->index);
+    }
+    return m_chain;
 }
 
 const std::vector<Object*>& ObjectList::items() const {

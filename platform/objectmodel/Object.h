@@ -25,12 +25,21 @@ struct ObjectInit {
 //   its deletion not yet saved.
 enum class PersistenceState { Current, Modified, Invalid, Transient, Deleted };
 
-// The result of one derivation: a value (attributes, single links) or a list (multi links).
+// A list that is one object followed by the objects of another such list (the chain of parents of a tree node):
+// the list below a node shares the list of the node above instead of copying it. Null is the empty list.
+struct ObjectChain {
+    Object* head = nullptr;
+    std::shared_ptr<const ObjectChain> tail;
+};
+
+// The result of one derivation: a value (attributes, single links) or a list (multi links), the latter given either
+// as `list` or as a `chain`.
 struct Derivation {
     Object& self;
     const MemberInfo& member;
     Value value;
     std::vector<Object*> list;
+    std::shared_ptr<const ObjectChain> chain;  // when set, the list derived (and `list` is not used)
     // Makes the member stale whenever anything that the dotted member path from `self` reaches changes
     // ("description.strings"). Members read during a derivation are subscribed without this call.
     void subscribe(QStringView path);
@@ -244,6 +253,9 @@ public:
     Object* owner() const { return m_owner; }
     const MemberInfo* member() const { return m_member; }
     const std::vector<Object*>& items() const;
+    // A derived list made as a chain (ObjectChain), read as items() reads it (derived first, subscribed) but without
+    // laying the chain out; null when the list is not a chain or is empty.
+    std::shared_ptr<const ObjectChain> sharedChain() const;
 
 private:
     friend class System;
@@ -259,6 +271,8 @@ private:
     // Removes `object`; answers whether it was there and, when `wantIndex`, its position before removal.
     bool rawRemove(const Object* object, bool wantIndex, int& index);
     void assignRaw(std::vector<Object*> items);
+    void assignChain(std::shared_ptr<const ObjectChain> chain);
+    void layOut() const;  // the chain's objects into the storage, once
     void compact() const;
     void rebuildIndex() const;
 
@@ -266,6 +280,8 @@ private:
     const MemberInfo* m_member = nullptr;
     mutable std::vector<Object*> m_items;
     mutable size_t m_holes = 0;
+    std::shared_ptr<const ObjectChain> m_chain;  // a derived list made as a chain; laid out into m_items when read
+    mutable bool m_laidOut = true;
     mutable std::unique_ptr<std::unordered_map<const Object*, size_t>> m_index;
 };
 

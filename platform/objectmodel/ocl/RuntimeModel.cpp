@@ -241,13 +241,68 @@ RuntimeEvaluator::RuntimeEvaluator(om::System& system) : model_(system), interpr
 
 RuntimeEvaluator::~RuntimeEvaluator() { model_.system().setExpressionEvaluator(nullptr); }
 
+namespace {
+
+// The name of a link read from the object itself ("partOf", "self.partOf"); empty for anything else.
+QString OwnLinkName(const Node& n) {
+    if (n.kind == Node::Kind::Name && !n.receiver) return n.name;
+    if (n.kind == Node::Kind::Call && !n.arrow && !n.parens && n.args.empty() && n.receiver &&
+        n.receiver->kind == Node::Kind::Self)
+        return n.name;
+    return {};
+}
+
+// The link of a multi link derived as "link->union(link.member)" where member is the derived member itself.
+const om::MemberInfo* ChainLinkOf(const Expression& expression, const om::MemberInfo& member) {
+    const Node& root = expression.root();
+    if (root.kind != Node::Kind::Call || !root.arrow || root.lowerName != u"union" || root.args.size() != 1 ||
+        !root.receiver || !member.isMulti() || !member.owner)
+        return nullptr;
+    const QString link = OwnLinkName(*root.receiver);
+    const Node& arg = *root.args.front();
+    if (link.isEmpty() || arg.kind != Node::Kind::Call || arg.arrow || arg.parens || !arg.args.empty() || !arg.receiver ||
+        arg.name.compare(member.name, Qt::CaseInsensitive) != 0 || OwnLinkName(*arg.receiver) != link)
+        return nullptr;
+    const om::MemberInfo* l = member.owner->member(link);
+    return l && l->kind == om::MemberKind::SingleLink ? l : nullptr;
+}
+
+}  // namespace
+
+bool RuntimeEvaluator::deriveChain(om::Derivation& d, const om::MemberInfo& link) {
+    om::Object* above = d.self.link(link.index);
+    d.list.clear();
+    d.chain.reset();
+    if (!above) return true;  // nil->union(nil.member): empty
+    // The object above must derive the member by the same expression (a subclass may derive it otherwise).
+    const om::MemberInfo* own = above->classInfo().isA(d.member.owner) ? &d.member : above->classInfo().member(d.member.name);
+    if (!own || (own != &d.member && (!own->isMulti() || own->derivation != om::DerivationKind::Expression ||
+                                      own->expression != d.member.expression)))
+        return false;
+    const om::ObjectList& list = above->list(own->index);
+    std::shared_ptr<const om::ObjectChain> tail = list.sharedChain();  // derived first, subscribed
+    if (!tail && !list.items().empty()) {
+        // A list held otherwise: copied behind the object, without it (a union keeps each object once).
+        d.list.push_back(above);
+        for (om::Object* o : list.items())
+            if (o != above) d.list.push_back(o);
+        return true;
+    }
+    d.chain = std::make_shared<const om::ObjectChain>(om::ObjectChain{above, std::move(tail)});
+    return true;
+}
+
 void RuntimeEvaluator::evaluate(om::Derivation& d) {
     ++evaluations_;
     Value result;
     try {
-        auto& expression = parsed_[&d.member];
-        if (!expression) expression = interpreter_.parse(d.member.expression);
-        result = interpreter_.evaluate(*expression, RuntimeModel::value(&d.self));
+        Derived& derived = parsed_[&d.member];
+        if (!derived.expression) {
+            derived.expression = interpreter_.parse(d.member.expression);
+            derived.chainLink = ChainLinkOf(*derived.expression, d.member);
+        }
+        if (derived.chainLink && deriveChain(d, *derived.chainLink)) return;
+        result = interpreter_.evaluate(*derived.expression, RuntimeModel::value(&d.self));
     } catch (const Error& e) {
         throw om::Error(QStringLiteral("%1.%2: %3").arg(d.self.classInfo().name, d.member.name, e.message()));
     }

@@ -107,11 +107,20 @@ public:
     int evaluations() const { return evaluations_; }
 
 private:
+    // A member derived as "link->union(link.member)" (the chain of parents of a tree: "partOf->union(partOf.allParents)")
+    // is derived without the interpreter: the object at the link followed by that object's own list, shared rather
+    // than copied (om::ObjectChain), so that a chain of N stale lists costs N steps.
+    struct Derived {
+        std::shared_ptr<const Expression> expression;
+        const om::MemberInfo* chainLink = nullptr;  // the link of such a member
+    };
+    bool deriveChain(om::Derivation& d, const om::MemberInfo& link);
+
     int evaluations_ = 0;
     RuntimeModel model_;
     Interpreter interpreter_;
     // Parsed derivations by member: the text of a member is hashed once, not at every derivation.
-    std::map<const om::MemberInfo*, std::shared_ptr<const Expression>> parsed_;
+    std::map<const om::MemberInfo*, Derived> parsed_;
 };
 
 }  // namespace om::ocl

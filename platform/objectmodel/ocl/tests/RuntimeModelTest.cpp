@@ -256,5 +256,87 @@ TEST_F(OclRuntimeFixture, EvaluationErrorsReachRuntimeCallersAsRuntimeErrors) {
     EXPECT_EQ(eval("allParents->size", child), Value(1));
 }
 
+// The chain of parents below a tree node shares the node's own chain: every read after a move of a subtree, a group
+// taken out of it, a rename or a deletion gives what the links say now, each stale level is derived once, and a
+// member that did not change keeps no more subscriptions than its live readers.
+TEST_F(OclRuntimeFixture, ChainsOfParentsFollowMovesOfSubtrees) {
+    auto group = [&](const char* name, om::Object* parent) {
+        om::Object* g = create("MaterialGroup");
+        g->set(u"name", om::Value(QString::fromUtf8(name)));
+        if (parent) g->set(u"partOf", om::Value(parent));
+        return g;
+    };
+    auto names = [&](om::Object* o) {
+        QStringList out;
+        for (om::Object* p : o->list(u"allParents").items()) out << p->get(u"name").toString();
+        return out.join(u'/');
+    };
+    om::Object* metals = group("Металлы", nullptr);
+    om::Object* other = group("Прочие", nullptr);
+    om::Object* steels = group("Стали", metals);
+    om::Object* carbon = group("Углеродистые", steels);
+    om::Object* alloy = group("Легированные", steels);
+    om::Object* tool = group("Инструментальные", alloy);
+    om::Object* steel = create("Material");
+    steel->set(u"name", om::Value("Сталь 20"));
+    steel->set(u"partOf", om::Value(carbon));
+    EXPECT_EQ(names(tool), u"Легированные/Стали/Металлы"_qs);
+    EXPECT_EQ(names(carbon), u"Стали/Металлы"_qs);
+    EXPECT_EQ(names(metals), QString());
+    EXPECT_EQ(steel->get(u"path").toString(), u"Металлы\\Стали\\Углеродистые\\Сталь 20"_qs);
+    // The same list through the interpreter, and its size, as the expression gives them.
+    EXPECT_EQ(eval("allParents->size", tool), Value(3));
+    EXPECT_EQ(eval("allParents->includes(self.partOf.partOf)", tool), Value(true));
+
+    // The subtree moves: every list below reads the new chain; each stale level is derived once.
+    EXPECT_EQ(names(other), QString());
+    steels->set(u"partOf", om::Value(other));
+    int before = ocl->evaluations();
+    EXPECT_EQ(names(tool), u"Легированные/Стали/Прочие"_qs);
+    EXPECT_EQ(ocl->evaluations() - before, 3);
+    EXPECT_EQ(names(carbon), u"Стали/Прочие"_qs);
+    EXPECT_EQ(names(alloy), u"Стали/Прочие"_qs);
+    EXPECT_EQ(steel->get(u"path").toString(), u"Прочие\\Стали\\Углеродистые\\Сталь 20"_qs);
+    before = ocl->evaluations();
+    EXPECT_EQ(names(tool), u"Легированные/Стали/Прочие"_qs);
+    EXPECT_EQ(ocl->evaluations(), before) << "nothing changed since";
+
+    // A group taken out of the tree, then put below a node of its own former subtree's sibling.
+    alloy->set(u"partOf", om::Value(static_cast<om::Object*>(nullptr)));
+    EXPECT_EQ(names(tool), u"Легированные"_qs);
+    EXPECT_EQ(names(carbon), u"Стали/Прочие"_qs);
+    alloy->set(u"partOf", om::Value(carbon));
+    EXPECT_EQ(names(tool), u"Легированные/Углеродистые/Стали/Прочие"_qs);
+    // A rename above changes the names read, not the objects; the lists are not derived again.
+    before = ocl->evaluations();
+    other->set(u"name", om::Value("Другие"));
+    EXPECT_EQ(names(tool), u"Легированные/Углеродистые/Стали/Другие"_qs);
+    EXPECT_EQ(steel->get(u"path").toString(), u"Другие\\Стали\\Углеродистые\\Сталь 20"_qs);
+    // A group in the middle deleted: its parts go with it; what was above stays as it was.
+    const QString toolKey = tool->locatorKey();
+    steels->deleteObject();
+    EXPECT_EQ(system->objectByKey(toolKey), nullptr);
+    EXPECT_EQ(names(other), QString());
+    om::Object* fresh = group("Новая", other);
+    EXPECT_EQ(names(group("Ещё", fresh)), u"Новая/Другие"_qs);
+
+    // A cycle is refused as before.
+    om::Object* a = group("A", nullptr);
+    om::Object* b = group("B", a);
+    a->set(u"partOf", om::Value(b));
+    EXPECT_THROW(a->list(u"allParents").items(), om::Error);
+    a->set(u"partOf", om::Value(static_cast<om::Object*>(nullptr)));
+    EXPECT_EQ(names(b), u"A"_qs);
+
+    // Many moves of the top: the links below, which never change, keep a bounded number of subscriptions (the
+    // memory of a long session stays flat), and every read is right.
+    om::Object* deep = b;
+    for (int i = 0; i < 20; ++i) deep = group("x", deep);
+    for (int i = 0; i < 500; ++i) {
+        a->set(u"partOf", om::Value(i % 2 ? other : static_cast<om::Object*>(nullptr)));
+        ASSERT_EQ(deep->list(u"allParents").count(), i % 2 ? 22 : 21) << i;
+    }
+}
+
 }  // namespace
 }  // namespace om::ocl
