@@ -72,7 +72,10 @@ void RequestPropertiesAsXml(TComRequestEvaluator& e) {
                 property.append_attribute("PropCode").set_value(entry->AsString().toUtf8().constData());
                 for (const char* field : kFields) {
                     const bo::AttributePtr value = entry->Attributes()->Find(QString::fromLatin1(field));
-                    property.append_attribute(field).set_value(value ? value->AsString().toUtf8().constData() : "");
+                    QString text = value ? value->AsString() : QString();
+                    // Numbers are written with the separator the document declares.
+                    if (value && value->Value().type() == bo::Variant::Type::Double) text.replace(u'.', separator);
+                    property.append_attribute(field).set_value(text.toUtf8().constData());
                 }
             }
         }

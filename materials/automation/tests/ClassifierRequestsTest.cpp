@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeView>
@@ -209,6 +211,28 @@ TEST_P(ClassifierRequestsTest, APythonClientGetsWhatTheUserPicksInTheOpenedWindo
     EXPECT_TRUE(lines[4].contains(u"'Location': '"_qs) && lines[4].contains(u"Material:"_qs + KeyOf(steel20) + u'\''))
         << lines[4].toStdString();
     EXPECT_EQ(favouriteCaption, u"Избранное"_qs);
+}
+
+TEST_P(ClassifierRequestsTest, TheWindowsOpenedForAClientStayAboveItsWindow) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "caller windows are X11 windows";
+    QWindow caller;
+    caller.create();
+    const int client = int(caller.winId());
+    QStringList above;
+    TModalRunnerScope runner([&](QDialog& dialog) {
+        // Shown modally, as the program shows it.
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        QCoreApplication::processEvents();
+        QWindow* parent = dialog.windowHandle() ? dialog.windowHandle()->transientParent() : nullptr;
+        above << QString::fromLatin1(dialog.metaObject()->className()) + u'=' +
+                     (parent && int(parent->winId()) == client ? u"client"_qs : u"other"_qs);
+        return int(QDialog::Rejected);
+    });
+    for (const char* name : {"selectgroup", "selectproperty", "selectcontext", "selected"})
+        EXPECT_EQ(Request(QString::fromLatin1(name), {Text("ClassID", "MaterialGroup"), {QStringLiteral("Client"), client}}), 0) << name;
+    ASSERT_EQ(above.size(), 4) << above.join(u' ').toStdString();
+    for (const QString& window : above) EXPECT_TRUE(window.endsWith(u"=client"_qs)) << window.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ClassifierRequestsTest, ::testing::ValuesIn(AutomationKinds()), AutomationKindName);

@@ -9,6 +9,9 @@
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/PropValueRec.h"
 #include "platform/testing/RequiredTool.h"
+#include "platform/testing/RussianLocale.h"
+
+#include <pugixml.hpp>
 
 #include <QFile>
 #include <QSqlQuery>
@@ -256,6 +259,61 @@ TEST_P(PropertyRequestsTest, TheValueDialogOfAnInheritedValueOnlyShowsIt) {
     EXPECT_EQ(Request(QStringLiteral("setpropertydialog"), {Text("ClassID", "PropDefEnumItem"), Text("ObjectID", colour->items()[0]->locatorKey()),
                                                             {QStringLiteral("Client"), 0}, Key("PropID", magnetic)}),
               109);
+}
+
+TEST_P(PropertyRequestsTest, AClassifierLeafSetsItsMatchedObjectAndATypoSizeShowsItsValue) {
+    auto* leaf = System().create<TClassificationLeaf>();
+    Save();
+    const auto set = [&](const QString& classId, const QString& key, TPropDef* def, double value, QString* message) {
+        const bus::FlatAttributes flat{{-1, QStringLiteral("ClassID"), QDBusVariant(classId)},
+                                       {-1, QStringLiteral("ObjectID"), QDBusVariant(key)},
+                                       {-1, QStringLiteral("PropID"), QDBusVariant(KeyOf(def))},
+                                       {-1, QStringLiteral("ValueType"), QDBusVariant(QStringLiteral("1"))},
+                                       {-1, QStringLiteral("Value"), QDBusVariant(value)}};
+        return RequestFlat(QStringLiteral("setproperty"), flat, message);
+    };
+    QString message;
+    EXPECT_EQ(set(QStringLiteral("ClassificationLeaf"), leaf->locatorKey(), numbers[1], 210, &message), 8);
+    EXPECT_EQ(message, u"Отсутствует сопоставленный объект"_qs);
+    leaf->set(u"protoType", om::Value(static_cast<om::Object*>(steel)));
+    Save();
+    ASSERT_EQ(set(QStringLiteral("ClassificationLeaf"), leaf->locatorKey(), numbers[1], 210, &message), 0) << message.toStdString();
+    ASSERT_NE(FindPropValue(steel, numbers[1], QString()), nullptr);
+    EXPECT_DOUBLE_EQ(FindPropValue(steel, numbers[1], QString())->bu_Origin(), 210);
+
+    // A typo-size's value is shown in its designation.
+    om::Object* circle = CreateTreeElement(System(), QStringLiteral("Sortament"), QStringLiteral("Круг"), nullptr);
+    om::Object* size = CreateTypoSize(System(), circle, QStringLiteral("10"));
+    Save();
+    ASSERT_EQ(set(QStringLiteral("TypoSizeValue"), size->locatorKey(), numbers[0], 10, &message), 0) << message.toStdString();
+    TPropValue* shown = FindPropValue(size, numbers[0], QString());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->visibleAtDesignation());
+}
+
+// The XML of the values under a Russian locale: its numbers use the separator it declares.
+struct RussianLocale : suite::testing::RussianLocaleTest {
+    void TestBody() override {}
+    using RussianLocaleTest::SetUp;
+    using RussianLocaleTest::TearDown;
+};
+
+TEST_P(PropertyRequestsTest, ThePropertiesAsXmlDeclareTheSeparatorOfTheirNumbersUnderARussianLocale) {
+    RussianLocale russian;
+    russian.SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    QString message;
+    const int code = Request(QStringLiteral("propertiesasxml"), {Text("ClassID", "Material"), Key("ObjectID", steel), Text("Action", "get")}, &message);
+    russian.TearDown();
+    ASSERT_EQ(code, 0) << message.toStdString();
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(query->Response()->Attributes()->Find(QStringLiteral("xml"))->AsString().toUtf8().constData()));
+    const QString separator = QString::fromUtf8(document.child("Properties").child("Options").attribute("DecimalSeparator").value());
+    ASSERT_EQ(separator.size(), 1);
+    QString density;
+    for (pugi::xml_node p : document.child("Properties").children("Property"))
+        if (QString::fromUtf8(p.attribute("PropCode").value()) == u"RO") density = QString::fromUtf8(p.attribute("Value").value());
+    EXPECT_EQ(density, u"7"_qs + separator + u"85"_qs) << density.toStdString() << " / " << separator.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PropertyRequestsTest, ::testing::ValuesIn(AutomationKinds()), AutomationKindName);
