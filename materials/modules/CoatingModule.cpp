@@ -302,6 +302,8 @@ TAssemblyMember* ExecuteCoatingModule(TCatalogSpace& space, om::Object* savedObj
                                       bool selectMode, std::function<bool(const QString&)> showInCatalog,
                                       std::function<bool()> checkWriteAccess) {
     TfrmMainCoating* window = GetCoatingForm(space);
+    // One run at a time: a second call while the module is open (another program asking meanwhile) chooses nothing.
+    if (window->isVisible()) return nullptr;
     TCoatingLogic& logic = window->Logic();
     // Without the caller's probe the object space's own decides whether the user may edit.
     if (!checkWriteAccess)

@@ -627,6 +627,9 @@ TEST_P(CoatingModuleTest, TheSearchBarTheTogglesAndAReloadLeaveTheWindowInStep) 
     EXPECT_FALSE(toggles[4]->isChecked());
     for (QAction* toggle : toggles) toggle->setChecked(true);
 
+    EXPECT_EQ(ExecuteCoatingModule(*space, nullptr, QString(), true, {}), nullptr) << "the open module is not run again";
+    EXPECT_FALSE(l.SelectMode()) << "nor changed";
+
     window->SetAttached(false);
     EXPECT_EQ(l.Items().rowCount(), 0);
     EXPECT_EQ(l.Material(), nullptr);
