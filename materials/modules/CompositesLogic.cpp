@@ -415,9 +415,7 @@ void TCompositesLogic::ShowInCatalog() {
 }
 
 bool TCompositesLogic::ShowLocation(const QString& location) {
-    if (!showInCatalog_ || !showInCatalog_(location)) return false;
-    if (OnClose) OnClose();
-    return true;
+    return ShowInCatalogAndClose(showInCatalog_, location, OnClose);
 }
 
 void TCompositesLogic::CopyPath() {

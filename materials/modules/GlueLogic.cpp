@@ -137,8 +137,8 @@ TGlueLogic::TGlueLogic(TCatalogSpace& space, QObject* parent)
         if (OnCollapse) OnCollapse(activeTree_);
     });
     on("ActionShowInCatalog", [this] {
-        if (om::Object* element = Element(activeTree_); element && showInCatalog_)
-            showInCatalog_(TextOf(element, u"simpleLocation"));
+        if (om::Object* element = Element(activeTree_))
+            ShowInCatalogAndClose(showInCatalog_, TextOf(element, u"simpleLocation"), OnClose);
     });
     on("ActionFindPair", [this] {
         om::Object* element = Element(activeTree_);
@@ -161,8 +161,8 @@ TGlueLogic::TGlueLogic(TCatalogSpace& space, QObject* parent)
         if (TAssemblyMember* glue = FocusedGlue(); glue && glue->refPHO()) InformObjectByClass(glue->refPHO());
     });
     on("ActionGlueShowInCatalog", [this] {
-        if (TAssemblyMember* glue = FocusedGlue(); glue && glue->refPHO() && showInCatalog_)
-            showInCatalog_(TextOf(glue->refPHO(), u"simpleLocation"));
+        if (TAssemblyMember* glue = FocusedGlue(); glue && glue->refPHO())
+            ShowInCatalogAndClose(showInCatalog_, TextOf(glue->refPHO(), u"simpleLocation"), OnClose);
     });
     for (const char* name : {"ActionAbilityOnly", "ActionShowInherited", "ActionShowDenied"}) on(name, [this] { Refresh(); });
     on("ActionAdd", [this] { AddProperty(); });
@@ -659,11 +659,11 @@ TGlueSearchLogic::TGlueSearchLogic(TGlueLogic& module, om::Object* glue, QObject
     });
     connect(Action(QStringLiteral("ActionShowInCatalog")), &QAction::triggered, this, [this] {
         om::Object* object = FocusedObject();
-        const auto& show = module_.ShowInCatalogCallback();
-        if (object && show && show(TextOf(object, u"simpleLocation")) && OnClose) {
-            OnClose();
+        if (!object) return;
+        ShowInCatalogAndClose(module_.ShowInCatalogCallback(), TextOf(object, u"simpleLocation"), [this] {
+            if (OnClose) OnClose();
             if (module_.OnClose) module_.OnClose();
-        }
+        });
     });
     connect(Action(QStringLiteral("ActionCopy")), &QAction::triggered, this, [this] {
         std::vector<TPropValue*> held = module_.ClipboardValues().Values();
@@ -774,7 +774,7 @@ TGlueSourceLogic::TGlueSourceLogic(TCatalogSpace& space, TAssemblyMember* glue, 
     });
     connect(show_, &QAction::triggered, this, [this] {
         if (focused_ < 0 || !canLocate_ || !showInCatalog_) return;
-        if (showInCatalog_(TextOf(parts_[size_t(focused_)]->refPHO(), u"simpleLocation")) && OnLocated) OnLocated();
+        ShowInCatalogAndClose(showInCatalog_, TextOf(parts_[size_t(focused_)]->refPHO(), u"simpleLocation"), OnLocated);
     });
     focused_ = parts_.empty() ? -1 : 0;
     UpdateActionStates();

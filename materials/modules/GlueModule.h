@@ -1,7 +1,7 @@
 #pragma once
 // The glueability module window (TfrmMainGlue, "Склеиваемые материалы"), its source dialog (TfrmGlueMembers,
 // "Информация об источнике назначения") and its clipboard (TfrmClipBoardGlue, "Буфер обмена"). One module window
-// per process, shown without blocking the main window.
+// per process; the main window is disabled while it is open.
 //
 //   ShowGlueModule(space, material, navigate);
 
@@ -23,9 +23,9 @@ namespace materials {
 class TfrmClipBoardGlue;
 class TlxSearchBoxBarManager;
 
-// The window keeps the check marks of its four view toggles beside its placement, and lets go of the model while the
-// object space reloads.
-class TfrmMainGlue : public TManagedForm, public IStoredSettings, public IReloadable {
+// The window disables the main window while it is open, keeps the check marks of its four view toggles beside its
+// placement, and lets go of the model while the object space reloads.
+class TfrmMainGlue : public TManagedForm, public IClientBlockingForm, public IStoredSettings, public IReloadable {
     Q_OBJECT
 public:
     explicit TfrmMainGlue(TCatalogSpace& space, QWidget* parent = nullptr);

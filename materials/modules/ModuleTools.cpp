@@ -109,6 +109,13 @@ void ReplaceTreeModel(std::unique_ptr<TCatalogTreeModel>& tree, std::unique_ptr<
     if (replaced) replaced();
 }
 
+bool ShowInCatalogAndClose(const std::function<bool(const QString&)>& showInCatalog, const QString& location,
+                           const std::function<void()>& close) {
+    if (!showInCatalog || !showInCatalog(location)) return false;
+    if (close) close();
+    return true;
+}
+
 bool ModuleFastFind(TCatalogSpace& space, TCatalogTreeModel& tree, const QModelIndex& node,
                     const std::function<void(const QModelIndex&)>& select, TlxSearchBoxController& controller,
                     TlxButtonType button, bool ability, bool compositesOnly) {

@@ -67,6 +67,11 @@ void ShowTreeNode(QTreeView* tree, const QModelIndex& node);
 void ReplaceTreeModel(std::unique_ptr<TCatalogTreeModel>& tree, std::unique_ptr<TCatalogTreeModel> fresh,
                       const std::function<void()>& replaced);
 
+// "Показать в справочнике" of a module window: the main window's callback shows the location in the catalog; when
+// it was shown, `close` closes the module window (and what it was called from). True when shown.
+bool ShowInCatalogAndClose(const std::function<bool(const QString&)>& showInCatalog, const QString& location,
+                           const std::function<void()>& close);
+
 // The fast-find kind of the modules' material trees (materials and their groups).
 inline constexpr int kModuleFindKind = 17;
 

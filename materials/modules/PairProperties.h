@@ -1,7 +1,7 @@
 #pragma once
 // The pair-properties module window (TfrmMainPairProperties, "Свойства пар материалов"), its clipboard window
 // (TfrmClipBoardPairProperties, "Буфер обмена") and the registration of property groups (TfrmExtAppSetup,
-// "Добавление/Удаление групп свойств"). One module window per process, shown without blocking the main window.
+// "Добавление/Удаление групп свойств"). One module window per process; the main window is disabled while it is open.
 //
 //   ShowPairProperties(space, nullptr, false, navigate);          // from the main window's menu
 //   ShowPairPropertiesAt(space, material, navigate);              // "Показать в" -> "Свойства пар материалов"
@@ -27,9 +27,12 @@ namespace materials {
 class TfrmClipBoardPairProperties;
 class TlxSearchBoxBarManager;
 
-// The window keeps the check marks of its four view toggles beside its placement, and lets go of the model while the
-// object space reloads.
-class TfrmMainPairProperties : public TManagedForm, public IStoredSettings, public IReloadable {
+// The window disables the main window while it is open, keeps the check marks of its four view toggles beside its
+// placement, and lets go of the model while the object space reloads.
+class TfrmMainPairProperties : public TManagedForm,
+                               public IClientBlockingForm,
+                               public IStoredSettings,
+                               public IReloadable {
     Q_OBJECT
 public:
     explicit TfrmMainPairProperties(TCatalogSpace& space, QWidget* parent = nullptr);

@@ -521,7 +521,7 @@ bool TPairPropertiesLogic::FastFind(TlxSearchBoxController& controller, TlxButto
 
 void TPairPropertiesLogic::ShowInCatalog() {
     om::Object* element = activeTree_ >= 0 ? Element(activeTree_) : nullptr;
-    if (element && showInCatalog_) showInCatalog_(TextOf(element, u"simpleLocation"));
+    if (element) ShowInCatalogAndClose(showInCatalog_, TextOf(element, u"simpleLocation"), OnClose);
 }
 
 void TPairPropertiesLogic::Inform() {

@@ -12,6 +12,7 @@
 #include "materials/model/services/UndoManager.h"
 #include "materials/model/space/CoreObject.h"
 #include "materials/model/space/ObjectSpace.h"
+#include "materials/forms/FormManager.h"
 #include "materials/modules/GlueModule.h"
 
 #include <QApplication>
@@ -400,6 +401,77 @@ TEST_P(GlueModuleTest, TheApplicabilityMarkFollowsTheSwitchAndAReloadLeavesNothi
     EXPECT_EQ(window->GlueGrid()->model()->rowCount(), 1);
     window->close();
     QApplication::processEvents();
+    delete window;
+}
+
+// While the window is open the main window takes no input. "Показать в справочнике" of the active tree, of the
+// focused glue and of the search of glued pairs hand their object to the main window; when the catalog showed it the
+// window closes and the main window takes input again, otherwise the window stays.
+TEST_P(GlueModuleTest, TheMainWindowWaitsWhileTheWindowIsOpenAndShowingInTheCatalogClosesIt) {
+    Record(steel, nylon, cyan);
+    QWidget client;
+    GetFormManager().SetClient(&client);
+    struct Reset {
+        ~Reset() { GetFormManager().SetClient(nullptr); }
+    } reset;
+    QStringList navigated;
+    bool shown = false;
+    const auto callback = [&](const QString& location) {
+        navigated << location;
+        return shown;
+    };
+    const auto at = [](om::Object* object) { return TextOf(object, u"simpleLocation"); };
+    TfrmMainGlue* window = ShowGlueModule(*space, steel, callback);
+    QApplication::processEvents();
+    ASSERT_TRUE(window->isVisible());
+    EXPECT_FALSE(client.isEnabled());
+    window->Tree(1)->setCurrentIndex(window->Logic().Tree(1).Locate(nylon));
+    window->Logic().SetActiveTree(1);
+    window->Logic().SetFocusedGlue(0);
+    QApplication::processEvents();
+    ASSERT_NE(window->Logic().FocusedGlue(), nullptr);
+    ASSERT_EQ(window->Logic().FocusedGlue()->refPHO(), ModelCast<TPropHavingObject>(cyan));
+    struct Road {
+        const char* name;
+        std::function<void()> run;
+        om::Object* object;
+    };
+    std::unique_ptr<TGlueSearchLogic> search;
+    const std::vector<Road> roads = {
+        {"tree", [&] { window->Logic().Action(QStringLiteral("ActionShowInCatalog"))->trigger(); }, nylon},
+        {"glue", [&] { window->Logic().Action(QStringLiteral("ActionGlueShowInCatalog"))->trigger(); }, cyan},
+        {"search of glued pairs",
+         [&] {
+             search = std::make_unique<TGlueSearchLogic>(window->Logic(), cyan);
+             search->SetFocused(0, 0);
+             search->Action(QStringLiteral("ActionShowInCatalog"))->trigger();
+         },
+         steel},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        if (!window->isVisible()) {
+            ShowGlueModule(*space, steel, callback);
+            window->Tree(1)->setCurrentIndex(window->Logic().Tree(1).Locate(nylon));
+            window->Logic().SetActiveTree(1);
+            window->Logic().SetFocusedGlue(0);
+            QApplication::processEvents();
+        }
+        navigated.clear();
+        shown = false;
+        road.run();
+        QApplication::processEvents();
+        EXPECT_EQ(navigated, QStringList{at(road.object)});
+        EXPECT_TRUE(window->isVisible()) << "not shown in the catalog";
+        EXPECT_FALSE(client.isEnabled());
+        shown = true;
+        road.run();
+        QApplication::processEvents();
+        EXPECT_EQ(navigated, (QStringList{at(road.object), at(road.object)}));
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_TRUE(client.isEnabled());
+    }
+    search.reset();
     delete window;
 }
 

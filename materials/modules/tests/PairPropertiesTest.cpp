@@ -6,6 +6,7 @@
 #include "materials/controls/SearchBox.h"
 #include "materials/foundation/RegistryXML.h"
 #include "materials/catalog/tests/CatalogDatabaseFixture.h"
+#include "materials/forms/FormManager.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
@@ -471,6 +472,43 @@ TEST_P(PairPropertiesTest, TheApplicabilityMarkFollowsTheSwitchAndAReloadLeavesN
     EXPECT_EQ(ability->isChecked(), config->abilityChecked());
     window->close();
     QApplication::processEvents();
+    delete window;
+}
+
+// While the window is open the main window takes no input. "Показать в справочнике" hands the active tree's element
+// to the main window; when the catalog could not show it the window stays, when it did the window closes and the
+// main window takes input again.
+TEST_P(PairPropertiesTest, TheMainWindowWaitsWhileTheWindowIsOpenAndShowingInTheCatalogClosesIt) {
+    QWidget client;
+    GetFormManager().SetClient(&client);
+    struct Reset {
+        ~Reset() { GetFormManager().SetClient(nullptr); }
+    } reset;
+    QStringList navigated;
+    bool shown = false;
+    TfrmMainPairProperties* window = ShowPairPropertiesAt(*space, steel, [&](const QString& location) {
+        navigated << location;
+        return shown;
+    });
+    QApplication::processEvents();
+    ASSERT_TRUE(window->isVisible());
+    EXPECT_FALSE(client.isEnabled());
+    window->Tree(1)->setCurrentIndex(window->Logic().Tree(1).Locate(brass));
+    window->Logic().SetActiveTree(1);
+    QApplication::processEvents();
+    QAction* show = window->Logic().Action(QStringLiteral("ActionShowInCatalog"));
+    ASSERT_TRUE(show->isEnabled());
+    show->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(window->isVisible()) << "not shown in the catalog";
+    EXPECT_FALSE(client.isEnabled());
+    shown = true;
+    show->trigger();
+    QApplication::processEvents();
+    const QString brassAt = TextOf(brass, u"simpleLocation");
+    EXPECT_EQ(navigated, (QStringList{brassAt, brassAt}));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(client.isEnabled());
     delete window;
 }
 
