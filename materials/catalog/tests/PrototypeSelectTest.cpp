@@ -91,14 +91,14 @@ TEST_F(PrototypeSelectTest, InstancePickerKeepsOnlyAnInstanceOfItsPairAndFocuses
     EXPECT_EQ(logic.TypoSizes().GetFocused(), d12);
     EXPECT_EQ(logic.Instances().GetCurrent(), e12);
     EXPECT_EQ(logic.Sizes().Root(), d12);
-    // The window's lists: the corrected caption, insert present but waiting for the instance wizard, choose on.
+    // The window's lists: the corrected caption, insert (the instance wizard) and choose on.
     ASSERT_EQ(logic.TypoSizeActions().size(), 4);
     ASSERT_EQ(logic.InstanceActions().size(), 8);
     EXPECT_EQ(logic.TypoSizeActions()[1]->text(), u"Показать типоразмеры с учетом применяемости");
     EXPECT_TRUE(logic.TypoSizeActions()[1]->isChecked());
     QAction* insert = logic.InstanceActions()[0];
     EXPECT_TRUE(insert->isVisible());
-    EXPECT_FALSE(insert->isEnabled());
+    EXPECT_TRUE(insert->isEnabled());
     EXPECT_TRUE(logic.ChooseAction()->isEnabled());
     EXPECT_TRUE(logic.InstanceActions()[6]->isEnabled());  // favourites
 }
