@@ -8,11 +8,17 @@
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/PropValueRec.h"
+#include "materials/forms/ManagedForm.h"
+#include "materials/properties/values/PropValueDialog.h"
+#include "materials/properties/values/PropValuesBinding.h"
 #include "platform/testing/RequiredTool.h"
 #include "platform/testing/RussianLocale.h"
 
 #include <pugixml.hpp>
 
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -314,6 +320,32 @@ TEST_P(PropertyRequestsTest, ThePropertiesAsXmlDeclareTheSeparatorOfTheirNumbers
     for (pugi::xml_node p : document.child("Properties").children("Property"))
         if (QString::fromUtf8(p.attribute("PropCode").value()) == u"RO") density = QString::fromUtf8(p.attribute("Value").value());
     EXPECT_EQ(density, u"7"_qs + separator + u"85"_qs) << density.toStdString() << " / " << separator.toStdString();
+}
+
+TEST_P(PropertyRequestsTest, TheProgramsValueDialogOpensInTheModeTheValueAllows) {
+    InstallPropValueWindows();
+    QList<int> modes;
+    TModalRunnerScope runner([&](QDialog& dialog) {
+        if (auto* editor = dynamic_cast<TfrmPropValueEditor*>(&dialog)) {
+            modes << editor->Logic().Mode();
+            dialog.show();
+            QCoreApplication::processEvents();
+            QDir().mkpath(QStringLiteral(SUITE_AUTOMATION_SHOT_DIR));
+            dialog.grab().save(QDir(QStringLiteral(SUITE_AUTOMATION_SHOT_DIR)).filePath(QStringLiteral("setpropertydialog-%1.png").arg(modes.size())));
+        }
+        return int(QDialog::Rejected);
+    });
+    TMaterial* other = Material(QStringLiteral("Сталь 45"), steels);
+    Save();
+    const auto open = [&](TMaterial* holder, TPropDef* def) {
+        return Request(QStringLiteral("setpropertydialog"), {Text("ClassID", "Material"), Key("ObjectID", holder),
+                                                             {QStringLiteral("Client"), 0}, Key("PropID", def),
+                                                             {QStringLiteral("Options"), 1}});
+    };
+    EXPECT_EQ(open(steel, numbers[0]), 0);
+    EXPECT_EQ(open(other, numbers[2]), 0);
+    UninstallPropValueWindows();
+    EXPECT_EQ(modes, (QList<int>{pvmEdit, pvmView})) << "an own value is edited, an inherited one only shown";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PropertyRequestsTest, ::testing::ValuesIn(AutomationKinds()), AutomationKindName);
