@@ -9,6 +9,7 @@
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/foundation/ProgressIndicator.h"
+#include "materials/foundation/Registry.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
@@ -496,6 +497,7 @@ TfrmSortamentTypoSizes::TfrmSortamentTypoSizes(TCatalogSpace& space, QWidget* pa
             button->setPopupMode(QToolButton::InstantPopup);
     layout->addWidget(toolBar_);
     auto* splitter = new QSplitter(this);
+    splitter_ = splitter;
     gTypoSizes_ = makeGrid(splitter, "gTypoSizes", &logic_.TypoSizes(), true);
     gTypoSizes_->setSelectionModel(&logic_.Selection());
     for (QAction* action : a) gTypoSizes_->addAction(action);
@@ -588,6 +590,18 @@ void TfrmSortamentTypoSizes::DoClose() {
         progressBound_ = false;
     }
     TManagedForm::DoClose();
+}
+
+void TfrmSortamentTypoSizes::LoadSettings(TCustomRegistry& registry) {
+    const QList<int> sizes = splitter_->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    const int width = registry.ReadInteger(QStringLiteral("gTypoSizes.Width"), sizes.value(0));
+    // A stored width the window cannot show leaves the list its own width.
+    if (width > 0 && (total <= 0 || width < total)) splitter_->setSizes({width, std::max(1, total - width)});
+}
+
+void TfrmSortamentTypoSizes::SaveSettings(TCustomRegistry& registry) {
+    registry.WriteInteger(QStringLiteral("gTypoSizes.Width"), splitter_->sizes().value(0));
 }
 
 bool TfrmSortamentTypoSizes::OnProgress(int code, int value) {

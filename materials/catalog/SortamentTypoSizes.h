@@ -10,6 +10,7 @@
 #include "materials/catalog/CatalogSpace.h"
 #include "materials/catalog/ExpressionListModel.h"
 #include "materials/controls/LocatorLogic.h"
+#include "materials/forms/FormInterfaces.h"
 #include "materials/forms/ManagedForm.h"
 
 #include <QItemSelectionModel>
@@ -26,6 +27,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QProgressBar;
+class QSplitter;
 class QPushButton;
 class QTableView;
 class QToolBar;
@@ -141,7 +143,7 @@ private:
     int deletionListener_ = -1;
 };
 
-class TfrmSortamentTypoSizes : public TManagedForm {
+class TfrmSortamentTypoSizes : public TManagedForm, public IStoredPlacement, public IStoredSettings {
     Q_OBJECT
 public:
     TfrmSortamentTypoSizes(TCatalogSpace& space, QWidget* parent = nullptr);
@@ -162,6 +164,10 @@ public:
     void done(int result) override;
     // A block the window did not close (it was never closed by its buttons) is rolled back.
     void RollBackOpenBlock();
+    // "gTypoSizes.Width": the width of the typo-size list beside the values.
+    void LoadSettings(TCustomRegistry& registry) override;
+    void SaveSettings(TCustomRegistry& registry) override;
+    QSplitter* Splitter() const { return splitter_; }
 
 protected:
     void DoShow() override;
@@ -175,6 +181,7 @@ private:
     TCatalogSpace& space_;
     TSortamentTypoSizesLogic logic_;
     QToolBar* toolBar_ = nullptr;
+    QSplitter* splitter_ = nullptr;
     QTableView* gTypoSizes_ = nullptr;
     QTableView* tvPropValue_ = nullptr;
     QLineEdit* lxLocator_ = nullptr;
@@ -251,7 +258,7 @@ private:
     int deletionListener_ = -1;
 };
 
-class TfrmTypoSizeEditor : public TManagedForm {
+class TfrmTypoSizeEditor : public TManagedForm, public IStoredPlacement {
     Q_OBJECT
 public:
     TfrmTypoSizeEditor(TCatalogSpace& space, int mode, om::Object* sortament, bool extended,

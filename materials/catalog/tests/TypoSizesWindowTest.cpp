@@ -13,7 +13,11 @@
 #include "materials/properties/PropertiesBinding.h"
 #include "materials/properties/DesignationPatterns.h"
 
+#include "materials/foundation/RegistryXML.h"
+
 #include <QCheckBox>
+#include <QSplitter>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -355,6 +359,28 @@ TEST_F(TypoSizesWindowTest, ContinuousInputKeepsAcceptedTypoSizesAndDiscardsTheF
     EXPECT_EQ(TextOf(logic.Focused(), u"itemValue"), QStringLiteral("77"));
     window.RollBackOpenBlock();
     EXPECT_EQ(LivingSizes(), 11);
+}
+
+// The width of the typo-size list is kept beside the window's placement.
+TEST_F(TypoSizesWindowTest, TheListWidthIsKept) {
+    QTemporaryDir dir;
+    TRegistryXML registry(dir.filePath(QStringLiteral("settings.xml")));
+    {
+        TfrmSortamentTypoSizes window(*space);
+        window.resize(940, 560);
+        window.show();
+        ProcessEvents();
+        window.Splitter()->setSizes({250, 670});
+        const int kept = window.Splitter()->sizes().value(0);
+        window.SaveSettings(registry);
+        EXPECT_EQ(registry.ReadInteger(QStringLiteral("gTypoSizes.Width"), 0), kept);
+    }
+    TfrmSortamentTypoSizes window(*space);
+    window.resize(940, 560);
+    window.show();
+    ProcessEvents();
+    window.LoadSettings(registry);
+    EXPECT_EQ(window.Splitter()->sizes().value(0), registry.ReadInteger(QStringLiteral("gTypoSizes.Width"), 0));
 }
 
 // The program's roads: the frame's editor action and the class window of a typo-size.
