@@ -302,8 +302,9 @@ TCoatingLogic::TCoatingLogic(TCatalogSpace& space, QObject* parent)
         ApplyFilter();
     });
     on("ActionShowInCatalog", [this] {
+        // Shown in the catalog: the window closes so the user sees the catalog's new position.
         if (om::Object* material = Material(); material && showInCatalog_ && activeTree_ == 0)
-            showInCatalog_(TextOf(material, u"simpleLocation"));
+            if (showInCatalog_(TextOf(material, u"simpleLocation")) && OnClose) OnClose();
     });
     on("ActionEditList", [this] { EditList(); });
     on("ActionFilter", [this] { ApplyFilter(); });

@@ -257,6 +257,28 @@ TEST_P(CoatingModuleTest, AGroupsAssignmentShowsInheritedAndEmptyAssembliesGoOnS
     EXPECT_TRUE(logic->Action(QStringLiteral("ActionFilter"))->isChecked()) << "read mode filters again";
 }
 
+TEST_P(CoatingModuleTest, ShowInCatalogClosesTheWindowOnlyWhenTheMaterialWasShown) {
+    int closed = 0;
+    bool shown = false;
+    QStringList asked;
+    logic->OnClose = [&] { ++closed; };
+    logic->Bind();
+    logic->Prepare(false, [&](const QString& location) {
+        asked << location;
+        return shown;
+    }, QString());
+    logic->FormShow();
+    Focus(steel, zinc);
+    logic->SetActiveTree(0);
+    logic->Action(QStringLiteral("ActionShowInCatalog"))->trigger();
+    ASSERT_EQ(asked, QStringList{TextOf(steel, u"simpleLocation")});
+    EXPECT_EQ(closed, 0) << "not shown: the window stays";
+    shown = true;
+    logic->Action(QStringLiteral("ActionShowInCatalog"))->trigger();
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(closed, 1) << "shown: the window closes over the catalog";
+}
+
 TEST_P(CoatingModuleTest, AssignmentRowsBecomeOwnWhenEditedAndFallBackWhenUnchecked) {
     TAssemblyMember* groupMember = Assign(steels, zinc, 2, QStringLiteral("12"));
     objectSpace->UpdateDatabase();
@@ -336,9 +358,24 @@ TEST_P(CoatingModuleTest, CancelAfterChangesAsksAndRollsBackAndOwnValuesSurviveA
     boxes.Answer(idNo);
     EXPECT_FALSE(changed->Cancel()) << "No keeps the dialog";
     EXPECT_EQ(boxes.Last().Text, u"Отказываетесь от внесенных изменений?"_qs);
+    // A value accepted in the value dialog writes the assembly, the member and the value at once: Yes takes them back.
+    const int assembliesBefore = Rows(QStringLiteral("SELECT COUNT(*) FROM ASSEMBLY"));
+    const int valuesBefore = Rows(QStringLiteral("SELECT COUNT(*) FROM PROPVALUE"));
+    ModuleHooks().ExecutePropValueEditor = [](TCatalogSpace&, int, TPropValue* value, om::Object*, quint8) {
+        value->setBu_Origin(3);
+        value->setBu_Min(3);
+        value->setBu_Max(3);
+        return value;
+    };
+    changed->EditNumber(RowOf(*changed, 2), 3);
+    ModuleHooks().ExecutePropValueEditor = nullptr;
+    ASSERT_NE(CoatingAssemblyOf(bronze, zinc), nullptr) << "the edit wrote the model";
     boxes.Answer(idYes);
     EXPECT_TRUE(changed->Cancel());
     EXPECT_EQ(CoatingAssemblyOf(bronze, zinc), nullptr) << "rolled back";
+    objectSpace->UpdateDatabase();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM ASSEMBLY")), assembliesBefore);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM PROPVALUE")), valuesBefore);
 
     // Editing through the value dialog: a cancelled dialog leaves no value, an accepted one makes the row own.
     int opened = 0;
