@@ -211,6 +211,13 @@ void TSortamentExFrameLogic::Delete() {
     UpdateActions();
 }
 
+void TSortamentExFrameLogic::MarkMaterialApplicable(om::Object* instance) {
+    // An instance that may be used makes its material applicable.
+    if (!IsLiving(instance) || IntOf(instance, u"options") == 2) return;
+    if (om::Object* material = LinkOf(pair_, u"material"))
+        space_.RunEdit(QStringLiteral("Applicable"), [&] { material->set(u"ability", qint32(1)); });
+}
+
 void TSortamentExFrameLogic::Insert() {
     om::Object* typoSize = TypoSizeValue();
     if (!pair_ || !typoSize) return;
@@ -224,10 +231,7 @@ void TSortamentExFrameLogic::Insert() {
     om::Object* made = ExecuteNewSortamentExWizard(space_, pair_, typoSize);
     list_.Refresh();
     if (IsLiving(made)) {
-        // A new instance that may be used makes its material applicable.
-        if (IntOf(made, u"options") != 2)
-            if (om::Object* material = LinkOf(pair_, u"material"))
-                space_.RunEdit(QStringLiteral("Applicable"), [&] { material->set(u"ability", qint32(1)); });
+        MarkMaterialApplicable(made);
         FocusInstance(made);
     }
     UpdateActions();
@@ -239,11 +243,7 @@ void TSortamentExFrameLogic::Update() {
     const int count = list_.Count();
     const int index = list_.IndexOf(instance);
     if (!EditObjectByClass(instance)) return;
-    // An instance that may be used makes its material applicable.
-    if (!instance->isDeleted() && IntOf(instance, u"options") != 2)
-        if (om::Object* material = LinkOf(pair_, u"material")) space_.RunEdit(QStringLiteral("Applicable"), [&] {
-            material->set(u"ability", qint32(1));
-        });
+    MarkMaterialApplicable(instance);
     if (typoSizes_) typoSizes_->Refresh();
     list_.Refresh();
     if (list_.IndexOf(instance) >= 0) FocusInstance(instance);

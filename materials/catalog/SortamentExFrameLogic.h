@@ -96,6 +96,7 @@ private:
     bool active_ = false;
     bool typoSizesActive_ = false;
     int deletionListener_ = 0;
+    void MarkMaterialApplicable(om::Object* instance);
     // The bound material link has no TU document: insert stays off until another is bound.
     bool noDocument_ = false;
 };

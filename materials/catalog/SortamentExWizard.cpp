@@ -158,6 +158,11 @@ TfrmSortamentExWizard::TfrmSortamentExWizard(TCatalogSpace& space, int editMode)
     summary->addWidget(frameSummary_, 1);
     btnInformSummary_ = wizardButton(rsSxDetails, pnSummary_, "btnInformSummary");
     btnInformSummary_->setEnabled(false);
+    // Enabled while the focused linked object has an information form.
+    connect(btnInformSummary_, &QPushButton::clicked, frameSummary_, [this] { frameSummary_->Inform(); });
+    if (QItemSelectionModel* selection = frameSummary_->Grid()->selectionModel())
+        connect(selection, &QItemSelectionModel::currentRowChanged, btnInformSummary_,
+                [this] { btnInformSummary_->setEnabled(frameSummary_->Focused() && frameSummary_->CanInform()); });
     auto* row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(btnInformSummary_);
@@ -403,16 +408,9 @@ void TSortamentExWizard::SyncName() {
 }
 
 bool TSortamentExWizard::IsDuplicate() {
-    om::Object* instance = Instance();
-    om::Object* pair = LinkOf(instance, u"sortamentMaterial");
-    if (!instance || !pair) return false;
-    const QString hash = TextOf(instance, u"derivedHash");
-    om::Object* found = nullptr;
-    for (om::Object* other : LivingOf(space_.ListOf(pair, u"sortamentEx")))
-        if (other != instance && TextOf(other, u"derivedHash") == hash) {
-            found = other;
-            break;
-        }
+    auto* instance = ModelCast<TSortamentEx>(Instance());
+    if (!instance || !LinkOf(instance, u"sortamentMaterial")) return false;
+    om::Object* found = FindDuplicateSortamentEx(instance);
     if (!found) return false;
     const QString question = WizardFormat(Tr(rsSxExists), {TextOf(found, u"name")});
     if (Confirm ? Confirm(question) : AskWarning(question)) InformObjectByClass(found);

@@ -161,12 +161,9 @@ TEST_F(SortamentExWizardTest, ANewInstanceIsNamedAsItsValuesAreChosenAndADuplica
     EXPECT_EQ(question, QStringLiteral("Экземпляр сортамента уже присутствует в справочнике.\nОбозначение: Круг А\n"
                                        "Показать указанный объект в справочнике?"));
     EXPECT_EQ(stayedOn, 0);
-    ASSERT_GE(helps.size(), 3u);
-    EXPECT_EQ(helps[0], 937);
-    EXPECT_EQ(helps[1], 938);
-    EXPECT_EQ(helps[2], 939);
-    // The summary, when the summary page is there, is the last step.
-    if (helps.size() > 3) EXPECT_EQ(helps.back(), 942);
+    // The steps of the wizard, then the suppliers and the summary of the object wizard (the properties page comes
+    // with the property-value windows, which these tests do not install).
+    EXPECT_EQ(helps, (std::vector<int>{937, 938, 939, 941, 942}));
     ASSERT_TRUE(made);
     EXPECT_EQ(TextOf(made, u"name"), QStringLiteral("Круг Б"));
     EXPECT_EQ(LinkOf(made, u"typoSizeValue"), size);
@@ -204,7 +201,7 @@ TEST_F(SortamentExWizardTest, TheEmptyEntryRemovesTheValueAndInformModeOffersNon
         w->Choose(0, 0);
         TfrmSortamentExWizard& host = w->Host();
         statusReadOnly = !host.StatusBox()->isEnabled();
-        codeButtonsHidden = !host.DeleteCodeButton()->isVisibleTo(&form) || !host.DeleteCodeButton()->isEnabled();
+        codeButtonsHidden = !host.DeleteCodeButton()->isVisibleTo(&form);
         EXPECT_EQ(Help(form), 33);
         form.grab().save(WizardShot(QStringLiteral("SortamentExWizardInform.png")));
     });
@@ -235,6 +232,20 @@ TEST_F(SortamentExWizardTest, OpenedForADesignationPropertyItFocusesItsRow) {
     });
     ExecuteSortamentExWizard(*space, 1, existing, accuracy);
     EXPECT_EQ(LinkOf(focused, u"propDef"), accuracy);
+}
+
+// Help follows the step and the page only while inserting.
+TEST(SortamentExWizardHelpTest, HelpFollowsStepAndPageOnlyInInsertMode) {
+    struct Case {
+        TlxWizardMode mode;
+        int step, page, help;
+    };
+    const Case cases[] = {{wmInsert, 0, pkHost, 937}, {wmInsert, 1, pkHost, 938}, {wmInsert, 2, pkHost, 939},
+                          {wmInsert, 3, pkProperties, 940}, {wmInsert, 4, pkSuppliers, 941}, {wmInsert, 5, pkSummary, 942},
+                          {wmInsert, 3, pkDescription, 33}, {wmUpdate, 0, pkHost, 33}, {wmUpdate, 3, pkProperties, 33},
+                          {wmInform, 4, pkSuppliers, 33}, {wmInform, 1, pkHost, 33}};
+    for (const Case& c : cases)
+        EXPECT_EQ(SortamentExWizardHelpContext(c.mode, c.step, c.page), c.help) << int(c.mode) << ' ' << c.step << ' ' << c.page;
 }
 
 // The instance frame's insert runs the wizard; without a TU document it refuses with the program's text.

@@ -238,8 +238,10 @@ void TPropertiesFrameLogic::UpdateActions() {
         a->setEnabled(visible && enabled && HasActionHandler(a));
     };
     set(fpInsert, allowEdit_, holder_ && active_);
-    // A designation value of a sortament instance is changed in the instance wizard; of other holders not at all.
-    const bool instance = holder_ && holder_->isA(u"SortamentEx");
+    // A designation value of a sortament instance is changed in the instance wizard (not from the wizard's own
+    // properties page, where it is chosen on the first step); of other holders not at all.
+    const TMaterialsWizard* running = TMaterialsWizard::FindMaterialsWizard(QStringLiteral("TfrmSortamentExWizard"));
+    const bool instance = holder_ && holder_->isA(u"SortamentEx") && !(running && running->EditedObject() == holder_);
     set(fpUpdate, allowEdit_, active_ && value && own && (!designation || instance) && n == 1);
     set(fpDelete, allowEdit_, active_ && value && own && !designation && n > 0);
     set(fpCopy, allowEdit_, active_ && value && !designation && n > 0);
@@ -287,6 +289,8 @@ void TPropertiesFrameLogic::Update() {
     // A designation value is chosen on the first step of the instance wizard, its row focused.
     if (IsDesignation(value)) {
         if (!holder_ || !holder_->isA(u"SortamentEx")) return;
+        const TMaterialsWizard* running = TMaterialsWizard::FindMaterialsWizard(QStringLiteral("TfrmSortamentExWizard"));
+        if (running && running->EditedObject() == holder_) return;
         om::Object* instance = holder_;
         om::Object* propDef = value->propDef();
         try {
