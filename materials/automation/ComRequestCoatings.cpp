@@ -33,6 +33,8 @@ void RequestSelectCoating(TComRequestEvaluator& e) {
         const TClientWindowScope client(p.Items(2)->Value.toInt());
         const QPointer<QWidget> foreground = QApplication::activeWindow();
         chosen = ExecuteCoatingModule(*catalog, nullptr, location, true, {});
+        // A space of this request's own goes with it: so does the window bound to it.
+        if (own) DropCoatingForm(*own);
         if (foreground) {
             foreground->raise();
             foreground->activateWindow();

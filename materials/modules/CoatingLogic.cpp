@@ -302,9 +302,8 @@ TCoatingLogic::TCoatingLogic(TCatalogSpace& space, QObject* parent)
         ApplyFilter();
     });
     on("ActionShowInCatalog", [this] {
-        // Shown in the catalog: the window closes so the user sees the catalog's new position.
-        if (om::Object* material = Material(); material && showInCatalog_ && activeTree_ == 0)
-            if (showInCatalog_(TextOf(material, u"simpleLocation")) && OnClose) OnClose();
+        if (om::Object* material = Material(); material && activeTree_ == 0)
+            ShowInCatalogAndClose(showInCatalog_, TextOf(material, u"simpleLocation"), OnClose);
     });
     on("ActionEditList", [this] { EditList(); });
     on("ActionFilter", [this] { ApplyFilter(); });

@@ -43,11 +43,20 @@ TTreeDescription CodificationGroupTreeDescription(bool orderByCode, bool onlyCod
 
 // The one window of its class in the process, bound to the catalog space: a closed window of another space is made
 // again.
-template <class Window> Window* SingleWindowFor(TCatalogSpace& space) {
+template <class Window> QPointer<Window>& SingleWindowSlot() {
     static QPointer<Window> instance;
+    return instance;
+}
+template <class Window> Window* SingleWindowFor(TCatalogSpace& space) {
+    QPointer<Window>& instance = SingleWindowSlot<Window>();
     if (instance && &instance->Logic().Space() != &space && !instance->isVisible()) delete instance.data();
     if (!instance) instance = new Window(space);
     return instance;
+}
+// Drops the one window of its class when it was made for this catalog space (the space is about to go).
+template <class Window> void DropSingleWindowOf(TCatalogSpace& space) {
+    QPointer<Window>& instance = SingleWindowSlot<Window>();
+    if (instance && &instance->Logic().Space() == &space) delete instance.data();
 }
 
 // The frame of a module window: name, caption, sizes, help context, and the buttons of a sizeable dialog.

@@ -129,6 +129,28 @@ TEST_P(CoatingRequestTest, APythonClientReceivesTheMemberTheUserChooses) {
     EXPECT_EQ(out.trimmed(), u"0 False"_qs) << "a cancelled choice answers nothing and no error";
 }
 
+TEST_P(CoatingRequestTest, WithoutARegisteredCatalogSpaceTheWindowGoesWithTheRequestsOwn) {
+    space_.reset();
+    int shown = 0;
+    TModalRunnerScope runner([&](QDialog& dialog) {
+        if (qobject_cast<TfrmMainCoating*>(&dialog)) ++shown;
+        return int(QDialog::Rejected);
+    });
+    const auto windows = [] {
+        int count = 0;
+        for (QWidget* widget : QApplication::allWidgets()) count += qobject_cast<TfrmMainCoating*>(widget) ? 1 : 0;
+        return count;
+    };
+    const QString location = CoatingMemberLocation(fifth);
+    for (int run = 1; run <= 2; ++run) {
+        QString message;
+        EXPECT_EQ(Request(QStringLiteral("selectcoating"), {Text("Location", location), {"Client", 0}}, &message), 0)
+            << message.toStdString();
+        EXPECT_EQ(shown, run);
+        EXPECT_EQ(windows(), 0) << "no window left bound to the request's space";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, CoatingRequestTest, ::testing::ValuesIn(AutomationKinds()), AutomationKindName);
 
 }  // namespace
