@@ -2,6 +2,7 @@
 
 #include "materials/foundation/Exception.h"
 
+#include <QDateTime>
 #include <QSqlDriver>
 #include <QSqlError>
 
@@ -24,9 +25,23 @@ namespace {
 
 [[noreturn]] void RaiseSqlite(sqlite3* handle) { throw EMaterialsError(QString::fromUtf8(sqlite3_errmsg(handle))); }
 
+// Whether QtSql binds the value as NULL: an invalid or null variant, and also a variant holding a null text, byte
+// array, date or time (which the variant itself does not count as null).
+bool BoundAsNull(const QVariant& value) {
+    if (!value.isValid() || value.isNull()) return true;
+    switch (value.metaType().id()) {
+    case QMetaType::QString: return value.value<QString>().isNull();
+    case QMetaType::QByteArray: return value.value<QByteArray>().isNull();
+    case QMetaType::QDate: return value.value<QDate>().isNull();
+    case QMetaType::QTime: return value.value<QTime>().isNull();
+    case QMetaType::QDateTime: return value.value<QDateTime>().isNull();
+    default: return false;
+    }
+}
+
 // Binds a value the way QtSql's SQLite driver binds it.
 int BindSqlite(sqlite3_stmt* statement, int at, const QVariant& value) {
-    if (value.isNull()) return sqlite3_bind_null(statement, at);
+    if (BoundAsNull(value)) return sqlite3_bind_null(statement, at);
     switch (value.metaType().id()) {
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();

@@ -502,6 +502,21 @@ TEST_P(SpacePersistenceTest, StoredValuesOfEveryKindComeBackWithTheirNulls) {
     persistence->FetchAttribute(byColumn, u"bu_Max");
     check(byColumn);
 
+    // A null text or blob given as a value is NULL on both databases, as QtSql binds it: compared with "=" it finds
+    // neither the empty text nor the null, and where the condition asks for nulls it finds the null rows only.
+    const QVariant nullText{QString()};
+    const QVariant emptyText{QStringLiteral("")};
+    EXPECT_TRUE(persistence->LoadWhere(Class(u"PropValue"), QStringLiteral("TEXTVALUE = ?"), {nullText}).empty());
+    EXPECT_EQ(persistence->LoadWhere(Class(u"PropValue"), QStringLiteral("TEXTVALUE = ?"), {emptyText}).size(), 1u);
+    EXPECT_TRUE(persistence->LoadWhere(Class(u"Article"), QStringLiteral("LINES = ?"), {QVariant(QByteArray())}).empty());
+    const QString sameOrBothNull = QStringLiteral("COALESCE(EXPRESSION, '<null>') = COALESCE(?, '<null>')");
+    const std::vector<om::Object*> nullRows = persistence->LoadWhere(Class(u"FieldDef"), sameOrBothNull, {nullText});
+    ASSERT_EQ(nullRows.size(), 1u);
+    EXPECT_EQ(nullRows.front()->dbId(), ids[4]);
+    ExecuteStatement(database, QStringLiteral("UPDATE FIELDDEF SET EXPRESSION = '' WHERE BOLD_ID = ?"), {ids[4]});
+    Reopen();
+    EXPECT_TRUE(persistence->LoadWhere(Class(u"FieldDef"), sameOrBothNull, {nullText}).empty());
+
     if (GetParam() != SqlTestKind::SQLite) return;
     // SQLite keeps what it is given: a text in a number column reads as the number that text converts to.
     ExecuteStatement(database, QStringLiteral("UPDATE ARTICLE SET STATUS = 'x', THEME = 12 WHERE BOLD_ID = ?"), {ids[1]});
