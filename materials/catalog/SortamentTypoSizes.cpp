@@ -15,6 +15,8 @@
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/ModelServices.h"
 #include "materials/model/services/UndoManager.h"
+#include "materials/properties/DesignationPatternEditor.h"
+#include "materials/properties/DesignationPatterns.h"
 
 #include <QAction>
 #include <QApplication>
@@ -162,11 +164,10 @@ TSortamentTypoSizesLogic::TSortamentTypoSizesLogic(TCatalogSpace& space, QObject
         menuActions[i]->setMenu(menu);
     }
     for (int i : {4, 5, 6, 7, 8}) actions_[size_t(i)]->setVisible(false);
-    // The pattern editor is not part of the program yet.
-    actions_[9]->setEnabled(false);
     connect(actions_[0], &QAction::triggered, this, [this] { Insert(); });
     connect(actions_[1], &QAction::triggered, this, [this] { Update(); });
     connect(actions_[2], &QAction::triggered, this, [this] { Delete(); });
+    connect(actions_[9], &QAction::triggered, this, [this] { EditDesignPattern(); });
     connect(actions_[3], &QAction::toggled, this, [this](bool on) { SetExtended(on); });
     connect(actions_[8], &QAction::toggled, this, [this](bool on) { SetShowDiffering(on); });
     connect(&selection_, &QItemSelectionModel::currentRowChanged, this, [this] { FocusChanged(); });
@@ -347,6 +348,20 @@ void TSortamentTypoSizesLogic::Insert() {
     else ExecuteTypoSizeEditor(space_, 0, nullptr, extended_, reported, sortament_);
     if (lastReported_) FocusTypoSizeValue(lastReported_);
     else typoSizes_.Refresh();
+    UpdateActions();
+}
+
+void TSortamentTypoSizesLogic::EditDesignPattern() {
+    auto* sortament = ModelCast<TPropHavingObject>(sortament_);
+    if (!sortament) return;
+    EnsureDesignationPattern(sortament);
+    TDesignationPattern* pattern = sortament->designationPattern();
+    if (!pattern) return;
+    const bool changed = RunPatternEditor ? RunPatternEditor(pattern)
+                                          : ExecuteDesignationPatternEditor(1, pattern, pekDesign, true);
+    RecalculatePatternDesignations(pattern, false);
+    ApplyFilter();
+    if (changed) BuildFieldMenus();
     UpdateActions();
 }
 

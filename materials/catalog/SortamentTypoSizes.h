@@ -34,6 +34,8 @@ class QToolBar;
 
 namespace materials {
 
+class TDesignationPattern;
+
 // What the typo-size windows ask of the windows above them.
 struct TTypoSizeHooks {
     // The value dialog for one size value of a typo-size ("Значение размера"); true when it was accepted. Unset:
@@ -91,6 +93,9 @@ public:
     void Insert();
     void Update();
     void Delete();
+    // "Шаблон обозначения": the sortament's pattern (made when it has none) in the pattern editor, then the
+    // designations built anew where it changed, and the field menus when the editor reports a change.
+    void EditDesignPattern();
     // A field menu's entry: the change on every selected typo-size.
     void GroupOperation(int kind, om::Object* propDef);
     // OK: false (and the window stays) while a typo-size has no designation.
@@ -118,6 +123,8 @@ public:
     std::function<void(int mode, om::Object* typoSize, std::function<void(om::Object*)> reported)> RunEditor;
     // The prefix or suffix asked for a definition (kind 0 or 1); false when cancelled. Unset: EditPrefixSuffix.
     std::function<bool(int kind, om::Object* propDef, QString& text)> AskText;
+    // The pattern editor (true when the pattern changed). Unset: ExecuteDesignationPatternEditor.
+    std::function<bool(TDesignationPattern* pattern)> RunPatternEditor;
     // After the list, the focus or the actions changed.
     std::function<void()> OnChanged;
 

@@ -164,6 +164,25 @@ TEST_F(TypoSizesWindowTest, TheFilterFindsAPlainPieceAndAnEmptyListDisablesOk) {
     window.RollBackOpenBlock();
 }
 
+// "Шаблон обозначения" opens the sortament's pattern in the pattern editor.
+TEST_F(TypoSizesWindowTest, TheDesignationPatternCommandOpensTheSortamentsPattern) {
+    ASSERT_TRUE(bar);
+    TfrmSortamentTypoSizes window(*space);
+    window.Open(bar, nullptr);
+    TSortamentTypoSizesLogic& logic = window.Logic();
+    std::vector<om::Object*> edited;
+    logic.RunPatternEditor = [&](TDesignationPattern* pattern) {
+        edited.push_back(pattern);
+        return false;
+    };
+    ASSERT_TRUE(logic.ActionDesignPattern()->isEnabled());
+    logic.ActionDesignPattern()->trigger();
+    ASSERT_EQ(edited.size(), 1u);
+    EXPECT_EQ(edited[0], LinkOf(bar, u"designationPattern"));
+    EXPECT_EQ(logic.TypoSizes().Count(), 11);
+    window.RollBackOpenBlock();
+}
+
 TEST_F(TypoSizesWindowTest, DeleteAsksByDesignationOrByNumber) {
     TfrmSortamentTypoSizes window(*space);
     window.Open(bar, nullptr);
