@@ -95,7 +95,12 @@ quint8& Object::flagsOf(int index) {
 
 Value& Object::valueOf(int index) {
     const int at = m_class->valueMap[size_t(index)];
-    return at >= 0 ? m_held[at] : derivedSlot(index).value;
+    if (at >= 0) return m_held[at];
+    // A held member without a value slot (a list) has no single value.
+    Q_ASSERT(m_class->slotMap[size_t(index)] < 0);
+    if (m_class->slotMap[size_t(index)] >= 0)
+        throw Error(QStringLiteral("%1.%2 has no single value").arg(m_class->name, m_class->members[size_t(index)]->name));
+    return derivedSlot(index).value;
 }
 
 Object::Slot& Object::derivedSlot(int index) {

@@ -122,6 +122,9 @@ Object* System::loadObject(const ClassInfo& cls, qint64 dbId) {
 }
 
 void System::setLoadedValue(Object* object, const MemberInfo& member, Value value) {
+    if (member.isMulti())
+        throw Error(QStringLiteral("%1.%2 is a list: its loaded links are given as a list")
+                        .arg(object->classInfo().name, member.name));
     object->valueOf(member.index) = member.isRole() ? Value(value.toObject()) : std::move(value);
     quint8& flags = object->flagsOf(member.index);
     flags = quint8((flags | Fetched) & ~Modified);

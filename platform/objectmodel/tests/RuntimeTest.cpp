@@ -345,6 +345,18 @@ TEST_F(OmRuntimeTest, LoadedMembersAreFetchedOnFirstRead) {
     EXPECT_EQ(system->dirtyCount(), 0);
 }
 
+// A list is loaded as a list: giving a multi link a single loaded value or link is refused and changes nothing.
+TEST_F(OmRuntimeTest, LoadingASingleValueIntoAMultiLinkIsRefused) {
+    Object* item = system->loadObject(*types->classInfo(u"Item"), 1);
+    Object* other = system->loadObject(*types->classInfo(u"Item"), 2);
+    const MemberInfo& likes = item->memberInfo(u"likes");
+    ASSERT_TRUE(likes.isMulti());
+    EXPECT_THROW(system->setLoadedValue(item, likes, Value()), Error);
+    EXPECT_THROW(system->setLoadedLink(item, likes, other), Error);
+    system->setLoadedLinks(item, likes, {other});
+    EXPECT_EQ(item->list(u"likes").count(), 1);
+}
+
 // A store holding item 1 that likes item 2 through link object 3: the link objects come with their role.
 struct StoredLikeFetcher : PersistenceController {
     System* system = nullptr;
