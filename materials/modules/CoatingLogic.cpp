@@ -4,6 +4,7 @@
 #include "materials/catalog/WindowTools.h"
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/CommonDefs.h"
+#include "materials/forms/TreeViewManager.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/foundation/ValueFormater.h"
@@ -435,7 +436,7 @@ void TCoatingLogic::FormShow() {
     }
     if (om::Object* material = startMaterial_) {
         if (materials_->Locate(material).isValid()) Locate(0, material);
-        else ShowWarningMessage(Tr(QStringLiteral("Объект \"%1\" не найден в дереве."), kCoatingSection).arg(TextOf(material, u"displayValue")));
+        else ShowNotFoundReasons(*material, {nfrAbility, nfrCategories});
     }
     ApplyFilter();
     if (om::Object* coating = startCoating_) Locate(1, coating);

@@ -2,6 +2,7 @@
 
 #include "materials/catalog/MaterialSelect.h"
 #include "materials/catalog/WindowTools.h"
+#include "materials/forms/TreeViewManager.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelCast.h"
@@ -230,7 +231,7 @@ void TGlueLogic::FormShow() {
             Locate(0, start);
             Locate(1, start);
         } else {
-            ShowWarningMessage(Tr(QStringLiteral("Объект \"%1\" не найден в дереве."), kGlueLogicSection).arg(TextOf(start, u"displayValue")));
+            ShowNotFoundReasons(*start, {nfrAbility, nfrCategories});
         }
     }
     Refresh();

@@ -2,6 +2,7 @@
 
 #include "materials/catalog/GroupSelect.h"
 #include "materials/catalog/WindowTools.h"
+#include "materials/forms/TreeViewManager.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelCast.h"
@@ -208,7 +209,7 @@ void TPairPropertiesLogic::FormShow() {
             Locate(0, start);
             Locate(1, start);
         } else {
-            ShowWarningMessage(Tr(QStringLiteral("Объект \"%1\" не найден в дереве."), kPairLogicSection).arg(TextOf(start, u"displayValue")));
+            ShowNotFoundReasons(*start, {nfrAbility, nfrCategories});
         }
     }
     Rebuild();
@@ -258,7 +259,7 @@ void TPairPropertiesLogic::Locate(int side, om::Object* object) {
     if (!object) return;
     const QModelIndex node = trees_[side]->Locate(object);
     if (!node.isValid()) {
-        ShowWarningMessage(Tr(QStringLiteral("Объект \"%1\" не найден в дереве."), kPairLogicSection).arg(TextOf(object, u"displayValue")));
+        ShowNotFoundReasons(*object, {nfrAbility, nfrCategories});
         return;
     }
     nodes_[side] = node;

@@ -475,6 +475,24 @@ TEST_P(PairPropertiesTest, TheApplicabilityMarkFollowsTheSwitchAndAReloadLeavesN
     delete window;
 }
 
+// A start object the trees do not show is told with the reasons the main window gives (here the applicability mode).
+TEST_P(PairPropertiesTest, AStartObjectTheTreesDoNotShowIsToldWithItsReason) {
+    TUserConfig* config = CurrentUserConfig(System());
+    ASSERT_NE(config, nullptr);
+    config->setAbilityChecked(true);
+    ASSERT_FALSE(brass->get(u"abilited").toBool());
+    TfrmMainPairProperties* window = ShowPairPropertiesAt(*space, brass, nullptr);
+    QApplication::processEvents();
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_TRUE(boxes.Last().Text.contains(QStringLiteral("Не удается найти объект"))) << boxes.Last().Text.toStdString();
+    EXPECT_TRUE(boxes.Last().Text.contains(QStringLiteral("\"Показать материалы с учетом применяемости\"")))
+        << boxes.Last().Text.toStdString();
+    window->close();
+    QApplication::processEvents();
+    delete window;
+    config->setAbilityChecked(false);
+}
+
 // While the window is open the main window takes no input. "Показать в справочнике" hands the active tree's element
 // to the main window; when the catalog could not show it the window stays, when it did the window closes and the
 // main window takes input again.
