@@ -163,9 +163,11 @@ sqlite3* TStatementCache::SqliteHandle() const {
 }
 
 void TStatementCache::Forget() {
-    bool direct = false;
+    // The connection was closed under the cache: SQLite did not close it while the pin (and maybe kept statements)
+    // were open. sqlite3_close_v2 closes it once its last statement is finalized, runs still in use included; on a
+    // connection Qt already closed that way it only reports a misuse, since the pin keeps its memory.
+    if (pinned_ && pinned_ != SqliteHandle()) sqlite3_close_v2(pinned_);
     for (auto it = entries_.begin(); it != entries_.end();) {
-        if ((*it)->statement) direct = true;
         // A statement in use stays with its run, which frees it.
         if ((*it)->busy) {
             (*it)->orphan = true;
@@ -174,9 +176,9 @@ void TStatementCache::Forget() {
         it = entries_.erase(it);
     }
     byText_.clear();
-    // The connection was closed while direct statements were kept: SQLite does not close a connection that has
-    // statements, so the close is finished here now that they are gone.
-    if (direct && handle_ && handle_ != SqliteHandle()) sqlite3_close(handle_);
+    if (pin_) sqlite3_finalize(pin_);
+    pin_ = nullptr;
+    pinned_ = nullptr;
     handle_ = nullptr;
     connection_ = nullptr;
 }
@@ -200,8 +202,14 @@ TStatementRun::Entry* TStatementCache::Cached(const QString& key, const QString&
                                               std::unique_ptr<Entry>& own) {
     // Statements of a connection closed since are of no use (and a direct one would keep it open).
     const void* connection = ConnectionOf(database_);
-    if (!entries_.empty() && connection != connection_) Forget();
+    if ((!entries_.empty() || pin_) && connection != connection_) Forget();
     connection_ = connection;
+    // On SQLite a statement of the cache's own stays open on the connection while the cache holds statements: Qt's
+    // close then cannot free it, so a connection opened again never comes at the same address as this one.
+    if (sqlite3* sqlite = SqliteHandle(); sqlite && !pin_) {
+        if (sqlite3_prepare_v2(sqlite, "SELECT 1", -1, &pin_, nullptr) != SQLITE_OK) RaiseSqlite(sqlite);
+        pinned_ = sqlite;
+    }
     if (direct) handle_ = SqliteHandle();
     const auto found = byText_.find(key);
     if (found != byText_.end()) {

@@ -87,6 +87,8 @@ private:
     size_t capacity_;
     const void* connection_ = nullptr;  // the connection the statements belong to
     sqlite3* handle_ = nullptr;         // the same, on SQLite
+    sqlite3_stmt* pin_ = nullptr;       // keeps that SQLite connection from being freed under the cache
+    sqlite3* pinned_ = nullptr;         // the connection of the pin
     // Most recently used first.
     std::list<std::unique_ptr<Entry>> entries_;
     std::unordered_map<QString, std::list<std::unique_ptr<Entry>>::iterator> byText_;

@@ -580,6 +580,25 @@ TEST_P(SpacePersistenceTest, ReadStatementsAreKeptPerTextUpToABound) {
     EXPECT_EQ(again.front()->get(u"name").toString(), u"M02"_qs);
 }
 
+// A session whose cache holds only statements written through QtSql (a save) goes on working after its SQLite
+// connection is closed and opened again: the old statements are not used on the new connection.
+TEST_P(SpacePersistenceTest, AConnectionOpenedAgainGetsStatementsOfItsOwn) {
+    if (GetParam() != SqlTestKind::SQLite) GTEST_SKIP() << "a PostgreSQL test database is a schema set up at its opening";
+    om::Object* m = Create(u"Material");
+    m->set(u"name", QStringLiteral("A"));
+    persistence->Save();
+    m->set(u"name", QStringLiteral("B"));
+    persistence->Save();
+    database.close();
+    ASSERT_TRUE(database.open());
+    m->set(u"name", QStringLiteral("C"));
+    persistence->Save();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE NAME = 'C'")), 1);
+    const std::vector<om::Object*> found =
+        persistence->LoadWhere(Class(u"Material"), QStringLiteral("NAME = ?"), {QStringLiteral("C")});
+    EXPECT_EQ(found.size(), 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Space, SpacePersistenceTest, ::testing::ValuesIn(SpaceKinds()), SpaceKindName);
 
 }  // namespace
