@@ -250,8 +250,8 @@ void TDesktopStartupServices::CreateMainWindow(bool show) {
     InstallCodificationWindows();
     // The material modules, which edit property values in the value dialog.
     ModuleHooks().ExecutePropValueEditor = [](TCatalogSpace& space, int mode, TPropValue* value, om::Object* holder,
-                                              quint8 flags) {
-        return ExecutePropValueEditor(space, mode, value, holder, nullptr, {}, flags, QString(), -1);
+                                              quint8 flags, TMeasurementUnit* displayUnit, int helpContext) {
+        return ExecutePropValueEditor(space, mode, value, holder, displayUnit, {}, flags, QString(), helpContext);
     };
     ModuleHooks().SelectMeasurementUnit = [](TCatalogSpace& space, om::Object* current) {
         return SelectMeasurementUnit(space, current);

@@ -32,6 +32,8 @@ namespace materials {
 namespace {
 
 const QString kCoatingSection = QStringLiteral("TfrmMainCoating");
+// The help topic of a value edited from the assignment dialog.
+constexpr int kCoatingValueHelp = 842;
 const QString kSetCoatingSection = QStringLiteral("TfrmSetCoating");
 const QString kCoatingManagerSection = QStringLiteral("TfrmCoatingManager");
 const QString kCoatingListsSection = QStringLiteral("TfrmCoatingExtAppSetup");
@@ -910,7 +912,7 @@ void TSetCoatingLogic::EditNumber(int row, int column) {
     }
     const QString text = r.Texts[size_t(c)].trimmed();
     if (!WriteValue(value, col, text.isEmpty() ? QStringLiteral("0") : text)) WriteValue(value, col, QStringLiteral("0"));
-    TPropValue* edited = editor(space_, 1, value, r.Own, 5);
+    TPropValue* edited = editor(space_, 1, value, r.Own, 5, col.Unit, kCoatingValueHelp);
     if (!edited) {
         if (made && !value->isDeleted()) value->deleteObject();
         return;

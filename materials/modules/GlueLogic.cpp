@@ -520,7 +520,7 @@ void TGlueLogic::AddProperty() {
     const auto& editor = ModuleHooks().ExecutePropValueEditor;
     TAssemblyMember* glue = FocusedGlue();
     if (!editor || !editMode_ || !glue) return;
-    TPropValue* made = editor(space_, 0, nullptr, glue->assembly(), 15);
+    TPropValue* made = editor(space_, 0, nullptr, glue->assembly(), 15, nullptr, -1);
     RefreshProperties();
     if (made && OnFocusProperty) OnFocusProperty(properties_.RowOf(made));
 }
@@ -530,7 +530,7 @@ void TGlueLogic::EditProperty() {
     TPropValue* value = properties_.ValueAt(selectedProperties_.empty() ? -1 : selectedProperties_.front());
     TAssemblyMember* glue = FocusedGlue();
     if (!editor || !editMode_ || !value || !glue) return;
-    TPropValue* edited = editor(space_, 1, value, glue->assembly(), 15);
+    TPropValue* edited = editor(space_, 1, value, glue->assembly(), 15, nullptr, -1);
     if (edited && edited != value) {
         std::vector<TPropValue*> held = clipboard_.Values();
         std::replace(held.begin(), held.end(), value, edited);

@@ -401,7 +401,7 @@ void TPairPropertiesLogic::AddProperty() {
     if (!editor || !Action(QStringLiteral("ActionAdd"))->isEnabled()) return;
     TAssembly* pair = EnsurePair();
     if (!pair) return;
-    TPropValue* made = editor(space_, 0, nullptr, pair, 15);
+    TPropValue* made = editor(space_, 0, nullptr, pair, 15, nullptr, -1);
     Rebuild();
     if (made) FocusRow(values_.RowOf(made));
 }
@@ -411,7 +411,7 @@ void TPairPropertiesLogic::EditProperty() {
     if (!editor || !Action(QStringLiteral("ActionEdit"))->isEnabled()) return;
     TPropValue* value = values_.ValueAt(selectedRows_.empty() ? focusedRow_ : selectedRows_.front());
     if (!value || value->tag != 0) return;
-    TPropValue* edited = editor(space_, 1, value, CurrentPair(), 15);
+    TPropValue* edited = editor(space_, 1, value, CurrentPair(), 15, nullptr, -1);
     if (edited && edited != value) {
         std::vector<TPropValue*> held = clipboard_.Values();
         std::replace(held.begin(), held.end(), value, edited);

@@ -27,12 +27,15 @@
 namespace materials {
 
 class TConfigSwitchWatch;
+class TMeasurementUnit;
 class TlxSearchBoxController;
 
 // What the module windows ask of the windows above them; a command whose window is not installed stays disabled.
 struct TModuleHooks {
-    // The property-value dialog: mode 0 new, 1 edit, 2 view; the value made or edited, none when cancelled.
-    std::function<TPropValue*(TCatalogSpace& space, int mode, TPropValue* value, om::Object* holder, quint8 flags)>
+    // The property-value dialog: mode 0 new, 1 edit, 2 view; the value shown in the unit given (none: the user's
+    // unit), the help topic given (-1: the dialog's own); the value made or edited, none when cancelled.
+    std::function<TPropValue*(TCatalogSpace& space, int mode, TPropValue* value, om::Object* holder, quint8 flags,
+                              TMeasurementUnit* displayUnit, int helpContext)>
         ExecutePropValueEditor;
     // The components of composite materials: adds a component unless the material would then contain itself,
     // directly or through other composites (then, with showError, the error box); true when added. Removes one.

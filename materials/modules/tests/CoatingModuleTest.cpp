@@ -361,7 +361,7 @@ TEST_P(CoatingModuleTest, CancelAfterChangesAsksAndRollsBackAndOwnValuesSurviveA
     // A value accepted in the value dialog writes the assembly, the member and the value at once: Yes takes them back.
     const int assembliesBefore = Rows(QStringLiteral("SELECT COUNT(*) FROM ASSEMBLY"));
     const int valuesBefore = Rows(QStringLiteral("SELECT COUNT(*) FROM PROPVALUE"));
-    ModuleHooks().ExecutePropValueEditor = [](TCatalogSpace&, int, TPropValue* value, om::Object*, quint8) {
+    ModuleHooks().ExecutePropValueEditor = [](TCatalogSpace&, int, TPropValue* value, om::Object*, quint8, TMeasurementUnit*, int) {
         value->setBu_Origin(3);
         value->setBu_Min(3);
         value->setBu_Max(3);
@@ -379,10 +379,14 @@ TEST_P(CoatingModuleTest, CancelAfterChangesAsksAndRollsBackAndOwnValuesSurviveA
 
     // Editing through the value dialog: a cancelled dialog leaves no value, an accepted one makes the row own.
     int opened = 0;
-    ModuleHooks().ExecutePropValueEditor = [&](TCatalogSpace&, int mode, TPropValue* value, om::Object* holder, quint8 flags) {
+    std::vector<TMeasurementUnit*> units;
+    ModuleHooks().ExecutePropValueEditor = [&](TCatalogSpace&, int mode, TPropValue* value, om::Object* holder, quint8 flags,
+                                               TMeasurementUnit* unit, int help) {
         ++opened;
         EXPECT_EQ(mode, 1);
         EXPECT_EQ(flags, 5);
+        units.push_back(unit);
+        EXPECT_EQ(help, 842);  // the assignment's help topic
         EXPECT_TRUE(ModelCast<TAssemblyMember>(holder));
         EXPECT_EQ(value->formatType(), 1);
         if (opened == 1) return static_cast<TPropValue*>(nullptr);
@@ -397,6 +401,8 @@ TEST_P(CoatingModuleTest, CancelAfterChangesAsksAndRollsBackAndOwnValuesSurviveA
     EXPECT_EQ(edited->Rows()[size_t(row)].Values[0], nullptr);
     edited->EditNumber(row, 3);
     ModuleHooks().ExecutePropValueEditor = nullptr;
+    // The value is shown in the column's unit.
+    EXPECT_EQ(units, (std::vector<TMeasurementUnit*>(2, edited->Columns()[0].Unit)));
     EXPECT_EQ(edited->Rows()[size_t(row)].State, TSetCoatingLogic::csOwn);
     EXPECT_EQ(edited->Rows()[size_t(row)].Texts[0], u"7"_qs);
     edited->Accept();

@@ -48,7 +48,7 @@ protected:
         editorCalls = 0;
         // The value dialog stands in: it makes a value of the next definition on the holder, or is cancelled.
         ModuleHooks().ExecutePropValueEditor = [this](TCatalogSpace& on, int mode, TPropValue* value, om::Object* holder,
-                                                      quint8) -> TPropValue* {
+                                                      quint8, TMeasurementUnit*, int) -> TPropValue* {
             ++editorCalls;
             if (!nextDefinition) return nullptr;
             TPropValue* made = value;
