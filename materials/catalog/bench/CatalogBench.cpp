@@ -2,6 +2,7 @@
 // expanding a sortament whose material holds 1,000 of them (in memory); fast find, a condition search and the
 // applicability editor on the generated SQLite file of the persistence benchmarks, each beside hand-written SQL run
 // through the sqlite3 library on the same file. The ratio of each pair is the figure to keep low (goal: within 3x).
+#include "materials/catalog/bench/BenchSession.h"
 #include "materials/catalog/AbilityEditor.h"
 #include "materials/catalog/AnalogSearch.h"
 #include "materials/catalog/DemoCatalog.h"
@@ -69,16 +70,8 @@ struct GeneratedCatalog {
     om::Object* firstPair = nullptr;
 };
 
-void Application() {
-    // The actions of the window need a GUI application; without a screen it runs offscreen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "materials_catalog_bench";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: the database connections of the file outlive every static of the run.
-    static QApplication* app = new QApplication(argc, argv);
-    Q_UNUSED(app);
-}
+// The actions of the window need a GUI application.
+void Application() { catalogbench::Application("materials_catalog_bench"); }
 
 GeneratedCatalog& Catalog() {
     Application();

@@ -2,6 +2,7 @@
 // runs it, the new sortament loaded and completed) beside hand-written INSERT ... SELECT statements writing the
 // same rows into the same SQLite file through the sqlite3 library.
 #include "materials/catalog/CatalogSpace.h"
+#include "materials/catalog/bench/BenchSession.h"
 #include "materials/catalog/DemoCatalog.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/model/space/CatalogMapping.h"
@@ -28,33 +29,9 @@ using namespace materials;
 constexpr int kTypoSizes = 2000;
 constexpr int kValues = 5;
 
-void Application() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "materials_copy_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    Q_UNUSED(app);
-}
+using catalogbench::Session;
 
-struct Session {
-    explicit Session(const QString& connectionString) {
-        GetCoreObject().SetAutomation(false);
-        objectSpace.ConnectionStringSource = [connectionString] { return connectionString; };
-        objectSpace.UserAccountName = [] { return QStringLiteral("host\\bench"); };
-        objectSpace.UnitsCatalogue = [] {
-            return QStringLiteral("<MNatureCol><MNature ID=\"LEN\" Name=\"Длина\"><MUnitCol><BasicUnit ID=\"M\" "
-                                  "Name=\"метр\"/></MUnitCol></MNature></MNatureCol>");
-        };
-        connected = objectSpace.Connect();
-        if (!connected) return;
-        space = std::make_unique<TCatalogSpace>(*objectSpace.GetSystem(), &objectSpace.Evaluator()->model());
-        space->SetUndoManager(objectSpace.UndoManager());
-    }
-    TObjectSpace objectSpace;
-    std::unique_ptr<TCatalogSpace> space;
-    bool connected = false;
-};
+void Application() { catalogbench::Application("materials_copy_bench"); }
 
 // A template file with one sortament of 2,000 typo-sizes, each with a value of five definitions, made through the
 // object layer; every run works on a fresh copy.

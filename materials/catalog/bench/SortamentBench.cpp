@@ -2,6 +2,7 @@
 // question answered, one value removed from every typo-size, the link deleted, the rest renumbered, everything
 // saved), beside hand-written SQL deleting the same rows of the same SQLite file through the sqlite3 library.
 #include "materials/catalog/CatalogSpace.h"
+#include "materials/catalog/bench/BenchSession.h"
 #include "materials/catalog/DemoCatalog.h"
 #include "materials/catalog/SortamentPropDefs.h"
 #include "materials/model/BusinessModel.h"
@@ -28,33 +29,9 @@ using namespace materials;
 
 constexpr int kTypoSizes = 2000;
 
-void Application() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "materials_sortament_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    Q_UNUSED(app);
-}
+using catalogbench::Session;
 
-struct Session {
-    explicit Session(const QString& connectionString) {
-        GetCoreObject().SetAutomation(false);
-        objectSpace.ConnectionStringSource = [connectionString] { return connectionString; };
-        objectSpace.UserAccountName = [] { return QStringLiteral("host\\bench"); };
-        objectSpace.UnitsCatalogue = [] {
-            return QStringLiteral("<MNatureCol><MNature ID=\"LEN\" Name=\"Длина\"><MUnitCol><BasicUnit ID=\"M\" "
-                                  "Name=\"метр\"/></MUnitCol></MNature></MNatureCol>");
-        };
-        connected = objectSpace.Connect();
-        if (!connected) return;
-        space = std::make_unique<TCatalogSpace>(*objectSpace.GetSystem(), &objectSpace.Evaluator()->model());
-        space->SetUndoManager(objectSpace.UndoManager());
-    }
-    TObjectSpace objectSpace;
-    std::unique_ptr<TCatalogSpace> space;
-    bool connected = false;
-};
+void Application() { catalogbench::Application("materials_sortament_bench"); }
 
 // A template file with one sortament of 2,000 typo-sizes and two defined sizes ("Диаметр" and "Длина", a value of
 // each on every typo-size), made through the object layer; every run works on a fresh copy.

@@ -1,0 +1,48 @@
+// What the catalog benchmarks run in: a GUI application (offscreen without a screen) and an object space connected
+// to a catalog file, with a catalog space over it.
+#pragma once
+
+#include "materials/catalog/CatalogSpace.h"
+#include "materials/model/services/UndoManager.h"
+#include "materials/model/space/CoreObject.h"
+#include "materials/model/space/ObjectSpace.h"
+
+#include <QApplication>
+#include <QString>
+
+#include <memory>
+#include <string>
+
+namespace materials::catalogbench {
+
+// The program's application, made once; never destroyed: the database connections of the file outlive every static
+// of the run.
+inline void Application(const char* programName) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static std::string name = programName;
+    static int argc = 1;
+    static char* argv[] = {name.data(), nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    Q_UNUSED(app);
+}
+
+struct Session {
+    explicit Session(const QString& connectionString) {
+        GetCoreObject().SetAutomation(false);
+        objectSpace.ConnectionStringSource = [connectionString] { return connectionString; };
+        objectSpace.UserAccountName = [] { return QStringLiteral("host\\bench"); };
+        objectSpace.UnitsCatalogue = [] {
+            return QStringLiteral("<MNatureCol><MNature ID=\"LEN\" Name=\"Длина\"><MUnitCol><BasicUnit ID=\"M\" "
+                                  "Name=\"метр\"/></MUnitCol></MNature></MNatureCol>");
+        };
+        connected = objectSpace.Connect();
+        if (!connected) return;
+        space = std::make_unique<TCatalogSpace>(*objectSpace.GetSystem(), &objectSpace.Evaluator()->model());
+        space->SetUndoManager(objectSpace.UndoManager());
+    }
+    TObjectSpace objectSpace;
+    std::unique_ptr<TCatalogSpace> space;
+    bool connected = false;
+};
+
+}  // namespace materials::catalogbench
