@@ -14,8 +14,10 @@
 #include "materials/catalog/SuppliersWindow.h"
 #include "materials/catalog/TreeSelect.h"
 #include "materials/catalog/WizardUtils.h"
+#include "materials/forms/CommonImages.h"
 #include "materials/forms/FormManager.h"
 #include "materials/forms/ManagedForm.h"
+#include "materials/foundation/Localizer.h"
 #include "materials/foundation/Registry.h"
 #include "materials/model/space/CoreObject.h"
 #include "materials/model/ModelCast.h"
@@ -28,6 +30,9 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QTableView>
+#include <QToolBar>
 #include <QKeySequence>
 #include <QMetaObject>
 
@@ -73,6 +78,34 @@ const std::vector<TActionDef>& PropertyActionDefs() {
         {"ActionPropertiesAnalogs", "Поиск аналога...", ""},
     };
     return defs;
+}
+
+TPropertiesPanel MakePropertiesPanel(QWidget& owner, const QString& section, int count, const int* images,
+                                     TCatalogSpace& space, QToolBar& bar, QTableView& grid, TExpressionListModel& list,
+                                     std::function<bool(const QString&)> locate) {
+    TPropertiesPanel panel;
+    const std::vector<TActionDef>& defs = PropertyActionDefs();
+    for (int i = 0; i < count && i < int(defs.size()); ++i) {
+        auto* action = new QAction(Tr(QString::fromUtf8(defs[size_t(i)].Caption), section), &owner);
+        if (images) action->setIcon(CommonIcon(images[i]));
+        action->setObjectName(QString::fromLatin1(defs[size_t(i)].Name));
+        if (*defs[size_t(i)].Shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(defs[size_t(i)].Shortcut)));
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        action->setEnabled(false);
+        panel.Actions.push_back(action);
+    }
+    const auto& make = MainWindowHooks().MakePropertiesFrame;
+    if (!make) {
+        bar.hide();
+        return panel;
+    }
+    panel.Filters = new QComboBox(&bar);
+    panel.Filters->setObjectName(QStringLiteral("cbPropertiesFilters"));
+    bar.addActions(panel.Actions);
+    bar.addWidget(panel.Filters);
+    grid.addActions(panel.Actions);
+    panel.Frame = make(space, grid, list, *panel.Filters, panel.Actions, std::move(locate));
+    return panel;
 }
 
 TMainWindowHooks& MainWindowHooks() {

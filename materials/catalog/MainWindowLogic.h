@@ -19,6 +19,7 @@
 #include <QPersistentModelIndex>
 
 class QComboBox;
+class QToolBar;
 class QTableView;
 
 #include <array>
@@ -97,6 +98,19 @@ public:
     // The property-definition domains (a set of bits 0-7) whose values the frame takes from the clipboard.
     virtual void SetAcceptedDomains(quint8 domains) = 0;
 };
+
+// The property panel of a catalog window: the first `count` property commands (captions in the window's localizer
+// section, the pictures by position when given), disabled until the frame enables them, acting within the widget
+// that has them; then the frame the property-value windows make, with the commands on the bar and the grid and the
+// filter combo on the bar. Without those windows no frame: the bar is hidden and the grid only shows the values.
+struct TPropertiesPanel {
+    QList<QAction*> Actions;
+    QComboBox* Filters = nullptr;
+    std::unique_ptr<IPropertiesFrame> Frame;
+};
+TPropertiesPanel MakePropertiesPanel(QWidget& owner, const QString& section, int count, const int* images,
+                                     TCatalogSpace& space, QToolBar& bar, QTableView& grid, TExpressionListModel& list,
+                                     std::function<bool(const QString&)> locate);
 
 // Windows of later subsystems that the main window's commands open; a command whose window is not installed stays
 // disabled.

@@ -308,32 +308,17 @@ TfrmSuppliers::TfrmSuppliers(TCatalogSpace& space, QWidget* parent)
 }
 
 void TfrmSuppliers::MakePropertiesFrame() {
-    const std::vector<TActionDef>& defs = PropertyActionDefs();
-    for (int i = 0; i < kSuppliersPropertyActions && i < int(defs.size()); ++i) {
-        auto* action = new QAction(Tr(QString::fromUtf8(defs[size_t(i)].Caption), kSuppliersWindowSection), this);
-        action->setObjectName(QString::fromLatin1(defs[size_t(i)].Name));
-        if (*defs[size_t(i)].Shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(defs[size_t(i)].Shortcut)));
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        action->setEnabled(false);
-        propertyActions_.push_back(action);
-    }
-    const auto& make = MainWindowHooks().MakePropertiesFrame;
-    if (!make) {
-        // Without the property-value windows the grid only shows the values.
-        propertiesBar_->hide();
-        return;
-    }
-    propertyFilters_ = new QComboBox(propertiesBar_);
-    propertyFilters_->setObjectName(QStringLiteral("cbPropertiesFilters"));
-    propertiesBar_->addActions(propertyActions_);
-    propertiesBar_->addWidget(propertyFilters_);
-    properties_->addActions(propertyActions_);
-    propertiesFrame_ = make(space_, *properties_, logic_->Properties(), *propertyFilters_, propertyActions_,
-                            [this](const QString& reference) {
-                                if (!logic_->Locate || !logic_->Locate(reference)) return false;
-                                close();
-                                return true;
-                            });
+    TPropertiesPanel panel = MakePropertiesPanel(*this, kSuppliersWindowSection, kSuppliersPropertyActions, nullptr, space_,
+                                                 *propertiesBar_, *properties_, logic_->Properties(),
+                                                 [this](const QString& reference) {
+                                                     if (!logic_->Locate || !logic_->Locate(reference)) return false;
+                                                     close();
+                                                     return true;
+                                                 });
+    propertyActions_ = panel.Actions;
+    propertyFilters_ = panel.Filters;
+    propertiesFrame_ = std::move(panel.Frame);
+    if (!propertiesFrame_) return;
     propertiesFrame_->SetAcceptedDomains(kSuppliersPropertyDomains);
     propertiesFrame_->SetAllowEdit(logic_->IsEditMode());
     propertiesFrame_->SetPropHavingObject(logic_->ShownObject());

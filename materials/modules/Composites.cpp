@@ -305,31 +305,15 @@ QTableView* TfrmComposites::Grid(int part) const {
 QWidget* TfrmComposites::RightPanel() const { return pnRight_; }
 
 void TfrmComposites::MakePropertiesFrame() {
-    const std::vector<TActionDef>& defs = PropertyActionDefs();
     // The pictures of the property actions, by position, as the main window's property panel has them.
     static const int images[kCompositesPropertyActions] = {20, 37, 5, 3, 0, 14, 16, 34, 1, 101, 40, 76, 17};
-    for (int i = 0; i < kCompositesPropertyActions && i < int(defs.size()); ++i) {
-        auto* action = new QAction(Tr(QString::fromUtf8(defs[size_t(i)].Caption), kCompositesWindowSection), this);
-        action->setIcon(CommonIcon(images[i]));
-        action->setObjectName(QString::fromLatin1(defs[size_t(i)].Name));
-        if (*defs[size_t(i)].Shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(defs[size_t(i)].Shortcut)));
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        action->setEnabled(false);
-        propertyActions_.push_back(action);
-    }
-    const auto& make = MainWindowHooks().MakePropertiesFrame;
-    if (!make) {
-        // Without the property-value windows the grid only shows the values.
-        propertiesBar_->hide();
-        return;
-    }
-    propertyFilters_ = new QComboBox(propertiesBar_);
-    propertyFilters_->setObjectName(QStringLiteral("cbPropertiesFilters"));
-    propertiesBar_->addActions(propertyActions_);
-    propertiesBar_->addWidget(propertyFilters_);
-    properties_->addActions(propertyActions_);
-    propertiesFrame_ = make(space_, *properties_, logic_->Properties(), *propertyFilters_, propertyActions_,
-                            [this](const QString& reference) { return logic_->ShowLocation(reference); });
+    TPropertiesPanel panel = MakePropertiesPanel(*this, kCompositesWindowSection, kCompositesPropertyActions, images,
+                                                 space_, *propertiesBar_, *properties_, logic_->Properties(),
+                                                 [this](const QString& reference) { return logic_->ShowLocation(reference); });
+    propertyActions_ = panel.Actions;
+    propertyFilters_ = panel.Filters;
+    propertiesFrame_ = std::move(panel.Frame);
+    if (!propertiesFrame_) return;
     propertiesFrame_->SetAllowEdit(logic_->IsEditMode());
     propertiesFrame_->SetPropHavingObject(logic_->ShownObject());
 }
