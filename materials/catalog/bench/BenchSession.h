@@ -5,10 +5,18 @@
 #include "materials/catalog/CatalogSpace.h"
 #include "materials/model/services/UndoManager.h"
 #include "materials/model/space/CoreObject.h"
+#include "materials/model/BusinessModel.h"
+#include "materials/model/space/CatalogMapping.h"
 #include "materials/model/space/ObjectSpace.h"
+#include "materials/model/sql/CatalogDatabase.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
 #include <QString>
+
+#include <sqlite3.h>
 
 #include <memory>
 #include <string>
@@ -43,6 +51,37 @@ struct Session {
     TObjectSpace objectSpace;
     std::unique_ptr<TCatalogSpace> space;
     bool connected = false;
+};
+
+// A catalog file made once with the schema (the benchmark fills it through a session) and a work file every run
+// starts from afresh, with a count read straight from the work file.
+struct CatalogFiles {
+    CatalogFiles() {
+        templateFile = dir.filePath(QStringLiteral("template.db"));
+        workFile = dir.filePath(QStringLiteral("work.db"));
+        {
+            QSqlDatabase db = OpenCatalogDatabase(Connection(templateFile), QStringLiteral("bench-template"));
+            CreateCatalogSchema(db, TCatalogMapping(BusinessTypeSystem()));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bench-template"));
+    }
+    static QString Connection(const QString& file) { return QStringLiteral("Provider=SQLite;Data Source=") + file; }
+    bool Fresh() const { return QFile::remove(workFile), QFile::copy(templateFile, workFile); }
+    qint64 Count(const char* sql) const {
+        sqlite3* db = nullptr;
+        sqlite3_open(workFile.toUtf8().constData(), &db);
+        sqlite3_stmt* stmt = nullptr;
+        qint64 value = -1;
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+            value = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return value;
+    }
+    QTemporaryDir dir;
+    QString templateFile;
+    QString workFile;
 };
 
 }  // namespace materials::catalogbench

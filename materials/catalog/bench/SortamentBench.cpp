@@ -35,16 +35,8 @@ void Application() { catalogbench::Application("materials_sortament_bench"); }
 
 // A template file with one sortament of 2,000 typo-sizes and two defined sizes ("Диаметр" and "Длина", a value of
 // each on every typo-size), made through the object layer; every run works on a fresh copy.
-struct SizesFiles {
+struct SizesFiles : catalogbench::CatalogFiles {
     SizesFiles() {
-        templateFile = dir.filePath(QStringLiteral("template.db"));
-        workFile = dir.filePath(QStringLiteral("work.db"));
-        {
-            QSqlDatabase db = OpenCatalogDatabase(Connection(templateFile), QStringLiteral("sizes-template"));
-            CreateCatalogSchema(db, TCatalogMapping(BusinessTypeSystem()));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("sizes-template"));
         Session session(Connection(templateFile));
         if (!session.connected) return;
         TCatalogSpace& space = *session.space;
@@ -71,28 +63,12 @@ struct SizesFiles {
             if (d->get(u"name").toString() == u"Диаметр") diameter = d->dbId();
         ok = sortament > 0 && diameter > 0;
     }
-    static QString Connection(const QString& file) { return QStringLiteral("Provider=SQLite;Data Source=") + file; }
-    bool Fresh() const { return QFile::remove(workFile), QFile::copy(templateFile, workFile); }
-    qint64 Count(const char* sql) const {
-        sqlite3* db = nullptr;
-        sqlite3_open(workFile.toUtf8().constData(), &db);
-        sqlite3_stmt* stmt = nullptr;
-        qint64 value = -1;
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-            value = sqlite3_column_int64(stmt, 0);
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
-        return value;
-    }
     void Counters(benchmark::State& state) const {
         state.counters["propvalues"] = double(Count("SELECT COUNT(*) FROM PROPVALUE"));
         state.counters["objects"] = double(Count("SELECT COUNT(*) FROM BOLD_OBJECT"));
         state.counters["definedsizes"] = double(Count("SELECT COUNT(*) FROM SORTAMENTPROPDEF"));
         state.counters["first_order"] = double(Count("SELECT MIN(OPTIONS) FROM SORTAMENTPROPDEF"));
     }
-    QTemporaryDir dir;
-    QString templateFile;
-    QString workFile;
     qint64 sortament = 0;
     qint64 diameter = 0;
     bool ok = false;
