@@ -127,18 +127,10 @@ TfrmSuppliers::TfrmSuppliers(TCatalogSpace& space, QWidget* parent)
     };
     box.UpdateButtons();
 
-    auto* pnSelected = pnSelected_ = new QWidget(this);
-    pnSelected->setObjectName(QStringLiteral("pnSelected"));
-    auto* selected = new QHBoxLayout(pnSelected);
-    selected->setContentsMargins(4, 0, 4, 0);
-    selected->addWidget(new QLabel(Tr(QStringLiteral("Выбранный объект"), kSuppliersWindowSection), pnSelected));
-    path_ = new QLabel(pnSelected);
-    path_->setObjectName(QStringLiteral("StatusBarCurrentObject"));
-    path_->setFrameShape(QFrame::StyledPanel);
-    path_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    path_->addAction(a("ActionCopyToClipBoard"));
-    selected->addWidget(path_, 1);
-    root->addWidget(pnSelected);
+    const TSelectedObjectPanel selected = MakeSelectedObjectPanel(this, kSuppliersWindowSection, a("ActionCopyToClipBoard"));
+    pnSelected_ = selected.Panel;
+    path_ = selected.Path;
+    root->addWidget(pnSelected_);
     BindAction(a("ActionCopyToClipBoard"), this, [this] { QApplication::clipboard()->setText(path_->text()); });
 
     auto* split = split_ = new QSplitter(Qt::Horizontal, this);

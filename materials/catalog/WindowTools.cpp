@@ -13,10 +13,28 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 
 namespace materials {
+
+TSelectedObjectPanel MakeSelectedObjectPanel(QWidget* parent, const QString& section, QAction* copy) {
+    TSelectedObjectPanel made;
+    made.Panel = new QWidget(parent);
+    made.Panel->setObjectName(QStringLiteral("pnSelected"));
+    auto* row = new QHBoxLayout(made.Panel);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->addWidget(new QLabel(Tr(QStringLiteral("Выбранный объект"), section), made.Panel));
+    made.Path = new QLabel(made.Panel);
+    made.Path->setObjectName(QStringLiteral("StatusBarCurrentObject"));
+    made.Path->setFrameShape(QFrame::StyledPanel);
+    made.Path->setContextMenuPolicy(Qt::ActionsContextMenu);
+    if (copy) made.Path->addAction(copy);
+    row->addWidget(made.Path, 1);
+    return made;
+}
 
 QPushButton* MakeNamedButton(const QString& text, QWidget* parent, const char* name) {
     auto* b = new QPushButton(text, parent);

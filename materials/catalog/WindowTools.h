@@ -14,6 +14,7 @@
 #include <functional>
 
 class QAction;
+class QLabel;
 class QProgressBar;
 class QPushButton;
 class QWidget;
@@ -25,6 +26,14 @@ class Object;
 namespace materials {
 
 QPushButton* MakeNamedButton(const QString& text, QWidget* parent, const char* name);
+
+// The "Выбранный объект" panel ("pnSelected") of a window: the caption (translated in the localizer's section) and
+// the path of the selected object ("StatusBarCurrentObject"), whose context menu holds the copy command.
+struct TSelectedObjectPanel {
+    QWidget* Panel = nullptr;
+    QLabel* Path = nullptr;
+};
+TSelectedObjectPanel MakeSelectedObjectPanel(QWidget* parent, const QString& section, QAction* copy);
 
 // The step bar of a progress window ("pbProgress"): no text, empty until the work names its steps.
 QProgressBar* MakeStepBar(QWidget* parent);

@@ -2,6 +2,7 @@
 
 #include "materials/catalog/ActionBinding.h"
 #include "materials/catalog/MainWindowLogic.h"
+#include "materials/catalog/WindowTools.h"
 #include "materials/controls/SearchBox.h"
 #include "materials/forms/CommonImages.h"
 #include "materials/forms/CommonUtils.h"
@@ -113,17 +114,9 @@ TfrmComposites::TfrmComposites(TCatalogSpace& space, QWidget* parent)
     searchBox_ = search.Box;
     root->addWidget(searchBar_);
 
-    pnSelected_ = new QWidget(this);
-    pnSelected_->setObjectName(QStringLiteral("pnSelected"));
-    auto* selected = new QHBoxLayout(pnSelected_);
-    selected->setContentsMargins(4, 0, 4, 0);
-    selected->addWidget(new QLabel(Tr(QStringLiteral("Выбранный объект"), kCompositesWindowSection), pnSelected_));
-    path_ = new QLabel(pnSelected_);
-    path_->setObjectName(QStringLiteral("StatusBarCurrentObject"));
-    path_->setFrameShape(QFrame::StyledPanel);
-    path_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    path_->addAction(a("ActionCopyToClipBoard"));
-    selected->addWidget(path_, 1);
+    const TSelectedObjectPanel selected = MakeSelectedObjectPanel(this, kCompositesWindowSection, a("ActionCopyToClipBoard"));
+    pnSelected_ = selected.Panel;
+    path_ = selected.Path;
     root->addWidget(pnSelected_);
 
     body_ = new QSplitter(Qt::Horizontal, this);
