@@ -312,6 +312,7 @@ TEST_F(OclRuntimeFixture, ChainsOfParentsFollowMovesOfSubtrees) {
     other->set(u"name", om::Value("Другие"));
     EXPECT_EQ(names(tool), u"Легированные/Углеродистые/Стали/Другие"_qs);
     EXPECT_EQ(steel->get(u"path").toString(), u"Другие\\Стали\\Углеродистые\\Сталь 20"_qs);
+    EXPECT_EQ(ocl->evaluations() - before, 4) << "the paths from the renamed group down, no chain of parents";
     // A group in the middle deleted: its parts go with it; what was above stays as it was.
     const QString toolKey = tool->locatorKey();
     steels->deleteObject();
