@@ -7,20 +7,28 @@
 #include "materials/foundation/Localizer.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelCast.h"
+#include "materials/foundation/RegistryXML.h"
 #include "materials/model/ModelHelpers.h"
+#include "materials/properties/DesignationPatternControl.h"
+#include "materials/properties/Designations.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
 
 namespace materials {
 
@@ -59,6 +67,10 @@ const TResourceStringRegistration sortamentExWizardTexts{
      &rsSxPattern, &rsSxCode, &rsSxDeleteCode, &rsSxDetails, &rsSxStatus, &rsSxAllowed, &rsSxLimited, &rsSxForbidden,
      &rsSxExists, &rsSxMainParams, &rsSxDesignation, &rsSxCodeRow, &rsSxProperties, &rsSxSuppliers}};
 
+// The per-user settings of the wizard.
+constexpr char kSettingsKey[] = "\\wizards\\SortamentExWizard";
+constexpr char kDescriptionWidth[] = "pnPropValueDescription.Width";
+
 constexpr quint8 kNewPages = wpSummary | wpProperties | wpDescription | wpSuppliers;
 constexpr quint8 kOpenPages = wpProperties | wpDescription | wpSuppliers;
 
@@ -96,6 +108,7 @@ TfrmSortamentExWizard::TfrmSortamentExWizard(TCatalogSpace& space, int editMode)
     designation->setContentsMargins(2, 2, 2, 2);
     auto* split = new QSplitter(Qt::Vertical, pnDesignation_);
     auto* top = new QSplitter(Qt::Horizontal, split);
+    descriptionSplit_ = top;
     tvPropValues_ = new QTableView(top);
     tvPropValues_->setObjectName(QStringLiteral("tvPropValues"));
     tvPropValues_->verticalHeader()->hide();
@@ -109,16 +122,28 @@ TfrmSortamentExWizard::TfrmSortamentExWizard(TCatalogSpace& space, int editMode)
     top->addWidget(tvPropValues_);
     top->addWidget(description_);
     top->setSizes({300, 160});
+    // The description keeps its width when the window grows.
+    top->setStretchFactor(0, 1);
+    top->setStretchFactor(1, 0);
     pages_ = new QTabWidget(split);
     pages_->setObjectName(QStringLiteral("PageControl"));
     viewer_ = new TfrmSortamentExViewer(pages_);
     viewer_->setObjectName(QStringLiteral("frmSortamentExViewer"));
     pages_->addTab(viewer_, Tr(rsSxPageDesignation));
-    auto* patternPage = new QWidget(pages_);
-    patternPage->setObjectName(QStringLiteral("lxDP"));
-    // The pattern drawing comes with the designation-pattern editor.
-    pages_->addTab(patternPage, Tr(rsSxPattern));
-    pages_->setTabEnabled(1, false);
+    patternControl_ = std::make_unique<TlxDesignationPattern>();
+    patternControl_->SetFieldWidth(50);
+    patternControl_->SetFieldHeight(25);
+    patternControl_->SetFieldMargin(4);
+    patternControl_->Editable = false;
+    patternControl_->CaptionsAlways = true;
+    patternControl_->OnGetCaption = [](TlxFieldDef* field) { return GetFieldDefShortName(field->Definition()); };
+    lxDP_ = new TlxDesignationPatternView(*patternControl_, pages_);
+    lxDP_->setObjectName(QStringLiteral("lxDP"));
+    lxDP_->OnGetHint = [](TlxFieldDef* field) { return GetFieldDefFullName(field->Definition()); };
+    lxDP_->HintTimeout = 10000;
+    lxDP_->OnEmptyDoubleClick = [this] { TogglePatternWidth(); };
+    lxDP_->OnDoubleClick = [this](TlxFieldDef*) { TogglePatternWidth(); };
+    pages_->addTab(lxDP_, Tr(rsSxPattern));
     split->addWidget(top);
     split->addWidget(pages_);
     designation->addWidget(split);
@@ -178,10 +203,74 @@ TfrmSortamentExWizard::TfrmSortamentExWizard(TCatalogSpace& space, int editMode)
     TlxWizardStep* summaryStep = AddObjectStep(wizard_, pnSummary_, QString(), Tr(rsSxPageSummary));
     summaryStep->SetVisible(editMode != 0);
     wizard_.HelpContext = 33;
+    // The width of the description beside the field list is the user's. The step is laid out only when it shows,
+    // so the width read is applied then; a step never shown keeps the width read.
+    descriptionSplit_->installEventFilter(this);
+    wizard_.OnRegistryRead = [this](TlxCustomWizard&) {
+        TCustomRegistry& registry = GetRegistryXML();
+        registry.OpenKey(QString::fromLatin1(kSettingsKey));
+        const int width = registry.ReadInteger(QString::fromLatin1(kDescriptionWidth), 0);
+        if (width > 0) descriptionWidth_ = width;
+        ApplyDescriptionWidth();
+    };
+    wizard_.OnRegistryWrite = [this](TlxCustomWizard&) {
+        const int width = descriptionLaidOut_ ? descriptionSplit_->sizes().value(1) : descriptionWidth_;
+        if (width <= 0) return;
+        TCustomRegistry& registry = GetRegistryXML();
+        registry.OpenKey(QString::fromLatin1(kSettingsKey));
+        registry.WriteInteger(QString::fromLatin1(kDescriptionWidth), width);
+        registry.Flush();
+    };
+}
+
+void TfrmSortamentExWizard::ApplyDescriptionWidth() {
+    if (!descriptionSplit_->isVisible() || descriptionSplit_->width() <= 0) return;
+    descriptionLaidOut_ = true;
+    if (descriptionWidth_ <= 0) return;
+    const QList<int> sizes = descriptionSplit_->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    // A width the step cannot show keeps the designed one.
+    if (descriptionWidth_ < total) descriptionSplit_->setSizes({total - descriptionWidth_, descriptionWidth_});
+    descriptionWidth_ = -1;
+}
+
+bool TfrmSortamentExWizard::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == descriptionSplit_ && !descriptionLaidOut_ &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        ApplyDescriptionWidth();
+    return QWidget::eventFilter(watched, event);
 }
 
 TfrmSortamentExWizard::~TfrmSortamentExWizard() {
     if (tvPropValues_) tvPropValues_->setModel(nullptr);
+    // The view goes with its parent before the control it draws: it must not hear the control any more.
+    delete lxDP_;
+    lxDP_ = nullptr;
+}
+
+void TfrmSortamentExWizard::RebuildPatternDrawing(om::Object* instance) {
+    TlxDesignationPattern& drawing = *patternControl_;
+    drawing.BeginUpdate();
+    drawing.Clear();
+    if (TDesignationPattern* pattern = DesignationPatternOf(instance)) {
+        const std::array<std::vector<TFieldDef*>, 4> blocks{LeftSequence(pattern), TopSequence(pattern),
+                                                            BottomSequence(pattern), RightSequence(pattern)};
+        for (int block = 0; block < 4; ++block) {
+            std::vector<TFieldDef*> fields = blocks[size_t(block)];
+            std::stable_sort(fields.begin(), fields.end(),
+                             [](TFieldDef* a, TFieldDef* b) { return a->nativeNumb() < b->nativeNumb(); });
+            for (TFieldDef* field : fields) drawing.AddField(block, field);
+        }
+    }
+    drawing.UnfocusAll();
+    drawing.EndUpdate();
+}
+
+void TfrmSortamentExWizard::TogglePatternWidth() {
+    lxDP_->horizontalScrollBar()->setValue(0);
+    const QFontMetrics metrics(lxDP_->font());
+    patternControl_->SetShowCaptions(!patternControl_->ShowCaptions(),
+                                     [metrics](const QString& text) { return metrics.horizontalAdvance(text); });
 }
 
 QComboBox* TfrmSortamentExWizard::ValueBox(int row) const {
@@ -303,6 +392,7 @@ void TSortamentExWizard::Show() {
     host_.StatusBox()->setEnabled(Mode() != wmInform);
     host_.Viewer()->SetSortamentEx(instance);
     host_.Summary()->SetObject(instance);
+    host_.RebuildPatternDrawing(instance);
     // The row of the property the wizard was opened for, else the first.
     int row = fields_.Count() > 0 ? 0 : -1;
     if (FocusPropDef)

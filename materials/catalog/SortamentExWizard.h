@@ -20,6 +20,7 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 class QTableView;
 class QTextEdit;
@@ -28,6 +29,8 @@ namespace materials {
 
 class TframeSummary;
 class TfrmSortamentExViewer;
+class TlxDesignationPattern;
+class TlxDesignationPatternView;
 class TSortamentExWizard;
 
 // Minimum size: 500 by 500 at 96 pixels per inch, 500 by 520 otherwise.
@@ -51,6 +54,15 @@ public:
     QTextEdit* PropertyDescription() const { return description_; }
     TfrmSortamentExViewer* Viewer() const { return viewer_; }
     QTabWidget* DesignationPages() const { return pages_; }
+    // The drawing of the instance's pattern ("Шаблон обозначения"): the fields by their short names, the full name
+    // as the hint of a field; a double click scrolls it to the left and switches between the fixed field width and
+    // the width of the widest field.
+    TlxDesignationPattern& PatternDrawing() const { return *patternControl_; }
+    TlxDesignationPatternView* PatternView() const { return lxDP_; }
+    void RebuildPatternDrawing(om::Object* instance);
+    void TogglePatternWidth();
+    // The splitter of the field list and the description of the focused field's property ("pnPropValueDescription").
+    QSplitter* DescriptionSplitter() const { return descriptionSplit_; }
     QLineEdit* CodeEdit() const { return edCode_; }
     QPushButton* DeleteCodeButton() const { return btnDeleteCode_; }
     QPushButton* InformCodeButton() const { return btnInformCode_; }
@@ -63,7 +75,12 @@ public:
     // The value column again: a list per row that may choose.
     void RebuildValueBoxes();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void ApplyDescriptionWidth();
+
     TCatalogSpace& space_;
     TlxCustomWizard wizard_;
     std::unique_ptr<TSortamentExWizard> objectWizard_;
@@ -75,6 +92,11 @@ private:
     QTextEdit* description_ = nullptr;
     TfrmSortamentExViewer* viewer_ = nullptr;
     QTabWidget* pages_ = nullptr;
+    std::unique_ptr<TlxDesignationPattern> patternControl_;
+    TlxDesignationPatternView* lxDP_ = nullptr;
+    QSplitter* descriptionSplit_ = nullptr;
+    int descriptionWidth_ = -1;       // read from the settings, applied once the step is laid out
+    bool descriptionLaidOut_ = false;
     QLineEdit* edCode_ = nullptr;
     QPushButton* btnDeleteCode_ = nullptr;
     QPushButton* btnInformCode_ = nullptr;

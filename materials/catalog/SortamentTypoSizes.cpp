@@ -15,6 +15,7 @@
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/ModelServices.h"
 #include "materials/model/services/UndoManager.h"
+#include "materials/properties/DesignationDelegates.h"
 #include "materials/properties/DesignationPatternEditor.h"
 #include "materials/properties/DesignationPatterns.h"
 
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -108,6 +110,37 @@ TTypoSizeHooks& TypoSizeHooks() {
     return hooks;
 }
 
+QImage TypoSizeStatusImage(int status) {
+    if (status != 0 && status != 1) return QImage();
+    static const std::array<QImage, 2> images = [] {
+        std::array<QImage, 2> drawn;
+        for (int i = 0; i < 2; ++i) {
+            QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            if (i == 0) {
+                // Shown in the designation: a white check on a green plate.
+                p.setPen(QPen(QColor(30, 110, 30), 1));
+                p.setBrush(QColor(70, 170, 70));
+                p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 2.5, 2.5);
+                p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                p.drawPolyline(QPolygonF({{4.5, 8.5}, {7, 11}, {11.5, 5}}));
+            } else {
+                // Hidden from it: a grey dash in an empty grey frame.
+                p.setPen(QPen(QColor(120, 120, 120), 1));
+                p.setBrush(QColor(235, 235, 235));
+                p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 2.5, 2.5);
+                p.setPen(QPen(QColor(110, 110, 110), 2, Qt::SolidLine, Qt::RoundCap));
+                p.drawLine(QPointF(4.5, 8), QPointF(11.5, 8));
+            }
+            drawn[size_t(i)] = image;
+        }
+        return drawn;
+    }();
+    return images[size_t(status)];
+}
+
 QString TypoSizeValuesExpression() {
     return QStringLiteral(
         "propValue->excluding(self.hiddenPropValue)->orderby(derivedOrder)->union("
@@ -125,13 +158,8 @@ TSortamentTypoSizesLogic::TSortamentTypoSizesLogic(TCatalogSpace& space, QObject
       selection_(&typoSizes_) {
     typoSizes_.SetColumns({{trw("Обозначение по шаблону"), QStringLiteral("itemValue"), {}, {}, {}},
                            {trw("Унаследованное обозначение"), QStringLiteral("hiddenPropValue.textValue"), {}, {}, {}}});
-    TListColumnDef status{QString(), QString(), [](om::Object* value) {
-                              switch (IntOf(value, u"designationStatus")) {
-                              case 0: return QStringLiteral("−");
-                              case 1: return QStringLiteral("+");
-                              default: return QString();
-                              }
-                          }};
+    TListColumnDef status{QString(), QString(), [](om::Object*) { return QString(); },
+                          [](om::Object* value) { return TypoSizeStatusImage(IntOf(value, u"designationStatus")); }};
     values_.SetColumns({status,
                         {trw("Размер"), QStringLiteral("propDef.name"), {}, {}, {}},
                         {trw("Значение"), QStringLiteral("hintOfSize"), {}, {}, {}},
@@ -518,6 +546,9 @@ TfrmSortamentTypoSizes::TfrmSortamentTypoSizes(TCatalogSpace& space, QWidget* pa
     for (QAction* action : a) gTypoSizes_->addAction(action);
     tvPropValue_ = makeGrid(splitter, "tvPropValue", &logic_.Values(), false);
     tvPropValue_->setColumnWidth(0, 24);
+    tvPropValue_->setItemDelegateForColumn(2, new TPropValueCellDelegate(
+                                                  [this](const QModelIndex& index) { return logic_.Values().ObjectAt(index.row()); },
+                                                  tvPropValue_));
     splitter->addWidget(gTypoSizes_);
     splitter->addWidget(tvPropValue_);
     splitter->setSizes({400, 520});
@@ -855,6 +886,9 @@ TfrmTypoSizeEditor::TfrmTypoSizeEditor(TCatalogSpace& space, int mode, om::Objec
     auto* layout = new QVBoxLayout(this);
     tvPropValue_ = makeGrid(this, "tvPropValue", &logic_.Values(), false);
     tvPropValue_->setColumnWidth(0, 24);
+    tvPropValue_->setItemDelegateForColumn(2, new TPropValueCellDelegate(
+                                                  [this](const QModelIndex& index) { return logic_.Values().ObjectAt(index.row()); },
+                                                  tvPropValue_));
     tvPropValue_->addActions({logic_.ActionUpdate(), logic_.ActionSelectAll(), logic_.ActionUnSelectAll(),
                               logic_.ActionInvertSelection()});
     layout->addWidget(tvPropValue_, 1);

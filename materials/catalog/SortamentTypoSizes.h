@@ -13,6 +13,7 @@
 #include "materials/forms/FormInterfaces.h"
 #include "materials/forms/ManagedForm.h"
 
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QObject>
 #include <QPointer>
@@ -46,6 +47,10 @@ TTypoSizeHooks& TypoSizeHooks();
 
 // The group operations of the window's field menus.
 enum TTypoSizeGroupKind : int { gkPrefix = 0, gkSuffix = 1, gkShow = 2, gkHide = 3 };
+
+// The picture of a value's designation status in the window: 0 shown in the designation, 1 hidden from it; none
+// (a null image) for a value whose property the pattern does not hold (-1).
+QImage TypoSizeStatusImage(int status);
 
 // The values of a typo-size without the auxiliary one, in their order, then the auxiliary one in extended mode or
 // when the pattern shows it.

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -91,7 +92,7 @@ void TlxDesignationPattern::Relayout() {
         for (TlxFieldDef* field : blocks_[size_t(block)]) {
             field->rect_ = QRect(x, y, fieldWidth_, fieldHeight_);
             x += fieldWidth_ + fieldMargin_;
-            field->caption_ = showCaptions_ && OnGetCaption ? OnGetCaption(field) : QString();
+            field->caption_ = (showCaptions_ || CaptionsAlways) && OnGetCaption ? OnGetCaption(field) : QString();
         }
     };
     place(bkLeft, x0, yMid);
@@ -387,6 +388,11 @@ QLabel* TlxDesignationPatternView::LabelOf(const TlxFieldDef* field) const {
     return nullptr;
 }
 
+QString TlxDesignationPatternView::HintOf(const TlxFieldDef* field) const {
+    if (!field) return QString();
+    return OnGetHint ? OnGetHint(const_cast<TlxFieldDef*>(field)) : field->Caption();
+}
+
 TlxFieldDef* TlxDesignationPatternView::FieldOf(QObject* label) const {
     for (const auto& [f, l] : labels_)
         if (l == label) return f;
@@ -418,7 +424,8 @@ void TlxDesignationPatternView::Sync() {
         }
         label->setGeometry(field->Rect());
         label->setText(field->Caption());
-        label->setToolTip(field->Caption());
+        // A hint of its own shows when the mouse enters the field (see eventFilter).
+        label->setToolTip(OnGetHint ? QString() : field->Caption());
         label->setStyleSheet(field->Focused() ? QStringLiteral("background: #ffffe1; border: 2px solid #404040;")
                                               : QStringLiteral("background: #87ceeb; border: 1px solid #606060;"));
         label->show();
@@ -437,6 +444,16 @@ bool TlxDesignationPatternView::eventFilter(QObject* watched, QEvent* event) {
     TlxFieldDef* field = FieldOf(watched);
     if (!field) return QScrollArea::eventFilter(watched, event);
     switch (event->type()) {
+    case QEvent::Enter:
+        if (OnGetHint) {
+            auto* label = static_cast<QWidget*>(watched);
+            QToolTip::showText(label->mapToGlobal(label->rect().bottomLeft()), HintOf(field), label, QRect(),
+                               HintTimeout > 0 ? HintTimeout : -1);
+        }
+        return QScrollArea::eventFilter(watched, event);
+    case QEvent::Leave:
+        if (OnGetHint) QToolTip::hideText();
+        return QScrollArea::eventFilter(watched, event);
     case QEvent::MouseButtonDblClick:
         field->SetFocused(true);
         if (OnDoubleClick) OnDoubleClick(field);

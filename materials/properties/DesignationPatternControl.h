@@ -64,6 +64,8 @@ public:
 
     bool Editable = true;
     bool FractionForbidden = false;
+    // Captions also in the compact width (cut to the box); off: the compact boxes are empty.
+    bool CaptionsAlways = false;
     bool ShowCaptions() const { return showCaptions_; }
     // On: the width becomes the widest caption measured (nothing without captions); off: the compact width.
     void SetShowCaptions(bool on, const std::function<int(const QString&)>& measure = {});
@@ -150,6 +152,11 @@ public:
 
     std::function<void(TlxFieldDef*)> OnDoubleClick;
     std::function<void()> OnEmptyDoubleClick;
+    // A field's hint; unset: its caption as the label's tool tip. Set: shown at the field's lower left while the
+    // mouse is over it, for at most HintTimeout milliseconds (0: as long as the platform keeps tool tips).
+    std::function<QString(TlxFieldDef*)> OnGetHint;
+    int HintTimeout = 0;
+    QString HintOf(const TlxFieldDef* field) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

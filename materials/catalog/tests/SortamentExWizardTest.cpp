@@ -11,6 +11,9 @@
 #include "materials/model/ModelServices.h"
 #include "materials/model/services/UndoManager.h"
 #include "materials/properties/DesignationPatterns.h"
+#include "materials/foundation/RegistryXML.h"
+#include "materials/properties/DesignationPatternControl.h"
+#include "materials/properties/Designations.h"
 #include "materials/properties/PropertiesBinding.h"
 
 #include <QAction>
@@ -18,7 +21,11 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
 
+#include <algorithm>
+#include <array>
 #include <deque>
 
 namespace materials::catalogtest {
@@ -232,6 +239,94 @@ TEST_F(SortamentExWizardTest, OpenedForADesignationPropertyItFocusesItsRow) {
     });
     ExecuteSortamentExWizard(*space, 1, existing, accuracy);
     EXPECT_EQ(LinkOf(focused, u"propDef"), accuracy);
+}
+
+// The pattern page draws the TU document's pattern: the fields in their blocks by their short names, the full name
+// as the hint; a double click switches between the fixed width and the widest field's.
+TEST_F(SortamentExWizardTest, ThePatternPageDrawsTheInstancesPattern) {
+    om::Object* pattern = LinkOf(tu, u"designationPattern");
+    std::vector<TFieldDef*> left;
+    for (om::Object* f : pattern->list(u"fieldDef").items()) left.push_back(ModelCast<TFieldDef>(f));
+    std::sort(left.begin(), left.end(), [](TFieldDef* a, TFieldDef* b) { return a->nativeNumb() < b->nativeNumb(); });
+    ASSERT_EQ(left.size(), 2u);
+    // A fraction after the name and the accuracy: the accuracy above the line, the name again below it.
+    om::Object* below = system->create(u"FieldDef");
+    below->set(u"designationPattern", pattern);
+    below->set(u"fieldType", qint32(0));
+    below->set(u"expression", QStringLiteral("sortamentMaterial.material.name"));
+    ApplyPatternControl(ModelCast<TDesignationPattern>(pattern), {left, {}, {ModelCast<TFieldDef>(below)}, {}});
+    RenumberDesignationFields(ModelCast<TDesignationPattern>(pattern));
+    struct Drawn {
+        bool enabled = false;
+        std::array<QStringList, 4> captions;
+        std::array<QStringList, 4> hints;
+        int width = 0, wide = 0, back = 0;
+    } drawn;
+    steps.push_back([&](TStdWizardForm& form) {
+        TSortamentExWizard* w = Running();
+        ASSERT_TRUE(w);
+        TfrmSortamentExWizard& host = w->Host();
+        drawn.enabled = host.DesignationPages()->isTabEnabled(1);
+        host.DesignationPages()->setCurrentIndex(1);
+        for (int block : {bkLeft, bkTop, bkBottom, bkRight})
+            for (TlxFieldDef* field : host.PatternDrawing().Block(block)) {
+                drawn.captions[size_t(block)] << field->Caption();
+                drawn.hints[size_t(block)] << host.PatternView()->HintOf(field);
+            }
+        drawn.width = host.PatternDrawing().FieldWidth();
+        host.TogglePatternWidth();
+        drawn.wide = host.PatternDrawing().FieldWidth();
+        form.grab().save(WizardShot(QStringLiteral("SortamentExWizardPattern.png")));
+        host.TogglePatternWidth();
+        drawn.back = host.PatternDrawing().FieldWidth();
+    });
+    ExecuteSortamentExWizard(*space, 2, existing, nullptr);
+    EXPECT_TRUE(drawn.enabled);
+    const auto names = [&](std::initializer_list<TFieldDef*> fields, QString (*name)(TFieldDef*)) {
+        QStringList out;
+        for (TFieldDef* f : fields) out << name(f);
+        return out;
+    };
+    EXPECT_EQ(drawn.captions[bkLeft], names({left[0], left[1]}, &GetFieldDefShortName));
+    EXPECT_EQ(drawn.hints[bkLeft], names({left[0], left[1]}, &GetFieldDefFullName));
+    EXPECT_EQ(drawn.captions[bkBottom], names({ModelCast<TFieldDef>(below)}, &GetFieldDefShortName));
+    EXPECT_TRUE(drawn.captions[bkTop].isEmpty());
+    EXPECT_TRUE(drawn.captions[bkRight].isEmpty());
+    EXPECT_NE(drawn.hints[bkLeft][1], drawn.captions[bkLeft][1]);
+    EXPECT_EQ(drawn.width, 50);
+    EXPECT_NE(drawn.wide, 50);
+    EXPECT_EQ(drawn.back, 50);
+}
+
+// The width of the description beside the fields is kept in the user's settings.
+TEST_F(SortamentExWizardTest, TheDescriptionWidthIsKept) {
+    TCustomRegistry& registry = GetRegistryXML();
+    registry.OpenKey(QStringLiteral("\\wizards\\SortamentExWizard"));
+    registry.WriteInteger(QStringLiteral("pnPropValueDescription.Width"), 0);
+    int set = 0, restored = 0;
+    steps.push_back([&](TStdWizardForm& form) {
+        QSplitter* split = Running()->Host().DescriptionSplitter();
+        form.resize(760, 560);
+        form.show();
+        ProcessEvents();
+        const int total = split->sizes().value(0) + split->sizes().value(1);
+        split->setSizes({total - 230, 230});
+        set = split->sizes().value(1);
+        form.Logic().ActionCancel();
+    });
+    ExecuteSortamentExWizard(*space, 2, existing, nullptr);
+    registry.OpenKey(QStringLiteral("\\wizards\\SortamentExWizard"));
+    EXPECT_EQ(registry.ReadInteger(QStringLiteral("pnPropValueDescription.Width"), 0), set);
+    steps.push_back([&](TStdWizardForm& form) {
+        form.resize(760, 560);
+        form.show();
+        ProcessEvents();
+        restored = Running()->Host().DescriptionSplitter()->sizes().value(1);
+        form.Logic().ActionCancel();
+    });
+    ExecuteSortamentExWizard(*space, 2, existing, nullptr);
+    EXPECT_EQ(set, 230);
+    EXPECT_EQ(restored, set);
 }
 
 // Help follows the step and the page only while inserting.

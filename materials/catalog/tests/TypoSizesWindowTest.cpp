@@ -5,6 +5,7 @@
 #include "materials/catalog/SortamentWizard.h"
 #include "materials/catalog/WizardUtils.h"
 #include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/properties/DesignationDelegates.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
@@ -381,6 +382,55 @@ TEST_F(TypoSizesWindowTest, ContinuousInputKeepsAcceptedTypoSizesAndDiscardsTheF
 }
 
 // The width of the typo-size list is kept beside the window's placement.
+// The status column pictures whether a value is shown in the designation; the values are drawn by the property-value
+// cell painter.
+TEST_F(TypoSizesWindowTest, StatusPicturesAndPaintedValues) {
+    TfrmSortamentTypoSizes window(*space);
+    window.Open(bar, nullptr);
+    TSortamentTypoSizesLogic& logic = window.Logic();
+    ASSERT_GT(logic.TypoSizes().Count(), 0);
+    logic.FocusRow(0);
+    TExpressionListModel& values = logic.Values();
+    const int row = [&] {
+        for (int r = 0; r < values.Count(); ++r)
+            if (LinkOf(values.ObjectAt(r), u"propDef") == diameter) return r;
+        return -1;
+    }();
+    ASSERT_GE(row, 0);
+    om::Object* value = values.ObjectAt(row);
+    const auto picture = [&] { return values.data(values.index(row, 0), Qt::DecorationRole).value<QImage>(); };
+    EXPECT_TRUE(values.data(values.index(row, 0), Qt::DisplayRole).toString().isEmpty());
+    ASSERT_EQ(IntOf(value, u"designationStatus"), 0);
+    EXPECT_EQ(picture(), TypoSizeStatusImage(0));
+    value->set(u"visibleAtDesignation", false);
+    values.Refresh();
+    ASSERT_EQ(IntOf(value, u"designationStatus"), 1);
+    EXPECT_EQ(picture(), TypoSizeStatusImage(1));
+    EXPECT_NE(TypoSizeStatusImage(0), TypoSizeStatusImage(1));
+    EXPECT_TRUE(TypoSizeStatusImage(-1).isNull());
+    EXPECT_FALSE(TypoSizeStatusImage(0).isNull());
+    // A value whose property the pattern does not hold has no picture.
+    for (int r = 0; r < values.Count(); ++r)
+        if (IntOf(values.ObjectAt(r), u"designationStatus") == -1)
+            EXPECT_FALSE(values.data(values.index(r, 0), Qt::DecorationRole).isValid());
+    value->set(u"visibleAtDesignation", true);
+    EXPECT_TRUE(qobject_cast<TPropValueCellDelegate*>(window.ValuesGrid()->itemDelegateForColumn(2)));
+    window.show();
+    ProcessEvents();
+    window.grab().save(ShotPath(QStringLiteral("TypoSizesPictures.png")));
+    // The picture is drawn in the status cell.
+    const QRect cell = window.ValuesGrid()->visualRect(values.index(row, 0));
+    const QImage shot = window.ValuesGrid()->viewport()->grab(cell).toImage();
+    bool green = false;
+    for (int y = 0; y < shot.height() && !green; ++y)
+        for (int x = 0; x < shot.width() && !green; ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            green = c.green() > 140 && c.red() < 110 && c.blue() < 110;
+        }
+    EXPECT_TRUE(green);
+    window.RollBackOpenBlock();
+}
+
 TEST_F(TypoSizesWindowTest, TheListWidthIsKept) {
     QTemporaryDir dir;
     TRegistryXML registry(dir.filePath(QStringLiteral("settings.xml")));
