@@ -360,7 +360,7 @@ void System::setLoadedLinks(Object* object, const MemberInfo& member, const std:
     list.assignRaw(targets);
     quint8& flags = object->flagsOf(member.index);
     flags = quint8((flags | Fetched) & ~Modified);
-    invalidate(object, member);  // loading is no change: no change receiver runs
+    loaded(object, member);
 }
 
 // ---- ObjectList ----

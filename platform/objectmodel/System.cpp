@@ -97,7 +97,7 @@ void System::refetch(Object* object, const MemberInfo& member) {
     quint8& flags = object->flagsOf(member.index);
     if (flags & Modified) return;
     flags = quint8(flags & ~Fetched);
-    invalidate(object, member);
+    loaded(object, member);
 }
 
 Object* System::loadObject(const ClassInfo& cls, qint64 dbId) {
@@ -128,7 +128,7 @@ void System::setLoadedValue(Object* object, const MemberInfo& member, Value valu
     object->valueOf(member.index) = member.isRole() ? Value(value.toObject()) : std::move(value);
     quint8& flags = object->flagsOf(member.index);
     flags = quint8((flags | Fetched) & ~Modified);
-    invalidate(object, member);  // loading is no change: no change receiver runs
+    loaded(object, member);
 }
 
 void System::setLoadedLink(Object* object, const MemberInfo& member, Object* target) {
@@ -317,6 +317,31 @@ void System::invalidate(Object* object, const MemberInfo& member) {
     for (const Entry& e : entries) fire(e, object, member);
 }
 
+// Loading is no change: no change receiver runs. What subscribed to the member before it was loaded hears of it (a
+// derivation that compared the stored value through a query, outside subscribers), except a derivation running now:
+// it reads the loaded value, so its subscription stays for the member's next change. A derivation that reads a
+// member not loaded yet subscribes before the read fetches it; were its subscription spent by the load, it would
+// never hear of a later change.
+void System::loaded(Object* object, const MemberInfo& member) {
+    if (!object->m_extra) return;
+    std::vector<Entry> entries = object->m_extra->take(member.index);
+    std::vector<Entry> running;
+    for (const Entry& e : entries) {
+        const Object* reader = e.token->object;
+        if (reader && !e.token->subscriber && reader->m_derived) {
+            const Object::Slot& slot = const_cast<Object*>(reader)->derivedSlot(e.member);
+            if (slot.generation == e.generation && (slot.flags & Deriving)) {
+                running.push_back(e);
+                continue;
+            }
+        }
+        fire(e, object, member);
+    }
+    if (running.empty()) return;
+    auto& list = object->extra().entriesOf(member.index);
+    list.insert(list.end(), running.begin(), running.end());
+}
+
 void System::fire(const Entry& e, Object* object, const MemberInfo& member) {
     SubscriberToken* t = e.token.get();
     if (t->subscriber) {
@@ -333,7 +358,7 @@ void System::fire(const Entry& e, Object* object, const MemberInfo& member) {
 }
 
 void System::changed(Object* object, const MemberInfo& member) {
-    invalidate(object, member);
+    loaded(object, member);
     if (!object->m_deleting && !object->isDeleted()) object->ReceiveEventFromOwned(object, member);
 }
 

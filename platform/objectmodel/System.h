@@ -122,6 +122,7 @@ private:
     void checkTarget(const MemberInfo& role, Object* target) const;
     void changed(Object* object, const MemberInfo& member);
     void invalidate(Object* object, const MemberInfo& member);
+    void loaded(Object* object, const MemberInfo& member);
     void fire(const Entry& entry, Object* object, const MemberInfo& member);
     void subscribeToExtentConst(const ClassInfo& cls) const;
     void markModified(Object* object, const MemberInfo& member);

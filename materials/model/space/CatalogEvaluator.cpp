@@ -39,24 +39,7 @@ TCatalogEvaluator::TCatalogEvaluator(om::System& system, TCatalogPersistence& pe
 
 TCatalogEvaluator::~TCatalogEvaluator() { model_.system().setExpressionEvaluator(nullptr); }
 
-void TCatalogEvaluator::evaluate(om::Derivation& d) {
-    om::ocl::Value result;
-    try {
-        auto& expression = parsed_[&d.member];
-        if (!expression) expression = interpreter_.parse(d.member.expression);
-        result = interpreter_.evaluate(*expression, RuntimeModel::value(&d.self));
-    } catch (const om::ocl::Error& e) {
-        throw om::Error(QStringLiteral("%1.%2: %3").arg(d.self.classInfo().name, d.member.name, e.message()));
-    }
-    if (d.member.isMulti()) {
-        d.list.clear();
-        const om::ocl::Value all = result.asCollection();
-        for (const om::ocl::Value& e : all.elements())
-            if (e.isObject()) d.list.push_back(RuntimeModel::object(e.toObject()));
-        return;
-    }
-    d.value = RuntimeModel::toRuntime(result, d.member);
-}
+void TCatalogEvaluator::evaluate(om::Derivation& d) { derivations_.derive(d); }
 
 om::ocl::Value TCatalogEvaluator::Evaluate(const QString& text, const om::ocl::Value& self,
                                            const om::ocl::Variables& variables) {

@@ -54,7 +54,7 @@ public:
 private:
     TCatalogObjectModel model_;
     om::ocl::Interpreter interpreter_;
-    std::map<const om::MemberInfo*, std::shared_ptr<const om::ocl::Expression>> parsed_;
+    om::ocl::ExpressionDerivations derivations_{interpreter_};
 };
 
 }  // namespace materials

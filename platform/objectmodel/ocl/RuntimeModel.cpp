@@ -264,12 +264,13 @@ const om::MemberInfo* ChainLinkOf(const Expression& expression, const om::Member
         arg.name.compare(member.name, Qt::CaseInsensitive) != 0 || OwnLinkName(*arg.receiver) != link)
         return nullptr;
     const om::MemberInfo* l = member.owner->member(link);
-    return l && l->kind == om::MemberKind::SingleLink ? l : nullptr;
+    // A link with link objects is read through the persistence, which the interpreter asks for them.
+    return l && l->kind == om::MemberKind::SingleLink && !l->isLinkObjects ? l : nullptr;
 }
 
 }  // namespace
 
-bool RuntimeEvaluator::deriveChain(om::Derivation& d, const om::MemberInfo& link) {
+bool ExpressionDerivations::deriveChain(om::Derivation& d, const om::MemberInfo& link) {
     om::Object* above = d.self.link(link.index);
     d.list.clear();
     d.chain.reset();
@@ -292,8 +293,7 @@ bool RuntimeEvaluator::deriveChain(om::Derivation& d, const om::MemberInfo& link
     return true;
 }
 
-void RuntimeEvaluator::evaluate(om::Derivation& d) {
-    ++evaluations_;
+void ExpressionDerivations::derive(om::Derivation& d) {
     Value result;
     try {
         Derived& derived = parsed_[&d.member];
@@ -314,6 +314,11 @@ void RuntimeEvaluator::evaluate(om::Derivation& d) {
         return;
     }
     d.value = RuntimeModel::toRuntime(result, d.member);
+}
+
+void RuntimeEvaluator::evaluate(om::Derivation& d) {
+    ++evaluations_;
+    derivations_.derive(d);
 }
 
 QStringList RuntimeEvaluator::checkExpressions() {

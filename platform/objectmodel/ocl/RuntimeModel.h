@@ -86,6 +86,28 @@ public:
 // The interpreter of the evaluator installed in the system; none when the system has no such evaluator.
 Interpreter* InterpreterOf(const om::System& system);
 
+// Derives expression members with an interpreter, each member's text parsed once. A member derived as
+// "link->union(link.member)" (the chain of parents of a tree: "partOf->union(partOf.allParents)") is derived without
+// the interpreter: the object at the link followed by that object's own list, shared rather than copied
+// (om::ObjectChain), so that a chain of N stale lists costs N steps. Every evaluator of the runtime derives through it.
+class ExpressionDerivations {
+public:
+    explicit ExpressionDerivations(Interpreter& interpreter) : interpreter_(interpreter) {}
+    // Failures reach the runtime's callers as om::Error carrying the interpreter's message.
+    void derive(om::Derivation& derivation);
+
+private:
+    struct Derived {
+        std::shared_ptr<const Expression> expression;
+        const om::MemberInfo* chainLink = nullptr;  // the link of a chain member
+    };
+    bool deriveChain(om::Derivation& d, const om::MemberInfo& link);
+
+    Interpreter& interpreter_;
+    // Parsed derivations by member: the text of a member is hashed once, not at every derivation.
+    std::map<const om::MemberInfo*, Derived> parsed_;
+};
+
 // Derives the runtime's expression members with the interpreter. Members and extents an evaluation reads are
 // subscribed by the runtime itself, so a derived value is computed again only after what it read changed.
 class RuntimeEvaluator : public om::ExpressionEvaluator, public InterpreterHost {
@@ -107,20 +129,10 @@ public:
     int evaluations() const { return evaluations_; }
 
 private:
-    // A member derived as "link->union(link.member)" (the chain of parents of a tree: "partOf->union(partOf.allParents)")
-    // is derived without the interpreter: the object at the link followed by that object's own list, shared rather
-    // than copied (om::ObjectChain), so that a chain of N stale lists costs N steps.
-    struct Derived {
-        std::shared_ptr<const Expression> expression;
-        const om::MemberInfo* chainLink = nullptr;  // the link of such a member
-    };
-    bool deriveChain(om::Derivation& d, const om::MemberInfo& link);
-
     int evaluations_ = 0;
     RuntimeModel model_;
     Interpreter interpreter_;
-    // Parsed derivations by member: the text of a member is hashed once, not at every derivation.
-    std::map<const om::MemberInfo*, Derived> parsed_;
+    ExpressionDerivations derivations_{interpreter_};
 };
 
 }  // namespace om::ocl

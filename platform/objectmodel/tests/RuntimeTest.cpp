@@ -345,6 +345,48 @@ TEST_F(OmRuntimeTest, LoadedMembersAreFetchedOnFirstRead) {
     EXPECT_EQ(system->dirtyCount(), 0);
 }
 
+// A derived member that reads a member not loaded yet, once, loads it by that read and still hears of its later
+// changes (and of the links loaded with the row); the load itself makes no other derivation derive again.
+TEST_F(OmRuntimeTest, ADerivationThatLoadsWhatItReadsFollowsItsLaterChanges) {
+    struct RowFetcher : PersistenceController {
+        System* system = nullptr;
+        Object* group = nullptr;
+        void fetchMember(Object& o, const MemberInfo&) override {
+            // The whole row at once, as a database persistence reads it.
+            system->setLoadedValue(&o, o.memberInfo(u"name"), Value(QStringLiteral("stored")));
+            if (o.classInfo().name == u"Item") system->setLoadedLink(&o, o.memberInfo(u"partOf"), group);
+        }
+    } fetcher;
+    fetcher.system = system.get();
+    system->setPersistence(&fetcher);
+    NameShout shout;
+    system->setExpressionEvaluator(&shout);
+    fetcher.group = system->loadObject(*types->classInfo(u"Group"), 1);
+    auto* item = static_cast<TestRoot*>(system->loadObject(*types->classInfo(u"Item"), 2));
+    EXPECT_EQ(item->get(u"shout").toString(), u"stored!");
+    EXPECT_EQ(item->get(u"upperName").toString(), u"STORED");
+    item->set(u"name", QStringLiteral("changed"));
+    EXPECT_EQ(item->get(u"shout").toString(), u"changed!");
+    EXPECT_EQ(item->get(u"upperName").toString(), u"CHANGED");
+    EXPECT_EQ(shout.evaluations, 2);
+    // A member loaded with another's row while a derivation runs: a subscription made before the load stays.
+    Object* other = system->loadObject(*types->classInfo(u"Item"), 3);
+    struct PartOfName : ExpressionEvaluator {
+        Object* other = nullptr;
+        void evaluate(Derivation& d) override {
+            d.self.objectSystem().subscribeToMember(*other, other->memberInfo(u"partOf"));
+            d.value = other->get(u"name").toString();  // loads partOf with the row
+        }
+    } partOfName;
+    partOfName.other = other;
+    system->setExpressionEvaluator(&partOfName);
+    Object* reader = system->create(u"Item");
+    EXPECT_EQ(reader->get(u"shout").toString(), u"stored");
+    system->setExpressionEvaluator(&shout);
+    other->set(u"partOf", static_cast<Object*>(nullptr));
+    EXPECT_EQ(reader->get(u"shout").toString(), u"!") << "derived again after the change of the loaded link";
+}
+
 // A list is loaded as a list: giving a multi link a single loaded value or link is refused and changes nothing.
 TEST_F(OmRuntimeTest, LoadingASingleValueIntoAMultiLinkIsRefused) {
     Object* item = system->loadObject(*types->classInfo(u"Item"), 1);

@@ -117,6 +117,97 @@ TEST_P(SpaceEvaluatorTest, TheRuntimeInterpreterFindsStoredObjects) {
     EXPECT_EQ(sql.size(), loads);
 }
 
+// The chains of parents of stored trees (codifier groups with their full names, material groups with their paths,
+// groups of the administration tree) are derived as shared chains and follow moves of subtrees: under a group whose
+// own chain was never read nor its row loaded, moves above it, after a save and a reload too.
+TEST_P(SpaceEvaluatorTest, ChainsOfParentsOfAStoredTreeAreSharedAndFollowMoves) {
+    struct Tree {
+        const char16_t* group;
+        const char16_t* path;  // the member that joins the names from the top, when the class has one
+    };
+    for (const Tree& tree : {Tree{u"CodificationGroup", u"fullName"}, Tree{u"MaterialGroup", u"path"},
+                             Tree{u"AdmCategoryGroup", nullptr}}) {
+        SCOPED_TRACE(QString::fromUtf16(tree.group).toStdString());
+        std::unique_ptr<TCatalogEvaluator> ocl;
+        std::vector<om::Object*> g;
+        std::vector<qint64> ids;
+        // A fresh object system over what was stored: nothing read, no row loaded but BOLD_OBJECT's.
+        auto reopen = [&] {
+            ocl.reset();
+            Reopen();
+            ocl = std::make_unique<TCatalogEvaluator>(*system, *persistence);
+            g = persistence->ObjectsByIds(ids);
+        };
+        reopen();
+        auto make = [&](const char* name, om::Object* parent) {
+            om::Object* group = Create(tree.group);
+            group->set(u"name", QString::fromUtf8(name));
+            if (parent) group->set(u"partOf", parent);
+            return group;
+        };
+        om::Object* top = make("top", nullptr);
+        om::Object* middle = make("middle", top);
+        om::Object* leaf = make("leaf", middle);
+        om::Object* below = make("below", leaf);
+        const std::vector<om::Object*> made{top, middle, leaf, below, make("other", nullptr), make("far", nullptr),
+                                            make("farther", nullptr)};
+        persistence->Save();
+        for (om::Object* group : made) ids.push_back(group->dbId());
+        enum { Top, Middle, Leaf, Below, Other, Far, Farther };
+        reopen();
+        ASSERT_EQ(g.size(), ids.size());
+        auto names = [](om::Object* o) {
+            QStringList out;
+            for (om::Object* p : o->list(u"allParents").items()) out << p->get(u"name").toString();
+            return out.join(u'/').toStdString();
+        };
+        auto move = [&](int group, int under) {
+            g[size_t(group)]->set(u"partOf", under < 0 ? nullptr : g[size_t(under)]);
+        };
+        auto check = [&](const char* chain, const char* path) {
+            EXPECT_EQ(names(g[Below]), chain);
+            EXPECT_NE(g[Below]->list(u"allParents").sharedChain(), nullptr) << "derived as a shared chain";
+            if (tree.path) EXPECT_EQ(g[Below]->get(tree.path).toString().replace(u'\\', u'/').toStdString(), path);
+        };
+        check("leaf/middle/top", "top/middle/leaf/below");
+        // Under a group whose chain was never read and whose row was never loaded.
+        move(Middle, Other);
+        check("leaf/middle/other", "other/middle/leaf/below");
+        EXPECT_EQ(names(g[Leaf]), "middle/other");
+        // The group it went under moves in turn, under another never read; then the top of the new chain.
+        move(Other, Far);
+        check("leaf/middle/other/far", "far/other/middle/leaf/below");
+        move(Far, Farther);
+        check("leaf/middle/other/far/farther", "farther/far/other/middle/leaf/below");
+        // Out of the tree and back under a group read before.
+        move(Leaf, -1);
+        check("leaf", "leaf/below");
+        move(Leaf, Top);
+        check("leaf/top", "top/leaf/below");
+        persistence->Save();
+        // What was stored comes back, and moves right after the reload are followed.
+        reopen();
+        check("leaf/top", "top/leaf/below");
+        EXPECT_EQ(names(g[Middle]), "other/far/farther");
+        move(Top, Farther);
+        check("leaf/top/farther", "farther/top/leaf/below");
+        move(Top, Middle);
+        check("leaf/top/middle/other/far/farther", "farther/far/other/middle/top/leaf/below");
+        persistence->Save();
+        // A fresh load where nothing above was read before the moves.
+        reopen();
+        move(Top, Far);
+        check("leaf/top/far/farther", "farther/far/top/leaf/below");
+        move(Far, -1);
+        check("leaf/top/far", "far/top/leaf/below");
+        EXPECT_EQ(names(g[Other]), "far");
+        move(Far, Farther);
+        check("leaf/top/far/farther", "farther/far/top/leaf/below");
+        EXPECT_EQ(names(g[Middle]), "other/far/farther");
+        ocl.reset();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Space, SpaceEvaluatorTest, ::testing::ValuesIn(SpaceKinds()), SpaceKindName);
 
 }  // namespace

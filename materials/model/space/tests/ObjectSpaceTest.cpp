@@ -126,6 +126,50 @@ TEST_P(SpaceObjectSpaceTest, OrphanMaterialsAreGoneAfterTheNextSave) {
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE NAME = 'orphan'")), 0);
 }
 
+// The program's object space derives the chains of parents of its trees (the codifier's groups, the administration
+// tree) as shared chains, and they follow a move of a stored subtree under a group never read, after a save too.
+TEST_P(SpaceObjectSpaceTest, TheSpaceSharesChainsOfParentsAndFollowsMovesOfStoredSubtrees) {
+    for (const char16_t* cls : {u"CodificationGroup", u"AdmCategoryGroup"}) {
+        SCOPED_TRACE(QString::fromUtf16(cls).toStdString());
+        Reopen();
+        std::vector<om::Object*> made;
+        for (const char* name : {"top", "middle", "leaf", "other"}) {
+            made.push_back(Create(cls));
+            made.back()->set(u"name", QString::fromUtf8(name));
+        }
+        made[1]->set(u"partOf", made[0]);
+        made[2]->set(u"partOf", made[1]);
+        persistence->Save();
+        std::vector<qint64> ids;
+        for (om::Object* g : made) ids.push_back(g->dbId());
+        auto names = [](om::Object* o) {
+            QStringList out;
+            for (om::Object* p : o->list(u"allParents").items()) out << p->get(u"name").toString();
+            return out.join(u'/').toStdString();
+        };
+        for (int round = 0; round < 2; ++round) {
+            TObjectSpace space;
+            Prepare(space, db->ConnectionString());
+            ASSERT_TRUE(space.Connect()) << GetCoreObject().ErrorText().toStdString();
+            ASSERT_EQ(space.GetSystem()->expressionEvaluator(), space.Evaluator());
+            const std::vector<om::Object*> g = space.Persistence()->ObjectsByIds(ids);
+            ASSERT_EQ(g.size(), 4u);
+            if (round == 0) {
+                EXPECT_EQ(names(g[2]), "middle/top");
+                g[1]->set(u"partOf", g[3]);  // under a group never read
+                EXPECT_EQ(names(g[2]), "middle/other");
+                EXPECT_NE(g[2]->list(u"allParents").sharedChain(), nullptr) << "derived as a shared chain";
+                space.UpdateDatabase();
+            } else {
+                EXPECT_EQ(names(g[2]), "middle/other");
+                EXPECT_NE(g[2]->list(u"allParents").sharedChain(), nullptr) << "derived as a shared chain";
+                g[3]->set(u"partOf", g[0]);
+                EXPECT_EQ(names(g[2]), "middle/other/top");
+            }
+        }
+    }
+}
+
 TEST_P(SpaceObjectSpaceTest, OlderDatabaseGoesToTheUpdateAndTheProbeChangesNothing) {
     SetVersion("3.0");
     int updates = 0;
