@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -88,15 +90,53 @@ bool dbfReadDescriptors(dbffile& t) {
 }
 
 // Field names are ASCII name characters, kept also as text when the table opens, so a lookup compares the
-// caller's text as it is and allocates nothing.
-const DbfFieldDescriptor* dbfFindField(const dbffile& t, const QString& fieldName, int* number) {
-    if (!fieldName.isEmpty()) {
-        for (int i = 0; i < t.fields.size(); ++i) {
-            if (t.fields[i].wideName == fieldName) {
+// caller's text as it is and allocates nothing. The bucket of a name comes from its length and its first and
+// last units; the chain of a bucket is in file order, so the first descriptor of a name is found, as a scan
+// from the first descriptor would find it.
+inline int dbfNameBucket(qsizetype length, char16_t first, char16_t last) {
+    return int((std::size_t(length) * 7 + std::size_t(first) * 3 + std::size_t(last)) % dbffile::NameBuckets);
+}
+
+void dbfIndexNames(dbffile& t) {
+    std::uint8_t* lastOfBucket[dbffile::NameBuckets];
+    for (int b = 0; b < dbffile::NameBuckets; ++b) {
+        lastOfBucket[b] = &t.nameBucket[b];
+    }
+    for (qsizetype i = 0; i < t.fields.size(); ++i) {
+        const QString& name = t.fields[i].wideName;
+        if (name.isEmpty()) {
+            continue;  // a name that cannot be found
+        }
+        const int b = dbfNameBucket(name.size(), name.front().unicode(), name.back().unicode());
+        *lastOfBucket[b] = std::uint8_t(i + 1);
+        lastOfBucket[b] = &t.nextInBucket[i + 1];
+    }
+}
+
+inline bool dbfSameName(const QString& stored, const char16_t* asked, qsizetype length) {
+    if (stored.size() != length) {
+        return false;
+    }
+    const auto* units = reinterpret_cast<const char16_t*>(stored.constData());
+    for (qsizetype i = 0; i < length; ++i) {
+        if (units[i] != asked[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+inline const DbfFieldDescriptor* dbfFindField(const dbffile& t, const QString& fieldName, int* number) {
+    const qsizetype length = fieldName.size();
+    if (length != 0) {
+        const auto* asked = reinterpret_cast<const char16_t*>(fieldName.constData());
+        const DbfFieldDescriptor* const first = t.fields.constData();
+        for (int k = t.nameBucket[dbfNameBucket(length, asked[0], asked[length - 1])]; k != 0; k = t.nextInBucket[k]) {
+            if (dbfSameName(first[k - 1].wideName, asked, length)) {
                 if (number) {
-                    *number = i + 1;
+                    *number = k;
                 }
-                return &t.fields[i];
+                return first + (k - 1);
             }
         }
     }
@@ -106,18 +146,34 @@ const DbfFieldDescriptor* dbfFindField(const dbffile& t, const QString& fieldNam
     return nullptr;
 }
 
-QByteArrayView dbfFieldView(const dbffile& t, const DbfFieldDescriptor& f) {
+inline QByteArrayView dbfFieldView(const dbffile& t, const DbfFieldDescriptor& f) {
     const QByteArrayView record = t.Record();
     if (record.isEmpty()) {
         return {};
     }
-    return record.sliced(1 + f.offset, f.length);
+    return QByteArrayView(record.data() + 1 + f.offset, f.length);
 }
+
+}  // namespace
 
 // Both pages are single-byte and stateless: each byte stands for one UTF-16 unit, taken once from Qt's
 // converter into a table, so that a field decodes into the caller's string without a converter call.
+// Besides the table, the runs of bytes above 0x7F that the page maps onto consecutive units (the Cyrillic
+// letters: 0xC0-0xFF in Windows-1251, 0x80-0xAF and 0xE0-0xEF in DOS 866) are found in the table itself, so
+// that a block of sixteen bytes made of printable ASCII and such letters decodes by adding each run's offset.
 struct DbfCodeTable {
+    struct Run {
+        unsigned char first = 0;
+        unsigned char span = 0;  // last - first
+        char16_t offset = 0;     // unit - byte
+    };
+    static constexpr int MaxRuns = 2;
+    static constexpr int ShortestRun = 16;
+
     char16_t unit[256];
+    Run runs[MaxRuns];
+    int runCount = 0;
+
     explicit DbfCodeTable(const char* name) {
         QStringDecoder decoder(name);
         for (int b = 0; b < 256; ++b) {
@@ -126,55 +182,136 @@ struct DbfCodeTable {
             unit[b] = one.size() == 1 ? char16_t(one.at(0).unicode()) : char16_t(0xFFFD);
             decoder.resetState();
         }
+        // The longest runs of one offset, longest first; a run is used only as the table has it.
+        for (int b = 0x80; b < 256;) {
+            int end = b + 1;
+            while (end < 256 && unit[end] - end == unit[b] - b) {
+                ++end;
+            }
+            if (end - b >= ShortestRun && unit[b] != 0xFFFD) {
+                Run run{static_cast<unsigned char>(b), static_cast<unsigned char>(end - 1 - b), char16_t(unit[b] - b)};
+                int at = runCount < MaxRuns ? runCount++ : MaxRuns;
+                while (at > 0 && runs[at - 1].span < run.span) {
+                    if (at < MaxRuns) {
+                        runs[at] = runs[at - 1];
+                    }
+                    --at;
+                }
+                if (at < MaxRuns) {
+                    runs[at] = run;
+                }
+            }
+            b = end;
+        }
     }
 };
 
-void dbfDecodeInto(DbfCodePage page, QByteArrayView bytes, QString& text) {
-    static const DbfCodeTable windows1251("windows-1251");
-    static const DbfCodeTable oem866("IBM866");
-    const char16_t* unit = (page == DbfCodePage::Oem866 ? oem866 : windows1251).unit;
-    // resize keeps the string's own buffer when it is large enough: reading record after record into one
-    // string allocates once.
-    text.resize(bytes.size());
-    auto* out = reinterpret_cast<char16_t*>(text.data());
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    const qsizetype n = bytes.size();
-    qsizetype i = 0;
 #if defined(__SSE2__)
-    // Printable ASCII (0x20-0x7E) decodes to itself in both pages: sixteen such bytes widen as they are, in two
-    // vector stores. Everything else goes through the table byte by byte: control bytes do not always decode
-    // to themselves (the converter's DOS page puts 0x1A, 0x1C and 0x7F elsewhere).
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i space = _mm_set1_epi8(0x20);
-    const __m128i del = _mm_set1_epi8(0x7F);
-    for (; i + 16 <= n; i += 16) {
-        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-        // a signed compare: bytes of 0x80 and above are negative, below the blank too
-        const __m128i other = _mm_or_si128(_mm_cmplt_epi8(sixteen, space), _mm_cmpeq_epi8(sixteen, del));
-        if (_mm_movemask_epi8(other) == 0) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(sixteen, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(sixteen, zero));
-        } else {
-            for (int k = 0; k < 16; ++k) {
-                out[i + k] = unit[in[i + k]];
-            }
+// Decodes sixteen bytes at `in` into `out` when each is printable ASCII (0x20-0x7E, the same in both pages) or
+// in one of the page's runs; false, writing nothing, otherwise. Control bytes never take this road: they do
+// not always decode to themselves (the converter's DOS page puts 0x1A, 0x1C and 0x7F elsewhere).
+struct DbfBlockDecoder {
+    __m128i zero = _mm_setzero_si128();
+    __m128i space = _mm_set1_epi8(0x20);
+    __m128i del = _mm_set1_epi8(0x7F);
+    __m128i first[DbfCodeTable::MaxRuns];
+    __m128i span[DbfCodeTable::MaxRuns];
+    __m128i offset[DbfCodeTable::MaxRuns];
+    int runCount = 0;
+
+    explicit DbfBlockDecoder(const DbfCodeTable& table) : runCount(table.runCount) {
+        for (int k = 0; k < runCount; ++k) {
+            first[k] = _mm_set1_epi8(char(table.runs[k].first));
+            span[k] = _mm_set1_epi8(char(table.runs[k].span));
+            offset[k] = _mm_set1_epi16(short(table.runs[k].offset));
         }
     }
-#endif
-    for (; i < n; ++i) {
-        out[i] = unit[in[i]];
+
+    bool decode(const unsigned char* in, char16_t* out) const {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        // a signed compare: bytes of 0x80 and above are negative, below the blank too
+        const __m128i other = _mm_or_si128(_mm_cmplt_epi8(bytes, space), _mm_cmpeq_epi8(bytes, del));
+        __m128i low = _mm_unpacklo_epi8(bytes, zero);
+        __m128i high = _mm_unpackhi_epi8(bytes, zero);
+        int mask = _mm_movemask_epi8(other);
+        for (int k = 0; mask != 0 && k < runCount; ++k) {
+            // byte - first, unsigned, is at most span inside the run
+            const __m128i from = _mm_sub_epi8(bytes, first[k]);
+            const __m128i inside = _mm_cmpeq_epi8(_mm_min_epu8(from, span[k]), from);
+            const int insideMask = _mm_movemask_epi8(inside);
+            if ((mask & insideMask) == 0) {
+                continue;
+            }
+            // runs lie above 0x7F: no printable byte is inside one
+            low = _mm_add_epi16(low, _mm_and_si128(_mm_unpacklo_epi8(inside, inside), offset[k]));
+            high = _mm_add_epi16(high, _mm_and_si128(_mm_unpackhi_epi8(inside, inside), offset[k]));
+            mask &= ~insideMask;
+        }
+        if (mask != 0) {
+            return false;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), high);
+        return true;
     }
+};
+
+#endif
+
+// What a table decodes its texts with, made once per code page and kept by each open table.
+struct DbfCodePageTables {
+    DbfCodeTable table;
+#if defined(__SSE2__)
+    DbfBlockDecoder blocks;
+    explicit DbfCodePageTables(const char* name) : table(name), blocks(table) {}
+#else
+    explicit DbfCodePageTables(const char* name) : table(name) {}
+#endif
+};
+
+namespace {
+
+const DbfCodePageTables* dbfPageTables(DbfCodePage page) {
+    static const DbfCodePageTables windows1251("windows-1251");
+    static const DbfCodePageTables oem866("IBM866");
+    return page == DbfCodePage::Oem866 ? &oem866 : &windows1251;
+}
+
+inline void dbfDecodeInto(const DbfCodePageTables& tables, QByteArrayView bytes, QString& text) {
+    const char16_t* unit = tables.table.unit;
+    const qsizetype n = bytes.size();
+    // The string keeps its own buffer when it is large enough: reading record after record into one string
+    // allocates once.
+    if (n == 0 || text.size() != n) {
+        text.resize(n);
+    }
+    auto* out = reinterpret_cast<char16_t*>(text.data());
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto byteByByte = [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            out[i] = unit[in[i]];
+        }
+    };
+#if defined(__SSE2__)
+    if (n >= 16) {
+        const DbfBlockDecoder& blocks = tables.blocks;
+        qsizetype i = 0;
+        for (; i + 16 <= n; i += 16) {
+            if (!blocks.decode(in + i, out + i)) {
+                byteByByte(i, i + 16);
+            }
+        }
+        // The tail as the last sixteen bytes, again in part: each unit is written with the same value.
+        if (i < n && !blocks.decode(in + n - 16, out + n - 16)) {
+            byteByByte(i, n);
+        }
+        return;
+    }
+#endif
+    byteByByte(0, n);
 }
 
 }  // namespace
-
-QByteArrayView dbffile::Record() const {
-    if (!open || recordCount == 0 || current < 1) {
-        return {};
-    }
-    const qsizetype at = headerLength + qsizetype(current - 1) * recordLength;
-    return QByteArrayView(content).sliced(at, recordLength);
-}
 
 bool DbfNameChar(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
@@ -210,6 +347,8 @@ bool DbfOpenBytes(dbffile& table, const QByteArray& content, const QString& file
     if (needed > content.size()) {
         return refuse(QStringLiteral("файл обрезан: %1 записей не помещаются в %2 байт").arg(table.recordCount).arg(content.size()));
     }
+    dbfIndexNames(table);
+    table.pageTables = dbfPageTables(codePage);
     table.open = true;
     table.current = 1;
     return true;
@@ -235,27 +374,19 @@ bool DbfOpen(dbffile& table, const QString& fileName, DbfCodePage codePage) {
     return DbfOpenBytes(table, content, fileName, codePage);
 }
 
-void DbfGoTo(dbffile& table, std::int64_t r) {
-    if (table.open && r >= 1 && r <= std::int64_t(table.recordCount)) {
-        table.current = std::int32_t(r);
-    }
-}
-
 void DbfClose(dbffile& table) {
     table.content.clear();
     table.fields.clear();
+    std::fill(std::begin(table.nameBucket), std::end(table.nameBucket), std::uint8_t(0));
+    std::fill(std::begin(table.nextInBucket), std::end(table.nextInBucket), std::uint8_t(0));
     table.open = false;
     table.current = 0;
-}
-
-std::uint32_t DbfRecordCount(const dbffile& table) {
-    return table.open ? table.recordCount : 0;
 }
 
 void DbfFieldRaw(const dbffile& table, const QString& fieldName, char fieldType, QString& text, int& number) {
     Q_UNUSED(fieldType);
     if (const DbfFieldDescriptor* f = dbfFindField(table, fieldName, &number)) {
-        dbfDecodeInto(table.codePage, dbfFieldView(table, *f), text);
+        dbfDecodeInto(table.pageTables ? *table.pageTables : *dbfPageTables(table.codePage), dbfFieldView(table, *f), text);
     } else {
         text.clear();
     }

@@ -15,6 +15,8 @@ namespace plugins {
 // leaves the language driver byte 0), so the caller names it.
 enum class DbfCodePage { Windows1251, Oem866 };
 
+struct DbfCodePageTables;
+
 struct DbfFieldDescriptor {
     QByteArray name;     // the leading name characters of bytes 0..10; empty when all 11 are name characters
     QString wideName;    // the same as text, for lookups by the callers' field names
@@ -38,9 +40,22 @@ public:
     bool open = false;
     QString error;  // why the last open failed, for the user; empty after a good open
 
+    // Lookup of fields by name, made when the table opens: a name's bucket (from its length, first and last
+    // character) holds the 1-based number of the first descriptor of that bucket, each descriptor the number of
+    // the next one of its bucket, in file order; 0 ends a chain.
+    static constexpr int NameBuckets = 64;
+    std::uint8_t nameBucket[NameBuckets] = {};
+    std::uint8_t nextInBucket[MaxFields + 1] = {};
+    const DbfCodePageTables* pageTables = nullptr;  // how the code page decodes, found when the table opens
+
     int FieldCount() const { return int(fields.size()); }
     // The bytes of the current record (deletion mark first); empty for a table without records.
-    QByteArrayView Record() const;
+    QByteArrayView Record() const {
+        if (!open || recordCount == 0 || current < 1) {
+            return {};
+        }
+        return QByteArrayView(content.constData() + headerLength + qsizetype(current - 1) * recordLength, recordLength);
+    }
 };
 
 // Opens a table read-only and checks its header against itself and the file size. False, with the
@@ -54,9 +69,15 @@ bool DbfOpen(dbffile& table, const QString& fileName, DbfCodePage codePage = Dbf
 bool DbfOpenBytes(dbffile& table, const QByteArray& content, const QString& fileName = {},
                   DbfCodePage codePage = DbfCodePage::Windows1251);
 // Makes record r (1-based) current; outside 1..number of records nothing changes.
-void DbfGoTo(dbffile& table, std::int64_t r);
+inline void DbfGoTo(dbffile& table, std::int64_t r) {
+    if (table.open && r >= 1 && r <= std::int64_t(table.recordCount)) {
+        table.current = std::int32_t(r);
+    }
+}
 void DbfClose(dbffile& table);
-std::uint32_t DbfRecordCount(const dbffile& table);
+inline std::uint32_t DbfRecordCount(const dbffile& table) {
+    return table.open ? table.recordCount : 0;
+}
 
 // The field's text in the current record, blanks kept, decoded in the table's code page. `number`
 // receives the field's 1-based descriptor number, or field count + 1 when no field has that name

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -167,6 +168,21 @@ TEST(TrioDbfTest, EveryByteDecodesAsTheCodePageConverterDoes) {
             EXPECT_EQ(text, QString(QStringDecoder(name).decode(field))) << name << " from byte " << at;
         }
         EXPECT_EQ(expected.size(), bytes.size()) << "both pages are single-byte";
+        // Catalogue texts: letters of both cases (ё and Ё lie outside the runs of consecutive letters), digits,
+        // signs and blanks, in fields of 16 to 40 bytes whose ends fall anywhere in a block of sixteen.
+        const QString phrase = QStringLiteral("Проволока стальная ГОСТ 9389-75, класс II: ёлка ЁЖ Щ щ Я я А а 0,25 мм");
+        QStringEncoder encoder(name);
+        const QByteArray encoded = encoder.encode(phrase);
+        for (int length = 16; length <= 40; ++length) {
+            for (int at = 0; at + length <= encoded.size(); at += 5) {
+                const QByteArray field = encoded.mid(at, length);
+                dbffile t;
+                ASSERT_TRUE(DbfOpenBytes(t, MakeDbfTable({TestField{"T", 'C', length, 0}}, {{field}}), {}, page));
+                QString text;
+                DbfFieldText(t, QStringLiteral("T"), text);
+                EXPECT_EQ(text, QString(QStringDecoder(name).decode(field))) << name << " " << length << " from " << at;
+            }
+        }
     }
 }
 
