@@ -488,10 +488,12 @@ double DbfFieldNumber(const dbffile& table, const QString& fieldName) {
 
 bool DbfLocate(dbffile& table, const QString& fieldName, bool restore, double value) {
     const std::int32_t remembered = table.current;
+    // The column is found once for the whole scan; a name no field carries reads 0 in every record.
+    const DbfFieldDescriptor* column = dbfFindField(table, fieldName, nullptr);
     bool found = false;
     for (std::uint32_t r = 1; r <= DbfRecordCount(table); ++r) {
         DbfGoTo(table, r);
-        const double v = DbfFieldNumber(table, fieldName);
+        const double v = column ? DbfParseNumber(dbfFieldView(table, *column)) : 0.0;
         if (v == value) {
             found = true;
             break;
