@@ -1,6 +1,7 @@
 #include "materials/admin/SchemaDialect.h"
 
 #include "materials/foundation/Exception.h"
+#include "materials/model/space/StatementCache.h"
 #include "materials/model/sql/CatalogDatabase.h"
 
 #include <QRegularExpression>
@@ -39,6 +40,11 @@ void TSchemaDialect::Forget() {
 }
 
 void TSchemaDialect::Execute(const QString& sql, const QVariantList& values) const {
+    // A table, column or index made, changed or dropped: statements kept on the connection are made again (on
+    // PostgreSQL a kept read whose result type changed would fail).
+    const QStringView head = QStringView(sql).trimmed();
+    for (const char* ddl : {"CREATE", "ALTER", "DROP"})
+        if (head.startsWith(QLatin1String(ddl), Qt::CaseInsensitive)) TStatementCache::NoteSchemaChanged();
     ExecuteStatement(database_, sql, values);
 }
 

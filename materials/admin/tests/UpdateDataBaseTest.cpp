@@ -16,6 +16,7 @@
 #include "materials/model/ModelServices.h"
 #include "materials/modules/Codification.h"
 #include "materials/model/space/CatalogMapping.h"
+#include "materials/model/space/CatalogPersistence.h"
 #include "materials/model/space/CoreObject.h"
 #include "materials/model/sql/CatalogDatabase.h"
 #include "platform/testing/OutsideProgram.h"
@@ -251,6 +252,25 @@ TEST_P(UpdateOperationsTest, EnsureIndexMakesAnIndexOnlyWhereNoneOfOneColumnIsAn
     // Names that are not plain identifiers never reach a statement.
     EXPECT_THROW(update->Schema().Quote(u"T1; DROP TABLE T1"_qs), EMaterialsError);
     EXPECT_THROW(update->AddColumn(u"T1"_qs, u"D"_qs, u"INTEGER); DROP TABLE T1; --"_qs), EMaterialsError);
+}
+
+// The update changes column types on the connection the model reads through: reads kept from before the change
+// (on PostgreSQL prepared with the old result type) are made again, not refused.
+TEST_P(UpdateOperationsTest, TheModelReadsOnAfterAColumnTypeChangesOnItsConnection) {
+    TCatalogPersistence& persistence = *objectSpace->Persistence();
+    const om::ClassInfo& typoSize = *objectSpace->GetSystemTypeInfo()->classInfo(u"TypoSizeValue");
+    const QString condition = QStringLiteral("ITEMKEY = ?");
+    EXPECT_TRUE(persistence.LoadWhere(typoSize, condition, {QStringLiteral("none")}).empty());
+    ASSERT_GT(persistence.Statements().Size(), 0u);
+    update->AlterColumnType(u"TYPOSIZEVALUE"_qs, u"ITEMKEY"_qs, u"VARCHAR(255)"_qs);
+    update->Schema().Forget();
+    if (GetParam() == SqlTestKind::PostgreSQL) {
+        EXPECT_EQ(update->Schema().FindColumn(u"TYPOSIZEVALUE"_qs, u"ITEMKEY"_qs).isEmpty(), false);
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT character_maximum_length FROM information_schema.columns WHERE "
+                                        "table_schema = current_schema() AND table_name = 'typosizevalue' AND "
+                                        "column_name = 'itemkey'")).toInt(), 255);
+    }
+    EXPECT_NO_THROW(EXPECT_TRUE(persistence.LoadWhere(typoSize, condition, {QStringLiteral("none")}).empty()));
 }
 
 TEST_P(UpdateOperationsTest, DescriptionsTypesAndDocumentGroups) {

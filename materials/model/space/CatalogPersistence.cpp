@@ -57,24 +57,24 @@ om::Value AttributeValue(const om::MemberInfo& m, const TStatementRun& row, int 
 
 TCatalogPersistence::TCatalogPersistence(om::System& system, const QSqlDatabase& database,
                                          std::shared_ptr<const TCatalogMapping> mapping)
-    : system_(system), database_(database), mapping_(std::move(mapping)), cache_(database_) {
+    : system_(system), database_(database), mapping_(std::move(mapping)), cache_(&TStatementCache::Of(database_)) {
     const auto& classes = mapping_->Types().classes();
     codeByClass_.assign(classes.size(), 0);
     extentLoaded_.assign(classes.size(), false);
-    QSqlQuery query(database_);
-    query.setForwardOnly(true);
     int maxCode = 0;
     ++statements_;
-    if (query.exec(QStringLiteral("SELECT BOLD_TYPE, CLASSNAME FROM BOLD_TYPE"))) {
-        while (query.next()) {
-            const int code = query.value(0).toInt();
+    // A catalog without the table (one being made) has no codes yet.
+    try {
+        for (TStatementRun row = cache_->Read(QStringLiteral("SELECT BOLD_TYPE, CLASSNAME FROM BOLD_TYPE")); row.Next();) {
+            const int code = int(row.Int64(0));
             maxCode = std::max(maxCode, code);
-            const om::ClassInfo* cls = mapping_->Types().classInfo(query.value(1).toString().trimmed());
+            const om::ClassInfo* cls = mapping_->ClassOfStoredName(row.Text(1));
             if (!cls) continue;
             codeByClass_[size_t(cls->index)] = code;
             classByCode_[code] = cls;
             storedCodes_[cls->name] = code;
         }
+    } catch (const EMaterialsError&) {
     }
     for (const auto& cls : classes) {
         if (!cls->persistent || codeByClass_[size_t(cls->index)] != 0) continue;
@@ -157,7 +157,7 @@ std::vector<om::Object*> TCatalogPersistence::LoadRows(int tableIndex, const QSt
     std::vector<PendingLink> pending;
     Told(sql);
     // The statement is given back before the links are resolved (they may read the same text).
-    for (TStatementRun row = cache_.Read(sql, values); row.Next();) {
+    for (TStatementRun row = cache_->Read(sql, values); row.Next();) {
         const qint64 id = row.Int64(0);
         const om::ClassInfo* cls = ClassOfCode(int(row.Int64(1)));
         if (!cls || (filter && !cls->isA(filter))) continue;
@@ -240,7 +240,7 @@ std::vector<om::Object*> TCatalogPersistence::ObjectsByIds(const std::vector<qin
         const QString sql = QStringLiteral("SELECT BOLD_ID, BOLD_TYPE FROM BOLD_OBJECT WHERE ") +
                             KeysCondition(QStringLiteral("BOLD_ID"), int(to - from));
         Told(sql);
-        TStatementRun row = cache_.Read(sql, IdValues(missing, from, to));
+        TStatementRun row = cache_->Read(sql, IdValues(missing, from, to));
         while (row.Next())
             if (const om::ClassInfo* cls = ClassOfCode(int(row.Int64(1)))) system_.loadObject(*cls, row.Int64(0));
     }
@@ -474,7 +474,7 @@ void TCatalogPersistence::FetchAttribute(const std::vector<om::Object*>& objects
             const QString sql = QStringLiteral("SELECT BOLD_ID, %1 FROM %2 WHERE %3")
                                     .arg(column.Name, table.Name, KeysCondition(QStringLiteral("BOLD_ID"), int(to - from)));
             Told(sql);
-            TStatementRun row = cache_.Read(sql, IdValues(ids, from, to));
+            TStatementRun row = cache_->Read(sql, IdValues(ids, from, to));
             while (row.Next()) {
                 om::Object* o = system_.objectByDbId(row.Int64(0));
                 if (!o || o->isDeleted()) continue;
@@ -692,7 +692,7 @@ void TCatalogPersistence::Save() {
             if (OnAssignOutsideKeys) OnAssignOutsideKeys(dirty);
             auto bindRun = [this](const QString& sql, const QVariantList& values) {
                 Told(sql);
-                cache_.Write(sql, values);
+                cache_->Write(sql, values);
             };
             for (om::Object* o : dirty) {
                 const int code = ClassCode(o->classInfo());

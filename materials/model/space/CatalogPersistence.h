@@ -130,8 +130,9 @@ public:
     // Told of every statement before it runs (tests count them; the interrupted-save test ends the process).
     std::function<void(const QString& sql)> OnStatement;
     int StatementCount() const { return statements_; }
-    // The statements kept for running again (at most TStatementCache::kDefaultCapacity).
-    const TStatementCache& Statements() const { return cache_; }
+    // The statements kept for running again (at most TStatementCache::kDefaultCapacity): the connection's, shared
+    // by every session on it.
+    const TStatementCache& Statements() const { return *cache_; }
 
 private:
     struct PendingLink {
@@ -162,7 +163,7 @@ private:
     std::set<int> unstoredCodes_;   // codes given here, not yet in BOLD_TYPE
     std::vector<bool> extentLoaded_;  // by class index
     std::unordered_map<const om::ClassInfo*, std::function<std::vector<om::Object*>()>> extentLoaders_;
-    TStatementCache cache_;
+    TStatementCache* cache_;
     std::vector<PendingLink>* pending_ = nullptr;
     int statements_ = 0;
 };

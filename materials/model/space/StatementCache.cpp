@@ -3,10 +3,15 @@
 #include "materials/foundation/Exception.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QSqlDriver>
 #include <QSqlError>
 
 #include <sqlite3.h>
+
+#include <dlfcn.h>
+
+#include <atomic>
 
 namespace materials {
 
@@ -64,13 +69,85 @@ int BindSqlite(sqlite3_stmt* statement, int at, const QVariant& value) {
     }
 }
 
-// The connection behind a database, whatever its driver: a statement made on one connection is no use on the next.
-const void* ConnectionOf(const QSqlDatabase& database) {
-    if (!database.isOpen() || !database.driver()) return nullptr;
-    const QVariant handle = database.driver()->handle();
-    if (!handle.isValid() || !QByteArray(handle.typeName()).endsWith('*')) return nullptr;
-    return *static_cast<void* const*>(handle.constData());
+std::atomic<quint64> g_schemaChanges{0};
+std::atomic<quint64> g_connectionSerial{0};
+bool g_foreignSqliteForTests = false;
+
+// The shared library that holds a driver's own code (Qt's SQL plugin), opened again without loading anything.
+void* DriverLibrary(const QSqlDriver* driver) {
+    Dl_info info{};
+    if (!driver || !dladdr(static_cast<const void*>(driver->metaObject()), &info) || !info.dli_fname) return nullptr;
+    return dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
 }
+
+// Whether a library reaches the sqlite3 functions this program calls (itself or through what it links): a plugin
+// built with a SQLite of its own reaches another copy (or none that it shows), whose connections this program's
+// library must not touch.
+bool SameSqlite(void* library) {
+    if (!library) return false;
+    void* theirs = dlsym(library, "sqlite3_prepare_v2");
+    return theirs && theirs == dlsym(RTLD_DEFAULT, "sqlite3_prepare_v2");
+}
+
+bool DriverSharesOurSqlite(const QSqlDriver* driver) {
+    static const bool same = SameSqlite(DriverLibrary(driver));
+    return same && !g_foreignSqliteForTests;
+}
+
+// libpq's events of a connection, reached through the library Qt's PostgreSQL driver uses: a connection carries a
+// serial of this program's as its instance data, which a new connection (wherever libpq puts it) does not have.
+using PqEventProc = int (*)(int event, void* info, void* passThrough);
+struct PqEvents {
+    int (*registerProc)(void* connection, PqEventProc proc, const char* name, void* passThrough) = nullptr;
+    int (*setData)(void* connection, PqEventProc proc, void* data) = nullptr;
+    void* (*data)(const void* connection, PqEventProc proc) = nullptr;
+    bool Usable() const { return registerProc && setData && data; }
+};
+PqEvents g_pq;
+
+void* NewSerial() { return reinterpret_cast<void*>(quintptr(++g_connectionSerial)); }
+
+// Called by libpq; never throws. A connection reset is a new session under the same handle: a new serial.
+int ConnectionEvent(int event, void* info, void*) {
+    constexpr int kConnectionReset = 1;
+    if (event == kConnectionReset && info) g_pq.setData(*static_cast<void**>(info), &ConnectionEvent, NewSerial());
+    return 1;
+}
+
+const PqEvents& Pq(const QSqlDriver* driver) {
+    static const bool resolved = [&] {
+        if (void* library = DriverLibrary(driver)) {
+            g_pq.registerProc = reinterpret_cast<decltype(g_pq.registerProc)>(dlsym(library, "PQregisterEventProc"));
+            g_pq.setData = reinterpret_cast<decltype(g_pq.setData)>(dlsym(library, "PQsetInstanceData"));
+            g_pq.data = reinterpret_cast<decltype(g_pq.data)>(dlsym(library, "PQinstanceData"));
+        }
+        return true;
+    }();
+    (void)resolved;
+    return g_pq;
+}
+
+// The serial of a PostgreSQL connection (given at its first sight); 0 when it cannot be had.
+quint64 PostgresSerial(const QSqlDriver* driver, void* connection) {
+    const PqEvents& pq = Pq(driver);
+    if (!pq.Usable() || !connection) return 0;
+    void* data = pq.data(connection, &ConnectionEvent);
+    if (!data) {
+        if (!pq.registerProc(connection, &ConnectionEvent, "materials statement cache", nullptr)) return 0;
+        data = NewSerial();
+        if (!pq.setData(connection, &ConnectionEvent, data)) return 0;
+    }
+    return quint64(quintptr(data));
+}
+
+// The cache of a connection lives with its driver.
+class CacheHolder : public QObject {
+public:
+    CacheHolder(const QSqlDatabase& database) : QObject(database.driver()), cache(database) {
+        setObjectName(QStringLiteral("materials-statement-cache"));
+    }
+    TStatementCache cache;
+};
 
 }  // namespace
 
@@ -151,23 +228,71 @@ QByteArray TStatementRun::Bytes(int column) const {
 }
 
 TStatementCache::TStatementCache(const QSqlDatabase& database, size_t capacity)
-    : database_(database), capacity_(std::max<size_t>(1, capacity)) {}
+    : driver_(database.driver()), capacity_(std::max<size_t>(1, capacity)) {}
 
 TStatementCache::~TStatementCache() { Forget(); }
 
+TStatementCache& TStatementCache::Of(const QSqlDatabase& database) {
+    QSqlDriver* driver = database.driver();
+    if (QObject* found = driver->findChild<QObject*>(QStringLiteral("materials-statement-cache"), Qt::FindDirectChildrenOnly))
+        return static_cast<CacheHolder*>(found)->cache;
+    return (new CacheHolder(database))->cache;
+}
+
+void TStatementCache::NoteSchemaChanged() { ++g_schemaChanges; }
+
+bool TStatementCache::SharesSqliteWith(const QString& path) {
+    return SameSqlite(dlopen(QFile::encodeName(path).constData(), RTLD_LAZY | RTLD_NOLOAD));
+}
+
+void TStatementCache::AssumeForeignSqliteForTests(bool foreign) { g_foreignSqliteForTests = foreign; }
+
 sqlite3* TStatementCache::SqliteHandle() const {
-    if (!database_.isOpen() || !database_.driver()) return nullptr;
-    const QVariant handle = database_.driver()->handle();
+    const QSqlDriver* driver = driver_.data();
+    if (!driver || !driver->isOpen()) return nullptr;
+    const QVariant handle = driver->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
-void TStatementCache::Forget() {
+bool TStatementCache::ReadsDirectly() const { return SqliteHandle() && DriverSharesOurSqlite(driver_.data()); }
+
+bool TStatementCache::CheckConnection() {
+    const QSqlDriver* driver = driver_.data();
+    const void* connection = nullptr;
+    quint64 serial = 0;
+    bool known = false;
+    if (driver && driver->isOpen()) {
+        const QVariant handle = driver->handle();
+        if (handle.isValid() && QByteArray(handle.typeName()).endsWith('*'))
+            connection = *static_cast<void* const*>(handle.constData());
+        if (qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+            // The pin keeps the connection's memory while statements are kept: a new one comes elsewhere.
+            known = DriverSharesOurSqlite(driver);
+        } else if (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0) {
+            serial = PostgresSerial(driver, const_cast<void*>(connection));
+            known = serial != 0;
+        }
+    }
+    const quint64 schema = g_schemaChanges.load();
+    const bool stale = connection != connection_ || serial != serial_;
+    if ((!entries_.empty() || pin_) && (stale || schema != schema_)) Forget(stale);
+    connection_ = connection;
+    serial_ = serial;
+    schema_ = schema;
+    return known && connection;
+}
+
+void TStatementCache::Forget(bool stale) {
     // The connection was closed under the cache: SQLite did not close it while the pin (and maybe kept statements)
     // were open. sqlite3_close_v2 closes it once its last statement is finalized, runs still in use included; on a
     // connection Qt already closed that way it only reports a misuse, since the pin keeps its memory.
     if (pinned_ && pinned_ != SqliteHandle()) sqlite3_close_v2(pinned_);
     for (auto it = entries_.begin(); it != entries_.end();) {
+        // A PostgreSQL statement frees its server-side statement by name on the driver's connection: one of a
+        // connection gone would try it on the new one (and break the transaction open there). It stays unused
+        // until the connection's driver goes.
+        if (stale && serial_ != 0 && (*it)->query && !(*it)->busy) retired_.push_back(std::move((*it)->query));
         // A statement in use stays with its run, which frees it.
         if ((*it)->busy) {
             (*it)->orphan = true;
@@ -181,6 +306,7 @@ void TStatementCache::Forget() {
     pinned_ = nullptr;
     handle_ = nullptr;
     connection_ = nullptr;
+    serial_ = 0;
 }
 
 std::unique_ptr<TStatementRun::Entry> TStatementCache::Prepare(const QString& sql, bool direct) {
@@ -192,7 +318,8 @@ std::unique_ptr<TStatementRun::Entry> TStatementCache::Prepare(const QString& sq
             RaiseSqlite(handle_);
         return entry;
     }
-    entry->query = std::make_unique<QSqlQuery>(database_);
+    if (!driver_) throw EMaterialsError(QStringLiteral("The catalog connection is gone"));
+    entry->query = std::make_unique<QSqlQuery>(driver_->createResult());
     entry->query->setForwardOnly(true);
     if (!entry->query->prepare(sql)) throw EMaterialsError(entry->query->lastError().text());
     return entry;
@@ -200,10 +327,13 @@ std::unique_ptr<TStatementRun::Entry> TStatementCache::Prepare(const QString& sq
 
 TStatementRun::Entry* TStatementCache::Cached(const QString& key, const QString& sql, bool direct,
                                               std::unique_ptr<Entry>& own) {
-    // Statements of a connection closed since are of no use (and a direct one would keep it open).
-    const void* connection = ConnectionOf(database_);
-    if ((!entries_.empty() || pin_) && connection != connection_) Forget();
-    connection_ = connection;
+    // Statements of a connection closed since are of no use (and a direct one would keep it open); where the
+    // connection cannot be told from the next, the statement is the run's own.
+    if (!CheckConnection()) {
+        if (direct) handle_ = SqliteHandle();
+        own = Prepare(sql, direct);
+        return own.get();
+    }
     // On SQLite a statement of the cache's own stays open on the connection while the cache holds statements: Qt's
     // close then cannot free it, so a connection opened again never comes at the same address as this one.
     if (sqlite3* sqlite = SqliteHandle(); sqlite && !pin_) {
@@ -236,7 +366,7 @@ TStatementRun::Entry* TStatementCache::Cached(const QString& key, const QString&
 }
 
 TStatementRun TStatementCache::Read(const QString& sql, const QVariantList& values) {
-    const bool direct = SqliteHandle() != nullptr;
+    const bool direct = ReadsDirectly();
     std::unique_ptr<Entry> own;
     Entry* entry = Cached(direct ? QStringLiteral("r:") + sql : QStringLiteral("q:") + sql, sql, direct, own);
     TStatementRun run(this, entry, std::move(own));

@@ -2,15 +2,25 @@
 // Statements of one catalog connection kept per text, so that a statement run again is not prepared again.
 //
 // Read statements on SQLite run straight through the sqlite3 C API on the connection's own handle: rows are read
-// column by column in the column's stored type, without a QVariant a value. Other databases, and every statement
-// that writes, run through QSqlQuery. The cache holds at most `capacity` statements and forgets the one used
-// longest ago; a statement in use is never taken from its user (a nested run of the same text gets one of its own).
+// column by column in the column's stored type, without a QVariant a value. That needs the SQLite library behind
+// Qt's driver to be this program's own (checked once: a driver with a SQLite of its own is read through QtSql).
+// Other databases, and every statement that writes, run through QSqlQuery. The cache holds at most `capacity`
+// statements and forgets the one used longest ago; a statement in use is never taken from its user (a nested run
+// of the same text gets one of its own).
 //
-//   TStatementCache cache(database);
+// Statements are kept only while the connection they were made on is known to be the same: each opening of a
+// connection is told apart from the one before (on SQLite the kept statements keep the old connection from being
+// freed, so a new one never comes at its address; on PostgreSQL each connection carries a serial of its own), and a
+// change of the schema (TStatementCache::NoteSchemaChanged) drops every kept statement. Where an opening cannot be
+// told apart, nothing is kept: every run prepares its statement.
+//
+//   TStatementCache& cache = TStatementCache::Of(database);   // the connection's own, shared by its sessions
 //   TStatementRun run = cache.Read(QStringLiteral("SELECT BOLD_ID, NAME FROM MATERIAL WHERE PARTOF = ?"), {id});
 //   while (run.Next()) use(run.Int64(0), run.Text(1));
 
+#include <QPointer>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
@@ -18,6 +28,7 @@
 #include <list>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -60,8 +71,18 @@ class TStatementCache {
 public:
     static constexpr size_t kDefaultCapacity = 64;
 
+    // A cache of its own over the database's connection (used while the connection lives).
     explicit TStatementCache(const QSqlDatabase& database, size_t capacity = kDefaultCapacity);
     ~TStatementCache();
+    // The cache of the database's connection, shared by every session on it; it goes with the connection.
+    static TStatementCache& Of(const QSqlDatabase& database);
+    // A table or column was made, changed or dropped: kept statements (whose result types PostgreSQL fixes) are
+    // dropped, on every connection, before their next run.
+    static void NoteSchemaChanged();
+    // Whether the library at `path` (loaded already) reaches the same sqlite3 functions as this program.
+    static bool SharesSqliteWith(const QString& path);
+    // Tests: take the driver's SQLite for another library than this program's.
+    static void AssumeForeignSqliteForTests(bool foreign);
     TStatementCache(const TStatementCache&) = delete;
     TStatementCache& operator=(const TStatementCache&) = delete;
 
@@ -71,6 +92,8 @@ public:
     void Write(const QString& sql, const QVariantList& values);
 
     size_t Size() const { return entries_.size(); }
+    // Whether reads run through the sqlite3 C API (SQLite, with this program's own library).
+    bool ReadsDirectly() const;
     size_t Capacity() const { return capacity_; }
     // How many statements were prepared so far (a statement found in the cache is not prepared again).
     int PreparedCount() const { return prepared_; }
@@ -80,18 +103,25 @@ private:
     using Entry = TStatementRun::Entry;
     std::unique_ptr<Entry> Prepare(const QString& sql, bool direct);
     Entry* Cached(const QString& key, const QString& sql, bool direct, std::unique_ptr<Entry>& own);
-    void Forget();
+    // Drops every statement; `stale`: they are of a connection closed since.
+    void Forget(bool stale = false);
     sqlite3* SqliteHandle() const;
+    // Whether the statements kept are still of the connection open now; drops them when not. False when an opening
+    // of the connection cannot be told from another (nothing is kept then).
+    bool CheckConnection();
 
-    QSqlDatabase database_;
+    QPointer<QSqlDriver> driver_;
     size_t capacity_;
     const void* connection_ = nullptr;  // the connection the statements belong to
+    quint64 serial_ = 0;                // its serial (PostgreSQL)
+    quint64 schema_ = 0;                // the schema changes known when they were made
     sqlite3* handle_ = nullptr;         // the same, on SQLite
     sqlite3_stmt* pin_ = nullptr;       // keeps that SQLite connection from being freed under the cache
     sqlite3* pinned_ = nullptr;         // the connection of the pin
     // Most recently used first.
     std::list<std::unique_ptr<Entry>> entries_;
     std::unordered_map<QString, std::list<std::unique_ptr<Entry>>::iterator> byText_;
+    std::vector<std::unique_ptr<QSqlQuery>> retired_;  // statements of PostgreSQL connections gone
     int prepared_ = 0;
 };
 

@@ -563,15 +563,15 @@ TEST_P(SpacePersistenceTest, ReadStatementsAreKeptPerTextUpToABound) {
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE ABILITY = 1")), 20);
 
     // The connection closed and opened again under the session: its statements are made anew, and the SQLite
-    // connection the kept statements held open is closed with them. (A PostgreSQL test database is a schema set
-    // up at its opening.)
-    if (GetParam() != SqlTestKind::SQLite) return;
-    database.close();
-    ASSERT_TRUE(database.open());
+    // connection the kept statements held open is closed with them (no descriptor of the file is left behind).
+    const int files = OpenCatalogFiles();
+    if (GetParam() == SqlTestKind::SQLite) EXPECT_EQ(files, 1);
+    CloseAndOpenConnection();
     std::vector<om::Object*> again = persistence->LoadWhere(material, QStringLiteral("NAME = ?"), {QStringLiteral("M02")});
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(again.front()->get(u"name").toString(), u"M02"_qs);
     EXPECT_EQ(cache.Size(), 1u);
+    EXPECT_EQ(OpenCatalogFiles(), files);
     again.front()->set(u"ability", qint32(2));
     persistence->Save();
     Reopen();
@@ -580,17 +580,16 @@ TEST_P(SpacePersistenceTest, ReadStatementsAreKeptPerTextUpToABound) {
     EXPECT_EQ(again.front()->get(u"name").toString(), u"M02"_qs);
 }
 
-// A session whose cache holds only statements written through QtSql (a save) goes on working after its SQLite
-// connection is closed and opened again: the old statements are not used on the new connection.
+// A session whose cache holds only statements written through QtSql (a save) goes on working after its connection
+// is closed and opened again (which gives the new one the old one's address): the old statements are not used on
+// the new connection.
 TEST_P(SpacePersistenceTest, AConnectionOpenedAgainGetsStatementsOfItsOwn) {
-    if (GetParam() != SqlTestKind::SQLite) GTEST_SKIP() << "a PostgreSQL test database is a schema set up at its opening";
     om::Object* m = Create(u"Material");
     m->set(u"name", QStringLiteral("A"));
     persistence->Save();
     m->set(u"name", QStringLiteral("B"));
     persistence->Save();
-    database.close();
-    ASSERT_TRUE(database.open());
+    CloseAndOpenConnection();
     m->set(u"name", QStringLiteral("C"));
     persistence->Save();
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE NAME = 'C'")), 1);

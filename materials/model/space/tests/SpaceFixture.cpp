@@ -1,5 +1,9 @@
 #include "materials/model/space/tests/SpaceFixture.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
+
 #include "materials/model/BusinessModel.h"
 
 namespace materials::spacetest {
@@ -25,6 +29,26 @@ void SpaceTest::TearDown() {
     system.reset();
     database = QSqlDatabase();
     db.reset();
+}
+
+void SpaceTest::CloseAndOpenConnection() {
+    const QString schema = GetParam() == SqlTestKind::PostgreSQL ? Scalar(QStringLiteral("SELECT current_schema()")).toString()
+                                                                  : QString();
+    database.close();
+    ASSERT_TRUE(database.open());
+    if (!schema.isEmpty()) {
+        QSqlQuery query(database);
+        ASSERT_TRUE(query.exec(QStringLiteral("SET search_path TO \"%1\"").arg(schema)));
+    }
+}
+
+int SpaceTest::OpenCatalogFiles() const {
+    if (GetParam() != SqlTestKind::SQLite) return 0;
+    const QString file = QFileInfo(database.databaseName()).canonicalFilePath();
+    int open = 0;
+    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
+        if (fd.symLinkTarget() == file) ++open;
+    return open;
 }
 
 void SpaceTest::Reopen() {

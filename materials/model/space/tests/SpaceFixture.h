@@ -21,6 +21,11 @@ protected:
 
     // A new object system and persistence over the database (the old ones are dropped, unsaved changes lost).
     void Reopen();
+    // Closes the test's connection and opens it again under the live session, on the same catalog (a PostgreSQL
+    // test catalog is a schema, named again for the new connection).
+    void CloseAndOpenConnection();
+    // How many descriptors of this process are open on the SQLite catalog file (0 on PostgreSQL).
+    int OpenCatalogFiles() const;
     om::Object* Create(QStringView className) { return system->create(className); }
     const om::ClassInfo& Class(QStringView name) const { return *system->typeSystem().classInfo(name); }
     // A single value of a statement of the test.

@@ -1,0 +1,130 @@
+#include "materials/model/space/StatementCache.h"
+#include "materials/model/space/tests/SpaceFixture.h"
+
+#include <QLibraryInfo>
+#include <QSqlQuery>
+
+#include <dlfcn.h>
+
+#include <optional>
+
+namespace materials::spacetest {
+namespace {
+
+class StatementCacheTest : public SpaceTest {
+protected:
+    void SetUp() override {
+        SpaceTest::SetUp();
+        if (IsSkipped()) return;
+        QSqlQuery query(database);
+        for (int id = 1; id <= 3; ++id)
+            ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO MATERIAL (BOLD_ID, BOLD_TYPE, NAME) VALUES (%1, 1, 'M%1')").arg(id)));
+    }
+    const QString sql = QStringLiteral("SELECT BOLD_ID, NAME FROM MATERIAL ORDER BY BOLD_ID");
+};
+
+// A run of a text whose kept statement is still in use (a read inside the loop of another) gets a statement of its
+// own and leaves the outer run where it was; the kept one serves again once free.
+TEST_P(StatementCacheTest, ANestedRunOfTheSameTextGetsAStatementOfItsOwn) {
+    if (GetParam() != SqlTestKind::SQLite)
+        GTEST_SKIP() << "QtSql's PostgreSQL driver ends the rows of a query when another runs on the connection";
+    TStatementCache cache(database);
+    {
+        TStatementRun outer = cache.Read(sql);
+        ASSERT_TRUE(outer.Next());
+        EXPECT_EQ(outer.Int64(0), 1);
+        const int prepared = cache.PreparedCount();
+        {
+            TStatementRun inner = cache.Read(sql);
+            EXPECT_EQ(cache.PreparedCount(), prepared + 1);
+            QStringList names;
+            while (inner.Next()) names << inner.Text(1);
+            EXPECT_EQ(names, (QStringList{u"M1"_qs, u"M2"_qs, u"M3"_qs}));
+        }
+        ASSERT_TRUE(outer.Next());
+        EXPECT_EQ(outer.Int64(0), 2);
+        EXPECT_EQ(outer.Text(1), u"M2"_qs);
+        ASSERT_TRUE(outer.Next());
+        EXPECT_EQ(outer.Int64(0), 3);
+        EXPECT_FALSE(outer.Next());
+    }
+    EXPECT_EQ(cache.Size(), 1u);
+    const int prepared = cache.PreparedCount();
+    TStatementRun again = cache.Read(sql);
+    ASSERT_TRUE(again.Next());
+    EXPECT_EQ(again.Int64(0), 1);
+    EXPECT_EQ(cache.PreparedCount(), prepared);
+}
+
+// The connection closed and opened again while a run is in the middle of its rows: the cache drops its statements
+// at the next statement on the new connection, but the busy one stays with its run, which reads on to its end from
+// the old connection; that connection (and its file) goes with the run's last statement. (The connection's own
+// cache, which the session's persistence uses too: no other cache holds the old connection.)
+TEST_P(StatementCacheTest, StatementsDroppedWhileARunIsBusyStayWithTheRun) {
+    if (GetParam() != SqlTestKind::SQLite) GTEST_SKIP() << "runs on PostgreSQL read through QtSql, which ends them at the close";
+    TStatementCache& cache = TStatementCache::Of(database);
+    std::optional<TStatementRun> run;
+    run.emplace(cache.Read(sql));
+    ASSERT_TRUE(run->Next());
+    EXPECT_EQ(run->Int64(0), 1);
+    EXPECT_EQ(OpenCatalogFiles(), 1);
+    CloseAndOpenConnection();
+    {
+        TStatementRun count = cache.Read(QStringLiteral("SELECT COUNT(*) FROM MATERIAL"));
+        ASSERT_TRUE(count.Next());
+        EXPECT_EQ(count.Int64(0), 3);
+    }
+    EXPECT_EQ(cache.Size(), 1u);
+    EXPECT_EQ(OpenCatalogFiles(), 2) << "the old connection lives on for the run";
+    EXPECT_EQ(&persistence->Statements(), &cache);
+    ASSERT_TRUE(run->Next());
+    EXPECT_EQ(run->Int64(0), 2);
+    ASSERT_TRUE(run->Next());
+    EXPECT_FALSE(run->Next());
+    run.reset();
+    EXPECT_EQ(OpenCatalogFiles(), 1) << "the old connection is closed with its last statement";
+}
+
+// A driver whose SQLite is another copy than the program's (Qt's own builds bundle one) is read through QtSql,
+// and nothing is kept on its connections: the program's library never touches them.
+TEST_P(StatementCacheTest, ADriverWithASqliteOfItsOwnIsReadThroughQtSql) {
+    if (GetParam() != SqlTestKind::SQLite) GTEST_SKIP() << "a SQLite question";
+    TStatementCache cache(database);
+    EXPECT_TRUE(cache.ReadsDirectly());
+    TStatementCache::AssumeForeignSqliteForTests(true);
+    struct Restore {
+        ~Restore() { TStatementCache::AssumeForeignSqliteForTests(false); }
+    } restore;
+    EXPECT_FALSE(cache.ReadsDirectly());
+    for (int pass = 0; pass < 2; ++pass) {
+        TStatementRun run = cache.Read(QStringLiteral("SELECT BOLD_ID, NAME FROM MATERIAL WHERE BOLD_ID >= ? ORDER BY BOLD_ID"), {2});
+        QStringList names;
+        while (run.Next()) {
+            EXPECT_EQ(run.StoredType(1), 0) << "read through QtSql";
+            names << run.Text(1);
+        }
+        EXPECT_EQ(names, (QStringList{u"M2"_qs, u"M3"_qs}));
+    }
+    EXPECT_EQ(cache.Size(), 0u);
+    EXPECT_EQ(cache.PreparedCount(), 2);
+    EXPECT_EQ(OpenCatalogFiles(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Space, StatementCacheTest, ::testing::ValuesIn(SpaceKinds()), SpaceKindName);
+
+// Which SQLite a library reaches: Qt's plugin here links the system's, the program's own; a library with sqlite3
+// functions of its own (a plugin with a bundled SQLite) does not, and neither does one not loaded.
+TEST(StatementCacheLibraryTest, TheSqliteOfALibraryIsComparedWithTheProgramsOwn) {
+    { QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("cache-library-check")); }
+    QSqlDatabase::removeDatabase(QStringLiteral("cache-library-check"));
+    const QString plugin = QLibraryInfo::path(QLibraryInfo::PluginsPath) + u"/sqldrivers/libqsqlite.so"_qs;
+    EXPECT_TRUE(TStatementCache::SharesSqliteWith(plugin)) << plugin.toStdString();
+    EXPECT_FALSE(TStatementCache::SharesSqliteWith(QStringLiteral(FOREIGN_SQLITE_LIBRARY)));
+    void* foreign = dlopen(FOREIGN_SQLITE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(foreign, nullptr) << dlerror();
+    EXPECT_FALSE(TStatementCache::SharesSqliteWith(QStringLiteral(FOREIGN_SQLITE_LIBRARY)));
+    dlclose(foreign);
+}
+
+}  // namespace
+}  // namespace materials::spacetest
