@@ -383,18 +383,25 @@ void DbfClose(dbffile& table) {
     table.current = 0;
 }
 
-void DbfFieldRaw(const dbffile& table, const QString& fieldName, char fieldType, QString& text, int& number) {
-    Q_UNUSED(fieldType);
-    if (const DbfFieldDescriptor* f = dbfFindField(table, fieldName, &number)) {
+namespace {
+
+inline void dbfFieldText(const dbffile& table, const QString& fieldName, QString& text, int* number) {
+    if (const DbfFieldDescriptor* f = dbfFindField(table, fieldName, number)) {
         dbfDecodeInto(table.pageTables ? *table.pageTables : *dbfPageTables(table.codePage), dbfFieldView(table, *f), text);
     } else {
         text.clear();
     }
 }
 
+}  // namespace
+
+void DbfFieldRaw(const dbffile& table, const QString& fieldName, char fieldType, QString& text, int& number) {
+    Q_UNUSED(fieldType);
+    dbfFieldText(table, fieldName, text, &number);
+}
+
 void DbfFieldText(const dbffile& table, const QString& fieldName, QString& text) {
-    int number = 0;
-    DbfFieldRaw(table, fieldName, 'C', text, number);
+    dbfFieldText(table, fieldName, text, nullptr);
 }
 
 QByteArray DbfFieldBytes(const dbffile& table, const QString& fieldName) {
@@ -438,7 +445,10 @@ double dbfParseKept(QByteArrayView text) {
 
 }  // namespace
 
-double DbfParseNumber(QByteArrayView text) {
+namespace {
+
+// The number reading of `DbfParseNumber`, inline where a table reads its fields.
+inline double dbfParseNumber(QByteArrayView text) {
     // The usual stored number: blanks, a sign, up to 15 digits with one point, blanks. Its digits as an
     // integer divided by a power of ten are both exact doubles, so the one division rounds exactly as the
     // full conversion does. Anything else takes the full conversion.
@@ -479,9 +489,15 @@ double DbfParseNumber(QByteArrayView text) {
     return negative ? -value : value;
 }
 
+}  // namespace
+
+double DbfParseNumber(QByteArrayView text) {
+    return dbfParseNumber(text);
+}
+
 double DbfFieldNumber(const dbffile& table, const QString& fieldName) {
     if (const DbfFieldDescriptor* f = dbfFindField(table, fieldName, nullptr)) {
-        return DbfParseNumber(dbfFieldView(table, *f));
+        return dbfParseNumber(dbfFieldView(table, *f));
     }
     return 0;
 }
@@ -493,7 +509,7 @@ bool DbfLocate(dbffile& table, const QString& fieldName, bool restore, double va
     bool found = false;
     for (std::uint32_t r = 1; r <= DbfRecordCount(table); ++r) {
         DbfGoTo(table, r);
-        const double v = column ? DbfParseNumber(dbfFieldView(table, *column)) : 0.0;
+        const double v = column ? dbfParseNumber(dbfFieldView(table, *column)) : 0.0;
         if (v == value) {
             found = true;
             break;
