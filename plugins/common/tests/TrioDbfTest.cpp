@@ -241,6 +241,28 @@ TEST(TrioDbfTest, FieldNamesMatchCaseSensitivelyAndWhole) {
     EXPECT_DOUBLE_EQ(DbfFieldNumber(t, QStringLiteral("ABCDEFGHIJK")), 0) << "an 11-character name cannot be found";
 }
 
+// The names an open table finds by belong to that table: once it is closed nothing is found, and another table
+// opened in the same record finds its own fields only, also where a name falls in the same place of the index.
+TEST(TrioDbfTest, AClosedOrReopenedTableFindsOnlyItsOwnFields) {
+    dbffile t;
+    ASSERT_TRUE(DbfOpenBytes(t, MakeDbfTable({TestField{"DPR", 'N', 4, 0}, TestField{"NAME", 'C', 6, 0}}, {{"7", "abc"}})));
+    EXPECT_DOUBLE_EQ(DbfFieldNumber(t, QStringLiteral("DPR")), 7);
+    DbfClose(t);
+    QString text = QStringLiteral("old");
+    int number = 0;
+    DbfFieldRaw(t, QStringLiteral("NAME"), 'C', text, number);
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_EQ(number, 1) << "no fields after closing: field count + 1";
+    EXPECT_DOUBLE_EQ(DbfFieldNumber(t, QStringLiteral("DPR")), 0);
+
+    // "DQR" has the length, first and last character of "DPR": the same bucket, another name
+    ASSERT_TRUE(DbfOpenBytes(t, MakeDbfTable({TestField{"DQR", 'N', 4, 0}}, {{"5"}})));
+    EXPECT_DOUBLE_EQ(DbfFieldNumber(t, QStringLiteral("DPR")), 0);
+    EXPECT_DOUBLE_EQ(DbfFieldNumber(t, QStringLiteral("DQR")), 5);
+    DbfFieldRaw(t, QStringLiteral("NAME"), 'C', text, number);
+    EXPECT_EQ(number, 2);
+}
+
 TEST(TrioDbfTest, TableWithoutRecordsOpensAndReadsNothing) {
     dbffile t;
     ASSERT_TRUE(DbfOpenBytes(t, MakeNumberTable("DPR", {})));
