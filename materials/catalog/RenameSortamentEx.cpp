@@ -255,6 +255,9 @@ void TRenameSortamentExList::ApplyRenames(TCustomProgressIndicator* indicator) {
                         instance->set(u"name", text);
                     }
                 }
+                // A clean instance leaves memory (its attributes are read again on next use), so that a run over
+                // the whole catalog does not hold every instance it handled.
+                if (direct && clean) instance->objectSystem().unloadObject(instance);
             }
         } catch (...) {
             // this instance keeps its name; the others are renamed
@@ -273,7 +276,9 @@ void TRenameSortamentExList::ApplyRenames(TCustomProgressIndicator* indicator) {
             if (!marked_.count(instance) || instance->isDeleted()) continue;
             try {
                 om::System& system = instance->objectSystem();
-                system.refetch(instance, instance->memberInfo(u"name"));
+                const om::MemberInfo& name = instance->memberInfo(u"name");
+                // A name read again before the commit holds the old text: it is read once more.
+                if (instance->memberState(name.index) == om::PersistenceState::Current) system.refetch(instance, name);
                 // Names the catalog did not take go with the next save instead.
                 if (!committed) instance->set(u"name", text);
             } catch (...) {

@@ -100,6 +100,38 @@ void System::refetch(Object* object, const MemberInfo& member) {
     loaded(object, member);
 }
 
+bool System::unloadObject(Object* o) {
+    if (!o || o->isNew() || o->m_deleting || o->m_dirtyPos >= 0 || o->m_state != PersistenceState::Current ||
+        !o->m_class->persistent)
+        return false;
+    const auto& members = o->m_class->members;
+    if (o->m_derived)
+        for (const MemberInfo* m : members)
+            if (m->isDerived() && (o->derivedSlot(m->index).flags & Deriving)) return false;
+    for (const MemberInfo* m : members) {
+        // Stored attributes return to the state loading gives them; links stay (a clean object's links are what
+        // the database holds, corrected by memory), and so do members kept in memory only.
+        if (m->isDerived() || !m->persistent || m->kind != MemberKind::Attribute) continue;
+        quint8& flags = o->flagsOf(m->index);
+        if (!(flags & Fetched)) continue;
+        flags = quint8(flags & ~(Fetched | Modified));
+        o->valueOf(m->index) = Value();
+        invalidate(o, *m);
+    }
+    // What the derivations made of those attributes went stale through their subscriptions; the values of stale
+    // expression members are let go (a member derived in code may keep what was assigned to it).
+    if (o->m_derived)
+        for (const MemberInfo* m : members) {
+            if (!m->isDerived() || m->derivation != DerivationKind::Expression || m->bitSource) continue;
+            Object::Slot& slot = o->derivedSlot(m->index);
+            if (slot.flags & DerivedValid) continue;
+            slot.value = Value();
+            if (m->isMulti())
+                if (ObjectList* list = o->heldListOf(m->index)) list->assignRaw({});
+        }
+    return true;
+}
+
 Object* System::loadObject(const ClassInfo& cls, qint64 dbId) {
     auto [at, added] = m_byDbId.try_emplace(dbId, nullptr);
     if (!added) return at->second;

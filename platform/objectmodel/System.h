@@ -75,6 +75,13 @@ public:
     // The member is read again on its next use (through the outside reader or the persistence); the value it holds
     // stays until then, and a changed member keeps its value. Derived members that read it are told.
     void refetch(Object* object, const MemberInfo& member);
+    // Unloads a stored object that holds no unsaved change (what a direct write to the database left stale): its
+    // stored attributes are let go and read again through the persistence on their next use, the values derived by
+    // expressions are let go too, and every derivation and subscriber that read one of its members hears of it.
+    // The object keeps its identity, its links at both ends and its place in its extent, so every pointer to it
+    // stays valid. Refused (false, nothing changes) for an object that is new, deleted, changed, of a transient
+    // class, or deriving a member right now.
+    bool unloadObject(Object* object);
     void setLoadedValue(Object* object, const MemberInfo& member, Value value);
     // Sets a loaded single link without any check of the linked object's class (and without its opposite end).
     void setLoadedLink(Object* object, const MemberInfo& member, Object* target);

@@ -272,11 +272,27 @@ TEST_P(RenameSortamentExDatabaseTest, DirectWriteUpdatesTheRowsOfCleanInstances)
     EXPECT_EQ(StoredName(instances[1]), QString(255, QLatin1Char('W')));
     EXPECT_EQ(StoredName(instances[2]), QStringLiteral("Круг fail"));
     EXPECT_EQ(StoredName(instances[3]), QStringLiteral("Круг 2"));
+    // The clean instances it handled left memory: their stored attributes are read again on next use; the changed
+    // one and the one that failed stay loaded.
+    const int code = instances[0]->memberInfo(u"code").index;
+    EXPECT_EQ(instances[0]->memberState(code), om::PersistenceState::Invalid);
+    EXPECT_EQ(instances[1]->memberState(code), om::PersistenceState::Invalid);
+    EXPECT_EQ(instances[2]->memberState(code), om::PersistenceState::Current);
+    EXPECT_EQ(instances[3]->memberState(code), om::PersistenceState::Current);
+    EXPECT_EQ(instances[3]->memberState(instances[3]->memberInfo(u"options").index), om::PersistenceState::Modified);
+    EXPECT_EQ(TextOf(instances[1], u"code"), QStringLiteral("long"));
     // The written instances read their names again from the catalog and stay clean.
     EXPECT_EQ(TextOf(instances[0], u"name"), QStringLiteral("Сталь 20 1"));
     EXPECT_EQ(instances[0]->persistenceState(), om::PersistenceState::Current);
     EXPECT_EQ(TextOf(instances[3], u"name"), QStringLiteral("Сталь 20 2"));
     EXPECT_EQ(instances[3]->persistenceState(), om::PersistenceState::Modified);
+    // A clean instance whose name is already its designation is unloaded too, and nothing is written.
+    list.Clear();
+    list.Add(instances[0]);
+    list.ApplyRenames(nullptr);
+    EXPECT_EQ(instances[0]->memberState(code), om::PersistenceState::Invalid);
+    EXPECT_EQ(TextOf(instances[0], u"name"), QStringLiteral("Сталь 20 1"));
+    EXPECT_EQ(instances[0]->persistenceState(), om::PersistenceState::Current);
     list.Clear();
     space->UpdateDatabase();
     objectSpace->UpdateDatabase();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace om;
 
 namespace {
@@ -385,6 +387,87 @@ TEST_F(OmRuntimeTest, ADerivationThatLoadsWhatItReadsFollowsItsLaterChanges) {
     system->setExpressionEvaluator(&shout);
     other->set(u"partOf", static_cast<Object*>(nullptr));
     EXPECT_EQ(reader->get(u"shout").toString(), u"!") << "derived again after the change of the loaded link";
+}
+
+// A stored object that a write past the model left stale is unloaded: its attributes are read again on their next
+// use, what was derived from them follows, and the object keeps its identity, its links and what memory alone holds.
+TEST_F(OmRuntimeTest, AnUnloadedObjectReadsItsAttributesAgainAndKeepsItsIdentityAndLinks) {
+    struct Store : PersistenceController {
+        System* system = nullptr;
+        QString name = QStringLiteral("nut");
+        std::vector<QString> fetched;
+        void fetchMember(Object& o, const MemberInfo& m) override {
+            fetched.push_back(m.name);
+            if (m.isMulti()) system->setLoadedLinks(&o, m, {});
+            else if (m.name == u"name") system->setLoadedValue(&o, m, Value(name));
+            else if (m.name == u"options") system->setLoadedValue(&o, m, Value(qint32(3)));
+            else system->setLoadedValue(&o, m, Value());
+        }
+    } store;
+    store.system = system.get();
+    system->setPersistence(&store);
+    NameShout shout;
+    system->setExpressionEvaluator(&shout);
+    struct Counter : Subscriber {
+        int heard = 0;
+        void receive(Object&, const MemberInfo&) override { ++heard; }
+    } counter;
+    Object* group = system->loadObject(*types->classInfo(u"Group"), 1);
+    auto* item = static_cast<TestRoot*>(system->loadObject(*types->classInfo(u"Item"), 9));
+    system->setLoadedLink(item, item->memberInfo(u"partOf"), group);
+    system->setLoadedLinks(group, group->memberInfo(u"parts"), {item});
+    EXPECT_EQ(item->get(u"name").toString(), u"nut");
+    EXPECT_EQ(item->get(u"options").toInt(), 3);
+    EXPECT_EQ(item->get(u"upperName").toString(), u"NUT");
+    EXPECT_EQ(item->get(u"shout").toString(), u"nut!");
+    item->set(u"note", QStringLiteral("remember"));
+    system->subscribe(*item, item->memberInfo(u"name"), counter);
+    store.fetched.clear();
+
+    store.name = QStringLiteral("bolt");
+    ASSERT_TRUE(system->unloadObject(item));
+    const int name = item->memberInfo(u"name").index;
+    EXPECT_EQ(item->memberState(name), PersistenceState::Invalid);
+    EXPECT_EQ(item->memberState(item->memberInfo(u"options").index), PersistenceState::Invalid);
+    EXPECT_EQ(item->memberState(item->memberInfo(u"partOf").index), PersistenceState::Current);
+    EXPECT_EQ(counter.heard, 1);
+    EXPECT_TRUE(store.fetched.empty());
+    // Read again on use, once each; the derivations follow.
+    EXPECT_EQ(item->get(u"name").toString(), u"bolt");
+    EXPECT_EQ(item->get(u"upperName").toString(), u"BOLT");
+    EXPECT_EQ(item->get(u"shout").toString(), u"bolt!");
+    EXPECT_EQ(item->get(u"options").toInt(), 3);
+    EXPECT_EQ(store.fetched, (std::vector<QString>{QStringLiteral("name"), QStringLiteral("options")}));
+    EXPECT_EQ(item->memberState(name), PersistenceState::Current);
+    // The same object, where it was.
+    EXPECT_EQ(item->get(u"note").toString(), u"remember");
+    EXPECT_EQ(system->objectByDbId(9), item);
+    EXPECT_EQ(item->link(item->memberInfo(u"partOf").index), group);
+    EXPECT_TRUE(group->list(u"parts").contains(item));
+    const std::vector<Object*> items = system->allInstances(*types->classInfo(u"Item"));
+    EXPECT_NE(std::find(items.begin(), items.end(), item), items.end());
+    EXPECT_EQ(system->dirtyCount(), 0);
+}
+
+// Only a stored object without unsaved state is unloaded; any other keeps its values.
+TEST_F(OmRuntimeTest, UnloadRefusesNewChangedAndDeletedObjects) {
+    Object* fresh = system->create(u"Item");
+    fresh->set(u"name", QStringLiteral("new"));
+    EXPECT_FALSE(system->unloadObject(fresh));
+    EXPECT_EQ(fresh->get(u"name").toString(), u"new");
+    Object* changed = system->create(u"Item");
+    system->markSaved(changed, 5);
+    changed->set(u"name", QStringLiteral("changed"));
+    EXPECT_FALSE(system->unloadObject(changed));
+    EXPECT_EQ(changed->memberState(changed->memberInfo(u"name").index), PersistenceState::Modified);
+    EXPECT_EQ(changed->get(u"name").toString(), u"changed");
+    Object* gone = system->create(u"Item");
+    system->markSaved(gone, 6);
+    gone->deleteObject();
+    EXPECT_FALSE(system->unloadObject(gone));
+    Object* note = system->create(u"Note");
+    EXPECT_FALSE(system->unloadObject(note));
+    EXPECT_FALSE(system->unloadObject(nullptr));
 }
 
 // A list is loaded as a list: giving a multi link a single loaded value or link is refused and changes nothing.
