@@ -423,7 +423,9 @@ void TlxDesignationPatternView::Sync() {
             labels_.emplace_back(field, label);
         }
         label->setGeometry(field->Rect());
-        label->setText(field->Caption());
+        // A caption wider than its box is cut at its end.
+        label->setText(label->fontMetrics().elidedText(field->Caption(), Qt::ElideRight,
+                                                       std::max(0, field->Rect().width() - 6)));
         // A hint of its own shows when the mouse enters the field (see eventFilter).
         label->setToolTip(OnGetHint ? QString() : field->Caption());
         label->setStyleSheet(field->Focused() ? QStringLiteral("background: #ffffe1; border: 2px solid #404040;")

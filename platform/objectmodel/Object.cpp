@@ -60,6 +60,8 @@ QString shapeName(MemberShape s) {
 
 }  // namespace
 
+bool derivationRunning() { return t_frame != nullptr; }
+
 Subscriber::Subscriber() : m_token(std::make_shared<SubscriberToken>()) { m_token->subscriber = this; }
 Subscriber::~Subscriber() { m_token->subscriber = nullptr; }
 

@@ -5,6 +5,9 @@
 
 namespace om {
 
+// Whether a derivation runs on this thread now.
+bool derivationRunning();
+
 enum SlotFlag : quint8 { Fetched = 1, Modified = 2, DerivedValid = 4, Deriving = 8 };
 
 struct SubscriberToken {

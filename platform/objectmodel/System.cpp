@@ -11,6 +11,7 @@ System::System(std::shared_ptr<const TypeSystem> types) : m_types(std::move(type
                         .arg(QStringLiteral("\n"), m_types->errors().join(u'\n')));
     m_extents.resize(m_types->classes().size());
     m_extentSubscribers.resize(m_types->classes().size());
+    m_unloadPlans.resize(m_types->classes().size());
 }
 
 System::~System() {
@@ -100,34 +101,49 @@ void System::refetch(Object* object, const MemberInfo& member) {
     loaded(object, member);
 }
 
+const System::UnloadPlan& System::unloadPlan(const ClassInfo& cls) {
+    std::unique_ptr<UnloadPlan>& plan = m_unloadPlans[size_t(cls.index)];
+    if (plan) return *plan;
+    plan = std::make_unique<UnloadPlan>();
+    for (const MemberInfo* m : cls.members) {
+        if (m->isDerived()) {
+            plan->derived.push_back(m->index);
+            if (m->derivation == DerivationKind::Expression && !m->bitSource) plan->expressions.push_back(m->index);
+        } else if (m->persistent && m->kind == MemberKind::Attribute) {
+            // Stored attributes return to the state loading gives them; links stay (a clean object's links are
+            // what the database holds, corrected by memory), and so do members kept in memory only.
+            plan->attributes.push_back(m->index);
+        }
+    }
+    return *plan;
+}
+
 bool System::unloadObject(Object* o) {
     if (!o || o->isNew() || o->m_deleting || o->m_dirtyPos >= 0 || o->m_state != PersistenceState::Current ||
         !o->m_class->persistent)
         return false;
+    const UnloadPlan& plan = unloadPlan(*o->m_class);
     const auto& members = o->m_class->members;
-    if (o->m_derived)
-        for (const MemberInfo* m : members)
-            if (m->isDerived() && (o->derivedSlot(m->index).flags & Deriving)) return false;
-    for (const MemberInfo* m : members) {
-        // Stored attributes return to the state loading gives them; links stay (a clean object's links are what
-        // the database holds, corrected by memory), and so do members kept in memory only.
-        if (m->isDerived() || !m->persistent || m->kind != MemberKind::Attribute) continue;
-        quint8& flags = o->flagsOf(m->index);
+    // An object deriving one of its members now keeps what the derivation reads.
+    if (o->m_derived && derivationRunning())
+        for (int index : plan.derived)
+            if (o->derivedSlot(index).flags & Deriving) return false;
+    for (int index : plan.attributes) {
+        quint8& flags = o->flagsOf(index);
         if (!(flags & Fetched)) continue;
         flags = quint8(flags & ~(Fetched | Modified));
-        o->valueOf(m->index) = Value();
-        invalidate(o, *m);
+        o->valueOf(index) = Value();
+        invalidate(o, *members[size_t(index)]);
     }
     // What the derivations made of those attributes went stale through their subscriptions; the values of stale
     // expression members are let go (a member derived in code may keep what was assigned to it).
     if (o->m_derived)
-        for (const MemberInfo* m : members) {
-            if (!m->isDerived() || m->derivation != DerivationKind::Expression || m->bitSource) continue;
-            Object::Slot& slot = o->derivedSlot(m->index);
+        for (int index : plan.expressions) {
+            Object::Slot& slot = o->derivedSlot(index);
             if (slot.flags & DerivedValid) continue;
             slot.value = Value();
-            if (m->isMulti())
-                if (ObjectList* list = o->heldListOf(m->index)) list->assignRaw({});
+            if (members[size_t(index)]->isMulti())
+                if (ObjectList* list = o->heldListOf(index)) list->assignRaw({});
         }
     return true;
 }

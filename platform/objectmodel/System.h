@@ -140,6 +140,14 @@ private:
     void addDirty(Object* object);
     void removeDirty(Object* object);
     Object* instantiate(const ClassInfo& cls);
+    // The members unloadObject visits, by class: its stored attributes, its derived members and, of those, the
+    // ones derived by expressions.
+    struct UnloadPlan {
+        std::vector<int> attributes;
+        std::vector<int> derived;
+        std::vector<int> expressions;
+    };
+    const UnloadPlan& unloadPlan(const ClassInfo& cls);
 
     // The blocks of held members of the objects: carved from large chunks, a freed block kept for the next object
     // of its size; all freed with the system.
@@ -164,6 +172,7 @@ private:
     std::vector<std::vector<Object*>> m_extents;  // by class index
     mutable std::vector<std::vector<Entry>> m_extentSubscribers;
     std::vector<Object*> m_dirty;  // in the order they became dirty, until one leaves
+    std::vector<std::unique_ptr<UnloadPlan>> m_unloadPlans;  // by class index, made on first use
     std::vector<Object*> m_retained;  // deleted, never stored, kept for restoreObject
     bool m_retainDeleted = false;
     std::unordered_map<qint64, Object*> m_byDbId;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace om;
 
@@ -53,6 +54,7 @@ public:
     using Object::Object;
     int derivations = 0;
     static inline bool logLifeHooks = false;  // ReceiveEventFromOwned, MayUpdate and Destroy
+    static inline std::function<void(Object&)> duringDerivation;  // run while upperName derives
     void CompleteCreate() override { g_hookLog.push_back(QStringLiteral("create ") + classInfo().name); }
     void PrepareDelete() override { g_hookLog.push_back(QStringLiteral("delete ") + get(u"name").toString()); }
     void ReceiveEventFromOwned(Object* originator, const MemberInfo& member) override {
@@ -69,6 +71,7 @@ public:
     bool DeriveMember(Derivation& d) override {
         if (d.member.name == u"upperName") {
             ++derivations;
+            if (duringDerivation) duringDerivation(*this);
             d.subscribe(u"name");
             d.value = get(u"name").toString().toUpper();
             return true;
@@ -468,6 +471,16 @@ TEST_F(OmRuntimeTest, UnloadRefusesNewChangedAndDeletedObjects) {
     Object* note = system->create(u"Note");
     EXPECT_FALSE(system->unloadObject(note));
     EXPECT_FALSE(system->unloadObject(nullptr));
+    // An object deriving one of its members keeps what the derivation reads.
+    Object* deriving = system->create(u"Item");
+    deriving->set(u"name", QStringLiteral("nut"));
+    system->markSaved(deriving, 8);
+    bool unloaded = true;
+    TestRoot::duringDerivation = [&](Object& self) { unloaded = system->unloadObject(&self); };
+    EXPECT_EQ(deriving->get(u"upperName").toString(), u"NUT");
+    TestRoot::duringDerivation = nullptr;
+    EXPECT_FALSE(unloaded);
+    EXPECT_EQ(deriving->memberState(deriving->memberInfo(u"name").index), PersistenceState::Current);
 }
 
 // A list is loaded as a list: giving a multi link a single loaded value or link is refused and changes nothing.
