@@ -912,9 +912,9 @@ void TMainWindowLogic::ShowComposites(om::Object* start) {
                                      CheckWriteAccess);
 }
 
-void TMainWindowLogic::ShowCoatingModule(om::Object* start) {
+void TMainWindowLogic::ShowCoatingModule(om::Object* start, const QString& location, bool select) {
     if (!MainWindowHooks().ShowCoatingModule) return;
-    MainWindowHooks().ShowCoatingModule(space_, start, start ? false : selecting_,
+    MainWindowHooks().ShowCoatingModule(space_, start, location, select || (start ? false : selecting_),
                                         [this](const QString& location) { return Navigate(nullptr, location); },
                                         CheckWriteAccess);
 }
@@ -1288,7 +1288,12 @@ bool TMainWindowLogic::Select(bool show, QString& location, QObject* owner) {
         cancelled_ = selectedFlag_ = chosen_ = false;
         selecting_ = true;
         UpdateActionStates();
-        if (!location.isEmpty()) Navigate(this, location);
+        // A coating assignment is chosen in the coatings module, opened at it; what it chooses ends the selection.
+        if (!location.isEmpty() && TCatalogReference::FromText(location).Kind() == tkCoatingAssembly &&
+            MainWindowHooks().ShowCoatingModule)
+            ShowCoatingModule(nullptr, location, true);
+        else if (!location.isEmpty())
+            Navigate(this, location);
         // The application's events are handled one at a time until the selection ends: the whole interface stays
         // live, and whatever ends the selection does so from one of those events.
         while (!cancelled_ && !selectedFlag_ && !chosen_)

@@ -876,7 +876,32 @@ bool TSetCoatingLogic::SetCellText(int row, int column, const QString& text) {
     r.Texts[size_t(c)] = shown;
     r.State = csOwn;
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    UpdateOk();
     return true;
+}
+
+void TSetCoatingLogic::SetTyping(int row, const QString& text) {
+    typingRow_ = row;
+    typingText_ = text;
+    UpdateOk();
+}
+
+void TSetCoatingLogic::EndTyping() {
+    typingRow_ = -1;
+    typingText_.clear();
+    UpdateOk();
+}
+
+bool TSetCoatingLogic::OkEnabled() const {
+    if (typingRow_ < 0 || typingRow_ >= int(rows_.size())) return true;
+    return rows_[size_t(typingRow_)].State == csOwn || typingText_.trimmed().isEmpty();
+}
+
+void TSetCoatingLogic::UpdateOk() {
+    const bool enabled = OkEnabled();
+    if (enabled == okEnabled_) return;
+    okEnabled_ = enabled;
+    emit OkEnabledChanged(enabled);
 }
 
 void TSetCoatingLogic::SetChecked(int row, bool checked) {
@@ -892,6 +917,7 @@ void TSetCoatingLogic::SetChecked(int row, bool checked) {
         r.State = parent ? csInherited : csNone;
     }
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    UpdateOk();
 }
 
 void TSetCoatingLogic::EditNumber(int row, int column) {
@@ -927,6 +953,7 @@ void TSetCoatingLogic::EditNumber(int row, int column) {
     }
     r.State = csOwn;
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    UpdateOk();
 }
 
 void TSetCoatingLogic::Accept() {

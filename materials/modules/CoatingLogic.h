@@ -237,6 +237,12 @@ public:
     void SetChecked(int row, bool checked);
     // The property-value dialog on a numeric cell.
     void EditNumber(int row, int column);
+    // Typing in a cell: the open editor's text in its row, until the editor closes. A text typed into a row that is
+    // not yet the object's own would be lost by OK (only own rows are written), so OK waits while that text is not
+    // empty: the edit is to be posted (Enter, or leaving the cell), which makes the row own.
+    void SetTyping(int row, const QString& text);
+    void EndTyping();
+    bool OkEnabled() const;
     // OK: writes the rows and commits; Cancel: asks after changes, rolls back. False keeps the dialog open.
     void Accept();
     bool Cancel();
@@ -251,8 +257,12 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+signals:
+    void OkEnabledChanged(bool enabled);
+
 private:
     void Fill(TRow& row, TAssemblyMember* member, bool own);
+    void UpdateOk();
     QString TextOfValue(const TColumn& column, TPropValue* value) const;
     TAssembly* EnsureAssembly();
     TAssemblyMember* EnsureOwnMember(TRow& row);
@@ -271,6 +281,9 @@ private:
     QByteArray shownSum_;
     bool undoStarted_ = false;
     bool closed_ = false;
+    int typingRow_ = -1;
+    QString typingText_;
+    bool okEnabled_ = true;
 };
 
 // ---- the coating kinds ----

@@ -329,9 +329,12 @@ QWidget* TSetCoatingDelegate::createEditor(QWidget* parent, const QStyleOptionVi
     const int c = index.column() - 3;
     if (c < 0 || c >= int(logic_.Columns().size())) return QStyledItemDelegate::createEditor(parent, option, index);
     const TSetCoatingLogic::TColumn& column = logic_.Columns()[size_t(c)];
+    const int edited = index.row();
     if (column.Type == 1) {
         auto* combo = new QComboBox(parent);
         combo->addItems(column.Items);
+        connect(combo, &QComboBox::currentTextChanged, &logic_, [this, edited](const QString& text) { logic_.SetTyping(edited, text); });
+        connect(combo, &QObject::destroyed, &logic_, [this, combo] { EditorClosed(combo); });
         return combo;
     }
     auto* holder = new QWidget(parent);
@@ -343,6 +346,8 @@ QWidget* TSetCoatingDelegate::createEditor(QWidget* parent, const QStyleOptionVi
     edit->setObjectName(QStringLiteral("edit"));
     row->addWidget(edit, 1);
     holder->setFocusProxy(edit);
+    connect(edit, &QLineEdit::textChanged, &logic_, [this, edited](const QString& text) { logic_.SetTyping(edited, text); });
+    connect(holder, &QObject::destroyed, &logic_, [this, holder] { EditorClosed(holder); });
     if (column.Type == 0) {
         edit->setValidator(new QRegularExpressionValidator(CoatingNumberPattern(), edit));
         auto* ellipsis = new QToolButton(holder);
@@ -362,6 +367,14 @@ void TSetCoatingDelegate::setEditorData(QWidget* editor, const QModelIndex& inde
     const QString text = index.data(Qt::EditRole).toString();
     if (auto* combo = qobject_cast<QComboBox*>(editor)) combo->setCurrentIndex(std::max(0, combo->findText(text)));
     else if (auto* edit = editor->findChild<QLineEdit*>(QStringLiteral("edit"))) edit->setText(text);
+    typingEditor_ = editor;
+    logic_.SetTyping(index.row(), text);
+}
+
+void TSetCoatingDelegate::EditorClosed(QWidget* editor) const {
+    if (editor != typingEditor_) return;
+    typingEditor_ = nullptr;
+    logic_.EndTyping();
 }
 
 void TSetCoatingDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
@@ -396,7 +409,10 @@ TfrmSetCoating::TfrmSetCoating(TCatalogSpace& space, om::Object* material, TCoat
     grid_ = new QTableView(this);
     grid_->setObjectName(QStringLiteral("tvProperties"));
     grid_->setModel(&logic_);
-    grid_->setItemDelegate(new TSetCoatingDelegate(logic_, grid_));
+    auto* delegate = new TSetCoatingDelegate(logic_, grid_);
+    grid_->setItemDelegate(delegate);
+    // An editor ends through the delegate (Enter, Esc, Tab) or the view (another cell): either way its typing ends.
+    connect(delegate, &QAbstractItemDelegate::closeEditor, &logic_, [delegate](QWidget* editor) { delegate->EditorClosed(editor); });
     grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
@@ -420,8 +436,11 @@ TfrmSetCoating::TfrmSetCoating(TCatalogSpace& space, om::Object* material, TCoat
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("StatusBar"));
     bottom->addWidget(status_, 1);
-    bottom->addWidget(okCancel(this, true, Tr(QStringLiteral("О&тмена"), kSetCoatingWindowSection)));
+    QDialogButtonBox* buttons = okCancel(this, true, Tr(QStringLiteral("О&тмена"), kSetCoatingWindowSection));
+    bottom->addWidget(buttons);
     root->addLayout(bottom);
+    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+    connect(&logic_, &TSetCoatingLogic::OkEnabledChanged, ok, &QPushButton::setEnabled);
 }
 
 void TfrmSetCoating::showEvent(QShowEvent* event) {
@@ -439,6 +458,7 @@ void TfrmSetCoating::showEvent(QShowEvent* event) {
 }
 
 void TfrmSetCoating::done(int result) {
+    if (result == QDialog::Accepted && !logic_.OkEnabled()) return;
     if (result == QDialog::Accepted) {
         if (!opened_) logic_.Open();
         logic_.Accept();
@@ -752,10 +772,10 @@ void InstallCoatingWindows() {
             return ExecuteCoatingWizard(space, update ? 1 : 2, &coating, true, LinkOf(&coating, u"partOf")) != nullptr && update;
         });
     });
-    MainWindowHooks().ShowCoatingModule = [](TCatalogSpace& space, om::Object* start, bool select,
+    MainWindowHooks().ShowCoatingModule = [](TCatalogSpace& space, om::Object* start, const QString& location, bool select,
                                             std::function<bool(const QString&)> navigate,
                                             std::function<bool()> checkWriteAccess) {
-        ExecuteCoatingModule(space, start, QString(), select, std::move(navigate), std::move(checkWriteAccess));
+        ExecuteCoatingModule(space, start, location, select, std::move(navigate), std::move(checkWriteAccess));
     };
 }
 

@@ -83,9 +83,12 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    // The editor whose text the dialog follows has closed (or gone).
+    void EditorClosed(QWidget* editor) const;
 
 private:
     TSetCoatingLogic& logic_;
+    mutable QWidget* typingEditor_ = nullptr;
 };
 
 class TfrmSetCoating : public QDialog {

@@ -1,18 +1,23 @@
 // "selectcoating" as another program asks it over the session bus, on SQLite and PostgreSQL: a location resolved
 // without the dialog (114 when it names nothing), and the coatings module in select mode where the user's choice
-// reaches a python3 client, named by the coating's designation.
+// reaches a python3 client, named by the coating's designation; a client's Select at a coating location is made
+// in the module too.
 
 #include "materials/automation/tests/AutomationBusFixture.h"
+#include "materials/catalog/MainWindow.h"
+#include "materials/catalog/MainWindowLogic.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/SavedObject.h"
+#include "materials/model/space/CoreObject.h"
 #include "materials/modules/CoatingModule.h"
 #include "materials/properties/DesignationPatterns.h"
 #include "platform/testing/RequiredTool.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QTimer>
 
 namespace materials::automationtest {
 namespace {
@@ -61,6 +66,8 @@ protected:
         Save();
     }
     void TearDown() override {
+        // A window a test left open (its runner does not hide it) goes with the space it was made for.
+        if (space_) DropCoatingForm(*space_);
         space_.reset();
         AutomationBusFixture::TearDown();
     }
@@ -127,6 +134,65 @@ TEST_P(CoatingRequestTest, APythonClientReceivesTheMemberTheUserChooses) {
     choose = false;
     out = RunTool(pythonTool, {"-c", script, dest, path, location}, &code);
     EXPECT_EQ(out.trimmed(), u"0 False"_qs) << "a cancelled choice answers nothing and no error";
+}
+
+// A client's Select at a coating assignment's location: the main window opens the coatings module at it, choosing,
+// and the client receives the assignment the user chose there.
+TEST_P(CoatingRequestTest, APythonClientsSelectAtACoatingLocationIsMadeInTheCoatingsModule) {
+    SUITE_REQUIRE_PROGRAM(pythonTool, "python3", "python3");
+    SUITE_REQUIRE_PYTHON_MODULE("dbus", "python3-dbus");
+    service->SetGraceTime(60000);
+    const TMainWindowHooks savedHooks = MainWindowHooks();
+    QWidget* const savedClient = GetCoreObject().Client;
+    InstallCoatingWindows();
+    std::unique_ptr<TfrmClient> window(CreateCatalogMainWindow(space.get()));
+    // The window shows applicable materials only (its applicability mode is on at show).
+    steel->setAbility(1);
+    steels->setOptions(8);
+    Save();
+    int opened = 0;
+    bool choose = true;
+    TModalRunnerScope runner([&](QDialog& dialog) {
+        auto* module = qobject_cast<TfrmMainCoating*>(&dialog);
+        if (!module) return int(QDialog::Rejected);
+        ++opened;
+        dialog.show();
+        QCoreApplication::processEvents();
+        TCoatingLogic& logic = module->Logic();
+        EXPECT_TRUE(logic.Action(QStringLiteral("ActionSelect"))->isVisible()) << "opened for a choice";
+        EXPECT_EQ(logic.Material(), static_cast<om::Object*>(steel)) << "at the location";
+        EXPECT_EQ(logic.Coating(), zinc);
+        if (!choose) {
+            // Closed without a choice: the main window goes on selecting until it is closed.
+            QMetaObject::invokeMethod(window.get(), [&] { window->Logic().CloseQuery(); }, Qt::QueuedConnection);
+            return int(QDialog::Rejected);
+        }
+        for (int row = 0; row < logic.Items().rowCount(); ++row)
+            if (logic.Items().MemberAt(row) == third) logic.SetFocusedRow(row);
+        logic.Action(QStringLiteral("ActionSelect"))->trigger();
+        return dialog.result();
+    });
+    // Should the module not open, the selection would wait for ever: the window is closed after a minute then.
+    QTimer::singleShot(60000, window.get(), [&] { window->Logic().CloseQuery(); });
+    const QString path = NewProvider();
+    const QString location = CoatingMemberLocation(fifth);
+    const QString script = PythonClient() + QStringLiteral(
+        "found, chosen = provider.Select(True, sys.argv[3], dbus.Int64(0), timeout=120)\n"
+        "print(bool(found), chosen)\n");
+    int code = -1;
+    QString out = RunTool(pythonTool, {"-c", script, dest, path, location}, &code);
+    EXPECT_EQ(code, 0) << out.toStdString();
+    EXPECT_EQ(out.trimmed(), QStringLiteral("True ") + CoatingMemberLocation(third));
+    EXPECT_EQ(opened, 1);
+
+    choose = false;
+    out = RunTool(pythonTool, {"-c", script, dest, path, location}, &code);
+    EXPECT_TRUE(out.trimmed().startsWith(u"False"_qs)) << out.toStdString() << " (nothing chosen)";
+    EXPECT_EQ(opened, 2);
+    DropCoatingForm(window->Space());
+    window.reset();
+    GetCoreObject().Client = savedClient;
+    MainWindowHooks() = savedHooks;
 }
 
 TEST_P(CoatingRequestTest, WithoutARegisteredCatalogSpaceTheWindowGoesWithTheRequestsOwn) {

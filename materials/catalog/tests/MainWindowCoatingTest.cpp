@@ -1,5 +1,6 @@
 // The main window's coatings commands: disabled until the module is installed, then "Покрытия" opens it choosing
-// as the window does, and "Показать в" -> "Покрытия" at the selected material or group.
+// as the window does, and "Показать в" -> "Покрытия" at the selected material or group; a selection asked at a
+// coating assignment's location is made in the module.
 
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/tests/CatalogFixture.h"
@@ -40,9 +41,10 @@ TEST_F(MainWindowCoatingTest, TheCoatingCommandsOpenTheModuleOnceItIsInstalled) 
         bool navigates;
     };
     std::vector<Call> calls;
-    MainWindowHooks().ShowCoatingModule = [&](TCatalogSpace& s, om::Object* start, bool select,
+    MainWindowHooks().ShowCoatingModule = [&](TCatalogSpace& s, om::Object* start, const QString& location, bool select,
                                              std::function<bool(const QString&)> navigate, std::function<bool()>) {
         EXPECT_EQ(&s, space.get());
+        EXPECT_TRUE(location.isEmpty());
         calls.push_back({start, select, bool(navigate)});
     };
     Select(steels);
@@ -58,6 +60,53 @@ TEST_F(MainWindowCoatingTest, TheCoatingCommandsOpenTheModuleOnceItIsInstalled) 
     EXPECT_TRUE(calls[0].navigates) << "\"Показать в справочнике\" comes back here";
     EXPECT_EQ(calls[1].start, st20);
     EXPECT_FALSE(calls[1].select);
+}
+
+// A client's selection at a coating assignment (location kind 18) opens the coatings module at that location,
+// choosing; its choice ends the selection with the chosen assignment. Other locations are navigated to in the
+// window, and a module closed without a choice leaves the window selecting.
+TEST_F(MainWindowCoatingTest, ASelectionAtACoatingAssignmentIsMadeInTheCoatingsModule) {
+    const QString at = QStringLiteral("18;Material:VST20;Coating:VZINC;PropDef:VLIST^CoatingEx:VMEMBER5");
+    const QString chosen = QStringLiteral("18;Material:VST20;Coating:VZINC;PropDef:VLIST^CoatingEx:VMEMBER3");
+    struct Call {
+        QString location;
+        bool select;
+        bool navigates;
+    };
+    std::vector<Call> calls;
+    bool choose = true;
+    MainWindowHooks().ShowCoatingModule = [&](TCatalogSpace&, om::Object* start, const QString& location, bool select,
+                                             std::function<bool(const QString&)> navigate, std::function<bool()>) {
+        EXPECT_EQ(start, nullptr);
+        calls.push_back({location, select, bool(navigate)});
+        // The module's "Выбрать" chooses through the form manager, which reaches the selecting window.
+        if (choose) logic->ChooseLocation(chosen);
+        else QMetaObject::invokeMethod(logic.get(), [this] { logic->CloseQuery(); }, Qt::QueuedConnection);
+    };
+    QString location = at;
+    EXPECT_TRUE(logic->Select(true, location, nullptr));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].location, at);
+    EXPECT_TRUE(calls[0].select) << "opened for a choice";
+    EXPECT_TRUE(calls[0].navigates);
+    EXPECT_EQ(location, chosen) << "the client receives the chosen assignment";
+    EXPECT_FALSE(logic->InSelection());
+
+    choose = false;
+    location = at;
+    EXPECT_FALSE(logic->Select(true, location, nullptr)) << "closed without a choice, then the window was closed";
+    EXPECT_EQ(calls.size(), 2u);
+
+    // A material's location is the window's own navigation; without the dialog nothing opens either.
+    Select(steels);
+    location = logic->GetCurrentReference(st20);
+    ASSERT_NE(TCatalogReference::FromText(location).Kind(), 18);
+    QMetaObject::invokeMethod(logic.get(), [this] { logic->CloseQuery(); }, Qt::QueuedConnection);
+    EXPECT_FALSE(logic->Select(true, location, nullptr));
+    EXPECT_EQ(logic->Tree(mtMaterial).ObjectAt(logic->SelectedNode(mtMaterial)), st20) << "navigated in the window";
+    location = at;
+    logic->Select(false, location, nullptr);
+    EXPECT_EQ(calls.size(), 2u) << "the module opens only for a choice";
 }
 
 }  // namespace materials::catalogtest

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QToolBar>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
@@ -345,6 +346,106 @@ TEST_P(CoatingModuleTest, AssignmentRowsBecomeOwnWhenEditedAndFallBackWhenUnchec
     EXPECT_EQ(CoatingAssemblyOf(steel, zinc), nullptr);
     objectSpace->UpdateDatabase();
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM ASSEMBLY")), 1) << "the group's only";
+}
+
+// While a text is typed into a row that is not yet the material's own (grey, or unassigned), OK waits: only own
+// rows are written, so the typed text would be lost. An empty text lets OK go on; posting the edit (Enter) makes the
+// row own and OK goes on with it; Esc or another cell drops the typing.
+TEST_P(CoatingModuleTest, OkWaitsWhileATextIsTypedIntoARowNotYetOwn) {
+    Assign(steels, zinc, 2, QStringLiteral("12"));
+    Assign(steels, zinc, 6, QStringLiteral("8"));
+    TAssemblyMember* own5 = Assign(steel, zinc, 5, QStringLiteral("9"));
+    objectSpace->UpdateDatabase();
+    const int membersBefore = Rows(QStringLiteral("SELECT COUNT(*) FROM ASSEMBLYMEMBER"));
+
+    // The rule, as the logic keeps it.
+    {
+        auto dialog = Dialog(steel, zinc);
+        const int grey = RowOf(*dialog, 2), none = RowOf(*dialog, 3), own = RowOf(*dialog, 5);
+        struct Case {
+            int row;
+            QString text;
+            bool ok;
+        };
+        for (const Case& c : {Case{grey, QStringLiteral("12"), false}, Case{grey, QStringLiteral("  "), true},
+                              Case{grey, QString(), true}, Case{none, QStringLiteral("4"), false},
+                              Case{own, QStringLiteral("4"), true}, Case{own, QString(), true}}) {
+            dialog->SetTyping(c.row, c.text);
+            EXPECT_EQ(dialog->OkEnabled(), c.ok) << "row " << c.row << " \"" << c.text.toStdString() << "\"";
+        }
+        dialog->SetTyping(grey, QStringLiteral("3"));
+        dialog->EndTyping();
+        EXPECT_TRUE(dialog->OkEnabled()) << "the editor closed";
+        dialog->SetTyping(grey, QStringLiteral("3"));
+        ASSERT_TRUE(dialog->SetCellText(grey, 3, QStringLiteral("3")));
+        EXPECT_TRUE(dialog->OkEnabled()) << "the posted edit made the row own";
+    }
+
+    // The same through the window's cell editor and its OK button.
+    TfrmSetCoating set(*space, steel, zinc, list, CoatingAssemblyOf(steel, zinc));
+    set.show();
+    QApplication::processEvents();
+    TSetCoatingLogic& logic = set.Logic();
+    QPushButton* ok = set.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->isEnabled());
+    const int grey = RowOf(logic, 2), none = RowOf(logic, 3);
+    const auto openEditor = [&](int row, int column) -> QLineEdit* {
+        const QModelIndex cell = logic.index(row, column);
+        set.Grid()->setCurrentIndex(cell);
+        set.Grid()->edit(cell);
+        QApplication::processEvents();
+        return qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    };
+    QLineEdit* edit = openEditor(grey, 3);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), u"12"_qs) << "the group's value to edit";
+    EXPECT_FALSE(ok->isEnabled()) << "the group's value in an open editor is not yet the material's";
+    edit->clear();
+    EXPECT_TRUE(ok->isEnabled()) << "an empty text loses nothing";
+    QTest::keyClicks(edit, QStringLiteral("4"));
+    EXPECT_FALSE(ok->isEnabled());
+    QTest::mouseClick(ok, Qt::LeftButton);
+    set.accept();
+    QApplication::processEvents();
+    EXPECT_TRUE(set.isVisible()) << "OK does not go on";
+    EXPECT_EQ(logic.Rows()[size_t(grey)].State, TSetCoatingLogic::csInherited) << "untouched";
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM ASSEMBLYMEMBER")), membersBefore);
+    // Enter posts the edit: the row is the material's own and OK goes on.
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return logic.Rows()[size_t(grey)].State == TSetCoatingLogic::csOwn; }));
+    EXPECT_EQ(logic.Rows()[size_t(grey)].Texts[0], u"4"_qs);
+    EXPECT_TRUE(ok->isEnabled());
+
+    // Esc drops the typing; so does another cell.
+    edit = openEditor(none, 3);
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, QStringLiteral("5"));
+    EXPECT_FALSE(ok->isEnabled());
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ok->isEnabled(); }));
+    EXPECT_EQ(logic.Rows()[size_t(none)].State, TSetCoatingLogic::csNone);
+    EXPECT_TRUE(set.isVisible()) << "Esc ended the editor, not the dialog";
+    // Another cell: an untouched group's value stays the group's, and OK goes on again.
+    const int grey6 = RowOf(logic, 6);
+    edit = openEditor(grey6, 3);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_FALSE(ok->isEnabled());
+    set.Grid()->setCurrentIndex(logic.index(RowOf(logic, 7), 2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ok->isEnabled(); }));
+    EXPECT_EQ(logic.Rows()[size_t(grey6)].State, TSetCoatingLogic::csInherited);
+
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_FALSE(set.isVisible());
+    objectSpace->UpdateDatabase();
+    TAssemblyMember* own2 = CoatingItemMember(CoatingAssemblyOf(steel, zinc), Item(2));
+    ASSERT_NE(own2, nullptr);
+    TPropValue* value = FindPropValue(own2, thickness, QString());
+    ASSERT_NE(value, nullptr);
+    EXPECT_DOUBLE_EQ(value->bu_Origin(), 4);
+    EXPECT_EQ(CoatingItemMember(CoatingAssemblyOf(steel, zinc), Item(5)), own5);
+    EXPECT_EQ(CoatingItemMember(CoatingAssemblyOf(steel, zinc), Item(6)), nullptr) << "still the group's";
+    EXPECT_EQ(CoatingItemMember(CoatingAssemblyOf(steel, zinc), Item(3)), nullptr);
 }
 
 TEST_P(CoatingModuleTest, CancelAfterChangesAsksAndRollsBackAndOwnValuesSurviveAReload) {
