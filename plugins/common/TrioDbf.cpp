@@ -113,20 +113,46 @@ void dbfIndexNames(dbffile& t) {
     }
 }
 
+// Two names of the same length, compared as two overlapping loads from each end (names are at most ten units).
 inline bool dbfSameName(const QString& stored, const char16_t* asked, qsizetype length) {
     if (stored.size() != length) {
         return false;
     }
-    const auto* units = reinterpret_cast<const char16_t*>(stored.constData());
-    for (qsizetype i = 0; i < length; ++i) {
-        if (units[i] != asked[i]) {
-            return false;
-        }
+    const auto* a = reinterpret_cast<const char*>(stored.constData());
+    const auto* b = reinterpret_cast<const char*>(asked);
+    const std::size_t bytes = std::size_t(length) * sizeof(char16_t);
+    const auto same = [&](auto word, std::size_t at) {
+        decltype(word) x, y;
+        std::memcpy(&x, a + at, sizeof x);
+        std::memcpy(&y, b + at, sizeof y);
+        return x == y;
+    };
+#if defined(__SSE2__)
+    if (bytes >= 16 && bytes <= 32) {
+        const auto load = [](const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+        const __m128i same = _mm_and_si128(_mm_cmpeq_epi8(load(a), load(b)),
+                                           _mm_cmpeq_epi8(load(a + bytes - 16), load(b + bytes - 16)));
+        return _mm_movemask_epi8(same) == 0xFFFF;
     }
-    return true;
+#endif
+    if (bytes > 16) {
+        for (std::size_t i = 0; i < bytes; ++i) {
+            if (a[i] != b[i]) {
+                return false;
+            }
+        }
+        return true;
+    }
+    if (bytes >= 8) {
+        return same(std::uint64_t(), 0) && same(std::uint64_t(), bytes - 8);
+    }
+    if (bytes >= 4) {
+        return same(std::uint32_t(), 0) && same(std::uint32_t(), bytes - 4);
+    }
+    return same(std::uint16_t(), 0);
 }
 
-inline const DbfFieldDescriptor* dbfFindField(const dbffile& t, const QString& fieldName, int* number) {
+[[gnu::always_inline]] inline const DbfFieldDescriptor* dbfFindField(const dbffile& t, const QString& fieldName, int* number) {
     const qsizetype length = fieldName.size();
     if (length != 0) {
         const auto* asked = reinterpret_cast<const char16_t*>(fieldName.constData());
@@ -147,11 +173,10 @@ inline const DbfFieldDescriptor* dbfFindField(const dbffile& t, const QString& f
 }
 
 inline QByteArrayView dbfFieldView(const dbffile& t, const DbfFieldDescriptor& f) {
-    const QByteArrayView record = t.Record();
-    if (record.isEmpty()) {
+    if (!t.currentRecord) {
         return {};
     }
-    return QByteArrayView(record.data() + 1 + f.offset, f.length);
+    return QByteArrayView(t.currentRecord + 1 + f.offset, f.length);
 }
 
 }  // namespace
@@ -227,7 +252,7 @@ struct DbfBlockDecoder {
         }
     }
 
-    bool decode(const unsigned char* in, char16_t* out) const {
+    [[gnu::always_inline]] bool decode(const unsigned char* in, char16_t* out) const {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
         // a signed compare: bytes of 0x80 and above are negative, below the blank too
         const __m128i other = _mm_or_si128(_mm_cmplt_epi8(bytes, space), _mm_cmpeq_epi8(bytes, del));
@@ -277,7 +302,7 @@ const DbfCodePageTables* dbfPageTables(DbfCodePage page) {
     return page == DbfCodePage::Oem866 ? &oem866 : &windows1251;
 }
 
-inline void dbfDecodeInto(const DbfCodePageTables& tables, QByteArrayView bytes, QString& text) {
+[[gnu::always_inline]] inline void dbfDecodeInto(const DbfCodePageTables& tables, QByteArrayView bytes, QString& text) {
     const char16_t* unit = tables.table.unit;
     const qsizetype n = bytes.size();
     // The string keeps its own buffer when it is large enough: reading record after record into one string
@@ -351,6 +376,9 @@ bool DbfOpenBytes(dbffile& table, const QByteArray& content, const QString& file
     table.pageTables = dbfPageTables(codePage);
     table.open = true;
     table.current = 1;
+    if (table.recordCount != 0) {
+        table.currentRecord = table.content.constData() + table.headerLength;
+    }
     return true;
 }
 
@@ -381,11 +409,12 @@ void DbfClose(dbffile& table) {
     std::fill(std::begin(table.nextInBucket), std::end(table.nextInBucket), std::uint8_t(0));
     table.open = false;
     table.current = 0;
+    table.currentRecord = nullptr;
 }
 
 namespace {
 
-inline void dbfFieldText(const dbffile& table, const QString& fieldName, QString& text, int* number) {
+[[gnu::always_inline]] inline void dbfFieldText(const dbffile& table, const QString& fieldName, QString& text, int* number) {
     if (const DbfFieldDescriptor* f = dbfFindField(table, fieldName, number)) {
         dbfDecodeInto(table.pageTables ? *table.pageTables : *dbfPageTables(table.codePage), dbfFieldView(table, *f), text);
     } else {
@@ -491,15 +520,125 @@ inline double dbfParseNumber(QByteArrayView text) {
 
 }  // namespace
 
+namespace {
+
+#if defined(__SSE2__)
+// The sixteen bytes from `dbfOnes + n` on are 0xFF in their last n places, from `dbfOnes + 32 - n` on in
+// their first n places (0 <= n <= 16).
+alignas(16) constexpr unsigned char dbfOnes[48] = {
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0};
+
+// The stored number of a field of one to sixteen bytes read in one go: blanks, a sign, digits with at most one
+// point ("," counts as one), blanks. `end` is the field's end and the sixteen bytes before it are readable (in a
+// table the header lies before every record), so the bytes are loaded ending there and each digit stands at
+// its place of value. False, with nothing done, for any other text: the caller then converts it in full.
+// The digits as an integer below 2^53 and the power of ten of the fraction are both exact doubles, so the one
+// division is the correctly rounded value, which the full conversion gives too.
+[[gnu::always_inline]] inline bool dbfQuickNumber(const char* end, int length, double& value) {
+    static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+    unsigned blanks = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
+    if (blanks & 0x8000u) {
+        // blanks after the number: load again, ending at its last character
+        const int trailing = __builtin_clz(~(blanks << 16));
+        if (trailing >= length) {
+            value = 0;  // only blanks: no number
+            return true;
+        }
+        end -= trailing;
+        length -= trailing;
+        bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+        blanks = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
+    }
+    const unsigned field = 0xFFFF0000u >> length & 0xFFFFu;
+    const __m128i fromZero = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    const __m128i isDigit = _mm_and_si128(_mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero),
+                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(dbfOnes + length)));
+    const unsigned digits = unsigned(_mm_movemask_epi8(isDigit));
+    const unsigned text = field & ~blanks;  // the characters after the leading blanks when they are one run
+    const unsigned first = text & (0u - text);
+    unsigned others = text & ~digits;  // a sign first, then at most one point
+    bool negative = false;
+    if (digits == 0 || text + first != 0x10000u) {
+        return false;
+    }
+    if (others & first) {
+        const char c = end[__builtin_ctz(first) - 16];
+        if (c == '-' || c == '+') {
+            negative = c == '-';
+            others &= ~first;
+        }
+    }
+    int fraction = 0;
+    __m128i z = _mm_and_si128(fromZero, isDigit);
+    if (others != 0) {
+        const int at = __builtin_ctz(others);
+        const char c = end[at - 16];
+        if ((others & (others - 1)) != 0 || (c != '.' && c != ',')) {
+            return false;
+        }
+        // the digits before the point move one place on, closing the gap the point leaves
+        fraction = 15 - at;
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dbfOnes + 16 + fraction));
+        z = _mm_or_si128(_mm_andnot_si128(before, z), _mm_and_si128(before, _mm_slli_si128(z, 1)));
+    }
+    // sixteen digits to two numbers of eight: pairs, fours, eights
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i tens = _mm_set1_epi32(0x0001000A);  // 10, 1 in each pair of 16-bit lanes
+    const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(z, zero), tens),
+                                          _mm_madd_epi16(_mm_unpackhi_epi8(z, zero), tens));
+    const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));                            // 100, 1
+    const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(0x00012710));  // 10000, 1
+    const std::uint64_t whole = std::uint64_t(std::uint32_t(_mm_cvtsi128_si32(eights))) * 100000000u +
+                                std::uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4)));
+    if (whole >= (std::uint64_t(1) << 53)) {
+        return false;
+    }
+    const double v = double(std::int64_t(whole)) / powers[fraction];
+    value = negative ? -v : v;
+    return true;
+}
+#endif
+
+}  // namespace
+
 double DbfParseNumber(QByteArrayView text) {
+#if defined(__SSE2__)
+    if (!text.isEmpty() && text.size() <= 16) {
+        char copy[32] = {};  // room before the number for a second load after trailing blanks
+        std::memcpy(copy + 32 - text.size(), text.data(), std::size_t(text.size()));
+        double value;
+        if (dbfQuickNumber(copy + 32, int(text.size()), value)) {
+            return value;
+        }
+    }
+#endif
     return dbfParseNumber(text);
 }
 
+namespace {
+
+[[gnu::noinline]] double dbfFieldNumberInFull(const char* field, int length) {
+    return dbfParseNumber(QByteArrayView(field, length));
+}
+
+}  // namespace
+
 double DbfFieldNumber(const dbffile& table, const QString& fieldName) {
-    if (const DbfFieldDescriptor* f = dbfFindField(table, fieldName, nullptr)) {
-        return dbfParseNumber(dbfFieldView(table, *f));
+    const DbfFieldDescriptor* f = dbfFindField(table, fieldName, nullptr);
+    if (!f || !table.currentRecord) {
+        return 0;  // no such field, or no record: no number
     }
-    return 0;
+    const char* field = table.currentRecord + 1 + f->offset;
+#if defined(__SSE2__)
+    double value;
+    if (f->length <= 16 && dbfQuickNumber(field + f->length, f->length, value)) {
+        return value;
+    }
+#endif
+    return dbfFieldNumberInFull(field, f->length);
 }
 
 bool DbfLocate(dbffile& table, const QString& fieldName, bool restore, double value) {

@@ -37,6 +37,7 @@ public:
     int recordLength = 0;
     QList<DbfFieldDescriptor> fields;
     std::int32_t current = 0;  // 1-based; 0 when closed
+    const char* currentRecord = nullptr;  // its bytes in `content`; null when closed or without records
     bool open = false;
     QString error;  // why the last open failed, for the user; empty after a good open
 
@@ -51,10 +52,7 @@ public:
     int FieldCount() const { return int(fields.size()); }
     // The bytes of the current record (deletion mark first); empty for a table without records.
     QByteArrayView Record() const {
-        if (!open || recordCount == 0 || current < 1) {
-            return {};
-        }
-        return QByteArrayView(content.constData() + headerLength + qsizetype(current - 1) * recordLength, recordLength);
+        return currentRecord ? QByteArrayView(currentRecord, recordLength) : QByteArrayView();
     }
 };
 
@@ -72,6 +70,7 @@ bool DbfOpenBytes(dbffile& table, const QByteArray& content, const QString& file
 inline void DbfGoTo(dbffile& table, std::int64_t r) {
     if (table.open && r >= 1 && r <= std::int64_t(table.recordCount)) {
         table.current = std::int32_t(r);
+        table.currentRecord = table.content.constData() + table.headerLength + qsizetype(r - 1) * table.recordLength;
     }
 }
 void DbfClose(dbffile& table);

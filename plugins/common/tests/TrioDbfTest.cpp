@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -226,6 +227,104 @@ TEST(TrioDbfTest, NumbersAreTheExactDoublesOfTheFullConversion) {
         const double expected = full(text);
         const double read = plugins::DbfParseNumber(QByteArrayView(text.data(), qsizetype(text.size())));
         EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << text << ": " << read << " vs " << expected;
+    }
+}
+
+// The reader's number as the plain rule states it: "," as ".", only sign, point and digit characters kept, in
+// order, then the longest number they start with; no number gives 0.
+double numberByTheRule(const std::string& text) {
+    std::string kept;
+    for (char c : text) {
+        c = c == ',' ? '.' : c;
+        if (c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9')) {
+            kept += c;
+        }
+    }
+    const char* first = kept.data();
+    const char* const last = first + kept.size();
+    bool negative = false;
+    if (first != last && (*first == '+' || *first == '-')) {
+        negative = *first++ == '-';
+    }
+    double value = 0;
+    if (std::from_chars(first, last, value, std::chars_format::fixed).ec != std::errc()) {
+        return 0;
+    }
+    return negative ? -value : value;
+}
+
+// Every road a stored number can take (a field of up to sixteen bytes read in one go, longer ones, texts that are no
+// plain number) gives the very double of the rule, bit for bit, read from a text and from a field: as the first
+// field of a record (just after the header) and as the last bytes of the file, in fields as long as the text and
+// longer (blanks before or after it).
+TEST(TrioDbfTest, EveryNumberTextReadsAsTheRuleGivesIt) {
+    std::vector<std::string> texts = {
+        "", " ", "                ", "0", "-0", "+0", "  -0.000", "5", "5.", ".5", "-.5", "+.5", "5,25", "  1,25  ",
+        "-2.5", "+2.5", "1.2.3", "12 345", "1 .5", "- 5", "+-5", "-+5", "5-", "5+", "-", "+", ".", ",", "-.", "..5",
+        "abc", "1a", "a1", "1e5", "1E-5", "0x10", "12/5", "1:5", "inf", "nan", "\t7", "0.1", "0.2", "0.3", "2.675",
+        "000.000", "0000000000000001", "123456789012345", "1234567890123456", "9007199254740991", "9007199254740992",
+        "9007199254740993", "9999999999999999", "-9999999999999999", "99999999.9999999", "0.00000000000001",
+        ".000000000000001", "123456789012.345", "1234567890.123456", "12345678901234567890.5", "-0.000000000000001",
+        "   12.5", "12.5   ", " 12.5 ", "12.", "1234567890123456.", ".1234567890123456"};
+    for (int i = 0; i < 20000; i += 7) {
+        char buffer[40];
+        std::snprintf(buffer, sizeof buffer, "%d.%03d", i / 1000, i % 1000);
+        texts.emplace_back(buffer);
+        std::snprintf(buffer, sizeof buffer, "-%d.%07d", i, i * 37 % 10000000);
+        texts.emplace_back(buffer);
+        std::snprintf(buffer, sizeof buffer, "%lld", 9007199254740992LL - 5000 + i);
+        texts.emplace_back(buffer);
+    }
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (const std::string& text : texts) {
+        const double expected = numberByTheRule(text);
+        EXPECT_TRUE(same(DbfParseNumber(QByteArrayView(text.data(), qsizetype(text.size()))), expected)) << '"' << text << '"';
+        const int width = std::max<int>(1, int(text.size()));
+        for (int length : {width, width + 3, 16, 20}) {
+            if (length < int(text.size())) {
+                continue;
+            }
+            for (const char type : {'N', 'C'}) {  // numbers stand right, texts left in their fields
+                const QByteArray value = QByteArray::fromStdString(text);
+                dbffile t;
+                ASSERT_TRUE(DbfOpenBytes(
+                    t, MakeDbfTable({TestField{"V", type, length, 0}, TestField{"W", type, length, 0}}, {{value, value}})));
+                EXPECT_TRUE(same(DbfFieldNumber(t, QStringLiteral("V")), expected)) << '"' << text << "\" in " << length;
+                EXPECT_TRUE(same(DbfFieldNumber(t, QStringLiteral("W")), expected)) << '"' << text << "\" in " << length;
+            }
+        }
+    }
+}
+
+// Names are compared in pieces from both ends: a name asked in the same buffer after one unit of it changed, at
+// every place of every length a field name can have, finds its own field or none.
+TEST(TrioDbfTest, ANameChangedInItsBufferFindsItsOwnFieldOnly) {
+    const QByteArray letters = "ABCDEFGHIJ";
+    QList<TestField> fields;
+    QList<QByteArray> values;
+    for (int length = 1; length <= 10; ++length) {
+        fields.push_back(TestField{letters.left(length), 'N', 3, 0});
+        values.push_back(QByteArray::number(length));
+    }
+    dbffile t;
+    ASSERT_TRUE(DbfOpenBytes(t, MakeDbfTable(fields, {values})));
+    for (int length = 1; length <= 10; ++length) {
+        QString name = QString::fromLatin1(letters.left(length));
+        name.detach();
+        const QChar* const buffer = name.constData();
+        EXPECT_DOUBLE_EQ(DbfFieldNumber(t, name), length);
+        for (int at = 0; at < length; ++at) {
+            const QChar kept = name[at];
+            name[at] = QLatin1Char('Z');
+            ASSERT_EQ(name.constData(), buffer) << "changed in place";
+            EXPECT_DOUBLE_EQ(DbfFieldNumber(t, name), 0) << name.toStdString();
+            int number = 0;
+            QString text;
+            DbfFieldRaw(t, name, 'N', text, number);
+            EXPECT_EQ(number, 11) << name.toStdString();
+            name[at] = kept;
+            EXPECT_DOUBLE_EQ(DbfFieldNumber(t, name), length) << name.toStdString();
+        }
     }
 }
 
