@@ -181,113 +181,113 @@ inline QByteArrayView dbfFieldView(const dbffile& t, const DbfFieldDescriptor& f
 
 }  // namespace
 
-// Both pages are single-byte and stateless: each byte stands for one UTF-16 unit, taken once from Qt's
-// converter into a table, so that a field decodes into the caller's string without a converter call.
-// Besides the table, the runs of bytes above 0x7F that the page maps onto consecutive units (the Cyrillic
-// letters: 0xC0-0xFF in Windows-1251, 0x80-0xAF and 0xE0-0xEF in DOS 866) are found in the table itself, so
-// that a block of sixteen bytes made of printable ASCII and such letters decodes by adding each run's offset.
-struct DbfCodeTable {
-    struct Run {
-        unsigned char first = 0;
-        unsigned char span = 0;  // last - first
-        char16_t offset = 0;     // unit - byte
-    };
-    static constexpr int MaxRuns = 2;
-    static constexpr int ShortestRun = 16;
+// What a table decodes its texts with, made once per code page and kept by each open table; its parts are its own.
+struct DbfCodePageTables {
+    // Both pages are single-byte and stateless: each byte stands for one UTF-16 unit, taken once from Qt's
+    // converter into a table, so that a field decodes into the caller's string without a converter call.
+    // Besides the table, the runs of bytes above 0x7F that the page maps onto consecutive units (the Cyrillic
+    // letters: 0xC0-0xFF in Windows-1251, 0x80-0xAF and 0xE0-0xEF in DOS 866) are found in the table itself, so
+    // that a block of sixteen bytes made of printable ASCII and such letters decodes by adding each run's offset.
+    struct CodeTable {
+        struct Run {
+            unsigned char first = 0;
+            unsigned char span = 0;  // last - first
+            char16_t offset = 0;     // unit - byte
+        };
+        static constexpr int MaxRuns = 2;
+        static constexpr int ShortestRun = 16;
 
-    char16_t unit[256];
-    Run runs[MaxRuns];
-    int runCount = 0;
+        char16_t unit[256];
+        Run runs[MaxRuns];
+        int runCount = 0;
 
-    explicit DbfCodeTable(const char* name) {
-        QStringDecoder decoder(name);
-        for (int b = 0; b < 256; ++b) {
-            const char byte = char(b);
-            const QString one = decoder.decode(QByteArrayView(&byte, 1));
-            unit[b] = one.size() == 1 ? char16_t(one.at(0).unicode()) : char16_t(0xFFFD);
-            decoder.resetState();
-        }
-        // The longest runs of one offset, longest first; a run is used only as the table has it.
-        for (int b = 0x80; b < 256;) {
-            int end = b + 1;
-            while (end < 256 && unit[end] - end == unit[b] - b) {
-                ++end;
+        explicit CodeTable(const char* name) {
+            QStringDecoder decoder(name);
+            for (int b = 0; b < 256; ++b) {
+                const char byte = char(b);
+                const QString one = decoder.decode(QByteArrayView(&byte, 1));
+                unit[b] = one.size() == 1 ? char16_t(one.at(0).unicode()) : char16_t(0xFFFD);
+                decoder.resetState();
             }
-            if (end - b >= ShortestRun && unit[b] != 0xFFFD) {
-                Run run{static_cast<unsigned char>(b), static_cast<unsigned char>(end - 1 - b), char16_t(unit[b] - b)};
-                int at = runCount < MaxRuns ? runCount++ : MaxRuns;
-                while (at > 0 && runs[at - 1].span < run.span) {
-                    if (at < MaxRuns) {
-                        runs[at] = runs[at - 1];
+            // The longest runs of one offset, longest first; a run is used only as the table has it.
+            for (int b = 0x80; b < 256;) {
+                int end = b + 1;
+                while (end < 256 && unit[end] - end == unit[b] - b) {
+                    ++end;
+                }
+                if (end - b >= ShortestRun && unit[b] != 0xFFFD) {
+                    Run run{static_cast<unsigned char>(b), static_cast<unsigned char>(end - 1 - b), char16_t(unit[b] - b)};
+                    int at = runCount < MaxRuns ? runCount++ : MaxRuns;
+                    while (at > 0 && runs[at - 1].span < run.span) {
+                        if (at < MaxRuns) {
+                            runs[at] = runs[at - 1];
+                        }
+                        --at;
                     }
-                    --at;
+                    if (at < MaxRuns) {
+                        runs[at] = run;
+                    }
                 }
-                if (at < MaxRuns) {
-                    runs[at] = run;
-                }
+                b = end;
             }
-            b = end;
         }
-    }
-};
+    };
 
 #if defined(__SSE2__)
-// Decodes sixteen bytes at `in` into `out` when each is printable ASCII (0x20-0x7E, the same in both pages) or
-// in one of the page's runs; false, writing nothing, otherwise. Control bytes never take this road: they do
-// not always decode to themselves (the converter's DOS page puts 0x1A, 0x1C and 0x7F elsewhere).
-struct DbfBlockDecoder {
-    __m128i zero = _mm_setzero_si128();
-    __m128i space = _mm_set1_epi8(0x20);
-    __m128i del = _mm_set1_epi8(0x7F);
-    __m128i first[DbfCodeTable::MaxRuns];
-    __m128i span[DbfCodeTable::MaxRuns];
-    __m128i offset[DbfCodeTable::MaxRuns];
-    int runCount = 0;
+    // Decodes sixteen bytes at `in` into `out` when each is printable ASCII (0x20-0x7E, the same in both pages) or
+    // in one of the page's runs; false, writing nothing, otherwise. Control bytes never take this road: they do
+    // not always decode to themselves (the converter's DOS page puts 0x1A, 0x1C and 0x7F elsewhere).
+    struct BlockDecoder {
+        __m128i zero = _mm_setzero_si128();
+        __m128i space = _mm_set1_epi8(0x20);
+        __m128i del = _mm_set1_epi8(0x7F);
+        __m128i first[CodeTable::MaxRuns];
+        __m128i span[CodeTable::MaxRuns];
+        __m128i offset[CodeTable::MaxRuns];
+        int runCount = 0;
 
-    explicit DbfBlockDecoder(const DbfCodeTable& table) : runCount(table.runCount) {
-        for (int k = 0; k < runCount; ++k) {
-            first[k] = _mm_set1_epi8(char(table.runs[k].first));
-            span[k] = _mm_set1_epi8(char(table.runs[k].span));
-            offset[k] = _mm_set1_epi16(short(table.runs[k].offset));
-        }
-    }
-
-    [[gnu::always_inline]] bool decode(const unsigned char* in, char16_t* out) const {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-        // a signed compare: bytes of 0x80 and above are negative, below the blank too
-        const __m128i other = _mm_or_si128(_mm_cmplt_epi8(bytes, space), _mm_cmpeq_epi8(bytes, del));
-        __m128i low = _mm_unpacklo_epi8(bytes, zero);
-        __m128i high = _mm_unpackhi_epi8(bytes, zero);
-        int mask = _mm_movemask_epi8(other);
-        for (int k = 0; mask != 0 && k < runCount; ++k) {
-            // byte - first, unsigned, is at most span inside the run
-            const __m128i from = _mm_sub_epi8(bytes, first[k]);
-            const __m128i inside = _mm_cmpeq_epi8(_mm_min_epu8(from, span[k]), from);
-            const int insideMask = _mm_movemask_epi8(inside);
-            if ((mask & insideMask) == 0) {
-                continue;
+        explicit BlockDecoder(const CodeTable& table) : runCount(table.runCount) {
+            for (int k = 0; k < runCount; ++k) {
+                first[k] = _mm_set1_epi8(char(table.runs[k].first));
+                span[k] = _mm_set1_epi8(char(table.runs[k].span));
+                offset[k] = _mm_set1_epi16(short(table.runs[k].offset));
             }
-            // runs lie above 0x7F: no printable byte is inside one
-            low = _mm_add_epi16(low, _mm_and_si128(_mm_unpacklo_epi8(inside, inside), offset[k]));
-            high = _mm_add_epi16(high, _mm_and_si128(_mm_unpackhi_epi8(inside, inside), offset[k]));
-            mask &= ~insideMask;
         }
-        if (mask != 0) {
-            return false;
+
+        [[gnu::always_inline]] bool decode(const unsigned char* in, char16_t* out) const {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+            // a signed compare: bytes of 0x80 and above are negative, below the blank too
+            const __m128i other = _mm_or_si128(_mm_cmplt_epi8(bytes, space), _mm_cmpeq_epi8(bytes, del));
+            __m128i low = _mm_unpacklo_epi8(bytes, zero);
+            __m128i high = _mm_unpackhi_epi8(bytes, zero);
+            int mask = _mm_movemask_epi8(other);
+            for (int k = 0; mask != 0 && k < runCount; ++k) {
+                // byte - first, unsigned, is at most span inside the run
+                const __m128i from = _mm_sub_epi8(bytes, first[k]);
+                const __m128i inside = _mm_cmpeq_epi8(_mm_min_epu8(from, span[k]), from);
+                const int insideMask = _mm_movemask_epi8(inside);
+                if ((mask & insideMask) == 0) {
+                    continue;
+                }
+                // runs lie above 0x7F: no printable byte is inside one
+                low = _mm_add_epi16(low, _mm_and_si128(_mm_unpacklo_epi8(inside, inside), offset[k]));
+                high = _mm_add_epi16(high, _mm_and_si128(_mm_unpackhi_epi8(inside, inside), offset[k]));
+                mask &= ~insideMask;
+            }
+            if (mask != 0) {
+                return false;
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), high);
+            return true;
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), high);
-        return true;
-    }
-};
+    };
 
 #endif
 
-// What a table decodes its texts with, made once per code page and kept by each open table.
-struct DbfCodePageTables {
-    DbfCodeTable table;
+    CodeTable table;
 #if defined(__SSE2__)
-    DbfBlockDecoder blocks;
+    BlockDecoder blocks;
     explicit DbfCodePageTables(const char* name) : table(name), blocks(table) {}
 #else
     explicit DbfCodePageTables(const char* name) : table(name) {}
@@ -319,7 +319,7 @@ const DbfCodePageTables* dbfPageTables(DbfCodePage page) {
     };
 #if defined(__SSE2__)
     if (n >= 16) {
-        const DbfBlockDecoder& blocks = tables.blocks;
+        const DbfCodePageTables::BlockDecoder& blocks = tables.blocks;
         qsizetype i = 0;
         for (; i + 16 <= n; i += 16) {
             if (!blocks.decode(in + i, out + i)) {

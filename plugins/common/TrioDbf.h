@@ -47,7 +47,9 @@ public:
     static constexpr int NameBuckets = 64;
     std::uint8_t nameBucket[NameBuckets] = {};
     std::uint8_t nextInBucket[MaxFields + 1] = {};
-    const DbfCodePageTables* pageTables = nullptr;  // how the code page decodes, found when the table opens
+    // How the code page decodes, fixed when the table opens: the code page of a table is the one given to
+    // `DbfOpen`; assigning `codePage` afterwards changes nothing.
+    const DbfCodePageTables* pageTables = nullptr;
 
     int FieldCount() const { return int(fields.size()); }
     // The bytes of the current record (deletion mark first); empty for a table without records.

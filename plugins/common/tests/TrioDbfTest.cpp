@@ -296,6 +296,45 @@ TEST(TrioDbfTest, EveryNumberTextReadsAsTheRuleGivesIt) {
     }
 }
 
+// Fifty fields, several names in one place of the index and names given twice: every field is found with its own
+// number, and a name given twice finds its first field, as a scan from the first descriptor does.
+TEST(TrioDbfTest, DuplicateAndCollidingNamesFindTheFirstFieldOfTheName) {
+    QList<TestField> fields;
+    QList<QByteArray> values;
+    QList<QByteArray> names;
+    for (int i = 0; i < 50; ++i) {
+        // "A0".."A9", "B0".."B9", ... share length and first character; the last character repeats every ten
+        QByteArray name = QByteArray(1, char('A' + i / 10)) + QByteArray::number(i % 10);
+        if (i == 20 || i == 31) {
+            name = "A0";  // again: the field of number 1 wins
+        }
+        if (i == 45) {
+            name = "B1";
+        }
+        if (i == 46 || i == 47) {
+            name = "X";
+        }
+        names.push_back(name);
+        fields.push_back(TestField{name, 'N', 4, 0});
+        values.push_back(QByteArray::number(100 + i));
+    }
+    dbffile t;
+    ASSERT_TRUE(DbfOpenBytes(t, MakeDbfTable(fields, {values})));
+    for (int i = 0; i < 50; ++i) {
+        const int firstOfName = int(names.indexOf(names[i]));
+        const QString name = QString::fromLatin1(names[i]);
+        EXPECT_DOUBLE_EQ(DbfFieldNumber(t, name), 100 + firstOfName) << names[i].constData();
+        QString text;
+        int number = 0;
+        DbfFieldRaw(t, name, 'N', text, number);
+        EXPECT_EQ(number, firstOfName + 1) << names[i].constData();
+        EXPECT_EQ(text, QString::number(100 + firstOfName).rightJustified(4)) << names[i].constData();
+    }
+    EXPECT_DOUBLE_EQ(DbfFieldNumber(t, QStringLiteral("X")), 146);
+    EXPECT_DOUBLE_EQ(DbfFieldNumber(t, QStringLiteral("E9")), 149);
+    EXPECT_DOUBLE_EQ(DbfFieldNumber(t, QStringLiteral("F0")), 0);
+}
+
 // Names are compared in pieces from both ends: a name asked in the same buffer after one unit of it changed, at
 // every place of every length a field name can have, finds its own field or none.
 TEST(TrioDbfTest, ANameChangedInItsBufferFindsItsOwnFieldOnly) {
