@@ -476,7 +476,7 @@ double dbfParseKept(QByteArrayView text) {
 
 namespace {
 
-// The number reading of `DbfParseNumber`, inline where a table reads its fields.
+// The number reading of texts the sixteen-byte reading below does not take (longer fields, other characters).
 inline double dbfParseNumber(QByteArrayView text) {
     // The usual stored number: blanks, a sign, up to 15 digits with one point, blanks. Its digits as an
     // integer divided by a power of ten are both exact doubles, so the one division rounds exactly as the
@@ -624,21 +624,26 @@ namespace {
     return dbfParseNumber(QByteArrayView(field, length));
 }
 
+// The number of a found field in the current record.
+[[gnu::always_inline]] inline double dbfNumberOf(const dbffile& table, const DbfFieldDescriptor& f) {
+    if (!table.currentRecord) {
+        return 0;  // no record: no number
+    }
+    const char* field = table.currentRecord + 1 + f.offset;
+#if defined(__SSE2__)
+    double value;
+    if (f.length <= 16 && dbfQuickNumber(field + f.length, f.length, value)) {
+        return value;
+    }
+#endif
+    return dbfFieldNumberInFull(field, f.length);
+}
+
 }  // namespace
 
 double DbfFieldNumber(const dbffile& table, const QString& fieldName) {
     const DbfFieldDescriptor* f = dbfFindField(table, fieldName, nullptr);
-    if (!f || !table.currentRecord) {
-        return 0;  // no such field, or no record: no number
-    }
-    const char* field = table.currentRecord + 1 + f->offset;
-#if defined(__SSE2__)
-    double value;
-    if (f->length <= 16 && dbfQuickNumber(field + f->length, f->length, value)) {
-        return value;
-    }
-#endif
-    return dbfFieldNumberInFull(field, f->length);
+    return f ? dbfNumberOf(table, *f) : 0.0;
 }
 
 bool DbfLocate(dbffile& table, const QString& fieldName, bool restore, double value) {
@@ -648,7 +653,7 @@ bool DbfLocate(dbffile& table, const QString& fieldName, bool restore, double va
     bool found = false;
     for (std::uint32_t r = 1; r <= DbfRecordCount(table); ++r) {
         DbfGoTo(table, r);
-        const double v = column ? dbfParseNumber(dbfFieldView(table, *column)) : 0.0;
+        const double v = column ? dbfNumberOf(table, *column) : 0.0;
         if (v == value) {
             found = true;
             break;
