@@ -51,6 +51,11 @@ std::vector<TCatalogSpace*>& CatalogSpaces() {
     static std::vector<TCatalogSpace*> spaces;
     return spaces;
 }
+// What hears of each space's end.
+std::vector<std::function<void(TCatalogSpace&)>>& EndHandlers() {
+    static std::vector<std::function<void(TCatalogSpace&)>> handlers;
+    return handlers;
+}
 }  // namespace
 
 TCatalogSpace::TCatalogSpace(om::System& system, om::ocl::ObjectModel* base)
@@ -59,7 +64,18 @@ TCatalogSpace::TCatalogSpace(om::System& system, om::ocl::ObjectModel* base)
     CatalogSpaces().push_back(this);
 }
 
+void TCatalogSpace::AddEndHandler(std::function<void(TCatalogSpace&)> handler) { EndHandlers().push_back(std::move(handler)); }
+
 TCatalogSpace::~TCatalogSpace() {
+    // A copy: a handler may add another.
+    const auto handlers = EndHandlers();
+    for (const auto& handler : handlers) {
+        try {
+            handler(*this);
+        } catch (...) {
+            // Whatever a handler could not let go of, the space goes all the same.
+        }
+    }
     auto& spaces = CatalogSpaces();
     spaces.erase(std::remove(spaces.begin(), spaces.end(), this), spaces.end());
 }

@@ -131,6 +131,10 @@ public:
     int AddDeletionListener(std::function<void(om::Object*)> listener);
     void RemoveDeletionListener(int id);
 
+    // What must go before a catalog space does (the windows made for it): every handler hears of each space at the
+    // start of its end, while it still stands. For the life of the process.
+    static void AddEndHandler(std::function<void(TCatalogSpace&)> handler);
+
 private:
     class TDeletionWatch;
     om::System* system_;

@@ -23,6 +23,8 @@
 
 namespace materials {
 
+void OnCatalogSpaceEnd(std::function<void(TCatalogSpace&)> handler) { TCatalogSpace::AddEndHandler(std::move(handler)); }
+
 QAction* MakeModuleAction(QObject* owner, const char* name, const QString& caption, const QString& section,
                           const QString& shortcut, bool checkable) {
     auto* action = new QAction(Tr(caption, section), owner);

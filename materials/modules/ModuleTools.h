@@ -47,16 +47,25 @@ template <class Window> QPointer<Window>& SingleWindowSlot() {
     static QPointer<Window> instance;
     return instance;
 }
-template <class Window> Window* SingleWindowFor(TCatalogSpace& space) {
-    QPointer<Window>& instance = SingleWindowSlot<Window>();
-    if (instance && &instance->Logic().Space() != &space && !instance->isVisible()) delete instance.data();
-    if (!instance) instance = new Window(space);
-    return instance;
-}
+// Hears of every catalog space at the start of its end (TCatalogSpace::AddEndHandler).
+void OnCatalogSpaceEnd(std::function<void(TCatalogSpace&)> handler);
 // Drops the one window of its class when it was made for this catalog space (the space is about to go).
 template <class Window> void DropSingleWindowOf(TCatalogSpace& space) {
     QPointer<Window>& instance = SingleWindowSlot<Window>();
     if (instance && &instance->Logic().Space() == &space) delete instance.data();
+}
+// The window goes with the catalog space it was made for, whoever made the space (a request or an object's window
+// may run on a space of its own while the main window has none).
+template <class Window> Window* SingleWindowFor(TCatalogSpace& space) {
+    static const bool dropsWithItsSpace = [] {
+        OnCatalogSpaceEnd([](TCatalogSpace& going) { DropSingleWindowOf<Window>(going); });
+        return true;
+    }();
+    (void)dropsWithItsSpace;
+    QPointer<Window>& instance = SingleWindowSlot<Window>();
+    if (instance && &instance->Logic().Space() != &space && !instance->isVisible()) delete instance.data();
+    if (!instance) instance = new Window(space);
+    return instance;
 }
 
 // The frame of a module window: name, caption, sizes, help context, and the buttons of a sizeable dialog.

@@ -1,5 +1,6 @@
 // The codification requests as another program asks them over the session bus: the group tree in either order,
-// the coded objects of a group, and the interactive choice in the classifier by code, on SQLite and PostgreSQL.
+// the coded objects of a group, and the interactive choice in the classifier by code, on SQLite and PostgreSQL; the
+// windows a request opens on a catalog space of its own go with it.
 
 #include "materials/automation/ComRequestCodification.h"
 #include "materials/automation/tests/AutomationBusFixture.h"
@@ -8,8 +9,11 @@
 #include "materials/modules/CodeClassifier.h"
 #include "materials/modules/Codification.h"
 #include "materials/modules/CodificationBinding.h"
+#include "materials/modules/Codifier.h"
+#include "platform/objectmodel/ocl/RuntimeModel.h"
 #include "platform/testing/RequiredTool.h"
 
+#include <QApplication>
 #include <QTableView>
 
 namespace materials::automationtest {
@@ -56,6 +60,7 @@ protected:
             AttachCodificationCode(object, item, SubObjectEntry(table, material, false)->CodificationCode()[0]);
             material->SetCode(object->fullCode());
             coded.push_back(material);
+            codedObjects.push_back(object);
         }
         Save();
     }
@@ -84,6 +89,7 @@ protected:
     TCodificationGroup* steels = nullptr;
     TCodificationGroup* empty = nullptr;
     std::vector<TMaterial*> coded;
+    std::vector<TCodificationObject*> codedObjects;
 };
 
 TEST_P(CodificationRequestsTest, TheTreeListsVisibleRootsWithAllTheirSubgroupsInTheAskedOrder) {
@@ -154,6 +160,45 @@ TEST_P(CodificationRequestsTest, APythonClientChoosesObjectsStartingFromTheCode)
     EXPECT_EQ(code, 0) << out.toStdString();
     EXPECT_EQ(out.trimmed(), u"0 A201 A202 A203"_qs);
     EXPECT_EQ(startedAt, QStringLiteral("Сталь 45"));
+}
+
+// Without a catalog space of the main window a request runs on one of its own: the classifier by code it opened,
+// and the codifier an object's window opened, go with that space (a window kept for a freed space broke the next
+// call that made the window again).
+TEST_P(CodificationRequestsTest, WindowsOpenedOnARequestsOwnCatalogSpaceGoWithIt) {
+    ASSERT_EQ(FindCatalogSpace(System()), nullptr) << "no main window here";
+    int shown = 0;
+    TModalRunnerScope runner([&](QDialog& dialog) {
+        if (dynamic_cast<TfrmCodification2*>(&dialog) || dynamic_cast<TfrmCodification*>(&dialog)) ++shown;
+        return int(QDialog::Rejected);
+    });
+    const auto windows = [] {
+        int count = 0;
+        for (QWidget* widget : QApplication::allWidgets())
+            count += dynamic_cast<TfrmCodification2*>(widget) || dynamic_cast<TfrmCodification*>(widget) ? 1 : 0;
+        return count;
+    };
+    for (int run = 1; run <= 2; ++run) {
+        QString message;
+        EXPECT_EQ(Request(QStringLiteral("codificationdialog"), {{"Client", 0}, Text("Code", QStringLiteral("A202"))}, &message), 0)
+            << message.toStdString();
+        EXPECT_EQ(shown, run);
+        EXPECT_EQ(windows(), 0) << "the classifier by code went with the request's space";
+    }
+    InstallCodificationWindows();
+    ASSERT_FALSE(codedObjects.empty());
+    // A codification object has no objectID: it is named by its identity.
+    const om::ocl::RuntimeModel model(System());
+    const QString key = QStringLiteral("M%1").arg(model.identityNumber(om::ocl::RuntimeModel::ref(codedObjects[0])));
+    for (int run = 1; run <= 2; ++run) {
+        QString message;
+        EXPECT_EQ(Request(QStringLiteral("objectupdate"), {Text("ClassID", QStringLiteral("CodificationObject")),
+                                                           Text("ObjectID", key), {"Client", 0}}, &message), 0)
+            << message.toStdString();
+        EXPECT_EQ(shown, 2 + run) << "the codifier opened";
+        EXPECT_EQ(windows(), 0) << "the codifier went with the space its window ran on";
+    }
+    UninstallCodificationWindows();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CodificationRequestsTest, ::testing::ValuesIn(AutomationKinds()), AutomationKindName);
