@@ -14,6 +14,7 @@ struct DerivationFrame {
     Object* object;
     int member;
     quint32 generation;
+    SubscriberToken* token = nullptr;  // the object's token, once a read subscribed
 };
 thread_local DerivationFrame* t_frame = nullptr;
 
@@ -62,8 +63,47 @@ QString shapeName(MemberShape s) {
 
 bool derivationRunning() { return t_frame != nullptr; }
 
-Subscriber::Subscriber() : m_token(std::make_shared<SubscriberToken>()) { m_token->subscriber = this; }
+Subscriber::Subscriber() : m_token(new SubscriberToken{nullptr, this}) {}
 Subscriber::~Subscriber() { m_token->subscriber = nullptr; }
+
+namespace {
+// Freed chain nodes of the thread, each holding the next, up to a bound; the rest go back to the heap.
+struct ChainNodePool {
+    void* free = nullptr;
+    size_t count = 0;
+};
+thread_local ChainNodePool t_chainNodes;
+constexpr size_t kPooledChainNodes = 1 << 16;
+}  // namespace
+
+void* ObjectChain::operator new(std::size_t size) {
+    ChainNodePool& pool = t_chainNodes;
+    if (size != sizeof(ObjectChain) || !pool.free) return ::operator new(size);
+    void* node = pool.free;
+    pool.free = *static_cast<void**>(node);
+    --pool.count;
+    return node;
+}
+
+void ObjectChain::operator delete(void* node, std::size_t size) {
+    ChainNodePool& pool = t_chainNodes;
+    if (size != sizeof(ObjectChain) || pool.count >= kPooledChainNodes) {
+        ::operator delete(node);
+        return;
+    }
+    *static_cast<void**>(node) = pool.free;
+    pool.free = node;
+    ++pool.count;
+}
+
+void ObjectChain::release(const ObjectChain* chain) {
+    while (chain) {
+        const ObjectChain* above = const_cast<ObjectChain*>(chain)->tail.take();
+        delete chain;
+        if (!above || --above->refs != 0) return;
+        chain = above;
+    }
+}
 
 // ---- Object ----
 
@@ -83,16 +123,18 @@ Object::Object(const ObjectInit& init)
 }
 
 Object::~Object() {
-    if (m_extra && m_extra->token) m_extra->token->object = nullptr;
+    if (m_extra) {
+        // Subscriptions elsewhere may still name the record: it stays, emptied, until the last of them goes.
+        m_extra->object = nullptr;
+        m_extra->first[0].second.clear();
+        m_extra->first[1].second.clear();
+        m_extra->more.clear();
+        if (--m_extra->refs == 0) SubscriberToken::release(m_extra);
+    }
     if (m_held) {
         std::destroy_n(m_held, m_class->heldValues);
         m_system->m_arena.give(m_held, heldBlockSize(*m_class));
     }
-}
-
-quint8& Object::flagsOf(int index) {
-    const int at = m_class->slotMap[size_t(index)];
-    return at >= 0 ? heldFlags()[at] : derivedSlot(index).flags;
 }
 
 Value& Object::valueOf(int index) {
@@ -102,26 +144,27 @@ Value& Object::valueOf(int index) {
     Q_ASSERT(m_class->slotMap[size_t(index)] < 0);
     if (m_class->slotMap[size_t(index)] >= 0)
         throw Error(QStringLiteral("%1.%2 has no single value").arg(m_class->name, m_class->members[size_t(index)]->name));
-    return derivedSlot(index).value;
+    Slot& s = derivedSlot(index);
+    // A derived list's slot holds its chain.
+    Q_ASSERT(!(s.flags & ListSlot));
+    if (s.flags & ListSlot)
+        throw Error(QStringLiteral("%1.%2 has no single value").arg(m_class->name, m_class->members[size_t(index)]->name));
+    return s.value;
 }
 
-Object::Slot& Object::derivedSlot(int index) {
-    if (!m_derived) m_derived.reset(new Slot[size_t(m_class->derivedSlots)]);
-    return m_derived[size_t(-1 - m_class->slotMap[size_t(index)])];
-}
-
-std::unique_ptr<ObjectList>& Object::listOf(int index) {
-    if (!m_lists) m_lists.reset(new std::unique_ptr<ObjectList>[size_t(m_class->listSlots)]);
-    return m_lists[size_t(m_class->listMap[size_t(index)])];
+void Object::makeDerivedSlots() {
+    m_derived.reset(new Slot[size_t(m_class->derivedSlots)]);
+    for (const MemberInfo* m : m_class->members) {
+        if (m->derivation == DerivationKind::None || !m->isMulti()) continue;
+        Slot& s = m_derived[size_t(-1 - m_class->slotMap[size_t(m->index)])];
+        s.value.~Value();
+        new (&s.chain) ChainRef();
+        s.flags |= ListSlot;
+    }
 }
 
 ObjectList* Object::heldListOf(int index) const {
     return m_lists ? m_lists[size_t(m_class->listMap[size_t(index)])].get() : nullptr;
-}
-
-Object::Extra& Object::extra() {
-    if (!m_extra) m_extra = std::make_unique<Extra>();
-    return *m_extra;
 }
 
 bool Object::isA(QStringView className) const {
@@ -156,30 +199,39 @@ const MemberInfo& Object::memberInfo(QStringView name) const {
     return *m;
 }
 
+void Object::makeExtra() {
+    m_extra = new Extra;
+    m_extra->object = this;
+    m_extra->ofObject = true;
+    m_extra->refs = 1;  // the object's own reference
+}
+
+void SubscriberToken::release(SubscriberToken* token) {
+    if (token->ofObject) delete static_cast<Object::Extra*>(token);
+    else delete token;
+}
+
 void Object::track(int index) {
     DerivationFrame* f = t_frame;
     if (!f) return;
-    Extra& e = extra();
-    auto& list = e.entriesOf(index);
-    Extra& fe = f->object->extra();
-    if (!fe.token) {
-        fe.token = std::make_shared<SubscriberToken>();
-        fe.token->object = f->object;
+    SubscriberToken* token = f->token ? f->token : (f->token = &f->object->extra());
+    auto& list = extra().entriesOf(index);
+    if (!list.empty()) {
+        const System::Entry& last = list.back();
+        if (last.token.get() == token && last.member == f->member && last.generation == f->generation) return;
+        // A member that does not change keeps the subscriptions of every derivation that read it; those of values
+        // since dropped are let go whenever the list would grow, so that it stays as long as its live readers.
+        if (list.size() == list.capacity() && list.size() >= 8)
+            list.erase(std::remove_if(list.begin(), list.end(),
+                                      [](const System::Entry& entry) {
+                                          const SubscriberToken& t = *entry.token;
+                                          if (t.subscriber) return false;
+                                          return !t.object ||
+                                                 t.object->derivedSlot(entry.member).generation != entry.generation;
+                                      }),
+                       list.end());
     }
-    if (!list.empty() && list.back().token == fe.token && list.back().member == f->member &&
-        list.back().generation == f->generation)
-        return;
-    // A member that does not change keeps the subscriptions of every derivation that read it; those of values since
-    // dropped are let go whenever the list would grow, so that it stays as long as its live readers.
-    if (list.size() == list.capacity() && list.size() >= 8)
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [](const System::Entry& entry) {
-                                      const SubscriberToken& t = *entry.token;
-                                      if (t.subscriber) return false;
-                                      return !t.object || t.object->derivedSlot(entry.member).generation != entry.generation;
-                                  }),
-                   list.end());
-    list.push_back({fe.token, f->member, f->generation});
+    list.push_back({TokenRef(token), f->member, f->generation});
 }
 
 void Object::ensureFetched(int index) {
@@ -229,10 +281,19 @@ void Object::ensureDerived(int index) {
     }
     t_frame = previous;
     if (m.isMulti()) {
-        auto& list = listOf(index);
-        if (!list) list = std::make_unique<ObjectList>(this, &m);
-        if (d.chain) list->assignChain(std::move(d.chain));
-        else list->assignRaw(std::move(d.list));
+        if (d.chain) {
+            // The list is laid out from the slot when read.
+            s.chain = std::move(d.chain);
+            s.flags |= ChainHeld;
+        } else {
+            s.chain.reset();
+            s.flags &= quint8(~ChainHeld);
+            auto& list = listOf(index);
+            if (!list) list = std::make_unique<ObjectList>(this, &m);
+            list->assignRaw(std::move(d.list));
+            list->m_synced = true;
+            list->m_syncedGeneration = s.generation;
+        }
     } else {
         s.value = coerce(m, d.value);
     }
@@ -346,15 +407,48 @@ void Derivation::subscribe(QStringView path) {
     }
 }
 
+bool Derivation::deriveChain(const MemberInfo& link) {
+    // self.link, read as get() reads it.
+    self.track(link.index);
+    if (link.isDerived()) self.ensureDerived(link.index);
+    else self.ensureFetched(link.index);
+    Object* above = self.valueOf(link.index).toObject();
+    list.clear();
+    chain.reset();
+    if (!above) return true;  // nil->union(nil.member): empty
+    // The object above must derive the member by the same expression (a subclass may derive it otherwise).
+    const MemberInfo* own = &member;
+    if (above->m_class != self.m_class && !above->m_class->isA(member.owner)) {
+        own = above->m_class->member(member.name);
+        if (!own || !own->isMulti() || own->derivation != DerivationKind::Expression || own->expression != member.expression)
+            return false;
+    }
+    // Its list, derived first and subscribed, as items() reads it.
+    above->track(own->index);
+    above->ensureDerived(own->index);
+    const Object::Slot& slot = above->derivedSlot(own->index);
+    if (slot.flags & ChainHeld) {
+        chain = makeChain(above, slot.chain);
+        return true;
+    }
+    const std::vector<Object*>& items = above->list(own->index).rawItems();
+    if (items.empty()) {
+        chain = makeChain(above, nullptr);
+        return true;
+    }
+    // A list made otherwise: copied behind the object, without it (a union keeps each object once).
+    list.reserve(items.size() + 1);
+    list.push_back(above);
+    for (Object* o : items)
+        if (o != above) list.push_back(o);
+    return true;
+}
+
 void System::subscribeToExtentConst(const ClassInfo& cls) const {
     DerivationFrame* f = t_frame;
     if (!f) return;
-    Object::Extra& fe = f->object->extra();
-    if (!fe.token) {
-        fe.token = std::make_shared<SubscriberToken>();
-        fe.token->object = f->object;
-    }
-    m_extentSubscribers[size_t(cls.index)].push_back({fe.token, f->member, f->generation});
+    SubscriberToken* token = f->token ? f->token : (f->token = &f->object->extra());
+    m_extentSubscribers[size_t(cls.index)].push_back({TokenRef(token), f->member, f->generation});
 }
 
 void System::setLoadedLinks(Object* object, const MemberInfo& member, const std::vector<Object*>& targets) {
@@ -384,14 +478,20 @@ void ObjectList::rebuildIndex() const {
         if (m_items[i]) (*m_index)[m_items[i]] = i;
 }
 
-void ObjectList::layOut() const {
-    m_laidOut = true;
+void ObjectList::sync() const {
+    if (!m_derivedList) return;
+    const Object::Slot& s = m_owner->derivedSlot(m_member->index);
+    if (!(s.flags & ChainHeld) || (m_synced && m_syncedGeneration == s.generation)) return;
+    m_synced = true;
+    m_syncedGeneration = s.generation;
     m_items.clear();
-    for (const ObjectChain* c = m_chain.get(); c; c = c->tail.get()) m_items.push_back(c->head);
+    m_holes = 0;
+    m_index.reset();
+    for (const ObjectChain* c = s.chain.get(); c; c = c->tail.get()) m_items.push_back(c->head);
 }
 
 void ObjectList::compact() const {
-    if (!m_laidOut) layOut();
+    sync();
     if (!m_holes) return;
     m_items.erase(std::remove(m_items.begin(), m_items.end(), nullptr), m_items.end());
     m_holes = 0;
@@ -405,7 +505,7 @@ const std::vector<Object*>& ObjectList::rawItems() const {
 
 int ObjectList::rawFind(const Object* object) const {
     if (!object) return -1;
-    if (!m_laidOut) layOut();
+    sync();
     // A long list gets its index when it is first searched: lists that are only read (a derived chain of
     // parents, most fetched links) never pay for one.
     if (!m_index && m_items.size() >= kIndexedListSize) rebuildIndex();
@@ -462,25 +562,23 @@ void ObjectList::assignRaw(std::vector<Object*> items) {
     m_items = std::move(items);
     m_holes = 0;
     m_index.reset();
-    m_chain.reset();
-    m_laidOut = true;
 }
 
-void ObjectList::assignChain(std::shared_ptr<const ObjectChain> chain) {
-    m_items.clear();
-    m_holes = 0;
-    m_index.reset();
-    m_chain = std::move(chain);
-    m_laidOut = !m_chain;
-}
+namespace {
+const ChainRef kNoChain;
+}  // namespace
 
-std::shared_ptr<const ObjectChain> ObjectList::sharedChain() const {
-    if (m_owner) {
-        m_owner->track(m_member->index);
-        if (m_member->isDerived()) m_owner->ensureDerived(m_member->index);
-        else m_owner->ensureFetched(m_member->index);
+const ChainRef& ObjectList::sharedChain() const {
+    const ChainRef& none = kNoChain;
+    if (!m_owner) return none;
+    m_owner->track(m_member->index);
+    if (!m_derivedList) {
+        m_owner->ensureFetched(m_member->index);
+        return none;
     }
-    return m_chain;
+    m_owner->ensureDerived(m_member->index);
+    const Object::Slot& s = m_owner->derivedSlot(m_member->index);
+    return (s.flags & ChainHeld) ? s.chain : none;
 }
 
 const std::vector<Object*>& ObjectList::items() const {

@@ -4,6 +4,7 @@
 
 #include "platform/objectmodel/Model.h"
 
+#include <cstddef>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -25,12 +26,73 @@ struct ObjectInit {
 //   its deletion not yet saved.
 enum class PersistenceState { Current, Modified, Invalid, Transient, Deleted };
 
+// A counted reference to one of the runtime's shared structures (chains of parents, subscription tokens): `T` keeps
+// its count in `refs` and frees itself in `T::release` when the last reference goes. An object system and what it
+// shares are used on one thread, so the counts are plain integers.
+template <class T> class Counted {
+public:
+    constexpr Counted() = default;
+    Counted(std::nullptr_t) {}
+    // Takes a structure just made (count 0) or adds a reference to a counted one.
+    explicit Counted(T* p) : m_p(p) {
+        if (m_p) ++m_p->refs;
+    }
+    Counted(const Counted& other) : m_p(other.m_p) {
+        if (m_p) ++m_p->refs;
+    }
+    Counted(Counted&& other) noexcept : m_p(other.m_p) { other.m_p = nullptr; }
+    Counted& operator=(Counted other) noexcept {
+        std::swap(m_p, other.m_p);
+        return *this;
+    }
+    ~Counted() { reset(); }
+    void reset() {
+        if (m_p && --m_p->refs == 0) T::release(m_p);
+        m_p = nullptr;
+    }
+    // Gives the reference up without counting it off (the caller counts it off).
+    T* take() {
+        T* p = m_p;
+        m_p = nullptr;
+        return p;
+    }
+    T* get() const { return m_p; }
+    T* operator->() const { return m_p; }
+    T& operator*() const { return *m_p; }
+    explicit operator bool() const { return m_p != nullptr; }
+    friend bool operator==(const Counted& a, const Counted& b) { return a.m_p == b.m_p; }
+    friend bool operator==(const Counted& a, std::nullptr_t) { return a.m_p == nullptr; }
+
+private:
+    T* m_p = nullptr;
+};
+
 // A list that is one object followed by the objects of another such list (the chain of parents of a tree node):
 // the list below a node shares the list of the node above instead of copying it. Null is the empty list.
 struct ObjectChain {
     Object* head = nullptr;
-    std::shared_ptr<const ObjectChain> tail;
+    Counted<const ObjectChain> tail;
+    mutable quint32 refs = 0;
+    // Frees the node and, node by node rather than down the stack, the nodes above that no other list shares.
+    static void release(const ObjectChain* chain);
+    // Nodes come from a pool of the thread: a stale chain frees as many nodes as deriving it again makes.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* node, std::size_t size);
 };
+using ChainRef = Counted<const ObjectChain>;
+inline ChainRef makeChain(Object* head, ChainRef tail) { return ChainRef(new ObjectChain{head, std::move(tail)}); }
+
+// What a subscription names: a derived member's owner (the member and generation are the subscription's) or an outside
+// subscriber; cleared when either goes, so that a subscription left behind is ignored. An object's token is the
+// record of its own subscriptions too (its `Extra`), so that a derivation reads one record of the object.
+struct SubscriberToken {
+    Object* object = nullptr;
+    class Subscriber* subscriber = nullptr;
+    quint32 refs = 0;
+    bool ofObject = false;  // an object's record
+    static void release(SubscriberToken* token);
+};
+using TokenRef = Counted<SubscriberToken>;
 
 // The result of one derivation: a value (attributes, single links) or a list (multi links), the latter given either
 // as `list` or as a `chain`.
@@ -39,10 +101,16 @@ struct Derivation {
     const MemberInfo& member;
     Value value;
     std::vector<Object*> list;
-    std::shared_ptr<const ObjectChain> chain;  // when set, the list derived (and `list` is not used)
+    ChainRef chain;  // when set, the list derived (and `list` is not used)
     // Makes the member stale whenever anything that the dotted member path from `self` reaches changes
     // ("description.strings"). Members read during a derivation are subscribed without this call.
     void subscribe(QStringView path);
+    // Derives the list as "link->union(link.member)", `member` being the one derived (the chain of parents of a
+    // tree: "partOf->union(partOf.allParents)"): the object at the single link `link` followed by that object's own
+    // list, shared rather than copied, so that a chain of N stale lists costs N steps. Reads and subscribes what the
+    // expression reads. Answers false, deriving nothing, when the object above derives the member by another
+    // expression (a subclass's own): the expression is evaluated then.
+    bool deriveChain(const MemberInfo& link);
 };
 
 // Receives the change notifications of the members it subscribed to (System::subscribe).
@@ -59,7 +127,7 @@ public:
 private:
     friend class System;
     friend class Object;
-    std::shared_ptr<struct SubscriberToken> m_token;
+    TokenRef m_token;
 };
 
 // Computes expression-derived members: the model-expression interpreter plugs in here. Members that the
@@ -182,6 +250,7 @@ private:
     friend class System;
     friend class ObjectList;
     friend struct Derivation;
+    friend struct SubscriberToken;
     struct Slot;
     struct Extra;
     // A held member's state byte and value, a derived member's slot (made with the first derivation); valueOf and
@@ -189,10 +258,12 @@ private:
     quint8& flagsOf(int index);
     Value& valueOf(int index);
     Slot& derivedSlot(int index);
+    void makeDerivedSlots();
     quint8* heldFlags() const { return reinterpret_cast<quint8*>(m_held + m_class->heldValues); }
     std::unique_ptr<ObjectList>& listOf(int index);  // the list of a multi link, null until made
     ObjectList* heldListOf(int index) const;          // the list if made, without making it
     Extra& extra();
+    void makeExtra();
     void track(int index);
     void ensureDerived(int index);
     void ensureFetched(int index);
@@ -203,7 +274,7 @@ private:
     Value* m_held = nullptr;            // held members: their values, then their state bytes (System's arena)
     std::unique_ptr<Slot[]> m_derived;  // derived members, made on first use
     std::unique_ptr<std::unique_ptr<ObjectList>[]> m_lists;  // multi links, made on first use
-    std::unique_ptr<Extra> m_extra;  // subscriptions and the like, made on first use
+    Extra* m_extra = nullptr;  // subscriptions and the like, made on first use; counted (a token of its readers)
     quint64 m_serial;
     qint64 m_dbId = -1;
     PersistenceState m_state = PersistenceState::Modified;
@@ -217,7 +288,8 @@ private:
 class ObjectList {
 public:
     ObjectList() = default;
-    ObjectList(Object* owner, const MemberInfo* member) : m_owner(owner), m_member(member) {}
+    ObjectList(Object* owner, const MemberInfo* member)
+        : m_owner(owner), m_member(member), m_derivedList(member && member->derivation != DerivationKind::None) {}
     // A copy is a standalone list of the same objects (a snapshot of a member's list).
     ObjectList(const ObjectList& other) { assignRaw(other.items()); }
     ObjectList& operator=(const ObjectList& other) {
@@ -225,6 +297,7 @@ public:
             std::vector<Object*> items = other.items();
             m_owner = nullptr;
             m_member = nullptr;
+            m_derivedList = false;
             assignRaw(std::move(items));
         }
         return *this;
@@ -255,11 +328,12 @@ public:
     const std::vector<Object*>& items() const;
     // A derived list made as a chain (ObjectChain), read as items() reads it (derived first, subscribed) but without
     // laying the chain out; null when the list is not a chain or is empty.
-    std::shared_ptr<const ObjectChain> sharedChain() const;
+    const ChainRef& sharedChain() const;
 
 private:
     friend class System;
     friend class Object;
+    friend struct Derivation;
     void checkWritable() const;
     // Storage. Long lists keep an index of positions and leave holes where links were removed, closed up before the
     // next read, so that removing many links one by one does not cost a scan and a shift each.
@@ -271,8 +345,8 @@ private:
     // Removes `object`; answers whether it was there and, when `wantIndex`, its position before removal.
     bool rawRemove(const Object* object, bool wantIndex, int& index);
     void assignRaw(std::vector<Object*> items);
-    void assignChain(std::shared_ptr<const ObjectChain> chain);
-    void layOut() const;  // the chain's objects into the storage, once
+    // A derived list made as a chain keeps the chain in its owner's slot; the storage follows it when read.
+    void sync() const;
     void compact() const;
     void rebuildIndex() const;
 
@@ -280,8 +354,9 @@ private:
     const MemberInfo* m_member = nullptr;
     mutable std::vector<Object*> m_items;
     mutable size_t m_holes = 0;
-    std::shared_ptr<const ObjectChain> m_chain;  // a derived list made as a chain; laid out into m_items when read
-    mutable bool m_laidOut = true;
+    bool m_derivedList = false;
+    mutable bool m_synced = false;            // the storage holds the derivation of m_syncedGeneration
+    mutable quint32 m_syncedGeneration = 0;
     mutable std::unique_ptr<std::unordered_map<const Object*, size_t>> m_index;
 };
 

@@ -3,51 +3,102 @@
 
 #include "platform/objectmodel/System.h"
 
+#include <utility>
+
 namespace om {
 
 // Whether a derivation runs on this thread now.
 bool derivationRunning();
 
-enum SlotFlag : quint8 { Fetched = 1, Modified = 2, DerivedValid = 4, Deriving = 8 };
-
-struct SubscriberToken {
-    Object* object = nullptr;          // a derived member's owner
-    Subscriber* subscriber = nullptr;  // or an outside subscriber
-};
+// ListSlot: the slot of a derived multi link (it holds a chain, not a value); ChainHeld: its derivation made the
+// chain the slot holds (the list's storage follows it when read).
+enum SlotFlag : quint8 { Fetched = 1, Modified = 2, DerivedValid = 4, Deriving = 8, ListSlot = 16, ChainHeld = 32 };
 
 struct System::Entry {
-    std::shared_ptr<SubscriberToken> token;
+    TokenRef token;
     int member = -1;
     quint32 generation = 0;
 };
 
-// A multi link keeps its objects in a list of its own (Object::listOf); its slot holds the state flags.
+// A multi link keeps its objects in a list of its own (Object::listOf); its slot holds the state flags, and a
+// derived one the chain it was made as (ObjectChain), so that deriving the list below reads the slot alone.
 struct Object::Slot {
-    Value value;
+    union {
+        Value value;     // attributes and single links
+        ChainRef chain;  // derived multi links (ListSlot)
+    };
     quint32 generation = 0;
     quint8 flags = 0;
+    Slot() : value() {}
+    ~Slot() {
+        if (flags & ListSlot) chain.~ChainRef();
+        else value.~Value();
+    }
+    Slot(const Slot&) = delete;
+    Slot& operator=(const Slot&) = delete;
 };
 
-struct Object::Extra {
-    std::shared_ptr<SubscriberToken> token;
-    // Subscriptions by member index; an object has few subscribed members, so a short list serves.
-    std::vector<std::pair<int, std::vector<System::Entry>>> subscribers;
+// The object's subscriptions; as the token of its derived members it stays while subscriptions they made elsewhere
+// name it (emptied, `object` cleared, once the object goes).
+struct Object::Extra : SubscriberToken {
+    using Subscriptions = std::pair<int, std::vector<System::Entry>>;
+    // Subscriptions by member index; an object has few subscribed members, so a short list serves: the first two
+    // members here (a node's link to its parent and its chain of parents), the others apart. A member keeps its
+    // place once it has one.
+    Subscriptions first[2] = {{-1, {}}, {-1, {}}};
+    std::vector<Subscriptions> more;
 
+    Subscriptions* find(int member) {
+        if (first[0].first == member) return &first[0];
+        if (first[1].first == member) return &first[1];
+        for (auto& p : more)
+            if (p.first == member) return &p;
+        return nullptr;
+    }
     std::vector<System::Entry>& entriesOf(int member) {
-        for (auto& p : subscribers)
-            if (p.first == member) return p.second;
-        subscribers.emplace_back(member, std::vector<System::Entry>{});
-        return subscribers.back().second;
-    }
-    std::vector<System::Entry> take(int member) {
-        for (auto it = subscribers.begin(); it != subscribers.end(); ++it)
-            if (it->first == member) {
-                std::vector<System::Entry> entries = std::move(it->second);
-                subscribers.erase(it);
-                return entries;
+        if (Subscriptions* p = find(member)) return p->second;
+        for (Subscriptions& p : first)
+            if (p.first < 0) {
+                p.first = member;
+                return p.second;
             }
-        return {};
+        more.emplace_back(member, std::vector<System::Entry>{});
+        return more.back().second;
+    }
+    // The member's subscriptions, taken out to be notified.
+    std::vector<System::Entry> take(int member) {
+        Subscriptions* p = find(member);
+        return p ? std::exchange(p->second, {}) : std::vector<System::Entry>{};
+    }
+    // The storage of notified subscriptions, back to the member when nothing subscribed to it meanwhile: the next
+    // derivation subscribes without allocating.
+    void giveBack(int member, std::vector<System::Entry>& spent) {
+        spent.clear();
+        if (Subscriptions* p = find(member); p && p->second.empty()) p->second.swap(spent);
     }
 };
+
+inline Object::Slot& Object::derivedSlot(int index) {
+    if (!m_derived) [[unlikely]]
+        makeDerivedSlots();
+    return m_derived[size_t(-1 - m_class->slotMap[size_t(index)])];
+}
+
+inline quint8& Object::flagsOf(int index) {
+    const int at = m_class->slotMap[size_t(index)];
+    return at >= 0 ? heldFlags()[at] : derivedSlot(index).flags;
+}
+
+inline std::unique_ptr<ObjectList>& Object::listOf(int index) {
+    if (!m_lists) [[unlikely]]
+        m_lists.reset(new std::unique_ptr<ObjectList>[size_t(m_class->listSlots)]);
+    return m_lists[size_t(m_class->listMap[size_t(index)])];
+}
+
+inline Object::Extra& Object::extra() {
+    if (!m_extra) [[unlikely]]
+        makeExtra();
+    return *m_extra;
+}
 
 }  // namespace om

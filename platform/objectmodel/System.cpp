@@ -98,7 +98,7 @@ void System::refetch(Object* object, const MemberInfo& member) {
     quint8& flags = object->flagsOf(member.index);
     if (flags & Modified) return;
     flags = quint8(flags & ~Fetched);
-    loaded(object, member);
+    invalidate(object, member);
 }
 
 const System::UnloadPlan& System::unloadPlan(const ClassInfo& cls) {
@@ -141,9 +141,13 @@ bool System::unloadObject(Object* o) {
         for (int index : plan.expressions) {
             Object::Slot& slot = o->derivedSlot(index);
             if (slot.flags & DerivedValid) continue;
-            slot.value = Value();
-            if (members[size_t(index)]->isMulti())
+            if (slot.flags & ListSlot) {
+                slot.chain.reset();
+                slot.flags &= quint8(~ChainHeld);
                 if (ObjectList* list = o->heldListOf(index)) list->assignRaw({});
+            } else {
+                slot.value = Value();
+            }
         }
     return true;
 }
@@ -362,7 +366,12 @@ void System::subscribeToMember(Object& object, const MemberInfo& member) { objec
 void System::invalidate(Object* object, const MemberInfo& member) {
     if (!object->m_extra) return;
     std::vector<Entry> entries = object->m_extra->take(member.index);
+    if (entries.empty()) return;
+    const quint64 told = m_outsideTold;
     for (const Entry& e : entries) fire(e, object, member);
+    // An outside receiver may have changed anything, the object's existence included: the storage goes with the
+    // entries then.
+    if (told == m_outsideTold) object->m_extra->giveBack(member.index, entries);
 }
 
 // Loading is no change: no change receiver runs. What subscribed to the member before it was loaded hears of it (a
@@ -374,12 +383,12 @@ void System::loaded(Object* object, const MemberInfo& member) {
     if (!object->m_extra) return;
     std::vector<Entry> entries = object->m_extra->take(member.index);
     std::vector<Entry> running;
-    for (const Entry& e : entries) {
-        const Object* reader = e.token->object;
+    for (Entry& e : entries) {
+        Object* reader = e.token->object;
         if (reader && !e.token->subscriber && reader->m_derived) {
-            const Object::Slot& slot = const_cast<Object*>(reader)->derivedSlot(e.member);
+            const Object::Slot& slot = reader->derivedSlot(e.member);
             if (slot.generation == e.generation && (slot.flags & Deriving)) {
-                running.push_back(e);
+                running.push_back(std::move(e));
                 continue;
             }
         }
@@ -387,12 +396,13 @@ void System::loaded(Object* object, const MemberInfo& member) {
     }
     if (running.empty()) return;
     auto& list = object->extra().entriesOf(member.index);
-    list.insert(list.end(), running.begin(), running.end());
+    list.insert(list.end(), std::make_move_iterator(running.begin()), std::make_move_iterator(running.end()));
 }
 
 void System::fire(const Entry& e, Object* object, const MemberInfo& member) {
     SubscriberToken* t = e.token.get();
     if (t->subscriber) {
+        ++m_outsideTold;
         t->subscriber->receive(*object, member);
         return;
     }
@@ -406,7 +416,7 @@ void System::fire(const Entry& e, Object* object, const MemberInfo& member) {
 }
 
 void System::changed(Object* object, const MemberInfo& member) {
-    loaded(object, member);
+    invalidate(object, member);
     if (!object->m_deleting && !object->isDeleted()) object->ReceiveEventFromOwned(object, member);
 }
 

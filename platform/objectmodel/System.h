@@ -181,6 +181,7 @@ private:
     ExpressionEvaluator* m_evaluator = nullptr;
     PersistenceController* m_persistence = nullptr;
     quint64 m_nextSerial = 1;
+    quint64 m_outsideTold = 0;  // notifications of outside subscribers so far
     bool m_notifying = false;
 };
 

@@ -270,39 +270,30 @@ const om::MemberInfo* ChainLinkOf(const Expression& expression, const om::Member
 
 }  // namespace
 
-bool ExpressionDerivations::deriveChain(om::Derivation& d, const om::MemberInfo& link) {
-    om::Object* above = d.self.link(link.index);
-    d.list.clear();
-    d.chain.reset();
-    if (!above) return true;  // nil->union(nil.member): empty
-    // The object above must derive the member by the same expression (a subclass may derive it otherwise).
-    const om::MemberInfo* own = above->classInfo().isA(d.member.owner) ? &d.member : above->classInfo().member(d.member.name);
-    if (!own || (own != &d.member && (!own->isMulti() || own->derivation != om::DerivationKind::Expression ||
-                                      own->expression != d.member.expression)))
-        return false;
-    const om::ObjectList& list = above->list(own->index);
-    std::shared_ptr<const om::ObjectChain> tail = list.sharedChain();  // derived first, subscribed
-    if (!tail && !list.items().empty()) {
-        // A list held otherwise: copied behind the object, without it (a union keeps each object once).
-        d.list.push_back(above);
-        for (om::Object* o : list.items())
-            if (o != above) d.list.push_back(o);
-        return true;
+ExpressionDerivations::Derived& ExpressionDerivations::derivedOf(const om::MemberInfo& member) {
+    // Derivations come in runs of one member (a chain, a column of a list): the last one is kept at hand.
+    if (&member == lastMember_) return *last_;
+    Derived& derived = parsed_[&member];
+    if (!derived.expression) {
+        derived.expression = interpreter_.parse(member.expression);
+        derived.chainLink = ChainLinkOf(*derived.expression, member);
     }
-    d.chain = std::make_shared<const om::ObjectChain>(om::ObjectChain{above, std::move(tail)});
-    return true;
+    lastMember_ = &member;
+    last_ = &derived;
+    return derived;
 }
 
 void ExpressionDerivations::derive(om::Derivation& d) {
+    const Derived* derived = nullptr;
+    try {
+        derived = &derivedOf(d.member);
+    } catch (const Error& e) {
+        throw om::Error(QStringLiteral("%1.%2: %3").arg(d.self.classInfo().name, d.member.name, e.message()));
+    }
+    if (derived->chainLink && d.deriveChain(*derived->chainLink)) return;
     Value result;
     try {
-        Derived& derived = parsed_[&d.member];
-        if (!derived.expression) {
-            derived.expression = interpreter_.parse(d.member.expression);
-            derived.chainLink = ChainLinkOf(*derived.expression, d.member);
-        }
-        if (derived.chainLink && deriveChain(d, *derived.chainLink)) return;
-        result = interpreter_.evaluate(*derived.expression, RuntimeModel::value(&d.self));
+        result = interpreter_.evaluate(*derived->expression, RuntimeModel::value(&d.self));
     } catch (const Error& e) {
         throw om::Error(QStringLiteral("%1.%2: %3").arg(d.self.classInfo().name, d.member.name, e.message()));
     }

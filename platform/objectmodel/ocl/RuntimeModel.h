@@ -101,11 +101,13 @@ private:
         std::shared_ptr<const Expression> expression;
         const om::MemberInfo* chainLink = nullptr;  // the link of a chain member
     };
-    bool deriveChain(om::Derivation& d, const om::MemberInfo& link);
+    Derived& derivedOf(const om::MemberInfo& member);
 
     Interpreter& interpreter_;
     // Parsed derivations by member: the text of a member is hashed once, not at every derivation.
     std::map<const om::MemberInfo*, Derived> parsed_;
+    const om::MemberInfo* lastMember_ = nullptr;
+    Derived* last_ = nullptr;
 };
 
 // Derives the runtime's expression members with the interpreter. Members and extents an evaluation reads are

@@ -313,6 +313,53 @@ TEST_F(OclRuntimeFixture, ChainsOfParentsFollowMovesOfSubtrees) {
     EXPECT_EQ(names(tool), u"Легированные/Углеродистые/Стали/Другие"_qs);
     EXPECT_EQ(steel->get(u"path").toString(), u"Другие\\Стали\\Углеродистые\\Сталь 20"_qs);
     EXPECT_EQ(ocl->evaluations() - before, 4) << "the paths from the renamed group down, no chain of parents";
+    // Every way of reading a list follows a move, a list read before included (it is laid out again from the chain
+    // on its next read), and the list below shares the chain of the group above rather than a copy.
+    const om::ObjectList& toolParents = tool->list(u"allParents");
+    const std::vector<om::Object*>& laidOut = toolParents.items();
+    ASSERT_EQ(laidOut.size(), 4u);
+    carbon->set(u"partOf", om::Value(other));
+    EXPECT_EQ(toolParents.count(), 3);
+    EXPECT_EQ(toolParents.at(2), other);
+    EXPECT_FALSE(toolParents.contains(steels));
+    EXPECT_EQ(toolParents.indexOf(other), 2);
+    EXPECT_EQ(std::vector<om::Object*>(toolParents.begin(), toolParents.end()),
+              (std::vector<om::Object*>{alloy, carbon, other}));
+    EXPECT_EQ(laidOut, (std::vector<om::Object*>{alloy, carbon, other})) << "the storage read before follows";
+    ASSERT_NE(toolParents.sharedChain(), nullptr);
+    EXPECT_EQ(toolParents.sharedChain()->tail.get(), alloy->list(u"allParents").sharedChain().get());
+    EXPECT_EQ(toolParents.sharedChain()->tail->tail.get(), carbon->list(u"allParents").sharedChain().get());
+    EXPECT_EQ(steel->get(u"path").toString(), u"Другие\\Углеродистые\\Сталь 20"_qs);
+    carbon->set(u"partOf", om::Value(steels));
+    EXPECT_EQ(names(tool), u"Легированные/Углеродистые/Стали/Другие"_qs);
+    // An outside subscriber to a list far below hears of a move above once; one that subscribes again while it hears
+    // of it hears of the next move too, and the subscriptions of the lists stay right through both.
+    struct Listener : om::Subscriber {
+        om::System* system = nullptr;
+        int heard = 0;
+        bool again = false;
+        void receive(om::Object& object, const om::MemberInfo& member) override {
+            ++heard;
+            if (again) system->subscribe(object, member, *this);
+        }
+    } listener;
+    listener.system = system.get();
+    listener.again = true;
+    const om::MemberInfo& allParents = tool->memberInfo(u"allParents");
+    system->subscribe(*tool, allParents, listener);
+    other->set(u"partOf", om::Value(metals));
+    EXPECT_EQ(listener.heard, 1);
+    EXPECT_EQ(names(tool), u"Легированные/Углеродистые/Стали/Другие/Металлы"_qs);
+    listener.again = false;
+    other->set(u"partOf", om::Value(static_cast<om::Object*>(nullptr)));
+    EXPECT_EQ(listener.heard, 2);
+    EXPECT_EQ(names(tool), u"Легированные/Углеродистые/Стали/Другие"_qs);
+    other->set(u"partOf", om::Value(metals));
+    EXPECT_EQ(listener.heard, 2) << "a spent subscription hears nothing";
+    EXPECT_EQ(names(tool), u"Легированные/Углеродистые/Стали/Другие/Металлы"_qs);
+    other->set(u"partOf", om::Value(static_cast<om::Object*>(nullptr)));
+    EXPECT_EQ(names(tool), u"Легированные/Углеродистые/Стали/Другие"_qs);
+
     // A group in the middle deleted: its parts go with it; what was above stays as it was.
     const QString toolKey = tool->locatorKey();
     steels->deleteObject();
