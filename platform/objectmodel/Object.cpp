@@ -255,6 +255,12 @@ void Object::ensureDerived(int index) {
     const MemberInfo& m = *m_class->members[size_t(index)];
     if (s.flags & Deriving) throw Error(QStringLiteral("Cyclic derivation of %1.%2").arg(m_class->name, m.name));
     s.flags |= Deriving;
+    // A stale chain goes now, while its slot is at hand: the derivation makes a new one. Down a stale chain of
+    // parents every level frees its old node as it starts, into the pool its new node then comes from.
+    if (s.flags & ChainHeld) {
+        s.chain.reset();
+        s.flags &= quint8(~ChainHeld);
+    }
     DerivationFrame frame{this, index, s.generation};
     DerivationFrame* previous = t_frame;
     t_frame = &frame;
