@@ -38,11 +38,15 @@ TEST_P(SpaceEvaluatorTest, LinkObjectsAreReadWithTheirRole) {
     persistence->Save();
     const qint64 id = sortament->dbId();
     Reopen();
-    TCatalogEvaluator ocl(*system, *persistence);
-    om::Object* loaded = persistence->ObjectsByIds({id}).at(0);
-    EXPECT_EQ(ocl.Evaluate(QStringLiteral("SortamentMaterial->size"), om::ocl::RuntimeModel::value(loaded)).toInteger(), 2);
+    {
+        // The evaluator goes before the system it serves.
+        TCatalogEvaluator ocl(*system, *persistence);
+        om::Object* loaded = persistence->ObjectsByIds({id}).at(0);
+        EXPECT_EQ(ocl.Evaluate(QStringLiteral("SortamentMaterial->size"), om::ocl::RuntimeModel::value(loaded)).toInteger(),
+                  2);
+    }
     Reopen();
-    loaded = persistence->ObjectsByIds({id}).at(0);
+    om::Object* loaded = persistence->ObjectsByIds({id}).at(0);
     persistence->EnsureLinkObjects(*loaded, loaded->memberInfo(u"SortamentMaterial"));
     EXPECT_EQ(loaded->list(u"SortamentMaterial").count(), 2);
 }
