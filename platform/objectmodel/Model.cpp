@@ -420,8 +420,10 @@ void TypeSystem::resolve() {
         c->slotMap.clear();
         c->valueMap.clear();
         c->listMap.clear();
+        c->unstoredHeld.clear();
         for (const MemberInfo* m : c->members) {
             const bool derived = m->derivation != DerivationKind::None;
+            if (!derived && !m->persistent) c->unstoredHeld.push_back(m->index);
             c->slotMap.push_back(derived ? -1 - c->derivedSlots++ : c->heldSlots++);
             c->valueMap.push_back(derived || m->isMulti() ? -1 : c->heldValues++);
             c->listMap.push_back(m->isMulti() ? c->listSlots++ : -1);

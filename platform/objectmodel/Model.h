@@ -159,6 +159,8 @@ public:
     // listMap[i]: the position of multi link i among the object's lists (made on first use); -1 for other members.
     std::vector<int> listMap;
     int listSlots = 0;
+    // The held members no persistence keeps (an object read from one has them as they are).
+    std::vector<int> unstoredHeld;
 
 private:
     friend class TypeSystem;

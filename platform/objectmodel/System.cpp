@@ -153,22 +153,14 @@ bool System::unloadObject(Object* o) {
 }
 
 Object* System::loadObject(const ClassInfo& cls, qint64 dbId) {
-    auto [at, added] = m_byDbId.try_emplace(dbId, nullptr);
-    if (!added) return at->second;
-    Object* o;
-    try {
-        o = instantiate(cls);
-    } catch (...) {
-        m_byDbId.erase(at);
-        throw;
-    }
-    at->second = o;
+    if (const auto found = m_byDbId.find(dbId); found != m_byDbId.end()) return found->second;
+    Object* o = instantiate(cls);
+    m_byDbId.emplace(dbId, o);
     o->m_dbId = dbId;
     o->m_state = cls.persistent ? PersistenceState::Current : PersistenceState::Transient;
     // Members of a stored association are fetched on first read, link-objects lists included: the persistence
     // reads a list of link objects with its role, so a list read before its role still holds the stored links.
-    for (const MemberInfo* m : cls.members)
-        if (m->derivation == DerivationKind::None && !m->persistent) o->flagsOf(m->index) = Fetched;
+    for (int index : cls.unstoredHeld) o->flagsOf(index) = Fetched;
     notifyExtent(&cls);
     return o;
 }
@@ -286,7 +278,7 @@ int System::objectCount() const {
 }
 
 Object* System::objectByDbId(qint64 dbId) const {
-    auto it = m_byDbId.find(dbId);
+    const auto it = m_byDbId.find(dbId);
     return it == m_byDbId.end() ? nullptr : it->second;
 }
 

@@ -45,9 +45,18 @@ om::Value AttributeValue(const om::MemberInfo& m, const TStatementRun& row, int 
     switch (m.type) {
     case om::AttributeType::String:
     case om::AttributeType::ShortString: return row.Text(column);
-    case om::AttributeType::Integer: return row.IsNull(column) ? om::Value() : om::Value(qint32(row.Int64(column)));
-    case om::AttributeType::Boolean: return row.IsNull(column) ? om::Value() : om::Value(qint32(row.Int64(column)) != 0);
-    case om::AttributeType::Double: return row.IsNull(column) ? om::Value() : om::Value(row.Double(column));
+    case om::AttributeType::Integer: {
+        qint64 value = 0;
+        return row.Int64At(column, value) ? om::Value(qint32(value)) : om::Value();
+    }
+    case om::AttributeType::Boolean: {
+        qint64 value = 0;
+        return row.Int64At(column, value) ? om::Value(qint32(value) != 0) : om::Value();
+    }
+    case om::AttributeType::Double: {
+        double value = 0;
+        return row.DoubleAt(column, value) ? om::Value(value) : om::Value();
+    }
     case om::AttributeType::Blob: return row.Bytes(column);
     }
     return {};
@@ -71,8 +80,8 @@ TCatalogPersistence::TCatalogPersistence(om::System& system, const QSqlDatabase&
             const om::ClassInfo* cls = mapping_->ClassOfStoredName(row.Text(1));
             if (!cls) continue;
             codeByClass_[size_t(cls->index)] = code;
-            classByCode_[code] = cls;
-            storedCodes_[cls->name] = code;
+            SetClassOfCode(code, cls);
+            storedRows_.emplace_back(cls, code);
         }
     } catch (const EMaterialsError&) {
     }
@@ -80,7 +89,7 @@ TCatalogPersistence::TCatalogPersistence(om::System& system, const QSqlDatabase&
         if (!cls->persistent || codeByClass_[size_t(cls->index)] != 0) continue;
         const int code = ++maxCode;
         codeByClass_[size_t(cls->index)] = code;
-        classByCode_[code] = cls.get();
+        SetClassOfCode(code, cls.get());
         unstoredCodes_.insert(code);
     }
     system_.setPersistence(this);
@@ -91,8 +100,25 @@ TCatalogPersistence::~TCatalogPersistence() { system_.setPersistence(nullptr); }
 int TCatalogPersistence::ClassCode(const om::ClassInfo& cls) const { return codeByClass_[size_t(cls.index)]; }
 
 const om::ClassInfo* TCatalogPersistence::ClassOfCode(int code) const {
-    const auto it = classByCode_.find(code);
-    return it == classByCode_.end() ? nullptr : it->second;
+    if (code >= 0 && size_t(code) < classByCode_.size()) return classByCode_[size_t(code)];
+    const auto it = classOfOtherCode_.find(code);
+    return it == classOfOtherCode_.end() ? nullptr : it->second;
+}
+
+void TCatalogPersistence::SetClassOfCode(int code, const om::ClassInfo* cls) {
+    // Codes are small numbers (SMALLINT): a table by code; any other in a map.
+    if (code >= 0 && code <= 0x7fff) {
+        if (size_t(code) >= classByCode_.size()) classByCode_.resize(size_t(code) + 1, nullptr);
+        classByCode_[size_t(code)] = cls;
+    } else {
+        classOfOtherCode_[code] = cls;
+    }
+}
+
+const std::map<QString, int>& TCatalogPersistence::StoredClassCodes() const {
+    for (const auto& [cls, code] : storedRows_) storedCodes_[cls->name] = code;
+    storedRows_.clear();
+    return storedCodes_;
 }
 
 bool TCatalogPersistence::ExtentLoaded(const om::ClassInfo& cls) const { return extentLoaded_[size_t(cls.index)]; }
@@ -168,7 +194,8 @@ std::vector<om::Object*> TCatalogPersistence::LoadRows(int tableIndex, const QSt
             const om::MemberInfo* m = members[size_t(c)];
             if (!m || o->memberState(m->index) != om::PersistenceState::Invalid) continue;
             if (table.Columns[size_t(c)].Link) {
-                const qint64 target = row.IsNull(c + 2) ? -1 : row.Int64(c + 2);
+                qint64 target = -1;
+                if (!row.Int64At(c + 2, target)) target = -1;
                 om::Object* t = target < 0 ? nullptr : system_.objectByDbId(target);
                 if (target >= 0 && !t) pending.push_back({o, m, target});
                 else system_.setLoadedLink(o, *m, t);
@@ -862,7 +889,7 @@ void TCatalogPersistence::Save() {
     }
     for (int code : codesWritten) {
         unstoredCodes_.erase(code);
-        if (const om::ClassInfo* cls = ClassOfCode(code)) storedCodes_[cls->name] = code;
+        if (const om::ClassInfo* cls = ClassOfCode(code)) storedRows_.emplace_back(cls, code);
     }
     for (om::Object* o : dirty) system_.markSaved(o, o->isNew() ? newIds[o] : o->dbId());
 }

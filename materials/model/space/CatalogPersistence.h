@@ -49,7 +49,7 @@ public:
     int ClassCode(const om::ClassInfo& cls) const;
     const om::ClassInfo* ClassOfCode(int code) const;
     // Model class name to code, as the database lists them.
-    const std::map<QString, int>& StoredClassCodes() const { return storedCodes_; }
+    const std::map<QString, int>& StoredClassCodes() const;
 
     // Every stored object of the class and its subclasses (once per class; later calls answer the objects in
     // memory). Deleted objects are left out.
@@ -158,8 +158,12 @@ private:
     QSqlDatabase database_;
     std::shared_ptr<const TCatalogMapping> mapping_;
     std::vector<int> codeByClass_;  // by class index, 0 for none
-    std::unordered_map<int, const om::ClassInfo*> classByCode_;
-    std::map<QString, int> storedCodes_;
+    void SetClassOfCode(int code, const om::ClassInfo* cls);
+    std::vector<const om::ClassInfo*> classByCode_;  // by code
+    std::unordered_map<int, const om::ClassInfo*> classOfOtherCode_;
+    // Codes as BOLD_TYPE lists them, in the order read or stored: made into the map by name when asked for.
+    mutable std::vector<std::pair<const om::ClassInfo*, int>> storedRows_;
+    mutable std::map<QString, int> storedCodes_;
     std::set<int> unstoredCodes_;   // codes given here, not yet in BOLD_TYPE
     std::vector<bool> extentLoaded_;  // by class index
     std::unordered_map<const om::ClassInfo*, std::function<std::vector<om::Object*>()>> extentLoaders_;

@@ -210,6 +210,33 @@ double TStatementRun::Double(int column) const {
     return Value(column).toDouble();
 }
 
+bool TStatementRun::Int64At(int column, qint64& value) const {
+    if (sqlite3_stmt* s = entry_->statement) {
+        switch (sqlite3_column_type(s, column)) {
+        case SQLITE_INTEGER: value = sqlite3_column_int64(s, column); return true;
+        case SQLITE_NULL: return false;
+        default: value = Value(column).toLongLong(); return true;
+        }
+    }
+    if (entry_->query->isNull(column)) return false;
+    value = entry_->query->value(column).toLongLong();
+    return true;
+}
+
+bool TStatementRun::DoubleAt(int column, double& value) const {
+    if (sqlite3_stmt* s = entry_->statement) {
+        switch (sqlite3_column_type(s, column)) {
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT: value = sqlite3_column_double(s, column); return true;
+        case SQLITE_NULL: return false;
+        default: value = Value(column).toDouble(); return true;
+        }
+    }
+    if (entry_->query->isNull(column)) return false;
+    value = entry_->query->value(column).toDouble();
+    return true;
+}
+
 QString TStatementRun::Text(int column) const {
     if (StoredType(column) == SQLITE_TEXT) {
         sqlite3_stmt* s = entry_->statement;

@@ -50,6 +50,9 @@ public:
     bool IsNull(int column) const;
     qint64 Int64(int column) const;
     double Double(int column) const;
+    // The same with one look at the column: false (and `value` untouched) for NULL.
+    bool Int64At(int column, qint64& value) const;
+    bool DoubleAt(int column, double& value) const;
     QString Text(int column) const;
     QByteArray Bytes(int column) const;
     // The value as QtSql gives it.
