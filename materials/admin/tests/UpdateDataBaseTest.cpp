@@ -273,6 +273,31 @@ TEST_P(UpdateOperationsTest, TheModelReadsOnAfterAColumnTypeChangesOnItsConnecti
     EXPECT_NO_THROW(EXPECT_TRUE(persistence.LoadWhere(typoSize, condition, {QStringLiteral("none")}).empty()));
 }
 
+// A column type changed inside a transaction that is then rolled back (a failed update, run again on the same
+// connection): reads prepared in between are made again, inside a new transaction too.
+TEST_P(UpdateOperationsTest, TheModelReadsOnAfterAColumnTypeChangeIsRolledBack) {
+    TCatalogPersistence& persistence = *objectSpace->Persistence();
+    const om::ClassInfo& typoSize = *objectSpace->GetSystemTypeInfo()->classInfo(u"TypoSizeValue");
+    const QString condition = QStringLiteral("ITEMKEY = ?");
+    {
+        TSqlTransaction transaction(objectSpace->Database());
+        update->AlterColumnType(u"TYPOSIZEVALUE"_qs, u"ITEMKEY"_qs, u"VARCHAR(255)"_qs);
+        EXPECT_NO_THROW(persistence.LoadWhere(typoSize, condition, {QStringLiteral("none")}));
+        transaction.Rollback();
+    }
+    {
+        TSqlTransaction transaction(objectSpace->Database());
+        for (int pass = 0; pass < 2; ++pass) {
+            try {
+                EXPECT_TRUE(persistence.LoadWhere(typoSize, condition, {QStringLiteral("none")}).empty());
+            } catch (const EMaterialsError& e) {
+                ADD_FAILURE() << "pass " << pass << ": " << e.Message().toStdString();
+            }
+        }
+    }
+    EXPECT_NO_THROW(persistence.LoadWhere(typoSize, condition, {QStringLiteral("none")}));
+}
+
 TEST_P(UpdateOperationsTest, DescriptionsTypesAndDocumentGroups) {
     EXPECT_EQ(update->ReadNextBoldId(), Count(QStringLiteral("SELECT BOLD_ID FROM BOLD_ID")));
     EXPECT_EQ(update->TypeOfClass(u"MATERIAL"_qs), -1);

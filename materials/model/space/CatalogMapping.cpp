@@ -81,7 +81,6 @@ TCatalogColumn ColumnOfMember(const om::MemberInfo& m) {
 
 TCatalogMapping::TCatalogMapping(std::shared_ptr<const om::TypeSystem> types) : types_(std::move(types)) {
     const auto& classes = types_->classes();
-    for (const auto& cls : classes) byUpperName_.insert(cls->name.toUpper(), cls.get());
     storage_.resize(classes.size());
     auto tableOf = [this](const QString& name) {
         int i = TableIndex(name);
@@ -161,12 +160,6 @@ std::vector<std::pair<QString, int>> TCatalogMapping::DefaultClassCodes() const 
     for (const auto& cls : types_->classes())
         if (cls->persistent) codes.emplace_back(cls->name, code++);
     return codes;
-}
-
-const om::ClassInfo* TCatalogMapping::ClassOfStoredName(const QString& name) const {
-    const auto found = byUpperName_.constFind(name);
-    if (found != byUpperName_.cend()) return found.value();
-    return types_->classInfo(name.trimmed());
 }
 
 void CreateCatalogSchema(const QSqlDatabase& database, const TCatalogMapping& mapping) {

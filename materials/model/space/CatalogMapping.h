@@ -13,7 +13,6 @@
 #include "platform/objectmodel/Model.h"
 
 #include <QSqlDatabase>
-#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -61,8 +60,6 @@ public:
     const TCatalogTable& Table(int index) const { return tables_[size_t(index)]; }
     int TableIndex(const QString& name) const;  // -1 when the mapping owns no such table
     const TClassStorage& Storage(const om::ClassInfo& cls) const { return storage_[size_t(cls.index)]; }
-    // The class a BOLD_TYPE row names (the name without regard to case; blanks around it ignored); nullptr for none.
-    const om::ClassInfo* ClassOfStoredName(const QString& name) const;
 
     // The member has a column of its own (stored, not read from an outside source, not kept at the other end).
     static bool HasColumn(const om::MemberInfo& member);
@@ -84,7 +81,6 @@ private:
     std::shared_ptr<const om::TypeSystem> types_;
     std::vector<TCatalogTable> tables_;
     std::vector<TClassStorage> storage_;
-    QHash<QString, const om::ClassInfo*> byUpperName_;  // the class names as a new catalog stores them
 };
 
 // The current database version (the text "3.1" in the VERSION row "VERSION").

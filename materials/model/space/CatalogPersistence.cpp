@@ -77,7 +77,7 @@ TCatalogPersistence::TCatalogPersistence(om::System& system, const QSqlDatabase&
         for (TStatementRun row = cache_->Read(QStringLiteral("SELECT BOLD_TYPE, CLASSNAME FROM BOLD_TYPE")); row.Next();) {
             const int code = int(row.Int64(0));
             maxCode = std::max(maxCode, code);
-            const om::ClassInfo* cls = mapping_->ClassOfStoredName(row.Text(1));
+            const om::ClassInfo* cls = mapping_->Types().classInfo(row.Text(1).trimmed());
             if (!cls) continue;
             codeByClass_[size_t(cls->index)] = code;
             SetClassOfCode(code, cls);

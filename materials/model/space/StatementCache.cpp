@@ -1,6 +1,7 @@
 #include "materials/model/space/StatementCache.h"
 
 #include "materials/foundation/Exception.h"
+#include "materials/model/sql/CatalogDatabase.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -21,6 +22,7 @@ struct TStatementRun::Entry {
     std::unique_ptr<QSqlQuery> query;   // or a statement through QtSql
     bool busy = false;
     bool orphan = false;  // no longer the cache's: its run frees it
+    bool retire = false;  // an orphan of a PostgreSQL connection gone: its run hands the query to the cache's set-aside
     ~Entry() {
         if (statement) sqlite3_finalize(statement);
     }
@@ -69,7 +71,6 @@ int BindSqlite(sqlite3_stmt* statement, int at, const QVariant& value) {
     }
 }
 
-std::atomic<quint64> g_schemaChanges{0};
 std::atomic<quint64> g_connectionSerial{0};
 bool g_foreignSqliteForTests = false;
 
@@ -101,6 +102,7 @@ struct PqEvents {
     int (*registerProc)(void* connection, PqEventProc proc, const char* name, void* passThrough) = nullptr;
     int (*setData)(void* connection, PqEventProc proc, void* data) = nullptr;
     void* (*data)(const void* connection, PqEventProc proc) = nullptr;
+    int (*transactionStatus)(const void* connection) = nullptr;  // 0: idle, outside a transaction
     bool Usable() const { return registerProc && setData && data; }
 };
 PqEvents g_pq;
@@ -120,6 +122,7 @@ const PqEvents& Pq(const QSqlDriver* driver) {
             g_pq.registerProc = reinterpret_cast<decltype(g_pq.registerProc)>(dlsym(library, "PQregisterEventProc"));
             g_pq.setData = reinterpret_cast<decltype(g_pq.setData)>(dlsym(library, "PQsetInstanceData"));
             g_pq.data = reinterpret_cast<decltype(g_pq.data)>(dlsym(library, "PQinstanceData"));
+            g_pq.transactionStatus = reinterpret_cast<decltype(g_pq.transactionStatus)>(dlsym(library, "PQtransactionStatus"));
         }
         return true;
     }();
@@ -166,7 +169,9 @@ TStatementRun::~TStatementRun() {
     if (entry_->statement) sqlite3_reset(entry_->statement);
     if (entry_->query) entry_->query->finish();
     entry_->busy = false;
-    if (entry_->orphan) delete entry_;
+    if (!entry_->orphan) return;
+    if (entry_->retire && entry_->query && cache_) cache_->retired_.push_back(std::move(entry_->query));
+    delete entry_;
 }
 
 bool TStatementRun::Next() {
@@ -255,18 +260,29 @@ QByteArray TStatementRun::Bytes(int column) const {
 }
 
 TStatementCache::TStatementCache(const QSqlDatabase& database, size_t capacity)
-    : driver_(database.driver()), capacity_(std::max<size_t>(1, capacity)) {}
+    : driver_(database.driver()), connectionName_(database.connectionName()), capacity_(std::max<size_t>(1, capacity)) {}
 
 TStatementCache::~TStatementCache() { Forget(); }
 
 TStatementCache& TStatementCache::Of(const QSqlDatabase& database) {
+    // A catalog connection closed by the program lets its statements go first: Qt's close then succeeds (and
+    // rolls back what is open) instead of leaving the connection to the pin.
+    static const bool releasedAtClose = (AddCatalogCloseHandler(&TStatementCache::Release), true);
+    (void)releasedAtClose;
     QSqlDriver* driver = database.driver();
     if (QObject* found = driver->findChild<QObject*>(QStringLiteral("materials-statement-cache"), Qt::FindDirectChildrenOnly))
         return static_cast<CacheHolder*>(found)->cache;
     return (new CacheHolder(database))->cache;
 }
 
-void TStatementCache::NoteSchemaChanged() { ++g_schemaChanges; }
+void TStatementCache::NoteSchemaChanged() { NoteCatalogSchemaChanged(); }
+
+void TStatementCache::Release(const QSqlDatabase& database) {
+    QSqlDriver* driver = database.driver();
+    if (!driver) return;
+    if (QObject* found = driver->findChild<QObject*>(QStringLiteral("materials-statement-cache"), Qt::FindDirectChildrenOnly))
+        static_cast<CacheHolder*>(found)->cache.Forget();
+}
 
 bool TStatementCache::SharesSqliteWith(const QString& path) {
     return SameSqlite(dlopen(QFile::encodeName(path).constData(), RTLD_LAZY | RTLD_NOLOAD));
@@ -301,7 +317,7 @@ bool TStatementCache::CheckConnection() {
             known = serial != 0;
         }
     }
-    const quint64 schema = g_schemaChanges.load();
+    const quint64 schema = CatalogSchemaChanges();
     const bool stale = connection != connection_ || serial != serial_;
     if ((!entries_.empty() || pin_) && (stale || schema != schema_)) Forget(stale);
     connection_ = connection;
@@ -320,8 +336,9 @@ void TStatementCache::Forget(bool stale) {
         // connection gone would try it on the new one (and break the transaction open there). It stays unused
         // until the connection's driver goes.
         if (stale && serial_ != 0 && (*it)->query && !(*it)->busy) retired_.push_back(std::move((*it)->query));
-        // A statement in use stays with its run, which frees it.
+        // A statement in use stays with its run, which frees it (one of a PostgreSQL connection gone is set aside).
         if ((*it)->busy) {
+            (*it)->retire = stale && serial_ != 0;
             (*it)->orphan = true;
             (void)it->release();
         }
@@ -392,19 +409,52 @@ TStatementRun::Entry* TStatementCache::Cached(const QString& key, const QString&
     return entries_.front().get();
 }
 
+void TStatementCache::Drop(Entry* entry) {
+    // A statement that failed is not kept: the next run of its text prepares it again.
+    const auto found = byText_.find(entry->key);
+    if (entry->key.isEmpty() || found == byText_.end() || found->second->get() != entry) return;
+    entry->orphan = true;
+    (void)found->second->release();
+    entries_.erase(found->second);
+    byText_.erase(found);
+}
+
+bool TStatementCache::OutsideTransaction() const {
+    // libpq knows idle (0), in a transaction (2) and failed in one (3); while QtSql has not drained a command's
+    // results it says active (1), and then the program's own count of its transactions decides.
+    const QSqlDriver* driver = driver_.data();
+    if (!driver || !driver->isOpen()) return false;
+    const QVariant handle = driver->handle();
+    if (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0) return false;
+    const PqEvents& pq = Pq(driver);
+    if (!pq.transactionStatus) return false;
+    const int status = pq.transactionStatus(*static_cast<void* const*>(handle.constData()));
+    if (status == 0) return true;
+    if (status != 1) return false;
+    return !CatalogTransactionOpen(QSqlDatabase::database(connectionName_, false));
+}
+
 TStatementRun TStatementCache::Read(const QString& sql, const QVariantList& values) {
-    const bool direct = ReadsDirectly();
-    std::unique_ptr<Entry> own;
-    Entry* entry = Cached(direct ? QStringLiteral("r:") + sql : QStringLiteral("q:") + sql, sql, direct, own);
-    TStatementRun run(this, entry, std::move(own));
-    if (entry->statement) {
-        for (int i = 0; i < values.size(); ++i)
-            if (BindSqlite(entry->statement, i + 1, values[i]) != SQLITE_OK) RaiseSqlite(handle_);
-        return run;
+    for (int attempt = 0;; ++attempt) {
+        const bool direct = ReadsDirectly();
+        std::unique_ptr<Entry> own;
+        Entry* entry = Cached(direct ? QStringLiteral("r:") + sql : QStringLiteral("q:") + sql, sql, direct, own);
+        TStatementRun run(this, entry, std::move(own));
+        if (entry->statement) {
+            for (int i = 0; i < values.size(); ++i)
+                if (BindSqlite(entry->statement, i + 1, values[i]) != SQLITE_OK) RaiseSqlite(handle_);
+            return run;
+        }
+        for (int i = 0; i < values.size(); ++i) entry->query->bindValue(i, values[i]);
+        if (entry->query->exec()) return run;
+        const QSqlError error = entry->query->lastError();
+        Drop(entry);
+        const bool outside = attempt == 0 && OutsideTransaction();
+        // PostgreSQL fixes a prepared statement's result type: a table changed since (by another connection, or a
+        // change rolled back) refuses it. Outside a transaction the failure aborted nothing: a fresh one runs once.
+        if (outside && error.nativeErrorCode() == QLatin1String("0A000")) continue;
+        throw EMaterialsError(error.text());
     }
-    for (int i = 0; i < values.size(); ++i) entry->query->bindValue(i, values[i]);
-    if (!entry->query->exec()) throw EMaterialsError(entry->query->lastError().text());
-    return run;
 }
 
 void TStatementCache::Write(const QString& sql, const QVariantList& values) {
@@ -412,7 +462,10 @@ void TStatementCache::Write(const QString& sql, const QVariantList& values) {
     Entry* entry = Cached(QStringLiteral("q:") + sql, sql, false, own);
     TStatementRun run(this, entry, std::move(own));
     for (int i = 0; i < values.size(); ++i) entry->query->bindValue(i, values[i]);
-    if (!entry->query->exec()) throw EMaterialsError(entry->query->lastError().text());
+    if (entry->query->exec()) return;
+    const QSqlError error = entry->query->lastError();
+    Drop(entry);
+    throw EMaterialsError(error.text());
 }
 
 }  // namespace materials

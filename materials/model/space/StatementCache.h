@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
@@ -80,8 +81,11 @@ public:
     // The cache of the database's connection, shared by every session on it; it goes with the connection.
     static TStatementCache& Of(const QSqlDatabase& database);
     // A table or column was made, changed or dropped: kept statements (whose result types PostgreSQL fixes) are
-    // dropped, on every connection, before their next run.
+    // dropped, on every connection, before their next run (a rolled-back transaction counts as well).
     static void NoteSchemaChanged();
+    // Lets the statements of the database's connection go (the program's close of a catalog connection does this
+    // first, so that Qt's close succeeds).
+    static void Release(const QSqlDatabase& database);
     // Whether the library at `path` (loaded already) reaches the same sqlite3 functions as this program.
     static bool SharesSqliteWith(const QString& path);
     // Tests: take the driver's SQLite for another library than this program's.
@@ -108,12 +112,17 @@ private:
     Entry* Cached(const QString& key, const QString& sql, bool direct, std::unique_ptr<Entry>& own);
     // Drops every statement; `stale`: they are of a connection closed since.
     void Forget(bool stale = false);
+    // A statement whose run failed leaves the cache (its run frees it).
+    void Drop(Entry* entry);
+    // Whether the connection is a PostgreSQL one outside any transaction.
+    bool OutsideTransaction() const;
     sqlite3* SqliteHandle() const;
     // Whether the statements kept are still of the connection open now; drops them when not. False when an opening
     // of the connection cannot be told from another (nothing is kept then).
     bool CheckConnection();
 
     QPointer<QSqlDriver> driver_;
+    QString connectionName_;
     size_t capacity_;
     const void* connection_ = nullptr;  // the connection the statements belong to
     quint64 serial_ = 0;                // its serial (PostgreSQL)
@@ -124,7 +133,10 @@ private:
     // Most recently used first.
     std::list<std::unique_ptr<Entry>> entries_;
     std::unordered_map<QString, std::list<std::unique_ptr<Entry>>::iterator> byText_;
-    std::vector<std::unique_ptr<QSqlQuery>> retired_;  // statements of PostgreSQL connections gone
+    // Statements of PostgreSQL connections gone, never freed by name on the connection open now; they go with the
+    // driver. At most the capacity (and the runs then busy) for each time the same driver opens again, which the
+    // program never does: it closes a catalog connection by removing it.
+    std::vector<std::unique_ptr<QSqlQuery>> retired_;
     int prepared_ = 0;
 };
 

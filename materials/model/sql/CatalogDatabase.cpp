@@ -10,6 +10,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
 namespace materials {
 
 namespace {
@@ -111,12 +115,37 @@ QSqlDatabase OpenCatalogDatabase(const QString& connectionString, const QString&
     return database;
 }
 
+namespace {
+
+std::vector<void (*)(const QSqlDatabase&)>& CloseHandlers() {
+    static std::vector<void (*)(const QSqlDatabase&)> handlers;
+    return handlers;
+}
+
+std::atomic<quint64> g_schemaChanges{0};
+
+}  // namespace
+
+void AddCatalogCloseHandler(void (*handler)(const QSqlDatabase& database)) {
+    auto& handlers = CloseHandlers();
+    if (std::find(handlers.begin(), handlers.end(), handler) == handlers.end()) handlers.push_back(handler);
+}
+
+quint64 CatalogSchemaChanges() { return g_schemaChanges.load(); }
+
+bool CatalogTransactionOpen(const QSqlDatabase& database) {
+    return TransactionLevels().value(database.connectionName(), 0) != 0;
+}
+
+void NoteCatalogSchemaChanged() { ++g_schemaChanges; }
+
 void CloseCatalogDatabase(const QString& connectionName) {
     if (!QSqlDatabase::contains(connectionName)) {
         return;
     }
     {
         QSqlDatabase database = QSqlDatabase::database(connectionName, false);
+        for (auto handler : CloseHandlers()) handler(database);
         database.close();
     }
     QSqlDatabase::removeDatabase(connectionName);
@@ -223,6 +252,8 @@ void TSqlTransaction::Rollback() {
     }
     open_ = false;
     TransactionLevels()[database_.connectionName()] = level_ - 1;
+    // What the transaction changed of the schema is undone with it.
+    NoteCatalogSchemaChanged();
     QSqlError error;
     if (level_ == 1) {
         error = RunControlStatement(database_, QStringLiteral("ROLLBACK"));

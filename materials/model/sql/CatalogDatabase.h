@@ -14,8 +14,18 @@ namespace materials {
 // file wait for one another instead of failing. Raises EMaterialsError: the text of a malformed string, or
 // "Ошибка соединения с базой данных:\n<string with the password masked>\n<driver message>".
 QSqlDatabase OpenCatalogDatabase(const QString& connectionString, const QString& connectionName);
-// Closes and forgets the named connection; nothing when there is none.
+// Closes and forgets the named connection; nothing when there is none. The handlers added below run first.
 void CloseCatalogDatabase(const QString& connectionName);
+// Told of a catalog connection about to be closed (what keeps statements on it lets them go, so that the close
+// succeeds and rolls back what is open).
+void AddCatalogCloseHandler(void (*handler)(const QSqlDatabase& database));
+
+// A count of the schema changes this process may have made or undone (DDL run, a transaction or savepoint rolled
+// back): what keeps prepared statements makes them again when it moved.
+quint64 CatalogSchemaChanges();
+// Whether a transaction (TSqlTransaction, TSqlReadTransaction) is open on the connection.
+bool CatalogTransactionOpen(const QSqlDatabase& database);
+void NoteCatalogSchemaChanged();
 
 // pkSQLite or pkPostgreSQL by the connection's driver; pkNone for any other.
 TProviderKind ProviderKindOf(const QSqlDatabase& database);

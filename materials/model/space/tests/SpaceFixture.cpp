@@ -43,8 +43,11 @@ void SpaceTest::CloseAndOpenConnection() {
 }
 
 int SpaceTest::OpenCatalogFiles() const {
-    if (GetParam() != SqlTestKind::SQLite) return 0;
-    const QString file = QFileInfo(database.databaseName()).canonicalFilePath();
+    return GetParam() == SqlTestKind::SQLite ? OpenFiles(database.databaseName()) : 0;
+}
+
+int SpaceTest::OpenFiles(const QString& path) {
+    const QString file = QFileInfo(path).canonicalFilePath();
     int open = 0;
     for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
         if (fd.symLinkTarget() == file) ++open;

@@ -26,6 +26,8 @@ protected:
     void CloseAndOpenConnection();
     // How many descriptors of this process are open on the SQLite catalog file (0 on PostgreSQL).
     int OpenCatalogFiles() const;
+    // How many descriptors of this process are open on the file.
+    static int OpenFiles(const QString& file);
     om::Object* Create(QStringView className) { return system->create(className); }
     const om::ClassInfo& Class(QStringView name) const { return *system->typeSystem().classInfo(name); }
     // A single value of a statement of the test.

@@ -1,7 +1,10 @@
 #include "materials/model/space/StatementCache.h"
 #include "materials/model/space/tests/SpaceFixture.h"
+#include "materials/foundation/Exception.h"
+#include "materials/model/sql/CatalogDatabase.h"
 
 #include <QLibraryInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <dlfcn.h>
@@ -17,8 +20,9 @@ protected:
         SpaceTest::SetUp();
         if (IsSkipped()) return;
         QSqlQuery query(database);
+        const int material = persistence->ClassCode(Class(u"Material"));
         for (int id = 1; id <= 3; ++id)
-            ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO MATERIAL (BOLD_ID, BOLD_TYPE, NAME) VALUES (%1, 1, 'M%1')").arg(id)));
+            ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO MATERIAL (BOLD_ID, BOLD_TYPE, NAME) VALUES (%1, %2, 'M%1')").arg(id).arg(material)));
     }
     const QString sql = QStringLiteral("SELECT BOLD_ID, NAME FROM MATERIAL ORDER BY BOLD_ID");
 };
@@ -108,6 +112,70 @@ TEST_P(StatementCacheTest, ADriverWithASqliteOfItsOwnIsReadThroughQtSql) {
     EXPECT_EQ(cache.Size(), 0u);
     EXPECT_EQ(cache.PreparedCount(), 2);
     EXPECT_EQ(OpenCatalogFiles(), 1);
+}
+
+// Another program changes a column's type under a session's kept reads (PostgreSQL fixes a prepared statement's
+// result type): the failing statement is not kept, and outside a transaction the read is prepared again and runs.
+TEST_P(StatementCacheTest, AColumnTypeChangedByAnotherConnectionLeavesReadsWorking) {
+    const om::ClassInfo& material = Class(u"Material");
+    const QString condition = QStringLiteral("NAME = ?");
+    EXPECT_EQ(persistence->LoadWhere(material, condition, {QStringLiteral("M1")}).size(), 1u);
+    QSqlDatabase other = db->Open(QStringLiteral("other"));
+    QSqlQuery alter(other);
+    ASSERT_TRUE(alter.exec(GetParam() == SqlTestKind::PostgreSQL
+                               ? QStringLiteral("ALTER TABLE MATERIAL ALTER COLUMN NAME TYPE VARCHAR(300)")
+                               : QStringLiteral("CREATE TABLE OTHER_PROGRAM (A INTEGER)")));
+    for (const char* name : {"M2", "M3", "M1"}) {
+        try {
+            EXPECT_EQ(persistence->LoadWhere(material, condition, {QString::fromLatin1(name)}).size(), 1u) << name;
+        } catch (const EMaterialsError& e) {
+            ADD_FAILURE() << name << ": " << e.Message().toStdString();
+        }
+    }
+}
+
+// A run still busy when the connection is closed and opened again ends after a transaction began on the new
+// connection: its statement is not freed there (on PostgreSQL that would break the transaction).
+TEST_P(StatementCacheTest, ARunEndingAfterAReopenLeavesTheNewConnectionsTransactionAlone) {
+    TStatementCache& cache = TStatementCache::Of(database);
+    std::optional<TStatementRun> run;
+    run.emplace(cache.Read(sql));
+    ASSERT_TRUE(run->Next());
+    CloseAndOpenConnection();
+    ASSERT_TRUE(database.transaction());
+    {
+        TStatementRun count = cache.Read(QStringLiteral("SELECT COUNT(*) FROM MATERIAL"));
+        ASSERT_TRUE(count.Next());
+        EXPECT_EQ(count.Int64(0), 3);
+    }
+    run.reset();
+    QSqlQuery update(database);
+    EXPECT_TRUE(update.exec(QStringLiteral("UPDATE MATERIAL SET NAME = 'Z' WHERE BOLD_ID = 1")))
+        << update.lastError().text().toStdString();
+    EXPECT_TRUE(database.commit()) << database.lastError().text().toStdString();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE NAME = 'Z'")), 1);
+}
+
+// Closing a catalog connection, the program first lets the connection's statements go (CloseCatalogDatabase does):
+// Qt's close then succeeds, the file is closed at once, and a transaction left open is rolled back, its lock freed
+// for other connections (while the cache held statements, SQLite refused the close).
+TEST_P(StatementCacheTest, ReleasedStatementsLetTheCloseCloseTheConnection) {
+    if (GetParam() != SqlTestKind::SQLite) GTEST_SKIP() << "a SQLite file and its lock";
+    EXPECT_EQ(persistence->LoadWhere(Class(u"Material"), QStringLiteral("NAME = ?"), {QStringLiteral("M1")}).size(), 1u);
+    ASSERT_GT(TStatementCache::Of(database).Size(), 0u);
+    ASSERT_TRUE(database.transaction());
+    QSqlQuery update(database);
+    ASSERT_TRUE(update.exec(QStringLiteral("UPDATE MATERIAL SET NAME = 'T' WHERE BOLD_ID = 1")));
+    update = QSqlQuery();
+    persistence.reset();
+    TStatementCache::Release(database);
+    database.close();
+    EXPECT_FALSE(database.lastError().isValid()) << database.lastError().text().toStdString();
+    EXPECT_EQ(OpenCatalogFiles(), 0);
+    QSqlDatabase other = db->Open(QStringLiteral("other"));
+    QSqlQuery write(other);
+    EXPECT_TRUE(write.exec(QStringLiteral("UPDATE MATERIAL SET NAME = 'U' WHERE BOLD_ID = 2"))) << write.lastError().text().toStdString();
+    EXPECT_EQ(sqltest::SqlTestScalar(other, QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE NAME = 'T'")).toInt(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Space, StatementCacheTest, ::testing::ValuesIn(SpaceKinds()), SpaceKindName);
