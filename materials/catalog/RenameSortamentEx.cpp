@@ -242,22 +242,26 @@ void TRenameSortamentExList::ApplyRenames(TCustomProgressIndicator* indicator) {
             if (marked_.count(instance) && !instance->isDeleted()) {
                 const QString text = StoredNameOf(instance->get(u"derivedName").toString());
                 const bool clean = isClean(instance);
+                bool gone = false;
                 if (instance->get(u"name").toString() != text) {
                     if (direct && clean) {
                         std::optional<TSqlTransaction> savepoint;
                         if (savepoints) savepoint.emplace(database_);
                         query->Param(0).Value = text;
                         query->Param(1).Value = instance->dbId();
-                        query->ExecSQL();
+                        const int rows = query->ExecSQL();
                         if (savepoint) savepoint->Commit();
-                        written.emplace_back(instance, text);
+                        // No row: another session deleted the instance meanwhile. It is not renamed, and it keeps
+                        // in memory what it holds, there being nothing left to read it from.
+                        if (rows == 0) gone = true;
+                        else written.emplace_back(instance, text);
                     } else {
                         instance->set(u"name", text);
                     }
                 }
                 // A clean instance leaves memory (its attributes are read again on next use), so that a run over
                 // the whole catalog does not hold every instance it handled.
-                if (direct && clean) instance->objectSystem().unloadObject(instance);
+                if (direct && clean && !gone) instance->objectSystem().unloadObject(instance);
             }
         } catch (...) {
             // this instance keeps its name; the others are renamed
@@ -271,6 +275,15 @@ void TRenameSortamentExList::ApplyRenames(TCustomProgressIndicator* indicator) {
             transaction->Commit();
         } catch (...) {
             committed = false;
+        }
+        // A commit that failed may still hold the transaction and its locks (SQLite keeps them after a busy
+        // commit); they go before the names are set through the model, which reads the rows first.
+        if (!committed) {
+            try {
+                transaction->Rollback();
+            } catch (...) {
+            }
+            transaction.reset();
         }
         for (const auto& [instance, text] : written) {
             if (!marked_.count(instance) || instance->isDeleted()) continue;

@@ -245,7 +245,12 @@ void Object::ensureFetched(int index) {
             flagsOf(index) |= Fetched;
             return;
         }
-    if (m_system->m_persistence) m_system->m_persistence->fetchMember(*this, m);
+    if (m_system->m_persistence) {
+        m_system->m_persistence->fetchMember(*this, m);
+        // An attribute the store gave no value (the object is deleted, its row is gone) reads null and is not
+        // taken as read: it is asked for again on its next use.
+        if (m.kind == MemberKind::Attribute && m.persistent) return;
+    }
     flagsOf(index) |= Fetched;
 }
 
@@ -356,6 +361,8 @@ void Object::setAttribute(const MemberInfo& m, const Value& value) {
     if (m_state == PersistenceState::Deleted)
         throw Error(QStringLiteral("Object of class %1 is deleted").arg(m_class->name));
     ensureFetched(m.index);
+    // A value written is the member's own even where the store had none to give.
+    flagsOf(m.index) |= Fetched;
     Value& held = valueOf(m.index);
     Value v = coerce(m, value);
     if (held == v) return;

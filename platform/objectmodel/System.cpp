@@ -191,6 +191,18 @@ std::vector<Object*> System::heldList(Object* object, const MemberInfo& member) 
 
 void System::deleteObject(Object* o) {
     if (!o || o->m_deleting || o->isDeleted()) return;
+    // A deleted object is no longer read from the store, yet it is read while deleted (the analysis after a save)
+    // and again once an undo restores it: the stored attributes not read yet (a shell just loaded, an unloaded
+    // object) are read now, the first read bringing the whole row. One that fails stays unread, to be read when
+    // the object is restored.
+    if (!o->isNew() && o->m_class->persistent && m_persistence)
+        for (int index : unloadPlan(*o->m_class).attributes)
+            if (!(o->flagsOf(index) & Fetched)) {
+                try {
+                    o->ensureFetched(index);
+                } catch (...) {
+                }
+            }
     o->m_deleting = true;
     for (SystemObserver* obs : m_observers) obs->objectDeleting(*o);
     o->PrepareDelete();

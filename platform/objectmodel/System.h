@@ -87,7 +87,8 @@ public:
     void setLoadedLink(Object* object, const MemberInfo& member, Object* target);
     void setLoadedLinks(Object* object, const MemberInfo& member, const std::vector<Object*>& targets);
 
-    // The value a member holds now, without fetching or deriving it (persistence writing an object out).
+    // The value a member holds now, without fetching or deriving it (persistence writing an object out): null for
+    // a member not read yet, an unloaded object's stored attributes included.
     Value heldValue(Object* object, const MemberInfo& member) const;
     std::vector<Object*> heldList(Object* object, const MemberInfo& member) const;
 

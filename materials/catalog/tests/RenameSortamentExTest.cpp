@@ -6,9 +6,11 @@
 #include "materials/model/ModelServices.h"
 #include "materials/model/space/CoreObject.h"
 #include "materials/model/space/ObjectSpace.h"
+#include "materials/model/sql/CatalogDatabase.h"
 #include "materials/model/sql/tests/SqlTestDatabase.h"
 
 #include <gtest/gtest.h>
+#include <QSqlQuery>
 
 #include <algorithm>
 #include <stdexcept>
@@ -297,6 +299,108 @@ TEST_P(RenameSortamentExDatabaseTest, DirectWriteUpdatesTheRowsOfCleanInstances)
     space->UpdateDatabase();
     objectSpace->UpdateDatabase();
     EXPECT_EQ(StoredName(instances[3]), QStringLiteral("Сталь 20 2"));
+}
+
+// An instance unloaded by the run, then deleted and brought back by undo, still holds its stored attributes.
+TEST_P(RenameSortamentExDatabaseTest, AnUnloadedInstanceDeletedAndRestoredKeepsItsAttributes) {
+    TRenameSortamentExList& list = RenameSortamentExList();
+    list.SetConnectionString(objectSpace->ConnectionString());
+    list.DirectWrite = true;
+    for (om::Object* instance : instances) list.Add(instance);
+    list.ApplyRenames(nullptr);
+    list.Clear();
+    const int code = instances[0]->memberInfo(u"code").index;
+    ASSERT_EQ(instances[0]->memberState(code), om::PersistenceState::Invalid);
+    om::System& system = space->System();
+    system.setRetainDeleted(true);
+    instances[0]->deleteObject();
+    EXPECT_EQ(instances[0]->get(u"code").toString(), QStringLiteral("1")) << "read while deleted";
+    system.restoreObject(instances[0]);
+    EXPECT_EQ(instances[0]->get(u"code").toString(), QStringLiteral("1"));
+    EXPECT_EQ(instances[0]->get(u"name").toString(), QStringLiteral("Сталь 20 1"));
+}
+
+// A row another session deleted: before the run the instance is not renamed and keeps what memory holds; after
+// its unload its attributes read null and are not taken as read.
+TEST_P(RenameSortamentExDatabaseTest, AnInstanceWhoseRowIsGoneIsNeitherRenamedNorTakenAsRead) {
+    TRenameSortamentExList& list = RenameSortamentExList();
+    list.SetConnectionString(objectSpace->ConnectionString());
+    list.DirectWrite = true;
+    const int code = instances[0]->memberInfo(u"code").index;
+    ExecuteStatement(connection_, QStringLiteral("DELETE FROM SORTAMENTEX WHERE BOLD_ID = %1").arg(instances[0]->dbId()));
+    list.Add(instances[0]);
+    list.Add(instances[3]);
+    list.ApplyRenames(nullptr);
+    list.Clear();
+    EXPECT_EQ(instances[0]->memberState(code), om::PersistenceState::Current) << "not unloaded";
+    EXPECT_EQ(TextOf(instances[0], u"code"), QStringLiteral("1"));
+    EXPECT_EQ(TextOf(instances[0], u"name"), QStringLiteral("Круг 1"));
+    EXPECT_EQ(instances[3]->memberState(code), om::PersistenceState::Invalid);
+    EXPECT_EQ(StoredName(instances[3]), QStringLiteral("Сталь 20 2"));
+    ExecuteStatement(connection_, QStringLiteral("DELETE FROM SORTAMENTEX WHERE BOLD_ID = %1").arg(instances[3]->dbId()));
+    EXPECT_TRUE(instances[3]->get(u"code").isNull());
+    EXPECT_EQ(instances[3]->memberState(code), om::PersistenceState::Invalid);
+}
+
+// A subscriber that reads the name while the run goes on reads the committed one; once the run has committed,
+// the name is read again.
+TEST_P(RenameSortamentExDatabaseTest, ANameReadDuringTheRunIsReadAgainAfterTheCommit) {
+    TRenameSortamentExList& list = RenameSortamentExList();
+    list.SetConnectionString(objectSpace->ConnectionString());
+    list.DirectWrite = true;
+    struct Reader : om::Subscriber {
+        om::Object* instance = nullptr;
+        QString seen;
+        void receive(om::Object&, const om::MemberInfo&) override { seen = instance->get(u"name").toString(); }
+    } reader;
+    reader.instance = instances[0];
+    om::System& system = space->System();
+    (void)instances[0]->get(u"name");
+    system.subscribe(*instances[0], instances[0]->memberInfo(u"name"), reader);
+    list.Add(instances[0]);
+    list.ApplyRenames(nullptr);
+    list.Clear();
+    EXPECT_EQ(reader.seen, QStringLiteral("Круг 1")) << "read before the commit";
+    EXPECT_EQ(instances[0]->get(u"name").toString(), QStringLiteral("Сталь 20 1"));
+}
+
+// The catalog refuses the run's commit: the list's transaction is rolled back first, then the names are set
+// through the model and go with the next save.
+TEST_P(RenameSortamentExDatabaseTest, ACommitTheCatalogRefusesLeavesTheNamesToTheNextSave) {
+    TRenameSortamentExList& list = RenameSortamentExList();
+    list.SetConnectionString(objectSpace->ConnectionString());
+    list.DirectWrite = true;
+    const bool sqlite = GetParam() == sqltest::SqlTestKind::SQLite;
+    QSqlQuery reading(connection_);
+    if (sqlite) {
+        // A reader holds the file: the list's commit waits a little and fails busy, keeping its locks.
+        for (const QString& name : QSqlDatabase::connectionNames())
+            if (name.startsWith(QLatin1String("RenameSortamentEx")))
+                ExecuteStatement(QSqlDatabase::database(name, false), QStringLiteral("PRAGMA busy_timeout = 100"));
+        ASSERT_TRUE(reading.exec(QStringLiteral("BEGIN")));
+        ASSERT_TRUE(reading.exec(QStringLiteral("SELECT COUNT(*) FROM SORTAMENTEX")) && reading.next());
+    } else {
+        // A deferred check refuses every change of an instance at the commit.
+        ExecuteStatement(connection_, QStringLiteral("CREATE FUNCTION refuse_rename() RETURNS trigger LANGUAGE plpgsql "
+                                                     "AS $$BEGIN RAISE EXCEPTION 'refused'; END$$"));
+        ExecuteStatement(connection_, QStringLiteral("CREATE CONSTRAINT TRIGGER refuse_rename AFTER UPDATE ON SORTAMENTEX "
+                                                     "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION refuse_rename()"));
+    }
+    list.Add(instances[0]);
+    list.ApplyRenames(nullptr);
+    list.Clear();
+    if (sqlite) {
+        reading.finish();
+        ASSERT_TRUE(reading.exec(QStringLiteral("COMMIT")));
+    } else {
+        ExecuteStatement(connection_, QStringLiteral("DROP TRIGGER refuse_rename ON SORTAMENTEX"));
+    }
+    EXPECT_EQ(StoredName(instances[0]), QStringLiteral("Круг 1"));
+    EXPECT_EQ(TextOf(instances[0], u"name"), QStringLiteral("Сталь 20 1"));
+    EXPECT_EQ(instances[0]->persistenceState(), om::PersistenceState::Modified);
+    space->UpdateDatabase();
+    objectSpace->UpdateDatabase();
+    EXPECT_EQ(StoredName(instances[0]), QStringLiteral("Сталь 20 1"));
 }
 
 TEST_P(RenameSortamentExDatabaseTest, WithoutAConnectionDirectWriteRenamesThroughTheModel) {

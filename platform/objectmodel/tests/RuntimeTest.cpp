@@ -452,6 +452,92 @@ TEST_F(OmRuntimeTest, AnUnloadedObjectReadsItsAttributesAgainAndKeepsItsIdentity
     EXPECT_EQ(system->dirtyCount(), 0);
 }
 
+// What an unloaded object derived as a list is let go with its attributes, and derived again on the next read.
+TEST_F(OmRuntimeTest, AnUnloadedObjectLetsGoOfTheListsItDerived) {
+    struct Store : PersistenceController {
+        System* system = nullptr;
+        void fetchMember(Object& o, const MemberInfo& m) override {
+            if (m.isMulti()) system->setLoadedLinks(&o, m, {});
+            else if (m.name == u"name") system->setLoadedValue(&o, m, Value(QStringLiteral("box")));
+            else system->setLoadedValue(&o, m, Value());
+        }
+    } store;
+    store.system = system.get();
+    system->setPersistence(&store);
+    struct PartsByName : ExpressionEvaluator {
+        Object* item = nullptr;
+        void evaluate(Derivation& d) override {
+            if (!d.member.isMulti()) return;
+            if (!d.self.get(u"name").toString().isEmpty()) d.list = {item};
+        }
+    } parts;
+    parts.item = system->create(u"Item");
+    system->setExpressionEvaluator(&parts);
+    Object* group = system->loadObject(*types->classInfo(u"Group"), 4);
+    const MemberInfo& partCount = group->memberInfo(u"partCount");
+    ASSERT_EQ(group->list(partCount.index).count(), 1);
+    ASSERT_EQ(system->heldList(group, partCount).size(), 1u);
+    ASSERT_TRUE(system->unloadObject(group));
+    EXPECT_TRUE(system->heldList(group, partCount).empty());
+    EXPECT_EQ(group->list(partCount.index).count(), 1);
+}
+
+// A stored object that is deleted reads its attributes not read yet first: it is no longer read from the store
+// while deleted, and an undo that brings it back finds them whole.
+TEST_F(OmRuntimeTest, ADeletedObjectKeepsTheAttributesItHadNotReadYet) {
+    struct Store : PersistenceController {
+        System* system = nullptr;
+        void fetchMember(Object& o, const MemberInfo& m) override {
+            // As the catalog: a deleted object is not read.
+            if (o.isDeleted()) return;
+            if (m.isMulti()) system->setLoadedLinks(&o, m, {});
+            else if (m.name == u"name") system->setLoadedValue(&o, m, Value(QStringLiteral("nut")));
+            else if (m.name == u"options") system->setLoadedValue(&o, m, Value(qint32(3)));
+            else if (m.name == u"price") system->setLoadedValue(&o, m, Value(2.5));
+            else system->setLoadedValue(&o, m, Value());
+        }
+    } store;
+    store.system = system.get();
+    system->setPersistence(&store);
+    Object* item = system->loadObject(*types->classInfo(u"Item"), 9);
+    item->deleteObject();
+    EXPECT_EQ(item->get(u"options").toInt(), 3) << "read while deleted";
+    system->restoreObject(item);
+    EXPECT_EQ(item->get(u"name").toString(), u"nut");
+    EXPECT_EQ(item->get(u"options").toInt(), 3);
+    EXPECT_EQ(item->get(u"price").toDouble(), 2.5);
+}
+
+// An attribute the store has no value for (the object's row is gone, the object is deleted) reads null without
+// being taken as read: it is read again when the store has it; a value written to it is kept.
+TEST_F(OmRuntimeTest, AnAttributeTheStoreDidNotGiveIsReadAgain) {
+    struct Store : PersistenceController {
+        System* system = nullptr;
+        bool gone = true;
+        void fetchMember(Object& o, const MemberInfo& m) override {
+            if (gone) return;
+            if (m.isMulti()) system->setLoadedLinks(&o, m, {});
+            else if (m.name == u"name") system->setLoadedValue(&o, m, Value(QStringLiteral("nut")));
+            else system->setLoadedValue(&o, m, Value());
+        }
+    } store;
+    store.system = system.get();
+    system->setPersistence(&store);
+    Object* item = system->loadObject(*types->classInfo(u"Item"), 9);
+    const int name = item->memberInfo(u"name").index;
+    EXPECT_TRUE(item->get(u"name").isNull());
+    EXPECT_EQ(item->memberState(name), PersistenceState::Invalid);
+    store.gone = false;
+    EXPECT_EQ(item->get(u"name").toString(), u"nut");
+    EXPECT_EQ(item->memberState(name), PersistenceState::Current);
+    store.gone = true;
+    Object* other = system->loadObject(*types->classInfo(u"Item"), 10);
+    other->set(u"name", QStringLiteral("bolt"));
+    EXPECT_EQ(other->memberState(name), PersistenceState::Modified);
+    store.gone = false;
+    EXPECT_EQ(other->get(u"name").toString(), u"bolt");
+}
+
 // Only a stored object without unsaved state is unloaded; any other keeps its values.
 TEST_F(OmRuntimeTest, UnloadRefusesNewChangedAndDeletedObjects) {
     Object* fresh = system->create(u"Item");
