@@ -17,6 +17,10 @@
 #include "materials/properties/PropertiesBinding.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QToolTip>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -260,6 +264,9 @@ TEST_F(SortamentExWizardTest, ThePatternPageDrawsTheInstancesPattern) {
         bool enabled = false;
         std::array<QStringList, 4> captions;
         std::array<QStringList, 4> hints;
+        QStringList texts, wideTexts, fullCaptions;
+        QString tip;
+        bool tipBelow = false;
         int width = 0, wide = 0, back = 0;
     } drawn;
     steps.push_back([&](TStdWizardForm& form) {
@@ -273,9 +280,30 @@ TEST_F(SortamentExWizardTest, ThePatternPageDrawsTheInstancesPattern) {
                 drawn.captions[size_t(block)] << field->Caption();
                 drawn.hints[size_t(block)] << host.PatternView()->HintOf(field);
             }
+        const auto texts = [&] {
+            QStringList out;
+            for (TlxFieldDef* field : host.PatternDrawing().Block(bkLeft)) out << host.PatternView()->LabelOf(field)->text();
+            return out;
+        };
+        for (TlxFieldDef* field : host.PatternDrawing().Block(bkLeft)) drawn.fullCaptions << field->Caption();
+        form.resize(760, 560);
+        form.show();
+        ProcessEvents();
+        drawn.texts = texts();
+        // The mouse entering the field shows its full name below it.
+        QLabel* label = host.PatternView()->LabelOf(host.PatternDrawing().Block(bkLeft).at(1));
+        QEnterEvent enter(QPointF(2, 2), label->mapTo(label->window(), QPointF(2, 2)), label->mapToGlobal(QPointF(2, 2)));
+        QApplication::sendEvent(label, &enter);
+        drawn.tip = QToolTip::text();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->inherits("QTipLabel") && top->isVisible())
+                drawn.tipBelow = top->geometry().top() >= label->mapToGlobal(label->rect().bottomLeft()).y();
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(label, &leave);
         drawn.width = host.PatternDrawing().FieldWidth();
         host.TogglePatternWidth();
         drawn.wide = host.PatternDrawing().FieldWidth();
+        drawn.wideTexts = texts();
         form.grab().save(WizardShot(QStringLiteral("SortamentExWizardPattern.png")));
         host.TogglePatternWidth();
         drawn.back = host.PatternDrawing().FieldWidth();
@@ -293,6 +321,13 @@ TEST_F(SortamentExWizardTest, ThePatternPageDrawsTheInstancesPattern) {
     EXPECT_TRUE(drawn.captions[bkTop].isEmpty());
     EXPECT_TRUE(drawn.captions[bkRight].isEmpty());
     EXPECT_NE(drawn.hints[bkLeft][1], drawn.captions[bkLeft][1]);
+    // A caption wider than its box is cut with "…" in the fixed width and whole in the widest.
+    ASSERT_EQ(drawn.texts.size(), 2);
+    EXPECT_TRUE(drawn.texts[1].endsWith(QChar(0x2026))) << drawn.texts[1].toStdString();
+    EXPECT_TRUE(drawn.fullCaptions[1].startsWith(drawn.texts[1].chopped(1)));
+    EXPECT_EQ(drawn.wideTexts, drawn.fullCaptions);
+    EXPECT_EQ(drawn.tip, drawn.hints[bkLeft][1]);
+    EXPECT_TRUE(drawn.tipBelow);
     EXPECT_EQ(drawn.width, 50);
     EXPECT_NE(drawn.wide, 50);
     EXPECT_EQ(drawn.back, 50);
@@ -302,6 +337,8 @@ TEST_F(SortamentExWizardTest, ThePatternPageDrawsTheInstancesPattern) {
 TEST_F(SortamentExWizardTest, TheDescriptionWidthIsKept) {
     TCustomRegistry& registry = GetRegistryXML();
     registry.OpenKey(QStringLiteral("\\wizards\\SortamentExWizard"));
+    // The settings are shared by the tests of the program: what was there goes back at the end.
+    const int before = registry.ReadInteger(QStringLiteral("pnPropValueDescription.Width"), 0);
     registry.WriteInteger(QStringLiteral("pnPropValueDescription.Width"), 0);
     int set = 0, restored = 0;
     steps.push_back([&](TStdWizardForm& form) {
@@ -327,6 +364,33 @@ TEST_F(SortamentExWizardTest, TheDescriptionWidthIsKept) {
     ExecuteSortamentExWizard(*space, 2, existing, nullptr);
     EXPECT_EQ(set, 230);
     EXPECT_EQ(restored, set);
+    registry.OpenKey(QStringLiteral("\\wizards\\SortamentExWizard"));
+    registry.WriteInteger(QStringLiteral("pnPropValueDescription.Width"), before);
+}
+
+// In a window bigger than the default the description opens at its kept width and keeps it as the window grows.
+TEST_F(SortamentExWizardTest, TheDescriptionWidthIsKeptInABiggerWindow) {
+    TCustomRegistry& registry = GetRegistryXML();
+    registry.OpenKey(QStringLiteral("\\wizards\\SortamentExWizard"));
+    // The settings are shared by the tests of the program: what was there goes back at the end.
+    const int before = registry.ReadInteger(QStringLiteral("pnPropValueDescription.Width"), 0);
+    registry.WriteInteger(QStringLiteral("pnPropValueDescription.Width"), 230);
+    int restored = 0, grown = 0;
+    steps.push_back([&](TStdWizardForm& form) {
+        form.resize(1100, 700);
+        form.show();
+        ProcessEvents();
+        restored = Running()->Host().DescriptionSplitter()->sizes().value(1);
+        form.resize(1300, 700);
+        ProcessEvents();
+        grown = Running()->Host().DescriptionSplitter()->sizes().value(1);
+        form.Logic().ActionCancel();
+    });
+    ExecuteSortamentExWizard(*space, 2, existing, nullptr);
+    registry.OpenKey(QStringLiteral("\\wizards\\SortamentExWizard"));
+    registry.WriteInteger(QStringLiteral("pnPropValueDescription.Width"), before);
+    EXPECT_EQ(restored, 230);
+    EXPECT_EQ(grown, 230);
 }
 
 // Help follows the step and the page only while inserting.
