@@ -33,6 +33,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QMouseEvent>
+#include <QStyleOption>
 #include <QSplitter>
 #include <QTableView>
 #include <QTimer>
@@ -102,6 +104,57 @@ QTableView* makeGrid(QWidget* parent, const char* name, QAbstractItemModel* mode
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     return grid;
 }
+
+// An ellipsis button drawn at the right edge of a cell (the whole of a narrow one); a click on it runs the command
+// of its row. Over the value column the value is painted beside it.
+class TEllipsisCellDelegate : public TPropValueCellDelegate {
+public:
+    TEllipsisCellDelegate(TRowObject rowObject, bool paintsValue, std::function<bool()> shown,
+                          std::function<void(const QModelIndex&)> pressed, QObject* parent)
+        : TPropValueCellDelegate(std::move(rowObject), parent),
+          paintsValue_(paintsValue),
+          shown_(std::move(shown)),
+          pressed_(std::move(pressed)) {}
+
+    static QRect ButtonRect(const QRect& cell) {
+        const int width = std::min(cell.width(), 20);
+        return QRect(cell.right() - width + 1, cell.top(), width, cell.height());
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (paintsValue_) {
+            QStyleOptionViewItem rest(option);
+            rest.rect.setRight(ButtonRect(option.rect).left() - 1);
+            TPropValueCellDelegate::paint(painter, rest, index);
+        } else {
+            QStyledItemDelegate::paint(painter, option, index);
+        }
+        if (!shown_()) return;
+        QStyleOptionButton button;
+        button.rect = ButtonRect(option.rect);
+        button.text = QString(QChar(0x2026));
+        button.state = QStyle::State_Enabled | QStyle::State_Raised;
+        const QWidget* widget = option.widget;
+        (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_PushButton, &button, painter, widget);
+    }
+
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override {
+        if (event->type() == QEvent::MouseButtonRelease && shown_()) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton && ButtonRect(option.rect).contains(mouse->position().toPoint())) {
+                pressed_(index);
+                return true;
+            }
+        }
+        return TPropValueCellDelegate::editorEvent(event, model, option, index);
+    }
+
+private:
+    bool paintsValue_;
+    std::function<bool()> shown_;
+    std::function<void(const QModelIndex&)> pressed_;
+};
 
 }  // namespace
 
@@ -742,7 +795,8 @@ TTypoSizeEditorLogic::TTypoSizeEditorLogic(TCatalogSpace& space, int mode, om::O
                         {tre("Значение"), QStringLiteral("hintOfSize"), {}, {}, {}},
                         {tre("Ед.изм."), QStringLiteral("propDef.measurementEntity.userUnit.designation"), {}, {}, {}},
                         {tre("Префикс"), QStringLiteral("prefix"), {}, {}, {}},
-                        {tre("Суффикс"), QStringLiteral("suffix"), {}, {}, {}}});
+                        {tre("Суффикс"), QStringLiteral("suffix"), {}, {}, {}},
+                        {QString(), QString(), [](om::Object*) { return QString(); }}});
     values_.SetVariable(QStringLiteral("varExtended"), om::ocl::Value(extended));
     actionUpdate_ = makeAction(this, "ActionUpdate", tre("Изменить..."), QStringLiteral("F4"));
     actionSelectAll_ = makeAction(this, "ActionSelectAll", tre("Выделить все"), {});
@@ -886,9 +940,26 @@ TfrmTypoSizeEditor::TfrmTypoSizeEditor(TCatalogSpace& space, int mode, om::Objec
     auto* layout = new QVBoxLayout(this);
     tvPropValue_ = makeGrid(this, "tvPropValue", &logic_.Values(), false);
     tvPropValue_->setColumnWidth(0, 24);
-    tvPropValue_->setItemDelegateForColumn(2, new TPropValueCellDelegate(
-                                                  [this](const QModelIndex& index) { return logic_.Values().ObjectAt(index.row()); },
-                                                  tvPropValue_));
+    // The value's ellipsis is always there; the last column's only while the value can be changed. Either opens
+    // the value dialog for its row.
+    const auto rowObject = [this](const QModelIndex& index) { return logic_.Values().ObjectAt(index.row()); };
+    const auto edit = [this](const QModelIndex& index) {
+        tvPropValue_->setCurrentIndex(logic_.Values().index(index.row(), 1));
+        logic_.SetFocusedValue(logic_.Values().ObjectAt(index.row()));
+        if (logic_.ActionUpdate()->isEnabled()) logic_.UpdateValue();
+    };
+    tvPropValue_->setItemDelegateForColumn(2, new TEllipsisCellDelegate(rowObject, true, [] { return true; }, edit,
+                                                                         tvPropValue_));
+    tvPropValue_->setItemDelegateForColumn(
+        kEditColumn,
+        new TEllipsisCellDelegate(rowObject, false, [this] { return logic_.ActionUpdate()->isEnabled(); }, edit,
+                                  tvPropValue_));
+    QHeaderView* header = tvPropValue_->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(std::min(header->minimumSectionSize(), 20));
+    header->setSectionResizeMode(kEditColumn - 1, QHeaderView::Stretch);
+    header->setSectionResizeMode(kEditColumn, QHeaderView::Fixed);
+    tvPropValue_->setColumnWidth(kEditColumn, 24);
     tvPropValue_->addActions({logic_.ActionUpdate(), logic_.ActionSelectAll(), logic_.ActionUnSelectAll(),
                               logic_.ActionInvertSelection()});
     layout->addWidget(tvPropValue_, 1);
@@ -949,6 +1020,7 @@ void TfrmTypoSizeEditor::Start(om::Object* typoSize) {
 
 void TfrmTypoSizeEditor::Refresh() {
     if (!lbItemValue_) return;
+    tvPropValue_->viewport()->update();
     lbItemValue_->setText(logic_.Designation());
     const int row = logic_.Values().IndexOf(logic_.FocusedValue());
     if (row >= 0 && tvPropValue_->currentIndex().row() != row) {

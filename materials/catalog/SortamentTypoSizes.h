@@ -273,6 +273,8 @@ private:
 class TfrmTypoSizeEditor : public TManagedForm, public IStoredPlacement {
     Q_OBJECT
 public:
+    // The column of the value's edit button (the last).
+    static constexpr int kEditColumn = 6;
     TfrmTypoSizeEditor(TCatalogSpace& space, int mode, om::Object* sortament, bool extended,
                        std::function<void(om::Object*)> reported, QWidget* parent = nullptr);
     ~TfrmTypoSizeEditor() override;

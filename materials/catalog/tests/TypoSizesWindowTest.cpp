@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 #include <deque>
 
@@ -381,7 +382,6 @@ TEST_F(TypoSizesWindowTest, ContinuousInputKeepsAcceptedTypoSizesAndDiscardsTheF
     EXPECT_EQ(LivingSizes(), 11);
 }
 
-// The width of the typo-size list is kept beside the window's placement.
 // The status column pictures whether a value is shown in the designation; the values are drawn by the property-value
 // cell painter.
 TEST_F(TypoSizesWindowTest, StatusPicturesAndPaintedValues) {
@@ -431,6 +431,67 @@ TEST_F(TypoSizesWindowTest, StatusPicturesAndPaintedValues) {
     window.RollBackOpenBlock();
 }
 
+// In the editor the value's ellipsis button and the edit column's open the value dialog for their row; the edit
+// column shows none while the value cannot be changed.
+TEST_F(TypoSizesWindowTest, TheEditorsEllipsisButtonsOpenTheValueDialog) {
+    TTypoSizeHooks& hooks = TypoSizeHooks();
+    const auto previous = hooks.EditSizeValue;
+    std::vector<om::Object*> edited;
+    hooks.EditSizeValue = [&](TCatalogSpace&, om::Object& value, om::Object&) {
+        edited.push_back(&value);
+        return false;
+    };
+    {
+        TfrmTypoSizeEditor editor(*space, 1, bar, false, nullptr);
+        editor.Start(LivingOf(space->ListOf(bar, u"typoSizeValue")).front());
+        editor.resize(620, 380);
+        editor.show();
+        ProcessEvents();
+        QTableView* grid = editor.Grid();
+        TExpressionListModel& values = editor.Logic().Values();
+        ASSERT_GE(values.Count(), 2);
+        ASSERT_EQ(values.columnCount(), TfrmTypoSizeEditor::kEditColumn + 1);
+        EXPECT_EQ(grid->columnWidth(TfrmTypoSizeEditor::kEditColumn), 24);
+        const auto clickButton = [&](int row, int column) {
+            const QRect cell = grid->visualRect(values.index(row, column));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 4, cell.center().y()));
+        };
+        clickButton(1, 2);
+        ASSERT_EQ(edited.size(), 1u);
+        EXPECT_EQ(edited.back(), values.ObjectAt(1));
+        EXPECT_EQ(editor.Logic().FocusedValue(), values.ObjectAt(1));
+        clickButton(0, TfrmTypoSizeEditor::kEditColumn);
+        ASSERT_EQ(edited.size(), 2u);
+        EXPECT_EQ(edited.back(), values.ObjectAt(0));
+        // A click on the value away from its button opens nothing.
+        const QRect value = grid->visualRect(values.index(1, 2));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(value.left() + 4, value.center().y()));
+        EXPECT_EQ(edited.size(), 2u);
+        editor.grab().save(ShotPath(QStringLiteral("TypoSizeEditorButtons.png")));
+        editor.reject();
+    }
+    // Without the value dialog the edit column is empty and its click opens nothing.
+    hooks.EditSizeValue = nullptr;
+    {
+        TfrmTypoSizeEditor editor(*space, 1, bar, false, nullptr);
+        editor.Start(LivingOf(space->ListOf(bar, u"typoSizeValue")).front());
+        editor.show();
+        ProcessEvents();
+        EXPECT_FALSE(editor.Logic().ActionUpdate()->isEnabled());
+        const QRect cell = editor.Grid()->visualRect(editor.Logic().Values().index(0, TfrmTypoSizeEditor::kEditColumn));
+        const QImage shot = editor.Grid()->viewport()->grab(cell).toImage();
+        bool plain = true;
+        for (int y = 2; y < shot.height() - 2; ++y)
+            for (int x = 2; x < shot.width() - 2; ++x)
+                if (shot.pixel(x, y) != shot.pixel(2, 2)) plain = false;
+        EXPECT_TRUE(plain) << "no button drawn";
+        editor.reject();
+    }
+    hooks.EditSizeValue = previous;
+    EXPECT_EQ(edited.size(), 2u);
+}
+
+// The width of the typo-size list is kept beside the window's placement.
 TEST_F(TypoSizesWindowTest, TheListWidthIsKept) {
     QTemporaryDir dir;
     TRegistryXML registry(dir.filePath(QStringLiteral("settings.xml")));
