@@ -308,7 +308,9 @@ void Object::ensureDerived(int index) {
     } else {
         s.value = coerce(m, d.value);
     }
-    s.flags = quint8((s.flags & ~Deriving) | DerivedValid);
+    // A change of what the derivation read, made while it ran, leaves the member stale: derived again on the next read.
+    const bool fresh = s.generation == frame.generation;
+    s.flags = quint8((s.flags & ~Deriving) | (fresh ? DerivedValid : 0));
 }
 
 Value Object::get(int index) {

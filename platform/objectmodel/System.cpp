@@ -378,29 +378,20 @@ void System::invalidate(Object* object, const MemberInfo& member) {
     if (told == m_outsideTold) object->m_extra->giveBack(member.index, entries);
 }
 
-// Loading is no change: no change receiver runs. What subscribed to the member before it was loaded hears of it (a
-// derivation that compared the stored value through a query, outside subscribers), except a derivation running now:
-// it reads the loaded value, so its subscription stays for the member's next change. A derivation that reads a
-// member not loaded yet subscribes before the read fetches it; were its subscription spent by the load, it would
-// never hear of a later change.
+// Loading is no change: no change receiver runs, and no derivation goes stale. What a derived member read, or compared
+// through a query without reading it, is the value loaded, so the subscriptions of derived members stay, those of a
+// derivation running now included (it subscribed before its read fetched the row). Outside subscribers hear of it.
 void System::loaded(Object* object, const MemberInfo& member) {
     if (!object->m_extra) return;
-    std::vector<Entry> entries = object->m_extra->take(member.index);
-    std::vector<Entry> running;
-    for (Entry& e : entries) {
-        Object* reader = e.token->object;
-        if (reader && !e.token->subscriber && reader->m_derived) {
-            const Object::Slot& slot = reader->derivedSlot(e.member);
-            if (slot.generation == e.generation && (slot.flags & Deriving)) {
-                running.push_back(std::move(e));
-                continue;
-            }
-        }
-        fire(e, object, member);
-    }
-    if (running.empty()) return;
-    auto& list = object->extra().entriesOf(member.index);
-    list.insert(list.end(), std::make_move_iterator(running.begin()), std::make_move_iterator(running.end()));
+    Object::Extra::Subscriptions* subscriptions = object->m_extra->find(member.index);
+    if (!subscriptions) return;
+    std::vector<Entry>& entries = subscriptions->second;
+    std::vector<Entry> outside;
+    for (const Entry& e : entries)
+        if (e.token->subscriber) outside.push_back(e);
+    if (outside.empty()) return;
+    std::erase_if(entries, [](const Entry& e) { return e.token->subscriber != nullptr; });
+    for (const Entry& e : outside) fire(e, object, member);
 }
 
 void System::fire(const Entry& e, Object* object, const MemberInfo& member) {
@@ -413,7 +404,10 @@ void System::fire(const Entry& e, Object* object, const MemberInfo& member) {
     Object* s = t->object;
     if (!s) return;
     Object::Slot& slot = s->derivedSlot(e.member);
-    if (slot.generation != e.generation || !(slot.flags & DerivedValid)) return;
+    if (slot.generation != e.generation) return;
+    // A valid member goes stale; a derivation running now that read what changed ends stale (what it returns is
+    // derived again on the next read), and so do the running derivations that read it in turn.
+    if (!(slot.flags & (DerivedValid | Deriving))) return;
     slot.flags &= quint8(~DerivedValid);
     ++slot.generation;
     invalidate(s, *s->m_class->members[size_t(e.member)]);

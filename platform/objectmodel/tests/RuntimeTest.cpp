@@ -879,4 +879,87 @@ TEST_F(OmRuntimeTest, ObjectsMadeAfterOthersWentStartWithTheirOwnValues) {
     EXPECT_EQ(loaded->link(loaded->memberInfo(u"partOf").index), group);
 }
 
+// A row store: a fetch of any member loads the name and the price.
+struct StoredRowFetcher : PersistenceController {
+    System* system = nullptr;
+    void fetchMember(Object& o, const MemberInfo&) override {
+        system->setLoadedValue(&o, o.memberInfo(u"name"), Value(QStringLiteral("stored")));
+        system->setLoadedValue(&o, o.memberInfo(u"price"), Value(2.5));
+    }
+};
+
+// An outer derivation reads an inner one that compared y.name as a query does (subscribed, not fetched); the
+// outer then loads y's row. The load changes nothing either read: both stay subscribed, and a later change of y's name
+// reaches both.
+TEST_F(OmRuntimeTest, ALoadUnderARunningDerivationKeepsItsLinkToAnInnerOne) {
+    StoredRowFetcher fetcher;
+    fetcher.system = system.get();
+    system->setPersistence(&fetcher);
+    Object* y = system->loadObject(*types->classInfo(u"Item"), 1);
+    Object* q = system->create(u"Item");
+    Object* outer = system->create(u"Item");
+    struct Ev : ExpressionEvaluator {
+        Object *y = nullptr, *q = nullptr;
+        QString answer = QStringLiteral("old");
+        void evaluate(Derivation& d) override {
+            if (&d.self == q) {
+                d.self.objectSystem().subscribeToMember(*y, y->memberInfo(u"name"));
+                d.value = answer;
+                return;
+            }
+            const QString inner = q->get(u"shout").toString();
+            y->get(u"price");  // loads y's row, its name with it
+            d.value = inner + QStringLiteral("+");
+        }
+    } ev;
+    ev.y = y;
+    ev.q = q;
+    system->setExpressionEvaluator(&ev);
+    EXPECT_EQ(outer->get(u"shout").toString(), u"old+");
+    ev.answer = QStringLiteral("new");
+    y->set(u"name", QStringLiteral("changed"));
+    EXPECT_EQ(q->get(u"shout").toString(), u"new");
+    EXPECT_EQ(outer->get(u"shout").toString(), u"new+") << "outer stale: its subscription to the inner one was spent";
+}
+
+// A derivation reads the extent, then a stored object of the class is loaded while it runs (a link followed).
+// A later creation must make it stale.
+TEST_F(OmRuntimeTest, AnExtentReadBeforeALoadDuringTheDerivationIsFollowed) {
+    struct Ev : ExpressionEvaluator {
+        System* system = nullptr;
+        const ClassInfo* item = nullptr;
+        void evaluate(Derivation& d) override {
+            const int n = int(system->allInstances(*item).size());
+            system->loadObject(*item, 42);
+            d.value = QString::number(n);
+        }
+    } ev;
+    ev.system = system.get();
+    ev.item = types->classInfo(u"Item");
+    system->setExpressionEvaluator(&ev);
+    Object* reader = system->create(u"Group");
+    EXPECT_EQ(reader->get(u"shout").toString(), u"0");
+    system->create(u"Item");
+    EXPECT_EQ(reader->get(u"shout").toString(), u"2") << "stale: the extent subscription was spent by the load";
+}
+
+// A derivation that changes a member it has read returns what it computed and is derived again on the next read.
+TEST_F(OmRuntimeTest, AChangeOfWhatARunningDerivationReadLeavesItStale) {
+    Object* x = system->create(u"Item");
+    x->set(u"name", QStringLiteral("a"));
+    struct Ev : ExpressionEvaluator {
+        Object* x = nullptr;
+        void evaluate(Derivation& d) override {
+            const QString before = x->get(u"name").toString();
+            if (before == u"a") x->set(u"name", QStringLiteral("b"));
+            d.value = before;
+        }
+    } ev;
+    ev.x = x;
+    system->setExpressionEvaluator(&ev);
+    Object* reader = system->create(u"Group");
+    EXPECT_EQ(reader->get(u"shout").toString(), u"a");
+    EXPECT_EQ(reader->get(u"shout").toString(), u"b") << "stale after a change made while it ran";
+}
+
 }  // namespace

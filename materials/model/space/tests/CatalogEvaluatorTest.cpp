@@ -2,7 +2,10 @@
 
 #include "materials/model/BusinessModel.h"
 #include "materials/model/space/CatalogEvaluator.h"
+#include "materials/model/services/UndoHandler.h"
 #include "platform/objectmodel/ocl/RuntimeModel.h"
+
+#include <random>
 
 namespace materials::spacetest {
 namespace {
@@ -208,6 +211,125 @@ TEST_P(SpaceEvaluatorTest, ChainsOfParentsOfAStoredTreeAreSharedAndFollowMoves) 
         move(Far, Farther);
         check("leaf/top/far/farther", "farther/far/top/leaf/below");
         EXPECT_EQ(names(g[Middle]), "other/far/farther");
+        ocl.reset();
+    }
+}
+
+// Random moves, renames, new groups, deletions and their undo, cycles made and undone, saves and reloads: after
+// every step some chains of parents (and paths) are read, before the walk, and compared with a walk up the links.
+TEST_P(SpaceEvaluatorTest, RandomTreeEditsKeepChainsOfParentsFresh) {
+    for (const char16_t* cls : {u"MaterialGroup", u"AdmCategoryGroup"}) {
+        SCOPED_TRACE(QString::fromUtf16(cls).toStdString());
+        const bool hasPath = QStringView(cls) == u"MaterialGroup";
+        Reopen();
+        std::vector<qint64> ids;
+        {
+            std::vector<om::Object*> made;
+            for (int i = 0; i < 12; ++i) {
+                made.push_back(Create(cls));
+                made.back()->set(u"name", QStringLiteral("g%1").arg(i));
+                if (i > 0 && i % 3 != 0) made.back()->set(u"partOf", made[size_t(i - 1)]);
+            }
+            persistence->Save();
+            for (om::Object* g : made) ids.push_back(g->dbId());
+        }
+        std::unique_ptr<TCatalogEvaluator> ocl;
+        std::unique_ptr<TBoldUndoHandler> undo;
+        std::vector<om::Object*> g;
+        auto reopen = [&] {
+            undo.reset();
+            ocl.reset();
+            Reopen();
+            ocl = std::make_unique<TCatalogEvaluator>(*system, *persistence);
+            undo = std::make_unique<TBoldUndoHandler>(*system);
+            undo->SetEnabled(true);
+            g = persistence->ObjectsByIds(ids);
+        };
+        reopen();
+        std::mt19937 rnd(unsigned(7 + qEnvironmentVariableIntValue("SUITE_CHAIN_TEST_SEED")));
+        auto pick = [&](size_t n) { return size_t(rnd() % n); };
+        auto walk = [](om::Object* o) {
+            QStringList out;
+            for (om::Object* p = o->get(u"partOf").toObject(); p; p = p->get(u"partOf").toObject())
+                out << p->get(u"name").toString();
+            return out.join(u'/').toStdString();
+        };
+        auto walkPath = [](om::Object* o) {
+            QStringList out;
+            for (om::Object* p = o; p; p = p->get(u"partOf").toObject()) out.prepend(p->get(u"name").toString());
+            return out.join(u'/').toStdString();
+        };
+        auto chain = [](om::Object* o) {
+            QStringList out;
+            for (om::Object* p : o->list(u"allParents").items()) out << p->get(u"name").toString();
+            return out.join(u'/').toStdString();
+        };
+        auto check = [&](om::Object* o, int step) {
+            if (o->isDeleted()) return;
+            // The chain first: the walk would load the rows above outside any derivation.
+            const std::string derived = chain(o);
+            const std::string path = hasPath ? o->get(u"path").toString().replace(u'\\', u'/').toStdString() : std::string();
+            EXPECT_EQ(derived, walk(o)) << "step " << step << " " << o->get(u"name").toString().toStdString();
+            if (hasPath) EXPECT_EQ(path, walkPath(o)) << "step " << step;
+        };
+        auto inSubtree = [](om::Object* candidate, om::Object* root) {
+            for (om::Object* p = candidate; p; p = p->get(u"partOf").toObject())
+                if (p == root) return true;
+            return false;
+        };
+        int renames = 0;
+        // Objects a save frees (deleted, or made and undone) leave the test's list first.
+        auto prune = [&] { std::erase_if(g, [](om::Object* x) { return x->isDeleted(); }); };
+        for (int step = 0; step < 300 && !HasFailure(); ++step) {
+            undo->SetCheckPoint();
+            const int what = int(pick(12));
+            om::Object* o = g[pick(g.size())];
+            if (o->isDeleted()) continue;
+            if (what < 5) {
+                om::Object* under = pick(4) == 0 ? nullptr : g[pick(g.size())];
+                if (under && (under->isDeleted() || inSubtree(under, o))) continue;
+                o->set(u"partOf", under);
+            } else if (what == 5) {
+                o->set(u"name", QStringLiteral("r%1").arg(++renames));
+            } else if (what == 6) {
+                undo->UndoLatest();
+                if (undo->UndoCount() > 0) undo->UndoLatest();
+            } else if (what == 7) {
+                std::vector<om::Object*> alive;
+                for (om::Object* x : g)
+                    if (!x->isDeleted()) alive.push_back(x);
+                o->deleteObject();
+                undo->UndoLatest();
+                for (om::Object* x : alive) ASSERT_FALSE(x->isDeleted()) << "undo of a deletion, step " << step;
+            } else if (what == 8) {
+                prune();
+                persistence->Save();
+                undo->ClearAllUndoBlocks();
+            } else if (what == 9) {
+                prune();
+                persistence->Save();
+                ids.clear();
+                for (om::Object* x : g) ids.push_back(x->dbId());
+                reopen();
+            } else if (what == 10) {
+                om::Object* made = Create(cls);
+                made->set(u"name", QStringLiteral("n%1").arg(step));
+                made->set(u"partOf", o);
+                g.push_back(made);
+                undo->SetCheckPoint();
+            } else {
+                // A cycle is refused when read, and the tree reads well once it is undone.
+                om::Object* below = o;
+                while (!below->list(u"parts").items().empty()) below = below->list(u"parts").items().front();
+                if (below == o) continue;
+                o->set(u"partOf", below);
+                EXPECT_THROW(below->list(u"allParents").items(), om::Error) << "step " << step;
+                undo->UndoLatest();
+            }
+            for (int k = 0; k < 3; ++k) check(g[pick(g.size())], step);
+        }
+        for (om::Object* o : g) check(o, -1);
+        undo.reset();
         ocl.reset();
     }
 }
