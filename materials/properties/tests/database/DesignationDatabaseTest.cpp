@@ -73,6 +73,7 @@ TEST_P(DesignationDatabaseTest, RebuiltDesignationsReadBackTheSame) {
     EXPECT_EQ(built.count(QString()), 0u);
     persistence->Save();
 
+    evaluator.reset();  // before the system it serves
     Reopen();
     Bind();
     std::map<QString, QString> read;
