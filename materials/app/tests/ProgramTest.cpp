@@ -225,13 +225,11 @@ TEST_F(AppProgramFixture, ScreenshotOfTheFavoritesAndTheAnalogsWindowOpenedFromT
 // its window shows, and what it formed is in the program's own catalog afterwards.
 TEST_F(AppProgramFixture, DemoCatalogUnderAnXServerGetsItsDesignationsFromThePatterns) {
     SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");
-    const QString picture = QStringLiteral(MATERIALS_ARTIFACT_DIR) + QStringLiteral("/materials-demo.png");
-    QFile::remove(picture);
-    QProcess process;
-    StartUnderXvfb(process, xvfbRun, QStringLiteral("1280x1024"), {picture, QStringLiteral(MATERIALS_PROGRAM), QStringLiteral("--demo")});
-    ASSERT_TRUE(process.waitForFinished(150000)) << "the X server run did not end";
-    EXPECT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
-    EXPECT_FALSE(QImage(picture).isNull());
+    SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
+    // The picture waits for the main window: the builder's window alone may look settled on a busy machine, and
+    // ending the program then would end the making of the demo.
+    const QString picture = ScreenshotOfScriptedDemo(xvfbRun, "materials-demo.png", "WaitForMainWindow.sh", 150000);
+    EXPECT_FALSE(QImage(picture).isNull()) << "no picture at " << picture.toStdString();
 
     const QString file = Folder("data") + QStringLiteral("/Zorvan/MATERIALS/materials.db");
     ASSERT_TRUE(QFile::exists(file));
