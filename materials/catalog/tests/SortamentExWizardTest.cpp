@@ -39,6 +39,24 @@ QString WizardShot(const QString& name) { return QDir(QStringLiteral(SUITE_CATAL
 
 // A round bar of steel under a TU document whose pattern shows the sortament's name and an enumerated accuracy
 // ("А", "Б"); one instance with accuracy "А".
+// The wizard's kept description width, set for one test; what the settings held goes back at the end (they are
+// shared by the tests of the program).
+class DescriptionWidthSetting {
+public:
+    explicit DescriptionWidthSetting(int width) : before_(Read()) { Write(width); }
+    ~DescriptionWidthSetting() { Write(before_); }
+    static int Read() { return Open().ReadInteger(QStringLiteral("pnPropValueDescription.Width"), 0); }
+    static void Write(int width) { Open().WriteInteger(QStringLiteral("pnPropValueDescription.Width"), width); }
+
+private:
+    static TCustomRegistry& Open() {
+        TCustomRegistry& registry = GetRegistryXML();
+        registry.OpenKey(QStringLiteral("\\wizards\\SortamentExWizard"));
+        return registry;
+    }
+    const int before_;
+};
+
 class SortamentExWizardTest : public CatalogFixture {
 protected:
     SortamentExWizardTest() : saved(Services()) {
@@ -335,11 +353,7 @@ TEST_F(SortamentExWizardTest, ThePatternPageDrawsTheInstancesPattern) {
 
 // The width of the description beside the fields is kept in the user's settings.
 TEST_F(SortamentExWizardTest, TheDescriptionWidthIsKept) {
-    TCustomRegistry& registry = GetRegistryXML();
-    registry.OpenKey(QStringLiteral("\\wizards\\SortamentExWizard"));
-    // The settings are shared by the tests of the program: what was there goes back at the end.
-    const int before = registry.ReadInteger(QStringLiteral("pnPropValueDescription.Width"), 0);
-    registry.WriteInteger(QStringLiteral("pnPropValueDescription.Width"), 0);
+    DescriptionWidthSetting width(0);
     int set = 0, restored = 0;
     steps.push_back([&](TStdWizardForm& form) {
         QSplitter* split = Running()->Host().DescriptionSplitter();
@@ -352,8 +366,7 @@ TEST_F(SortamentExWizardTest, TheDescriptionWidthIsKept) {
         form.Logic().ActionCancel();
     });
     ExecuteSortamentExWizard(*space, 2, existing, nullptr);
-    registry.OpenKey(QStringLiteral("\\wizards\\SortamentExWizard"));
-    EXPECT_EQ(registry.ReadInteger(QStringLiteral("pnPropValueDescription.Width"), 0), set);
+    EXPECT_EQ(DescriptionWidthSetting::Read(), set);
     steps.push_back([&](TStdWizardForm& form) {
         form.resize(760, 560);
         form.show();
@@ -364,17 +377,11 @@ TEST_F(SortamentExWizardTest, TheDescriptionWidthIsKept) {
     ExecuteSortamentExWizard(*space, 2, existing, nullptr);
     EXPECT_EQ(set, 230);
     EXPECT_EQ(restored, set);
-    registry.OpenKey(QStringLiteral("\\wizards\\SortamentExWizard"));
-    registry.WriteInteger(QStringLiteral("pnPropValueDescription.Width"), before);
 }
 
 // In a window bigger than the default the description opens at its kept width and keeps it as the window grows.
 TEST_F(SortamentExWizardTest, TheDescriptionWidthIsKeptInABiggerWindow) {
-    TCustomRegistry& registry = GetRegistryXML();
-    registry.OpenKey(QStringLiteral("\\wizards\\SortamentExWizard"));
-    // The settings are shared by the tests of the program: what was there goes back at the end.
-    const int before = registry.ReadInteger(QStringLiteral("pnPropValueDescription.Width"), 0);
-    registry.WriteInteger(QStringLiteral("pnPropValueDescription.Width"), 230);
+    DescriptionWidthSetting width(230);
     int restored = 0, grown = 0;
     steps.push_back([&](TStdWizardForm& form) {
         form.resize(1100, 700);
@@ -387,8 +394,6 @@ TEST_F(SortamentExWizardTest, TheDescriptionWidthIsKeptInABiggerWindow) {
         form.Logic().ActionCancel();
     });
     ExecuteSortamentExWizard(*space, 2, existing, nullptr);
-    registry.OpenKey(QStringLiteral("\\wizards\\SortamentExWizard"));
-    registry.WriteInteger(QStringLiteral("pnPropValueDescription.Width"), before);
     EXPECT_EQ(restored, 230);
     EXPECT_EQ(grown, 230);
 }

@@ -293,9 +293,7 @@ TEST_F(PropValueWindowsTest, TheFrameDeletesOwnValuesOnlyAndPastingCounts) {
     QTableView grid;
     grid.setModel(&list);
     TPropertiesFrame frame(*space, grid, list);
-    QList<QAction*> actions;
-    for (int i = 0; i < 14; ++i) actions << new QAction(&grid);
-    frame.Logic().BindActions(actions);
+    const QList<QAction*> actions = BindFrameActions(frame, grid);
     frame.Logic().SetShowInherited(true);
     frame.SetAllowEdit(true);
     frame.SetActive(true);

@@ -4,7 +4,9 @@
 #include "materials/properties/definitions/PropDefManagerLogic.h"
 #include "materials/properties/definitions/PropDefsBinding.h"
 #include "materials/properties/values/PropValuesBinding.h"
+#include "materials/properties/values/PropertiesFrameView.h"
 
+#include <QAction>
 #include <QDir>
 #include <QWidget>
 
@@ -104,6 +106,13 @@ std::vector<om::Object*> PropValuesFixture::All(const QString& cls) {
     for (om::Object* o : system->allInstances(*system->typeSystem().classInfo(cls)))
         if (!o->isDeleted()) out.push_back(o);
     return out;
+}
+
+QList<QAction*> PropValuesFixture::BindFrameActions(TPropertiesFrame& frame, QWidget& owner) {
+    QList<QAction*> actions;
+    for (int i = 0; i < 14; ++i) actions << new QAction(&owner);
+    frame.Logic().BindActions(actions);
+    return actions;
 }
 
 void PropValuesFixture::Shot(QWidget& w, const QString& name) {

@@ -9,8 +9,15 @@
 #include "materials/model/services/UndoManager.h"
 
 #include <QDialog>
+#include <QList>
 
 #include <functional>
+
+class QAction;
+
+namespace materials {
+class TPropertiesFrame;
+}
 
 namespace materials::catalogtest {
 
@@ -34,6 +41,8 @@ protected:
     // is cancelled.
     void Script(std::initializer_list<TScript> steps) { scripts.insert(scripts.end(), steps.begin(), steps.end()); }
     static void Shot(QWidget& w, const QString& name);
+    // Gives the frame its fourteen commands as plain actions owned by `owner`, as a window binds its own.
+    static QList<QAction*> BindFrameActions(TPropertiesFrame& frame, QWidget& owner);
 
     TUndoManager undo{QStringLiteral("CustomDummy")};
     TScriptedMessageService boxes;

@@ -74,9 +74,7 @@ TEST_F(SortamentExPropertiesTest, ADesignationValueOpensTheInstanceWizardWhoseOw
     QTableView grid;
     grid.setModel(&list);
     TPropertiesFrame frame(*space, grid, list);
-    QList<QAction*> actions;
-    for (int i = 0; i < 14; ++i) actions << new QAction(&grid);
-    frame.Logic().BindActions(actions);
+    const QList<QAction*> actions = BindFrameActions(frame, grid);
     frame.SetAllowEdit(true);
     frame.SetActive(true);
     frame.SetPropHavingObject(instance);
