@@ -364,7 +364,10 @@ std::unique_ptr<TStatementRun::Entry> TStatementCache::Prepare(const QString& sq
     }
     if (!driver_) throw EMaterialsError(QStringLiteral("The catalog connection is gone"));
     entry->query = std::make_unique<QSqlQuery>(driver_->createResult());
-    entry->query->setForwardOnly(true);
+    // On PostgreSQL a forward-only result is fetched row by row, and a statement run on the connection before its
+    // last row silently ends it: a read inside the loop of another would cut the outer loop short. There the whole
+    // result is fetched at once, so runs nest; elsewhere rows are read as they come.
+    entry->query->setForwardOnly(driver_->dbmsType() != QSqlDriver::PostgreSQL);
     if (!entry->query->prepare(sql)) throw EMaterialsError(entry->query->lastError().text());
     return entry;
 }

@@ -6,7 +6,8 @@
 // Qt's driver to be this program's own (checked once: a driver with a SQLite of its own is read through QtSql).
 // Other databases, and every statement that writes, run through QSqlQuery. The cache holds at most `capacity`
 // statements and forgets the one used longest ago; a statement in use is never taken from its user (a nested run
-// of the same text gets one of its own).
+// of the same text gets one of its own). Runs nest: a read inside the loop of another leaves the outer one its rows (on
+// PostgreSQL a read's result is fetched whole for that).
 //
 // Statements are kept only while the connection they were made on is known to be the same: each opening of a
 // connection is told apart from the one before (on SQLite the kept statements keep the old connection from being

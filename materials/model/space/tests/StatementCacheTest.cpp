@@ -30,8 +30,6 @@ protected:
 // A run of a text whose kept statement is still in use (a read inside the loop of another) gets a statement of its
 // own and leaves the outer run where it was; the kept one serves again once free.
 TEST_P(StatementCacheTest, ANestedRunOfTheSameTextGetsAStatementOfItsOwn) {
-    if (GetParam() != SqlTestKind::SQLite)
-        GTEST_SKIP() << "QtSql's PostgreSQL driver ends the rows of a query when another runs on the connection";
     TStatementCache cache(database);
     {
         TStatementRun outer = cache.Read(sql);
@@ -176,6 +174,21 @@ TEST_P(StatementCacheTest, ReleasedStatementsLetTheCloseCloseTheConnection) {
     QSqlQuery write(other);
     EXPECT_TRUE(write.exec(QStringLiteral("UPDATE MATERIAL SET NAME = 'U' WHERE BOLD_ID = 2"))) << write.lastError().text().toStdString();
     EXPECT_EQ(sqltest::SqlTestScalar(other, QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE NAME = 'T'")).toInt(), 0);
+}
+
+// A read made from inside the loop of another (a load nested in a load's rows) leaves the outer loop every row.
+TEST_P(StatementCacheTest, AReadInsideTheLoopOfAnotherLeavesTheOuterLoopItsRows) {
+    TStatementCache& cache = TStatementCache::Of(database);
+    QList<qint64> ids;
+    for (TStatementRun row = cache.Read(sql); row.Next();) {
+        ids << row.Int64(0);
+        if (ids.size() == 1) {
+            const auto found = persistence->LoadWhere(Class(u"Material"), QStringLiteral("NAME = ?"), {QStringLiteral("M2")});
+            EXPECT_EQ(found.size(), 1u);
+            cache.Write(QStringLiteral("UPDATE MATERIAL SET NAME = ? WHERE BOLD_ID = ?"), {QStringLiteral("M3x"), 3});
+        }
+    }
+    EXPECT_EQ(ids, (QList<qint64>{1, 2, 3}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Space, StatementCacheTest, ::testing::ValuesIn(SpaceKinds()), SpaceKindName);
