@@ -17,6 +17,8 @@
 #include "materials/forms/CommonImages.h"
 #include "materials/forms/FormManager.h"
 #include "materials/forms/ManagedForm.h"
+#include "materials/foundation/DialogTools.h"
+#include "materials/foundation/Exception.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/foundation/Registry.h"
 #include "materials/model/space/CoreObject.h"
@@ -912,9 +914,9 @@ void TMainWindowLogic::ShowComposites(om::Object* start) {
                                      CheckWriteAccess);
 }
 
-void TMainWindowLogic::ShowCoatingModule(om::Object* start, const QString& location, bool select) {
-    if (!MainWindowHooks().ShowCoatingModule) return;
-    MainWindowHooks().ShowCoatingModule(space_, start, location, select || (start ? false : selecting_),
+bool TMainWindowLogic::ShowCoatingModule(om::Object* start, const QString& location, bool select) {
+    if (!MainWindowHooks().ShowCoatingModule) return false;
+    return MainWindowHooks().ShowCoatingModule(space_, start, location, select || (start ? false : selecting_),
                                         [this](const QString& location) { return Navigate(nullptr, location); },
                                         CheckWriteAccess);
 }
@@ -1263,8 +1265,11 @@ void TMainWindowLogic::ShowAtTab(int kind) {
 // ---- selection ----
 
 bool TMainWindowLogic::ChooseLocation(const QString& reference) {
-    chosen_ = true;
-    chosenLocation_ = reference;
+    // Only a running selection keeps the choice; outside one the chooser still closes as after a choice.
+    if (selecting_) {
+        chosen_ = true;
+        chosenLocation_ = reference;
+    }
     return true;
 }
 
@@ -1283,17 +1288,45 @@ bool TMainWindowLogic::Select(bool show, QString& location, QObject* owner) {
         }
         core.SetBusy(true);
     }
+    // A choice made before this call answers nothing here.
+    cancelled_ = selectedFlag_ = chosen_ = false;
+    // On every way out, an error included, the window stops selecting and the program is free for the next client.
+    struct TSelectionEnd {
+        TMainWindowLogic& logic;
+        TCoreObject& core;
+        bool automation;
+        ~TSelectionEnd() {
+            logic.cancelled_ = logic.selectedFlag_ = logic.chosen_ = false;
+            if (logic.selecting_) {
+                logic.selecting_ = false;
+                try {
+                    logic.UpdateActionStates();
+                    logic.instances_.UpdateActions();
+                } catch (...) {
+                    // the actions follow at the next change
+                }
+            }
+            if (!automation) core.SetBusy(false);
+        }
+    } end{*this, core, automation};
     if (show) {
         if (OnShowWindow) OnShowWindow();
-        cancelled_ = selectedFlag_ = chosen_ = false;
         selecting_ = true;
         UpdateActionStates();
         // A coating assignment is chosen in the coatings module, opened at it; what it chooses ends the selection.
+        // A module that fails to open is shown as the error and counts as closed without a choice; one already open
+        // for another caller leaves this selection to the window.
+        bool opened = false;
         if (!location.isEmpty() && TCatalogReference::FromText(location).Kind() == tkCoatingAssembly &&
-            MainWindowHooks().ShowCoatingModule)
-            ShowCoatingModule(nullptr, location, true);
-        else if (!location.isEmpty())
-            Navigate(this, location);
+            MainWindowHooks().ShowCoatingModule) {
+            try {
+                opened = ShowCoatingModule(nullptr, location, true);
+            } catch (const std::exception& e) {
+                opened = true;
+                ShowErrorMessage(ErrorMessageOf(e));
+            }
+        }
+        if (!opened && !location.isEmpty()) Navigate(this, location);
         // The application's events are handled one at a time until the selection ends: the whole interface stays
         // live, and whatever ends the selection does so from one of those events.
         while (!cancelled_ && !selectedFlag_ && !chosen_)
@@ -1308,8 +1341,6 @@ bool TMainWindowLogic::Select(bool show, QString& location, QObject* owner) {
     }
     const bool result = selectedFlag_ || chosen_;
     if (result) location = selectedFlag_ ? GetCurrentReference() : chosenLocation_;
-    cancelled_ = selectedFlag_ = chosen_ = false;
-    if (!automation) core.SetBusy(false);
     return result;
 }
 

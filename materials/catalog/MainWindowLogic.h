@@ -161,8 +161,9 @@ struct TMainWindowHooks {
                        std::function<bool()> checkWriteAccess)>
         ShowComposites;
     // "Покрытия" (choosing while the window selects), "Показать в" -> "Покрытия" (start object) and a selection
-    // asked at a coating assignment's location (the location, choosing): the coatings module, modal.
-    std::function<void(TCatalogSpace& space, om::Object* start, const QString& location, bool select,
+    // asked at a coating assignment's location (the location, choosing): the coatings module, modal. False when
+    // the module did not open (already open for another caller).
+    std::function<bool(TCatalogSpace& space, om::Object* start, const QString& location, bool select,
                        std::function<bool(const QString&)> showInCatalog, std::function<bool()> checkWriteAccess)>
         ShowCoatingModule;
 };
@@ -277,7 +278,7 @@ public:
     void ShowPairProperties(om::Object* start);
     void ShowGlueModule(om::Object* start);
     void ShowComposites(om::Object* start);
-    void ShowCoatingModule(om::Object* start, const QString& location = {}, bool select = false);
+    bool ShowCoatingModule(om::Object* start, const QString& location = {}, bool select = false);
     int GetTreeKind();
     int TreeKindOf(int tab, const QModelIndex& node);
     QString GetCurrentReference(om::Object* object = nullptr);

@@ -775,7 +775,9 @@ void InstallCoatingWindows() {
     MainWindowHooks().ShowCoatingModule = [](TCatalogSpace& space, om::Object* start, const QString& location, bool select,
                                             std::function<bool(const QString&)> navigate,
                                             std::function<bool()> checkWriteAccess) {
+        if (GetCoatingForm(space)->isVisible()) return false;
         ExecuteCoatingModule(space, start, location, select, std::move(navigate), std::move(checkWriteAccess));
+        return true;
     };
 }
 

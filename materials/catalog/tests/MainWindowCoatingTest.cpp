@@ -4,6 +4,11 @@
 
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/foundation/Exception.h"
+#include "materials/foundation/MessageService.h"
+#include "materials/model/space/CoreObject.h"
+
+#include <QTimer>
 
 namespace materials::catalogtest {
 
@@ -15,6 +20,17 @@ protected:
         logic = std::make_unique<TMainWindowLogic>(*space);
     }
     ~MainWindowCoatingTest() override { MainWindowHooks() = saved; }
+    // A selection that nothing ends would wait for good: a safety stop ends it after a few seconds, and the test
+    // fails on what it then checks.
+    bool SelectWithin(bool show, QString& location) {
+        QTimer safety;
+        safety.setSingleShot(true);
+        QObject::connect(&safety, &QTimer::timeout, logic.get(), [this] { logic->CloseQuery(); });
+        safety.start(5000);
+        const bool result = logic->Select(show, location, nullptr);
+        EXPECT_TRUE(safety.isActive()) << "the selection ended only on the safety stop";
+        return result;
+    }
     void Select(om::Object* object) {
         logic->SetActiveTab(mtMaterial);
         logic->ActiveControlChanged(ackMaterialTree);
@@ -46,6 +62,7 @@ TEST_F(MainWindowCoatingTest, TheCoatingCommandsOpenTheModuleOnceItIsInstalled) 
         EXPECT_EQ(&s, space.get());
         EXPECT_TRUE(location.isEmpty());
         calls.push_back({start, select, bool(navigate)});
+        return true;
     };
     Select(steels);
     Select(st20);
@@ -82,9 +99,10 @@ TEST_F(MainWindowCoatingTest, ASelectionAtACoatingAssignmentIsMadeInTheCoatingsM
         // The module's "Выбрать" chooses through the form manager, which reaches the selecting window.
         if (choose) logic->ChooseLocation(chosen);
         else QMetaObject::invokeMethod(logic.get(), [this] { logic->CloseQuery(); }, Qt::QueuedConnection);
+        return true;
     };
     QString location = at;
-    EXPECT_TRUE(logic->Select(true, location, nullptr));
+    EXPECT_TRUE(SelectWithin(true, location));
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].location, at);
     EXPECT_TRUE(calls[0].select) << "opened for a choice";
@@ -94,7 +112,7 @@ TEST_F(MainWindowCoatingTest, ASelectionAtACoatingAssignmentIsMadeInTheCoatingsM
 
     choose = false;
     location = at;
-    EXPECT_FALSE(logic->Select(true, location, nullptr)) << "closed without a choice, then the window was closed";
+    EXPECT_FALSE(SelectWithin(true, location)) << "closed without a choice, then the window was closed";
     EXPECT_EQ(calls.size(), 2u);
 
     // A material's location is the window's own navigation; without the dialog nothing opens either.
@@ -102,11 +120,77 @@ TEST_F(MainWindowCoatingTest, ASelectionAtACoatingAssignmentIsMadeInTheCoatingsM
     location = logic->GetCurrentReference(st20);
     ASSERT_NE(TCatalogReference::FromText(location).Kind(), 18);
     QMetaObject::invokeMethod(logic.get(), [this] { logic->CloseQuery(); }, Qt::QueuedConnection);
-    EXPECT_FALSE(logic->Select(true, location, nullptr));
+    EXPECT_FALSE(SelectWithin(true, location));
     EXPECT_EQ(logic->Tree(mtMaterial).ObjectAt(logic->SelectedNode(mtMaterial)), st20) << "navigated in the window";
     location = at;
     logic->Select(false, location, nullptr);
     EXPECT_EQ(calls.size(), 2u) << "the module opens only for a choice";
+}
+
+// A module that fails while opening is shown as an error and counts as closed without a choice: the window goes on
+// selecting, and once the selection ends the program is free for the next client.
+TEST_F(MainWindowCoatingTest, ACoatingsModuleThatFailsToOpenLeavesTheSelectionUsable) {
+    const QString at = QStringLiteral("18;Material:VST20;Coating:VZINC;PropDef:VLIST^CoatingEx:VMEMBER5");
+    const QString chosen = QStringLiteral("18;Material:VST20;Coating:VZINC;PropDef:VLIST^CoatingEx:VMEMBER3");
+    TScriptedMessageService messages;
+    TMessageServiceScope scope(messages);
+    int calls = 0;
+    bool fail = true;
+    MainWindowHooks().ShowCoatingModule = [&](TCatalogSpace&, om::Object*, const QString&, bool, std::function<bool(const QString&)>,
+                                             std::function<bool()>) -> bool {
+        ++calls;
+        if (fail) {
+            // the window is still selecting after the error: the user ends it
+            QMetaObject::invokeMethod(logic.get(), [this] { if (logic->InSelection()) logic->CloseQuery(); }, Qt::QueuedConnection);
+            throw EMaterialsError(QStringLiteral("Нет доступа на запись"));
+        }
+        logic->ChooseLocation(chosen);
+        return true;
+    };
+    QString location = at;
+    bool answered = true;
+    EXPECT_NO_THROW(answered = SelectWithin(true, location));
+    EXPECT_FALSE(answered);
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Last().Text, QStringLiteral("Нет доступа на запись"));
+    EXPECT_FALSE(logic->InSelection());
+    EXPECT_FALSE(GetCoreObject().Busy()) << "the next client is not refused";
+
+    fail = false;
+    location = at;
+    EXPECT_TRUE(SelectWithin(true, location));
+    EXPECT_EQ(location, chosen);
+    EXPECT_EQ(calls, 2);
+}
+
+// A choice made while the window is not selecting answers no later call; a module already open for another caller
+// leaves the selection to the window, which the caller ends itself.
+TEST_F(MainWindowCoatingTest, OnlyAChoiceMadeDuringTheSelectionAnswersIt) {
+    const QString at = QStringLiteral("18;Material:VST20;Coating:VZINC;PropDef:VLIST^CoatingEx:VMEMBER5");
+    const QString stale = QStringLiteral("18;Material:VST20;Coating:VZINC;PropDef:VLIST^CoatingEx:VMEMBER3");
+    EXPECT_TRUE(logic->ChooseLocation(stale)) << "the chooser closes as after a choice";
+    QString location = logic->GetCurrentReference(st20);
+    const QString asked = location;
+    EXPECT_FALSE(logic->Select(false, location, nullptr)) << "only shown: nothing was chosen";
+    EXPECT_EQ(location, asked);
+
+    int calls = 0;
+    MainWindowHooks().ShowCoatingModule = [&](TCatalogSpace&, om::Object*, const QString&, bool, std::function<bool(const QString&)>,
+                                             std::function<bool()>) {
+        ++calls;
+        return false;  // open for another caller
+    };
+    logic->ChooseLocation(stale);
+    bool waited = false;
+    QMetaObject::invokeMethod(logic.get(), [&] {
+        waited = logic->InSelection();
+        logic->CloseQuery();
+    }, Qt::QueuedConnection);
+    location = at;
+    EXPECT_FALSE(SelectWithin(true, location));
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(waited) << "the window itself selects";
+    EXPECT_EQ(location, at);
 }
 
 }  // namespace materials::catalogtest
