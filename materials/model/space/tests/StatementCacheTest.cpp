@@ -2,6 +2,7 @@
 #include "materials/model/space/tests/SpaceFixture.h"
 #include "materials/foundation/Exception.h"
 #include "materials/model/sql/CatalogDatabase.h"
+#include "materials/model/BusinessModel.h"
 
 #include <QLibraryInfo>
 #include <QSqlError>
@@ -174,6 +175,43 @@ TEST_P(StatementCacheTest, ReleasedStatementsLetTheCloseCloseTheConnection) {
     QSqlQuery write(other);
     EXPECT_TRUE(write.exec(QStringLiteral("UPDATE MATERIAL SET NAME = 'U' WHERE BOLD_ID = 2"))) << write.lastError().text().toStdString();
     EXPECT_EQ(sqltest::SqlTestScalar(other, QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE NAME = 'T'")).toInt(), 0);
+}
+
+// What a handler told of the close of the connection below saw: the statements the cache still kept (-1: not told).
+int g_keptAtClose = -1;
+const QString kClosedConnection = QStringLiteral("statement-cache-close");
+void SeeKeptStatementsAtClose(const QSqlDatabase& database) {
+    if (database.connectionName() == kClosedConnection) g_keptAtClose = int(TStatementCache::Of(database).Size());
+}
+
+// The program's own close of a catalog connection (CloseCatalogDatabase) lets its statements go before Qt's close
+// (a handler added after the cache's sees none kept): the file is closed at once and the transaction left open is
+// rolled back, its lock freed for other connections.
+TEST_P(StatementCacheTest, TheProgramsCloseOfACatalogConnectionClosesItsFile) {
+    if (GetParam() != SqlTestKind::SQLite) GTEST_SKIP() << "a SQLite file and its lock";
+    const QString name = kClosedConnection;
+    const int before = OpenCatalogFiles();
+    g_keptAtClose = -1;
+    {
+        QSqlDatabase catalog = OpenCatalogDatabase(QStringLiteral("Provider=SQLite;Data Source=") + database.databaseName(), name);
+        persistence.reset();
+        auto session = CreateBusinessSystem();
+        auto loader = std::make_unique<TCatalogPersistence>(*session, catalog, mapping);
+        EXPECT_EQ(loader->LoadWhere(Class(u"Material"), QStringLiteral("NAME = ?"), {QStringLiteral("M1")}).size(), 1u);
+        ASSERT_GT(TStatementCache::Of(catalog).Size(), 0u);
+        ASSERT_TRUE(catalog.transaction());
+        QSqlQuery update(catalog);
+        ASSERT_TRUE(update.exec(QStringLiteral("UPDATE MATERIAL SET NAME = 'T' WHERE BOLD_ID = 1")));
+        EXPECT_GT(OpenCatalogFiles(), before);
+        AddCatalogCloseHandler(&SeeKeptStatementsAtClose);
+    }
+    CloseCatalogDatabase(name);
+    EXPECT_EQ(g_keptAtClose, 0);
+    EXPECT_FALSE(QSqlDatabase::contains(name));
+    EXPECT_EQ(OpenCatalogFiles(), before);
+    QSqlQuery write(database);
+    EXPECT_TRUE(write.exec(QStringLiteral("UPDATE MATERIAL SET NAME = 'U' WHERE BOLD_ID = 2"))) << write.lastError().text().toStdString();
+    EXPECT_EQ(sqltest::SqlTestScalar(database, QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE NAME = 'T'")).toInt(), 0);
 }
 
 // A read made from inside the loop of another (a load nested in a load's rows) leaves the outer loop every row.
