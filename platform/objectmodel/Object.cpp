@@ -296,6 +296,8 @@ void Object::ensureDerived(int index) {
             // The list is laid out from the slot when read.
             s.chain = std::move(d.chain);
             s.flags |= ChainHeld;
+            // A run that ended stale derives again at the same generation: the list laid out from it goes.
+            if (ObjectList* held = heldListOf(index)) held->m_synced = false;
         } else {
             s.chain.reset();
             s.flags &= quint8(~ChainHeld);
@@ -468,10 +470,12 @@ void System::subscribeToExtentConst(const ClassInfo& cls) const {
 
 void System::setLoadedLinks(Object* object, const MemberInfo& member, const std::vector<Object*>& targets) {
     ObjectList& list = object->list(member.index);
-    list.assignRaw(targets);
     quint8& flags = object->flagsOf(member.index);
+    const bool differs = (flags & Fetched) && list.rawItems() != targets;
+    list.assignRaw(targets);
     flags = quint8((flags | Fetched) & ~Modified);
-    loaded(object, member);
+    if (differs) invalidate(object, member);
+    else loaded(object, member);
 }
 
 // ---- ObjectList ----

@@ -169,10 +169,16 @@ void System::setLoadedValue(Object* object, const MemberInfo& member, Value valu
     if (member.isMulti())
         throw Error(QStringLiteral("%1.%2 is a list: its loaded links are given as a list")
                         .arg(object->classInfo().name, member.name));
-    object->valueOf(member.index) = member.isRole() ? Value(value.toObject()) : std::move(value);
+    Value& held = object->valueOf(member.index);
     quint8& flags = object->flagsOf(member.index);
+    Value given = member.isRole() ? Value(value.toObject()) : std::move(value);
+    // A value given again that differs from the one loaded before (a key the store gives on a save, a row read
+    // again) is a change to its readers.
+    const bool differs = (flags & Fetched) && !(held == given);
+    held = std::move(given);
     flags = quint8((flags | Fetched) & ~Modified);
-    loaded(object, member);
+    if (differs) invalidate(object, member);
+    else loaded(object, member);
 }
 
 void System::setLoadedLink(Object* object, const MemberInfo& member, Object* target) {

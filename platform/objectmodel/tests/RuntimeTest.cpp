@@ -962,4 +962,17 @@ TEST_F(OmRuntimeTest, AChangeOfWhatARunningDerivationReadLeavesItStale) {
     EXPECT_EQ(reader->get(u"shout").toString(), u"b") << "stale after a change made while it ran";
 }
 
+// A load over a value already loaded that differs (an outside library gives a leaf's designation again after a
+// save, an outside key given on save) is a change to what derived members read: they must not keep the old value.
+TEST_F(OmRuntimeTest, ALoadOverALoadedValueThatDiffersMakesReadersStale) {
+    StoredRowFetcher fetcher;
+    fetcher.system = system.get();
+    system->setPersistence(&fetcher);
+    Object* y = system->loadObject(*types->classInfo(u"Item"), 1);
+    EXPECT_EQ(y->get(u"upperName").toString(), u"STORED");
+    system->setLoadedValue(y, y->memberInfo(u"name"), Value(QStringLiteral("given again")));
+    EXPECT_EQ(y->get(u"name").toString(), u"given again");
+    EXPECT_EQ(y->get(u"upperName").toString(), u"GIVEN AGAIN") << "stale: the load was taken as no change";
+}
+
 }  // namespace

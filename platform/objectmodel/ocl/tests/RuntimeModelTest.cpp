@@ -387,4 +387,38 @@ TEST_F(OclRuntimeFixture, ChainsOfParentsFollowMovesOfSubtrees) {
 }
 
 }  // namespace
+
+// A chain derivation that ends stale (what it read changed while it ran) is laid out when read; the next
+// derivation, at the same generation, must be laid out again rather than the list read before kept.
+TEST_F(OclRuntimeFixture, AChainThatEndedStaleIsLaidOutAgainWhenDerivedAgain) {
+    struct Store : om::PersistenceController {
+        om::System* system = nullptr;
+        om::Object *a = nullptr, *b = nullptr, *c = nullptr;
+        void fetchMember(om::Object& o, const om::MemberInfo& m) override {
+            if (m.name == u"partOf" && &o == b) {
+                system->setLoadedLink(b, m, a);
+                c->set(u"partOf", om::Value(a));  // a change of what c's running derivation read
+                return;
+            }
+            if (m.isMulti()) system->setLoadedLinks(&o, m, {});
+            else system->setLoadedValue(&o, m, om::Value());
+        }
+    } store;
+    store.system = system.get();
+    system->setPersistence(&store);
+    auto names = [&](om::Object* o) {
+        QStringList out;
+        for (om::Object* p : o->list(u"allParents").items()) out << p->get(u"name").toString();
+        return out.join(u'/');
+    };
+    store.a = create("MaterialGroup");
+    store.a->set(u"name", om::Value("A"));
+    store.b = system->loadObject(*system->typeSystem().classInfo(u"MaterialGroup"), 7);
+    store.c = create("MaterialGroup");
+    store.c->set(u"partOf", om::Value(store.b));
+    const QString first = names(store.c);  // what the stale run computed
+    EXPECT_EQ(store.c->get(u"partOf").toObject(), store.a);
+    EXPECT_EQ(names(store.c), u"A"_qs) << "first read gave " << first.toStdString();
+}
+
 }  // namespace om::ocl
