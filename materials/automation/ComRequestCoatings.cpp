@@ -32,9 +32,8 @@ void RequestSelectCoating(TComRequestEvaluator& e) {
     if (catalog && showDialog) {
         const TClientWindowScope client(p.Items(2)->Value.toInt());
         const QPointer<QWidget> foreground = QApplication::activeWindow();
+        // A space of this request's own goes with it at the end of the request: so does the window bound to it.
         chosen = ExecuteCoatingModule(*catalog, nullptr, location, true, {});
-        // A space of this request's own goes with it: so does the window bound to it.
-        if (own) DropCoatingForm(*own);
         if (foreground) {
             foreground->raise();
             foreground->activateWindow();

@@ -297,7 +297,6 @@ void TfrmMainCoating::DoClose() {
 }
 
 TfrmMainCoating* GetCoatingForm(TCatalogSpace& space) { return SingleWindowFor<TfrmMainCoating>(space); }
-void DropCoatingForm(TCatalogSpace& space) { DropSingleWindowOf<TfrmMainCoating>(space); }
 
 TAssemblyMember* ExecuteCoatingModule(TCatalogSpace& space, om::Object* savedObject, const QString& location,
                                       bool selectMode, std::function<bool(const QString&)> showInCatalog,

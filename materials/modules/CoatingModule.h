@@ -187,8 +187,6 @@ private:
 };
 
 TfrmMainCoating* GetCoatingForm(TCatalogSpace& space);
-// Drops the coatings window made for this catalog space, before a space of a request's own goes.
-void DropCoatingForm(TCatalogSpace& space);
 // The module, modal: positioned at the saved object or location, choosing in select mode; the chosen member.
 TAssemblyMember* ExecuteCoatingModule(TCatalogSpace& space, om::Object* savedObject, const QString& location,
                                       bool selectMode, std::function<bool(const QString&)> showInCatalog,

@@ -67,7 +67,6 @@ protected:
     }
     void TearDown() override {
         // A window a test left open (its runner does not hide it) goes with the space it was made for.
-        if (space_) DropCoatingForm(*space_);
         space_.reset();
         AutomationBusFixture::TearDown();
     }
@@ -172,8 +171,15 @@ TEST_P(CoatingRequestTest, APythonClientsSelectAtACoatingLocationIsMadeInTheCoat
         logic.Action(QStringLiteral("ActionSelect"))->trigger();
         return dialog.result();
     });
-    // Should the module not open, the selection would wait for ever: the window is closed after a minute then.
-    QTimer::singleShot(60000, window.get(), [&] { window->Logic().CloseQuery(); });
+    // Should the module not open, the selection would wait for ever: the window is closed once it has been selecting
+    // for a few seconds (counted from the selection's start, however long the client takes to call).
+    int selectingTicks = 0;
+    QTimer safety;
+    QObject::connect(&safety, &QTimer::timeout, window.get(), [&] {
+        selectingTicks = window->Logic().InSelection() ? selectingTicks + 1 : 0;
+        if (selectingTicks >= 10) window->Logic().CloseQuery();
+    });
+    safety.start(500);
     const QString path = NewProvider();
     const QString location = CoatingMemberLocation(fifth);
     const QString script = PythonClient() + QStringLiteral(
@@ -189,7 +195,6 @@ TEST_P(CoatingRequestTest, APythonClientsSelectAtACoatingLocationIsMadeInTheCoat
     out = RunTool(pythonTool, {"-c", script, dest, path, location}, &code);
     EXPECT_TRUE(out.trimmed().startsWith(u"False"_qs)) << out.toStdString() << " (nothing chosen)";
     EXPECT_EQ(opened, 2);
-    DropCoatingForm(window->Space());
     window.reset();
     GetCoreObject().Client = savedClient;
     MainWindowHooks() = savedHooks;
