@@ -317,7 +317,7 @@ bool TStatementCache::CheckConnection() {
             known = serial != 0;
         }
     }
-    const quint64 schema = CatalogSchemaChanges();
+    const quint64 schema = CatalogSchemaChanges(connectionName_);
     const bool stale = connection != connection_ || serial != serial_;
     if ((!entries_.empty() || pin_) && (stale || schema != schema_)) Forget(stale);
     connection_ = connection;

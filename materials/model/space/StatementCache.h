@@ -82,7 +82,8 @@ public:
     // The cache of the database's connection, shared by every session on it; it goes with the connection.
     static TStatementCache& Of(const QSqlDatabase& database);
     // A table or column was made, changed or dropped: kept statements (whose result types PostgreSQL fixes) are
-    // dropped, on every connection, before their next run (a rolled-back transaction counts as well).
+    // dropped, on every connection, before their next run (a transaction rolled back on a PostgreSQL connection
+    // counts as well, for that connection).
     static void NoteSchemaChanged();
     // Lets the statements of the database's connection go (the program's close of a catalog connection does this
     // first, so that Qt's close succeeds).

@@ -34,6 +34,12 @@ QHash<QString, int>& TransactionLevels() {
     return levels;
 }
 
+// Rollbacks on each PostgreSQL connection (what they undid of the schema concerns that connection alone).
+QHash<QString, quint64>& RolledBack() {
+    static QHash<QString, quint64> counts;
+    return counts;
+}
+
 QSqlError RunControlStatement(const QSqlDatabase& database, const QString& sql) {
     QSqlQuery query(database);
     if (!query.exec(sql)) {
@@ -131,7 +137,9 @@ void AddCatalogCloseHandler(void (*handler)(const QSqlDatabase& database)) {
     if (std::find(handlers.begin(), handlers.end(), handler) == handlers.end()) handlers.push_back(handler);
 }
 
-quint64 CatalogSchemaChanges() { return g_schemaChanges.load(); }
+quint64 CatalogSchemaChanges(const QString& connectionName) {
+    return g_schemaChanges.load() + RolledBack().value(connectionName, 0);
+}
 
 bool CatalogTransactionOpen(const QSqlDatabase& database) {
     return TransactionLevels().value(database.connectionName(), 0) != 0;
@@ -252,8 +260,9 @@ void TSqlTransaction::Rollback() {
     }
     open_ = false;
     TransactionLevels()[database_.connectionName()] = level_ - 1;
-    // What the transaction changed of the schema is undone with it.
-    NoteCatalogSchemaChanged();
+    // What the transaction changed of the schema is undone with it: PostgreSQL statements kept on the connection are
+    // made again (SQLite prepares its own again when the schema changed).
+    if (ProviderKindOf(database_) == pkPostgreSQL) ++RolledBack()[database_.connectionName()];
     QSqlError error;
     if (level_ == 1) {
         error = RunControlStatement(database_, QStringLiteral("ROLLBACK"));

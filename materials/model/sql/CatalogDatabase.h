@@ -20,9 +20,10 @@ void CloseCatalogDatabase(const QString& connectionName);
 // succeeds and rolls back what is open).
 void AddCatalogCloseHandler(void (*handler)(const QSqlDatabase& database));
 
-// A count of the schema changes this process may have made or undone (DDL run, a transaction or savepoint rolled
-// back): what keeps prepared statements makes them again when it moved.
-quint64 CatalogSchemaChanges();
+// A count of the schema changes this process may have made or undone on the named connection (DDL run anywhere, a
+// transaction or savepoint rolled back on that PostgreSQL connection): what keeps prepared statements makes them
+// again when it moved.
+quint64 CatalogSchemaChanges(const QString& connectionName);
 // Whether a transaction (TSqlTransaction, TSqlReadTransaction) is open on the connection.
 bool CatalogTransactionOpen(const QSqlDatabase& database);
 void NoteCatalogSchemaChanged();

@@ -214,6 +214,33 @@ TEST_P(StatementCacheTest, TheProgramsCloseOfACatalogConnectionClosesItsFile) {
     EXPECT_EQ(sqltest::SqlTestScalar(database, QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE NAME = 'T'")).toInt(), 0);
 }
 
+// A rollback drops the kept statements only where it may have undone a schema change they depend on: on its own
+// PostgreSQL connection. Another connection's rollback (as the write probe of every session opened) and any rollback
+// on SQLite (which prepares a statement again by itself when the schema changed) keep them.
+TEST_P(StatementCacheTest, ARollbackDropsTheKeptStatementsOfItsOwnPostgresConnectionOnly) {
+    const om::ClassInfo& material = Class(u"Material");
+    const QString condition = QStringLiteral("NAME = ?");
+    TStatementCache& cache = TStatementCache::Of(database);
+    EXPECT_EQ(persistence->LoadWhere(material, condition, {QStringLiteral("M1")}).size(), 1u);
+    const int prepared = cache.PreparedCount();
+    {
+        QSqlDatabase other = db->Open(QStringLiteral("other"));
+        TSqlTransaction transaction(other);
+        transaction.Rollback();
+    }
+    EXPECT_EQ(persistence->LoadWhere(material, condition, {QStringLiteral("M2")}).size(), 1u);
+    EXPECT_EQ(cache.PreparedCount(), prepared);
+    {
+        TSqlTransaction transaction(database);
+        transaction.Rollback();
+    }
+    EXPECT_EQ(persistence->LoadWhere(material, condition, {QStringLiteral("M3")}).size(), 1u);
+    if (GetParam() == SqlTestKind::PostgreSQL)
+        EXPECT_GT(cache.PreparedCount(), prepared);
+    else
+        EXPECT_EQ(cache.PreparedCount(), prepared);
+}
+
 // A read made from inside the loop of another (a load nested in a load's rows) leaves the outer loop every row.
 TEST_P(StatementCacheTest, AReadInsideTheLoopOfAnotherLeavesTheOuterLoopItsRows) {
     TStatementCache& cache = TStatementCache::Of(database);
