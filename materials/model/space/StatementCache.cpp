@@ -23,6 +23,7 @@ struct TStatementRun::Entry {
     bool busy = false;
     bool orphan = false;  // no longer the cache's: its run frees it
     bool retire = false;  // an orphan of a PostgreSQL connection gone: its run hands the query to the cache's set-aside
+    std::weak_ptr<std::vector<std::unique_ptr<QSqlQuery>>> setAside;  // that set-aside, while the cache lives
     ~Entry() {
         if (statement) sqlite3_finalize(statement);
     }
@@ -170,7 +171,12 @@ TStatementRun::~TStatementRun() {
     if (entry_->query) entry_->query->finish();
     entry_->busy = false;
     if (!entry_->orphan) return;
-    if (entry_->retire && entry_->query && cache_) cache_->retired_.push_back(std::move(entry_->query));
+    if (entry_->retire && entry_->query) {
+        // The cache may have gone before the run (with its driver): the query is then left unfreed, since freeing it
+        // would free a statement of its name on whatever connection is open now.
+        if (const auto setAside = entry_->setAside.lock()) setAside->push_back(std::move(entry_->query));
+        else (void)entry_->query.release();
+    }
     delete entry_;
 }
 
@@ -335,10 +341,11 @@ void TStatementCache::Forget(bool stale) {
         // A PostgreSQL statement frees its server-side statement by name on the driver's connection: one of a
         // connection gone would try it on the new one (and break the transaction open there). It stays unused
         // until the connection's driver goes.
-        if (stale && serial_ != 0 && (*it)->query && !(*it)->busy) retired_.push_back(std::move((*it)->query));
+        if (stale && serial_ != 0 && (*it)->query && !(*it)->busy) retired_->push_back(std::move((*it)->query));
         // A statement in use stays with its run, which frees it (one of a PostgreSQL connection gone is set aside).
         if ((*it)->busy) {
             (*it)->retire = stale && serial_ != 0;
+            if ((*it)->retire) (*it)->setAside = retired_;
             (*it)->orphan = true;
             (void)it->release();
         }

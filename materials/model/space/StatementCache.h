@@ -138,7 +138,9 @@ private:
     // Statements of PostgreSQL connections gone, never freed by name on the connection open now; they go with the
     // driver. At most the capacity (and the runs then busy) for each time the same driver opens again, which the
     // program never does: it closes a catalog connection by removing it.
-    std::vector<std::unique_ptr<QSqlQuery>> retired_;
+    // Shared with the runs whose statements are to be set aside, which may end after the cache.
+    std::shared_ptr<std::vector<std::unique_ptr<QSqlQuery>>> retired_ =
+        std::make_shared<std::vector<std::unique_ptr<QSqlQuery>>>();
     int prepared_ = 0;
 };
 

@@ -10,6 +10,7 @@
 
 #include <dlfcn.h>
 
+#include <cstring>
 #include <optional>
 
 namespace materials::spacetest {
@@ -153,6 +154,27 @@ TEST_P(StatementCacheTest, ARunEndingAfterAReopenLeavesTheNewConnectionsTransact
         << update.lastError().text().toStdString();
     EXPECT_TRUE(database.commit()) << database.lastError().text().toStdString();
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE NAME = 'Z'")), 1);
+}
+
+// A run of a PostgreSQL connection closed and opened again may end after its cache went (the driver and the cache
+// with it): it leaves its statement unfreed instead of handing it to the cache gone.
+TEST_P(StatementCacheTest, ARunSetAsideEndingAfterItsCacheWentTouchesNothingOfIt) {
+    if (GetParam() != SqlTestKind::PostgreSQL) GTEST_SKIP() << "statements set aside are PostgreSQL's";
+    alignas(TStatementCache) unsigned char place[sizeof(TStatementCache)];
+    auto* cache = new (place) TStatementCache(database);
+    std::optional<TStatementRun> run;
+    run.emplace(cache->Read(sql));
+    ASSERT_TRUE(run->Next());
+    CloseAndOpenConnection();
+    {
+        TStatementRun count = cache->Read(QStringLiteral("SELECT COUNT(*) FROM MATERIAL"));
+        ASSERT_TRUE(count.Next());
+        EXPECT_EQ(count.Int64(0), 3);
+    }
+    cache->~TStatementCache();
+    std::memset(place, 0xff, sizeof place);
+    run.reset();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL")), 3);
 }
 
 // Closing a catalog connection, the program first lets the connection's statements go (CloseCatalogDatabase does):
