@@ -350,6 +350,38 @@ TEST_F(OmRuntimeTest, LoadedMembersAreFetchedOnFirstRead) {
     EXPECT_EQ(system->dirtyCount(), 0);
 }
 
+// A loaded object holds its members kept in memory only (not stored, not derived) at once, inherited ones
+// included: reading them asks the persistence for nothing.
+TEST(OmRuntimeLoadTest, MembersKeptInMemoryOnlyAreNotFetched) {
+    const QString model = QString::fromUtf8(kShopModel).replace(
+        u"attr\tshout\t"_qs, u"attr\tscratch\tString\ttransient\t-\t-\nattr\tshout\t"_qs);
+    GeneratedCode code;
+    code.create = &createTestObject;
+    code.checksum = TypeSystem::descriptionChecksum(model);
+    auto types = TypeSystem::build(model, &code);
+    ASSERT_TRUE(types->errors().isEmpty()) << types->errors().join(u'\n').toStdString();
+    System system(types);
+    struct Fetcher : PersistenceController {
+        System* system = nullptr;
+        QStringList fetched;
+        void fetchMember(Object& o, const MemberInfo& m) override {
+            fetched << m.name;
+            system->setLoadedValue(&o, m, Value());
+        }
+    } fetcher;
+    fetcher.system = &system;
+    system.setPersistence(&fetcher);
+    Object* item = system.loadObject(*types->classInfo(u"Item"), 9);
+    const MemberInfo& scratch = item->memberInfo(u"scratch");
+    ASSERT_FALSE(scratch.persistent);
+    EXPECT_NE(item->memberState(scratch.index), PersistenceState::Invalid);
+    item->get(u"scratch");
+    EXPECT_TRUE(fetcher.fetched.isEmpty()) << fetcher.fetched.join(u',').toStdString();
+    item->get(u"name");
+    EXPECT_EQ(fetcher.fetched, QStringList{u"name"_qs});
+    system.setPersistence(nullptr);
+}
+
 // A derived member that reads a member not loaded yet, once, loads it by that read and still hears of its later
 // changes (and of the links loaded with the row); the load itself makes no other derivation derive again.
 TEST_F(OmRuntimeTest, ADerivationThatLoadsWhatItReadsFollowsItsLaterChanges) {
