@@ -422,8 +422,12 @@ TEST_P(SetupTest, AfterARefreshTheToolsMenuHoldsTheReloadedToolsAndItsEntriesRun
     for (QAction* a : client->findChildren<QAction*>())
         if (a->objectName() == QStringLiteral("ActionRefreshSystem")) refresh = a;
     ASSERT_NE(refresh, nullptr);
+    // The refresh makes a new object system: the test's own space lets go of the old one before and is bound to the
+    // new one after, as the main window's space is (bound to the old system, it would reach freed memory).
+    space->Detach();
     refresh->trigger();
     CatalogFixture::ProcessEvents();
+    space->Rebind(*objectSpace->GetSystem(), &objectSpace->Evaluator()->model());
     EXPECT_NE(entry(QStringLiteral("Калькулятор")), nullptr);
     // The entries run the tools of the reloaded objects (the old ones are gone with the old system).
     QAction* notepad = entry(QStringLiteral("Блокнот"));
