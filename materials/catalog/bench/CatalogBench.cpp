@@ -98,21 +98,9 @@ BENCHMARK(BM_OpenMainWindowModelAndExpandSortament)->Unit(benchmark::kMillisecon
 
 // A session of the object layer on the generated file: a fresh object space, so that every run reads from the
 // database what it needs. Its connection is made outside the timing.
-struct FileSession {
-    explicit FileSession(const QString& connectionString = BenchCatalogFile().connectionString) {
-        GetCoreObject().SetAutomation(false);
-        objectSpace.ConnectionStringSource = [connectionString] { return connectionString; };
-        objectSpace.UserAccountName = [] { return QStringLiteral("host\\bench"); };
-        objectSpace.UnitsCatalogue = [] {
-            return QStringLiteral("<MNatureCol><MNature ID=\"LEN\" Name=\"Длина\"><MUnitCol><BasicUnit ID=\"M\" "
-                                  "Name=\"метр\"/></MUnitCol></MNature></MNatureCol>");
-        };
-        connected = objectSpace.Connect();
-        if (connected) space = std::make_unique<TCatalogSpace>(*objectSpace.GetSystem(), &objectSpace.Evaluator()->model());
-    }
-    TObjectSpace objectSpace;
-    std::unique_ptr<TCatalogSpace> space;
-    bool connected = false;
+struct FileSession : catalogbench::Session {
+    explicit FileSession(const QString& connectionString = BenchCatalogFile().connectionString)
+        : Session(connectionString) {}
 };
 
 // The file read through the sqlite3 library itself, without any layer of ours or of Qt.
