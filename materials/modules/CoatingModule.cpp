@@ -328,11 +328,17 @@ QWidget* TSetCoatingDelegate::createEditor(QWidget* parent, const QStyleOptionVi
     const int c = index.column() - 3;
     if (c < 0 || c >= int(logic_.Columns().size())) return QStyledItemDelegate::createEditor(parent, option, index);
     const TSetCoatingLogic::TColumn& column = logic_.Columns()[size_t(c)];
-    const int edited = index.row();
+    // Only what the user does to the editor is typing (the text put in when it opens is not), and a text that is
+    // again the cell's own shown text is nothing to lose.
+    const QPersistentModelIndex cell(index);
+    const auto typed = [this, cell](const QString& text) {
+        if (text == cell.data(Qt::EditRole).toString()) logic_.EndTyping();
+        else logic_.SetTyping(cell.row(), text);
+    };
     if (column.Type == 1) {
         auto* combo = new QComboBox(parent);
         combo->addItems(column.Items);
-        connect(combo, &QComboBox::currentTextChanged, &logic_, [this, edited](const QString& text) { logic_.SetTyping(edited, text); });
+        connect(combo, &QComboBox::activated, &logic_, [combo, typed] { typed(combo->currentText()); });
         connect(combo, &QObject::destroyed, &logic_, [this, combo] { EditorClosed(combo); });
         return combo;
     }
@@ -345,7 +351,7 @@ QWidget* TSetCoatingDelegate::createEditor(QWidget* parent, const QStyleOptionVi
     edit->setObjectName(QStringLiteral("edit"));
     row->addWidget(edit, 1);
     holder->setFocusProxy(edit);
-    connect(edit, &QLineEdit::textChanged, &logic_, [this, edited](const QString& text) { logic_.SetTyping(edited, text); });
+    connect(edit, &QLineEdit::textEdited, &logic_, typed);
     connect(holder, &QObject::destroyed, &logic_, [this, holder] { EditorClosed(holder); });
     if (column.Type == 0) {
         edit->setValidator(new QRegularExpressionValidator(CoatingNumberPattern(), edit));
@@ -367,7 +373,7 @@ void TSetCoatingDelegate::setEditorData(QWidget* editor, const QModelIndex& inde
     if (auto* combo = qobject_cast<QComboBox*>(editor)) combo->setCurrentIndex(std::max(0, combo->findText(text)));
     else if (auto* edit = editor->findChild<QLineEdit*>(QStringLiteral("edit"))) edit->setText(text);
     typingEditor_ = editor;
-    logic_.SetTyping(index.row(), text);
+    logic_.EndTyping();
 }
 
 void TSetCoatingDelegate::EditorClosed(QWidget* editor) const {

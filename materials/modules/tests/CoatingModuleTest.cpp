@@ -25,6 +25,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QToolBar>
 #include <QListWidget>
 #include <QPushButton>
@@ -400,8 +401,14 @@ TEST_P(CoatingModuleTest, OkWaitsWhileATextIsTypedIntoARowNotYetOwn) {
     QLineEdit* edit = openEditor(grey, 3);
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->text(), u"12"_qs) << "the group's value to edit";
-    EXPECT_FALSE(ok->isEnabled()) << "the group's value in an open editor is not yet the material's";
-    edit->clear();
+    EXPECT_TRUE(ok->isEnabled()) << "an editor only looked at holds nothing to lose";
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClicks(edit, QStringLiteral("3"));
+    EXPECT_FALSE(ok->isEnabled()) << "\"123\" is not the group's";
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_TRUE(ok->isEnabled()) << "typed back to the group's own text";
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
     EXPECT_TRUE(ok->isEnabled()) << "an empty text loses nothing";
     QTest::keyClicks(edit, QStringLiteral("4"));
     EXPECT_FALSE(ok->isEnabled());
@@ -430,10 +437,36 @@ TEST_P(CoatingModuleTest, OkWaitsWhileATextIsTypedIntoARowNotYetOwn) {
     const int grey6 = RowOf(logic, 6);
     edit = openEditor(grey6, 3);
     ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(ok->isEnabled());
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClicks(edit, QStringLiteral("1"));
     EXPECT_FALSE(ok->isEnabled());
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_TRUE(ok->isEnabled());
     set.Grid()->setCurrentIndex(logic.index(RowOf(logic, 7), 2));
     EXPECT_TRUE(QTest::qWaitFor([&] { return ok->isEnabled(); }));
     EXPECT_EQ(logic.Rows()[size_t(grey6)].State, TSetCoatingLogic::csInherited);
+    // A list editor: opening it chooses nothing; a user's choice of another item is typing until chosen back.
+    {
+        const QModelIndex cell = logic.index(grey6, 4);
+        set.Grid()->setCurrentIndex(cell);
+        set.Grid()->edit(cell);
+        QApplication::processEvents();
+        auto* combo = qobject_cast<QComboBox*>(QApplication::focusWidget());
+        ASSERT_NE(combo, nullptr);
+        const int shown = combo->currentIndex();
+        EXPECT_TRUE(ok->isEnabled());
+        QTest::keyClick(combo, shown + 1 < combo->count() ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_NE(combo->currentIndex(), shown);
+        EXPECT_FALSE(ok->isEnabled());
+        QTest::keyClick(combo, shown + 1 < combo->count() ? Qt::Key_Up : Qt::Key_Down);
+        ASSERT_EQ(combo->currentIndex(), shown);
+        EXPECT_TRUE(ok->isEnabled());
+        QTest::keyClick(combo, Qt::Key_Escape);
+        const QPointer<QComboBox> editor(combo);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !editor; })) << "Esc closed the editor";
+        EXPECT_EQ(logic.Rows()[size_t(grey6)].State, TSetCoatingLogic::csInherited);
+    }
 
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_FALSE(set.isVisible());
