@@ -158,11 +158,14 @@ om::Object* ExecuteCodeClassifier(TCatalogSpace& space, bool selectMode, const Q
     running = true;
     const std::shared_ptr<void> done(nullptr, [](void*) { running = false; });
     window->Logic().Prepare(selectMode, startText, std::move(showInCatalog));
+    // The window goes if its catalog space ends while it runs: then nothing was chosen.
+    const QPointer<TfrmCodification2> alive(window);
     {
         // Opened for another program, the window stays above that program's window.
         const TClientWindowScope caller(callerWindow);
         ExecModal(*window);
     }
+    if (!alive) return nullptr;
     window->Logic().FormClose();
     const std::vector<om::Object*>& result = window->Logic().Result();
     return result.empty() ? nullptr : result.front();

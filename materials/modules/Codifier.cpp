@@ -164,8 +164,10 @@ bool ExecuteCodifier(TCatalogSpace& space, om::Object* object, const QString& pr
         window->Logic().SetCurrentGroup(group);
         if (CodifierWindows().AssignCode && CodifierWindows().AssignCode(space, object, group, proposedText)) return true;
     }
+    // The window goes if its catalog space ends while it runs: then nothing was coded.
+    const QPointer<TfrmCodification> alive(window);
     ExecModal(*window);
-    return window->Logic().Result();
+    return alive && window->Logic().Result();
 }
 
 }  // namespace materials

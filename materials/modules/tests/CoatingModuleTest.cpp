@@ -16,6 +16,7 @@
 #include "materials/model/space/CoreObject.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/modules/CoatingModule.h"
+#include "materials/modules/ModuleTools.h"
 #include "materials/modules/PairPropertiesLogic.h"
 #include "materials/properties/DesignationPatterns.h"
 #include "materials/properties/PropertiesBinding.h"
@@ -815,6 +816,32 @@ TEST_P(CoatingModuleTest, TheSearchBarTheTogglesAndAReloadLeaveTheWindowInStep) 
     EXPECT_EQ(l.Lists().size(), 1u);
     window->close();
     QApplication::processEvents();
+}
+
+// The window goes with the catalog space it was made for, even while it runs: the run then answers no choice
+// (what was chosen belonged to the space gone) and the next run makes a new window.
+TEST_P(CoatingModuleTest, ACatalogSpaceEndingWhileItsWindowRunsLeavesNoChoice) {
+    Assign(steel, zinc, 5, QStringLiteral("9"));
+    objectSpace->UpdateDatabase();
+    auto own = std::make_unique<TCatalogSpace>(System(), &objectSpace->Evaluator()->model());
+    bool chosen = false;
+    TModalRunnerScope runner([&](QDialog& dialog) {
+        auto& window = dynamic_cast<TfrmMainCoating&>(dialog);
+        window.show();
+        QApplication::processEvents();
+        TCoatingLogic& l = window.Logic();
+        l.SetCoatingNode(l.Coatings().Locate(zinc));
+        for (int row = 0; row < l.Items().rowCount(); ++row)
+            if (l.Items().MemberAt(row)) l.SetFocusedRow(row);
+        l.Choose();
+        chosen = l.Result() != nullptr;
+        own.reset();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(ExecuteCoatingModule(*own, steel, QString(), true, {}), nullptr);
+    EXPECT_TRUE(chosen) << "a choice was made before the space ended";
+    EXPECT_EQ(own, nullptr);
+    EXPECT_TRUE(SingleWindowSlot<TfrmMainCoating>().isNull()) << "the window went with its space";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CoatingModuleTest, sqltest::SqlTestKinds(), sqltest::SqlTestKindName);

@@ -5,6 +5,7 @@
 #include "materials/model/ModelCast.h"
 #include "materials/modules/CodeClassifier.h"
 #include "materials/modules/Codification.h"
+#include "materials/modules/ModuleTools.h"
 #include "materials/modules/tests/CodificationFixture.h"
 
 #include <QGuiApplication>
@@ -109,6 +110,26 @@ TEST_F(CodeClassifierTest, ASecondRunWhileTheWindowIsOpenAnswersNothingAndLeaves
         EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(w.Logic().FocusedObject(), coded[0]);
     });
+}
+
+// The window goes with the catalog space it was made for, even while it runs: the run then answers no choice.
+TEST_F(CodeClassifierTest, ACatalogSpaceEndingWhileItsWindowRunsLeavesNoChoice) {
+    auto own = std::make_unique<TCatalogSpace>(*system);
+    size_t chosen = 0;
+    TModalRunnerScope runner([&](QDialog& dialog) {
+        auto& window = dynamic_cast<TfrmCodification2&>(dialog);
+        window.show();
+        ProcessEvents();
+        window.Logic().ActionSelect()->trigger();
+        chosen = window.Logic().Result().size();
+        own.reset();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(ExecuteCodeClassifier(*own, true, QStringLiteral("CA102"), 0, nullptr), nullptr);
+    EXPECT_EQ(chosen, 1u) << "a choice was made before the space ended";
+    EXPECT_EQ(own, nullptr);
+    EXPECT_TRUE(SingleWindowSlot<TfrmCodification2>().isNull()) << "the window went with its space";
+    EXPECT_EQ(Run(true, QStringLiteral("CA101"), [](TfrmCodification2&) {}), nullptr) << "the next run opens again";
 }
 
 TEST_F(CodeClassifierTest, SortingByNameRebuildsTheTreeAndKeepsTheGroup) {

@@ -11,6 +11,7 @@
 #include "materials/modules/CodificationBinding.h"
 #include "materials/modules/CodificationDialogs.h"
 #include "materials/modules/Codifier.h"
+#include "materials/modules/ModuleTools.h"
 #include "materials/modules/TableCodes.h"
 #include "materials/modules/TypoSizeCodes.h"
 #include "materials/modules/tests/CodificationFixture.h"
@@ -193,6 +194,26 @@ TEST_F(CodifierTest, TypoSizeCodesOfACodedInstanceKeepItsSortamentAndReachItsCod
 }
 
 // ---- codifier ----
+
+// The window goes with the catalog space it was made for, even while it runs: the run then codes nothing.
+TEST_F(CodifierTest, ACatalogSpaceEndingWhileItsWindowRunsCodesNothing) {
+    auto own = std::make_unique<TCatalogSpace>(*system);
+    own->SetUndoManager(&undo);
+    CodifierWindows().AssignCode = [](TCatalogSpace&, om::Object*, om::Object*, const QString&) { return true; };
+    bool coded = false;
+    auto runner = Windows({{QStringLiteral("frmCodification"), [&](QDialog& d) {
+                                auto& window = dynamic_cast<TfrmCodification&>(d);
+                                window.Logic().SetCurrentGroup(materials);
+                                window.Logic().Action(QStringLiteral("ActionEditCodeSingleObject"))->trigger();
+                                coded = window.Logic().Result();
+                                own.reset();
+                                return int(QDialog::Rejected);
+                            }}});
+    EXPECT_FALSE(ExecuteCodifier(*own, material, QString()));
+    EXPECT_TRUE(coded) << "the object was coded before the space ended";
+    EXPECT_EQ(own, nullptr);
+    EXPECT_TRUE(SingleWindowSlot<TfrmCodification>().isNull()) << "the window went with its space";
+}
 
 TEST_F(CodifierTest, ACodedObjectGoesToItsAssignmentAndACancelOpensTheCodifier) {
     Coded(material, materials);
