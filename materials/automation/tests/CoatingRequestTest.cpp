@@ -6,6 +6,7 @@
 #include "materials/automation/tests/AutomationBusFixture.h"
 #include "materials/catalog/MainWindow.h"
 #include "materials/catalog/MainWindowLogic.h"
+#include "materials/forms/FormManager.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
@@ -17,7 +18,10 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QTimer>
+
+#include <map>
 
 namespace materials::automationtest {
 namespace {
@@ -198,6 +202,85 @@ TEST_P(CoatingRequestTest, APythonClientsSelectAtACoatingLocationIsMadeInTheCoat
     window.reset();
     GetCoreObject().Client = savedClient;
     MainWindowHooks() = savedHooks;
+}
+
+// Serving programs only (automation), each Select is made in a window of its own with a catalog space of its own,
+// which goes when the window closes. Two Selects at a coating assignment bind the coatings module to two such spaces
+// one after the other; a "selectcoating" with the dialog then opens it on the program's catalog space. Every answer is
+// the choice made for it.
+TEST_P(CoatingRequestTest, SelectsInWindowsOfTheirOwnThenTheDialogAnswerEachTheirChoice) {
+    SUITE_REQUIRE_PROGRAM(pythonTool, "python3", "python3");
+    SUITE_REQUIRE_PYTHON_MODULE("dbus", "python3-dbus");
+    service->SetGraceTime(60000);
+    // What the test changes of the program is given back however it ends.
+    struct TRestore {
+        TMainWindowHooks hooks = MainWindowHooks();
+        QPointer<QWidget> client = GetCoreObject().Client;
+        ~TRestore() {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            GetFormManager().SetSelectWindowFactory(nullptr);
+            GetFormManager().SetAutomation(false);
+            GetCoreObject().SetAutomation(false);
+            GetCoreObject().Client = client;
+            MainWindowHooks() = hooks;
+        }
+    } restore;
+    InstallCoatingWindows();
+    GetCoreObject().SetAutomation(true);
+    GetFormManager().SetAutomation(true);
+    InstallCatalogSelectWindows(space.get());
+    steel->setAbility(1);
+    steels->setOptions(8);
+    Save();
+    const std::vector<TAssemblyMember*> choices{third, fifth, third};
+    std::vector<TCatalogSpace*> spaces;
+    TModalRunnerScope runner([&](QDialog& dialog) {
+        auto* module = qobject_cast<TfrmMainCoating*>(&dialog);
+        if (!module || spaces.size() >= choices.size()) return int(QDialog::Rejected);
+        TAssemblyMember* choice = choices[spaces.size()];
+        spaces.push_back(&module->Logic().Space());
+        dialog.show();
+        QCoreApplication::processEvents();
+        TCoatingLogic& logic = module->Logic();
+        EXPECT_TRUE(logic.Action(QStringLiteral("ActionSelect"))->isVisible()) << "opened for a choice";
+        for (int row = 0; row < logic.Items().rowCount(); ++row)
+            if (logic.Items().MemberAt(row) == choice) logic.SetFocusedRow(row);
+        logic.Action(QStringLiteral("ActionSelect"))->trigger();
+        return dialog.result();
+    });
+    // Should the module not open, a select window would wait for ever: one selecting for a few seconds is closed.
+    std::map<QObject*, int> selectingTicks;
+    QTimer safety;
+    QObject::connect(&safety, &QTimer::timeout, &safety, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<TfrmClient*>(widget); window && window->Logic().InSelection() &&
+                                                                 ++selectingTicks[window] >= 10)
+                window->Logic().CloseQuery();
+    });
+    safety.start(500);
+    const QString path = NewProvider();
+    const QString location = CoatingMemberLocation(fifth);
+    const QString script = PythonClient() + QStringLiteral(
+        "for run in range(2):\n"
+        "    found, chosen = provider.Select(True, sys.argv[3], dbus.Int64(0), timeout=120)\n"
+        "    print(bool(found), chosen)\n"
+        "code, message, objects, answer, request = provider.ExecuteQuery('selectcoating', "
+        "dbus.Array([(-1, 'Location', sys.argv[3]), (-1, 'Client', dbus.Int32(0))], signature='(isv)'), timeout=120)\n"
+        "print(int(code), ' '.join(str(o[1]) + ':' + str(o[3]) for o in objects[:1]))\n");
+    int code = -1;
+    const QString out = RunTool(pythonTool, {"-c", script, dest, path, location}, &code);
+    safety.stop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(code, 0) << out.toStdString();
+    EXPECT_EQ(out.trimmed().split(u'\n'),
+              (QStringList{QStringLiteral("True ") + CoatingMemberLocation(third),
+                           QStringLiteral("True ") + CoatingMemberLocation(fifth), QStringLiteral("0 CoatingEx:Ц9.хр")}));
+    ASSERT_EQ(spaces.size(), 3u);
+    EXPECT_NE(spaces[0], space_.get()) << "the first Select's window space";
+    EXPECT_NE(spaces[1], space_.get()) << "the second Select's window space";
+    EXPECT_EQ(spaces[2], space_.get()) << "the dialog on the program's catalog space";
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<TfrmClient*>(widget), nullptr) << "the select windows went when they closed";
 }
 
 TEST_P(CoatingRequestTest, WithoutARegisteredCatalogSpaceTheWindowGoesWithTheRequestsOwn) {
