@@ -33,17 +33,11 @@ void TCatalogObjectModel::readMultiLink(ObjectRef o, om::ocl::MemberRef member, 
 }
 
 TCatalogEvaluator::TCatalogEvaluator(om::System& system, TCatalogPersistence& persistence)
-    : model_(system, persistence), interpreter_(model_) {
-    system.setExpressionEvaluator(this);
-}
-
-TCatalogEvaluator::~TCatalogEvaluator() { model_.system().setExpressionEvaluator(nullptr); }
-
-void TCatalogEvaluator::evaluate(om::Derivation& d) { derivations_.derive(d); }
+    : RuntimeEvaluator(std::make_unique<TCatalogObjectModel>(system, persistence)) {}
 
 om::ocl::Value TCatalogEvaluator::Evaluate(const QString& text, const om::ocl::Value& self,
                                            const om::ocl::Variables& variables) {
-    return interpreter_.evaluate(text, self, variables);
+    return interpreter().evaluate(text, self, variables);
 }
 
 }  // namespace materials

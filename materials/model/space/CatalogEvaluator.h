@@ -32,16 +32,12 @@ private:
     int queries_ = 0;
 };
 
-class TCatalogEvaluator : public om::ExpressionEvaluator, public om::ocl::InterpreterHost {
+// The runtime's evaluator over the catalog model.
+class TCatalogEvaluator : public om::ocl::RuntimeEvaluator {
 public:
     TCatalogEvaluator(om::System& system, TCatalogPersistence& persistence);
-    ~TCatalogEvaluator() override;
-    TCatalogEvaluator(const TCatalogEvaluator&) = delete;
-    TCatalogEvaluator& operator=(const TCatalogEvaluator&) = delete;
 
-    TCatalogObjectModel& model() { return model_; }
-    om::ocl::Interpreter& interpreter() override { return interpreter_; }
-    void evaluate(om::Derivation& derivation) override;
+    TCatalogObjectModel& model() { return static_cast<TCatalogObjectModel&>(RuntimeEvaluator::model()); }
 
     // Evaluates an expression of the program. "Class.allInstances->select(attribute = value)" (the value a
     // literal or a variable) over a stored attribute runs as one query with the value bound, wherever it stands
@@ -49,12 +45,7 @@ public:
     om::ocl::Value Evaluate(const QString& text, const om::ocl::Value& self = {},
                             const om::ocl::Variables& variables = {});
     // How many selections took the query path (tests).
-    int QueryEvaluations() const { return model_.QueryCount(); }
-
-private:
-    TCatalogObjectModel model_;
-    om::ocl::Interpreter interpreter_;
-    om::ocl::ExpressionDerivations derivations_{interpreter_};
+    int QueryEvaluations() { return model().QueryCount(); }
 };
 
 }  // namespace materials

@@ -235,11 +235,14 @@ Interpreter* InterpreterOf(const om::System& system) {
     return host ? &host->interpreter() : nullptr;
 }
 
-RuntimeEvaluator::RuntimeEvaluator(om::System& system) : model_(system), interpreter_(model_) {
-    system.setExpressionEvaluator(this);
+RuntimeEvaluator::RuntimeEvaluator(om::System& system) : RuntimeEvaluator(std::make_unique<RuntimeModel>(system)) {}
+
+RuntimeEvaluator::RuntimeEvaluator(std::unique_ptr<RuntimeModel> model)
+    : model_(std::move(model)), interpreter_(*model_) {
+    model_->system().setExpressionEvaluator(this);
 }
 
-RuntimeEvaluator::~RuntimeEvaluator() { model_.system().setExpressionEvaluator(nullptr); }
+RuntimeEvaluator::~RuntimeEvaluator() { model_->system().setExpressionEvaluator(nullptr); }
 
 namespace {
 
@@ -314,7 +317,7 @@ void RuntimeEvaluator::evaluate(om::Derivation& d) {
 
 QStringList RuntimeEvaluator::checkExpressions() {
     QStringList errors;
-    for (const auto& cls : model_.system().typeSystem().classes()) {
+    for (const auto& cls : model_->system().typeSystem().classes()) {
         for (const auto& m : cls->ownMembers) {
             if (m->derivation != om::DerivationKind::Expression) continue;
             try {

@@ -112,12 +112,17 @@ private:
 
 // Derives the runtime's expression members with the interpreter. Members and extents an evaluation reads are
 // subscribed by the runtime itself, so a derived value is computed again only after what it read changed.
+// Installs itself as the system's evaluator of expression-derived members while it lives.
 class RuntimeEvaluator : public om::ExpressionEvaluator, public InterpreterHost {
 public:
     explicit RuntimeEvaluator(om::System& system);
+    // Over a model of the caller's kind (one that reads extents and lookups its own way).
+    explicit RuntimeEvaluator(std::unique_ptr<RuntimeModel> model);
     ~RuntimeEvaluator() override;
+    RuntimeEvaluator(const RuntimeEvaluator&) = delete;
+    RuntimeEvaluator& operator=(const RuntimeEvaluator&) = delete;
 
-    RuntimeModel& model() { return model_; }
+    RuntimeModel& model() { return *model_; }
     Interpreter& interpreter() override { return interpreter_; }
 
     // Failures reach the runtime's callers as om::Error carrying the interpreter's message.
@@ -132,7 +137,7 @@ public:
 
 private:
     int evaluations_ = 0;
-    RuntimeModel model_;
+    std::unique_ptr<RuntimeModel> model_;
     Interpreter interpreter_;
     ExpressionDerivations derivations_{interpreter_};
 };
