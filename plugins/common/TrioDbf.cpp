@@ -10,6 +10,12 @@
 #include <emmintrin.h>
 #endif
 #include <cstring>
+#include <limits>
+
+#if defined(Q_OS_UNIX)
+#include <sys/mman.h>
+#include <sys/stat.h>
+#endif
 
 namespace plugins {
 
@@ -152,34 +158,47 @@ inline bool dbfSameName(const QString& stored, const char16_t* asked, qsizetype 
     return same(std::uint16_t(), 0);
 }
 
-[[gnu::always_inline]] inline const DbfFieldDescriptor* dbfFindField(const dbffile& t, const QString& fieldName, int* number) {
+}  // namespace
+
+// The place of a found field, read where the reads need it.
+struct DbfFieldAccess {
+    static int offset(DbfField f) { return f.offset_; }
+    static int length(DbfField f) { return f.length_; }
+    static DbfField of(const DbfFieldDescriptor& d, int number) { return DbfField(number, d.offset, d.length); }
+};
+
+namespace {
+
+[[gnu::always_inline]] inline DbfField dbfFindField(const dbffile& t, const QString& fieldName) {
     const qsizetype length = fieldName.size();
     if (length != 0) {
         const auto* asked = reinterpret_cast<const char16_t*>(fieldName.constData());
         const DbfFieldDescriptor* const first = t.fields.constData();
         for (int k = t.nameBucket[dbfNameBucket(length, asked[0], asked[length - 1])]; k != 0; k = t.nextInBucket[k]) {
             if (dbfSameName(first[k - 1].wideName, asked, length)) {
-                if (number) {
-                    *number = k;
-                }
-                return first + (k - 1);
+                return DbfFieldAccess::of(first[k - 1], k);
             }
         }
     }
-    if (number) {
-        *number = int(t.fields.size()) + 1;
-    }
-    return nullptr;
+    return DbfField();
 }
 
-inline QByteArrayView dbfFieldView(const dbffile& t, const DbfFieldDescriptor& f) {
-    if (!t.currentRecord) {
-        return {};
+// The bytes of a field in the current record; null when there is no record or the field does not lie inside this
+// table's records: a field not found (its place lies past every record) or found in a wider table. A field's
+// offset and length are not negative.
+[[gnu::always_inline]] inline const char* dbfFieldAt(const dbffile& t, DbfField f) {
+    const int offset = DbfFieldAccess::offset(f);
+    if (!t.currentRecord || offset + DbfFieldAccess::length(f) >= t.recordLength) {
+        return nullptr;
     }
-    return QByteArrayView(t.currentRecord + 1 + f.offset, f.length);
+    return t.currentRecord + 1 + offset;
 }
 
 }  // namespace
+
+DbfField DbfFindField(const dbffile& table, const QString& fieldName) {
+    return dbfFindField(table, fieldName);
+}
 
 // What a table decodes its texts with, made once per code page and kept by each open table; its parts are its own.
 struct DbfCodePageTables {
@@ -254,6 +273,17 @@ struct DbfCodePageTables {
             }
         }
 
+        // Adds run k's offset to the units of the block's bytes inside the run; the bytes of `mask` not inside it.
+        [[gnu::always_inline]] int addRun(int k, __m128i bytes, int mask, __m128i& low, __m128i& high) const {
+            // byte - first, unsigned, is at most span inside the run
+            const __m128i from = _mm_sub_epi8(bytes, first[k]);
+            const __m128i inside = _mm_cmpeq_epi8(_mm_min_epu8(from, span[k]), from);
+            // runs lie above 0x7F: no printable byte is inside one
+            low = _mm_add_epi16(low, _mm_and_si128(_mm_unpacklo_epi8(inside, inside), offset[k]));
+            high = _mm_add_epi16(high, _mm_and_si128(_mm_unpackhi_epi8(inside, inside), offset[k]));
+            return mask & ~_mm_movemask_epi8(inside);
+        }
+
         [[gnu::always_inline]] bool decode(const unsigned char* in, char16_t* out) const {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
             // a signed compare: bytes of 0x80 and above are negative, below the blank too
@@ -261,18 +291,13 @@ struct DbfCodePageTables {
             __m128i low = _mm_unpacklo_epi8(bytes, zero);
             __m128i high = _mm_unpackhi_epi8(bytes, zero);
             int mask = _mm_movemask_epi8(other);
-            for (int k = 0; mask != 0 && k < runCount; ++k) {
-                // byte - first, unsigned, is at most span inside the run
-                const __m128i from = _mm_sub_epi8(bytes, first[k]);
-                const __m128i inside = _mm_cmpeq_epi8(_mm_min_epu8(from, span[k]), from);
-                const int insideMask = _mm_movemask_epi8(inside);
-                if ((mask & insideMask) == 0) {
-                    continue;
+            // Both pages have one or two runs: the first is tried only when the block holds a byte outside ASCII,
+            // the second only when bytes are left over.
+            if (mask != 0 && runCount > 0) {
+                mask = addRun(0, bytes, mask, low, high);
+                if (mask != 0 && runCount > 1) {
+                    mask = addRun(1, bytes, mask, low, high);
                 }
-                // runs lie above 0x7F: no printable byte is inside one
-                low = _mm_add_epi16(low, _mm_and_si128(_mm_unpacklo_epi8(inside, inside), offset[k]));
-                high = _mm_add_epi16(high, _mm_and_si128(_mm_unpackhi_epi8(inside, inside), offset[k]));
-                mask &= ~insideMask;
             }
             if (mask != 0) {
                 return false;
@@ -302,16 +327,24 @@ const DbfCodePageTables* dbfPageTables(DbfCodePage page) {
     return page == DbfCodePage::Oem866 ? &oem866 : &windows1251;
 }
 
-[[gnu::always_inline]] inline void dbfDecodeInto(const DbfCodePageTables& tables, QByteArrayView bytes, QString& text) {
+// Makes `text` n units long and its own, for the rare call that cannot write into it as it is.
+[[gnu::noinline]] char16_t* dbfTextOfLength(QString& text, qsizetype n) {
+    text.resize(n);
+    return reinterpret_cast<char16_t*>(text.data());
+}
+
+[[gnu::noinline]] void dbfNoText(QString& text) {
+    text.clear();
+}
+
+// Decodes the n bytes at `in` (at least one) into `text`. The string keeps its own buffer when it has that length
+// already: reading record after record into one string allocates once.
+[[gnu::always_inline]] inline void dbfDecodeInto(const DbfCodePageTables& tables, const unsigned char* in, qsizetype n,
+                                                 QString& text) {
+    char16_t* const out = text.size() == n && text.isDetached()
+                              ? reinterpret_cast<char16_t*>(const_cast<QChar*>(text.constData()))
+                              : dbfTextOfLength(text, n);
     const char16_t* unit = tables.table.unit;
-    const qsizetype n = bytes.size();
-    // The string keeps its own buffer when it is large enough: reading record after record into one string
-    // allocates once.
-    if (n == 0 || text.size() != n) {
-        text.resize(n);
-    }
-    auto* out = reinterpret_cast<char16_t*>(text.data());
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto byteByByte = [&](qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i) {
             out[i] = unit[in[i]];
@@ -382,6 +415,38 @@ bool DbfOpenBytes(dbffile& table, const QByteArray& content, const QString& file
     return true;
 }
 
+namespace {
+
+// Files from this size on are mapped rather than read: copying them into fresh memory costs about as much as
+// reading them with read() once more. Catalogue tables are far smaller and are read.
+constexpr qint64 dbfMapFrom = qint64(1) << 20;
+
+// The bytes of a large regular file mapped read-only, its pages set up at once, and in `mapping` what keeps them;
+// null when the file is small or no regular file or the mapping fails (the caller reads the file then).
+QByteArray dbfMappedFile(QFile& file, std::shared_ptr<const char>& mapping) {
+#if defined(Q_OS_UNIX)
+    struct stat status;
+    if (::fstat(file.handle(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < dbfMapFrom ||
+        std::uint64_t(status.st_size) > std::uint64_t(std::numeric_limits<qsizetype>::max())) {
+        return {};
+    }
+    const std::size_t size = std::size_t(status.st_size);
+    void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.handle(), 0);
+    if (at == MAP_FAILED) {
+        return {};
+    }
+    mapping = std::shared_ptr<const char>(static_cast<const char*>(at),
+                                          [size](const char* p) { ::munmap(const_cast<char*>(p), size); });
+    return QByteArray::fromRawData(mapping.get(), qsizetype(size));
+#else
+    Q_UNUSED(file);
+    Q_UNUSED(mapping);
+    return {};
+#endif
+}
+
+}  // namespace
+
 bool DbfOpen(dbffile& table, const QString& fileName, DbfCodePage codePage) {
     table = dbffile{};
     // Read-only: the reader never writes, and a table in the install folder may not be writable.
@@ -394,16 +459,25 @@ bool DbfOpen(dbffile& table, const QString& fileName, DbfCodePage codePage) {
         table.error = file.errorString();
         return false;
     }
-    const QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        table.error = file.errorString();
+    std::shared_ptr<const char> mapped;
+    QByteArray content = dbfMappedFile(file, mapped);
+    if (!mapped) {
+        content = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            table.error = file.errorString();
+            return false;
+        }
+    }
+    if (!DbfOpenBytes(table, content, fileName, codePage)) {
         return false;
     }
-    return DbfOpenBytes(table, content, fileName, codePage);
+    table.mappedFile = std::move(mapped);
+    return true;
 }
 
 void DbfClose(dbffile& table) {
     table.content.clear();
+    table.mappedFile.reset();
     table.fields.clear();
     std::fill(std::begin(table.nameBucket), std::end(table.nameBucket), std::uint8_t(0));
     std::fill(std::begin(table.nextInBucket), std::end(table.nextInBucket), std::uint8_t(0));
@@ -412,30 +486,30 @@ void DbfClose(dbffile& table) {
     table.currentRecord = nullptr;
 }
 
-namespace {
-
-[[gnu::always_inline]] inline void dbfFieldText(const dbffile& table, const QString& fieldName, QString& text, int* number) {
-    if (const DbfFieldDescriptor* f = dbfFindField(table, fieldName, number)) {
-        dbfDecodeInto(table.pageTables ? *table.pageTables : *dbfPageTables(table.codePage), dbfFieldView(table, *f), text);
-    } else {
-        text.clear();
-    }
-}
-
-}  // namespace
-
 void DbfFieldRaw(const dbffile& table, const QString& fieldName, char fieldType, QString& text, int& number) {
     Q_UNUSED(fieldType);
-    dbfFieldText(table, fieldName, text, &number);
+    const DbfField field = dbfFindField(table, fieldName);
+    number = field.Found() ? field.Number() : table.FieldCount() + 1;
+    DbfFieldText(table, field, text);
 }
 
 void DbfFieldText(const dbffile& table, const QString& fieldName, QString& text) {
-    dbfFieldText(table, fieldName, text, nullptr);
+    DbfFieldText(table, dbfFindField(table, fieldName), text);
+}
+
+void DbfFieldText(const dbffile& table, DbfField field, QString& text) {
+    // a record is there only while the table is open, and an open table has its page's tables
+    if (const char* at = dbfFieldAt(table, field)) {
+        dbfDecodeInto(*table.pageTables, reinterpret_cast<const unsigned char*>(at), DbfFieldAccess::length(field), text);
+    } else {
+        dbfNoText(text);
+    }
 }
 
 QByteArray DbfFieldBytes(const dbffile& table, const QString& fieldName) {
-    if (const DbfFieldDescriptor* f = dbfFindField(table, fieldName, nullptr)) {
-        return dbfFieldView(table, *f).toByteArray();
+    const DbfField field = dbfFindField(table, fieldName);
+    if (const char* at = dbfFieldAt(table, field)) {
+        return QByteArray(at, DbfFieldAccess::length(field));
     }
     return {};
 }
@@ -624,36 +698,42 @@ namespace {
     return dbfParseNumber(QByteArrayView(field, length));
 }
 
-// The number of a found field in the current record.
-[[gnu::always_inline]] inline double dbfNumberOf(const dbffile& table, const DbfFieldDescriptor& f) {
-    if (!table.currentRecord) {
-        return 0;  // no record: no number
+// The number of a found field in the current record; no record or no such field: 0.
+[[gnu::always_inline]] inline double dbfNumberOf(const dbffile& table, DbfField f) {
+    const char* field = dbfFieldAt(table, f);
+    if (!field) {
+        return 0;
     }
-    const char* field = table.currentRecord + 1 + f.offset;
+    const int length = DbfFieldAccess::length(f);
 #if defined(__SSE2__)
     double value;
-    if (f.length <= 16 && dbfQuickNumber(field + f.length, f.length, value)) {
+    if (length <= 16 && dbfQuickNumber(field + length, length, value)) {
         return value;
     }
 #endif
-    return dbfFieldNumberInFull(field, f.length);
+    return dbfFieldNumberInFull(field, length);
 }
 
 }  // namespace
 
 double DbfFieldNumber(const dbffile& table, const QString& fieldName) {
-    const DbfFieldDescriptor* f = dbfFindField(table, fieldName, nullptr);
-    return f ? dbfNumberOf(table, *f) : 0.0;
+    return dbfNumberOf(table, dbfFindField(table, fieldName));
+}
+
+double DbfFieldNumber(const dbffile& table, DbfField field) {
+    return dbfNumberOf(table, field);
 }
 
 bool DbfLocate(dbffile& table, const QString& fieldName, bool restore, double value) {
+    return DbfLocate(table, DbfFindField(table, fieldName), restore, value);
+}
+
+bool DbfLocate(dbffile& table, DbfField column, bool restore, double value) {
     const std::int32_t remembered = table.current;
-    // The column is found once for the whole scan; a name no field carries reads 0 in every record.
-    const DbfFieldDescriptor* column = dbfFindField(table, fieldName, nullptr);
     bool found = false;
     for (std::uint32_t r = 1; r <= DbfRecordCount(table); ++r) {
         DbfGoTo(table, r);
-        const double v = column ? dbfNumberOf(table, *column) : 0.0;
+        const double v = dbfNumberOf(table, column);  // a column no field carries reads 0 in every record
         if (v == value) {
             found = true;
             break;
@@ -668,14 +748,16 @@ bool DbfLocate(dbffile& table, const QString& fieldName, bool restore, double va
     return found;
 }
 
-double DbfNearest(dbffile& table, const QString& fieldName, double value) {
-    if (DbfLocate(table, fieldName, false, value)) {
+namespace {
+
+double dbfNearest(dbffile& table, DbfField column, double value) {
+    if (DbfLocate(table, column, false, value)) {
         return value;
     }
     const std::int32_t stop = table.current;
-    const double s = DbfFieldNumber(table, fieldName);
+    const double s = dbfNumberOf(table, column);
     DbfGoTo(table, stop - 1);
-    const double b = DbfFieldNumber(table, fieldName);
+    const double b = dbfNumberOf(table, column);
     if (value - b > s - value) {
         DbfGoTo(table, stop);
         return s;
@@ -683,18 +765,25 @@ double DbfNearest(dbffile& table, const QString& fieldName, double value) {
     return b;
 }
 
+}  // namespace
+
+double DbfNearest(dbffile& table, const QString& fieldName, double value) {
+    return dbfNearest(table, DbfFindField(table, fieldName), value);
+}
+
 DbfNeighbourValues DbfNeighbours(dbffile& table, const QString& fieldName, double value) {
+    const DbfField column = DbfFindField(table, fieldName);
     DbfNeighbourValues result;
-    result.nearest = DbfNearest(table, fieldName, value);
+    result.nearest = dbfNearest(table, column, value);
     const std::int32_t chosen = table.current;
     DbfGoTo(table, chosen - 1);
-    result.smaller = DbfFieldNumber(table, fieldName);
+    result.smaller = dbfNumberOf(table, column);
     if (chosen < std::int64_t(DbfRecordCount(table))) {
         DbfGoTo(table, chosen + 1);
     } else {
         DbfGoTo(table, chosen - 1);
     }
-    result.larger = DbfFieldNumber(table, fieldName);
+    result.larger = dbfNumberOf(table, column);
     DbfGoTo(table, chosen);
     return result;
 }

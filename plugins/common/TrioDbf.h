@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 namespace plugins {
 
@@ -31,7 +32,8 @@ public:
 
     QString fileName;
     DbfCodePage codePage = DbfCodePage::Windows1251;
-    QByteArray content;  // the whole file: tables are small catalogues
+    QByteArray content;  // the whole file: tables are small catalogues; a large one refers to `mappedFile`
+    std::shared_ptr<const char> mappedFile;  // the pages of a large table's file, mapped read-only while it is open
     std::uint32_t recordCount = 0;
     int headerLength = 0;
     int recordLength = 0;
@@ -80,20 +82,46 @@ inline std::uint32_t DbfRecordCount(const dbffile& table) {
     return table.open ? table.recordCount : 0;
 }
 
+// A field found once by its name and then read record after record without looking the name up again, as the
+// routines that walk a table do. Only `DbfFindField` makes one; a field no descriptor carries is not found and
+// reads as a name no field carries does (empty text, number 0). It belongs to the table it was found in: read
+// in another table it gives that table's bytes at the same place while they lie inside its records, else nothing.
+class DbfField {
+public:
+    DbfField() = default;
+    bool Found() const { return number_ != 0; }
+    int Number() const { return number_; }  // 1-based descriptor number; 0 when not found
+
+private:
+    friend struct DbfFieldAccess;
+    DbfField(int number, int offset, int length) : number_(number), offset_(offset), length_(length) {}
+    static constexpr int NoPlace = 1 << 20;  // past the longest record (65,535 bytes): a field not found reads nothing
+    int number_ = 0;
+    int offset_ = NoPlace;  // after the deletion mark
+    int length_ = 0;
+};
+
+// The first field of that name in the table (names match case-sensitively and whole); not found in a closed table.
+DbfField DbfFindField(const dbffile& table, const QString& fieldName);
+
 // The field's text in the current record, blanks kept, decoded in the table's code page. `number`
 // receives the field's 1-based descriptor number, or field count + 1 when no field has that name
 // (the text is empty then). The type character is accepted for the callers' sake and not compared.
 void DbfFieldRaw(const dbffile& table, const QString& fieldName, char fieldType, QString& text, int& number);
 // `DbfFieldRaw` with type "C".
 void DbfFieldText(const dbffile& table, const QString& fieldName, QString& text);
+// The same for a field found before; the string keeps its buffer when the text has its length.
+void DbfFieldText(const dbffile& table, DbfField field, QString& text);
 // The field's bytes as stored; empty when no field has that name.
 QByteArray DbfFieldBytes(const dbffile& table, const QString& fieldName);
 // Numeric value of the field: "," reads as ".", only sign, point and digit characters count, and the
 // longest number they start with is taken; no number gives 0.
 double DbfFieldNumber(const dbffile& table, const QString& fieldName);
+double DbfFieldNumber(const dbffile& table, DbfField field);
 // Positions on `value` in a column sorted ascending. Not found: positioned on the first larger value
 // or on the last record, or back where it was when `restore` is set.
 bool DbfLocate(dbffile& table, const QString& fieldName, bool restore, double value);
+bool DbfLocate(dbffile& table, DbfField column, bool restore, double value);
 bool DbfNameChar(char c);
 
 // Nearest value of an ascending column; a tie goes to the smaller value. Leaves the table on the

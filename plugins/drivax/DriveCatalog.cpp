@@ -9,7 +9,7 @@ namespace plugins::drivax {
 
 namespace {
 
-QString catalogText(const dbffile& table, const QString& field) {
+QString catalogText(const dbffile& table, DbfField field) {
     QString text;
     DbfFieldText(table, field, text);
     return text.trimmed();
@@ -24,8 +24,10 @@ dbffile openCatalogTable(int index, const QString& userFolder, const QString& mo
     return table;
 }
 
-std::vector<double> readColumn(dbffile& table, const QString& field) {
+std::vector<double> readColumn(dbffile& table, const QString& fieldName) {
+    const DbfField field = DbfFindField(table, fieldName);
     std::vector<double> values;
+    values.reserve(DbfRecordCount(table));
     for (std::uint32_t r = 1; r <= DbfRecordCount(table); ++r) {
         DbfGoTo(table, r);
         values.push_back(DbfFieldNumber(table, field));
@@ -51,26 +53,38 @@ QString CatalogTablePath(const QString& name, const QString& userFolder, const Q
 DriveCatalog LoadCatalog(const QString& userFolder, const QString& moduleFolder) {
     DriveCatalog catalog;
     dbffile sections = openCatalogTable(0, userFolder, moduleFolder);
+    // The section table's fields, found once for every record.
+    enum Column {
+        NAME, NTD, DMIN, BP, A, H, LMIN, LMAX, TMIN, TMAX, PUL_H, PUL_B, PUL_E, PUL_F, PUL_R,
+        B1_34, B1_36, B1_38, B1_40, Columns
+    };
+    static const char* const columnNames[Columns] = {
+        "NAME", "NTD", "DMIN", "BP", "A", "H", "LMIN", "LMAX", "TMIN", "TMAX", "PUL_H", "PUL_B", "PUL_E", "PUL_F",
+        "PUL_R", "PUL_34_B1", "PUL_36_B1", "PUL_38_B1", "PUL_40_B1"};
+    DbfField column[Columns];
+    for (int c = 0; c < Columns; ++c) {
+        column[c] = DbfFindField(sections, QString::fromLatin1(columnNames[c]));
+    }
     for (std::uint32_t r = 1; r <= DbfRecordCount(sections); ++r) {
         DbfGoTo(sections, r);
         BeltSection s;
-        s.NAME = catalogText(sections, QStringLiteral("NAME"));
-        s.NTD = catalogText(sections, QStringLiteral("NTD"));
-        auto number = [&](const char* field) { return DbfFieldNumber(sections, QString::fromLatin1(field)); };
-        s.DMIN = number("DMIN");
-        s.BP = number("BP");
-        s.A = number("A");
-        s.H = number("H");
-        s.LMIN = number("LMIN");
-        s.LMAX = number("LMAX");
-        s.TMIN = number("TMIN");
-        s.TMAX = number("TMAX");
-        s.PUL_H = number("PUL_H");
-        s.PUL_B = number("PUL_B");
-        s.PUL_E = number("PUL_E");
-        s.PUL_F = number("PUL_F");
-        s.PUL_R = number("PUL_R");
-        s.PUL_B1 = {number("PUL_34_B1"), number("PUL_36_B1"), number("PUL_38_B1"), number("PUL_40_B1")};
+        s.NAME = catalogText(sections, column[NAME]);
+        s.NTD = catalogText(sections, column[NTD]);
+        auto number = [&](Column c) { return DbfFieldNumber(sections, column[c]); };
+        s.DMIN = number(DMIN);
+        s.BP = number(BP);
+        s.A = number(A);
+        s.H = number(H);
+        s.LMIN = number(LMIN);
+        s.LMAX = number(LMAX);
+        s.TMIN = number(TMIN);
+        s.TMAX = number(TMAX);
+        s.PUL_H = number(PUL_H);
+        s.PUL_B = number(PUL_B);
+        s.PUL_E = number(PUL_E);
+        s.PUL_F = number(PUL_F);
+        s.PUL_R = number(PUL_R);
+        s.PUL_B1 = {number(B1_34), number(B1_36), number(B1_38), number(B1_40)};
         catalog.sections.push_back(s);
     }
     dbffile diameters = openCatalogTable(1, userFolder, moduleFolder);
@@ -78,12 +92,14 @@ DriveCatalog LoadCatalog(const QString& userFolder, const QString& moduleFolder)
     dbffile lengths = openCatalogTable(2, userFolder, moduleFolder);
     catalog.lengths = readColumn(lengths, QStringLiteral("L"));
     dbffile angles = openCatalogTable(3, userFolder, moduleFolder);
+    const DbfField angleName = DbfFindField(angles, QStringLiteral("NAME"));
+    const DbfField angleMin = DbfFindField(angles, QStringLiteral("DMIN"));
+    const DbfField angleMax = DbfFindField(angles, QStringLiteral("DMAX"));
+    const DbfField angle = DbfFindField(angles, QStringLiteral("ANGLE"));
     for (std::uint32_t r = 1; r <= DbfRecordCount(angles); ++r) {
         DbfGoTo(angles, r);
-        catalog.angles.push_back(GrooveAngle{catalogText(angles, QStringLiteral("NAME")),
-                                             DbfFieldNumber(angles, QStringLiteral("DMIN")),
-                                             DbfFieldNumber(angles, QStringLiteral("DMAX")),
-                                             DbfFieldNumber(angles, QStringLiteral("ANGLE"))});
+        catalog.angles.push_back(GrooveAngle{catalogText(angles, angleName), DbfFieldNumber(angles, angleMin),
+                                             DbfFieldNumber(angles, angleMax), DbfFieldNumber(angles, angle)});
     }
     return catalog;
 }

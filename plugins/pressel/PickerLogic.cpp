@@ -18,9 +18,10 @@ DiameterPickerLogic::DiameterPickerLogic(SpringCore& core) : core_(core) {
         return;
     }
     int selected = -1;
+    const DbfField diameter = DbfFindField(table, QStringLiteral("DPR"));
     for (std::uint32_t k = 1; k <= DbfRecordCount(table); ++k) {
         DbfGoTo(table, k);
-        const double value = DbfFieldNumber(table, QStringLiteral("DPR"));
+        const double value = DbfFieldNumber(table, diameter);
         if (value * 2.5 > core_.state.D1) {
             break;
         }

@@ -1,6 +1,8 @@
-// Reads a 100,000-record table the way the catalogue lookups do: open, then every record's number and
-// text fields. Beside it, on the same file: read() of its bytes, the least any reader must do, and
-// python3-dbfread reading the same fields (bench/compare_with_dbfread.py times its own reading).
+// Reads a 100,000-record table the way the routines that walk a catalogue table do (the belt catalogue, the
+// wire diameter picker, locating a value): open, find the fields once by name, then every record's two number
+// fields and its text field. Beside it, on the same file: read() of its bytes, the least any reader must do,
+// python3-dbfread reading the same fields (bench/compare_with_dbfread.py times its own reading), and the same
+// walk asking each field by name in every record.
 #include "plugins/common/TrioDbf.h"
 #include "plugins/common/tests/DbfTestTables.h"
 #include "platform/testing/OutsideProgram.h"
@@ -47,6 +49,33 @@ void BM_ReadHundredThousandRecords(benchmark::State& state) {
             state.SkipWithError("table did not open");
             return;
         }
+        const DbfField dpr = DbfFindField(t, QStringLiteral("DPR"));
+        const DbfField rm = DbfFindField(t, QStringLiteral("RM"));
+        const DbfField nameField = DbfFindField(t, QStringLiteral("NAME"));
+        double sum = 0;
+        QString name;
+        for (std::uint32_t r = 1; r <= DbfRecordCount(t); ++r) {
+            DbfGoTo(t, r);
+            sum += DbfFieldNumber(t, dpr) + DbfFieldNumber(t, rm);
+            DbfFieldText(t, nameField, name);
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(name);
+        DbfClose(t);
+    }
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_ReadHundredThousandRecords)->Unit(benchmark::kMillisecond);
+
+void BM_ReadHundredThousandRecords_ByName(benchmark::State& state) {
+    using namespace plugins;
+    const QString path = benchTablePath();
+    for (auto _ : state) {
+        dbffile t;
+        if (!DbfOpen(t, path)) {
+            state.SkipWithError("table did not open");
+            return;
+        }
         double sum = 0;
         QString name;
         for (std::uint32_t r = 1; r <= DbfRecordCount(t); ++r) {
@@ -60,7 +89,23 @@ void BM_ReadHundredThousandRecords(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * 100000);
 }
-BENCHMARK(BM_ReadHundredThousandRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadHundredThousandRecords_ByName)->Unit(benchmark::kMillisecond);
+
+// Opening and closing alone: the part of the walk that reads the file.
+void BM_OpenAndCloseHundredThousandRecords(benchmark::State& state) {
+    using namespace plugins;
+    const QString path = benchTablePath();
+    for (auto _ : state) {
+        dbffile t;
+        if (!DbfOpen(t, path)) {
+            state.SkipWithError("table did not open");
+            return;
+        }
+        benchmark::DoNotOptimize(t.currentRecord);
+        DbfClose(t);
+    }
+}
+BENCHMARK(BM_OpenAndCloseHundredThousandRecords)->Unit(benchmark::kMillisecond);
 
 void BM_ReadHundredThousandRecords_RawRead(benchmark::State& state) {
     const QByteArray path = benchTablePath().toLocal8Bit();
