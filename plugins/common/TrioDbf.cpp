@@ -162,8 +162,8 @@ inline bool dbfSameName(const QString& stored, const char16_t* asked, qsizetype 
 
 // The place of a found field, read where the reads need it.
 struct DbfFieldAccess {
-    static int offset(DbfField f) { return f.offset_; }
-    static int length(DbfField f) { return f.length_; }
+    static int offset(const DbfField& f) { return f.offset_; }
+    static int length(const DbfField& f) { return f.length_; }
     static DbfField of(const DbfFieldDescriptor& d, int number) { return DbfField(number, d.offset, d.length); }
 };
 
@@ -186,7 +186,7 @@ namespace {
 // The bytes of a field in the current record; null when there is no record or the field does not lie inside this
 // table's records: a field not found (its place lies past every record) or found in a wider table. A field's
 // offset and length are not negative.
-[[gnu::always_inline]] inline const char* dbfFieldAt(const dbffile& t, DbfField f) {
+[[gnu::always_inline]] inline const char* dbfFieldAt(const dbffile& t, const DbfField& f) {
     const int offset = DbfFieldAccess::offset(f);
     if (!t.currentRecord || offset + DbfFieldAccess::length(f) >= t.recordLength) {
         return nullptr;
@@ -421,8 +421,8 @@ namespace {
 // reading them with read() once more. Catalogue tables are far smaller and are read.
 constexpr qint64 dbfMapFrom = qint64(1) << 20;
 
-// The bytes of a large regular file mapped read-only, its pages set up at once, and in `mapping` what keeps them;
-// null when the file is small or no regular file or the mapping fails (the caller reads the file then).
+// The bytes of a large regular file mapped read-only (its pages come in as they are read), and in `mapping` what
+// keeps them; null when the file is small or no regular file or the mapping fails (the caller reads the file then).
 QByteArray dbfMappedFile(QFile& file, std::shared_ptr<const char>& mapping) {
 #if defined(Q_OS_UNIX)
     struct stat status;
@@ -431,7 +431,7 @@ QByteArray dbfMappedFile(QFile& file, std::shared_ptr<const char>& mapping) {
         return {};
     }
     const std::size_t size = std::size_t(status.st_size);
-    void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.handle(), 0);
+    void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.handle(), 0);
     if (at == MAP_FAILED) {
         return {};
     }
@@ -497,7 +497,7 @@ void DbfFieldText(const dbffile& table, const QString& fieldName, QString& text)
     DbfFieldText(table, dbfFindField(table, fieldName), text);
 }
 
-void DbfFieldText(const dbffile& table, DbfField field, QString& text) {
+void DbfFieldText(const dbffile& table, const DbfField& field, QString& text) {
     // a record is there only while the table is open, and an open table has its page's tables
     if (const char* at = dbfFieldAt(table, field)) {
         dbfDecodeInto(*table.pageTables, reinterpret_cast<const unsigned char*>(at), DbfFieldAccess::length(field), text);
@@ -699,7 +699,7 @@ namespace {
 }
 
 // The number of a found field in the current record; no record or no such field: 0.
-[[gnu::always_inline]] inline double dbfNumberOf(const dbffile& table, DbfField f) {
+[[gnu::always_inline]] inline double dbfNumberOf(const dbffile& table, const DbfField& f) {
     const char* field = dbfFieldAt(table, f);
     if (!field) {
         return 0;
@@ -720,7 +720,7 @@ double DbfFieldNumber(const dbffile& table, const QString& fieldName) {
     return dbfNumberOf(table, dbfFindField(table, fieldName));
 }
 
-double DbfFieldNumber(const dbffile& table, DbfField field) {
+double DbfFieldNumber(const dbffile& table, const DbfField& field) {
     return dbfNumberOf(table, field);
 }
 
@@ -728,7 +728,7 @@ bool DbfLocate(dbffile& table, const QString& fieldName, bool restore, double va
     return DbfLocate(table, DbfFindField(table, fieldName), restore, value);
 }
 
-bool DbfLocate(dbffile& table, DbfField column, bool restore, double value) {
+bool DbfLocate(dbffile& table, const DbfField& column, bool restore, double value) {
     const std::int32_t remembered = table.current;
     bool found = false;
     for (std::uint32_t r = 1; r <= DbfRecordCount(table); ++r) {
@@ -750,7 +750,7 @@ bool DbfLocate(dbffile& table, DbfField column, bool restore, double value) {
 
 namespace {
 
-double dbfNearest(dbffile& table, DbfField column, double value) {
+double dbfNearest(dbffile& table, const DbfField& column, double value) {
     if (DbfLocate(table, column, false, value)) {
         return value;
     }

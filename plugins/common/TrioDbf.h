@@ -111,17 +111,17 @@ void DbfFieldRaw(const dbffile& table, const QString& fieldName, char fieldType,
 // `DbfFieldRaw` with type "C".
 void DbfFieldText(const dbffile& table, const QString& fieldName, QString& text);
 // The same for a field found before; the string keeps its buffer when the text has its length.
-void DbfFieldText(const dbffile& table, DbfField field, QString& text);
+void DbfFieldText(const dbffile& table, const DbfField& field, QString& text);
 // The field's bytes as stored; empty when no field has that name.
 QByteArray DbfFieldBytes(const dbffile& table, const QString& fieldName);
 // Numeric value of the field: "," reads as ".", only sign, point and digit characters count, and the
 // longest number they start with is taken; no number gives 0.
 double DbfFieldNumber(const dbffile& table, const QString& fieldName);
-double DbfFieldNumber(const dbffile& table, DbfField field);
+double DbfFieldNumber(const dbffile& table, const DbfField& field);
 // Positions on `value` in a column sorted ascending. Not found: positioned on the first larger value
 // or on the last record, or back where it was when `restore` is set.
 bool DbfLocate(dbffile& table, const QString& fieldName, bool restore, double value);
-bool DbfLocate(dbffile& table, DbfField column, bool restore, double value);
+bool DbfLocate(dbffile& table, const DbfField& column, bool restore, double value);
 bool DbfNameChar(char c);
 
 // Nearest value of an ascending column; a tie goes to the smaller value. Leaves the table on the

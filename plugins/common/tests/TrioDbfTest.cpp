@@ -4,6 +4,7 @@
 #include "plugins/common/tests/DbfTestTables.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -75,6 +76,42 @@ TEST_P(LibreOfficeTableTest, ReadsEveryFieldAsDbfreadDoes) {
     EXPECT_EQ(number, 6);
     EXPECT_TRUE(text.isEmpty());
     DbfClose(t);
+}
+
+// The routines that walk a table find each field once and read it record after record: a found field reads
+// exactly what its name reads, and a name no field carries is a field that reads nothing.
+TEST_P(LibreOfficeTableTest, FieldsFoundOnceReadAsTheirNamesDo) {
+    dbffile t;
+    ASSERT_TRUE(DbfOpen(t, FixturePath(GetParam().file), GetParam().page));
+    const QStringList names = {QStringLiteral("NAME"), QStringLiteral("DPR"), QStringLiteral("RM"),
+                               QStringLiteral("MADE"), QStringLiteral("OK"), QStringLiteral("NOPE"),
+                               QStringLiteral("dpr"), QString()};
+    QList<DbfField> found;
+    for (const QString& name : names) {
+        found.push_back(DbfFindField(t, name));
+    }
+    for (int k = 0; k < names.size(); ++k) {
+        EXPECT_EQ(found[k].Found(), k < 5) << names[k].toStdString();
+        EXPECT_EQ(found[k].Number(), k < 5 ? k + 1 : 0) << names[k].toStdString();
+    }
+    for (std::uint32_t r = 1; r <= DbfRecordCount(t); ++r) {
+        DbfGoTo(t, r);
+        for (int k = 0; k < names.size(); ++k) {
+            QString byName = QStringLiteral("old");
+            QString byField = QStringLiteral("old");
+            DbfFieldText(t, names[k], byName);
+            DbfFieldText(t, found[k], byField);
+            EXPECT_EQ(byField, byName) << names[k].toStdString() << " in record " << r;
+            EXPECT_EQ(byField.isEmpty(), k >= 5) << names[k].toStdString();
+            EXPECT_DOUBLE_EQ(DbfFieldNumber(t, found[k]), DbfFieldNumber(t, names[k])) << names[k].toStdString();
+        }
+        EXPECT_DOUBLE_EQ(DbfFieldNumber(t, found[1]), libreOfficeRows[r - 1].dpr);
+    }
+    // Locating through the found column is locating by its name.
+    EXPECT_TRUE(DbfLocate(t, found[1], false, 1.25));
+    EXPECT_EQ(t.current, 2);
+    EXPECT_FALSE(DbfLocate(t, found[5], true, 1.25)) << "a column no field carries reads 0";
+    EXPECT_EQ(t.current, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothCodePages, LibreOfficeTableTest,
@@ -399,6 +436,130 @@ TEST(TrioDbfTest, AClosedOrReopenedTableFindsOnlyItsOwnFields) {
     EXPECT_DOUBLE_EQ(DbfFieldNumber(t, QStringLiteral("DQR")), 5);
     DbfFieldRaw(t, QStringLiteral("NAME"), 'C', text, number);
     EXPECT_EQ(number, 2);
+}
+
+// A field belongs to the table it was found in. Read in another table it reads that table's bytes at its place
+// while they lie inside the table's records and nothing past them (the next record there holds a number the read
+// would otherwise take); in a closed table or one without records it reads nothing, and a field never found reads
+// nothing anywhere.
+TEST(TrioDbfTest, AFieldReadsNothingOutsideTheRecordsOfTheTableItIsReadIn) {
+    dbffile wide;
+    ASSERT_TRUE(DbfOpenBytes(wide, MakeDbfTable({TestField{"A", 'N', 4, 0}, TestField{"B", 'N', 4, 0}}, {{"1", "2"}})));
+    const DbfField a = DbfFindField(wide, QStringLiteral("A"));
+    const DbfField b = DbfFindField(wide, QStringLiteral("B"));
+    dbffile narrow;
+    ASSERT_TRUE(DbfOpenBytes(narrow, MakeDbfTable({TestField{"X", 'N', 4, 0}}, {{"7"}, {"8"}, {"9"}})));
+    dbffile empty;
+    ASSERT_TRUE(DbfOpenBytes(empty, MakeNumberTable("A", {})));
+
+    const struct {
+        const char* what;
+        const dbffile& table;
+        DbfField field;
+        double number;
+        const char* text;
+    } cases[] = {
+        {"its own table", wide, b, 2, "   2"},
+        {"another table, inside its records", narrow, a, 7, "   7"},
+        {"another table, past its records", narrow, b, 0, ""},
+        {"a table without records", empty, a, 0, ""},
+        {"a field never found", wide, DbfField(), 0, ""},
+    };
+    for (const auto& c : cases) {
+        QString text = QStringLiteral("old");
+        DbfFieldText(c.table, c.field, text);
+        EXPECT_EQ(text, QString::fromLatin1(c.text)) << c.what;
+        EXPECT_DOUBLE_EQ(DbfFieldNumber(c.table, c.field), c.number) << c.what;
+    }
+    DbfClose(wide);
+    QString text = QStringLiteral("old");
+    DbfFieldText(wide, a, text);
+    EXPECT_TRUE(text.isEmpty()) << "closed";
+    EXPECT_DOUBLE_EQ(DbfFieldNumber(wide, a), 0) << "closed";
+    EXPECT_FALSE(DbfFindField(wide, QStringLiteral("A")).Found()) << "closed";
+}
+
+// Reading record after record into one string writes into the string's own buffer; a string shared with
+// another keeps the other's text, and a string of another length takes the field's.
+TEST(TrioDbfTest, TextsReadIntoTheCallersStringLeaveItsCopiesAlone) {
+    dbffile t;
+    ASSERT_TRUE(DbfOpenBytes(t, MakeDbfTable({TestField{"T", 'C', 20, 0}}, {{"first record"}, {"second"}})));
+    const DbfField field = DbfFindField(t, QStringLiteral("T"));
+    QString text;
+    DbfFieldText(t, field, text);
+    const QString kept = text;  // shares the buffer
+    DbfGoTo(t, 2);
+    DbfFieldText(t, field, text);
+    EXPECT_EQ(kept, QStringLiteral("first record        "));
+    EXPECT_EQ(text, QStringLiteral("second              "));
+    text = QStringLiteral("short");
+    DbfFieldText(t, field, text);
+    EXPECT_EQ(text, QStringLiteral("second              "));
+}
+
+// Whether the process has the file mapped, from the kernel's list of the process's mappings.
+bool fileIsMapped(const QString& path) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(QFileInfo(path).canonicalFilePath().toLocal8Bit());
+}
+
+// Large tables are mapped instead of copied into memory: such a table reads as its bytes do in memory, its file
+// stays mapped while a copy of the open table lives and is let go when the last one closes; a large file cut
+// short is refused with its reason as a small one is, and catalogue-sized tables are read, not mapped.
+TEST(TrioDbfTest, ALargeTableReadsAsItsBytesAndLetsItsFileGoWhenClosed) {
+    QTemporaryDir dir;
+    QStringEncoder encoder("windows-1251");
+    QList<QList<QByteArray>> records;
+    for (int i = 0; i < 20000; ++i) {
+        records.push_back({QByteArray::number(i * 0.001, 'f', 3), encoder.encode(QStringLiteral("Лента %1").arg(i))});
+    }
+    const QByteArray bytes = MakeDbfTable({TestField{"DPR", 'N', 8, 3}, TestField{"NAME", 'C', 60, 0}}, records);
+    ASSERT_GT(bytes.size(), 1 << 20);
+    const QString path = dir.filePath(QStringLiteral("large.dbf"));
+    ASSERT_TRUE(plugins::testing::WriteFile(path, bytes));
+
+    dbffile mapped;
+    ASSERT_TRUE(DbfOpen(mapped, path)) << mapped.error.toStdString();
+    EXPECT_TRUE(fileIsMapped(path));
+    dbffile inMemory;
+    ASSERT_TRUE(DbfOpenBytes(inMemory, bytes));
+    ASSERT_EQ(DbfRecordCount(mapped), 20000u);
+    const DbfField dpr = DbfFindField(mapped, QStringLiteral("DPR"));
+    const DbfField name = DbfFindField(mapped, QStringLiteral("NAME"));
+    int different = 0;
+    QString a;
+    QString b;
+    for (std::uint32_t r = 1; r <= 20000; ++r) {
+        DbfGoTo(mapped, r);
+        DbfGoTo(inMemory, r);
+        DbfFieldText(mapped, name, a);
+        DbfFieldText(inMemory, name, b);
+        different += a != b || DbfFieldNumber(mapped, dpr) != DbfFieldNumber(inMemory, dpr);
+    }
+    EXPECT_EQ(different, 0);
+    EXPECT_EQ(a.trimmed(), QStringLiteral("Лента 19999"));
+
+    dbffile copy = mapped;
+    DbfClose(mapped);
+    EXPECT_TRUE(fileIsMapped(path)) << "the copy still reads it";
+    DbfGoTo(copy, 1000);
+    EXPECT_DOUBLE_EQ(DbfFieldNumber(copy, dpr), 0.999);
+    DbfClose(copy);
+    EXPECT_FALSE(fileIsMapped(path));
+
+    const QString cut = dir.filePath(QStringLiteral("cut.dbf"));
+    ASSERT_TRUE(plugins::testing::WriteFile(cut, bytes.left(bytes.size() - 100)));
+    dbffile refused;
+    EXPECT_FALSE(DbfOpen(refused, cut));
+    EXPECT_TRUE(refused.error.startsWith(QStringLiteral("файл обрезан"))) << refused.error.toStdString();
+    EXPECT_FALSE(fileIsMapped(cut));
+
+    const QString small = dir.filePath(QStringLiteral("small.dbf"));
+    ASSERT_TRUE(plugins::testing::WriteFile(small, MakeDbfTable({TestField{"DPR", 'N', 8, 3}}, {{"0.500"}})));
+    dbffile read;
+    ASSERT_TRUE(DbfOpen(read, small));
+    EXPECT_FALSE(fileIsMapped(small));
+    EXPECT_DOUBLE_EQ(DbfFieldNumber(read, QStringLiteral("DPR")), 0.5);
 }
 
 TEST(TrioDbfTest, TableWithoutRecordsOpensAndReadsNothing) {
