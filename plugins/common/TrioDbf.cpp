@@ -258,8 +258,8 @@ struct DbfCodePageTables {
     // not always decode to themselves (the converter's DOS page puts 0x1A, 0x1C and 0x7F elsewhere).
     struct BlockDecoder {
         __m128i zero = _mm_setzero_si128();
-        __m128i space = _mm_set1_epi8(0x20);
-        __m128i del = _mm_set1_epi8(0x7F);
+        __m128i one = _mm_set1_epi8(1);
+        __m128i pastBlank = _mm_set1_epi8(0x21);
         __m128i first[CodeTable::MaxRuns];
         __m128i span[CodeTable::MaxRuns];
         __m128i offset[CodeTable::MaxRuns];
@@ -286,8 +286,9 @@ struct DbfCodePageTables {
 
         [[gnu::always_inline]] bool decode(const unsigned char* in, char16_t* out) const {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-            // a signed compare: bytes of 0x80 and above are negative, below the blank too
-            const __m128i other = _mm_or_si128(_mm_cmplt_epi8(bytes, space), _mm_cmpeq_epi8(bytes, del));
+            // byte + 1 as a signed byte is below 0x21 exactly for the bytes that are not printable ASCII: the control
+            // bytes become 0x01-0x20, 0x7F and above wrap to 0x80-0xFF (negative) and 0x00
+            const __m128i other = _mm_cmplt_epi8(_mm_add_epi8(bytes, one), pastBlank);
             __m128i low = _mm_unpacklo_epi8(bytes, zero);
             __m128i high = _mm_unpackhi_epi8(bytes, zero);
             int mask = _mm_movemask_epi8(other);
