@@ -73,7 +73,19 @@ struct ChainNodePool {
     size_t count = 0;
 };
 thread_local ChainNodePool t_chainNodes;
+// Under AddressSanitizer every freed node goes back to the heap, so that a node used after its release (a wrong
+// count) is reported instead of silently showing another head.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kPooledChainNodes = 0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr size_t kPooledChainNodes = 0;
+#else
 constexpr size_t kPooledChainNodes = 1 << 16;
+#endif
+#else
+constexpr size_t kPooledChainNodes = 1 << 16;
+#endif
 }  // namespace
 
 void* ObjectChain::operator new(std::size_t size) {

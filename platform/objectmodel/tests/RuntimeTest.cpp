@@ -1008,3 +1008,36 @@ TEST_F(OmRuntimeTest, ALoadOverALoadedValueThatDiffersMakesReadersStale) {
 }
 
 }  // namespace
+
+// Whether this build checks memory with AddressSanitizer.
+#if defined(__SANITIZE_ADDRESS__)
+#define OM_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OM_TEST_ASAN 1
+#endif
+#endif
+
+namespace {
+
+// Under AddressSanitizer a chain node used after its release is reported: freed nodes are not kept for reuse there.
+TEST(OmChainNodeTest, ANodeUsedAfterItsReleaseIsReportedUnderAddressSanitizer) {
+#ifdef OM_TEST_ASAN
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ObjectChain* freed = nullptr;
+    {
+        ChainRef chain = makeChain(nullptr, makeChain(nullptr, nullptr));
+        freed = chain->tail.get();
+    }
+    EXPECT_DEATH(
+        {
+            const void* volatile head = freed->head;
+            (void)head;
+        },
+        "heap-use-after-free");
+#else
+    GTEST_SKIP() << "a question for builds with AddressSanitizer";
+#endif
+}
+
+}  // namespace
