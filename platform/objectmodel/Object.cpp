@@ -595,21 +595,16 @@ void ObjectList::assignRaw(std::vector<Object*> items) {
     m_index.reset();
 }
 
-namespace {
-const ChainRef kNoChain;
-}  // namespace
-
-const ChainRef& ObjectList::sharedChain() const {
-    const ChainRef& none = kNoChain;
-    if (!m_owner) return none;
+ChainRef ObjectList::sharedChain() const {
+    if (!m_owner) return nullptr;
     m_owner->track(m_member->index);
     if (!m_derivedList) {
         m_owner->ensureFetched(m_member->index);
-        return none;
+        return nullptr;
     }
     m_owner->ensureDerived(m_member->index);
     const Object::Slot& s = m_owner->derivedSlot(m_member->index);
-    return (s.flags & ChainHeld) ? s.chain : none;
+    return (s.flags & ChainHeld) ? s.chain : nullptr;
 }
 
 const std::vector<Object*>& ObjectList::items() const {

@@ -328,8 +328,9 @@ public:
     const MemberInfo* member() const { return m_member; }
     const std::vector<Object*>& items() const;
     // A derived list made as a chain (ObjectChain), read as items() reads it (derived first, subscribed) but without
-    // laying the chain out; null when the list is not a chain or is empty.
-    const ChainRef& sharedChain() const;
+    // laying the chain out; null when the list is not a chain or is empty. The caller holds the chain it is given,
+    // whatever the list derives later.
+    ChainRef sharedChain() const;
 
 private:
     friend class System;

@@ -329,9 +329,18 @@ TEST_F(OclRuntimeFixture, ChainsOfParentsFollowMovesOfSubtrees) {
     ASSERT_NE(toolParents.sharedChain(), nullptr);
     EXPECT_EQ(toolParents.sharedChain()->tail.get(), alloy->list(u"allParents").sharedChain().get());
     EXPECT_EQ(toolParents.sharedChain()->tail->tail.get(), carbon->list(u"allParents").sharedChain().get());
+    // A chain taken from a list is the caller's: it stays as it was when the list derives again.
+    const om::ChainRef& kept = toolParents.sharedChain();
+    auto heads = [](const om::ObjectChain* c) {
+        std::vector<om::Object*> out;
+        for (; c; c = c->tail.get()) out.push_back(c->head);
+        return out;
+    };
     EXPECT_EQ(steel->get(u"path").toString(), u"Другие\\Углеродистые\\Сталь 20"_qs);
     carbon->set(u"partOf", om::Value(steels));
     EXPECT_EQ(names(tool), u"Легированные/Углеродистые/Стали/Другие"_qs);
+    EXPECT_EQ(heads(kept.get()), (std::vector<om::Object*>{alloy, carbon, other})) << "the chain taken before the move";
+    EXPECT_EQ(heads(toolParents.sharedChain().get()), (std::vector<om::Object*>{alloy, carbon, steels, other}));
     // An outside subscriber to a list far below hears of a move above once; one that subscribes again while it hears
     // of it hears of the next move too, and the subscriptions of the lists stay right through both.
     struct Listener : om::Subscriber {
