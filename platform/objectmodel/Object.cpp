@@ -477,7 +477,20 @@ void System::subscribeToExtentConst(const ClassInfo& cls) const {
     DerivationFrame* f = t_frame;
     if (!f) return;
     SubscriberToken* token = f->token ? f->token : (f->token = &f->object->extra());
-    m_extentSubscribers[size_t(cls.index)].push_back({TokenRef(token), f->member, f->generation});
+    auto& list = m_extentSubscribers[size_t(cls.index)];
+    // As for a member: a derivation that reads the extent again subscribes once, and the subscriptions of members
+    // since derived again or gone are let go whenever the list would grow.
+    if (!list.empty()) {
+        const Entry& last = list.back();
+        if (last.token.get() == token && last.member == f->member && last.generation == f->generation) return;
+        if (list.size() == list.capacity() && list.size() >= 8)
+            std::erase_if(list, [](const Entry& entry) {
+                const SubscriberToken& t = *entry.token;
+                if (t.subscriber) return false;
+                return !t.object || t.object->derivedSlot(entry.member).generation != entry.generation;
+            });
+    }
+    list.push_back({TokenRef(token), f->member, f->generation});
 }
 
 void System::setLoadedLinks(Object* object, const MemberInfo& member, const std::vector<Object*>& targets) {

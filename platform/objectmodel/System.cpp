@@ -369,6 +369,8 @@ void System::subscribe(Object& object, const MemberInfo& member, Subscriber& sub
 
 void System::subscribeToExtent(const ClassInfo& cls) { subscribeToExtentConst(cls); }
 
+size_t System::extentSubscriptionCount(const ClassInfo& cls) const { return m_extentSubscribers[size_t(cls.index)].size(); }
+
 void System::subscribeToMember(Object& object, const MemberInfo& member) { object.track(member.index); }
 
 // Invalidates what subscribed to `member` of `object`: stale derived members pass the news on to their own

@@ -108,6 +108,8 @@ public:
     void subscribe(Object& object, const MemberInfo& member, Subscriber& subscriber);
     // The derivation running now becomes stale when an object of `cls` (or a subclass) is created or deleted.
     void subscribeToExtent(const ClassInfo& cls);
+    // The subscriptions to the extent of `cls` kept now (what waits for its next creation or deletion).
+    size_t extentSubscriptionCount(const ClassInfo& cls) const;
     // The derivation running now becomes stale when `member` of `object` changes; the member is neither read nor
     // fetched (a query found the objects whose value it compared).
     void subscribeToMember(Object& object, const MemberInfo& member);

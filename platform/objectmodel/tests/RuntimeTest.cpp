@@ -975,6 +975,35 @@ TEST_F(OmRuntimeTest, AnExtentReadBeforeALoadDuringTheDerivationIsFollowed) {
     EXPECT_EQ(reader->get(u"shout").toString(), u"2") << "stale: the extent subscription was spent by the load";
 }
 
+// A member that reads an extent and derives again for other reasons (its own name changes) keeps one subscription to
+// the extent per live derivation, not one per derivation and read: the list stays short while the extent does not
+// change, and the live subscription still makes the member stale when it does.
+TEST_F(OmRuntimeTest, SubscriptionsToAnExtentStayFewWhileItDoesNotChange) {
+    struct Ev : ExpressionEvaluator {
+        System* system = nullptr;
+        const ClassInfo* item = nullptr;
+        void evaluate(Derivation& d) override {
+            int n = 0;
+            for (int read = 0; read < 3; ++read) n = int(system->allInstances(*item).size());
+            d.value = d.self.get(u"name").toString() + QString::number(n);
+        }
+    } ev;
+    ev.system = system.get();
+    ev.item = types->classInfo(u"Item");
+    system->setExpressionEvaluator(&ev);
+    Object* reader = system->create(u"Group");
+    EXPECT_EQ(reader->get(u"shout").toString(), u"0");
+    EXPECT_EQ(system->extentSubscriptionCount(*ev.item), 1u) << "three reads of one derivation";
+    for (int i = 1; i <= 100; ++i) {
+        reader->set(u"name", QString::number(i));
+        ASSERT_EQ(reader->get(u"shout").toString(), QString::number(i) + u'0');
+    }
+    EXPECT_LE(system->extentSubscriptionCount(*ev.item), 8u);
+    system->create(u"Item");
+    EXPECT_EQ(reader->get(u"shout").toString(), u"1001");
+    EXPECT_EQ(system->extentSubscriptionCount(*ev.item), 1u);
+}
+
 // A derivation that changes a member it has read returns what it computed and is derived again on the next read.
 TEST_F(OmRuntimeTest, AChangeOfWhatARunningDerivationReadLeavesItStale) {
     Object* x = system->create(u"Item");
