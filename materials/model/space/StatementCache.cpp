@@ -24,8 +24,15 @@ struct TStatementRun::Entry {
     bool orphan = false;  // no longer the cache's: its run frees it
     bool retire = false;  // an orphan of a PostgreSQL connection gone: its run hands the query to the cache's set-aside
     std::weak_ptr<std::vector<std::unique_ptr<QSqlQuery>>> setAside;  // that set-aside, while the cache lives
+    std::shared_ptr<int> outside;  // the count of direct statements outside the cache this one is in
     ~Entry() {
         if (statement) sqlite3_finalize(statement);
+        if (outside) --*outside;
+    }
+    void CountOutside(const std::shared_ptr<int>& count) {
+        if (!statement || outside) return;
+        outside = count;
+        ++*outside;
     }
 };
 
@@ -268,7 +275,14 @@ QByteArray TStatementRun::Bytes(int column) const {
 TStatementCache::TStatementCache(const QSqlDatabase& database, size_t capacity)
     : driver_(database.driver()), connectionName_(database.connectionName()), capacity_(std::max<size_t>(1, capacity)) {}
 
-TStatementCache::~TStatementCache() { Forget(); }
+TStatementCache::~TStatementCache() {
+    Forget();
+    // A cache that goes before its connection closes (one of the program's own, not the connection's) leaves the
+    // connection to Qt: its close then succeeds once the runs still reading have ended.
+    if (pin_) sqlite3_finalize(pin_);
+    pin_ = nullptr;
+    pinned_ = nullptr;
+}
 
 TStatementCache& TStatementCache::Of(const QSqlDatabase& database) {
     // A catalog connection closed by the program lets its statements go first: Qt's close then succeeds (and
@@ -336,7 +350,11 @@ void TStatementCache::Forget(bool stale) {
     // The connection was closed under the cache: SQLite did not close it while the pin (and maybe kept statements)
     // were open. sqlite3_close_v2 closes it once its last statement is finalized, runs still in use included; on a
     // connection Qt already closed that way it only reports a misuse, since the pin keeps its memory.
-    if (pinned_ && pinned_ != SqliteHandle()) sqlite3_close_v2(pinned_);
+    sqlite3* const open = SqliteHandle();
+    if (pinned_ && pinned_ != open) {
+        sqlite3_close_v2(pinned_);
+        runsOutside_ = std::make_shared<int>(0);
+    }
     for (auto it = entries_.begin(); it != entries_.end();) {
         // A PostgreSQL statement frees its server-side statement by name on the driver's connection: one of a
         // connection gone would try it on the new one (and break the transaction open there). It stays unused
@@ -347,14 +365,20 @@ void TStatementCache::Forget(bool stale) {
             (*it)->retire = stale && serial_ != 0;
             if ((*it)->retire) (*it)->setAside = retired_;
             (*it)->orphan = true;
+            if (pinned_ && pinned_ == open) (*it)->CountOutside(runsOutside_);
             (void)it->release();
         }
         it = entries_.erase(it);
     }
     byText_.clear();
-    if (pin_) sqlite3_finalize(pin_);
-    pin_ = nullptr;
-    pinned_ = nullptr;
+    // A run still reading from the connection open now (the program letting the statements go before its close):
+    // Qt's close would fail on its statement and leave the connection open for good. The pin stays, so that Qt
+    // cannot free the connection, and the next look at it (or the cache's end with its driver) closes it.
+    if (!(pinned_ && pinned_ == open && *runsOutside_ > 0)) {
+        if (pin_) sqlite3_finalize(pin_);
+        pin_ = nullptr;
+        pinned_ = nullptr;
+    }
     handle_ = nullptr;
     connection_ = nullptr;
     serial_ = 0;
@@ -400,6 +424,7 @@ TStatementRun::Entry* TStatementCache::Cached(const QString& key, const QString&
         Entry* entry = found->second->get();
         if (entry->busy) {
             own = Prepare(sql, direct);
+            if (direct && pinned_ == handle_) own->CountOutside(runsOutside_);
             return own.get();
         }
         entries_.splice(entries_.begin(), entries_, found->second);

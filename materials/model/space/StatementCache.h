@@ -132,6 +132,10 @@ private:
     sqlite3* handle_ = nullptr;         // the same, on SQLite
     sqlite3_stmt* pin_ = nullptr;       // keeps that SQLite connection from being freed under the cache
     sqlite3* pinned_ = nullptr;         // the connection of the pin
+    // Direct statements of runs on that connection which the cache no longer holds (a run's own, one set loose
+    // while in use): while any is left, the pin stays, so that Qt's close cannot free the connection and the cache
+    // closes it (sqlite3_close_v2) once it is closed.
+    std::shared_ptr<int> runsOutside_ = std::make_shared<int>(0);
     // Most recently used first.
     std::list<std::unique_ptr<Entry>> entries_;
     std::unordered_map<QString, std::list<std::unique_ptr<Entry>>::iterator> byText_;

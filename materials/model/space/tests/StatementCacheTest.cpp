@@ -236,6 +236,53 @@ TEST_P(StatementCacheTest, TheProgramsCloseOfACatalogConnectionClosesItsFile) {
     EXPECT_EQ(sqltest::SqlTestScalar(database, QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE NAME = 'T'")).toInt(), 0);
 }
 
+// The program closes a catalog connection while reads are still running on it, one from the cache's statement and
+// one with a statement of its own (a read inside the loop of another of the same text): Qt's close cannot close it
+// then, and the connection is closed once the last of the runs ends, not left open for good.
+TEST_P(StatementCacheTest, ACloseWhileReadsRunClosesTheConnectionWhenTheyEnd) {
+    if (GetParam() != SqlTestKind::SQLite) GTEST_SKIP() << "a SQLite file";
+    const QString name = QStringLiteral("statement-cache-busy-close");
+    const int before = OpenCatalogFiles();
+    std::optional<TStatementRun> run;
+    std::optional<TStatementRun> nested;
+    {
+        QSqlDatabase catalog = OpenCatalogDatabase(QStringLiteral("Provider=SQLite;Data Source=") + database.databaseName(), name);
+        TStatementCache& cache = TStatementCache::Of(catalog);
+        ASSERT_TRUE(cache.ReadsDirectly());
+        run.emplace(cache.Read(sql));
+        ASSERT_TRUE(run->Next());
+        nested.emplace(cache.Read(sql));
+        ASSERT_TRUE(nested->Next());
+        EXPECT_EQ(OpenCatalogFiles(), before + 1);
+    }
+    CloseCatalogDatabase(name);
+    EXPECT_FALSE(QSqlDatabase::contains(name));
+    run.reset();
+    EXPECT_EQ(OpenCatalogFiles(), before + 1) << "the other run still reads";
+    nested.reset();
+    EXPECT_EQ(OpenCatalogFiles(), before) << "closed with the last statement";
+}
+
+// A cache of the program's own that goes while one of its reads still runs leaves nothing on the connection once the
+// read ends: the program's close then closes the file.
+TEST_P(StatementCacheTest, ACacheGoneBeforeItsLastReadLeavesTheConnectionToItsClose) {
+    if (GetParam() != SqlTestKind::SQLite) GTEST_SKIP() << "a SQLite file";
+    std::optional<TStatementRun> run;
+    {
+        TStatementCache cache(database);
+        run.emplace(cache.Read(sql));
+        ASSERT_TRUE(run->Next());
+    }
+    ASSERT_TRUE(run->Next());
+    EXPECT_EQ(run->Int64(0), 2);
+    run.reset();
+    persistence.reset();
+    TStatementCache::Release(database);
+    database.close();
+    EXPECT_FALSE(database.lastError().isValid()) << database.lastError().text().toStdString();
+    EXPECT_EQ(OpenCatalogFiles(), 0);
+}
+
 // A rollback drops the kept statements only where it may have undone a schema change they depend on: on its own
 // PostgreSQL connection. Another connection's rollback (as the write probe of every session opened) and any rollback
 // on SQLite (which prepares a statement again by itself when the schema changed) keep them.
