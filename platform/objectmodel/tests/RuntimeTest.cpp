@@ -1070,3 +1070,51 @@ TEST(OmChainNodeTest, ANodeUsedAfterItsReleaseIsReportedUnderAddressSanitizer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list of links loaded again (a link list read again from the store) that holds other links than the list loaded
+// before is a change to the members derived from it; the same links given again are none: the readers keep what
+// they derived.
+TEST_F(OmRuntimeTest, ALoadOverLoadedLinksThatDifferMakesReadersStale) {
+    struct Ev : ExpressionEvaluator {
+        int evaluations = 0;
+        void evaluate(Derivation& d) override {
+            ++evaluations;
+            QStringList names;
+            for (Object* part : d.self.list(u"parts").items()) names << part->get(u"name").toString();
+            d.value = names.join(u',');
+        }
+    } ev;
+    system->setExpressionEvaluator(&ev);
+    Object* group = system->loadObject(*types->classInfo(u"Group"), 1);
+    const MemberInfo& parts = group->memberInfo(u"parts");
+    std::vector<Object*> items;
+    for (const char* name : {"a", "b", "c"}) {
+        items.push_back(system->create(u"Item"));
+        items.back()->set(u"name", QString::fromLatin1(name));
+    }
+    system->setLoadedLinks(group, parts, {items[0], items[1]});
+    ASSERT_EQ(group->get(u"shout").toString(), u"a,b");
+    struct Case {
+        std::vector<Object*> links;
+        const char* read;
+        int derivations;
+    };
+    const Case cases[] = {
+        {{items[0], items[1]}, "a,b", 0},            // the same links: no change
+        {{items[0], items[1], items[2]}, "a,b,c", 1}, // one more
+        {{items[2], items[0], items[1]}, "c,a,b", 1}, // the same links in another order
+        {{items[2]}, "c", 1},                         // fewer
+        {{}, "", 1},                                  // none
+    };
+    for (const Case& c : cases) {
+        const int before = ev.evaluations;
+        system->setLoadedLinks(group, parts, c.links);
+        EXPECT_EQ(group->get(u"shout").toString().toStdString(), c.read);
+        EXPECT_EQ(ev.evaluations - before, c.derivations) << c.read;
+        EXPECT_EQ(group->memberState(parts.index), PersistenceState::Current) << c.read;
+    }
+}
+
+}  // namespace
