@@ -105,6 +105,8 @@ const System::UnloadPlan& System::unloadPlan(const ClassInfo& cls) {
     std::unique_ptr<UnloadPlan>& plan = m_unloadPlans[size_t(cls.index)];
     if (plan) return *plan;
     plan = std::make_unique<UnloadPlan>();
+    for (const ClassInfo* c = &cls; c; c = c->superclass)
+        if (c->external) plan->keptOutside = true;
     for (const MemberInfo* m : cls.members) {
         if (m->isDerived()) {
             plan->derived.push_back(m->index);
@@ -123,6 +125,11 @@ bool System::unloadObject(Object* o) {
         !o->m_class->persistent)
         return false;
     const UnloadPlan& plan = unloadPlan(*o->m_class);
+    // The code that keeps members outside reads what the object holds without fetching it (its outside key): an
+    // object with members kept outside keeps its values.
+    if (plan.keptOutside) return false;
+    for (const ClassInfo* c = o->m_class; c; c = c->superclass)
+        if (m_outsideReaders.count(c)) return false;
     const auto& members = o->m_class->members;
     // An object deriving one of its members now keeps what the derivation reads.
     if (o->m_derived && derivationRunning())

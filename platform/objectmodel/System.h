@@ -80,7 +80,9 @@ public:
     // expressions are let go too, and every derivation and subscriber that read one of its members hears of it.
     // The object keeps its identity, its links at both ends and its place in its extent, so every pointer to it
     // stays valid. Refused (false, nothing changes) for an object that is new, deleted, changed, of a transient
-    // class, or deriving a member right now.
+    // class, or deriving a member right now, and for one with members kept outside (of a partially external class or
+    // one given an outside reader): the code that keeps them reads the object's held values (heldValue), which an
+    // unload would leave null.
     bool unloadObject(Object* object);
     void setLoadedValue(Object* object, const MemberInfo& member, Value value);
     // Sets a loaded single link without any check of the linked object's class (and without its opposite end).
@@ -88,7 +90,9 @@ public:
     void setLoadedLinks(Object* object, const MemberInfo& member, const std::vector<Object*>& targets);
 
     // The value a member holds now, without fetching or deriving it (persistence writing an object out): null for
-    // a member not read yet, an unloaded object's stored attributes included.
+    // a member not read yet, an unloaded object's stored attributes included until read again; heldList answers
+    // no objects for a list not read yet or let go (a derived list of an unloaded object). A reader that may meet
+    // such an object reads through get() or the list instead.
     Value heldValue(Object* object, const MemberInfo& member) const;
     std::vector<Object*> heldList(Object* object, const MemberInfo& member) const;
 
@@ -149,6 +153,7 @@ private:
         std::vector<int> attributes;
         std::vector<int> derived;
         std::vector<int> expressions;
+        bool keptOutside = false;  // the class or one above it is partially external
     };
     const UnloadPlan& unloadPlan(const ClassInfo& cls);
 

@@ -1118,3 +1118,35 @@ TEST_F(OmRuntimeTest, ALoadOverLoadedLinksThatDifferMakesReadersStale) {
 }
 
 }  // namespace
+
+namespace {
+
+// An object whose members an outside source keeps (its class or one above it has an outside reader) keeps what it
+// holds: the outside source reads its held values without fetching them.
+TEST_F(OmRuntimeTest, UnloadRefusesObjectsWithMembersKeptOutside) {
+    struct Store : PersistenceController {
+        System* system = nullptr;
+        void fetchMember(Object& o, const MemberInfo& m) override {
+            if (m.isMulti()) system->setLoadedLinks(&o, m, {});
+            else system->setLoadedValue(&o, m, m.name == u"name" ? Value(QStringLiteral("stored")) : Value());
+        }
+    } store;
+    store.system = system.get();
+    system->setPersistence(&store);
+    Object* item = system->loadObject(*types->classInfo(u"Item"), 1);
+    Object* group = system->loadObject(*types->classInfo(u"Group"), 2);
+    const MemberInfo& name = item->memberInfo(u"name");
+    ASSERT_EQ(item->get(u"name").toString(), u"stored");
+    ASSERT_EQ(group->get(u"name").toString(), u"stored");
+    system->setOutsideReader(*types->classInfo(u"Item"), [](Object&, const MemberInfo&) {});
+    EXPECT_FALSE(system->unloadObject(item));
+    EXPECT_EQ(system->heldValue(item, name).toString(), u"stored");
+    EXPECT_EQ(item->memberState(name.index), PersistenceState::Current);
+    EXPECT_TRUE(system->unloadObject(group)) << "another class";
+    system->setOutsideReader(*types->classInfo(u"Root"), [](Object&, const MemberInfo&) {});
+    ASSERT_EQ(group->get(u"name").toString(), u"stored");
+    EXPECT_FALSE(system->unloadObject(group)) << "a class below one with an outside reader";
+    EXPECT_EQ(system->heldValue(group, name).toString(), u"stored");
+}
+
+}  // namespace
