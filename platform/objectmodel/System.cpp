@@ -296,6 +296,22 @@ std::vector<Object*> System::allInstances(const ClassInfo& cls) const {
     return out;
 }
 
+std::vector<Object*> System::unreadAlike(Object& object, const MemberInfo& member, size_t count) const {
+    std::vector<Object*> out{&object};
+    if (object.m_extentPos < 0 || count <= 1) return out;
+    const auto& extent = m_extents[size_t(object.m_class->index)];
+    const size_t size = extent.size();
+    // A few times the count: objects read already between the unread ones are passed over, without walking a
+    // whole large extent for each read.
+    const size_t looked = std::min(size - 1, count * 4);
+    for (size_t i = 1; i <= looked && out.size() < count; ++i) {
+        Object* o = extent[(size_t(object.m_extentPos) + i) % size];
+        if (o->isNew() || o->m_deleting || o->m_state != PersistenceState::Current) continue;
+        if (!(o->flagsOf(member.index) & Fetched)) out.push_back(o);
+    }
+    return out;
+}
+
 int System::objectCount() const {
     int n = 0;
     for (const auto& e : m_extents) n += int(e.size());

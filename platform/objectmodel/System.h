@@ -54,6 +54,10 @@ public:
 
     // Objects of a class and its subclasses (deleted ones excluded), in no particular order.
     std::vector<Object*> allInstances(const ClassInfo& cls) const;
+    // What a persistence may read with `object`'s member in one go: the object, then up to `count` - 1 other stored
+    // objects of exactly its class that have not read `member` yet either (objects just loaded, unloaded ones), the
+    // next ones in the extent after it. Looks at a bounded stretch of the extent and subscribes nothing.
+    std::vector<Object*> unreadAlike(Object& object, const MemberInfo& member, size_t count) const;
     int objectCount() const;
     Object* objectByDbId(qint64 dbId) const;
     Object* objectByKey(QStringView key) const;  // "P<id>" or "M<serial>"

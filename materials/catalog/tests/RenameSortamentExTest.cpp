@@ -301,6 +301,41 @@ TEST_P(RenameSortamentExDatabaseTest, DirectWriteUpdatesTheRowsOfCleanInstances)
     EXPECT_EQ(StoredName(instances[3]), QStringLiteral("Сталь 20 2"));
 }
 
+// After the direct write, the instances it unloaded are read again as a list reads them, one after another: their
+// rows come back a block at a time, not one statement each, with the names the run wrote.
+TEST_P(RenameSortamentExDatabaseTest, InstancesUnloadedByTheDirectWriteAreReadAgainInBlocks) {
+    om::Object* pair = instances[0]->get(u"sortamentMaterial").toObject();
+    om::Object* size = instances[0]->get(u"typoSizeValue").toObject();
+    space->RunEdit(QStringLiteral("more"), [&] {
+        for (int i = 0; i < 40; ++i) {
+            instances.push_back(CreateSortamentEx(space->System(), pair, size, QStringLiteral("Круг x%1").arg(i)));
+            instances.back()->set(u"code", QStringLiteral("x%1").arg(i));
+        }
+    });
+    TRenameSortamentExList& list = RenameSortamentExList();
+    list.SetConnectionString(objectSpace->ConnectionString());
+    list.DirectWrite = true;
+    for (om::Object* instance : instances) list.Add(instance);
+    list.ApplyRenames(nullptr);
+    list.Clear();
+    const int name = instances[0]->memberInfo(u"name").index;
+    int unloaded = 0;
+    for (om::Object* instance : instances) unloaded += instance->memberState(name) == om::PersistenceState::Invalid;
+    ASSERT_GE(unloaded, 40);
+    TCatalogPersistence& persistence = *objectSpace->Persistence();
+    QStringList statements;
+    persistence.OnStatement = [&](const QString& sql) { statements << sql; };
+    QStringList names;
+    for (om::Object* instance : instances) names << TextOf(instance, u"name");
+    persistence.OnStatement = nullptr;
+    EXPECT_LE(statements.size(), 3) << statements.join(u'\n').toStdString();
+    for (size_t i = 0; i < instances.size(); ++i) {
+        EXPECT_EQ(names[qsizetype(i)], StoredName(instances[i]));
+        EXPECT_EQ(instances[i]->memberState(name), om::PersistenceState::Current);
+    }
+    EXPECT_EQ(names[4], QStringLiteral("Сталь 20 x0"));
+}
+
 // An instance unloaded by the run, then deleted and brought back by undo, still holds its stored attributes.
 TEST_P(RenameSortamentExDatabaseTest, AnUnloadedInstanceDeletedAndRestoredKeepsItsAttributes) {
     TRenameSortamentExList& list = RenameSortamentExList();

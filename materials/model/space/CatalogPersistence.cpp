@@ -389,10 +389,14 @@ std::vector<om::Object*> TCatalogPersistence::FindByAttribute(const om::ClassInf
         }
         return result;
     }
-    for (om::Object* o : LoadExtent(cls)) {
-        if (o->memberState(attribute.index) == om::PersistenceState::Invalid) FetchObjects({o});
+    // Objects of the loaded extent that have not read the attribute (unloaded ones) are read first, in blocks.
+    const std::vector<om::Object*> extent = LoadExtent(cls);
+    std::vector<om::Object*> unread;
+    for (om::Object* o : extent)
+        if (o->memberState(attribute.index) == om::PersistenceState::Invalid) unread.push_back(o);
+    FetchObjects(unread);
+    for (om::Object* o : extent)
         if (matches(o)) result.push_back(o);
-    }
     return result;
 }
 
@@ -626,7 +630,10 @@ QSqlQuery TCatalogPersistence::Select(const QString& sql, const QVariantList& va
 void TCatalogPersistence::fetchMember(om::Object& object, const om::MemberInfo& member) {
     if (object.isNew() || object.isDeleted()) return;
     if (TCatalogMapping::HasColumn(member)) {
-        FetchObjects({&object});
+        // Objects of the class that have not read the member either (unloaded after a write past the model, or
+        // just loaded) are read with it, a block at one statement a table, rather than one statement each as
+        // a list reads them one after another.
+        FetchObjects(system_.unreadAlike(object, member, kFetchBlockSize));
         return;
     }
     if (member.isRole()) FetchRole({&object}, member);

@@ -439,6 +439,41 @@ TEST_P(SpacePersistenceTest, OneAttributeOfManyObjectsIsReadByItsColumnAlone) {
 // Every kind of stored value comes back as it was saved, nulls as nulls and empty texts as empty texts, however the
 // rows are read (a whole extent, objects by id, one column); a value the database holds in another type than its
 // column's reads as it always did.
+// Objects of a loaded extent unloaded after a write past the model (their attributes read again on use) are read
+// again a block a statement, whether a selection by an attribute looks through them or a list reads them one by one.
+TEST_P(SpacePersistenceTest, UnloadedObjectsOfALoadedExtentAreReadAgainInBlocks) {
+    const om::ClassInfo& material = Class(u"Material");
+    const int count = 300;
+    for (int i = 0; i < count; ++i) Create(u"Material")->set(u"name", QStringLiteral("M%1").arg(i));
+    persistence->Save();
+    Reopen();
+    const std::vector<om::Object*> all = persistence->LoadExtent(Class(u"Material"));
+    ASSERT_EQ(int(all.size()), count);
+    const int name = all[0]->memberInfo(u"name").index;
+    auto unloadAll = [&] {
+        for (om::Object* o : all) ASSERT_TRUE(system->unloadObject(o));
+        ExecuteStatement(database, QStringLiteral("UPDATE MATERIAL SET NAME = NAME || '*'"));
+    };
+    unloadAll();
+    int before = persistence->StatementCount();
+    const std::vector<om::Object*> found =
+        persistence->FindByAttribute(material, *material.member(u"name"), om::Value(QStringLiteral("M7*")));
+    EXPECT_LE(persistence->StatementCount() - before, 2);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->get(u"name").toString(), u"M7*"_qs);
+    for (om::Object* o : all) EXPECT_EQ(o->memberState(name), om::PersistenceState::Current);
+    unloadAll();
+    before = persistence->StatementCount();
+    QStringList names;
+    for (om::Object* o : all) names << o->get(u"name").toString();
+    EXPECT_LE(persistence->StatementCount() - before, 3) << "a block of 250 a statement";
+    QStringList expected;
+    for (int i = 0; i < count; ++i) expected << QStringLiteral("M%1**").arg(i);
+    names.sort();
+    expected.sort();
+    EXPECT_EQ(names, expected);
+}
+
 TEST_P(SpacePersistenceTest, StoredValuesOfEveryKindComeBackWithTheirNulls) {
     om::Object* owner = Create(u"Material");
     owner->set(u"name", QStringLiteral("Сталь 20"));
