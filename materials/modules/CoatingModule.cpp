@@ -318,7 +318,7 @@ TAssemblyMember* ExecuteCoatingModule(TCatalogSpace& space, om::Object* savedObj
         if (IsTypeOf(savedObject, u"Material") || IsTypeOf(savedObject, u"MaterialGroup")) logic.SetStart(savedObject, nullptr, nullptr, nullptr);
         else if (IsTypeOf(savedObject, u"Coating")) logic.SetStart(nullptr, savedObject, nullptr, nullptr);
     }
-    // The window goes if its catalog space ends while it runs: then nothing was chosen.
+    // The window goes if its catalog space ends while it runs: then it answers nothing.
     const QPointer<TfrmMainCoating> alive(window);
     ExecModal(*window);
     return alive ? logic.Result() : nullptr;

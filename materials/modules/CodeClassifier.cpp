@@ -158,7 +158,7 @@ om::Object* ExecuteCodeClassifier(TCatalogSpace& space, bool selectMode, const Q
     running = true;
     const std::shared_ptr<void> done(nullptr, [](void*) { running = false; });
     window->Logic().Prepare(selectMode, startText, std::move(showInCatalog));
-    // The window goes if its catalog space ends while it runs: then nothing was chosen.
+    // The window goes if its catalog space ends while it runs: then it answers nothing.
     const QPointer<TfrmCodification2> alive(window);
     {
         // Opened for another program, the window stays above that program's window.

@@ -164,7 +164,7 @@ bool ExecuteCodifier(TCatalogSpace& space, om::Object* object, const QString& pr
         window->Logic().SetCurrentGroup(group);
         if (CodifierWindows().AssignCode && CodifierWindows().AssignCode(space, object, group, proposedText)) return true;
     }
-    // The window goes if its catalog space ends while it runs: then nothing was coded.
+    // The window goes if its catalog space ends while it runs: then it answers nothing.
     const QPointer<TfrmCodification> alive(window);
     ExecModal(*window);
     return alive && window->Logic().Result();

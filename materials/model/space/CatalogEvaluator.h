@@ -38,6 +38,9 @@ public:
     TCatalogEvaluator(om::System& system, TCatalogPersistence& persistence);
 
     TCatalogObjectModel& model() { return static_cast<TCatalogObjectModel&>(RuntimeEvaluator::model()); }
+    const TCatalogObjectModel& model() const {
+        return static_cast<const TCatalogObjectModel&>(RuntimeEvaluator::model());
+    }
 
     // Evaluates an expression of the program. "Class.allInstances->select(attribute = value)" (the value a
     // literal or a variable) over a stored attribute runs as one query with the value bound, wherever it stands
@@ -45,7 +48,7 @@ public:
     om::ocl::Value Evaluate(const QString& text, const om::ocl::Value& self = {},
                             const om::ocl::Variables& variables = {});
     // How many selections took the query path (tests).
-    int QueryEvaluations() { return model().QueryCount(); }
+    int QueryEvaluations() const { return model().QueryCount(); }
 };
 
 }  // namespace materials

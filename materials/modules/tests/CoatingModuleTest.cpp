@@ -355,7 +355,14 @@ TEST_P(CoatingModuleTest, AssignmentRowsBecomeOwnWhenEditedAndFallBackWhenUnchec
 // row own and OK goes on with it; Esc or another cell drops the typing.
 TEST_P(CoatingModuleTest, OkWaitsWhileATextIsTypedIntoARowNotYetOwn) {
     Assign(steels, zinc, 2, QStringLiteral("12"));
-    Assign(steels, zinc, 6, QStringLiteral("8"));
+    TAssemblyMember* group6 = Assign(steels, zinc, 6, QStringLiteral("8"));
+    space->RunEdit(QStringLiteral("finish"), [&] {
+        auto* value = System().create<TPropValue>();
+        value->setPropHavingObject(group6);
+        value->setPropDef(finish);
+        value->setFormatType(5);
+        for (TPropDefEnumItem* item : finish->items()) { value->setEnumItem(item); break; }
+    });
     TAssemblyMember* own5 = Assign(steel, zinc, 5, QStringLiteral("9"));
     objectSpace->UpdateDatabase();
     const int membersBefore = Rows(QStringLiteral("SELECT COUNT(*) FROM ASSEMBLYMEMBER"));
@@ -456,6 +463,7 @@ TEST_P(CoatingModuleTest, OkWaitsWhileATextIsTypedIntoARowNotYetOwn) {
         auto* combo = qobject_cast<QComboBox*>(QApplication::focusWidget());
         ASSERT_NE(combo, nullptr);
         const int shown = combo->currentIndex();
+        EXPECT_FALSE(combo->currentText().isEmpty()) << "the group's item";
         EXPECT_TRUE(ok->isEnabled());
         QTest::keyClick(combo, shown + 1 < combo->count() ? Qt::Key_Down : Qt::Key_Up);
         ASSERT_NE(combo->currentIndex(), shown);

@@ -129,7 +129,13 @@ TEST_F(CodeClassifierTest, ACatalogSpaceEndingWhileItsWindowRunsLeavesNoChoice) 
     EXPECT_EQ(chosen, 1u) << "a choice was made before the space ended";
     EXPECT_EQ(own, nullptr);
     EXPECT_TRUE(SingleWindowSlot<TfrmCodification2>().isNull()) << "the window went with its space";
-    EXPECT_EQ(Run(true, QStringLiteral("CA101"), [](TfrmCodification2&) {}), nullptr) << "the next run opens again";
+    bool reopened = false;
+    EXPECT_EQ(Run(true, QStringLiteral("CA101"), [&](TfrmCodification2& w) {
+                  reopened = true;
+                  w.Logic().ActionSelect()->trigger();
+              }),
+              coded[0]);
+    EXPECT_TRUE(reopened) << "the next run opens again";
 }
 
 TEST_F(CodeClassifierTest, SortingByNameRebuildsTheTreeAndKeepsTheGroup) {

@@ -123,6 +123,7 @@ public:
     RuntimeEvaluator& operator=(const RuntimeEvaluator&) = delete;
 
     RuntimeModel& model() { return *model_; }
+    const RuntimeModel& model() const { return *model_; }
     Interpreter& interpreter() override { return interpreter_; }
 
     // Failures reach the runtime's callers as om::Error carrying the interpreter's message.
