@@ -158,17 +158,6 @@ inline bool dbfSameName(const QString& stored, const char16_t* asked, qsizetype 
     return same(std::uint16_t(), 0);
 }
 
-}  // namespace
-
-// The place of a found field, read where the reads need it.
-struct DbfFieldAccess {
-    static int offset(const DbfField& f) { return f.offset_; }
-    static int length(const DbfField& f) { return f.length_; }
-    static DbfField of(const DbfFieldDescriptor& d, int number) { return DbfField(number, d.offset, d.length); }
-};
-
-namespace {
-
 [[gnu::always_inline]] inline DbfField dbfFindField(const dbffile& t, const QString& fieldName) {
     const qsizetype length = fieldName.size();
     if (length != 0) {
@@ -183,142 +172,55 @@ namespace {
     return DbfField();
 }
 
-// The bytes of a field in the current record; null when there is no record or the field does not lie inside this
-// table's records: a field not found (its place lies past every record) or found in a wider table. A field's
-// offset and length are not negative.
-[[gnu::always_inline]] inline const char* dbfFieldAt(const dbffile& t, const DbfField& f) {
-    const int offset = DbfFieldAccess::offset(f);
-    if (!t.currentRecord || offset + DbfFieldAccess::length(f) >= t.recordLength) {
-        return nullptr;
-    }
-    return t.currentRecord + 1 + offset;
-}
-
 }  // namespace
 
 DbfField DbfFindField(const dbffile& table, const QString& fieldName) {
     return dbfFindField(table, fieldName);
 }
 
-// What a table decodes its texts with, made once per code page and kept by each open table; its parts are its own.
-struct DbfCodePageTables {
-    // Both pages are single-byte and stateless: each byte stands for one UTF-16 unit, taken once from Qt's
-    // converter into a table, so that a field decodes into the caller's string without a converter call.
-    // Besides the table, the runs of bytes above 0x7F that the page maps onto consecutive units (the Cyrillic
-    // letters: 0xC0-0xFF in Windows-1251, 0x80-0xAF and 0xE0-0xEF in DOS 866) are found in the table itself, so
-    // that a block of sixteen bytes made of printable ASCII and such letters decodes by adding each run's offset.
-    struct CodeTable {
-        struct Run {
-            unsigned char first = 0;
-            unsigned char span = 0;  // last - first
-            char16_t offset = 0;     // unit - byte
-        };
-        static constexpr int MaxRuns = 2;
-        static constexpr int ShortestRun = 16;
+namespace dbfread {
 
-        char16_t unit[256];
-        Run runs[MaxRuns];
-        int runCount = 0;
+char16_t* TextOfLength(QString& text, qsizetype n) {
+    text.resize(n);
+    return reinterpret_cast<char16_t*>(text.data());
+}
 
-        explicit CodeTable(const char* name) {
-            QStringDecoder decoder(name);
-            for (int b = 0; b < 256; ++b) {
-                const char byte = char(b);
-                const QString one = decoder.decode(QByteArrayView(&byte, 1));
-                unit[b] = one.size() == 1 ? char16_t(one.at(0).unicode()) : char16_t(0xFFFD);
-                decoder.resetState();
-            }
-            // The longest runs of one offset, longest first; a run is used only as the table has it.
-            for (int b = 0x80; b < 256;) {
-                int end = b + 1;
-                while (end < 256 && unit[end] - end == unit[b] - b) {
-                    ++end;
+void NoText(QString& text) {
+    text.clear();
+}
+
+}  // namespace dbfread
+
+DbfCodePageTables::CodeTable::CodeTable(const char* name) {
+    QStringDecoder decoder(name);
+    for (int b = 0; b < 256; ++b) {
+        const char byte = char(b);
+        const QString one = decoder.decode(QByteArrayView(&byte, 1));
+        unit[b] = one.size() == 1 ? char16_t(one.at(0).unicode()) : char16_t(0xFFFD);
+        decoder.resetState();
+    }
+    // The longest runs of one offset, longest first; a run is used only as the table has it.
+    for (int b = 0x80; b < 256;) {
+        int end = b + 1;
+        while (end < 256 && unit[end] - end == unit[b] - b) {
+            ++end;
+        }
+        if (end - b >= ShortestRun && unit[b] != 0xFFFD) {
+            Run run{static_cast<unsigned char>(b), static_cast<unsigned char>(end - 1 - b), char16_t(unit[b] - b)};
+            int at = runCount < MaxRuns ? runCount++ : MaxRuns;
+            while (at > 0 && runs[at - 1].span < run.span) {
+                if (at < MaxRuns) {
+                    runs[at] = runs[at - 1];
                 }
-                if (end - b >= ShortestRun && unit[b] != 0xFFFD) {
-                    Run run{static_cast<unsigned char>(b), static_cast<unsigned char>(end - 1 - b), char16_t(unit[b] - b)};
-                    int at = runCount < MaxRuns ? runCount++ : MaxRuns;
-                    while (at > 0 && runs[at - 1].span < run.span) {
-                        if (at < MaxRuns) {
-                            runs[at] = runs[at - 1];
-                        }
-                        --at;
-                    }
-                    if (at < MaxRuns) {
-                        runs[at] = run;
-                    }
-                }
-                b = end;
+                --at;
+            }
+            if (at < MaxRuns) {
+                runs[at] = run;
             }
         }
-    };
-
-#if defined(__SSE2__)
-    // Decodes sixteen bytes at `in` into `out` when each is printable ASCII (0x20-0x7E, the same in both pages) or
-    // in one of the page's runs; false, writing nothing, otherwise. Control bytes never take this road: they do
-    // not always decode to themselves (the converter's DOS page puts 0x1A, 0x1C and 0x7F elsewhere).
-    struct BlockDecoder {
-        __m128i zero = _mm_setzero_si128();
-        __m128i one = _mm_set1_epi8(1);
-        __m128i pastBlank = _mm_set1_epi8(0x21);
-        __m128i first[CodeTable::MaxRuns];
-        __m128i span[CodeTable::MaxRuns];
-        __m128i offset[CodeTable::MaxRuns];
-        int runCount = 0;
-
-        explicit BlockDecoder(const CodeTable& table) : runCount(table.runCount) {
-            for (int k = 0; k < runCount; ++k) {
-                first[k] = _mm_set1_epi8(char(table.runs[k].first));
-                span[k] = _mm_set1_epi8(char(table.runs[k].span));
-                offset[k] = _mm_set1_epi16(short(table.runs[k].offset));
-            }
-        }
-
-        // Adds run k's offset to the units of the block's bytes inside the run; the bytes of `mask` not inside it.
-        [[gnu::always_inline]] int addRun(int k, __m128i bytes, int mask, __m128i& low, __m128i& high) const {
-            // byte - first, unsigned, is at most span inside the run
-            const __m128i from = _mm_sub_epi8(bytes, first[k]);
-            const __m128i inside = _mm_cmpeq_epi8(_mm_min_epu8(from, span[k]), from);
-            // runs lie above 0x7F: no printable byte is inside one
-            low = _mm_add_epi16(low, _mm_and_si128(_mm_unpacklo_epi8(inside, inside), offset[k]));
-            high = _mm_add_epi16(high, _mm_and_si128(_mm_unpackhi_epi8(inside, inside), offset[k]));
-            return mask & ~_mm_movemask_epi8(inside);
-        }
-
-        [[gnu::always_inline]] bool decode(const unsigned char* in, char16_t* out) const {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-            // byte + 1 as a signed byte is below 0x21 exactly for the bytes that are not printable ASCII: the control
-            // bytes become 0x01-0x20, 0x7F and above wrap to 0x80-0xFF (negative) and 0x00
-            const __m128i other = _mm_cmplt_epi8(_mm_add_epi8(bytes, one), pastBlank);
-            __m128i low = _mm_unpacklo_epi8(bytes, zero);
-            __m128i high = _mm_unpackhi_epi8(bytes, zero);
-            int mask = _mm_movemask_epi8(other);
-            // Both pages have one or two runs: the first is tried only when the block holds a byte outside ASCII,
-            // the second only when bytes are left over.
-            if (mask != 0 && runCount > 0) {
-                mask = addRun(0, bytes, mask, low, high);
-                if (mask != 0 && runCount > 1) {
-                    mask = addRun(1, bytes, mask, low, high);
-                }
-            }
-            if (mask != 0) {
-                return false;
-            }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), high);
-            return true;
-        }
-    };
-
-#endif
-
-    CodeTable table;
-#if defined(__SSE2__)
-    BlockDecoder blocks;
-    explicit DbfCodePageTables(const char* name) : table(name), blocks(table) {}
-#else
-    explicit DbfCodePageTables(const char* name) : table(name) {}
-#endif
-};
+        b = end;
+    }
+}
 
 namespace {
 
@@ -326,48 +228,6 @@ const DbfCodePageTables* dbfPageTables(DbfCodePage page) {
     static const DbfCodePageTables windows1251("windows-1251");
     static const DbfCodePageTables oem866("IBM866");
     return page == DbfCodePage::Oem866 ? &oem866 : &windows1251;
-}
-
-// Makes `text` n units long and its own, for the rare call that cannot write into it as it is.
-[[gnu::noinline]] char16_t* dbfTextOfLength(QString& text, qsizetype n) {
-    text.resize(n);
-    return reinterpret_cast<char16_t*>(text.data());
-}
-
-[[gnu::noinline]] void dbfNoText(QString& text) {
-    text.clear();
-}
-
-// Decodes the n bytes at `in` (at least one) into `text`. The string keeps its own buffer when it has that length
-// already: reading record after record into one string allocates once.
-[[gnu::always_inline]] inline void dbfDecodeInto(const DbfCodePageTables& tables, const unsigned char* in, qsizetype n,
-                                                 QString& text) {
-    char16_t* const out = text.size() == n && text.isDetached()
-                              ? reinterpret_cast<char16_t*>(const_cast<QChar*>(text.constData()))
-                              : dbfTextOfLength(text, n);
-    const char16_t* unit = tables.table.unit;
-    const auto byteByByte = [&](qsizetype from, qsizetype to) {
-        for (qsizetype i = from; i < to; ++i) {
-            out[i] = unit[in[i]];
-        }
-    };
-#if defined(__SSE2__)
-    if (n >= 16) {
-        const DbfCodePageTables::BlockDecoder& blocks = tables.blocks;
-        qsizetype i = 0;
-        for (; i + 16 <= n; i += 16) {
-            if (!blocks.decode(in + i, out + i)) {
-                byteByByte(i, i + 16);
-            }
-        }
-        // The tail as the last sixteen bytes, again in part: each unit is written with the same value.
-        if (i < n && !blocks.decode(in + n - 16, out + n - 16)) {
-            byteByByte(i, n);
-        }
-        return;
-    }
-#endif
-    byteByByte(0, n);
 }
 
 }  // namespace
@@ -498,18 +358,9 @@ void DbfFieldText(const dbffile& table, const QString& fieldName, QString& text)
     DbfFieldText(table, dbfFindField(table, fieldName), text);
 }
 
-void DbfFieldText(const dbffile& table, const DbfField& field, QString& text) {
-    // a record is there only while the table is open, and an open table has its page's tables
-    if (const char* at = dbfFieldAt(table, field)) {
-        dbfDecodeInto(*table.pageTables, reinterpret_cast<const unsigned char*>(at), DbfFieldAccess::length(field), text);
-    } else {
-        dbfNoText(text);
-    }
-}
-
 QByteArray DbfFieldBytes(const dbffile& table, const QString& fieldName) {
     const DbfField field = dbfFindField(table, fieldName);
-    if (const char* at = dbfFieldAt(table, field)) {
+    if (const char* at = dbfread::FieldAt(table, field)) {
         return QByteArray(at, DbfFieldAccess::length(field));
     }
     return {};
@@ -595,97 +446,13 @@ inline double dbfParseNumber(QByteArrayView text) {
 
 }  // namespace
 
-namespace {
-
-#if defined(__SSE2__)
-// The sixteen bytes from `dbfOnes + n` on are 0xFF in their last n places, from `dbfOnes + 32 - n` on in
-// their first n places (0 <= n <= 16).
-alignas(16) constexpr unsigned char dbfOnes[48] = {
-    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0};
-
-// The stored number of a field of one to sixteen bytes read in one go: blanks, a sign, digits with at most one
-// point ("," counts as one), blanks. `end` is the field's end and the sixteen bytes before it are readable (in a
-// table the header lies before every record), so the bytes are loaded ending there and each digit stands at
-// its place of value. False, with nothing done, for any other text: the caller then converts it in full.
-// The digits as an integer below 2^53 and the power of ten of the fraction are both exact doubles, so the one
-// division is the correctly rounded value, which the full conversion gives too.
-[[gnu::always_inline]] inline bool dbfQuickNumber(const char* end, int length, double& value) {
-    static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
-    unsigned blanks = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
-    if (blanks & 0x8000u) {
-        // blanks after the number: load again, ending at its last character
-        const int trailing = __builtin_clz(~(blanks << 16));
-        if (trailing >= length) {
-            value = 0;  // only blanks: no number
-            return true;
-        }
-        end -= trailing;
-        length -= trailing;
-        bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
-        blanks = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
-    }
-    const unsigned field = 0xFFFF0000u >> length & 0xFFFFu;
-    const __m128i fromZero = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-    const __m128i isDigit = _mm_and_si128(_mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero),
-                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(dbfOnes + length)));
-    const unsigned digits = unsigned(_mm_movemask_epi8(isDigit));
-    const unsigned text = field & ~blanks;  // the characters after the leading blanks when they are one run
-    const unsigned first = text & (0u - text);
-    unsigned others = text & ~digits;  // a sign first, then at most one point
-    bool negative = false;
-    if (digits == 0 || text + first != 0x10000u) {
-        return false;
-    }
-    if (others & first) {
-        const char c = end[__builtin_ctz(first) - 16];
-        if (c == '-' || c == '+') {
-            negative = c == '-';
-            others &= ~first;
-        }
-    }
-    int fraction = 0;
-    __m128i z = _mm_and_si128(fromZero, isDigit);
-    if (others != 0) {
-        const int at = __builtin_ctz(others);
-        const char c = end[at - 16];
-        if ((others & (others - 1)) != 0 || (c != '.' && c != ',')) {
-            return false;
-        }
-        // the digits before the point move one place on, closing the gap the point leaves
-        fraction = 15 - at;
-        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dbfOnes + 16 + fraction));
-        z = _mm_or_si128(_mm_andnot_si128(before, z), _mm_and_si128(before, _mm_slli_si128(z, 1)));
-    }
-    // sixteen digits to two numbers of eight: pairs, fours, eights
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i tens = _mm_set1_epi32(0x0001000A);  // 10, 1 in each pair of 16-bit lanes
-    const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(z, zero), tens),
-                                          _mm_madd_epi16(_mm_unpackhi_epi8(z, zero), tens));
-    const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));                            // 100, 1
-    const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(0x00012710));  // 10000, 1
-    const std::uint64_t whole = std::uint64_t(std::uint32_t(_mm_cvtsi128_si32(eights))) * 100000000u +
-                                std::uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4)));
-    if (whole >= (std::uint64_t(1) << 53)) {
-        return false;
-    }
-    const double v = double(std::int64_t(whole)) / powers[fraction];
-    value = negative ? -v : v;
-    return true;
-}
-#endif
-
-}  // namespace
-
 double DbfParseNumber(QByteArrayView text) {
 #if defined(__SSE2__)
     if (!text.isEmpty() && text.size() <= 16) {
         char copy[32] = {};  // room before the number for a second load after trailing blanks
         std::memcpy(copy + 32 - text.size(), text.data(), std::size_t(text.size()));
         double value;
-        if (dbfQuickNumber(copy + 32, int(text.size()), value)) {
+        if (dbfread::QuickNumber(copy + 32, int(text.size()), value)) {
             return value;
         }
     }
@@ -693,36 +460,12 @@ double DbfParseNumber(QByteArrayView text) {
     return dbfParseNumber(text);
 }
 
-namespace {
-
-[[gnu::noinline]] double dbfFieldNumberInFull(const char* field, int length) {
+double dbfread::NumberInFull(const char* field, int length) {
     return dbfParseNumber(QByteArrayView(field, length));
 }
 
-// The number of a found field in the current record; no record or no such field: 0.
-[[gnu::always_inline]] inline double dbfNumberOf(const dbffile& table, const DbfField& f) {
-    const char* field = dbfFieldAt(table, f);
-    if (!field) {
-        return 0;
-    }
-    const int length = DbfFieldAccess::length(f);
-#if defined(__SSE2__)
-    double value;
-    if (length <= 16 && dbfQuickNumber(field + length, length, value)) {
-        return value;
-    }
-#endif
-    return dbfFieldNumberInFull(field, length);
-}
-
-}  // namespace
-
 double DbfFieldNumber(const dbffile& table, const QString& fieldName) {
-    return dbfNumberOf(table, dbfFindField(table, fieldName));
-}
-
-double DbfFieldNumber(const dbffile& table, const DbfField& field) {
-    return dbfNumberOf(table, field);
+    return dbfread::NumberOf(table, dbfFindField(table, fieldName));
 }
 
 bool DbfLocate(dbffile& table, const QString& fieldName, bool restore, double value) {
@@ -734,7 +477,7 @@ bool DbfLocate(dbffile& table, const DbfField& column, bool restore, double valu
     bool found = false;
     for (std::uint32_t r = 1; r <= DbfRecordCount(table); ++r) {
         DbfGoTo(table, r);
-        const double v = dbfNumberOf(table, column);  // a column no field carries reads 0 in every record
+        const double v = dbfread::NumberOf(table, column);  // a column no field carries reads 0 in every record
         if (v == value) {
             found = true;
             break;
@@ -756,9 +499,9 @@ double dbfNearest(dbffile& table, const DbfField& column, double value) {
         return value;
     }
     const std::int32_t stop = table.current;
-    const double s = dbfNumberOf(table, column);
+    const double s = dbfread::NumberOf(table, column);
     DbfGoTo(table, stop - 1);
-    const double b = dbfNumberOf(table, column);
+    const double b = dbfread::NumberOf(table, column);
     if (value - b > s - value) {
         DbfGoTo(table, stop);
         return s;
@@ -778,13 +521,13 @@ DbfNeighbourValues DbfNeighbours(dbffile& table, const QString& fieldName, doubl
     result.nearest = dbfNearest(table, column, value);
     const std::int32_t chosen = table.current;
     DbfGoTo(table, chosen - 1);
-    result.smaller = dbfNumberOf(table, column);
+    result.smaller = dbfread::NumberOf(table, column);
     if (chosen < std::int64_t(DbfRecordCount(table))) {
         DbfGoTo(table, chosen + 1);
     } else {
         DbfGoTo(table, chosen - 1);
     }
-    result.larger = dbfNumberOf(table, column);
+    result.larger = dbfread::NumberOf(table, column);
     DbfGoTo(table, chosen);
     return result;
 }

@@ -9,6 +9,9 @@
 
 #include <cstdint>
 #include <memory>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace plugins {
 
@@ -139,5 +142,270 @@ DbfNeighbourValues DbfNeighbours(dbffile& table, const QString& fieldName, doubl
 
 // The standard decimal conversion of the reader's numbers: the longest number at the start of `text`.
 double DbfParseNumber(QByteArrayView text);
+
+// Reading a found field, inline: the routines that walk a table read a field a record, and a call for each would
+// cost them a fair part of the read.
+// What a table decodes its texts with, made once per code page and kept by each open table; its parts are its own.
+struct DbfCodePageTables {
+    // Both pages are single-byte and stateless: each byte stands for one UTF-16 unit, taken once from Qt's
+    // converter into a table, so that a field decodes into the caller's string without a converter call.
+    // Besides the table, the runs of bytes above 0x7F that the page maps onto consecutive units (the Cyrillic
+    // letters: 0xC0-0xFF in Windows-1251, 0x80-0xAF and 0xE0-0xEF in DOS 866) are found in the table itself, so
+    // that a block of sixteen bytes made of printable ASCII and such letters decodes by adding each run's offset.
+    struct CodeTable {
+        struct Run {
+            unsigned char first = 0;
+            unsigned char span = 0;  // last - first
+            char16_t offset = 0;     // unit - byte
+        };
+        static constexpr int MaxRuns = 2;
+        static constexpr int ShortestRun = 16;
+
+        char16_t unit[256];
+        Run runs[MaxRuns];
+        int runCount = 0;
+
+        explicit CodeTable(const char* name);  // from Qt's converter of the page of that name
+    };
+
+#if defined(__SSE2__)
+    // Decodes sixteen bytes at `in` into `out` when each is printable ASCII (0x20-0x7E, the same in both pages) or
+    // in one of the page's runs; false, writing nothing, otherwise. Control bytes never take this road: they do
+    // not always decode to themselves (the converter's DOS page puts 0x1A, 0x1C and 0x7F elsewhere).
+    struct BlockDecoder {
+        __m128i zero = _mm_setzero_si128();
+        __m128i one = _mm_set1_epi8(1);
+        __m128i pastBlank = _mm_set1_epi8(0x21);
+        __m128i first[CodeTable::MaxRuns];
+        __m128i span[CodeTable::MaxRuns];
+        __m128i offset[CodeTable::MaxRuns];
+        int runCount = 0;
+
+        explicit BlockDecoder(const CodeTable& table) : runCount(table.runCount) {
+            for (int k = 0; k < runCount; ++k) {
+                first[k] = _mm_set1_epi8(char(table.runs[k].first));
+                span[k] = _mm_set1_epi8(char(table.runs[k].span));
+                offset[k] = _mm_set1_epi16(short(table.runs[k].offset));
+            }
+        }
+
+        // Adds run k's offset to the units of the block's bytes inside the run; the bytes of `mask` not inside it.
+        [[gnu::always_inline]] int addRun(int k, __m128i bytes, int mask, __m128i& low, __m128i& high) const {
+            // byte - first, unsigned, is at most span inside the run
+            const __m128i from = _mm_sub_epi8(bytes, first[k]);
+            const __m128i inside = _mm_cmpeq_epi8(_mm_min_epu8(from, span[k]), from);
+            // runs lie above 0x7F: no printable byte is inside one
+            low = _mm_add_epi16(low, _mm_and_si128(_mm_unpacklo_epi8(inside, inside), offset[k]));
+            high = _mm_add_epi16(high, _mm_and_si128(_mm_unpackhi_epi8(inside, inside), offset[k]));
+            return mask & ~_mm_movemask_epi8(inside);
+        }
+
+        [[gnu::always_inline]] bool decode(const unsigned char* in, char16_t* out) const {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+            // byte + 1 as a signed byte is below 0x21 exactly for the bytes that are not printable ASCII: the control
+            // bytes become 0x01-0x20, 0x7F and above wrap to 0x80-0xFF (negative) and 0x00
+            const __m128i other = _mm_cmplt_epi8(_mm_add_epi8(bytes, one), pastBlank);
+            __m128i low = _mm_unpacklo_epi8(bytes, zero);
+            __m128i high = _mm_unpackhi_epi8(bytes, zero);
+            int mask = _mm_movemask_epi8(other);
+            // Both pages have one or two runs: the first is tried only when the block holds a byte outside ASCII,
+            // the second only when bytes are left over.
+            if (mask != 0 && runCount > 0) {
+                mask = addRun(0, bytes, mask, low, high);
+                if (mask != 0 && runCount > 1) {
+                    mask = addRun(1, bytes, mask, low, high);
+                }
+            }
+            if (mask != 0) {
+                return false;
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), high);
+            return true;
+        }
+    };
+
+#endif
+
+    CodeTable table;
+#if defined(__SSE2__)
+    BlockDecoder blocks;
+    explicit DbfCodePageTables(const char* name) : table(name), blocks(table) {}
+#else
+    explicit DbfCodePageTables(const char* name) : table(name) {}
+#endif
+};
+
+// The place of a found field, read where the reads need it.
+struct DbfFieldAccess {
+    static int offset(const DbfField& f) { return f.offset_; }
+    static int length(const DbfField& f) { return f.length_; }
+    static DbfField of(const DbfFieldDescriptor& d, int number) { return DbfField(number, d.offset, d.length); }
+};
+
+namespace dbfread {
+
+inline constexpr double PowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// The bytes of a field in the current record; null when there is no record or the field does not lie inside this
+// table's records: a field not found (its place lies past every record) or found in a wider table. A field's
+// offset and length are not negative.
+[[gnu::always_inline]] inline const char* FieldAt(const dbffile& t, const DbfField& f) {
+    const int offset = DbfFieldAccess::offset(f);
+    if (!t.currentRecord || offset + DbfFieldAccess::length(f) >= t.recordLength) {
+        return nullptr;
+    }
+    return t.currentRecord + 1 + offset;
+}
+
+// Makes `text` n units long and its own, for the rare call that cannot write into it as it is.
+char16_t* TextOfLength(QString& text, qsizetype n);
+void NoText(QString& text);
+
+// Decodes the n bytes at `in` (at least one) into `text`. The string keeps its own buffer when it has that length
+// already: reading record after record into one string allocates once.
+[[gnu::always_inline]] inline void DecodeInto(const DbfCodePageTables& tables, const unsigned char* in, qsizetype n,
+                                              QString& text) {
+    char16_t* const out = text.size() == n && text.isDetached()
+                              ? reinterpret_cast<char16_t*>(const_cast<QChar*>(text.constData()))
+                              : TextOfLength(text, n);
+    const char16_t* unit = tables.table.unit;
+    const auto byteByByte = [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            out[i] = unit[in[i]];
+        }
+    };
+#if defined(__SSE2__)
+    if (n >= 16) {
+        const DbfCodePageTables::BlockDecoder& blocks = tables.blocks;
+        qsizetype i = 0;
+        for (; i + 16 <= n; i += 16) {
+            if (!blocks.decode(in + i, out + i)) {
+                byteByByte(i, i + 16);
+            }
+        }
+        // The tail as the last sixteen bytes, again in part: each unit is written with the same value.
+        if (i < n && !blocks.decode(in + n - 16, out + n - 16)) {
+            byteByByte(i, n);
+        }
+        return;
+    }
+#endif
+    byteByByte(0, n);
+}
+
+#if defined(__SSE2__)
+// The sixteen bytes from `Ones + n` on are 0xFF in their last n places, from `Ones + 32 - n` on in
+// their first n places (0 <= n <= 16).
+alignas(16) inline constexpr unsigned char Ones[48] = {
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0};
+
+// The stored number of a field of one to sixteen bytes read in one go: blanks, a sign, digits with at most one
+// point ("," counts as one), blanks. `end` is the field's end and the sixteen bytes before it are readable (in a
+// table the header lies before every record), so the bytes are loaded ending there and each digit stands at
+// its place of value. False, with nothing done, for any other text: the caller then converts it in full.
+// The digits as an integer below 2^53 and the power of ten of the fraction are both exact doubles, so the one
+// division is the correctly rounded value, which the full conversion gives too.
+[[gnu::always_inline]] inline bool QuickNumber(const char* end, int length, double& value) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+    unsigned blanks = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
+    if (blanks & 0x8000u) {
+        // blanks after the number: load again, ending at its last character
+        const int trailing = __builtin_clz(~(blanks << 16));
+        if (trailing >= length) {
+            value = 0;  // only blanks: no number
+            return true;
+        }
+        end -= trailing;
+        length -= trailing;
+        bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+        blanks = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
+    }
+    const unsigned field = 0xFFFF0000u >> length & 0xFFFFu;
+    const __m128i fromZero = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    const __m128i isDigit = _mm_and_si128(_mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero),
+                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(Ones + length)));
+    const unsigned digits = unsigned(_mm_movemask_epi8(isDigit));
+    const unsigned text = field & ~blanks;  // the characters after the leading blanks when they are one run
+    const unsigned first = text & (0u - text);
+    unsigned others = text & ~digits;  // a sign first, then at most one point
+    bool negative = false;
+    if (digits == 0 || text + first != 0x10000u) {
+        return false;
+    }
+    if (others & first) {
+        const char c = end[__builtin_ctz(first) - 16];
+        if (c == '-' || c == '+') {
+            negative = c == '-';
+            others &= ~first;
+        }
+    }
+    int fraction = 0;
+    __m128i z = _mm_and_si128(fromZero, isDigit);
+    if (others != 0) {
+        const int at = __builtin_ctz(others);
+        const char c = end[at - 16];
+        if ((others & (others - 1)) != 0 || (c != '.' && c != ',')) {
+            return false;
+        }
+        // the digits before the point move one place on, closing the gap the point leaves
+        fraction = 15 - at;
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Ones + 16 + fraction));
+        z = _mm_or_si128(_mm_andnot_si128(before, z), _mm_and_si128(before, _mm_slli_si128(z, 1)));
+    }
+    // sixteen digits to two numbers of eight: pairs, fours, eights
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i tens = _mm_set1_epi32(0x0001000A);  // 10, 1 in each pair of 16-bit lanes
+    const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(z, zero), tens),
+                                          _mm_madd_epi16(_mm_unpackhi_epi8(z, zero), tens));
+    const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));                            // 100, 1
+    const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(0x00012710));  // 10000, 1
+    const std::uint64_t whole = std::uint64_t(std::uint32_t(_mm_cvtsi128_si32(eights))) * 100000000u +
+                                std::uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4)));
+    if (whole >= (std::uint64_t(1) << 53)) {
+        return false;
+    }
+    const double v = double(std::int64_t(whole)) / PowersOfTen[fraction];
+    value = negative ? -v : v;
+    return true;
+}
+#endif
+
+// The full conversion of a field's text, for the texts the quick reading does not take.
+double NumberInFull(const char* field, int length);
+
+// The number of a found field in the current record; no record or no such field: 0.
+[[gnu::always_inline]] inline double NumberOf(const dbffile& table, const DbfField& f) {
+    const char* field = FieldAt(table, f);
+    if (!field) {
+        return 0;
+    }
+    const int length = DbfFieldAccess::length(f);
+#if defined(__SSE2__)
+    double value;
+    if (length <= 16 && QuickNumber(field + length, length, value)) {
+        return value;
+    }
+#endif
+    return NumberInFull(field, length);
+}
+
+}  // namespace dbfread
+
+[[gnu::always_inline]] inline double DbfFieldNumber(const dbffile& table, const DbfField& field) {
+    return dbfread::NumberOf(table, field);
+}
+
+[[gnu::always_inline]] inline void DbfFieldText(const dbffile& table, const DbfField& field, QString& text) {
+    // a record is there only while the table is open, and an open table has its page's tables
+    if (const char* at = dbfread::FieldAt(table, field)) {
+        dbfread::DecodeInto(*table.pageTables, reinterpret_cast<const unsigned char*>(at), DbfFieldAccess::length(field),
+                            text);
+    } else {
+        dbfread::NoText(text);
+    }
+}
 
 }  // namespace plugins
