@@ -421,9 +421,11 @@ void TypeSystem::resolve() {
         c->valueMap.clear();
         c->listMap.clear();
         c->unstoredHeld.clear();
+        c->derivedMembers.clear();
         for (const MemberInfo* m : c->members) {
             const bool derived = m->derivation != DerivationKind::None;
             if (!derived && !m->persistent) c->unstoredHeld.push_back(m->index);
+            if (derived) c->derivedMembers.push_back(m->index);
             c->slotMap.push_back(derived ? -1 - c->derivedSlots++ : c->heldSlots++);
             c->valueMap.push_back(derived || m->isMulti() ? -1 : c->heldValues++);
             c->listMap.push_back(m->isMulti() ? c->listSlots++ : -1);

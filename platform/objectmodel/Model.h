@@ -148,11 +148,13 @@ public:
     int ownStoredCount() const;
 
     // Where objects keep each member: held members in one block made with the object (the values of attributes and
-    // single links, then a byte of state for every held member), derived members in an array of slots made on the
-    // first derivation. slotMap[i] >= 0 is the state byte of a held member, -1 - slotMap[i] a derived slot;
-    // valueMap[i] is the held value of member i, -1 for a multi link (its list is apart) and a derived member.
+    // single links, then a byte of state for every held member), derived members in slots made in small chunks, a
+    // chunk on the first derivation of one of its members. slotMap[i] >= 0 is the state byte of a held member,
+    // -1 - slotMap[i] a derived slot; valueMap[i] is the held value of member i, -1 for a multi link (its list is
+    // apart) and a derived member. derivedMembers[j] is the member of derived slot j.
     std::vector<int> slotMap;
     std::vector<int> valueMap;
+    std::vector<int> derivedMembers;
     int heldSlots = 0;
     int heldValues = 0;
     int derivedSlots = 0;

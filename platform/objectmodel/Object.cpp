@@ -164,15 +164,21 @@ Value& Object::valueOf(int index) {
     return s.value;
 }
 
-void Object::makeDerivedSlots() {
-    m_derived.reset(new Slot[size_t(m_class->derivedSlots)]);
-    for (const MemberInfo* m : m_class->members) {
-        if (m->derivation == DerivationKind::None || !m->isMulti()) continue;
-        Slot& s = m_derived[size_t(-1 - m_class->slotMap[size_t(m->index)])];
+Object::Slot* Object::makeDerivedChunk(size_t chunk) {
+    const size_t total = size_t(m_class->derivedSlots);
+    if (!m_derived) m_derived.reset(new std::unique_ptr<Slot[]>[(total + kDerivedChunk - 1) / kDerivedChunk]);
+    const size_t first = chunk * kDerivedChunk;
+    const size_t count = std::min(kDerivedChunk, total - first);
+    Slot* made = new Slot[count];
+    for (size_t i = 0; i < count; ++i) {
+        if (!m_class->members[size_t(m_class->derivedMembers[first + i])]->isMulti()) continue;
+        Slot& s = made[i];
         s.value.~Value();
         new (&s.chain) ChainRef();
         s.flags |= ListSlot;
     }
+    m_derived[chunk].reset(made);
+    return made;
 }
 
 ObjectList* Object::heldListOf(int index) const {
@@ -238,8 +244,9 @@ void Object::track(int index) {
                                       [](const System::Entry& entry) {
                                           const SubscriberToken& t = *entry.token;
                                           if (t.subscriber) return false;
-                                          return !t.object ||
-                                                 t.object->derivedSlot(entry.member).generation != entry.generation;
+                                          if (!t.object) return true;
+                                          const Slot* slot = t.object->madeDerivedSlot(entry.member);
+                                          return !slot || slot->generation != entry.generation;
                                       }),
                        list.end());
     }

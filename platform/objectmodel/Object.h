@@ -259,7 +259,8 @@ private:
     quint8& flagsOf(int index);
     Value& valueOf(int index);
     Slot& derivedSlot(int index);
-    void makeDerivedSlots();
+    Slot* madeDerivedSlot(int index) const;  // the slot if its chunk is made, without making it
+    Slot* makeDerivedChunk(size_t chunk);
     quint8* heldFlags() const { return reinterpret_cast<quint8*>(m_held + m_class->heldValues); }
     std::unique_ptr<ObjectList>& listOf(int index);  // the list of a multi link, null until made
     ObjectList* heldListOf(int index) const;          // the list if made, without making it
@@ -273,7 +274,9 @@ private:
     const ClassInfo* m_class;
     System* m_system;
     Value* m_held = nullptr;            // held members: their values, then their state bytes (System's arena)
-    std::unique_ptr<Slot[]> m_derived;  // derived members, made on first use
+    // Derived members, in chunks of kDerivedChunk slots, each made on the first use of one of its members and kept
+    // (a slot never moves while the object lives); the table of chunks is made with the first.
+    std::unique_ptr<std::unique_ptr<Slot[]>[]> m_derived;
     std::unique_ptr<std::unique_ptr<ObjectList>[]> m_lists;  // multi links, made on first use
     Extra* m_extra = nullptr;  // subscriptions and the like, made on first use; counted (a token of its readers)
     quint64 m_serial;

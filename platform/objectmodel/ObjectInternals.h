@@ -78,10 +78,23 @@ struct Object::Extra : SubscriberToken {
     }
 };
 
+// Derived slots come in chunks of this many: an object that derives a few members (a list shows a name, a code) makes
+// the chunks of those alone, not a slot for each of the class's derived members.
+inline constexpr size_t kDerivedChunk = 8;
+
 inline Object::Slot& Object::derivedSlot(int index) {
-    if (!m_derived) [[unlikely]]
-        makeDerivedSlots();
-    return m_derived[size_t(-1 - m_class->slotMap[size_t(index)])];
+    const size_t at = size_t(-1 - m_class->slotMap[size_t(index)]);
+    Slot* chunk = m_derived ? m_derived[at / kDerivedChunk].get() : nullptr;
+    if (!chunk) [[unlikely]]
+        chunk = makeDerivedChunk(at / kDerivedChunk);
+    return chunk[at % kDerivedChunk];
+}
+
+inline Object::Slot* Object::madeDerivedSlot(int index) const {
+    if (!m_derived) return nullptr;
+    const size_t at = size_t(-1 - m_class->slotMap[size_t(index)]);
+    Slot* chunk = m_derived[at / kDerivedChunk].get();
+    return chunk ? chunk + at % kDerivedChunk : nullptr;
 }
 
 inline quint8& Object::flagsOf(int index) {

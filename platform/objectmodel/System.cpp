@@ -134,7 +134,7 @@ bool System::unloadObject(Object* o) {
     // An object deriving one of its members now keeps what the derivation reads.
     if (o->m_derived && derivationRunning())
         for (int index : plan.derived)
-            if (o->derivedSlot(index).flags & Deriving) return false;
+            if (const Object::Slot* slot = o->madeDerivedSlot(index); slot && (slot->flags & Deriving)) return false;
     for (int index : plan.attributes) {
         quint8& flags = o->flagsOf(index);
         if (!(flags & Fetched)) continue;
@@ -146,8 +146,9 @@ bool System::unloadObject(Object* o) {
     // expression members are let go (a member derived in code may keep what was assigned to it).
     if (o->m_derived)
         for (int index : plan.expressions) {
-            Object::Slot& slot = o->derivedSlot(index);
-            if (slot.flags & DerivedValid) continue;
+            Object::Slot* made = o->madeDerivedSlot(index);
+            if (!made || (made->flags & DerivedValid)) continue;
+            Object::Slot& slot = *made;
             if (slot.flags & ListSlot) {
                 slot.chain.reset();
                 slot.flags &= quint8(~ChainHeld);
@@ -434,8 +435,9 @@ void System::fire(const Entry& e, Object* object, const MemberInfo& member) {
     }
     Object* s = t->object;
     if (!s) return;
-    Object::Slot& slot = s->derivedSlot(e.member);
-    if (slot.generation != e.generation) return;
+    Object::Slot* made = s->madeDerivedSlot(e.member);
+    if (!made || made->generation != e.generation) return;
+    Object::Slot& slot = *made;
     // A valid member goes stale; a derivation running now that read what changed ends stale (what it returns is
     // derived again on the next read), and so do the running derivations that read it in turn.
     if (!(slot.flags & (DerivedValid | Deriving))) return;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 using namespace om;
 
@@ -1034,6 +1035,106 @@ TEST_F(OmRuntimeTest, ALoadOverALoadedValueThatDiffersMakesReadersStale) {
     system->setLoadedValue(y, y->memberInfo(u"name"), Value(QStringLiteral("given again")));
     EXPECT_EQ(y->get(u"name").toString(), u"given again");
     EXPECT_EQ(y->get(u"upperName").toString(), u"GIVEN AGAIN") << "stale: the load was taken as no change";
+}
+
+// A class with more derived members than a chunk of slots holds (values and lists in each chunk, the last chunk not
+// full, a chain of parents in a middle one): read in any order, each member keeps its own value or list, goes stale
+// when what it read changes, and an unload lets go of the values of each chunk made.
+TEST(OmRuntimeSlotsTest, EveryDerivedMemberOfAWideClassKeepsItsOwnValue) {
+    constexpr int kDerived = 21;
+    const auto isList = [](int i) { return i == 0 || i == 9 || i == 20; };
+    QString model = QStringLiteral(
+        "model\tWide\tNode\n"
+        "class\tNode\t-\tconcrete,persistent\tNODE\t00000000-0000-0000-0000-000000000001\n"
+        "attr\tname\tString\tpersistent\t-\tlength=50\n"
+        "role\tpartOf\tNode\t0..1\tNodeParts\tpersistent\t-\n"
+        "role\tparts\tNode\t0..*\tNodeParts\tpersistent\t-\n");
+    for (int i = 0; i < kDerived; ++i)
+        model += isList(i) ? QStringLiteral("role\td%1\tNode\t0..*\tDerived%1\tderived\texpression\n"
+                                            "role\tback%1\tNode\t0..*\tDerived%1\tderived\thidden\n")
+                                 .arg(i)
+                           : QStringLiteral("attr\td%1\tString\ttransient\texpression\t-\n").arg(i);
+    model += QStringLiteral("end\n");
+    auto types = TypeSystem::build(model);
+    ASSERT_TRUE(types->errors().isEmpty()) << types->errors().join(u'\n').toStdString();
+    ASSERT_EQ(types->classInfo(u"Node")->derivedSlots, kDerived);
+    System system(types);
+
+    struct Store : PersistenceController {
+        System* system = nullptr;
+        std::map<qint64, QString> names;
+        void fetchMember(Object& o, const MemberInfo& m) override {
+            if (m.isMulti()) system->setLoadedLinks(&o, m, {});
+            else if (m.name == u"name") system->setLoadedValue(&o, m, Value(names[o.dbId()]));
+            else system->setLoadedValue(&o, m, Value());
+        }
+    } store;
+    store.system = &system;
+    store.names = {{1, QStringLiteral("top")}, {2, QStringLiteral("leaf")}};
+    system.setPersistence(&store);
+    // Values "<name>/<i>"; d9 the chain of parents; the other lists the object itself when it has a name.
+    struct Evaluator : ExpressionEvaluator {
+        std::map<QString, int> runs;
+        void evaluate(Derivation& d) override {
+            ++runs[d.member.name];
+            if (d.member.name == u"d9") {
+                d.deriveChain(d.self.memberInfo(u"partOf"));
+                return;
+            }
+            const QString name = d.self.get(u"name").toString();
+            if (d.member.isMulti()) d.list = name.isEmpty() ? std::vector<Object*>{} : std::vector<Object*>{&d.self};
+            else d.value = name + u'/' + d.member.name.mid(1);
+        }
+    } evaluator;
+    system.setExpressionEvaluator(&evaluator);
+
+    const ClassInfo& node = *types->classInfo(u"Node");
+    Object* top = system.loadObject(node, 1);
+    Object* leaf = system.loadObject(node, 2);
+    system.setLoadedLink(leaf, leaf->memberInfo(u"partOf"), top);
+    system.setLoadedLinks(top, top->memberInfo(u"parts"), {leaf});
+    system.setLoadedLinks(leaf, leaf->memberInfo(u"parts"), {});
+    const auto read = [&](Object* o, int i) -> QString {
+        const QString member = QStringLiteral("d%1").arg(i);
+        if (!isList(i)) return o->get(member).toString();
+        QStringList names;
+        for (Object* item : o->list(member).items()) names << item->get(u"name").toString();
+        return QStringLiteral("[%1]").arg(names.join(u','));
+    };
+    const auto expected = [&](const QString& name, int i, const QString& parents) {
+        if (i == 9) return QStringLiteral("[%1]").arg(parents);
+        if (isList(i)) return QStringLiteral("[%1]").arg(name);
+        return QStringLiteral("%1/%2").arg(name).arg(i);
+    };
+    // The last chunk first, then every other member, each once.
+    for (int i = kDerived - 1; i >= 0; --i) EXPECT_EQ(read(leaf, i), expected(QStringLiteral("leaf"), i, QStringLiteral("top"))) << i;
+    for (int i = 0; i < kDerived; i += 2) EXPECT_EQ(read(top, i), expected(QStringLiteral("top"), i, QString())) << i;
+    for (int i = 0; i < kDerived; ++i) EXPECT_EQ(read(leaf, i), expected(QStringLiteral("leaf"), i, QStringLiteral("top"))) << i;
+    // The parent's chain was derived with the leaf's.
+    for (int i = 0; i < kDerived; ++i)
+        EXPECT_EQ(evaluator.runs[QStringLiteral("d%1").arg(i)], i % 2 && i != 9 ? 1 : 2) << i;
+
+    // A new name of the leaf makes each member that read it stale, in every chunk, and derived again once.
+    leaf->set(u"name", QStringLiteral("branch"));
+    evaluator.runs.clear();
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < kDerived; ++i)
+            EXPECT_EQ(read(leaf, i), expected(QStringLiteral("branch"), i, QStringLiteral("top"))) << i;
+    EXPECT_EQ(evaluator.runs.size(), size_t(kDerived - 1));
+    for (const auto& [member, runs] : evaluator.runs) EXPECT_EQ(runs, 1) << member.toStdString();
+    system.markSaved(leaf, 2);
+    evaluator.runs.clear();
+
+    // An unload lets go of what the leaf derived in every chunk; each member is derived again on its next read.
+    store.names[2] = QStringLiteral("twig");
+    ASSERT_TRUE(system.unloadObject(leaf));
+    for (int i = 0; i < kDerived; ++i) {
+        const MemberInfo& m = leaf->memberInfo(QStringLiteral("d%1").arg(i));
+        if (isList(i) && i != 9) EXPECT_TRUE(system.heldList(leaf, m).empty()) << i;
+        else if (!isList(i)) EXPECT_TRUE(system.heldValue(leaf, m).isNull()) << i;
+    }
+    for (int i = 0; i < kDerived; ++i) EXPECT_EQ(read(leaf, i), expected(QStringLiteral("twig"), i, QStringLiteral("top"))) << i;
+    EXPECT_EQ(evaluator.runs.size(), size_t(kDerived - 1));  // the chain of parents read no name of the leaf
 }
 
 }  // namespace
