@@ -122,19 +122,20 @@ void TSqlQuery::Run() {
             RaiseQueryError(query_.lastError());
         }
         preparedSql_ = sql_;
+        placeholders_.clear();
+        for (const QString& name : NamedPlaceholders(sql_)) placeholders_ << u':' + name;
     }
     // A named parameter goes to every occurrence of its placeholder (a name used twice takes one value);
     // parameters of a "?" statement, and unnamed ones, are bound in their order.
-    const QStringList placeholders = NamedPlaceholders(sql_);
     for (std::size_t i = 0; i < parameters_.size(); ++i) {
         const TParameter& parameter = parameters_[i];
-        QString name = parameter.Name;
-        if (name.startsWith(u':')) name.remove(0, 1);
+        QStringView name = parameter.Name;
+        if (name.startsWith(u':')) name = name.sliced(1);
         bool bound = false;
         if (!name.isEmpty()) {
-            for (const QString& placeholder : placeholders) {
-                if (placeholder.compare(name, Qt::CaseInsensitive) != 0) continue;
-                query_.bindValue(u':' + placeholder, QueryBoundValue(parameter));
+            for (const QString& placeholder : placeholders_) {
+                if (QStringView(placeholder).sliced(1).compare(name, Qt::CaseInsensitive) != 0) continue;
+                query_.bindValue(placeholder, QueryBoundValue(parameter));
                 bound = true;
             }
         }

@@ -70,6 +70,7 @@ private:
     std::deque<TParameter> parameters_;
     QSqlQuery query_;
     QString preparedSql_;
+    QStringList placeholders_;  // the named placeholders of the prepared statement, with their colon
 };
 
 // Sets the statement as the query's only text and clears its parameters.
