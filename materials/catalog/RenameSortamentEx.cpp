@@ -237,13 +237,22 @@ void TRenameSortamentExList::ApplyRenames(TCustomProgressIndicator* indicator) {
     // Cleared or deleted instances leave the list while it runs: the run goes over a copy and skips them.
     const std::vector<om::Object*> instances = items_;
     int done = 0;
+    // The members by index, looked up once for each class met.
+    const om::ClassInfo* members = nullptr;
+    int derivedNameIndex = -1;
+    int nameIndex = -1;
     for (om::Object* instance : instances) {
         try {
             if (marked_.count(instance) && !instance->isDeleted()) {
-                const QString text = StoredNameOf(instance->get(u"derivedName").toString());
+                if (&instance->classInfo() != members) {
+                    derivedNameIndex = instance->memberInfo(u"derivedName").index;
+                    nameIndex = instance->memberInfo(u"name").index;
+                    members = &instance->classInfo();
+                }
+                const QString text = StoredNameOf(instance->get(derivedNameIndex).toString());
                 const bool clean = isClean(instance);
                 bool gone = false;
-                if (instance->get(u"name").toString() != text) {
+                if (instance->get(nameIndex).toString() != text) {
                     if (direct && clean) {
                         std::optional<TSqlTransaction> savepoint;
                         if (savepoints) savepoint.emplace(database_);
@@ -256,7 +265,7 @@ void TRenameSortamentExList::ApplyRenames(TCustomProgressIndicator* indicator) {
                         if (rows == 0) gone = true;
                         else written.emplace_back(instance, text);
                     } else {
-                        instance->set(u"name", text);
+                        instance->set(nameIndex, text);
                     }
                 }
                 // A clean instance leaves memory (its attributes are read again on next use), so that a run over
