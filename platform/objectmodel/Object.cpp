@@ -494,7 +494,9 @@ void System::subscribeToExtentConst(const ClassInfo& cls) const {
             std::erase_if(list, [](const Entry& entry) {
                 const SubscriberToken& t = *entry.token;
                 if (t.subscriber) return false;
-                return !t.object || t.object->derivedSlot(entry.member).generation != entry.generation;
+                if (!t.object) return true;
+                const Object::Slot* slot = t.object->madeDerivedSlot(entry.member);
+                return !slot || slot->generation != entry.generation;
             });
     }
     list.push_back({TokenRef(token), f->member, f->generation});
