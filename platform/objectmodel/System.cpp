@@ -193,11 +193,22 @@ void System::setLoadedLink(Object* object, const MemberInfo& member, Object* tar
     setLoadedValue(object, member, Value(target));
 }
 
+namespace {
+// A member is looked up by its place in its class: one of another class would read some other member's storage.
+void CheckMemberOf(const Object& object, const MemberInfo& member) {
+    if (member.owner && !object.classInfo().isA(member.owner))
+        throw Error(QStringLiteral("Class %1 has no member %2.%3")
+                        .arg(object.classInfo().name, member.owner->name, member.name));
+}
+}  // namespace
+
 Value System::heldValue(Object* object, const MemberInfo& member) const {
+    CheckMemberOf(*object, member);
     return member.isMulti() ? Value() : object->valueOf(member.index);
 }
 
 std::vector<Object*> System::heldList(Object* object, const MemberInfo& member) const {
+    CheckMemberOf(*object, member);
     if (!member.isMulti()) return {};
     ObjectList* list = object->heldListOf(member.index);
     return list ? list->rawItems() : std::vector<Object*>{};

@@ -97,6 +97,7 @@ public:
     // a member not read yet, an unloaded object's stored attributes included until read again; heldList answers
     // no objects for a list not read yet or let go (a derived list of an unloaded object). A reader that may meet
     // such an object reads through get() or the list instead.
+    // A member of another class than the object's (or one above it) is refused with an Error.
     Value heldValue(Object* object, const MemberInfo& member) const;
     std::vector<Object*> heldList(Object* object, const MemberInfo& member) const;
 

@@ -686,8 +686,10 @@ void TClassificationEngine::AssignKeys(const std::vector<om::Object*>& dirty) {
     created_.clear();
     TOpenLibrary* library = Library();
     if (!library) return;
+    // Only the classification's own objects have an outside key (the others have no such member to read).
     for (om::Object* o : dirty)
-        if (!o->isDeleted() && system_.heldValue(o, *extKey_).toString().isEmpty()) CreateInLibrary(*o);
+        if (!o->isDeleted() && o->classInfo().isA(extKey_->owner) && system_.heldValue(o, *extKey_).toString().isEmpty())
+            CreateInLibrary(*o);
 }
 
 void TClassificationEngine::WriteOutside(const std::vector<om::Object*>& dirty) {

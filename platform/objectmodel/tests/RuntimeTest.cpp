@@ -1251,3 +1251,26 @@ TEST_F(OmRuntimeTest, UnloadRefusesObjectsWithMembersKeptOutside) {
 }
 
 }  // namespace
+
+namespace {
+
+// What an object holds is read by the member's place in its class: a member of another class is refused rather
+// than read from whatever the object keeps at that place.
+TEST_F(OmRuntimeTest, HeldValuesOfAMemberOfAnotherClassAreRefused) {
+    Object* item = system->create(u"Item");
+    item->set(u"price", 2.5);
+    Object* group = system->create(u"Group");
+    const MemberInfo& price = item->memberInfo(u"price");
+    const MemberInfo& parts = group->memberInfo(u"parts");
+    EXPECT_EQ(system->heldValue(item, price).toDouble(), 2.5);
+    EXPECT_EQ(system->heldValue(group, group->memberInfo(u"name")).toString(), QString());  // inherited
+    EXPECT_THROW(system->heldValue(group, price), Error);
+    EXPECT_THROW(system->heldList(item, parts), Error);
+    try {
+        system->heldValue(group, price);
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), u"Class Group has no member Item.price");
+    }
+}
+
+}  // namespace
