@@ -40,7 +40,10 @@ QString benchTablePath() {
     return path;
 }
 
-void BM_ReadHundredThousandRecords(benchmark::State& state) {
+// Opens the table, walks its records with `readRecord(table, sum, name)` after `prepare(table)` gave it what it
+// needs, and closes it, once an iteration.
+template <class Prepare, class ReadRecord>
+void walkTable(benchmark::State& state, Prepare prepare, ReadRecord readRecord) {
     using namespace plugins;
     const QString path = benchTablePath();
     for (auto _ : state) {
@@ -49,15 +52,12 @@ void BM_ReadHundredThousandRecords(benchmark::State& state) {
             state.SkipWithError("table did not open");
             return;
         }
-        const DbfField dpr = DbfFindField(t, QStringLiteral("DPR"));
-        const DbfField rm = DbfFindField(t, QStringLiteral("RM"));
-        const DbfField nameField = DbfFindField(t, QStringLiteral("NAME"));
+        const auto prepared = prepare(t);
         double sum = 0;
         QString name;
         for (std::uint32_t r = 1; r <= DbfRecordCount(t); ++r) {
             DbfGoTo(t, r);
-            sum += DbfFieldNumber(t, dpr) + DbfFieldNumber(t, rm);
-            DbfFieldText(t, nameField, name);
+            readRecord(t, prepared, sum, name);
         }
         benchmark::DoNotOptimize(sum);
         benchmark::DoNotOptimize(name);
@@ -65,29 +65,33 @@ void BM_ReadHundredThousandRecords(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * 100000);
 }
+
+void BM_ReadHundredThousandRecords(benchmark::State& state) {
+    using namespace plugins;
+    struct Fields {
+        DbfField dpr, rm, name;
+    };
+    walkTable(
+        state,
+        [](const dbffile& t) {
+            return Fields{DbfFindField(t, QStringLiteral("DPR")), DbfFindField(t, QStringLiteral("RM")),
+                          DbfFindField(t, QStringLiteral("NAME"))};
+        },
+        [](const dbffile& t, const Fields& f, double& sum, QString& name) {
+            sum += DbfFieldNumber(t, f.dpr) + DbfFieldNumber(t, f.rm);
+            DbfFieldText(t, f.name, name);
+        });
+}
 BENCHMARK(BM_ReadHundredThousandRecords)->Unit(benchmark::kMillisecond);
 
 void BM_ReadHundredThousandRecords_ByName(benchmark::State& state) {
     using namespace plugins;
-    const QString path = benchTablePath();
-    for (auto _ : state) {
-        dbffile t;
-        if (!DbfOpen(t, path)) {
-            state.SkipWithError("table did not open");
-            return;
-        }
-        double sum = 0;
-        QString name;
-        for (std::uint32_t r = 1; r <= DbfRecordCount(t); ++r) {
-            DbfGoTo(t, r);
+    walkTable(
+        state, [](const dbffile&) { return 0; },
+        [](const dbffile& t, int, double& sum, QString& name) {
             sum += DbfFieldNumber(t, QStringLiteral("DPR")) + DbfFieldNumber(t, QStringLiteral("RM"));
             DbfFieldText(t, QStringLiteral("NAME"), name);
-        }
-        benchmark::DoNotOptimize(sum);
-        benchmark::DoNotOptimize(name);
-        DbfClose(t);
-    }
-    state.SetItemsProcessed(state.iterations() * 100000);
+        });
 }
 BENCHMARK(BM_ReadHundredThousandRecords_ByName)->Unit(benchmark::kMillisecond);
 
