@@ -233,24 +233,7 @@ void Object::track(int index) {
     DerivationFrame* f = t_frame;
     if (!f) return;
     SubscriberToken* token = f->token ? f->token : (f->token = &f->object->extra());
-    auto& list = extra().entriesOf(index);
-    if (!list.empty()) {
-        const System::Entry& last = list.back();
-        if (last.token.get() == token && last.member == f->member && last.generation == f->generation) return;
-        // A member that does not change keeps the subscriptions of every derivation that read it; those of values
-        // since dropped are let go whenever the list would grow, so that it stays as long as its live readers.
-        if (list.size() == list.capacity() && list.size() >= 8)
-            list.erase(std::remove_if(list.begin(), list.end(),
-                                      [](const System::Entry& entry) {
-                                          const SubscriberToken& t = *entry.token;
-                                          if (t.subscriber) return false;
-                                          if (!t.object) return true;
-                                          const Slot* slot = t.object->madeDerivedSlot(entry.member);
-                                          return !slot || slot->generation != entry.generation;
-                                      }),
-                       list.end());
-    }
-    list.push_back({TokenRef(token), f->member, f->generation});
+    System::subscribeRunning(extra().entriesOf(index), token, f->member, f->generation);
 }
 
 void Object::ensureFetched(int index) {
@@ -484,12 +467,13 @@ void System::subscribeToExtentConst(const ClassInfo& cls) const {
     DerivationFrame* f = t_frame;
     if (!f) return;
     SubscriberToken* token = f->token ? f->token : (f->token = &f->object->extra());
-    auto& list = m_extentSubscribers[size_t(cls.index)];
-    // As for a member: a derivation that reads the extent again subscribes once, and the subscriptions of members
-    // since derived again or gone are let go whenever the list would grow.
+    subscribeRunning(m_extentSubscribers[size_t(cls.index)], token, f->member, f->generation);
+}
+
+void System::subscribeRunning(std::vector<Entry>& list, SubscriberToken* token, int member, quint32 generation) {
     if (!list.empty()) {
         const Entry& last = list.back();
-        if (last.token.get() == token && last.member == f->member && last.generation == f->generation) return;
+        if (last.token.get() == token && last.member == member && last.generation == generation) return;
         if (list.size() == list.capacity() && list.size() >= 8)
             std::erase_if(list, [](const Entry& entry) {
                 const SubscriberToken& t = *entry.token;
@@ -499,7 +483,7 @@ void System::subscribeToExtentConst(const ClassInfo& cls) const {
                 return !slot || slot->generation != entry.generation;
             });
     }
-    list.push_back({TokenRef(token), f->member, f->generation});
+    list.push_back({TokenRef(token), member, generation});
 }
 
 void System::setLoadedLinks(Object* object, const MemberInfo& member, const std::vector<Object*>& targets) {

@@ -254,7 +254,7 @@ private:
     friend struct SubscriberToken;
     struct Slot;
     struct Extra;
-    // A held member's state byte and value, a derived member's slot (made with the first derivation); valueOf and
+    // A held member's state byte and value, a derived member's slot (made, with the others of its chunk, when one of them is first used); valueOf and
     // flagsOf serve both kinds. A held multi link has no value.
     quint8& flagsOf(int index);
     Value& valueOf(int index);

@@ -139,5 +139,44 @@ TEST_F(QueryHelperTest, NamedPlaceholdersAreBoundByName) {
     EXPECT_EQ(sql.GetValue(0, 0).toString(), QStringLiteral("four"));
 }
 
+
+// On PostgreSQL a cast ("::") next to a placeholder, a quoted ":x" and a name used twice in another letter case bind
+// as on SQLite, and one query prepared again with other statements binds each by its own names.
+TEST(QueryHelperPostgreSqlTest, NamedPlaceholdersBesideCastsAndQuotes) {
+    const QString host = qEnvironmentVariable("SUITE_PG_HOST");
+    if (host.isEmpty()) GTEST_SKIP() << "no PostgreSQL server";
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("qh-pg"));
+        database.setHostName(host);
+        database.setPort(qEnvironmentVariableIntValue("SUITE_PG_PORT"));
+        database.setUserName(qEnvironmentVariable("SUITE_PG_USER"));
+        database.setDatabaseName(qEnvironmentVariable("SUITE_PG_DATABASE"));
+        ASSERT_TRUE(database.open());
+        TSqlQuery query(database);
+        PrepareQuery(query, QStringLiteral("SELECT :v::integer + 1, ':v', :V::text || ':w', '::x'"));
+        AddQueryParamValue(query, QStringLiteral("v"), ftInteger, 41);
+        query.Open();
+        ASSERT_TRUE(query.Cursor().next());
+        EXPECT_EQ(query.Cursor().value(0).toInt(), 42);
+        EXPECT_EQ(query.Cursor().value(1).toString(), QStringLiteral(":v"));
+        EXPECT_EQ(query.Cursor().value(2).toString(), QStringLiteral("41:w"));
+        EXPECT_EQ(query.Cursor().value(3).toString(), QStringLiteral("::x"));
+        query.Close();
+        query.Param(0).Value = 1;
+        query.Open();
+        ASSERT_TRUE(query.Cursor().next());
+        EXPECT_EQ(query.Cursor().value(0).toInt(), 2);
+        query.Close();
+        PrepareQuery(query, QStringLiteral("SELECT :b::text || '-' || :a::text"));
+        AddQueryParamValue(query, QStringLiteral("a"), ftString, QStringLiteral("A"));
+        AddQueryParamValue(query, QStringLiteral("b"), ftString, QStringLiteral("B"));
+        query.Open();
+        ASSERT_TRUE(query.Cursor().next());
+        EXPECT_EQ(query.Cursor().value(0).toString(), QStringLiteral("B-A"));
+        query.Close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("qh-pg"));
+}
+
 }  // namespace
 }  // namespace materials

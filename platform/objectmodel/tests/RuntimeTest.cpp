@@ -1274,3 +1274,128 @@ TEST_F(OmRuntimeTest, HeldValuesOfAMemberOfAnotherClassAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+// A derivation that reads a member of the same object kept in a chunk not made yet makes that chunk while the slot of
+// the member being derived is in use: neither slot may move, and each keeps its own value and staleness.
+TEST(OmRuntimeSlotsTest, ADerivationMakingAnotherChunkOfItsObjectKeepsItsOwnSlot) {
+    constexpr int kDerived = 20;
+    QString model = QStringLiteral(
+        "model\tWide\tNode\n"
+        "class\tNode\t-\tconcrete,transient\t-\t00000000-0000-0000-0000-000000000002\n"
+        "attr\tname\tString\ttransient\t-\tlength=50\n");
+    for (int i = 0; i < kDerived; ++i) model += QStringLiteral("attr\td%1\tString\ttransient\texpression\t-\n").arg(i);
+    model += QStringLiteral("end\n");
+    auto types = TypeSystem::build(model);
+    ASSERT_TRUE(types->errors().isEmpty()) << types->errors().join(u'\n').toStdString();
+    System system(types);
+    // d0 reads d19 (last chunk), d19 reads d10 (middle chunk), d10 reads the name; the others read the name.
+    struct Evaluator : ExpressionEvaluator {
+        void evaluate(Derivation& d) override {
+            const QString& m = d.member.name;
+            if (m == u"d0") d.value = d.self.get(u"d19").toString() + QStringLiteral("<0");
+            else if (m == u"d19") d.value = d.self.get(u"d10").toString() + QStringLiteral("<19");
+            else d.value = d.self.get(u"name").toString() + u'<' + m.mid(1);
+        }
+    } evaluator;
+    system.setExpressionEvaluator(&evaluator);
+    Object* o = system.create(*types->classInfo(u"Node"));
+    o->set(u"name", QStringLiteral("a"));
+    EXPECT_EQ(o->get(u"d0").toString(), u"a<10<19<0");
+    EXPECT_EQ(o->get(u"d19").toString(), u"a<10<19");
+    EXPECT_EQ(o->get(u"d10").toString(), u"a<10");
+    EXPECT_EQ(o->get(u"d5").toString(), u"a<5");
+    o->set(u"name", QStringLiteral("b"));
+    EXPECT_EQ(o->get(u"d0").toString(), u"b<10<19<0");
+    EXPECT_EQ(o->get(u"d15").toString(), u"b<15");
+}
+}  // namespace
+
+namespace {
+// Random reads, changes, saves and unloads over objects of a class with three chunks of derived members, some reading
+// members of other chunks of the same object and of the object they link: every read gives what the sources say now.
+TEST(OmRuntimeSlotsTest, RandomReadsChangesAndUnloadsKeepEveryDerivedValueRight) {
+    constexpr int kDerived = 20;
+    QString model = QStringLiteral(
+        "model\tWide\tNode\n"
+        "class\tNode\t-\tconcrete,persistent\tNODE\t00000000-0000-0000-0000-000000000003\n"
+        "attr\tname\tString\tpersistent\t-\tlength=50\n"
+        "role\tpartOf\tNode\t0..1\tNodeParts\tpersistent\t-\n"
+        "role\tparts\tNode\t0..*\tNodeParts\tpersistent\t-\n");
+    for (int i = 0; i < kDerived; ++i) model += QStringLiteral("attr\td%1\tString\ttransient\texpression\t-\n").arg(i);
+    model += QStringLiteral("end\n");
+    auto types = TypeSystem::build(model);
+    ASSERT_TRUE(types->errors().isEmpty()) << types->errors().join(u'\n').toStdString();
+    System system(types);
+    struct Store : PersistenceController {
+        System* system = nullptr;
+        std::map<qint64, QString> names;
+        void fetchMember(Object& o, const MemberInfo& m) override {
+            if (m.isMulti()) system->setLoadedLinks(&o, m, {});
+            else if (m.name == u"name") system->setLoadedValue(&o, m, Value(names[o.dbId()]));
+            else system->setLoadedValue(&o, m, Value());
+        }
+    } store;
+    store.system = &system;
+    system.setPersistence(&store);
+    // d(i) for i % 3 == 0 reads d(i + 7) when there is one (another chunk, same object); i % 5 == 1 reads the parent's d(i);
+    // the others read the name.
+    struct Evaluator : ExpressionEvaluator {
+        void evaluate(Derivation& d) override {
+            const int i = d.member.name.mid(1).toInt();
+            if (i % 3 == 0 && i + 7 < kDerived) {
+                d.value = d.self.get(QStringLiteral("d%1").arg(i + 7)).toString() + u'+';
+            } else if (i % 5 == 1) {
+                Object* up = d.self.get(u"partOf").toObject();
+                d.value = (up ? up->get(d.member.name).toString() : QString()) + u'^';
+            } else {
+                d.value = d.self.get(u"name").toString() + u'/' + QString::number(i);
+            }
+        }
+    } evaluator;
+    system.setExpressionEvaluator(&evaluator);
+    std::function<QString(const std::map<qint64, QString>&, qint64, int)> expected =
+        [&](const std::map<qint64, QString>& names, qint64 id, int i) -> QString {
+        if (i % 3 == 0 && i + 7 < kDerived) return expected(names, id, i + 7) + u'+';
+        if (i % 5 == 1) return (id > 1 ? expected(names, id - 1, i) : QString()) + u'^';
+        return names.at(id) + u'/' + QString::number(i);
+    };
+    const ClassInfo& node = *types->classInfo(u"Node");
+    constexpr int kObjects = 5;
+    std::vector<Object*> objects;
+    std::map<qint64, QString> names;
+    for (int k = 1; k <= kObjects; ++k) {
+        store.names[k] = names[k] = QStringLiteral("n%1").arg(k);
+        objects.push_back(system.loadObject(node, k));
+    }
+    for (int k = 1; k < kObjects; ++k) system.setLoadedLink(objects[size_t(k)], objects[0]->memberInfo(u"partOf"), objects[size_t(k - 1)]);
+    quint32 seed = 12345;
+    const auto next = [&seed](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % quint32(n));
+    };
+    int unloads = 0;
+    for (int step = 0; step < 20000; ++step) {
+        const int k = next(kObjects);
+        Object* o = objects[size_t(k)];
+        switch (next(10)) {
+        case 0: {
+            const QString name = QStringLiteral("s%1").arg(step);
+            o->set(u"name", name);
+            names[k + 1] = name;
+            system.markSaved(o, k + 1);
+            store.names[k + 1] = name;
+            break;
+        }
+        case 1:
+            if (system.unloadObject(o)) ++unloads;
+            break;
+        default: {
+            const int i = next(kDerived);
+            ASSERT_EQ(o->get(QStringLiteral("d%1").arg(i)).toString(), expected(names, k + 1, i)) << step << ' ' << k << ' ' << i;
+        }
+        }
+    }
+    EXPECT_GT(unloads, 1000);
+}
+}  // namespace
