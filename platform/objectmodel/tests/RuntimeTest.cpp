@@ -1273,6 +1273,33 @@ TEST_F(OmRuntimeTest, HeldValuesOfAMemberOfAnotherClassAreRefused) {
     }
 }
 
+// The extent's pruning keeps the live subscription of another reader that derived once, long ago.
+TEST_F(OmRuntimeTest, PruningKeepsTheLiveSubscriptionOfAnotherReader) {
+    struct Ev : ExpressionEvaluator {
+        System* system = nullptr;
+        const ClassInfo* item = nullptr;
+        void evaluate(Derivation& d) override {
+            const int n = int(system->allInstances(*item).size());
+            d.value = d.self.get(u"name").toString() + QString::number(n);
+        }
+    } ev;
+    ev.system = system.get();
+    ev.item = types->classInfo(u"Item");
+    system->setExpressionEvaluator(&ev);
+    Object* quiet = system->create(u"Group");
+    quiet->set(u"name", QStringLiteral("q"));
+    ASSERT_EQ(quiet->get(u"shout").toString(), u"q0");
+    Object* busy = system->create(u"Group");
+    for (int i = 1; i <= 100; ++i) {
+        busy->set(u"name", QString::number(i));
+        ASSERT_EQ(busy->get(u"shout").toString(), QString::number(i) + u'0');
+    }
+    EXPECT_LE(system->extentSubscriptionCount(*ev.item), 9u);
+    system->create(u"Item");
+    EXPECT_EQ(quiet->get(u"shout").toString(), u"q1") << "the quiet reader's subscription was dropped";
+    EXPECT_EQ(busy->get(u"shout").toString(), u"1001");
+}
+
 }  // namespace
 
 namespace {
@@ -1398,4 +1425,35 @@ TEST(OmRuntimeSlotsTest, RandomReadsChangesAndUnloadsKeepEveryDerivedValueRight)
     }
     EXPECT_GT(unloads, 1000);
 }
+
+// An object of a class marked partially external is kept by an unload even before any outside
+// reader is installed (the class flag alone refuses it).
+TEST_F(OmRuntimeTest, UnloadRefusesAnObjectOfAPartiallyExternalClassWithoutAReader) {
+    QString model = QString::fromUtf8(kShopModel);
+    model.replace(QStringLiteral("class\tItem\tRoot\tconcrete,persistent\tITEM"),
+                  QStringLiteral("class\tItem\tRoot\tconcrete,persistent,external\tITEM"));
+    GeneratedCode external = code;
+    external.checksum = TypeSystem::descriptionChecksum(model);
+    std::shared_ptr<TypeSystem> externalTypes = TypeSystem::build(model, &external);
+    ASSERT_TRUE(externalTypes->errors().isEmpty()) << externalTypes->errors().join(u'\n').toStdString();
+    ASSERT_TRUE(externalTypes->classInfo(u"Item")->external);
+    System externalSystem(externalTypes);
+    struct Store : PersistenceController {
+        System* system = nullptr;
+        void fetchMember(Object& o, const MemberInfo& m) override {
+            if (m.isMulti()) system->setLoadedLinks(&o, m, {});
+            else system->setLoadedValue(&o, m, m.name == u"name" ? Value(QStringLiteral("stored")) : Value());
+        }
+    } store;
+    store.system = &externalSystem;
+    externalSystem.setPersistence(&store);
+    Object* item = externalSystem.loadObject(*externalTypes->classInfo(u"Item"), 1);
+    Object* group = externalSystem.loadObject(*externalTypes->classInfo(u"Group"), 2);
+    ASSERT_EQ(item->get(u"name").toString(), u"stored");
+    ASSERT_EQ(group->get(u"name").toString(), u"stored");
+    EXPECT_FALSE(externalSystem.unloadObject(item));
+    EXPECT_EQ(externalSystem.heldValue(item, item->memberInfo(u"name")).toString(), u"stored");
+    EXPECT_TRUE(externalSystem.unloadObject(group));
+}
+
 }  // namespace

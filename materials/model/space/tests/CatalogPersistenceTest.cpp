@@ -436,9 +436,6 @@ TEST_P(SpacePersistenceTest, OneAttributeOfManyObjectsIsReadByItsColumnAlone) {
     persistence->OnStatement = nullptr;
 }
 
-// Every kind of stored value comes back as it was saved, nulls as nulls and empty texts as empty texts, however the
-// rows are read (a whole extent, objects by id, one column); a value the database holds in another type than its
-// column's reads as it always did.
 // Objects of a loaded extent unloaded after a write past the model (their attributes read again on use) are read
 // again a block a statement, whether a selection by an attribute looks through them or a list reads them one by one.
 TEST_P(SpacePersistenceTest, UnloadedObjectsOfALoadedExtentAreReadAgainInBlocks) {
@@ -474,6 +471,9 @@ TEST_P(SpacePersistenceTest, UnloadedObjectsOfALoadedExtentAreReadAgainInBlocks)
     EXPECT_EQ(names, expected);
 }
 
+// Every kind of stored value comes back as it was saved, nulls as nulls and empty texts as empty texts, however the
+// rows are read (a whole extent, objects by id, one column); a value the database holds in another type than its
+// column's reads as it always did.
 TEST_P(SpacePersistenceTest, StoredValuesOfEveryKindComeBackWithTheirNulls) {
     om::Object* owner = Create(u"Material");
     owner->set(u"name", QStringLiteral("Сталь 20"));
@@ -631,6 +631,49 @@ TEST_P(SpacePersistenceTest, AConnectionOpenedAgainGetsStatementsOfItsOwn) {
     const std::vector<om::Object*> found =
         persistence->LoadWhere(Class(u"Material"), QStringLiteral("NAME = ?"), {QStringLiteral("C")});
     EXPECT_EQ(found.size(), 1u);
+}
+
+// A block read for one unloaded object leaves alone a changed neighbour (its link changed, its
+// name unread), a deleted one and a new one, and reads the others' new stored values.
+TEST_P(SpacePersistenceTest, ABlockReadLeavesChangedNewAndDeletedObjectsAlone) {
+    om::Object* group = Create(u"MaterialGroup");
+    group->set(u"name", QStringLiteral("G"));
+    for (int i = 0; i < 20; ++i) Create(u"Material")->set(u"name", QStringLiteral("M%1").arg(i));
+    persistence->Save();
+    Reopen();
+    std::vector<om::Object*> all = persistence->LoadExtent(Class(u"Material"));
+    ASSERT_EQ(all.size(), 20u);
+    om::Object* g = persistence->LoadExtent(Class(u"MaterialGroup")).front();
+    const int name = all[0]->memberInfo(u"name").index;
+    for (om::Object* o : all) ASSERT_TRUE(system->unloadObject(o));
+    ExecuteStatement(database, QStringLiteral("UPDATE MATERIAL SET NAME = NAME || '*'"));
+    om::Object* changed = all[3];
+    changed->set(u"partOf", g);
+    ASSERT_EQ(changed->memberState(name), om::PersistenceState::Invalid);
+    om::Object* made = Create(u"Material");
+    made->set(u"name", QStringLiteral("new"));
+    const int before = persistence->StatementCount();
+    EXPECT_EQ(all[0]->get(u"name").toString(), u"M0*"_qs);
+    EXPECT_LE(persistence->StatementCount() - before, 1);
+    for (size_t i = 1; i < all.size(); ++i)
+        if (all[i] != changed) EXPECT_EQ(all[i]->memberState(name), om::PersistenceState::Current) << i;
+    EXPECT_EQ(changed->memberState(name), om::PersistenceState::Invalid) << "present choice: a changed object is left to its own read";
+    EXPECT_EQ(changed->get(u"partOf").toObject(), g);
+    EXPECT_EQ(changed->get(u"name").toString(), u"M3*"_qs);
+    EXPECT_EQ(made->get(u"name").toString(), u"new"_qs);
+    EXPECT_TRUE(made->isNew());
+    // A deleted neighbour: deleted after the others were unloaded again.
+    for (om::Object* o : all)
+        if (o != changed) system->unloadObject(o);
+    ExecuteStatement(database, QStringLiteral("UPDATE MATERIAL SET NAME = NAME || '#'"));
+    all[7]->deleteObject();
+    EXPECT_TRUE(all[7]->isDeleted());
+    EXPECT_EQ(all[8]->get(u"name").toString(), u"M8*#"_qs);
+    EXPECT_TRUE(all[7]->isDeleted());
+    EXPECT_EQ(system->heldValue(all[7], all[7]->memberInfo(u"name")).toString(), u"M7*#"_qs);
+    persistence->Save();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE BOLD_ID = %1").arg(all[0]->dbId())), 1);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT NAME FROM MATERIAL WHERE BOLD_ID = %1").arg(made->dbId())).toString(), u"new"_qs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Space, SpacePersistenceTest, ::testing::ValuesIn(SpaceKinds()), SpaceKindName);

@@ -325,6 +325,32 @@ TEST_P(StatementCacheTest, AReadInsideTheLoopOfAnotherLeavesTheOuterLoopItsRows)
     EXPECT_EQ(ids, (QList<qint64>{1, 2, 3}));
 }
 
+// Only a run's own statement (made while the kept one was in use) is still reading at the close;
+// the kept statement's run has ended. The connection must still be closed once that run ends.
+TEST_P(StatementCacheTest, ACloseWhileOnlyARunsOwnStatementReadsClosesTheConnectionWhenItEnds) {
+    if (GetParam() != SqlTestKind::SQLite) GTEST_SKIP() << "a SQLite file";
+    const QString name = QStringLiteral("statement-cache-busy-close-own");
+    const int before = OpenCatalogFiles();
+    std::optional<TStatementRun> run;
+    std::optional<TStatementRun> nested;
+    {
+        QSqlDatabase catalog = OpenCatalogDatabase(QStringLiteral("Provider=SQLite;Data Source=") + database.databaseName(), name);
+        TStatementCache& cache = TStatementCache::Of(catalog);
+        ASSERT_TRUE(cache.ReadsDirectly());
+        run.emplace(cache.Read(sql));
+        ASSERT_TRUE(run->Next());
+        nested.emplace(cache.Read(sql));
+        ASSERT_TRUE(nested->Next());
+        run.reset();
+        EXPECT_EQ(OpenCatalogFiles(), before + 1);
+    }
+    CloseCatalogDatabase(name);
+    EXPECT_FALSE(QSqlDatabase::contains(name));
+    EXPECT_EQ(OpenCatalogFiles(), before + 1) << "the nested run still reads";
+    nested.reset();
+    EXPECT_EQ(OpenCatalogFiles(), before) << "closed with the last statement";
+}
+
 INSTANTIATE_TEST_SUITE_P(Space, StatementCacheTest, ::testing::ValuesIn(SpaceKinds()), SpaceKindName);
 
 // Which SQLite a library reaches: Qt's plugin here links the system's, the program's own; a library with sqlite3
