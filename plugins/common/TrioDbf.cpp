@@ -10,12 +10,6 @@
 #include <emmintrin.h>
 #endif
 #include <cstring>
-#include <limits>
-
-#if defined(Q_OS_UNIX)
-#include <sys/mman.h>
-#include <sys/stat.h>
-#endif
 
 namespace plugins {
 
@@ -276,38 +270,6 @@ bool DbfOpenBytes(dbffile& table, const QByteArray& content, const QString& file
     return true;
 }
 
-namespace {
-
-// Files from this size on are mapped rather than read: copying them into fresh memory costs about as much as
-// reading them with read() once more. Catalogue tables are far smaller and are read.
-constexpr qint64 dbfMapFrom = qint64(1) << 20;
-
-// The bytes of a large regular file mapped read-only (its pages come in as they are read), and in `mapping` what
-// keeps them; null when the file is small or no regular file or the mapping fails (the caller reads the file then).
-QByteArray dbfMappedFile(QFile& file, std::shared_ptr<const char>& mapping) {
-#if defined(Q_OS_UNIX)
-    struct stat status;
-    if (::fstat(file.handle(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < dbfMapFrom ||
-        std::uint64_t(status.st_size) > std::uint64_t(std::numeric_limits<qsizetype>::max())) {
-        return {};
-    }
-    const std::size_t size = std::size_t(status.st_size);
-    void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.handle(), 0);
-    if (at == MAP_FAILED) {
-        return {};
-    }
-    mapping = std::shared_ptr<const char>(static_cast<const char*>(at),
-                                          [size](const char* p) { ::munmap(const_cast<char*>(p), size); });
-    return QByteArray::fromRawData(mapping.get(), qsizetype(size));
-#else
-    Q_UNUSED(file);
-    Q_UNUSED(mapping);
-    return {};
-#endif
-}
-
-}  // namespace
-
 bool DbfOpen(dbffile& table, const QString& fileName, DbfCodePage codePage) {
     table = dbffile{};
     // Read-only: the reader never writes, and a table in the install folder may not be writable.
@@ -320,25 +282,18 @@ bool DbfOpen(dbffile& table, const QString& fileName, DbfCodePage codePage) {
         table.error = file.errorString();
         return false;
     }
-    std::shared_ptr<const char> mapped;
-    QByteArray content = dbfMappedFile(file, mapped);
-    if (!mapped) {
-        content = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            table.error = file.errorString();
-            return false;
-        }
-    }
-    if (!DbfOpenBytes(table, content, fileName, codePage)) {
+    // Read whole, not mapped: a table another program rewrites in place while it is open (a copy over it shortens
+    // it first) would end the program at the next read of a mapped page past the file's new end.
+    const QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        table.error = file.errorString();
         return false;
     }
-    table.mappedFile = std::move(mapped);
-    return true;
+    return DbfOpenBytes(table, content, fileName, codePage);
 }
 
 void DbfClose(dbffile& table) {
     table.content.clear();
-    table.mappedFile.reset();
     table.fields.clear();
     std::fill(std::begin(table.nameBucket), std::end(table.nameBucket), std::uint8_t(0));
     std::fill(std::begin(table.nextInBucket), std::end(table.nextInBucket), std::uint8_t(0));

@@ -8,7 +8,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <memory>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -35,8 +34,7 @@ public:
 
     QString fileName;
     DbfCodePage codePage = DbfCodePage::Windows1251;
-    QByteArray content;  // the whole file: tables are small catalogues; a large one refers to `mappedFile`
-    std::shared_ptr<const char> mappedFile;  // the pages of a large table's file, mapped read-only while it is open
+    QByteArray content;  // the whole file: tables are small catalogues
     std::uint32_t recordCount = 0;
     int headerLength = 0;
     int recordLength = 0;
@@ -248,11 +246,12 @@ namespace dbfread {
 inline constexpr double PowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 // The bytes of a field in the current record; null when there is no record or the field does not lie inside this
-// table's records: a field not found (its place lies past every record) or found in a wider table. A field's
-// offset and length are not negative.
+// table's records: a field not found (its place lies past every record) or found in a wider table. Compared
+// unsigned and wide, so that a place or length made negative by hand lies past every record too.
 [[gnu::always_inline]] inline const char* FieldAt(const dbffile& t, const DbfField& f) {
     const int offset = DbfFieldAccess::offset(f);
-    if (!t.currentRecord || offset + DbfFieldAccess::length(f) >= t.recordLength) {
+    if (!t.currentRecord || std::uint64_t(std::uint32_t(offset)) + std::uint32_t(DbfFieldAccess::length(f)) >=
+                                std::uint32_t(t.recordLength)) {
         return nullptr;
     }
     return t.currentRecord + 1 + offset;

@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <array>
+
 namespace plugins::drivax {
 
 namespace {
@@ -58,9 +60,10 @@ DriveCatalog LoadCatalog(const QString& userFolder, const QString& moduleFolder)
         NAME, NTD, DMIN, BP, A, H, LMIN, LMAX, TMIN, TMAX, PUL_H, PUL_B, PUL_E, PUL_F, PUL_R,
         B1_34, B1_36, B1_38, B1_40, Columns
     };
-    static const char* const columnNames[Columns] = {
+    static constexpr std::array columnNames{
         "NAME", "NTD", "DMIN", "BP", "A", "H", "LMIN", "LMAX", "TMIN", "TMAX", "PUL_H", "PUL_B", "PUL_E", "PUL_F",
         "PUL_R", "PUL_34_B1", "PUL_36_B1", "PUL_38_B1", "PUL_40_B1"};
+    static_assert(columnNames.size() == Columns, "a name for every column");
     DbfField column[Columns];
     for (int c = 0; c < Columns; ++c) {
         column[c] = DbfFindField(sections, QString::fromLatin1(columnNames[c]));

@@ -4,7 +4,6 @@
 #include "plugins/common/tests/DbfTestTables.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -497,16 +496,10 @@ TEST(TrioDbfTest, TextsReadIntoTheCallersStringLeaveItsCopiesAlone) {
     EXPECT_EQ(text, QStringLiteral("second              "));
 }
 
-// Whether the process has the file mapped, from the kernel's list of the process's mappings.
-bool fileIsMapped(const QString& path) {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(QFileInfo(path).canonicalFilePath().toLocal8Bit());
-}
-
-// Large tables are mapped instead of copied into memory: such a table reads as its bytes do in memory, its file
-// stays mapped while a copy of the open table lives and is let go when the last one closes; a large file cut
-// short is refused with its reason as a small one is, and catalogue-sized tables are read, not mapped.
-TEST(TrioDbfTest, ALargeTableReadsAsItsBytesAndLetsItsFileGoWhenClosed) {
+// A table is read whole when it opens: a large one reads as its bytes do in memory, and its file shortened in place
+// by another program while it is open (a copy over it truncates it first) changes nothing of what it reads; a large
+// file cut short is refused with its reason as a small one is.
+TEST(TrioDbfTest, ALargeTableReadsAsItsBytesWhateverHappensToItsFileWhileOpen) {
     QTemporaryDir dir;
     QStringEncoder encoder("windows-1251");
     QList<QList<QByteArray>> records;
@@ -518,48 +511,118 @@ TEST(TrioDbfTest, ALargeTableReadsAsItsBytesAndLetsItsFileGoWhenClosed) {
     const QString path = dir.filePath(QStringLiteral("large.dbf"));
     ASSERT_TRUE(plugins::testing::WriteFile(path, bytes));
 
-    dbffile mapped;
-    ASSERT_TRUE(DbfOpen(mapped, path)) << mapped.error.toStdString();
-    EXPECT_TRUE(fileIsMapped(path));
+    dbffile opened;
+    ASSERT_TRUE(DbfOpen(opened, path)) << opened.error.toStdString();
+    {
+        QFile shortened(path);
+        ASSERT_TRUE(shortened.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(shortened.resize(4096));
+    }
     dbffile inMemory;
     ASSERT_TRUE(DbfOpenBytes(inMemory, bytes));
-    ASSERT_EQ(DbfRecordCount(mapped), 20000u);
-    const DbfField dpr = DbfFindField(mapped, QStringLiteral("DPR"));
-    const DbfField name = DbfFindField(mapped, QStringLiteral("NAME"));
+    ASSERT_EQ(DbfRecordCount(opened), 20000u);
+    const DbfField dpr = DbfFindField(opened, QStringLiteral("DPR"));
+    const DbfField name = DbfFindField(opened, QStringLiteral("NAME"));
     int different = 0;
     QString a;
     QString b;
     for (std::uint32_t r = 1; r <= 20000; ++r) {
-        DbfGoTo(mapped, r);
+        DbfGoTo(opened, r);
         DbfGoTo(inMemory, r);
-        DbfFieldText(mapped, name, a);
+        DbfFieldText(opened, name, a);
         DbfFieldText(inMemory, name, b);
-        different += a != b || DbfFieldNumber(mapped, dpr) != DbfFieldNumber(inMemory, dpr);
+        different += a != b || DbfFieldNumber(opened, dpr) != DbfFieldNumber(inMemory, dpr);
     }
     EXPECT_EQ(different, 0);
     EXPECT_EQ(a.trimmed(), QStringLiteral("Лента 19999"));
 
-    dbffile copy = mapped;
-    DbfClose(mapped);
-    EXPECT_TRUE(fileIsMapped(path)) << "the copy still reads it";
+    dbffile copy = opened;
+    DbfClose(opened);
     DbfGoTo(copy, 1000);
-    EXPECT_DOUBLE_EQ(DbfFieldNumber(copy, dpr), 0.999);
+    EXPECT_DOUBLE_EQ(DbfFieldNumber(copy, dpr), 0.999) << "the copy still reads it";
     DbfClose(copy);
-    EXPECT_FALSE(fileIsMapped(path));
 
     const QString cut = dir.filePath(QStringLiteral("cut.dbf"));
     ASSERT_TRUE(plugins::testing::WriteFile(cut, bytes.left(bytes.size() - 100)));
     dbffile refused;
     EXPECT_FALSE(DbfOpen(refused, cut));
     EXPECT_TRUE(refused.error.startsWith(QStringLiteral("файл обрезан"))) << refused.error.toStdString();
-    EXPECT_FALSE(fileIsMapped(cut));
+}
 
-    const QString small = dir.filePath(QStringLiteral("small.dbf"));
-    ASSERT_TRUE(plugins::testing::WriteFile(small, MakeDbfTable({TestField{"DPR", 'N', 8, 3}}, {{"0.500"}})));
-    dbffile read;
-    ASSERT_TRUE(DbfOpen(read, small));
-    EXPECT_FALSE(fileIsMapped(small));
-    EXPECT_DOUBLE_EQ(DbfFieldNumber(read, QStringLiteral("DPR")), 0.5);
+// A field whose end falls exactly on the end of the record it is read in reads nothing: its last byte would be the
+// next record's deletion mark (or, in the last record, the first byte past the file).
+TEST(TrioDbfTest, AFieldEndingOneBytePastTheRecordReadsNothing) {
+    dbffile wide;
+    ASSERT_TRUE(DbfOpenBytes(wide, MakeDbfTable({TestField{"A", 'N', 4, 0}}, {{"1"}})));
+    const DbfField a = DbfFindField(wide, QStringLiteral("A"));
+    dbffile narrow;
+    ASSERT_TRUE(DbfOpenBytes(narrow, MakeDbfTable({TestField{"X", 'N', 3, 0}}, {{"7"}, {"8"}})));
+    for (std::int64_t r : {1, 2}) {
+        DbfGoTo(narrow, r);
+        QString text = QStringLiteral("old");
+        DbfFieldText(narrow, a, text);
+        EXPECT_TRUE(text.isEmpty()) << "record " << r << ": " << text.toStdString();
+        EXPECT_DOUBLE_EQ(DbfFieldNumber(narrow, a), 0) << "record " << r;
+    }
+    // the same table closed and opened again over a narrower file
+    const DbfField a2 = DbfFindField(wide, QStringLiteral("A"));
+    DbfClose(wide);
+    ASSERT_TRUE(DbfOpenBytes(wide, MakeDbfTable({TestField{"X", 'N', 3, 0}}, {{"5"}})));
+    QString text = QStringLiteral("old");
+    DbfFieldText(wide, a2, text);
+    EXPECT_TRUE(text.isEmpty()) << text.toStdString();
+}
+
+// A string longer than the field, not shared, takes exactly the field's text.
+TEST(TrioDbfTest, ALongerStringTakesTheFieldsLength) {
+    dbffile t;
+    ASSERT_TRUE(DbfOpenBytes(t, MakeDbfTable({TestField{"T", 'C', 3, 0}, TestField{"U", 'C', 20, 0}},
+                                             {{"abc", "0123456789abcdefghij"}, {"xyz", "ABCDEFGHIJ0123456789"}})));
+    const DbfField f = DbfFindField(t, QStringLiteral("T"));
+    const DbfField u = DbfFindField(t, QStringLiteral("U"));
+    QString text(40, QLatin1Char('q'));
+    DbfFieldText(t, f, text);
+    EXPECT_EQ(text, QStringLiteral("abc"));
+    // unshared, same length: written in place, record after record
+    QString wideText;
+    DbfFieldText(t, u, wideText);
+    EXPECT_EQ(wideText, QStringLiteral("0123456789abcdefghij"));
+    DbfGoTo(t, 2);
+    DbfFieldText(t, u, wideText);
+    EXPECT_EQ(wideText, QStringLiteral("ABCDEFGHIJ0123456789"));
+    DbfFieldText(t, f, text);
+    EXPECT_EQ(text, QStringLiteral("xyz"));
+}
+
+// A large table whose file ends on a page boundary, its last field ending with the file: the last record reads,
+// by name and by found field, and nothing reads past the file's bytes.
+TEST(TrioDbfTest, ATableEndingOnAPageBoundaryReadsItsLastRecord) {
+    QTemporaryDir dir;
+    // header 32 + 2*32 + 1 = 97 bytes, record 1 + 8 + 22 = 31 bytes; grow the count until the size is page-aligned
+    QList<QList<QByteArray>> records;
+    QByteArray bytes;
+    for (int i = 0;; ++i) {
+        records.push_back({QByteArray::number(i), QByteArray("n") + QByteArray::number(i)});
+        if (records.size() > 40000 && (97 + 31 * qsizetype(records.size())) % 4096 == 0) {
+            break;
+        }
+    }
+    bytes = MakeDbfTable({TestField{"DPR", 'N', 8, 0}, TestField{"NAME", 'C', 22, 0}}, records);
+    // drop the end-of-file mark if the writer adds one, so that the last record ends the file
+    if (bytes.endsWith('\x1A')) {
+        bytes.chop(1);
+    }
+    ASSERT_GE(bytes.size(), 1 << 20);
+    const QString path = dir.filePath(QStringLiteral("aligned.dbf"));
+    ASSERT_TRUE(plugins::testing::WriteFile(path, bytes));
+    dbffile t;
+    ASSERT_TRUE(DbfOpen(t, path)) << t.error.toStdString();
+    DbfGoTo(t, DbfRecordCount(t));
+    QString name;
+    DbfFieldText(t, DbfFindField(t, QStringLiteral("NAME")), name);
+    EXPECT_EQ(name.trimmed(), QStringLiteral("n%1").arg(records.size() - 1));
+    EXPECT_DOUBLE_EQ(DbfFieldNumber(t, QStringLiteral("DPR")), double(records.size() - 1));
+    EXPECT_EQ(t.Record().constData() + t.Record().size(), t.content.constData() + t.content.size());
 }
 
 TEST(TrioDbfTest, TableWithoutRecordsOpensAndReadsNothing) {

@@ -3,6 +3,8 @@
 #include "plugins/drivax/DriveCatalog.h"
 #include "plugins/drivax/tests/DrivaxTestSupport.h"
 
+#include "plugins/common/TrioDbf.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -73,6 +75,31 @@ TEST(DrivaxShippedCatalogTest, TablesAgreeWithEachOther) {
     EXPECT_TRUE(std::any_of(found.rows.begin(), found.rows.end(), [](const VariantRow& r) {
         return r.MarkNtd == QStringLiteral("A ГОСТ 1284.1-89") && r.D1 == 125 && r.D2 == 250 && r.L == 1600;
     }));
+}
+
+
+// Every column of the shipped section table reads into its member of the catalogue.
+TEST(DrivaxShippedCatalogTest, EverySectionColumnReadsIntoItsMember) {
+    const DriveCatalog c = LoadCatalog({}, QStringLiteral(DRIVAX_BUILD_DIR "/"));
+    dbffile t;
+    ASSERT_TRUE(DbfOpen(t, QStringLiteral(DRIVAX_BUILD_DIR "/murtex_b11.dbf"), DbfCodePage::Oem866));
+    ASSERT_EQ(c.sections.size(), std::size_t(DbfRecordCount(t)));
+    for (std::uint32_t r = 1; r <= DbfRecordCount(t); ++r) {
+        DbfGoTo(t, r);
+        const BeltSection& s = c.sections[r - 1];
+        const auto n = [&](const char* name) { return DbfFieldNumber(t, QString::fromLatin1(name)); };
+        QString name;
+        DbfFieldText(t, QStringLiteral("NAME"), name);
+        EXPECT_EQ(s.NAME, name.trimmed());
+        const double expected[] = {n("DMIN"), n("BP"), n("A"), n("H"), n("LMIN"), n("LMAX"), n("TMIN"), n("TMAX"),
+                                   n("PUL_H"), n("PUL_B"), n("PUL_E"), n("PUL_F"), n("PUL_R"), n("PUL_34_B1"),
+                                   n("PUL_36_B1"), n("PUL_38_B1"), n("PUL_40_B1")};
+        const double read[] = {s.DMIN, s.BP, s.A, s.H, s.LMIN, s.LMAX, s.TMIN, s.TMAX, s.PUL_H, s.PUL_B, s.PUL_E,
+                               s.PUL_F, s.PUL_R, s.PUL_B1[0], s.PUL_B1[1], s.PUL_B1[2], s.PUL_B1[3]};
+        for (std::size_t k = 0; k < std::size(read); ++k) {
+            EXPECT_EQ(read[k], expected[k]) << "section " << r << " column " << k;
+        }
+    }
 }
 
 }  // namespace
