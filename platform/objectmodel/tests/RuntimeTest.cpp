@@ -1037,38 +1037,50 @@ TEST_F(OmRuntimeTest, ALoadOverALoadedValueThatDiffersMakesReadersStale) {
     EXPECT_EQ(y->get(u"upperName").toString(), u"GIVEN AGAIN") << "stale: the load was taken as no change";
 }
 
+// The model of the tests of derived slots: one class Node with `derived` expression members d0, d1, ... beside a
+// name, lists where `isList` says (each with a hidden opposite end); a stored Node also has a tree of parts.
+std::shared_ptr<TypeSystem> WideNodeTypes(int derived, bool stored, int id, const std::function<bool(int)>& isList = {}) {
+    const QString guid = QStringLiteral("00000000-0000-0000-0000-%1").arg(id, 12, 10, QLatin1Char('0'));
+    QString model = QStringLiteral("model\tWide\tNode\n");
+    model += stored ? QStringLiteral("class\tNode\t-\tconcrete,persistent\tNODE\t") + guid +
+                          QStringLiteral("\n"
+                                         "attr\tname\tString\tpersistent\t-\tlength=50\n"
+                                         "role\tpartOf\tNode\t0..1\tNodeParts\tpersistent\t-\n"
+                                         "role\tparts\tNode\t0..*\tNodeParts\tpersistent\t-\n")
+                    : QStringLiteral("class\tNode\t-\tconcrete,transient\t-\t") + guid +
+                          QStringLiteral("\nattr\tname\tString\ttransient\t-\tlength=50\n");
+    for (int i = 0; i < derived; ++i)
+        model += isList && isList(i) ? QStringLiteral("role\td%1\tNode\t0..*\tDerived%1\tderived\texpression\n"
+                                                      "role\tback%1\tNode\t0..*\tDerived%1\tderived\thidden\n")
+                                           .arg(i)
+                                     : QStringLiteral("attr\td%1\tString\ttransient\texpression\t-\n").arg(i);
+    model += QStringLiteral("end\n");
+    return TypeSystem::build(model);
+}
+
+// Gives a stored Node the name `names` holds for its database id; every other member is stored empty.
+struct NamedNodeStore : PersistenceController {
+    System* system = nullptr;
+    std::map<qint64, QString> names;
+    void fetchMember(Object& o, const MemberInfo& m) override {
+        if (m.isMulti()) system->setLoadedLinks(&o, m, {});
+        else if (m.name == u"name") system->setLoadedValue(&o, m, Value(names[o.dbId()]));
+        else system->setLoadedValue(&o, m, Value());
+    }
+};
+
 // A class with more derived members than a chunk of slots holds (values and lists in each chunk, the last chunk not
 // full, a chain of parents in a middle one): read in any order, each member keeps its own value or list, goes stale
 // when what it read changes, and an unload lets go of the values of each chunk made.
 TEST(OmRuntimeSlotsTest, EveryDerivedMemberOfAWideClassKeepsItsOwnValue) {
     constexpr int kDerived = 21;
     const auto isList = [](int i) { return i == 0 || i == 9 || i == 20; };
-    QString model = QStringLiteral(
-        "model\tWide\tNode\n"
-        "class\tNode\t-\tconcrete,persistent\tNODE\t00000000-0000-0000-0000-000000000001\n"
-        "attr\tname\tString\tpersistent\t-\tlength=50\n"
-        "role\tpartOf\tNode\t0..1\tNodeParts\tpersistent\t-\n"
-        "role\tparts\tNode\t0..*\tNodeParts\tpersistent\t-\n");
-    for (int i = 0; i < kDerived; ++i)
-        model += isList(i) ? QStringLiteral("role\td%1\tNode\t0..*\tDerived%1\tderived\texpression\n"
-                                            "role\tback%1\tNode\t0..*\tDerived%1\tderived\thidden\n")
-                                 .arg(i)
-                           : QStringLiteral("attr\td%1\tString\ttransient\texpression\t-\n").arg(i);
-    model += QStringLiteral("end\n");
-    auto types = TypeSystem::build(model);
+    auto types = WideNodeTypes(kDerived, true, 1, isList);
     ASSERT_TRUE(types->errors().isEmpty()) << types->errors().join(u'\n').toStdString();
     ASSERT_EQ(types->classInfo(u"Node")->derivedSlots, kDerived);
     System system(types);
 
-    struct Store : PersistenceController {
-        System* system = nullptr;
-        std::map<qint64, QString> names;
-        void fetchMember(Object& o, const MemberInfo& m) override {
-            if (m.isMulti()) system->setLoadedLinks(&o, m, {});
-            else if (m.name == u"name") system->setLoadedValue(&o, m, Value(names[o.dbId()]));
-            else system->setLoadedValue(&o, m, Value());
-        }
-    } store;
+    NamedNodeStore store;
     store.system = &system;
     store.names = {{1, QStringLiteral("top")}, {2, QStringLiteral("leaf")}};
     system.setPersistence(&store);
@@ -1307,13 +1319,7 @@ namespace {
 // the member being derived is in use: neither slot may move, and each keeps its own value and staleness.
 TEST(OmRuntimeSlotsTest, ADerivationMakingAnotherChunkOfItsObjectKeepsItsOwnSlot) {
     constexpr int kDerived = 20;
-    QString model = QStringLiteral(
-        "model\tWide\tNode\n"
-        "class\tNode\t-\tconcrete,transient\t-\t00000000-0000-0000-0000-000000000002\n"
-        "attr\tname\tString\ttransient\t-\tlength=50\n");
-    for (int i = 0; i < kDerived; ++i) model += QStringLiteral("attr\td%1\tString\ttransient\texpression\t-\n").arg(i);
-    model += QStringLiteral("end\n");
-    auto types = TypeSystem::build(model);
+    auto types = WideNodeTypes(kDerived, false, 2);
     ASSERT_TRUE(types->errors().isEmpty()) << types->errors().join(u'\n').toStdString();
     System system(types);
     // d0 reads d19 (last chunk), d19 reads d10 (middle chunk), d10 reads the name; the others read the name.
@@ -1343,26 +1349,10 @@ namespace {
 // members of other chunks of the same object and of the object they link: every read gives what the sources say now.
 TEST(OmRuntimeSlotsTest, RandomReadsChangesAndUnloadsKeepEveryDerivedValueRight) {
     constexpr int kDerived = 20;
-    QString model = QStringLiteral(
-        "model\tWide\tNode\n"
-        "class\tNode\t-\tconcrete,persistent\tNODE\t00000000-0000-0000-0000-000000000003\n"
-        "attr\tname\tString\tpersistent\t-\tlength=50\n"
-        "role\tpartOf\tNode\t0..1\tNodeParts\tpersistent\t-\n"
-        "role\tparts\tNode\t0..*\tNodeParts\tpersistent\t-\n");
-    for (int i = 0; i < kDerived; ++i) model += QStringLiteral("attr\td%1\tString\ttransient\texpression\t-\n").arg(i);
-    model += QStringLiteral("end\n");
-    auto types = TypeSystem::build(model);
+    auto types = WideNodeTypes(kDerived, true, 3);
     ASSERT_TRUE(types->errors().isEmpty()) << types->errors().join(u'\n').toStdString();
     System system(types);
-    struct Store : PersistenceController {
-        System* system = nullptr;
-        std::map<qint64, QString> names;
-        void fetchMember(Object& o, const MemberInfo& m) override {
-            if (m.isMulti()) system->setLoadedLinks(&o, m, {});
-            else if (m.name == u"name") system->setLoadedValue(&o, m, Value(names[o.dbId()]));
-            else system->setLoadedValue(&o, m, Value());
-        }
-    } store;
+    NamedNodeStore store;
     store.system = &system;
     system.setPersistence(&store);
     // d(i) for i % 3 == 0 reads d(i + 7) when there is one (another chunk, same object); i % 5 == 1 reads the parent's d(i);

@@ -236,31 +236,37 @@ TEST_P(StatementCacheTest, TheProgramsCloseOfACatalogConnectionClosesItsFile) {
     EXPECT_EQ(sqltest::SqlTestScalar(database, QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE NAME = 'T'")).toInt(), 0);
 }
 
-// The program closes a catalog connection while reads are still running on it, one from the cache's statement and
-// one with a statement of its own (a read inside the loop of another of the same text): Qt's close cannot close it
-// then, and the connection is closed once the last of the runs ends, not left open for good.
+// The program closes a catalog connection while reads are still running on it: one from the cache's statement and
+// one with a statement of its own (a read inside the loop of another of the same text), or the second alone (the
+// cache's run ended first). Qt's close cannot close it then, and the connection is closed once the last of the runs
+// ends, not left open for good.
 TEST_P(StatementCacheTest, ACloseWhileReadsRunClosesTheConnectionWhenTheyEnd) {
     if (GetParam() != SqlTestKind::SQLite) GTEST_SKIP() << "a SQLite file";
-    const QString name = QStringLiteral("statement-cache-busy-close");
-    const int before = OpenCatalogFiles();
-    std::optional<TStatementRun> run;
-    std::optional<TStatementRun> nested;
-    {
-        QSqlDatabase catalog = OpenCatalogDatabase(QStringLiteral("Provider=SQLite;Data Source=") + database.databaseName(), name);
-        TStatementCache& cache = TStatementCache::Of(catalog);
-        ASSERT_TRUE(cache.ReadsDirectly());
-        run.emplace(cache.Read(sql));
-        ASSERT_TRUE(run->Next());
-        nested.emplace(cache.Read(sql));
-        ASSERT_TRUE(nested->Next());
-        EXPECT_EQ(OpenCatalogFiles(), before + 1);
+    for (const bool keptRunEndsFirst : {false, true}) {
+        SCOPED_TRACE(keptRunEndsFirst ? "the run's own statement alone reads at the close" : "both read at the close");
+        const QString name = QStringLiteral("statement-cache-busy-close");
+        const int before = OpenCatalogFiles();
+        std::optional<TStatementRun> run;
+        std::optional<TStatementRun> nested;
+        {
+            QSqlDatabase catalog =
+                OpenCatalogDatabase(QStringLiteral("Provider=SQLite;Data Source=") + database.databaseName(), name);
+            TStatementCache& cache = TStatementCache::Of(catalog);
+            ASSERT_TRUE(cache.ReadsDirectly());
+            run.emplace(cache.Read(sql));
+            ASSERT_TRUE(run->Next());
+            nested.emplace(cache.Read(sql));
+            ASSERT_TRUE(nested->Next());
+            if (keptRunEndsFirst) run.reset();
+            EXPECT_EQ(OpenCatalogFiles(), before + 1);
+        }
+        CloseCatalogDatabase(name);
+        EXPECT_FALSE(QSqlDatabase::contains(name));
+        run.reset();
+        EXPECT_EQ(OpenCatalogFiles(), before + 1) << "the nested run still reads";
+        nested.reset();
+        EXPECT_EQ(OpenCatalogFiles(), before) << "closed with the last statement";
     }
-    CloseCatalogDatabase(name);
-    EXPECT_FALSE(QSqlDatabase::contains(name));
-    run.reset();
-    EXPECT_EQ(OpenCatalogFiles(), before + 1) << "the other run still reads";
-    nested.reset();
-    EXPECT_EQ(OpenCatalogFiles(), before) << "closed with the last statement";
 }
 
 // A cache of the program's own that goes while one of its reads still runs leaves nothing on the connection once the
@@ -323,32 +329,6 @@ TEST_P(StatementCacheTest, AReadInsideTheLoopOfAnotherLeavesTheOuterLoopItsRows)
         }
     }
     EXPECT_EQ(ids, (QList<qint64>{1, 2, 3}));
-}
-
-// Only a run's own statement (made while the kept one was in use) is still reading at the close;
-// the kept statement's run has ended. The connection must still be closed once that run ends.
-TEST_P(StatementCacheTest, ACloseWhileOnlyARunsOwnStatementReadsClosesTheConnectionWhenItEnds) {
-    if (GetParam() != SqlTestKind::SQLite) GTEST_SKIP() << "a SQLite file";
-    const QString name = QStringLiteral("statement-cache-busy-close-own");
-    const int before = OpenCatalogFiles();
-    std::optional<TStatementRun> run;
-    std::optional<TStatementRun> nested;
-    {
-        QSqlDatabase catalog = OpenCatalogDatabase(QStringLiteral("Provider=SQLite;Data Source=") + database.databaseName(), name);
-        TStatementCache& cache = TStatementCache::Of(catalog);
-        ASSERT_TRUE(cache.ReadsDirectly());
-        run.emplace(cache.Read(sql));
-        ASSERT_TRUE(run->Next());
-        nested.emplace(cache.Read(sql));
-        ASSERT_TRUE(nested->Next());
-        run.reset();
-        EXPECT_EQ(OpenCatalogFiles(), before + 1);
-    }
-    CloseCatalogDatabase(name);
-    EXPECT_FALSE(QSqlDatabase::contains(name));
-    EXPECT_EQ(OpenCatalogFiles(), before + 1) << "the nested run still reads";
-    nested.reset();
-    EXPECT_EQ(OpenCatalogFiles(), before) << "closed with the last statement";
 }
 
 INSTANTIATE_TEST_SUITE_P(Space, StatementCacheTest, ::testing::ValuesIn(SpaceKinds()), SpaceKindName);
