@@ -242,6 +242,20 @@ protected:
             }
         });
     }
+    // The program's rename list writing straight to the catalog's database.
+    TRenameSortamentExList& DirectList() {
+        TRenameSortamentExList& list = RenameSortamentExList();
+        list.SetConnectionString(objectSpace->ConnectionString());
+        list.DirectWrite = true;
+        return list;
+    }
+    // Every instance renamed by one direct write; the list left empty.
+    void RenameAllDirectly() {
+        TRenameSortamentExList& list = DirectList();
+        for (om::Object* instance : instances) list.Add(instance);
+        list.ApplyRenames(nullptr);
+        list.Clear();
+    }
     void TearDown() override {
         RenameSortamentExList().Clear();
         RenameSortamentExList().DirectWrite = false;
@@ -263,9 +277,7 @@ protected:
 };
 
 TEST_P(RenameSortamentExDatabaseTest, DirectWriteUpdatesTheRowsOfCleanInstances) {
-    TRenameSortamentExList& list = RenameSortamentExList();
-    list.SetConnectionString(objectSpace->ConnectionString());
-    list.DirectWrite = true;
+    TRenameSortamentExList& list = DirectList();
     // An instance with unsaved changes is renamed through the model.
     instances[3]->set(u"options", 1);
     for (om::Object* instance : instances) list.Add(instance);
@@ -312,12 +324,7 @@ TEST_P(RenameSortamentExDatabaseTest, InstancesUnloadedByTheDirectWriteAreReadAg
             instances.back()->set(u"code", QStringLiteral("x%1").arg(i));
         }
     });
-    TRenameSortamentExList& list = RenameSortamentExList();
-    list.SetConnectionString(objectSpace->ConnectionString());
-    list.DirectWrite = true;
-    for (om::Object* instance : instances) list.Add(instance);
-    list.ApplyRenames(nullptr);
-    list.Clear();
+    RenameAllDirectly();
     const int name = instances[0]->memberInfo(u"name").index;
     int unloaded = 0;
     for (om::Object* instance : instances) unloaded += instance->memberState(name) == om::PersistenceState::Invalid;
@@ -338,12 +345,7 @@ TEST_P(RenameSortamentExDatabaseTest, InstancesUnloadedByTheDirectWriteAreReadAg
 
 // An instance unloaded by the run, then deleted and brought back by undo, still holds its stored attributes.
 TEST_P(RenameSortamentExDatabaseTest, AnUnloadedInstanceDeletedAndRestoredKeepsItsAttributes) {
-    TRenameSortamentExList& list = RenameSortamentExList();
-    list.SetConnectionString(objectSpace->ConnectionString());
-    list.DirectWrite = true;
-    for (om::Object* instance : instances) list.Add(instance);
-    list.ApplyRenames(nullptr);
-    list.Clear();
+    RenameAllDirectly();
     const int code = instances[0]->memberInfo(u"code").index;
     ASSERT_EQ(instances[0]->memberState(code), om::PersistenceState::Invalid);
     om::System& system = space->System();
@@ -358,9 +360,7 @@ TEST_P(RenameSortamentExDatabaseTest, AnUnloadedInstanceDeletedAndRestoredKeepsI
 // A row another session deleted: before the run the instance is not renamed and keeps what memory holds; after
 // its unload its attributes read null and are not taken as read.
 TEST_P(RenameSortamentExDatabaseTest, AnInstanceWhoseRowIsGoneIsNeitherRenamedNorTakenAsRead) {
-    TRenameSortamentExList& list = RenameSortamentExList();
-    list.SetConnectionString(objectSpace->ConnectionString());
-    list.DirectWrite = true;
+    TRenameSortamentExList& list = DirectList();
     const int code = instances[0]->memberInfo(u"code").index;
     ExecuteStatement(connection_, QStringLiteral("DELETE FROM SORTAMENTEX WHERE BOLD_ID = %1").arg(instances[0]->dbId()));
     list.Add(instances[0]);
@@ -380,9 +380,7 @@ TEST_P(RenameSortamentExDatabaseTest, AnInstanceWhoseRowIsGoneIsNeitherRenamedNo
 // A subscriber that reads the name while the run goes on reads the committed one; once the run has committed,
 // the name is read again.
 TEST_P(RenameSortamentExDatabaseTest, ANameReadDuringTheRunIsReadAgainAfterTheCommit) {
-    TRenameSortamentExList& list = RenameSortamentExList();
-    list.SetConnectionString(objectSpace->ConnectionString());
-    list.DirectWrite = true;
+    TRenameSortamentExList& list = DirectList();
     struct Reader : om::Subscriber {
         om::Object* instance = nullptr;
         QString seen;
@@ -402,9 +400,7 @@ TEST_P(RenameSortamentExDatabaseTest, ANameReadDuringTheRunIsReadAgainAfterTheCo
 // The catalog refuses the run's commit: the list's transaction is rolled back first, then the names are set
 // through the model and go with the next save.
 TEST_P(RenameSortamentExDatabaseTest, ACommitTheCatalogRefusesLeavesTheNamesToTheNextSave) {
-    TRenameSortamentExList& list = RenameSortamentExList();
-    list.SetConnectionString(objectSpace->ConnectionString());
-    list.DirectWrite = true;
+    TRenameSortamentExList& list = DirectList();
     const bool sqlite = GetParam() == sqltest::SqlTestKind::SQLite;
     QSqlQuery reading(connection_);
     if (sqlite) {

@@ -1182,9 +1182,6 @@ TEST(OmChainNodeTest, ANodeUsedAfterItsReleaseIsReportedUnderAddressSanitizer) {
 #endif
 }
 
-}  // namespace
-
-namespace {
 
 // A list of links loaded again (a link list read again from the store) that holds other links than the list loaded
 // before is a change to the members derived from it; the same links given again are none: the readers keep what
@@ -1230,9 +1227,6 @@ TEST_F(OmRuntimeTest, ALoadOverLoadedLinksThatDifferMakesReadersStale) {
     }
 }
 
-}  // namespace
-
-namespace {
 
 // An object whose members an outside source keeps (its class or one above it has an outside reader) keeps what it
 // holds: the outside source reads its held values without fetching them.
@@ -1262,9 +1256,6 @@ TEST_F(OmRuntimeTest, UnloadRefusesObjectsWithMembersKeptOutside) {
     EXPECT_EQ(system->heldValue(group, name).toString(), u"stored");
 }
 
-}  // namespace
-
-namespace {
 
 // What an object holds is read by the member's place in its class: a member of another class is refused rather
 // than read from whatever the object keeps at that place.
@@ -1312,9 +1303,6 @@ TEST_F(OmRuntimeTest, PruningKeepsTheLiveSubscriptionOfAnotherReader) {
     EXPECT_EQ(busy->get(u"shout").toString(), u"1001");
 }
 
-}  // namespace
-
-namespace {
 // A derivation that reads a member of the same object kept in a chunk not made yet makes that chunk while the slot of
 // the member being derived is in use: neither slot may move, and each keeps its own value and staleness.
 TEST(OmRuntimeSlotsTest, ADerivationMakingAnotherChunkOfItsObjectKeepsItsOwnSlot) {
@@ -1342,9 +1330,6 @@ TEST(OmRuntimeSlotsTest, ADerivationMakingAnotherChunkOfItsObjectKeepsItsOwnSlot
     EXPECT_EQ(o->get(u"d0").toString(), u"b<10<19<0");
     EXPECT_EQ(o->get(u"d15").toString(), u"b<15");
 }
-}  // namespace
-
-namespace {
 // Random reads, changes, saves and unloads over objects of a class with three chunks of derived members, some reading
 // members of other chunks of the same object and of the object they link: every read gives what the sources say now.
 TEST(OmRuntimeSlotsTest, RandomReadsChangesAndUnloadsKeepEveryDerivedValueRight) {
