@@ -354,7 +354,15 @@ void TUpdateDataBase::DeleteObjectsOfType(int type) {
 
 void TUpdateDataBase::DeleteObjectsOfClass(const QString& className) {
     const int type = TypeOfClass(className);
-    if (type != -1) DeleteObjectsOfType(type);
+    if (type == -1) return;
+    // Two class names may share one type (SORTAMENTPROPDEFS and SORTAMENTPROPDEF, PROPDEFFILTERS and
+    // PROPDEFFILTER): the objects stay while another class of the catalog still has their type.
+    QSqlQuery others(schema_.Database());
+    others.prepare(QStringLiteral("SELECT COUNT(*) FROM BOLD_TYPE WHERE BOLD_TYPE = ? AND UPPER(CLASSNAME) <> UPPER(?)"));
+    others.addBindValue(type);
+    others.addBindValue(className);
+    if (!others.exec() || !others.next()) throw EMaterialsError(others.lastError().text());
+    if (others.value(0).toInt() == 0) DeleteObjectsOfType(type);
 }
 
 void TUpdateDataBase::RetypeObjects(int oldType, int newType) {

@@ -5,8 +5,9 @@
 //
 // The steps change the catalog by SQL below the business model (and, for the later ones, through the model), in the
 // form of the database behind the connection. The whole run is one transaction on the object space's connection
-// (the model's saves in it are savepoints); a SQLite catalog is also copied by SQLite's backup before the run and
-// put back when the run fails, so a failed update leaves the catalog as it was.
+// (the model's saves in it are savepoints, and SQLite and PostgreSQL both roll back changes of the tables'
+// structure): a failed update is rolled back and leaves the catalog as it was. No copy of the catalog is taken; one
+// put back after the rollback released the catalog would undo what another program wrote in between.
 //
 //   space.RunDatabaseUpdate = [](TObjectSpace& s) { return RunDatabaseUpdate(s); };   // TAdminBinding does this
 
@@ -97,6 +98,7 @@ public:
     void InsertTypes(const std::vector<std::pair<QString, int>>& types);
     void DeleteTypeOfClass(const QString& className);
     void DeleteObjectsOfType(int type);
+    // The registry rows of the class's type, unless another class of the catalog has that type too.
     void DeleteObjectsOfClass(const QString& className);
     void RetypeObjects(int oldType, int newType);
     void RenameType(int type, const QString& className);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <set>
+#include <tuple>
 
 namespace materials {
 
@@ -445,17 +446,25 @@ void TUpdateDataBase::Documents20() {
         struct TSource {
             QVariant Id, Type, ObjectId;
             QString Name, Url;
+            QString Folded;  // the name in one case
         };
         std::vector<TSource> sources;
         {
             QSqlQuery rows = Open(
                 db, QStringLiteral("SELECT BOLD_ID, BOLD_TYPE, OBJECTID, NAME, URL, STATUS FROM GOST_MAT UNION SELECT "
                                    "BOLD_ID, BOLD_TYPE, OBJECTID, NAME, URL, STATUS  FROM GOST_SORT UNION SELECT BOLD_ID, "
-                                   "BOLD_TYPE, OBJECTID, NAME, URL, STATUS  FROM GOST_TU ORDER BY 4, 2"));
+                                   "BOLD_TYPE, OBJECTID, NAME, URL, STATUS  FROM GOST_TU"));
             while (rows.next())
                 sources.push_back({rows.value(0), rows.value(1), rows.value(2), TextOf(rows.value(3)),
-                                   TextOf(rows.value(4))});
+                                   TextOf(rows.value(4)), TextOf(rows.value(3)).toCaseFolded()});
         }
+        // Names that differ only in case make one document, so they must stand together: ordered by the name
+        // folded to one case (a database orders the bytes of its collation: SQLite, and PostgreSQL in the C
+        // locale, put ГОСТ 2590 between ГОСТ 1050 and гост 1050), then as written, then by class and id.
+        std::sort(sources.begin(), sources.end(), [](const TSource& a, const TSource& b) {
+            return std::tuple(a.Folded, a.Name, a.Type.toInt(), a.Id.toLongLong()) <
+                   std::tuple(b.Folded, b.Name, b.Type.toInt(), b.Id.toLongLong());
+        });
         const int gostType = TypeOfClass(QStringLiteral("GOST"));
         TPrepared insertDocument(db, QStringLiteral("INSERT INTO GOST (BOLD_ID, BOLD_TYPE, OBJECTID, OPTIONS, NAME, URL, "
                                                     "TITLE) VALUES (?, ?, ?, 0, ?, ?, ?)"));

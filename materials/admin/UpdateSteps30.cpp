@@ -115,8 +115,11 @@ void TUpdateDataBase::Structure30(bool classificationOnly) {
              types.finish();
              if (definedSizeValue != 0 && propValue != 0) {
                  schema_.Execute(QStringLiteral("DELETE FROM BOLD_TYPE WHERE BOLD_TYPE = ?"), {definedSizeValue});
-                 schema_.Execute(QStringLiteral("UPDATE BOLD_OBJECT SET BOLD_TYPE = ? WHERE BOLD_TYPE = ?"),
-                                 {propValue, definedSizeValue});
+                 // The values' own rows carry the type as well: a row left with a type of no class is not loaded.
+                 for (const char* name : {"BOLD_OBJECT", "PROPVALUE"})
+                     schema_.Execute(QStringLiteral("UPDATE %1 SET BOLD_TYPE = ? WHERE BOLD_TYPE = ?")
+                                         .arg(schema_.QuoteTable(QString::fromLatin1(name))),
+                                     {propValue, definedSizeValue});
              }
          }},
         {"CODIFICATIONTABLE",
@@ -197,7 +200,8 @@ void TUpdateDataBase::ObsoleteData() {
         {"BOLD_MEMBERMAPPING", 'T'}, {"BOLD_R_CLSMAP", 'T'}, {"BOLD_W_CLSMAP", 'T'}, {"CLASSIFICATION", 'W'},
         {"Version", 'D'},
     };
-    if (!typeMapRead_) ReadTypeMap();
+    // The classes as the catalog names them now (the merge of row 11 removed one).
+    ReadTypeMap();
     for (const TDrop& drop : drops) {
         const QString name = QString::fromLatin1(drop.Name);
         if (drop.Kind == 'D') DeleteTypeOfClass(name);

@@ -458,6 +458,14 @@ protected:
     }
     QString Version() { return Scalar(QStringLiteral("SELECT DATA FROM VERSION WHERE ID = 'VERSION'")).toString(); }
     void FailAt(const char* layout, int failing);
+    // The object registry and the tables of the model agree, checked by one query per class and table: no row of a
+    // class's table without its registry row, no registry row without a row in each table of the class, no row of a
+    // table of none of its classes, no registry row of no class.
+    void ExpectRegistryAgrees();
+    // Each property value of the catalog by id: its value (the defined-size values of the old layout among them).
+    std::map<qint64, double> StoredValues(const QStringList& tables);
+    // Each of the values is read by the model, with its value.
+    void ExpectReadByTheModel(const std::map<qint64, double>& values);
     // The window runs the update and is closed; the run's error text goes to `error`.
     void RunAndClose(QString& error) {
         action = WindowAction::None;
@@ -479,8 +487,14 @@ TEST_P(UpdateCatalogTest, ACatalogOfVersion133IsUpdatedAndOpensWithItsMaterialsD
     before[6] = QStringLiteral(
         "INSERT INTO GOST_SORT (BOLD_ID, BOLD_TYPE, OBJECTID, NAME, URL, STATUS, DESCRIPTION) VALUES (43, 17, 'V43', 'Сталь', '', 0, 'Наименование Сталь');"
         "INSERT INTO GOST_TU (BOLD_ID, BOLD_TYPE, OBJECTID, NAME, URL, STATUS, DESCRIPTION) VALUES (44, 18, 'V44', 'СТАЛЬ', '', 0, NULL);"
-        "INSERT INTO GOST_SORT (BOLD_ID, BOLD_TYPE, OBJECTID, NAME, URL, STATUS, DESCRIPTION) VALUES (45, 17, 'V45', 'ГОСТ 8509-93', '', 0, 'Уголки стальные')");
+        "INSERT INTO GOST_SORT (BOLD_ID, BOLD_TYPE, OBJECTID, NAME, URL, STATUS, DESCRIPTION) VALUES (45, 17, 'V45', 'ГОСТ 8509-93', '', 0, 'Уголки стальные');"
+        "INSERT INTO BOLD_OBJECT (BOLD_ID, BOLD_TYPE) VALUES (43, 17);"
+        "INSERT INTO BOLD_OBJECT (BOLD_ID, BOLD_TYPE) VALUES (44, 18);"
+        "INSERT INTO BOLD_OBJECT (BOLD_ID, BOLD_TYPE) VALUES (45, 17)");
+    const auto values = StoredValues({u"PROPVALUE"_qs, u"DEFINEDSIZEVALUE"_qs});
     ASSERT_TRUE(Connect()) << GetCoreObject().ErrorText().toStdString();
+    ExpectRegistryAgrees();
+    ExpectReadByTheModel(values);
     EXPECT_EQ(windows, 1);
     EXPECT_EQ(windowCaption, QStringLiteral("Обновление базы данных от версии 1.3.3 до версии 3.1"));
     EXPECT_EQ(Version(), u"3.1"_qs);
@@ -505,7 +519,14 @@ TEST_P(UpdateCatalogTest, ACatalogOfVersion133IsUpdatedAndOpensWithItsMaterialsD
     // (Bit 8 is the applicability mark computed at the end.)
     EXPECT_EQ(Scalar(QStringLiteral("SELECT N.OPTIONS FROM GOST_PROXY P, ABSTREENODE N WHERE P.PARTOF = N.BOLD_ID AND P.BOLD_ID = 40")).toInt() & ~8, 1);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT N.OPTIONS FROM GOST_PROXY P, ABSTREENODE N WHERE P.PARTOF = N.BOLD_ID AND P.BOLD_ID = 41")).toInt() & ~8, 4);
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GOST_PROXY WHERE GOST = (SELECT GOST FROM GOST_PROXY WHERE BOLD_ID = 40)")), 2);
+    // ГОСТ 1050-88 and гост 1050-88 are one document, though ГОСТ 2590-2006 sorts between them byte by byte: the
+    // material's document and the TU document of the other material's pair are the same.
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GOST_PROXY WHERE GOST = (SELECT GOST FROM GOST_PROXY WHERE BOLD_ID = 40)")), 3);
+    const auto materialDocument = Objects(space, QStringLiteral("Material.allInstances->select(name='Сталь 20').gost_MAT.gost"));
+    const auto tuDocument = Objects(space, QStringLiteral("SortamentMaterial.allInstances->select(material.name='Сталь 45').gost_TU.gost"));
+    ASSERT_EQ(materialDocument.size(), 1u);
+    ASSERT_EQ(tuDocument.size(), 1u);
+    EXPECT_EQ(tuDocument[0], materialDocument[0]);
     // Groups: STATUS copied as OPTIONS, 0 from a table without it.
     EXPECT_EQ(Count(QStringLiteral("SELECT OPTIONS FROM ABSTREENODE WHERE BOLD_ID = 10")) & ~8, 5);
     EXPECT_EQ(Count(QStringLiteral("SELECT OPTIONS FROM ABSTREENODE WHERE BOLD_ID = 230")) & ~8, 0);
@@ -564,7 +585,21 @@ TEST_P(UpdateCatalogTest, ACatalogOfVersion20GetsTheStepsOf30And31) {
         ";INSERT INTO ARTICLE (BOLD_ID, BOLD_TYPE, LINES, STATUS, THEME, OWNER) VALUES (660, 34, 'CodeSize=ab', 1, "
         "'Attributes.Hidden', 70);"
         "INSERT INTO BOLD_OBJECT (BOLD_ID, BOLD_TYPE) VALUES (660, 34)");
+    const auto values = StoredValues({u"PROPVALUE"_qs});
     ASSERT_TRUE(Connect()) << GetCoreObject().ErrorText().toStdString();
+    // The sortaments' sizes and the filter of definitions keep their registry rows, the value of the old
+    // defined-size value class its class.
+    ExpectRegistryAgrees();
+    ExpectReadByTheModel(values);
+    TObjectSpace& space = *objectSpace;
+    EXPECT_EQ(Objects(space, QStringLiteral("SortamentPropDef.allInstances")).size(), 5u);
+    EXPECT_EQ(Objects(space, QStringLiteral("PropDefFilter.allInstances")).size(), 2u);
+    QStringList angle;
+    for (om::Object* value : Objects(space, QStringLiteral("TypoSizeValue.allInstances->select(itemValue='50x50x5').propValue")))
+        if (om::Object* propDef = value->get(u"propDef").toObject())
+            angle << propDef->get(u"name").toString() + u'=' + QString::number(value->get(u"bu_Origin").toDouble());
+    EXPECT_TRUE(angle.contains(u"Толщина t=0.005"_qs)) << angle.join(u", ").toStdString();
+    EXPECT_TRUE(angle.contains(u"Ширина b=0.05"_qs)) << angle.join(u", ").toStdString();
     EXPECT_EQ(windowItems.size(), 11);
     EXPECT_EQ(Version(), u"3.1"_qs);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT EXTKEY FROM EXTERNALPROPDEF WHERE BOLD_ID = 242")).toString(), u"PQ"_qs);
@@ -575,7 +610,6 @@ TEST_P(UpdateCatalogTest, ACatalogOfVersion20GetsTheStepsOf30And31) {
     // The index check made the missing indexes.
     EXPECT_TRUE(db->Indexes(connection, u"SORTAMENT"_qs).contains(u"sortament_partof"_qs));
     // A sortament without typo-sizes still gets a pattern whose field is the auxiliary property.
-    TObjectSpace& space = *objectSpace;
     const auto fields = Objects(space, QStringLiteral("Sortament.allInstances->select(name='Квадрат').designationPattern.fieldDef"));
     ASSERT_EQ(fields.size(), 1u);
     EXPECT_EQ(fields[0]->get(u"fieldType").toInt(), 5);
@@ -593,7 +627,10 @@ TEST_P(UpdateCatalogTest, ACatalogOfVersion20GetsTheStepsOf30And31) {
 
 TEST_P(UpdateCatalogTest, ACatalogOfVersion301RunsItsOwnStepsAndOneOf300OnlyTheStructureOf31) {
     LoadLayout(QStringLiteral("layout-3.0.1.sql"));
+    const auto values = StoredValues({u"PROPVALUE"_qs});
     ASSERT_TRUE(Connect()) << GetCoreObject().ErrorText().toStdString();
+    ExpectRegistryAgrees();
+    ExpectReadByTheModel(values);
     EXPECT_EQ(windowItems, (QStringList{u"Создание новых таблиц версии 3.0"_qs, u"Создание новых типов данных версии 3.0"_qs,
                                         u"Обновление структуры таблиц до версии 3.0"_qs,
                                         u"Обновление структуры таблиц до версии 3.1"_qs,
@@ -608,7 +645,10 @@ TEST_P(UpdateCatalogTest, ACatalogOfVersion301RunsItsOwnStepsAndOneOf300OnlyTheS
 
 TEST_P(UpdateCatalogTest, ACatalogOfVersion300RunsOnlyTheStructureOf31) {
     LoadLayout(QStringLiteral("layout-3.0.sql"));
+    const auto values = StoredValues({u"PROPVALUE"_qs});
     ASSERT_TRUE(Connect()) << GetCoreObject().ErrorText().toStdString();
+    ExpectRegistryAgrees();
+    ExpectReadByTheModel(values);
     EXPECT_EQ(windowItems, QStringList{u"Обновление структуры таблиц до версии 3.1"_qs});
     EXPECT_EQ(Version(), u"3.1"_qs);
     EXPECT_TRUE(db->ColumnNames(connection, u"CONFIGKEY"_qs).contains(u"options"_qs));
@@ -637,6 +677,70 @@ TEST_P(UpdateCatalogTest, DataFixesWhoseMarkersArePresentChangeNothing) {
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PROPDEF WHERE BOLD_ID = 65")), 1);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT EXPRESSION FROM FIELDDEF WHERE BOLD_ID = 221")).toString(),
               u"sortamentMaterial.gost_TU.name"_qs);
+}
+
+void UpdateCatalogTest::ExpectRegistryAgrees() {
+    const TCatalogMapping mapping(BusinessTypeSystem());
+    std::map<const om::ClassInfo*, int> codes;
+    {
+        QSqlQuery types(connection);
+        EXPECT_TRUE(types.exec(QStringLiteral("SELECT BOLD_TYPE, CLASSNAME FROM BOLD_TYPE")));
+        while (types.next())
+            if (const om::ClassInfo* cls = mapping.Types().classInfo(types.value(1).toString().trimmed()))
+                codes[cls] = types.value(0).toInt();
+    }
+    QStringList found;
+    const auto check = [&](const QString& what, const QString& sql) {
+        if (const int n = Count(sql)) found << QStringLiteral("%1: %2").arg(what).arg(n);
+    };
+    std::map<QString, QStringList> codesOfTable;
+    for (const auto& [cls, code] : codes) {
+        const QString c = QString::number(code);
+        for (int index : mapping.Storage(*cls).Tables) {
+            const QString table = mapping.Table(index).Name;
+            if (table == u"BOLD_OBJECT") continue;
+            codesOfTable[table] << c;
+            if (!db->TableExists(connection, table)) {
+                check(cls->name + u" without its table "_qs + table,
+                      QStringLiteral("SELECT COUNT(*) FROM BOLD_OBJECT WHERE BOLD_TYPE = %1").arg(c));
+                continue;
+            }
+            check(cls->name + u" rows of "_qs + table + u" without their registry row"_qs,
+                  QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BOLD_TYPE = %2 AND BOLD_ID NOT IN "
+                                 "(SELECT BOLD_ID FROM BOLD_OBJECT WHERE BOLD_TYPE = %2)").arg(table, c));
+            check(cls->name + u" registry rows without their row of "_qs + table,
+                  QStringLiteral("SELECT COUNT(*) FROM BOLD_OBJECT WHERE BOLD_TYPE = %2 AND BOLD_ID NOT IN "
+                                 "(SELECT BOLD_ID FROM %1)").arg(table, c));
+        }
+    }
+    for (const auto& [table, tableCodes] : codesOfTable)
+        if (db->TableExists(connection, table))
+            check(table + u" rows of no class of the table"_qs,
+                  QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BOLD_TYPE NOT IN (%2)").arg(table, tableCodes.join(u',')));
+    check(u"registry rows of no class"_qs,
+          QStringLiteral("SELECT COUNT(*) FROM BOLD_OBJECT WHERE BOLD_TYPE NOT IN (SELECT BOLD_TYPE FROM BOLD_TYPE)"));
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
+
+std::map<qint64, double> UpdateCatalogTest::StoredValues(const QStringList& tables) {
+    std::map<qint64, double> values;
+    for (const QString& table : tables) {
+        QSqlQuery rows(connection);
+        EXPECT_TRUE(rows.exec(QStringLiteral("SELECT BOLD_ID, BU_ORIGIN FROM %1").arg(table)));
+        while (rows.next()) values[rows.value(0).toLongLong()] = rows.value(1).toDouble();
+    }
+    return values;
+}
+
+void UpdateCatalogTest::ExpectReadByTheModel(const std::map<qint64, double>& values) {
+    std::map<qint64, double> read;
+    for (om::Object* value : Objects(*objectSpace, QStringLiteral("PropValue.allInstances")))
+        read[value->dbId()] = value->get(u"bu_Origin").toDouble();
+    for (const auto& [id, value] : values) {
+        const auto it = read.find(id);
+        if (it == read.end()) ADD_FAILURE() << "the value " << id << " is not read by the model";
+        else EXPECT_DOUBLE_EQ(it->second, value) << "the value " << id;
+    }
 }
 
 // Runs the update of the layout with a failure of the step of the row; the catalog must be as before.

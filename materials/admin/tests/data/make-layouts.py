@@ -217,6 +217,8 @@ def data133(r, sizes=None):
     r.add('GOST_MAT', 'GOST_MAT', BOLD_ID=40, OBJECTID=oid(40), NAME='ГОСТ 1050-88', URL='', STATUS=0, DESCRIPTION=DOC1)
     r.add('GOST_TU', 'GOST_TU', BOLD_ID=41, OBJECTID=oid(41), NAME='ГОСТ 1050-88', URL=None, STATUS=0, DESCRIPTION='без наименования')
     r.add('GOST_SORT', 'GOST_SORT', BOLD_ID=42, OBJECTID=oid(42), NAME='ГОСТ 2590-2006', URL='http://example.org/2590', STATUS=0, DESCRIPTION=DOC2)
+    # The name of the first document in other case: byte order puts ГОСТ 2590-2006 between the two.
+    r.add('GOST_TU', 'GOST_TU', BOLD_ID=46, OBJECTID=oid(46), NAME='гост 1050-88', URL=None, STATUS=0, DESCRIPTION=None)
     r.add('SHAPEGROUP', 'SHAPEGROUP', BOLD_ID=50, OBJECTID=oid(50), STATUS=0, NAME='Формы', PARTOF=-1, DESCRIPTION=None)
     r.add('SHAPE', 'SHAPE', BOLD_ID=51, OBJECTID=oid(51), STATUS=0, NAME='Круг', PARTOF=50, DESCRIPTION=None)
     r.add('PROCESSINGGROUP', 'PROCESSINGGROUP', BOLD_ID=52, OBJECTID=oid(52), NAME='Обработки', PARTOF=-1, DESCRIPTION=None, STATUS=0)
@@ -244,6 +246,7 @@ def data133(r, sizes=None):
             vid += 1
         r.add('CODIFICATIONTSV', 'CODIFICATIONTSV', BOLD_ID=90 + i, CODE='%02d' % (i + 1), TYPOSIZEVALUE=tid)
     r.add('SORTAMENTMATERIAL', 'SORTAMENTMATERIAL', BOLD_ID=200, STATUS=0, GOST_TU=41, MATERIAL=20, SORTAMENT=70)
+    r.add('SORTAMENTMATERIAL', 'SORTAMENTMATERIAL', BOLD_ID=201, STATUS=0, GOST_TU=46, MATERIAL=21, SORTAMENT=70)
     r.add('SORTAMENTEX', 'SORTAMENTEX', BOLD_ID=210, OBJECTID=oid(210), STATUS=0, NAME='Круг 10 ГОСТ 2590-2006 / Сталь 20 ГОСТ 1050-88', CODE='', TYPOSIZEVALUE=100, SORTAMENTMATERIAL=200, VERSIONID=0, HASHCODE=0, DESCRIPTION=None)
     r.add('DESIGNATIONPATTERN', 'DESIGNATIONPATTERN', BOLD_ID=220, OBJECTID=oid(220), VERSIONID=0, NAME='', DESCRIPTION=None, GOST_TU=41)
     r.add('FIELDDEF', 'FIELDDEF', BOLD_ID=221, EXPRESSION='sortamentMaterial.gost_TU.name', PREFIX='', ALIGNMENT=0, FIELDTYPE=0, STATUS=0, OBJECTID=oid(221), VERSIONID=0, NAME='', GROUPINDEX=0, DESIGNATIONPATTERN=220, BASEDON=-1, PROPDEF=-1, DESCRIPTION=None)
@@ -305,6 +308,17 @@ def data20(r, legacy=True, merged=False, keys_merged=None):
     # The sizes in the order they were made, not in their id order.
     for bid, propdef in ((322, 80), (321, 82), (320, 83)):
         r.add('SORTAMENTPROPDEF', 'SORTAMENTPROPDEF', BOLD_ID=bid, OPTIONS=0, PROPDEF=propdef, SORTAMENT=70)
+    # A size made by the program of 2.0 is a value of the defined-size value class, in the values' table.
+    r.add('SORTAMENT', 'SORTAMENT', BOLD_ID=72, OBJECTID=oid(72), OPTIONS=0, NAME='Уголок', GOST_SORT=42, SHAPE=51, PROCESSING=53, PARTOF=303)
+    for bid, name in ((84, 'Толщина t'), (85, 'Ширина b')):
+        r.add('PROPDEF', 'PROPDEF', BOLD_ID=bid, OBJECTID=oid(bid), OPTIONS=0, NAME=name, MENTITYREFERENCE='LENGTH', PROPTYPE=0, CODE=name, PARTOF=304)
+    if merged: r.add('TYPOSIZEVALUE', 'TYPOSIZEVALUE', BOLD_ID=110, OPTIONS=0, ITEMVALUE='50x50x5', ITEMKEY='50x50x5', SORTAMENT=72)
+    else: r.add('TYPOSIZEVALUE', 'TYPOSIZEVALUE', BOLD_ID=110, ITEMVALUE='50x50x5', SORTAMENT=72, OPTIONS=0)
+    for bid, cls, propdef, val in ((1030, 'PROPVALUE', 84, 0.005), (1031, 'PROPVALUE' if merged else 'DEFINEDSIZEVALUE', 85, 0.05)):
+        extra = {'OPTIONS': 0} if merged else {}
+        r.add('PROPVALUE', cls, BOLD_ID=bid, BU_ORIGIN=val, BU_MIN=val, BU_MAX=val, TEXTVALUE='', FORMATTYPE=1, ENUMITEM=-1, CONTEXT=-1, PROPHAVINGOBJECT=110, PROPDEF=propdef, **extra)
+    for bid, propdef in ((323, 84), (324, 85)):
+        r.add('SORTAMENTPROPDEF', 'SORTAMENTPROPDEF', BOLD_ID=bid, OPTIONS=0, PROPDEF=propdef, SORTAMENT=72)
     r.add('SORTAMENTMATERIAL', 'SORTAMENTMATERIAL', BOLD_ID=200, OPTIONS=0, GOST_TU=41, MATERIAL=20, SORTAMENT=70)
     r.add('SORTAMENTEX', 'SORTAMENTEX', BOLD_ID=210, OBJECTID=oid(210), OPTIONS=0, NAME='Круг 10 ГОСТ 2590-2006 / Сталь 20 ГОСТ 1050-88', CODE='', TYPOSIZEVALUE=100, SORTAMENTMATERIAL=200)
     r.add('DESIGNATIONPATTERN', 'DESIGNATIONPATTERN', BOLD_ID=220, OPTIONS=0, OWNER=41)
@@ -320,6 +334,11 @@ def data20(r, legacy=True, merged=False, keys_merged=None):
         r.add('EXTERNALPROPDEF', 'EXTERNALPROPDEF', BOLD_ID=242, EXTKEY='P', ROOTKEY='Q', MEASUREMENTUNIT=-1)
     r.add('CODIFICATIONTOPIC', 'CODIFICATIONTOPIC', BOLD_ID=400, NAME='Типоразмер', STATUS=0, NEEDATTRIBUTE=0, TOPIC=2)
     r.add('USERCONFIG', 'USERCONFIG', BOLD_ID=500, CONFIG=None, ID=SYSCONFIG)
+    # A filter of property definitions: two groups under one key of the system configuration.
+    r.add('CONFIGKEY', 'CONFIGKEY', BOLD_ID=510, ID='PropDefFilter', DATA='', PARTOF=-1, USERCONFIG=500)
+    r.add('CONFIGKEY', 'CONFIGKEY', BOLD_ID=511, ID='Размеры', DATA='', PARTOF=510, USERCONFIG=-1)
+    for bid, group in ((520, 304), (521, 54)):
+        r.add('PROPDEFFILTER', 'PROPDEFFILTER', BOLD_ID=bid, OPTIONS=0, PROPDEFGROUP=group, CONFIGKEY=511)
 
 l20 = after20(l133)
 open(dest + '/layout-2.0.sql', 'w').write(script('2.0', l20, [('PROPVALUE','PROPHAVINGOBJECT'), ('CODIFICATIONCODE','GROUPINGITEM'), ('TYPOSIZEVALUE','SORTAMENT')], types20, 5000, (20, 0), True, lambda r: data20(r)))
