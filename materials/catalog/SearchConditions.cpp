@@ -237,7 +237,7 @@ bool TSearchCondition::MatchesExternal(om::Object* leaf) const {
         switch (IntOf(ExternalPropDef, u"propType")) {
         case 0: {
             double v = property->get(u"numberOriginal").toDouble();
-            if (om::Object* unit = LinkOf(ExternalPropDef, u"mUnit")) {
+            if (om::Object* unit = LinkOf(ExternalPropDef, u"measurementUnit")) {
                 double basic = v;
                 if (Services().toBasicUnit && Services().toBasicUnit(*unit, v, basic)) v = basic;
             }

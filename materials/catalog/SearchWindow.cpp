@@ -43,6 +43,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace materials {
@@ -68,6 +69,7 @@ constexpr TResourceString rsEditorBy{"Поиск по"};
 constexpr TResourceString rsEditorProperty{"Свойство"};
 constexpr TResourceString rsEditorCondition{"Условие"};
 constexpr TResourceString rsEditorValue{"Значение"};
+constexpr TResourceString rsEditorUnit{"Ед.измерения"};
 constexpr TResourceString rsEditorPartial{"Учитывать частичное вхождение значения в &диапазон"};
 constexpr TResourceString rsEditorSqlLike{"Использовать &синтаксис SQL LIKE"};
 constexpr TResourceString rsEditorYes{"Да"};
@@ -83,7 +85,7 @@ const TResourceStringRegistration searchWindowTexts{
     {&rsSearchCaption, &rsSearchConditions, &rsSearchFor, &rsSearchRange, &rsSearchSet, &rsSearchAll, &rsSearchAny,
      &rsSearchResults, &rsSearchGoing, &rsSearchStop, &rsSearchFound, &rsSearchFiles, &rsContextCaption,
      &rsContextChoose, &rsContextCancel, &rsEditorBy, &rsEditorProperty, &rsEditorCondition, &rsEditorValue,
-     &rsEditorPartial, &rsEditorSqlLike, &rsEditorYes, &rsEditorNo, &rsEditorAllowed, &rsEditorLimited,
+     &rsEditorUnit, &rsEditorPartial, &rsEditorSqlLike, &rsEditorYes, &rsEditorNo, &rsEditorAllowed, &rsEditorLimited,
      &rsEditorForbidden, &rsEditorOK, &rsEditorClose, &rsEditorNotSearchable}};
 
 const char* const kContextTabs[] = {"Материалы", "Сортаменты", "Обработки", "Формы", "Документы", "", "",
@@ -270,8 +272,14 @@ TfrmSearchConditionEditor::TfrmSearchConditionEditor(TCatalogSpace& space, TSear
     imageError_ = new QLabel(QStringLiteral("!"), numeric);
     imageError_->setVisible(false);
     n->addWidget(imageError_, 1, 2);
+    n->addWidget(new QLabel(Tr(rsEditorUnit), numeric), 2, 0);
+    cbUnit_ = new QComboBox(numeric);
+    cbUnit_->setObjectName(QStringLiteral("MUnitComboBox"));
+    cbUnit_->setMaxVisibleItems(8);
+    cbUnit_->setEnabled(false);
+    n->addWidget(cbUnit_, 2, 1);
     cbRangeNotStrong_ = new QCheckBox(Tr(rsEditorPartial), numeric);
-    n->addWidget(cbRangeNotStrong_, 2, 0, 1, 3);
+    n->addWidget(cbRangeNotStrong_, 3, 0, 1, 3);
     pages_->addWidget(numeric);
     auto* enumPage = new QWidget(pages_);
     auto* e = new QGridLayout(enumPage);
@@ -394,10 +402,41 @@ bool TfrmSearchConditionEditor::TakePropDef(om::Object* propDef) {
     return true;
 }
 
+om::Object* TfrmSearchConditionEditor::SelectedUnit() const {
+    const int index = cbUnit_->currentIndex();
+    return index >= 0 && size_t(index) < units_.size() ? units_[size_t(index)] : nullptr;
+}
+
+void TfrmSearchConditionEditor::SelectUnit(om::Object* unit) {
+    const auto it = std::find(units_.begin(), units_.end(), unit);
+    if (unit && it != units_.end()) cbUnit_->setCurrentIndex(int(it - units_.begin()));
+}
+
+void TfrmSearchConditionEditor::ShowUnits(om::Object* entity, om::Object* wanted) {
+    units_ = entity ? space_.ListOf(entity, u"unitsOrdered") : std::vector<om::Object*>();
+    cbUnit_->clear();
+    for (om::Object* unit : units_) cbUnit_->addItem(TextOf(unit, u"designation"));
+    if (!units_.empty()) cbUnit_->setCurrentIndex(0);
+    SelectUnit(wanted);
+    cbUnit_->setEnabled(entity != nullptr && mode_ != 2);
+}
+
 void TfrmSearchConditionEditor::ShowPageOf(om::Object* propDef) {
     edPropDef_->setText(TextOf(propDef, u"name"));
     switch (IntOf(propDef, u"propType")) {
-    case 0: pages_->setCurrentIndex(epNumeric); break;
+    case 0: {
+        pages_->setCurrentIndex(epNumeric);
+        // A definition of ours measures an entity and is searched in the user's unit of it; one of the external
+        // classifier names its own unit, and its entity's units are offered.
+        if (propDef->isA(u"PropDef")) {
+            om::Object* entity = LinkOf(propDef, u"measurementEntity");
+            ShowUnits(entity, LinkOf(entity, u"userUnit"));
+        } else {
+            om::Object* unit = LinkOf(propDef, u"measurementUnit");
+            ShowUnits(LinkOf(unit, u"partOf"), unit);
+        }
+        break;
+    }
     case 1: {
         pages_->setCurrentIndex(epEnum);
         cbEnum_->clear();
@@ -447,6 +486,11 @@ void TfrmSearchConditionEditor::LoadCondition() {
     case epNumeric:
         cbOpNumeric_->setCurrentIndex(std::clamp(condition_.Operation, 0, 5));
         edValueNum_->setText(FormatFloatValue(condition_.NumberValue));
+        // A condition without a unit holds its number in the basic unit.
+        if (condition_.MUnit) SelectUnit(condition_.MUnit);
+        else
+            for (om::Object* unit : units_)
+                if (unit->get(u"isBasic").toBool()) SelectUnit(unit);
         cbRangeNotStrong_->setChecked(!condition_.RangeStrong);
         break;
     case epEnum:
@@ -493,6 +537,7 @@ bool TfrmSearchConditionEditor::Apply() {
             double value = 0;
             TryParseFloat(edValueNum_->text(), value);
             c.NumberValue = value;
+            c.MUnit = SelectedUnit();
             c.RangeStrong = !(cbRangeNotStrong_->isVisible() && cbRangeNotStrong_->isChecked());
             break;
         }

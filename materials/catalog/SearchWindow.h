@@ -80,9 +80,13 @@ public:
     QLineEdit* TextEdit() const { return edValueText_; }
     QCheckBox* SqlLikeBox() const { return cbSQLLike_; }
     QLineEdit* NumberEdit() const { return edValueNum_; }
+    QComboBox* NumericOperationBox() const { return cbOpNumeric_; }
     QPushButton* OkButton() const { return btnOK_; }
     QPushButton* CancelButton() const { return btnCancel_; }
     QPushButton* PropertyButton() const { return btnPropDef_; }
+    // "Ед.измерения": the units of the definition's measured quantity, by designation.
+    QComboBox* UnitBox() const { return cbUnit_; }
+    om::Object* SelectedUnit() const;
     int Page() const;
     // The manager's pick: a colour definition is not searched for and is refused with an error box.
     bool TakePropDef(om::Object* propDef);
@@ -90,6 +94,9 @@ public:
 private:
     void SearchTypeChanged();
     void ShowPageOf(om::Object* propDef);
+    // Fills the unit list with the units of the entity and selects `wanted` when it is one of them, else the first.
+    void ShowUnits(om::Object* entity, om::Object* wanted);
+    void SelectUnit(om::Object* unit);
     void UpdateOk();
 
     TCatalogSpace& space_;
@@ -104,6 +111,8 @@ private:
     QComboBox* cbOpNumeric_ = nullptr;
     QLineEdit* edValueNum_ = nullptr;
     QLabel* imageError_ = nullptr;
+    QComboBox* cbUnit_ = nullptr;
+    std::vector<om::Object*> units_;
     QCheckBox* cbRangeNotStrong_ = nullptr;
     QComboBox* cbOpEnum_ = nullptr;
     QComboBox* cbEnum_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "materials/catalog/DemoCatalog.h"
 #include "materials/catalog/ProgramClipboard.h"
+#include "materials/model/space/MeasurementManager.h"
 #include "materials/model/space/ObjectSpace.h"
 
 #include <QApplication>
@@ -45,11 +46,34 @@ CatalogFixture::CatalogFixture() {
 }
 
 CatalogFixture::~CatalogFixture() {
+    if (units_) {
+        Services().toBasicUnit = servicesBeforeUnits_.toBasicUnit;
+        Services().fromBasicUnit = servicesBeforeUnits_.fromBasicUnit;
+        units_.reset();
+    }
     GetClipBoard().Detach(system.get());
     space.reset();
     evaluator.reset();
     system.reset();
 }
+
+TMeasurementManager& CatalogFixture::ShippedUnits() {
+    if (units_) return *units_;
+    units_ = std::make_unique<TMeasurementManager>(*system, nullptr);
+    servicesBeforeUnits_ = Services();
+    TMeasurementManager* units = units_.get();
+    Services().toBasicUnit = [units](om::Object& unit, double value, double& result) {
+        result = units->ToBasic(&unit, value);
+        return true;
+    };
+    Services().fromBasicUnit = [units](om::Object& unit, double value, double& result) {
+        result = units->FromBasic(&unit, value);
+        return true;
+    };
+    return *units_;
+}
+
+om::Object* CatalogFixture::ShippedUnit(const QString& id) { return ShippedUnits().FindUnitById(id); }
 
 om::Object* CatalogFixture::Group(const QString& cls, const QString& name, om::Object* parent) {
     return CreateTreeElement(*system, cls, name, parent);

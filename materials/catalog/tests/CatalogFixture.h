@@ -4,6 +4,7 @@
 
 #include "materials/catalog/CatalogSpace.h"
 #include "materials/model/BusinessModel.h"
+#include "materials/model/ModelServices.h"
 
 #include "platform/objectmodel/ocl/RuntimeModel.h"
 
@@ -12,6 +13,7 @@
 #include <memory>
 
 namespace materials {
+class TMeasurementManager;
 class TObjectSpace;
 }
 
@@ -38,11 +40,20 @@ protected:
     om::Object* Pair(om::Object* sortament, om::Object* material);
     om::Object* TypoSize(om::Object* sortament, const QString& itemValue);
     om::Object* Instance(om::Object* pair, om::Object* typoSize, const QString& name, int options = 0);
+    // Units converted as the program converts them, by a measurement manager over this catalog that reads the shipped
+    // units catalogue; a unit a test makes converts by its own factor and formulas. The first call installs the
+    // conversions (the fixture puts the previous ones back); a unit of the catalogue by its id (nullptr when none).
+    TMeasurementManager& ShippedUnits();
+    om::Object* ShippedUnit(const QString& id);
 
 
     std::unique_ptr<om::System> system;
     std::unique_ptr<om::ocl::RuntimeEvaluator> evaluator;
     std::unique_ptr<TCatalogSpace> space;
+
+private:
+    std::unique_ptr<TMeasurementManager> units_;
+    ModelServices servicesBeforeUnits_;
 };
 
 }  // namespace materials::catalogtest

@@ -105,6 +105,48 @@ TEST_F(CatalogSearchWindowTest, TheConditionEditorCleansSqlLikeTextsAndChecksNum
     EXPECT_FALSE(view.TextEdit()->isEnabled());
 }
 
+// Strengths kept in pascals, the basic unit of the shipped catalogue: a condition is typed in the unit chosen beside
+// the number (the user's unit first) and compared in pascals.
+TEST_F(CatalogSearchWindowTest, ANumericConditionNamesItsUnitAndIsSearchedInTheBasicUnit) {
+    om::Object* entity = ShippedUnits().FindEntityByKey(QStringLiteral("PRESSURE_TENSILE_STRENGTH"));
+    ASSERT_NE(entity, nullptr);
+    entity->set(u"userUnitID", QStringLiteral("MPA"));
+    om::Object* strength = system->create(u"PropDef");
+    strength->set(u"name", QStringLiteral("Временное сопротивление σв"));
+    strength->set(u"propType", qint32(0));
+    strength->set(u"MEntityReference", QStringLiteral("PRESSURE_TENSILE_STRENGTH"));
+    for (const auto& [material, pascals] : {std::pair{materials[0], 330e6}, {materials[1], 600e6}}) {
+        om::Object* value = system->create(u"PropValue");
+        value->set(u"propDef", strength);
+        value->set(u"propHavingObject", material);
+        value->set(u"formatType", qint32(1));
+        for (const char16_t* member : {u"bu_Origin", u"bu_Min", u"bu_Max"}) value->set(QStringView(member), pascals);
+    }
+    TSearchCondition* c = window->Logic().NewCondition(-1);
+    {
+        TfrmSearchConditionEditor editor(*space, *c, 0);
+        EXPECT_FALSE(editor.UnitBox()->isEnabled());
+        editor.SearchTypeBox()->setCurrentIndex(SearchTypeIndex(sotMaterials, stPropValue));
+        ASSERT_TRUE(editor.TakePropDef(strength));
+        EXPECT_TRUE(editor.UnitBox()->isEnabled());
+        EXPECT_EQ(editor.UnitBox()->currentText(), QStringLiteral("МПа"));
+        EXPECT_GE(editor.UnitBox()->findText(QStringLiteral("Па")), 0);
+        EXPECT_GE(editor.UnitBox()->findText(QStringLiteral("ГПа")), 0);
+        editor.NumericOperationBox()->setCurrentIndex(2);  // "Больше"
+        editor.NumberEdit()->setText(QStringLiteral("500"));
+        ASSERT_TRUE(editor.Apply());
+    }
+    EXPECT_EQ(TextOf(c->MUnit, u"ID"), QStringLiteral("MPA"));
+    EXPECT_EQ(c->Presentation(), QStringLiteral("Временное сопротивление σв > 500 МПа"));
+    window->SyncView();
+    window->RunSearch();
+    EXPECT_EQ(window->Logic().Results(), TSearchList{materials[1]});
+    // A condition stored without a unit holds pascals: it opens with them chosen.
+    c->MUnit = nullptr;
+    TfrmSearchConditionEditor stored(*space, *c, 1);
+    EXPECT_EQ(stored.UnitBox()->currentText(), QStringLiteral("Па"));
+}
+
 TEST_F(CatalogSearchWindowTest, ResultsShowAsListAndTreeAndPicturesAreSaved) {
     const QDir folder(QStringLiteral(SUITE_CATALOG_SHOT_DIR));
     window->Logic().SetObjectType(sotSortamentEx);
