@@ -183,10 +183,6 @@ bool AcceptConfiguration(TRegistryXML& registry) {
         const QString text = damaged + QStringLiteral("\nЗапустите программу с рабочего стола, чтобы сохранить его как \"%1\" "
                                                       "и начать новые настройки, или исправьте файл.")
                                            .arg(backup);
-        try {
-            GetTracer().Write(text, true);
-        } catch (const EMaterialsError&) {
-        }
         GetCoreObject().SetError(text, true);
         return false;
     }
@@ -206,6 +202,14 @@ bool AcceptConfiguration(TRegistryXML& registry) {
 }
 
 bool TDesktopStartupServices::Connect() {
+    const bool connected = ConnectCatalog();
+    // Under automation nobody sees a box: why the start failed stays in the trace log.
+    if (!connected && GetCoreObject().Automation())
+        GetTracer().WriteFailureOrWarn(QStringLiteral("TObjectSpace.Connect"), GetCoreObject().ErrorText());
+    return connected;
+}
+
+bool TDesktopStartupServices::ConnectCatalog() {
     // A damaged configuration must not silently lead to another catalog: the user decides first.
     if (!AcceptConfiguration(GetRegistryXML())) return false;
     QString connection;

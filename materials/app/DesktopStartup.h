@@ -52,6 +52,9 @@ public:
     TAutomationService* AutomationService() const { return automationService_.get(); }
 
 private:
+    // The configuration accepted, the catalog prepared, the object space connected; every failure reported.
+    bool ConnectCatalog();
+
     TStartOptions options_;
     QString maskedConnection_;
     std::unique_ptr<TdmCommonUtils> commonUtils_;

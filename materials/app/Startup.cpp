@@ -58,14 +58,8 @@ void TApplicationStartup::InitializeGuarded() {
     try {
         services_.InitializeApplication();
     } catch (const EMaterialsError& error) {
-        try {
-            tracer_.Write(QStringLiteral("Application.Initialize"), true);
-            tracer_.WriteFmt(QStringLiteral("OriginalMessage: \"%1\""), false, error.Message());
-            tracer_.Write(QString(), false);
-        } catch (const EMaterialsError& traceError) {
-            // The log cannot be written either; start-up goes on and says so on its error output.
-            qWarning().noquote() << error.Message() << traceError.Message();
-        }
+        // Start-up goes on; a log that cannot be written either leaves the failure on the error output.
+        tracer_.WriteFailureOrWarn(QStringLiteral("Application.Initialize"), error.Message());
     }
 }
 

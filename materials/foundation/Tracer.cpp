@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QStandardPaths>
+#include <QtDebug>
 
 namespace materials {
 
@@ -67,6 +68,20 @@ void TTracer::Write(const QString& text, bool counted) {
     // Flushed at once: the log matters most when the program is about to fail.
     if (file_.write(line.toUtf8()) < 0 || !file_.flush())
         throw EMaterialsError(QStringLiteral("Не удалось записать журнал \"%1\"").arg(fileName_));
+}
+
+void TTracer::WriteFailure(const QString& where, const QString& message) {
+    Write(where, true);
+    WriteFmt(QStringLiteral("OriginalMessage: \"%1\""), false, message);
+    Write(QString(), false);
+}
+
+void TTracer::WriteFailureOrWarn(const QString& where, const QString& message) noexcept {
+    try {
+        WriteFailure(where, message);
+    } catch (const std::exception& traceError) {
+        qWarning().noquote() << where << message << ErrorMessageOf(traceError);
+    }
 }
 
 TTracer& GetTracer() {

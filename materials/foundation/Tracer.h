@@ -32,6 +32,13 @@ public:
         Write(fmt.arg(std::forward<Args>(args)...), counted);
     }
 
+    // A failure as the program's writers tell one: the place counted, "OriginalMessage: \"<message>\"" and an
+    // empty line. Raises as Write does.
+    void WriteFailure(const QString& where, const QString& message);
+    // The same, for a writer that has nowhere else to go: a log that cannot be written leaves both texts on the
+    // error output.
+    void WriteFailureOrWarn(const QString& where, const QString& message) noexcept;
+
     const QString& Folder() const { return folder_; }
     const QString& FileName() const { return fileName_; }
     int Counter() const { return counter_; }

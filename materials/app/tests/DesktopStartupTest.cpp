@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "materials/app/tests/AppTestApplication.h"
+#include "materials/app/tests/DamagedCatalog.h"
 
 using namespace materials;
 
@@ -163,6 +164,31 @@ TEST_F(AppDesktopFixture, StartedProgramGivesTheModelItsServicesUntilItEnds) {
     }
     EXPECT_FALSE(Services().toBasicUnit) << "the services go with the object space";
     EXPECT_FALSE(Services().findObjectByKey);
+}
+
+// A catalog whose table the opening does not read is damaged: the start fails as a failed connection does, with
+// one box naming the catalog and the reason, no main window and the exit code 1, instead of ending the program.
+TEST_F(AppDesktopFixture, DamagedCatalogFailsTheStartNamingTheCatalogAndTheReason) {
+    const QString file = Folder("catalog.db");
+    QFile(file).open(QIODevice::WriteOnly);
+    const TStartOptions options{smStandalone, QStringLiteral("Provider=SQLite;Data Source=") + file};
+    {
+        TDesktopStartupServices services(options);
+        services.SetAutomation(false);
+        services.CreateDataModules();
+        ASSERT_TRUE(services.Connect()) << GetCoreObject().ErrorText().toStdString();
+    }
+    ASSERT_TRUE(DamageCatalogTable(file, QStringLiteral("USERCONFIG")));
+    TDesktopStartupServices services(options);
+    TApplicationStartup startup(services, tracer);
+    EXPECT_EQ(startup.Run(options), 1);
+    EXPECT_TRUE(startup.Failed());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_TRUE(boxes.Last().Text.startsWith(QStringLiteral("Ошибка соединения с базой данных:"))) << boxes.Last().Text.toStdString();
+    EXPECT_TRUE(boxes.Last().Text.contains(file)) << boxes.Last().Text.toStdString();
+    EXPECT_TRUE(boxes.Last().Text.contains(QStringLiteral("malformed"))) << boxes.Last().Text.toStdString();
+    EXPECT_EQ(services.MainWindow(), nullptr);
+    EXPECT_FALSE(services.ObjectSpace()->IsActive()) << "nothing of the model stays";
 }
 
 // Only an empty database or the user's own missing catalog gets the catalog's tables; a mistyped name, a file that

@@ -1,5 +1,6 @@
 // The program itself, started as users and the session bus start it.
 
+#include "materials/app/tests/DamagedCatalog.h"
 #include "platform/testing/RequiredTool.h"
 #include <QDir>
 #include <QDirIterator>
@@ -128,6 +129,28 @@ TEST_F(AppProgramFixture, MistypedCatalogPathFailsTheStart) {
     EXPECT_EQ(RunProgram({QStringLiteral("--automation"), QStringLiteral("--database"),
                           QStringLiteral("Provider=SQLite;Data Source=") + typo}), 1) << output.toStdString();
     EXPECT_FALSE(QFileInfo::exists(typo));
+}
+
+// A damaged catalog under automation: nobody sees a box, so the trace log tells why the start failed; the program
+// ends with the code 1, never by an abort.
+TEST_F(AppProgramFixture, DamagedCatalogUnderAutomationIsTracedAndEndsWithCodeOne) {
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QString file = Folder("data") + QStringLiteral("/catalog.db");
+    QFile(file).open(QIODevice::WriteOnly);
+    const QStringList arguments{QStringLiteral("--automation"), QStringLiteral("--database"),
+                                QStringLiteral("Provider=SQLite;Data Source=") + file};
+    ASSERT_EQ(RunProgram(arguments, 60000), 0) << "the first start makes the catalog: " << output.toStdString();
+    ASSERT_TRUE(materials::DamageCatalogTable(file, QStringLiteral("USERCONFIG")));
+    EXPECT_EQ(RunProgram(arguments, 60000), 1) << output.toStdString();
+    QFile log(Folder("data") + QStringLiteral("/Zorvan/materials/Tracer/Log.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << "no trace";
+    const QString text = QString::fromUtf8(log.readAll());
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 4) << text.toStdString();
+    EXPECT_EQ(lines[2], QStringLiteral("[Tracer_1] TObjectSpace.Connect"));
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("OriginalMessage: \"Ошибка соединения с базой данных:"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(file)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("malformed"))) << text.toStdString();
 }
 
 TEST_F(AppProgramFixture, UnreachableBusIsTracedAndTheProgramRunsOn) {

@@ -23,7 +23,6 @@
 #include <QSqlRecord>
 #include <QSysInfo>
 #include <QUuid>
-#include <QtDebug>
 
 #include <algorithm>
 #include <optional>
@@ -106,13 +105,7 @@ TObjectSpace::~TObjectSpace() {
     }
     if (!failure.isEmpty()) {
         const QString text = Translate(QStringLiteral("Изменения не сохранены в базе данных:")) + u'\n' + failure;
-        try {
-            GetTracer().Write(QStringLiteral("TObjectSpace.Disconnect"), true);
-            GetTracer().WriteFmt(QStringLiteral("OriginalMessage: \"%1\""), false, failure);
-            GetTracer().Write(QString(), false);
-        } catch (const EMaterialsError& traceError) {
-            qWarning().noquote() << text << traceError.Message();
-        }
+        GetTracer().WriteFailureOrWarn(QStringLiteral("TObjectSpace.Disconnect"), failure);
         GetCoreObject().SetError(text, false);
     }
     Teardown();
@@ -159,7 +152,15 @@ bool TObjectSpace::Connect() {
         Teardown();
         return false;
     }
-    return AfterActivate();
+    // The fixed objects are the first reads of the catalog's tables: one that fails (a damaged catalog) fails the
+    // connection like the activation, with the catalog and the reason told, and nothing of the model stays.
+    try {
+        return AfterActivate();
+    } catch (const std::exception& e) {
+        Teardown();
+        ReportConnectionError(ErrorMessageOf(e), ceActivation);
+        return false;
+    }
 }
 
 bool TObjectSpace::OpenConnection() {
