@@ -84,6 +84,28 @@ bo::Variant fromDBusValue(const QVariant& value, const QString& name) {
     invalid(QStringLiteral("The value of the attribute \"%1\" is not of type s, i, x, d, b or ay").arg(name));
 }
 
+// The parents of a flat list checked before anything is built: each an earlier entry, no entry deeper than
+// kMaxFlatDepth. `what` names the kind of entry in the error ("attribute", "object").
+template <class Entry, class NameOf>
+void checkParents(const QList<Entry>& flat, const char* what, NameOf nameOf) {
+    std::vector<int> depth(size_t(flat.size()));
+    for (qsizetype i = 0; i < flat.size(); ++i) {
+        const int parent = flat[i].parent;
+        if (parent < -1 || parent >= i)
+            invalid(QStringLiteral("The parent %1 of the %2 \"%3\" (entry %4) is not an earlier entry")
+                        .arg(parent)
+                        .arg(QLatin1String(what), nameOf(flat[i]))
+                        .arg(i));
+        depth[size_t(i)] = parent < 0 ? 1 : depth[size_t(parent)] + 1;
+        if (depth[size_t(i)] > kMaxFlatDepth)
+            throw CallError(QString::fromLatin1(kLimitsExceededError),
+                            QStringLiteral("The %1 \"%2\" (entry %3) lies deeper than %4 levels")
+                                .arg(QLatin1String(what), nameOf(flat[i]))
+                                .arg(i)
+                                .arg(kMaxFlatDepth));
+    }
+}
+
 void flattenInto(const bo::AttributeCollection& attributes, int parent, FlatAttributes& out) {
     for (const bo::AttributePtr& attribute : attributes.items()) {
         const int index = int(out.size());
@@ -120,15 +142,10 @@ FlatObjects FlattenObject(const bo::Object& object) {
 
 void UnflattenAttributes(const FlatAttributes& flat, bo::AttributeCollection& into) {
     // Each entry's attribute by its index, so that a later entry finds its parent without a walk.
+    checkParents(flat, "attribute", [](const FlatAttribute& entry) { return entry.name; });
     std::vector<bo::AttributePtr> made;
     made.reserve(size_t(flat.size()));
-    for (qsizetype i = 0; i < flat.size(); ++i) {
-        const FlatAttribute& entry = flat[i];
-        if (entry.parent < -1 || entry.parent >= i)
-            invalid(QStringLiteral("The parent %1 of the attribute \"%2\" (entry %3) is not an earlier entry")
-                        .arg(entry.parent)
-                        .arg(entry.name)
-                        .arg(i));
+    for (const FlatAttribute& entry : flat) {
         const bo::Variant value = fromDBusValue(entry.value.variant(), entry.name);
         bo::AttributeCollection& collection = entry.parent < 0 ? into : *made[size_t(entry.parent)]->Attributes();
         made.push_back(collection.Add(entry.name, value));
@@ -136,15 +153,10 @@ void UnflattenAttributes(const FlatAttributes& flat, bo::AttributeCollection& in
 }
 
 void UnflattenObjects(const FlatObjects& flat, bo::ObjectCollection& into) {
+    checkParents(flat, "object", [](const FlatObject& entry) { return entry.classId; });
     std::vector<bo::ObjectPtr> made;
     made.reserve(size_t(flat.size()));
-    for (qsizetype i = 0; i < flat.size(); ++i) {
-        const FlatObject& entry = flat[i];
-        if (entry.parent < -1 || entry.parent >= i)
-            invalid(QStringLiteral("The parent %1 of the object \"%2\" (entry %3) is not an earlier entry")
-                        .arg(entry.parent)
-                        .arg(entry.classId)
-                        .arg(i));
+    for (const FlatObject& entry : flat) {
         bo::ObjectCollection& collection = entry.parent < 0 ? into : *made[size_t(entry.parent)]->Objects();
         bo::ObjectPtr object = collection.Add(entry.classId, entry.objectId, entry.name);
         UnflattenAttributes(entry.attributes, *object->Attributes());

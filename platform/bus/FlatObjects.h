@@ -7,7 +7,9 @@
 //                                                            a(isssa(isv)): the parent is the index of an earlier
 //                                                            object of the same list, or -1
 // Lists keep the order of the collections and their duplicate names. Values are s, i, x, d, b (bytes ay); an empty
-// value travels as the empty text.
+// value travels as the empty text. An entry lies at most kMaxFlatDepth levels deep (a top-level entry is level 1):
+// what is rebuilt from a list is copied, walked and freed level by level on the call stack, and a client's chain
+// of a few ten thousand levels would overflow it.
 
 #include "outside/bosimple/RequestResponse.h"
 
@@ -33,6 +35,9 @@ struct FlatObject {
     QList<FlatAttribute> attributes;
 };
 
+inline constexpr int kMaxFlatDepth = 1000;
+inline constexpr char kLimitsExceededError[] = "org.freedesktop.DBus.Error.LimitsExceeded";
+
 using FlatAttributes = QList<FlatAttribute>;
 using FlatObjects = QList<FlatObject>;
 
@@ -51,7 +56,8 @@ FlatObjects FlattenObject(const outside::bosimple::Object& object);
 
 // Rebuild collections from the flat lists (appended to `into`). A parent index that is out of range or not before
 // its entry, or a value of another type, raises CallError org.freedesktop.DBus.Error.InvalidArgs naming the
-// attribute.
+// attribute; an entry deeper than kMaxFlatDepth raises org.freedesktop.DBus.Error.LimitsExceeded before anything
+// is built.
 void UnflattenAttributes(const FlatAttributes& flat, outside::bosimple::AttributeCollection& into);
 void UnflattenObjects(const FlatObjects& flat, outside::bosimple::ObjectCollection& into);
 

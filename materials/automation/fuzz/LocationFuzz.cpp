@@ -23,7 +23,9 @@ void fuzzLocation(const QString& text) {
     materials::SplitLocationKey(text, prefix, suffix, key);
 }
 
-// Entries of four bytes: parent (signed), value type, name length, then the name's bytes.
+// Entries of four bytes: parent (signed), value type, name length, then the name's bytes. A parent of -128 makes
+// the entry a chain instead: (length + 1) * 200 entries each below the one before, appended after the last entry,
+// so that a few bytes reach the depth limit and go past it.
 void fuzzFlat(const QByteArray& bytes) {
     bus::FlatAttributes attributes;
     bus::FlatObjects objects;
@@ -33,6 +35,14 @@ void fuzzFlat(const QByteArray& bytes) {
         const int length = static_cast<unsigned char>(bytes[i + 2]) % 8;
         const QString name = QString::fromLatin1(bytes.mid(i + 3, length));
         i += 3 + length;
+        if (parent == -128) {
+            for (int link = 0; link < (length + 1) * 200; ++link) {
+                const int above = int(attributes.size()) - 1;
+                attributes.append(bus::FlatAttribute{above, name, QDBusVariant(name)});
+                objects.append(bus::FlatObject{above, name, name, name, {}});
+            }
+            continue;
+        }
         QVariant value;
         switch (type) {
         case 0: value = name; break;
