@@ -5,8 +5,14 @@
 #include "platform/bus/ObjectService.h"
 #include "outside/bosimple/Copy.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusObjectPath>
+#include <QDialog>
+#include <QEvent>
+
+#include <algorithm>
+#include <exception>
 
 namespace materials {
 
@@ -28,11 +34,46 @@ bus::FlatObjects flatCollection(const bo::ObjectCollectionPtr& collection) {
     return collection ? bus::FlattenObjects(*collection) : bus::FlatObjects();
 }
 
+// A window shown for a cancelled call ends as by the user's cancel, once the event loop has it: a dialog is
+// rejected (a question box answers with its escape button), any other window is closed.
+void cancelWindow(QWidget* window) {
+    QMetaObject::invokeMethod(window, [shown = QPointer<QWidget>(window)] {
+        if (!shown || !shown->isVisible()) return;
+        if (auto* dialog = qobject_cast<QDialog*>(shown.data())) {
+            dialog->reject();
+        } else {
+            shown->close();
+        }
+    }, Qt::QueuedConnection);
+}
+
 }  // namespace
+
+// Tells the service of every window the program shows: a window shown while a provider's call runs is that call's.
+class TAutomationService::TWindowWatch : public QObject {
+public:
+    explicit TWindowWatch(TAutomationService& service) : service_(service) {
+        if (QCoreApplication* application = QCoreApplication::instance()) application->installEventFilter(this);
+    }
+    ~TWindowWatch() override {
+        if (QCoreApplication* application = QCoreApplication::instance()) application->removeEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget->isWindow()) service_.WindowShown(widget);
+        }
+        return false;
+    }
+
+private:
+    TAutomationService& service_;
+};
 
 TAutomationService::TAutomationService(QDBusConnection connection)
     : service_(std::make_unique<bus::ObjectService>(connection, QString::fromLatin1(kAutomationRootPath),
-                                                    QString::fromLatin1(kAutomationFailedError))) {
+                                                    QString::fromLatin1(kAutomationFailedError))),
+      windowWatch_(std::make_unique<TWindowWatch>(*this)) {
     bus::RegisterFlatTypes();
     service_->OnOwnerGone = [this](const QString& path) { DropProvider(path); };
     service_->AddObject(QString::fromLatin1(kAutomationRootPath), QString(),
@@ -55,28 +96,76 @@ void TAutomationService::SetGraceTime(int milliseconds) { service_->SetGraceTime
 
 TMaterialsServer* TAutomationService::Provider(const QString& path) const {
     const auto it = providers_.find(path);
-    return it == providers_.end() ? nullptr : it->second.get();
+    return it == providers_.end() || it->second.dropped ? nullptr : it->second.server.get();
 }
 
-void TAutomationService::DropProvider(const QString& path) {
-    // The server goes after the call that asked for it has been answered.
+void TAutomationService::DropProvider(const QString& path, const TRunningCall* asking) {
     auto it = providers_.find(path);
-    if (it == providers_.end()) return;
-    std::unique_ptr<TMaterialsServer> server = std::move(it->second);
-    providers_.erase(it);
+    if (it == providers_.end() || it->second.dropped) return;
     service_->RemoveObject(path);
-    server.release()->deleteLater();
+    if (it->second.running > 0) {
+        // A call of it is on the stack (its own Release, or a nested event loop below): it goes when the last of
+        // them has returned.
+        it->second.dropped = true;
+        CancelCalls(path, asking);
+        return;
+    }
+    providers_.erase(it);
+}
+
+QVariantList TAutomationService::RunCall(const QString& path, const THandler& handler, const bus::Call& call) {
+    TRunningCall running{path, {}, false};
+    // The entry stays while the call runs: a drop meanwhile only marks it.
+    ++providers_.at(path).running;
+    calls_.push_back(&running);
+    QVariantList answer;
+    std::exception_ptr failure;
+    try {
+        answer = handler(call);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    calls_.erase(std::find(calls_.begin(), calls_.end(), &running));
+    const auto it = providers_.find(path);
+    if (--it->second.running == 0 && it->second.dropped) providers_.erase(it);
+    if (running.cancelled)
+        throw bus::CallError(QString::fromLatin1(kAutomationCancelledError),
+                             QStringLiteral("The request was cancelled: its provider was released"));
+    if (failure) std::rethrow_exception(failure);
+    return answer;
+}
+
+void TAutomationService::CancelCalls(const QString& path, const TRunningCall* asking) {
+    // Innermost first: a window above another closes before it.
+    for (auto call = calls_.rbegin(); call != calls_.rend(); ++call) {
+        if ((*call)->path != path || *call == asking) continue;
+        (*call)->cancelled = true;
+        for (auto window = (*call)->windows.rbegin(); window != (*call)->windows.rend(); ++window)
+            if (*window) cancelWindow(*window);
+    }
+}
+
+void TAutomationService::WindowShown(QWidget* window) {
+    if (calls_.empty()) return;
+    TRunningCall& call = *calls_.back();
+    call.windows.push_back(window);
+    // A cancelled call gets no further answer from the user: what it opens now is cancelled too.
+    if (call.cancelled) cancelWindow(window);
 }
 
 QString TAutomationService::CreateProvider(const QString& caller) {
     auto server = std::make_unique<TMaterialsServer>();
     const QString path = QStringLiteral("%1/Provider/%2").arg(QLatin1String(kAutomationRootPath)).arg(server->ClientID());
     TMaterialsServer* p = server.get();
-    providers_[path] = std::move(server);
-    const auto method = [](const char* name, const char* in, const char* out, QStringList inNames, QStringList outNames,
-                           std::function<QVariantList(const bus::Call&)> handler) {
+    providers_[path] = TProviderEntry{std::move(server)};
+    // Every operation runs as a call of the provider, so that the provider outlives it.
+    const auto method = [this, path](const char* name, const char* in, const char* out, QStringList inNames,
+                                     QStringList outNames, THandler handler) {
         return bus::MethodSpec{QString::fromLatin1(name), QString::fromLatin1(in), QString::fromLatin1(out),
-                               std::move(inNames), std::move(outNames), std::move(handler)};
+                               std::move(inNames), std::move(outNames),
+                               [this, path, handler = std::move(handler)](const bus::Call& call) {
+                                   return RunCall(path, handler, call);
+                               }};
     };
     const auto objectReply = [](const bo::ObjectPtr& object) {
         return QVariantList{object != nullptr, objectsValue(object ? bus::FlattenObject(*object) : bus::FlatObjects())};
@@ -172,7 +261,7 @@ QString TAutomationService::CreateProvider(const QString& caller) {
         method("Status", "", "i", {}, {"status"}, [p](const bus::Call&) { return QVariantList{p->Status()}; }),
         method("Release", "", "", {}, {},
                [this, path](const bus::Call&) {
-                   DropProvider(path);
+                   DropProvider(path, calls_.back());
                    return QVariantList{};
                }),
     };

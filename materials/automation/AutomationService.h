@@ -17,15 +17,25 @@
 // Attributes and objects travel flat (FlatObjects.h). A failure of an operation is the error
 // com.zorvan.Materials.Error.Failed with its text; bad arguments org.freedesktop.DBus.Error.InvalidArgs. Only
 // callers of the same Unix user are served.
+//
+// A provider that goes (Release, its callers gone) while one of its calls runs (a window open for its client) is
+// unreachable at once, but lives until that call has returned: the windows shown for the call are closed as by
+// the user's cancel, and the call answers com.zorvan.Materials.Error.Cancelled.
 
 #include <QDBusConnection>
+#include <QPointer>
 #include <QString>
+#include <QVariantList>
+#include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace bus {
 class ObjectService;
+struct Call;
 }
 
 namespace materials {
@@ -36,6 +46,7 @@ inline constexpr char kAutomationRootPath[] = "/com/zorvan/Materials";
 inline constexpr char kAutomationServerInterface[] = "com.zorvan.Materials.Server";
 inline constexpr char kAutomationProviderInterface[] = "com.zorvan.Materials.Provider";
 inline constexpr char kAutomationFailedError[] = "com.zorvan.Materials.Error.Failed";
+inline constexpr char kAutomationCancelledError[] = "com.zorvan.Materials.Error.Cancelled";
 
 class TAutomationService {
 public:
@@ -52,11 +63,31 @@ public:
     TMaterialsServer* Provider(const QString& path) const;
 
 private:
+    struct TProviderEntry {
+        std::unique_ptr<TMaterialsServer> server;
+        int running = 0;       // its calls on the stack
+        bool dropped = false;  // gone for its clients; freed when the last running call returns
+    };
+    // A call of a provider while it runs, with the windows shown while it was the innermost one.
+    struct TRunningCall {
+        QString path;
+        std::vector<QPointer<QWidget>> windows;
+        bool cancelled = false;
+    };
+    class TWindowWatch;
+    using THandler = std::function<QVariantList(const bus::Call&)>;
+
     QString CreateProvider(const QString& caller);
-    void DropProvider(const QString& path);
+    // `asking`: the provider's own call that lets it go (Release), which is not cancelled.
+    void DropProvider(const QString& path, const TRunningCall* asking = nullptr);
+    QVariantList RunCall(const QString& path, const THandler& handler, const bus::Call& call);
+    void CancelCalls(const QString& path, const TRunningCall* asking);
+    void WindowShown(QWidget* window);
 
     std::unique_ptr<bus::ObjectService> service_;
-    std::map<QString, std::unique_ptr<TMaterialsServer>> providers_;
+    std::map<QString, TProviderEntry> providers_;
+    std::vector<TRunningCall*> calls_;  // the innermost last
+    std::unique_ptr<TWindowWatch> windowWatch_;
 };
 
 }  // namespace materials

@@ -6,6 +6,7 @@
 #include "materials/automation/ComRequest.h"
 #include "materials/foundation/Exception.h"
 #include "materials/automation/MaterialsServer.h"
+#include "materials/forms/ManagedForm.h"
 #include "materials/automation/tests/AutomationBusFixture.h"
 #include "materials/model/space/CoreObject.h"
 #include "platform/bus/FlatObjects.h"
@@ -17,10 +18,12 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 namespace materials::automationtest {
 namespace {
@@ -180,6 +183,86 @@ TEST_P(AutomationBusTest, GdbusBusctlAndPythonReachTheServer) {
         out = RunTool(python, {"-c", script, dest}, &code);
         EXPECT_EQ(code, 0) << out.toStdString();
         EXPECT_EQ(out.trimmed(), u"0 3.0 30 0 ADO"_qs);
+    }
+}
+
+// A request nested deeper than the flat form allows is refused before anything is built from it; the deepest
+// allowed one is served, and so is the next call.
+TEST_P(AutomationBusTest, RequestsNestedDeeperThanTheLimitAreRefusedAndTheServerGoesOn) {
+    const auto chain = [](int depth) {
+        bus::FlatAttributes flat;
+        flat.reserve(depth);
+        for (int i = 0; i < depth; ++i) flat.append({i - 1, u"Уровень"_qs, QDBusVariant(i)});
+        return flat;
+    };
+    QString message;
+    EXPECT_EQ(RequestFlat(QStringLiteral("taskinfo"), chain(bus::kMaxFlatDepth), &message), 0) << message.toStdString();
+    EXPECT_EQ(RequestFlat(QStringLiteral("taskinfo"), chain(100000), &message), -1);
+    EXPECT_TRUE(message.startsWith(u"org.freedesktop.DBus.Error.LimitsExceeded: "_qs)) << message.toStdString();
+    EXPECT_TRUE(message.contains(u"1000"_qs)) << message.toStdString();
+    EXPECT_EQ(Request(QStringLiteral("taskinfo"), {}, &message), 0) << message.toStdString();
+}
+
+// A client lets its provider go while the provider's window is open for it (Release from another of its
+// connections, or the client leaves the bus): the window is cancelled, the call answers Cancelled, the provider is
+// freed only after its call returned, and another client is served.
+TEST_P(AutomationBusTest, AProviderThatGoesWhileItsWindowIsOpenEndsItsCallAndTheServerGoesOn) {
+    service->SetGraceTime(0);
+    const auto wait = [](const std::function<bool()>& done) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    };
+    for (const bool leaves : {false, true}) {
+        SCOPED_TRACE(leaves ? "the client leaves the bus" : "the client releases");
+        const QString name = QStringLiteral("automation-client-%1").arg(++clients);
+        auto a = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(QDBusConnection::SessionBus, name));
+        const int before = service->ProviderCount();
+        QDBusPendingCall created = a->asyncCall(QDBusMessage::createMethodCall(
+            dest, QString::fromLatin1(kAutomationRootPath), QString::fromLatin1(kAutomationServerInterface),
+            QStringLiteral("CreateProvider")));
+        ASSERT_TRUE(wait([&] { return created.isFinished(); }));
+        const QString path = created.reply().arguments().value(0).value<QDBusObjectPath>().path();
+        ASSERT_FALSE(path.isEmpty()) << created.reply().errorMessage().toStdString();
+        bool shown = false;
+        int result = -1;
+        TModalRunnerScope runner([&](QDialog& dialog) {
+            shown = true;
+            // A user who never comes back: the test fails instead of hanging when nothing closes the window.
+            QTimer::singleShot(30000, &dialog, &QDialog::reject);
+            dialog.show();
+            if (leaves) {
+                // The connection closes with the last object that refers to it.
+                QDBusConnection::disconnectFromBus(name);
+                a.reset();
+            } else {
+                a->asyncCall(QDBusMessage::createMethodCall(dest, path, QString::fromLatin1(kAutomationProviderInterface),
+                                                            QStringLiteral("Release")));
+            }
+            result = dialog.exec();
+            return result;
+        });
+        QDBusMessage call = QDBusMessage::createMethodCall(dest, path, QString::fromLatin1(kAutomationProviderInterface),
+                                                           QStringLiteral("ExecuteQuery"));
+        call.setArguments({QStringLiteral("selectgroup"),
+                           Attributes({{-1, u"ClassID"_qs, QDBusVariant(u"MaterialGroup"_qs)},
+                                       {-1, u"Client"_qs, QDBusVariant(0)}})});
+        // A client that leaves awaits no answer.
+        QDBusPendingCall pending = leaves ? QDBusPendingCall::fromCompletedCall(QDBusMessage()) : a->asyncCall(call, 60000);
+        if (leaves) a->send(call);
+        // Freed once its call has returned; a client that left hears nothing more.
+        ASSERT_TRUE(wait([&] { return (leaves || pending.isFinished()) && service->ProviderCount() == before; }))
+            << service->ProviderCount();
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(result, int(QDialog::Rejected));
+        if (!leaves) {
+            EXPECT_EQ(pending.reply().errorName(), QString::fromLatin1(kAutomationCancelledError));
+            QDBusConnection::disconnectFromBus(name);
+            a.reset();
+        }
+        QString message;
+        EXPECT_EQ(Request(QStringLiteral("taskinfo"), {}, &message), 0) << message.toStdString();
     }
 }
 
