@@ -478,7 +478,7 @@ void TfrmClient::BuildMenus() {
             if (QAction* a = l.Action(QString::fromLatin1(name))) menu->addAction(a);
         }
     };
-    add(menu_->addMenu(QStringLiteral("&Файл")), {"ActionSelectExt", "|", "ActionExit"});
+    add(menu_->addMenu(QStringLiteral("&Файл")), {"ActionSelectExt", "ActionCancelSelect", "|", "ActionExit"});
     QMenu* editor = menu_->addMenu(QStringLiteral("&Редактор"));
     add(editor, {"ActionAddToSelected", "|", "ActionInform", "ActionPelvar", "|", "ActionNewTreeNode",
                  "ActionNewTreeLeaf", "ActionUpdate", "ActionDelete", "|", "ActionNewOnBasis", "|", "ActionCut",
@@ -984,8 +984,9 @@ void TfrmClient::RunSetup() {
 }
 
 void TfrmClient::keyPressEvent(QKeyEvent* event) {
-    // The main window is no dialog: Escape never closes it (only "Выход" and the title bar do). Escape in the
-    // search box has moved the focus to the tree before it gets here.
+    // The main window is no dialog: Escape never closes it (only "Выход" and the title bar do); in a selection for
+    // a caller it is the shortcut of "Отменить выбор". Escape in the search box has moved the focus to the tree
+    // before it gets here.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
         return;

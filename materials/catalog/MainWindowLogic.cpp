@@ -284,6 +284,10 @@ void TMainWindowLogic::CreateActions() {
     BindAction(selectExt, this, [this] {
         selectedFlag_ = true;
     });
+    // Escape ends a selection for a caller as a cancel, wherever the focus is in the window.
+    QAction* cancelSelect = Make(main, QStringLiteral("ActionCancelSelect"), QStringLiteral("Отменить выбор"), QStringLiteral("Esc"));
+    cancelSelect->setVisible(false);
+    BindAction(cancelSelect, this, [this] { CancelSelection(); });
     BindAction(Make(main, QStringLiteral("ActionCodification2"), QStringLiteral("Классификатор материалов по коду...")),
                this, [this] {
                    const TMainWindowHooks& hooks = MainWindowHooks();
@@ -877,6 +881,7 @@ void TMainWindowLogic::UpdateActionStates() {
     QAction* select = Action(QStringLiteral("ActionSelectExt"));
     select->setVisible(selecting_);
     select->setEnabled(selecting_ && t && s);
+    set("ActionCancelSelect", selecting_, true);
     // "Показать в": the modules that show a material or material group.
     const bool showAt = ShowAtToolObject() != nullptr;
     set("ActionShowAtToolPair", showAt, bool(MainWindowHooks().ShowPairProperties));
@@ -1276,6 +1281,12 @@ bool TMainWindowLogic::ChooseLocation(const QString& reference) {
 bool TMainWindowLogic::ChooseObject(om::Object* object) { return ChooseLocation(GetCurrentReference(object)); }
 
 void TMainWindowLogic::CloseQuery() { cancelled_ = true; }
+
+bool TMainWindowLogic::CancelSelection() {
+    if (!selecting_) return false;
+    cancelled_ = true;
+    return true;
+}
 
 bool TMainWindowLogic::Select(bool show, QString& location, QObject* owner) {
     Q_UNUSED(owner);

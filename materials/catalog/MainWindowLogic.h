@@ -291,6 +291,8 @@ public:
     bool InSelection() const { return selecting_; }
     // Closing the window ends a running selection with false.
     void CloseQuery();
+    // "Отменить выбор" (Escape): a running selection ends as a cancel (false); true when there was one.
+    bool CancelSelection();
     // Queues a private message: 0x5F8 with a reference text (ownership of the text passes), 0x5F9 without.
     void PostMessage(int message, const QString& reference = {});
     void Refresh(bool quick);

@@ -87,6 +87,31 @@ TEST_F(MainWindowUseTest, EscapeNeverClosesTheMainWindow) {
     EXPECT_TRUE(window->isVisible());
 }
 
+// In a selection for a caller Escape is "Отменить выбор" wherever the focus is: the selection ends as a cancel
+// (false, as when the window is closed) and the window stays; the command is there only while a selection runs.
+TEST_F(MainWindowUseTest, EscapeCancelsASelectionWhereverTheFocusIs) {
+    QAction* cancel = Logic().Action(QStringLiteral("ActionCancelSelect"));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_FALSE(cancel->isVisible());
+    const std::vector<QWidget*> places = {window->TreeView(mtMaterial), window->SearchBox()->GetSearchEdit(),
+                                          window->TypoSizeGrid()};
+    for (QWidget* place : places) {
+        SCOPED_TRACE(place->metaObject()->className());
+        bool offered = false;
+        QMetaObject::invokeMethod(window.get(), [&] {
+            offered = cancel->isVisible() && cancel->isEnabled();
+            place->setFocus();
+            QTest::keyClick(place, Qt::Key_Escape);
+        }, Qt::QueuedConnection);
+        QString location;
+        EXPECT_FALSE(window->Select(true, location, nullptr));
+        EXPECT_TRUE(offered);
+        EXPECT_TRUE(location.isEmpty());
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(cancel->isVisible());
+    }
+}
+
 // Wherever the focus is, the enabled commands that act there have one shortcut each: the window's own lists act
 // in the whole window, each frame's list only inside its frame.
 TEST_F(MainWindowUseTest, NoTwoEnabledActionsShareAShortcutInOneScope) {
