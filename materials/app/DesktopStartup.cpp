@@ -149,6 +149,9 @@ void TDesktopStartupServices::RegisterServer(bool install) {
 void TDesktopStartupServices::SetAutomation(bool value) {
     GetCoreObject().SetAutomation(value);
     GetFormManager().SetAutomation(value);
+    // Under automation the main window stays hidden and the windows on the screen are those opened for clients:
+    // the last of them closing is no reason to end. The program ends when its last client has gone.
+    if (value) QGuiApplication::setQuitOnLastWindowClosed(false);
 }
 
 bool TDesktopStartupServices::CheckSingleInstance() { return GetCoreObject().CheckSingleInstance(); }

@@ -331,6 +331,70 @@ TEST_F(AppProgramFixture, BusStartedProgramEndsAfterItsLastClientLeft) {
     EXPECT_LE(seconds, 20) << out.toStdString();
 }
 
+// A program the bus starts slowly (here under valgrind's memory checker, which makes it some ten times slower)
+// answers the call it was started for, and ends after its client went.
+TEST_F(AppProgramFixture, ASlowlyStartedProgramAnswersTheCallItWasStartedFor) {
+    SUITE_REQUIRE_PROGRAM(busRun, "dbus-run-session", "dbus-daemon");
+    SUITE_REQUIRE_PROGRAM(gdbusTool, "gdbus", "libglib2.0-bin");
+    SUITE_REQUIRE_PROGRAM(valgrind, "valgrind", "valgrind");
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QDir().mkpath(QFileInfo(ActivationFile()).absolutePath());
+    {
+        QFile file(ActivationFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("[D-BUS Service]\nName=com.zorvan.Materials\nExec=%1 -q --tool=memcheck %2 --automation\n")
+                       .arg(valgrind, QStringLiteral(MATERIALS_PROGRAM))
+                       .toUtf8());
+    }
+    // The call starts the program; then the client leaves and waits for the program to end.
+    const QString script = QStringLiteral(
+        "gdbus call --session --timeout 600 --dest com.zorvan.Materials --object-path /com/zorvan/Materials "
+        "--method com.zorvan.Materials.Server.CreateProvider || exit 1\n"
+        "pid=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
+        "--method org.freedesktop.DBus.GetConnectionUnixProcessID com.zorvan.Materials | sed 's/.*uint32 \\([0-9]*\\).*/\\1/')\n"
+        "tail --pid=\"$pid\" -f /dev/null\n");
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(busRun, {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script});
+    ASSERT_TRUE(process.waitForFinished(600000)) << "the bus run did not end";
+    const QByteArray out = process.readAllStandardOutput();
+    EXPECT_EQ(process.exitCode(), 0) << out.toStdString() << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains("'/com/zorvan/Materials/Provider/1'")) << out.toStdString();
+}
+
+// A python3-dbus client starts the program through the bus and has it open each window it opens for clients; the
+// user closes each one (or presses Escape in the selection) and the program serves the next request. A client that
+// releases its provider, or leaves the bus, while the window is open: the window closes, the call fails, the other
+// client is served. When the last client has gone the program ends (ClientWindows.py).
+TEST_F(AppProgramFixture, ClosingAWindowOpenedForAClientKeepsTheProgramServing) {
+    SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");
+    SUITE_REQUIRE_PROGRAM(busRun, "dbus-run-session", "dbus-daemon");
+    SUITE_REQUIRE_PROGRAM(openbox, "openbox", "openbox");
+    SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
+    SUITE_REQUIRE_PYTHON_MODULE("dbus", "python3-dbus");
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    ASSERT_EQ(RunProgram({QStringLiteral("--regserver")}), 0) << output.toStdString();
+    const QString results = Folder("results");
+    QDir().mkpath(results);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    const QString driver = QStringLiteral("/usr/bin/python3 '%1/tests/ClientWindows.py' '%2'")
+                               .arg(QStringLiteral(SUITE_TEST_DATA_DIR), results);
+    process.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"), busRun,
+                            QStringLiteral("--"), openbox, QStringLiteral("--startup"), driver});
+    ASSERT_TRUE(process.waitForFinished(600000)) << "the X server run did not end";
+    QFile report(results + QStringLiteral("/report.txt"));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << process.readAll().toStdString();
+    const QByteArray lines = report.readAll();
+    QFile status(results + QStringLiteral("/status"));
+    ASSERT_TRUE(status.open(QIODevice::ReadOnly)) << lines.toStdString() << process.readAll().toStdString();
+    EXPECT_EQ(status.readAll().trimmed(), "0") << lines.toStdString();
+    EXPECT_FALSE(lines.contains("FAILED")) << lines.toStdString();
+}
+
 }  // namespace
 
 #include "materials/model/BusinessModel.h"

@@ -23,6 +23,10 @@ TCoreObject::TCoreObject() {
     serverTimer_.setInterval(100);
     serverTimer_.setSingleShot(false);
     connect(&serverTimer_, &QTimer::timeout, this, &TCoreObject::ServerTimerFired);
+    firstClientWait_.setSingleShot(true);
+    connect(&firstClientWait_, &QTimer::timeout, this, [this] {
+        if (servers_.empty()) serverTimer_.start();
+    });
     DatabaseAlive = [] {
         TObjectSpace* space = GetObjectSpace();
         if (!space || !space->Database().isOpen()) return false;
@@ -82,6 +86,7 @@ void TCoreObject::AddServer(QObject* server) {
     servers_.push_back(server);
     noClients_ = false;
     serverTimer_.stop();
+    firstClientWait_.stop();
 }
 
 void TCoreObject::RemoveServer(QObject* server) {
@@ -97,8 +102,8 @@ void TCoreObject::ServerTimerFired() {
     if (OnNoClients) OnNoClients();
 }
 
-void TCoreObject::WatchClients() {
-    if (servers_.empty()) serverTimer_.start();
+void TCoreObject::WatchClients(int wait) {
+    if (servers_.empty()) firstClientWait_.start(wait);
 }
 
 void TCoreObject::ApplicationException(QObject* sender, const QString& message) {

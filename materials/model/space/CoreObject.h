@@ -66,9 +66,12 @@ public:
     void RemoveServer(QObject* server);
     int ServerCount() const { return int(servers_.size()); }
     QTimer& ServerTimer() { return serverTimer_; }
-    // Starts the 100 ms watch when no server object is alive: a program the bus started for a client that never
-    // made an object still learns that no client is left.
-    void WatchClients();
+    // A program the bus started: the 100 ms rule starts when the last server object has gone, as always, and not
+    // before the first one came, however slowly the program reaches its event loop; when no server object comes
+    // within `wait` milliseconds, the program learns then that no client is left. The default is the bus's reply
+    // timeout: a client that started the program by a call has given up by then.
+    static constexpr int kFirstClientWait = 25000;
+    void WatchClients(int wait = kFirstClientWait);
     // Told each time NoClients becomes true (the main window's last-release handler).
     std::function<void()> OnNoClients;
 
@@ -99,6 +102,7 @@ private:
     std::vector<QPointer<QWidget>> updateWindows_;
     std::vector<QObject*> servers_;
     QTimer serverTimer_;
+    QTimer firstClientWait_;
 };
 
 // The process's core object, made on first use.

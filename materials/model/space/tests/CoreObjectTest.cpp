@@ -53,8 +53,9 @@ TEST_F(SpaceCoreObjectTest, ServerReleasedAndAnotherCreatedKeepsNoClientsFalse) 
     EXPECT_FALSE(core.ServerTimer().isActive());
 }
 
-// A program the bus started hears that no client is left also when no client ever made an object, and hears it
-// again after the last of several clients went.
+// A program the bus started hears that no client is left also when no client ever made an object (after the wait
+// for the first one), and hears it again after the last of several clients went. The 100 ms rule does not start
+// before the first client came: a slow start answers the call it was started for.
 TEST_F(SpaceCoreObjectTest, NoClientsIsToldAlsoWhenNoClientEverCame) {
     const auto waitFor = [](const std::function<bool()>& done) {
         QElapsedTimer clock;
@@ -65,7 +66,8 @@ TEST_F(SpaceCoreObjectTest, NoClientsIsToldAlsoWhenNoClientEverCame) {
     int told = 0;
     core.OnNoClients = [&] { ++told; };
     core.WatchClients();
-    ASSERT_TRUE(core.ServerTimer().isActive());
+    EXPECT_FALSE(core.ServerTimer().isActive()) << "the rule waits for the first client";
+    core.WatchClients(20);
     EXPECT_TRUE(waitFor([&] { return told == 1; }));
     QObject client;
     core.AddServer(&client);
