@@ -307,8 +307,11 @@ void TDesktopStartupServices::InitializeApplication() {
 }
 
 int TDesktopStartupServices::RunMessageLoop() {
-    // A program the bus started for a client ends once no client is left, also when none ever made an object.
-    if (GetCoreObject().Automation()) GetCoreObject().WatchClients();
+    // A program started for automation ends once no client is left, also when none ever made an object. One the
+    // bus started (it says so in the environment) has a call waiting for it, and waits for that client however
+    // slowly it got here; one started by hand has nobody to wait for.
+    if (GetCoreObject().Automation())
+        GetCoreObject().WatchClients(qEnvironmentVariableIsSet("DBUS_STARTER_BUS_TYPE") ? TCoreObject::kFirstClientWait : 0);
     return QCoreApplication::exec();
 }
 

@@ -66,10 +66,10 @@ public:
     void RemoveServer(QObject* server);
     int ServerCount() const { return int(servers_.size()); }
     QTimer& ServerTimer() { return serverTimer_; }
-    // A program the bus started: the 100 ms rule starts when the last server object has gone, as always, and not
-    // before the first one came, however slowly the program reaches its event loop; when no server object comes
-    // within `wait` milliseconds, the program learns then that no client is left. The default is the bus's reply
-    // timeout: a client that started the program by a call has given up by then.
+    // A program started for automation: the 100 ms rule starts when the last server object has gone, as always,
+    // and not before the first one came, however slowly the program reaches its event loop; when no server object
+    // comes within `wait` milliseconds, the program learns then that no client is left. The default is the bus's
+    // reply timeout: a client that started the program by a call has given up by then.
     static constexpr int kFirstClientWait = 25000;
     void WatchClients(int wait = kFirstClientWait);
     // Told each time NoClients becomes true (the main window's last-release handler).
