@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <tuple>
+#include <utility>
 
 namespace outside::partsserver {
 
@@ -15,10 +17,30 @@ struct Vec {
     double x = 0, y = 0, z = 0;
 };
 
-// A triangle mesh with one normal per point, written in the line-oriented VRML subset.
+// Corners of a round section (a multiple of six, so that a hexagon's hole fits its sides).
+constexpr int kRound = 24;
+
+Vec minus(Vec a, Vec b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+Vec cross(Vec a, Vec b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+double dot(Vec a, Vec b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// A closed triangle mesh with one normal per point, written in the line-oriented VRML subset. Every face is
+// wound counter-clockwise seen from outside, as VRML's default (ccw, solid) has it: viewers cull the other
+// side, and the enclosed volume (signed tetrahedra) comes out positive.
 class Mesh {
 public:
+    // A face whose outward normal is `normal`; its corners are taken in the order that agrees with it.
     void triangle(Vec a, Vec b, Vec c, Vec normal) {
+        if (dot(cross(minus(b, a), minus(c, a)), normal) < 0)
+            std::swap(b, c);
         const int base = int(points_.size());
         for (const Vec& p : {a, b, c}) {
             points_.push_back(p);
@@ -31,21 +53,19 @@ public:
         triangle(a, c, d, normal);
     }
     // A prism along x from x0 to x1 whose cross-section is a regular polygon of `sides` corners on radius r
-    // (a cylinder when sides is large), with a hole of radius inner when inner > 0.
+    // (a cylinder when sides is large). With inner > 0 it has a round hole of that radius, drawn with
+    // kRound corners (a multiple of `sides`).
     void prism(int sides, double r, double x0, double x1, double inner = 0, double phase = 0) {
         const double step = 2 * std::numbers::pi / sides;
+        const auto corner = [&](double radius, double angle, double x) {
+            return Vec{x, radius * std::cos(angle), radius * std::sin(angle)};
+        };
         for (int i = 0; i < sides; ++i) {
             const double a0 = phase + i * step, a1 = phase + (i + 1) * step, mid = phase + (i + 0.5) * step;
-            const Vec n{0, std::cos(mid), std::sin(mid)};
-            const Vec p0{x0, r * std::cos(a0), r * std::sin(a0)}, p1{x0, r * std::cos(a1), r * std::sin(a1)};
-            const Vec q0{x1, p0.y, p0.z}, q1{x1, p1.y, p1.z};
-            quad(p0, q0, q1, p1, n);
+            const Vec p0 = corner(r, a0, x0), p1 = corner(r, a1, x0), q0 = corner(r, a0, x1), q1 = corner(r, a1, x1);
+            quad(p0, q0, q1, p1, Vec{0, std::cos(mid), std::sin(mid)});
             if (inner > 0) {
-                const Vec i0{x0, inner * std::cos(a0), inner * std::sin(a0)}, i1{x0, inner * std::cos(a1), inner * std::sin(a1)};
-                const Vec j0{x1, i0.y, i0.z}, j1{x1, i1.y, i1.z};
-                quad(i0, i1, j1, j0, Vec{0, -n.y, -n.z});
-                quad(p0, p1, i1, i0, Vec{-1, 0, 0});
-                quad(q0, j0, j1, q1, Vec{1, 0, 0});
+                holeSector(sides, inner, x0, x1, phase + i * step, step, p0, p1, q0, q1);
             } else {
                 triangle(Vec{x0, 0, 0}, p1, p0, Vec{-1, 0, 0});
                 triangle(Vec{x1, 0, 0}, q0, q1, Vec{1, 0, 0});
@@ -54,18 +74,18 @@ public:
     }
     // A torus in the x-y plane centred at (cx, 0, 0): the ring of an eye bolt.
     void torus(double cx, double ringRadius, double tubeRadius) {
-        constexpr int kRing = 24, kTube = 10;
-        const auto point = [&](int i, int j, Vec& normal) {
+        constexpr int kRing = 48, kTube = 32;
+        const auto point = [&](int i, int j) {
             const double u = 2 * std::numbers::pi * i / kRing, v = 2 * std::numbers::pi * j / kTube;
-            normal = Vec{std::cos(v) * std::cos(u), std::cos(v) * std::sin(u), std::sin(v)};
             return Vec{cx + (ringRadius + tubeRadius * std::cos(v)) * std::cos(u),
                        (ringRadius + tubeRadius * std::cos(v)) * std::sin(u), tubeRadius * std::sin(v)};
         };
         for (int i = 0; i < kRing; ++i)
             for (int j = 0; j < kTube; ++j) {
-                Vec n;
-                const Vec a = point(i, j, n), b = point(i + 1, j, n), c = point(i + 1, j + 1, n), d = point(i, j + 1, n);
-                quad(a, b, c, d, n);
+                // Outward: away from the tube's centre line at the middle of the face.
+                const double u = 2 * std::numbers::pi * (i + 0.5) / kRing, v = 2 * std::numbers::pi * (j + 0.5) / kTube;
+                const Vec n{std::cos(v) * std::cos(u), std::cos(v) * std::sin(u), std::sin(v)};
+                quad(point(i, j), point(i + 1, j), point(i + 1, j + 1), point(i, j + 1), n);
             }
     }
 
@@ -91,6 +111,29 @@ public:
     }
 
 private:
+    // One side's share of a prism's round hole: the hole's wall facing the axis and the two end faces between
+    // the side's corners and the hole's corners of the same angles.
+    void holeSector(int sides, double inner, double x0, double x1, double from, double step, Vec p0, Vec p1, Vec q0,
+                    Vec q1) {
+        const int per = kRound / sides;
+        const auto hole = [&](int k, double x) {
+            const double angle = from + step * k / per;
+            return Vec{x, inner * std::cos(angle), inner * std::sin(angle)};
+        };
+        for (int k = 0; k < per; ++k) {
+            const double mid = from + step * (k + 0.5) / per;
+            quad(hole(k, x0), hole(k + 1, x0), hole(k + 1, x1), hole(k, x1), Vec{0, -std::cos(mid), -std::sin(mid)});
+            // Each end: the first half of the hole's corners fans from the side's first corner, the rest from
+            // its second, and one face joins both corners to the middle one.
+            for (const auto& [x, first, second, normal] :
+                 {std::tuple{x0, p0, p1, Vec{-1, 0, 0}}, std::tuple{x1, q0, q1, Vec{1, 0, 0}}})
+                triangle(k < per / 2 ? first : second, hole(k, x), hole(k + 1, x), normal);
+        }
+        for (const auto& [x, first, second, normal] :
+             {std::tuple{x0, p0, p1, Vec{-1, 0, 0}}, std::tuple{x1, q0, q1, Vec{1, 0, 0}}})
+            triangle(first, hole(per / 2, x), second, normal);
+    }
+
     static QByteArray number(double value) {
         return FormatNumber(std::round(value * 10000.0) / 10000.0).toLatin1();
     }
@@ -105,8 +148,6 @@ double numberOf(const PartClass& part, const Typesize& typesize, const char* id)
     ReadNumber(ValueById(part, typesize, QLatin1String(id)), value);
     return value;
 }
-
-constexpr int kRound = 24;
 
 }  // namespace
 
@@ -143,25 +184,28 @@ QByteArray VrmlModel(const PartClass& part, const Typesize& typesize) {
 QByteArray JoinModels(const std::vector<PlacedModel>& models) {
     QByteArray out = "#VRML V2.0 utf8\n";
     for (const PlacedModel& model : models) {
-        // The client's reader takes points as they stand; the offset is applied to the points themselves.
+        // The client's reader takes points as they stand; the offset is applied to the points themselves. A
+        // model turned round is turned about the y axis (x and z change sign), its normals with it.
+        const double sign = model.orientation ? 1.0 : -1.0;
         const QList<QByteArray> lines = model.vrml.split('\n');
-        bool inPoints = false;
+        enum { None, Points, Normals } list = None;
         for (const QByteArray& raw : lines) {
             const QByteArray line = raw.trimmed();
             if (line.startsWith("#VRML"))
                 continue;
             if (line == "point [") {
-                inPoints = true;
+                list = Points;
+            } else if (line == "vector [") {
+                list = Normals;
             } else if (line == "]") {
-                inPoints = false;
-            } else if (inPoints) {
+                list = None;
+            } else if (list != None) {
                 QByteArray coordinates = line;
                 if (coordinates.endsWith(','))
                     coordinates.chop(1);
                 const QList<QByteArray> parts = coordinates.split(' ');
                 if (parts.size() == 3) {
-                    const double sign = model.orientation ? 1.0 : -1.0;
-                    const double x = sign * parts[0].toDouble() + model.offset;
+                    const double x = sign * parts[0].toDouble() + (list == Points ? model.offset : 0.0);
                     const double z = sign * parts[2].toDouble();
                     out += FormatNumber(std::round(x * 10000.0) / 10000.0).toLatin1() + ' ' + parts[1] + ' ' +
                            FormatNumber(std::round(z * 10000.0) / 10000.0).toLatin1() + ",\n";
@@ -174,20 +218,36 @@ QByteArray JoinModels(const std::vector<PlacedModel>& models) {
     return out;
 }
 
+QString FormatExtension(const QString& format) {
+    // The extensions the clients' method format table expects of each code.
+    static const std::pair<const char*, const char*> kExtensions[] = {
+        {"SAT", "sat"}, {"XT", "x_t"},  {"STEP", "step"}, {"IGES", "igs"},    {"WRL", "wrl"},     {"STL", "stl"},
+        {"BMP", "bmp"}, {"GIF", "gif"}, {"JPG", "jpg"},   {"PNG", "png"},     {"TIF", "tif"},     {"TGA", "tga"},
+        {"PCX", "pcx"}, {"WMF", "wmf"}, {"EMF", "emf"},   {"DXF", "dxf"},     {"PREVGIF", "gif"}, {"PREVJPG", "jpg"},
+        {"PREVPNG", "png"}, {"VFR", "vfr"}, {"VPT", "vpt"}, {"VAS", "vas"}};
+    const QString upper = format.toUpper();
+    for (const auto& [code, extension] : kExtensions)
+        if (upper == QLatin1String(code))
+            return QLatin1String(extension);
+    QString safeFormat;
+    for (const QChar c : format.toLower())
+        if (c.isLetterOrNumber() && c.unicode() < 128)
+            safeFormat += c;
+    return safeFormat.isEmpty() ? QStringLiteral("bin") : safeFormat;
+}
+
 QString CacheFileName(const PartClass& part, const Typesize& typesize, const QString& format) {
     QCryptographicHash hash(QCryptographicHash::Sha1);
     hash.addData(part.oid.toUtf8());
     for (const auto& [index, value] : typesize.values)
         hash.addData(QByteArray::number(index) + '=' + value.toUtf8() + '\n');
-    QString safeFormat;
-    for (const QChar c : format.toLower())
-        if (c.isLetterOrNumber() && c.unicode() < 128)
-            safeFormat += c;
+    // The format is part of the name: two codes of one extension (a preview and a picture) are two files.
+    hash.addData("format=" + format.toUpper().toUtf8());
     QString safeOid;
     for (const QChar c : part.oid)
         safeOid += c.isLetterOrNumber() && c.unicode() < 128 ? c : QLatin1Char('_');
     return safeOid + QLatin1Char('_') + QString::fromLatin1(hash.result().toHex().left(16)) + QLatin1Char('.') +
-           (safeFormat.isEmpty() ? QStringLiteral("bin") : safeFormat);
+           FormatExtension(format);
 }
 
 QByteArray MethodFileBytes(const PartClass& part, const Typesize& typesize, const QString& format, const QString& dataFolder) {

@@ -29,8 +29,12 @@ struct PlacedModel {
 };
 QByteArray JoinModels(const std::vector<PlacedModel>& models);
 
-// The file name a typo-size's method file gets in the cache: class, a hash of the values, the format's
-// extension in lower case. Only letters, digits, "_" and "." so that no value can reach outside the folder.
+// The extension (without the dot) of a method file of a format code: the one the clients' format table
+// gives the code ("IGES" "igs", "XT" "x_t", "PREVGIF" "gif"), else the code's letters and digits in lower case.
+QString FormatExtension(const QString& format);
+
+// The file name a typo-size's method file gets in the cache: class, a hash of the values and the format, the
+// format's extension. Only letters, digits, "_" and "." so that no value can reach outside the folder.
 QString CacheFileName(const PartClass& part, const Typesize& typesize, const QString& format);
 
 }  // namespace outside::partsserver

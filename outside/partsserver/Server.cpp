@@ -11,10 +11,13 @@
 
 #include "outside/bosimple/ResponseXml.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTimer>
 
 
 #include <algorithm>
@@ -192,7 +195,7 @@ int PartsServer::DispidOfName(const QString& name) {
         {"ExtraParams", 328}, {"ExtraValues", 329}, {"AddExtraValue", 330}, {"SetExtraValue", 331},
         {"DeleteExtraValue", 332}, {"DBOptions", 333}, {"SetExtraFolder", 334}, {"FindUserParts", 335},
         {"AddExtraParam", 337}, {"UpdateExtraParam", 338}, {"DeleteExtraParam", 339}, {"Quit", kQuitMember},
-        {"SetStatus", kSetStatusMember}, {"SetFault", kSetFaultMember}};
+        {"SetStatus", kSetStatusMember}, {"SetFault", kSetFaultMember}, {"SetMethodDelay", kSetMethodDelayMember}};
     for (const auto& [text, dispid] : names)
         if (name.compare(QLatin1String(text), Qt::CaseInsensitive) == 0)
             return dispid;
@@ -217,6 +220,10 @@ Variant PartsServer::Invoke(int dispid, CallKind kind, Arguments& args) {
         state_->status = args[0].toBool() ? 1 : 0;
         state_->statusText = args[0].toBool() ? QString::fromUtf8(kFaultText) : QStringLiteral("Сервер готов к работе");
         return {};
+    case kSetMethodDelayMember:
+        needArgs(args, 1, dispid);
+        state_->methodDelayMs = std::clamp(args[0].toInt(), 0, 60000);
+        return {};
     default: break;
     }
     if (state_->status != 0)
@@ -234,6 +241,11 @@ void PartsServer::execute() {
     // The next request starts empty whatever the outcome of this one.
     const std::shared_ptr<bo::Request> request = request_;
     request_ = std::make_shared<bo::Request>();
+    if (state_->methodDelayMs > 0 && request->Name() == QLatin1String("GetMethod") && QCoreApplication::instance()) {
+        QEventLoop wait;
+        QTimer::singleShot(state_->methodDelayMs, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
     auto response = std::make_shared<bo::Response>();
     AnswerRequest(*state_, *request, *response);
     response_ = response;

@@ -31,6 +31,9 @@ public:
     QString statusText = QStringLiteral("Сервер готов к работе");
     // Called by the Quit member; the program ends its event loop.
     std::function<void()> onQuit;
+    // Method requests are answered this many milliseconds late (a busy server, for tests of its clients); the
+    // server serves its other sessions meanwhile.
+    int methodDelayMs = 0;
 
     // Keeps the changed catalog in the storage folder (temporary file renamed into place).
     void Persist();
@@ -57,7 +60,7 @@ inline constexpr char kFaultText[] = "Сервер стандартных изд
 //  335 user-part search: row sets. 314/315 enter/remove a class in the index; 319/320 move folder/class;
 //  322/324 update class/folder rows; 317 file bytes of a method answer; 330-332, 334, 337-339 extra
 //  values and descriptions; 333 database options.
-//  900 Quit()  901 SetStatus(code, text)  902 SetFault(on)
+//  900 Quit()  901 SetStatus(code, text)  902 SetFault(on)  903 SetMethodDelay(milliseconds)
 class PartsServer : public bus::Dispatchable {
 public:
     explicit PartsServer(std::shared_ptr<ServerState> state);
@@ -88,5 +91,6 @@ inline constexpr char kServiceName[] = "com.zorvan.Norvex.Server";
 inline constexpr int kQuitMember = 900;
 inline constexpr int kSetStatusMember = 901;
 inline constexpr int kSetFaultMember = 902;
+inline constexpr int kSetMethodDelayMember = 903;
 
 }  // namespace outside::partsserver

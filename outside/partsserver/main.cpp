@@ -72,6 +72,7 @@ QList<bus::ExportedMember> exportedMembers() {
             {QStringLiteral("StatusText"), 22, bus::CallKind::Method, QString(), QStringLiteral("s")},
             {QStringLiteral("SetStatus"), outside::partsserver::kSetStatusMember, bus::CallKind::Method, QStringLiteral("is"), QString()},
             {QStringLiteral("SetFault"), outside::partsserver::kSetFaultMember, bus::CallKind::Method, QStringLiteral("b"), QString()},
+            {QStringLiteral("SetMethodDelay"), outside::partsserver::kSetMethodDelayMember, bus::CallKind::Method, QStringLiteral("i"), QString()},
             {QStringLiteral("Folders"), 311, bus::CallKind::Method, QString(), QStringLiteral("s")},
             {QStringLiteral("Classes"), 326, bus::CallKind::Method, QString(), QStringLiteral("s")},
             {QStringLiteral("Quit"), outside::partsserver::kQuitMember, bus::CallKind::Method, QString(), QString()}};

@@ -209,7 +209,7 @@ for index, oid, ptype, name, standard, data, shape in [
     material_tables()
     w("  </class>")
 cls(124, "CLS_WASHER_GOST6402", "FLD_WASHERS", 6, "Шайба пружинная ГОСТ 6402-70", "Шайба пружинная, нормальная",
-    "ГОСТ 6402-70", "spring", "Шайба {D} 65Г ГОСТ 6402-70", "Pictures/spring.jpg", covering=0)
+    "ГОСТ 6402-70", "spring", "Шайба {D} 65Г ГОСТ 6402-70", "Pictures/spring.jpg")
 table("Основные параметры", "ГОСТ 6402-70", [
     dict(id="D", name="[Размеры]Номинальный диаметр резьбы", type="real", attrtype="8"),
     dict(id="d1", name="[Размеры]Внутренний диаметр", type="real", attrtype="0"),

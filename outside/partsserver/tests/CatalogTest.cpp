@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace outside::partsserver::testing {
@@ -53,6 +54,34 @@ TEST(PartsCatalog, HasEveryPartTypeAndFixedEntityTheClientExpects) {
         return catalog.folders.size();
     };
     EXPECT_LT(position("FLD_BOLTS"), position("FLD_FASTENERS"));
+}
+
+// The class row's material and covering flags say what its tables offer: the first table named "Материалы"
+// ("Покрытия") has a column named "[Материал]Наименование" ("[Покрытие]Вид покрытия") that offers "Без
+// указания материала" ("Без покрытия"). Clients find the column by the name after its group and set the same
+// flags in their index.
+TEST(PartsCatalog, MaterialAndCoveringFlagsAgreeWithTheTablesTheyDescribe) {
+    const auto offered = [](const PartClass& part, const char* table, const char* column, const char* value) {
+        for (const Table& t : part.tables) {
+            if (!t.name.contains(QString::fromUtf8(table)))
+                continue;
+            for (std::size_t c = 0; c < t.columns.size(); ++c)
+                if (ShortColumnName(t.columns[c].name) == QString::fromUtf8(column))
+                    return std::any_of(t.rows.begin(), t.rows.end(),
+                                       [&](const QStringList& row) { return row.value(qsizetype(c)) == QString::fromUtf8(value); })
+                               ? 1
+                               : 0;
+            return 0;
+        }
+        return 0;
+    };
+    int withMaterial = 0;
+    for (const PartClass& part : ShippedCatalog().classes) {
+        EXPECT_EQ(part.material, offered(part, "Материалы", "Наименование", "Без указания материала")) << part.oid.toStdString();
+        EXPECT_EQ(part.covering, offered(part, "Покрытия", "Вид покрытия", "Без покрытия")) << part.oid.toStdString();
+        withMaterial += part.material;
+    }
+    EXPECT_GT(withMaterial, 10);
 }
 
 struct DimensionCase {

@@ -241,6 +241,40 @@ TEST_F(PartsRequestTest, SetAnswerJoinsThePartsModelsAlongTheAxis) {
     EXPECT_TRUE(args[1].toBytes().startsWith("GIF89a"));
 }
 
+// Every class's model is a closed solid whose faces turn counter-clockwise seen from outside (VRML's own
+// winding, which viewers cull by), and whose volume gives the mass the server states for the typo-size.
+TEST(PartsModels, EveryModelIsAClosedSolidWoundOutwardWithTheStatedMass) {
+    for (const PartClass& part : ShippedCatalog().classes) {
+        if (part.tables.empty() || part.shape == QLatin1String("set"))
+            continue;
+        SCOPED_TRACE(part.oid.toStdString());
+        const Typesize typesize = FindTypesize(part, {});
+        const VrmlSolid solid = ReadVrmlSolid(VrmlModel(part, typesize));
+        EXPECT_GT(solid.faces, 10);
+        EXPECT_EQ(solid.woundAgainstNormals, 0);
+        EXPECT_EQ(solid.openEdges, 0);
+        EXPECT_GT(solid.volume, 0);
+        if (const double mass = Mass(part, typesize); mass > 0)
+            EXPECT_NEAR(solid.volume * kSteelDensity, mass, 0.02 * mass);
+    }
+    // ISO 4014 M10x50: the hexagon head and the shank, about 0.042 kg.
+    const PartClass& bolt = *ShippedCatalog().findClass(QStringLiteral("CLS_BOLT_ISO4014"));
+    const Typesize m10x50 = FindTypesize(bolt, {{1, QStringLiteral("10")}, {3, QStringLiteral("50")}});
+    EXPECT_NEAR(ReadVrmlSolid(VrmlModel(bolt, m10x50)).volume * kSteelDensity, 0.0415, 0.001);
+}
+
+// A set's parts joined into one model stay outward, the part turned round included.
+TEST(PartsModels, AJoinedSetTurnsItsPartsRoundWithTheirNormals) {
+    const PartClass& bolt = *ShippedCatalog().findClass(QStringLiteral("CLS_BOLT_GOST7798"));
+    const PartClass& nut = *ShippedCatalog().findClass(QStringLiteral("CLS_NUT_GOST5915"));
+    const QByteArray boltModel = VrmlModel(bolt, FindTypesize(bolt, {{1, QStringLiteral("8")}, {3, QStringLiteral("40")}}));
+    const QByteArray nutModel = VrmlModel(nut, FindTypesize(nut, {{1, QStringLiteral("8")}}));
+    const VrmlSolid joined = ReadVrmlSolid(JoinModels({{boltModel, 0, true}, {nutModel, 30, false}}));
+    EXPECT_EQ(joined.woundAgainstNormals, 0);
+    EXPECT_EQ(joined.openEdges, 0);
+    EXPECT_NEAR(joined.volume, ReadVrmlSolid(boltModel).volume + ReadVrmlSolid(nutModel).volume, 1.0);
+}
+
 TEST_F(PartsRequestTest, SavedSetEntersTheIndexUnderItsJointTypeAndSurvivesRestart) {
     const auto entity = [&](const QString& oid) { return bus::get(server_, 17, {oid}).toObject(); };
     const bus::Reference package = entity(QLatin1String(kSetPackage));

@@ -7,7 +7,12 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <cmath>
+#include <map>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace outside::partsserver::testing {
 
@@ -194,6 +199,72 @@ ParsedTable ParseTableString(const QString& text) {
     if (at != lines.size())
         throw std::runtime_error("the table string has lines beyond its counts");
     return table;
+}
+
+VrmlSolid ReadVrmlSolid(const QByteArray& vrml) {
+    struct P {
+        double x, y, z;
+    };
+    const auto numbers = [](QByteArray line) {
+        std::vector<double> values;
+        for (const QByteArray& word : line.replace(',', ' ').simplified().split(' '))
+            if (!word.isEmpty())
+                values.push_back(word.toDouble());
+        return values;
+    };
+    // A corner's place on a 1e-3 mm grid: corners written for different faces meet there.
+    const auto key = [](const P& p) {
+        return std::tuple{std::llround(p.x * 1000), std::llround(p.y * 1000), std::llround(p.z * 1000)};
+    };
+    using Key = decltype(key(P{}));
+    std::map<std::pair<Key, Key>, int> edges;
+    VrmlSolid solid;
+    std::vector<P> points, normals;
+    enum { None, Points, Normals, Faces } list = None;
+    for (const QByteArray& raw : vrml.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line == "point [") {
+            list = Points;
+            points.clear();
+            normals.clear();
+        } else if (line == "vector [") {
+            list = Normals;
+        } else if (line == "coordIndex [") {
+            list = Faces;
+        } else if (line == "]") {
+            list = None;
+        } else if (list == Points || list == Normals) {
+            const std::vector<double> v = numbers(line);
+            if (v.size() == 3)
+                (list == Points ? points : normals).push_back(P{v[0], v[1], v[2]});
+        } else if (list == Faces) {
+            const std::vector<double> v = numbers(line);
+            if (v.size() != 4 || std::size_t(v[0]) >= points.size() || std::size_t(v[1]) >= points.size() ||
+                std::size_t(v[2]) >= points.size())
+                continue;
+            const P& a = points[std::size_t(v[0])];
+            const P& b = points[std::size_t(v[1])];
+            const P& c = points[std::size_t(v[2])];
+            const P n = std::size_t(v[0]) < normals.size() ? normals[std::size_t(v[0])] : P{0, 0, 0};
+            const P u{b.x - a.x, b.y - a.y, b.z - a.z}, w{c.x - a.x, c.y - a.y, c.z - a.z};
+            const P turn{u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
+            ++solid.faces;
+            if (turn.x * n.x + turn.y * n.y + turn.z * n.z < 0)
+                ++solid.woundAgainstNormals;
+            solid.volume += (a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) + a.z * (b.x * c.y - b.y * c.x)) / 6;
+            for (const auto& [from, to] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, a}}) {
+                // An edge cancels one running the other way.
+                auto back = edges.find({key(to), key(from)});
+                if (back != edges.end() && --back->second == 0)
+                    edges.erase(back);
+                else if (back == edges.end())
+                    ++edges[{key(from), key(to)}];
+            }
+        }
+    }
+    for (const auto& [edge, count] : edges)
+        solid.openEdges += count;
+    return solid;
 }
 
 }  // namespace outside::partsserver::testing

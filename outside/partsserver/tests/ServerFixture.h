@@ -78,4 +78,18 @@ struct ParsedTable {
 };
 ParsedTable ParseTableString(const QString& text);
 
+// A VRML model in the line-oriented subset the server writes, read as a solid: every face with its first
+// point's normal, the faces wound clockwise seen from where their normal points, the edges that no edge of
+// another face runs back along, and the volume the faces enclose (signed tetrahedra from the origin, cubic
+// millimetres: positive when the faces turn counter-clockwise seen from outside).
+struct VrmlSolid {
+    int faces = 0;
+    int woundAgainstNormals = 0;
+    int openEdges = 0;
+    double volume = 0;
+};
+VrmlSolid ReadVrmlSolid(const QByteArray& vrml);
+// Steel, kilograms per cubic millimetre, as the server's masses take it.
+inline constexpr double kSteelDensity = 7.85e-6;
+
 }  // namespace outside::partsserver::testing
