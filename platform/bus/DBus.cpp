@@ -290,7 +290,7 @@ bool DBusService::withinLimit(const QDBusMessage& message, qsizetype text) {
 std::uint64_t DBusService::ownedSession(const QDBusMessage& message, std::uint64_t session) const {
     // A session is used only by the connection that opened it.
     if (owners_.value(session) != message.service())
-        throw Error(QStringLiteral("Unknown session"));
+        throw SessionLost(QStringLiteral("Unknown session"));
     return session;
 }
 
@@ -341,6 +341,8 @@ bool DBusService::answerBus(const QDBusMessage& message) {
                                                              QVariant::fromValue(written), toDBusList(values, path_)});
             }
         }
+    } catch (const SessionLost& error) {
+        reply = message.createErrorReply(QLatin1String(kUnknownSessionError), error.message());
     } catch (const outside::bosimple::Error& error) {
         reply = message.createErrorReply(QLatin1String(kCallFailedError), error.message());
     } catch (const std::exception& error) {
@@ -589,6 +591,8 @@ private:
     // TransportError, and so does a failed call when `failuresAreFatal`.
     QDBusMessage call(const QString& member, const QList<QVariant>& args, bool failuresAreFatal) {
         const QDBusMessage reply = connection_.call(request(member, args), QDBus::Block, timeoutMs_);
+        if (reply.type() == QDBusMessage::ErrorMessage && reply.errorName() == QLatin1String(kUnknownSessionError))
+            throw SessionLost(QStringLiteral("%1: %2").arg(service_, reply.errorMessage()));
         if (reply.type() == QDBusMessage::ErrorMessage &&
             (failuresAreFatal || reply.errorName() != QLatin1String(kCallFailedError)))
             throw TransportError(QStringLiteral("%1: %2").arg(service_, reply.errorMessage()));

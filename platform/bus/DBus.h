@@ -21,6 +21,8 @@ namespace bus {
 inline constexpr char kBusInterface[] = "com.zorvan.Norvex.Bus";
 // Error name of a failed call; the message is the callee's text.
 inline constexpr char kCallFailedError[] = "com.zorvan.Norvex.Bus.Error.Failed";
+// Error name of a call made in a session the host does not know (SessionLost on the calling side).
+inline constexpr char kUnknownSessionError[] = "com.zorvan.Norvex.Bus.Error.UnknownSession";
 // The most text (characters of texts, bytes of byte arrays) one call may carry; a larger call is answered
 // with org.freedesktop.DBus.Error.LimitsExceeded.
 inline constexpr qsizetype kMaxCallText = qsizetype(16) << 20;

@@ -19,4 +19,11 @@ public:
     using Error::Error;
 };
 
+// The host no longer knows the session the call was made in (it was restarted, or its connection closed): the
+// session's objects are gone, and only a session opened anew reaches the host again.
+class SessionLost : public TransportError {
+public:
+    using TransportError::TransportError;
+};
+
 }  // namespace bus

@@ -33,7 +33,7 @@ std::size_t Host::HandleCount(std::uint64_t session) const {
 Host::Session& Host::session(std::uint64_t id) {
     const auto found = sessions_.find(id);
     if (found == sessions_.end())
-        throw TransportError(QStringLiteral("Unknown session %1").arg(id));
+        throw SessionLost(QStringLiteral("Unknown session %1").arg(id));
     return found->second;
 }
 

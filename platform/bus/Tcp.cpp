@@ -92,7 +92,7 @@ public:
 private:
     void send(const QByteArray& payload) {
         if (socket_.state() != QAbstractSocket::ConnectedState)
-            throw TransportError(QStringLiteral("The connection to the server is closed"));
+            throw SessionLost(QStringLiteral("The connection to the server is closed"));
         SendAll(socket_, framed(payload), timeoutMs_);
     }
 
@@ -110,8 +110,16 @@ private:
     }
 
     FrameReply exchange(Operation op, const WireCall& call, const QString& text) {
-        send(EncodeRequest(FrameRequest{op, 0, call, text}));
-        return DecodeReply(op, receive());
+        try {
+            send(EncodeRequest(FrameRequest{op, 0, call, text}));
+            return DecodeReply(op, receive());
+        } catch (const TransportError&) {
+            // The session is the connection: a server that closed it (it ended, or was restarted) took the
+            // session with it.
+            if (socket_.error() == QAbstractSocket::RemoteHostClosedError)
+                throw SessionLost(QStringLiteral("The server closed the connection"));
+            throw;
+        }
     }
 
     QTcpSocket socket_;

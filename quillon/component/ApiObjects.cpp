@@ -266,8 +266,12 @@ protected:
         case 204: {
             state_.DocumentID = text(args, 1);
             Content::SetPreFilter(text(args, 0));
-            if (!Content::InstantizeNode(&node_, state_, false) || !node_.GetInstanceHolder())
+            if (!Content::InstantizeNode(&node_, state_, false) || !node_.GetInstanceHolder()) {
+                // A class the server could not be asked about is no class without instances.
+                if (Content::ConnectionOf(state_).Lost)
+                    throw Error(QStringLiteral("The standard-parts server can't be reached"));
                 return {};
+            }
             return make<ApiInstances>(node_);
         }
         case 205: {

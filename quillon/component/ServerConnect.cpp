@@ -13,6 +13,8 @@
 #include "quillon/core/SystemLog.h"
 
 #include <array>
+#include <type_traits>
+#include <utility>
 
 namespace quillon {
 
@@ -104,6 +106,10 @@ private:
 
 // --- Free helpers ------------------------------------------------------------------------------------------
 
+QString MethodRequestLogLine(const QString& format) {
+    return QStringLiteral("REQUEST GetMethod(Format=\"%1\")").arg(format);
+}
+
 QString MessageOf(const std::exception& error) {
     if (const auto* own = dynamic_cast<const Error*>(&error))
         return own->message();
@@ -180,6 +186,46 @@ bo::ResponsePtr LocalResponse(const bus::Reference& serverResponse) {
 
 // --- Connection --------------------------------------------------------------------------------------------
 
+// The server's root as the session reaches it. A call that finds its session lost (the server was restarted,
+// as the index exports do) opens a new session once and is made again there; the content of the old one is
+// gone, so the connection asks for a reload.
+class ServerConnect::SessionRoot final : public bus::Dispatchable {
+public:
+    explicit SessionRoot(ServerConnect& connection) : connection_(connection) {}
+    void Reset(const bus::Reference& root) {
+        root_ = std::dynamic_pointer_cast<bus::Dispatchable>(root);
+        if (!root_)
+            throw Error(QStringLiteral("The server's root object answers no calls"));
+    }
+
+    bus::Variant Invoke(int dispid, bus::CallKind kind, bus::Arguments& args) override {
+        return again([&] { return root_->Invoke(dispid, kind, args); });
+    }
+    bool Supports(const QString& interfaceId) override {
+        return again([&] { return root_->Supports(interfaceId); });
+    }
+    int DispidOfName(const QString& name) override {
+        return again([&] { return root_->DispidOfName(name); });
+    }
+
+private:
+    template <typename Call>
+    std::invoke_result_t<Call> again(Call call) {
+        try {
+            return call();
+        } catch (const bus::SessionLost& lost) {
+            SystemLogWarning(QStringLiteral("Server session lost: ") + lost.message());
+            QString error;
+            if (connection_.reConnect(error) != 0)
+                throw bus::SessionLost(error);
+            return call();
+        }
+    }
+
+    ServerConnect& connection_;
+    std::shared_ptr<bus::Dispatchable> root_;
+};
+
 ServerConnect::ServerConnect()
     : remote_(std::make_unique<RemoteConnection>(QLatin1String(kNorvexServerName), QLatin1String(kNorvexServerGuid))) {
     remote_->SetConnectionParams(QString());
@@ -200,7 +246,7 @@ int ServerConnect::Connect(QString& ErrMes) {
     try {
         SystemLogEvent(QStringLiteral("CONNECTING TO \"%1\"").arg(RedactConnectionString(remote_->ConnectionString())));
         remote_->SetConnected(true);
-        server_ = remote_->AppServer();
+        openedSession();
         return 0;
     } catch (const std::exception& error) {
         const QString message = MessageOf(error);
@@ -214,7 +260,7 @@ int ServerConnect::reConnect(QString& ErrMes) {
     try {
         remote_->SetConnected(false);
         remote_->SetConnected(true);
-        server_ = remote_->AppServer();
+        openedSession();
         NeedReload = true;
         SystemLogEvent(QStringLiteral("reCONNECTED TO ") + RedactConnectionString(remote_->ConnectionString()));
         return 0;
@@ -222,8 +268,21 @@ int ServerConnect::reConnect(QString& ErrMes) {
         const QString message = MessageOf(error);
         SystemLogFatal(QStringLiteral("ERROR IN SERVERreCONNECT: ") + message);
         ErrMes = message;
+        Lost = true;
         return 4;
     }
+}
+
+void ServerConnect::openedSession() {
+    if (!sessionRoot_)
+        sessionRoot_ = std::make_shared<SessionRoot>(*this);
+    sessionRoot_->Reset(remote_->AppServer());
+    server_ = sessionRoot_;
+    Lost = false;
+}
+
+bool ServerConnect::Remoted() const {
+    return sessionRoot_ && server_ == bus::Reference(sessionRoot_);
 }
 
 int ServerConnect::DisConnect() {
@@ -243,17 +302,47 @@ bus::Reference ServerConnect::server() const {
 
 // --- Request primitives ------------------------------------------------------------------------------------
 
+namespace {
+
+// The request being built at the server: its name, attributes and objects; executing it gives the response.
+void putRequestName(const bus::Reference& server, const QString& name) {
+    bus::put(objectOf(server, kRequest), kRequestName, name);
+}
+
+void addAttributeTo(const bus::Reference& server, const QString& name, const bus::Variant& value) {
+    bus::call(objectOf(objectOf(server, kRequest), kRequestAttributes), kAttributesAdd, {name, value});
+}
+
+bus::Reference addObjectTo(const bus::Reference& server, const QString& classId, const QString& objectId,
+                           const QString& name) {
+    return bus::call(objectOf(objectOf(server, kRequest), kRequestObjects), kObjectsAdd, {classId, objectId, name})
+        .toObject();
+}
+
+void addKeyArgumentsTo(const bus::Reference& server, const KeyValueList& keyValues, const QString& objectId,
+                       const QString& name) {
+    const bus::Reference object = addObjectTo(server, kKeyArguments, objectId, name);
+    for (const auto& [index, value] : keyValues)
+        bus::call(objectOf(object, kObjectAttributes), kAttributesAdd, {index, value});
+}
+
+bus::Reference executeOn(const bus::Reference& server) {
+    bus::call(server, kExecute);
+    return objectOf(server, kResponse);
+}
+
+}  // namespace
+
 void ServerConnect::setRequestName(const QString& name) {
-    bus::put(objectOf(server(), kRequest), kRequestName, name);
+    putRequestName(server(), name);
 }
 
 void ServerConnect::addRequestAttribute(const QString& name, const bus::Variant& value) {
-    bus::call(objectOf(objectOf(server(), kRequest), kRequestAttributes), kAttributesAdd, {name, value});
+    addAttributeTo(server(), name, value);
 }
 
 bus::Reference ServerConnect::addRequestObject(const QString& classId, const QString& objectId, const QString& name) {
-    return bus::call(objectOf(objectOf(server(), kRequest), kRequestObjects), kObjectsAdd, {classId, objectId, name})
-        .toObject();
+    return addObjectTo(server(), classId, objectId, name);
 }
 
 void ServerConnect::addObjectAttribute(const bus::Reference& object, const QString& name, const bus::Variant& value) {
@@ -261,14 +350,33 @@ void ServerConnect::addObjectAttribute(const bus::Reference& object, const QStri
 }
 
 void ServerConnect::addKeyArguments(const KeyValueList& keyValues, const QString& objectId, const QString& name) {
-    const bus::Reference object = addRequestObject(kKeyArguments, objectId, name);
-    for (const auto& [index, value] : keyValues)
-        addObjectAttribute(object, index, value);
+    addKeyArgumentsTo(server(), keyValues, objectId, name);
 }
 
 bus::Reference ServerConnect::execute() {
-    bus::call(server(), kExecute);
-    return objectOf(server(), kResponse);
+    return executeOn(server());
+}
+
+bus::Reference ExecuteMethodRequest(const bus::Reference& server, const MethodRequest& request) {
+    putRequestName(server, QStringLiteral("GetMethod"));
+    addAttributeTo(server, QStringLiteral("Document"), request.document);
+    addAttributeTo(server, QStringLiteral("ContextID"), request.contextID);
+    addAttributeTo(server, QStringLiteral("objectCode"), request.objectCode);
+    addAttributeTo(server, QStringLiteral("MethodCode"), request.methodCode);
+    addAttributeTo(server, QStringLiteral("Version"), request.version);
+    addAttributeTo(server, QStringLiteral("PreFilters"), request.preFilters);
+    addAttributeTo(server, QStringLiteral("FORMAT"), request.format);
+    addKeyArgumentsTo(server, request.keyValues, QString(), QString());
+    return executeOn(server);
+}
+
+bo::ResponsePtr MethodOnOwnSession(const QString& connectionString, const MethodRequest& request) {
+    RemoteConnection remote{QLatin1String(kNorvexServerName), QLatin1String(kNorvexServerGuid)};
+    remote.SetConnectionParams(connectionString);
+    remote.SetConnected(true);
+    bo::ResponsePtr answer = LocalResponse(ExecuteMethodRequest(remote.AppServer(), request));
+    remote.SetConnected(false);
+    return answer;
 }
 
 // --- Direct members ----------------------------------------------------------------------------------------
@@ -451,18 +559,11 @@ bool ServerConnect::ReGetWholePartClass(const QString& classOID, const QString& 
 bus::Reference ServerConnect::GetMethod(const QString& methodCode, const QString& objectCode, const QString& preFilters,
                                         const QString& format, const SISystemState& state,
                                         const KeyValueList& keyValues) {
-    RequestLog log(QStringLiteral("REQUEST GetMethod(Format=\"%1\")").arg(format));
+    RequestLog log(MethodRequestLogLine(format));
     log.always();
-    setRequestName(QStringLiteral("GetMethod"));
-    addRequestAttribute(QStringLiteral("Document"), state.DocumentID);
-    addRequestAttribute(QStringLiteral("ContextID"), state.ContextID);
-    addRequestAttribute(QStringLiteral("objectCode"), objectCode);
-    addRequestAttribute(QStringLiteral("MethodCode"), methodCode);
-    addRequestAttribute(QStringLiteral("Version"), state.InstrumentVersion);
-    addRequestAttribute(QStringLiteral("PreFilters"), preFilters);
-    addRequestAttribute(QStringLiteral("FORMAT"), format);
-    addKeyArguments(keyValues, QString(), QString());
-    bus::Reference response = execute();
+    bus::Reference response = ExecuteMethodRequest(
+        server(), MethodRequest{methodCode, objectCode, preFilters, format, state.DocumentID, state.ContextID,
+                                state.InstrumentVersion, keyValues});
     log.ok();
     return response;
 }

@@ -68,6 +68,28 @@ struct AttrTypesAnswer {
 // The message of a failure as the component logs it: its own text, the business-object library's, or what().
 QString MessageOf(const std::exception& error);
 
+// What a "GetMethod" request sends: the class's method and OID, the prefilter, the file format, the session's
+// document kind, context and host version, and the typo-size's key values.
+struct MethodRequest {
+    QString methodCode;
+    QString objectCode;
+    QString preFilters;
+    QString format;
+    QString document;
+    QString contextID;
+    QString version;
+    KeyValueList keyValues;
+};
+// The request built on a server's root and executed: the server's response. Raises on failure; writes no log
+// (it runs off the window's thread too).
+bus::Reference ExecuteMethodRequest(const bus::Reference& server, const MethodRequest& request);
+// The request on a session of its own to the server the connection string names, opened and closed here, its
+// answer copied into this process: a preview fetched off the window's thread leaves the window's session free.
+// Raises on failure; writes no log.
+outside::bosimple::ResponsePtr MethodOnOwnSession(const QString& connectionString, const MethodRequest& request);
+// The session log's line of a method request of that format (with "...ok" appended once it was answered).
+QString MethodRequestLogLine(const QString& format);
+
 // The PositioningType code of a server's placement text; 16777215 for any other text.
 int PlacementCode(const QString& placementText);
 // The records of a derived-data answer: records end with CR (a last one without it is taken whole), fields
@@ -111,6 +133,9 @@ public:
 
     // True after creation and after every reconnection; the browser reloads its content and clears it.
     bool NeedReload = true;
+    // True while the server can't be had: a session the server lost could not be opened anew. A call that
+    // failed then failed for that, not for what it asked.
+    bool Lost = false;
     // Set when the host options change; the browser refreshes its views and clears it.
     bool ViewOptionsChanged = false;
 
@@ -121,6 +146,9 @@ public:
     // Uses a server object of this process (a server linked in, as tools and tests do) in place of the
     // remote connection.
     void AttachServer(bus::Reference server) { server_ = std::move(server); }
+    // Whether the server is reached through the remote connection (another session to it can be opened), not
+    // linked into this process.
+    bool Remoted() const;
 
     // --- Direct members -------------------------------------------------------------------------------------
     int ServerStatus();                  // 7
@@ -201,8 +229,12 @@ private:
     void addObjectAttribute(const bus::Reference& object, const QString& name, const bus::Variant& value);
     void addKeyArguments(const KeyValueList& keyValues, const QString& objectId, const QString& name);
     bus::Reference execute();
+    // The remote connection's server becomes the session's root.
+    void openedSession();
 
+    class SessionRoot;
     std::unique_ptr<RemoteConnection> remote_;
+    std::shared_ptr<SessionRoot> sessionRoot_;
     bus::Reference server_;
 };
 

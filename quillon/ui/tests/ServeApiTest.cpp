@@ -6,6 +6,8 @@
 
 #include "platform/bus/PrivateBus.h"
 
+#include "quillon/component/ServerControl.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -19,7 +21,7 @@ namespace {
 constexpr char kApiService[] = "com.zorvan.Quillon.TestApi";
 
 // Calls members by name; a nil result prints "nil", a failure the error's text.
-constexpr char kClientScript[] = R"PY(
+constexpr char kClientPrelude[] = R"PY(
 import dbus, sys
 name = sys.argv[1]
 bus = dbus.SessionBus()
@@ -46,7 +48,10 @@ def call(obj, member, *args):
 
 def show(label, value):
     print(label + '=' + str(value))
+)PY";
 
+// Walks folders, searches, a class and its typo-size tables.
+constexpr char kWalkScript[] = R"PY(
 root = call(0, 'FolderByID', '')
 show('root', call(root, 'FolderID'))
 show('parent', call(root, 'ParentFolderID'))
@@ -72,35 +77,62 @@ show('location', call(instances, 'CreateLocation', 42)[:7])
 api.Close(session)
 )PY";
 
-TEST(UiServeApiTest, APython3ClientWalksTheApiOverTheSessionBus) {
-    SUITE_REQUIRE_PROGRAM(python, "python3", "python3");
-    SUITE_REQUIRE_PYTHON_MODULE("dbus", "python3-dbus");
-    bus::PrivateBus privateBus(QStringList{QStringLiteral(PARTSSERVER_SERVICE_DIR)});
-    ASSERT_TRUE(privateBus.IsRunning()) << privateBus.ErrorText().toStdString();
+// Asks the bolt's and another class's typo-size tables: "object", "nil" or the failure.
+constexpr char kInstancesScript[] = R"PY(
+for oid in sys.argv[2:]:
+    instances = call(call(0, 'ClassByID', oid), 'Instances', '', '3DSolid')
+    show(oid, 'object' if isinstance(instances, int) else instances)
+api.Close(session)
+)PY";
+
+// vantrel-host serve-api on a private session bus whose stand-in server the bus starts, and python3 clients of it.
+class UiServeApiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SUITE_REQUIRE_PROGRAM(found, "python3", "python3");
+        SUITE_REQUIRE_PYTHON_MODULE("dbus", "python3-dbus");
+        python = found;
+        ASSERT_TRUE(privateBus.IsRunning()) << privateBus.ErrorText().toStdString();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), privateBus.Address());
+        host.setProcessEnvironment(environment);
+        host.start(QStringLiteral(VANTREL_HOST), {QStringLiteral("serve-api"), QString::fromLatin1(kApiService)});
+        QString hostOut;
+        while (!hostOut.contains(QStringLiteral("serving")) && host.state() != QProcess::NotRunning && host.waitForReadyRead(60000))
+            hostOut += QString::fromUtf8(host.readAllStandardOutput());
+        ASSERT_TRUE(hostOut.contains(QStringLiteral("serving")))
+            << hostOut.toStdString() << QString::fromUtf8(host.readAllStandardError()).toStdString();
+    }
+    void TearDown() override {
+        if (host.state() != QProcess::NotRunning) {
+            host.terminate();
+            host.waitForFinished(60000);
+        }
+    }
+    // What a python3 client running the script printed; the test fails when it did not end well.
+    QString runClient(const char* script, const QStringList& args = {}) {
+        QProcess client;
+        client.setProcessEnvironment(environment);
+        client.start(python, QStringList{QStringLiteral("-c"), QString::fromUtf8(kClientPrelude) + QString::fromUtf8(script),
+                                         QString::fromLatin1(kApiService)} + args);
+        EXPECT_TRUE(client.waitForFinished(120000));
+        const QString out = QString::fromUtf8(client.readAllStandardOutput());
+        EXPECT_EQ(client.exitCode(), 0) << out.toStdString() << client.readAllStandardError().toStdString();
+        return out;
+    }
+
+    QString python;
+    bus::PrivateBus privateBus{QStringList{QStringLiteral(PARTSSERVER_SERVICE_DIR)}};
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), privateBus.Address());
-
     QProcess host;
-    host.setProcessEnvironment(environment);
-    host.start(QStringLiteral(VANTREL_HOST), {QStringLiteral("serve-api"), QString::fromLatin1(kApiService)});
-    QString hostOut;
-    while (!hostOut.contains(QStringLiteral("serving")) && host.state() != QProcess::NotRunning && host.waitForReadyRead(60000))
-        hostOut += QString::fromUtf8(host.readAllStandardOutput());
-    ASSERT_TRUE(hostOut.contains(QStringLiteral("serving")))
-        << hostOut.toStdString() << QString::fromUtf8(host.readAllStandardError()).toStdString();
+};
 
-    QProcess client;
-    client.setProcessEnvironment(environment);
-    client.start(python, {QStringLiteral("-c"), QString::fromUtf8(kClientScript), QString::fromLatin1(kApiService)});
-    ASSERT_TRUE(client.waitForFinished(120000));
-    const QString out = QString::fromUtf8(client.readAllStandardOutput());
-    const QString err = QString::fromUtf8(client.readAllStandardError());
-    EXPECT_EQ(client.exitCode(), 0) << out.toStdString() << err.toStdString();
+TEST_F(UiServeApiTest, APython3ClientWalksTheApiOverTheSessionBus) {
+    const QString out = runClient(kWalkScript);
     for (const char* line : {"root=rxFMPack\n", "parent=\n", "description=-\n", "folders=FLD_FASTENERS,BASE_DCEF9A662B9D4B6E\n",
                              "past the end=nil\n", "folder of a class=nil\n", "class of a folder=nil\n", "found nowhere=0\n",
                              "found=Болт ГОСТ 7798-70\n", "class past the end=failed 0x8000FFFF\n",
                              "row=6|1|30|18|10|4\n", "fixed=True\n", "values=*,6,8,10,", "location=NEWLOC:\n"})
-        EXPECT_TRUE(out.contains(QString::fromUtf8(line))) << line << "\n" << out.toStdString() << err.toStdString();
+        EXPECT_TRUE(out.contains(QString::fromUtf8(line))) << line << "\n" << out.toStdString();
 
     // A second server under the same name is refused; the first ends on SIGTERM.
     QProcess second;
@@ -113,6 +145,16 @@ TEST(UiServeApiTest, APython3ClientWalksTheApiOverTheSessionBus) {
     EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(host.exitCode(), 0);
     EXPECT_TRUE(QString::fromUtf8(host.readAllStandardOutput()).contains(QStringLiteral("ended")));
+}
+
+// The index exports restart the parts server under a running API: its classes come with their typo-size tables
+// again, over a new session of the host's.
+TEST_F(UiServeApiTest, TheApiAnswersItsClassesAgainAfterThePartsServerRestarted) {
+    EXPECT_EQ(runClient(kInstancesScript, {QStringLiteral("CLS_BOLT_GOST7798")}), "CLS_BOLT_GOST7798=object\n");
+    ASSERT_TRUE(ShutdownServerApplication(privateBus.Connection()));
+    ResetServerApplication();
+    EXPECT_EQ(runClient(kInstancesScript, {QStringLiteral("CLS_BOLT_ISO4014"), QStringLiteral("CLS_NUT_GOST5915")}),
+              "CLS_BOLT_ISO4014=object\nCLS_NUT_GOST5915=object\n");
 }
 
 }  // namespace
