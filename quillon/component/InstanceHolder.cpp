@@ -344,8 +344,12 @@ int InstanceHolder::HasWithout(const QString& ortPart, const QString& column, co
     for (const auto& table : FPT) {
         if (!table->OrtName().contains(ortPart))
             continue;
-        const int col = table->ColumnByName(column);
-        if (col < 0)
+        // The catalog names a column after its attribute group too ("[Материал]Наименование"): the name
+        // proper is what follows the group.
+        int col = 0;
+        while (col < table->ColCount() && withoutFirstGroup(table->GetColName(col)) != column)
+            ++col;
+        if (col == table->ColCount())
             return 0;
         table->SetFilter(col, value);
         return table->GetFilter(col) == value ? 1 : 0;

@@ -104,8 +104,9 @@ public:
     // The number of typo-sizes: the product of the tables' row counts (1 without tables).
     qint64 InstanceCount() const;
     // Whether the class can be had without coating / without material: the first table whose name holds
-    // "Покрытия" ("Материалы"), its column "Вид покрытия" ("Наименование") filtered to "Без покрытия" ("Без
-    // указания материала"); 1 when that value is offered (the filter stays set), else 0.
+    // "Покрытия" ("Материалы"), its first column named "Вид покрытия" ("Наименование") after its attribute
+    // group, if any ("[Покрытие]Вид покрытия"), filtered to "Без покрытия" ("Без указания материала"); 1 when
+    // that value is offered (the filter stays set), else 0.
     int HasCovering();
     int HasMaterial();
 

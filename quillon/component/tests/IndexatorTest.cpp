@@ -79,6 +79,19 @@ TEST_F(IndexatorTest, TheWholeStorageIsWrittenOnceWithTheRootUnderNull) {
                   .toInt(),
               0);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM pragma_foreign_key_check")).toInt(), 0);
+    // Every class's material and covering flags are the ones the server gives it.
+    value(QStringLiteral("SELECT 1"));
+    QSqlQuery flags(QSqlDatabase::database(QStringLiteral("index_check")));
+    ASSERT_TRUE(flags.exec(QStringLiteral("SELECT ClassCode, HasMaterial, HasCovering FROM Classes")));
+    int compared = 0;
+    while (flags.next()) {
+        const auto* part = outside::partsserver::testing::ShippedCatalog().findClass(flags.value(0).toString());
+        ASSERT_NE(part, nullptr) << flags.value(0).toString().toStdString();
+        EXPECT_EQ(flags.value(1).toInt(), part->material) << part->oid.toStdString();
+        EXPECT_EQ(flags.value(2).toInt(), part->covering) << part->oid.toStdString();
+        compared += part->material;
+    }
+    EXPECT_GT(compared, 10);
     EXPECT_TRUE(reports.contains(QStringLiteral("Сканирование...")));
     EXPECT_TRUE(reports.contains(QStringLiteral("Индексирование...")));
     EXPECT_TRUE(reports.contains(QStringLiteral("Болт ГОСТ 7798-70")));

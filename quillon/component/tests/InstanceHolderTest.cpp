@@ -198,13 +198,19 @@ TEST_F(QuillonInstanceHolderTest, MaterialAndCoveringQuestionsSetTheFilter) {
     EXPECT_EQ(holder.GetPT(0).GetFilter(0), "Без указания материала");
     auto other = MakePartNode(QStringLiteral("Y"), {{"Материалы стали", MakeTableString({{"M", "Наименование", 1, "string"}}, {{"Сталь 35"}})},
                                                     {"Покрытия", MakeTableString({{"C", "[Покрытие]Вид покрытия", 2, "string"}},
-                                                                                 {{"Без покрытия"}})}});
+                                                                                 {{"Ц9.хр"}, {"Без покрытия"}})}});
     InstanceHolder without(*other, &state, QString());
     without.GetPT(0).SetFilter(0, QStringLiteral("Сталь 35"));
     EXPECT_EQ(without.HasMaterial(), 0);
     EXPECT_EQ(without.GetPT(0).GetFilter(0), "Сталь 35");
-    // The covering column must be named exactly.
-    EXPECT_EQ(without.HasCovering(), 0);
+    // A column named after its attribute group counts by the name that follows the group.
+    EXPECT_EQ(without.HasCovering(), 1);
+    EXPECT_EQ(without.GetPT(1).GetFilter(0), "Без покрытия");
+    // A column whose name only begins with the wanted one does not.
+    auto longer = MakePartNode(QStringLiteral("Z"), {{"Покрытия", MakeTableString({{"C", "[Покрытие]Вид покрытия детали", 2, "string"}},
+                                                                                  {{"Без покрытия"}})}});
+    InstanceHolder partial(*longer, &state, QString());
+    EXPECT_EQ(partial.HasCovering(), 0);
 }
 
 TEST_F(QuillonInstanceHolderTest, DerivedDataAndExtraValuesAreFetchedForAnotherLocation) {
