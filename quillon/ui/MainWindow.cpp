@@ -65,6 +65,8 @@ MainWindow::MainWindow(MainForm& form, QWidget* owner) : QDialog(owner), form_(f
     treeSplitter_->addWidget(treePanel_);
     treeSplitter_->addWidget(pages_);
     treeSplitter_->setStretchFactor(1, 1);
+    // Dragged to the edge, the tree stops at its smallest width instead of vanishing with its tab strip.
+    treeSplitter_->setCollapsible(0, false);
     layout->addWidget(treeSplitter_, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -678,6 +680,10 @@ void MainWindow::applyControl(const QString& name) {
         listStack_->setVisible(!state.visible);
         return;
     }
+    if (name == QLatin1String("pnTree")) {
+        showTreePanel(state.visible);
+        return;
+    }
     if (name == QLatin1String("TreeMultiSelect")) {
         tree_->setSelectionMode(state.checked ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
         return;
@@ -985,6 +991,20 @@ void MainWindow::reject() {
     form_.btnCloseClick();
 }
 
+void MainWindow::showTreePanel(bool visible) {
+    if (visible == !treePanel_->isHidden())
+        return;
+    if (visible) {
+        treePanel_->setVisible(true);
+        const int total = std::max(treeSplitter_->width(), shownTreeWidth_ + 200);
+        treeSplitter_->setSizes({shownTreeWidth_, total - shownTreeWidth_});
+        return;
+    }
+    if (const int width = treeSplitter_->sizes().value(0); width > 0)
+        shownTreeWidth_ = width;
+    treePanel_->setVisible(false);
+}
+
 WindowPositions MainWindow::Positions() const {
     WindowPositions p;
     p.maximized = isMaximized();
@@ -993,8 +1013,8 @@ WindowPositions MainWindow::Positions() const {
     p.top = frame.top();
     p.width = frame.width();
     p.height = frame.height();
-    const QList<int> tree = treeSplitter_->sizes();
-    p.treeWidth = tree.value(0, p.treeWidth);
+    const int treeWidth = treeSplitter_->sizes().value(0);
+    p.treeWidth = treePanel_->isHidden() || treeWidth <= 0 ? shownTreeWidth_ : treeWidth;
     const QList<int> panel = paramsSplitter_->sizes();
     p.picturePanelHeight = panel.value(1, p.picturePanelHeight);
     const QList<int> pictures = picturePanel_->sizes();
@@ -1014,10 +1034,13 @@ void MainWindow::ApplyPositions(const WindowPositions& p) {
     maximizeOnShow_ = p.maximized;
     if (p.maximized && isVisible())
         setWindowState(windowState() | Qt::WindowMaximized);
-    const int total = std::max(wanted.width() - 20, p.treeWidth + 200);
-    treeSplitter_->setSizes({p.treeWidth, total - p.treeWidth});
+    // A stored width of nothing (kept by a session that ended with the panel hidden) is no width to show.
+    const int treeWidth = p.treeWidth > 0 ? p.treeWidth : WindowPositions().treeWidth;
+    shownTreeWidth_ = treeWidth;
+    const int total = std::max(wanted.width() - 20, treeWidth + 200);
+    treeSplitter_->setSizes({treeWidth, total - treeWidth});
     paramsSplitter_->setSizes({std::max(wanted.height() - p.picturePanelHeight - 120, 100), p.picturePanelHeight});
-    picturePanel_->setSizes({p.picturesWidth, std::max(wanted.width() - p.treeWidth - p.picturesWidth, 100)});
+    picturePanel_->setSizes({p.picturesWidth, std::max(wanted.width() - treeWidth - p.picturesWidth, 100)});
 }
 
 void MainWindow::SetStayOnTop(bool onTop) {

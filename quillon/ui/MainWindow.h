@@ -77,6 +77,10 @@ private:
     bool maximizeOnShow_ = false;
     QSplitter* treeSplitter_ = nullptr;
     QWidget* treePanel_ = nullptr;
+    // The tree panel's width when it was last shown: the fastener-set page hides the panel, and a hidden
+    // panel has no width of its own to keep.
+    int shownTreeWidth_ = WindowPositions().treeWidth;
+    void showTreePanel(bool visible);
     QTabBar* tabs_ = nullptr;
     QTreeView* tree_ = nullptr;
     QTabWidget* pages_ = nullptr;

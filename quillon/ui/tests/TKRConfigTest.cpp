@@ -20,6 +20,8 @@
 #include "outside/bosimple/RequestResponse.h"
 
 #include <QApplication>
+#include <QTabBar>
+#include <QTest>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -299,6 +301,56 @@ TEST_F(TKRConfigTest, LeavingThePageKeepsAChangedSetAsTheDefaultWithoutItsClassC
     again.Model().SetTKRPackWidth(70);
     again.TKRConfigHide();
     EXPECT_TRUE(SettingsStore::User().ReadString(QLatin1String(kTKRDefaultsKey), QStringLiteral("STUD_JOIN_DEFAULT_CONFIG")));
+}
+
+// The tree panel (with the tab strip above the tree) is hidden while the set page is shown; a session that ends
+// there keeps the width the panel had when it was last shown, and the next session shows tree and tabs.
+TEST_F(TKRConfigTest, ASessionEndedOnTheSetPageShowsTreeAndTabsInTheNext) {
+    const QString key = QLatin1String(kWindowPositionsKey);
+    SettingsStore::User().DeleteKey(key);
+    const auto shownBrowser = [&] {
+        connection.NeedReload = true;
+        MainForm& main = open();
+        MainWindow* window = FormsOf(&state)->MainWidget();
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        return std::pair<MainForm*, MainWindow*>(&main, window);
+    };
+    auto [main, window] = shownBrowser();
+    WindowPositions positions = main->Positions();
+    positions.width = 1100;
+    positions.height = 720;
+    positions.treeWidth = 333;
+    main->ApplyPositions(positions);
+    create(*main, kSetBoltJoint);
+    ASSERT_EQ(main->CurrentPage(), MainForm::kPageKTE);
+    ASSERT_TRUE(window->findChild<QWidget*>(QStringLiteral("pnTree"))->isHidden());
+    // The window lays itself out anew without the panel, as it does while the user works on the set.
+    QCoreApplication::processEvents();
+    state.GUI.reset();
+    EXPECT_EQ(SettingsStore::User().ReadInteger(key, QStringLiteral("MFTREESPLITTER"), 0), 333);
+
+    const auto treeAndTabsShown = [](MainWindow* shown, int width) {
+        auto* panel = shown->findChild<QWidget*>(QStringLiteral("pnTree"));
+        auto* tabs = shown->findChild<QTabBar*>(QStringLiteral("tcCurrentTree"));
+        ASSERT_TRUE(panel && tabs);
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_EQ(panel->width(), width);
+        EXPECT_TRUE(tabs->isVisible());
+        EXPECT_GT(tabs->width(), 100);
+        EXPECT_GT(shown->findChild<QTreeView*>(QStringLiteral("Tree"))->width(), 100);
+    };
+    std::tie(main, window) = shownBrowser();
+    treeAndTabsShown(window, 333);
+    EXPECT_TRUE(window->grab().save(testing::ScreenshotFolder() + QStringLiteral("/BrowserAfterSetPageSession.png")));
+    // A width of nothing stored by an earlier build shows the panel at its designed width.
+    state.GUI.reset();
+    SettingsStore::User().WriteInteger(key, QStringLiteral("MFTREESPLITTER"), 0);
+    std::tie(main, window) = shownBrowser();
+    treeAndTabsShown(window, WindowPositions().treeWidth);
+    // Leaving the set page shows the panel again at the width it had.
+    create(*main, kSetBoltJoint).tbBackClick();
+    treeAndTabsShown(window, WindowPositions().treeWidth);
 }
 
 TEST_F(TKRConfigTest, ASavedSetBecomesAServerClassUnderItsJointTypeAndOpensAgain) {
