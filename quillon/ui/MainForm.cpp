@@ -65,6 +65,7 @@ MainForm::MainForm(UIForms* forms) : forms_(forms) {
     srList_.SetSorted(false);
     connect(&treeSelection_, &QItemSelectionModel::selectionChanged, this, [this] { TreeSelectionChanged(); });
     connect(&listSelection_, &QItemSelectionModel::selectionChanged, this, [this] { ListSelectionChanged(); });
+    connect(&previewFetch_, &PreviewFetcher::Fetched, this, &MainForm::previewFetched);
     ActivateSelector();
     Localize();
 }

@@ -4,6 +4,7 @@
 #include "quillon/ui/Drawer3D.h"
 #include "quillon/ui/ItemModels.h"
 #include "quillon/ui/NodeImages.h"
+#include "quillon/ui/PreviewFetch.h"
 #include "quillon/ui/UiCommon.h"
 
 #include "quillon/component/BrowserWindow.h"
@@ -233,6 +234,8 @@ public:
     // How often the model was drawn (each draw repaints the paint box).
     int PreviewDraws() const { return previewDraws_; }
     bool PreviewWaitShown() const { return previewWaitShown_; }
+    // A preview's method answer is being fetched off the window's thread.
+    bool PreviewFetching() const { return previewFetch_.Busy(); }
     WaitIndicator& PreviewWait() { return previewWait_; }
     void ExportToAnyFormat();
     // "Экспортные атрибуты...": the list window for the instantiated part (or none).
@@ -478,6 +481,17 @@ private:
     int previewDraws_ = 0;
     bool previewWaitShown_ = false;
     WaitIndicator previewWait_;
+    PreviewFetcher previewFetch_;
+    void setPreviewWait(bool shown);
+    // The full location of the instantiated typo-size (empty when there is none, or it can't be made).
+    QString previewLocation(const char* caller) const;
+    // Starts fetching the preview's method answer off the window's thread; false when it is to be fetched on it
+    // (a server linked into this process, the fastener-set page, no typo-size).
+    bool fetchPreviewOffThread(const QString& format, const QString& location);
+    void previewFetched(const QString& location, const QString& format, const outside::bosimple::ResponsePtr& response,
+                        const QString& error);
+    void loadModel(const QString& file, const QString& location);
+    void showModel();
     // Checking.
     void addTestProgress(const QString& line);
     QStringList testProgress_;

@@ -5,6 +5,7 @@
 #include "quillon/ui/ExtraProps.h"
 #include "quillon/ui/UIForms.h"
 
+#include "quillon/component/Content.h"
 #include "quillon/component/InstanceHolder.h"
 #include "quillon/component/ServerConnect.h"
 #include "quillon/component/SessionState.h"
@@ -75,33 +76,88 @@ void MainForm::PicsPageChanged(int page) {
 void MainForm::RefreshPreview() {
     if (picsPage_ != picsModel || !fSISystemState)
         return;
-    previewWaitShown_ = true;
-    emit PreviewWaitChanged(true);
-    previewWait_.Start(50, 50);
+    // What is asked now is what counts: an answer still on its way for an earlier typo-size is dropped.
+    previewFetch_.Cancel();
+    setPreviewWait(true);
     processPendingEvents();
     if (fSISystemState->DocumentID == QLatin1String("3DSolid"))
         Get3DPreview();
     else if (fSISystemState->DocumentID == QLatin1String("2D"))
         Get2DPreview();
-    previewWaitShown_ = false;
-    emit PreviewWaitChanged(false);
-    previewWait_.Stop();
+    // A preview fetched off the window's thread ends the wait when its answer comes.
+    if (!previewFetch_.Busy())
+        setPreviewWait(false);
+}
+
+void MainForm::setPreviewWait(bool shown) {
+    previewWaitShown_ = shown;
+    emit PreviewWaitChanged(shown);
+    if (shown)
+        previewWait_.Start(50, 50);
+    else
+        previewWait_.Stop();
+}
+
+QString MainForm::previewLocation(const char* caller) const {
+    InstanceHolder* holder = instantizedHolder();
+    if (!holder)
+        return {};
+    try {
+        return holder->BigLocation();
+    } catch (const std::exception& error) {
+        SystemLogFatal(QStringLiteral("ERROR IN %1: ").arg(QLatin1String(caller)) + MessageOf(error));
+        return {};
+    }
+}
+
+bool MainForm::fetchPreviewOffThread(const QString& format, const QString& location) {
+    InstanceHolder* holder = instantizedHolder();
+    if (!fSISystemState || !holder || location.isEmpty() || currentPage_ == QLatin1String(kPageKTE))
+        return false;
+    SISystemState& state = *fSISystemState;
+    ServerConnect& connection = Content::ConnectionOf(state);
+    if (!connection.Remoted())
+        return false;
+    const AbstractPartNode& node = holder->AbsNode();
+    previewFetch_.Fetch(connection.Remote().ConnectionString(),
+                        MethodRequest{node.MethodCodeFor(state.DocumentID), node.OID(), Content::PreFilter(), format,
+                                      state.DocumentID, state.ContextID, state.InstrumentVersion, holder->KeyValues()},
+                        location);
+    return true;
+}
+
+void MainForm::previewFetched(const QString& location, const QString& format,
+                              const outside::bosimple::ResponsePtr& response, const QString& error) {
+    if (response) {
+        SystemLogEvent(MethodRequestLogLine(format) + QStringLiteral("...ok"));
+    } else {
+        SystemLogEvent(MethodRequestLogLine(format));
+        SystemLogFatal(QStringLiteral("ERROR IN GetMethod: ") + error);
+    }
+    setPreviewWait(false);
+    // The user went on to another typo-size (or left it) meanwhile: this preview is no one's.
+    if (location != previewLocation("RefreshPreview"))
+        return;
+    QString file = response ? ExtractMethodPath(*response) : QString();
+    if (!QFile::exists(file))
+        file.clear();
+    if (format == QLatin1String("WRL")) {
+        loadModel(file, location);
+        showModel();
+    } else if (!file.isEmpty() && LoadImagePreview2D(file)) {
+        Current2DLocation = location;
+    }
 }
 
 bool MainForm::Get2DPreview() {
     if (!fSISystemState || fSISystemState->TestMode || fSISystemState->SimpleSelect)
         return false;
-    InstanceHolder* holder = instantizedHolder();
-    if (!holder)
+    const QString location = previewLocation("Get2DPreview");
+    if (location.isEmpty())
         return false;
-    QString location;
-    try {
-        location = holder->BigLocation();
-    } catch (const std::exception& error) {
-        SystemLogFatal(QStringLiteral("ERROR IN Get2DPreview: ") + MessageOf(error));
-        return false;
-    }
     if (location == Current2DLocation)
+        return true;
+    if (fetchPreviewOffThread(QStringLiteral("PREVGIF"), location))
         return true;
     if (!GetMethodResponse(QStringLiteral("PREVGIF"), fSISystemState->DocumentID) || !FResponse)
         return false;
@@ -128,24 +184,29 @@ bool MainForm::LoadImagePreview2D(const QString& fileName) {
 void MainForm::Get3DPreview() {
     if (!STLDraw)
         STLDraw = std::make_unique<T3DDrawer>();
-    QString location;
-    if (InstanceHolder* holder = instantizedHolder()) {
-        try {
-            location = holder->BigLocation();
-        } catch (const std::exception& error) {
-            SystemLogFatal(QStringLiteral("ERROR IN Get3DPreview: ") + MessageOf(error));
-        }
-    }
+    const QString location = previewLocation("Get3DPreview");
     if (location != STLDraw->CurrentModelLocation()) {
-        try {
-            QString file;
-            if (fSISystemState && GetMethodResponse(QStringLiteral("WRL"), fSISystemState->DocumentID) && FResponse)
-                file = ExtractMethodPath(*FResponse);
-            STLDraw->LoadVRML(file, location, previewSize_.width(), previewSize_.height());
-        } catch (const std::exception& error) {
-            SystemLogFatal(QStringLiteral("ERROR IN Get3DPreview: ") + MessageOf(error));
-        }
+        if (fetchPreviewOffThread(QStringLiteral("WRL"), location))
+            return;
+        QString file;
+        if (fSISystemState && GetMethodResponse(QStringLiteral("WRL"), fSISystemState->DocumentID) && FResponse)
+            file = ExtractMethodPath(*FResponse);
+        loadModel(file, location);
     }
+    showModel();
+}
+
+void MainForm::loadModel(const QString& file, const QString& location) {
+    if (!STLDraw)
+        STLDraw = std::make_unique<T3DDrawer>();
+    try {
+        STLDraw->LoadVRML(file, location, previewSize_.width(), previewSize_.height());
+    } catch (const std::exception& error) {
+        SystemLogFatal(QStringLiteral("ERROR IN Get3DPreview: ") + MessageOf(error));
+    }
+}
+
+void MainForm::showModel() {
     STLDraw->Centralize();
     SetPreviewZoom(kNormalZoom);
 }

@@ -89,8 +89,11 @@ bool qtSaveDialog(SaveFileRequest& request) {
         return false;
     const QStringList parts = request.filter.split(QLatin1Char('|'));
     QStringList labels;
-    for (int i = 0; i + 1 < parts.size(); i += 2)
+    QStringList patterns;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
         labels << parts[i];
+        patterns << parts[i + 1];
+    }
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent)
         parent = QApplication::activeWindow();
@@ -99,9 +102,19 @@ bool qtSaveDialog(SaveFileRequest& request) {
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     dialog.setNameFilters(labels);
+    // A name typed without an extension gets the one of the filter chosen when it is accepted; the request's
+    // default extension serves a filter whose pattern names none.
+    const auto suffixFor = [&](const QString& label) {
+        const QString pattern = patterns.value(labels.indexOf(label));
+        const int dot = int(pattern.lastIndexOf(QLatin1Char('.')));
+        const QString suffix = dot < 0 ? QString() : pattern.mid(dot + 1);
+        return suffix.isEmpty() || suffix.contains(QLatin1Char('*')) ? request.defaultExt : suffix;
+    };
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&](const QString& label) { dialog.setDefaultSuffix(suffixFor(label)); });
     if (request.filterIndex >= 1 && request.filterIndex <= labels.size())
         dialog.selectNameFilter(labels[request.filterIndex - 1]);
-    dialog.setDefaultSuffix(request.defaultExt);
+    dialog.setDefaultSuffix(suffixFor(dialog.selectedNameFilter()));
     dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;

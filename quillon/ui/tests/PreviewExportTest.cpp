@@ -11,11 +11,19 @@
 #include "quillon/core/ClientFunctions.h"
 #include "quillon/core/SettingsStore.h"
 
+#include "outside/partsserver/Typesize.h"
+
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -128,9 +136,88 @@ TEST_F(UiPreviewTest, ExportAppendsTheFilterExtensionAndWritesTheServerFile) {
     main.ExportToAnyFormat();
     QFile model(folder.filePath(QStringLiteral("bolt.wrl")));
     ASSERT_TRUE(model.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(model.readAll().startsWith("#VRML"));
+    const QByteArray vrml = model.readAll();
+    EXPECT_TRUE(vrml.startsWith("#VRML"));
     EXPECT_TRUE(messages.boxes.empty());
+    // A solid other programs show whole: faces turned outward, closed, of the part's mass.
+    namespace ps = outside::partsserver;
+    const ps::testing::VrmlSolid solid = ps::testing::ReadVrmlSolid(vrml);
+    EXPECT_EQ(solid.woundAgainstNormals, 0);
+    EXPECT_EQ(solid.openEdges, 0);
+    const ps::PartClass& bolt = *ps::testing::ShippedCatalog().findClass(QStringLiteral("CLS_BOLT_GOST7798"));
+    const double mass = ps::Mass(bolt, ps::FindTypesize(bolt, {{1, QStringLiteral("8")}, {3, QStringLiteral("50")}}));
+    EXPECT_NEAR(solid.volume * ps::testing::kSteelDensity, mass, 0.02 * mass);
 }
+
+// The save dialog itself, driven through its widgets: a name typed without an extension gets the extension of
+// the filter chosen, once.
+TEST_F(UiPreviewTest, APlainNameTypedInTheDialogGetsTheChosenFiltersExtensionOnce) {
+    struct Case {
+        const char* document;
+        int downs;  // from the first filter
+        const char* written;
+    };
+    for (const Case& c : {Case{"3DSolid", 0, "plainname.step"}, Case{"3DSolid", 1, "plainname.wrl"},
+                          Case{"3DSolid", 6, "plainname.vpt"}, Case{"2D", 0, "plainname.dxf"}}) {
+        SCOPED_TRACE(c.written);
+        state.GUI.reset();
+        connection.NeedReload = true;
+        MainForm& main = open(QLatin1String(c.document));
+        QTemporaryDir target;
+        testing::UserScript user;
+        user.When([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_TRUE(types && name);
+            for (int i = 0; i < c.downs; ++i)
+                QTest::keyClick(types, Qt::Key_Down);
+            QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(name, target.filePath(QStringLiteral("plainname")));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        main.ExportToAnyFormat();
+        EXPECT_TRUE(user.Finished());
+        EXPECT_EQ(QDir(target.path()).entryList(QDir::Files), QStringList{QLatin1String(c.written)});
+        EXPECT_TRUE(messages.boxes.empty()) << messages.Texts().join('|').toStdString();
+    }
+}
+
+// Every entry of the export filter gives a file of its extension: the server names its method files as the
+// client's format table expects.
+struct ExportCase {
+    const char* document;
+    int filterIndex;
+    const char* extension;
+};
+
+void PrintTo(const ExportCase& c, std::ostream* os) {
+    *os << c.document << " " << c.extension;
+}
+
+class UiExportFormatTest : public UiPreviewTest, public ::testing::WithParamInterface<ExportCase> {};
+
+TEST_P(UiExportFormatTest, EveryFilterEntryWritesTheServersFileUnderItsExtension) {
+    const ExportCase& c = GetParam();
+    MainForm& main = open(QLatin1String(c.document));
+    const QString written = folder.filePath(QStringLiteral("part.") + QLatin1String(c.extension));
+    answerSave(folder.filePath(QStringLiteral("part")), c.filterIndex);
+    main.ExportToAnyFormat();
+    EXPECT_TRUE(asked.filter.split(QLatin1Char('|')).value(2 * c.filterIndex - 1).endsWith(QLatin1String(c.extension)));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QFileInfo(written).fileName()});
+    EXPECT_TRUE(messages.boxes.empty()) << messages.Texts().join('|').toStdString();
+    EXPECT_TRUE(testing::SessionLogLinesWith(QStringLiteral("ERROR IN EXPORT")).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Filters, UiExportFormatTest,
+    ::testing::Values(ExportCase{"3DSolid", 1, "step"}, ExportCase{"3DSolid", 2, "wrl"}, ExportCase{"3DSolid", 3, "sat"},
+                      ExportCase{"3DSolid", 4, "x_t"}, ExportCase{"3DSolid", 5, "igs"}, ExportCase{"3DSolid", 6, "stl"},
+                      ExportCase{"3DSolid", 7, "vpt"}, ExportCase{"2D", 1, "dxf"}, ExportCase{"2D", 2, "bmp"},
+                      ExportCase{"2D", 3, "jpg"}, ExportCase{"2D", 4, "vfr"}),
+    [](const ::testing::TestParamInfo<ExportCase>& info) {
+        return std::string(info.param.document) + "_" + (std::string(info.param.extension) == "x_t" ? "xt" : info.param.extension);
+    });
 
 TEST_F(UiPreviewTest, AnExtensionMissingFromTheTableAsksWithAnEmptyFormatAndTellsTheUser) {
     MainForm& main = open(QStringLiteral("3DSolid"));

@@ -2,6 +2,7 @@
 // through the windows' logic inside their modal loops, and what comes back to the host.
 
 #include "quillon/ui/MainForm.h"
+#include "quillon/ui/MainWindow.h"
 #include "quillon/ui/ParamTableForm.h"
 #include "quillon/ui/UIForms.h"
 #include "quillon/ui/tests/UiTestSupport.h"
@@ -16,7 +17,16 @@
 
 #include "quillon/core/ClientFunctions.h"
 
+#include "outside/partsserver/Server.h"
+
+#include "platform/bus/Invoke.h"
+
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
 #include <QFile>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +34,20 @@ namespace quillon {
 namespace {
 
 namespace bo = outside::bosimple;
+
+// Counts the paint events of the widget it watches.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(int& paints) : paints_(paints) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints_;
+        return false;
+    }
+
+private:
+    int& paints_;
+};
 
 class UiSelectRoadTest : public testing::LiveSelectTest {
 protected:
@@ -284,6 +308,59 @@ TEST_F(UiSelectRoadTest, AServerThatWentAwayFailsThePreparationAndNoWindowShows)
     EXPECT_EQ(param, "p");
     EXPECT_FALSE(testing::SessionLogLinesWith(QStringLiteral("InitEx ERROR: ")).isEmpty());
     EXPECT_FALSE(testing::SessionLogLinesWith(QStringLiteral("initEx  error (SelectEx)")).isEmpty());
+}
+
+// A server slow to answer previews (2 s) leaves the window answering: its event loop runs, the wait indicator
+// turns and is painted, and a typo-size chosen meanwhile is the one whose model is shown.
+TEST_F(UiSelectRoadTest, APreviewTheServerIsSlowToAnswerLeavesTheWindowAnsweringAndTheNewestCounts) {
+    options(QStringLiteral("3DSolid"));
+    bus::call(provider->Server().NorvexServer(), outside::partsserver::kSetMethodDelayMember, {2000});
+    UIForms& forms = Forms();
+    forms.frmMain = forms.CreateMainWindow(provider->State(), true, 0);
+    MainForm& main = Main();
+    main.initForm(provider->State());
+    main.Location = QStringLiteral("PART:CLS_BOLT_GOST7798[8;1.25;50;22;13;5.5]");
+    main.Command = 0;
+    ASSERT_TRUE(main.initEx());
+    ASSERT_EQ(main.CurrentPage(), MainForm::kPageParams);
+    MainWindow* window = forms.MainWidget();
+    window->resize(1100, 720);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+
+    int turns = 0;
+    QObject::connect(&main.PreviewWait(), &WaitIndicator::Redraw, window, [&] { ++turns; });
+    auto* box = window->findChild<QWidget*>(QStringLiteral("pbWait"));
+    ASSERT_NE(box, nullptr);
+    int paints = 0;
+    PaintCounter counter(paints);
+    box->installEventFilter(&counter);
+    QElapsedTimer clock;
+    clock.start();
+    main.PicsPageChanged(MainForm::picsModel);
+    ASSERT_TRUE(main.PreviewFetching());
+    EXPECT_TRUE(main.PreviewWaitShown());
+    EXPECT_LT(clock.elapsed(), 1000);
+    // Another size chosen while the first one's model is on its way.
+    const QString second = QStringLiteral("PART:CLS_BOLT_GOST7798[10;1.5;60;26;17;7]");
+    QTimer::singleShot(300, window, [&] { EXPECT_TRUE(main.GoToLocation(second)); });
+    QEventLoop loop;
+    QObject::connect(&main, &MainForm::PreviewWaitChanged, &loop, [&](bool shown) {
+        if (!shown)
+            loop.quit();
+    });
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_FALSE(main.PreviewFetching());
+    EXPECT_GE(clock.elapsed(), 2000);
+    // 25 ms a step: dozens of steps, each painted.
+    EXPECT_GT(turns, 40);
+    EXPECT_GT(paints, 20);
+    ASSERT_NE(main.Drawer(), nullptr);
+    EXPECT_TRUE(main.Drawer()->CurrentModelLocation().startsWith(second.chopped(1))) << main.Drawer()->CurrentModelLocation().toStdString();
+    EXPECT_GT(main.Drawer()->TriangleCount(), 50);
+    EXPECT_EQ(testing::SessionLogLinesWith(QStringLiteral("REQUEST GetMethod(Format=\"WRL\")...ok")).size(), 1);
+    window->hide();
 }
 
 }  // namespace

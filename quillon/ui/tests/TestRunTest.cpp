@@ -10,6 +10,8 @@
 #include "quillon/core/SystemLog.h"
 #include "quillon/core/TextFile.h"
 
+#include "outside/partsserver/Typesize.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -207,8 +209,14 @@ TEST_F(UiTestRunTest, TheLibraryInsertsAndItsValidatorReportsWhatIsTicked) {
     main.TestSettings().MinMass = 0;
     main.TestSettings().MaxMass = 0.001;
     main.btnTestClick();
-    EXPECT_EQ(main.TestProgress().filter(QRegularExpression(QStringLiteral("^ WRONG MASS= \\d\\.\\d{8}     \\[1\\] Parameters\\("))).size(), 1)
-        << main.TestProgress().join('\n').toStdString();
+    const QStringList wrong = main.TestProgress().filter(QRegularExpression(QStringLiteral("^ WRONG MASS= \\d\\.\\d{8}     \\[1\\] Parameters\\(")));
+    ASSERT_EQ(wrong.size(), 1) << main.TestProgress().join('\n').toStdString();
+    // The mass the host measured on the model is the server's mass of that typo-size.
+    const QStringList values = wrong[0].section(QLatin1Char('('), 1).chopped(1).split(QLatin1Char(';'));
+    namespace ps = outside::partsserver;
+    const ps::PartClass& bolt = *ps::testing::ShippedCatalog().findClass(QStringLiteral("CLS_BOLT_GOST7798"));
+    const double mass = ps::Mass(bolt, ps::FindTypesize(bolt, {{1, values.value(0)}, {3, values.value(2)}}));
+    EXPECT_NEAR(wrong[0].section(QLatin1Char(' '), 3, 3).toDouble(), mass, 0.02 * mass) << wrong[0].toStdString();
 }
 
 TEST_F(UiTestRunTest, ValidatorErrorsAreLoggedByKind) {
