@@ -755,6 +755,11 @@ void MainWindow::showTabs() {
 }
 
 void MainWindow::showPage() {
+    // Leaving the fastener-set page, the tree comes back at the width of the set's parts panel that stood in
+    // its place.
+    if (const auto* parts = findChild<QWidget*>(QStringLiteral("pnTKRElements"));
+        parts && parts->isVisible() && treePanel_->isHidden() && form_.CurrentPage() != QLatin1String(MainForm::kPageKTE))
+        shownTreeWidth_ = parts->width();
     updatingTabs_ = true;
     pages_->tabBar()->setVisible(form_.PageTabsVisible());
     for (int page = 0; page < pages_->count(); ++page)

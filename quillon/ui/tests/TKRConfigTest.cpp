@@ -348,9 +348,13 @@ TEST_F(TKRConfigTest, ASessionEndedOnTheSetPageShowsTreeAndTabsInTheNext) {
     SettingsStore::User().WriteInteger(key, QStringLiteral("MFTREESPLITTER"), 0);
     std::tie(main, window) = shownBrowser();
     treeAndTabsShown(window, WindowPositions().treeWidth);
-    // Leaving the set page shows the panel again at the width it had.
-    create(*main, kSetBoltJoint).tbBackClick();
-    treeAndTabsShown(window, WindowPositions().treeWidth);
+    // Leaving the set page shows the panel again, at the width of the set's parts panel that stood in its place.
+    TKRConfigForm& frame = create(*main, kSetBoltJoint);
+    QCoreApplication::processEvents();
+    const int partsWidth = window->findChild<QWidget*>(QStringLiteral("pnTKRElements"))->width();
+    EXPECT_GT(partsWidth, 100);
+    frame.tbBackClick();
+    treeAndTabsShown(window, partsWidth);
 }
 
 TEST_F(TKRConfigTest, ASavedSetBecomesAServerClassUnderItsJointTypeAndOpensAgain) {
