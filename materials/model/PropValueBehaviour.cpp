@@ -10,6 +10,7 @@
 #include "materials/model/PropValueText.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace materials {
 
@@ -144,6 +145,21 @@ bool TPropValue::ReverseDeriveMember(const om::MemberInfo& member, const om::Val
     return true;
 }
 
+double RoundedDifference(double a, double b) {
+    const double difference = a - b;
+    const double magnitude = std::max(std::abs(a), std::abs(b));
+    if (difference == 0 || magnitude == 0 || !std::isfinite(difference)) return difference;
+    // Powers of ten up to 1e22 are exact doubles: the scale multiplies and divides without a rounding of its own.
+    const int digits = 14 - int(std::floor(std::log10(magnitude)));
+    if (digits <= 0) {
+        const double quantum = std::pow(10.0, -digits);
+        return std::round(difference / quantum) * quantum;
+    }
+    if (digits > 22) return difference;
+    const double scale = std::pow(10.0, digits);
+    return std::round(difference * scale) / scale;
+}
+
 void TPropValue::LoadFromRecord(const TPropValueRec& pvr) {
     setFormatType(pvr.FormatType);
     setTextValue(pvr.Text);
@@ -164,9 +180,10 @@ void TPropValue::LoadFromRecord(const TPropValueRec& pvr) {
     }
     case 3: {
         const double origin = recordToBasic(pvr, pvr.Origin);
+        const auto toBasic = [&pvr](double number) { return recordToBasic(pvr, number); };
         setBu_Origin(origin);
-        setBu_Min(origin + recordToBasic(pvr, pvr.DeltaLower));
-        setBu_Max(origin + recordToBasic(pvr, pvr.DeltaUpper));
+        setBu_Min(origin + ConvertDeviation(toBasic, pvr.Origin, pvr.DeltaLower));
+        setBu_Max(origin + ConvertDeviation(toBasic, pvr.Origin, pvr.DeltaUpper));
         break;
     }
     case 4:

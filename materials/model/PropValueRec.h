@@ -23,4 +23,15 @@ struct TPropValueRec {
     TPropDefEnumItem* EnumItem = nullptr;
 };
 
+// a - b to the precision the two carry: 15 significant digits of the larger, so that a difference of two converted
+// numbers shows no digits of their rounding (10 rather than 10.0000000000002).
+double RoundedDifference(double a, double b);
+
+// A tolerance's deviation is a difference of two values, not a value: converted as the bound it leads to, less the
+// converted base, so that it survives units with an offset (°C, °F) in every direction.
+template <class Convert>
+double ConvertDeviation(const Convert& convert, double base, double deviation) {
+    return RoundedDifference(convert(base + deviation), convert(base));
+}
+
 }  // namespace materials

@@ -67,6 +67,32 @@ TEST_F(ModelPropValueTest, RecordNumbersReachTheBasicUnitByScaleOrUnit) {
     EXPECT_DOUBLE_EQ(value->bu_Max(), 30);
 }
 
+// A record filled in degrees Celsius (as an automation client or an XML file gives it): the deviations are differences
+// and reach kelvin unchanged, the base with the offset.
+TEST_F(ModelPropValueTest, ToleranceDeviationsOfAUnitWithAnOffsetStayDifferences) {
+    Services().toBasicUnit = [](om::Object&, double v, double& r) { r = v + 273.15; return true; };
+    TPropValue* value = valueOf(make<TMaterial>(), 0, 0);
+    TPropValueRec record;
+    record.FormatType = 3;
+    record.Origin = 1500;
+    record.DeltaUpper = 10;
+    record.DeltaLower = -20;
+    record.Scale = 0;
+    record.MUnit = make<TMeasurementUnit>();
+    value->LoadFromRecord(record);
+    EXPECT_DOUBLE_EQ(value->bu_Origin(), 1773.15);
+    EXPECT_DOUBLE_EQ(value->bu_Max(), 1783.15);
+    EXPECT_DOUBLE_EQ(value->bu_Min(), 1753.15);
+}
+
+TEST(ModelRoundedDifference, ADifferenceKeepsOnlyTheDigitsItsNumbersCarry) {
+    EXPECT_EQ(RoundedDifference(1783.15 - 273.15, 1773.15 - 273.15), 10.0);
+    EXPECT_EQ(RoundedDifference(0.3, 0.1), 0.2);
+    EXPECT_EQ(RoundedDifference(5e20 + 1e6, 5e20), 1e6);
+    EXPECT_EQ(RoundedDifference(2, 2), 0.0);
+    EXPECT_EQ(RoundedDifference(1e-12, 0), 1e-12);
+}
+
 TEST_F(ModelPropValueTest, BooleanStoresOneOrZero) {
     TPropValue* value = valueOf(make<TMaterial>(), 3, 0);
     TPropValueRec record;

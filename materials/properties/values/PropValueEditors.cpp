@@ -210,9 +210,15 @@ void TNumericTexts::SwitchTo(int formatType) {
 
 void TNumericTexts::ConvertUnit(TMeasurementUnit* from, TMeasurementUnit* to) {
     if (!from || !to || from == to) return;
-    for (QString& text : Text) {
+    const auto convert = [from, to](double value) { return from->ToUnit(to, value); };
+    // The deviations lead away from the base as it stands before the change (from 0 while it is no number).
+    double base = 0;
+    TryParseFloat(Text[Base], base);
+    for (int e = 0; e < EditCount; ++e) {
         double value = 0;
-        if (TryParseFloat(text, value)) text = generalNumber(from->ToUnit(to, value));
+        if (!TryParseFloat(Text[size_t(e)], value)) continue;
+        const bool deviation = e == High || e == Low;
+        Text[size_t(e)] = generalNumber(deviation ? ConvertDeviation(convert, base, value) : convert(value));
     }
 }
 
@@ -410,8 +416,12 @@ void TfrmNumericPropValueEditor::LoadValue(TPropValue* value) {
     value->SaveToRecord(record);
     double numbers[5] = {record.Origin, record.MinValue, record.MaxValue, record.DeltaUpper, record.DeltaLower};
     validation_ = false;
-    if (displayUnit_)
-        for (double& n : numbers) n = displayUnit_->FromBasicUnit(n);
+    if (TMeasurementUnit* unit = displayUnit_) {
+        const auto convert = [unit](double n) { return unit->FromBasicUnit(n); };
+        numbers[3] = ConvertDeviation(convert, record.Origin, record.DeltaUpper);
+        numbers[4] = ConvertDeviation(convert, record.Origin, record.DeltaLower);
+        for (int i = 0; i < 3; ++i) numbers[i] = convert(numbers[i]);
+    }
     TNumericTexts texts = Texts();
     texts.FormatType = GetLocalPropValue()->formatType();
     switch (texts.FormatType) {
@@ -467,14 +477,10 @@ void TfrmNumericPropValueEditor::StoreValue(TPropValue* value) {
         break;
     }
     if (TMeasurementUnit* unit = SelectedUnit()) {
-        for (double* number : {&record.Origin, &record.MinValue, &record.MaxValue})
-            *number = unit->ToBasicUnit(*number);
-        // Deviations are differences: converted as the ends they lead to, less the converted base.
-        const double base = n(TNumericTexts::Base);
-        if (formatType == 3) {
-            record.DeltaLower = unit->ToBasicUnit(base + n(TNumericTexts::Low)) - record.Origin;
-            record.DeltaUpper = unit->ToBasicUnit(base + n(TNumericTexts::High)) - record.Origin;
-        }
+        const auto convert = [unit](double number) { return unit->ToBasicUnit(number); };
+        record.DeltaLower = ConvertDeviation(convert, record.Origin, record.DeltaLower);
+        record.DeltaUpper = ConvertDeviation(convert, record.Origin, record.DeltaUpper);
+        for (double* number : {&record.Origin, &record.MinValue, &record.MaxValue}) *number = convert(*number);
         record.Scale = 0;
     } else {
         record.Scale = 1;

@@ -5,6 +5,7 @@
 #include "materials/foundation/DecimalSeparator.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
+#include "materials/model/PropValueRec.h"
 #include "materials/properties/values/ColorPreview.h"
 #include "materials/properties/values/PropValueDialog.h"
 #include "materials/properties/values/PropertiesFrameView.h"
@@ -154,6 +155,112 @@ TEST_F(PropValueWindowsTest, ARangeInMetresIsStoredInMillimetresAndTheUnitChange
     EXPECT_FALSE(numeric.FormatButton(1)->isEnabled());
     value->deleteObject();
 }
+
+// Melting points kept in kelvin, the basic unit of the shipped catalogue's temperature, whose °C and °F have an offset.
+class TemperatureFixture : public PropValueWindowsTest {
+protected:
+    TemperatureFixture() {
+        temperature = ModelCast<TMeasurementEntity>(ShippedUnits().FindEntityByKey(QStringLiteral("TEMPERATURE")));
+        melting = Def(QStringLiteral("Температура плавления"), group, 0);
+        melting->set(u"MEntityReference", om::Value(QStringLiteral("TEMPERATURE")));
+    }
+    TMeasurementUnit* UnitOf(const char* id) { return ModelCast<TMeasurementUnit>(ShippedUnit(QString::fromLatin1(id))); }
+    TMeasurementEntity* temperature = nullptr;
+    om::Object* melting = nullptr;
+};
+
+struct StoredTemperatureCase {
+    const char* name;
+    const char* unit;  // the user's unit of the temperature
+    int formatType;
+    // What the dialog shows: base, upper and lower deviation of a tolerance; minimum and maximum of a range.
+    std::vector<const char*> shown;
+};
+
+class StoredTemperatureTest : public TemperatureFixture, public ::testing::WithParamInterface<StoredTemperatureCase> {};
+
+// 1500 °C +10 -20 (or 1480 to 1510 °C), opened in the dialog and confirmed unchanged, keeps its kelvins.
+TEST_P(StoredTemperatureTest, AValueConfirmedUnchangedInTheDialogKeepsItsBasicNumbers) {
+    const StoredTemperatureCase& c = GetParam();
+    ASSERT_NE(temperature, nullptr);
+    temperature->setUserUnitID(QString::fromLatin1(c.unit));
+    auto* value = system->create<TPropValue>();
+    value->setPropDef(ModelCast<TPropDef>(melting));
+    value->setPropHavingObject(ModelCast<TPropHavingObject>(steel));
+    TPropValueRec record;
+    record.FormatType = c.formatType;
+    record.Origin = c.formatType == 3 ? 1773.15 : 1753.15;
+    record.MinValue = 1753.15;
+    record.MaxValue = 1783.15;
+    record.DeltaUpper = 10;
+    record.DeltaLower = -20;
+    value->LoadFromRecord(record);
+    const double before[3] = {value->bu_Origin(), value->bu_Min(), value->bu_Max()};
+    ASSERT_DOUBLE_EQ(before[1], 1753.15);
+    ASSERT_DOUBLE_EQ(before[2], 1783.15);
+    std::vector<QString> shown;
+    QString unit;
+    Script({[&](QDialog& d) {
+        auto* numeric = d.findChild<TfrmNumericPropValueEditor*>();
+        EXPECT_NE(numeric, nullptr);
+        if (!numeric) return int(QDialog::Rejected);
+        const std::vector<E::Edit> edits = c.formatType == 3 ? std::vector<E::Edit>{E::Base, E::High, E::Low}
+                                                             : std::vector<E::Edit>{E::Min, E::Max};
+        for (E::Edit e : edits) shown.push_back(numeric->Edit(e)->text());
+        unit = numeric->UnitCombo()->currentText();
+        dynamic_cast<TfrmPropValueEditor&>(d).PressOk();
+        return d.result();
+    }});
+    ExecutePropValueEditor(*space, pvmEdit, value, steel, nullptr, {}, pvfAll, QString(), -1);
+    EXPECT_EQ(unit, UnitOf(c.unit)->designation());
+    EXPECT_EQ(shown, std::vector<QString>(c.shown.begin(), c.shown.end()));
+    EXPECT_EQ(value->formatType(), c.formatType);
+    const double after[3] = {value->bu_Origin(), value->bu_Min(), value->bu_Max()};
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(after[i], before[i], 1e-9 * before[i]) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StoredTemperatureTest, ::testing::Values(
+    StoredTemperatureCase{"ToleranceInKelvin", "K", 3, {"1773,15", "10", "-20"}},
+    StoredTemperatureCase{"ToleranceInCelsius", "DEGC", 3, {"1500", "10", "-20"}},
+    StoredTemperatureCase{"ToleranceInFahrenheit", "DEGF", 3, {"2732", "18", "-36"}},
+    StoredTemperatureCase{"RangeInKelvin", "K", 2, {"1753,15", "1783,15"}},
+    StoredTemperatureCase{"RangeInCelsius", "DEGC", 2, {"1480", "1510"}},
+    StoredTemperatureCase{"RangeInFahrenheit", "DEGF", 2, {"2696", "2750"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TemperatureSwitchCase {
+    const char* name;
+    const char* from;
+    const char* to;
+    std::array<const char*, 3> before;  // base, upper deviation, lower deviation
+    std::array<const char*, 3> after;
+};
+
+class TemperatureSwitchTest : public TemperatureFixture, public ::testing::WithParamInterface<TemperatureSwitchCase> {};
+
+// The base is a temperature and moves with the unit's offset; a deviation is a difference and keeps its size.
+TEST_P(TemperatureSwitchTest, TheToleranceDeviationsKeepTheirMagnitudes) {
+    const TemperatureSwitchCase& c = GetParam();
+    auto editor = CreatePropValueEditor(pvecNumeric, *system);
+    auto& numeric = dynamic_cast<TfrmNumericPropValueEditor&>(*editor);
+    numeric.SetPropDef(ModelCast<TPropDef>(melting));
+    numeric.DockInto(nullptr, true, {});
+    numeric.SetDisplayUnit(UnitOf(c.from));
+    numeric.SwitchFormat(3);
+    const E::Edit edits[3] = {E::Base, E::High, E::Low};
+    for (int i = 0; i < 3; ++i) numeric.Edit(edits[i])->setText(QString::fromUtf8(c.before[size_t(i)]));
+    numeric.ChooseUnit(numeric.UnitCombo()->findText(UnitOf(c.to)->designation()));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(numeric.Edit(edits[i])->text(), QString::fromUtf8(c.after[size_t(i)])) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TemperatureSwitchTest, ::testing::Values(
+    TemperatureSwitchCase{"ZeroDeviationsStayZero", "K", "DEGC", {"273,15", "0", "0"}, {"0", "0", "0"}},
+    TemperatureSwitchCase{"CelsiusToFahrenheit", "DEGC", "DEGF", {"1500", "10", "-20"}, {"2732", "18", "-36"}},
+    TemperatureSwitchCase{"FahrenheitToKelvin", "DEGF", "K", {"2732", "18", "-36"}, {"1773,15", "10", "-20"}},
+    TemperatureSwitchCase{"KelvinToCelsius", "K", "DEGC", {"1773,15", "0,5", "-0,25"}, {"1500", "0,5", "-0,25"}},
+    // A base that is no number: the deviations still change by the unit's step.
+    TemperatureSwitchCase{"BaseNotANumber", "DEGC", "DEGF", {"x", "10", "-5"}, {"x", "18", "-9"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PropValueWindowsTest, CoatingPropertiesGetNoTolerance) {
     om::Object* coatingGroup = PropGroup(QStringLiteral("Покрытия"), Domain(pdCoating));

@@ -16,18 +16,10 @@ PropValuesFixture::PropValuesFixture() {
     undo.SetSystemHandle(system.get());
     space->SetUndoManager(&undo);
     savedServices = Services();
+    ShippedUnits();
     InstallDesignationServices();
     InstallPropDefWindows();
     InstallPropValueWindows();
-    // Conversions by the units' factors, as the measurement manager converts them.
-    Services().fromBasicUnit = [](om::Object& unit, double value, double& result) {
-        result = value * unit.get(u"fromBasicFactor").toDouble();
-        return true;
-    };
-    Services().toBasicUnit = [](om::Object& unit, double value, double& result) {
-        result = value / unit.get(u"fromBasicFactor").toDouble();
-        return true;
-    };
     runner = std::make_unique<TModalRunnerScope>([this](QDialog& dialog) {
         ++modalCount;
         dialog.show();

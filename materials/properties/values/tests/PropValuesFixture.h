@@ -31,7 +31,8 @@ protected:
     om::Object* Def(const QString& name, om::Object* group, int type);
     om::Object* Item(om::Object* def, const QString& value, const QString& code = {});
     om::Object* Entity(const QString& caption, const QString& id, om::Object* parent = nullptr);
-    // A unit of a top entity; `factor` is how many of it make one basic unit.
+    // A unit of a top entity; `factor` is how many of it make one basic unit. Units convert as the program converts
+    // them (the shipped catalogue's, `ShippedUnit`, included).
     om::Object* Unit(om::Object* entity, const QString& id, const QString& designation, const QString& caption,
                      bool basic, double factor = 1.0);
     std::vector<om::Object*> All(const QString& cls);
