@@ -2,6 +2,7 @@
 
 #include "materials/foundation/DecimalSeparator.h"
 #include "materials/foundation/Localizer.h"
+#include "materials/model/ClassCaptions.h"
 #include "platform/objectmodel/ocl/Interpreter.h"
 
 namespace materials {
@@ -9,11 +10,13 @@ namespace materials {
 namespace {
 
 // Expressions of the model show numbers with the program's decimal separator and translate their texts
-// through the program's localizer, as the code of the model does.
+// through the program's localizer, as the code of the model does; a class caption's key reads as its caption first.
 void InstallExpressionEnvironment() {
     om::ocl::Environment& environment = om::ocl::DefaultEnvironment();
     environment.decimalSeparator = [] { return DecimalSeparator(); };
-    environment.translate = [](const QString& section, const QString& text) { return Tr(text, section); };
+    environment.translate = [](const QString& section, const QString& text) {
+        return Tr(ModelClassCaptionText(text), section);
+    };
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "materials/model/BusinessModel.h"
+#include "platform/objectmodel/ocl/RuntimeModel.h"
 
 #include <gtest/gtest.h>
 
@@ -222,6 +223,22 @@ TEST_F(ModelBusinessClassesTest, DeletingAnOwnerDeletesWhatItOwns) {
             EXPECT_FALSE(o->isDeleted()) << row.what << ": " << o->classInfo().name.toStdString();
         EXPECT_EQ(system->objectCount(), int(others.size())) << row.what;
     }
+}
+
+// Windows, wizards and messages name an object's class by its "displayName": no class shows its raw key.
+TEST_F(ModelBusinessClassesTest, EveryClassHasItsCaption) {
+    om::ocl::RuntimeEvaluator evaluator(*system);
+    QStringList raw;
+    for (const auto& c : BusinessTypeSystem()->classes()) {
+        if (c->abstract) continue;
+        om::Object* object = system->create(*c);
+        const QString caption = object->get(u"displayName").toString();
+        // An external application is named by the path of its property group, empty while it has none.
+        if (c->name == u"ExtApp") continue;
+        if (caption.isEmpty() || caption.endsWith(u".displayName")) raw << c->name + u'=' + caption;
+    }
+    EXPECT_TRUE(raw.isEmpty()) << raw.join(u", ").toStdString();
+    EXPECT_EQ(system->create(u"CodificationGroup")->get(u"displayName").toString(), u"Группа кодификации");
 }
 
 }  // namespace

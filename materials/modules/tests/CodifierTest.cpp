@@ -2,6 +2,7 @@
 // and the typo-size codes; and their pictures.
 
 #include "materials/forms/ManagedForm.h"
+#include "materials/forms/WizardForm.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/services/UndoManager.h"
@@ -10,12 +11,14 @@
 #include "materials/modules/Codification.h"
 #include "materials/modules/CodificationBinding.h"
 #include "materials/modules/CodificationDialogs.h"
+#include "materials/modules/CodificationGroupWizard.h"
 #include "materials/modules/Codifier.h"
 #include "materials/modules/ModuleTools.h"
 #include "materials/modules/TableCodes.h"
 #include "materials/modules/TypoSizeCodes.h"
 #include "materials/modules/tests/CodificationFixture.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -60,6 +63,26 @@ protected:
     TCodificationGroup* materials = nullptr;
     TCodificationGroup* rolled = nullptr;
 };
+
+// ---- group wizard ----
+
+// The wizard's status bar names the group's class in words.
+TEST_F(CodifierTest, TheGroupWizardNamesItsClassInItsStatusBar) {
+    QString status;
+    TModalRunnerScope runner([&status](QDialog& dialog) {
+        auto* form = dynamic_cast<TStdWizardForm*>(&dialog);
+        if (!form) return int(QDialog::Rejected);
+        form->ShowAndStart();
+        form->findChild<QLineEdit*>(QStringLiteral("edName"))->setText(QStringLiteral("Трубы"));
+        ProcessEvents();
+        status = form->Logic().StatusText();
+        form->grab().save(QStringLiteral(SUITE_MODULES_SHOT_DIR "/codification-group-wizard.png"));
+        form->Logic().Wizard()->Abort();
+        return dialog.result();
+    });
+    EXPECT_EQ(ExecuteCodificationGroupEditor(*space, 0, nullptr, materials), nullptr);
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Группа кодификации:"))) << status.toStdString();
+}
 
 // ---- code assignment ----
 

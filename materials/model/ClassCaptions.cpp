@@ -1,0 +1,83 @@
+#include "materials/model/ClassCaptions.h"
+
+#include <QHash>
+
+namespace materials {
+
+namespace {
+
+const QHash<QString, QString>& captions() {
+    static const QHash<QString, QString> table = [] {
+        // Every concrete class the model's expression does not name itself.
+        static const char* const rows[][2] = {
+            {"BusinessClassesRoot", "Объект каталога"},
+            {"AbsCategoryObject", "Связь объекта с категорией"},
+            {"AccessCategoryObject", "Доступ объекта по категории"},
+            {"HavingCategoryObject", "Категория объекта"},
+            {"AccessCategory", "Категория доступа"},
+            {"Article", "Статья"},
+            {"ClassificationDispatcher", "Диспетчер внешнего классификатора"},
+            {"ClassificationFilter", "Фильтр внешнего классификатора"},
+            {"ClassificationLibrary", "Библиотека внешнего классификатора"},
+            {"ClassificationRoutine", "Классификатор"},
+            {"CoatingEx", "Покрытие"},
+            {"CodificationObjectCode", "Код объекта по элементу шаблона"},
+            {"CodificationAttributeItem", "Значение атрибута"},
+            {"CodificationCode", "Код таблицы кодификации"},
+            {"CodificationAttribute", "Атрибут кодификации"},
+            {"CodificationGroup", "Группа кодификации"},
+            {"CodificationTable", "Таблица кодификации"},
+            {"CodificationTemplate", "Шаблон кодификации"},
+            {"CodificationTopic", "Тема кодификации"},
+            {"CodificationTemplateItem", "Элемент шаблона"},
+            {"SubObjectInTable", "Объект таблицы кодификации"},
+            {"CompositePart", "Компонент композиционного материала"},
+            {"CustomDummy", "Вспомогательный объект"},
+            {"Dummy", "Вспомогательный объект"},
+            {"Description", "Описание"},
+            {"FieldDef", "Поле шаблона обозначения"},
+            {"MeasurementEntity", "Измеряемая величина"},
+            {"MeasurementUnit", "Единица измерения"},
+            {"PropDefFilter", "Фильтр определений свойств"},
+            {"PropSubValue", "Набор значений"},
+            {"PropSubValueItem", "Элемент набора значений"},
+            {"SelElement", "Элемент избранного"},
+            {"SelFolder", "Папка избранного"},
+            {"SelReference", "Ссылка избранного"},
+            {"SelRoot", "Избранное"},
+            {"AdmCategory", "Категория"},
+            {"AdmCategoryGroup", "Группа категорий"},
+            {"ExternalEnum", "Значение перечисления внешнего классификатора"},
+            {"ExternalProp", "Свойство объекта внешнего классификатора"},
+            {"ExternalPropDef", "Определение свойства внешнего классификатора"},
+            {"ExternalPropDefCategory", "Категория свойств внешнего классификатора"},
+            {"DesignationPattern", "Шаблон обозначения"},
+            {"PropDefEnumItem", "Значение перечисления"},
+            {"Assembly", "Пара объектов"},
+            {"AssemblyMember", "Член пары объектов"},
+            {"Composite", "Композиционный материал"},
+            {"ConfigKey", "Настройка"},
+            {"ReportTemplate", "Шаблон отчета"},
+            {"PropDefDomain", "Область определений свойств"},
+            {"PropHavingProxy", "Представитель объекта внешнего классификатора"},
+            {"SortamentMaterial", "Сортамент материала"},
+            {"Substitution", "Замена материала"},
+            {"SortamentMaterialTypoSizeValue", "Типоразмер сортамента материала"},
+            {"SortamentPropDef", "Определяемый размер сортамента"},
+            {"SupplierMaterial", "Материал производителя/поставщика"},
+            {"SupplierSortamentEx", "Экземпляр сортамента производителя/поставщика"},
+            {"UserConfig", "Настройки пользователя"},
+        };
+        QHash<QString, QString> t;
+        for (const auto& row : rows)
+            t.insert(QString::fromLatin1(row[0]) + QStringLiteral(".displayName"), QString::fromUtf8(row[1]));
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
+QString ModelClassCaptionText(const QString& text) { return captions().value(text, text); }
+
+}  // namespace materials
