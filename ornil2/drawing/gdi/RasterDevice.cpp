@@ -482,8 +482,10 @@ void RasterDevice::wideLine(Canvas& c, int x0, int y0, int x1, int y1, int width
             // Distance of the pixel's centre from the segment.
             double t = len2 > 0 ? ((x - x0) * dx + (y - y0) * dy) / len2 : 0;
             t = std::clamp(t, 0.0, 1.0);
-            const double ex = x0 + t * dx - x, ey = y0 + t * dy - y;
-            if (ex * ex + ey * ey > r * r) continue;
+            const double ex = x - (x0 + t * dx), ey = y - (y0 + t * dy), d2 = ex * ex + ey * ey;
+            // A pen covers as many pixels across as it is wide: of the centres exactly half the width away, only
+            // those above (or left of) the line are its, so that an even width is not one pixel wider.
+            if (d2 > r * r || (d2 == r * r && !(ey < 0 || (ey == 0 && ex < 0)))) continue;
             if (!c.Inside(x, y)) continue;
             c.Put(x, y, s_.rop2 == R2_COPYPEN ? pen : ApplyRop2(s_.rop2, pen, c.Get(x, y)));
         }

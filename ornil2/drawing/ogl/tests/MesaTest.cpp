@@ -13,6 +13,7 @@
 #include "ornil2/drawing/ogl/GrDrawCache.h"
 #include "ornil2/drawing/ogl/OglApi.h"
 #include "outside/vantrel/GlDraw.h"
+#include "outside/vantrel/RasterDraw.h"
 #include "outside/vantrel/RecordingDraw.h"
 
 namespace ornil2::testing {
@@ -159,6 +160,45 @@ TEST_F(MesaTextTest, ARecordedCacheReplaysItsLinesAndFills) {
     ogl->EndDraw();
     EXPECT_EQ(bitmap->image.pixel(80, 10) & 0xFFFFFF, 0x000000u);
     EXPECT_EQ(bitmap->image.pixel(40, 37) & 0xFFFFFF, 0xFF0000u) << "the fill in red (0x0000FF is red)";
+}
+
+// The dark pixels across a horizontal line, down the column x, and across a vertical one, along the row y.
+std::pair<int, int> darkAcross(const QImage& image, int x, int y) {
+    int down = 0, along = 0;
+    for (int r = 0; r < image.height(); ++r) down += qGray(image.pixel(x, r)) < 128;
+    for (int c = 0; c < image.width(); ++c) along += qGray(image.pixel(c, y)) < 128;
+    return {down, along};
+}
+
+// A horizontal line (10, 40)-(100, 40) and a vertical one (130, 10)-(130, 70) with a pen of the width.
+void drawCross(GrDraw& tool, int width) {
+    tool.WantObjectPen(0x000000, static_cast<unsigned char>(width), PS_SOLID);
+    tool.GoUp(10, 40);
+    tool.GoDn(100, 40);
+    tool.GoUp(130, 10);
+    tool.GoDn(130, 70);
+}
+
+// A pen's width in pixels is what a tool draws with, on the raster back end as on OpenGL.
+TEST_F(MesaTextTest, PensCoverAsManyPixelsAcrossAsTheyAreWideOnBothBackEnds) {
+    ASSERT_TRUE(made);
+    std::unique_ptr<BitmapObject> picture(CreateColorBitmap(160, 80));
+    auto rasterDc = std::make_unique<GDC>(RasterDevice::CreateCompatible(nullptr), true);
+    rasterDc->SelectObject(picture.get());
+    outside::vantrel::RasterDraw raster;
+    raster.SetDrawDC(rasterDc.get(), false, 0xFFFFFF);
+    raster.InitTool();
+    for (int width = 1; width <= 6; ++width) {
+        drawCross(tool, width);
+        ogl->EndDraw();
+        EXPECT_EQ(darkAcross(bitmap->image, 50, 20), std::make_pair(width, width)) << "OpenGL, width " << width;
+        ogl->BeginDraw(false);
+        picture->image.fill(Qt::white);
+        drawCross(raster, width);
+        EXPECT_EQ(darkAcross(picture->image, 50, 20), std::make_pair(width, width)) << "raster, width " << width;
+    }
+    raster.EndDraw();
+    raster.SetDrawDC(nullptr, false, 0);
 }
 
 } // namespace
