@@ -431,7 +431,7 @@ const std::vector<TObjectAnalogsLogic::TNode>& TObjectAnalogsLogic::Tree() {
     };
     auto text = [](om::Object* o) {
         if (IsKindOf(o, u"AbsTreeNode") || IsKindOf(o, u"SortamentEx")) return TextOf(o, u"name");
-        if (IsKindOf(o, u"GOST_Proxy")) return TextOf(LinkOf(o, u"gost"), u"nameAndTitle");
+        if (IsKindOf(o, u"GOST_Proxy")) return DocumentTitleOf(o);
         return TextOf(o, u"displayValue");
     };
     auto sorted = [](std::vector<TNode>& nodes) {

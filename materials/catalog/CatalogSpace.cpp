@@ -198,6 +198,11 @@ om::Object* LinkOf(om::Object* object, QStringView member) {
 
 bool IsKindOf(const om::Object* object, QStringView className) { return object && object->isA(className); }
 
+QString DocumentTitleOf(om::Object* documentOrProxy) {
+    om::Object* document = IsKindOf(documentOrProxy, u"GOST_Proxy") ? LinkOf(documentOrProxy, u"gost") : documentOrProxy;
+    return TextOf(document, u"nameAndTitle");
+}
+
 bool IsTypeOf(const om::Object* object, QStringView className) {
     return object && object->classInfo().name.compare(className, Qt::CaseInsensitive) == 0;
 }

@@ -162,5 +162,8 @@ bool IsKindOf(const om::Object* object, QStringView className);
 bool IsTypeOf(const om::Object* object, QStringView className);
 // The class name of an object's group (MaterialGroup for a Material, GostGroup for a document proxy, ...).
 QString TreeGroupClassOf(const om::Object* object);
+// A document's designation and title; a document proxy (of a material, sortament or technical conditions) shows
+// its document's.
+QString DocumentTitleOf(om::Object* documentOrProxy);
 
 }  // namespace materials

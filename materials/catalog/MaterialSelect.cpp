@@ -192,7 +192,7 @@ TfrmMaterialSelect::TfrmMaterialSelect(TCatalogSpace& space, TMaterialSelectSett
     Body()->addWidget(pnDocument_);
     pnDocument_->setVisible(settings.ShowDocument);
     auto showDocument = [this] {
-        edDocument_->setText(TextOf(Logic().Settings().Document, u"nameAndTitle"));
+        edDocument_->setText(DocumentTitleOf(Logic().Settings().Document));
     };
     showDocument();
     l.OnDocumentChanged = showDocument;

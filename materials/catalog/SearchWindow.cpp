@@ -980,7 +980,7 @@ void TfrmSearch::FillResults() {
                                          Tr(QStringLiteral("Второй материал"), QStringLiteral("TfrmSearch"))});
     tvResults_->horizontalHeader()->setVisible(pairs);
     auto name = [](om::Object* o) {
-        if (IsKindOf(o, u"GOST_Proxy")) return TextOf(LinkOf(o, u"gost"), u"nameAndTitle");
+        if (IsKindOf(o, u"GOST_Proxy")) return DocumentTitleOf(o);
         if (IsKindOf(o, u"SortamentEx")) return TextOf(o, u"name");
         if (IsKindOf(o, u"ClassificationLeaf")) return TextOf(o, u"designation");
         return TextOf(o, u"displayValue");

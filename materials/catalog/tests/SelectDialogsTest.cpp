@@ -170,6 +170,12 @@ TEST_F(SelectDialogsTest, MaterialSelectTakesGroupsWithDirectMaterialsAndWaitsFo
         return dialog.result();
     });
     SelectMaterials(*space, settings);
+
+    // The document of technical conditions shows by its designation.
+    settings.ShowDocument = true;
+    settings.Document = tu;
+    TfrmMaterialSelect withDocument(*space, settings);
+    EXPECT_TRUE(withDocument.DocumentEdit()->text().startsWith(u"ТУ 14-1")) << withDocument.DocumentEdit()->text().toStdString();
 }
 
 TEST_F(SelectDialogsTest, UnsavedMaterialsAreHiddenUnlessAsked) {
