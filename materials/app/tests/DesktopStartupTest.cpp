@@ -2,8 +2,12 @@
 #include "materials/app/DesktopStartup.h"
 #include "materials/app/MainForm.h"
 #include "materials/catalog/MainWindow.h"
+#include "materials/catalog/SearchDefs.h"
+#include "materials/catalog/SearchWindow.h"
+#include "materials/forms/ManagedForm.h"
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/ConnectionString.h"
+#include "materials/foundation/DecimalSeparator.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/Tracer.h"
@@ -15,12 +19,18 @@
 #include "materials/model/space/ObjectSpace.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QLockFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
+
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -189,6 +199,82 @@ TEST_F(AppDesktopFixture, DamagedCatalogFailsTheStartNamingTheCatalogAndTheReaso
     EXPECT_TRUE(boxes.Last().Text.contains(QStringLiteral("malformed"))) << boxes.Last().Text.toStdString();
     EXPECT_EQ(services.MainWindow(), nullptr);
     EXPECT_FALSE(services.ObjectSpace()->IsActive()) << "nothing of the model stays";
+}
+
+// The demo catalog of a started program, searched through the search window: a strength condition compares in the
+// unit the user chose in the condition editor, also after the condition went through a file.
+TEST_F(AppDesktopFixture, StrengthConditionsFindTheDemoMaterialsInTheUnitTheUserChose) {
+    const TDecimalSeparatorScope separator(u',');
+    TStartOptions options;
+    options.Demo = true;
+    TDesktopStartupServices services(options);
+    services.SetAutomation(false);
+    services.CreateDataModules();
+    ASSERT_TRUE(services.Connect()) << GetCoreObject().ErrorText().toStdString();
+    services.CreateMainWindow(false);
+    TCatalogSpace& space = services.MainWindow()->Space();
+    const QString name = QStringLiteral("Временное сопротивление σв");
+    const std::vector<om::Object*> definitions =
+        space.EvaluateList(QStringLiteral("PropDef.allInstances->select(name='%1')").arg(name), nullptr);
+    ASSERT_EQ(definitions.size(), 1u);
+    std::set<om::Object*> stronger;
+    for (om::Object* value : space.EvaluateList(QStringLiteral("PropValue.allInstances"), nullptr))
+        if (value->get(u"propDef").toObject() == definitions[0] && value->get(u"bu_Min").toDouble() > 500e6)
+            stronger.insert(value->get(u"propHavingObject").toObject());
+    ASSERT_EQ(stronger.size(), 7u) << "the demo catalog's steels stronger than 500 MPa";
+
+    TfrmSearch window(space);
+    window.Logic().SetObjectType(sotMaterials);
+    const auto found = [](TfrmSearch& searched) {
+        searched.RunSearch();
+        std::set<om::Object*> materials;
+        for (om::Object* o : searched.Logic().Results())
+            if (o->isA(u"Material")) materials.insert(o);
+        return materials;
+    };
+    // "Больше" in the editor, the number and its unit typed and chosen as a user does.
+    const auto edit = [&](const char* number, const char* unit) {
+        return [=](QDialog& dialog) {
+            auto& editor = dynamic_cast<TfrmSearchConditionEditor&>(dialog);
+            if (editor.SearchTypeBox()->currentData().toInt() != stPropValue) {
+                editor.SearchTypeBox()->setCurrentIndex(SearchTypeIndex(sotMaterials, stPropValue));
+                EXPECT_TRUE(editor.TakePropDef(definitions[0]));
+            }
+            EXPECT_TRUE(editor.UnitBox()->isEnabled());
+            editor.NumericOperationBox()->setCurrentIndex(2);
+            editor.NumberEdit()->setText(QString::fromUtf8(number));
+            editor.UnitBox()->setCurrentIndex(editor.UnitBox()->findText(QString::fromUtf8(unit)));
+            editor.OkButton()->click();
+            return dialog.result();
+        };
+    };
+    {
+        TModalRunnerScope runner(edit("500", "МПа"));
+        window.AddCondition();
+    }
+    ASSERT_EQ(window.Logic().Context().Count(), 1);
+    TSearchCondition& condition = *window.Logic().Context().Condition(0);
+    EXPECT_EQ(condition.Presentation(), name + QStringLiteral(" > 500 МПа"));
+    EXPECT_EQ(found(window), stronger);
+    {
+        TModalRunnerScope runner(edit("0,5", "ГПа"));
+        window.Conditions()->selectRow(0);
+        window.ChangeCondition(false);
+    }
+    EXPECT_EQ(condition.Presentation(), name + QStringLiteral(" > 0,5 ГПа"));
+    EXPECT_EQ(found(window), stronger);
+
+    // The condition file keeps the unit: a new window reads it back, shows it and finds the same.
+    const QString file = QDir(root.path()).filePath(QStringLiteral("strength.xml"));
+    window.Logic().SaveConditions(file);
+    TfrmSearch second(space);
+    ASSERT_TRUE(second.Logic().LoadConditions(file));
+    ASSERT_EQ(second.Logic().Context().Count(), 1);
+    EXPECT_EQ(second.Logic().Context().Condition(0)->Presentation(), name + QStringLiteral(" > 0,5 ГПа"));
+    TfrmSearchConditionEditor reopened(space, *second.Logic().Context().Condition(0), 1);
+    EXPECT_EQ(reopened.UnitBox()->currentText(), QStringLiteral("ГПа"));
+    EXPECT_EQ(reopened.NumberEdit()->text(), QStringLiteral("0,5"));
+    EXPECT_EQ(found(second), stronger);
 }
 
 // Only an empty database or the user's own missing catalog gets the catalog's tables; a mistyped name, a file that
