@@ -185,14 +185,27 @@ bool TfrmApplyUpdates::OnProgress(TProgressCode code, int value, const QString& 
 
 void ExecuteApplyUpdates(om::System& system, TUndoManager* undo) {
     if (TApplyUpdatesRun::Running()) return;
-    {
+    const auto done = [] {
+        GetApplyAbilityList().Clear();
+        // A save that skipped the mask keys on the user's word watches them again.
+        RenameSortamentExList().Clear();
+        RenameSortamentExList().WatchMaskKeys = true;
+    };
+    if (GetFormManager().Automation()) {
+        // A client's save: nobody watches the progress, and the window's event loop would let the next client's
+        // request run inside this one. A question the follow-up must ask still opens its box.
+        TProgressIndicator unseen;
+        try {
+            TApplyUpdatesRun(system, undo).Run(unseen);
+        } catch (...) {
+            done();
+            throw;
+        }
+    } else {
         TfrmApplyUpdates window(system, undo, GetFormManager().Client());
         window.exec();
     }
-    GetApplyAbilityList().Clear();
-    // A save that skipped the mask keys on the user's word watches them again.
-    RenameSortamentExList().Clear();
-    RenameSortamentExList().WatchMaskKeys = true;
+    done();
 }
 
 void ExecuteApplyUpdates(TObjectSpace& space) {

@@ -10,6 +10,7 @@
 #include "materials/admin/CompositeTools.h"
 #include "materials/automation/AutomationBinding.h"
 #include "materials/automation/AutomationService.h"
+#include "materials/automation/MaterialsServer.h"
 #include "materials/app/ModelServicesBinding.h"
 #include "materials/catalog/FastFind.h"
 #include "materials/catalog/MainWindow.h"
@@ -42,6 +43,8 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusError>
+#include <QEventLoop>
+#include <QTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -313,6 +316,20 @@ int TDesktopStartupServices::RunMessageLoop() {
     if (GetCoreObject().Automation())
         GetCoreObject().WatchClients(qEnvironmentVariableIsSet("DBUS_STARTER_BUS_TYPE") ? TCoreObject::kFirstClientWait : 0);
     return QCoreApplication::exec();
+}
+
+void TDesktopStartupServices::AnswerFailedStart() {
+    // Without the bus (that failure is in the trace log) nobody can be answered.
+    if (!automationService_) return;
+    QString reason = GetCoreObject().ErrorText();
+    if (reason.isEmpty()) reason = GetServerStatusText(GetCoreObject().ErrorCode());
+    QEventLoop loop;
+    automationService_->RefuseClients(reason, [&loop] { loop.quit(); });
+    QTimer::singleShot(TCoreObject::kFirstClientWait, &loop, &QEventLoop::quit);
+    loop.exec();
+    // The refusal leaves before the program ends: the bus answers this call only after what was sent before it.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected() && bus.interface()) bus.interface()->serviceOwner(QString::fromLatin1(kAutomationServiceName));
 }
 
 TfrmClient* TDesktopStartupServices::MainWindow() const { return mainWindow_; }

@@ -41,6 +41,7 @@ public:
     void CreateMainWindow(bool show) override;
     void InitializeApplication() override;
     int RunMessageLoop() override;
+    void AnswerFailedStart() override;
     void ReleaseSingleInstance() override;
 
     TObjectSpace* ObjectSpace() const { return objectSpace_.get(); }

@@ -39,6 +39,7 @@ int TApplicationStartup::Run(const TStartOptions& options) {
     // A start that failed (and said so, where it may show a box) ends with a failure code.
     int exitCode = 1;
     if (!failed_) exitCode = services_.RunMessageLoop();
+    else if (automation && !refused_) services_.AnswerFailedStart();
     services_.ReleaseSingleInstance();
     return exitCode;
 }

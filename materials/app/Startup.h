@@ -35,6 +35,9 @@ public:
     // Makes the program reachable by automation clients; raises EMaterialsError when it cannot.
     virtual void InitializeApplication() = 0;
     virtual int RunMessageLoop() = 0;
+    // A failed start under automation: the client the bus started the program for gets the start's error as the
+    // answer to its call (nobody sees a box), and then the program ends.
+    virtual void AnswerFailedStart() = 0;
     virtual void ReleaseSingleInstance() = 0;
 };
 

@@ -1,6 +1,8 @@
 #include "materials/automation/AutomationService.h"
 
 #include "materials/automation/MaterialsServer.h"
+#include "materials/automation/RequestEvaluator.h"
+#include "materials/model/space/CoreObject.h"
 #include "platform/bus/FlatObjects.h"
 #include "platform/bus/ObjectService.h"
 #include "outside/bosimple/Copy.h"
@@ -13,6 +15,8 @@
 
 #include <algorithm>
 #include <exception>
+
+#include <malloc.h>
 
 namespace materials {
 
@@ -75,6 +79,9 @@ TAutomationService::TAutomationService(QDBusConnection connection)
                                                     QString::fromLatin1(kAutomationFailedError))),
       windowWatch_(std::make_unique<TWindowWatch>(*this)) {
     bus::RegisterFlatTypes();
+    trim_.setSingleShot(true);
+    trim_.setInterval(1000);
+    QObject::connect(&trim_, &QTimer::timeout, [] { malloc_trim(0); });
     service_->OnOwnerGone = [this](const QString& path) { DropProvider(path); };
     service_->AddObject(QString::fromLatin1(kAutomationRootPath), QString(),
                         {{QString::fromLatin1(kAutomationServerInterface),
@@ -91,6 +98,8 @@ TAutomationService::~TAutomationService() {
 }
 
 bool TAutomationService::Register() { return service_->Register(); }
+
+int TAutomationService::WaitingCalls() const { return service_->WaitingCalls(); }
 
 void TAutomationService::SetGraceTime(int milliseconds) { service_->SetGraceTime(milliseconds); }
 
@@ -110,24 +119,46 @@ void TAutomationService::DropProvider(const QString& path, const TRunningCall* a
         CancelCalls(path, asking);
         return;
     }
-    providers_.erase(it);
+    Erase(it);
 }
 
-QVariantList TAutomationService::RunCall(const QString& path, const THandler& handler, const bus::Call& call) {
-    TRunningCall running{path, {}, false};
+bool TAutomationService::RequestRunning() const {
+    return std::any_of(calls_.begin(), calls_.end(), [](const TRunningCall* call) { return call->kind == TCallKind::Request; });
+}
+
+bool TAutomationService::WaitsForUser() const {
+    // The main window selecting for a client outside automation, or a window shown for a running call.
+    if (GetCoreObject().Busy()) return true;
+    for (const TRunningCall* call : calls_)
+        for (const QPointer<QWidget>& window : call->windows)
+            if (window && window->isVisible()) return true;
+    return false;
+}
+
+QVariantList TAutomationService::RunCall(const QString& path, const TMethodRun& run, const bus::Call& call) {
+    // One request at a time: another one that comes in a nested event loop of a running request waits for its
+    // end, or is answered busy while a window of it waits for its user. The own request and response of a
+    // provider wait while a call of that provider runs.
+    if (run.kind == TCallKind::Request && RequestRunning()) {
+        if (run.busy && WaitsForUser()) return run.busy(call);
+        throw bus::DeferCall();
+    }
+    if (run.kind == TCallKind::OwnState && providers_.at(path).running > 0) throw bus::DeferCall();
+    TRunningCall running{path, run.kind, {}, false};
     // The entry stays while the call runs: a drop meanwhile only marks it.
     ++providers_.at(path).running;
     calls_.push_back(&running);
     QVariantList answer;
     std::exception_ptr failure;
     try {
-        answer = handler(call);
+        answer = run.handler(call);
     } catch (...) {
         failure = std::current_exception();
     }
     calls_.erase(std::find(calls_.begin(), calls_.end(), &running));
     const auto it = providers_.find(path);
-    if (--it->second.running == 0 && it->second.dropped) providers_.erase(it);
+    if (--it->second.running == 0 && it->second.dropped) Erase(it);
+    if (calls_.empty()) service_->ServeWaiting();
     if (running.cancelled)
         throw bus::CallError(QString::fromLatin1(kAutomationCancelledError),
                              QStringLiteral("The request was cancelled: its provider was released"));
@@ -153,25 +184,57 @@ void TAutomationService::WindowShown(QWidget* window) {
     if (call.cancelled) cancelWindow(window);
 }
 
+void TAutomationService::Erase(std::map<QString, TProviderEntry>::iterator entry) {
+    if (--made_[entry->second.creator] == 0) made_.remove(entry->second.creator);
+    providers_.erase(entry);
+    // Many providers gone at once (a client with thousands left) leave their memory to the process: it goes back
+    // to the system once the drops are over.
+    trim_.start();
+}
+
+void TAutomationService::RefuseClients(const QString& reason, std::function<void()> refused) {
+    refusal_ = reason;
+    refused_ = std::move(refused);
+}
+
 QString TAutomationService::CreateProvider(const QString& caller) {
+    if (!refusal_.isEmpty()) {
+        if (refused_) QMetaObject::invokeMethod(service_.get(), refused_, Qt::QueuedConnection);
+        throw bus::CallError(QString::fromLatin1(kAutomationFailedError), refusal_);
+    }
+    if (made_.value(caller) >= kMaxProvidersPerClient)
+        throw bus::CallError(QString::fromLatin1(bus::kLimitsExceededError),
+                             QStringLiteral("A client holds at most %1 providers at once").arg(kMaxProvidersPerClient));
     auto server = std::make_unique<TMaterialsServer>();
     const QString path = QStringLiteral("%1/Provider/%2").arg(QLatin1String(kAutomationRootPath)).arg(server->ClientID());
     TMaterialsServer* p = server.get();
-    providers_[path] = TProviderEntry{std::move(server)};
-    // Every operation runs as a call of the provider, so that the provider outlives it.
-    const auto method = [this, path](const char* name, const char* in, const char* out, QStringList inNames,
-                                     QStringList outNames, THandler handler) {
+    providers_[path] = TProviderEntry{std::move(server), caller};
+    ++made_[caller];
+    // Every operation runs as a call of the provider, so that the provider outlives it; `busy` answers a request
+    // that comes while another client's window is open.
+    const auto method = [this, path](TCallKind kind, const char* name, const char* in, const char* out,
+                                     QStringList inNames, QStringList outNames, THandler handler, THandler busy = {}) {
         return bus::MethodSpec{QString::fromLatin1(name), QString::fromLatin1(in), QString::fromLatin1(out),
                                std::move(inNames), std::move(outNames),
-                               [this, path, handler = std::move(handler)](const bus::Call& call) {
-                                   return RunCall(path, handler, call);
-                               }};
+                               [this, path, run = TMethodRun{kind, std::move(handler), std::move(busy)}](
+                                   const bus::Call& call) { return RunCall(path, run, call); }};
     };
     const auto objectReply = [](const bo::ObjectPtr& object) {
         return QVariantList{object != nullptr, objectsValue(object ? bus::FlattenObject(*object) : bus::FlatObjects())};
     };
+    // The busy answers: error 1007 in the reply, or on the provider's own response for the operations that answer
+    // there.
+    const auto busyOnResponse = [p](QVariantList reply) {
+        return [p, reply](const bus::Call&) {
+            p->OwnResponse()->Clear();
+            p->OwnResponse()->SetError(kBusyErrorCode, BusyErrorText());
+            return reply;
+        };
+    };
+    const QVariantList noObject{false, objectsValue({})};
+    constexpr TCallKind request = TCallKind::Request, ownState = TCallKind::OwnState, atOnce = TCallKind::AtOnce;
     QList<bus::MethodSpec> methods = {
-        method("ExecuteQuery", "sa(isv)", "isa(isssa(isv))a(isv)a(isv)", {"name", "attributes"},
+        method(request, "ExecuteQuery", "sa(isv)", "isa(isssa(isv))a(isv)a(isv)", {"name", "attributes"},
                {"code", "message", "objects", "attributes", "request"},
                [p](const bus::Call& call) {
                    const QVariantList args = call.arguments();
@@ -184,12 +247,16 @@ QString TAutomationService::CreateProvider(const QString& caller) {
                    return QVariantList{code, message, objectsValue(bus::FlattenObjects(*query->Response()->Objects())),
                                        attributesValue(bus::FlattenAttributes(*query->Response()->Attributes())),
                                        attributesValue(bus::FlattenAttributes(*query->Request()->Attributes()))};
+               },
+               [](const bus::Call& call) {
+                   return QVariantList{kBusyErrorCode, BusyErrorText(), objectsValue({}), attributesValue({}),
+                                       attributesValue(argumentAs<bus::FlatAttributes>(call.arguments().at(1)))};
                }),
-        method("Request", "", "sa(isv)", {}, {"name", "attributes"},
+        method(ownState, "Request", "", "sa(isv)", {}, {"name", "attributes"},
                [p](const bus::Call&) {
                    return QVariantList{p->Request()->Name(), attributesValue(bus::FlattenAttributes(*p->Request()->Attributes()))};
                }),
-        method("SetRequest", "sa(isv)", "", {"name", "attributes"}, {},
+        method(ownState, "SetRequest", "sa(isv)", "", {"name", "attributes"}, {},
                [p](const bus::Call& call) {
                    const QVariantList args = call.arguments();
                    bo::Request fresh;
@@ -198,68 +265,73 @@ QString TAutomationService::CreateProvider(const QString& caller) {
                    bo::CopyAttributes(*fresh.Attributes(), *p->Request()->Attributes());
                    return QVariantList{};
                }),
-        method("Execute", "", "", {}, {}, [p](const bus::Call&) { p->Execute(); return QVariantList{}; }),
-        method("Response", "", "a(isssa(isv))a(isv)", {}, {"objects", "attributes"},
+        method(request, "Execute", "", "", {}, {}, [p](const bus::Call&) { p->Execute(); return QVariantList{}; },
+               busyOnResponse({})),
+        method(ownState, "Response", "", "a(isssa(isv))a(isv)", {}, {"objects", "attributes"},
                [p](const bus::Call&) {
                    return QVariantList{objectsValue(bus::FlattenObjects(*p->Response()->Objects())),
                                        attributesValue(bus::FlattenAttributes(*p->Response()->Attributes()))};
                }),
-        method("NoOperation", "", "", {}, {}, [p](const bus::Call&) { p->NoOperation(); return QVariantList{}; }),
-        method("GetSourceID", "", "s", {}, {"id"}, [p](const bus::Call&) { return QVariantList{p->GetSourceID()}; }),
-        method("GetObject", "ssi", "ba(isssa(isv))", {"classID", "location", "options"}, {"found", "object"},
+        method(atOnce, "NoOperation", "", "", {}, {}, [p](const bus::Call&) { p->NoOperation(); return QVariantList{}; }),
+        method(atOnce, "GetSourceID", "", "s", {}, {"id"}, [p](const bus::Call&) { return QVariantList{p->GetSourceID()}; }),
+        method(request, "GetObject", "ssi", "ba(isssa(isv))", {"classID", "location", "options"}, {"found", "object"},
                [p, objectReply](const bus::Call& call) {
                    const QVariantList args = call.arguments();
                    return objectReply(p->GetObject(args.at(0).toString(), args.at(1).toString(), args.at(2).toInt()));
-               }),
-        method("GetObjectInto", "ssi", "ba(isssa(isv))", {"classID", "location", "options"}, {"found", "object"},
+               },
+               busyOnResponse(noObject)),
+        method(request, "GetObjectInto", "ssi", "ba(isssa(isv))", {"classID", "location", "options"}, {"found", "object"},
                [p, objectReply](const bus::Call& call) {
                    const QVariantList args = call.arguments();
                    return objectReply(p->GetObjectInto(args.at(0).toString(), args.at(1).toString(), args.at(2).toInt()));
-               }),
-        method("GetObjects", "ii", kObjects, {"first", "second"}, {"objects"},
+               },
+               [noObject](const bus::Call&) { return noObject; }),
+        method(atOnce, "GetObjects", "ii", kObjects, {"first", "second"}, {"objects"},
                [p](const bus::Call& call) {
                    const QVariantList args = call.arguments();
                    return QVariantList{objectsValue(flatCollection(p->GetObjects(args.at(0).toInt(), args.at(1).toInt())))};
                }),
-        method("GetObjectsInto", "ii", kObjects, {"first", "second"}, {"objects"},
+        method(atOnce, "GetObjectsInto", "ii", kObjects, {"first", "second"}, {"objects"},
                [p](const bus::Call& call) {
                    const QVariantList args = call.arguments();
                    return QVariantList{
                        objectsValue(flatCollection(p->GetObjectsInto(args.at(0).toInt(), args.at(1).toInt())))};
                }),
-        method("Select", "bsx", "bs", {"show", "location", "owner"}, {"selected", "location"},
+        method(request, "Select", "bsx", "bs", {"show", "location", "owner"}, {"selected", "location"},
                [p](const bus::Call& call) {
                    const QVariantList args = call.arguments();
                    QString location = args.at(1).toString();
                    const bool selected = p->Select(args.at(0).toBool(), location, args.at(2).toLongLong());
                    return QVariantList{selected, location};
-               }),
-        method("SelectWithText", "bxs", "bs", {"show", "owner", "startLocation"}, {"selected", "location"},
+               },
+               busyOnResponse({false, QString::fromUtf16(kSelectBusyMarker)})),
+        method(request, "SelectWithText", "bxs", "bs", {"show", "owner", "startLocation"}, {"selected", "location"},
                [p](const bus::Call& call) {
                    const QVariantList args = call.arguments();
                    QString location;
                    const bool selected = p->SelectWithText(args.at(0).toBool(), args.at(1).toLongLong(),
                                                            args.at(2).toString(), location);
                    return QVariantList{selected, location};
-               }),
-        method("GetObjectInfo", "s", "ss", {"location"}, {"classID", "objectID"},
+               },
+               busyOnResponse({false, QString()})),
+        method(atOnce, "GetObjectInfo", "s", "ss", {"location"}, {"classID", "objectID"},
                [p](const bus::Call& call) {
                    QString classId, objectId;
                    p->GetObjectInfo(call.arguments().at(0).toString(), classId, objectId);
                    return QVariantList{classId, objectId};
                }),
-        method("ParseLocation", "s", "ss", {"location"}, {"classID", "objectID"},
+        method(atOnce, "ParseLocation", "s", "ss", {"location"}, {"classID", "objectID"},
                [p](const bus::Call& call) {
                    QString classId, objectId;
                    p->ParseLocation(call.arguments().at(0).toString(), classId, objectId);
                    return QVariantList{classId, objectId};
                }),
-        method("Connect", "s", "", {"applicationName"}, {},
+        method(atOnce, "Connect", "s", "", {"applicationName"}, {},
                [p](const bus::Call& call) { p->Connect(call.arguments().at(0).toString()); return QVariantList{}; }),
-        method("Disconnect", "", "", {}, {}, [p](const bus::Call&) { p->Disconnect(); return QVariantList{}; }),
-        method("ClientID", "", "i", {}, {"id"}, [p](const bus::Call&) { return QVariantList{p->ClientID()}; }),
-        method("Status", "", "i", {}, {"status"}, [p](const bus::Call&) { return QVariantList{p->Status()}; }),
-        method("Release", "", "", {}, {},
+        method(atOnce, "Disconnect", "", "", {}, {}, [p](const bus::Call&) { p->Disconnect(); return QVariantList{}; }),
+        method(atOnce, "ClientID", "", "i", {}, {"id"}, [p](const bus::Call&) { return QVariantList{p->ClientID()}; }),
+        method(atOnce, "Status", "", "i", {}, {"status"}, [p](const bus::Call&) { return QVariantList{p->Status()}; }),
+        method(atOnce, "Release", "", "", {}, {},
                [this, path](const bus::Call&) {
                    DropProvider(path, calls_.back());
                    return QVariantList{};

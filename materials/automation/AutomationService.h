@@ -21,10 +21,18 @@
 // A provider that goes (Release, its callers gone) while one of its calls runs (a window open for its client) is
 // unreachable at once, but lives until that call has returned: the windows shown for the call are closed as by
 // the user's cancel, and the call answers com.zorvan.Materials.Error.Cancelled.
+//
+// Requests run one at a time: a request that comes while another runs (in the nested event loop of a window, or
+// of a step that lets events through) does not start inside it. While a window of the running request waits for
+// its user the request is answered busy, error 1007 (the Select operations: False; GetObject: not found; the
+// error on the provider's own response where the operation answers there); otherwise it waits and runs when the
+// running request has ended.
 
 #include <QDBusConnection>
+#include <QHash>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QVariantList>
 #include <QWidget>
 
@@ -47,6 +55,9 @@ inline constexpr char kAutomationServerInterface[] = "com.zorvan.Materials.Serve
 inline constexpr char kAutomationProviderInterface[] = "com.zorvan.Materials.Provider";
 inline constexpr char kAutomationFailedError[] = "com.zorvan.Materials.Error.Failed";
 inline constexpr char kAutomationCancelledError[] = "com.zorvan.Materials.Error.Cancelled";
+// The live providers one client (a unique bus name) may have made; CreateProvider beyond it is refused with
+// org.freedesktop.DBus.Error.LimitsExceeded.
+inline constexpr int kMaxProvidersPerClient = 10000;
 
 class TAutomationService {
 public:
@@ -58,35 +69,57 @@ public:
     // Serves the root object (before the name is taken, so that a started program answers at once).
     bool Register();
     int ProviderCount() const { return int(providers_.size()); }
+    // Requests waiting for the running one to end.
+    int WaitingCalls() const;
     // How long a provider whose callers left waits for another caller (milliseconds).
     void SetGraceTime(int milliseconds);
     TMaterialsServer* Provider(const QString& path) const;
+    // A program that could not start: every CreateProvider is refused with com.zorvan.Materials.Error.Failed and
+    // the reason; `refused` is told after each refusal has been sent.
+    void RefuseClients(const QString& reason, std::function<void()> refused);
 
 private:
     struct TProviderEntry {
         std::unique_ptr<TMaterialsServer> server;
+        QString creator;       // the client that made it
         int running = 0;       // its calls on the stack
         bool dropped = false;  // gone for its clients; freed when the last running call returns
+    };
+    // Requests use the catalog and may open windows; the own request and response are the provider's state;
+    // the other operations touch neither.
+    enum class TCallKind { Request, OwnState, AtOnce };
+    using THandler = std::function<QVariantList(const bus::Call&)>;
+    struct TMethodRun {
+        TCallKind kind;
+        THandler handler;
+        THandler busy;  // the answer while another client's window waits for its user
     };
     // A call of a provider while it runs, with the windows shown while it was the innermost one.
     struct TRunningCall {
         QString path;
+        TCallKind kind;
         std::vector<QPointer<QWidget>> windows;
         bool cancelled = false;
     };
     class TWindowWatch;
-    using THandler = std::function<QVariantList(const bus::Call&)>;
 
     QString CreateProvider(const QString& caller);
     // `asking`: the provider's own call that lets it go (Release), which is not cancelled.
     void DropProvider(const QString& path, const TRunningCall* asking = nullptr);
-    QVariantList RunCall(const QString& path, const THandler& handler, const bus::Call& call);
+    void Erase(std::map<QString, TProviderEntry>::iterator entry);
+    QVariantList RunCall(const QString& path, const TMethodRun& run, const bus::Call& call);
+    bool RequestRunning() const;
+    bool WaitsForUser() const;
     void CancelCalls(const QString& path, const TRunningCall* asking);
     void WindowShown(QWidget* window);
 
     std::unique_ptr<bus::ObjectService> service_;
     std::map<QString, TProviderEntry> providers_;
     std::vector<TRunningCall*> calls_;  // the innermost last
+    QHash<QString, int> made_;           // live providers by the client that made them
+    QString refusal_;                    // why no client is served (a start that failed)
+    std::function<void()> refused_;
+    QTimer trim_;
     std::unique_ptr<TWindowWatch> windowWatch_;
 };
 

@@ -35,6 +35,8 @@ std::map<QString, std::unique_ptr<TComRequestTopic>>& topics() {
 
 }  // namespace
 
+QString BusyErrorText() { return QStringLiteral("Выбор невозможен.\nСправочник запущен для выбора другим приложением."); }
+
 TComRequestEvaluator::TComRequestEvaluator(TMaterialsServer* server, TObjectSpace* space)
     : server_(server),
       params_(space, this),
@@ -64,7 +66,7 @@ bool TComRequestEvaluator::Select(bool show, QString& location, qint64 owner) {
         result = false;
     }
     if (location == QString::fromUtf16(kSelectBusyMarker) && server_)
-        server_->OwnResponse()->SetError(1007, QStringLiteral("Выбор невозможен.\nСправочник запущен для выбора другим приложением."));
+        server_->OwnResponse()->SetError(kBusyErrorCode, BusyErrorText());
     if (show) PopAPIElements();
     return result;
 }

@@ -20,6 +20,9 @@ class TUndoManager;
 
 // What Select answers in the location when the main window is selecting for another client.
 inline constexpr char16_t kSelectBusyMarker[] = u"{AE3141A8-FE1F-5020-82A2-A536D9D3431F}";
+// The error of a selection, or a request, refused while the catalog has a window open for another client.
+inline constexpr int kBusyErrorCode = 1007;
+QString BusyErrorText();
 
 class TComRequestEvaluator {
 public:

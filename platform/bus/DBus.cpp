@@ -17,8 +17,6 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <dbus/dbus.h>
-
 namespace bus {
 
 namespace {
@@ -33,15 +31,6 @@ const BusMethod kBusMethods[] = {
     {QLatin1String("Invoke"), QLatin1String("ttiyav")},  {QLatin1String("Release"), QLatin1String("tt")},
     {QLatin1String("DispidOfName"), QLatin1String("tts")}, {QLatin1String("Supports"), QLatin1String("tts")},
 };
-
-const char kLimitsExceeded[] = "org.freedesktop.DBus.Error.LimitsExceeded";
-
-// libdbus stops reading a connection while the messages read but not yet handled pass its limit (63 MiB
-// by default) and reads again when they are freed. They are freed on the thread that answers calls, while
-// Qt keeps the connection's socket notifier on its bus thread and refuses to switch it from another one:
-// the connection would never read again. Far above the largest message libdbus takes (128 MiB), the limit
-// is never reached by one call; the liveness watch of DBusPresence covers the rest.
-constexpr long kQueuedBytesBeforePause = 1L << 30;
 
 qsizetype textSize(const WireValue& value) {
     if (const auto* text = std::get_if<QString>(&value))
@@ -197,8 +186,7 @@ DBusService::~DBusService() {
 }
 
 bool DBusService::Register() {
-    if (auto* raw = static_cast<DBusConnection*>(connection_.internalPointer()))
-        dbus_connection_set_max_received_size(raw, kQueuedBytesBeforePause);
+    KeepReading(connection_);
     return connection_.registerVirtualObject(path_, this, QDBusConnection::SubPath);
 }
 
@@ -281,9 +269,7 @@ bool DBusService::signatureIs(const QDBusMessage& message, const QString& signat
 bool DBusService::withinLimit(const QDBusMessage& message, qsizetype text) {
     if (text <= kMaxCallText)
         return true;
-    sendReply(message, message.createErrorReply(QLatin1String(kLimitsExceeded),
-                                                QStringLiteral("The call carries more than %1 MiB of text")
-                                                    .arg(kMaxCallText >> 20)));
+    sendReply(message, TooLarge(message));
     return false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/bus/Host.h"
+#include "platform/bus/Limits.h"
 #include "platform/bus/SameUser.h"
 
 #include <QDBusConnection>
@@ -23,9 +24,6 @@ inline constexpr char kBusInterface[] = "com.zorvan.Norvex.Bus";
 inline constexpr char kCallFailedError[] = "com.zorvan.Norvex.Bus.Error.Failed";
 // Error name of a call made in a session the host does not know (SessionLost on the calling side).
 inline constexpr char kUnknownSessionError[] = "com.zorvan.Norvex.Bus.Error.UnknownSession";
-// The most text (characters of texts, bytes of byte arrays) one call may carry; a larger call is answered
-// with org.freedesktop.DBus.Error.LimitsExceeded.
-inline constexpr qsizetype kMaxCallText = qsizetype(16) << 20;
 
 // A member of the root object offered as a plain D-Bus method, so that tools such as gdbus can call it
 // without the variant protocol. Arguments and result are one-letter D-Bus types: "b", "i", "d", "s".

@@ -12,6 +12,7 @@
 // of a few ten thousand levels would overflow it.
 
 #include "outside/bosimple/RequestResponse.h"
+#include "platform/bus/Limits.h"
 
 #include <QDBusArgument>
 #include <QDBusVariant>
@@ -36,7 +37,6 @@ struct FlatObject {
 };
 
 inline constexpr int kMaxFlatDepth = 1000;
-inline constexpr char kLimitsExceededError[] = "org.freedesktop.DBus.Error.LimitsExceeded";
 
 using FlatAttributes = QList<FlatAttribute>;
 using FlatObjects = QList<FlatObject>;

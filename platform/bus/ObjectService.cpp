@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace bus {
 
@@ -58,6 +59,7 @@ ObjectService::ObjectService(QDBusConnection connection, QString rootPath, QStri
 ObjectService::~ObjectService() { Unregister(); }
 
 bool ObjectService::Register() {
+    KeepReading(connection_);
     registered_ = connection_.registerVirtualObject(root_, this, QDBusConnection::SubPath);
     return registered_;
 }
@@ -93,6 +95,12 @@ void ObjectService::OwnerGone(const QString& owner) {
         // The timer belongs to the service: it never fires after the service has gone.
         QTimer::singleShot(grace_, this, [this, held = path] { DropIfUnheld(held); });
     }
+}
+
+void ObjectService::ServeWaiting() {
+    const QList<QDBusMessage> waiting = std::exchange(waiting_, {});
+    for (const QDBusMessage& message : waiting)
+        QMetaObject::invokeMethod(this, [this, message] { Answer(message); }, Qt::QueuedConnection);
 }
 
 void ObjectService::DropIfUnheld(const QString& path) {
@@ -151,6 +159,10 @@ void ObjectService::Answer(const QDBusMessage& message) {
         send(SameUserCallers::Refusal(message));
         return;
     }
+    if (CallText(message) > kMaxCallText) {
+        send(TooLarge(message));
+        return;
+    }
     if (message.interface() == QLatin1String("org.freedesktop.DBus.Introspectable") &&
         message.member() == QLatin1String("Introspect")) {
         send(message.createReply(QStringLiteral("<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection 1.0//EN\"\n"
@@ -186,6 +198,9 @@ void ObjectService::Answer(const QDBusMessage& message) {
     QDBusMessage reply;
     try {
         reply = message.createReply(handler(Call{message, path, caller}));
+    } catch (const DeferCall&) {
+        if (!alive.expired()) waiting_.append(message);
+        return;
     } catch (const CallError& error) {
         reply = message.createErrorReply(error.name(), error.text());
     } catch (const std::exception& error) {

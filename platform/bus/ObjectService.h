@@ -16,7 +16,13 @@
 // goes. The grace lets one-shot tools (gdbus, busctl: one call per process) use an object another run made.
 // Arguments whose signature is not the method's get org.freedesktop.DBus.Error.InvalidArgs; a handler raising
 // CallError answers with its name and text, any other exception with the service's failure name and its text.
+// A call carrying more text than bus::kMaxCallText is refused (LimitsExceeded) before its handler sees it, and
+// the connection reads on however large a call was (Limits.h).
+//
+// A handler that must not run now (another call it may not run inside of is on the stack below) raises DeferCall:
+// the call waits unanswered until ServeWaiting() and then runs again, the waiting calls in the order they came.
 
+#include "platform/bus/Limits.h"
 #include "platform/bus/SameUser.h"
 
 #include <QDBusConnection>
@@ -50,6 +56,9 @@ private:
     QString name_;
     QString text_;
 };
+
+// Raised by a method handler that cannot run now: the call waits for ObjectService::ServeWaiting().
+class DeferCall {};
 
 // Standard D-Bus error names.
 inline constexpr char kInvalidArgsError[] = "org.freedesktop.DBus.Error.InvalidArgs";
@@ -94,6 +103,9 @@ public:
     std::function<void(const QString& path)> OnOwnerGone;
     // How long an object whose callers have left waits for a new one (milliseconds).
     void SetGraceTime(int milliseconds) { grace_ = milliseconds; }
+    // Runs the calls whose handlers raised DeferCall again, from the event loop, in the order they came.
+    void ServeWaiting();
+    int WaitingCalls() const { return int(waiting_.size()); }
 
     const QDBusConnection& Connection() const { return connection_; }
     QString introspect(const QString& path) const override;
@@ -115,6 +127,7 @@ private:
     QString failureError_;
     bool registered_ = false;
     std::map<QString, Object> objects_;
+    QList<QDBusMessage> waiting_;
     SameUserCallers callers_;
     int grace_ = 2000;
     QDBusServiceWatcher* watcher_;

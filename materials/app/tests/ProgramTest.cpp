@@ -1,6 +1,7 @@
 // The program itself, started as users and the session bus start it.
 
 #include "materials/app/tests/DamagedCatalog.h"
+#include "materials/foundation/RegistryXML.h"
 #include "platform/testing/RequiredTool.h"
 #include <QDir>
 #include <QDirIterator>
@@ -363,6 +364,73 @@ TEST_F(AppProgramFixture, ASlowlyStartedProgramAnswersTheCallItWasStartedFor) {
     EXPECT_TRUE(out.contains("'/com/zorvan/Materials/Provider/1'")) << out.toStdString();
 }
 
+// A program the bus starts on a catalog it cannot open (the user's configured server is down) answers the call it
+// was started for with the reason, without the password, writes the reason to its trace log, and ends.
+TEST_F(AppProgramFixture, ABusStartedProgramThatCannotOpenItsCatalogAnswersWhy) {
+    SUITE_REQUIRE_PROGRAM(busRun, "dbus-run-session", "dbus-daemon");
+    SUITE_REQUIRE_PROGRAM(gdbusTool, "gdbus", "libglib2.0-bin");
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    ASSERT_EQ(RunProgram({QStringLiteral("--regserver")}), 0) << output.toStdString();
+    // Port 1 on this computer: nothing listens there.
+    const QString configFolder = Folder("config") + QStringLiteral("/Zorvan/MATERIALS");
+    QDir().mkpath(configFolder);
+    {
+        materials::TRegistryXML config(configFolder + QStringLiteral("/config.xml"));
+        config.OpenKey(QStringLiteral("\\ADOConnection"));
+        config.WriteString(QStringLiteral("ConnectionString"),
+                           QStringLiteral("Provider=PostgreSQL;Host=127.0.0.1;Port=1;User ID=catalog;Password=Secret42;"
+                                          "Database=catalog"));
+        config.Flush();
+    }
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(busRun, {QStringLiteral("--"), gdbusTool, QStringLiteral("call"), QStringLiteral("--session"),
+                           QStringLiteral("--timeout"), QStringLiteral("120"), QStringLiteral("--dest"),
+                           QStringLiteral("com.zorvan.Materials"), QStringLiteral("--object-path"),
+                           QStringLiteral("/com/zorvan/Materials"), QStringLiteral("--method"),
+                           QStringLiteral("com.zorvan.Materials.Server.CreateProvider")});
+    ASSERT_TRUE(process.waitForFinished(180000)) << "the bus run did not end";
+    const QString answer = QString::fromUtf8(process.readAllStandardError() + process.readAllStandardOutput());
+    EXPECT_TRUE(answer.contains(u"com.zorvan.Materials.Error.Failed"_qs)) << answer.toStdString();
+    EXPECT_TRUE(answer.contains(u"Ошибка соединения с базой данных"_qs)) << answer.toStdString();
+    EXPECT_TRUE(answer.contains(u"Port=1"_qs)) << answer.toStdString();
+    EXPECT_FALSE(answer.contains(u"Secret42"_qs)) << answer.toStdString();
+
+    QFile log(Folder("data") + QStringLiteral("/Zorvan/materials/Tracer/Log.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << "no trace at " << log.fileName().toStdString();
+    const QString traced = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(traced.contains(u"Ошибка соединения с базой данных"_qs)) << traced.toStdString();
+    EXPECT_FALSE(traced.contains(u"Secret42"_qs)) << traced.toStdString();
+}
+
+// Clients that send what the program must refuse (ClientLimits.py): a call of 70 MiB is refused and another
+// client's next call is answered; the 10,001st live provider of one client is refused, and the memory its providers
+// took goes back once it has left the bus; the program ends after its last client.
+TEST_F(AppProgramFixture, OverLargeCallsAndTooManyProvidersAreRefusedAndTheProgramGoesOn) {
+    SUITE_REQUIRE_PROGRAM(busRun, "dbus-run-session", "dbus-daemon");
+    SUITE_REQUIRE_PYTHON_MODULE("dbus", "python3-dbus");
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    ASSERT_EQ(RunProgram({QStringLiteral("--regserver")}), 0) << output.toStdString();
+    const QString results = Folder("results");
+    QDir().mkpath(results);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(busRun, {QStringLiteral("--"), QStringLiteral("/usr/bin/python3"),
+                           QStringLiteral(SUITE_TEST_DATA_DIR) + QStringLiteral("/tests/ClientLimits.py"), results,
+                           QStringLiteral("10000")});
+    ASSERT_TRUE(process.waitForFinished(280000)) << "the clients did not end";
+    QFile report(results + QStringLiteral("/report.txt"));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << process.readAll().toStdString();
+    const QByteArray lines = report.readAll();
+    QFile status(results + QStringLiteral("/status"));
+    ASSERT_TRUE(status.open(QIODevice::ReadOnly)) << lines.toStdString();
+    EXPECT_EQ(status.readAll().trimmed(), "0") << lines.toStdString();
+    std::printf("%s", lines.constData());
+}
+
 // A python3-dbus client starts the program through the bus and has it open each window it opens for clients; the
 // user closes each one (or presses Escape in the selection) and the program serves the next request. A client that
 // releases its provider, or leaves the bus, while the window is open: the window closes, the call fails, the other
@@ -527,6 +595,98 @@ TEST_P(AppTwoStartsTest, OneSetOfFixedObjectsAndNoFailedStart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, AppTwoStartsTest, ::testing::Values(CatalogKind::SQLite, CatalogKind::PostgreSQL),
+                         [](const ::testing::TestParamInfo<CatalogKind>& info) {
+                             return std::string(info.param == CatalogKind::SQLite ? "SQLite" : "PostgreSQL");
+                         });
+
+}  // namespace
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+#include <cstdio>
+
+namespace {
+
+// Eight python3-dbus clients create materials, change their codes and delete them through the program the bus
+// started, for a minute, on each kind of database: every client runs to its end without a failed call, the program
+// ends after them, and every write the program confirmed is in the catalog as SQL reads it (WritingClients.py).
+class AppWritingClientsTest : public AppTwoStartsTest {};
+
+TEST_P(AppWritingClientsTest, EveryConfirmedWriteOfEightClientsIsInTheCatalog) {
+    SUITE_REQUIRE_PROGRAM(busRun, "dbus-run-session", "dbus-daemon");
+    SUITE_REQUIRE_PYTHON_MODULE("dbus", "python3-dbus");
+    NewSharedCatalog catalog(GetParam());
+    if (!catalog.Available()) GTEST_SKIP() << "no PostgreSQL server here (SUITE_PG_* are not set)";
+    User user;
+    const QString services = user.root.filePath(QStringLiteral("data/dbus-1/services"));
+    QDir().mkpath(services);
+    {
+        QFile file(services + QStringLiteral("/com.zorvan.Materials.service"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("[D-BUS Service]\nName=com.zorvan.Materials\nExec=%1 --automation --database '%2'\n")
+                       .arg(QStringLiteral(MATERIALS_PROGRAM), catalog.Connection())
+                       .toUtf8());
+    }
+    const QString results = user.root.filePath(QStringLiteral("results"));
+    QDir().mkpath(results);
+    QProcess process;
+    process.setProcessEnvironment(user.environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(busRun, {QStringLiteral("--"), QStringLiteral("/usr/bin/python3"),
+                           QStringLiteral(SUITE_TEST_DATA_DIR) + QStringLiteral("/tests/WritingClients.py"), results,
+                           QStringLiteral("60")});
+    ASSERT_TRUE(process.waitForFinished(280000)) << "the clients did not end";
+    const QByteArray output = process.readAll();
+    QFile report(results + QStringLiteral("/report.txt"));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << output.toStdString();
+    const QByteArray told = report.readAll();
+    QFile status(results + QStringLiteral("/status"));
+    ASSERT_TRUE(status.open(QIODevice::ReadOnly)) << told.toStdString() << output.toStdString();
+    EXPECT_EQ(status.readAll().trimmed(), "0") << told.toStdString() << output.toStdString();
+
+    // The catalog as SQL reads it: every material by key, with its name and code.
+    std::map<QString, std::pair<QString, QString>> stored;
+    const QString reader = QStringLiteral("writing-clients-read");
+    {
+        QSqlQuery query(materials::OpenCatalogDatabase(catalog.Connection(), reader));
+        ASSERT_TRUE(query.exec(QStringLiteral("SELECT OBJECTID, NAME, CODE FROM MATERIAL")));
+        while (query.next()) stored[query.value(0).toString()] = {query.value(1).toString(), query.value(2).toString()};
+    }
+    materials::CloseCatalogDatabase(reader);
+    int created = 0, deleted = 0, codes = 0;
+    for (int client = 0; client < 8; ++client) {
+        QFile file(results + QStringLiteral("/client-%1.json").arg(client));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "client " << client << ": " << told.toStdString();
+        const QJsonObject done = QJsonDocument::fromJson(file.readAll()).object();
+        QSet<QString> gone;
+        for (const QJsonValue& key : done.value(u"deleted").toArray()) gone.insert(key.toString());
+        const QJsonObject names = done.value(u"created").toObject(), values = done.value(u"codes").toObject();
+        for (auto it = names.begin(); it != names.end(); ++it) {
+            ++created;
+            const auto row = stored.find(it.key());
+            if (gone.contains(it.key())) {
+                ++deleted;
+                EXPECT_TRUE(row == stored.end()) << "deleted but stored: " << it.key().toStdString();
+                continue;
+            }
+            ASSERT_TRUE(row != stored.end()) << "confirmed but missing: " << it.value().toString().toStdString();
+            EXPECT_EQ(row->second.first, it.value().toString());
+            if (values.contains(it.key())) {
+                ++codes;
+                EXPECT_EQ(row->second.second, values.value(it.key()).toString()) << it.key().toStdString();
+            }
+        }
+    }
+    EXPECT_GT(created, 100) << told.toStdString();
+    std::printf("%s: %d materials created, %d deleted, %d codes kept (%s)\n",
+                GetParam() == CatalogKind::SQLite ? "SQLite" : "PostgreSQL", created, deleted, codes,
+                told.trimmed().replace('\n', "; ").constData());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, AppWritingClientsTest, ::testing::Values(CatalogKind::SQLite, CatalogKind::PostgreSQL),
                          [](const ::testing::TestParamInfo<CatalogKind>& info) {
                              return std::string(info.param == CatalogKind::SQLite ? "SQLite" : "PostgreSQL");
                          });

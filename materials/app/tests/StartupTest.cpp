@@ -41,6 +41,7 @@ public:
         steps.push_back("loop");
         return 0;
     }
+    void AnswerFailedStart() override { steps.push_back("answer failure"); }
     void ReleaseSingleInstance() override { steps.push_back("release"); }
 
     std::vector<std::string> steps;
@@ -103,6 +104,14 @@ TEST_F(AppStartupFixture, ConnectionFailureShowsNoMainWindowAndRunsNoLoop) {
     services.connects = false;
     EXPECT_EQ(Run(smStandalone), 1) << "a failed start ends with a failure code";
     EXPECT_EQ(services.steps, (Steps{"standalone", "lock", "modules", "connect", "titles", "initialize", "release"}));
+}
+
+// Under automation the client that started the program hears why it cannot be served.
+TEST_F(AppStartupFixture, AutomationConnectionFailureAnswersTheClientAndRunsNoLoop) {
+    services.connects = false;
+    EXPECT_EQ(Run(smAutomation), 1);
+    EXPECT_EQ(services.steps, (Steps{"automation", "lock", "modules", "connect", "titles", "placeholder", "initialize",
+                                     "answer failure", "release"}));
 }
 
 TEST_F(AppStartupFixture, FailingInitialisationIsTracedAndStartUpGoesOn) {

@@ -266,6 +266,101 @@ TEST_P(AutomationBusTest, AProviderThatGoesWhileItsWindowIsOpenEndsItsCallAndThe
     }
 }
 
+// One call carrying more text than a service takes (here a request name of 70 MiB: a D-Bus array holds at most
+// 64 MiB) is refused whole; the service reads on and the next call of another client is answered (a call past
+// libdbus's read pause used to leave the connection deaf for good).
+TEST_P(AutomationBusTest, ACallOfSeventyMebibytesIsRefusedAndTheServerStaysAnswerable) {
+    SUITE_REQUIRE_PROGRAM(pythonTool, "python3", "python3");
+    SUITE_REQUIRE_PYTHON_MODULE("dbus", "python3-dbus");
+    service->SetGraceTime(60000);
+    const QString path = NewProvider();
+    const QString script = PythonClient() + QStringLiteral(
+        "try:\n"
+        "    provider.ExecuteQuery('x' * (70 << 20), dbus.Array([], signature='(isv)'), timeout=120)\n"
+        "    print('answered')\n"
+        "except dbus.DBusException as error:\n"
+        "    print(error.get_dbus_name())\n");
+    int code = -1;
+    const QString out = RunTool(pythonTool, {"-c", script, dest, path}, &code);
+    EXPECT_EQ(code, 0) << out.toStdString();
+    EXPECT_EQ(out.trimmed().toStdString(), "org.freedesktop.DBus.Error.LimitsExceeded");
+    QString message;
+    EXPECT_EQ(Request(QStringLiteral("taskinfo"), {}, &message), 0) << message.toStdString();
+}
+
+// Requests run one at a time. While a window of one client's request waits for its user, another client's
+// requests are answered busy (1007; Select: False with the busy marker) and its own request and response are
+// served; a request that comes while the running one lets events through without a window waits and runs after it.
+TEST_P(AutomationBusTest, ARequestNeverRunsInsideAnotherOne) {
+    service->SetGraceTime(60000);
+    provider = NewProvider();  // A's, asked through the fixture's Request
+    const QString b = NewProvider();
+    auto other = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(
+        QDBusConnection::SessionBus, QStringLiteral("automation-client-%1").arg(++clients)));
+    const auto callOnB = [&](const QString& method, const QVariantList& arguments) {
+        QDBusMessage call = QDBusMessage::createMethodCall(dest, b, QString::fromLatin1(kAutomationProviderInterface), method);
+        call.setArguments(arguments);
+        return other->asyncCall(call, 60000);
+    };
+    const auto finished = [](QDBusPendingCall& pending) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!pending.isFinished() && timer.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return pending.isFinished();
+    };
+    QStringList seen;
+    {
+        // A window for A: B is told the catalog is busy.
+        TModalRunnerScope runner([&](QDialog& dialog) {
+            QTimer::singleShot(30000, &dialog, &QDialog::reject);
+            dialog.show();
+            QDBusPendingCall query = callOnB(QStringLiteral("ExecuteQuery"), {QStringLiteral("taskinfo"), Attributes({})});
+            QDBusPendingCall select = callOnB(QStringLiteral("Select"), {true, QString(), qlonglong(0)});
+            QDBusPendingCall own = callOnB(QStringLiteral("Request"), {});
+            const auto answer = [](QDBusPendingCall& pending) {
+                QStringList values;
+                for (const QVariant& value : pending.reply().arguments())
+                    values << (value.metaType() == QMetaType::fromType<bool>() ? QString::fromLatin1(value.toBool() ? "true" : "false")
+                                                                               : value.toString());
+                return values.join(u' ');
+            };
+            if (finished(query)) seen << u"query "_qs + answer(query).trimmed();
+            if (finished(select)) seen << u"select "_qs + answer(select);
+            if (finished(own)) seen << u"own "_qs + (own.reply().type() == QDBusMessage::ReplyMessage ? u"answered"_qs : own.reply().errorName());
+            dialog.reject();
+            return dialog.result();
+        });
+        QString message;
+        EXPECT_EQ(Request(QStringLiteral("selectgroup"), {Text("ClassID", "MaterialGroup"), {QStringLiteral("Client"), 0}},
+                          &message), 0)
+            << message.toStdString();
+    }
+    EXPECT_EQ(seen, (QStringList{u"query 1007 Выбор невозможен.\nСправочник запущен для выбора другим приложением."_qs,
+                                 u"select false {AE3141A8-FE1F-5020-82A2-A536D9D3431F}"_qs, u"own answered"_qs}))
+        << seen.join(u'|').toStdString();
+    EXPECT_EQ(TextOf(AttributesOf(Provider(b, QStringLiteral("Response")).arguments().value(1)), u"errorcode"_qs), u"1007"_qs);
+
+    // A step of A's request that lets events through: B's request waits and runs when A's has ended.
+    QStringList order;
+    QDBusPendingCall waited = QDBusPendingCall::fromCompletedCall(QDBusMessage());
+    RegisterRequestHandler(QStringLiteral("pairproperties"), [&](TComRequestEvaluator&) {
+        order << QStringLiteral("A begins");
+        waited = callOnB(QStringLiteral("ExecuteQuery"), {QStringLiteral("evaluateexpression"), Attributes({})});
+        QElapsedTimer timer;
+        timer.start();
+        while (service->WaitingCalls() == 0 && timer.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        order << QStringLiteral("A ends");
+    });
+    RegisterRequestHandler(QStringLiteral("evaluateexpression"), [&](TComRequestEvaluator&) { order << QStringLiteral("B"); });
+    EXPECT_EQ(Request(QStringLiteral("pairproperties"), {}), 0);
+    EXPECT_TRUE(finished(waited));
+    RegisterRequestHandler(QStringLiteral("pairproperties"), nullptr);
+    RegisterRequestHandler(QStringLiteral("evaluateexpression"), nullptr);
+    EXPECT_EQ(order, (QStringList{"A begins", "A ends", "B"}));
+    EXPECT_EQ(waited.reply().type(), QDBusMessage::ReplyMessage) << waited.reply().errorMessage().toStdString();
+    QDBusConnection::disconnectFromBus(other->name());
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, AutomationBusTest, ::testing::Values(SqlTestKind::SQLite), AutomationKindName);
 
 }  // namespace

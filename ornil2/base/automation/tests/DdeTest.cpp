@@ -240,5 +240,28 @@ TEST_F(DdeTest, ProgramsThatAreNotOursCallTheServer) {
     EXPECT_EQ(ran().size(), before);
 }
 
+// An execute string of 70 MiB is refused whole; the service reads on, and the next client is answered (a call past
+// libdbus's read pause used to leave the service deaf for good).
+TEST_F(DdeTest, AnExecuteStringOfSeventyMebibytesIsRefusedAndTheServerStaysAnswerable) {
+    SUITE_REQUIRE_PROGRAM(gdbus, "gdbus", "libglib2.0-bin");
+    SUITE_REQUIRE_PROGRAM(python, "python3", "python3");
+    SUITE_REQUIRE_PYTHON_MODULE("dbus", "python3-dbus");
+    const QString script = QStringLiteral(
+        "import dbus, sys\n"
+        "topic = dbus.Interface(dbus.SessionBus().get_object(sys.argv[1], '/System', introspect=False), 'com.zorvan.Dde')\n"
+        "try:\n"
+        "    print(int(topic.Execute('open(' + 'x' * (70 << 20) + ')', timeout=120)))\n"
+        "except dbus.exceptions.DBusException as e:\n"
+        "    print(e.get_dbus_name())\n");
+    int code = -1;
+    QString out = RunTool(python, {"-c", script, busName}, &code);
+    EXPECT_EQ(code, 0) << out.toStdString();
+    EXPECT_EQ(out.trimmed(), u"org.freedesktop.DBus.Error.LimitsExceeded"_qs);
+    EXPECT_TRUE(ran().empty());
+    out = RunTool(gdbus, {"call", "--session", "--dest", busName, "--object-path", "/System", "--method",
+                          "com.zorvan.Dde.Execute", "open(a.txt)"});
+    EXPECT_EQ(out.trimmed(), u"(uint32 32768,)"_qs);
+}
+
 } // namespace
 } // namespace ornil2
