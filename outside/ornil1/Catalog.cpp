@@ -17,6 +17,7 @@
 #include <unordered_set>
 
 #include "outside/ornil1/CompoundFile.h"
+#include "platform/files/ReplacingFile.h"
 
 namespace outside::ornil1 {
 
@@ -645,6 +646,7 @@ void Catalog::release() {
     root_.reset();
     image_.reset();
     changed_ = false;
+    writeLock_.reset();
 }
 
 void Catalog::startEmpty(const EntryName& rootName) {
@@ -706,8 +708,7 @@ bool Catalog::openPath(const string& path, int mode, const EntryName& rootName) 
     const std::filesystem::path p = nativePath(path);
     const std::string native = p.string();
     struct stat st {};
-    const bool exists = ::stat(native.c_str(), &st) == 0;
-    existed_ = exists;
+    bool exists = ::stat(native.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) {
         state_ = kStateOpenFailed;
         return false;
@@ -718,9 +719,20 @@ bool Catalog::openPath(const string& path, int mode, const EntryName& rootName) 
             state_ = kStateReadOnly | kStateOpenFailed;
             return false;
         }
+        // Taken before the file is read: what this catalog saves is then built on the file as the last writer
+        // left it, which may have replaced the file while this one waited.
+        writeLock_ = std::make_shared<suite::files::WriteLock>(native);
+        if (!writeLock_->held()) {
+            writeLock_.reset();
+            state_ = kStateOpenFailed;
+            return false;
+        }
+        exists = ::stat(native.c_str(), &st) == 0;
     }
+    existed_ = exists;
     if (exists && (mode & 3) != kCreate && ::access(native.c_str(), R_OK) != 0) {
         state_ = kStateOpenFailed | (errno == EACCES ? std::uint32_t(kStateReadOnly) : 0u);
+        writeLock_.reset();
         return false;
     }
     return openImage([&] {
@@ -922,93 +934,34 @@ bool Catalog::save() {
     return saveToFile(top);
 }
 
-namespace {
-
-// Temporary files of saves of this file that were killed before their rename: named as saveToFile names them
-// ("." + file name + "." + six characters of mkstemp), regular, the user's own, held by no live save (each save
-// keeps its temporary locked) and untouched for a minute. Others are left alone.
-void removeStaleTemporaries(const std::string& folder, const std::string& fileName) {
-    const std::string prefix = "." + fileName + ".";
-    std::error_code error;
-    std::filesystem::directory_iterator it(folder, error);
-    if (error) return;
-    const auto isTemplateChar = [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    };
-    for (; it != std::filesystem::directory_iterator(); it.increment(error)) {
-        if (error) return;
-        const std::string name = it->path().filename().string();
-        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
-        if (!std::all_of(name.begin() + long(prefix.size()), name.end(), isTemplateChar)) continue;
-        const std::string full = it->path().string();
-        const int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0) continue;
-        struct stat st {};
-        const bool candidate = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-                               ::time(nullptr) - st.st_mtime > 60;
-        if (candidate && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(full.c_str());
-        ::close(fd);
-    }
-}
-
-mode_t newFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-} // namespace
-
 // The catalog goes to a temporary file in the same folder, which is synced and then renamed over
 // the file: a save that fails or is killed half-way leaves the previous file as it was.
 bool Catalog::saveToFile(const cfb::OutNode& top) {
-    const std::filesystem::path p = nativePath(path_);
-    const std::string native = p.string();
-    const std::string folder = p.has_parent_path() ? p.parent_path().string() : std::string(".");
-    removeStaleTemporaries(folder, p.filename().string());
-    std::string pattern = folder + "/." + p.filename().string() + ".XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return false;
-    // Held until the file is closed: a later save tells a live temporary from one left by a killed save.
-    ::flock(fd, LOCK_EX);
-    struct stat st {};
-    ::fchmod(fd, ::stat(native.c_str(), &st) == 0 ? (st.st_mode & 07777) : newFileMode());
+    suite::files::ReplacingFile file(nativePath(path_).string());
     constexpr std::size_t kChunk = 1 << 20;
     std::vector<std::uint8_t> buf;
     buf.reserve(kChunk);
-    std::uint64_t written = 0;
+    const auto report = [&] {
+        if (saveProgress()) saveProgress()(file.written());
+    };
     auto flush = [&]() {
-        if (!writeAll(fd, buf.data(), buf.size())) return false;
-        written += buf.size();
+        if (!file.write(buf.data(), buf.size())) return false;
         buf.clear();
-        if (saveProgress()) saveProgress()(written);
+        report();
         return true;
     };
-    bool ok = cfb::Write(top, [&](const std::uint8_t* data, std::size_t n) {
+    const bool ok = cfb::Write(top, [&](const std::uint8_t* data, std::size_t n) {
         if (buf.size() + n > kChunk && !flush()) return false;
         if (n >= kChunk) {
-            if (!writeAll(fd, data, n)) return false;
-            written += n;
-            if (saveProgress()) saveProgress()(written);
+            if (!file.write(data, n)) return false;
+            report();
             return true;
         }
         buf.insert(buf.end(), data, data + n);
         return true;
     });
-    ok = ok && flush() && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(pattern.c_str(), native.c_str()) == 0;
-    if (!ok) {
-        ::unlink(pattern.c_str());
-        return false;
-    }
-    // The rename itself reaches the disk only with the folder.
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    fileLength_ = written;
+    if (!ok || !flush() || !file.commit()) return false;
+    fileLength_ = file.written();
     return true;
 }
 
@@ -1033,8 +986,10 @@ void Catalog::discard() {
 }
 
 bool Catalog::closeCatalog() {
+    // Only what was changed can be lost: a catalog opened for reading, or one with nothing to save, closes
+    // cleanly whatever its state.
     bool ok = true;
-    if (isOpen()) ok = commit() || !writable();
+    if (isOpen() && (mode_ & 3) >= kCreate && changed_) ok = commit();
     const bool wasOpen = isOpen();
     release();
     if (wasOpen || !(state_ & kStateFailMask)) state_ = kStateNotOpen;

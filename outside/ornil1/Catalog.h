@@ -13,6 +13,7 @@
 #include "outside/ornil1/Spool.h"
 #include "outside/ornil1/Stream.h"
 #include "outside/ornil1/String.h"
+#include "platform/files/WriteLock.h"
 
 namespace outside::ornil1 {
 
@@ -235,6 +236,11 @@ public:
     bool writable() const { return good() && (mode_ & 3) >= 2; }
     bool IsInMemory() const { return buffer_ != nullptr; }
     const string& path() const { return path_; }
+    // A catalog opened for writing on a file holds the file's write lock from the open (before the file is
+    // read) until it is closed, so that writers of one file take turns; a writer that does not get its turn
+    // within the lock's wait limit fails to open (state bit 19). Whoever must keep other writers out a while
+    // longer (a rewrite that puts another file in this one's place) shares the lock. Null otherwise.
+    const std::shared_ptr<suite::files::WriteLock>& writeLock() const { return writeLock_; }
 
     // The format version of the catalog: entries without their own version are read and written at it.
     std::int32_t version() const { return version_; }
@@ -350,6 +356,7 @@ private:
     std::unique_ptr<stream> stream_;
     FileEntry* streamEntry_ = nullptr;
     std::uint32_t lastStreamState_ = 0;
+    std::shared_ptr<suite::files::WriteLock> writeLock_;
 };
 
 // Walks the entries of a directory in the catalog's order. Deleting the entry last returned is safe.

@@ -841,7 +841,8 @@ TEST_F(Ornil1CatalogTest, NextSaveRemovesTheTemporaryOfAKilledSave) {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
-            if (name.rfind(".t.cat.", 0) == 0) names.push_back(name);
+            // The write lock's file a killed writer leaves is no temporary: the next writer takes it over.
+            if (name.rfind(".t.cat.", 0) == 0 && name != ".t.cat.lock") names.push_back(name);
         }
         std::sort(names.begin(), names.end());
         return names;
