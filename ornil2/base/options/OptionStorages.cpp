@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QString>
 #include <QStringDecoder>
 #include <cstring>
@@ -15,6 +14,8 @@
 #include "ornil2/base/options/IniOpt.h"
 #include "ornil2/base/options/OptionContainer.h"
 #include "outside/ornil1/IosFiles.h"
+#include "platform/files/ReplacingFile.h"
+#include "platform/files/WriteLock.h"
 
 namespace ornil2 {
 
@@ -48,27 +49,122 @@ std::u16string FoldCase(std::u16string_view text) {
 
 // ---------------------------------------------------------------- IniText
 
-IniText::IniText(const QByteArray& bytes) {
-    QByteArray data = bytes;
-    if (data.startsWith("\xEF\xBB\xBF")) {
-        bom_ = true;
-        data.remove(0, 3);
-    }
-    const std::u16string text = QString::fromUtf8(data).toStdU16String();
-    endsWithNewline_ = text.empty() || text.back() == u'\n';
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find(u'\n', start);
-        if (end == std::u16string::npos) end = text.size();
-        std::u16string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == u'\r') {
-            line.pop_back();
-            crlf_ = true;
+namespace {
+
+bool isValidUtf8(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+std::u16string decodeLine(const QByteArray& raw, IniText::Encoding encoding) {
+    std::u16string text;
+    switch (encoding) {
+    case IniText::Encoding::Utf8:
+        return QString::fromUtf8(raw).toStdU16String();
+    case IniText::Encoding::Windows1251:
+        text.reserve(std::size_t(raw.size()));
+        for (const char c : raw) text.push_back(o1::Cp1251ToUnicode(static_cast<unsigned char>(c)));
+        return text;
+    case IniText::Encoding::Utf16LE:
+    case IniText::Encoding::Utf16BE: {
+        const bool little = encoding == IniText::Encoding::Utf16LE;
+        for (qsizetype i = 0; i + 1 < raw.size(); i += 2) {
+            const auto lo = static_cast<unsigned char>(raw[little ? i : i + 1]);
+            const auto hi = static_cast<unsigned char>(raw[little ? i + 1 : i]);
+            text.push_back(char16_t(lo | hi << 8));
         }
-        lines_.push_back({std::move(line), false, -1});
-        start = end + 1;
+        return text;
+    }
+    }
+    return text;
+}
+
+} // namespace
+
+IniText::IniText(const QByteArray& bytes) {
+    qsizetype start = 0;
+    if (bytes.startsWith("\xFF\xFE")) {
+        encoding_ = Encoding::Utf16LE;
+        start = 2;
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        encoding_ = Encoding::Utf16BE;
+        start = 2;
+    } else if (bytes.startsWith("\xEF\xBB\xBF")) {
+        start = 3;
+    } else if (!isValidUtf8(bytes)) {
+        encoding_ = Encoding::Windows1251;
+    }
+    header_ = bytes.left(start);
+    const qsizetype unit = encoding_ == Encoding::Utf16LE || encoding_ == Encoding::Utf16BE ? 2 : 1;
+    // The code unit at i, whatever the encoding.
+    const auto at = [&](qsizetype i) -> char16_t {
+        if (unit == 1) return char16_t(static_cast<unsigned char>(bytes[i]));
+        const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+        return encoding_ == Encoding::Utf16LE ? char16_t(a | b << 8) : char16_t(b | a << 8);
+    };
+    bool endFound = false;
+    qsizetype lineStart = start;
+    qsizetype i = start;
+    for (; i + unit <= bytes.size(); i += unit) {
+        if (at(i) != u'\n') continue;
+        qsizetype contentEnd = i;
+        if (contentEnd - unit >= lineStart && at(contentEnd - unit) == u'\r') contentEnd -= unit;
+        Line line;
+        line.raw = bytes.mid(lineStart, contentEnd - lineStart);
+        line.end = bytes.mid(contentEnd, i + unit - contentEnd);
+        line.text = decodeLine(line.raw, encoding_);
+        if (!endFound) {
+            lineEnd_ = line.end;
+            endFound = true;
+        }
+        lines_.push_back(std::move(line));
+        lineStart = i + unit;
+    }
+    if (lineStart < bytes.size()) {
+        // The last line without an end (and, in a UTF-16 file of an odd length, its odd byte).
+        Line line;
+        line.raw = bytes.mid(lineStart);
+        line.text = decodeLine(line.raw, encoding_);
+        lines_.push_back(std::move(line));
+    }
+    if (!endFound) {
+        std::u16string lf(1, u'\n');
+        encode(lf, lineEnd_);
     }
     index();
+}
+
+bool IniText::encode(const std::u16string& text, QByteArray& bytes) const {
+    bytes.clear();
+    switch (encoding_) {
+    case Encoding::Utf8:
+        bytes = QString::fromStdU16String(text).toUtf8();
+        return true;
+    case Encoding::Windows1251:
+        for (const char16_t c : text) {
+            const unsigned char b = o1::UnicodeToCp1251(c);
+            if (o1::Cp1251ToUnicode(b) != c) return false;
+            bytes.push_back(char(b));
+        }
+        return true;
+    case Encoding::Utf16LE:
+    case Encoding::Utf16BE:
+        for (const char16_t c : text) {
+            const char lo = char(c & 0xFF), hi = char(c >> 8);
+            bytes.push_back(encoding_ == Encoding::Utf16LE ? lo : hi);
+            bytes.push_back(encoding_ == Encoding::Utf16LE ? hi : lo);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool IniText::newLine(std::u16string text, Line& line) const {
+    if (!encode(text, line.raw)) return false;
+    line.text = std::move(text);
+    line.end = lineEnd_;
+    return true;
 }
 
 std::size_t IniText::FoldHash::operator()(std::u16string_view s) const {
@@ -134,43 +230,61 @@ bool IniText::Get(std::u16string_view section, std::u16string_view key, std::u16
     return true;
 }
 
-void IniText::Put(std::u16string_view section, std::u16string_view key, const char16_t* value) {
-    section = trimmed(section);
-    key = trimmed(key);
+bool IniText::Put(std::u16string_view section, std::u16string_view key, const char16_t* value) {
+    IniText changed = *this;
+    if (!changed.change(trimmed(section), trimmed(key), value)) return false;
+    if (value) {
+        // Whatever else the file holds, the value written must be the value read: a write that would not
+        // read back is refused rather than made.
+        const IniText again(changed.Bytes());
+        std::u16string found;
+        if (!again.Get(section, key, found) || found != trimmed(std::u16string_view(value))) return false;
+    }
+    *this = std::move(changed);
+    return true;
+}
+
+bool IniText::change(std::u16string_view section, std::u16string_view key, const char16_t* value) {
     const int s = findSection(section);
-    const std::u16string newLine = value ? std::u16string(key) + u'=' + value : std::u16string();
+    Line added;
+    if (value && !newLine(std::u16string(key) + u'=' + value, added)) return false;
+    // A last line without an end gets one before anything follows it.
+    const auto endLast = [&](std::size_t before) {
+        if (before > 0 && lines_[before - 1].end.isEmpty()) lines_[before - 1].end = lineEnd_;
+    };
     if (s >= 0) {
         const int line = findKey(s, key);
         if (line >= 0) {
-            if (value)
-                lines_[std::size_t(line)].text = newLine;
-            else
+            if (value) {
+                added.end = lines_[std::size_t(line)].end;
+                lines_[std::size_t(line)].raw = added.raw;
+                lines_[std::size_t(line)].text = added.text;
+            } else {
                 lines_.erase(lines_.begin() + line);
+            }
         } else if (value) {
             // After the last line of the section that is not blank.
             std::size_t end = sectionLines_[std::size_t(s)] + 1;
             std::size_t after = end;
             for (; end < lines_.size() && lines_[end].section == s; ++end)
                 if (!trimmed(lines_[end].text).empty()) after = end + 1;
-            lines_.insert(lines_.begin() + std::ptrdiff_t(after), Line{newLine, true, s});
+            endLast(after);
+            lines_.insert(lines_.begin() + std::ptrdiff_t(after), std::move(added));
         }
     } else if (value) {
-        if (!lines_.empty() && !endsWithNewline_) endsWithNewline_ = true;
-        lines_.push_back({u"[" + std::u16string(section) + u"]", false, -1});
-        lines_.push_back({newLine, true, -1});
-        endsWithNewline_ = true;
+        Line header;
+        if (!newLine(u"[" + std::u16string(section) + u"]", header)) return false;
+        endLast(lines_.size());
+        lines_.push_back(std::move(header));
+        lines_.push_back(std::move(added));
     }
     index();
+    return true;
 }
 
 QByteArray IniText::Bytes() const {
-    QByteArray out;
-    if (bom_) out += "\xEF\xBB\xBF";
-    const char* eol = crlf_ ? "\r\n" : "\n";
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        out += ToQString(lines_[i].text).toUtf8();
-        if (i + 1 < lines_.size() || endsWithNewline_) out += eol;
-    }
+    QByteArray out = header_;
+    for (const Line& line : lines_) out += line.raw + line.end;
     return out;
 }
 
@@ -255,13 +369,14 @@ void IniItemExtender::PutProfileStr(const char16_t* section, const char16_t* key
     if (!section || !*section || !key || !*key || !s.writeSuccess) return;
     bool ok = CreateIniFileName();
     if (ok) {
-        // The file as it is now: lines another program added meanwhile are kept.
+        // The file as it is now, read under its write lock: lines another program or another run of the host
+        // added meanwhile are kept, and one that writes while this one does waits for its turn.
+        const QString name = ToQString(s.found);
+        const suite::files::WriteLock lock(name);
         QByteArray bytes;
-        ok = readFile(s.found, bytes);
+        ok = lock.held() && readFile(s.found, bytes);
         IniText text(bytes);
-        text.Put(section, key, value);
-        QSaveFile file(ToQString(s.found));
-        ok = ok && file.open(QIODevice::WriteOnly) && file.write(text.Bytes()) >= 0 && file.commit();
+        ok = ok && text.Put(section, key, value) && suite::files::WriteFileWhole(name, text.Bytes());
         if (ok) s.text = std::move(text);
     }
     if (!ok) {

@@ -15,20 +15,26 @@
 namespace ornil2 {
 
 // The text of an INI file. Section and key names compare without regard to case, the first match
-// wins, blanks around names and values are dropped and nothing is unquoted. Writing keeps every
-// other line as it was.
+// wins, blanks around names and values are dropped and nothing is unquoted. Every line a write does
+// not change keeps its bytes, in the file's own encoding: UTF-16 with its byte-order mark (either
+// order), UTF-8 (with or without the mark), or else the Windows-1251 code page.
 class IniText {
 public:
+    enum class Encoding { Utf8, Utf16LE, Utf16BE, Windows1251 };
+
     IniText() = default;
-    // UTF-8 (a byte-order mark is kept), lines ended by LF or CR LF.
+    // Lines ended by LF or CR LF.
     explicit IniText(const QByteArray& bytes);
 
     // False when the section or the key is not there.
     bool Get(std::u16string_view section, std::u16string_view key, std::u16string& value) const;
     // Replaces the key's line, or adds it at the end of its section (the section at the end of the
-    // text when missing); a null value removes the key.
-    void Put(std::u16string_view section, std::u16string_view key, const char16_t* value);
+    // text when missing); a null value removes the key. False, and the text as it was, when the
+    // value cannot be written so that it reads back (a character the file's code page lacks, a line
+    // end in it, a file whose lines cannot be kept whole around it).
+    bool Put(std::u16string_view section, std::u16string_view key, const char16_t* value);
     QByteArray Bytes() const;
+    Encoding encoding() const { return encoding_; }
 
     // Names compared without regard to case, looked up without making folded copies.
     struct FoldHash {
@@ -42,7 +48,9 @@ public:
 
 private:
     struct Line {
-        std::u16string text;
+        std::u16string text;  // decoded, for finding names and values
+        QByteArray raw;       // the line's bytes as they stand in the file, without its end
+        QByteArray end;       // the bytes that end it: LF, CR LF, or none for a last line without one
         bool isKey = false;
         int section = -1;  // the index of the section the line belongs to (-1 before any)
     };
@@ -51,14 +59,18 @@ private:
     void index();
     int findSection(std::u16string_view name) const;
     int findKey(int section, std::u16string_view key) const;
+    bool change(std::u16string_view section, std::u16string_view key, const char16_t* value);
+    bool encode(const std::u16string& text, QByteArray& bytes) const;
+    // A new line of the file: its bytes and the file's line end.
+    bool newLine(std::u16string text, Line& line) const;
 
     std::vector<Line> lines_;
     std::vector<std::size_t> sectionLines_;  // the header line of section i
     Names sections_;                         // name -> first section of that name
     std::vector<Names> keys_;                // per section: key -> first line
-    bool bom_ = false;
-    bool crlf_ = false;
-    bool endsWithNewline_ = true;
+    Encoding encoding_ = Encoding::Utf8;
+    QByteArray header_;  // the byte-order mark as found
+    QByteArray lineEnd_ = "\n";  // the first line end of the file, in its encoding
 };
 
 // Names folded for comparing without regard to case.

@@ -1,5 +1,5 @@
 // Any bytes as an INI file: reading keys, writing one, removing another and reading the written
-// text back must agree on the value written.
+// text back must agree on the value written, unless the write was refused.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,9 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::u16string value;
     text.Get(u"Directories", u"Work", value);
     text.Get(u"S", u"k", value);
-    text.Put(u"Directories", u"Work", u"/new");
+    const bool written = text.Put(u"Directories", u"Work", u"/new");
     text.Put(u"S", u"k", nullptr);
     const ornil2::IniText again(text.Bytes());
-    if (!again.Get(u"directories", u"WORK", value) || value != u"/new") std::abort();
+    if (written && (!again.Get(u"directories", u"WORK", value) || value != u"/new")) std::abort();
+    // A text nothing was written into is given back byte for byte.
+    if (ornil2::IniText(bytes).Bytes() != bytes) std::abort();
     return 0;
 }

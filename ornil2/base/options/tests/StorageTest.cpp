@@ -5,6 +5,9 @@
 
 #include "ornil2/base/options/XMLSettings.h"
 #include "ornil2/base/options/tests/OptionsFixture.h"
+#include "outside/ornil1/String.h"
+#include "platform/testing/Unprivileged.h"
+#include "platform/testing/WriteFaults.h"
 
 namespace ornil2 {
 namespace {
@@ -110,6 +113,107 @@ TEST_F(StorageTest, IniWrittenHereReadsInConfigParserAndTheOtherWayRound) {
     EXPECT_EQ(profile(u"Directories", u"Work"), u"/srv/work dir");
     EXPECT_EQ(profile(u"Directories", u"Sys"), u"%HOME%/sys");
     EXPECT_EQ(profile(u"Окно", u"Цвет"), u"255 0 0");
+}
+
+// An INI in another encoding than UTF-8: the line a write changes is written in the file's encoding, every other
+// line keeps its bytes, and the value reads back.
+struct IniEncodingCase {
+    const char* name;
+    QByteArray (*encode)(const QString&);
+    QByteArray mark;
+};
+
+QByteArray Cp1251(const QString& text) {
+    QByteArray bytes;
+    for (const QChar c : text) bytes += char(o1::UnicodeToCp1251(c.unicode()));
+    return bytes;
+}
+QByteArray Utf16LE(const QString& text) {
+    QByteArray bytes;
+    for (const QChar c : text) bytes += char(c.unicode() & 0xFF), bytes += char(c.unicode() >> 8);
+    return bytes;
+}
+QByteArray Utf16BE(const QString& text) {
+    QByteArray bytes;
+    for (const QChar c : text) bytes += char(c.unicode() >> 8), bytes += char(c.unicode() & 0xFF);
+    return bytes;
+}
+QByteArray Utf8(const QString& text) { return text.toUtf8(); }
+
+std::string NameOfIniEncoding(const ::testing::TestParamInfo<IniEncodingCase>& info) { return info.param.name; }
+
+class IniEncodingTest : public StorageTest, public ::testing::WithParamInterface<IniEncodingCase> {};
+
+TEST_P(IniEncodingTest, AWriteKeepsEveryOtherLineInTheFilesOwnEncoding) {
+    const IniEncodingCase& c = GetParam();
+    const QStringList before{"; Настройки чертёжника", "[Директории]", "Работа=/дом/старое", "Архив=/дом/архив",
+                             "[Окно]", "Цвет=255 0 0"};
+    const auto file = [&](const QStringList& lines) {
+        QByteArray bytes = c.mark;
+        for (const QString& line : lines) bytes += c.encode(line + "\r\n");
+        return bytes;
+    };
+    writeFile(iniPath(), file(before));
+    PutProfileStr(u"Директории", u"Работа", u"/дом/новое");
+    PutProfileStr(u"Окно", u"Размер", u"1024 768");
+    EXPECT_TRUE(messages.service.boxes.empty());
+    QStringList after = before;
+    after[2] = "Работа=/дом/новое";
+    after.append("Размер=1024 768");
+    EXPECT_EQ(readFile(iniPath()), file(after));
+    restart();
+    EXPECT_EQ(profile(u"директории", u"РАБОТА"), u"/дом/новое");
+    EXPECT_EQ(profile(u"Директории", u"Архив"), u"/дом/архив");
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, IniEncodingTest,
+                         ::testing::Values(IniEncodingCase{"Windows1251", &Cp1251, QByteArray()},
+                                           IniEncodingCase{"Utf16LittleEndian", &Utf16LE, QByteArray("\xFF\xFE")},
+                                           IniEncodingCase{"Utf16BigEndian", &Utf16BE, QByteArray("\xFE\xFF")},
+                                           IniEncodingCase{"Utf8WithMark", &Utf8, QByteArray("\xEF\xBB\xBF")}),
+                         NameOfIniEncoding);
+
+// A value the file cannot hold as it stands (a character its code page lacks, a line end) is refused with the
+// file-write warning, and the file keeps every byte.
+TEST_F(StorageTest, AValueTheIniCannotHoldIsRefusedWithTheWarning) {
+    const QByteArray cp1251 = Cp1251("[Директории]\r\nРабота=/дом\r\n");
+    for (const char16_t* value : {u"/дом/β", u"/a\nb=c"}) {
+        restart();
+        messages.service.boxes.clear();
+        writeFile(iniPath(), cp1251);
+        PutProfileStr(u"Директории", u"Работа", value);
+        ASSERT_EQ(messages.service.boxes.size(), 1u);
+        EXPECT_EQ(qs(messages.service.boxes[0].text.c_str()), "Ошибка записи файла\n\"" + iniPath() + "\"");
+        EXPECT_FALSE(ItOptionContainer::IsINIWriteSuccess());
+        EXPECT_EQ(readFile(iniPath()), cp1251);
+    }
+}
+
+// A disk that takes only part of the INI: the write is reported, the file keeps every byte (its last section
+// included) and no temporary stays; so it is in a folder the user may not change.
+TEST_F(StorageTest, AnIniWriteTheDiskRefusesIsReportedAndChangesNothing) {
+    QByteArray big = "[Directories]\nWork=/w\n";
+    for (int i = 0; i < 6000; ++i) big += "Key" + QByteArray::number(i) + "=" + QByteArray(30, 'v') + "\n";
+    big += "[Files]\nAPILogFile=/tmp/api.log\n";
+    writeFile(iniPath(), big);
+    suite::testing::ExpectRefusedUnderFileSizeLimit(
+        userConfig(),
+        [&] {
+            PutProfileStr(u"Directories", u"Work", u"/new");
+            return IniItemExtender::IsWriteSuccess() && messages.service.boxes.empty();
+        },
+        100 * 1024);
+}
+
+TEST_F(StorageTest, AnIniInAReadOnlyFolderIsNotWrittenAndTheWriteIsReported) {
+    writeFile(iniPath(), "[Directories]\nWork=/w\n");
+    SUITE_RUN_UNPRIVILEGED();
+    suite::testing::ExpectRefusedInReadOnlyFolder(userConfig(), [&] {
+        PutProfileStr(u"Directories", u"Work", u"/new");
+        return IniItemExtender::IsWriteSuccess();
+    });
+    ASSERT_EQ(messages.service.boxes.size(), 1u);
+    EXPECT_EQ(qs(messages.service.boxes[0].text.c_str()), "Ошибка записи файла\n\"" + iniPath() + "\"");
 }
 
 TEST_F(StorageTest, DamagedIniGivesDefaults) {
