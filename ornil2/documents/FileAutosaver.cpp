@@ -23,6 +23,7 @@
 #include "ornil2/base/Runtime.h"
 #include "ornil2/base/options/IniOpt.h"
 #include "ornil2/documents/NativeNames.h"
+#include "platform/files/ReplacingFile.h"
 
 namespace ornil2 {
 
@@ -111,19 +112,6 @@ void warn(const std::u16string& name, unsigned id) {
     SysMessageBoxStr(name.c_str(), id, LibraryModule(), MB_ICONWARNING);
 }
 
-bool writeAll(int fd, const char* p, ssize_t n) {
-    while (n > 0) {
-        const ssize_t done = ::write(fd, p, std::size_t(n));
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += done;
-        n -= done;
-    }
-    return true;
-}
-
 // A hidden temporary file beside the target, mode 0600; its name in `path`, -1 on failure.
 int temporaryBeside(const std::u16string& target, QByteArray& path) {
     const QFileInfo info(QString::fromStdU16String(target));
@@ -170,34 +158,8 @@ bool copyIntoFolder(const std::u16string& source, const std::u16string& folder, 
 } // namespace
 
 bool CopyFileSafely(const std::u16string& source, const std::u16string& target) {
-    const int in = ::open(documents::NativeName(source).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
-    QByteArray temporary;
-    const int out = temporaryBeside(target, temporary);
-    if (out < 0) {
-        ::close(in);
-        return false;
-    }
-    bool ok = true;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(in, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            ok = got == 0;
-            break;
-        }
-        if (!writeAll(out, buffer, got)) {
-            ok = false;
-            break;
-        }
-    }
-    ::close(in);
-    ok = ::fsync(out) == 0 && ok;
-    ok = ::close(out) == 0 && ok;
-    ok = ok && ::rename(temporary.constData(), documents::NativeName(target).constData()) == 0;
-    if (!ok) ::unlink(temporary.constData());
-    return ok;
+    return suite::files::CopyFileWhole(QString::fromStdU16String(source), QString::fromStdU16String(target), nullptr,
+                                       0600);
 }
 
 // ---- autosave objects ----

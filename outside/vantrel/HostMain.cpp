@@ -1,11 +1,15 @@
 // vantrel-host <command> [arguments]: the host program's stand-in (see VantrelHost.h).
 #include <QApplication>
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
 
 #include "outside/vantrel/VantrelHost.h"
 
 int main(int argc, char** argv) {
+    // A file grown past the size limit fails its write, which the command reports, instead of ending the program
+    // half-way through its work.
+    std::signal(SIGXFSZ, SIG_IGN);
     // A command run from a terminal needs no screen.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -8,7 +8,6 @@
 #include <QBuffer>
 #include <algorithm>
 #include <cmath>
-#include <QSaveFile>
 
 #include "ornil2/base/HostApplication.h"
 #include "ornil2/base/MessageBoxes.h"
@@ -35,6 +34,7 @@
 #include "ornil2/drawing/CurvePainters.h"
 #include "ornil2/drawing/styles/CurveStylesBank.h"
 #include "ornil2/drawing/styles/StyleLibrary.h"
+#include "platform/files/ReplacingFile.h"
 
 extern "C" int Ornil2Init() noexcept;
 extern "C" void Ornil2Shutdown() noexcept;
@@ -408,8 +408,7 @@ int VantrelHost::drawStyles(const QStringList& words) {
             bytes += QByteArray::fromStdString(outside::vantrel::MovesText(n, tool.moves));
         }
     }
-    QSaveFile file(words[1]);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!suite::files::WriteFileWhole(words[1], bytes)) {
         err_ << "cannot write " << words[1] << Qt::endl;
         return 1;
     }
@@ -510,8 +509,7 @@ int VantrelHost::drawRaster(const QStringList& words) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     bitmap->image.save(&buffer, "PNG");
-    QSaveFile file(words[2]);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!suite::files::WriteFileWhole(words[2], bytes)) {
         err_ << "cannot write " << words[2] << Qt::endl;
         return 1;
     }

@@ -9,7 +9,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QStatusBar>
 
 #include "ornil2/base/FileServiceSettings.h"
@@ -17,6 +16,7 @@
 #include "ornil2/base/MessageBoxes.h"
 #include "ornil2/base/Runtime.h"
 #include "ornil2/documents/FileObserver.h"
+#include "platform/files/ReplacingFile.h"
 
 namespace outside::vantrel {
 
@@ -25,12 +25,7 @@ namespace {
 std::u16string u16(const QString& s) { return s.toStdU16String(); }
 
 bool writeText(const QString& fileName, const QString& text, QString& error) {
-    QSaveFile file(fileName);  // a temporary file beside the target, renamed into place
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    return suite::files::WriteFileWhole(fileName, text.toUtf8(), &error);
 }
 
 } // namespace

@@ -524,9 +524,12 @@ bool ICatTree::Optimize() {
     const std::u16string fresh = MakeSiblingName(file);
     if (fresh.empty()) return false;
     bool copied = false;
+    // Held past the bracket to the renames: a change another writer made after the copy would go with the old file.
+    std::shared_ptr<suite::files::WriteLock> lock;
     {
         AccessBracket bracket(*this, accessReadWrite);
         if (bracket.ok() && cat_) {
+            lock = cat_->writeLock();
             CatalogForTree target(o1::string(fresh), o1::Catalog::kCreate, o1::EntryName(info_.GetControlName()),
                                   false);
             copied = target.good() && o1::Catalog::CopyTo(*cat_->root(), *target.root()) == o1::Catalog::mcOk;

@@ -223,9 +223,12 @@ bool ILvdStore::AbsorbCatalog(bool absorb) {
     if (!catalog) return false;
     WaitCursor wait;
     CatInfo info;
+    // Held from the reading to the rename: a change another writer made in between would go with the old file.
+    std::shared_ptr<suite::files::WriteLock> lock;
     {
         AccessBracket bracket(*catalog, accessReadWrite);
         if (!bracket.ok()) return false;
+        if (catalog->Container()) lock = catalog->Container()->writeLock();
         SaveCurrentPoint();
         SetCurrentToRoot();
         loadDocuments(absorb);

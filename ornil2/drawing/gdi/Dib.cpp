@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QWidget>
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include "ornil2/drawing/GrDraw.h"
 #include "outside/ornil1/Stream.h"
 #include "outside/quetra/Matrix.h"
+#include "platform/files/ReplacingFile.h"
 
 namespace ornil2 {
 
@@ -541,10 +541,9 @@ bool ItDib::ReadFile(const QString& path) {
 bool ItDib::WriteFile(const QString& path) const {
     ItMemoryOut out;
     if (!Write(out, 0, true)) return false;
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) &&
-           file.write(reinterpret_cast<const char*>(out.bytes.data()), qint64(out.bytes.size())) == qint64(out.bytes.size()) &&
-           file.commit();
+    return suite::files::WriteFileWhole(
+        std::string(QFile::encodeName(path).constData()),
+        std::string_view(reinterpret_cast<const char*>(out.bytes.data()), out.bytes.size()));
 }
 
 // ---------------------------------------------------------------- conversions

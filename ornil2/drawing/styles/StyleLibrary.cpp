@@ -98,6 +98,13 @@ std::u16string& tempNameStore() {
     return name;
 }
 
+// The library's write lock, held from the reading of a rewrite to the rename that puts the copy in place: a
+// style another writer stored in between would be lost with the old file.
+std::shared_ptr<suite::files::WriteLock>& rewriteLockStore() {
+    static std::shared_ptr<suite::files::WriteLock> lock;
+    return lock;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- entry records
@@ -531,6 +538,16 @@ bool WsLibStyle::RewriteLibrary() {
     std::u16string& temp = tempNameStore();
     if (!temp.empty()) return false;
     const std::u16string folder = folderOf(path_.u16());
+    // A library open for writing holds its lock and reads the file as it is; one open for reading may have been
+    // read before another writer's save, so the copy is read afresh under the lock.
+    std::shared_ptr<suite::files::WriteLock> lock = writeLock();
+    std::unique_ptr<WsLibStyle> fresh;
+    if (!lock) {
+        lock = std::make_shared<suite::files::WriteLock>(std::string(nativePath(path_.u16()).constData()));
+        if (!lock->held()) return false;
+        fresh.reset(new WsLibStyle(path_, false, nullptr, Unchecked{}));
+    }
+    WsLibStyle& source = fresh ? *fresh : *this;
     const char16_t* name = folder.empty() ? nullptr : GetUniqueFileName(folder.c_str(), false);
     if (!name) return false;
     temp = name;
@@ -539,10 +556,13 @@ bool WsLibStyle::RewriteLibrary() {
     {
         const std::u16string rootText = rootName().isSimple() ? rootName().display().u16() : rootName().text().u16();
         WsLibStyle copy(string(temp), 0, true, rootText.c_str());
-        if (copy.IsUsable() && good()) result = CopyTo(*root(), *copy.root(), false);
+        if (copy.IsUsable() && source.good()) result = CopyTo(*source.root(), *copy.root(), false);
         saved = copy.closeCatalog();
     }
-    if (result == mcOk && saved) return true;
+    if (result == mcOk && saved) {
+        rewriteLockStore() = std::move(lock);
+        return true;
+    }
     ReleaseUniqueFileName(temp.c_str());
     temp.clear();
     return false;
@@ -560,16 +580,24 @@ bool WsLibStyle::RenameLibrary(const string& path) {
         // The rewritten library keeps the permissions of the one it replaces.
         struct stat st {};
         if (::stat(libraryPath.constData(), &st) == 0) ::chmod(tempPath.constData(), st.st_mode & 07777);
-        ok = ::rename(libraryPath.constData(), backupPath.constData()) == 0;
-        if (ok && ::rename(tempPath.constData(), libraryPath.constData()) != 0) {
-            // The library goes back under its name rather than be lost with the copy.
-            ::rename(backupPath.constData(), libraryPath.constData());
-            ok = false;
+        if (::link(libraryPath.constData(), backupPath.constData()) == 0) {
+            // The backup is a second name of the library, so the copy replaces it in one step: nobody ever finds
+            // the library missing.
+            ok = ::rename(tempPath.constData(), libraryPath.constData()) == 0;
+            if (!ok) ::unlink(backupPath.constData());
+        } else {
+            ok = ::rename(libraryPath.constData(), backupPath.constData()) == 0;
+            if (ok && ::rename(tempPath.constData(), libraryPath.constData()) != 0) {
+                // The library goes back under its name rather than be lost with the copy.
+                ::rename(backupPath.constData(), libraryPath.constData());
+                ok = false;
+            }
         }
     }
     GetSyFileObserver().UpdateFileStamp(library.c_str(), false);
     ReleaseUniqueFileName(temp.c_str());
     temp.clear();
+    rewriteLockStore().reset();
     return ok;
 }
 

@@ -9,11 +9,15 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <signal.h>
 
 #include "ornil2/base/options/tests/OptionsFixture.h"
+#include "platform/files/WriteLock.h"
 #include "platform/testing/RequiredTool.h"
+#include "platform/testing/Unprivileged.h"
+#include "platform/testing/WriteFaults.h"
 
 namespace {
 
@@ -518,6 +522,153 @@ TEST_F(VantrelHostTest, ScreenshotOfALibraryTree) {
             yellow += c.red() > 200 && c.green() > 150 && c.blue() < 120;
         }
     EXPECT_GT(yellow, 40) << "no node images on the screen";
+}
+
+
+// ---------------------------------------------------------------- writes that fail, writers at once
+
+// Every command that writes a file, each with the commands that make the file it changes beforehand: a write the
+// disk refuses (the file-size limit of the host's process) or a folder the user may not change ends the command
+// with exit 1, and leaves the folder as it was.
+struct HostWriteCase {
+    const char* name;
+    QStringList folders;                  // below the test's root: the folders the write may change
+    std::vector<QStringList> preparation;  // host commands run first ("{lib}" is libs/a.lib, "{doc}" libs/a.vdw)
+    QStringList write;
+};
+
+std::string NameOfHostWrite(const ::testing::TestParamInfo<HostWriteCase>& info) { return info.param.name; }
+
+class HostWriteFaultTest : public VantrelHostTest, public ::testing::WithParamInterface<HostWriteCase> {
+protected:
+    QStringList words(QStringList list) const {
+        for (QString& w : list) w.replace("{lib}", path("libs/a.lib")).replace("{doc}", path("libs/a.vdw"));
+        return list;
+    }
+    void prepare() {
+        QDir().mkpath(path("libs"));
+        QByteArray ini = "[Directories]\n";
+        for (int i = 0; i < 200; ++i) ini += "Old" + QByteArray::number(i) + "=" + QByteArray(20, 'o') + "\n";
+        writeFile(userConfig() + "/vantrel.ini", ini + "[Files]\nExprCollection=/x/collection.vxc\n");
+        for (const QStringList& command : GetParam().preparation) {
+            const HostRun r = host(words(command));
+            ASSERT_EQ(r.code, 0) << command.join(' ').toStdString() << ": " << r.err.toStdString();
+        }
+    }
+    QMap<QString, QByteArray> content() const {
+        QMap<QString, QByteArray> all;
+        for (const QString& folder : GetParam().folders) all.insert(suite::testing::FolderContent(path(folder)));
+        return all;
+    }
+};
+
+TEST_P(HostWriteFaultTest, AWriteTheDiskRefusesEndsWithExitOneAndChangesNothing) {
+    prepare();
+    const auto before = content();
+    const suite::testing::LimitedRun run =
+        suite::testing::RunProgramUnderFileSizeLimit(VANTREL_HOST, words(GetParam().write), 1024, cwd());
+    EXPECT_EQ(run.exitCode, 1) << run.output.toStdString() << run.errors.toStdString();
+    EXPECT_EQ(content(), before);
+}
+
+TEST_P(HostWriteFaultTest, AWriteIntoAReadOnlyFolderEndsWithExitOneAndChangesNothing) {
+    SUITE_RUN_UNPRIVILEGED();
+    prepare();
+    const auto before = content();
+    HostRun run;
+    {
+        std::vector<std::unique_ptr<suite::testing::ReadOnlyFolder>> readOnly;
+        for (const QString& folder : GetParam().folders)
+            readOnly.push_back(std::make_unique<suite::testing::ReadOnlyFolder>(path(folder)));
+        run = host(words(GetParam().write));
+    }
+    EXPECT_EQ(run.code, 1) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_EQ(content(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, HostWriteFaultTest,
+    ::testing::Values(
+        HostWriteCase{"ConfigurationCatalog",
+                      {"config/Zorvan/Vantrel/13"},
+                      {{"options", "set", "FileOpt.autosaveTimeout", "5"}, {"options", "set", "ObjsOpt.20212", "1 2 3"}},
+                      {"options", "set", "EnvDrawOpt.undoStepsCount", "7"}},
+        HostWriteCase{"Ini", {"config/Zorvan/Vantrel/13"}, {}, {"options", "set", "IniOpt.systemWorkPath", "/new/work"}},
+        HostWriteCase{"StyleLibraryAdd",
+                      {"libs"},
+                      {{"stylelib", "add", "{lib}", "10"}, {"stylelib", "add", "{lib}", "13"}},
+                      {"stylelib", "add", "{lib}", "11"}},
+        HostWriteCase{"StyleLibraryRewrite",
+                      {"libs"},
+                      {{"stylelib", "add", "{lib}", "10"}, {"stylelib", "add", "{lib}", "13"}},
+                      {"stylelib", "rewrite", "{lib}"}},
+        HostWriteCase{"DocumentLibrary",
+                      {"libs"},
+                      {{"tree", "new", "{lib}"}, {"tree", "{lib}", "mkdir:Болты", "item:М6=болт шесть"}},
+                      {"tree", "{lib}", "mkdir:Гайки"}},
+        HostWriteCase{"Document", {"libs"}, {{"doc", "save", "{doc}", "Текст записки"}}, {"doc", "save", "{doc}", "Новый текст"}}),
+    NameOfHostWrite);
+
+// Sixteen runs of the host at once, each storing one change into the same file: every change is kept, each run
+// that says so got its turn, and no number is handed out twice.
+TEST_F(VantrelHostTest, SixteenHostsWritingOneIniKeepEveryKey) {
+    const QString ini = userConfig() + "/vantrel.ini";
+    writeFile(ini, "; written by hand\n[Directories]\n");
+    const QStringList items{"m_bShowSplash",   "systemCfgFName",      "systemPrjFName",     "systemDskFName",
+                            "systemTempPath",  "systemWorkPath",      "systemSysPath",      "systemLibsPath",
+                            "systemTemplatesPath", "systemProfilesPath", "systemSheetMtPath", "systemNorvexPath",
+                            "systemMltTplsPath", "systemPDCPath",     "systemPicturesPath", "exprCollectionName"};
+    const auto valueOf = [&](int i) { return i == 0 ? QStringLiteral("No") : path("values/v%1").arg(i); };
+    const auto runs = suite::testing::RunProgramsAtOnce(
+        VANTREL_HOST, 16, [&](int i) { return QStringList{"options", "set", "IniOpt." + items[i], valueOf(i)}; }, cwd());
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(runs[std::size_t(i)].exitCode, 0) << items[i].toStdString() << ": " << runs[std::size_t(i)].errors.toStdString();
+    const QString text = QString::fromUtf8(readFile(ini));
+    EXPECT_TRUE(text.startsWith("; written by hand\n[Directories]\n")) << text.toStdString();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_TRUE(text.contains("=" + valueOf(i) + "\n")) << items[i].toStdString() << " lost:\n" << text.toStdString();
+    EXPECT_EQ(QDir(userConfig()).entryList(QDir::Files | QDir::Hidden), QStringList{"vantrel.ini"});
+}
+
+TEST_F(VantrelHostTest, SixteenHostsAddingToOneStyleLibraryKeepEveryStyleUnderItsOwnNumber) {
+    const QString lib = path("общие стили.lib");
+    ASSERT_EQ(host({"stylelib", "add", lib, "0"}).code, 0);
+    const auto runs = suite::testing::RunProgramsAtOnce(
+        VANTREL_HOST, 16, [&](int i) { return QStringList{"stylelib", "add", lib, QString::number(i % 24)}; }, cwd());
+    QSet<QString> numbers;
+    for (const auto& run : runs) {
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        numbers.insert(QString::fromUtf8(run.output).section('\t', 0, 0));
+    }
+    EXPECT_EQ(numbers.size(), 16) << "a number was handed out twice";
+    EXPECT_FALSE(numbers.contains("1")) << "the first style keeps its number";
+    const HostRun listed = host({"stylelib", "list", lib, "1"});
+    EXPECT_TRUE(listed.out.endsWith("styles = 17\n")) << listed.out.toStdString();
+}
+
+TEST_F(VantrelHostTest, SixteenHostsMakingSectionsInOneDocumentLibraryKeepEverySection) {
+    const QString lib = path("крепёж.lib");
+    ASSERT_EQ(host({"tree", "new", lib}).code, 0);
+    const auto runs = suite::testing::RunProgramsAtOnce(
+        VANTREL_HOST, 16, [&](int i) { return QStringList{"tree", lib, QStringLiteral("mkdir:Раздел %1").arg(i)}; }, cwd());
+    for (const auto& run : runs) EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const HostRun listed = host({"tree", lib, "list"});
+    ASSERT_EQ(listed.code, 0) << listed.err.toStdString();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_TRUE(listed.out.contains(QStringLiteral("> Раздел %1\n").arg(i))) << i << "\n" << listed.out.toStdString();
+}
+
+// A run that does not get its turn within the wait says so and changes nothing.
+TEST_F(VantrelHostTest, AHostThatDoesNotGetItsTurnReportsTheOpenError) {
+    const QString lib = path("стили.lib");
+    ASSERT_EQ(host({"stylelib", "add", lib, "0"}).code, 0);
+    const QByteArray before = readFile(lib);
+    // Held by another process: the test's own.
+    const suite::files::WriteLock held(lib);
+    ASSERT_TRUE(held.held());
+    const HostRun refused = host({"stylelib", "add", lib, "3"});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_TRUE(refused.err.contains("Ошибка открытия библиотеки\n\"" + lib + "\"")) << refused.err.toStdString();
+    EXPECT_EQ(readFile(lib), before);
 }
 
 } // namespace
