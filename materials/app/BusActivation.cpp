@@ -1,11 +1,11 @@
 #include "materials/app/BusActivation.h"
 
 #include "materials/foundation/Exception.h"
+#include "platform/files/ReplacingFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace materials {
@@ -39,9 +39,9 @@ void RegisterAutomationServer(const QString& programPath) {
     }
     const QString fileName = ActivationFileName();
     QDir().mkpath(QFileInfo(fileName).absolutePath());
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(ActivationFileText(programPath).toUtf8()) < 0 || !file.commit()) {
-        throw EMaterialsError(QStringLiteral("Не удалось записать файл %1: %2").arg(fileName, file.errorString()));
+    QString error;
+    if (!suite::files::WriteFileWhole(fileName, ActivationFileText(programPath).toUtf8(), &error)) {
+        throw EMaterialsError(QStringLiteral("Не удалось записать файл %1: %2").arg(fileName, error));
     }
 }
 

@@ -182,7 +182,14 @@ void TDesktopStartupServices::CreateDataModules() {
 bool AcceptConfiguration(TRegistryXML& registry) {
     if (registry.Damage().isEmpty()) return true;
     const QString file = QDir::toNativeSeparators(registry.FileName());
-    const QString backup = QDir::toNativeSeparators(TRegistryXML::BackupFileName(registry.FileName()));
+    const QString backupName = TRegistryXML::BackupFileName(registry.FileName());
+    const QString backup = QDir::toNativeSeparators(backupName);
+    // A copy an earlier start kept stays as it is, and the user is told so.
+    const QString firstBackup = registry.FileName() + QStringLiteral(".bak");
+    const QString kept = backupName == firstBackup
+                             ? QString()
+                             : QStringLiteral("\nПрежняя копия \"%1\" сохраняется без изменений.")
+                                   .arg(QDir::toNativeSeparators(firstBackup));
     const QString damaged = QStringLiteral("Файл настроек \"%1\" повреждён: %2.").arg(file, registry.Damage());
     if (GetCoreObject().Automation()) {
         // Nobody can be asked: the start fails and the file stays as it is for the user to decide.
@@ -193,13 +200,12 @@ bool AcceptConfiguration(TRegistryXML& registry) {
         return false;
     }
     const QString question =
-        damaged + QStringLiteral("\n\nСохранить его как \"%1\" и начать новые настройки?\n"
-                                 "Строка соединения с базой данных, если она была в файле, не будет прочитана: программа "
-                                 "откроет справочник, заданный при запуске, или свой справочник по умолчанию.\n"
-                                 "\"Нет\" — выход без изменений.")
-                      .arg(backup);
+        damaged + QStringLiteral("\n\nСохранить его как \"%1\" и начать новые настройки?").arg(backup) + kept +
+        QStringLiteral("\nСтрока соединения с базой данных, если она была в файле, не будет прочитана: программа "
+                       "откроет справочник, заданный при запуске, или свой справочник по умолчанию.\n"
+                       "\"Нет\" — выход без изменений.");
     if (!AskWarning(question, QString(), mbYesNo)) return false;
-    if (!registry.StartNewConfiguration()) {
+    if (!registry.StartNewConfiguration(backupName)) {
         GetCoreObject().SetError(
             QStringLiteral("Не удалось переименовать файл настроек \"%1\" в \"%2\".").arg(file, backup), true);
         return false;

@@ -8,10 +8,10 @@
 #include "materials/model/services/DatabaseLink.h"
 #include "materials/model/services/UndoManager.h"
 #include "materials/model/space/ObjectSpace.h"
+#include "platform/files/ReplacingFile.h"
 
 #include <QCollator>
 #include <QFile>
-#include <QSaveFile>
 
 #include <pugixml.hpp>
 
@@ -339,10 +339,9 @@ void SaveFavoritesFile(om::Object* root, const QString& fileName) {
     std::ostringstream out;
     document.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
     const std::string text = out.str();
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size()) ||
-        !file.commit())
-        throw EMaterialsError(file.errorString() + QStringLiteral("\n") + fileName);
+    QString error;
+    if (!suite::files::WriteFileWhole(fileName, QByteArray::fromStdString(text), &error))
+        throw EMaterialsError(error + QStringLiteral("\n") + fileName);
 }
 
 bool CheckFavoritesFile(om::System& system, const QString& fileName, int& unresolved) {

@@ -8,9 +8,9 @@
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/ModelServices.h"
 #include "materials/model/space/ObjectSpace.h"
+#include "platform/files/ReplacingFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <pugixml.hpp>
 
@@ -486,10 +486,8 @@ void TSearchContext::LoadFromFile(const QString& fileName) {
 }
 
 void TSearchContext::SaveToFile(const QString& fileName) const {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) throw EMaterialsError(file.errorString());
-    file.write(AsXML().toUtf8());
-    if (!file.commit()) throw EMaterialsError(file.errorString());
+    QString error;
+    if (!suite::files::WriteFileWhole(fileName, AsXML().toUtf8(), &error)) throw EMaterialsError(error);
 }
 
 std::unique_ptr<TSearchContext> LoadSearchContext(TCatalogSpace& space, const QString& fileName) {

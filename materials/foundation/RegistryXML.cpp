@@ -3,14 +3,18 @@
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/Tracer.h"
 #include "materials/foundation/XMLElement.h"
+#include "platform/files/ReplacingFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -327,21 +331,45 @@ void TRegistryXML::LoadFromFile(const QString& fileName) {
     EnsureDocumentElement();
 }
 
-QString TRegistryXML::BackupFileName(const QString& fileName) {
-    return fileName + QStringLiteral(".bak");
+namespace {
+
+bool NameIsFree(const QString& name) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(name).constData(), &info) != 0 && errno == ENOENT;
 }
 
-bool TRegistryXML::StartNewConfiguration() {
+// Renames without ever replacing what stands under the new name.
+bool RenameKeepingTarget(const QString& from, const QString& to) {
+    const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    // A file system that cannot rename so: the name is checked just before.
+    return errno == EINVAL && NameIsFree(to) && std::rename(source.constData(), target.constData()) == 0;
+}
+
+}  // namespace
+
+QString TRegistryXML::BackupFileName(const QString& fileName) {
+    const QString first = fileName + QStringLiteral(".bak");
+    if (NameIsFree(first)) {
+        return first;
+    }
+    for (int n = 1;; ++n) {
+        const QString next = first + QLatin1Char('.') + QString::number(n);
+        if (NameIsFree(next)) {
+            return next;
+        }
+    }
+}
+
+bool TRegistryXML::StartNewConfiguration(const QString& backup) {
     if (damage_.isEmpty()) {
         return true;
     }
-    // Moved aside whole, whatever it is (a file, a folder, a link): the user's settings may still be in it.
-    const QString backup = BackupFileName(fileName_);
-    const QFileInfo old(backup);
-    if (old.isDir() && !old.isSymLink()) {
-        QDir(backup).removeRecursively();
-    }
-    if (std::rename(QFile::encodeName(fileName_).constData(), QFile::encodeName(backup).constData()) != 0) {
+    // Moved aside whole, whatever it is (a file, a folder, a link): the user's settings may still be in it, and so
+    // may they be in what an earlier start kept.
+    if (!RenameKeepingTarget(fileName_, backup.isEmpty() ? BackupFileName(fileName_) : backup)) {
         return false;
     }
     damage_.clear();
@@ -382,20 +410,8 @@ bool TRegistryXML::Save(const QString& fileName) const {
     if (!QDir().mkpath(info.absolutePath())) {
         return false;
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(ToXML()) < 0) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        return false;
-    }
-    // The temporary file may not have taken the mode on every file system: the result must.
-    return QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // The connection string may be in it: the file is the user's alone.
+    return suite::files::WriteFileWhole(fileName, ToXML(), nullptr, 0600);
 }
 
 bool TRegistryXML::SaveAs(const QString& fileName) {

@@ -46,9 +46,12 @@ public:
     virtual void LoadFromFile(const QString& fileName);
     // Why the loaded file is damaged; empty when it is not.
     const QString& Damage() const { return damage_; }
-    // Moves the damaged file aside as BackupFileName and writes a new configuration in its place; false (nothing
-    // changed) when the file cannot be moved. True at once when nothing is damaged.
-    bool StartNewConfiguration();
+    // Moves the damaged file aside under `backup` (BackupFileName when not given) and writes a new configuration
+    // in its place; false (nothing changed) when the file cannot be moved, or something stands under that name by
+    // now: an earlier backup is never replaced. True at once when nothing is damaged.
+    bool StartNewConfiguration(const QString& backup = QString());
+    // The name the damaged file is kept under: "<file>.bak", or when something (an earlier backup, a folder, a
+    // link) stands there already, the first free of "<file>.bak.1", "<file>.bak.2"...
     static QString BackupFileName(const QString& fileName);
     // Replaces the document by the text; a text that does not parse starts a new configuration in memory (the
     // file is left as it is until the next flush).

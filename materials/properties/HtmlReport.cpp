@@ -30,7 +30,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QShortcut>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -111,7 +110,12 @@ void WriteNewFile(const QString& path, const QByteArray& data) {
         }
         written += n;
     }
-    close(fd);
+    // A disk that takes the bytes only in its cache may refuse them when the file is closed.
+    if (close(fd) != 0) {
+        const int error = errno;
+        unlink(name.constData());
+        throw EMaterialsError(QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(strerror(error))));
+    }
     WrittenFiles().insert(path);
 }
 

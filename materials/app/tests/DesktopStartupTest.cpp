@@ -398,6 +398,44 @@ TEST_F(AppDesktopFixture, DamagedConfigurationIsNeverReplacedSilently) {
     EXPECT_TRUE(boxes.Shown().empty()) << "the new configuration is sound";
 }
 
+// An earlier backup of the configuration (a file, or a folder of that name) stays as it is: the question names the
+// new backup and the one that stays, and "Yes" keeps the damaged file under the new name.
+TEST_F(AppDesktopFixture, AnEarlierConfigurationBackupIsKeptAndNamed) {
+    const QString folder = Folder("XDG_CONFIG_HOME") + QStringLiteral("/Zorvan/MATERIALS");
+    const QString config = folder + QStringLiteral("/config.xml");
+    const QByteArray cut = "<?xml version=\"1.0\"?><config><key name=\"ADOConnection\"><data name=\"Connection";
+    const auto fileText = [](const QString& name) {
+        QFile file(name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+    };
+    for (const bool asFolder : {false, true}) {
+        SCOPED_TRACE(asFolder ? "a folder" : "a file");
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString earlier = config + QStringLiteral(".bak");
+        const QString earlierFile = asFolder ? earlier + QStringLiteral("/saved.xml") : earlier;
+        if (asFolder) ASSERT_TRUE(QDir().mkpath(earlier));
+        for (const auto& [name, text] : {std::pair{earlierFile, QByteArray("<config><key name=\"earlier\"/></config>")},
+                                         std::pair{config, cut}}) {
+            QFile file(name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        }
+        boxes.Clear();
+        TDesktopStartupServices services{TStartOptions{}};
+        services.CreateDataModules();
+        boxes.Answer(idYes);
+        ASSERT_TRUE(services.Connect()) << GetCoreObject().ErrorText().toStdString();
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        const QString question = boxes.Last().Text;
+        EXPECT_TRUE(question.contains("\"" + config + QStringLiteral(".bak.1\""))) << question.toStdString();
+        EXPECT_TRUE(question.contains(QStringLiteral("Прежняя копия \"%1\" сохраняется").arg(earlier))) << question.toStdString();
+        EXPECT_EQ(fileText(config + QStringLiteral(".bak.1")), cut);
+        EXPECT_EQ(fileText(earlierFile), QByteArray("<config><key name=\"earlier\"/></config>"));
+        EXPECT_TRUE(fileText(config).contains("<config"));
+    }
+}
+
 // A units catalogue that does not read is told once, and the program goes on without units; loading the demo
 // catalog reloads the object space, which must not tell it again.
 TEST_F(AppDesktopFixture, BadUnitsCatalogueIsToldOnce) {

@@ -1,4 +1,6 @@
 #include "platform/testing/RequiredTool.h"
+#include "platform/testing/Unprivileged.h"
+#include "platform/testing/WriteFaults.h"
 #include "materials/foundation/RegistryXML.h"
 
 #include "materials/foundation/Exception.h"
@@ -281,10 +283,10 @@ TEST_F(RegistryXMLTest, DamagedFileIsNeverOverwrittenAndIsKeptWholeAsTheBackup) 
         }
         EXPECT_FALSE(QFileInfo::exists(FileName() + QStringLiteral(".bak")));
 
-        ASSERT_TRUE(registry.StartNewConfiguration());
-        EXPECT_TRUE(registry.Damage().isEmpty());
         const QString backup = TRegistryXML::BackupFileName(FileName());
         EXPECT_EQ(backup, FileName() + QStringLiteral(".bak"));
+        ASSERT_TRUE(registry.StartNewConfiguration());
+        EXPECT_TRUE(registry.Damage().isEmpty());
         if (!c.text.isEmpty()) {
             QFile file(backup);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -300,6 +302,104 @@ TEST_F(RegistryXMLTest, DamagedFileIsNeverOverwrittenAndIsKeptWholeAsTheBackup) 
 }
 
 // Files that hold no settings yet, or settings with text of any shape inside a value, are sound.
+// A damaged file is kept under the first free backup name: whatever an earlier start kept (a file, a folder with
+// its content) stays as it was.
+TEST_F(RegistryXMLTest, AnEarlierBackupIsKeptAndTheDamagedFileTakesTheNextFreeName) {
+    struct Earlier {
+        const char* what;
+        QStringList files;    // below the folder, relative names
+        QStringList folders;
+        const char* kept;     // the name the damaged file gets
+    };
+    const Earlier cases[] = {
+        {"a backup file", {"config.xml.bak"}, {}, "config.xml.bak.1"},
+        {"a backup folder", {"config.xml.bak/settings.xml"}, {"config.xml.bak"}, "config.xml.bak.1"},
+        {"two backups", {"config.xml.bak", "config.xml.bak.1"}, {}, "config.xml.bak.2"},
+    };
+    for (const Earlier& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString config = dir.filePath(QStringLiteral("config.xml"));
+        for (const QString& folder : c.folders) ASSERT_TRUE(QDir().mkpath(dir.filePath(folder)));
+        for (const QString& name : c.files) {
+            QFile file(dir.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("<config><key name=\"earlier\"/></config> " + name.toUtf8());
+        }
+        {
+            QFile file(config);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("<config><key name=");
+        }
+        const auto contentOf = [&](const QString& name) {
+            QFile file(dir.filePath(name));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+        };
+        QMap<QString, QByteArray> earlier;
+        for (const QString& name : c.files) earlier.insert(name, contentOf(name));
+
+        TRegistryXML registry(config);
+        ASSERT_FALSE(registry.Damage().isEmpty());
+        const QString backup = TRegistryXML::BackupFileName(config);
+        EXPECT_EQ(backup, dir.filePath(QString::fromUtf8(c.kept)));
+        ASSERT_TRUE(registry.StartNewConfiguration(backup));
+        EXPECT_EQ(contentOf(QString::fromUtf8(c.kept)), QByteArray("<config><key name="));
+        for (auto it = earlier.begin(); it != earlier.end(); ++it) EXPECT_EQ(contentOf(it.key()), it.value()) << it.key().toStdString();
+        EXPECT_TRUE(ParseRegistryFile(config).document_element());
+    }
+}
+
+// A name taken between the question and the answer is never replaced: the start of a new configuration fails and
+// nothing moves.
+TEST_F(RegistryXMLTest, ABackupNameTakenMeanwhileIsNotReplaced) {
+    {
+        QFile file(FileName());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<config><key name=");
+    }
+    TRegistryXML registry(FileName());
+    const QString backup = TRegistryXML::BackupFileName(FileName());
+    {
+        QFile file(backup);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("another start's backup");
+    }
+    EXPECT_FALSE(registry.StartNewConfiguration(backup));
+    QFile kept(backup), damaged(FileName());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly) && damaged.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "another start's backup");
+    EXPECT_EQ(damaged.readAll(), "<config><key name=");
+}
+
+// A save the disk refuses, or into a folder the user may not change, leaves the file as it was and nothing beside it.
+TEST_F(RegistryXMLTest, AFailedSaveLeavesTheFileAsItWas) {
+    {
+        TRegistryXML registry(FileName());
+        registry.OpenKey(QStringLiteral("\\startup\\TfrmClient"));
+        for (int i = 0; i < 100; ++i) registry.WriteInteger(QStringLiteral("Value%1").arg(i), i);
+        registry.Flush();
+    }
+    suite::testing::ExpectRefusedUnderFileSizeLimit(
+        dir_.path(),
+        [&] {
+            TRegistryXML registry(FileName());
+            registry.OpenKey(QStringLiteral("\\startup\\TfrmClient"));
+            registry.WriteInteger(QStringLiteral("Left"), 10);
+            return registry.SaveAs(FileName());
+        },
+        1024);
+}
+
+TEST_F(RegistryXMLTest, ASaveIntoAReadOnlyFolderFailsAndLeavesTheFileAsItWas) {
+    SUITE_RUN_UNPRIVILEGED();
+    TRegistryXML registry(FileName());
+    registry.OpenKey(QStringLiteral("\\startup"));
+    registry.WriteInteger(QStringLiteral("Left"), 1);
+    registry.Flush();
+    registry.WriteInteger(QStringLiteral("Left"), 2);
+    suite::testing::ExpectRefusedInReadOnlyFolder(dir_.path(), [&] { return registry.SaveAs(FileName()); });
+}
+
 TEST_F(RegistryXMLTest, EmptyFilesAndNestedValueTextAreNoDamage) {
     const QByteArray inner = QByteArray("<b>").repeated(200) + "x" + QByteArray("</b>").repeated(200);
     for (const QByteArray& text :
