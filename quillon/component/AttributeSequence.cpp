@@ -9,6 +9,7 @@
 #include "quillon/core/StringUtils.h"
 #include "quillon/core/SystemLog.h"
 #include "quillon/core/TextFile.h"
+#include "platform/files/ReplacingFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,16 +76,7 @@ QDateTime GetFileCreationDate(const QString& fileName) {
 
 bool CopyFileToFolder(const QString& source, const QString& destFolder) {
     const QString target = QDir(destFolder).filePath(QFileInfo(source).fileName());
-    const QString temporary = target + QStringLiteral(".copy");
-    QFile::remove(temporary);
-    if (!QDir().mkpath(destFolder) || !QFile::copy(source, temporary))
-        return false;
-    QFile::remove(target);
-    if (!QFile::rename(temporary, target)) {
-        QFile::remove(temporary);
-        return false;
-    }
-    return true;
+    return QDir().mkpath(destFolder) && suite::files::CopyFileWhole(source, target);
 }
 
 QString AttributeSequenceManager::FileName() {

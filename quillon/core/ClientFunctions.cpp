@@ -4,6 +4,7 @@
 #include "quillon/core/SettingsStore.h"
 
 #include "outside/bosimple/ResponseXml.h"
+#include "platform/files/ReplacingFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QUuid>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <system_error>
 
@@ -45,14 +47,14 @@ QString GetOwnModuleFileName() {
 
 namespace {
 
+// A file overwritten keeps what it held until its copy is whole; the copy takes the source's permissions.
 bool copyOneFile(const QString& source, const QString& dest, bool overwrite) {
-    if (QFileInfo::exists(dest)) {
-        if (!overwrite)
-            return true;
-        if (!QFile::remove(dest))
-            return false;
-    }
-    return QFile::copy(source, dest);
+    if (!overwrite && QFileInfo::exists(dest))
+        return true;
+    struct stat info {};
+    if (::stat(QFile::encodeName(source).constData(), &info) != 0)
+        return false;
+    return suite::files::CopyFileWhole(source, dest, nullptr, info.st_mode & 0777);
 }
 
 bool copyFolderInto(const QString& source, const QString& dest, bool stopOnError, bool overwrite,

@@ -2,11 +2,12 @@
 
 #include "quillon/core/Errors.h"
 #include "quillon/core/TextFile.h"
+#include "platform/files/ReplacingFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -170,11 +171,11 @@ void PLanguage::Save(QIODevice* aFStream) const {
 }
 
 void PLanguage::SaveToFile(const QString& aFileName) const {
-    QSaveFile file(aFileName);
-    if (!file.open(QIODevice::WriteOnly))
-        raiseLanguage(QStringLiteral("Can't create language file \"%1\"").arg(aFileName));
-    Save(&file);
-    if (!file.commit())
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    Save(&buffer);
+    if (!suite::files::WriteFileWhole(aFileName, bytes))
         raiseLanguage(QStringLiteral("Can't write language file \"%1\"").arg(aFileName));
 }
 

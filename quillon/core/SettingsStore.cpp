@@ -1,6 +1,8 @@
 #include "quillon/core/SettingsStore.h"
 
 #include "quillon/core/Errors.h"
+#include "platform/files/ReplacingFile.h"
+#include "platform/files/WriteLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,14 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
-#include <QSaveFile>
 #include <QStandardPaths>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <functional>
 #include <vector>
 
@@ -36,33 +32,6 @@ QMutex& storeMutex() {
     static QMutex mutex;
     return mutex;
 }
-
-// Hosts load the component into several processes at once, so a change holds an exclusive lock on a
-// file beside the store for its whole read-change-write round; the store itself is replaced by every
-// write and cannot carry the lock. The kernel lets the lock go when a process dies.
-class StoreWriteLock {
-public:
-    explicit StoreWriteLock(const QString& filePath) {
-        QDir().mkpath(QFileInfo(filePath).absolutePath());
-        const QByteArray lockPath = QFile::encodeName(filePath + QStringLiteral(".lock"));
-        fd_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ < 0)
-            throw Error(QStringLiteral("Can't lock settings file \"%1\": %2").arg(filePath, qt_error_string(errno)));
-        while (::flock(fd_, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                const int error = errno;
-                ::close(fd_);
-                throw Error(QStringLiteral("Can't lock settings file \"%1\": %2").arg(filePath, qt_error_string(error)));
-            }
-        }
-    }
-    ~StoreWriteLock() { ::close(fd_); }
-    StoreWriteLock(const StoreWriteLock&) = delete;
-    StoreWriteLock& operator=(const StoreWriteLock&) = delete;
-
-private:
-    int fd_ = -1;
-};
 
 QString normalKey(const QString& key) {
     QString path = key;
@@ -119,12 +88,11 @@ void saveKeys(const QString& filePath, const StoredKeys& keys) {
         keyArray.append(QJsonObject{{QStringLiteral("path"), key.path}, {QStringLiteral("values"), values}});
     }
     QDir().mkpath(QFileInfo(filePath).absolutePath());
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("Can't write settings file \"%1\": %2").arg(filePath, file.errorString()));
-    file.write(QJsonDocument(QJsonObject{{QStringLiteral("keys"), keyArray}}).toJson(QJsonDocument::Indented));
-    if (!file.commit())
-        throw Error(QStringLiteral("Can't write settings file \"%1\": %2").arg(filePath, file.errorString()));
+    QString error;
+    if (!suite::files::WriteFileWhole(
+            filePath, QJsonDocument(QJsonObject{{QStringLiteral("keys"), keyArray}}).toJson(QJsonDocument::Indented),
+            &error))
+        throw Error(QStringLiteral("Can't write settings file \"%1\": %2").arg(filePath, error));
 }
 
 StoredKey* findKey(StoredKeys& keys, const QString& key) {
@@ -159,7 +127,13 @@ const SettingsValue* findValue(const StoredKey* key, const QString& name) {
 // write) and written through a temporary file while the lock is still held.
 bool modifyStore(const QString& filePath, const std::function<bool(StoredKeys&)>& change) {
     QMutexLocker lock(&storeMutex());
-    const StoreWriteLock fileLock(filePath);
+    // Hosts load the component into several processes at once: a change holds the store's write lock for its
+    // whole read-change-write round.
+    QDir().mkpath(QFileInfo(filePath).absolutePath());
+    const suite::files::WriteLock fileLock(filePath);
+    if (!fileLock.held())
+        throw Error(QStringLiteral("Can't lock settings file \"%1\": %2")
+                        .arg(filePath, suite::files::ErrorText(fileLock.error())));
     StoredKeys keys = loadKeys(filePath);
     if (!change(keys))
         return false;

@@ -2,11 +2,11 @@
 
 #include "quillon/core/ClientFunctions.h"
 #include "quillon/core/Errors.h"
+#include "platform/files/ReplacingFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -97,15 +97,12 @@ QStringList ReadUnicodeOrAnsiLines(const QString& fileName) {
 
 void WriteUtf16Lines(const QString& fileName, const QStringList& lines) {
     QDir().mkpath(QFileInfo(fileName).absolutePath());
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("Can't write file \"%1\": %2").arg(fileName, file.errorString()));
     QByteArray bytes("\xFF\xFE", 2);
     for (const QString& line : lines)
         bytes += EncodeUtf16Le(line + QStringLiteral("\r\n"));
-    file.write(bytes);
-    if (!file.commit())
-        throw Error(QStringLiteral("Can't write file \"%1\": %2").arg(fileName, file.errorString()));
+    QString error;
+    if (!suite::files::WriteFileWhole(fileName, bytes, &error))
+        throw Error(QStringLiteral("Can't write file \"%1\": %2").arg(fileName, error));
 }
 
 }  // namespace quillon

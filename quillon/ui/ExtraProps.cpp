@@ -13,6 +13,7 @@
 #include "quillon/core/StringUtils.h"
 #include "quillon/core/SystemLog.h"
 #include "quillon/core/TextFile.h"
+#include "platform/files/ReplacingFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,13 +76,8 @@ void ExtraProps::CheckExtraPropFile() {
                 SyncExtraPropFiles(user, example);
             return;
         }
-        const QString temporary = user + QStringLiteral(".copy");
-        QFile::remove(temporary);
-        if (!QFile::copy(example, temporary) || !(QFile::remove(user), QFile::rename(temporary, user))) {
-            QFile::remove(temporary);
+        if (!suite::files::CopyFileWhole(example, user, nullptr, 0600))
             throw Error(QStringLiteral("Can't copy etalon file from \"%1\" to \"%2\"").arg(example, user));
-        }
-        QFile(user).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     } catch (const std::exception& error) {
         SystemLogFatal(messageOf(error) + QStringLiteral(" in TExtraProps.CheckExtraPropFile"));
     }

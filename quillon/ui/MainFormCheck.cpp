@@ -11,10 +11,10 @@
 #include "quillon/component/TreeNodes.h"
 #include "quillon/core/SystemLog.h"
 #include "quillon/core/TextFile.h"
+#include "platform/files/ReplacingFile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -145,11 +145,10 @@ void MainForm::GenerateAllDesignations() {
         ProcessMessages();
     }
     controls_.SetText(QStringLiteral("pnParamsTop"), QStringLiteral("Saving..."));
-    QSaveFile file(request.fileName);
     QByteArray bytes;
     for (const QString& line : designations)
         bytes += EncodeWindows1251(line) + QByteArrayLiteral("\r\n");
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!suite::files::WriteFileWhole(request.fileName, bytes)) {
         const QString text = Tr(QStringLiteral("Не удалось записать файл ")) + request.fileName;
         SystemLogWarning(text);
         ShowMessage(text, controls_.Text(QStringLiteral("frmMain")), MsgIcon::Error);

@@ -13,6 +13,7 @@
 
 #include "quillon/core/ClientFunctions.h"
 #include "quillon/core/SystemLog.h"
+#include "platform/files/ReplacingFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -360,15 +361,8 @@ void MainForm::ExportToAnyFormat() {
             return;
         }
         if (extensionOf(target).compare(QLatin1String(".vas"), Qt::CaseInsensitive) != 0) {
-            const QString temporary = target + QStringLiteral(".part");
-            QFile::remove(temporary);
-            if (!QFile::copy(source, temporary))
+            if (!suite::files::CopyFileWhole(source, target))
                 return failed(QStringLiteral("%1 -> %2").arg(source, target));
-            QFile::remove(target);
-            if (!QFile::rename(temporary, target)) {
-                QFile::remove(temporary);
-                return failed(QStringLiteral("%1 -> %2").arg(source, target));
-            }
             return;
         }
         // An assembly: its folder with the part files goes beside the target.
