@@ -1,8 +1,8 @@
 #include "outside/partsserver/Catalog.h"
+#include "platform/files/ReplacingFile.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QSaveFile>
 
 #include <pugixml.hpp>
 
@@ -319,13 +319,9 @@ void SaveCatalog(const Catalog& catalog, const QString& path) {
     }
     std::ostringstream out;
     document.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());
-    const std::string bytes = out.str();
-    file.write(bytes.data(), qint64(bytes.size()));
-    if (!file.commit())
-        throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());
+    QString error;
+    if (!suite::files::WriteFileWhole(path, QByteArray::fromStdString(out.str()), &error))
+        throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, error).toStdString());
 }
 
 void AddFixedEntities(Catalog& catalog) {

@@ -1,11 +1,11 @@
 #include "outside/partsserver/Requests.h"
 
 #include "outside/partsserver/MethodFiles.h"
+#include "platform/files/ReplacingFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
-#include <QSaveFile>
 
 #include <cmath>
 #include <stdexcept>
@@ -104,9 +104,7 @@ void getMethod(ServerState& state, const bo::Request& request, bo::Response& res
         requestFailed(QStringLiteral("Нет доступа к папке \"%1\"").arg(cache.path()));
     const QString fileName = CacheFileName(part, typesize, format);
     if (!QFile::exists(cache.filePath(fileName))) {
-        QSaveFile file(cache.filePath(fileName));
-        if (!file.open(QIODevice::WriteOnly) ||
-            file.write(MethodFileBytes(part, typesize, format, state.dataFolder)) < 0 || !file.commit())
+        if (!suite::files::WriteFileWhole(cache.filePath(fileName), MethodFileBytes(part, typesize, format, state.dataFolder)))
             requestFailed(QStringLiteral("Не удалось записать файл \"%1\"").arg(cache.filePath(fileName)));
     }
     const QString designation = Designation(part, typesize);

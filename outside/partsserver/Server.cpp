@@ -10,13 +10,13 @@
 #include "platform/bus/Error.h"
 
 #include "outside/bosimple/ResponseXml.h"
+#include "platform/files/ReplacingFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTimer>
 
 
@@ -316,9 +316,8 @@ Variant PartsServer::member(int dispid, CallKind kind, Arguments& args) {
         const QDir inbox(QDir(state_->storageFolder).filePath(QStringLiteral("Incoming")));
         if (!QDir().mkpath(inbox.path()))
             serverFailed(QStringLiteral("Нет доступа к папке \"%1\"").arg(inbox.path()));
-        QSaveFile file(inbox.filePath(name));
         const QByteArray data = args[2].type() == Variant::Type::Bytes ? args[2].toBytes() : args[2].toString().toUtf8();
-        if (!file.open(QIODevice::WriteOnly) || file.write(data) < 0 || !file.commit())
+        if (!suite::files::WriteFileWhole(inbox.filePath(name), data))
             serverFailed(QStringLiteral("Не удалось записать файл \"%1\"").arg(inbox.filePath(name)));
         return inbox.filePath(name);
     }

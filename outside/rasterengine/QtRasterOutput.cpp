@@ -1,11 +1,11 @@
 #include "outside/rasterengine/QtRasterOutput.h"
+#include "platform/files/ReplacingFile.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <cmath>
 #include <cstring>
 
@@ -148,10 +148,11 @@ bool QtRasterOutput::SaveAs(const char16_t* path) {
     if (suffix == "bmp" || suffix.isEmpty()) return ItDib(*image_).WriteFile(file);
     const QImage image = image_->ToImage();
     if (image.isNull()) return false;
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) return false;
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
     QImageWriter writer(&out, suffix);
-    return writer.write(image) && out.commit();
+    return writer.write(image) && suite::files::WriteFileWhole(file, bytes);
 }
 
 HGLOBAL QtRasterOutput::GetDib(bool copy, int part) {

@@ -8,11 +8,11 @@
 // the hand-written overrides and methods of the class are declared there.
 
 #include "platform/objectmodel/Model.h"
+#include "platform/files/ReplacingFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QTextStream>
 
@@ -101,10 +101,7 @@ QString quoted(const QString& text) {
 }
 
 bool write(const QString& path, const QString& text) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(text.toUtf8());
-    return f.commit();
+    return suite::files::WriteFileWhole(path, text.toUtf8());
 }
 
 struct Generator {

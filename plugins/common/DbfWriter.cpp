@@ -1,8 +1,8 @@
 #include "plugins/common/DbfWriter.h"
 
 #include "plugins/common/PluginError.h"
+#include "platform/files/ReplacingFile.h"
 
-#include <QSaveFile>
 #include <QStringEncoder>
 
 #include <algorithm>
@@ -222,9 +222,9 @@ QByteArray DbfTableBytes(const DbfTableData& table, DbfCodePage codePage, QDate 
 
 void DbfWriteTable(const QString& path, const DbfTableData& table, DbfCodePage codePage, QDate lastUpdate) {
     const QByteArray bytes = DbfTableBytes(table, codePage, lastUpdate);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw PluginError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    QString error;
+    if (!suite::files::WriteFileWhole(path, bytes, &error)) {
+        throw PluginError(QStringLiteral("Cannot write %1: %2").arg(path, error));
     }
 }
 

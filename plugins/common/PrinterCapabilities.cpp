@@ -2,6 +2,7 @@
 
 #include "plugins/common/Translator.h"
 #include "plugins/common/UserProfileDir.h"
+#include "platform/files/ReplacingFile.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -10,7 +11,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTimer>
@@ -210,17 +210,16 @@ bool WriteCapabilityFiles(const QString& folder, const PrinterCapabilities& c) {
     if (pathExists(idPath)) {
         return false;
     }
-    // The name files first: the capability file appears whole, and only after them.
+    // The name files first: the capability file appears whole, and only after them (never when they could not be
+    // written).
     const auto writeNames = [&folder](const QString& name, const QStringList& lines) {
         removeFile(folder + name);
-        QSaveFile file(folder + name);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(capabilityBytes(lines));
-            file.commit();
-        }
+        return suite::files::WriteFileWhole(folder + name, capabilityBytes(lines));
     };
-    writeNames(PaperNamesFile, cutNames(c.paperNames, PaperNameLength));
-    writeNames(BinNamesFile, cutNames(c.binNames, BinNameLength));
+    if (!writeNames(PaperNamesFile, cutNames(c.paperNames, PaperNameLength)) ||
+        !writeNames(BinNamesFile, cutNames(c.binNames, BinNameLength))) {
+        return false;
+    }
     const QByteArray id = capabilityBytes({QString::number(c.paperWidth), QString::number(c.paperHeight),
                                            QString::number(c.paperCount), c.paperNames.value(0).left(PaperNameLength),
                                            QString::number(c.defaultBin), QString::number(c.binCount)});

@@ -1,12 +1,12 @@
 #include "plugins/common/ReportTemplate.h"
 
 #include "plugins/common/PluginError.h"
+#include "platform/files/ReplacingFile.h"
 
 #include <QFile>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -407,9 +407,9 @@ QByteArray SerializePreparedReport(const ReportDocument& prepared) {
 
 void SavePreparedReport(const ReportDocument& prepared, const QString& path) {
     const QByteArray bytes = SerializePreparedReport(prepared);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw PluginError(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    QString error;
+    if (!suite::files::WriteFileWhole(path, bytes, &error)) {
+        throw PluginError(QStringLiteral("%1: %2").arg(path, error));
     }
 }
 

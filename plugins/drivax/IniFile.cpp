@@ -1,10 +1,10 @@
 #include "plugins/drivax/IniFile.h"
 
 #include "plugins/common/PluginError.h"
+#include "platform/files/ReplacingFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace plugins::drivax {
@@ -80,12 +80,7 @@ void IniFile::Load(const QString& path) {
 }
 
 void IniFile::Save(const QString& path) const {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw PluginError(QStringLiteral("Не удалось записать файл \"%1\"").arg(path));
-    }
-    file.write(Text().toUtf8());
-    if (!file.commit()) {
+    if (!suite::files::WriteFileWhole(path, Text().toUtf8())) {
         throw PluginError(QStringLiteral("Не удалось записать файл \"%1\"").arg(path));
     }
 }

@@ -2,8 +2,8 @@
 
 #include "plugins/common/PluginError.h"
 #include "plugins/common/TextRoutines.h"
+#include "platform/files/ReplacingFile.h"
 
-#include <QSaveFile>
 #include <QStringEncoder>
 
 namespace plugins::pressel {
@@ -137,9 +137,9 @@ void WriteResultLines(const QString& path, const QStringList& lines) {
         bytes += QByteArray(encoder.encode(line));
         bytes += "\r\n";
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw PluginError(QStringLiteral("I/O error: %1: %2").arg(path, file.errorString()));
+    QString error;
+    if (!suite::files::WriteFileWhole(path, bytes, &error)) {
+        throw PluginError(QStringLiteral("I/O error: %1: %2").arg(path, error));
     }
 }
 
