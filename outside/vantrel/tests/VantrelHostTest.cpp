@@ -13,7 +13,10 @@
 
 #include <signal.h>
 
+#include <functional>
+
 #include "ornil2/base/options/tests/OptionsFixture.h"
+#include "outside/ornil1/String.h"
 #include "platform/files/WriteLock.h"
 #include "platform/testing/RequiredTool.h"
 #include "platform/testing/Unprivileged.h"
@@ -535,6 +538,7 @@ struct HostWriteCase {
     QStringList folders;                  // below the test's root: the folders the write may change
     std::vector<QStringList> preparation;  // host commands run first ("{lib}" is libs/a.lib, "{doc}" libs/a.vdw)
     QStringList write;
+    const char* warning = nullptr;  // the file-write warning the write must show, naming the file in the folder
 };
 
 std::string NameOfHostWrite(const ::testing::TestParamInfo<HostWriteCase>& info) { return info.param.name; }
@@ -555,6 +559,9 @@ protected:
             ASSERT_EQ(r.code, 0) << command.join(' ').toStdString() << ": " << r.err.toStdString();
         }
     }
+    QString warning() const {
+        return "Ошибка записи файла\n\"" + path(GetParam().folders.front()) + "/" + GetParam().warning + "\"";
+    }
     QMap<QString, QByteArray> content() const {
         QMap<QString, QByteArray> all;
         for (const QString& folder : GetParam().folders) all.insert(suite::testing::FolderContent(path(folder)));
@@ -568,6 +575,7 @@ TEST_P(HostWriteFaultTest, AWriteTheDiskRefusesEndsWithExitOneAndChangesNothing)
     const suite::testing::LimitedRun run =
         suite::testing::RunProgramUnderFileSizeLimit(VANTREL_HOST, words(GetParam().write), 1024, cwd());
     EXPECT_EQ(run.exitCode, 1) << run.output.toStdString() << run.errors.toStdString();
+    if (GetParam().warning) EXPECT_TRUE(QString::fromUtf8(run.errors).contains(warning())) << run.errors.toStdString();
     EXPECT_EQ(content(), before);
 }
 
@@ -583,6 +591,7 @@ TEST_P(HostWriteFaultTest, AWriteIntoAReadOnlyFolderEndsWithExitOneAndChangesNot
         run = host(words(GetParam().write));
     }
     EXPECT_EQ(run.code, 1) << run.out.toStdString() << run.err.toStdString();
+    if (GetParam().warning) EXPECT_TRUE(run.err.contains(warning())) << run.err.toStdString();
     EXPECT_EQ(content(), before);
 }
 
@@ -592,8 +601,13 @@ INSTANTIATE_TEST_SUITE_P(
         HostWriteCase{"ConfigurationCatalog",
                       {"config/Zorvan/Vantrel/13"},
                       {{"options", "set", "FileOpt.autosaveTimeout", "5"}, {"options", "set", "ObjsOpt.20212", "1 2 3"}},
-                      {"options", "set", "EnvDrawOpt.undoStepsCount", "7"}},
-        HostWriteCase{"Ini", {"config/Zorvan/Vantrel/13"}, {}, {"options", "set", "IniOpt.systemWorkPath", "/new/work"}},
+                      {"options", "set", "EnvDrawOpt.undoStepsCount", "7"},
+                      "vantrel.cfg"},
+        HostWriteCase{"Ini",
+                      {"config/Zorvan/Vantrel/13"},
+                      {},
+                      {"options", "set", "IniOpt.systemWorkPath", "/new/work"},
+                      "vantrel.ini"},
         HostWriteCase{"StyleLibraryAdd",
                       {"libs"},
                       {{"stylelib", "add", "{lib}", "10"}, {"stylelib", "add", "{lib}", "13"}},
@@ -608,6 +622,32 @@ INSTANTIATE_TEST_SUITE_P(
                       {"tree", "{lib}", "mkdir:Гайки"}},
         HostWriteCase{"Document", {"libs"}, {{"doc", "save", "{doc}", "Текст записки"}}, {"doc", "save", "{doc}", "Новый текст"}}),
     NameOfHostWrite);
+
+// An INI in Windows-1251 or in UTF-16: "options set" changes its one line in the file's encoding and leaves every
+// other byte as it was.
+TEST_F(VantrelHostTest, OptionSetKeepsTheIniInItsOwnEncoding) {
+    const auto cp1251 = [](const QString& text) {
+        QByteArray bytes;
+        for (const QChar c : text) bytes += char(outside::ornil1::UnicodeToCp1251(c.unicode()));
+        return bytes;
+    };
+    const auto utf16 = [](const QString& text) {
+        QByteArray bytes("\xFF\xFE");
+        for (const QChar c : text) bytes += char(c.unicode() & 0xFF), bytes += char(c.unicode() >> 8);
+        return bytes;
+    };
+    const QString before = "; Настройки чертёжника\r\n[Directories]\r\nWork=/дом/старое\r\nArchive=/дом/архив\r\n"
+                           "[Окно]\r\nЦвет=255 0 0\r\n";
+    QString after = before;
+    after.replace("Work=/дом/старое", "Work=/дом/новое");
+    for (const auto& encode : {std::function<QByteArray(const QString&)>(cp1251), std::function<QByteArray(const QString&)>(utf16)}) {
+        const QString ini = userConfig() + "/vantrel.ini";
+        writeFile(ini, encode(before));
+        const HostRun set = host({"options", "set", "IniOpt.systemWorkPath", "/дом/новое"});
+        EXPECT_EQ(set.code, 0) << set.err.toStdString();
+        EXPECT_EQ(readFile(ini), encode(after));
+    }
+}
 
 // Sixteen runs of the host at once, each storing one change into the same file: every change is kept, each run
 // that says so got its turn, and no number is handed out twice.
