@@ -450,8 +450,7 @@ QString EnsureConfigFile(const QString& userFolder, const QString& templateFolde
                                      : QDir(templateFolder).filePath(QStringLiteral("config.xml"));
     if (!templateName.isEmpty() && QFileInfo::exists(templateName)) {
         QDir().mkpath(userFolder);
-        if (QFile::copy(templateName, fileName)) {
-            QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (suite::files::CopyFileWhole(templateName, fileName, nullptr, 0600)) {
             return fileName;
         }
     }

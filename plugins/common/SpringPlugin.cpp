@@ -7,6 +7,7 @@
 #include "plugins/common/Translator.h"
 #include "plugins/common/TrioDbf.h"
 #include "plugins/common/UserProfileDir.h"
+#include "platform/files/ReplacingFile.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -139,7 +140,7 @@ bool SpringPlugin::CheckSpringTables() {
         for (int n = 0; n < SpringTableCount; ++n) {
             const QString target = folder + SpringTableName(n);
             if (!QFileInfo::exists(target)) {
-                QFile::copy(pluginFolder + SpringTableName(n), target);
+                suite::files::CopyFileWhole(pluginFolder + SpringTableName(n), target);
             }
             if (QFileInfo::exists(target)) {
                 // A table copied from a read-only install keeps its marks; the user's copy is the user's.
