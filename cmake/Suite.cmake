@@ -35,10 +35,17 @@ function(suite_tests name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE SUITE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     SUITE_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  # A case is listed under the name its suite's name generator gives (never the printed value, which for some
+  # types is the bytes of the object), so that names are the same in every build.
+  # Suites named ...OnDisplay need an X display: each of their cases runs on an X server of its own (the launcher
+  # starts xvfb-run for the tests whose entry sets SUITE_ON_DISPLAY, label "display"), every other case without one.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/platform/testing/on-display)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES TEST_FILTER "-*OnDisplay.*"
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES TEST_FILTER "*OnDisplay.*"
+    PROPERTIES LABELS display ENVIRONMENT "SUITE_ON_DISPLAY=1")
   if(name IN_LIST SUITE_RUSSIAN_TESTS)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_SUFFIX .ru
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES TEST_SUFFIX .ru TEST_FILTER "-*OnDisplay.*"
       PROPERTIES LABELS russian
                  ENVIRONMENT "SUITE_TEST_COPY=ru")
   endif()

@@ -1,6 +1,7 @@
 #include "platform/testing/OutsideProgram.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
@@ -60,6 +61,20 @@ ProgramRun RunProgramServingEvents(const QString& program, const QStringList& ar
     run.output = process.readAllStandardOutput();
     run.errors = process.readAllStandardError();
     return run;
+}
+
+QByteArray WaitForLine(QProcess& process, int timeoutMs) {
+    process.setReadChannel(QProcess::StandardOutput);
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!process.canReadLine()) {
+        if (process.state() == QProcess::NotRunning || deadline.hasExpired() ||
+            !process.waitForReadyRead(int(deadline.remainingTime())))
+            break;
+    }
+    if (!process.canReadLine()) return {};
+    QByteArray line = process.readLine();
+    if (line.endsWith('\n')) line.chop(1);
+    return line;
 }
 
 }  // namespace suite::testing

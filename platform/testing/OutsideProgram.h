@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class QProcess;
+
 namespace suite::testing {
 
 struct ProgramRun {
@@ -24,5 +26,9 @@ ProgramRun RunProgram(const QString& program, const QStringList& arguments, cons
 // Runs a program while this process keeps serving its own events (a bus service of the test that the program
 // calls): waits on the program's end, not by polling it, so an end seen by the event loop is never missed.
 ProgramRun RunProgramServingEvents(const QString& program, const QStringList& arguments, int timeoutMs = 60000);
+
+// The next whole line a started program writes to its standard output (without the line end): waits for the data
+// of the line, never for a time. Empty when the program ended or the deadline passed first.
+QByteArray WaitForLine(QProcess& process, int timeoutMs = 60000);
 
 }  // namespace suite::testing

@@ -41,4 +41,12 @@ QString CheckRequiredPythonModule(const QString& module, const QString& package)
            QString::fromLocal8Bit(probe.errors).trimmed();
 }
 
+QString CheckDisplay(const QString& platformName) {
+    if (platformName == QLatin1String("xcb")) return QString();
+    return QStringLiteral("This test needs an X display, and Qt runs on \"%1\": a test of a suite named ...OnDisplay "
+                          "runs under xvfb-run, which comes with the Debian package xvfb (./dev test installs it: "
+                          "apt-get install xvfb); alone: xvfb-run -a env QT_QPA_PLATFORM=xcb <test program>")
+        .arg(platformName);
+}
+
 }  // namespace suite::testing

@@ -17,6 +17,8 @@ QString FindRequiredProgram(const QString& program, const QString& package, QStr
 QString CheckRequiredFile(const QString& path, const QString& package);
 // Empty when /usr/bin/python3 imports the module, else the message to report.
 QString CheckRequiredPythonModule(const QString& module, const QString& package);
+// Empty when Qt runs on an X display (the platform named is "xcb"), else the message to report.
+QString CheckDisplay(const QString& platformName);
 
 }  // namespace suite::testing
 
@@ -38,5 +40,14 @@ QString CheckRequiredPythonModule(const QString& module, const QString& package)
     do {                                                                                                     \
         const QString failure_ = ::suite::testing::CheckRequiredPythonModule(QStringLiteral(module),          \
                                                                              QStringLiteral(package));        \
+        ASSERT_TRUE(failure_.isEmpty()) << failure_.toStdString();                                           \
+    } while (false)
+
+// A test that needs an X display (windows of other programs, the focus, a GL context) is in a suite named
+// ...OnDisplay, which CTest runs under xvfb-run; anywhere else it stops with a failure naming the package.
+// The test program includes <QGuiApplication>.
+#define SUITE_REQUIRE_DISPLAY()                                                                               \
+    do {                                                                                                     \
+        const QString failure_ = ::suite::testing::CheckDisplay(QGuiApplication::platformName());             \
         ASSERT_TRUE(failure_.isEmpty()) << failure_.toStdString();                                           \
     } while (false)
