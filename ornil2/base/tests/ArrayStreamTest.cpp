@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ornil2/base/ArrayStream.h"
+#include "platform/testing/CaseName.h"
 
 using namespace ornil2;
 namespace o1 = outside::ornil1;
@@ -141,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ImpossibleCountTest, ::testing::Values(
     // 0x10000000 doubles = 2^31 bytes.
     ImpossibleCount{"block of 2 GiB", {0, 0, 0, 0x10, 1, 2, 3, 4}},
     ImpossibleCount{"just at the limit", {0xFF, 0xFF, 0xFF, 0x0F, 0}},
-    ImpossibleCount{"more items than bytes", {9, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}}));
+    ImpossibleCount{"more items than bytes", {9, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}}),
+    suite::testing::NameOf<&ImpossibleCount::what>());
 
 TEST_F(ArrayStreamTest, PointerArrayCountIsTestedWithThePointerSize) {
     storeBytes({1, 0, 0, 0, 0x10});  // owns, then 2^28 pointers: 2^31 bytes

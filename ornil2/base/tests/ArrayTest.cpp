@@ -8,6 +8,7 @@
 #include "ornil2/base/PArray.h"
 #include "ornil2/base/SArray.h"
 #include "ornil2/base/TPointer.h"
+#include "platform/testing/CaseName.h"
 
 using namespace ornil2;
 
@@ -55,7 +56,8 @@ TEST_P(ArrayGrowthTest, FullArrayGrowsByTheStepInForce) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ArrayGrowthTest, ::testing::Values(
     GrowthCase{0, 1, 4}, GrowthCase{31, 1, 4}, GrowthCase{32, 1, 4}, GrowthCase{100, 2, 12},
-    GrowthCase{8199, 1, 1024}, GrowthCase{8200, 1, 1024}, GrowthCase{40, 10, 10}, GrowthCase{3, 3, 3}));
+    GrowthCase{8199, 1, 1024}, GrowthCase{8200, 1, 1024}, GrowthCase{40, 10, 10}, GrowthCase{3, 3, 3}),
+    [](const auto& info) { return suite::testing::CaseName("count", info.param.count, "delta", info.param.delta); });
 
 TEST(SArrayTest, NewArrayIsEmptyWithoutBlock) {
     SArray<int> a;

@@ -1,3 +1,4 @@
+#include "platform/testing/CaseName.h"
 #include "platform/testing/RequiredTool.h"
 #include <gtest/gtest.h>
 
@@ -55,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Ornil2CalcTableTest, ::testing::Values(
     CalcCase{"tand(90)", 5, 0}, CalcCase{"round(2.5)+round(-2.5)", 0, 0},
     CalcCase{"round(1e300)", 0, -2147483648.0}, CalcCase{"-2147483648.0 % -1", 0, 2147483648.0},
     CalcCase{"ceil(1.2)*floor(-1.2)", 0, -4}, CalcCase{"abs(-3)+exp(0)", 0, 4}, CalcCase{"2 <= 2 != 0", 0, 1},
-    CalcCase{".5+1.5e1", 0, 15.5}, CalcCase{"1 # 2", 2, 0}, CalcCase{"SIN", 2, 0}));
+    CalcCase{".5+1.5e1", 0, 15.5}, CalcCase{"1 # 2", 2, 0}, CalcCase{"SIN", 2, 0}),
+    suite::testing::NameOfRow<&CalcCase::text>());
 
 // A number is read whole however many characters it has, as the C library reads it.
 TEST(Ornil2CalcTest, LongNumbersAreReadWhole) {

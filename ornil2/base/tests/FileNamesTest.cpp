@@ -7,6 +7,7 @@
 #include "FakeMessageService.h"
 #include "ornil2/base/FileNames.h"
 #include "outside/ornil1/Hash.h"
+#include "platform/testing/CaseName.h"
 
 using namespace ornil2;
 using ornil2::testing::MessageFixtureScope;
@@ -38,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Ornil2CompressPathTest, ::testing::Values(
     CompressCase{u"C:\\Projects\\Plant\\Unit\\Drawing.vdw", 10, false, u"C:\\...\\Drawing.vdw"},
     CompressCase{u"C:\\Projects\\Plant\\Unit\\Drawing.vdw", 10, true, u"C:\\...\\..."},
     CompressCase{u"Drawing.vdw", 6, true, u"Dra..."},
-    CompressCase{u"Drawing.vdw", 1, true, u"D..."}));
+    CompressCase{u"Drawing.vdw", 1, true, u"D..."}),
+    suite::testing::NameOfRow<&CompressCase::result>());
 
 TEST(Ornil2FileNamesTest, ExtensionsAndTitles) {
     char16_t name[32];

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "ornil2/base/ItMatrix.h"
+#include "platform/testing/CaseName.h"
 
 using ornil2::ItMatrix;
 
@@ -33,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ItMatrixMapTest, ::testing::Values(
     MatrixCase{"y axis at 60", [](ItMatrix& m) { m.ShiftX(std::numbers::pi / 3, false); }, 0, 1, 0.5, std::sqrt(3.0) / 2},
     MatrixCase{"scale and mirror", [](ItMatrix& m) { m.ScaleXYSymmetryX(2, 3); }, 1, 1, 2, -3},
     // This first, then the rotation.
-    MatrixCase{"scale then rotate", [](ItMatrix& m) { m.ScaleXYSymmetryX(2, 1); m.Rotate(std::numbers::pi / 2); }, 1, 0, 0, 2}));
+    MatrixCase{"scale then rotate", [](ItMatrix& m) { m.ScaleXYSymmetryX(2, 1); m.Rotate(std::numbers::pi / 2); }, 1, 0, 0, 2}),
+    suite::testing::NameOf<&MatrixCase::what>());
 
 TEST(ItMatrixTest, InverseUndoesAndLeavesTheMatrix) {
     ItMatrix m;

@@ -7,6 +7,7 @@
 #include "FakeMessageService.h"
 #include "ornil2/base/FileNames.h"
 #include "ornil2/base/MessageBoxes.h"
+#include "platform/testing/CaseName.h"
 
 using namespace ornil2;
 using ornil2::testing::MessageFixtureScope;
@@ -31,7 +32,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Ornil2AutomaticAnswerTest, ::testing::Values(
     AnswerCase{MB_OK, 1, IDOK}, AnswerCase{MB_OKCANCEL, 2, IDCANCEL}, AnswerCase{MB_ABORTRETRYIGNORE, 1, IDABORT},
     AnswerCase{MB_ABORTRETRYIGNORE, 2, IDIGNORE}, AnswerCase{MB_YESNOCANCEL, 3, IDNO},
     AnswerCase{MB_RETRYCANCEL, 1, IDRETRY}, AnswerCase{MB_RETRYCANCEL, 2, IDCANCEL}, AnswerCase{6, 1, IDCANCEL},
-    AnswerCase{7, 2, IDCANCEL}));
+    AnswerCase{7, 2, IDCANCEL}),
+    [](const auto& info) { return suite::testing::CaseName("style", info.param.style, "mode", info.param.mode); });
 
 TEST(Ornil2MessageBoxTest, SuppressedMessagesShowNothing) {
     MessageFixtureScope scope;

@@ -1,3 +1,4 @@
+#include "platform/testing/CaseName.h"
 #include "platform/testing/RequiredTool.h"
 #include <gtest/gtest.h>
 
@@ -26,7 +27,8 @@ TEST_P(Ornil2KeyboardSwapTest, LatinAndLayoutCharactersSwap) {
 }
 INSTANTIATE_TEST_SUITE_P(Table, Ornil2KeyboardSwapTest, ::testing::Values(
     KeyCase{u'f', u'а'}, KeyCase{u'[', u'х'}, KeyCase{u'1', u'1'}, KeyCase{u'~', u'Ё'}, KeyCase{u'#', u'№'},
-    KeyCase{u']', u'ъ'}, KeyCase{u'$', u';'}, KeyCase{u'Q', u'Й'}, KeyCase{u'@', u'"'}, KeyCase{u'|', u'/'}));
+    KeyCase{u']', u'ъ'}, KeyCase{u'$', u';'}, KeyCase{u'Q', u'Й'}, KeyCase{u'@', u'"'}, KeyCase{u'|', u'/'}),
+    [](const auto& info) { return suite::testing::CaseName(info.index, QString(QChar(info.param.latin))); });
 
 TEST(Ornil2KeyboardTest, CharactersOutsideTheTableAndSharedCharacters) {
     EXPECT_EQ(ToLat(u'Z'), u'Z');
@@ -198,7 +200,8 @@ TEST_P(Ornil2NumberTextTest, TrailingZeros) {
 }
 INSTANTIATE_TEST_SUITE_P(Table, Ornil2NumberTextTest, ::testing::Values(
     ZerosCase{u"1.500", u"1.5", u"1.50"}, ZerosCase{u"2,000", u"2", u"2,000"}, ZerosCase{u"2.000", u"2", u"2.0"},
-    ZerosCase{u"100", u"100", u"100"}, ZerosCase{u"1.05", u"1.05", u"1.05"}));
+    ZerosCase{u"100", u"100", u"100"}, ZerosCase{u"1.05", u"1.05", u"1.05"}),
+    suite::testing::NameOfRow<&ZerosCase::in>());
 
 TEST(Ornil2StringsTest, NumbersFromText) {
     double v = 0;

@@ -13,6 +13,7 @@
 #include "ornil2/base/FileServiceSettings.h"
 #include "ornil2/base/tests/FakeMessageService.h"
 #include "ornil2/documents/FileAutosaver.h"
+#include "platform/testing/CaseName.h"
 
 namespace ornil2 {
 namespace {
@@ -91,7 +92,11 @@ TEST_P(AutosaveTemplateTest, ExtensionsAndWildcards) {
 INSTANTIATE_TEST_SUITE_P(Table, AutosaveTemplateTest, ::testing::Values(
     AutosaveTemplateCase{u".x", false, u"vdXXXXXX.x"}, AutosaveTemplateCase{u"x", false, u"vdXXXXXX.x"},
     AutosaveTemplateCase{nullptr, false, u"vdXXXXXX.asd"}, AutosaveTemplateCase{nullptr, true, u"vd??????.asd"},
-    AutosaveTemplateCase{u"Xv", true, u"vd??????.?v"}, AutosaveTemplateCase{u"V", false, u"vdXXXXXX.V"}));
+    AutosaveTemplateCase{u"Xv", true, u"vd??????.?v"}, AutosaveTemplateCase{u"V", false, u"vdXXXXXX.V"}),
+    [](const auto& info) {
+        return suite::testing::CaseName(info.index, info.param.extension ? info.param.extension : u"none",
+                                        info.param.wildcard ? "wildcard" : "");
+    });
 
 TEST_F(AutosaveTest, AnUnchangedDocumentIsNotWrittenAgainAndKeepsItsName) {
     TestDocument doc;

@@ -10,6 +10,7 @@
 #include "ornil2/documents/FileSearchCache.h"
 #include "ornil2/documents/SmartFileName.h"
 #include "outside/ornil1/Stream.h"
+#include "platform/testing/CaseName.h"
 
 namespace ornil2 {
 namespace {
@@ -178,7 +179,8 @@ TEST_P(FindFileTest, RefusedNamesShowTheOpenErrorAndGiveNone) {
 
 INSTANTIATE_TEST_SUITE_P(Table, FindFileTest, ::testing::Values(u"a*.txt", u"a?.txt", u"<a>", u"a|b", u"\"a\"",
                                                                 u"/tmp\\a.txt", u"/tmp///a.txt", u"\\\\\\a.txt",
-                                                                u"/no/such/file.txt"));
+                                                                u"/no/such/file.txt"),
+    [](const auto& info) { return suite::testing::CaseName(info.index, info.param); });
 
 TEST_F(SmartFileNameTest, FindFileTakesABareNameFromTheCurrentFolder) {
     makeFile(at("/here.txt"));

@@ -11,6 +11,7 @@
 
 #include "ornil2/base/FileServices.h"
 #include "ornil2/documents/UniqueFileNames.h"
+#include "platform/testing/CaseName.h"
 
 namespace ornil2 {
 namespace {
@@ -76,7 +77,8 @@ TEST_P(UniqueNameTemplateTest, TemplatesGiveTheirForm) {
 INSTANTIATE_TEST_SUITE_P(Table, UniqueNameTemplateTest, ::testing::Values(
     NameTemplateCase{u"abcXXXXXX", "abc[a-z]{2}\\.[a-z]{3}"}, NameTemplateCase{u"axxxxxx.t", "a[a-z]{6}\\.t"},
     NameTemplateCase{u"vdXXXXXX.asd", "vd[a-z]{6}\\.asd"}, NameTemplateCase{u"tXXXXX.tmp", nullptr},
-    NameTemplateCase{u"plain.tmp", nullptr}, NameTemplateCase{u".XXXXXX", "\\.[a-z]{2}\\.[a-z]{3}"}));
+    NameTemplateCase{u"plain.tmp", nullptr}, NameTemplateCase{u".XXXXXX", "\\.[a-z]{2}\\.[a-z]{3}"}),
+    suite::testing::NameOf<&NameTemplateCase::nameTemplate>());
 
 TEST_F(UniqueFileNamesTest, ATakenNameIsCountedUpAndAnExhaustedRunGivesNone) {
     touch(QStringLiteral("taaaaaz.tmp"));

@@ -14,6 +14,7 @@
 #include "ornil2/base/HostApplication.h"
 #include "ornil2/base/options/HostFunctions.h"
 #include "ornil2/base/options/tests/OptionsFixture.h"
+#include "platform/testing/CaseName.h"
 
 namespace ornil2 {
 namespace {
@@ -244,7 +245,8 @@ INSTANTIATE_TEST_SUITE_P(Table, PenTextTest,
                                            PenText{u"x, y, z", 0, 1, PS_DOT}, PenText{u"255", RGB(255, 0, 0), 1, PS_DOT},
                                            PenText{u"0 0 1,, DASHDOT", RGB(0, 0, 1), 1, PS_DASHDOT},
                                            PenText{u"", 0, 1, PS_DOT}, PenText{u"1 2 3, 256, DOT", RGB(1, 2, 3), 1, PS_DOT},
-                                           PenText{u"1 2 3, 300", RGB(1, 2, 3), 44, PS_DOT}));
+                                           PenText{u"1 2 3, 300", RGB(1, 2, 3), 44, PS_DOT}),
+    suite::testing::NameOf<&PenText::text>());
 
 TEST_F(HostOptionsTest, PhantomPartsMayComeFromTheObject) {
     GrPhantomCfg phantom(u"passivePhantomPen", 20200, 14001, 511, LibraryModule(), 0);
@@ -627,7 +629,11 @@ TEST_P(FormatSize, StandardSizesElongateAndTurn) {
 INSTANTIATE_TEST_SUITE_P(Table, FormatSize,
                          ::testing::Values(FormatCase{4, 1, false, 210, 297}, FormatCase{4, 3, false, 297, 630},
                                            FormatCase{3, 2, true, 594, 420}, FormatCase{0, 10, false, 841, 1189},
-                                           FormatCase{7, 1, false, 0, 0}, FormatCase{5, 1, false, 148.5f, 210}));
+                                           FormatCase{7, 1, false, 0, 0}, FormatCase{5, 1, false, 148.5f, 210}),
+    [](const auto& info) {
+        return suite::testing::CaseName("A" + std::to_string(info.param.format), "x" + std::to_string(info.param.multiplicity),
+                                        info.param.horizontal ? "horizontal" : "vertical");
+    });
 
 TEST(SheetFormat, DefaultRecordRoundTripsInItsStreamForm) {
     DataSheetFormat f;

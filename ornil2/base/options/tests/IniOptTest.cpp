@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "ornil2/base/options/tests/OptionsFixture.h"
+#include "platform/testing/CaseName.h"
 
 namespace ornil2 {
 namespace {
@@ -54,7 +55,8 @@ TEST_P(RelativeWork, IsTakenFromTheApplicationFolderThenDocumentsThenTheCurrentF
 }
 INSTANTIATE_TEST_SUITE_P(Table, RelativeWork,
                          ::testing::Values(WorkCase{true, true, "vantrel/Data"}, WorkCase{false, true, "home/Documents"},
-                                           WorkCase{false, false, "cwd"}));
+                                           WorkCase{false, false, "cwd"}),
+    suite::testing::NameOf<&WorkCase::expected>());
 
 TEST_F(IniOptTest, SysNamingAMissingFolderIsTheApplicationFolder) {
     QDir().mkpath(parent() + "/Sys");

@@ -1,3 +1,4 @@
+#include "platform/testing/CaseName.h"
 #include "platform/testing/RussianLocale.h"
 #include <gtest/gtest.h>
 
@@ -48,7 +49,8 @@ TEST_P(FlagText, ReadsYesTrueAndDaInAnyCaseAsTrue) {
 INSTANTIATE_TEST_SUITE_P(Table, FlagText,
                          ::testing::Values(FlagCase{u"yes", true}, FlagCase{u"True", true}, FlagCase{u"да", true},
                                            FlagCase{u"ДА", true}, FlagCase{u"1", false}, FlagCase{u"", false},
-                                           FlagCase{u"no", false}));
+                                           FlagCase{u"no", false}),
+    suite::testing::NameOf<&FlagCase::text>());
 
 TEST_F(ItemTest, FlagsPackAsYesAndNo) {
     ItBOOLOpt opt(u"flag", 1, 2, 0, false, LibraryModule(), 0);
@@ -232,7 +234,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourCase{u"0x01, 0x01, 0x01", nullptr, true, RGB(1, 1, 1)},
                       ColourCase{u"0    0    0xff", nullptr, true, RGB(0, 0, 255)},
                       ColourCase{u" ", nullptr, true, 0}, ColourCase{u"", nullptr, true, 0},
-                      ColourCase{u"1 2 3 4", nullptr, true, RGB(1, 2, 3)}));
+                      ColourCase{u"1 2 3 4", nullptr, true, RGB(1, 2, 3)}),
+    [](const auto& info) { return suite::testing::CaseName(info.param.text, info.param.fallback); });
 
 TEST(ColourText, LongTextsAreCutAt99Characters) {
     // The third component starts at character 98: only its first digit is kept.

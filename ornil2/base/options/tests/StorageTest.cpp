@@ -6,6 +6,7 @@
 #include "ornil2/base/options/XMLSettings.h"
 #include "ornil2/base/options/tests/OptionsFixture.h"
 #include "outside/ornil1/String.h"
+#include "platform/testing/CaseName.h"
 #include "platform/testing/Unprivileged.h"
 #include "platform/testing/WriteFaults.h"
 
@@ -420,7 +421,8 @@ TEST_P(XmlFlag, TrueOrANonzeroNumberIsTrue) {
 INSTANTIATE_TEST_SUITE_P(Table, XmlFlag,
                          ::testing::Values(FlagAttribute{"TRUE", true}, FlagAttribute{"1", true},
                                            FlagAttribute{"7", true}, FlagAttribute{"false", false},
-                                           FlagAttribute{"0", false}, FlagAttribute{"no", false}));
+                                           FlagAttribute{"0", false}, FlagAttribute{"no", false}),
+    suite::testing::NameOf<&FlagAttribute::text>());
 
 TEST(XmlSettings, WritesAttributesAndReadsThemBack) {
     HostSettings s;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "ornil2/drawing/styles/tests/StylesFixture.h"
+#include "platform/testing/CaseName.h"
 
 namespace ornil2 {
 namespace {
@@ -89,7 +90,8 @@ TEST_P(PersistenceTest, WrittenReadAndWrittenAgainGivesTheSameBytes) {
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(written(back.get()), bytes);
 }
-INSTANTIATE_TEST_SUITE_P(Classes, PersistenceTest, ::testing::Range<std::size_t>(0, 10));
+INSTANTIATE_TEST_SUITE_P(Classes, PersistenceTest, ::testing::Range<std::size_t>(0, 10),
+    [](const auto& info) { return suite::testing::CaseName(samples()[info.param].className); });
 
 TEST_F(StylesTest, EntriesStoredUnderTheOlderNameReadAsStyleFileEntry0) {
     const o1::SpoolClass* older = o1::spool::Reg::Find("class StyleFileEntry");

@@ -7,6 +7,7 @@
 #include "ornil2/base/options/HostFunctions.h"
 #include "ornil2/drawing/styles/StylesOpt.h"
 #include "ornil2/drawing/styles/tests/StylesFixture.h"
+#include "platform/testing/CaseName.h"
 
 namespace ornil2 {
 namespace {
@@ -33,7 +34,10 @@ TEST_P(BmpBlocksTest, ABitmapIsSplitUntilEachBlockFitsTheLimit) {
 INSTANTIATE_TEST_SUITE_P(Table, BmpBlocksTest, ::testing::Values(
     BlockCase{24, 4000, 3000, 2, 2, 2000, 1500},  // 36 000 000 bytes in four blocks of 9 000 000
     BlockCase{24, 1000, 1000, 1, 1, 1000, 1000},  // fits
-    BlockCase{8, 30000, 1000, 3, 1, 10000, 1000}));
+    BlockCase{8, 30000, 1000, 3, 1, 10000, 1000}),
+    [](const auto& info) {
+        return suite::testing::CaseName(info.param.bits, "bits", info.param.width, "by", info.param.height);
+    });
 
 TEST_F(StyleOptionsTest, NoBlockLimitLeavesEveryBitmapWhole) {
     EXPECT_EQ(GetMaxSizeBmpBlock(), 10240000);

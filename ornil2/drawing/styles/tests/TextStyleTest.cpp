@@ -5,6 +5,7 @@
 
 #include "ornil2/base/SysUtils.h"
 #include "ornil2/drawing/styles/tests/StylesFixture.h"
+#include "platform/testing/CaseName.h"
 
 namespace ornil2 {
 namespace {
@@ -121,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(Table, CorrectFontNameTest, ::testing::Values(
     FontCase{u"Arial Cyr", 0xA000FFF, u"Arial"}, FontCase{u"Times New Roman cyr", 0xA000FFF, u"Times New Roman"},
     FontCase{u"Arial  GREEK", 0x9000000, u"Arial "}, FontCase{u"Courier CE", 0xA000FFF, u"Courier"},
     FontCase{u"Arial Cyr", 0xA001000, u"Arial Cyr"}, FontCase{u"Arial Bold", 0xA000FFF, u"Arial Bold"},
-    FontCase{u"Symbol", 0xA000FFF, u"Symbol"}, FontCase{u"Arial Cyr ", 0xA000FFF, u"Arial Cyr "}));
+    FontCase{u"Symbol", 0xA000FFF, u"Symbol"}, FontCase{u"Arial Cyr ", 0xA000FFF, u"Arial Cyr "}),
+    suite::testing::NameOfRow<&FontCase::stored>());
 
 class TextBankTest : public StylesTest {
 protected:
