@@ -1,3 +1,4 @@
+#include "platform/testing/CaseName.h"
 #include "platform/testing/RequiredTool.h"
 #include "materials/app/StartMode.h"
 
@@ -44,7 +45,10 @@ INSTANTIATE_TEST_SUITE_P(Table, AppStartModeTest, ::testing::Values(
     StartModeCase{{"--database"}, smStandalone, ""},
     StartModeCase{{"--Demo", "--database", "x"}, smStandalone, "x", true},
     StartModeCase{{"--database-file", "/home/u/catalog.conn"}, smStandalone, "", false, "/home/u/catalog.conn"},
-    StartModeCase{{"--automation", "--Database-File=a b"}, smAutomation, "", false, "a b"}));
+    StartModeCase{{"--automation", "--Database-File=a b"}, smAutomation, "", false, "a b"}),
+    [](const auto& info) {
+        return suite::testing::CaseName(info.index, info.param.arguments.empty() ? "none" : info.param.arguments.front());
+    });
 
 }  // namespace
 

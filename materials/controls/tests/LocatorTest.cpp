@@ -1,5 +1,6 @@
 #include "materials/controls/Locator.h"
 #include "TypoModel.h"
+#include "platform/testing/CaseName.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -43,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         LocatorExpressionCase{lmFullHit, true,
                               "typoSizeValue->orderby(itemOrder)->select(itemValue.toUpper=varArgument)"},
         LocatorExpressionCase{lmSQLLike, true,
-                              "typoSizeValue->orderby(itemOrder)->select(itemValue.sqlLikeCaseInsensitive(varArgument))"}));
+                              "typoSizeValue->orderby(itemOrder)->select(itemValue.sqlLikeCaseInsensitive(varArgument))"}),
+    [](const auto& info) { return suite::testing::CaseName(info.index, info.param.active ? "active" : "idle"); });
 
 struct LocatorValueCase {
     TlxLocatorMethod method;
@@ -60,7 +62,8 @@ TEST_P(ControlsLocatorValue, SqlLikeKeepsBlanksAndMapsWildcardsOthersTrim) {
 INSTANTIATE_TEST_SUITE_P(Table, ControlsLocatorValue,
                          ::testing::Values(LocatorValueCase{lmSQLLike, " a*b?c ", " a%b_c "},
                                            LocatorValueCase{lmContain, " a*b?c ", "a*b?c"},
-                                           LocatorValueCase{lmFullHit, "   ", ""}));
+                                           LocatorValueCase{lmFullHit, "   ", ""}),
+    suite::testing::NameOfRow<&LocatorValueCase::typed>());
 
 // The typed value reaches the expression as a variable: a quote in it cannot change what the expression does.
 TEST(ControlsLocatorEvaluation, ArgumentIsPassedAsAVariableNotFormattedIntoTheText) {

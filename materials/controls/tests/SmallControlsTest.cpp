@@ -3,6 +3,7 @@
 #include "materials/controls/Indicator.h"
 #include "materials/controls/PageControlOutLook.h"
 #include "materials/controls/TrackBar.h"
+#include "platform/testing/CaseName.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -198,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ControlsTransformBitmap,
                          ::testing::Values(SepiaCase{qRgb(30, 60, 90), 0, qRgb(60, 60, 60)},
                                            SepiaCase{qRgb(30, 60, 90), 100, qRgb(255, 160, 60)},
                                            SepiaCase{qRgb(200, 200, 200), 20, qRgb(240, 220, 200)},
-                                           SepiaCase{qRgb(10, 10, 10), 200, qRgb(255, 210, 10)}));
+                                           SepiaCase{qRgb(10, 10, 10), 200, qRgb(255, 210, 10)}),
+    [](const auto& info) { return suite::testing::CaseName("depth", info.param.depth); });
 
 TEST(ControlsImageListTransformer, FollowsItsSourceAndClearsWhenTheSourceGoes) {
     auto* source = new TImageList;

@@ -3,6 +3,7 @@
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/ScreenCursor.h"
 #include "materials/forms/tests/FormsTestApp.h"
+#include "platform/testing/CaseName.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -188,7 +189,8 @@ TEST_P(FormsCheckTextLengthTest, CountsTheTrimmedText) {
 }
 INSTANTIATE_TEST_SUITE_P(Table, FormsCheckTextLengthTest, ::testing::Values(
     TextLengthCase{"  ab  ", 1, 2, true}, TextLengthCase{"abc", 1, 2, false}, TextLengthCase{"   ", 1, 2, false},
-    TextLengthCase{"", 0, 0, true}, TextLengthCase{"ёж", 2, 2, true}));
+    TextLengthCase{"", 0, 0, true}, TextLengthCase{"ёж", 2, 2, true}),
+    suite::testing::NameOfRow<&TextLengthCase::text>());
 
 TEST(FormsCheckTextLength, ErrorBoxNamesTheRange) {
     TScriptedMessageService boxes;

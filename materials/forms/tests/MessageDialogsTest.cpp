@@ -2,6 +2,7 @@
 #include "materials/forms/MessageDialogs.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/forms/tests/FormsTestApp.h"
+#include "platform/testing/CaseName.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -42,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(Table, FormsMessageBoxTest, ::testing::Values(
     BoxButtonsCase{mbIconError, QMessageBox::Critical, {"OK"}, "OK"},
     BoxButtonsCase{mbIconQuestion | mbYesNo, QMessageBox::Question, {"Да", "Нет"}, "Да"},
     BoxButtonsCase{mbIconWarning | mbOKCancel, QMessageBox::Warning, {"OK", "Отмена"}, "OK"},
-    BoxButtonsCase{mbIconInformation, QMessageBox::Information, {"OK"}, "OK"}));
+    BoxButtonsCase{mbIconInformation, QMessageBox::Information, {"OK"}, "OK"}),
+    [](const auto& info) { return suite::testing::CaseName("icon", int(info.param.icon)); });
 
 // Presses a button of the box that is about to open, by its text.
 void PressWhenShown(const QString& buttonText) {

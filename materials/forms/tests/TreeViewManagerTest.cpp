@@ -5,6 +5,7 @@
 #include "materials/foundation/ScreenCursor.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/forms/tests/FormsTestApp.h"
+#include "platform/testing/CaseName.h"
 
 #include <QTreeWidget>
 
@@ -52,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(Table, FormsTreeImagesTest, ::testing::Values(
     NodeImagesCase{u"Coating", {23, 22}}, NodeImagesCase{u"SortamentEx", {4, 4}},
     NodeImagesCase{u"Material", {11, 12}}, NodeImagesCase{u"MaterialGroup", {0, 1}},
     NodeImagesCase{u"GOST_Mat", {5, 6}}, NodeImagesCase{u"Supplier", {30, 29}},
-    NodeImagesCase{u"UserConfig", {-1, -1}}));
+    NodeImagesCase{u"UserConfig", {-1, -1}}),
+    suite::testing::NameOf<&NodeImagesCase::className>());
 
 TEST_F(TreeViewManagerFixture, ExpandedGroupShowsTheOpenFolder) {
     auto* group = Node(nullptr, Make(u"MaterialGroup"));
@@ -84,7 +86,8 @@ TEST_P(FormsClassifierImagesTest, LeafPicturesByExternalClassAndPrototype) {
 INSTANTIATE_TEST_SUITE_P(Table, FormsClassifierImagesTest, ::testing::Values(
     LeafImagesCase{"material", false, {11, 6}, 6}, LeafImagesCase{"MATERIAL", true, {4, 5}, 5},
     LeafImagesCase{"SortamentEx", false, {9, 10}, 10}, LeafImagesCase{"SORTAMENTEX", true, {7, 8}, 8},
-    LeafImagesCase{"OTHER", false, {12, 12}, -1}));
+    LeafImagesCase{"OTHER", false, {12, 12}, -1}),
+    [](const auto& info) { return suite::testing::CaseName(info.param.extClass, info.param.linked ? "linked" : ""); });
 
 TEST_F(TreeViewManagerFixture, ObjectImageIndexFollowsCodificationToItsObject) {
     om::Object* coating = Make(u"Coating");

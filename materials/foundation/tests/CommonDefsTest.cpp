@@ -12,6 +12,7 @@
 
 #include "FoundationTestApplication.h"
 #include "FoundationTestPrinters.h"
+#include "platform/testing/CaseName.h"
 
 using namespace materials;
 
@@ -82,7 +83,8 @@ TEST_P(ColorFromTextTest, ReadsThreeNumbersOrGivesSilver) {
 INSTANTIATE_TEST_SUITE_P(Table, ColorFromTextTest, ::testing::Values(
     ColorTextCase{"1.2.3", RGBColor(1, 2, 3)}, ColorTextCase{"255.0.0.", RGBColor(255, 0, 0)},
     ColorTextCase{"256.1.2", RGBColor(0, 1, 2)}, ColorTextCase{"1.2", clSilver}, ColorTextCase{"1", clSilver},
-    ColorTextCase{"a.2.3", clSilver}, ColorTextCase{"1.2.x", clSilver}, ColorTextCase{"", clSilver}));
+    ColorTextCase{"a.2.3", clSilver}, ColorTextCase{"1.2.x", clSilver}, ColorTextCase{"", clSilver}),
+    suite::testing::NameOfRow<&ColorTextCase::text>());
 
 struct ColorValueCase {
     const char* text;
@@ -101,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ParseColorValueTextTest, ::testing::Values(
     ColorValueCase{"1.2.3.4.5.6.7.8.9", true, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
     ColorValueCase{"1.2.3.4.x", true, {1, 2, 3, 4, 0, 0, 0, 0, 0}},
     ColorValueCase{"1.2.3.x.5", false, {}}, ColorValueCase{"1.b.3.", false, {}},
-    ColorValueCase{"300.2.3.4", true, {44, 2, 3, 4, 0, 0, 0, 0, 0}}));
+    ColorValueCase{"300.2.3.4", true, {44, 2, 3, 4, 0, 0, 0, 0, 0}}),
+    suite::testing::NameOfRow<&ColorValueCase::text>());
 
 TEST(ColorUtilsTest, ComboGetsTheSixteenColoursInListOrder) {
     FoundationTestApplication();

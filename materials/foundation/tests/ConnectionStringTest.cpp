@@ -1,3 +1,4 @@
+#include "platform/testing/CaseName.h"
 #include "platform/testing/Unprivileged.h"
 #include "materials/foundation/ConnectionString.h"
 
@@ -54,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ConvertConnectionPasswordTest, ::testing::Values
     PasswordConvertCase{"User ID=u;PASSWORD=;Host=h", "User ID=u;PASSWORD=;Host=h"},
     // Letters whose upper-case form is longer ("ß" is "SS", "ﬁ" is "FI") stand before the password.
     PasswordConvertCase{"User ID=Straße;Password=162636", "User ID=Straße;Password=abc"},
-    PasswordConvertCase{"Database=ﬁﬁ;Host=h;Password=162636;Port=1", "Database=ﬁﬁ;Host=h;Password=abc;Port=1"}));
+    PasswordConvertCase{"Database=ﬁﬁ;Host=h;Password=162636;Port=1", "Database=ﬁﬁ;Host=h;Password=abc;Port=1"}),
+    suite::testing::NameOfRow<&PasswordConvertCase::plain>());
 
 struct ConnectionMaskCase {
     const char* in;
@@ -77,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Table, MaskConnectionStringTest, ::testing::Values(
     ConnectionMaskCase{"Provider=PostgreSQL;Pwd=\"a\"pwd=\"b;Pwd=\"TopSecret9\"", "Provider=PostgreSQL;Pwd=***;Pwd=***"},
     // A string the parser refuses (a quote left open) hides every text after a password key.
     ConnectionMaskCase{"Host=\"h;Password=secret", "Host=\"h;Password=***"},
-    ConnectionMaskCase{"Password=\"sec;ret", "Password=***"}));
+    ConnectionMaskCase{"Password=\"sec;ret", "Password=***"}),
+    suite::testing::NameOfRow<&ConnectionMaskCase::in>());
 
 // Strings made of the pieces that matter to the two readers (keys, quotes, separators, blanks): whenever the
 // parser finds a password, the masked string parses to the mask, and its text is nowhere in the masked one.

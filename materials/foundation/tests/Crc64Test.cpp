@@ -1,3 +1,4 @@
+#include "platform/testing/CaseName.h"
 #include "platform/testing/RequiredTool.h"
 #include "materials/foundation/Crc64.h"
 #include "materials/foundation/DataStream.h"
@@ -41,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(Table, CheckSumToHexTest,
                          ::testing::Values(CheckSumHexCase{-1, "FFFFFFFFFFFFFFFF"}, CheckSumHexCase{255, "00000000000000FF"},
                                            CheckSumHexCase{0, "0000000000000000"},
                                            CheckSumHexCase{0x66A2364420E6C605LL, "66A2364420E6C605"},
-                                           CheckSumHexCase{INT64_MIN, "8000000000000000"}));
+                                           CheckSumHexCase{INT64_MIN, "8000000000000000"}),
+    suite::testing::NameOf<&CheckSumHexCase::hex>());
 
 // xz stores the CRC-64 of the uncompressed data in each block: the inverted form of our checksum.
 TEST(Crc64Test, AgreesWithXzCheckOfTheSameBytes) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "FoundationTestPrinters.h"
+#include "platform/testing/CaseName.h"
 
 using namespace materials;
 
@@ -41,7 +42,8 @@ TEST_P(ProgressStepTest, HundredthPartOfMaxAtLeastOne) {
 }
 INSTANTIATE_TEST_SUITE_P(Table, ProgressStepTest, ::testing::Values(
     ProgressStepCase{-1, -1}, ProgressStepCase{0, 1}, ProgressStepCase{50, 1}, ProgressStepCase{199, 1}, ProgressStepCase{200, 2}, ProgressStepCase{299, 2},
-    ProgressStepCase{250, 2}, ProgressStepCase{1000, 10}));
+    ProgressStepCase{250, 2}, ProgressStepCase{1000, 10}),
+    [](const auto& info) { return suite::testing::CaseName("max", info.param.max); });
 
 TEST(ProgressIndicatorTest, CoarseReportsOnlyPositionsOnTheStep) {
     TProgressIndicator indicator;

@@ -1,3 +1,4 @@
+#include "platform/testing/CaseName.h"
 #include "platform/testing/RequiredTool.h"
 #include "platform/testing/Unprivileged.h"
 #include "platform/testing/WriteFaults.h"
@@ -139,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(Table, RegistryReadBoolTest, ::testing::Values(
     StoredBoolCase{"1", false, true}, StoredBoolCase{"t", false, true}, StoredBoolCase{"y", false, true},
     StoredBoolCase{"Y", false, true}, StoredBoolCase{"T", false, true}, StoredBoolCase{"yes", true, false},
     StoredBoolCase{"10", true, false}, StoredBoolCase{"0", true, false}, StoredBoolCase{"", true, true},
-    StoredBoolCase{"", false, false}));
+    StoredBoolCase{"", false, false}),
+    suite::testing::NameOfRow<&StoredBoolCase::text>());
 
 TEST_F(RegistryXMLTest, TypedReadsOfTextsThatAreNoValues) {
     TRegistryXML registry;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "FoundationTestPrinters.h"
+#include "platform/testing/CaseName.h"
 
 using namespace materials;
 
@@ -30,7 +31,8 @@ TEST_P(TextCodecRoundTripTest, DecodingGivesTheBytesBackForEveryLength) {
         EXPECT_EQ(decoded.toHex(), bytes.toHex()) << "n " << n << " length " << length;
     }
 }
-INSTANTIATE_TEST_SUITE_P(BitsPerSymbol, TextCodecRoundTripTest, ::testing::Range(1, 8));
+INSTANTIATE_TEST_SUITE_P(BitsPerSymbol, TextCodecRoundTripTest, ::testing::Range(1, 8),
+    [](const auto& info) { return suite::testing::CaseName(info.param, "bits"); });
 
 TEST(TextCodecTest, SevenBitsMakeTwoSymbolsOfOneByteAndEightOfSeven) {
     const QString one = EncodeStreamToText(QByteArray("\xFF", 1), 7);

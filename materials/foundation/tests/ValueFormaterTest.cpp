@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "FoundationTestPrinters.h"
+#include "platform/testing/CaseName.h"
 
 #include <QLocale>
 
@@ -46,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(Table, FormatFloatValueTest, ::testing::Values(
     FloatTextCase{0.00012345678, "1,2345678E-4"}, FloatTextCase{1E-10, "1E-10"}, FloatTextCase{-2.5, "-2,5"},
     FloatTextCase{1E-9, "0,000000001"}, FloatTextCase{1E-11, "1E-11"}, FloatTextCase{7, "7"},
     FloatTextCase{-0.2, "-0,2"}, FloatTextCase{1E20, "1E+20"}, FloatTextCase{0.1 + 0.2, "0,3"},
-    FloatTextCase{123456789012.0, "1,23456789E+11"}));
+    FloatTextCase{123456789012.0, "1,23456789E+11"}),
+    suite::testing::NameOfRow<&FloatTextCase::text>());
 
 TEST_F(FormatWithCommaTest, FollowsTheProgramSeparator) {
     SetDecimalSeparator(QLatin1Char('.'));
@@ -111,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(Table, TryParseFloatTest, ::testing::Values(
     TryParseFloatCase{"1,5е3", true, 1500}, TryParseFloatCase{"-2e-3", true, -0.002}, TryParseFloatCase{" 42 ", true, 42},
     TryParseFloatCase{"+7", true, 7}, TryParseFloatCase{"1,5.3", false, 0}, TryParseFloatCase{"1 000", false, 0}, TryParseFloatCase{"", false, 0},
     TryParseFloatCase{"abc", false, 0}, TryParseFloatCase{"1e", false, 0}, TryParseFloatCase{"1E400", false, 0},
-    TryParseFloatCase{"inf", false, 0}, TryParseFloatCase{"nan", false, 0}, TryParseFloatCase{"1,2,3", false, 0}));
+    TryParseFloatCase{"inf", false, 0}, TryParseFloatCase{"nan", false, 0}, TryParseFloatCase{"1,2,3", false, 0}),
+    suite::testing::NameOfRow<&TryParseFloatCase::text>());
 
 TEST(ParseFloatTest, RefusedTextGivesZero) {
     EXPECT_DOUBLE_EQ(ParseFloat(QStringLiteral("2,25")), 2.25);

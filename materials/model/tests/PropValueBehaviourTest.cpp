@@ -2,6 +2,7 @@
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/PropValueRec.h"
 #include "materials/model/tests/ModelTestFixture.h"
+#include "platform/testing/CaseName.h"
 
 using namespace materials;
 using materials::testing::ModelBehaviourFixture;
@@ -173,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ModelDisplayTextTest, ::testing::Values(
     DisplayCase{3, 10, 9.5, 10.5, false, "10(±0,5)", "10(±0,5)"},
     DisplayCase{3, 10, 9.9, 10.2, false, "10(+0,2;-0,1)", "10(+0,2;-0,1)\n2"},
     DisplayCase{3, 10, 10, 10, false, "10(0;0)", "10(0;0)"},
-    DisplayCase{1, 2.5, 2.5, 2.5, false, "2,5", "2,5"}));
+    DisplayCase{1, 2.5, 2.5, 2.5, false, "2,5", "2,5"}),
+    suite::testing::NameOfRow<&DisplayCase::text>());
 
 TEST_F(ModelPropValueTest, TextsOfEnumerationsSetsAndColours) {
     TPropValue* colour = valueOf(make<TMaterial>(), 5, 8);

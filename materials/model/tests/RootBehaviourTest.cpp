@@ -1,5 +1,6 @@
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelServices.h"
+#include "platform/testing/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,8 @@ TEST_P(ModelGroupTypeTest, FirstSetKindBitWins) {
 }
 INSTANTIATE_TEST_SUITE_P(Table, ModelGroupTypeTest, ::testing::Values(
     GroupTypeCase{0x12, 2}, GroupTypeCase{0x13, 1}, GroupTypeCase{0x10, 16}, GroupTypeCase{0x8, 0},
-    GroupTypeCase{0x0, 0}, GroupTypeCase{0x14, 4}));
+    GroupTypeCase{0x0, 0}, GroupTypeCase{0x14, 4}),
+    [](const auto& info) { return suite::testing::CaseName("options", info.param.options); });
 
 TEST_F(ModelRootBehaviourTest, GroupTypeFollowsOptionsAndGivesTheLeafClass) {
     auto* group = make<TGostGroup>();

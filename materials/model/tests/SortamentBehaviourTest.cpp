@@ -1,5 +1,6 @@
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/tests/ModelTestFixture.h"
+#include "platform/testing/CaseName.h"
 
 using namespace materials;
 using materials::testing::ModelBehaviourFixture;
@@ -15,7 +16,8 @@ TEST_P(ModelNumberSortKeyTest, FourDigitsOfShiftedExponentThenTenOfMantissa) {
 INSTANTIATE_TEST_SUITE_P(Table, ModelNumberSortKeyTest, ::testing::Values(
     SortKeyCase{1234.5, "10031234500000"}, SortKeyCase{0.005, "09975000000000"},
     SortKeyCase{-2, "-10002000000000"}, SortKeyCase{0, "00000000000000"}, SortKeyCase{12, "10011200000000"},
-    SortKeyCase{1e-300, "07001000000000"}));
+    SortKeyCase{1e-300, "07001000000000"}),
+    suite::testing::NameOf<&SortKeyCase::key>());
 
 TEST(ModelSortKeyTest, PositiveKeysSortAsTheNumbers) {
     const double numbers[] = {0, 0.001, 0.5, 1, 9.99, 10, 12, 100, 1e6};

@@ -4,6 +4,7 @@
 #include "materials/model/ModelHelpers.h"
 #include "materials/properties/Designations.h"
 #include "materials/properties/EnvironmentList.h"
+#include "platform/testing/CaseName.h"
 
 namespace materials::propertiestest {
 namespace {
@@ -212,7 +213,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SpecialSymbolExpressionTest,
                                            SymbolCase{QStringLiteral("F:256"), QStringLiteral("F"), 63},
                                            SymbolCase{QStringLiteral("F:"), QStringLiteral("F"), 63},
                                            SymbolCase{QStringLiteral("Arial:0"), QStringLiteral("Arial"), 0},
-                                           SymbolCase{QStringLiteral("65"), QString(), 65}));
+                                           SymbolCase{QStringLiteral("65"), QString(), 65}),
+    suite::testing::NameOfRow<&SymbolCase::expression>());
 
 // ---- schema, kinds, captions, pictures ----
 

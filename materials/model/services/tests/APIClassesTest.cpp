@@ -1,6 +1,7 @@
 #include "materials/model/services/APIClasses.h"
 
 #include "materials/model/BusinessModel.h"
+#include "platform/testing/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ServicesClassCaptionTable, ::testing::Values(
     CaptionCase{"SortamentGroup", "Группа сортаментов"}, CaptionCase{"GOST_TU", "Документ на обработку"},
     CaptionCase{"GOST_Proxy", "Документ"}, CaptionCase{"CoatingEx", "Покрытие"},
     CaptionCase{"Supplier", "Производитель/поставщик"}, CaptionCase{"PropValue", "TPropValue"},
-    CaptionCase{"ReportTemplate", "TReportTemplate"}));
+    CaptionCase{"ReportTemplate", "TReportTemplate"}),
+    suite::testing::NameOf<&CaptionCase::cls>());
 
 }  // namespace

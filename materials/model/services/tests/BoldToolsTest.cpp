@@ -2,6 +2,7 @@
 #include "ServicesTestSupport.h"
 
 #include "platform/objectmodel/ocl/RuntimeModel.h"
+#include "platform/testing/CaseName.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -107,7 +108,8 @@ TEST_P(ServicesIdListToCommaTextTable, Text) {
 }
 INSTANTIATE_TEST_SUITE_P(Table, ServicesIdListToCommaTextTable, ::testing::Values(
     CommaCase{0, 10, "12,7,40"}, CommaCase{1, 1, "7"}, CommaCase{1, 10, "7,40"}, CommaCase{3, 10, ""},
-    CommaCase{0, 0, ""}));
+    CommaCase{0, 0, ""}),
+    [](const auto& info) { return suite::testing::CaseName("from", info.param.start, "count", info.param.count); });
 
 class ServicesExpressionFixture : public ::testing::Test {
 protected:

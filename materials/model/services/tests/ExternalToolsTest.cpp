@@ -3,6 +3,7 @@
 #include "materials/model/services/RegistryConfig.h"
 #include "materials/model/services/UserConfig.h"
 #include "ServicesTestSupport.h"
+#include "platform/testing/CaseName.h"
 
 #include <QDir>
 #include <QProcess>
@@ -61,7 +62,8 @@ TEST_P(ServicesToolPathTable, ProgramIsLookedForInTheWorkFolder) {
 INSTANTIATE_TEST_SUITE_P(Table, ServicesToolPathTable, ::testing::Values(
     ToolPathCase{"EmptyWorkDirRunsFromTheProgramFolder", "/opt/calc/bin/calc", "", "/opt/calc/bin/calc"},
     ToolPathCase{"WorkDirReplacesTheProgramFolder", "/opt/calc/bin/calc", "/srv/tools", "/srv/tools/calc"},
-    ToolPathCase{"WindowsSeparatorsInTheProgram", "C:\\Tools\\calc.exe", "/srv/tools", "/srv/tools/calc.exe"}));
+    ToolPathCase{"WindowsSeparatorsInTheProgram", "C:\\Tools\\calc.exe", "/srv/tools", "/srv/tools/calc.exe"}),
+    suite::testing::NameOf<&ToolPathCase::name>());
 
 TEST_F(ServicesToolsFixture, ParametersAreArgumentsNotShellText) {
     om::Object* tool = AddTool(QStringLiteral("Calc"), QStringLiteral("/opt/calc"), {},
@@ -151,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ServicesToolHintTable, ::testing::Values(
     ToolHintCase{"-x", {"-x"}, "\"/opt/my tools/run\" -x"},
     ToolHintCase{"'a b' c", {"'a", "b'", "c"}, "\"/opt/my tools/run\" \"'a\" \"b'\" c"},
     ToolHintCase{"\"a b\"  x\ty", {"a b", "x", "y"}, "\"/opt/my tools/run\" \"a b\" x y"},
-    ToolHintCase{"\"say \"\"\"hi\"\"\"\"", {"say \"hi\""}, "\"/opt/my tools/run\" \"say \"\"\"hi\"\"\"\""}));
+    ToolHintCase{"\"say \"\"\"hi\"\"\"\"", {"say \"hi\""}, "\"/opt/my tools/run\" \"say \"\"\"hi\"\"\"\""}),
+    suite::testing::NameOfRow<&ToolHintCase::params>());
 
 TEST_F(ServicesToolsFixture, EmptyToolsKeyGivesNoSeparator) {
     registry.OpenKey(QStringLiteral("\\tools"));

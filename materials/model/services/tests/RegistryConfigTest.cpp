@@ -4,6 +4,7 @@
 #include "ServicesTestSupport.h"
 
 #include "platform/objectmodel/ocl/RuntimeModel.h"
+#include "platform/testing/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -175,7 +176,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ServicesQuoteOCLStringTable, ::testing::Values(
     QuoteCase{"\\", R"('\ '.subString(1,1))"},
     QuoteCase{"dir\\", R"('dir'+'\ '.subString(1,1))"},
     QuoteCase{"\\dir", R"('\ '.subString(1,1)+'dir')"},
-    QuoteCase{"a\\\\b", R"('a'+'\ '.subString(1,1)+''+'\ '.subString(1,1)+'b')"}));
+    QuoteCase{"a\\\\b", R"('a'+'\ '.subString(1,1)+''+'\ '.subString(1,1)+'b')"}),
+    suite::testing::NameOfRow<&QuoteCase::text>());
 
 // A quoted text read back by the expression interpreter is the text itself.
 TEST(ServicesQuoteOCLString, InterpreterReadsTheTextBack) {

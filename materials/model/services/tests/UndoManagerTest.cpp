@@ -3,6 +3,7 @@
 #include "materials/model/services/LongUpdates.h"
 #include "materials/model/services/UndoManager.h"
 #include "ServicesTestSupport.h"
+#include "platform/testing/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ServicesUndoLevelTable, ::testing::Values(
     // back the window undoes C only, and the wizard's change is written.
     LevelCase{"WorkedExample",
               {S::Start, S::ChangeOuter, S::Start, S::ChangeInner, S::MakePersistent, S::RollBack}, 0, 0, {1, 2}, 1,
-              "outer", "inner changed"}));
+              "outer", "inner changed"}),
+    suite::testing::NameOf<&LevelCase::name>());
 
 TEST(ServicesUndoManager, WorkedExampleBlocksAndWrittenValues) {
     UndoFixture f;
@@ -204,7 +206,8 @@ TEST_P(ServicesUndoLongUpdateTable, WindowAboveTwoHundred) {
     EXPECT_EQ(f.system->dirtyCount(), 0);
 }
 INSTANTIATE_TEST_SUITE_P(Table, ServicesUndoLongUpdateTable,
-                         ::testing::Values(std::pair{200, false}, std::pair{201, true}));
+                         ::testing::Values(std::pair{200, false}, std::pair{201, true}),
+    [](const auto& info) { return suite::testing::CaseName(info.param.first, "objects"); });
 
 struct ConfirmCase {
     const char* name;
@@ -245,7 +248,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ServicesUndoConfirmCancelTable, ::testing::Value
     ConfirmCase{"OuterChangeFlagsZero", true, false, false, 0, true},
     ConfirmCase{"OnlyPersistentChangesFlagsZero", false, true, false, 0, false},
     ConfirmCase{"OuterChangeButInnerCleanFlagsOne", true, false, false, 1, false},
-    ConfirmCase{"InnerChangeFlagsOne", false, false, true, 1, true}));
+    ConfirmCase{"InnerChangeFlagsOne", false, false, true, 1, true}),
+    suite::testing::NameOf<&ConfirmCase::name>());
 
 TEST(ServicesUndoManager, ConfirmCancelYesAllowsRollBack) {
     UndoFixture f;

@@ -2,6 +2,7 @@
 #include "materials/model/sql/BoldADOSQL.h"
 #include "materials/model/sql/CatalogDatabase.h"
 #include "materials/model/sql/tests/SqlTestDatabase.h"
+#include "platform/testing/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SqlColumnTypeTest, ::testing::Values(
     ColumnTypeCase{pkSQLite, ftBlob, 0, "BLOB"}, ColumnTypeCase{pkPostgreSQL, ftBlob, 0, "BYTEA"},
     ColumnTypeCase{pkSQLite, ftString, 25, "VARCHAR(25)"}, ColumnTypeCase{pkSQLite, ftInteger, 0, "Integer"},
     ColumnTypeCase{pkSQLite, ftFloat, 0, "FLOAT"}, ColumnTypeCase{pkSQLite, ftSmallint, 0, ""},
-    ColumnTypeCase{pkSQLite, ftDateTime, 0, ""}));
+    ColumnTypeCase{pkSQLite, ftDateTime, 0, ""}),
+    suite::testing::NameOfRow<&ColumnTypeCase::expected>());
 
 TEST(SqlIndexDefinitionTest, NamesCountUpAcrossTables) {
     TTable_ a;

@@ -1,6 +1,7 @@
 #include "materials/model/units/CalcExpress.h"
 
 #include "materials/foundation/DecimalSeparator.h"
+#include "platform/testing/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(Table, CalcExpressFormulaTest, ::testing::Values(
     FormulaCase{"1,5e3", 0, 1500}, FormulaCase{"2E-3", 0, 0.002}, FormulaCase{" 1 +  2 ", 0, 3},
     // Floating-point faults flow on as IEEE values.
     FormulaCase{"1/0", 0, kInf}, FormulaCase{"ln(0)", 0, -kInf}, FormulaCase{"sqrt(-1)", 0, kNaN},
-    FormulaCase{"arcsin(2)", 0, kNaN}, FormulaCase{"sqrt(-1)+1", 0, kNaN}, FormulaCase{"-1/0", 0, -kInf}));
+    FormulaCase{"arcsin(2)", 0, kNaN}, FormulaCase{"sqrt(-1)+1", 0, kNaN}, FormulaCase{"-1/0", 0, -kInf}),
+    suite::testing::NameOfRow<&FormulaCase::formula>());
 
 class CalcExpressRejectTest : public ::testing::TestWithParam<const char*> {};
 
@@ -101,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Table, CalcExpressRejectTest, ::testing::Values(
     // A comparison must stand apart from letters: "param<" is one (unknown) word.
     "PARAM<2",
     "(1+2", "1+2)", "", "   ", "()", "2+", "*2", "1+-2", "sin(", "x*2", "Или 1", "1.5", "2;", "2 # 3",
-    "sin(1;2)", "PARAM^", "1 mod", "(((1))"));
+    "sin(1;2)", "PARAM^", "1 mod", "(((1))"),
+    [](const auto& info) { return suite::testing::CaseName(info.index, info.param); });
 
 TEST(CalcExpressTest, StartsWithTheFormulaZero) {
     TCalcExpress express;

@@ -1,6 +1,7 @@
 #include "materials/model/units/CalcExpression.h"
 
 #include "materials/foundation/DecimalSeparator.h"
+#include "platform/testing/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(Table, CalcExpressionFormTest, ::testing::Values(
     ExpressionCase{"PARAM*0,001", u',', 2000, 2}, ExpressionCase{"PARAM*0,001", u'.', 2000, 2},
     ExpressionCase{"PARAM*1,8+32", u',', 100, 212}, ExpressionCase{"PARAM*1.8+32", u',', 100, 212},
     ExpressionCase{"PARAM*1.8+32", u'.', 100, 212}, ExpressionCase{"*1000", u',', 2, 2000},
-    ExpressionCase{"/2+1", u'.', 4, 3}, ExpressionCase{"param-0.5", u',', 2.5, 2}));
+    ExpressionCase{"/2+1", u'.', 4, 3}, ExpressionCase{"param-0.5", u',', 2.5, 2}),
+    suite::testing::NameOfRow<&ExpressionCase::text>());
 
 TEST(CalcExpressionTest, PutsParamInFrontOfATextThatDoesNotNameIt) {
     TDecimalSeparatorScope comma(u',');

@@ -5,6 +5,7 @@
 
 #include "materials/foundation/DecimalSeparator.h"
 #include "outside/unitsserver/MeasurementServer.h"
+#include "platform/testing/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ShippedCatalogueConversionTest, ::testing::Value
     ShippedConversionCase{"Плоский угол", "DEG", "ARCMIN", 1, 60},
     ShippedConversionCase{"Плоский угол", "REV", "DEG", 1, 360},
     ShippedConversionCase{"Безразмерные", "PCT", "ONE", 25, 0.25},
-    ShippedConversionCase{"Количество", "PCS1000", "PCS", 2, 2000}));
+    ShippedConversionCase{"Количество", "PCS1000", "PCS", 2, 2000}),
+    [](const auto& info) { return suite::testing::CaseName(info.index, info.param.from, "to", info.param.to); });
 
 TEST(ShippedCatalogueTest, EveryUnitIsWellFormed) {
     TDecimalSeparatorScope comma(u',');

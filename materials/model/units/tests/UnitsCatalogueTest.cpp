@@ -1,6 +1,7 @@
 #include "materials/model/units/UnitsCatalogue.h"
 
 #include "materials/foundation/DecimalSeparator.h"
+#include "platform/testing/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -179,7 +180,8 @@ INSTANTIATE_TEST_SUITE_P(Table, UnitsCatalogueBadTextTest, ::testing::Values(
     BadCatalogueCase{"", "справочника единиц измерения"},
     BadCatalogueCase{"<MNatureCol><MNature></MNatureCol>", "строка 1"},
     BadCatalogueCase{"<MNatureCol>\n<MNature ID=\"x>\n</MNatureCol>", "строка"},
-    BadCatalogueCase{"<Units/>", "корневой элемент \"Units\""}));
+    BadCatalogueCase{"<Units/>", "корневой элемент \"Units\""}),
+    suite::testing::NameOfRow<&BadCatalogueCase::messagePart>());
 
 TEST(UnitsCatalogueDepthTest, RefusesNestingFarDeeperThanAnyCatalogue) {
     const auto nested = [](int levels) {
