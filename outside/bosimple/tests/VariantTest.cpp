@@ -1,5 +1,6 @@
 #include "outside/bosimple/Attribute.h"
 #include "outside/bosimple/Error.h"
+#include "platform/testing/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(Table, BoSimpleTypedReadTest, ::testing::Values(
     TypedReadCase{Variant(0.1), 0, 0.1, true, QStringLiteral("0.1")},
     TypedReadCase{Variant(true), 1, 1.0, true, QStringLiteral("True")},
     TypedReadCase{Variant("False"), 0, 0.0, false, QStringLiteral("False")},
-    TypedReadCase{Variant(""), 0, 0.0, false, QString()}));
+    TypedReadCase{Variant(""), 0, 0.0, false, QString()}),
+    suite::testing::NameOfRow<&TypedReadCase::asText>());
 
 TEST(BoSimpleVariantTest, FailedConversionsRaise) {
     EXPECT_THROW(Variant("abc").toInt(), ConversionError);

@@ -10,6 +10,7 @@
 #include "outside/ornil1/QuickSort.h"
 #include "outside/ornil1/ReleaseFunctionArray.h"
 #include "outside/ornil1/XFile.h"
+#include "platform/testing/CaseName.h"
 
 using namespace outside::ornil1;
 namespace fs = std::filesystem;
@@ -52,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Ornil1PathPartsTest, ::testing::Values(
     PathCase{u"C:\\Work\\Part.m3d", u"C:/Work/", u"Part.m3d", u"Part", u"C:/"},
     PathCase{u"\\\\server\\share\\d\\x.tar.gz", u"//server/share/d/", u"x.tar.gz", u"x.tar", u"//server/share/"},
     PathCase{u"name", u"", u"name", u"name", u""},
-    PathCase{u"/a/.hidden", u"/a/", u".hidden", u".hidden", u"/"}));
+    PathCase{u"/a/.hidden", u"/a/", u".hidden", u".hidden", u"/"}),
+    suite::testing::NameOfRow<&PathCase::file>());
 
 TEST(Ornil1PathFunctions, JoinResolveAndRelate) {
     char16_t out[IOS_MAX_PATH];

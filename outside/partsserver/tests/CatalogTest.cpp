@@ -1,6 +1,7 @@
 #include "outside/partsserver/tests/ServerFixture.h"
 
 #include "outside/partsserver/Typesize.h"
+#include "platform/testing/CaseName.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -108,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(Standards, PartsCatalogDimensionTest, ::testing::Values
     DimensionCase{"CLS_WASHER_ISO7089", {{1, "16"}}, "d2", "30"},
     DimensionCase{"CLS_WASHER_GOST6402", {{1, "8"}}, "h", "2"},
     DimensionCase{"CLS_THOLE_ISO262", {{1, "8"}}, "TD", "6.8"},
-    DimensionCase{"CLS_EYEBOLT_DIN580", {{1, "12"}}, "d1", "54"}));
+    DimensionCase{"CLS_EYEBOLT_DIN580", {{1, "12"}}, "d1", "54"}),
+    [](const auto& info) { return suite::testing::CaseName(info.param.oid, info.param.column); });
 
 TEST(PartsCatalog, SavedCatalogReadsBackTheSame) {
     QTemporaryDir dir;

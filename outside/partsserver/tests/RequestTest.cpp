@@ -6,6 +6,7 @@
 #include "outside/partsserver/Typesize.h"
 
 #include "platform/bus/Error.h"
+#include "platform/testing/CaseName.h"
 
 #include <QDir>
 #include <QImage>
@@ -132,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, PartsPrefilterTest, ::testing::Values(
     PrefilterCase{"CLS_HOLE_ISO273", "[ВАНТРЕЛ 3D][Placement] [d]=9\x01\x02", 1, 0, "8"},
     PrefilterCase{"CLS_HOLE_ISO273", "[ВАНТРЕЛ 3D][Placement][L]=32\x01[ВАНТРЕЛ 3D][Placement][beta]=0\x01\x02", 15, 3, "32"},
     PrefilterCase{"CLS_HOLE_ISO273", "[ВАНТРЕЛ 3D][Placement] [width]=900\x01\x02", 0, 0, ""},
-    PrefilterCase{"CLS_THOLE_ISO262", "[ВАНТРЕЛ 3D][Placement] [d]=12\x01[ВАНТРЕЛ 3D][Placement] [P]=1,75\x01\x02", 1, 2, "10.2"}));
+    PrefilterCase{"CLS_THOLE_ISO262", "[ВАНТРЕЛ 3D][Placement] [d]=12\x01[ВАНТРЕЛ 3D][Placement] [P]=1,75\x01\x02", 1, 2, "10.2"}),
+    [](const auto& info) { return suite::testing::CaseName(info.index, info.param.oid); });
 
 TEST_F(PartsRequestTest, TypesizeRequestsAnswerTheShapesTheClientReads) {
     const std::vector<std::pair<QString, QString>> m8x40{{"1", "8"}, {"2", "_PositioningParam"}, {"3", "40"}};

@@ -1,4 +1,5 @@
 #include "platform/testing/Unprivileged.h"
+#include "platform/testing/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -39,4 +40,5 @@ TEST_P(UnprivilegedParamTest, EachCaseRunsUnprivileged) {
     EXPECT_GT(GetParam(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UnprivilegedParamTest, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Cases, UnprivilegedParamTest, ::testing::Values(1, 2),
+                         [](const auto& info) { return suite::testing::CaseName(info.param); });

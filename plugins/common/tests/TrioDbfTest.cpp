@@ -1,3 +1,4 @@
+#include "platform/testing/CaseName.h"
 #include "platform/testing/Unprivileged.h"
 #include "plugins/common/TrioDbf.h"
 
@@ -115,7 +116,8 @@ TEST_P(LibreOfficeTableTest, FieldsFoundOnceReadAsTheirNamesDo) {
 
 INSTANTIATE_TEST_SUITE_P(BothCodePages, LibreOfficeTableTest,
                          ::testing::Values(CodePageCase{"lo-cp1251.dbf", DbfCodePage::Windows1251},
-                                           CodePageCase{"lo-cp866.dbf", DbfCodePage::Oem866}));
+                                           CodePageCase{"lo-cp866.dbf", DbfCodePage::Oem866}),
+    suite::testing::NameOf<&CodePageCase::file>());
 
 TEST(TrioDbfTest, OpensATableThatCannotBeWritten) {
     SUITE_RUN_UNPRIVILEGED();
@@ -152,7 +154,8 @@ TEST_P(NearestDiameterTest, TieGoesToTheSmaller) {
 
 INSTANTIATE_TEST_SUITE_P(DprColumn, NearestDiameterTest,
                          ::testing::Values(DpsCase{0.625, 0.5}, DpsCase{0.7, 0.75}, DpsCase{0.3, 0.5},
-                                           DpsCase{1.2, 1.0}, DpsCase{0.75, 0.75}));
+                                           DpsCase{1.2, 1.0}, DpsCase{0.75, 0.75}),
+    suite::testing::NameOf<&DpsCase::value>());
 
 TEST(TrioDbfTest, NeighboursAtBothEndsOfTheColumn) {
     dbffile t;
@@ -240,7 +243,8 @@ TEST_P(FieldNumberTest, KeepsOnlyNumberCharacters) {
 INSTANTIATE_TEST_SUITE_P(Texts, FieldNumberTest,
                          ::testing::Values(NumberTextCase{" 1,25 ", 1.25}, NumberTextCase{"abc", 0},
                                            NumberTextCase{"", 0}, NumberTextCase{"-2.5", -2.5},
-                                           NumberTextCase{"1.2.3", 1.2}, NumberTextCase{"12 345", 12345}));
+                                           NumberTextCase{"1.2.3", 1.2}, NumberTextCase{"12 345", 12345}),
+    suite::testing::NameOfRow<&NumberTextCase::field>());
 
 // Stored numbers of up to 15 digits take a short road; it must give the very double the full conversion gives.
 TEST(TrioDbfTest, NumbersAreTheExactDoublesOfTheFullConversion) {

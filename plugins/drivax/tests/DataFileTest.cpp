@@ -1,3 +1,4 @@
+#include "platform/testing/CaseName.h"
 #include "plugins/common/PluginError.h"
 #include "plugins/drivax/DataFile.h"
 #include "plugins/drivax/IniFile.h"
@@ -145,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(Table, DrivaxDecimalsConfigTest, ::testing::Values(
     DecimalsCase{"", "", 8, false}, DecimalsCase{"SizeDecimalSave=9\n", "", 8, true},
     DecimalsCase{"SizeDecimalSave=-1\n", "", 8, true}, DecimalsCase{"SizeDecimalSave=3\n", "", 3, true},
     DecimalsCase{"SizeDecimalSave=3\n", "SizeDecimalSave=0\n", 0, true},
-    DecimalsCase{"SizeDecimalSave=3\n", "SizeDecimalEdit=2\n", 8, true, 2}));
+    DecimalsCase{"SizeDecimalSave=3\n", "SizeDecimalEdit=2\n", 8, true, 2}),
+    [](const auto& info) { return suite::testing::CaseName(info.index, info.param.moduleIni, info.param.userIni); });
 
 TEST(DrivaxRuntimeFolderTest, ResultFileIsPrivateAndFresh) {
     const QString a = CreateRuntimeResultFile();

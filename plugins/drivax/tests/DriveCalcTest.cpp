@@ -1,3 +1,4 @@
+#include "platform/testing/CaseName.h"
 #include "plugins/drivax/DriveCalc.h"
 #include "plugins/drivax/tests/DrivaxTestSupport.h"
 
@@ -68,7 +69,8 @@ TEST_P(DrivaxBeltCountTest, WholeCountMustCarryTheStress) {
 }
 INSTANTIATE_TEST_SUITE_P(Table, DrivaxBeltCountTest, ::testing::Values(
     BeltCountCase{2.02, 3}, BeltCountCase{2.005, 0}, BeltCountCase{2.0, 2}, BeltCountCase{0.85, 1},
-    BeltCountCase{0.75, 0}, BeltCountCase{6.2, 7}));
+    BeltCountCase{0.75, 0}, BeltCountCase{6.2, 7}),
+    suite::testing::NameOf<&BeltCountCase::z>());
 
 TEST(DrivaxBeltCountTest, TrialsFromSevenOnUseTheFlatFactor) {
     EXPECT_DOUBLE_EQ(IterateBeltCount(0.85 * 9, 1, 1).z, 9);
@@ -241,7 +243,8 @@ TEST_P(DrivaxVariantCountTest, VariantKeepsOnlyACountThatCarriesTheStress) {
 }
 INSTANTIATE_TEST_SUITE_P(Table, DrivaxVariantCountTest, ::testing::Values(
     VariantCountCase{2.02, 0.8, 3}, VariantCountCase{2.005, 0.8, 0}, VariantCountCase{1.999, 0.8, 2},
-    VariantCountCase{0.45, 0.8, 0}, VariantCountCase{0.45, 0.5, 0}, VariantCountCase{0.45, 0.41, 1}));
+    VariantCountCase{0.45, 0.8, 0}, VariantCountCase{0.45, 0.5, 0}, VariantCountCase{0.45, 0.41, 1}),
+    [](const auto& info) { return suite::testing::CaseName(info.param.z, "threshold", info.param.threshold); });
 
 // A negative permissible stress makes the count swing between 0 and a negative value for ever: the iteration
 // stops at its cap and the count is none.

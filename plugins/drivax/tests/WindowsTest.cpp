@@ -1,3 +1,4 @@
+#include "platform/testing/CaseName.h"
 #include "plugins/common/MessageBoxes.h"
 #include "plugins/drivax/CalcWindow.h"
 #include "plugins/drivax/DataFile.h"
@@ -326,7 +327,8 @@ TEST_P(DrivaxDesignInputsTest, CalculationNeedsPositiveInputsAndLoadFactorFromOn
 INSTANTIATE_TEST_SUITE_P(Table, DrivaxDesignInputsTest, ::testing::Values(
     DesignValidity{"edtU", "0", false}, DesignValidity{"edtAw", "0", false}, DesignValidity{"edtNkvt", "0", false},
     DesignValidity{"edtN1", "0", false}, DesignValidity{"edtKf", "0.99", false}, DesignValidity{"edtKf", "1", true},
-    DesignValidity{"edtZmax", "25", true}));
+    DesignValidity{"edtZmax", "25", true}),
+    [](const auto& info) { return suite::testing::CaseName(info.param.edit, info.param.text); });
 
 }  // namespace
 }  // namespace plugins::drivax

@@ -1,5 +1,6 @@
 // The compression spring's engineering: rounding, catalogue lookups, allowable stresses, CalcSpring
 // and the design search.
+#include "platform/testing/CaseName.h"
 #include "plugins/pressel/DesignSearch.h"
 #include "plugins/pressel/SpringCalc.h"
 #include "plugins/pressel/tests/PresselTestSupport.h"
@@ -26,7 +27,8 @@ TEST_P(RoundCoilsTest, HalfCoilsUpToTwentyWholeCoilsAbove) {
 INSTANTIATE_TEST_SUITE_P(Table, RoundCoilsTest,
                          ::testing::Values(RoundCase{7.74, 7.5}, RoundCase{7.75, 8}, RoundCase{2.25, 2.5},
                                            RoundCase{20, 20}, RoundCase{20.4, 20}, RoundCase{20.5, 21},
-                                           RoundCase{20.6, 21}, RoundCase{35.5, 36}));
+                                           RoundCase{20.6, 21}, RoundCase{35.5, 36}),
+    suite::testing::NameOf<&RoundCase::in>());
 
 class RoundLengthTest : public ::testing::TestWithParam<RoundCase> {};
 TEST_P(RoundLengthTest, QuartersBelowTenHalvesBelowFiftyWholesAbove) {
@@ -35,7 +37,8 @@ TEST_P(RoundLengthTest, QuartersBelowTenHalvesBelowFiftyWholesAbove) {
 INSTANTIATE_TEST_SUITE_P(Table, RoundLengthTest,
                          ::testing::Values(RoundCase{9.3, 9.25}, RoundCase{9.9, 10}, RoundCase{9.1, 9},
                                            RoundCase{27.2, 27}, RoundCase{27.3, 27.5}, RoundCase{127.49, 127},
-                                           RoundCase{127.5, 128}, RoundCase{650.716, 651}));
+                                           RoundCase{127.5, 128}, RoundCase{650.716, 651}),
+    suite::testing::NameOf<&RoundCase::in>());
 
 class SpringCalcTest : public ::testing::Test {
 protected:

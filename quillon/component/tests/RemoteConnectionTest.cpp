@@ -1,3 +1,4 @@
+#include "platform/testing/CaseName.h"
 #include "quillon/component/RemoteConnection.h"
 
 #include "quillon/component/ServerConnect.h"
@@ -51,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ComponentConnectionStringLookupTest, ::testing::
     LookupCase{"DisplayName=web|ConnectionType=2|Host=http://srv/bus?a=b&c=d", "Host", "http://srv/bus?a=b&c=d"},
     LookupCase{"DisplayName=a| Port = 4804 ", "Port", "4804"},
     LookupCase{"DisplayName=a|Port=1", "port", ""},
-    LookupCase{"computer", "Host", ""}));
+    LookupCase{"computer", "Host", ""}),
+    [](const auto& info) { return suite::testing::CaseName(info.index, info.param.key); });
 
 TEST(ComponentRemoteConnectionTest, PasswordWrittenBySettingsReadsBack) {
     for (const QString& password : {QStringLiteral("s3cret=|x"), QStringLiteral("пароль"), QString()}) {

@@ -1,3 +1,4 @@
+#include "platform/testing/CaseName.h"
 #include "quillon/component/ServerConnect.h"
 
 #include "quillon/component/SessionState.h"
@@ -102,7 +103,8 @@ TEST_P(ComponentPlacementTest, PlacementTextGivesItsPositioningCode) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ComponentPlacementTest, ::testing::Values(
     PlacementCase{"ThreadOuter", 23}, PlacementCase{"Face_Hole", 1}, PlacementCase{"RoundEdge", 18},
-    PlacementCase{"Spiral", 16777215}, PlacementCase{nullptr, 0}));
+    PlacementCase{"Spiral", 16777215}, PlacementCase{nullptr, 0}),
+    [](const auto& info) { return suite::testing::CaseName(info.param.objectId ? info.param.objectId : "none"); });
 
 TEST(ComponentDerivedDataTest, RecordsEndAtCarriageReturnsAndTheLastNeedsNone) {
     for (const QString& text : {QStringLiteral("102{|}Обозначение{|}Bolt M8\r"), QStringLiteral("102{|}Обозначение{|}Bolt M8")}) {

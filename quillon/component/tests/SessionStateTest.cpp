@@ -1,3 +1,4 @@
+#include "platform/testing/CaseName.h"
 #include "quillon/component/SessionState.h"
 
 #include "quillon/core/Errors.h"
@@ -38,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ComponentDBOptionsTest, ::testing::Values(
     OptionsCase{"version=a=b", "a", 1},
     OptionsCase{"no equals sign here", "", 1},
     OptionsCase{"\n\nVERSION=9\nversion=1\rversion=2\n", "2", 1},
-    OptionsCase{"other=7\nForceUDUniqueNames=3", "", 3}));
+    OptionsCase{"other=7\nForceUDUniqueNames=3", "", 3}),
+    suite::testing::NameOfRow<&OptionsCase::text>());
 
 TEST(ComponentSessionStateTest, UniqueNamesThatAreNoNumberRaiseAndChangeNothing) {
     SISystemState state;

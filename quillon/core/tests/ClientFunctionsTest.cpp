@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 
+#include "platform/testing/CaseName.h"
 #include "quillon/core/ClientFunctions.h"
 #include "quillon/core/SettingsStore.h"
 #include "quillon/core/TextFile.h"
@@ -39,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(Table, QuillonSanitizeTest, ::testing::Values(
     SanitizeCase{QStringLiteral("a\tb:c"), QStringLiteral("a\tb_c"), QStringLiteral("a_b_c")},
     SanitizeCase{QStringLiteral("x\\y*z?\"<>|"), QStringLiteral("x_y_z_____"), QStringLiteral("x\\y*z?_<>_")},
     SanitizeCase{QString(QChar(1)) + QStringLiteral("{a}"), QStringLiteral("_{a}"), QStringLiteral("__a_")},
-    SanitizeCase{QStringLiteral("plain.txt"), QStringLiteral("plain.txt"), QStringLiteral("plain.txt")}));
+    SanitizeCase{QStringLiteral("plain.txt"), QStringLiteral("plain.txt"), QStringLiteral("plain.txt")}),
+    suite::testing::NameOfRow<&SanitizeCase::in>());
 
 TEST(QuillonClientFunctionsTest, CommandsAndDisplayOptions) {
     EXPECT_TRUE(IsPositioningCommand(256));
@@ -163,7 +165,8 @@ TEST_P(QuillonCopyFolderModeTest, FolderWithExtraModeBitsIsCopiedAsAFolder) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, QuillonCopyFolderModeTest, ::testing::Values(
     FolderModeCase{"sticky", S_ISVTX | 0755}, FolderModeCase{"setgid", S_ISGID | 0755},
-    FolderModeCase{"readonly", 0555}, FolderModeCase{".hidden", 0700}));
+    FolderModeCase{"readonly", 0555}, FolderModeCase{".hidden", 0700}),
+    suite::testing::NameOf<&FolderModeCase::name>());
 
 TEST(QuillonClientFunctionsTest, MethodPathComesFromTheFirstMethodObject) {
     bo::Response response;

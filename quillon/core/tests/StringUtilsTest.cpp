@@ -1,3 +1,4 @@
+#include "platform/testing/CaseName.h"
 #include "quillon/core/StringUtils.h"
 
 #include "quillon/core/Errors.h"
@@ -36,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(Table, QuillonExtractBetweenTest, ::testing::Values(
     ExtractBetweenCase{"", "||", "Болт||Гайка||", true, "Болт"},
     ExtractBetweenCase{"", "||", "||rest", true, ""},
     ExtractBetweenCase{"", "||", "no terminator", false, ""},
-    ExtractBetweenCase{"PART:", "[", "[x]PART:OID", false, ""}));
+    ExtractBetweenCase{"PART:", "[", "[x]PART:OID", false, ""}),
+    suite::testing::NameOfRow<&ExtractBetweenCase::source>());
 
 TEST(QuillonStringUtilsTest, ExtractAfterMarksCountsStartMarks) {
     QString text;

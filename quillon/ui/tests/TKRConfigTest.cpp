@@ -1,3 +1,4 @@
+#include "platform/testing/CaseName.h"
 #include "quillon/ui/MainForm.h"
 #include "quillon/ui/MainWindow.h"
 #include "quillon/ui/ParamTableForm.h"
@@ -662,7 +663,8 @@ TEST_P(TKRConfigPictureTest, PicturesOfTheConfiguratorWithWarningsAndPreviews) {
     EXPECT_TRUE(window->grab().save(testing::ScreenshotFolder() + QStringLiteral("/FastenerSet-%1.png").arg(document)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Documents, TKRConfigPictureTest, ::testing::Values("3DSolid", "2D"));
+INSTANTIATE_TEST_SUITE_P(Documents, TKRConfigPictureTest, ::testing::Values("3DSolid", "2D"),
+    [](const auto& info) { return suite::testing::CaseName(info.param); });
 
 }  // namespace
 }  // namespace quillon

@@ -1,6 +1,7 @@
 #include "platform/objectmodel/ocl/Interpreter.h"
 #include "platform/objectmodel/ocl/Semantics.h"
 #include "FakeModel.h"
+#include "platform/testing/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(Operators, OclPlainExpressionTest, ::testing::Values(
     PlainCase{"2.0.asString", Value("2")},
     PlainCase{"true.asString", Value("True")},
     PlainCase{"if 1 < 2 then 'x' else 'y' endif.toUpper", Value("X")},
-    PlainCase{"if false then 1 else if true then 2 else 3 endif endif + 10", Value(12)}));
+    PlainCase{"if false then 1 else if true then 2 else 3 endif endif + 10", Value(12)}),
+    suite::testing::NameOfRow<&PlainCase::expression>());
 
 INSTANTIATE_TEST_SUITE_P(Texts, OclPlainExpressionTest, ::testing::Values(
     PlainCase{"'abcdef'.subString(2,4)", Value("bcd")},
@@ -68,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, OclPlainExpressionTest, ::testing::Values(
     PlainCase{"'Сталь 20'.sqlLikeCaseInsensitive('с%2_')", Value(true)},
     PlainCase{"'Сталь 20'.sqlLikeCaseInsensitive('с%2')", Value(false)},
     PlainCase{"'a%b'.sqlLike('a%')", Value(true)},
-    PlainCase{"'ab'.concat('c')", Value("abc")}));
+    PlainCase{"'ab'.concat('c')", Value("abc")}),
+    suite::testing::NameOfRow<&PlainCase::expression>());
 
 // Nil: navigation from nil is nil, nil is the empty collection and the empty text, and false in a
 // condition.
@@ -89,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Nil, OclPlainExpressionTest, ::testing::Values(
     PlainCase{"nil.toUpper = ''", Value(true)},
     PlainCase{"not nil", Value(true)},
     PlainCase{"if nil then 1 else 2 endif", Value(2)},
-    PlainCase{"nil->union(nil)->size", Value(0)}));
+    PlainCase{"nil->union(nil)->size", Value(0)}),
+    suite::testing::NameOfRow<&PlainCase::expression>());
 
 // Reals beyond the 64-bit integer range stay reals; rounding one of them into an integer is an error, never an
 // undefined conversion.
@@ -100,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(BeyondIntegers, OclPlainExpressionTest, ::testing::Valu
     PlainCase{"(-2.5).floor", Value(-3)},
     PlainCase{"-2.5.floor", Value(-2)},
     PlainCase{"9223372036854775807.round", Value(std::numeric_limits<qint64>::max())},
-    PlainCase{"(-9.2233720368547758e18).floor", Value(std::numeric_limits<qint64>::min())}));
+    PlainCase{"(-9.2233720368547758e18).floor", Value(std::numeric_limits<qint64>::min())}),
+    suite::testing::NameOfRow<&PlainCase::expression>());
 
 TEST(OclNumberRangeTest, RoundingBeyondTheIntegerRangeAndDividingRealsAreErrors) {
     FakeModel model;
@@ -168,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(Table, OclCollectionTest, ::testing::Values(
     // Russian collation ignoring case ("ё" sorts as "е" with an accent); equal keys keep their order
     CollectionCase{"varT->orderby(x | x)", "{'Арка','ёлка','Ель','ель','жесть','b'}"},
     CollectionCase{"varT->orderBy(x | x.toUpper)->first", "'Арка'"},
-    CollectionCase{"varT->collect(x | x.length)->asSet->size", "4"}));
+    CollectionCase{"varT->collect(x | x.length)->asSet->size", "4"}),
+    suite::testing::NameOfRow<&CollectionCase::expression>());
 
 // A small catalog: groups and materials in a tree, documents, sortament links.
 class OclModelFixture : public ::testing::Test {

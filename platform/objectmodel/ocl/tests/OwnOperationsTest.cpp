@@ -1,5 +1,6 @@
 #include "platform/objectmodel/ocl/OwnOperations.h"
 #include "FakeModel.h"
+#include "platform/testing/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(Table, OclOwnOperationTest, ::testing::Values(
     OwnCase{"varOneEmpty->asCommaList(1)", Value("\"\"")},
     OwnCase{"varE->asCommaList(1)", Value("")},
     OwnCase{"'\t a b \n'.trim", Value("a b")},
-    OwnCase{"'Материал'.translate", Value(u"Материал")}));
+    OwnCase{"'Материал'.translate", Value(u"Материал")}),
+    suite::testing::NameOfRow<&OwnCase::expression>());
 
 TEST(OclOwnOperationsTest, RegisteredInTheirOrderAmongTheStandardOnes) {
     OperationRegistry registry;

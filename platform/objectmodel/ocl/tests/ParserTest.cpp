@@ -1,6 +1,7 @@
 #include "platform/objectmodel/ocl/Expression.h"
 #include "platform/objectmodel/ocl/Interpreter.h"
 #include "FakeModel.h"
+#include "platform/testing/CaseName.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -89,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(Table, OclParserErrorTest, ::testing::Values(
     SyntaxErrorCase{"x # y", 3, "unexpected character"},
     SyntaxErrorCase{"a b", 3, "unexpected 'b'"},
     SyntaxErrorCase{"", 1, "operand expected"},
-    SyntaxErrorCase{"99999999999999999999", 1, "out of range"}));
+    SyntaxErrorCase{"99999999999999999999", 1, "out of range"}),
+    suite::testing::NameOfRow<&SyntaxErrorCase::text>());
 
 TEST(OclParserTest, DeepNestingIsRefusedNotACrash) {
     QString deep;
@@ -134,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(Table, OclLiteralTest, ::testing::Values(
     LiteralCase{"2e3", Value(2000.0)},
     LiteralCase{"true", Value(true)},
     LiteralCase{"False", Value(false)},
-    LiteralCase{"nil", Value()}));
+    LiteralCase{"nil", Value()}),
+    suite::testing::NameOfRow<&LiteralCase::text>());
 
 TEST(OclParserTest, InterpreterParsesEachTextOnce) {
     testing::FakeModel model;
