@@ -176,7 +176,7 @@ TEST_F(CategoriesTest, TheEditorRefusesEmptyLongAndDuplicateNames) {
     // A new element the user did not accept goes again.
     TAdmElementEditorLogic cancelled(aemAdd, created);
     cancelled.Reject();
-    EXPECT_TRUE(created->isDeleted());
+    EXPECT_TRUE(Deleted(created));
 }
 
 TEST_F(CategoriesTest, TheWindowKeepsTopGroupsAndRefusesDropsOnDescendants) {
@@ -226,7 +226,7 @@ TEST_F(CategoriesTest, UnlinkingWaitsForTheFilterAndDeletingACategoryUnlinksItsO
     boxes.Answer(idYes);
     logic.Action(QStringLiteral("ActionDeleteCategory"))->trigger();
     EXPECT_EQ(boxes.Shown().front().Text, QStringLiteral("Удалить категорию \"Закрытые\"?"));
-    EXPECT_TRUE(secret->isDeleted());
+    EXPECT_TRUE(Deleted(secret));
     EXPECT_EQ(AdmCategoryHolder(S(st3), ahkHaving), nullptr);
     EXPECT_EQ(AdmCategoryHolder(S(steels), ahkAccess), nullptr);
 }
@@ -248,7 +248,7 @@ TEST_F(CategoriesTest, DeletingACategoryUnlinksObjectsOfKindsThePanelDoesNotList
     logic.OnProgress = [&](int done, int) { steps += done > 0; };
     boxes.Answer(idYes);
     logic.Action(QStringLiteral("ActionDeleteCategory"))->trigger();
-    EXPECT_TRUE(secret->isDeleted());
+    EXPECT_TRUE(Deleted(secret));
     EXPECT_EQ(steps, 2) << "both objects counted by the progress";
     EXPECT_EQ(AdmCategoryHolder(propDef, ahkHaving), nullptr);
     EXPECT_FALSE(HasAdmCategoryHaving(S(st3), secret));

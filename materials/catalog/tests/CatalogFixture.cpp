@@ -42,10 +42,13 @@ CatalogFixture::CatalogFixture() {
     system = CreateBusinessSystem();
     evaluator = std::make_unique<om::ocl::RuntimeEvaluator>(*system);
     space = std::make_unique<TCatalogSpace>(*system);
+    deletionListener_ = space->AddDeletionListener([this](om::Object* gone) { deleted_.insert(gone); });
+    listened_ = space.get();
     GetClipBoard().Attach(system.get());
 }
 
 CatalogFixture::~CatalogFixture() {
+    if (space && space.get() == listened_) space->RemoveDeletionListener(deletionListener_);
     if (units_) {
         Services().toBasicUnit = servicesBeforeUnits_.toBasicUnit;
         Services().fromBasicUnit = servicesBeforeUnits_.fromBasicUnit;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 namespace materials {
 class TMeasurementManager;
@@ -45,7 +46,9 @@ protected:
     // conversions (the fixture puts the previous ones back); a unit of the catalogue by its id (nullptr when none).
     TMeasurementManager& ShippedUnits();
     om::Object* ShippedUnit(const QString& id);
-
+    // Whether the space deleted the object, as it told when the object went: a deleted object that was never stored
+    // is freed at once unless an undo manager keeps it, so a test never asks such an object itself.
+    bool Deleted(const om::Object* object) const { return deleted_.count(object) != 0; }
 
     std::unique_ptr<om::System> system;
     std::unique_ptr<om::ocl::RuntimeEvaluator> evaluator;
@@ -54,6 +57,9 @@ protected:
 private:
     std::unique_ptr<TMeasurementManager> units_;
     ModelServices servicesBeforeUnits_;
+    std::set<const om::Object*> deleted_;
+    const TCatalogSpace* listened_ = nullptr;  // a fixture may put another space in place of the first
+    int deletionListener_ = -1;
 };
 
 }  // namespace materials::catalogtest

@@ -333,7 +333,7 @@ TEST_F(CatalogObjectWizardTest, TheCodeCheckSkipsTheNewObjectAndABlankCode) {
     EXPECT_FALSE(w->CodifierButton()->isEnabled());
     EXPECT_FALSE(details->isEnabled());
     w->Cancel();
-    EXPECT_TRUE(fresh->isDeleted());
+    EXPECT_TRUE(Deleted(fresh));
 }
 
 TEST_F(CatalogObjectWizardTest, ChoosingALinkedAndANewSupplierAddsTheNewOneAndReportsTheOther) {

@@ -19,6 +19,7 @@
 #include "materials/properties/definitions/PropDefManager.h"
 #include "materials/properties/definitions/PropDefWizard.h"
 #include "materials/properties/definitions/PropDefsBinding.h"
+#include "platform/testing/CaseName.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -258,7 +259,8 @@ INSTANTIATE_TEST_SUITE_P(Table, PropDefPageTypes,
                                            TDisabledCase{pdDesignation, {}, {1}},
                                            TDisabledCase{pdCoating, {}, {0, 1, 2}},
                                            TDisabledCase{pdCoating, QStringLiteral("propType=1"), {1}},
-                                           TDisabledCase{pdSupplier, {}, {0, 1, 2, 3, 4, 5}}));
+                                           TDisabledCase{pdSupplier, {}, {0, 1, 2, 3, 4, 5}}),
+    [](const auto& info) { return suite::testing::CaseName("page", info.param.page, info.param.filter); });
 
 TEST_F(PropDefTest, FromTheDesignationPageOnlyEnumerationCanBeChosen) {
     std::vector<int> enabled;
@@ -437,7 +439,7 @@ TEST_F(PropDefTest, AGroupWithDefinitionsBelowCannotBeDeletedAnEmptyOneCan) {
     logic.SetSelected(tree.Locate(empty));
     EXPECT_TRUE(logic.Action(QStringLiteral("ActionDelete"))->isEnabled());
     logic.Delete();
-    EXPECT_TRUE(empty->isDeleted());
+    EXPECT_TRUE(Deleted(empty));
 }
 
 TEST_F(PropDefTest, PastingCopiesOnlyTheDefinitionsOfThePagesDomain) {
@@ -622,7 +624,7 @@ TEST_F(PropDefTest, AnUnusedDefinitionSaysSoAndIsDeletedStraightAway) {
     ShowPropDefLinks(*space, def, false, -1, {});
     EXPECT_EQ(boxes.Last().Text, QStringLiteral("Нет объектов с указанным свойством."));
     ShowPropDefLinks(*space, def, true, 9, {});
-    EXPECT_TRUE(def->isDeleted());
+    EXPECT_TRUE(Deleted(def));
 }
 
 TEST_F(PropDefTest, ASortamentDefinitionListsItsSortamentsWithoutPairs) {
@@ -748,7 +750,7 @@ TEST_F(PropDefTest, SavingADescriptionWritesHtmlAndAnEmptyTextDeletesIt) {
     d.Document().setPlainText(QString());
     d.Document().setModified(true);
     ASSERT_TRUE(d.SaveDescription());
-    EXPECT_TRUE(description->isDeleted());
+    EXPECT_TRUE(Deleted(description));
     EXPECT_EQ(LinkOf(def, u"description"), nullptr);
 }
 
@@ -792,7 +794,7 @@ TEST_F(PropDefTest, CopiesOfDescriptionsFollowTheSource) {
     CopyDescriptionTo(*target, *withEmpty);
     ASSERT_NE(LinkOf(target, u"description"), nullptr);
     EXPECT_TRUE(LinkOf(target, u"description")->get(u"strings").toBytes().isEmpty());
-    EXPECT_TRUE(old->isDeleted());
+    EXPECT_TRUE(Deleted(old));
     om::Object* without = Def(QStringLiteral("Без описания"), commonGroup);
     CopyDescriptionTo(*target, *without);
     EXPECT_EQ(LinkOf(target, u"description"), nullptr);

@@ -233,13 +233,13 @@ TEST_F(ContextsTest, DeletingAContextWithValuesShowsThemAndTheValuesStay) {
         return int(QDialog::Accepted);
     }});
     EXPECT_TRUE(DeleteContextWithCheck(*space, ModelCast<TContext>(summer)));
-    EXPECT_TRUE(summer->isDeleted());
+    EXPECT_TRUE(Deleted(summer));
     EXPECT_FALSE(a->isDeleted());
     EXPECT_EQ(a->context(), nullptr);
     // Without values: the delete question alone.
     boxes.Answer(idYes);
     EXPECT_TRUE(DeleteContextWithCheck(*space, ModelCast<TContext>(winter)));
-    EXPECT_TRUE(winter->isDeleted());
+    EXPECT_TRUE(Deleted(winter));
 }
 
 }  // namespace

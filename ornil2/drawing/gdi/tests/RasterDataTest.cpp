@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 #include <cmath>
 #include <memory>
 
@@ -16,6 +15,7 @@
 #include "outside/rasterengine/QtRasterOutput.h"
 #include "outside/vantrel/RasterDraw.h"
 #include "platform/testing/RequiredTool.h"
+#include "platform/testing/Waiting.h"
 
 using namespace ornil2;
 namespace o1 = outside::ornil1;
@@ -183,12 +183,15 @@ TEST_F(RasterObject, TheEditorGetsAFreshTemporaryFileAsOneArgument) {
     EnvDrawOpt& draw = GetEnvDrawOpt();
     draw.embRasterEditFormat = 3;
     QFile(dir.filePath("noname.png")).open(QIODevice::WriteOnly);
-    // A test editor that writes its arguments, one a line.
-    const QString editor = dir.filePath("editor with blanks.sh"), said = dir.filePath("args.txt");
+    // A test editor that writes its arguments, one a line, into a pipe the test reads to the editor's close: what
+    // is read is everything the editor was given, however late it runs.
+    suite::testing::WrittenPipe said(dir.filePath("args"));
+    ASSERT_TRUE(said.IsValid());
+    const QString editor = dir.filePath("editor with blanks.sh");
     {
         QFile script(editor);
         script.open(QIODevice::WriteOnly);
-        script.write(("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + said + "'; done\n").toUtf8());
+        script.write(("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + said.Path() + "'\n").toUtf8());
         script.setPermissions(script.permissions() | QFile::ExeOwner);
     }
     draw.embRasterEditDefaultApp = 0;
@@ -197,10 +200,9 @@ TEST_F(RasterObject, TheEditorGetsAFreshTemporaryFileAsOneArgument) {
     ASSERT_TRUE(object.RunExternalEditor(0));
     EXPECT_EQ(QString::fromStdU16String(object.GetTempFileName().u16()), dir.filePath("noname(1).png"));
     EXPECT_TRUE(object.IsExternalEditing());
-    for (int i = 0; i < 200 && !QFile::exists(said); ++i) QThread::msleep(20);
-    QFile args(said);
-    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
-    EXPECT_EQ(args.readAll(), (dir.filePath("noname(1).png") + "\n").toUtf8());
+    QByteArray args;
+    ASSERT_TRUE(said.ReadAll(args)) << "the editor wrote " << args.toStdString();
+    EXPECT_EQ(args, (dir.filePath("noname(1).png") + "\n").toUtf8());
     // The edited file is read back while the editor is recorded.
     bool sizeChanged = false;
     QImage bigger(80, 20, QImage::Format_RGB32);
