@@ -213,8 +213,11 @@ TEST_P(ClassifierRequestsTest, APythonClientGetsWhatTheUserPicksInTheOpenedWindo
     EXPECT_EQ(favouriteCaption, u"Избранное"_qs);
 }
 
-TEST_P(ClassifierRequestsTest, TheWindowsOpenedForAClientStayAboveItsWindow) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "caller windows are X11 windows";
+// The client's window is an X11 window: on an X server of the test's own.
+class ClassifierRequestsOnDisplay : public ClassifierRequestsTest {};
+
+TEST_P(ClassifierRequestsOnDisplay, TheWindowsOpenedForAClientStayAboveItsWindow) {
+    SUITE_REQUIRE_DISPLAY();
     QWindow caller;
     caller.create();
     const int client = int(caller.winId());
@@ -236,6 +239,8 @@ TEST_P(ClassifierRequestsTest, TheWindowsOpenedForAClientStayAboveItsWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ClassifierRequestsTest, ::testing::ValuesIn(AutomationKinds()), AutomationKindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, ClassifierRequestsOnDisplay, ::testing::ValuesIn(AutomationKinds()),
+                         AutomationKindName);
 
 }  // namespace
 }  // namespace materials::automationtest

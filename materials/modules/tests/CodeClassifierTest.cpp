@@ -7,6 +7,7 @@
 #include "materials/modules/Codification.h"
 #include "materials/modules/ModuleTools.h"
 #include "materials/modules/tests/CodificationFixture.h"
+#include "platform/testing/RequiredTool.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -160,8 +161,11 @@ TEST_F(CodeClassifierTest, TheWindowShowsGroupsObjectsAndTheState) {
     });
 }
 
-TEST_F(CodeClassifierTest, OpenedForAnotherProgramTheWindowStaysAboveThatProgramsWindow) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "caller windows are X11 windows";
+// The caller's window is an X11 window: on an X server of the test's own.
+class CodeClassifierOnDisplay : public CodeClassifierTest {};
+
+TEST_F(CodeClassifierOnDisplay, OpenedForAnotherProgramTheWindowStaysAboveThatProgramsWindow) {
+    SUITE_REQUIRE_DISPLAY();
     QWindow caller;
     caller.create();
     WId above = 0;

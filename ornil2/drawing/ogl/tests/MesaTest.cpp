@@ -1,5 +1,5 @@
 // The OpenGL back end on Mesa: a bitmap context on an offscreen surface, its pixels read back.
-// Runs under xvfb-run on the xcb platform (Qt makes no GL context without a display).
+// Its suites run on an X server of their own (xvfb-run, the xcb platform): Qt makes no GL context without a display.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,13 +15,15 @@
 #include "outside/vantrel/GlDraw.h"
 #include "outside/vantrel/RasterDraw.h"
 #include "outside/vantrel/RecordingDraw.h"
+#include "platform/testing/RequiredTool.h"
 
 namespace ornil2::testing {
 namespace {
 
-class MesaTest : public ::testing::Test {
+class MesaOnDisplay : public ::testing::Test {
 protected:
     void SetUp() override {
+        SUITE_REQUIRE_DISPLAY();
         bitmap.reset(CreateColorBitmap(64, 16));
         bitmap->image.fill(Qt::white);
         dc = std::make_unique<GDC>(RasterDevice::CreateCompatible(nullptr), true);
@@ -31,7 +33,7 @@ protected:
         made = ogl->Create(dc.get(), false);
     }
     void TearDown() override {
-        ogl->Destroy();
+        if (ogl) ogl->Destroy();
         ogl.reset();
         dc.reset();
     }
@@ -42,7 +44,7 @@ protected:
     bool made = false;
 };
 
-TEST_F(MesaTest, TheVersionIsThatOfTheContext) {
+TEST_F(MesaOnDisplay, TheVersionIsThatOfTheContext) {
     ASSERT_TRUE(made);
     const char* version = reinterpret_cast<const char*>(Gl().GetString(GL_VERSION));
     ASSERT_NE(version, nullptr);
@@ -51,7 +53,7 @@ TEST_F(MesaTest, TheVersionIsThatOfTheContext) {
     EXPECT_FALSE(ogl->IsAccelerated()) << "llvmpipe renders in software";
 }
 
-TEST_F(MesaTest, ALineWithTheFirstStyleShowsRunsOfEightLitAndEightUnlitPixels) {
+TEST_F(MesaOnDisplay, ALineWithTheFirstStyleShowsRunsOfEightLitAndEightUnlitPixels) {
     ASSERT_TRUE(made);
     ogl->SetViewport(Viewport{0, 0, 64, 16});
     ogl->InitMatrix();
@@ -84,9 +86,10 @@ int darkPixels(const QImage& image, int top, int bottom) {
 }
 
 // Through the host's kind of OpenGL tool, which hands the pens to the back end.
-class MesaTextTest : public ::testing::Test {
+class MesaTextOnDisplay : public ::testing::Test {
 protected:
     void SetUp() override {
+        SUITE_REQUIRE_DISPLAY();
         bitmap.reset(CreateColorBitmap(160, 80));
         bitmap->image.fill(Qt::white);
         dc = std::make_unique<GDC>(RasterDevice::CreateCompatible(nullptr), true);
@@ -120,7 +123,7 @@ protected:
     }
 };
 
-TEST_F(MesaTextTest, ModelAndInterfaceTextsAreDrawnFromTheirGlyphs) {
+TEST_F(MesaTextOnDisplay, ModelAndInterfaceTextsAreDrawnFromTheirGlyphs) {
     ASSERT_TRUE(made);
     std::unique_ptr<FontObject> model(CreateFontIndirect(sans(-20)));
     ogl->GlSetFont(model.get());
@@ -143,7 +146,7 @@ TEST_F(MesaTextTest, ModelAndInterfaceTextsAreDrawnFromTheirGlyphs) {
     ogl->RemoveFont(model.get());
 }
 
-TEST_F(MesaTextTest, ARecordedCacheReplaysItsLinesAndFills) {
+TEST_F(MesaTextOnDisplay, ARecordedCacheReplaysItsLinesAndFills) {
     ASSERT_TRUE(made);
     GrDrawCache cache;
     ogl->SetCurrentCache(&cache);
