@@ -1,8 +1,8 @@
 #include "materials/app/DesktopStartup.h"
+#include "materials/app/DummyWindow.h"
 #include "materials/catalog/ClassifierEditors.h"
 
 #include "materials/app/BusActivation.h"
-#include "materials/app/MainForm.h"
 #include "materials/admin/AdminBinding.h"
 #include "materials/admin/AdminCategoryWindows.h"
 #include "materials/admin/DataDoctor.h"
@@ -300,8 +300,10 @@ void TDesktopStartupServices::CreateMainWindow(bool show) {
         if (window) window->hide();
         QCoreApplication::exit(0);
     };
-    if (show) mainWindow_->show();
+    // The demo is loaded before the window shows, so that the window opens on it and takes the user's clicks only
+    // then (the designation builder's and the save's windows show meanwhile).
     if (options_.Demo && !GetCoreObject().Automation()) mainWindow_->LoadDemoIntoEmptyCatalog();
+    if (show) mainWindow_->show();
 }
 
 void TDesktopStartupServices::InitializeApplication() {

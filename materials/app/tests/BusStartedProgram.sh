@@ -1,17 +1,25 @@
 #!/bin/sh
-# Runs on a session bus of its own whose activation folder holds the program's file: a client's CreateProvider
-# starts the program, the client (a one-shot gdbus) leaves, and the program ends once its provider went.
-# Prints the seconds from the call until the name was gone; ends 0 when it started and ended.
-name=com.zorvan.Materials
-owner() { gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-    --method org.freedesktop.DBus.NameHasOwner $name | grep -q true; }
-start=$(date +%s)
-gdbus call --session --timeout 60 --dest $name --object-path /com/zorvan/Materials \
-    --method com.zorvan.Materials.Server.CreateProvider || { echo "no provider" >&2; exit 1; }
-owner || { echo "the program did not start" >&2; exit 1; }
-for attempt in $(seq 1 300); do
-    if ! owner; then echo $(( $(date +%s) - start )); exit 0; fi
-    sleep 0.1
-done
-echo "the program did not end" >&2
-exit 1
+# Run under a session bus of its own on which the program is registered for activation: a client makes a provider
+# (the bus starts the program for it) and leaves; prints the whole seconds from the client's leaving to the program's
+# end, which the script waits for on the process itself (a pidfd), not by asking again and again.
+set -e
+/usr/bin/python3 - <<'PY'
+import dbus, os, select, sys, time
+name = 'com.zorvan.Materials'
+bus = dbus.SessionBus(private=True)
+try:
+    bus.get_object(name, '/com/zorvan/Materials').CreateProvider(dbus_interface='com.zorvan.Materials.Server',
+                                                                 timeout=60)
+except dbus.DBusException as error:
+    sys.exit('no provider: %s' % error)
+pid = bus.get_object('org.freedesktop.DBus', '/org/freedesktop/DBus').GetConnectionUnixProcessID(
+    name, dbus_interface='org.freedesktop.DBus')
+program = os.pidfd_open(int(pid))
+left = time.monotonic()
+bus.close()
+ended = select.poll()
+ended.register(program, select.POLLIN)
+if not ended.poll(60000):
+    sys.exit('the program did not end')
+print(round(time.monotonic() - left))
+PY

@@ -1,6 +1,6 @@
 #include "materials/app/BusActivation.h"
 #include "materials/app/DesktopStartup.h"
-#include "materials/app/MainForm.h"
+#include "materials/app/Startup.h"
 #include "materials/catalog/MainWindow.h"
 #include "materials/catalog/SearchDefs.h"
 #include "materials/catalog/SearchWindow.h"
@@ -481,18 +481,83 @@ TEST_F(AppDesktopFixture, ActivationFileNamesTheProgramForAutomation) {
 
 }  // namespace
 
-#include <QKeyEvent>
+#include "materials/controls/SearchBox.h"
+#include "materials/forms/CommonUtils.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
 
 namespace {
 
-TEST_F(AppDesktopFixture, MainFormStaysOpenOnEscape) {
-    TfrmMain main(QStringLiteral("Provider=SQLite;Data Source=x.db"));
-    main.show();
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(&main, &escape);
-    EXPECT_TRUE(main.isVisible());
-    main.close();
-    EXPECT_FALSE(main.isVisible());
+// The main window as the program opens it on the demo catalog.
+class AppMainWindowTest : public AppDesktopFixture {
+protected:
+    void SetUp() override {
+        AppDesktopFixture::SetUp();
+        TStartOptions options;
+        options.Demo = true;
+        services = std::make_unique<TDesktopStartupServices>(options);
+        services->SetAutomation(false);
+        services->CreateDataModules();
+        ASSERT_TRUE(services->Connect()) << GetCoreObject().ErrorText().toStdString();
+        services->SetTitles(TranslatedDialogCaption(), TranslatedApplicationTitle());
+        services->CreateMainWindow(true);
+        ASSERT_NE(services->MainWindow(), nullptr);
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        services.reset();
+        AppDesktopFixture::TearDown();
+    }
+    std::unique_ptr<TDesktopStartupServices> services;
+};
+
+// Escape belongs to dialogs: the main window the program opens stays open on it, wherever the focus is.
+TEST_F(AppMainWindowTest, TheMainWindowStaysOpenOnEscape) {
+    TfrmClient* window = services->MainWindow();
+    ASSERT_TRUE(window->isVisible());
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible());
+    QTreeView* tree = window->TreeView(mtMaterial);
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible());
+    QLineEdit* search = window->SearchBox()->GetSearchEdit();
+    search->setFocus();
+    QTest::keyClick(search, Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible());
+    window->close();
+    EXPECT_FALSE(window->isVisible()) << "its close command does close it";
+}
+
+// The About box comes from the library beside the program: the program's name (its title), its version and the Qt
+// it runs on, closed by OK.
+TEST_F(AppMainWindowTest, TheAboutBoxNamesTheProgramItsVersionAndQt) {
+    TfrmClient* window = services->MainWindow();
+    QString title, name, details;
+    bool shown = false;
+    // The texts are copied while the box is up: the library, and the texts it holds, go when it closes.
+    const auto copy = [](const QString& text) { return QString::fromUtf16(text.utf16(), text.size()); };
+    QTimer::singleShot(0, window, [&] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!box) return;
+        shown = true;
+        title = copy(box->windowTitle());
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("lbName"))) name = copy(label->text());
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("lbDetails"))) details = copy(label->text());
+        box->accept();
+    });
+    ShowAboutBox(window);
+    ASSERT_TRUE(shown) << "no About box: Extensions.so beside the test program";
+    EXPECT_EQ(title, QStringLiteral("О программе"));
+    EXPECT_TRUE(name.contains(TranslatedApplicationTitle())) << name.toStdString();
+    EXPECT_TRUE(name.contains(QStringLiteral("Велмира"))) << name.toStdString();
+    EXPECT_TRUE(details.startsWith(QStringLiteral("Версия "))) << details.toStdString();
+    EXPECT_TRUE(details.contains(QStringLiteral("Qt ") + QString::fromLatin1(qVersion()))) << details.toStdString();
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include "materials/app/tests/DamagedCatalog.h"
 #include "materials/foundation/RegistryXML.h"
 #include "platform/testing/RequiredTool.h"
+#include "platform/testing/Waiting.h"
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLockFile>
 #include <QProcess>
@@ -14,7 +16,6 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,8 @@ protected:
         return it.hasNext();
     }
 
+    // The name of the program's main window (not of a window whose caption ends with the program's name).
+    static constexpr char kMainWindow[] = "^Библиотека Велмира";
     // The screenshot tool on an X server of its own, with the user's folders; its arguments follow the tool.
     void StartUnderXvfb(QProcess& process, const QString& xvfbRun, const QString& screen, const QStringList& arguments) {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -64,23 +67,30 @@ protected:
                                            QStringLiteral(MATERIALS_SCREENSHOT_TOOL)} + arguments);
     }
 
-    // The program on the demo catalog under an X server of the test's own, driven once its window shows by a
+    // The program on the demo catalog under an X server of the test's own, driven once its main window shows by a
     // script of the tests folder as a user would; answers the picture then taken (kept beside the test program).
-    QString ScreenshotOfScriptedDemo(const QString& xvfbRun, const char* pictureName, const char* script, int timeout) {
+    // The screenshot tool ends with a failure unless the main window and each window named in `shows` are on the
+    // screen, drawn, in the picture.
+    QString ScreenshotOfScriptedDemo(const QString& xvfbRun, const char* pictureName, const char* script,
+                                     const QStringList& shows = {}) {
         const QString picture = QStringLiteral(MATERIALS_ARTIFACT_DIR) + u'/' + QLatin1String(pictureName);
         QFile::remove(picture);
+        QStringList arguments{picture, QStringLiteral("--window"), QString::fromUtf8(kMainWindow),
+                              QStringLiteral("--then"),
+                              QStringLiteral(SUITE_TEST_DATA_DIR) + QStringLiteral("/tests/") + QLatin1String(script)};
+        for (const QString& window : shows) arguments << QStringLiteral("--shows") << window;
+        arguments << QStringLiteral(MATERIALS_PROGRAM) << QStringLiteral("--demo");
         QProcess process;
-        StartUnderXvfb(process, xvfbRun, QStringLiteral("1280x1024"),
-                       {picture, QStringLiteral("--then"),
-                        QStringLiteral(SUITE_TEST_DATA_DIR) + QStringLiteral("/tests/") + QLatin1String(script),
-                        QStringLiteral(MATERIALS_PROGRAM), QStringLiteral("--demo")});
-        if (!process.waitForFinished(timeout)) {
+        StartUnderXvfb(process, xvfbRun, QStringLiteral("1280x1024"), arguments);
+        if (!process.waitForFinished(kXRunDeadlineMs)) {
             ADD_FAILURE() << "the X server run did not end";
             return picture;
         }
         EXPECT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
         return picture;
     }
+    // A run on an X server waits on each of its steps for at most a minute; this only outlasts them.
+    static constexpr int kXRunDeadlineMs = 4 * suite::testing::kDeadlineMs;
 
     QTemporaryDir root;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -160,17 +170,17 @@ TEST_F(AppProgramFixture, UnreachableBusIsTracedAndTheProgramRunsOn) {
                                                                       QStringLiteral("/no-bus-here"));
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(MATERIALS_PROGRAM), {});
-    ASSERT_TRUE(process.waitForStarted(10000));
+    // The trace's folder is there before the program, so that the test sees its file come and grow.
     const QString log = Folder("data") + QStringLiteral("/Zorvan/materials/Tracer/Log.txt");
-    const auto traced = [&] {
-        QFile file(log);
-        return file.open(QIODevice::ReadOnly) && file.readAll().endsWith("\"\n\n");
-    };
-    EXPECT_TRUE(QTest::qWaitFor(traced, 20000)) << "no trace at " << log.toStdString();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(log).absolutePath()));
+    process.start(QStringLiteral(MATERIALS_PROGRAM), {});
+    ASSERT_TRUE(process.waitForStarted(suite::testing::kDeadlineMs));
+    // The record of the failure ends with its quoted message and an empty line.
+    EXPECT_TRUE(suite::testing::WaitForFile(log, [](const QByteArray& text) { return text.endsWith("\"\n\n"); }))
+        << "no trace at " << log.toStdString();
     EXPECT_EQ(process.state(), QProcess::Running) << "start-up goes on after the failure";
     process.terminate();
-    if (!process.waitForFinished(5000)) process.kill();
+    if (!process.waitForFinished(suite::testing::kDeadlineMs)) process.kill();
     process.waitForFinished();
 
     QFile file(log);
@@ -189,8 +199,10 @@ TEST_F(AppProgramFixture, ScreenshotOfTheMainFormOnAnEmptyCatalog) {
     const QString picture = QStringLiteral(MATERIALS_ARTIFACT_DIR) + QStringLiteral("/materials-main-form.png");
     QFile::remove(picture);
     QProcess process;
-    StartUnderXvfb(process, xvfbRun, QStringLiteral("1024x768"), {picture, QStringLiteral(MATERIALS_PROGRAM)});
-    ASSERT_TRUE(process.waitForFinished(90000)) << "the X server run did not end";
+    StartUnderXvfb(process, xvfbRun, QStringLiteral("1024x768"),
+                   {picture, QStringLiteral("--window"), QString::fromUtf8(kMainWindow),
+                    QStringLiteral(MATERIALS_PROGRAM)});
+    ASSERT_TRUE(process.waitForFinished(kXRunDeadlineMs)) << "the X server run did not end";
     EXPECT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
 
     const QImage image(picture);
@@ -212,7 +224,8 @@ TEST_F(AppProgramFixture, ScreenshotOfTheMainFormOnAnEmptyCatalog) {
 TEST_F(AppProgramFixture, ScreenshotOfTheGroupWizardOpenedFromTheMainWindow) {
     SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");
     SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
-    const QString picture = ScreenshotOfScriptedDemo(xvfbRun, "materials-group-wizard.png", "OpenGroupWizard.sh", 150000);
+    const QString picture = ScreenshotOfScriptedDemo(xvfbRun, "materials-group-wizard.png", "OpenGroupWizard.sh",
+                                                     {QStringLiteral("Добавление группы")});
     const QImage image(picture);
     ASSERT_FALSE(image.isNull()) << "no picture at " << picture.toStdString();
     EXPECT_EQ(image.size(), QSize(1280, 1024));
@@ -223,7 +236,8 @@ TEST_F(AppProgramFixture, ScreenshotOfTheGroupWizardOpenedFromTheMainWindow) {
 TEST_F(AppProgramFixture, ScreenshotOfTheGroupDeletionCheckOpenedFromTheMainWindow) {
     SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");
     SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
-    const QString picture = ScreenshotOfScriptedDemo(xvfbRun, "materials-group-deletion.png", "OpenGroupDeletion.sh", 150000);
+    const QString picture = ScreenshotOfScriptedDemo(xvfbRun, "materials-group-deletion.png", "OpenGroupDeletion.sh",
+                                                     {QStringLiteral("Удаление группы")});
     EXPECT_FALSE(QImage(picture).isNull()) << "no picture at " << picture.toStdString();
 }
 
@@ -231,7 +245,8 @@ TEST_F(AppProgramFixture, ScreenshotOfTheGroupDeletionCheckOpenedFromTheMainWind
 TEST_F(AppProgramFixture, ScreenshotOfTheSearchWindowOpenedFromTheMainWindow) {
     SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");
     SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
-    const QString picture = ScreenshotOfScriptedDemo(xvfbRun, "materials-search-window.png", "OpenSearchWindow.sh", 150000);
+    const QString picture = ScreenshotOfScriptedDemo(xvfbRun, "materials-search-window.png", "OpenSearchWindow.sh",
+                                                     {QStringLiteral("^Поиск")});
     EXPECT_FALSE(QImage(picture).isNull()) << "no picture at " << picture.toStdString();
 }
 
@@ -241,7 +256,8 @@ TEST_F(AppProgramFixture, ScreenshotOfTheFavoritesAndTheAnalogsWindowOpenedFromT
     SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");
     SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
     const QString picture =
-        ScreenshotOfScriptedDemo(xvfbRun, "materials-analogs-window.png", "OpenFavoritesAndAnalogs.sh", 180000);
+        ScreenshotOfScriptedDemo(xvfbRun, "materials-analogs-window.png", "OpenFavoritesAndAnalogs.sh",
+                                 {QStringLiteral("^Избранное"), QStringLiteral("^Поиск аналога")});
     EXPECT_FALSE(QImage(picture).isNull()) << "no picture at " << picture.toStdString();
 }
 
@@ -252,7 +268,7 @@ TEST_F(AppProgramFixture, DemoCatalogUnderAnXServerGetsItsDesignationsFromThePat
     SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
     // The picture waits for the main window: the builder's window alone may look settled on a busy machine, and
     // ending the program then would end the making of the demo.
-    const QString picture = ScreenshotOfScriptedDemo(xvfbRun, "materials-demo.png", "WaitForMainWindow.sh", 150000);
+    const QString picture = ScreenshotOfScriptedDemo(xvfbRun, "materials-demo.png", "WaitForMainWindow.sh");
     EXPECT_FALSE(QImage(picture).isNull()) << "no picture at " << picture.toStdString();
 
     const QString file = Folder("data") + QStringLiteral("/Zorvan/MATERIALS/materials.db");
@@ -301,9 +317,10 @@ TEST_F(AppProgramFixture, ScreenshotOfTheMainWindowSelectingForABusClient) {
     }
     QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     process.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"), busRun,
-                            QStringLiteral("--"), QStringLiteral(MATERIALS_SCREENSHOT_TOOL), picture, QStringLiteral("--then"),
-                            wrapper, QStringLiteral(MATERIALS_PROGRAM), QStringLiteral("--demo")});
-    ASSERT_TRUE(process.waitForFinished(180000)) << "the X server run did not end";
+                            QStringLiteral("--"), QStringLiteral(MATERIALS_SCREENSHOT_TOOL), picture,
+                            QStringLiteral("--window"), QString::fromUtf8(kMainWindow), QStringLiteral("--then"), wrapper,
+                            QStringLiteral(MATERIALS_PROGRAM), QStringLiteral("--demo")});
+    ASSERT_TRUE(process.waitForFinished(kXRunDeadlineMs)) << "the X server run did not end";
     const QByteArray output = process.readAll();
     EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
     EXPECT_FALSE(QImage(picture).isNull()) << "no picture at " << picture.toStdString();
@@ -316,7 +333,7 @@ TEST_F(AppProgramFixture, ScreenshotOfTheMainWindowSelectingForABusClient) {
 // last object.
 TEST_F(AppProgramFixture, BusStartedProgramEndsAfterItsLastClientLeft) {
     SUITE_REQUIRE_PROGRAM(busRun, "dbus-run-session", "dbus-daemon");
-    SUITE_REQUIRE_PROGRAM(gdbusTool, "gdbus", "libglib2.0-bin");
+    SUITE_REQUIRE_PYTHON_MODULE("dbus", "python3-dbus");
     environment.remove(QStringLiteral("DISPLAY"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     ASSERT_EQ(RunProgram({QStringLiteral("--regserver")}), 0) << output.toStdString();

@@ -1,55 +1,62 @@
-// materials_app_screenshot <picture.png> [--then <command>] <program> [arguments...]
-// Runs on an X server of its own (started by xvfb-run): starts the program, waits until the screen shows a window
-// that has stopped changing, saves the whole screen and ends the program. With --then the command (a script that
-// drives the program as a user would) runs once the window is there, and the picture is taken after it ended and
-// the screen has settled again. Exit code 0 when the picture was saved (and the command succeeded).
+// materials_app_screenshot <picture.png> [--window <name>] [--then <command>] [--shows <name>]...
+//                          <program> [arguments...]
+// Runs on an X server of its own (started by xvfb-run): starts the program, waits until a window of the given name
+// (any named window without --window) is shown and the program has drawn it, saves the whole screen and ends the
+// program. With --then the command (a script that drives the program as a user would; it finds suite-x-wait, what
+// it waits with, in $SUITE_X_WAIT) runs once the window is there, and the picture is taken after it ended, once the
+// windows named are drawn. Every wait is on the X server's events (a window mapped or named, the DAMAGE extension's
+// notices of drawing), never on a time. Exit code 0 when the picture was saved and shows each named window (the
+// --window one and each --shows one) viewable, with a size and drawn in it; otherwise it says what is missing.
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
+#include "platform/testing/XWindows.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QScreen>
-#include <QTimer>
 
 #include <cstdio>
+#include <regex>
 
 namespace {
 
-// An empty X screen is one colour; a mapped and painted window brings others.
-bool ShowsSomething(const QImage& image) {
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); y += 4) {
-        for (int x = 0; x < image.width(); x += 4) {
+constexpr int kDeadlineMs = 60000;
+
+using suite::testing::XWindows;
+
+// Whether the part of the picture holds more than one colour.
+bool Drawn(const QImage& image, const QRect& part) {
+    const QRect area = part.intersected(image.rect());
+    if (area.isEmpty()) return false;
+    const QRgb first = image.pixel(area.topLeft());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
             if (image.pixel(x, y) != first) return true;
-        }
-    }
     return false;
 }
 
-QImage GrabScreen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
+std::regex Pattern(const QString& name) { return std::regex(name.toStdString(), std::regex::extended); }
 
-void Pause(int milliseconds) {
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
+// The windows named, each shown and drawn: false, saying which, when one is not there.
+bool WaitForShown(XWindows& windows, const QStringList& names, std::vector<XWindows::Window>& shown) {
+    for (const QString& name : names) {
+        const auto window = windows.WaitForDrawnWindow(Pattern(name), kDeadlineMs);
+        if (!window) {
+            std::fprintf(stderr, "no window named \"%s\" is shown and drawn\n", qPrintable(name));
+            return false;
+        }
+        shown.push_back(*window);
+    }
+    return true;
 }
 
-// The screen once two grabs in a row agree (or the time is up, or the program has ended).
-QImage SettledScreen(const QProcess& program, int timeout) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    QImage previous;
-    QImage current;
-    while (elapsed.elapsed() < timeout && program.state() == QProcess::Running) {
-        Pause(200);
-        current = GrabScreen();
-        if (ShowsSomething(current) && current == previous) break;
-        previous = current;
-    }
-    return current;
+int Usage() {
+    std::fputs("usage: materials_app_screenshot <picture.png> [--window <name>] [--then <command>] [--shows <name>]..."
+               " <program> [arguments...]\n",
+               stderr);
+    return 2;
 }
 
 }  // namespace
@@ -57,34 +64,57 @@ QImage SettledScreen(const QProcess& program, int timeout) {
 int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
     const QStringList arguments = app.arguments();
-    int first = 2;
+    if (arguments.size() < 3) return Usage();
+    const QString picture = arguments[1];
+    QString first = QStringLiteral(".");
     QString then;
-    if (arguments.size() > 3 && arguments[2] == QLatin1String("--then")) {
-        then = arguments[3];
-        first = 4;
+    QStringList shows;
+    int at = 2;
+    for (; at + 1 < arguments.size() && arguments[at].startsWith(QLatin1String("--")); at += 2) {
+        if (arguments[at] == QLatin1String("--window")) first = arguments[at + 1];
+        else if (arguments[at] == QLatin1String("--then")) then = arguments[at + 1];
+        else if (arguments[at] == QLatin1String("--shows")) shows << arguments[at + 1];
+        else return Usage();
     }
-    if (arguments.size() <= first) {
-        std::fputs("usage: materials_app_screenshot <picture.png> [--then <command>] <program> [arguments...]\n", stderr);
-        return 2;
+    if (at >= arguments.size()) return Usage();
+    XWindows windows;
+    if (!windows.IsConnected()) {
+        std::fputs("no X server (DISPLAY)\n", stderr);
+        return 1;
     }
+
     QProcess program;
     program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(arguments[first], arguments.mid(first + 1));
-    if (!program.waitForStarted(10000)) return 3;
-
-    // The program paints once it has connected to its catalog; the picture is taken when two grabs in a row agree.
-    QImage current = SettledScreen(program, 30000);
-    bool driven = true;
-    if (!then.isEmpty()) {
+    program.start(arguments[at], arguments.mid(at + 1));
+    if (!program.waitForStarted(kDeadlineMs)) return 3;
+    std::vector<XWindows::Window> shown;
+    bool ok = WaitForShown(windows, {first}, shown);
+    if (ok && !then.isEmpty()) {
         QProcess command;
         command.setProcessChannelMode(QProcess::ForwardedChannels);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("SUITE_X_WAIT"), QStringLiteral(SUITE_X_WAIT_PROGRAM));
+        command.setProcessEnvironment(environment);
         command.start(then, {});
-        driven = command.waitForFinished(90000) && command.exitStatus() == QProcess::NormalExit &&
-                 command.exitCode() == 0;
-        current = SettledScreen(program, 20000);
+        // The command's own waits are bounded; this one only outlasts them.
+        ok = command.waitForFinished(-1) && command.exitStatus() == QProcess::NormalExit && command.exitCode() == 0;
+        if (!ok) std::fprintf(stderr, "the command %s failed\n", qPrintable(then));
     }
-    const bool saved = driven && ShowsSomething(current) && current.save(arguments[1]);
+    shown.clear();
+    ok = ok && WaitForShown(windows, QStringList{first} + shows, shown);
+
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const bool saved = !screen.isNull() && screen.save(picture);
+    if (!saved) std::fprintf(stderr, "the picture was not saved to %s\n", qPrintable(picture));
+    for (const XWindows::Window& window : shown) {
+        const QRect place(window.x, window.y, window.width, window.height);
+        const bool drawn = window.width > 0 && window.height > 0 && Drawn(screen, place);
+        std::printf("window \"%s\" at %d,%d %dx%d%s\n", window.name.c_str(), window.x, window.y, window.width,
+                    window.height, drawn ? "" : ": not drawn");
+        ok = ok && drawn;
+    }
+    std::fflush(stdout);
     program.terminate();
-    if (!program.waitForFinished(5000)) program.kill();
-    return saved ? 0 : 1;
+    if (!program.waitForFinished(kDeadlineMs)) program.kill();
+    return saved && ok ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include "materials/catalog/TreeDescriptions.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/model/services/UndoManager.h"
+#include "platform/testing/WindowPicture.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -53,9 +54,9 @@ protected:
 TEST_F(AbilityEditorTest, DeletingBelowASortamentRemovesEveryInstanceAndSwitchesTheMaterialsOff) {
     s20->set(u"ability", qint32(1));
     ApplyAbilityChoice(CollectAbilityObjects(*space, tkSortament, round), false, aicDelete);
-    EXPECT_TRUE(x20a->isDeleted());
-    EXPECT_TRUE(x20b->isDeleted());
-    EXPECT_TRUE(x45->isDeleted());
+    EXPECT_TRUE(Deleted(x20a));
+    EXPECT_TRUE(Deleted(x20b));
+    EXPECT_TRUE(Deleted(x45));
     EXPECT_EQ(IntOf(s20, u"ability"), 0);
     EXPECT_EQ(IntOf(s45, u"ability"), 0);
     EXPECT_TRUE(space->EvaluateList(QStringLiteral("sortamentEx"), p20).empty());
@@ -140,13 +141,22 @@ TEST_F(AbilityEditorTest, OkCommitsTheChoiceAndCloseTakesItBack) {
     EXPECT_FALSE(ExecuteAbilityEditor(*space, tkMaterial, nullptr));
 }
 
+// With the materials' applicability switched off, the editor offers what becomes of the instances: forbidding them or
+// deleting them, never the statuses of the other page.
 TEST_F(AbilityEditorTest, PictureOfTheEditor) {
     TfrmAbilityEditor editor(*space, tkMaterial, steels);
     editor.SetMaterialsOn(false);
     editor.show();
     ProcessEvents();
     const QString file = QDir(QStringLiteral(SUITE_CATALOG_SHOT_DIR)).filePath(QStringLiteral("AbilityEditor.png"));
-    EXPECT_TRUE(editor.grab().save(file));
+    EXPECT_TRUE(suite::testing::CheckWindowPicture(
+        editor, file,
+        {QStringLiteral("Изменение применяемости материалов"), QStringLiteral("Для материалов"),
+         QStringLiteral("Включить применяемость"), QStringLiteral("Выключить применяемость"),
+         QStringLiteral("Для экземпляров сортаментов"), QStringLiteral("Установить статус \"Запрещен к применению\""),
+         QStringLiteral("Удалить"), QStringLiteral("OK"), QStringLiteral("Закрыть")}));
+    EXPECT_FALSE(suite::testing::ShowsText(editor, QStringLiteral("Разрешен к применению")));
+    EXPECT_FALSE(suite::testing::ShowsText(editor, QStringLiteral("Ограниченно разрешен")));
 }
 
 }  // namespace

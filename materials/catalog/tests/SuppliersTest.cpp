@@ -7,6 +7,7 @@
 #include "materials/foundation/MessageService.h"
 #include "materials/foundation/RegistryXML.h"
 #include "materials/model/services/UndoManager.h"
+#include "platform/testing/WindowPicture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -299,6 +300,8 @@ TEST_F(SuppliersTest, AClickOnTheEditStatePanelTogglesTheEditMode) {
     EXPECT_EQ(state->text(), QStringLiteral("Чтение"));
 }
 
+// The supplier shown with its materials as a tree by group: the supplier and each of its materials under their
+// groups, and no material it does not supply.
 TEST_F(SuppliersTest, PictureOfTheSuppliersWindow) {
     window->show();
     L().ShowObject(mmk);
@@ -306,7 +309,11 @@ TEST_F(SuppliersTest, PictureOfTheSuppliersWindow) {
     window->LinkedTree(stMaterials)->expandAll();
     ProcessEvents();
     const QString file = QDir(QStringLiteral(SUITE_CATALOG_SHOT_DIR)).filePath(QStringLiteral("Suppliers.png"));
-    EXPECT_TRUE(window->grab().save(file));
+    EXPECT_TRUE(suite::testing::CheckWindowPicture(
+        *window, file,
+        {QStringLiteral("ММК"), QStringLiteral("Стали"), QStringLiteral("Углеродистые"), QStringLiteral("Сталь 10"),
+         QStringLiteral("Сталь 20"), QStringLiteral("Сталь 45")}));
+    EXPECT_FALSE(suite::testing::ShowsText(*window, QStringLiteral("Сталь 50")));
     window->hide();
 }
 

@@ -2,10 +2,12 @@
 #include "materials/forms/tests/FormsTestApp.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -30,7 +32,8 @@ TEST_P(FormsNthWordTest, RunsOfDelimitersAreOneGap) {
 }
 INSTANTIATE_TEST_SUITE_P(Table, FormsNthWordTest, ::testing::Values(
     NthWordCase{2, "a..b", "b", 4}, NthWordCase{1, "..a..b", "a", 3}, NthWordCase{3, "a..b", "", 0},
-    NthWordCase{0, "a", "", 0}, NthWordCase{2, "сталь.20.", "20", 7}, NthWordCase{1, "", "", 0}));
+    NthWordCase{0, "a", "", 0}, NthWordCase{2, "сталь.20.", "20", 7}, NthWordCase{1, "", "", 0}),
+    suite::testing::NameOfRow<&NthWordCase::text>());
 
 TEST(FormsWords, CountIgnoresLeadingTrailingAndDoubledDelimiters) {
     const QSet<QChar> delimiters{QLatin1Char(' '), QLatin1Char(',')};
@@ -95,9 +98,22 @@ TEST(FormsEditState, ClickOnThePanelRunsTheActionOnlyWhileEnabled) {
     EXPECT_FALSE(editMode.isChecked());
 }
 
+// No Extensions library beside the program (none is beside this test program): the About command opens no window
+// and says nothing. (The box itself: the program's tests, beside which the library is.)
 TEST(FormsAboutBox, MissingLibraryDoesNothing) {
     formstest::EnsureApplication();
+    QStringList opened;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened << modal->windowTitle();
+            modal->close();
+        }
+    });
     ShowAboutBox(nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(u',').toStdString();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_FALSE(window->isVisible()) << window->windowTitle().toStdString();
 }
 
 }  // namespace
@@ -146,6 +162,7 @@ TEST(FormsGrids, SelectedRecordsInSelectionOrderElseTheFocusedOneEachOnce) {
 }  // namespace
 
 #include "materials/forms/CommonStyles.h"
+#include "platform/testing/CaseName.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -17,6 +17,7 @@
 #include "materials/modules/TableCodes.h"
 #include "materials/modules/TypoSizeCodes.h"
 #include "materials/modules/tests/CodificationFixture.h"
+#include "platform/testing/WindowPicture.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -333,7 +334,7 @@ TEST_F(CodifierTest, DecliningTheDependentsKeepsTheTemplateAndTheCodesAgreeingUn
     agree = true;
     codifier.Action(QStringLiteral("ActionUnSelectTemplate"))->trigger();
     EXPECT_EQ(materials->template_(), nullptr);
-    EXPECT_TRUE(coded->isDeleted());
+    EXPECT_TRUE(Deleted(coded));
 }
 
 TEST_F(CodifierTest, TheDependentsWindowRunsItsCallbackLastToFirstOnlyWhenItHasOne) {
@@ -392,41 +393,49 @@ TEST_F(CodifierTest, ATemplateChoiceClosedWithCancelAnswersNothing) {
     EXPECT_EQ(SelectCodificationTemplate(*space, materials->template_()), nullptr);
 }
 
+// Each codification window, as the user opens it, shows what it is about; its picture is kept for a person to look
+// at.
 TEST_F(CodifierTest, PicturesOfTheCodificationWindows) {
     TSortamentEx* instance = InstanceOf(SortamentOf(QStringLiteral("Круг"), false), QStringLiteral("10"));
     SetTypoSizeCode(instance->typoSizeValue(), QStringLiteral("33"));
     Coded(material, materials);
-    const auto shot = [](QWidget& w, const char* name) {
+    QStringList pictured;
+    const auto shot = [&](QWidget& w, const char* name, const QStringList& shown) {
         w.resize(std::max(w.width(), 640), std::max(w.height(), 420));
         ProcessEvents();
-        w.grab().save(QStringLiteral(SUITE_MODULES_SHOT_DIR "/%1.png").arg(QString::fromLatin1(name)));
+        pictured << QString::fromLatin1(name);
+        EXPECT_TRUE(suite::testing::CheckWindowPicture(
+            w, QStringLiteral(SUITE_MODULES_SHOT_DIR "/%1.png").arg(QString::fromLatin1(name)), shown))
+            << name;
     };
     auto runner = Windows({
         {QStringLiteral("frmCodification"), [&](QDialog& d) {
              auto& window = dynamic_cast<TfrmCodification&>(d);
              window.Logic().SetCurrentGroup(materials);
              ProcessEvents();
-             shot(d, "codifier");
+             shot(d, "codifier", {QStringLiteral("Марки"), QStringLiteral("Прокат")});
              return int(QDialog::Rejected);
          }},
         {QStringLiteral("frmCodificationObjectForm"), [&](QDialog& d) {
-             shot(d, "code-assignment");
+             shot(d, "code-assignment", {QStringLiteral("Объект кодификации"), QStringLiteral("Сталь 20"),
+                                         QStringLiteral("Марки"), QStringLiteral("P1")});
              return int(QDialog::Rejected);
          }},
         {QStringLiteral("frmCodificationTSV"), [&](QDialog& d) {
-             shot(d, "typo-size-codes");
+             shot(d, "typo-size-codes", {QStringLiteral("Типоразмер"), QStringLiteral("Код"),
+                                         QStringLiteral("Показать только типоразмеры с назначенными кодами")});
              return int(QDialog::Rejected);
          }},
         {QStringLiteral("frmCodificationObjectAll"), [&](QDialog& d) {
-             shot(d, "table-codes");
+             shot(d, "table-codes", {QStringLiteral("Марки"), QStringLiteral("01")});
              return int(QDialog::Rejected);
          }},
         {QStringLiteral("frmCodificationObjectInfo"), [&](QDialog& d) {
-             shot(d, "object-info");
+             shot(d, "object-info", {QStringLiteral("Информация о кодифицированном объекте"), QStringLiteral("Сталь 20")});
              return int(QDialog::Rejected);
          }},
         {QStringLiteral("frmCodificationSelectTemplate"), [&](QDialog& d) {
-             shot(d, "template-choice");
+             shot(d, "template-choice", {QStringLiteral("Выбор шаблона"), QStringLiteral("Марка"), QStringLiteral("Прокат")});
              return int(QDialog::Rejected);
          }},
     });
@@ -436,6 +445,9 @@ TEST_F(CodifierTest, PicturesOfTheCodificationWindows) {
     ShowCodificationTableCodes(*space, markTable, nullptr, nullptr);
     ShowCodificationObjectInfo(*space, material->codificationObject(), true, QString());
     SelectCodificationTemplate(*space, nullptr);
+    EXPECT_EQ(pictured, (QStringList{QStringLiteral("codifier"), QStringLiteral("code-assignment"),
+                                     QStringLiteral("typo-size-codes"), QStringLiteral("table-codes"),
+                                     QStringLiteral("object-info"), QStringLiteral("template-choice")}));
 }
 
 }  // namespace

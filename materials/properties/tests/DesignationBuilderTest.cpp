@@ -5,6 +5,7 @@
 #include "materials/model/services/UndoManager.h"
 #include "materials/properties/DesignationBuilder.h"
 #include "materials/properties/DesignationBuilderWindow.h"
+#include "platform/testing/WindowPicture.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -166,16 +167,22 @@ TEST_F(DesignationBuilderTest, RecalculatingASortamentPatternRebuildsItsTypoSize
     EXPECT_FALSE(pattern->NeedRecalculateDesignations);
 }
 
+// The window while it works: its caption and the request to wait, above the progress.
 TEST_F(DesignationBuilderTest, PictureOfTheWindow) {
     std::vector<TTypoSizeValue*> sizes;
     TSortament* sortament = HandTyped({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, sizes);
-    TfrmDesignationBuilder::SetBeforeCloseHook([](TfrmDesignationBuilder& window) {
+    bool pictured = false;
+    TfrmDesignationBuilder::SetBeforeCloseHook([&pictured](TfrmDesignationBuilder& window) {
         window.ProgressBar()->setValue(2);
-        window.grab().save(QStringLiteral(SUITE_PROPERTIES_SHOT_DIR "/designation-builder.png"));
+        pictured = true;
+        EXPECT_TRUE(suite::testing::CheckWindowPicture(window,
+                                                       QStringLiteral(SUITE_PROPERTIES_SHOT_DIR "/designation-builder.png"),
+                                                       {DesignationBuilderCaption(), QStringLiteral("Ждите...")}));
+        EXPECT_TRUE(window.ProgressBar()->isVisible());
     });
     GetDesignationBuilder().AddObject(sortament);
     GetDesignationBuilder().Execute(*system, &undo, 2);
-    EXPECT_FALSE(QImage(QStringLiteral(SUITE_PROPERTIES_SHOT_DIR "/designation-builder.png")).isNull());
+    EXPECT_TRUE(pictured) << "the window was shown";
 }
 
 }  // namespace

@@ -24,6 +24,8 @@
 #include <QTabWidget>
 
 #include "materials/properties/definitions/PropDefManagerLogic.h"
+#include "platform/testing/CaseName.h"
+#include "platform/testing/WindowPicture.h"
 
 namespace materials::catalogtest {
 namespace {
@@ -57,7 +59,10 @@ INSTANTIATE_TEST_SUITE_P(Table, NumericSwitchTest, ::testing::Values(
     SwitchCase{2, {"0", "2", "5", "0", "0", "0"}, 3, {"0", "2", "5", "2", "3", "0"}},
     // Tolerance 10 +0.2 -0.1 to range: 9.9 and 10.2 with the program's separator.
     SwitchCase{3, {"0", "0", "0", "10", "0,2", "-0,1"}, 2, {"0", "9,9", "10,2", "10", "0,2", "-0,1"}},
-    SwitchCase{2, {"0", "7", "8", "0", "0", "0"}, 1, {"7", "7", "8", "0", "0", "0"}}));
+    SwitchCase{2, {"0", "7", "8", "0", "0", "0"}, 1, {"7", "7", "8", "0", "0", "0"}}),
+    [](const auto& info) {
+        return suite::testing::CaseName(info.index, "from", info.param.from, "to", info.param.to);
+    });
 
 TEST(NumericTexts, InvalidInputIsAnyTextNotANumberOrEndsTheWrongWayRound) {
     TNumericTexts texts;
@@ -339,7 +344,8 @@ TEST_F(PropValueWindowsTest, AKindOutsideTheSixGetsNoEditorAndTheWindowFollowsMo
     EXPECT_TRUE(view.OkButton()->isHidden());
 }
 
-// One picture of the dialog per typed editor.
+// One picture of the dialog per typed editor: the property chosen, and the editor of its type showing what the user
+// chooses from.
 TEST_F(PropValueWindowsTest, TheDialogShowsEveryTypedEditor) {
     om::Object* flag = Def(QStringLiteral("Магнитный"), group, 3);
     om::Object* grade = Def(QStringLiteral("Класс"), group, 1);
@@ -347,16 +353,35 @@ TEST_F(PropValueWindowsTest, TheDialogShowsEveryTypedEditor) {
     om::Object* uses = Def(QStringLiteral("Применение"), group, 4);
     Item(uses, QStringLiteral("Валы"), QStringLiteral("В"));
     Item(uses, QStringLiteral("Оси"), QStringLiteral("О"));
-    const std::pair<om::Object*, const char*> kinds[] = {{width, "Numeric"}, {grade, "Enum"}, {note, "Text"},
-                                                         {flag, "Boolean"}, {uses, "EnumSet"}, {colour, "Color"}};
-    for (const auto& [def, name] : kinds) {
+    struct Kind {
+        om::Object* def;
+        const char* name;
+        QStringList shown;
+    };
+    const Kind kinds[] = {
+        {width, "Numeric",
+         {QStringLiteral("Механические\\Ширина"), QStringLiteral("Тип значения"), QStringLiteral("простое"),
+          QStringLiteral("диапазон"), QStringLiteral("с допуском"), QStringLiteral("Ед.измерения"), QStringLiteral("мм")}},
+        {grade, "Enum", {QStringLiteral("Механические\\Класс"), QStringLiteral("Значение")}},
+        {note, "Text", {QStringLiteral("Механические\\Примечание"), QStringLiteral("Значение")}},
+        {flag, "Boolean", {QStringLiteral("Механические\\Магнитный"), QStringLiteral("Да"), QStringLiteral("Нет")}},
+        {uses, "EnumSet",
+         {QStringLiteral("Механические\\Применение"), QStringLiteral("Создать"), QStringLiteral("Изменить"),
+          QStringLiteral("Удалить"), QStringLiteral("Описание набора значений")}},
+        {colour, "Color",
+         {QStringLiteral("Механические\\Цвет"), QStringLiteral("Серебристый"), QStringLiteral("Основной цвет"),
+          QStringLiteral("Оптические свойства")}}};
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
         TPropValueEditorLogic logic(*space, pvmNew, pvfAll);
         logic.SetHolder(steel);
-        logic.SetPropDef(ModelCast<TPropDef>(def));
+        logic.SetPropDef(ModelCast<TPropDef>(kind.def));
         TfrmPropValueEditor window(logic, -1, QString());
         window.show();
         ProcessEvents();
-        Shot(window, QStringLiteral("PropValueEditor") + QString::fromLatin1(name));
+        const QString file = QDir(QStringLiteral(SUITE_PROPVALUES_SHOT_DIR))
+                                 .filePath(QStringLiteral("PropValueEditor%1.png").arg(QLatin1String(kind.name)));
+        EXPECT_TRUE(suite::testing::CheckWindowPicture(window, file, kind.shown));
     }
 }
 
