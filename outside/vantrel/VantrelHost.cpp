@@ -445,6 +445,8 @@ int VantrelHost::dde(const QStringList& words) {
             err_ << "the service did not run " << words[2] << Qt::endl;
             return 1;
         }
+        // Sent without waiting: the run says so, then stays until the answer came.
+        if (timeout == 0) out_ << "sent" << Qt::endl;
         return 0;
     }
     return usage();

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "materials/app/tests/AppTestApplication.h"
+#include "platform/testing/Waiting.h"
 
 using namespace materials;
 
@@ -283,7 +284,7 @@ TEST(AppIdleRepaintTest, ListedWindowsAreRepaintedWhenTheLoopHasNothingToDo) {
     QTimer giveUp;
     giveUp.setSingleShot(true);
     QObject::connect(&giveUp, &QTimer::timeout, &loop, &QEventLoop::quit);
-    giveUp.start(5000);
+    giveUp.start(suite::testing::kDeadlineMs);
     loop.exec();
     EXPECT_GE(window.paints, 1);
     GetCoreObject().RemoveUpdateWindow(&window);

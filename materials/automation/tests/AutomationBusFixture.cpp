@@ -4,10 +4,11 @@
 #include <QDBusArgument>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
-#include <QElapsedTimer>
+#include <QDBusPendingCallWatcher>
 #include <QEventLoop>
 
 #include "platform/testing/OutsideProgram.h"
+#include "platform/testing/Waiting.h"
 
 namespace materials::automationtest {
 
@@ -36,10 +37,10 @@ QDBusMessage AutomationBusFixture::Call(const QString& path, const QString& inte
                                         const QVariantList& arguments) {
     QDBusMessage message = QDBusMessage::createMethodCall(dest, path, interface, method);
     message.setArguments(arguments);
-    QDBusPendingCall pending = client->asyncCall(message, 60000);
-    QElapsedTimer timer;
-    timer.start();
-    while (!pending.isFinished() && timer.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The server runs in this process: its answer comes while the event loop runs.
+    QDBusPendingCall pending = client->asyncCall(message, suite::testing::kDeadlineMs);
+    QDBusPendingCallWatcher watcher(pending);
+    suite::testing::WaitForSignal(&watcher, &QDBusPendingCallWatcher::finished, [&] { return pending.isFinished(); });
     return pending.reply();
 }
 

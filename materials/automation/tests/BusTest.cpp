@@ -10,6 +10,7 @@
 #include "materials/automation/tests/AutomationBusFixture.h"
 #include "materials/model/space/CoreObject.h"
 #include "platform/bus/FlatObjects.h"
+#include "platform/testing/Waiting.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -21,6 +22,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
@@ -118,20 +120,31 @@ TEST_P(AutomationBusTest, AProviderGoesWithReleaseOrItsCallerAndNoClientsFollows
     EXPECT_EQ(Provider(next, QStringLiteral("ClientID")).arguments().value(0).toInt(), number + 1);
     EXPECT_FALSE(core.NoClients());
     int told = 0;
+    QEventLoop noClients;
     const auto saved = core.OnNoClients;
-    core.OnNoClients = [&] { ++told; };
-    // The client leaves the bus as a killed program does.
-    QDBusConnection::disconnectFromBus(client->name());
-    client.reset();
+    core.OnNoClients = [&] {
+        ++told;
+        noClients.quit();
+    };
+    // The client leaves the bus as a killed program does: the bus tells the server, which drops the provider.
+    const QPointer<QObject> provider = service->Provider(next);
+    ASSERT_TRUE(provider);
+    // The server's wait for another client starts once the provider goes, after this clock.
     QElapsedTimer timer;
     timer.start();
-    while (service->ProviderCount() > 0 && timer.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QDBusConnection::disconnectFromBus(client->name());
+    client.reset();
+    EXPECT_TRUE(!provider || suite::testing::WaitForSignal(provider.data(), &QObject::destroyed));
     EXPECT_EQ(service->ProviderCount(), 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const qint64 gone = timer.elapsed();
-    while (!core.NoClients() && timer.elapsed() < gone + 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // That wait ends with OnNoClients.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &noClients, &QEventLoop::quit);
+    deadline.start(suite::testing::kDeadlineMs);
+    if (!told) noClients.exec();
     EXPECT_TRUE(core.NoClients());
-    EXPECT_GE(timer.elapsed() - gone, 80) << "not before the 100 ms";
+    EXPECT_GE(timer.elapsed(), 80) << "not before the 100 ms";
     EXPECT_EQ(told, 1);
     core.OnNoClients = saved;
 }

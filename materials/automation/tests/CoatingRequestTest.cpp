@@ -15,6 +15,7 @@
 #include "materials/modules/CoatingModule.h"
 #include "materials/properties/DesignationPatterns.h"
 #include "platform/testing/RequiredTool.h"
+#include "platform/testing/Waiting.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -176,14 +177,15 @@ TEST_P(CoatingRequestTest, APythonClientsSelectAtACoatingLocationIsMadeInTheCoat
         return dialog.result();
     });
     // Should the module not open, the selection would wait for ever: the window is closed once it has been selecting
-    // for a few seconds (counted from the selection's start, however long the client takes to call).
+    // at two looks half a deadline apart (counted from the selection's start, however long the client takes to call),
+    // a bound no selection that goes on reaches however loaded the machine.
     int selectingTicks = 0;
     QTimer safety;
     QObject::connect(&safety, &QTimer::timeout, window.get(), [&] {
         selectingTicks = window->Logic().InSelection() ? selectingTicks + 1 : 0;
-        if (selectingTicks >= 10) window->Logic().CloseQuery();
+        if (selectingTicks >= 2) window->Logic().CloseQuery();
     });
-    safety.start(500);
+    safety.start(suite::testing::kDeadlineMs / 2);
     const QString path = NewProvider();
     const QString location = CoatingMemberLocation(fifth);
     const QString script = PythonClient() + QStringLiteral(
@@ -248,16 +250,17 @@ TEST_P(CoatingRequestTest, SelectsInWindowsOfTheirOwnThenTheDialogAnswerEachThei
         logic.Action(QStringLiteral("ActionSelect"))->trigger();
         return dialog.result();
     });
-    // Should the module not open, a select window would wait for ever: one selecting for a few seconds is closed.
+    // Should the module not open, a select window would wait for ever: one selecting at two looks half a deadline apart
+    // is closed.
     std::map<QObject*, int> selectingTicks;
     QTimer safety;
     QObject::connect(&safety, &QTimer::timeout, &safety, [&] {
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* window = qobject_cast<TfrmClient*>(widget); window && window->Logic().InSelection() &&
-                                                                 ++selectingTicks[window] >= 10)
+                                                                 ++selectingTicks[window] >= 2)
                 window->Logic().CloseQuery();
     });
-    safety.start(500);
+    safety.start(suite::testing::kDeadlineMs / 2);
     const QString path = NewProvider();
     const QString location = CoatingMemberLocation(fifth);
     const QString script = PythonClient() + QStringLiteral(

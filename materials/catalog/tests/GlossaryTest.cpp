@@ -20,7 +20,9 @@
 #include "materials/model/services/UndoManager.h"
 #include "materials/model/services/UserConfig.h"
 #include "platform/bus/PrivateBus.h"
+#include "platform/testing/OutsideProgram.h"
 #include "platform/testing/RequiredTool.h"
+#include "platform/testing/Waiting.h"
 
 #include <QDBusMessage>
 #include <QDir>
@@ -54,7 +56,7 @@ constexpr char kCards[] =
 void WaitForAvailability(TPelvarIntegrator& link) {
     if (link.AvailabilityKnown()) return;
     QSignalSpy told(&PelvarNotifier(), &TPelvarNotifier::AvailabilityChanged);
-    EXPECT_TRUE(told.wait(10000));
+    EXPECT_TRUE(told.wait(suite::testing::kDeadlineMs));
     EXPECT_TRUE(link.AvailabilityKnown());
 }
 
@@ -71,7 +73,7 @@ protected:
         ResetPelvarIntegrator();
         if (resolver.state() != QProcess::NotRunning) {
             resolver.terminate();
-            resolver.waitForFinished(5000);
+            resolver.waitForFinished(suite::testing::kDeadlineMs);
         }
     }
     // The resolver on a bus of its own with the test's cards, one card a page, and these switches; the link made
@@ -90,8 +92,7 @@ protected:
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus->Address());
         resolver.setProcessEnvironment(environment);
         resolver.start(program, arguments);
-        EXPECT_TRUE(resolver.waitForReadyRead(10000)) << resolver.readAllStandardError().toStdString();
-        EXPECT_EQ(resolver.readAllStandardOutput().trimmed(), "ready");
+        EXPECT_EQ(suite::testing::WaitForLine(resolver), "ready") << resolver.readAllStandardError().toStdString();
     }
     // The link made anew on the test's bus, once the bus has told whether the resolver is there.
     TPelvarIntegrator& Link() {
@@ -269,7 +270,7 @@ TEST_F(GlossaryTest, ErrorsEndInTheirMessages) {
         messages.Clear();
         opened.clear();
         resolver.terminate();
-        resolver.waitForFinished(5000);
+        resolver.waitForFinished(suite::testing::kDeadlineMs);
         TPelvarIntegrator& link = Start(c.arguments);
         link.OpenDocument(QString::fromUtf8(c.name));
         ASSERT_FALSE(messages.Shown().empty()) << c.message;
@@ -345,7 +346,8 @@ TEST_F(GlossaryTest, AskingWhetherTheLinkCanOpenNeverWaitsOnTheBus) {
     clock.start();
     EXPECT_FALSE(GetPelvarIntegrator().CanOpen(proxy));
     EXPECT_FALSE(GetPelvarIntegrator().CanOpen(proxy));
-    EXPECT_LT(clock.elapsed(), 2000);
+    // A question on the bus would wait its 5 s.
+    EXPECT_LT(clock.elapsed(), 4000);
     EXPECT_FALSE(GetPelvarIntegrator().AvailabilityKnown());
 }
 
@@ -465,11 +467,11 @@ TEST_F(GlossaryTest, TheMainWindowOffersTheCommandForDocumentsWhileTheResolverAn
     EXPECT_FALSE(action->isVisible());
     QSignalSpy told(&PelvarNotifier(), &TPelvarNotifier::AvailabilityChanged);
     StartOnBus(QStringLiteral(RESOLVER_PROGRAM), {});
-    ASSERT_TRUE(told.count() > 0 || told.wait(10000));
+    ASSERT_TRUE(told.count() > 0 || told.wait(suite::testing::kDeadlineMs));
     EXPECT_TRUE(GetPelvarIntegrator().Available());
     EXPECT_TRUE(action->isVisible() && action->isEnabled());
     resolver.terminate();
-    ASSERT_TRUE(told.wait(10000));
+    ASSERT_TRUE(told.wait(suite::testing::kDeadlineMs));
     EXPECT_FALSE(GetPelvarIntegrator().Available());
     EXPECT_FALSE(action->isVisible());
 }

@@ -7,6 +7,7 @@
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/space/CoreObject.h"
+#include "platform/testing/Waiting.h"
 
 #include <QTimer>
 
@@ -20,13 +21,13 @@ protected:
         logic = std::make_unique<TMainWindowLogic>(*space);
     }
     ~MainWindowCoatingTest() override { MainWindowHooks() = saved; }
-    // A selection that nothing ends would wait for good: a safety stop ends it after a few seconds, and the test
-    // fails on what it then checks.
+    // A selection that nothing ends would wait for good: a safety stop ends it at the deadline of a wait, and the
+    // test fails on what it then checks.
     bool SelectWithin(bool show, QString& location) {
         QTimer safety;
         safety.setSingleShot(true);
         QObject::connect(&safety, &QTimer::timeout, logic.get(), [this] { logic->CloseQuery(); });
-        safety.start(5000);
+        safety.start(suite::testing::kDeadlineMs);
         const bool result = logic->Select(show, location, nullptr);
         EXPECT_TRUE(safety.isActive()) << "the selection ended only on the safety stop";
         return result;

@@ -11,6 +11,7 @@
 #include "materials/forms/CommonUtils.h"
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/MessageService.h"
+#include "platform/testing/WindowWaiting.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -32,7 +33,7 @@ protected:
         window.reset(CreateCatalogMainWindow(*system));
         window->show();
         window->activateWindow();
-        QTest::qWaitForWindowActive(window.get());
+        EXPECT_TRUE(suite::testing::WaitForActive(window->windowHandle())) << "the main window is the active one";
         ProcessEvents();
     }
     ~MainWindowUseTest() override {

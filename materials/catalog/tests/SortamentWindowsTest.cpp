@@ -19,6 +19,8 @@
 #include "materials/model/ModelServices.h"
 #include "materials/model/services/UndoManager.h"
 #include "materials/model/space/ObjectSpace.h"
+#include "platform/testing/Waiting.h"
+#include "platform/testing/WindowWaiting.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -350,7 +352,7 @@ TEST_F(SortamentWindowsTest, DeletingDefinedSizesRenumbersRemovesOneValueEachAnd
     for (om::Object* v : Living(space->ListOf(t10, u"propValue")))
         if (LinkOf(v, u"propDef") == defs[0]) ++left;
     EXPECT_EQ(left, 1);
-    EXPECT_TRUE(extra->isDeleted());
+    EXPECT_TRUE(Deleted(extra));
     // "c" is a field of the sortament's designation pattern.
     om::Object* pattern = system->create(u"DesignationPattern");
     pattern->set(u"owner", s);
@@ -528,12 +530,12 @@ TEST_F(SortamentWindowsTest, AnotherTuDocumentForALinkWithInstancesDeletesThemOn
         Dialog(answer(true));
         w->EditLinkDocument(p20);
         EXPECT_EQ(LinkOf(p20, u"gost_TU"), tu2);
-        EXPECT_TRUE(e1->isDeleted());
+        EXPECT_TRUE(Deleted(e1));
         f.Logic().ActionOK();
     });
     EXPECT_EQ(ExecuteSortamentWizard(*space, 1, s, sortaments), s);
     EXPECT_EQ(LinkOf(p20, u"gost_TU"), tu2);
-    EXPECT_TRUE(e1->isDeleted());
+    EXPECT_TRUE(Deleted(e1));
 }
 
 // A double click on a link's document cell opens the document selection once (Qt also reports the double click as
@@ -550,7 +552,7 @@ TEST_F(SortamentWindowsTest, DoubleClickOnTheDocumentCellOpensTheSelectionOnce) 
         ASSERT_NE(view, nullptr);
         f.show();
         w->FocusLink(p20);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        ASSERT_TRUE(suite::testing::WaitForExposed(f.windowHandle()));
         const QModelIndex cell = view->model()->index(view->currentIndex().row(), smcGostTU);
         ASSERT_TRUE(cell.isValid());
         Dialog([&](QDialog& dialog) {
@@ -591,8 +593,8 @@ TEST_F(SortamentWindowsTest, RemovingALinkWithInstancesQueuesItsMaterialAndSorta
         });
         queued.clear();
         w->DeleteMaterials();
-        EXPECT_TRUE(p20->isDeleted());
-        EXPECT_TRUE(e1->isDeleted());
+        EXPECT_TRUE(Deleted(p20));
+        EXPECT_TRUE(Deleted(e1));
         for (om::Object* o : queued)
             if (!o->isDeleted()) living.push_back(o);
     });
@@ -922,7 +924,8 @@ TEST_F(SortamentWindowsTest, UnmarkingTheLastRowByItsCheckBoxFocusesTheNewLastRo
         window.FocusRow(2);
         EXPECT_TRUE(l.setData(l.index(2, 0), Qt::Unchecked, Qt::CheckStateRole));
         EXPECT_EQ(l.rowCount(), 3);  // not while the click is handled
-        EXPECT_TRUE(QTest::qWaitFor([&] { return l.rowCount() == 2; }, 2000));
+        EXPECT_TRUE(
+            suite::testing::WaitForSignal(&l, &QAbstractItemModel::modelReset, [&] { return l.rowCount() == 2; }));
         rowsAfter = l.rowCount();
         focusedAfter = window.SizesGrid()->currentIndex().row();
         dialog.reject();
@@ -971,7 +974,7 @@ TEST_F(SortamentWindowsTest, ExcludingASizeWithInstancesAsksAndDecliningKeepsThe
     EXPECT_TRUE(handlerDuring);
     EXPECT_TRUE(stayedOpen);
     EXPECT_FALSE(GetProgressIndicator().HasHandler());
-    EXPECT_TRUE(e1->isDeleted());
+    EXPECT_TRUE(Deleted(e1));
     EXPECT_EQ(Living(space->ListOf(p20, u"typoSizeValue")), std::vector<om::Object*>{t10});
     EXPECT_EQ(undo.Level(), 0);
 }

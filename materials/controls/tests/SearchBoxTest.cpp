@@ -1,5 +1,7 @@
 #include "materials/controls/BarItems.h"
 #include "materials/controls/SearchBox.h"
+#include "platform/testing/CaseName.h"
+#include "platform/testing/WindowWaiting.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -86,7 +88,8 @@ TEST_P(ControlsSearchBoxEmptyText, ButtonsFollowTheTrimmedTextOnlyWithTheOption)
 INSTANTIATE_TEST_SUITE_P(Table, ControlsSearchBoxEmptyText,
                          ::testing::Values(EmptySearchCase{"   ", true, false}, EmptySearchCase{"a", true, true},
                                            EmptySearchCase{"", true, false}, EmptySearchCase{"   ", false, true},
-                                           EmptySearchCase{"a", false, true}));
+                                           EmptySearchCase{"a", false, true}),
+    suite::testing::NameOfRow<&EmptySearchCase::text>());
 
 TEST_F(ControlsSearchBox, PickingASearchKindEnablesAllButtonsAndTellsTheWindow) {
     int methodChanges = 0;
@@ -212,7 +215,7 @@ TEST_F(ControlsSearchBox, TheActionsControllerSwitchesActionsOffWhileTyping) {
 TEST_F(ControlsSearchBox, CtrlSAnywhereInTheWindowFocusesTheTextField) {
     window.show();
     window.activateWindow();
-    if (!QTest::qWaitForWindowActive(&window)) GTEST_SKIP() << "the platform gives no window the focus";
+    ASSERT_TRUE(suite::testing::WaitForActive(window.windowHandle())) << "the platform gave the window no focus";
     other->setFocusPolicy(Qt::StrongFocus);
     other->setFocus();
     ASSERT_TRUE(other->hasFocus());

@@ -20,6 +20,7 @@
 #include "materials/modules/PairPropertiesLogic.h"
 #include "materials/properties/DesignationPatterns.h"
 #include "materials/properties/PropertiesBinding.h"
+#include "platform/testing/Waiting.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -428,7 +429,8 @@ TEST_P(CoatingModuleTest, OkWaitsWhileATextIsTypedIntoARowNotYetOwn) {
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM ASSEMBLYMEMBER")), membersBefore);
     // Enter posts the edit: the row is the material's own and OK goes on.
     QTest::keyClick(edit, Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return logic.Rows()[size_t(grey)].State == TSetCoatingLogic::csOwn; }));
+    EXPECT_TRUE(suite::testing::WaitForSignal(&logic, &QAbstractItemModel::dataChanged,
+                                              [&] { return logic.Rows()[size_t(grey)].State == TSetCoatingLogic::csOwn; }));
     EXPECT_EQ(logic.Rows()[size_t(grey)].Texts[0], u"4"_qs);
     EXPECT_TRUE(ok->isEnabled());
 
@@ -438,7 +440,7 @@ TEST_P(CoatingModuleTest, OkWaitsWhileATextIsTypedIntoARowNotYetOwn) {
     QTest::keyClicks(edit, QStringLiteral("5"));
     EXPECT_FALSE(ok->isEnabled());
     QTest::keyClick(edit, Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ok->isEnabled(); }));
+    EXPECT_TRUE(suite::testing::WaitForEvent(ok, QEvent::EnabledChange, [&] { return ok->isEnabled(); }));
     EXPECT_EQ(logic.Rows()[size_t(none)].State, TSetCoatingLogic::csNone);
     EXPECT_TRUE(set.isVisible()) << "Esc ended the editor, not the dialog";
     // Another cell: an untouched group's value stays the group's, and OK goes on again.
@@ -452,7 +454,7 @@ TEST_P(CoatingModuleTest, OkWaitsWhileATextIsTypedIntoARowNotYetOwn) {
     QTest::keyClick(edit, Qt::Key_Backspace);
     EXPECT_TRUE(ok->isEnabled());
     set.Grid()->setCurrentIndex(logic.index(RowOf(logic, 7), 2));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ok->isEnabled(); }));
+    EXPECT_TRUE(suite::testing::WaitForEvent(ok, QEvent::EnabledChange, [&] { return ok->isEnabled(); }));
     EXPECT_EQ(logic.Rows()[size_t(grey6)].State, TSetCoatingLogic::csInherited);
     // A list editor: opening it chooses nothing; a user's choice of another item is typing until chosen back.
     {
@@ -473,7 +475,8 @@ TEST_P(CoatingModuleTest, OkWaitsWhileATextIsTypedIntoARowNotYetOwn) {
         EXPECT_TRUE(ok->isEnabled());
         QTest::keyClick(combo, Qt::Key_Escape);
         const QPointer<QComboBox> editor(combo);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !editor; })) << "Esc closed the editor";
+        EXPECT_TRUE(!editor || suite::testing::WaitForSignal(editor.data(), &QObject::destroyed))
+            << "Esc closed the editor";
         EXPECT_EQ(logic.Rows()[size_t(grey6)].State, TSetCoatingLogic::csInherited);
     }
 
@@ -753,7 +756,8 @@ TEST_P(CoatingModuleTest, TheWindowsShowTreesGridsAndLists) {
         dialog.show();
         // The pages are enabled once the window has settled.
         auto* tabs = dialog.findChild<QTabBar*>();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return tabs && tabs->isEnabled(); }));
+        EXPECT_TRUE(tabs &&
+                    suite::testing::WaitForEvent(tabs, QEvent::EnabledChange, [&] { return tabs->isEnabled(); }));
         if (tabs) tabs->setCurrentIndex(2);
         QApplication::processEvents();
         dialog.grab().save(QStringLiteral(SUITE_MODULES_SHOT_DIR "/coating-wizard.png"));

@@ -10,6 +10,7 @@
 #include "ornil2/base/Resources.h"
 #include "ornil2/base/Strings.h"
 #include "ornil2/base/SysUtils.h"
+#include "platform/testing/Waiting.h"
 
 using namespace ornil2;
 
@@ -50,7 +51,7 @@ protected:
         const QString target = dir_.filePath(name);
         QProcess iconv;
         iconv.start("iconv", {"-f", "UTF-8", "-t", encoding, "-o", target, source});
-        EXPECT_TRUE(iconv.waitForFinished(10000));
+        EXPECT_TRUE(iconv.waitForFinished(suite::testing::kDeadlineMs));
         EXPECT_EQ(iconv.exitCode(), 0);
         return target.toStdU16String();
     }

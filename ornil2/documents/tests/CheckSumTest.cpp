@@ -9,6 +9,7 @@
 
 #include "platform/testing/RequiredTool.h"
 #include "ornil2/documents/CheckSum.h"
+#include "platform/testing/Waiting.h"
 
 namespace ornil2 {
 namespace {
@@ -113,7 +114,7 @@ TEST(CheckSumTest, AgreesWithTheReferenceScript) {
     SUITE_REQUIRE_PROGRAM(python3, "python3", "python3");
     QProcess python;
     python.start(python3, {QStringLiteral(ORNIL2_DOCUMENTS_TESTS_DIR) + "/checksum_reference.py"});
-    ASSERT_TRUE(python.waitForStarted(10000));
+    ASSERT_TRUE(python.waitForStarted(suite::testing::kDeadlineMs));
     python.write(script.join('\n').toUtf8() + '\n');
     python.closeWriteChannel();
     ASSERT_TRUE(python.waitForFinished(30000));

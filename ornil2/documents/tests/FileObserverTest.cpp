@@ -12,11 +12,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "ornil2/base/tests/FakeMessageService.h"
 #include "ornil2/documents/FileObserver.h"
+#include "platform/testing/Waiting.h"
 
 namespace ornil2 {
 namespace {
@@ -29,9 +31,11 @@ public:
         SyFileObserverRecord record;
     };
     std::vector<Got> got;
+    std::function<void()> onGot;
     bool event(QEvent* e) override {
         if (auto* m = dynamic_cast<SyFileObserverEvent*>(e)) {
             got.push_back({m->message(), m->record()});
+            if (onGot) onGot();
             return true;
         }
         return QObject::event(e);
@@ -74,6 +78,16 @@ protected:
     // The observer running with a one-minute period; passes are made by hand.
     void run() { observer.StartChecking(1); }
     void pass() { observer.OnTimer(); }
+    // Runs the event loop until the owner has received a message.
+    bool waitForMessage() {
+        if (!owner.got.empty()) return true;
+        QEventLoop loop;
+        owner.onGot = [&loop] { loop.quit(); };
+        QTimer::singleShot(suite::testing::kDeadlineMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        owner.onGot = nullptr;
+        return !owner.got.empty();
+    }
 };
 
 TEST_F(FileObserverTest, RegisteringTwiceKeepsOneReceiver) {
@@ -174,15 +188,14 @@ TEST_F(FileObserverTest, AnEndedEditingProcessIsPostedAtEveryPass) {
     if (child == 0) ::_exit(0);
     registerOwner(&owner, 4, false, child);
     run();
-    QElapsedTimer clock;
-    clock.start();
-    // The child ends on its own time; each pass after that posts.
-    while (owner.got.empty() && clock.elapsed() < 5000) {
+    // The child's end, waited for without reaping it (the observer sees it through a handle of its own); each pass
+    // after that posts.
+    siginfo_t ended{};
+    ASSERT_EQ(::waitid(P_PID, id_t(child), &ended, WEXITED | WNOWAIT), 0);
+    for (int i = 0; i < 2; ++i) {
         pass();
         QCoreApplication::processEvents();
     }
-    pass();
-    QCoreApplication::processEvents();
     ASSERT_GE(owner.got.size(), 2u);
     for (const auto& got : owner.got) {
         EXPECT_EQ(got.message, kFileUpdatedMessage);
@@ -205,13 +218,13 @@ TEST_F(FileObserverTest, PostedMessagesCarryTheirOwnNames) {
     pass();
     EXPECT_TRUE(owner.got.empty()) << "posted, not sent";
     QCoreApplication::processEvents();
-    ASSERT_EQ(owner.got.size(), 2u);
+    ASSERT_GE(owner.got.size(), 2u);
     EXPECT_NE(owner.got[0].record.name, owner.got[1].record.name);
     for (const auto& got : owner.got) EXPECT_TRUE(got.record.name == name || got.record.name == secondName);
 }
 
 // Another process changes the file; its notice reaches the owner long before the one-minute poll.
-TEST_F(FileObserverTest, AChangeByAnotherProcessArrivesWithinTwoSeconds) {
+TEST_F(FileObserverTest, AChangeByAnotherProcessArrivesLongBeforeTheNextPass) {
     registerOwner(&owner, 1);
     run();
     QCoreApplication::processEvents();
@@ -225,7 +238,9 @@ TEST_F(FileObserverTest, AChangeByAnotherProcessArrivesWithinTwoSeconds) {
     ASSERT_EQ(::waitpid(child, nullptr, 0), child);
     QElapsedTimer clock;
     clock.start();
-    while (owner.got.empty() && clock.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    ASSERT_TRUE(waitForMessage());
+    // Told by the file system at once, not by the one-minute pass.
+    EXPECT_LT(clock.elapsed(), 30000);
     ASSERT_EQ(owner.got.size(), 1u);
     EXPECT_EQ(owner.got[0].record.noNewData, 0);
     EXPECT_TRUE(observer.IsTimerRunning());

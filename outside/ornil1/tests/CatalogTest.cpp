@@ -860,22 +860,29 @@ TEST_F(Ornil1CatalogTest, NextSaveRemovesTheTemporaryOfAKilledSave) {
     age(live);
     age(other);
     const std::string livePath = (folder / live).string();
+    // The other process says through a pipe that it holds the lock.
+    int held[2];
+    ASSERT_EQ(::pipe(held), 0);
     const pid_t holder = ::fork();
     ASSERT_GE(holder, 0);
     if (holder == 0) {
+        ::close(held[0]);
         const int fd = ::open(livePath.c_str(), O_RDONLY);
-        ::flock(fd, LOCK_EX);
+        const char locked = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+        if (::write(held[1], &locked, 1) != 1) ::_exit(1);
         ::pause();
         ::_exit(0);
     }
-    for (;;) {  // until the other process holds the lock
-        const int probe = ::open(livePath.c_str(), O_RDONLY);
-        ASSERT_GE(probe, 0);
-        const bool free = ::flock(probe, LOCK_EX | LOCK_NB) == 0;
-        ::close(probe);
-        if (!free) break;
-        ::usleep(1000);
+    ::close(held[1]);
+    char locked = 0;
+    const ssize_t told = ::read(held[0], &locked, 1);
+    ::close(held[0]);
+    if (told != 1 || locked != 'y') {
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
     }
+    ASSERT_EQ(told, 1);
+    ASSERT_EQ(locked, 'y');
     {
         Catalog c(at("t.cat"), Catalog::kReadWrite);
         writeEntry(c, c.create(u"next", 0, defaultVersion()), pattern(100));

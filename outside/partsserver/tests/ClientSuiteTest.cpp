@@ -4,6 +4,7 @@
 #include "outside/partsserver/Entities.h"
 
 #include "platform/bus/Error.h"
+#include "platform/testing/Waiting.h"
 
 #include <QDBusConnection>
 #include <QFile>
@@ -202,7 +203,7 @@ TEST(PartsServerTools, GdbusReadsTheStatusAndTheFaultText) {
                                   QStringLiteral("--dest"), QLatin1String(kServiceName), QStringLiteral("--object-path"),
                                   bus::PathOfService(QLatin1String(kServiceName)), QStringLiteral("--method"),
                                   QLatin1String(kServiceName) + QLatin1Char('.') + method} + extra);
-        EXPECT_TRUE(process.waitForFinished(20000));
+        EXPECT_TRUE(process.waitForFinished(suite::testing::kDeadlineMs));
         return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
     };
     EXPECT_EQ(gdbus(QStringLiteral("Status")), QStringLiteral("(0,)"));
@@ -251,7 +252,7 @@ TEST(PartsServerTools, XmllintCountsTheFolderRows) {
     file.close();
     QProcess xmllint;
     xmllint.start(xmllintProgram, {QStringLiteral("--xpath"), QStringLiteral("count(/*/*[2]/*)"), file.fileName()});
-    ASSERT_TRUE(xmllint.waitForFinished(20000));
+    ASSERT_TRUE(xmllint.waitForFinished(suite::testing::kDeadlineMs));
     EXPECT_EQ(QString::fromUtf8(xmllint.readAllStandardOutput()).trimmed(), QString::number(ShippedCatalog().folders.size()));
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/bus/Error.h"
 
+#include "platform/testing/Waiting.h"
 #include "quillon/core/SettingsStore.h"
 
 #include <QCoreApplication>
@@ -23,7 +24,7 @@ std::map<QString, quint16> readAnnouncements(QProcess& process) {
     std::map<QString, quint16> ports;
     for (;;) {
         while (!process.canReadLine())
-            if (!process.waitForReadyRead(20000))
+            if (!process.waitForReadyRead(suite::testing::kDeadlineMs))
                 throw std::runtime_error("the server program did not start: " +
                                          process.readAllStandardError().toStdString());
         const QString line = QString::fromUtf8(process.readLine()).trimmed();
@@ -97,7 +98,7 @@ ServerConnection::ServerConnection(Transport transport) {
         process_->setArguments({QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--http"), QStringLiteral("0"),
                                 QStringLiteral("--storage"), storage_.path()});
         process_->start();
-        if (!process_->waitForStarted(20000))
+        if (!process_->waitForStarted(suite::testing::kDeadlineMs))
             throw std::runtime_error(process_->errorString().toStdString());
         const auto ports = readAnnouncements(*process_);
         if (transport == Transport::Tcp)
@@ -119,7 +120,7 @@ ServerConnection::~ServerConnection() {
     root_.reset();
     if (process_) {
         process_->terminate();
-        if (!process_->waitForFinished(10000)) {
+        if (!process_->waitForFinished(suite::testing::kDeadlineMs)) {
             process_->kill();
             process_->waitForFinished();
         }

@@ -3,6 +3,7 @@
 #include "platform/bus/PrivateBus.h"
 #include "platform/testing/OutsideProgram.h"
 #include "platform/testing/RequiredTool.h"
+#include "platform/testing/Waiting.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>
@@ -36,7 +37,7 @@ protected:
     void TearDown() override {
         if (program.state() != QProcess::NotRunning) {
             program.terminate();
-            program.waitForFinished(5000);
+            program.waitForFinished(suite::testing::kDeadlineMs);
         }
     }
     // Starts the program with the switches and waits for its "ready".
@@ -45,8 +46,7 @@ protected:
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.Address());
         program.setProcessEnvironment(environment);
         program.start(QStringLiteral(RESOLVER_PROGRAM), arguments);
-        ASSERT_TRUE(program.waitForReadyRead(10000)) << program.readAllStandardError().toStdString();
-        ASSERT_EQ(program.readAllStandardOutput().trimmed(), "ready");
+        ASSERT_EQ(suite::testing::WaitForLine(program), "ready") << program.readAllStandardError().toStdString();
     }
     QVariantList Call(const char* method, const QVariantList& arguments = {}, const char* interface = kInterface) {
         QDBusMessage message = QDBusMessage::createMethodCall(QLatin1String(kServiceName), QLatin1String(kObjectPath),

@@ -18,8 +18,10 @@
 #include "ornil2/base/options/tests/OptionsFixture.h"
 #include "outside/ornil1/String.h"
 #include "platform/files/WriteLock.h"
+#include "platform/testing/OutsideProgram.h"
 #include "platform/testing/RequiredTool.h"
 #include "platform/testing/Unprivileged.h"
+#include "platform/testing/Waiting.h"
 #include "platform/testing/WriteFaults.h"
 
 namespace {
@@ -177,24 +179,21 @@ TEST_F(VantrelHostTest, WatchWindowHearsAnotherProgramsChange) {
     p.setProcessEnvironment(env);
     p.start(VANTREL_HOST, {"watch", file});
     QString out;
-    const auto waitFor = [&](const QString& text, int ms) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!out.contains(text) && clock.elapsed() < ms) {
-            p.waitForReadyRead(50);
+    const auto waitFor = [&](const QString& text) {
+        while (!out.contains(text) && p.waitForReadyRead(suite::testing::kDeadlineMs))
             out += QString::fromUtf8(p.readAllStandardOutput());
-        }
         return out.contains(text);
     };
-    ASSERT_TRUE(waitFor(QString::fromUtf8("Открыт"), 30000)) << out.toStdString();
+    ASSERT_TRUE(waitFor(QString::fromUtf8("Открыт"))) << out.toStdString();
     QElapsedTimer clock;
     clock.start();
     writeFile(file, "changed by another program\n");
-    EXPECT_TRUE(waitFor(QString::fromUtf8("Файл изменен другой программой: ") + file, 2000)) << out.toStdString();
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_TRUE(waitFor(QString::fromUtf8("Файл изменен другой программой: ") + file)) << out.toStdString();
+    // Told by the file system at once, not by the observer's one-minute look.
+    EXPECT_LT(clock.elapsed(), 30000);
     p.terminate();
-    if (!p.waitForFinished(5000)) p.kill();
-    p.waitForFinished(5000);
+    if (!p.waitForFinished(suite::testing::kDeadlineMs)) p.kill();
+    p.waitForFinished();
 }
 
 // The extended file dialog as a user meets it: opened by the host on an X server of the test's own, in the folder of
@@ -300,12 +299,8 @@ TEST_F(VantrelHostTest, DdeSendReachesAServingHostInAnotherProcess) {
     serve.start(VANTREL_HOST, {"dde", "serve", service});
     QByteArray served;
     const auto waitFor = [&](const QByteArray& what) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!served.contains(what) && serve.state() != QProcess::NotRunning && timer.elapsed() < 30000) {
-            serve.waitForReadyRead(100);
+        while (!served.contains(what) && serve.waitForReadyRead(suite::testing::kDeadlineMs))
             served += serve.readAllStandardOutput();
-        }
         return served.contains(what);
     };
     ASSERT_TRUE(waitFor("serving com.zorvan.Dde." + service.toUtf8())) << served.toStdString()
@@ -318,7 +313,7 @@ TEST_F(VantrelHostTest, DdeSendReachesAServingHostInAnotherProcess) {
     ::kill(pid_t(serve.processId()), SIGSTOP);
     QProcess sender;
     sender.start(VANTREL_HOST, {"dde", "send", service, "echo", "later", "0"});
-    sender.waitForFinished(1500);
+    EXPECT_EQ(suite::testing::WaitForLine(sender), "sent") << sender.readAllStandardError().toStdString();
     ::kill(pid_t(serve.processId()), SIGCONT);
     EXPECT_TRUE(sender.state() == QProcess::NotRunning || sender.waitForFinished(30000));
     EXPECT_EQ(sender.exitCode(), 0) << sender.readAllStandardError().toStdString();
@@ -333,7 +328,7 @@ TEST_F(VantrelHostTest, DdeSendReachesAServingHostInAnotherProcess) {
     EXPECT_EQ(r.code, 1) << "the name is taken";
     EXPECT_EQ(host({"dde", "send", service, "open"}).code, 2);
     serve.kill();
-    serve.waitForFinished(10000);
+    serve.waitForFinished(suite::testing::kDeadlineMs);
 }
 
 TEST_F(VantrelHostTest, SystemStylesAreDrawnIntoAPicture) {

@@ -4,6 +4,7 @@
 #include "platform/bus/tests/TestServer.h"
 #include "platform/testing/OutsideProgram.h"
 #include "platform/testing/RequiredTool.h"
+#include "platform/testing/Waiting.h"
 
 #include <QFile>
 #include <QProcess>
@@ -54,10 +55,11 @@ protected:
         config.close();
         daemon_.start(daemon, {QStringLiteral("--config-file=%1").arg(configPath), QStringLiteral("--nofork"),
                                QStringLiteral("--print-address=1")});
-        ASSERT_TRUE(daemon_.waitForStarted(10000)) << daemon_.errorString().toStdString();
+        ASSERT_TRUE(daemon_.waitForStarted(suite::testing::kDeadlineMs)) << daemon_.errorString().toStdString();
         // The daemon prints its address once it listens.
         while (!daemon_.canReadLine())
-            ASSERT_TRUE(daemon_.waitForReadyRead(10000)) << daemon_.readAllStandardError().toStdString();
+            ASSERT_TRUE(daemon_.waitForReadyRead(suite::testing::kDeadlineMs))
+                << daemon_.readAllStandardError().toStdString();
         address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
         connection_ = QDBusConnection::connectToBus(address_, QStringLiteral("same-user-test"));
         ASSERT_TRUE(connection_.isConnected()) << connection_.lastError().message().toStdString();
@@ -68,7 +70,7 @@ protected:
         QDBusConnection::disconnectFromBus(QStringLiteral("same-user-test"));
         if (daemon_.state() != QProcess::NotRunning) {
             daemon_.terminate();
-            if (!daemon_.waitForFinished(5000)) {
+            if (!daemon_.waitForFinished(suite::testing::kDeadlineMs)) {
                 daemon_.kill();
                 daemon_.waitForFinished();
             }

@@ -4,6 +4,7 @@
 #include "platform/bus/tests/TestServer.h"
 
 #include "outside/bosimple/RequestResponse.h"
+#include "platform/testing/Waiting.h"
 
 #include <QDBusMessage>
 #include <QTcpSocket>
@@ -143,18 +144,18 @@ namespace {
 QByteArray rawHttp(quint16 port, const QByteArray& request) {
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-    if (!socket.waitForConnected(5000))
+    if (!socket.waitForConnected(suite::testing::kDeadlineMs))
         return {};
     socket.write(request);
     QByteArray answer;
-    while (!answer.contains("\r\n\r\n") && socket.waitForReadyRead(5000))
+    while (!answer.contains("\r\n\r\n") && socket.waitForReadyRead(suite::testing::kDeadlineMs))
         answer += socket.readAll();
     // The body as far as its announced length.
     const qsizetype headEnd = answer.indexOf("\r\n\r\n") + 4;
     const QByteArray head = answer.left(headEnd).toLower();
     const qsizetype at = head.indexOf("content-length:");
     const qsizetype length = at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
-    while (answer.size() < headEnd + length && socket.waitForReadyRead(5000))
+    while (answer.size() < headEnd + length && socket.waitForReadyRead(suite::testing::kDeadlineMs))
         answer += socket.readAll();
     return answer;
 }

@@ -1,4 +1,5 @@
 #include "platform/testing/RequiredTool.h"
+#include "platform/testing/Waiting.h"
 #include "plugins/common/DbfWriter.h"
 
 #include "plugins/common/PluginError.h"
@@ -86,7 +87,7 @@ TEST(DbfWriterTest, Python3DbfreadReadsTheWrittenTable) {
                   QStringLiteral("import dbfread, json, sys\n"
                                  "print(json.dumps([dict(r) for r in dbfread.DBF(sys.argv[1], encoding='cp866')]))"),
                   path});
-    ASSERT_TRUE(reader.waitForFinished(20000));
+    ASSERT_TRUE(reader.waitForFinished(suite::testing::kDeadlineMs));
     const QJsonArray rows = QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0].toObject()[QStringLiteral("NAME")].toString(), QStringLiteral("Ремень, Б(В)"));

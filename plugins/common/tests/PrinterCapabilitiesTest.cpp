@@ -187,12 +187,13 @@ TEST_F(PrinterCapabilitiesTest, HangingUtilityIsEndedAfterItsPollsWhileTheEventL
     int ticks = 0;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
-    tick.start(5);
+    tick.start(0);
     QElapsedTimer clock;
     clock.start();
     const PrinterCapabilities read = layer.Refresh(driver);
     EXPECT_TRUE(layer.UtilityStarted());
-    EXPECT_LT(clock.elapsed(), 5000);
+    // The utility would sleep its 30 s.
+    EXPECT_LT(clock.elapsed(), 20000);
     EXPECT_GT(ticks, 0) << "timers went on while the layer waited";
     EXPECT_EQ(read.paperWidth, driver.paperWidth);
 }

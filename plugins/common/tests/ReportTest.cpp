@@ -1,4 +1,6 @@
 // Report templates and prepared reports, and the report preview window of the three plug-ins.
+#include "platform/testing/CaseName.h"
+#include "platform/testing/WindowWaiting.h"
 #include "plugins/common/MessageBoxes.h"
 #include "plugins/common/PluginError.h"
 #include "plugins/common/ReportPreviewLogic.h"
@@ -142,7 +144,8 @@ TEST_P(PreviewScaleTest, ListChoiceUnchecksTheItemsAndMayCheckOne) {
 INSTANTIATE_TEST_SUITE_P(ScaleList, PreviewScaleTest, ::testing::Values(
     ScaleCase{0, PreviewZoom::Factor, 2.0, false, false, false}, ScaleCase{2, PreviewZoom::Factor, 1.0, false, false, true},
     ScaleCase{6, PreviewZoom::Factor, 0.1, false, false, false}, ScaleCase{7, PreviewZoom::WholePage, 0, true, false, false},
-    ScaleCase{8, PreviewZoom::PageWidth, 0, false, true, false}, ScaleCase{9, PreviewZoom::TwoPages, 0, false, false, false}));
+    ScaleCase{8, PreviewZoom::PageWidth, 0, false, true, false}, ScaleCase{9, PreviewZoom::TwoPages, 0, false, false, false}),
+    [](const auto& info) { return suite::testing::CaseName("item", info.param.index); });
 
 TEST(PreviewScaleItemsTest, EachItemChecksOnlyItselfAndMovesTheList) {
     ReportPreviewLogic logic;
@@ -215,7 +218,7 @@ TEST_F(PreviewWindowTest, PagesAreWalkedAndTheReportSavedReopenedAndPrinted) {
     options.prepare = [] { return longReport(120); };
     ReportPreviewWindow window(options);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(suite::testing::WaitForExposed(window.windowHandle()));
     ASSERT_GE(window.PageCount(), 2);
     window.Item(QStringLiteral("GoExitReport"))->trigger();
     EXPECT_EQ(window.CurrentPage(), window.PageCount());
@@ -255,7 +258,7 @@ TEST_F(PreviewWindowTest, OnePageStaysAndADamagedReportIsRefused) {
     options.prepare = [] { return longReport(3); };
     ReportPreviewWindow window(options);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(suite::testing::WaitForExposed(window.windowHandle()));
     ASSERT_EQ(window.PageCount(), 1);
     for (const char* item : {"GoNextPage", "GoExitReport", "GoPriorPage"}) {
         window.Item(QString::fromLatin1(item))->trigger();
@@ -285,7 +288,7 @@ TEST_F(PreviewWindowTest, TableNumberIsTypedAndEnteredInTheDriveWindow) {
     };
     ReportPreviewWindow window(options);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(suite::testing::WaitForExposed(window.windowHandle()));
     QLineEdit* edit = window.TableNumEdit();
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->text(), QStringLiteral("1"));
@@ -324,7 +327,7 @@ TEST_F(PreviewWindowTest, SpringWindowSavesInputDataAndGivesF1ItsTopic) {
     options.showHelp = [&topic](int t) { topic = t; };
     ReportPreviewWindow window(options);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(suite::testing::WaitForExposed(window.windowHandle()));
     EXPECT_EQ(window.TableNumEdit(), nullptr);
     ASSERT_NE(window.Item(QStringLiteral("SaveData")), nullptr);
     window.SaveInputData(dir.filePath(QStringLiteral("spring.ccs")));

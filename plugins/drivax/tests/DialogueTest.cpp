@@ -1,3 +1,4 @@
+#include "platform/testing/Waiting.h"
 #include "plugins/common/MessageBoxes.h"
 #include "plugins/drivax/CalcWindow.h"
 #include "plugins/drivax/DataFile.h"
@@ -38,33 +39,41 @@ public:
     QStringList messages;
 };
 
-// Acts on the plug-in's modal windows as a user would: each step waits until its window is up. An
-// act that opens a further modal window posts that action, so that the script goes on meanwhile.
-class DialogueScript {
+// Acts on the plug-in's modal windows as a user would: each step waits until its window is up, looking whenever a
+// window is shown or activated and after each act. An act that opens a further modal window posts that action, so
+// that the script goes on meanwhile.
+class DialogueScript : public QObject {
 public:
+    ~DialogueScript() override { QCoreApplication::instance()->removeEventFilter(this); }
     void Add(std::function<bool(QWidget*)> ready, std::function<void(QWidget*)> act) {
         steps_.push_back({std::move(ready), std::move(act)});
     }
     void Start() {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
-        timer_.start();
-        deadline_.start();
+        QCoreApplication::instance()->installEventFilter(this);
+        deadline_.setSingleShot(true);
+        QObject::connect(&deadline_, &QTimer::timeout, this, [this] { lookSoon(); });
+        deadline_.start(suite::testing::kDeadlineMs);
+        lookSoon();
     }
     bool Done() const { return next_ == steps_.size(); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate) lookSoon();
+        return false;
+    }
 
 private:
-    void tick() {
+    void lookSoon() { QMetaObject::invokeMethod(this, [this] { look(); }, Qt::QueuedConnection); }
+    void look() {
         QWidget* modal = QApplication::activeModalWidget();
-        if (deadline_.elapsed() > 20000) {
+        if (modal == nullptr) return;
+        if (!deadline_.isActive()) {
             // A window the script never saw: end the dialogue so that the test fails instead of hanging.
-            if (modal != nullptr) {
-                modal->close();
-            }
+            modal->close();
             return;
         }
-        if (next_ < steps_.size() && modal != nullptr && steps_[next_].ready(modal)) {
+        if (next_ < steps_.size() && steps_[next_].ready(modal)) {
             steps_[next_++].act(modal);
+            lookSoon();
         }
     }
     struct Step {
@@ -73,8 +82,7 @@ private:
     };
     std::vector<Step> steps_;
     std::size_t next_ = 0;
-    QTimer timer_;
-    QElapsedTimer deadline_;
+    QTimer deadline_;
 };
 
 bool isWindow(QWidget* w, const char* name) {

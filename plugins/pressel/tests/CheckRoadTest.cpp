@@ -1,5 +1,6 @@
 // The check road of the compression spring: the check form, its report, the drawing with its test point
 // and the confirmation that writes the check road's result files.
+#include "platform/testing/WindowWaiting.h"
 #include "plugins/common/MathRoutines.h"
 #include "plugins/common/ReportPreviewWindow.h"
 #include "plugins/common/TextRoutines.h"
@@ -173,7 +174,7 @@ TEST_F(CheckFormTest, CancelInTheDrawingKeepsTheFormAndASecondOkChecksAgain) {
     VerifyCalcWindow window(f.core, f.plugin, nullptr);
     window.setWindowTitle(f.plugin.FormCaption(SpringRoad::Verify));
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(suite::testing::WaitForExposed(window.windowHandle()));
     window.grab().save(plugins::pressel::testing::ScreenshotPath(QStringLiteral("check-form.png")));
     int previews = 0;
     int drawings = 0;
@@ -200,7 +201,7 @@ TEST_F(CheckFormTest, CancelInTheDrawingKeepsTheFormAndASecondOkChecksAgain) {
 TEST_F(CheckFormTest, TypingIntoTheFieldsOfTheWindow) {
     VerifyCalcWindow window(f.core, f.plugin, nullptr);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(suite::testing::WaitForExposed(window.windowHandle()));
     QLineEdit* delta = window.Edit(VerifyField::DeltaNs);
     delta->setFocus();
     delta->setText(QStringLiteral("2"));
@@ -397,7 +398,7 @@ TEST_F(DrawingTest, ConfirmationWritesTheCheckWhateverTheTestPointShows) {
 TEST_F(DrawingTest, WindowIsPicturedAndTypedValuesTurnRed) {
     VisualVerifyWindow window(f.core, f.plugin, nullptr);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(suite::testing::WaitForExposed(window.windowHandle()));
     window.grab().save(plugins::pressel::testing::ScreenshotPath(QStringLiteral("drawing.png")));
     EXPECT_FALSE(window.ApplyButton()->isEnabled());
     QLineEdit* fp = window.Edit(TestField::Fp);

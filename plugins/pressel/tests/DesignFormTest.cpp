@@ -1,5 +1,6 @@
 // The design form: its fields and their checks, the material box, the end types, loading saved input
 // data and "OK" with its refusals and its wait window.
+#include "platform/testing/WindowWaiting.h"
 #include "plugins/common/PluginError.h"
 #include "plugins/pressel/MaterialLink.h"
 #include "plugins/pressel/ProjectCalcLogic.h"
@@ -238,7 +239,7 @@ TEST_F(DesignFormTest, WindowShowsOnlyF1RedAndIsPictured) {
     ProjectCalcWindow window(f.core, f.plugin, nullptr);
     window.setWindowTitle(f.plugin.FormCaption(SpringRoad::Project));
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(suite::testing::WaitForExposed(window.windowHandle()));
     window.grab().save(plugins::pressel::testing::ScreenshotPath(QStringLiteral("design-form.png")));
 
     QLineEdit* f1 = window.Edit(ProjectField::F1);

@@ -1,4 +1,5 @@
 // The coil-number, coil-increment and wire-diameter pickers.
+#include "platform/testing/WindowWaiting.h"
 #include "plugins/pressel/GroundForm.h"
 #include "plugins/pressel/PickerLogic.h"
 #include "plugins/pressel/PickerWindows.h"
@@ -148,7 +149,7 @@ TEST_F(PickerTest, PickerWindowsTakeAClickAndRefuseEmptyCells) {
     exchange(2, 20);
     DiameterPickerWindow diameters(f.core, nullptr);
     diameters.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&diameters));
+    ASSERT_TRUE(suite::testing::WaitForExposed(diameters.windowHandle()));
     diameters.CellClicked(1, 7);
     EXPECT_TRUE(diameters.isVisible());
     diameters.CellClicked(1, 0);
@@ -157,7 +158,7 @@ TEST_F(PickerTest, PickerWindowsTakeAClickAndRefuseEmptyCells) {
 
     CoilPickerWindow coils(f.core, false, nullptr);
     coils.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&coils));
+    ASSERT_TRUE(suite::testing::WaitForExposed(coils.windowHandle()));
     EXPECT_EQ(coils.Grid()->item(0, 2)->text(), QStringLiteral(" 20.0"));
     QTest::mouseClick(coils.RightButton(), Qt::LeftButton);
     EXPECT_EQ(coils.Grid()->item(0, 2)->text(), QStringLiteral(" 25.0"));

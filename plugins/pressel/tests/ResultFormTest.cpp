@@ -1,5 +1,6 @@
 // The result form: the variant table, the selection rules, the own variant and the confirmation that
 // writes "spr_pro.tas" and "Pressel.tas".
+#include "platform/testing/WindowWaiting.h"
 #include "plugins/common/MathRoutines.h"
 #include "plugins/common/PluginError.h"
 #include "plugins/common/ReportPreviewWindow.h"
@@ -200,7 +201,7 @@ TEST_F(ResultFormTest, ConfirmedOwnVariantIsRoundedAndRecalculated) {
 TEST_F(ResultFormTest, WindowsKeepTheGridsTogetherAndArePictured) {
     ResultWindow window(f.core, f.plugin, nullptr);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(suite::testing::WaitForExposed(window.windowHandle()));
     window.grab().save(plugins::pressel::testing::ScreenshotPath(QStringLiteral("result-form.png")));
     window.RowClicked(1);
     for (int c = 0; c < ResultLogic::ColumnCount; ++c) {
@@ -215,7 +216,7 @@ TEST_F(ResultFormTest, WindowsKeepTheGridsTogetherAndArePictured) {
     window.Logic().SaveOwnRow();
     UserDataWindow own(window.Logic(), [&window] { window.Refresh(); }, &window);
     own.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&own));
+    ASSERT_TRUE(suite::testing::WaitForExposed(own.windowHandle()));
     own.grab().save(plugins::pressel::testing::ScreenshotPath(QStringLiteral("own-variant-form.png")));
     QTest::keyClicks(own.EditNs(), QStringLiteral("5"));
     EXPECT_EQ(own.EditNs()->text(), QStringLiteral("10.0"));

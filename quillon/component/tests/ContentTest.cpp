@@ -1,3 +1,4 @@
+#include "platform/testing/Waiting.h"
 #include "quillon/component/Content.h"
 #include "quillon/component/Favorites.h"
 #include "quillon/component/InstanceHolder.h"
@@ -271,7 +272,7 @@ TEST_F(FavoritesTest, SavedTreeLoadsTheSameWithNewOids) {
     QProcess iconv;
     iconv.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("UTF-16"), QStringLiteral("-t"),
                                           QStringLiteral("UTF-8"), Content::FavoritesFileName()});
-    ASSERT_TRUE(iconv.waitForFinished(10000));
+    ASSERT_TRUE(iconv.waitForFinished(suite::testing::kDeadlineMs));
     EXPECT_EQ(iconv.exitCode(), 0);
     EXPECT_TRUE(QString::fromUtf8(iconv.readAllStandardOutput()).contains(QStringLiteral("Мелкие\x01\x01" "1\x01" "2\x01" "1\x01")));
 

@@ -1,3 +1,4 @@
+#include "platform/testing/Waiting.h"
 #include "quillon/component/tests/LiveServer.h"
 
 #include "quillon/component/Norvex.h"
@@ -26,11 +27,11 @@ TcpServerProcess::TcpServerProcess() {
     process_.setProgram(QStringLiteral(PARTSSERVER_PROGRAM));
     process_.setArguments({QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--storage"), storage_.path()});
     process_.start();
-    if (!process_.waitForStarted(20000))
+    if (!process_.waitForStarted(suite::testing::kDeadlineMs))
         throw std::runtime_error(process_.errorString().toStdString());
     for (;;) {
         while (!process_.canReadLine())
-            if (!process_.waitForReadyRead(20000))
+            if (!process_.waitForReadyRead(suite::testing::kDeadlineMs))
                 throw std::runtime_error("the server program did not start: " + process_.readAllStandardError().toStdString());
         const QString line = QString::fromUtf8(process_.readLine()).trimmed();
         if (line.startsWith(QLatin1String("tcp ")))
@@ -42,7 +43,7 @@ TcpServerProcess::TcpServerProcess() {
 
 TcpServerProcess::~TcpServerProcess() {
     process_.terminate();
-    if (!process_.waitForFinished(10000)) {
+    if (!process_.waitForFinished(suite::testing::kDeadlineMs)) {
         process_.kill();
         process_.waitForFinished();
     }

@@ -1,3 +1,4 @@
+#include "platform/testing/Waiting.h"
 #include "quillon/component/InstanceHolder.h"
 #include "quillon/component/KeyArguments.h"
 #include "quillon/component/ParamTable.h"
@@ -243,7 +244,7 @@ QByteArray run(const QString& program, const QStringList& arguments, const QByte
     process.start(program, arguments);
     process.write(input);
     process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(10000)) << qPrintable(program);
+    EXPECT_TRUE(process.waitForFinished(suite::testing::kDeadlineMs)) << qPrintable(program);
     return process.readAllStandardOutput();
 }
 

@@ -1,4 +1,5 @@
 #include "platform/testing/RequiredTool.h"
+#include "platform/testing/Waiting.h"
 #include "quillon/component/Content.h"
 #include "quillon/component/InstanceHolder.h"
 #include "quillon/component/SearchManager.h"
@@ -190,7 +191,7 @@ TEST(QuillonSearchValueTest, MasksAgreeWithFnmatch) {
                                                        "for t, m in json.load(sys.stdin)]))")});
     python.write(QJsonDocument(cases).toJson());
     python.closeWriteChannel();
-    ASSERT_TRUE(python.waitForFinished(20000));
+    ASSERT_TRUE(python.waitForFinished(suite::testing::kDeadlineMs));
     const QJsonArray expected = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
     ASSERT_EQ(expected.size(), cases.size()) << python.readAllStandardError().toStdString();
     for (qsizetype i = 0; i < cases.size(); ++i) {

@@ -1,3 +1,4 @@
+#include "platform/testing/Waiting.h"
 #include "quillon/component/tests/TypoSizeFixtures.h"
 
 #include "quillon/component/KeyArguments.h"
@@ -27,7 +28,7 @@ QByteArray Cp1251ByIconv(const QString& text) {
     iconv.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"), QStringLiteral("CP1251")});
     iconv.write(text.toUtf8());
     iconv.closeWriteChannel();
-    iconv.waitForFinished(10000);
+    iconv.waitForFinished(suite::testing::kDeadlineMs);
     return iconv.readAllStandardOutput();
 }
 

@@ -1,3 +1,4 @@
+#include "platform/testing/WindowWaiting.h"
 #include "quillon/ui/MainForm.h"
 #include "quillon/ui/MainWindow.h"
 #include "quillon/ui/UIForms.h"
@@ -354,7 +355,7 @@ TEST_F(UiMainFormTest, ClicksOnTheWidgetsSelectOpenAndChoose) {
     ASSERT_NE(window, nullptr);
     window->resize(1100, 720);
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(suite::testing::WaitForExposed(window->windowHandle()));
     main.SetExpanded(main.Tree().Top(0), true);
     auto* list = window->findChild<QListView*>(QStringLiteral("List"));
     ASSERT_NE(list, nullptr);

@@ -1,3 +1,5 @@
+#include "platform/testing/OutsideProgram.h"
+#include "platform/testing/Waiting.h"
 #include "quillon/ui/MainForm.h"
 #include "quillon/ui/MainWindow.h"
 #include "quillon/ui/ReferenceLink.h"
@@ -50,7 +52,7 @@ protected:
             QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
         if (resolver.state() != QProcess::NotRunning) {
             resolver.terminate();
-            resolver.waitForFinished(5000);
+            resolver.waitForFinished(suite::testing::kDeadlineMs);
         }
         ResetRexnalBus();
         ForgetRexnalInstalled();
@@ -69,8 +71,7 @@ protected:
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus->Address());
         resolver.setProcessEnvironment(environment);
         resolver.start(QStringLiteral(RESOLVER_PROGRAM), arguments);
-        ASSERT_TRUE(resolver.waitForReadyRead(10000)) << resolver.readAllStandardError().toStdString();
-        ASSERT_EQ(resolver.readAllStandardOutput().trimmed(), "ready");
+        ASSERT_EQ(suite::testing::WaitForLine(resolver), "ready") << resolver.readAllStandardError().toStdString();
     }
     MainForm& OpenAtBolt() {
         MainForm& main = OpenBrowser(QStringLiteral("PART:CLS_BOLT_GOST7798[]"));
@@ -168,7 +169,7 @@ TEST_F(UiReferenceLinkTest, AResolverThatIsGoneGivesTheWorkingErrorBox) {
     StartResolver({});
     EXPECT_TRUE(IsRexnalInstalled());
     resolver.terminate();
-    ASSERT_TRUE(resolver.waitForFinished(5000));
+    ASSERT_TRUE(resolver.waitForFinished(suite::testing::kDeadlineMs));
     OpenInRexnal(QStringLiteral("ISO 4014"));
     ASSERT_EQ(messages.boxes.size(), 1u);
     EXPECT_TRUE(messages.boxes[0].text.startsWith(QStringLiteral("Ошибка при работе с системой Рекснал/Кордилат\n\r")));

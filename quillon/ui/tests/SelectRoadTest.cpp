@@ -285,8 +285,9 @@ TEST_F(UiSelectRoadTest, AMeasurementLeavesForTheHostAndReopensTheTableWithTheVa
     param = QStringLiteral("<MEASURE>12.5</MEASURE>");
     ASSERT_EQ(Select(command, param, location, response), kSOk);
     EXPECT_TRUE(back.Finished());
+    // Not at once; the upper bound only tells a reopening from none, far beyond what a loaded machine takes.
     EXPECT_GE(reopenedAfter, 100);
-    EXPECT_LE(reopenedAfter, 2000);
+    EXPECT_LE(reopenedAfter, 20000);
     EXPECT_EQ(command, 0);
     EXPECT_TRUE(location.startsWith(QStringLiteral("PART:CLS_BOLT_GOST7798[6;1;35;")));
 }

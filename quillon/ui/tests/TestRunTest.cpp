@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <clocale>
 
 namespace quillon {
@@ -309,13 +311,20 @@ TEST_F(UiTestRunTest, StopEndsTheRunAndPauseHoldsItBetweenRows) {
     EXPECT_EQ(main.TestCount().Tested, 1);
     EXPECT_TRUE(main.TestStopped());
 
+    // Paused, then ten turns of the event loop later looked at and resumed: a run that went on while paused would
+    // have tested a row at each turn, as it answers Stop between rows.
     int testedWhilePaused = -1;
+    std::function<void(int)> afterTurns = [&](int left) {
+        if (left > 0) {
+            QTimer::singleShot(0, &main, [&afterTurns, left] { afterTurns(left - 1); });
+            return;
+        }
+        testedWhilePaused = main.TestCount().Tested;
+        main.btnPauseTestClick();
+    };
     QTimer::singleShot(0, &main, [&] {
         main.btnPauseTestClick();
-        QTimer::singleShot(50, &main, [&] {
-            testedWhilePaused = main.TestCount().Tested;
-            main.btnPauseTestClick();
-        });
+        afterTurns(10);
     });
     main.btnTestClick();
     EXPECT_EQ(testedWhilePaused, 1);

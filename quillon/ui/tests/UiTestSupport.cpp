@@ -120,36 +120,54 @@ QStringList ScriptedMessages::Texts() const {
 // --- The scripted user ---------------------------------------------------------------------------------------
 
 UserScript::UserScript() {
-    timer_.setInterval(10);
-    connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
-    timer_.start();
-    since_.start();
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installEventFilter(this);
+    lookSoon();
+}
+
+UserScript::~UserScript() {
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->removeEventFilter(this);
 }
 
 UserScript& UserScript::When(std::function<bool()> condition, std::function<void()> action) {
-    return After(0, std::move(condition), std::move(action));
-}
-
-UserScript& UserScript::After(int milliseconds, std::function<bool()> condition, std::function<void()> action) {
-    steps_.push_back({std::move(condition), std::move(action), milliseconds});
+    steps_.push_back({std::move(condition), std::move(action)});
+    lookSoon();
     return *this;
 }
 
-void UserScript::tick() {
+bool UserScript::eventFilter(QObject* watched, QEvent* event) {
+    // The script's own look is no change of the windows.
+    if (watched != this || event->type() != QEvent::MetaCall) lookSoon();
+    return false;
+}
+
+// One look posted at a time, after the event that may have changed the condition has been handled.
+void UserScript::lookSoon() {
+    if (lookPosted_ || Finished())
+        return;
+    lookPosted_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        lookPosted_ = false;
+        look();
+    }, Qt::QueuedConnection);
+}
+
+void UserScript::look() {
     if (acting_ || Finished())
         return;
     Step& step = steps_[next_];
-    if (since_.elapsed() < step.delay || (step.condition && !step.condition()))
+    if (step.condition && !step.condition())
         return;
     acting_ = true;
-    QTimer::singleShot(0, this, [this] {
+    QMetaObject::invokeMethod(this, [this] {
         std::function<void()> action = steps_[next_].action;
         ++next_;
-        since_.restart();
         acting_ = false;
         if (action)
             action();
-    });
+        lookSoon();
+    }, Qt::QueuedConnection);
 }
 
 // --- Content in this process ---------------------------------------------------------------------------------

@@ -9,7 +9,6 @@
 #include "quillon/component/tests/ContentFixture.h"
 #include "quillon/component/tests/LiveServer.h"
 
-#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -60,30 +59,30 @@ public:
     QStringList Texts() const;
 };
 
-// A user acting on the windows while their modal loops run: each step waits for its condition, then acts
-// (after the timer's turn, so that a window it opens runs its loop outside the step).
+// A user acting on the windows while their modal loops run: each step waits for its condition, then acts (after the
+// event loop's turn, so that a window it opens runs its loop outside the step). The condition is looked at again
+// after every event the application handles, since only an event changes what a window shows.
 class UserScript : public QObject {
 public:
     UserScript();
+    ~UserScript() override;
     // The step runs once the condition holds.
     UserScript& When(std::function<bool()> condition, std::function<void()> action);
-    // The step runs once the condition holds and the time passed since the step before it.
-    UserScript& After(int milliseconds, std::function<bool()> condition, std::function<void()> action);
     bool Finished() const { return next_ >= steps_.size(); }
     std::size_t Done() const { return next_; }
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Step {
         std::function<bool()> condition;
         std::function<void()> action;
-        int delay = 0;
     };
-    void tick();
+    void lookSoon();
+    void look();
     std::vector<Step> steps_;
     std::size_t next_ = 0;
     bool acting_ = false;
-    QTimer timer_;
-    QElapsedTimer since_;
+    bool lookPosted_ = false;
 };
 
 // The stand-in server linked in (through a recorder whose answers a test may replace), and a session whose

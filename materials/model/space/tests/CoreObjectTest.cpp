@@ -3,13 +3,13 @@
 #include "materials/model/space/CoreObject.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/model/space/ObjectSpaceForm.h"
+#include "platform/testing/Waiting.h"
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -57,11 +57,9 @@ TEST_F(SpaceCoreObjectTest, ServerReleasedAndAnotherCreatedKeepsNoClientsFalse) 
 // for the first one), and hears it again after the last of several clients went. The 100 ms rule does not start
 // before the first client came: a slow start answers the call it was started for.
 TEST_F(SpaceCoreObjectTest, NoClientsIsToldAlsoWhenNoClientEverCame) {
-    const auto waitFor = [](const std::function<bool()>& done) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done() && clock.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        return done();
+    // The server timer's firing is what tells.
+    const auto waitFor = [&](const std::function<bool()>& done) {
+        return suite::testing::WaitForSignal(&core.ServerTimer(), &QTimer::timeout, done);
     };
     int told = 0;
     core.OnNoClients = [&] { ++told; };

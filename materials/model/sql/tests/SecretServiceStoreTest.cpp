@@ -2,6 +2,7 @@
 #include "materials/foundation/ConnectionString.h"
 #include "materials/foundation/RegistryXML.h"
 #include "materials/model/sql/SecretServiceStore.h"
+#include "platform/testing/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -172,7 +173,7 @@ protected:
                                QStringLiteral("--print-address=1")});
         ASSERT_TRUE(daemon_.waitForStarted());
         while (!daemon_.canReadLine()) {
-            ASSERT_TRUE(daemon_.waitForReadyRead(10000));
+            ASSERT_TRUE(daemon_.waitForReadyRead(suite::testing::kDeadlineMs));
         }
         address_ = QString::fromUtf8(daemon_.readLine().trimmed());
         client_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address_, QStringLiteral("keyring-client")));

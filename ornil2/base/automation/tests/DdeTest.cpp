@@ -16,6 +16,7 @@
 #include "ornil2/base/automation/Dde.h"
 #include "platform/testing/OutsideProgram.h"
 #include "platform/testing/RequiredTool.h"
+#include "platform/testing/Waiting.h"
 
 namespace ornil2 {
 namespace {
@@ -28,8 +29,11 @@ std::vector<Ran>& ran() {
     static std::vector<Ran> list;
     return list;
 }
+// The loop of a test waiting for a command to run, ended by the command.
+QEventLoop* waitingForRun = nullptr;
 bool onOpen(const char16_t* argument) {
     ran().push_back({"open", argument});
+    if (waitingForRun) waitingForRun->quit();
     return true;
 }
 bool onOpenAgain(const char16_t* argument) {
@@ -182,9 +186,14 @@ TEST_F(DdeTest, ATimeoutOfZeroSendsWithoutWaiting) {
     QElapsedTimer timer;
     timer.start();
     EXPECT_TRUE(client.Execute(u"open", u"later.txt", 0));
-    EXPECT_LT(timer.elapsed(), 1000);
+    // A wait for the answer, which this process gives only from its event loop, would last the call's 5 s.
+    EXPECT_LT(timer.elapsed(), 4000);
     EXPECT_TRUE(ran().empty()) << "nothing ran before the event loop";
-    while (ran().empty() && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QEventLoop loop;
+    waitingForRun = &loop;
+    QTimer::singleShot(suite::testing::kDeadlineMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    waitingForRun = nullptr;
     ASSERT_EQ(ran().size(), 1u);
     EXPECT_EQ(ran()[0].argument, u"later.txt");
 }
