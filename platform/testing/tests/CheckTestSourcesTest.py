@@ -1,0 +1,73 @@
+#!/usr/bin/python3
+"""tools/check-test-sources refuses each form it names and lets the allowed forms through (a CTest test).
+
+    CheckTestSourcesTest.py <path of check-test-sources>
+"""
+import importlib.machinery
+import importlib.util
+import pathlib
+import sys
+
+loader = importlib.machinery.SourceFileLoader("check", sys.argv[1])
+spec = importlib.util.spec_from_loader("check", loader)
+check = importlib.util.module_from_spec(spec)
+loader.exec_module(check)
+
+REFUSED = {
+    "a sleep": 'TEST(A, B) { QThread::msleep(20); }',
+    "a sleep for": 'TEST(A, B) { std::this_thread::sleep_for(1s); }',
+    "a C sleep": 'TEST(A, B) { ::usleep(1000); sleep(1); }',
+    "QTest's wait": 'TEST(A, B) { QTest::qWait(100); }',
+    "QTest's wait for": 'TEST(A, B) { EXPECT_TRUE(QTest::qWaitFor([&] { return done; })); }',
+    "QTest's exposure wait": 'TEST(A, B) { QTest::qWaitForWindowExposed(&w); }',
+    "a QTRY macro": 'TEST(A, B) { QTRY_VERIFY(done); }',
+    "events with a time": 'TEST(A, B) { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); }',
+    "a loop over events": 'TEST(A, B) { while (!done) QCoreApplication::processEvents(); }',
+    "a loop over a clock": 'TEST(A, B) { while (clock.elapsed() < 2000) { step(); } }',
+    "a loop over a file": 'TEST(A, B) { for (int i = 0; i < 200 && !QFile::exists(f); ++i) look(); }',
+    "a short timer": 'TEST(A, B) { QTimer::singleShot(50, &loop, &QEventLoop::quit); }',
+    "a short polling timer": 'TEST(A, B) { QTimer tick; tick.start(5); }',
+    "a short deadline": 'TEST(A, B) { ASSERT_TRUE(p.waitForFinished(5000)); }',
+    "a short pointer deadline": 'TEST(A, B) { ASSERT_TRUE(p->waitForReadyRead(100)); }',
+    "a spy's default wait": 'TEST(A, B) { QSignalSpy spy(&o, &O::s); spy.wait(); }',
+    "a suite without names": 'INSTANTIATE_TEST_SUITE_P(Table, T, ::testing::Values(Case{1, "a,b"}, Case{2, "c"}));',
+    "a skip for want of a display":
+        'TEST(A, B) { if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "x"; }',
+}
+
+ALLOWED = {
+    "a process's end": 'TEST(A, B) { ASSERT_TRUE(p.waitForFinished(suite::testing::kDeadlineMs)); p.waitForFinished(); }',
+    "a long deadline": "TEST(A, B) { ASSERT_TRUE(p.waitForFinished(60'000)); }",
+    "a signal": 'TEST(A, B) { QSignalSpy spy(&o, &O::s); EXPECT_TRUE(spy.wait(kDeadlineMs)); }',
+    "posted events delivered": 'TEST(A, B) { for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(); }',
+    "a range over files": 'TEST(A, B) { for (const QString& f : files) EXPECT_TRUE(QFile::exists(f)); }',
+    "a posted call": 'TEST(A, B) { QTimer::singleShot(0, [&] { go(); }); QTimer tick; tick.start(0); }',
+    "a suite with names":
+        'INSTANTIATE_TEST_SUITE_P(Table, T, ::testing::Values(Case{1, "a,b"}), suite::testing::NameOf<&Case::name>());',
+    "a script's text": 'const char* script = "sleep 1; while true; do sleep 1; done"; // QThread::msleep(20)',
+    "a character": "const char16_t keys[] = {u'1', u'\"', u'('};  // keeps the parser in step",
+}
+
+
+def refused(code, rel="materials/x/tests/SampleTest.cpp"):
+    return list(check.findings(pathlib.Path(rel), code))
+
+
+def main():
+    failures = []
+    for what, code in REFUSED.items():
+        if not refused(code):
+            failures.append("not refused: " + what)
+    for what, code in ALLOWED.items():
+        if refused(code):
+            failures.append("refused: %s (%s)" % (what, refused(code)))
+    if not list(check.script_findings("xdotool search --sync --name x\nsleep 2\n")):
+        failures.append("not refused: a script's sleep")
+    if list(check.findings(pathlib.Path("materials/x/bench/SampleBench.cpp"), 'void B() { QThread::msleep(1); }')):
+        failures.append("refused: a benchmark's time")
+    print("\n".join(failures) if failures else "every form is refused or allowed as the rules say")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
