@@ -1,5 +1,6 @@
 #include "platform/testing/Waiting.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -41,7 +42,45 @@ private:
     QEventLoop& loop_;
 };
 
+// Looks at the condition after the events the application handles: one look posted at a time, after the event that
+// may have changed it (its own look is no event to look after).
+class ApplicationWatch : public QObject {
+public:
+    ApplicationWatch(const std::function<bool()>& done, QEventLoop& loop) : done_(done), loop_(loop) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~ApplicationWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if ((watched != this || event->type() != QEvent::MetaCall) && !posted_) {
+            posted_ = true;
+            QMetaObject::invokeMethod(this, [this] {
+                posted_ = false;
+                if (done_()) loop_.quit();
+            }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    const std::function<bool()>& done_;
+    QEventLoop& loop_;
+    bool posted_ = false;
+};
+
 }  // namespace
+
+bool WaitUntil(const std::function<bool()>& done, int deadlineMs) {
+    if (done()) return true;
+    if (!QCoreApplication::instance()) return false;
+    QEventLoop loop;
+    ApplicationWatch watch(done, loop);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    deadline.start(deadlineMs);
+    loop.exec();
+    return done();
+}
 
 bool WaitForEvent(QObject* object, QEvent::Type type, const std::function<bool()>& done, int deadlineMs) {
     if (done()) return true;

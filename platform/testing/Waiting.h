@@ -58,6 +58,11 @@ bool WaitForSignal(const Sender* sender, Signal signal, int deadlineMs = kDeadli
 // no signal of its own. False when the deadline passed first.
 bool WaitForEvent(QObject* object, QEvent::Type type, const std::function<bool()>& done, int deadlineMs = kDeadlineMs);
 
+// Runs the event loop until `done()` holds, looking again after the events the application handles: for a state
+// reached through several events with no one signal of its own (a bus call answered and an object freed after it).
+// False when the deadline passed first.
+bool WaitUntil(const std::function<bool()>& done, int deadlineMs = kDeadlineMs);
+
 // Until the file at `path` holds what `complete` accepts (the whole content, read at once; a writer marks its end
 // with a line written last). The file's folder is watched (inotify), so the file may come later; the folder must
 // exist. Every change in it is a new look. False when the deadline passed first.

@@ -55,6 +55,10 @@ def attributes(**values):
 x11 = ctypes.cdll.LoadLibrary('libX11.so.6')
 x11.XOpenDisplay.restype = ctypes.c_void_p
 x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XDefaultRootWindow.restype = ctypes.c_ulong
+x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x11.XConnectionNumber.argtypes = [ctypes.c_void_p]
+x11.XPending.argtypes = [ctypes.c_void_p]
 x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
 x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
 x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
@@ -62,8 +66,20 @@ x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda display, error: 0)
 x11.XSetErrorHandler(ERROR_HANDLER)
 display = x11.XOpenDisplay(None)
-STRUCTURE_NOTIFY_MASK = 1 << 17
-DESTROY_NOTIFY, UNMAP_NOTIFY = 17, 18
+STRUCTURE_NOTIFY_MASK, SUBSTRUCTURE_NOTIFY_MASK, PROPERTY_CHANGE_MASK = 1 << 17, 1 << 19, 1 << 22
+# The window manager's frames coming, going and mapped under the root, and its active window (a root property):
+# every wait below looks again after each of these notices, never after a time.
+x11.XSelectInput(display, x11.XDefaultRootWindow(display), SUBSTRUCTURE_NOTIFY_MASK | PROPERTY_CHANGE_MASK)
+x11.XSync(display, 0)
+
+
+def next_notice(seconds=60):
+    """Blocks until the X server reports a change on the screen; fails after `seconds` without one."""
+    if not x11.XPending(display):
+        if not select.select([x11.XConnectionNumber(display)], [], [], seconds)[0]:
+            raise RuntimeError('the screen did not change within %d s' % seconds)
+    event = (ctypes.c_long * 24)()
+    x11.XNextEvent(display, event)
 
 
 def visible_windows():
@@ -75,13 +91,8 @@ def wait_unmapped(window):
     """Returns once the window is no longer on the screen (unmapped or destroyed)."""
     x11.XSelectInput(display, int(window), STRUCTURE_NOTIFY_MASK)
     x11.XSync(display, 0)
-    if window not in visible_windows():
-        return
-    event = (ctypes.c_long * 24)()
-    while True:
-        x11.XNextEvent(display, event)
-        if ctypes.cast(event, ctypes.POINTER(ctypes.c_int))[0] in (DESTROY_NOTIFY, UNMAP_NOTIFY):
-            return
+    while window in visible_windows():
+        next_notice()
 
 
 def new_window(before):
@@ -89,20 +100,30 @@ def new_window(before):
     for window in before:
         wait_unmapped(window)
     while True:
-        # A window that goes while xdotool walks the tree ends its search with nothing found: it searches again.
-        run = subprocess.run(['xdotool', 'search', '--sync', '--onlyvisible', '--pid', str(pid)],
-                             capture_output=True, text=True, timeout=120)
-        if run.stdout.split():
-            return run.stdout.split()[-1]
+        # A window that goes while xdotool walks the tree ends its search with nothing found: it searches again
+        # at the next notice.
+        found = visible_windows()
+        if found:
+            return found[-1]
+        next_notice()
+
+
+def activate(window):
+    """As the user does it: the window brought to the front, then waited for as the active one."""
+    subprocess.run(['xdotool', 'windowactivate', window], check=True)
+    while subprocess.run(['xdotool', 'getactivewindow'], capture_output=True, text=True).stdout.strip() != window:
+        next_notice()
 
 
 def close_window(window):
     """As the user does it: the window manager's close (Alt+F4)."""
-    subprocess.run(['xdotool', 'windowactivate', '--sync', window, 'key', '--clearmodifiers', 'alt+F4'], check=True)
+    activate(window)
+    subprocess.run(['xdotool', 'key', '--clearmodifiers', 'alt+F4'], check=True)
 
 
 def press_escape(window):
-    subprocess.run(['xdotool', 'windowactivate', '--sync', window, 'key', '--clearmodifiers', 'Escape'], check=True)
+    activate(window)
+    subprocess.run(['xdotool', 'key', '--clearmodifiers', 'Escape'], check=True)
 
 
 # ---- calls answered while this script acts on the screen ----

@@ -221,12 +221,7 @@ TEST_P(AutomationBusTest, RequestsNestedDeeperThanTheLimitAreRefusedAndTheServer
 // freed only after its call returned, and another client is served.
 TEST_P(AutomationBusTest, AProviderThatGoesWhileItsWindowIsOpenEndsItsCallAndTheServerGoesOn) {
     service->SetGraceTime(0);
-    const auto wait = [](const std::function<bool()>& done) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
-    };
+    const auto wait = [](const std::function<bool()>& done) { return suite::testing::WaitUntil(done); };
     for (const bool leaves : {false, true}) {
         SCOPED_TRACE(leaves ? "the client leaves the bus" : "the client releases");
         const QString name = QStringLiteral("automation-client-%1").arg(++clients);

@@ -4,8 +4,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace suite::testing;
 
@@ -115,6 +118,18 @@ TEST(WaitForEventTest, TheConditionIsCheckedAfterEachEventOfTheKind) {
         }, Qt::QueuedConnection);
     EXPECT_TRUE(WaitForEvent(&watched, QEvent::User, [&] { return posted == 3; }));
     EXPECT_FALSE(WaitForEvent(&watched, QEvent::User, [] { return false; }, 50)) << "no event: the deadline";
+}
+
+// A state reached through several events with no signal of its own is looked at after each of them.
+TEST(WaitUntilTest, TheConditionIsLookedAtAfterTheEventsTheApplicationHandles) {
+    EnsureApplication();
+    int steps = 0;
+    std::function<void()> step = [&] {
+        if (++steps < 5) QTimer::singleShot(0, step);
+    };
+    QTimer::singleShot(0, step);
+    EXPECT_TRUE(WaitUntil([&] { return steps == 5; }));
+    EXPECT_FALSE(WaitUntil([] { return false; }, 50)) << "nothing holds: the deadline";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The select road on the stand-in server over a private session bus: the host's calls, a user acting
 // through the windows' logic inside their modal loops, and what comes back to the host.
 
+#include "platform/testing/WindowWaiting.h"
 #include "quillon/ui/MainForm.h"
 #include "quillon/ui/MainWindow.h"
 #include "quillon/ui/ParamTableForm.h"
@@ -327,7 +328,7 @@ TEST_F(UiSelectRoadTest, APreviewTheServerIsSlowToAnswerLeavesTheWindowAnswering
     MainWindow* window = forms.MainWidget();
     window->resize(1100, 720);
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(suite::testing::WaitForExposed(window->windowHandle()));
 
     int turns = 0;
     QObject::connect(&main.PreviewWait(), &WaitIndicator::Redraw, window, [&] { ++turns; });
@@ -341,10 +342,16 @@ TEST_F(UiSelectRoadTest, APreviewTheServerIsSlowToAnswerLeavesTheWindowAnswering
     main.PicsPageChanged(MainForm::picsModel);
     ASSERT_TRUE(main.PreviewFetching());
     EXPECT_TRUE(main.PreviewWaitShown());
-    EXPECT_LT(clock.elapsed(), 1000);
-    // Another size chosen while the first one's model is on its way.
+    // Not waiting for the model, which the server sends after its 2 s.
+    EXPECT_LT(clock.elapsed(), 1900);
+    // Another size chosen while the first one's model is on its way: at the wait indicator's first turn.
     const QString second = QStringLiteral("PART:CLS_BOLT_GOST7798[10;1.5;60;26;17;7]");
-    QTimer::singleShot(300, window, [&] { EXPECT_TRUE(main.GoToLocation(second)); });
+    bool chosen = false;
+    QObject::connect(&main.PreviewWait(), &WaitIndicator::Redraw, window, [&] {
+        if (chosen) return;
+        chosen = true;
+        QMetaObject::invokeMethod(window, [&] { EXPECT_TRUE(main.GoToLocation(second)); }, Qt::QueuedConnection);
+    });
     QEventLoop loop;
     QObject::connect(&main, &MainForm::PreviewWaitChanged, &loop, [&](bool shown) {
         if (!shown)

@@ -1,4 +1,5 @@
 #include "platform/testing/CaseName.h"
+#include "platform/testing/WindowWaiting.h"
 #include "quillon/ui/MainForm.h"
 #include "quillon/ui/MainWindow.h"
 #include "quillon/ui/ParamTableForm.h"
@@ -314,7 +315,7 @@ TEST_F(TKRConfigTest, ASessionEndedOnTheSetPageShowsTreeAndTabsInTheNext) {
         MainForm& main = open();
         MainWindow* window = FormsOf(&state)->MainWidget();
         window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_TRUE(suite::testing::WaitForExposed(window->windowHandle()));
         return std::pair<MainForm*, MainWindow*>(&main, window);
     };
     auto [main, window] = shownBrowser();

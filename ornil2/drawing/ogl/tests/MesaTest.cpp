@@ -183,7 +183,7 @@ void drawCross(GrDraw& tool, int width) {
 }
 
 // A pen's width in pixels is what a tool draws with, on the raster back end as on OpenGL.
-TEST_F(MesaTextTest, PensCoverAsManyPixelsAcrossAsTheyAreWideOnBothBackEnds) {
+TEST_F(MesaTextOnDisplay, PensCoverAsManyPixelsAcrossAsTheyAreWideOnBothBackEnds) {
     ASSERT_TRUE(made);
     std::unique_ptr<BitmapObject> picture(CreateColorBitmap(160, 80));
     auto rasterDc = std::make_unique<GDC>(RasterDevice::CreateCompatible(nullptr), true);
