@@ -32,6 +32,14 @@ namespace {
 
 using AutomationBusTest = AutomationBusFixture;
 
+// Until the call's answer came, on the watcher's signal (the answer is taken on the bus's own thread, which tells the
+// application nothing else). False when the deadline passed first.
+bool Answered(const QDBusPendingCall& pending, int deadlineMs = suite::testing::kDeadlineMs) {
+    QDBusPendingCallWatcher watcher(pending);
+    return suite::testing::WaitForSignal(&watcher, &QDBusPendingCallWatcher::finished,
+                                         [&] { return watcher.isFinished(); }, deadlineMs);
+}
+
 TEST_P(AutomationBusTest, ExecuteQueryCarriesTypesOrderDuplicatesAndMarksUnchanged) {
     const QString path = NewProvider();
     ASSERT_FALSE(path.isEmpty());
@@ -230,7 +238,7 @@ TEST_P(AutomationBusTest, AProviderThatGoesWhileItsWindowIsOpenEndsItsCallAndThe
         QDBusPendingCall created = a->asyncCall(QDBusMessage::createMethodCall(
             dest, QString::fromLatin1(kAutomationRootPath), QString::fromLatin1(kAutomationServerInterface),
             QStringLiteral("CreateProvider")));
-        ASSERT_TRUE(wait([&] { return created.isFinished(); }));
+        ASSERT_TRUE(Answered(created));
         const QString path = created.reply().arguments().value(0).value<QDBusObjectPath>().path();
         ASSERT_FALSE(path.isEmpty()) << created.reply().errorMessage().toStdString();
         bool shown = false;
@@ -260,7 +268,8 @@ TEST_P(AutomationBusTest, AProviderThatGoesWhileItsWindowIsOpenEndsItsCallAndThe
         QDBusPendingCall pending = leaves ? QDBusPendingCall::fromCompletedCall(QDBusMessage()) : a->asyncCall(call, 60000);
         if (leaves) a->send(call);
         // Freed once its call has returned; a client that left hears nothing more.
-        ASSERT_TRUE(wait([&] { return (leaves || pending.isFinished()) && service->ProviderCount() == before; }))
+        ASSERT_TRUE(leaves || Answered(pending));
+        ASSERT_TRUE(wait([&] { return service->ProviderCount() == before; }))
             << service->ProviderCount();
         EXPECT_TRUE(shown);
         EXPECT_EQ(result, int(QDialog::Rejected));
@@ -310,12 +319,7 @@ TEST_P(AutomationBusTest, ARequestNeverRunsInsideAnotherOne) {
         call.setArguments(arguments);
         return other->asyncCall(call, 60000);
     };
-    const auto finished = [](QDBusPendingCall& pending) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!pending.isFinished() && timer.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return pending.isFinished();
-    };
+    const auto finished = [](QDBusPendingCall& pending) { return Answered(pending, 30000); };
     QStringList seen;
     {
         // A window for A: B is told the catalog is busy.
@@ -354,9 +358,8 @@ TEST_P(AutomationBusTest, ARequestNeverRunsInsideAnotherOne) {
     RegisterRequestHandler(QStringLiteral("pairproperties"), [&](TComRequestEvaluator&) {
         order << QStringLiteral("A begins");
         waited = callOnB(QStringLiteral("ExecuteQuery"), {QStringLiteral("evaluateexpression"), Attributes({})});
-        QElapsedTimer timer;
-        timer.start();
-        while (service->WaitingCalls() == 0 && timer.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // B's call comes as an event of the application.
+        EXPECT_TRUE(suite::testing::WaitUntil([&] { return service->WaitingCalls() != 0; }, 30000));
         order << QStringLiteral("A ends");
     });
     RegisterRequestHandler(QStringLiteral("evaluateexpression"), [&](TComRequestEvaluator&) { order << QStringLiteral("B"); });
