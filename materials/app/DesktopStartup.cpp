@@ -329,6 +329,9 @@ int TDesktopStartupServices::RunMessageLoop() {
 void TDesktopStartupServices::AnswerFailedStart() {
     // Without the bus (that failure is in the trace log) nobody can be answered.
     if (!automationService_) return;
+    // Only the bus's own start has a client on its way (the bus names the starter in the environment); a program
+    // started by hand with --automation ends at once.
+    if (!qEnvironmentVariableIsSet("DBUS_STARTER_BUS_TYPE")) return;
     QString reason = GetCoreObject().ErrorText();
     if (reason.isEmpty()) reason = GetServerStatusText(GetCoreObject().ErrorCode());
     QEventLoop loop;
