@@ -67,6 +67,15 @@ private:
     bool posted_ = false;
 };
 
+// Runs `loop` until it quits or the deadline passes.
+void RunLoop(QEventLoop& loop, int deadlineMs) {
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    deadline.start(deadlineMs);
+    loop.exec();
+}
+
 }  // namespace
 
 bool WaitUntil(const std::function<bool()>& done, int deadlineMs) {
@@ -74,11 +83,7 @@ bool WaitUntil(const std::function<bool()>& done, int deadlineMs) {
     if (!QCoreApplication::instance()) return false;
     QEventLoop loop;
     ApplicationWatch watch(done, loop);
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    deadline.start(deadlineMs);
-    loop.exec();
+    RunLoop(loop, deadlineMs);
     return done();
 }
 
@@ -87,11 +92,7 @@ bool WaitForEvent(QObject* object, QEvent::Type type, const std::function<bool()
     if (!object) return false;
     QEventLoop loop;
     EventWatch watch(object, type, done, loop);
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    deadline.start(deadlineMs);
-    loop.exec();
+    RunLoop(loop, deadlineMs);
     return done();
 }
 
