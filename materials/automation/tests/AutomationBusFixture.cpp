@@ -78,8 +78,9 @@ int AutomationBusFixture::RequestFlat(const QString& name, const bus::FlatAttrib
     return out.value(0).toInt();
 }
 
-QString AutomationBusFixture::RunTool(const QString& program, const QStringList& arguments, int* exitCode) {
-    const suite::testing::ProgramRun run = suite::testing::RunProgramServingEvents(program, arguments);
+QString AutomationBusFixture::RunTool(const QString& program, const QStringList& arguments, int* exitCode,
+                                     int deadlineMs) {
+    const suite::testing::ProgramRun run = suite::testing::RunProgramServingEvents(program, arguments, deadlineMs);
     if (exitCode) *exitCode = run.exitCode;
     return QString::fromUtf8(run.output + run.errors);
 }

@@ -5,6 +5,7 @@
 #include "materials/automation/AutomationService.h"
 #include "materials/automation/tests/AutomationFixture.h"
 #include "platform/bus/FlatObjects.h"
+#include "platform/testing/Waiting.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -26,7 +27,8 @@ protected:
     // The same with attributes of any depth (sub-attributes name an earlier entry as their parent).
     int RequestFlat(const QString& name, const bus::FlatAttributes& flat, QString* message = nullptr);
     // A program run while this process serves the bus; its standard output and error.
-    QString RunTool(const QString& program, const QStringList& arguments, int* exitCode = nullptr);
+    QString RunTool(const QString& program, const QStringList& arguments, int* exitCode = nullptr,
+                    int deadlineMs = suite::testing::kDeadlineMs);
 
     // Request attributes: an object's key, a text.
     static QString KeyOf(om::Object* object) { return object->get(u"objectID").toString(); }

@@ -298,7 +298,8 @@ TEST_P(AutomationBusTest, ACallOfSeventyMebibytesIsRefusedAndTheServerStaysAnswe
         "except dbus.DBusException as error:\n"
         "    print(error.get_dbus_name())\n");
     int code = -1;
-    const QString out = RunTool(pythonTool, {"-c", script, dest, path}, &code);
+    // The failure bound: beyond the client's own wait for its answer (120 s).
+    const QString out = RunTool(pythonTool, {"-c", script, dest, path}, &code, 180000);
     EXPECT_EQ(code, 0) << out.toStdString();
     EXPECT_EQ(out.trimmed().toStdString(), "org.freedesktop.DBus.Error.LimitsExceeded");
     QString message;

@@ -21,6 +21,9 @@
 namespace ornil2 {
 namespace {
 
+// The failure bound of a client sending 70 MiB: beyond the client's own wait for its answer (120 s).
+constexpr int kBigCallDeadlineMs = 180000;
+
 struct Ran {
     std::string command;
     std::u16string argument;
@@ -67,8 +70,9 @@ protected:
     }
 
     // A program run while this process serves the bus: its standard output and errors.
-    QString RunTool(const QString& program, const QStringList& arguments, int* exitCode = nullptr) {
-        const suite::testing::ProgramRun run = suite::testing::RunProgramServingEvents(program, arguments, 30000);
+    QString RunTool(const QString& program, const QStringList& arguments, int* exitCode = nullptr,
+                    int deadlineMs = suite::testing::kDeadlineMs) {
+        const suite::testing::ProgramRun run = suite::testing::RunProgramServingEvents(program, arguments, deadlineMs);
         if (exitCode) *exitCode = run.exitCode;
         return QString::fromUtf8(run.output + run.errors);
     }
@@ -263,7 +267,7 @@ TEST_F(DdeTest, AnExecuteStringOfSeventyMebibytesIsRefusedAndTheServerStaysAnswe
         "except dbus.exceptions.DBusException as e:\n"
         "    print(e.get_dbus_name())\n");
     int code = -1;
-    QString out = RunTool(python, {"-c", script, busName}, &code);
+    QString out = RunTool(python, {"-c", script, busName}, &code, kBigCallDeadlineMs);
     EXPECT_EQ(code, 0) << out.toStdString();
     EXPECT_EQ(out.trimmed(), u"org.freedesktop.DBus.Error.LimitsExceeded"_qs);
     EXPECT_TRUE(ran().empty());
