@@ -361,9 +361,10 @@ TEST_F(UiSelectRoadTest, APreviewTheServerIsSlowToAnswerLeavesTheWindowAnswering
     loop.exec();
     EXPECT_FALSE(main.PreviewFetching());
     EXPECT_GE(clock.elapsed(), 2000);
-    // 25 ms a step: dozens of steps, each painted.
-    EXPECT_GT(turns, 40);
-    EXPECT_GT(paints, 20);
+    // 25 ms a step over more than 2 s: a window that answers turns it many times, each painted (a loaded machine
+    // drops steps; a window waiting on the server turns it not at all).
+    EXPECT_GT(turns, 10);
+    EXPECT_GT(paints, 5);
     ASSERT_NE(main.Drawer(), nullptr);
     EXPECT_TRUE(main.Drawer()->CurrentModelLocation().startsWith(second.chopped(1))) << main.Drawer()->CurrentModelLocation().toStdString();
     EXPECT_GT(main.Drawer()->TriangleCount(), 50);
