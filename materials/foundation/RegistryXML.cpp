@@ -4,6 +4,7 @@
 #include "materials/foundation/Tracer.h"
 #include "materials/foundation/XMLElement.h"
 #include "platform/files/ReplacingFile.h"
+#include "platform/files/WriteLock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -145,6 +146,55 @@ void RemoveRegistryChildren(pugi::xml_node node) {
     }
 }
 
+// The names of the keys from the document element down to the key.
+std::vector<std::string> RegistryKeyPath(pugi::xml_node key) {
+    std::vector<std::string> path;
+    for (; key && key.parent() && key.parent().type() != pugi::node_document; key = key.parent()) {
+        path.insert(path.begin(), key.attribute("name").value());
+    }
+    return path;
+}
+
+// The key at the path below the document element, the part of the path that is missing created.
+pugi::xml_node OpenRegistryKey(pugi::xml_node start, const std::vector<std::string>& names) {
+    const RegistryKeyMatch match = DescendRegistryKeys(start, names, 0);
+    pugi::xml_node key = match.node;
+    for (std::size_t i = static_cast<std::size_t>(match.depth); i < names.size(); ++i) {
+        key = key.append_child("key");
+        key.append_attribute("name").set_value(names[i].c_str());
+    }
+    return key;
+}
+
+pugi::xml_node FindOrCreateRegistryData(pugi::xml_node key, const std::string& name) {
+    for (pugi::xml_node child = key.first_child(); child; child = child.next_sibling()) {
+        if (RegistryNameIs(child, "data", name)) {
+            return child;
+        }
+    }
+    pugi::xml_node data = key.append_child("data");
+    data.append_attribute("name").set_value(name.c_str());
+    return data;
+}
+
+void SetRegistryData(pugi::xml_node data, const std::string& text, const std::string& type) {
+    RemoveRegistryChildren(data);
+    if (!text.empty()) {
+        data.append_child(pugi::node_pcdata).set_value(text.c_str());
+    }
+    pugi::xml_attribute attribute = data.attribute("type");
+    if (!attribute) {
+        attribute = data.append_attribute("type");
+    }
+    attribute.set_value(type.c_str());
+}
+
+QByteArray ReadRegistryFile(const QString& fileName, bool& readable) {
+    QFile file(fileName);
+    readable = file.open(QIODevice::ReadOnly);
+    return readable ? file.readAll() : QByteArray();
+}
+
 struct RegistryByteWriter : pugi::xml_writer {
     QByteArray bytes;
     void write(const void* data, size_t size) override {
@@ -168,16 +218,7 @@ pugi::xml_node TRegistryXML::RequireCurrentKey() const {
 }
 
 pugi::xml_node TRegistryXML::FindOrCreateData(const QString& name) {
-    pugi::xml_node key = RequireCurrentKey();
-    const std::string wanted = RegistryUtf8(name);
-    for (pugi::xml_node child = key.first_child(); child; child = child.next_sibling()) {
-        if (RegistryNameIs(child, "data", wanted)) {
-            return child;
-        }
-    }
-    pugi::xml_node data = key.append_child("data");
-    data.append_attribute("name").set_value(wanted.c_str());
-    return data;
+    return FindOrCreateRegistryData(RequireCurrentKey(), RegistryUtf8(name));
 }
 
 QString TRegistryXML::ReadValue(const QString& name, const QString& /*defaultValue*/) {
@@ -190,16 +231,10 @@ QString TRegistryXML::ReadValue(const QString& name, const QString& /*defaultVal
 }
 
 void TRegistryXML::WriteValue(const QString& name, const QString& text, int valueType) {
-    pugi::xml_node data = FindOrCreateData(name);
-    RemoveRegistryChildren(data);
-    if (!text.isEmpty()) {
-        data.append_child(pugi::node_pcdata).set_value(RegistryUtf8(text).c_str());
-    }
-    pugi::xml_attribute type = data.attribute("type");
-    if (!type) {
-        type = data.append_attribute("type");
-    }
-    type.set_value(RegistryUtf8(RegistryValueTypeName(valueType)).c_str());
+    Change change{Change::Write, RegistryKeyPath(RequireCurrentKey()), RegistryUtf8(name), RegistryUtf8(text),
+                  RegistryUtf8(RegistryValueTypeName(valueType))};
+    SetRegistryData(FindOrCreateData(name), change.text, change.type);
+    changes_.push_back(std::move(change));
 }
 
 QString TRegistryXML::ReadBlob(const QString& name) {
@@ -229,23 +264,19 @@ void TRegistryXML::OpenKey(const QString& path) {
     for (const QString& piece : pieces) {
         names.push_back(RegistryUtf8(piece));
     }
-    const RegistryKeyMatch match = DescendRegistryKeys(start, names, 0);
-    pugi::xml_node key = match.node;
-    for (std::size_t i = static_cast<std::size_t>(match.depth); i < names.size(); ++i) {
-        key = key.append_child("key");
-        key.append_attribute("name").set_value(names[i].c_str());
-    }
-    currentKey_ = key;
+    currentKey_ = OpenRegistryKey(start, names);
 }
 
 void TRegistryXML::ClearKey(const QString& path) {
     OpenKey(path);
     RemoveRegistryChildren(RequireCurrentKey());
+    changes_.push_back(Change{Change::Clear, RegistryKeyPath(currentKey_), {}, {}, {}});
 }
 
 void TRegistryXML::DeleteKey(const QString& path) {
     OpenKey(path);
     pugi::xml_node key = RequireCurrentKey();
+    changes_.push_back(Change{Change::Delete, RegistryKeyPath(key), {}, {}, {}});
     if (key == document_.document_element()) {
         // The root cannot go without leaving a file that is no XML document: it is emptied instead.
         RemoveRegistryChildren(key);
@@ -257,7 +288,23 @@ void TRegistryXML::DeleteKey(const QString& path) {
 
 void TRegistryXML::Flush() {
     // A damaged file is not overwritten before the user has chosen to start anew.
-    if (fileName_.isEmpty() || !damage_.isEmpty() || Save(fileName_)) {
+    if (fileName_.isEmpty() || !damage_.isEmpty()) {
+        return;
+    }
+    // Another run of the program (the automation server beside the window) may have saved the file since it was
+    // read: under the file's write lock its changes are read back and this run's changes made over them.
+    bool saved = false;
+    QDir().mkpath(QFileInfo(fileName_).absolutePath());
+    if (const suite::files::WriteLock lock(fileName_); lock.held() && TakeSavedChanges()) {
+        const QByteArray bytes = ToXML();
+        saved = Save(fileName_, bytes);
+        if (saved) {
+            changes_.clear();
+            replaceWhole_ = false;
+            onDisk_ = bytes;
+        }
+    }
+    if (saved) {
         return;
     }
     // Settings are never worth stopping the user for, but a run whose settings were lost leaves a trace.
@@ -267,22 +314,62 @@ void TRegistryXML::Flush() {
     }
 }
 
-QString TRegistryXML::ParseDocument(const QByteArray& bytes) {
+bool TRegistryXML::TakeSavedChanges() {
+    bool readable = false;
+    const QByteArray bytes = ReadRegistryFile(fileName_, readable);
+    if (replaceWhole_ || bytes == onDisk_ || (!readable && !QFileInfo::exists(fileName_))) {
+        return true;
+    }
+    // A file damaged meanwhile is not overwritten either.
+    pugi::xml_document saved;
+    if (!readable || !ParseDocument(saved, bytes).isEmpty()) {
+        return false;
+    }
+    if (saved.document_element().empty()) {
+        saved.append_child(kDocumentElementName);
+    }
+    const pugi::xml_node root = saved.document_element();
+    for (const Change& change : changes_) {
+        const pugi::xml_node key = OpenRegistryKey(root, change.key);
+        switch (change.kind) {
+        case Change::Write:
+            SetRegistryData(FindOrCreateRegistryData(key, change.name), change.text, change.type);
+            break;
+        case Change::Clear:
+            RemoveRegistryChildren(key);
+            break;
+        case Change::Delete:
+            if (key == root) {
+                RemoveRegistryChildren(key);
+            } else {
+                key.parent().remove_child(key);
+            }
+            break;
+        }
+    }
+    const std::vector<std::string> current = RegistryKeyPath(currentKey_);
+    const bool hadKey = !currentKey_.empty();
+    document_ = std::move(saved);
+    currentKey_ = hadKey ? OpenRegistryKey(document_.document_element(), current) : pugi::xml_node();
+    return true;
+}
+
+QString TRegistryXML::ParseDocument(pugi::xml_document& document, const QByteArray& bytes) {
     // A file declared in a Cyrillic code page would otherwise be taken for UTF-8 and saved, unconverted, under
     // a UTF-8 declaration.
     const std::optional<QByteArray> decoded = DeclaredCodePageXmlAsUtf8(bytes);
     const QByteArray& text = decoded ? *decoded : bytes;
     const pugi::xml_parse_result result =
-        document_.load_buffer(text.constData(), static_cast<size_t>(text.size()),
+        document.load_buffer(text.constData(), static_cast<size_t>(text.size()),
                               kRegistryParseOptions | pugi::parse_doctype,
                               decoded ? pugi::encoding_utf8 : pugi::encoding_auto);
     if (result) {
-        return RegistryStructureFault(document_);
+        return RegistryStructureFault(document);
     }
     // A text with nothing but a declaration has no document element: that is an empty configuration. Any other
     // text without an element (plain text, binary) is no configuration at all.
     if (result.status == pugi::status_no_document_element && IsEmptyRegistryText(text)) {
-        document_.reset();
+        document.reset();
         return QString();
     }
     if (result.status == pugi::status_no_document_element) {
@@ -305,6 +392,9 @@ void TRegistryXML::LoadFromFile(const QString& fileName) {
     damage_.clear();
     document_.reset();
     currentKey_ = pugi::xml_node();
+    changes_.clear();
+    replaceWhole_ = false;
+    onDisk_.clear();
     const QFileInfo info(fileName);
     if (fileName.isEmpty() || (!info.exists() && !info.isSymLink())) {
         EnsureDocumentElement();
@@ -321,7 +411,8 @@ void TRegistryXML::LoadFromFile(const QString& fileName) {
         } else {
             const QByteArray bytes = file.readAll();
             file.close();
-            damage_ = ParseDocument(bytes);
+            damage_ = ParseDocument(document_, bytes);
+            onDisk_ = bytes;
         }
     }
     if (!damage_.isEmpty()) {
@@ -380,6 +471,8 @@ bool TRegistryXML::StartNewConfiguration(const QString& backup) {
 void TRegistryXML::LoadXML(const QString& text) {
     document_.reset();
     currentKey_ = pugi::xml_node();
+    changes_.clear();
+    replaceWhole_ = true;
     const QByteArray utf8 = text.toUtf8();
     const pugi::xml_parse_result result =
         document_.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), kRegistryParseOptions,
@@ -393,6 +486,8 @@ void TRegistryXML::LoadXML(const QString& text) {
 
 void TRegistryXML::NewDocument() {
     document_.reset();
+    changes_.clear();
+    replaceWhole_ = true;
     EnsureDocumentElement();
     Flush();
 }
@@ -405,17 +500,14 @@ QByteArray TRegistryXML::ToXML() const {
     return writer.bytes;
 }
 
-bool TRegistryXML::Save(const QString& fileName) const {
+bool TRegistryXML::Save(const QString& fileName, const QByteArray& bytes) {
     const QFileInfo info(fileName);
-    if (!QDir().mkpath(info.absolutePath())) {
-        return false;
-    }
     // The connection string may be in it: the file is the user's alone.
-    return suite::files::WriteFileWhole(fileName, ToXML(), nullptr, 0600);
+    return QDir().mkpath(info.absolutePath()) && suite::files::WriteFileWhole(fileName, bytes, nullptr, 0600);
 }
 
 bool TRegistryXML::SaveAs(const QString& fileName) {
-    return Save(fileName);
+    return Save(fileName, ToXML());
 }
 
 QString GetUserAppDataFolder(const QString& subPath) {

@@ -4,7 +4,11 @@
 
 #include <pugixml.hpp>
 
+#include <QByteArray>
 #include <QString>
+
+#include <string>
+#include <vector>
 
 namespace materials {
 
@@ -36,7 +40,10 @@ public:
     void OpenKey(const QString& path) override;
     void ClearKey(const QString& path) override;
     void DeleteKey(const QString& path) override;
-    // Saves under the file name; without one, or when saving fails, nothing is written.
+    // Saves under the file name; without one, or when saving fails, nothing is written. Two runs that keep one
+    // file both keep their changes: under the file's write lock, a file another run saved since it was read here
+    // is read back and the changes made here since (values written, keys cleared or deleted) are made over it;
+    // after LoadXML or NewDocument the document replaces the file whole.
     void Flush() override;
 
     // Remembers the file name and loads it. A missing or empty file gives an empty configuration in memory. A
@@ -69,15 +76,28 @@ public:
 private:
     pugi::xml_node FindOrCreateData(const QString& name);
     pugi::xml_node RequireCurrentKey() const;
+    // A change made since the file was read or saved, kept to be made again over what another run saved.
+    struct Change {
+        enum Kind { Write, Clear, Delete } kind;
+        std::vector<std::string> key;  // the names of the keys below the document element
+        std::string name, text, type;  // of a value written
+    };
+
     // Empty when the text is a sound configuration, else why it is not.
-    QString ParseDocument(const QByteArray& bytes);
+    static QString ParseDocument(pugi::xml_document& document, const QByteArray& bytes);
     void EnsureDocumentElement();
-    bool Save(const QString& fileName) const;
+    static bool Save(const QString& fileName, const QByteArray& bytes);
+    // Under the write lock: takes what another run saved into the file, with this run's changes made over it;
+    // false when the file is damaged or unreadable by now.
+    bool TakeSavedChanges();
 
     pugi::xml_document document_;
     QString fileName_;
     QString damage_;
     pugi::xml_node currentKey_;
+    std::vector<Change> changes_;
+    bool replaceWhole_ = false;
+    QByteArray onDisk_;  // the file as it was last read or saved here
 };
 
 // The per-user folder of application settings with a trailing "/" and the sub-path appended ("\" and "/" both

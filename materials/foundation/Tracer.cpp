@@ -53,7 +53,8 @@ void TTracer::Open() {
     const QString header = QStringLiteral("[%1 %2]\n\n")
                                .arg(locale.toString(now.date(), QLocale::ShortFormat),
                                     locale.toString(now.time(), QLocale::LongFormat));
-    if (file_.write(header.toUtf8()) < 0) {
+    const QByteArray headerBytes = header.toUtf8();
+    if (file_.write(headerBytes) != headerBytes.size()) {
         file_.close();
         throw EMaterialsError(QStringLiteral("Не удалось записать журнал \"%1\"").arg(fileName_));
     }
@@ -66,7 +67,9 @@ void TTracer::Write(const QString& text, bool counted) {
     line += text;
     line += QLatin1Char('\n');
     // Flushed at once: the log matters most when the program is about to fail.
-    if (file_.write(line.toUtf8()) < 0 || !file_.flush())
+    // A line longer than the file's buffer is written at once: a write cut short shows only in its count.
+    const QByteArray bytes = line.toUtf8();
+    if (file_.write(bytes) != bytes.size() || !file_.flush())
         throw EMaterialsError(QStringLiteral("Не удалось записать журнал \"%1\"").arg(fileName_));
 }
 

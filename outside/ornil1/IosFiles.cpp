@@ -1,10 +1,14 @@
 #include "outside/ornil1/IosFiles.h"
 
+#include "platform/files/ReplacingFile.h"
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -163,11 +167,17 @@ IOS_ERROR_CODE IOSRenameFile(const char16_t* from, const char16_t* to) {
 IOS_ERROR_CODE IOSCopyFile(const char16_t* from, const char16_t* to, bool overwrite) {
     if (!from || !to || !*from || !*to) return result(IOS_BAD_ARGUMENT);
     std::error_code ec;
-    const auto options = overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none;
     if (!fs::exists(toPath(from), ec)) return result(IOS_FILE_NOT_FOUND);
     if (!overwrite && fs::exists(toPath(to), ec)) return result(IOS_ALREADY_EXISTS);
-    fs::copy_file(toPath(from), toPath(to), options, ec);
-    return fromSystem(ec);
+    if (fs::is_directory(toPath(from), ec) || fs::is_directory(toPath(to), ec)) return result(IOS_IS_A_DIRECTORY);
+    // Copied whole beside the target and renamed over it: a copy cut short (a full disk) leaves the target as
+    // it was. The copy gets the rights of its source.
+    struct stat source {};
+    const std::optional<mode_t> mode =
+        ::stat(toPath(from).c_str(), &source) == 0 ? std::optional<mode_t>(source.st_mode & 07777) : std::nullopt;
+    int error = 0;
+    if (suite::files::CopyFileWhole(toPath(from).string(), toPath(to).string(), &error, mode)) return IOS_OK;
+    return fromSystem(std::error_code(error, std::generic_category()));
 }
 
 IOS_ERROR_CODE IOSFinishCopying() { return IOS_OK; }

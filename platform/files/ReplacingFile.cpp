@@ -160,10 +160,10 @@ bool WriteFileWhole(const QString& path, const QByteArray& bytes, QString* error
     return false;
 }
 
-bool CopyFileWhole(const QString& source, const QString& target, QString* error, std::optional<mode_t> mode) {
-    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+bool CopyFileWhole(const std::string& source, const std::string& target, int* error, std::optional<mode_t> mode) {
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
-        if (error) *error = ErrorText(errno);
+        if (error) *error = errno;
         return false;
     }
     ReplacingFile file(target, mode);
@@ -177,7 +177,16 @@ bool CopyFileWhole(const QString& source, const QString& target, QString* error,
     }
     ::close(in);
     if (readError == 0 && file.commit()) return true;
-    if (error) *error = ErrorText(readError ? readError : file.error());
+    if (error) *error = readError ? readError : file.error();
+    return false;
+}
+
+bool CopyFileWhole(const QString& source, const QString& target, QString* error, std::optional<mode_t> mode) {
+    int code = 0;
+    if (CopyFileWhole(std::string(QFile::encodeName(source).constData()),
+                      std::string(QFile::encodeName(target).constData()), &code, mode))
+        return true;
+    if (error) *error = ErrorText(code);
     return false;
 }
 

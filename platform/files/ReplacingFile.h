@@ -64,6 +64,9 @@ bool WriteFileWhole(const QString& path, const QByteArray& bytes, QString* error
 // The bytes of `source` as the new content of `target`, copied in pieces through a ReplacingFile.
 bool CopyFileWhole(const QString& source, const QString& target, QString* error = nullptr,
                    std::optional<mode_t> mode = std::nullopt);
+// The same with native paths; `error` (when given) gets the errno of a failure.
+bool CopyFileWhole(const std::string& source, const std::string& target, int* error = nullptr,
+                   std::optional<mode_t> mode = std::nullopt);
 
 // The reason of a failed write (an errno value) in the system's words.
 QString ErrorText(int error);

@@ -550,5 +550,85 @@ TEST(GetUserAppDataFolderTest, MakesTheFolderBelowTheUsersConfigurationFolder) {
     EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
+// Two runs of the program over one file (the window and the automation server): each flush keeps what the other
+// saved meanwhile, values written, keys cleared and keys deleted alike.
+TEST_F(RegistryXMLTest, TwoRunsOverOneFileKeepEachOthersChanges) {
+    {
+        TRegistryXML start(FileName());
+        start.OpenKey(QStringLiteral("\\startup"));
+        start.WriteInteger(QStringLiteral("Left"), 1);
+        start.OpenKey(QStringLiteral("\\old"));
+        start.WriteString(QStringLiteral("Gone"), QStringLiteral("x"));
+        start.OpenKey(QStringLiteral("\\list"));
+        start.WriteString(QStringLiteral("Item1"), QStringLiteral("a"));
+        start.Flush();
+    }
+    TRegistryXML window(FileName()), server(FileName());
+    window.OpenKey(QStringLiteral("\\startup"));
+    window.WriteInteger(QStringLiteral("Left"), 10);
+    window.ClearKey(QStringLiteral("\\list"));
+    window.WriteString(QStringLiteral("Item9"), QStringLiteral("Новый"));
+    server.OpenKey(QStringLiteral("\\startup"));
+    server.WriteInteger(QStringLiteral("Top"), 20);
+    server.DeleteKey(QStringLiteral("\\old"));
+    window.Flush();
+    server.Flush();
+
+    TRegistryXML after(FileName());
+    after.OpenKey(QStringLiteral("\\startup"));
+    EXPECT_EQ(after.ReadInteger(QStringLiteral("Left"), 0), 10);
+    EXPECT_EQ(after.ReadInteger(QStringLiteral("Top"), 0), 20);
+    EXPECT_FALSE(after.ToXML().contains("Gone"));
+    EXPECT_FALSE(after.ToXML().contains("Item1"));
+    after.OpenKey(QStringLiteral("\\list"));
+    EXPECT_EQ(after.ReadString(QStringLiteral("Item9"), QString()), QStringLiteral("Новый"));
+
+    // The first run reads what the other saved at its next flush, and its open key stays open.
+    window.WriteInteger(QStringLiteral("Item8"), 8);
+    window.Flush();
+    EXPECT_EQ(window.ReadInteger(QStringLiteral("Item8"), 0), 8);
+    window.OpenKey(QStringLiteral("\\startup"));
+    EXPECT_EQ(window.ReadInteger(QStringLiteral("Top"), 0), 20);
+    EXPECT_EQ(window.ReadInteger(QStringLiteral("Left"), 0), 10);
+}
+
+TEST_F(RegistryXMLTest, SixteenProcessesFlushingOneFileKeepEveryValue) {
+    {
+        TRegistryXML start(FileName());
+        start.OpenKey(QStringLiteral("\\runs"));
+        start.Flush();
+    }
+    const std::vector<int> codes = suite::testing::RunConcurrentChildren(16, [&](int i) {
+        TRegistryXML registry(FileName());
+        registry.OpenKey(QStringLiteral("\\runs"));
+        registry.WriteInteger(QStringLiteral("Run%1").arg(i), i + 100);
+        registry.Flush();
+        return 0;
+    });
+    EXPECT_EQ(codes, std::vector<int>(16, 0));
+    TRegistryXML after(FileName());
+    after.OpenKey(QStringLiteral("\\runs"));
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(after.ReadInteger(QStringLiteral("Run%1").arg(i), 0), i + 100) << i;
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("config.xml")});
+}
+
+// A file damaged by someone else since it was read is not overwritten: the flush leaves it for the next start.
+TEST_F(RegistryXMLTest, AFileDamagedMeanwhileIsNotOverwritten) {
+    TRegistryXML registry(FileName());
+    registry.OpenKey(QStringLiteral("\\startup"));
+    registry.WriteInteger(QStringLiteral("Left"), 1);
+    registry.Flush();
+    {
+        QFile file(FileName());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<config><key name=");
+    }
+    registry.WriteInteger(QStringLiteral("Left"), 2);
+    registry.Flush();
+    QFile file(FileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("<config><key name="));
+}
+
 }  // namespace
 }  // namespace materials

@@ -1,5 +1,6 @@
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/Tracer.h"
+#include "platform/testing/WriteFaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,5 +105,26 @@ TEST_F(TracerTest, LogIsReadableByItsOwnerAlone) {
                                                 QFileDevice::WriteOther | QFileDevice::ExeOther;
         EXPECT_EQ(QFile::permissions(log) & others, QFileDevice::Permissions()) << run;
         EXPECT_TRUE(QFile::permissions(log) & QFileDevice::ReadOwner) << run;
+    }
+}
+
+// A line the disk takes only in part (the file-size limit of the process) is raised, also one longer than the
+// file's buffer, which is written past it.
+TEST_F(TracerTest, ALineTheDiskTakesOnlyInPartIsRaised) {
+    for (const int length : {10000, 40000}) {
+        SCOPED_TRACE(length);
+        QTemporaryDir folder;
+        const suite::testing::ChildWrite wrote = suite::testing::WriteInChildUnderFileSizeLimit(
+            [&] {
+                try {
+                    TTracer tracer(folder.path());
+                    tracer.Write(QString(length, QLatin1Char('x')), true);
+                    return true;
+                } catch (const EMaterialsError&) {
+                    return false;
+                }
+            },
+            4096);
+        EXPECT_EQ(wrote, std::optional<bool>(false));
     }
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "outside/ornil1/IosFiles.h"
@@ -11,6 +12,7 @@
 #include "outside/ornil1/ReleaseFunctionArray.h"
 #include "outside/ornil1/XFile.h"
 #include "platform/testing/CaseName.h"
+#include "platform/testing/WriteFaults.h"
 
 using namespace outside::ornil1;
 namespace fs = std::filesystem;
@@ -150,4 +152,16 @@ TEST(Ornil1Files, PathsWithBrokenSurrogatesAreNamesLikeAnyOther) {
     EXPECT_EQ(std::u16string(out), u"/work/a\uFFFD/b");
     EXPECT_EQ(IOSRelativePathFromFullPath(u"/work/a\uFFFD/b", broken, out), IOS_OK);
     EXPECT_NE(IOSFileExists(broken), IOS_OK);
+}
+
+// A copy over a file that the disk takes only in part reports the failure and leaves the file as it was.
+TEST_F(Ornil1FilesTest, ACopyCutShortLeavesTheTargetAsItWas) {
+    const fs::path copies = dir / "copies";
+    fs::create_directories(copies);
+    std::ofstream(dir / "big.bin") << std::string(20000, 'n');
+    std::ofstream(copies / "old.bin") << "old content";
+    const std::u16string big = at("big.bin"), old = (copies / "old.bin").u16string();
+    suite::testing::ExpectRefusedUnderFileSizeLimit(
+        QString::fromStdString(copies.string()), [&] { return IOSCopyFile(big.c_str(), old.c_str(), true) == IOS_OK; },
+        4096);
 }
