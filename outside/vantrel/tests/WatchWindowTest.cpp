@@ -11,6 +11,7 @@
 #include "ornil2/base/Runtime.h"
 #include "ornil2/documents/FileObserver.h"
 #include "outside/vantrel/WatchWindow.h"
+#include "platform/testing/WriteFaults.h"
 
 namespace {
 
@@ -92,6 +93,29 @@ TEST(WatchWindowTest, ChangeIsHeardAndOverwritingAsks) {
     EXPECT_FALSE(reports.isEmpty());
     observer.StartChecking(-1);
     ornil2::SetMessageService(nullptr);
+}
+
+// A save the disk takes only in part says it failed and leaves the file as it was, with no temporary beside it.
+TEST(WatchWindowTest, ASaveCutShortFailsAndLeavesTheFile) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("a.txt");
+    write(file, "one");
+    AnsweringMessages messages;
+    ornil2::SetMessageService(&messages);
+    const suite::testing::ChildWrite saved = suite::testing::WriteInChildUnderFileSizeLimit(
+        [&] {
+            WatchDocument document(file);
+            QString error;
+            if (!document.Load(error)) return true;
+            document.SetText(QString(20000, QLatin1Char('x')));
+            return document.Save(error) != WatchDocument::SaveResult::Failed;
+        },
+        4096);
+    ornil2::SetMessageService(nullptr);
+    EXPECT_EQ(saved, std::optional<bool>(false));
+    EXPECT_EQ(contents(file), "one");
+    for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_TRUE(name == "a.txt" || name == "a.txt.bak") << name.toStdString();
 }
 
 } // namespace
