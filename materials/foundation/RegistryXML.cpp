@@ -122,6 +122,39 @@ QString RegistryStructureFault(const pugi::xml_document& document) {
     return QString();
 }
 
+// Blanks between the keys of a hand-written file are layout, not values: kept, they would stand beside the keys a
+// save adds and be written back as a different layout the next reading drops. Values keep their blanks.
+void DropRegistryKeyLayout(const pugi::xml_document& document) {
+    const pugi::xml_node root = document.document_element();
+    pugi::xml_node node = root;
+    while (node) {
+        if (node == root || std::strcmp(node.name(), "key") == 0) {
+            pugi::xml_node child = node.first_child();
+            while (child) {
+                const pugi::xml_node next = child.next_sibling();
+                if (child.type() == pugi::node_pcdata &&
+                    std::strspn(child.value(), " \t\r\n") == std::strlen(child.value())) {
+                    node.remove_child(child);
+                }
+                child = next;
+            }
+        }
+        // The next element in document order, below the root.
+        pugi::xml_node next = node.first_child();
+        while (next && next.type() != pugi::node_element) next = next.next_sibling();
+        if (!next) {
+            pugi::xml_node up = node;
+            while (up != root) {
+                next = up.next_sibling();
+                while (next && next.type() != pugi::node_element) next = next.next_sibling();
+                if (next) break;
+                up = up.parent();
+            }
+        }
+        node = next;
+    }
+}
+
 // A text that holds nothing but blanks, an XML declaration and comments: a new, empty configuration.
 bool IsEmptyRegistryText(const QByteArray& bytes) {
     QByteArray rest = bytes;
@@ -364,7 +397,11 @@ QString TRegistryXML::ParseDocument(pugi::xml_document& document, const QByteArr
                               kRegistryParseOptions | pugi::parse_doctype,
                               decoded ? pugi::encoding_utf8 : pugi::encoding_auto);
     if (result) {
-        return RegistryStructureFault(document);
+        const QString fault = RegistryStructureFault(document);
+        if (fault.isEmpty()) {
+            DropRegistryKeyLayout(document);
+        }
+        return fault;
     }
     // A text with nothing but a declaration has no document element: that is an empty configuration. Any other
     // text without an element (plain text, binary) is no configuration at all.
@@ -481,6 +518,7 @@ void TRegistryXML::LoadXML(const QString& text) {
         // A new configuration, but only in memory: a bad text must not overwrite the file with an empty one.
         document_.reset();
     }
+    DropRegistryKeyLayout(document_);
     EnsureDocumentElement();
 }
 

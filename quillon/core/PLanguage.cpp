@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <iterator>
 
 namespace quillon {
 
@@ -92,9 +93,11 @@ void PLanguage::SetLanguage(const QString& aLanguageName) {
 }
 
 void PLanguage::insertToken(const QString& packed, int id) {
-    const auto at = std::lower_bound(tokens_.begin(), tokens_.end(), packed,
-                                     [](const Token& token, const QString& key) { return token.packed < key; });
-    if (rejectsDuplicates() && at != tokens_.end() && at->packed == packed)
+    // Equal texts (a language other than the default may hold them) keep the order they came in, so that a
+    // file saved and read again lists them as it did.
+    const auto at = std::upper_bound(tokens_.begin(), tokens_.end(), packed,
+                                     [](const QString& key, const Token& token) { return key < token.packed; });
+    if (rejectsDuplicates() && at != tokens_.begin() && std::prev(at)->packed == packed)
         raiseLanguage(QStringLiteral("Duplicated string (\"%1\")").arg(UnpackToken(packed)));
     tokens_.insert(at, Token{packed, id});
 }
@@ -145,6 +148,9 @@ void PLanguage::LoadFromFile(const QString& aFileName) {
         if (!ok)
             raiseLanguage(QStringLiteral("Invalid ID for string \"%1\" at language file \"%2\"").arg(line, aFileName));
         const QString packed = PackToken(section, line.mid(9));
+        // A text of blanks and control characters alone would be saved as a line that cannot be read again.
+        if (packed.size() == 1)
+            invalid();
         if (rejectsDuplicates() && IDByToken(section, UnpackToken(packed)) >= 0)
             raiseLanguage(QStringLiteral("Duplicated string (\"%1\")").arg(line));
         insertToken(packed, id);

@@ -66,12 +66,25 @@ void centreArrays(std::vector<SingleVector>& faces, std::vector<SingleVector>& l
             p = {p.x - centre.x, p.y - centre.y, p.z - centre.z, p.t};
 }
 
+// No part is larger than this in any unit; beyond it the squares the scale is found with would overflow.
+constexpr float kMaxCoordinate = 1e15f;
+
 float toFloat(const QString& text) {
     bool ok = false;
     const float value = text.toFloat(&ok);
     if (!ok)
         throw VrmlError(QStringLiteral("'%1' is not a valid floating point value").arg(text).toStdString());
+    if (!(std::fabs(value) <= kMaxCoordinate))
+        throw VrmlError(QStringLiteral("'%1' is out of the model's range").arg(text).toStdString());
     return value;
+}
+
+// A screen coordinate as a pixel index, held well inside int whatever the zoom and shift made of it.
+int toPixel(float value) {
+    constexpr float limit = 1 << 24;
+    if (!(value > -limit))
+        return -int(limit);
+    return value < limit ? int(value) : int(limit);
 }
 
 int toInt(const QString& text) {
@@ -422,7 +435,7 @@ void T3DDrawer::rasterise() {
             std::swap(v[1], v[2]);
         if (v[0].p.y > v[1].p.y)
             std::swap(v[0], v[1]);
-        const int y0 = int(v[0].p.y), y1 = int(v[1].p.y), y2 = int(v[2].p.y);
+        const int y0 = toPixel(v[0].p.y), y1 = toPixel(v[1].p.y), y2 = toPixel(v[2].p.y);
         if ((y0 < 0 && y2 < 0) || (y0 >= height && y2 >= height))
             continue;
         const int first = std::max(y0, 0);
@@ -440,7 +453,7 @@ void T3DDrawer::rasterise() {
             EdgeValue a = longEdge.value, b = shortEdge.value;
             longEdge.advance();
             shortEdge.advance();
-            int xa = int(a.x), xb = int(b.x);
+            int xa = toPixel(a.x), xb = toPixel(b.x);
             if (xa > xb) {
                 std::swap(xa, xb);
                 std::swap(a, b);
@@ -464,8 +477,9 @@ void T3DDrawer::rasterise() {
                     continue;
                 z[column] = depth;
                 int grey = 48;
+                // A normal longer than one lights no more than a unit one.
                 if (nz > 0)
-                    grey += int(178.0f * nz * nz);
+                    grey += int(178.0f * std::min(nz * nz, 1.0f));
                 line[column] = qRgb(grey, grey, std::min(grey + grey / 8, 255));
             }
         }

@@ -422,6 +422,38 @@ TEST_F(RegistryXMLTest, EmptyFilesAndNestedValueTextAreNoDamage) {
     }
 }
 
+// A file laid out by hand (tabs, an empty key on two lines) gains keys and values below its empty key; what is
+// saved reads back to the same text, and a value of blanks alone stays a value.
+TEST_F(RegistryXMLTest, HandWrittenLayoutReadsBackAsSavedAfterKeysAreAdded) {
+    for (const QByteArray& text :
+         {QByteArray("<?xml version=\"1.0\"?>\n<config>\n\t<key name=\"ADOConnection\">\n\t\t<data name=\"Crypto\" "
+                     "type=\"Bool\">1</data>\n\t\t<data name=\"Blank\"> </data>\n\t</key>\n\t<key "
+                     "name=\"startup\">\n\t\t</key>\n</config>\n"),
+          QByteArray("<config>\n</config>"), QByteArray("<config> <key name=\"startup\"> </key> </config>")}) {
+        {
+            QFile file(FileName());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(text);
+        }
+        TRegistryXML registry(FileName());
+        ASSERT_TRUE(registry.Damage().isEmpty()) << registry.Damage().toStdString();
+        registry.OpenKey(QStringLiteral("\\startup\\TfrmMain"));
+        registry.WriteInteger(QStringLiteral("Width"), 800);
+        registry.OpenKey(QStringLiteral("\\tools"));
+        registry.WriteString(QStringLiteral("Count"), QStringLiteral("2"));
+        ASSERT_TRUE(registry.SaveAs(FileName())) << text.toStdString();
+        TRegistryXML reread(FileName());
+        EXPECT_EQ(reread.ToXML(), registry.ToXML()) << text.toStdString();
+        reread.OpenKey(QStringLiteral("\\startup\\TfrmMain"));
+        EXPECT_EQ(reread.ReadInteger(QStringLiteral("Width"), 0), 800);
+        if (text.contains("Blank")) {
+            reread.OpenKey(QStringLiteral("\\ADOConnection"));
+            EXPECT_EQ(reread.ReadString(QStringLiteral("Blank"), QString()), QStringLiteral(" "));
+            EXPECT_TRUE(reread.ReadBool(QStringLiteral("Crypto"), false));
+        }
+    }
+}
+
 TEST_F(RegistryXMLTest, ABadTextStartsAnEmptyConfigurationWithoutTouchingTheFile) {
     {
         TRegistryXML registry(FileName());

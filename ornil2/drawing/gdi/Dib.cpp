@@ -22,6 +22,8 @@ namespace {
 // The largest pixel block a bitmap may have (a 16384 × 16384 bitmap of 8 bits per pixel, or an
 // image of 64 megapixels at 32 bits).
 constexpr std::uint64_t kMaxImageBytes = 256ull << 20;
+// The pixels a run-length bitmap may have whatever few runs it holds.
+constexpr std::uint64_t kRunsFreeArea = 256 * 256;
 
 std::uint16_t get16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
 std::uint32_t get32(const std::uint8_t* p) { return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24; }
@@ -94,6 +96,12 @@ bool CheckDibHeader(BITMAPINFOHEADER& h) {
     }
     // Run-length data is at most twice the pixels and its markers.
     if (h.biSizeImage > computed * 2 + 4 * std::uint64_t(h.biHeight) + 2) return false;
+    // Nor is it much less: a run of two bytes gives at most 255 pixels, so the runs present bound the picture
+    // (small ones may be left blank by an early end). A few bytes declaring a huge picture are refused before
+    // it is expanded pixel by pixel.
+    if ((h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4) &&
+        std::uint64_t(h.biWidth) * std::uint64_t(h.biHeight) > std::max<std::uint64_t>(kRunsFreeArea, 256 * std::uint64_t(h.biSizeImage)))
+        return false;
     return true;
 }
 

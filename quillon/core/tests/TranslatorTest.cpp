@@ -8,6 +8,7 @@
 #include "quillon/core/TextFile.h"
 #include "quillon/core/Translator.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 
@@ -75,6 +76,39 @@ TEST_F(QuillonTranslatorTest, MalformedLinesAreRefusedWithTheirMessages) {
     EXPECT_THROW(duplicated.LoadFromFile(file), SilentAbort);
     QFile(file).resize(0);
     EXPECT_THROW(duplicated.LoadFromFile(file), SilentAbort);
+}
+
+// A translation may hold one text under several ids; saved and read again it must give the same file, and a
+// text of blanks and control characters alone, which would be saved as a line no reader takes, is refused.
+TEST_F(QuillonTranslatorTest, LanguageReadAndSavedReadsBackAsSaved) {
+    write(QStringLiteral("twice.lng"), {QStringLiteral("English"), QStringLiteral("#I"), QStringLiteral("00000007 Болт"),
+                                        QStringLiteral("00000003 Болт"), QStringLiteral("00000005 Болт"),
+                                        QStringLiteral("00000004 Гайка")});
+    const auto saved = [](const PLanguage& language) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        language.Save(&buffer);
+        return buffer.data();
+    };
+    PLanguage first(QStringLiteral("English"));
+    first.LoadFromFile(folder + QStringLiteral("twice.lng"));
+    const QByteArray once = saved(first);
+    const QString again = folder + QStringLiteral("again.lng");
+    QFile file(again);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(once);
+    file.close();
+    PLanguage second(QStringLiteral("English"));
+    second.LoadFromFile(again);
+    EXPECT_EQ(saved(second), once);
+    const QStringList lines = ReadUtf16Lines(again);
+    EXPECT_EQ(lines.mid(3, 3), QStringList({QStringLiteral("00000007 Болт"), QStringLiteral("00000003 Болт"),
+                                            QStringLiteral("00000005 Болт")}));
+    EXPECT_EQ(first.IDByToken(PSection::psInterface, QStringLiteral("Болт")), 7);
+
+    write(QStringLiteral("blank.lng"), {QStringLiteral("English"), QStringLiteral("00000001 ") + QChar(1) + QChar(9)});
+    PLanguage blank(QStringLiteral("English"));
+    EXPECT_THROW(blank.LoadFromFile(folder + QStringLiteral("blank.lng")), SilentAbort);
 }
 
 TEST_F(QuillonTranslatorTest, TranslationFollowsIdsFromDefaultToCurrent) {

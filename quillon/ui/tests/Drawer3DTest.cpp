@@ -56,6 +56,7 @@ TEST(Drawer3D, FacesTurnedAwayAreNotDrawnAndAFacingOneIsLitFully) {
     // One normal edge-on (z = 0) and two away: drawn, unlit (grey 48).
     const Case cases[] = {
         {{"0 -1 0", "0 -1 0", "0 -1 0"}, 0xE2E2FE},
+        {{"0 -3 0", "0 -3 0", "0 -3 0"}, 0xE2E2FE},
         {{"0 1 0", "0 1 0", "0 1 0"}, 0x000000},
         {{"0 1 0", "0 1 0", "1 0 0"}, 0x303036},
     };
@@ -100,6 +101,38 @@ TEST(Drawer3D, ATrailingCommaChangesNoPointAndADecimalCommaFails) {
     // The surface stays black.
     bad.Draw();
     EXPECT_EQ(centre(bad.Image()), 0u);
+}
+
+// A coordinate or normal no part has (or no number at all) refuses the model; one drawn at an extreme zoom or
+// shift fills the picture or leaves it, in bounded time.
+TEST(Drawer3D, HugeNumbersRefuseTheModelAndExtremeViewsStayInThePicture) {
+    for (const QByteArray& huge : {QByteArray("9.3e24 0 -1,"), QByteArray("1 -1e16 -1,"), QByteArray("1 0 inf,"),
+                                   QByteArray("1 nan -1,")}) {
+        QByteArray model = triangle("0 -1 0", "0 -1 0", "0 -1 0");
+        model.replace("1 0 -1,", huge);
+        T3DDrawer drawer;
+        EXPECT_THROW(drawer.LoadVRML(model, QStringLiteral("L"), 100, 100), VrmlError) << huge.constData();
+    }
+    QByteArray model = triangle("0 -1 0", "0 -1 0", "0 -9.3e14 0");
+    model.replace("0 0 1,", "0 0 1e15,");
+    T3DDrawer drawer;
+    drawer.LoadVRML(model, QStringLiteral("L"), 100, 100);
+    for (int zoom : {25, 100000000, 2000000000}) {
+        drawer.SetZoom(zoom);
+        drawer.Move(1 << 30, -(1 << 30), 0);
+        drawer.Draw();
+        drawer.Centralize();
+        drawer.Draw();
+        const QImage image = drawer.Image();
+        ASSERT_EQ(image.size(), QSize(100, 100));
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                const bool grey = qRed(pixel) == qGreen(pixel) && qRed(pixel) >= 48 && qRed(pixel) <= 226;
+                ASSERT_TRUE((pixel & 0xFFFFFF) == 0 || grey || pixel == T3DDrawer::kLineColor)
+                    << zoom << " at " << x << "," << y << ": " << std::hex << pixel;
+            }
+    }
 }
 
 TEST(Drawer3D, IndicesOutsideTheModelAndMissingNormalsAreSkipped) {

@@ -211,3 +211,54 @@ TEST(Dib, HeadersFromOutsideAreCheckedBeforeAnythingIsAllocated) {
     m[32] = 3;
     EXPECT_FALSE(readable(m, false));
 }
+
+// Run-length bitmaps: the runs present bound the picture they may declare, so that a few bytes cannot make
+// the reader expand and convert hundreds of millions of pixels.
+TEST(Dib, RunLengthBitmapsAreBoundByTheirRuns) {
+    const auto bitmap = [](std::int32_t width, std::int32_t height, unsigned bits, std::vector<std::uint8_t> runs) {
+        std::vector<std::uint8_t> b(40, 0);
+        const auto put = [&](std::size_t at, std::uint32_t v, int n) {
+            for (int i = 0; i < n; ++i) b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
+        };
+        put(0, 40, 4);
+        put(4, std::uint32_t(width), 4);
+        put(8, std::uint32_t(height), 4);
+        put(12, 1, 2);
+        put(14, bits, 2);
+        put(16, bits == 8 ? BI_RLE8 : BI_RLE4, 4);
+        put(20, std::uint32_t(runs.size()), 4);
+        put(32, 2, 4);
+        for (std::uint32_t colour : {0x000000u, 0x0000FFu}) {
+            b.resize(b.size() + 4);
+            put(b.size() - 4, colour, 4);
+        }
+        b.insert(b.end(), runs.begin(), runs.end());
+        return b;
+    };
+    const auto read = [](std::vector<std::uint8_t> b, ItDib& dib) {
+        ItDib::ItMemoryIn in(b.data(), b.size());
+        return dib.Read(in, 0, false);
+    };
+    // 4 × 2, the bottom row blue, the top row half blue; then a blank 256 × 256 of nothing but the end.
+    ItDib small;
+    ASSERT_TRUE(read(bitmap(4, 2, 8, {4, 1, 0, 0, 2, 0, 2, 1, 0, 1}), small));
+    const QImage image = small.ToImage();
+    ASSERT_EQ(image.size(), QSize(4, 2));
+    EXPECT_EQ(image.pixel(0, 1) & 0xFFFFFF, 0xFFu);
+    EXPECT_EQ(image.pixel(1, 0) & 0xFFFFFF, 0u);
+    EXPECT_EQ(image.pixel(3, 0) & 0xFFFFFF, 0xFFu);
+    ItDib blank;
+    EXPECT_TRUE(read(bitmap(256, 256, 4, {0, 1}), blank));
+    // The bitmap found by fuzzing: 46403 × 6656 pixels of four bits from a few dozen bytes of runs.
+    ItDib crafted;
+    EXPECT_FALSE(read(bitmap(46403, 6656, 4, {0, 0, 0, 6, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                              0xFF, 0xFF, 0xFF, 0xFF, 2, 7, 0, 0, 1, 0, 4, 0x21, 0, 0}),
+                      crafted));
+    EXPECT_FALSE(read(bitmap(257, 256, 4, {0, 1}), crafted)) << "beyond what any runs may leave blank";
+    ItDib wide;
+    std::vector<std::uint8_t> runs;
+    for (int row = 0; row < 300; ++row) runs.insert(runs.end(), {255, 0x11, 45, 0x11, 0, 0});
+    runs.insert(runs.end(), {0, 1});
+    ASSERT_TRUE(read(bitmap(300, 300, 4, runs), wide)) << "runs that cover the picture";
+    EXPECT_EQ(wide.ToImage().pixel(299, 299) & 0xFFFFFF, 0xFFu);
+}
