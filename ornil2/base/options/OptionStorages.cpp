@@ -248,9 +248,16 @@ bool IniText::change(std::u16string_view section, std::u16string_view key, const
     const int s = findSection(section);
     Line added;
     if (value && !newLine(std::u16string(key) + u'=' + value, added)) return false;
-    // A last line without an end gets one before anything follows it.
+    // A last line without an end gets one before anything follows it. One that ends in a carriage return keeps
+    // it: a line feed alone would join it into a line end and change the line ("[Directories\r" would become a
+    // section), so its end is a whole "\r\n".
     const auto endLast = [&](std::size_t before) {
-        if (before > 0 && lines_[before - 1].end.isEmpty()) lines_[before - 1].end = lineEnd_;
+        if (before == 0 || !lines_[before - 1].end.isEmpty()) return;
+        Line& last = lines_[before - 1];
+        if (!last.text.empty() && last.text.back() == u'\r')
+            encode(u"\r\n", last.end);
+        else
+            last.end = lineEnd_;
     };
     if (s >= 0) {
         const int line = findKey(s, key);

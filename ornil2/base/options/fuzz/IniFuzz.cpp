@@ -1,5 +1,5 @@
 // Any bytes as an INI file: reading keys, writing one, removing another and reading the written
-// text back must agree on the value written, unless the write was refused.
+// text back must agree on the value written; a write is refused only where it cannot keep the file whole.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     text.Get(u"Directories", u"Work", value);
     text.Get(u"S", u"k", value);
     const bool written = text.Put(u"Directories", u"Work", u"/new");
+    // A plain value is refused only by a file no write can keep whole: UTF-16 of an odd length.
+    const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    if (!written && !(utf16 && size % 2)) std::abort();
     text.Put(u"S", u"k", nullptr);
     const ornil2::IniText again(text.Bytes());
     if (written && (!again.Get(u"directories", u"WORK", value) || value != u"/new")) std::abort();

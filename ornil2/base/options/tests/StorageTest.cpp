@@ -190,6 +190,38 @@ TEST_F(StorageTest, AValueTheIniCannotHoldIsRefusedWithTheWarning) {
     }
 }
 
+// Files as fuzzing found them: a last line ending in a carriage return (a section name broken by a line end),
+// byte-order marks repeated, NUL bytes. The value written is found again and every other byte stays; a UTF-16
+// file of an odd length, which no write can keep whole, is refused with the warning and left as it was.
+TEST_F(StorageTest, AnIniOfOddLineEndsMarksAndNulsTakesTheValueWrittenOrRefusesItWhole) {
+    struct Case {
+        QByteArray before, after;
+    };
+    const Case cases[] = {
+        {QByteArray("[Directories\r"), QByteArray("[Directories\r\r\n[Directories]\nWork=/new\n")},
+        {QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF[Directories]\r\nWork=/old\r\n\0\0[S]\r", 38),
+         QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF[Directories]\r\nWork=/new\r\n\0\0[S]\r", 38)},
+        {QByteArray("[S]\r\nk=v\r\n[Direc\rtories]\r\n[Directories]\r\nWork=/old"),
+         QByteArray("[S]\r\nk=v\r\n[Direc\rtories]\r\n[Directories]\r\nWork=/new")},
+        {QByteArray("\xFE\xFF\r", 3), QByteArray()},
+    };
+    for (const Case& c : cases) {
+        restart();
+        messages.service.boxes.clear();
+        writeFile(iniPath(), c.before);
+        PutProfileStr(u"Directories", u"Work", u"/new");
+        if (c.after.isEmpty()) {
+            ASSERT_EQ(messages.service.boxes.size(), 1u) << c.before.toHex().toStdString();
+            EXPECT_EQ(readFile(iniPath()), c.before);
+            continue;
+        }
+        EXPECT_TRUE(messages.service.boxes.empty()) << c.before.toHex().toStdString();
+        EXPECT_EQ(readFile(iniPath()).toHex().toStdString(), c.after.toHex().toStdString());
+        restart();
+        EXPECT_EQ(profile(u"directories", u"WORK"), u"/new") << c.before.toHex().toStdString();
+    }
+}
+
 // A disk that takes only part of the INI: the write is reported, the file keeps every byte (its last section
 // included) and no temporary stays; so it is in a folder the user may not change.
 TEST_F(StorageTest, AnIniWriteTheDiskRefusesIsReportedAndChangesNothing) {

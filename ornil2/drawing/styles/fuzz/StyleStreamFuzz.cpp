@@ -1,6 +1,6 @@
 // Style streams as documents and libraries hold them: curve styles with pictures, text styles with
 // tabs, definitions and containers, collections. Whatever the bytes, reading must fail cleanly or
-// give an object that writes again; nothing may crash or allocate by a damaged count.
+// give an object that writes again and reads back as written; nothing may crash or allocate by a damaged count.
 #include <memory>
 
 #include "ornil2/drawing/styles/CurveStylesBank.h"
@@ -70,10 +70,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::unique_ptr<o1::SpoolBase> obj(o1::readOwnedObjectPointer(in));
     if (obj && in.good()) {
         o1::membuf again;
-        o1::spool::Reg::Scope writing;
-        o1::writer out(again, version);
-        o1::writeObjectPointer(out, obj.get());
+        {
+            o1::spool::Reg::Scope writing;
+            o1::writer out(again, version);
+            o1::writeObjectPointer(out, obj.get());
+        }
         if (auto* style = dynamic_cast<WsStyle*>(obj.get())) delete style->Duplicate();
+        // What was written reads back and writes the same bytes again.
+        o1::spool::Reg::Scope rereading;
+        o1::membuf back(again.bytes());
+        o1::reader in2(back, version);
+        std::unique_ptr<o1::SpoolBase> reread(o1::readOwnedObjectPointer(in2));
+        if (!reread || !in2.good()) __builtin_trap();
+        o1::membuf twice;
+        {
+            o1::spool::Reg::Scope rewriting;
+            o1::writer out2(twice, version);
+            o1::writeObjectPointer(out2, reread.get());
+        }
+        if (twice.bytes() != again.bytes()) __builtin_trap();
+        reread.reset();
+        o1::spool::Reg::DeleteUnclaimed();
     }
     obj.reset();
     o1::spool::Reg::DeleteUnclaimed();
