@@ -162,6 +162,46 @@ bool HasUsableSortamentEx(om::Object* object, const QString& path) {
 
 // ---- the list ----
 
+size_t TApplyAbilityList::TMarks::place(const om::Object* object) const {
+    // Objects are apart by at least their size: the low bits say nothing; the rest is spread by a multiplication.
+    const quint64 key = quint64(reinterpret_cast<quintptr>(object) >> 4) * 0x9E3779B97F4A7C15ull;
+    return size_t(key >> 32) & (slots_.size() - 1);
+}
+
+void TApplyAbilityList::TMarks::grow() {
+    std::vector<TSlot> old = std::move(slots_);
+    slots_.assign(std::max<size_t>(64, old.size() * 2), TSlot{});
+    for (const TSlot& slot : old)
+        if (slot.Object) {
+            size_t at = place(slot.Object);
+            while (slots_[at].Object) at = (at + 1) & (slots_.size() - 1);
+            slots_[at] = slot;
+        }
+}
+
+unsigned& TApplyAbilityList::TMarks::operator[](om::Object* object) {
+    if ((used_ + 1) * 2 > slots_.size()) grow();
+    size_t at = place(object);
+    while (slots_[at].Object && slots_[at].Object != object) at = (at + 1) & (slots_.size() - 1);
+    if (!slots_[at].Object) {
+        slots_[at].Object = object;
+        ++used_;
+    }
+    return slots_[at].Mark;
+}
+
+unsigned TApplyAbilityList::TMarks::value(om::Object* object) const {
+    if (slots_.empty()) return 0;
+    for (size_t at = place(object); slots_[at].Object; at = (at + 1) & (slots_.size() - 1))
+        if (slots_[at].Object == object) return slots_[at].Mark;
+    return 0;
+}
+
+void TApplyAbilityList::TMarks::clear() {
+    slots_.clear();
+    used_ = 0;
+}
+
 TApplyAbilityList& GetApplyAbilityList() {
     static TApplyAbilityList list;
     return list;
@@ -169,19 +209,20 @@ TApplyAbilityList& GetApplyAbilityList() {
 
 void TApplyAbilityList::AddMaterial(om::Object* object, bool forced) {
     if (!object || object->isDeleted() || !ModelCast<TPropHavingObject>(object)) return;
-    auto [mark, inserted] = marks_.try_emplace(object, 0u);
-    if (inserted) {
+    unsigned& mark = marks_[object];
+    if (!mark) {
         list_.push_back(object);
-        mark->second = kListed | (forced ? kForced : 0u);
+        mark = kListed;
     }
-    auto* material = ModelCast<TMaterial>(object);
-    if (forced || (material && material->ability() == 1)) mark->second |= kForced;
+    if (forced) {
+        mark |= kForced;
+    } else if (!(mark & kForced)) {
+        auto* material = ModelCast<TMaterial>(object);
+        if (material && material->ability() == 1) mark |= kForced;
+    }
 }
 
-bool TApplyAbilityList::IsForced(om::Object* object) const {
-    const auto mark = marks_.find(object);
-    return mark != marks_.end() && (mark->second & kForced);
-}
+bool TApplyAbilityList::IsForced(om::Object* object) const { return marks_.value(object) & kForced; }
 
 void TApplyAbilityList::Clear() {
     list_.clear();
@@ -221,17 +262,27 @@ void TApplyAbilityList::Apply(TCustomProgressIndicator* indicator, bool forceAll
     // 1. Preparation.
     if (indicator) indicator->Start(int(list_.size()), abilityTr("Подготовка списков"));
     int position = 0;
+    // Instances come in runs of one pair: its mark and its place in the pass are settled once a run.
+    TSortamentMaterial* lastPair = nullptr;
+    bool lastPairMarked = false;
     for (om::Object* object : list_) {
         if (indicator) indicator->Progress(++position);
         if (object->isDeleted()) continue;
-        const bool forced = IsForced(object);
         if (auto* instance = ModelCast<TSortamentEx>(object)) {
             if (TSortamentMaterial* pair = instance->sortamentMaterial()) {
-                if (instance->options() < sesForbidden) SetOptionsBit(pair, kAbilityBit, true);
-                pairs.Add(pair);
+                if (pair != lastPair) {
+                    pairs.Add(pair);
+                    lastPair = pair;
+                    lastPairMarked = false;
+                }
+                if (!lastPairMarked && instance->options() < sesForbidden) {
+                    SetOptionsBit(pair, kAbilityBit, true);
+                    lastPairMarked = true;
+                }
             }
             continue;
         }
+        const bool forced = IsForced(object);
         SetOptionsBit(object, kAbilityBit, forceAll || forced);
         if (ModelCast<TSortamentMaterial>(object)) pairs.Add(object, forced);
         else if (ModelCast<TSortament>(object)) sortaments.Add(object, forced);

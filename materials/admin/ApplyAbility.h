@@ -13,7 +13,6 @@
 #include <QString>
 
 #include <functional>
-#include <unordered_map>
 #include <vector>
 
 namespace materials {
@@ -69,8 +68,26 @@ public:
 private:
     // Marks of a listed object (the object's transient tag in the original program).
     enum : unsigned { kListed = 64, kForced = 1 };
+    // The marks by object, in one table probed from the object's place (the list may hold every instance of a
+    // catalog: a node a mark would cost more than the mark).
+    class TMarks {
+    public:
+        unsigned& operator[](om::Object* object);  // 0 when the object has none yet
+        unsigned value(om::Object* object) const;
+        void clear();
+
+    private:
+        struct TSlot {
+            om::Object* Object = nullptr;
+            unsigned Mark = 0;
+        };
+        size_t place(const om::Object* object) const;
+        void grow();
+        std::vector<TSlot> slots_;
+        size_t used_ = 0;
+    };
     std::vector<om::Object*> list_;
-    std::unordered_map<om::Object*, unsigned> marks_;
+    TMarks marks_;
 };
 
 // The list of the process, made on first use.

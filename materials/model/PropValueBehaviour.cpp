@@ -393,11 +393,12 @@ bool TPropHavingObject::HasPropValue(TPropDef* propDef, TContext* context) {
 namespace {
 
 std::vector<TPropValue*> valuesByDefinitionName(std::vector<TPropValue*> values) {
-    std::stable_sort(values.begin(), values.end(), [](TPropValue* a, TPropValue* b) {
-        const QString na = a->propDef() ? a->propDef()->name() : QString();
-        const QString nb = b->propDef() ? b->propDef()->name() : QString();
-        return na < nb;
-    });
+    // Each definition's name is read once, not at every comparison.
+    std::vector<std::pair<QString, TPropValue*>> named;
+    named.reserve(values.size());
+    for (TPropValue* value : values) named.emplace_back(value->propDef() ? value->propDef()->name() : QString(), value);
+    std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < named.size(); ++i) values[i] = named[i].second;
     return values;
 }
 

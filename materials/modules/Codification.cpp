@@ -140,20 +140,29 @@ QString ComposeCodificationCode(TCodificationObject* object, const QString& deli
     TCodificationTemplate* codeTemplate = CodificationTemplateOf(object);
     if (!codeTemplate) return {};
     TNameAbleObject* native = object->nativeObject();
+    if (!native) return {};
+    // The object's code links, read once for all the items.
+    std::vector<std::pair<TCodificationTemplateItem*, TCodificationCode*>> links;
+    for (TCodificationObjectCode* link : object->CodificationObjectCode())
+        links.emplace_back(link->templateItem(), link->codificationCode());
     QString result;
+    bool first = true;
+    const auto append = [&](const QString& segment) {
+        if (!first) result += delimiter;
+        result += segment;
+        first = false;
+    };
     for (TCodificationTemplateItem* item : OrderedTemplateItems(codeTemplate)) {
-        if (!native || !item->conformsTo(native)) continue;
-        if (TCodificationObjectCode* link = CodificationLinkOf(object, item)) {
-            TCodificationCode* code = link->codificationCode();
-            result += delimiter + (code ? code->code() : QString());
+        if (!item->conformsTo(native)) continue;
+        const auto link = std::find_if(links.begin(), links.end(), [item](const auto& l) { return l.first == item; });
+        if (link != links.end()) {
+            append(link->second ? link->second->code() : QString());
         } else if (TCodificationTable* table = item->codificationTable()) {
-            result += delimiter + table->nilCode();
+            append(table->nilCode());
         } else if (item->topic() == ctTypoSize) {
-            if (TSortament* sortament = sortamentOfInstance(ModelCast<TSortamentEx>(native)))
-                result += delimiter + sortament->nilCode();
+            if (TSortament* sortament = sortamentOfInstance(ModelCast<TSortamentEx>(native))) append(sortament->nilCode());
         }
     }
-    if (!result.isEmpty() && !delimiter.isEmpty()) result.remove(0, delimiter.size());
     return result;
 }
 
@@ -277,11 +286,20 @@ TCodificationGroup* FindCodificationGroupByCode(om::System& system, const QStrin
 
 TSubObjectInTable* SubObjectEntry(TCodificationTable* table, TPropHavingObject* subObject, bool create) {
     if (!table || !subObject) return nullptr;
-    for (TSubObjectInTable* entry : table->SubObjectInTable())
+    // The table's objects are found through the list's index; its entries stand in the same order, so the entry
+    // of an object is at the object's place (looked for among all entries only where the two lists differ).
+    TPropHavingObjectList objects = table->subObject();
+    int place = objects.IndexOf(subObject);
+    if (place < 0) {
+        if (!create) return nullptr;
+        objects.Add(subObject);
+        place = objects.IndexOf(subObject);
+    }
+    TSubObjectInTableList entries = table->SubObjectInTable();
+    if (place >= 0 && place < entries.Count() && entries[place]->subObject() == subObject) return entries[place];
+    for (TSubObjectInTable* entry : entries)
         if (entry->subObject() == subObject) return entry;
-    if (!create) return nullptr;
-    table->subObject().Add(subObject);
-    return SubObjectEntry(table, subObject, false);
+    return nullptr;
 }
 
 TCodificationCode* AddCodificationCode(TSubObjectInTable* entry, TCodificationAttributeItem* value, const QString& code) {

@@ -227,7 +227,14 @@ QString Generator::source() const {
         if (!c->abstract)
             s << "        {QStringLiteral(\"" << c->name << "\"), [](const om::ObjectInit& i) -> om::Object* { return new T"
               << c->name << "(i); }},\n";
-    s << "    };\n    const Factory f = factories.value(init.cls->name);\n    return f ? f(init) : nullptr;\n}\n\n";
+    s << "    };\n";
+    s << "    // Objects are made in runs of one class (a load, a copy): the factory of the last class is kept.\n";
+    s << "    thread_local quint64 lastTypes = 0;\n    thread_local int lastClass = -1;\n";
+    s << "    thread_local Factory last = nullptr;\n";
+    s << "    const quint64 types = init.system->typeSystem().serial();\n";
+    s << "    if (types != lastTypes || init.cls->index != lastClass) {\n";
+    s << "        last = factories.value(init.cls->name);\n        lastTypes = types;\n        lastClass = init.cls->index;\n    }\n";
+    s << "    return last ? last(init) : nullptr;\n}\n\n";
     s << "}  // namespace\n\n";
     s << "const om::GeneratedCode& " << stem << "Code() {\n";
     s << "    static const om::GeneratedCode code{QStringLiteral(\"" << ts.modelName() << "\"), QStringLiteral(\""

@@ -1,5 +1,6 @@
 #include "platform/objectmodel/Model.h"
 
+#include <atomic>
 #include <algorithm>
 #include <array>
 #include <map>
@@ -491,7 +492,9 @@ QString TypeSystem::descriptionChecksum(const QString& description) {
 }
 
 std::shared_ptr<TypeSystem> TypeSystem::build(const QString& description, const GeneratedCode* code) {
+    static std::atomic<quint64> built{0};
     auto ts = std::shared_ptr<TypeSystem>(new TypeSystem());
+    ts->m_serial = ++built;
     ts->m_code = code;
     ts->parse(description);
     ts->resolve();

@@ -194,6 +194,9 @@ public:
     const QStringList& errors() const { return m_errors; }
     const GeneratedCode* generatedCode() const { return m_code; }
     QString checksum() const { return m_checksum; }
+    // Different for every type system the process builds: what is kept about one is not taken for another made
+    // where it stood.
+    quint64 serial() const { return m_serial; }
 
     // Makes the derived Boolean `member` of `className` a view of `mask` of the Integer `source` of the same object:
     // reading tests the bits, assigning sets or clears them and leaves the other bits alone.
@@ -214,6 +217,7 @@ private:
     QStringList m_errors;
     const GeneratedCode* m_code = nullptr;
     QString m_checksum;
+    quint64 m_serial = 0;
     std::vector<QString> m_superNames;
     std::vector<std::vector<QString>> m_targetNames;
     std::vector<std::unique_ptr<MemberInfo>> m_dropped;  // roles that are no members; kept for their partners

@@ -426,6 +426,30 @@ void Derivation::subscribe(QStringView path) {
     }
 }
 
+// The stale levels above `above` derive from the top down before `above` does: each then finds the level above it
+// derived, so a stale chain of N levels costs N derivations each one call deep, not a recursion N calls deep (whose
+// frames alone outgrow the processor's caches). The walk stops at a level already derived or deriving, at one of
+// another class, and on a cycle (which the derivation then reports as its own).
+void Derivation::deriveStaleLevelsAbove(Object* above, const MemberInfo& link, const MemberInfo& own) {
+    if (link.isDerived()) return;
+    std::vector<Object*> stale;
+    Object* slow = above;
+    for (Object* o = above; o && o->m_class->isA(own.owner);) {
+        const Object::Slot* slot = o->madeDerivedSlot(own.index);
+        if (slot && (slot->flags & (DerivedValid | Deriving))) break;
+        stale.push_back(o);
+        o->ensureFetched(link.index);
+        o = o->valueOf(link.index).toObject();
+        // A second walker at half the pace meets the first only on a cycle.
+        if (stale.size() % 2 == 0) {
+            slow->ensureFetched(link.index);
+            slow = slow->valueOf(link.index).toObject();
+        }
+        if (o && o == slow) return;
+    }
+    for (size_t i = stale.size(); i > 1; --i) stale[i - 1]->ensureDerived(own.index);
+}
+
 bool Derivation::deriveChain(const MemberInfo& link) {
     // self.link, read as get() reads it.
     self.track(link.index);
@@ -442,6 +466,7 @@ bool Derivation::deriveChain(const MemberInfo& link) {
         if (!own || !own->isMulti() || own->derivation != DerivationKind::Expression || own->expression != member.expression)
             return false;
     }
+    deriveStaleLevelsAbove(above, link, *own);
     // Its list, derived first and subscribed, as items() reads it.
     above->track(own->index);
     above->ensureDerived(own->index);

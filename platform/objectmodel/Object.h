@@ -112,6 +112,9 @@ struct Derivation {
     // expression reads. Answers false, deriving nothing, when the object above derives the member by another
     // expression (a subclass's own): the expression is evaluated then.
     bool deriveChain(const MemberInfo& link);
+
+private:
+    static void deriveStaleLevelsAbove(Object* above, const MemberInfo& link, const MemberInfo& own);
 };
 
 // Receives the change notifications of the members it subscribed to (System::subscribe).

@@ -1,5 +1,6 @@
 #include "platform/objectmodel/ObjectInternals.h"
 
+#include <utility>
 #include <algorithm>
 
 namespace om {
@@ -409,16 +410,47 @@ size_t System::extentSubscriptionCount(const ClassInfo& cls) const { return m_ex
 void System::subscribeToMember(Object& object, const MemberInfo& member) { object.track(member.index); }
 
 // Invalidates what subscribed to `member` of `object`: stale derived members pass the news on to their own
-// subscribers; outside subscribers hear it. Every subscription is spent by its notification.
+// subscribers; outside subscribers hear it. Every subscription is spent by its notification. The members gone stale
+// are followed depth first, as a recursion would follow them, on a stack of the invalidation's own: a chain of a
+// thousand derived levels is a thousand turns of one loop, not a thousand nested calls.
+struct System::Invalidation {
+    Object* object;
+    const MemberInfo* member;
+    std::vector<Entry> entries;
+    size_t next;
+    quint64 told;  // outside notifications when the entries were taken
+};
+
 void System::invalidate(Object* object, const MemberInfo& member) {
     if (!object->m_extra) return;
     std::vector<Entry> entries = object->m_extra->take(member.index);
     if (entries.empty()) return;
-    const quint64 told = m_outsideTold;
-    for (const Entry& e : entries) fire(e, object, member);
-    // An outside receiver may have changed anything, the object's existence included: the storage goes with the
-    // entries then.
-    if (told == m_outsideTold) object->m_extra->giveBack(member.index, entries);
+    Invalidation opened{object, &member, std::move(entries), 0, m_outsideTold};
+    // A member gone stale while an invalidation runs: its subscribers are next on that invalidation's stack.
+    if (m_invalidations) {
+        m_invalidations->push_back(std::move(opened));
+        return;
+    }
+    std::vector<Invalidation> stack;
+    stack.push_back(std::move(opened));
+    m_invalidations = &stack;
+    struct Done {
+        std::vector<Invalidation>*& running;
+        ~Done() { running = nullptr; }
+    } done{m_invalidations};
+    while (!stack.empty()) {
+        Invalidation& top = stack.back();
+        if (top.next == top.entries.size()) {
+            // An outside receiver may have changed anything, the object's existence included: the storage goes with
+            // the entries then.
+            if (top.told == m_outsideTold) top.object->m_extra->giveBack(top.member->index, top.entries);
+            stack.pop_back();
+            continue;
+        }
+        // Firing may open another invalidation on the stack: nothing of `top` is used after it.
+        const Entry entry = top.entries[top.next++];
+        fire(entry, top.object, *top.member);
+    }
 }
 
 // Loading is no change: no change receiver runs, and no derivation goes stale. What a derived member read, or compared
@@ -441,7 +473,15 @@ void System::fire(const Entry& e, Object* object, const MemberInfo& member) {
     SubscriberToken* t = e.token.get();
     if (t->subscriber) {
         ++m_outsideTold;
-        t->subscriber->receive(*object, member);
+        // What the receiver changes is invalidated before it reads on, as outside any invalidation.
+        std::vector<Invalidation>* running = std::exchange(m_invalidations, nullptr);
+        try {
+            t->subscriber->receive(*object, member);
+        } catch (...) {
+            m_invalidations = running;
+            throw;
+        }
+        m_invalidations = running;
         return;
     }
     Object* s = t->object;

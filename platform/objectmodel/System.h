@@ -145,6 +145,7 @@ private:
     void checkTarget(const MemberInfo& role, Object* target) const;
     void changed(Object* object, const MemberInfo& member);
     void invalidate(Object* object, const MemberInfo& member);
+    struct Invalidation;
     void loaded(Object* object, const MemberInfo& member);
     void fire(const Entry& entry, Object* object, const MemberInfo& member);
     void subscribeToExtentConst(const ClassInfo& cls) const;
@@ -199,6 +200,7 @@ private:
     PersistenceController* m_persistence = nullptr;
     quint64 m_nextSerial = 1;
     quint64 m_outsideTold = 0;  // notifications of outside subscribers so far
+    std::vector<Invalidation>* m_invalidations = nullptr;  // the stack of the invalidation running, if one is
     bool m_notifying = false;
 };
 

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 namespace plugins::pressel {
 
@@ -109,7 +110,8 @@ public:
     void SetDesignDefaults(const QString& materialName, const QString& otherMaterialName);
 
     // While set, a table that cannot be opened is reported only once (a search looks up hundreds of
-    // times); `TableLost` tells whether a lookup failed since it was set.
+    // times), and each table is read once and kept until the batch ends; `TableLost` tells whether a
+    // lookup failed since it was set.
     void BeginLookupBatch();
     void EndLookupBatch();
     bool TableLost() const { return tableLost_; }
@@ -122,12 +124,19 @@ public:
 
 private:
     double allowableStress(double d);
-    bool openTable(dbffile& table, int n, const QString& shownName);
+    // The table n, read from its file, or the one the batch keeps; nullptr when it cannot be opened.
+    dbffile* openTable(int n, const QString& shownName);
+    // Closes a table no batch keeps.
+    void doneWith(dbffile* table);
     double tensileStrength(int tableNumber, const QString& shownName, double d);
 
     SpringTableAccess tables_;
     bool batch_ = false;
     bool tableLost_ = false;
+    // The tables read in the batch, by number (the wire diameters and the four strength tables); and the one
+    // read outside a batch.
+    std::array<std::shared_ptr<dbffile>, 5> kept_;
+    dbffile single_;
 };
 
 // Floating-point errors of the calculations, with the texts the user has always seen for them.

@@ -90,51 +90,62 @@ void SpringCore::BeginLookupBatch() {
 
 void SpringCore::EndLookupBatch() {
     batch_ = false;
+    for (auto& table : kept_) table.reset();
 }
 
-bool SpringCore::openTable(dbffile& table, int n, const QString& shownName) {
-    if (n >= 0 && tables_.pathOf && DbfOpen(table, tables_.pathOf(n))) {
-        return true;
+dbffile* SpringCore::openTable(int n, const QString& shownName) {
+    const bool keep = batch_ && n >= 0 && n < int(kept_.size());
+    if (keep && kept_[std::size_t(n)]) {
+        return kept_[std::size_t(n)].get();
+    }
+    dbffile* table = &single_;
+    std::shared_ptr<dbffile> read;
+    if (keep) {
+        read = std::make_shared<dbffile>();
+        table = read.get();
+    }
+    if (n >= 0 && tables_.pathOf && DbfOpen(*table, tables_.pathOf(n))) {
+        if (keep) kept_[std::size_t(n)] = std::move(read);
+        return table;
     }
     const bool reported = batch_ && tableLost_;
     tableLost_ = true;
     if (!reported && tables_.reportMissing) {
         tables_.reportMissing(shownName);
     }
-    return false;
+    return nullptr;
+}
+
+void SpringCore::doneWith(dbffile* table) {
+    if (table == &single_) DbfClose(single_);
 }
 
 double SpringCore::NearestWireDiameter(double d) {
-    dbffile table;
+    dbffile* table = openTable(0, QStringLiteral("SPCES000.DBF"));
     // Without the catalogue the diameter stays as it is: the caller's value is the best there is.
-    if (!openTable(table, 0, QStringLiteral("SPCES000.DBF")) || DbfRecordCount(table) == 0) {
-        return d;
-    }
-    const double nearest = DbfNearest(table, diameterColumn, d);
-    DbfClose(table);
+    const double nearest = table && DbfRecordCount(*table) > 0 ? DbfNearest(*table, diameterColumn, d) : d;
+    if (table) doneWith(table);
     return nearest;
 }
 
 DbfNeighbourValues SpringCore::WireDiameterNeighbours(double d) {
-    dbffile table;
-    if (!openTable(table, 0, QStringLiteral("SPCES000.DBF")) || DbfRecordCount(table) == 0) {
-        return {d, d, d};
-    }
-    const DbfNeighbourValues values = DbfNeighbours(table, diameterColumn, d);
-    DbfClose(table);
+    dbffile* table = openTable(0, QStringLiteral("SPCES000.DBF"));
+    const DbfNeighbourValues values =
+        table && DbfRecordCount(*table) > 0 ? DbfNeighbours(*table, diameterColumn, d) : DbfNeighbourValues{d, d, d};
+    if (table) doneWith(table);
     return values;
 }
 
 // Rm at d: the record of d itself, else of the first larger diameter, else the last record. Without
 // the table the strength is 0, so that no spring passes as admissible on a value nobody read.
 double SpringCore::tensileStrength(int tableNumber, const QString& shownName, double d) {
-    dbffile table;
-    if (!openTable(table, tableNumber, shownName)) {
+    dbffile* table = openTable(tableNumber, shownName);
+    if (!table) {
         return 0;
     }
-    DbfLocate(table, diameterColumn, false, d);
-    const double rm = DbfFieldNumber(table, strengthColumn);
-    DbfClose(table);
+    DbfLocate(*table, diameterColumn, false, d);
+    const double rm = DbfFieldNumber(*table, strengthColumn);
+    doneWith(table);
     return rm;
 }
 

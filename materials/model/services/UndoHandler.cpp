@@ -37,12 +37,46 @@ TBoldFreeStandingObjectContents& TBoldFreeStandingValueSpace::Add(om::Object* ob
     return result;
 }
 
-void TBoldFreeStandingValueSpace::Remove(quint64 serial) {
-    if (m_records.erase(serial) == 0) return;
-    m_order.erase(std::remove(m_order.begin(), m_order.end(), serial), m_order.end());
+void TBoldFreeStandingValueSpace::Remove(quint64 serial) { Remove(std::vector<quint64>{serial}); }
+
+void TBoldFreeStandingValueSpace::Remove(const std::vector<quint64>& serials) {
+    std::unordered_set<quint64> removed;
+    for (quint64 serial : serials)
+        if (m_records.erase(serial)) removed.insert(serial);
+    if (removed.empty()) return;
+    // One pass over the order, whatever the number of records removed.
+    std::erase_if(m_order, [&removed](quint64 serial) { return removed.count(serial) != 0; });
 }
 
 std::vector<quint64> TBoldFreeStandingValueSpace::Ids() const { return m_order; }
+
+void TBoldFreeStandingValueSpace::TakeLater(TBoldFreeStandingValueSpace& later) {
+    // The later block's table becomes this one's, and this block's few records go into it: the records move, none
+    // is copied.
+    if (m_records.size() > later.m_records.size()) {
+        for (quint64 serial : later.m_order) {
+            auto& from = later.m_records[serial];
+            auto [to, added] = m_records.try_emplace(serial, from);
+            if (added) m_order.push_back(serial);
+            else to->second->Values.merge(from->Values);
+        }
+    } else {
+        std::vector<quint64> order = std::move(m_order);
+        for (quint64 serial : later.m_order)
+            if (!m_records.count(serial)) order.push_back(serial);
+        for (auto& [serial, record] : m_records) {
+            auto [to, added] = later.m_records.try_emplace(serial, record);
+            if (!added) {
+                record->Values.merge(to->second->Values);
+                to->second = record;
+            }
+        }
+        m_records.swap(later.m_records);
+        m_order = std::move(order);
+    }
+    later.m_records.clear();
+    later.m_order.clear();
+}
 
 // ---- handler ----
 
@@ -241,10 +275,11 @@ void TBoldUndoHandler::ForgetObjects(const std::unordered_set<const om::Object*>
     if (gone.empty()) return;
     // The objects are freed: they are compared by address and never read.
     auto forget = [&gone](TBoldUndoBlock& block) {
+        std::vector<quint64> freed;
         for (quint64 id : block.ValueSpace.Ids()) {
             TBoldFreeStandingObjectContents* record = block.ValueSpace.Find(id);
             if (gone.count(record->Object)) {
-                block.ValueSpace.Remove(id);
+                freed.push_back(id);
                 continue;
             }
             for (auto& entry : record->Values) {
@@ -255,6 +290,7 @@ void TBoldUndoHandler::ForgetObjects(const std::unordered_set<const om::Object*>
                              c.List.end());
             }
         }
+        block.ValueSpace.Remove(freed);
     };
     for (auto& b : m_undo) forget(*b);
     for (auto& b : m_redo) forget(*b);

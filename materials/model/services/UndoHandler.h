@@ -48,8 +48,13 @@ public:
     TBoldFreeStandingObjectContents* Find(quint64 serial) const;
     TBoldFreeStandingObjectContents& Add(om::Object* object, TBoldExistenceState state);
     void Remove(quint64 serial);
+    void Remove(const std::vector<quint64>& serials);
     std::vector<quint64> Ids() const;  // in the order the records were made
     int Count() const { return int(m_records.size()); }
+    // Takes the records of a later block of the same objects: this block's values stay (they are the older), the
+    // later one's fill the members this one has not recorded, its records of other objects come over whole, after
+    // this block's in their order. The later block is empty afterwards.
+    void TakeLater(TBoldFreeStandingValueSpace& later);
 
 private:
     std::unordered_map<quint64, std::shared_ptr<TBoldFreeStandingObjectContents>> m_records;

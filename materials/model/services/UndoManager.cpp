@@ -103,7 +103,8 @@ void TUndoManager::DoCommit() {
     TBoldUndoHandler& handler = Handler();
     if (handler.UndoCount() > 1) {
         const int last = handler.UndoCount() - 1;
-        MergeUndoBlocks(handler.UndoBlock(last - 1), handler.UndoBlock(last));
+        // The block below takes the committed one's records (no block stands between the two to check against).
+        handler.UndoBlock(last - 1).ValueSpace.TakeLater(handler.UndoBlock(last).ValueSpace);
         handler.MergeBlocks(last - 1, last);
     }
     --m_level;

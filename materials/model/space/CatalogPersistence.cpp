@@ -618,6 +618,11 @@ om::Object* TCatalogPersistence::ObjectOfRow(qint64 id, int code) {
     return cls ? system_.loadObject(*cls, id) : nullptr;
 }
 
+TStatementRun TCatalogPersistence::Read(const QString& sql, const QVariantList& values) {
+    Told(sql);
+    return cache_->Read(sql, values);
+}
+
 QSqlQuery TCatalogPersistence::Select(const QString& sql, const QVariantList& values) {
     QSqlQuery query(database_);
     query.setForwardOnly(true);

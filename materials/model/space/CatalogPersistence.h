@@ -102,6 +102,9 @@ public:
     void TakeColumnValue(om::Object& object, int table, int column, const QVariant& value);
     // Runs a read statement of the program (values bound to its "?"), counted and told like every other.
     QSqlQuery Select(const QString& sql, const QVariantList& values = {});
+    // The same through the connection's kept statements: prepared once for every run of its text, its rows read
+    // from the run (on SQLite straight through the C API).
+    TStatementRun Read(const QString& sql, const QVariantList& values = {});
 
     void fetchMember(om::Object& object, const om::MemberInfo& member) override;
     // What the object system's expression interpreter asks: Class.allInstances loads the extent (LoadExtent, once

@@ -19,12 +19,6 @@ QString JoinIds(const std::vector<om::Object*>& objects) {
     return ids.join(u',');
 }
 
-QString IdBlock(const std::vector<qint64>& ids, size_t from, size_t to) {
-    QStringList text;
-    for (size_t i = from; i < to; ++i) text << QString::number(ids[i]);
-    return text.join(u',');
-}
-
 }  // namespace
 
 TObjectSpaceTool::TObjectSpaceTool(TObjectSpace* objectSpace) : objectSpace_(objectSpace) {}
@@ -190,13 +184,17 @@ bool TOSFetcher::FetchByIds(const QString& tableName, std::vector<om::Object*>& 
     bool done = true;
     for (size_t from = 0; from < ids.size(); from += size_t(blockSize_)) {
         const size_t to = std::min(ids.size(), from + size_t(blockSize_));
-        // The class code comes with the id, so that the objects need no second look-up.
-        QSqlQuery query = p.Select(QStringLiteral("SELECT BOLD_ID, BOLD_TYPE%1 FROM %2 WHERE BOLD_ID IN (%3)")
-                                       .arg(also, table, IdBlock(ids, from, to)));
-        while (query.next())
-            if (om::Object* o = p.ObjectOfRow(query.value(0).toLongLong(), query.value(1).toInt());
-                o && !o->isDeleted()) {
-                if (columnIndex >= 0) p.TakeColumnValue(*o, tableIndex, columnIndex, query.value(2));
+        // The class code comes with the id, so that the objects need no second look-up. The ids are bound: every
+        // full block runs one statement, prepared once.
+        QVariantList values;
+        values.reserve(qsizetype(to - from));
+        for (size_t i = from; i < to; ++i) values << ids[i];
+        TStatementRun row = p.Read(QStringLiteral("SELECT BOLD_ID, BOLD_TYPE%1 FROM %2 WHERE ").arg(also, table) +
+                                       TCatalogPersistence::KeysCondition(QStringLiteral("BOLD_ID"), int(to - from)),
+                                   values);
+        while (row.Next())
+            if (om::Object* o = p.ObjectOfRow(row.Int64(0), int(row.Int64(1))); o && !o->isDeleted()) {
+                if (columnIndex >= 0) p.TakeColumnValue(*o, tableIndex, columnIndex, row.Value(2));
                 result.push_back(o);
             }
         if (progress && !progress->Progress(int(to))) {

@@ -493,9 +493,21 @@ TStatementRun TStatementCache::Read(const QString& sql, const QVariantList& valu
 }
 
 void TStatementCache::Write(const QString& sql, const QVariantList& values) {
+    const bool direct = ReadsDirectly();
     std::unique_ptr<Entry> own;
-    Entry* entry = Cached(QStringLiteral("q:") + sql, sql, false, own);
+    Entry* entry = Cached(direct ? QStringLiteral("w:") + sql : QStringLiteral("q:") + sql, sql, direct, own);
     TStatementRun run(this, entry, std::move(own));
+    if (entry->statement) {
+        bool ok = true;
+        for (int i = 0; ok && i < values.size(); ++i) ok = BindSqlite(entry->statement, i + 1, values[i]) == SQLITE_OK;
+        int rc = SQLITE_DONE;
+        while (ok && (rc = sqlite3_step(entry->statement)) == SQLITE_ROW) {
+        }
+        if (ok && rc == SQLITE_DONE) return;
+        const QString error = QString::fromUtf8(sqlite3_errmsg(handle_));
+        Drop(entry);
+        throw EMaterialsError(error);
+    }
     for (int i = 0; i < values.size(); ++i) entry->query->bindValue(i, values[i]);
     if (entry->query->exec()) return;
     const QSqlError error = entry->query->lastError();

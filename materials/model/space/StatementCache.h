@@ -1,10 +1,10 @@
 #pragma once
 // Statements of one catalog connection kept per text, so that a statement run again is not prepared again.
 //
-// Read statements on SQLite run straight through the sqlite3 C API on the connection's own handle: rows are read
-// column by column in the column's stored type, without a QVariant a value. That needs the SQLite library behind
-// Qt's driver to be this program's own (checked once: a driver with a SQLite of its own is read through QtSql).
-// Other databases, and every statement that writes, run through QSqlQuery. The cache holds at most `capacity`
+// Statements on SQLite run straight through the sqlite3 C API on the connection's own handle (in its transaction):
+// values are bound as QtSql binds them, rows are read column by column in the column's stored type, without a
+// QVariant a value. That needs the SQLite library behind Qt's driver to be this program's own (checked once: a
+// driver with a SQLite of its own is run through QtSql). Other databases run through QSqlQuery. The cache holds at most `capacity`
 // statements and forgets the one used longest ago; a statement in use is never taken from its user (a nested run
 // of the same text gets one of its own). Runs nest: a read inside the loop of another leaves the outer one its rows (on
 // PostgreSQL a read's result is fetched whole for that).
@@ -97,7 +97,7 @@ public:
 
     // Runs a read statement with `values` bound to its "?" in order; the rows are read from the run.
     TStatementRun Read(const QString& sql, const QVariantList& values = {});
-    // Runs a statement that writes (through QSqlQuery on every database).
+    // Runs a statement that writes.
     void Write(const QString& sql, const QVariantList& values);
 
     size_t Size() const { return entries_.size(); }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace plugins::tensel {
 namespace {
 
@@ -101,6 +103,38 @@ TEST(ExtensionSearch, DefaultsListAdmissibleCandidatesOnlyWithinTheOuterDiameter
     }
     EXPECT_EQ(c.d[c.count], c.d[1]);
     EXPECT_EQ(c.n[c.count], c.n[1]);
+}
+
+TEST(ExtensionSearch, ASearchReadsEachTableOnceAndTheNextSearchReadsThemAgain) {
+    TenselFixture f;
+    std::map<int, int> reads;
+    ExtensionCore counted(pressel::SpringTableAccess{[&](int n) {
+                                                         ++reads[n];
+                                                         return f.TablePath(n);
+                                                     },
+                                                     nullptr});
+    counted.SetExtensionDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
+    counted.state.Klass = 2;
+    counted.state.Typ = 2;
+    ASSERT_EQ(RunExtensionSearch(counted), pressel::SearchOutcome::Done);
+    // The wire diameters and the strength table of the material.
+    EXPECT_EQ(reads, (std::map<int, int>{{0, 1}, {2, 1}}));
+    // The same candidates as a core whose lookups each read their table.
+    f.ext.SetExtensionDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
+    f.ext.state.Klass = 2;
+    f.ext.state.Typ = 2;
+    ASSERT_EQ(RunExtensionSearch(f.ext), pressel::SearchOutcome::Done);
+    ASSERT_EQ(counted.candidates.count, f.ext.candidates.count);
+    for (int i = 1; i <= counted.candidates.count; ++i) {
+        EXPECT_EQ(counted.candidates.d[i], f.ext.candidates.d[i]) << i;
+        EXPECT_EQ(counted.candidates.n[i], f.ext.candidates.n[i]) << i;
+    }
+    // Outside a search each lookup reads the file, which another program may have changed meanwhile.
+    counted.AllowableStress(2);
+    counted.AllowableStress(2);
+    EXPECT_EQ(reads[2], 3);
+    ASSERT_EQ(RunExtensionSearch(counted), pressel::SearchOutcome::Done);
+    EXPECT_EQ(reads, (std::map<int, int>{{0, 2}, {2, 4}}));
 }
 
 TEST(ExtensionSearch, NoAdmissibleCandidateLeavesTheOwnRowWithTheStrengthDiameterAndTheLengthCoils) {
