@@ -1,11 +1,12 @@
 // The data doctor's eleven integrity checks over the generated catalog of 100,000 sortament instances, beside the
-// sqlite3 command line running the same eleven statements on the same file. Two forms of the file: tidied (every
+// same eleven statements run on the same file in process through the sqlite3 library. Two forms of the file: tidied (every
 // sortament and pair with its document, each instance of a pair on a typo-size of its own: the checks find nothing,
 // so the figure is the checks' own cost) and as generated (1,050 rows without documents and 40,000 groups of
 // duplicate instances, each examined through the model).
 //
 // With SUITE_PG_HOST, SUITE_PG_PORT, SUITE_PG_USER and SUITE_PG_DATABASE naming a PostgreSQL server, the tidied
-// catalog is copied into a schema of its own there and the checks run on it beside psql running the statements;
+// catalog is copied into a schema of its own there and the checks run on it beside the statements run through the
+// server's client library;
 // without them those two benchmarks are not registered (./dev bench starts no server) and a line says so.
 
 #include "materials/admin/DataDoctorIntegrity.h"
@@ -17,17 +18,19 @@
 #include "materials/model/space/bench/BenchCatalogFile.h"
 #include "materials/model/sql/CatalogDatabase.h"
 #include "materials/properties/PropertiesBinding.h"
-#include "platform/testing/OutsideProgram.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -166,30 +169,36 @@ void RunChecks(benchmark::State& state, const QString& connection) {
     state.counters["sections"] = sections;
 }
 
+// The eleven statements run in process through the sqlite3 library on the file, each row of their answers read
+// (as the command line reads them to print them).
 void RunSqlite3(benchmark::State& state, const QString& file) {
-    QTemporaryDir dir;
-    const QString script = dir.filePath(QStringLiteral("checks.sql"));
-    {
-        QFile out(script);
-        out.open(QIODevice::WriteOnly);
-        out.write(Script(BenchCatalogFile().database).toUtf8());
-    }
+    const QByteArray script = Script(BenchCatalogFile().database).toUtf8();
+    const QByteArray path = QFile::encodeName(file);
+    qint64 rows = 0;
     for (auto _ : state) {
-        const auto run = suite::testing::RunProgram(QStringLiteral("sqlite3"), {file, QStringLiteral(".read ") + script},
-                                                    {}, 600000, false);
-        if (!run.finished || run.exitCode != 0) {
-            state.SkipWithError(run.errors.isEmpty() ? "sqlite3 did not run" : run.errors.constData());
+        sqlite3* db = nullptr;
+        char* error = nullptr;
+        const auto count = [](void* total, int, char**, char**) {
+            ++*static_cast<qint64*>(total);
+            return 0;
+        };
+        if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+            sqlite3_exec(db, script.constData(), count, &rows, &error) != SQLITE_OK) {
+            state.SkipWithError(error ? error : sqlite3_errmsg(db));
+            sqlite3_free(error);
+            sqlite3_close(db);
             return;
         }
-        state.SetIterationTime(run.seconds);
+        sqlite3_close(db);
     }
+    state.counters["rows"] = double(rows) / double(std::max<qint64>(1, state.iterations()));
 }
 
 void BM_IntegrityChecks(benchmark::State& state) { RunChecks(state, Files().tidiedConnection); }
 BENCHMARK(BM_IntegrityChecks)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_IntegrityChecks_Sqlite3(benchmark::State& state) { RunSqlite3(state, Files().tidied); }
-BENCHMARK(BM_IntegrityChecks_Sqlite3)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_IntegrityChecks_Sqlite3)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_IntegrityChecksWithFindings(benchmark::State& state) {
     RunChecks(state, QStringLiteral("Provider=SQLite;Data Source=") + Files().asGenerated);
@@ -197,7 +206,7 @@ void BM_IntegrityChecksWithFindings(benchmark::State& state) {
 BENCHMARK(BM_IntegrityChecksWithFindings)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_IntegrityChecksWithFindings_Sqlite3(benchmark::State& state) { RunSqlite3(state, Files().asGenerated); }
-BENCHMARK(BM_IntegrityChecksWithFindings_Sqlite3)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_IntegrityChecksWithFindings_Sqlite3)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---- PostgreSQL, when a server is named ----
 
@@ -276,42 +285,41 @@ void BM_IntegrityChecks_Postgres(benchmark::State& state) {
     RunChecks(state, PgCatalog().connection);
 }
 
-void BM_IntegrityChecks_Psql(benchmark::State& state) {
+// The eleven statements run in process through the server's client library (Qt's PostgreSQL driver) on the copy,
+// each row of their answers read.
+void BM_IntegrityChecks_PgClient(benchmark::State& state) {
     TPgCatalog& pg = PgCatalog();
     if (!pg.ok) {
         state.SkipWithError("the catalog could not be copied to the server");
         return;
     }
-    QTemporaryDir dir;
-    const QString script = dir.filePath(QStringLiteral("checks.sql"));
-    {
-        QFile out(script);
-        out.open(QIODevice::WriteOnly);
-        out.write(Script(QSqlDatabase::database(QStringLiteral("bench-pg")), QStringLiteral("SET search_path TO %1;\n").arg(pg.schema)).toUtf8());
-    }
+    QSqlDatabase database = QSqlDatabase::database(QStringLiteral("bench-pg"));
+    const QStringList statements = IntegrityCheckQueries(database);
+    QSqlQuery path(database);
+    path.exec(QStringLiteral("SET search_path TO %1").arg(pg.schema));
     for (auto _ : state) {
-        const auto run = suite::testing::RunProgram(
-            QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), pg.host, QStringLiteral("-p"), pg.port,
-                                     QStringLiteral("-U"), pg.user, QStringLiteral("-d"), pg.database, QStringLiteral("-f"), script},
-            {}, 600000, false);
-        if (!run.finished || run.exitCode != 0) {
-            state.SkipWithError(run.errors.isEmpty() ? "psql did not run" : run.errors.constData());
-            return;
+        for (const QString& sql : statements) {
+            QSqlQuery query(database);
+            query.setForwardOnly(true);
+            if (!query.exec(sql)) {
+                state.SkipWithError(query.lastError().text().toUtf8().constData());
+                return;
+            }
+            while (query.next()) benchmark::DoNotOptimize(query.value(0));
         }
-        state.SetIterationTime(run.seconds);
     }
 }
 
 const bool pgRegistered = [] {
     for (const char* name : {"SUITE_PG_HOST", "SUITE_PG_PORT", "SUITE_PG_USER", "SUITE_PG_DATABASE"})
         if (qEnvironmentVariableIsEmpty(name)) {
-            std::fprintf(stderr, "BM_IntegrityChecks_Postgres and BM_IntegrityChecks_Psql skipped: no PostgreSQL server "
+            std::fprintf(stderr, "BM_IntegrityChecks_Postgres and BM_IntegrityChecks_PgClient skipped: no PostgreSQL server "
                                  "given (SUITE_PG_HOST, SUITE_PG_PORT, SUITE_PG_USER, SUITE_PG_DATABASE)\n");
             return false;
         }
     benchmark::RegisterBenchmark("BM_IntegrityChecks_Postgres", BM_IntegrityChecks_Postgres)
         ->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark("BM_IntegrityChecks_Psql", BM_IntegrityChecks_Psql)
+    benchmark::RegisterBenchmark("BM_IntegrityChecks_PgClient", BM_IntegrityChecks_PgClient)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
     return true;
 }();

@@ -66,13 +66,9 @@ struct Catalog {
     QString key;
 };
 
-Catalog& catalog() {
-    static Catalog* c = new Catalog();
-    return *c;
-}
-
 void BM_GetObjectInProcess(benchmark::State& state) {
-    Catalog& c = catalog();
+    // A catalog of the benchmark's own, gone when it ends: the program's object space is the only one then.
+    Catalog c;
     if (!c.ok) {
         state.SkipWithError("no catalog");
         return;
@@ -88,7 +84,8 @@ void BM_GetObjectInProcess(benchmark::State& state) {
 BENCHMARK(BM_GetObjectInProcess)->Unit(benchmark::kMillisecond);
 
 void BM_GetObjectOverTheBus(benchmark::State& state) {
-    Catalog& c = catalog();
+    // A catalog of the benchmark's own, gone when it ends: the program's object space is the only one then.
+    Catalog c;
     QDBusConnection session = QDBusConnection::sessionBus();
     if (!c.ok || !session.isConnected()) {
         state.SkipWithError("no catalog or no session bus");

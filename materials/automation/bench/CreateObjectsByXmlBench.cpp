@@ -62,7 +62,8 @@ struct XmlCatalog {
 };
 
 void BM_CreateObjectsByXml(benchmark::State& state) {
-    static XmlCatalog& catalog = *new XmlCatalog;
+    // A catalog of the benchmark's own, gone when it ends: the program's object space is the only one then.
+    XmlCatalog catalog;
     if (!catalog.ok) {
         state.SkipWithError("no catalog");
         return;
@@ -84,7 +85,8 @@ void BM_CreateObjectsByXml(benchmark::State& state) {
 BENCHMARK(BM_CreateObjectsByXml)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_CreateObjectsByXml_Sqlite3(benchmark::State& state) {
-    static XmlCatalog& catalog = *new XmlCatalog;
+    // A catalog of the benchmark's own, gone when it ends: the program's object space is the only one then.
+    XmlCatalog catalog;
     if (!catalog.ok) {
         state.SkipWithError("no catalog");
         return;

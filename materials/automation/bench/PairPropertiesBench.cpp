@@ -86,13 +86,9 @@ struct PairCatalog {
     std::vector<TPropHavingObject*> chains[2];  // the material, then its groups nearest first
 };
 
-PairCatalog& pairCatalog() {
-    static PairCatalog* c = new PairCatalog();
-    return *c;
-}
-
 void BM_PairProperties(benchmark::State& state) {
-    PairCatalog& c = pairCatalog();
+    // A catalog of the benchmark's own, gone when it ends: the program's object space is the only one then.
+    PairCatalog c;
     if (!c.ok) {
         state.SkipWithError("no catalog");
         return;
@@ -124,7 +120,8 @@ BENCHMARK(BM_PairProperties)->Unit(benchmark::kMicrosecond);
 
 // The same walk over the pairs of the two chains and the same attributes, written out by hand.
 void BM_PairProperties_HandWalk(benchmark::State& state) {
-    PairCatalog& c = pairCatalog();
+    // A catalog of the benchmark's own, gone when it ends: the program's object space is the only one then.
+    PairCatalog c;
     if (!c.ok) {
         state.SkipWithError("no catalog");
         return;

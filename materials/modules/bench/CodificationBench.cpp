@@ -94,4 +94,32 @@ void BM_ComposeCodes_HandWritten(benchmark::State& state) {
 }
 BENCHMARK(BM_ComposeCodes_HandWritten)->Unit(benchmark::kMillisecond);
 
+// Coding objects through one codification table: each object entered in the table with its code, as the codifier
+// and the typo-size codes do. The time should grow with the count alone (the 100,000 within 12 times the 10,000).
+void BM_CodeObjectsThroughOneTable(benchmark::State& state) {
+    const int count = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<om::System> system = CreateBusinessSystem();
+        EnsureCodificationTopics(*system);
+        auto* attribute = system->create<TCodificationAttribute>();
+        attribute->setCodificationTopic(FindCodificationTopic(*system, ctMaterial));
+        auto* table = system->create<TCodificationTable>();
+        table->setAttribute(attribute);
+        table->setCodeSize(6);
+        TCodificationAttributeItem* value = attribute->items()[0];
+        std::vector<TMaterial*> materials;
+        for (int i = 0; i < count; ++i) materials.push_back(system->create<TMaterial>());
+        state.ResumeTiming();
+        for (int i = 0; i < count; ++i)
+            AddCodificationCode(SubObjectEntry(table, materials[size_t(i)], true), value,
+                                QString::number(i).rightJustified(6, u'0'));
+        state.PauseTiming();
+        if (table->SubObjectInTable().Count() != count) state.SkipWithError("an object is missing from the table");
+        system.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CodeObjectsThroughOneTable)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace

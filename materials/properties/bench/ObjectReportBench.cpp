@@ -1,5 +1,7 @@
 // The object report of a sortament with 1,000 typo-sizes (two size properties): the data document built and turned
-// into HTML by the built-in template, beside xsltproc applying the same template to the same data.
+// into HTML by the built-in template, beside what xsltproc does with the same template and data, done in process by
+// libxslt (the files read and parsed, the template applied, the result written to memory), so that no program's
+// start is counted.
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/properties/HtmlReport.h"
@@ -7,7 +9,6 @@
 #include "materials/properties/PropertiesBinding.h"
 
 #include "platform/objectmodel/ocl/RuntimeModel.h"
-#include "platform/testing/OutsideProgram.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,9 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <libxslt/transform.h>
+#include <libxslt/xsltInternals.h>
+#include <libxslt/xsltutils.h>
 
 #include <memory>
 
@@ -83,14 +87,24 @@ void BM_ObjectReportOfSortament(benchmark::State& state) {
 }
 BENCHMARK(BM_ObjectReportOfSortament)->Unit(benchmark::kMillisecond);
 
-void BM_ObjectReportOfSortament_Xsltproc(benchmark::State& state) {
+void BM_ObjectReportOfSortament_Libxslt(benchmark::State& state) {
     ReportSortament& d = Data();
+    const QByteArray xslPath = QFile::encodeName(d.xslPath), xmlPath = QFile::encodeName(d.xmlPath);
     for (auto _ : state) {
-        const auto run = suite::testing::RunProgram(QStringLiteral("xsltproc"), {d.xslPath, d.xmlPath}, {}, 600000, false);
-        if (!run.finished || run.exitCode != 0) state.SkipWithError("xsltproc failed");
-        benchmark::DoNotOptimize(run.exitCode);
+        xsltStylesheetPtr style = xsltParseStylesheetFile(reinterpret_cast<const xmlChar*>(xslPath.constData()));
+        xmlDocPtr data = xmlReadFile(xmlPath.constData(), nullptr, XML_PARSE_NONET);
+        xmlDocPtr result = style && data ? xsltApplyStylesheet(style, data, nullptr) : nullptr;
+        xmlChar* text = nullptr;
+        int length = 0;
+        if (!result || xsltSaveResultToString(&text, &length, result, style) != 0 || !text)
+            state.SkipWithError("libxslt failed");
+        benchmark::DoNotOptimize(length);
+        xmlFree(text);
+        xmlFreeDoc(result);
+        xmlFreeDoc(data);
+        xsltFreeStylesheet(style);
     }
 }
-BENCHMARK(BM_ObjectReportOfSortament_Xsltproc)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjectReportOfSortament_Libxslt)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Writing and reading many small entries and one large one, beside libgsf's `gsf createole` writing the same
-// bytes and `gsf cat` extracting them from the same file. gsf's figures are whole runs of the program (its
-// start included, a few milliseconds); its writes read their input from files in the page cache and, unlike
-// ours, are not synced to the disk.
+// bytes and `gsf cat` extracting them from the same file. gsf's figures are its runs less the program's start: each
+// run is timed beside a run of `gsf --version`, which starts the program and its library and does no work, and the
+// difference is the figure. Its writes read their input from files in the page cache and, unlike ours, are not
+// synced to the disk.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -136,16 +137,19 @@ const SourceFiles& bigSources() {
     return files;
 }
 
-// gsf's output (the extracted bytes) goes to /dev/null, as ours goes nowhere either.
+// gsf's output (the extracted bytes) goes to /dev/null, as ours goes nowhere either. Each run is measured less a
+// run that only starts the program, made just before it.
 void runGsf(benchmark::State& state, const QStringList& arguments, const fs::path& folder) {
+    const QString gsf = QStringLiteral("/usr/bin/gsf"), where = QString::fromStdString(folder.string());
     for (auto _ : state) {
-        const suite::testing::ProgramRun run = suite::testing::RunProgram(
-            QStringLiteral("/usr/bin/gsf"), arguments, QString::fromStdString(folder.string()), 600000, false);
-        if (!run.finished || run.exitCode != 0) {
+        const suite::testing::ProgramRun start =
+            suite::testing::RunProgram(gsf, {QStringLiteral("--version")}, where, 60000, false);
+        const suite::testing::ProgramRun run = suite::testing::RunProgram(gsf, arguments, where, 600000, false);
+        if (!start.finished || start.exitCode != 0 || !run.finished || run.exitCode != 0) {
             state.SkipWithError(("gsf failed: " + run.errors.toStdString()).c_str());
             return;
         }
-        state.SetIterationTime(run.seconds);
+        state.SetIterationTime(std::max(run.seconds - start.seconds, 1e-6));
     }
 }
 

@@ -1,6 +1,7 @@
 // The properties frame listing the 1,000 values of one sortament instance in the user order "UDIO-" (designation
-// values first, then inherited, then own ones, each group by definition name), beside the same ordering written by
-// hand in C++ over the same objects. The ratio is the figure to keep low (goal: within 3x).
+// values first, then inherited, then own ones, each group by definition name), for an instance it has not listed
+// before (nothing derived yet), beside the same ordering written by hand in C++ over the same objects, made anew
+// the same way. The ratio is the figure to keep low (goal: within 3x).
 #include "materials/catalog/DemoCatalog.h"
 #include "materials/catalog/ExpressionListModel.h"
 #include "materials/model/BusinessModel.h"
@@ -74,54 +75,72 @@ struct Catalog {
     om::Object* instance = nullptr;
 };
 
-Catalog& TheCatalog() {
+void EnsureApplication() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "materials_propvalues_bench";
     static char* argv[] = {name, nullptr};
     static QApplication* app = new QApplication(argc, argv);
     Q_UNUSED(app);
-    static Catalog catalog;
-    return catalog;
 }
 
+// Each iteration lists an instance the frame has not shown before, as a user waits for it on choosing an instance:
+// the catalog is made anew, untimed, before it.
 void BM_PropertiesFrameUserOrder(benchmark::State& state) {
-    Catalog& c = TheCatalog();
-    TExpressionListModel list(*c.space, QString());
-    TPropertiesFrameLogic frame(*c.space, list);
-    frame.SetShowInherited(true);
+    EnsureApplication();
     for (auto _ : state) {
-        frame.SetPropHavingObject(c.instance);
-        list.Refresh();
-        if (list.Count() != kValues) state.SkipWithError("the frame does not list every value");
-        benchmark::DoNotOptimize(list.ObjectAt(0));
-        frame.SetPropHavingObject(nullptr);
+        state.PauseTiming();
+        auto c = std::make_unique<Catalog>();
+        auto list = std::make_unique<TExpressionListModel>(*c->space, QString());
+        auto frame = std::make_unique<TPropertiesFrameLogic>(*c->space, *list);
+        frame->SetShowInherited(true);
+        state.ResumeTiming();
+        frame->SetPropHavingObject(c->instance);
+        list->Refresh();
+        if (list->Count() != kValues) state.SkipWithError("the frame does not list every value");
+        benchmark::DoNotOptimize(list->ObjectAt(0));
+        state.PauseTiming();
+        // The frame and its list go before the catalog they show.
+        frame.reset();
+        list.reset();
+        c.reset();
+        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_PropertiesFrameUserOrder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PropertiesFrameUserOrder)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// The same list by hand: the designation values, the material's values, the own others, each by definition name.
+// The same list by hand over a catalog made anew the same way: the designation values, the material's values, the
+// own others, each by definition name.
 void BM_PropertiesFrameUserOrder_Cpp(benchmark::State& state) {
-    Catalog& c = TheCatalog();
+    EnsureApplication();
     for (auto _ : state) {
+        state.PauseTiming();
+        auto c = std::make_unique<Catalog>();
+        state.ResumeTiming();
         std::vector<TPropValue*> designation, inherited, own;
-        for (om::Object* o : c.instance->list(u"propValue")) {
+        for (om::Object* o : c->instance->list(u"propValue")) {
             auto* v = static_cast<TPropValue*>(o);
             TPropDefDomain* domain = v->propDef()->propDefDomain();
             (domain && domain->isDesignation() ? designation : own).push_back(v);
         }
-        for (om::Object* o : c.material->list(u"propValue")) inherited.push_back(static_cast<TPropValue*>(o));
-        const auto byName = [](TPropValue* a, TPropValue* b) { return a->propDef()->name() < b->propDef()->name(); };
+        for (om::Object* o : c->material->list(u"propValue")) inherited.push_back(static_cast<TPropValue*>(o));
         std::vector<TPropValue*> result;
         for (auto* group : {&designation, &inherited, &own}) {
-            std::stable_sort(group->begin(), group->end(), byName);
-            result.insert(result.end(), group->begin(), group->end());
+            // Each name read once, then the values ordered by it.
+            std::vector<std::pair<QString, TPropValue*>> named;
+            named.reserve(group->size());
+            for (TPropValue* v : *group) named.emplace_back(v->propDef()->name(), v);
+            std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& [name, v] : named) result.push_back(v);
         }
         if (result.size() != size_t(kValues)) state.SkipWithError("the hand-written list misses values");
         benchmark::DoNotOptimize(result.data());
+        state.PauseTiming();
+        c.reset();
+        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_PropertiesFrameUserOrder_Cpp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PropertiesFrameUserOrder_Cpp)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

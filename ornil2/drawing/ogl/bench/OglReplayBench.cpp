@@ -1,16 +1,12 @@
 // The draw cache beside drawing every frame: 2,000 dashed arcs recorded once into draw caches and
 // replayed per frame through OpenGL, beside the same arcs drawn through the curve painters every
-// frame (goal: replay at least 3x faster). On Mesa llvmpipe; Qt makes GL contexts on an X display,
-// so without one the program runs itself again under xvfb-run.
+// frame (goal: replay at least 3x faster). On Mesa llvmpipe, on an X display (BenchDisplay.cpp).
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <functional>
-#include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "ornil2/base/options/SystemVariables.h"
@@ -27,29 +23,6 @@ namespace {
 
 using namespace ornil2;
 namespace qt = outside::quetra;
-
-// Before main: without a display, the same program again under an X server of its own.
-struct OwnDisplay {
-    OwnDisplay() {
-        if (std::getenv("DISPLAY") || std::getenv("ORNIL2_OGL_BENCH_CHILD")) {
-            setenv("QT_QPA_PLATFORM", "xcb", 1);
-            return;
-        }
-        setenv("ORNIL2_OGL_BENCH_CHILD", "1", 1);
-        std::ifstream in("/proc/self/cmdline", std::ios::binary);
-        std::vector<std::string> words;
-        for (std::string word; std::getline(in, word, '\0');) words.push_back(word);
-        char self[4096] = {};
-        if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return;
-        std::vector<std::string> command{"xvfb-run", "-a", "-s", "-screen 0 1024x768x24", self};
-        command.insert(command.end(), words.begin() + (words.empty() ? 0 : 1), words.end());
-        std::vector<char*> argv;
-        for (std::string& w : command) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        execvp("xvfb-run", argv.data());
-        // No xvfb-run: the benchmarks report that no context can be made.
-    }
-} ownDisplay;
 
 constexpr int kWidth = 1024, kHeight = 768, kArcs = 2000;
 constexpr double kPixelsPerMm = 96 / 25.4;
