@@ -153,7 +153,7 @@ struct TSetBasedScript {
 TSetBasedScript SetBasedScript(const std::vector<std::string>& recorded) {
     static const QRegularExpression value(QStringLiteral(
         "^INSERT INTO PROPVALUE \\(BOLD_ID, BOLD_TYPE, OPTIONS, BU_MAX, BU_MIN, BU_ORIGIN, FORMATTYPE, TEXTVALUE, ENUMITEM, "
-        "CONTEXT, PROPDEF, PROPHAVINGOBJECT\\) VALUES \\((\\d+), (\\d+), 0, 0, 0, 0, 4, .*, -1, -1, (\\d+), \\d+\\)$"),
+        "CONTEXT, PROPDEF, PROPHAVINGOBJECT\\) VALUES \\((\\d+), (\\d+), 0, 0, 0, 0, 4, .*, -1, -1, (\\d+), (\\d+)\\)$"),
         QRegularExpression::DotMatchesEverythingOption);
     // What only reads (the model's loads, the listings of tables and indexes) changes nothing: a script leaves it out.
     static const QRegularExpression reading(QStringLiteral("^\\s*(SELECT|PRAGMA\\s+\\w*\\.?(table_info|index_list|index_info|table_list))\\b"),
@@ -172,12 +172,13 @@ TSetBasedScript SetBasedScript(const std::vector<std::string>& recorded) {
         while (end < recorded.size() && value.match(QString::fromStdString(recorded[end])).hasMatch()) end += 2;
         const qint64 count = qint64(end - i) / 2;
         const QString base = first.captured(1), type = first.captured(2), propDef = first.captured(3);
+        // A run is the typo-sizes of one sortament (each sortament has an auxiliary definition of its own).
         script.statements.push_back(
             QStringLiteral("INSERT INTO PROPVALUE (BOLD_ID, BOLD_TYPE, OPTIONS, BU_MAX, BU_MIN, BU_ORIGIN, FORMATTYPE, "
                            "TEXTVALUE, ENUMITEM, CONTEXT, PROPDEF, PROPHAVINGOBJECT) SELECT %1 - 1 + ROW_NUMBER() OVER "
-                           "(ORDER BY SORTAMENT, BOLD_ID), %2, 0, 0, 0, 0, 4, ITEMVALUE, -1, -1, %3, BOLD_ID FROM "
-                           "TYPOSIZEVALUE ORDER BY SORTAMENT, BOLD_ID")
-                .arg(base, type, propDef)
+                           "(ORDER BY BOLD_ID), %2, 0, 0, 0, 0, 4, ITEMVALUE, -1, -1, %3, BOLD_ID FROM TYPOSIZEVALUE "
+                           "WHERE SORTAMENT = (SELECT SORTAMENT FROM TYPOSIZEVALUE WHERE BOLD_ID = %4) ORDER BY BOLD_ID")
+                .arg(base, type, propDef, first.captured(4))
                 .toStdString());
         script.statements.push_back(QStringLiteral("INSERT INTO BOLD_OBJECT (BOLD_ID, BOLD_TYPE) SELECT BOLD_ID, %1 FROM "
                                                    "PROPVALUE WHERE BOLD_ID >= %2 AND BOLD_ID < %2 + %3")
