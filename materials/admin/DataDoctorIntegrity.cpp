@@ -667,7 +667,8 @@ bool TDataDoctorActionIntegrity::Execute() {
     reportPath_.clear();
     reportXml_ = dd_integrity::XmlText(document);
     if (root.first_child()) {
-        const QString html = TransformXml(reportXml_, LoadReportXsl(ProgramFolder, QString::fromLatin1(kDataDoctorXslName)));
+        const QString html = TransformXml(reportXml_, LoadReportXsl(ProgramFolder, QString::fromLatin1(kDataDoctorXslName)),
+                                         ReportTemplateFolder(ProgramFolder));
         reportPath_ = WriteNamedReportFile(QString::fromLatin1(kDataDoctorReportName), html.toUtf8());
     }
     return result;

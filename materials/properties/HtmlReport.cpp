@@ -24,6 +24,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +41,7 @@
 
 #include <cstdio>
 #include <set>
+#include <utility>
 
 namespace materials {
 
@@ -157,8 +159,12 @@ QString BuiltInReportXsl(const QString& fileName) {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+QString ReportTemplateFolder(const QString& programFolder) {
+    return programFolder.isEmpty() ? QString() : QDir(programFolder).filePath(QStringLiteral("Utils"));
+}
+
 QString LoadReportXsl(const QString& programFolder, const QString& fileName) {
-    QFile file(QDir(programFolder).filePath(QStringLiteral("Utils/") + fileName));
+    QFile file(QDir(ReportTemplateFolder(programFolder)).filePath(fileName));
     if (!programFolder.isEmpty() && file.open(QIODevice::ReadOnly)) {
         const QByteArray text = file.readAll();
         pugi::xml_document probe;
@@ -181,8 +187,21 @@ xmlDocPtr LoadWithoutNetwork(const xmlChar* uri, xmlDictPtr dict, int options, v
     return libxsltLoader(uri, dict, options | XML_PARSE_NONET, context, type);
 }
 
-// File writes, folder creation and the network forbidden; the process's defaults, so that they hold while a
-// template is read (xsl:import, xsl:include) as well as while it is applied.
+// The folder the template being applied on this thread may read from (canonical, without symbolic links); empty
+// while none may be read.
+thread_local QString readableFolder;
+
+// A file the template reads (xsl:import, xsl:include, document()) lies inside the readable folder once symbolic
+// links are followed; anything else, also a file that is not there, is refused.
+int ReadOnlyInsideTheFolder(xsltSecurityPrefsPtr, xsltTransformContextPtr, const char* path) {
+    if (readableFolder.isEmpty() || !path) return 0;
+    const QString file = QFileInfo(QString::fromUtf8(path)).canonicalFilePath();
+    return !file.isEmpty() && file.startsWith(readableFolder + u'/') ? 1 : 0;
+}
+
+// File writes, folder creation and the network forbidden, file reads only from the template's folder; the
+// process's defaults, so that they hold while a template is read (xsl:import, xsl:include) as well as while it is
+// applied.
 xsltSecurityPrefsPtr ReportSecurityPrefs() {
     static xsltSecurityPrefsPtr prefs = [] {
         xmlInitParser();
@@ -190,6 +209,7 @@ xsltSecurityPrefsPtr ReportSecurityPrefs() {
         for (xsltSecurityOption o : {XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY, XSLT_SECPREF_WRITE_NETWORK,
                                      XSLT_SECPREF_READ_NETWORK})
             xsltSetSecurityPrefs(made, o, xsltSecurityForbid);
+        xsltSetSecurityPrefs(made, XSLT_SECPREF_READ_FILE, ReadOnlyInsideTheFolder);
         xsltSetDefaultSecurityPrefs(made);
         libxsltLoader = xsltDocDefaultLoader;
         xsltSetLoaderFunc(LoadWithoutNetwork);
@@ -200,13 +220,19 @@ xsltSecurityPrefsPtr ReportSecurityPrefs() {
 
 }  // namespace
 
-QString TransformXml(const QString& xml, const QString& xsl) {
+QString TransformXml(const QString& xml, const QString& xsl, const QString& templateFolder) {
     xsltSecurityPrefsPtr prefs = ReportSecurityPrefs();
+    const QString folder = templateFolder.isEmpty() ? QString() : QFileInfo(templateFolder).canonicalFilePath();
+    const QString outer = std::exchange(readableFolder, folder);
+    const auto restore = qScopeGuard([&] { readableFolder = outer; });
+    // Relative names of the template start in its folder.
+    const QByteArray styleName =
+        folder.isEmpty() ? QByteArray("ObjectInfo.xsl") : QDir(folder).filePath(QStringLiteral("ObjectInfo.xsl")).toUtf8();
     const QByteArray xslBytes = xsl.toUtf8();
     const QByteArray xmlBytes = xml.toUtf8();
     // Neither document reaches the network; entities stay unexpanded.
     const int options = XML_PARSE_NONET;
-    xmlDocPtr styleDoc = xmlReadMemory(xslBytes.constData(), int(xslBytes.size()), "ObjectInfo.xsl", nullptr, options);
+    xmlDocPtr styleDoc = xmlReadMemory(xslBytes.constData(), int(xslBytes.size()), styleName.constData(), nullptr, options);
     if (!styleDoc) throw EMaterialsError(QStringLiteral("Шаблон отчета не читается"));
     xsltStylesheetPtr style = xsltParseStylesheetDoc(styleDoc);
     if (!style) {
@@ -423,7 +449,7 @@ QString TObjectHtmlReportLogic::Make(const QString& programFolder) {
     } catch (const std::exception&) {
         xml.clear();  // the report is written even without data
     }
-    const QString html = TransformXml(xml, xsl);
+    const QString html = TransformXml(xml, xsl, ReportTemplateFolder(programFolder));
     const QString path = NewReportName(folder, "html");
     WriteNewFile(path, html.toUtf8());
     return path;

@@ -31,9 +31,13 @@ QString LoadReportXsl(const QString& programFolder, const QString& fileName);
 // The object report's templates ("ObjectInfo.xsl").
 QString BuiltInObjectInfoXsl();
 QString LoadObjectInfoXsl(const QString& programFolder);
+// The folder of the program's report templates ("Utils" in the program's folder).
+QString ReportTemplateFolder(const QString& programFolder);
 // Applies the template to the data with file writes, folder creation and network access forbidden; the result
-// text (HTML). An error raises EMaterialsError with libxslt's message.
-QString TransformXml(const QString& xml, const QString& xsl);
+// text (HTML). The template reads other files (xsl:import, xsl:include, document()) only from inside
+// `templateFolder`, relative names starting there; without a folder it reads none. An error raises
+// EMaterialsError with libxslt's message.
+QString TransformXml(const QString& xml, const QString& xsl, const QString& templateFolder = QString());
 
 // The "Cell" style of the template's style sheet: font size (8 when the declaration is absent, 0 when it does not
 // read as a number of points), colour (black), bold or italic, background (white).

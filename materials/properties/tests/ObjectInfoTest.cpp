@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QUrl>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -296,6 +297,45 @@ TEST_F(ObjectInfoTest, ATemplateCannotWriteFiles) {
         // Refusing the whole transformation is as good as refusing the write.
     }
     EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+// A template replaced by the user reads files only from its own folder: its document() and xsl:include find what
+// lies there, relative names starting in it, and nothing outside it (an absolute name, "..", a symbolic link
+// out of it: the transformation fails); the built-in template reads no file at all.
+TEST_F(ObjectInfoTest, ATemplateReadsFilesOnlyFromItsOwnFolder) {
+    QDir(dir.path()).mkdir(QStringLiteral("Utils"));
+    WriteFile(QStringLiteral("Utils/own.xml"), "<v>OWN-DATA</v>");
+    WriteFile(QStringLiteral("Utils/part.xsl"),
+              "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+              "<xsl:template name=\"part\">INCLUDED</xsl:template></xsl:stylesheet>");
+    const QString secret = WriteFile(QStringLiteral("secret.xml"), "<v>SECRET-DATA</v>");
+    ASSERT_TRUE(QFile::link(secret, dir.filePath(QStringLiteral("Utils/link.xml"))));
+    const auto reading = [](const QString& name) {
+        return QStringLiteral("<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                              "<xsl:include href=\"part.xsl\"/><xsl:template match=\"/\">"
+                              "[<xsl:value-of select=\"document('%1')/v\"/>]<xsl:call-template name=\"part\"/>"
+                              "</xsl:template></xsl:stylesheet>").arg(name.toHtmlEscaped());
+    };
+    const QString folder = ReportTemplateFolder(dir.path());
+    EXPECT_TRUE(TransformXml(QStringLiteral("<ObjectInfo/>"), reading(QStringLiteral("own.xml")), folder)
+                    .contains(QStringLiteral("[OWN-DATA]INCLUDED")));
+    for (const QString& name : {secret, QUrl::fromLocalFile(secret).toString(), QStringLiteral("../secret.xml"),
+                                QStringLiteral("link.xml")}) {
+        QString html;
+        try {
+            html = TransformXml(QStringLiteral("<ObjectInfo/>"), reading(name), folder);
+        } catch (const std::exception&) {
+            // Refusing the whole transformation is as good as refusing the read.
+        }
+        EXPECT_FALSE(html.contains(QStringLiteral("SECRET-DATA"))) << name.toStdString();
+    }
+    // Without a folder, as the built-in template runs, not even the file beside the working folder is read.
+    QString html;
+    try {
+        html = TransformXml(QStringLiteral("<ObjectInfo/>"), reading(secret), QString());
+    } catch (const std::exception&) {
+    }
+    EXPECT_FALSE(html.contains(QStringLiteral("SECRET-DATA")));
 }
 
 // A one-thread HTTP server on the loopback that answers every request with a stylesheet and counts the requests.
