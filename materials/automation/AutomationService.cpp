@@ -8,7 +8,6 @@
 #include "outside/bosimple/Copy.h"
 
 #include <QCoreApplication>
-#include <QDBusArgument>
 #include <QDBusObjectPath>
 #include <QDialog>
 #include <QEvent>
@@ -25,11 +24,6 @@ namespace bo = outside::bosimple;
 namespace {
 
 constexpr char kObjects[] = "a(isssa(isv))";
-
-template <class T> T argumentAs(const QVariant& value) {
-    if (value.canConvert<QDBusArgument>()) return qdbus_cast<T>(value.value<QDBusArgument>());
-    return value.value<T>();
-}
 
 QVariant objectsValue(const bus::FlatObjects& objects) { return QVariant::fromValue(objects); }
 QVariant attributesValue(const bus::FlatAttributes& attributes) { return QVariant::fromValue(attributes); }
@@ -240,7 +234,7 @@ QString TAutomationService::CreateProvider(const QString& caller) {
                    const QVariantList args = call.arguments();
                    const bo::QueryPtr query = p->NewQuery();
                    query->Request()->SetName(args.at(0).toString());
-                   bus::UnflattenAttributes(argumentAs<bus::FlatAttributes>(args.at(1)), *query->Request()->Attributes());
+                   bus::UnflattenAttributes(bus::ArgumentAs<bus::FlatAttributes>(args.at(1)), *query->Request()->Attributes());
                    int code = 0;
                    QString message;
                    p->ExecuteQuery(query, code, message);
@@ -250,7 +244,7 @@ QString TAutomationService::CreateProvider(const QString& caller) {
                },
                [](const bus::Call& call) {
                    return QVariantList{kBusyErrorCode, BusyErrorText(), objectsValue({}), attributesValue({}),
-                                       attributesValue(argumentAs<bus::FlatAttributes>(call.arguments().at(1)))};
+                                       attributesValue(bus::ArgumentAs<bus::FlatAttributes>(call.arguments().at(1)))};
                }),
         method(ownState, "Request", "", "sa(isv)", {}, {"name", "attributes"},
                [p](const bus::Call&) {
@@ -260,7 +254,7 @@ QString TAutomationService::CreateProvider(const QString& caller) {
                [p](const bus::Call& call) {
                    const QVariantList args = call.arguments();
                    bo::Request fresh;
-                   bus::UnflattenAttributes(argumentAs<bus::FlatAttributes>(args.at(1)), *fresh.Attributes());
+                   bus::UnflattenAttributes(bus::ArgumentAs<bus::FlatAttributes>(args.at(1)), *fresh.Attributes());
                    p->Request()->SetName(args.at(0).toString());
                    bo::CopyAttributes(*fresh.Attributes(), *p->Request()->Attributes());
                    return QVariantList{};

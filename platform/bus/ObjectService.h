@@ -25,6 +25,7 @@
 #include "platform/bus/Limits.h"
 #include "platform/bus/SameUser.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
@@ -70,6 +71,13 @@ struct Call {
     QString caller;  // the caller's unique bus name
     QVariantList arguments() const { return message.arguments(); }
 };
+
+// A call's argument as the type it stands for: QtDBus hands over a container of a type it was not told of as a
+// QDBusArgument still to be read.
+template <class T> T ArgumentAs(const QVariant& value) {
+    if (value.canConvert<QDBusArgument>()) return qdbus_cast<T>(value.value<QDBusArgument>());
+    return value.value<T>();
+}
 
 struct MethodSpec {
     QString name;
