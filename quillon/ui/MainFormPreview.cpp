@@ -3,6 +3,7 @@
 
 #include "quillon/ui/MainForm.h"
 #include "quillon/ui/ExtraProps.h"
+#include "quillon/ui/NodeImages.h"
 #include "quillon/ui/UIForms.h"
 
 #include "quillon/component/Content.h"
@@ -19,7 +20,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <cmath>
 #include <numbers>
@@ -169,12 +169,10 @@ bool MainForm::Get2DPreview() {
 }
 
 bool MainForm::LoadImagePreview2D(const QString& fileName) {
-    QImageReader reader(fileName);
-    reader.setDecideFormatFromContent(true);
-    const QImage image = reader.read();
+    QString error;
+    const QImage image = ReadPicture(fileName, nullptr, &error);
     if (image.isNull()) {
-        SystemLogFatal(QStringLiteral("ERROR IN LoadImagePreview2D(") + fileName + QStringLiteral("): ") +
-                       reader.errorString());
+        SystemLogFatal(QStringLiteral("ERROR IN LoadImagePreview2D(") + fileName + QStringLiteral("): ") + error);
         return false;
     }
     preview2D_ = image;

@@ -2,6 +2,7 @@
 // window, positioning and measuring round trips with the host, derived data, and the select result.
 
 #include "quillon/ui/MainForm.h"
+#include "quillon/ui/NodeImages.h"
 
 #include "quillon/ui/ParamTableForm.h"
 #include "quillon/ui/UIForms.h"
@@ -23,7 +24,6 @@
 #include "quillon/core/SystemLog.h"
 
 #include <QFile>
-#include <QImageReader>
 
 #include <algorithm>
 
@@ -533,11 +533,10 @@ bool MainForm::GetPic(const QString& imageFilePath) {
     emit PictureChanged();
     if (imageFilePath.isEmpty() || !QFile::exists(imageFilePath))
         return false;
-    QImageReader reader(imageFilePath);
-    reader.setDecideFormatFromContent(true);
-    const QImage image = reader.read();
+    QString error;
+    const QImage image = ReadPicture(imageFilePath, nullptr, &error);
     if (image.isNull()) {
-        SystemLogFatal(QStringLiteral("ERROR IN GetPic[") + imageFilePath + QStringLiteral("]: ") + reader.errorString());
+        SystemLogFatal(QStringLiteral("ERROR IN GetPic[") + imageFilePath + QStringLiteral("]: ") + error);
         return false;
     }
     picture_ = image;

@@ -103,14 +103,24 @@ QImage toRgb24(const QImage& image) {
     return image.convertToFormat(QImage::Format_RGB888);
 }
 
-QImage readImage(const QString& file, const char* format) {
-    QImageReader reader(file, format);
+}  // namespace
+
+QImage ReadPicture(QIODevice& device, const char* format, QString* error) {
+    QImageReader reader(&device, format);
     reader.setDecideFormatFromContent(true);
     QImage image = reader.read();
+    if (image.isNull() && error) *error = reader.errorString();
     return image;
 }
 
-}  // namespace
+QImage ReadPicture(const QString& file, const char* format, QString* error) {
+    QFile device(file);
+    if (!device.open(QIODevice::ReadOnly)) {
+        if (error) *error = device.errorString();
+        return QImage();
+    }
+    return ReadPicture(device, format, error);
+}
 
 TreeImages::TreeImages() {
     for (int i = 0; i < kBuiltInCount; ++i) {
@@ -216,17 +226,17 @@ LoadedPictures loadPictures(const QString& file) {
     QImage big;
     const QString smallFile = folder + QLatin1Char('/') + base + QLatin1String("s16.bmp");
     if (QFile::exists(smallFile))
-        small = readImage(smallFile, "bmp");
+        small = ReadPicture(smallFile, "bmp");
     const QString bigFile = folder + QLatin1Char('/') + base + QLatin1String("s96.jpg");
     if (QFile::exists(bigFile))
-        big = toRgb24(readImage(bigFile, "jpeg"));
+        big = toRgb24(ReadPicture(bigFile, "jpeg"));
     if (small.isNull() && IsJpgFile(file)) {
-        small = readImage(file, "jpeg");
+        small = ReadPicture(file, "jpeg");
         if (!small.isNull())
             ShrinkBitmap(small, 16, 16);
     }
     if (big.isNull() && IsJpgFile(file)) {
-        big = readImage(file, "jpeg");
+        big = ReadPicture(file, "jpeg");
         if (!big.isNull() && !StretchBitmap(big, 96, 96))
             big = QImage();
     }

@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QIODevice>
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -54,6 +55,12 @@ private:
 // Loads a node's pictures from the files beside its image file (see the implementation for the rules) into the
 // shared lists and records their indexes in the node; marks its content loaded.
 void LoadNodeImages(AbstractNode& node);
+
+// A picture the catalog or the parts server delivered: the format read from the content (the given one tried
+// first), within Qt's limit on the memory one picture may take. A null image when it is not a picture that reads,
+// `error` then saying why.
+QImage ReadPicture(QIODevice& device, const char* format = nullptr, QString* error = nullptr);
+QImage ReadPicture(const QString& file, const char* format = nullptr, QString* error = nullptr);
 
 // Box-filter reduction of a picture to the size (24-bit colour); the result replaces the picture.
 void ShrinkBitmap(QImage& bitmap, int width, int height);

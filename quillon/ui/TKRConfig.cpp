@@ -28,7 +28,6 @@
 #include "platform/bus/Invoke.h"
 
 #include <QColor>
-#include <QImageReader>
 #include <QBuffer>
 #include <QVBoxLayout>
 #include <QRegularExpression>
@@ -515,7 +514,7 @@ void TKRConfigForm::PartsSelectionChanged(TreeItem* item) {
     const int t = item ? partTypeOf(item->Node) : 0;
     partPicture_ = QImage();
     if (item && item->Node && !item->Node->ImageFile.isEmpty())
-        partPicture_ = QImageReader(item->Node->ImageFile).read();
+        partPicture_ = ReadPicture(item->Node->ImageFile);
     emit PartPictureChanged();
     const bool stud = IsStudJoint(FJoiningType);
     const bool classNode = item && item->Node && !IsFolderType(item->Node->NodeType());
@@ -1174,9 +1173,8 @@ void TKRConfigForm::draw() {
         if (!is3D()) {
             QBuffer buffer;
             buffer.setData(bytes);
-            QImageReader reader(&buffer);
-            reader.setDecideFormatFromContent(true);
-            const QImage gif = reader.read();
+            buffer.open(QIODevice::ReadOnly);
+            const QImage gif = ReadPicture(buffer);
             if (!gif.isNull()) {
                 const double scale = std::min(double(previewSize_.width()) / gif.width(),
                                               double(previewSize_.height()) / gif.height());
