@@ -21,6 +21,13 @@
 
 namespace {
 
+// The program under test: this build's, or another build of it named by SUITE_MATERIALS_PROGRAM (a sanitizer build
+// that the same clients are played against).
+QString ProgramUnderTest() {
+    const QString other = qEnvironmentVariable("SUITE_MATERIALS_PROGRAM");
+    return other.isEmpty() ? QStringLiteral(MATERIALS_PROGRAM) : other;
+}
+
 // A user of the program with folders of their own.
 class AppProgramFixture : public ::testing::Test {
 protected:
@@ -39,7 +46,7 @@ protected:
     int RunProgram(const QStringList& arguments, int timeout = 20000) {
         QProcess process;
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(MATERIALS_PROGRAM), arguments);
+        process.start(ProgramUnderTest(), arguments);
         if (!process.waitForFinished(timeout)) {
             process.kill();
             process.waitForFinished();
@@ -79,7 +86,7 @@ protected:
                               QStringLiteral("--then"),
                               QStringLiteral(SUITE_TEST_DATA_DIR) + QStringLiteral("/tests/") + QLatin1String(script)};
         for (const QString& window : shows) arguments << QStringLiteral("--shows") << window;
-        arguments << QStringLiteral(MATERIALS_PROGRAM) << QStringLiteral("--demo");
+        arguments << ProgramUnderTest() << QStringLiteral("--demo");
         QProcess process;
         StartUnderXvfb(process, xvfbRun, QStringLiteral("1280x1024"), arguments);
         if (!process.waitForFinished(kXRunDeadlineMs)) {
@@ -105,7 +112,7 @@ TEST_F(AppProgramFixture, RegserverInstallsTheActivationFileAndNothingElse) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
     EXPECT_TRUE(text.contains("Name=com.zorvan.Materials"));
-    EXPECT_TRUE(text.contains("Exec=" + QFileInfo(QStringLiteral(MATERIALS_PROGRAM)).absoluteFilePath().toUtf8() +
+    EXPECT_TRUE(text.contains("Exec=" + QFileInfo(ProgramUnderTest()).absoluteFilePath().toUtf8() +
                               " --automation"));
     EXPECT_FALSE(AnyFileNamed(QStringLiteral("Log.txt"))) << "no trace file";
     EXPECT_FALSE(AnyFileNamed(QStringLiteral("*.lock"))) << "no single-instance lock";
@@ -173,7 +180,7 @@ TEST_F(AppProgramFixture, UnreachableBusIsTracedAndTheProgramRunsOn) {
     // The trace's folder is there before the program, so that the test sees its file come and grow.
     const QString log = Folder("data") + QStringLiteral("/Zorvan/materials/Tracer/Log.txt");
     ASSERT_TRUE(QDir().mkpath(QFileInfo(log).absolutePath()));
-    process.start(QStringLiteral(MATERIALS_PROGRAM), {});
+    process.start(ProgramUnderTest(), {});
     ASSERT_TRUE(process.waitForStarted(suite::testing::kDeadlineMs));
     // The record of the failure ends with its quoted message and an empty line.
     EXPECT_TRUE(suite::testing::WaitForFile(log, [](const QByteArray& text) { return text.endsWith("\"\n\n"); }))
@@ -201,7 +208,7 @@ TEST_F(AppProgramFixture, ScreenshotOfTheMainFormOnAnEmptyCatalog) {
     QProcess process;
     StartUnderXvfb(process, xvfbRun, QStringLiteral("1024x768"),
                    {picture, QStringLiteral("--window"), QString::fromUtf8(kMainWindow),
-                    QStringLiteral(MATERIALS_PROGRAM)});
+                    ProgramUnderTest()});
     ASSERT_TRUE(process.waitForFinished(kXRunDeadlineMs)) << "the X server run did not end";
     EXPECT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
 
@@ -319,7 +326,7 @@ TEST_F(AppProgramFixture, ScreenshotOfTheMainWindowSelectingForABusClient) {
     process.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"), busRun,
                             QStringLiteral("--"), QStringLiteral(MATERIALS_SCREENSHOT_TOOL), picture,
                             QStringLiteral("--window"), QString::fromUtf8(kMainWindow), QStringLiteral("--then"), wrapper,
-                            QStringLiteral(MATERIALS_PROGRAM), QStringLiteral("--demo")});
+                            ProgramUnderTest(), QStringLiteral("--demo")});
     ASSERT_TRUE(process.waitForFinished(kXRunDeadlineMs)) << "the X server run did not end";
     const QByteArray output = process.readAll();
     EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
@@ -362,7 +369,7 @@ TEST_F(AppProgramFixture, ASlowlyStartedProgramAnswersTheCallItWasStartedFor) {
         QFile file(ActivationFile());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QStringLiteral("[D-BUS Service]\nName=com.zorvan.Materials\nExec=%1 -q --tool=memcheck %2 --automation\n")
-                       .arg(valgrind, QStringLiteral(MATERIALS_PROGRAM))
+                       .arg(valgrind, ProgramUnderTest())
                        .toUtf8());
     }
     // The call starts the program; then the client leaves and waits for the program to end.
@@ -580,7 +587,7 @@ protected:
             processes.push_back(std::move(process));
         }
         for (std::size_t i = 0; i < users.size(); ++i)
-            processes[i]->start(QStringLiteral(MATERIALS_PROGRAM),
+            processes[i]->start(ProgramUnderTest(),
                                 {QStringLiteral("--automation"), QStringLiteral("--database"), connection});
         std::vector<int> codes;
         for (auto& process : processes) {
@@ -644,7 +651,7 @@ TEST_P(AppWritingClientsTest, EveryConfirmedWriteOfEightClientsIsInTheCatalog) {
         QFile file(services + QStringLiteral("/com.zorvan.Materials.service"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QStringLiteral("[D-BUS Service]\nName=com.zorvan.Materials\nExec=%1 --automation --database '%2'\n")
-                       .arg(QStringLiteral(MATERIALS_PROGRAM), catalog.Connection())
+                       .arg(ProgramUnderTest(), catalog.Connection())
                        .toUtf8());
     }
     const QString results = user.root.filePath(QStringLiteral("results"));
