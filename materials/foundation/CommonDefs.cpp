@@ -64,9 +64,14 @@ QString& UserDomain() {
     return domain;
 }
 
+// The login of the process's user as the system's password database names it: the environment is set by whoever
+// starts the program (a bus activation or a service sets none) and names nobody for sure. A user the database
+// does not list is named by the number of their account.
 QString CurrentLoginName() {
-    if (const passwd* entry = getpwuid(geteuid()); entry && entry->pw_name) return QString::fromLocal8Bit(entry->pw_name);
-    return qEnvironmentVariable("USER");
+    const uid_t uid = geteuid();
+    if (const passwd* entry = getpwuid(uid); entry && entry->pw_name && *entry->pw_name)
+        return QString::fromLocal8Bit(entry->pw_name);
+    return u'#' + QString::number(uid);
 }
 
 }  // namespace
@@ -106,7 +111,7 @@ QString NewGuidIdentifier() {
 
 QString GetCurrentUserName() {
     QString domain = UserDomain();
-    if (domain.isEmpty()) domain = QSysInfo::machineHostName().section(QLatin1Char('.'), 0, 0).toUpper();
+    if (domain.isEmpty()) domain = QSysInfo::machineHostName();
     return domain + QLatin1Char('\\') + CurrentLoginName();
 }
 

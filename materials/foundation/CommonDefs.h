@@ -34,8 +34,9 @@ QString GuidToIdentifier(const QString& guidText);
 // The identifier of a new GUID, as new business objects take it.
 QString NewGuidIdentifier();
 
-// The current user as "DOMAIN\user": the login name behind the user domain (by default the short host name,
-// as the account of a workstation is named).
+// The current user as "DOMAIN\user": the login name from the system's password database (never from the
+// environment) behind the user domain (by default the host name, as the account of a workstation is named). The
+// object space binds the user's configuration in the catalog to this name.
 QString GetCurrentUserName();
 // The domain put in front of the login name; an empty text returns to the host name.
 void SetUserDomain(const QString& domain);

@@ -21,7 +21,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QSysInfo>
 #include <QUuid>
 
 #include <algorithm>
@@ -81,11 +80,7 @@ TObjectSpace::TObjectSpace()
             GetCoreObject().SetError(Translate(QStringLiteral("Данная версия базы данных не поддерживается.")), false);
         return false;
     };
-    UserAccountName = [] {
-        QString user = qEnvironmentVariable("USER");
-        if (user.isEmpty()) user = qEnvironmentVariable("LOGNAME");
-        return (QSysInfo::machineHostName() + u'\\' + user).left(128);
-    };
+    UserAccountName = [] { return GetCurrentUserName().left(128); };
     const QString tool = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("materials-config"));
     if (QCoreApplication::instance() && QFileInfo(tool).isExecutable()) ConfigurationToolPath = tool;
     auto& spaces = Registry();

@@ -1,5 +1,6 @@
 #include "materials/model/space/tests/SpaceFixture.h"
 
+#include "materials/foundation/CommonDefs.h"
 #include "materials/foundation/DecimalSeparator.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/Localizer.h"
@@ -12,7 +13,11 @@
 
 #include <QRegularExpression>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <functional>
+#include <utility>
 
 namespace materials::spacetest {
 namespace {
@@ -46,6 +51,29 @@ protected:
     TScriptedMessageService boxes;
     TMessageServiceScope scope{boxes};
 };
+
+// The user's configuration in the catalog is bound to the system's account of the process: a start by the session
+// bus or a service sets no USER, and anybody can set one to another user's name.
+TEST(SpaceObjectSpaceStartTest, TheUserIsTheSystemAccountWhateverTheEnvironmentSays) {
+    const passwd* entry = getpwuid(geteuid());
+    ASSERT_NE(entry, nullptr);
+    const QString login = QString::fromLocal8Bit(entry->pw_name);
+    const QByteArray user = qgetenv("USER"), logname = qgetenv("LOGNAME");
+    TObjectSpace space;
+    QStringList names;
+    for (const char* value : {"somebody-else", ""}) {
+        qputenv("USER", value);
+        qputenv("LOGNAME", value);
+        names << space.UserAccountName();
+    }
+    qunsetenv("USER");
+    qunsetenv("LOGNAME");
+    names << space.UserAccountName();
+    for (const auto& [name, value] : {std::pair{"USER", user}, std::pair{"LOGNAME", logname}})
+        if (!value.isNull()) qputenv(name, value);
+    EXPECT_EQ(names, QStringList(3, GetCurrentUserName()));
+    EXPECT_TRUE(names.front().endsWith(u'\\' + login)) << names.front().toStdString();
+}
 
 TEST(SpaceObjectSpaceStartTest, EmptyConnectionStringStartsNothing) {
     ResetCore();
