@@ -81,7 +81,7 @@ TfrmSelected::TfrmSelected(QWidget* parent) : TManagedForm(parent, Qt::Window | 
     auto act = [this](const char* name, const char* caption, const char* key, auto handler) {
         QAction* a = MakeWindowAction(this, actions_, name, QString::fromUtf8(caption), QStringLiteral("TfrmSelected"),
                                       QString::fromLatin1(key));
-        connect(a, &QAction::triggered, this, handler);
+        ConnectWindowCommand(a, this, handler);
         return a;
     };
     QAction* remove = act("ActionDeleteFromSelected", "Исключить из избранного", "Del", [this] { Exclude(); });

@@ -598,7 +598,7 @@ TfrmSearch::TfrmSearch(TCatalogSpace& space, QWidget* parent)
 
     auto act = [this](const char* name, const QString& caption, const QString& key, auto handler) {
         QAction* a = MakeWindowAction(this, actions_, name, caption, QStringLiteral("TfrmSearch"), key);
-        connect(a, &QAction::triggered, this, handler);
+        ConnectWindowCommand(a, this, handler);
         return a;
     };
     QAction* search = act("ActionSearch", QStringLiteral("На&йти"), QStringLiteral("Ctrl+F"), [this] { RunSearch(); });

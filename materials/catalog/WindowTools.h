@@ -5,6 +5,9 @@
 //   QAction* a = MakeWindowAction(this, actions_, "ActionFind", QStringLiteral("Показать объект в справочнике"),
 //                                 QStringLiteral("TfrmSearch"), QStringLiteral("Alt+F"));
 
+#include "materials/forms/MessageDialogs.h"
+
+#include <QAction>
 #include <QIcon>
 #include <QList>
 #include <QPixmap>
@@ -12,8 +15,8 @@
 #include <QUrl>
 
 #include <functional>
+#include <type_traits>
 
-class QAction;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -41,6 +44,16 @@ QProgressBar* MakeStepBar(QWidget* parent);
 // the shortcut (when given) acting in the whole window; added to the window and to Actions.
 QAction* MakeWindowAction(QWidget* window, QList<QAction*>& actions, const char* name, const QString& caption,
                           const QString& section, const QString& key);
+// Connects the handler of a window's command (with or without the action's checked state): the boxes it shows
+// belong to the window, also when the system holds no window active (after a file dialog) or another one.
+template <class Handler>
+void ConnectWindowCommand(QAction* action, QWidget* window, Handler handler) {
+    QObject::connect(action, &QAction::triggered, window, [window, handler](bool checked) {
+        TMessageBoxOwnerScope owner(window);
+        if constexpr (std::is_invocable_v<Handler, bool>) handler(checked);
+        else handler();
+    });
+}
 // The action of the list with that object name; none when there is none.
 QAction* FindWindowAction(const QList<QAction*>& actions, const QString& name);
 // A button that triggers the action and is enabled while the action is.

@@ -39,6 +39,9 @@ std::unique_ptr<QMessageBox> CreateMessageBox(const QString& text, const QString
     auto box = std::make_unique<QMessageBox>(owner);
     box->setIcon(IconOf(flags));
     box->setWindowTitle(caption);
+    // The text is the program's and the user's data (names, file contents, errors of the database): never read as
+    // markup, whatever its first line looks like.
+    box->setTextFormat(Qt::PlainText);
     box->setText(text);
     switch (flags & mbButtonsMask) {
     case mbOKCancel:
@@ -62,7 +65,23 @@ std::unique_ptr<QMessageBox> CreateMessageBox(const QString& text, const QString
     return box;
 }
 
+namespace {
+
+QPointer<QWidget>& ScopedOwner() {
+    static QPointer<QWidget> owner;
+    return owner;
+}
+
+}  // namespace
+
+TMessageBoxOwnerScope::TMessageBoxOwnerScope(QWidget* window) : previous_(ScopedOwner()) {
+    ScopedOwner() = window ? window->window() : nullptr;
+}
+
+TMessageBoxOwnerScope::~TMessageBoxOwnerScope() { ScopedOwner() = previous_; }
+
 QWidget* MessageBoxOwner() {
+    if (QWidget* scoped = ScopedOwner(); scoped && scoped->isVisible()) return scoped;
     if (QWidget* active = QApplication::activeWindow()) return active;
     QWidget* client = GetFormManager().Client();
     return client && client->isVisible() ? client : nullptr;

@@ -5,19 +5,35 @@
 
 #include "materials/foundation/MessageService.h"
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <memory>
 
 class QMessageBox;
-class QWidget;
 
 namespace materials {
 
 // The box for Text under Caption with the flags' icon and buttons (Yes is the default of Yes/No, OK otherwise).
 std::unique_ptr<QMessageBox> CreateMessageBox(const QString& text, const QString& caption, int flags, QWidget* owner);
-// The window a box belongs to: the active window, else the form manager's client window when it is shown.
+// The window a box belongs to: the window of the innermost TMessageBoxOwnerScope, else the active window, else the
+// form manager's client window when it is shown.
 QWidget* MessageBoxOwner();
+
+// While it lives, boxes belong to `window` (the window whose command runs), whichever window the system holds
+// active: a box owned by another window may open under a stay-on-top window or raise a blocked window over the
+// one the user works in. A hidden or deleted window gives the choice back to the rules above.
+class TMessageBoxOwnerScope {
+public:
+    explicit TMessageBoxOwnerScope(QWidget* window);
+    ~TMessageBoxOwnerScope();
+    TMessageBoxOwnerScope(const TMessageBoxOwnerScope&) = delete;
+    TMessageBoxOwnerScope& operator=(const TMessageBoxOwnerScope&) = delete;
+
+private:
+    QPointer<QWidget> previous_;
+};
 
 class TDialogMessageService : public TQtMessageService {
 public:

@@ -49,6 +49,7 @@ int TQtMessageService::ShowMessageBox(const QString& text, const QString& captio
     default: break;
     }
     QMessageBox box(icon, caption, text, buttons, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);  // the text may hold the user's data, never markup
     box.setDefaultButton(defaultButton);
     switch (box.exec()) {
     case QMessageBox::Cancel: return idCancel;

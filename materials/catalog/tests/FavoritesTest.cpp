@@ -3,14 +3,17 @@
 #include "materials/catalog/FavoritesWindow.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/forms/FormManager.h"
+#include "materials/forms/MessageDialogs.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/foundation/RegistryXML.h"
 #include "materials/model/SavedObject.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -19,6 +22,7 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace materials::catalogtest {
@@ -239,6 +243,37 @@ TEST_F(CatalogFavoritesTest, LoadingReplacesAddsIntoAFolderAndSkipsReferencesToD
         if (TextOf(part, u"name") == QStringLiteral("Из файла")) added = part;
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(Texts(added), QStringList{QStringLiteral("Сталь 45")});
+}
+
+// The boxes of the favourites' commands belong to the favourites window (it stays on top: a box of the main window
+// would open under it and block every window), also when the system gives the activity to the main window as the
+// file dialog closes.
+TEST_F(CatalogFavoritesTest, TheErrorOfADamagedFileOpensAboveTheFavourites) {
+    class OwnerRecorder : public TMessageService {
+    public:
+        int ShowMessageBox(const QString&, const QString&, int) override {
+            owners.push_back(MessageBoxOwner());
+            return idOK;
+        }
+        std::vector<QWidget*> owners;
+    } recorder;
+    TMessageServiceScope recording(recorder);
+    QWidget main;
+    main.show();
+    GetFormManager().SetClient(&main);
+    ShowFavorites(*system, false, {});
+    TfrmSelected* window = GetFavoritesForm();
+    const QString path = File(QStringLiteral("broken.xml"), "<Favorites><Object>");
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+        QApplication::setActiveWindow(&main);
+    });
+    window->Action(QStringLiteral("ActionImportSelectedFromXmlFile"))->trigger();
+    EXPECT_EQ(recorder.owners, std::vector<QWidget*>{window});
+    GetFormManager().Reset();
 }
 
 TEST_F(CatalogFavoritesTest, AFileOfAnotherStructureIsRefusedAndChangesNothing) {

@@ -5,6 +5,7 @@
 #include "platform/testing/CaseName.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -69,6 +70,54 @@ TEST(FormsMessageDialogs, AnswersComeFromTheRealDialogUnderTheProgramCaption) {
     PressWhenShown(QStringLiteral("Отмена"));
     EXPECT_EQ(ShowWarningQuery(QStringLiteral("!")), idCancel);
     SetDialogCaption({});
+}
+
+// A text whose first line looks like markup (a damaged file's root "<html>", a name holding "<b>") is shown as it
+// stands, every character and every line of it, by the program's boxes and by the plain ones.
+TEST(FormsMessageDialogs, TextIsShownAsItStandsNeverAsMarkup) {
+    formstest::EnsureApplication();
+    const QString text = QStringLiteral("Файл настроек \"config.xml\" повреждён: корневой элемент <html> вместо <config>.\n\n"
+                                        "Сохранить его как \"config.xml.bak\" и начать новые настройки?");
+    TDialogMessageService program;
+    TQtMessageService plain;
+    for (TMessageService* service : std::initializer_list<TMessageService*>{&program, &plain}) {
+        Qt::TextFormat format = Qt::AutoText;
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+                format = label->textFormat();
+                shown = label->text();
+            }
+            box->buttons().front()->click();
+        });
+        service->ShowMessageBox(text, QStringLiteral("Велмира"), mbYesNo | mbIconWarning);
+        EXPECT_EQ(format, Qt::PlainText);
+        EXPECT_EQ(shown, text);
+    }
+}
+
+// The boxes of a window's command belong to that window while it is shown, whichever window the system holds
+// active; a window that is hidden meanwhile leaves them to the active one.
+TEST(FormsMessageDialogs, BoxBelongsToTheWindowWhoseCommandRaisedIt) {
+    formstest::EnsureApplication();
+    QWidget main, tool;
+    main.show();
+    tool.show();
+    main.activateWindow();
+    QApplication::processEvents();
+    {
+        TMessageBoxOwnerScope owner(&tool);
+        EXPECT_EQ(MessageBoxOwner(), &tool);
+        {
+            TMessageBoxOwnerScope inner(&main);
+            EXPECT_EQ(MessageBoxOwner(), &main);
+        }
+        EXPECT_EQ(MessageBoxOwner(), &tool);
+        tool.hide();
+        EXPECT_NE(MessageBoxOwner(), &tool);
+    }
 }
 
 TEST(FormsMessageDialogs, BoxBelongsToTheShownMainWindow) {
