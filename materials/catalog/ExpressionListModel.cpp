@@ -1,10 +1,35 @@
 #include "materials/catalog/ExpressionListModel.h"
 
+#include "materials/foundation/ConnectionString.h"
+#include "materials/foundation/DialogTools.h"
+#include "materials/foundation/Exception.h"
+#include "materials/foundation/Tracer.h"
 #include "materials/model/ModelHelpers.h"
+#include "materials/model/space/ObjectSpace.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
+#include <QSet>
 
 namespace materials {
+
+namespace {
+
+// A list or a cell that cannot be read because the catalog cannot be is told, naming the catalog, once a run for
+// each failure: a damaged table must not pass for one without rows, and a box for every cell drawn would stop the
+// user. The box waits until the reading or painting that met the failure has ended.
+void TellReadFailure(TCatalogSpace& space, const QString& failure) {
+    static QSet<QString> told;
+    const TObjectSpace* objectSpace = GetObjectSpace(&space.System());
+    const QString catalog = objectSpace ? MaskConnectionString(objectSpace->ConnectionString()) : QString();
+    const QString text = QStringLiteral("Ошибка чтения базы данных:\n%1\n%2").arg(catalog, failure);
+    if (told.contains(text)) return;
+    told.insert(text);
+    GetTracer().WriteFailureOrWarn(QStringLiteral("TExpressionListModel.Reread"), text);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [text] { ShowErrorMessage(text); }, Qt::QueuedConnection);
+}
+
+}  // namespace
 
 std::vector<TListColumnDef> PropertyValueColumns(const QString& nameCaption) {
     return {{nameCaption, QStringLiteral("propDef.name"), {}},
@@ -71,10 +96,12 @@ void TExpressionListModel::Reread() {
     queued_ = false;
     std::vector<om::Object*> rows;
     if (root_) {
+        const TDatabaseErrorWatch database;
         try {
             rows = TCatalogSpace::ObjectsOf(handle_.value());
         } catch (const std::exception&) {
             rows.clear();  // a list that cannot be evaluated is empty
+            if (const QString failure = database.Raised(); !failure.isEmpty()) TellReadFailure(space_, failure);
         }
     }
     if (rows == rows_) {
@@ -101,11 +128,13 @@ QString TExpressionListModel::CellText(int row, int column) const {
     om::Object* o = ObjectAt(row);
     if (!o || column < 0 || column >= int(columns_.size())) return QString();
     const TListColumnDef& c = columns_[size_t(column)];
+    const TDatabaseErrorWatch database;
     try {
         if (c.Text) return c.Text(o);
         return space_.EvaluateText(c.Expression, o);
     } catch (const std::exception&) {
-        return QString();  // a cell that cannot be read shows nothing
+        if (const QString failure = database.Raised(); !failure.isEmpty()) TellReadFailure(space_, failure);
+        return QString();  // a cell that cannot be evaluated shows nothing
     }
 }
 

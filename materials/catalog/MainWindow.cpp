@@ -850,35 +850,40 @@ bool TfrmClient::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmClient::DoShow() {
     TObjectSpaceForm::DoShow();
-    ApplyMeasurementBindings();
     // The font pages are read when the window first shows, like the user's units: a start for automation alone,
-    // which never shows it, writes no keys of the user's (two such starts at once would write them twice).
-    if (!fontPagesRead_ && ObjectSpace()) {
+    // which never shows it, writes no keys of the user's.
+    const bool fontPages = !fontPagesRead_ && ObjectSpace();
+    ReadUserConfiguration(fontPages);
+    if (fontPages) {
         fontPagesRead_ = true;
-        ReadFontPages();
         ApplyFonts();
         RebuildToolsMenu();
     }
 }
 
-void TfrmClient::ApplyMeasurementBindings() {
-    if (!ObjectSpace()) return;
-    try {
-        GetRegistryConfig()->LoadMeasurementBindings();
-        space_->UpdateDatabase();
-    } catch (const std::exception&) {
-        // Without the user's configuration the values show in the basic units.
-    }
-}
+void TfrmClient::ApplyMeasurementBindings() { ReadUserConfiguration(false); }
 
-void TfrmClient::ReadFontPages() {
-    if (!ObjectSpace()) return;
-    // Values read for the first time get keys with their defaults; they are written with the next save, whose
-    // failure is reported where it happens.
+void TfrmClient::ReadUserConfiguration(bool fontPages) {
+    TObjectSpace* objectSpace = ObjectSpace();
+    if (!objectSpace) return;
+    // Values read for the first time get keys with their defaults. One program at a time reads the keys anew from
+    // the catalog, makes the missing ones and saves them: two programs of one user started at the same moment make
+    // each key once.
     try {
-        FontManagedPages().LoadFromRegistry(*GetRegistryConfig(), font());
+        std::optional<TCatalogLock> lock;
+        if (objectSpace->Database().isOpen()) lock.emplace(objectSpace->Database());
+        TRegistryConfig& registry = *GetRegistryConfig();
+        registry.Reread();
+        try {
+            registry.LoadMeasurementBindings();
+        } catch (const std::exception&) {
+            // Without the user's bindings the values show in the basic units.
+        }
+        if (fontPages) FontManagedPages().LoadFromRegistry(registry, font());
+        space_->UpdateDatabase();
+        if (lock) lock->Commit();
     } catch (const std::exception&) {
-        // Without the user's configuration the pages keep what they hold.
+        // Without the user's configuration the pages keep what they hold; a failed save is the next save's to tell.
     }
 }
 

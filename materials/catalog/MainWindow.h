@@ -138,9 +138,11 @@ private:
     QMenu* ShowAtToolMenu(QWidget* parent);
     void ShowHelp();
     void UpdateSearchButtons();
+    // The user's measurement bindings (values show in the units the user chose).
     void ApplyMeasurementBindings();
-    // Reads the font pages from the user's configuration, the window's font their default.
-    void ReadFontPages();
+    // The bindings and, with `fontPages`, the font pages (the window's font their default) from the user's
+    // configuration in the catalog; what is made for the first time is saved at once, under the catalog's lock.
+    void ReadUserConfiguration(bool fontPages);
 
     std::unique_ptr<TCatalogSpace> space_;
     std::unique_ptr<TMainWindowLogic> logic_;

@@ -19,6 +19,40 @@ private:
     QString message_;
 };
 
+// A failure of the catalog database itself (a statement refused, a file that cannot be read): raised by the
+// database layer. The layers above may carry it on inside errors of their own (an expression's evaluation does);
+// TDatabaseErrorWatch tells whether one was raised while it watched.
+class EDatabaseError : public EMaterialsError {
+public:
+    explicit EDatabaseError(const QString& message) : EMaterialsError(message) {
+        ++Raised().Count;
+        Raised().Message = message;
+    }
+
+private:
+    friend class TDatabaseErrorWatch;
+    struct TRaised {
+        quint64 Count = 0;
+        QString Message;
+    };
+    static TRaised& Raised() {
+        thread_local TRaised raised;
+        return raised;
+    }
+};
+
+class TDatabaseErrorWatch {
+public:
+    TDatabaseErrorWatch() : start_(EDatabaseError::Raised().Count) {}
+    // The message of the last database error raised on this thread since the watch began; empty when none was.
+    QString Raised() const {
+        return EDatabaseError::Raised().Count == start_ ? QString() : EDatabaseError::Raised().Message;
+    }
+
+private:
+    quint64 start_;
+};
+
 // What an error says to the user: the message of the system's own error, else the text of any other.
 inline QString ErrorMessageOf(const std::exception& error) {
     if (const auto* own = dynamic_cast<const EMaterialsError*>(&error)) return own->Message();

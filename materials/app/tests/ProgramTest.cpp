@@ -618,6 +618,55 @@ TEST_P(AppTwoStartsTest, OneSetOfFixedObjectsAndNoFailedStart) {
     }
 }
 
+// Two users start the program from their desktops at the same moment with "--demo" on one new catalog, under an X
+// server, and close it once its window shows: one start's objects are stored (the demo, the fixed objects, the
+// units, the users' configuration keys), none twice. Three times on each kind of database.
+TEST_P(AppTwoStartsTest, TwoDesktopStartsWithTheDemoStoreWhatOneStartStores) {
+    SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");
+    SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
+    const auto startTogether = [&](int count, const QString& connection) {
+        std::vector<User> users(static_cast<size_t>(count));
+        QStringList arguments{QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
+                              QStringLiteral("sh"),
+                              QStringLiteral(SUITE_TEST_DATA_DIR) + QStringLiteral("/tests/TwoDesktopStarts.sh"),
+                              QStringLiteral(MATERIALS_PROGRAM), connection};
+        for (User& user : users) arguments << user.root.path();
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(xvfbRun, arguments);
+        if (!process.waitForFinished(300000)) {
+            // xvfb-run ends its X server and the programs on it when asked to end.
+            process.terminate();
+            if (!process.waitForFinished(10000)) process.kill();
+            process.waitForFinished();
+            return -1;
+        }
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    };
+    // The stored objects as "CLASS count" lines, so that a difference reads as one.
+    const auto text = [](const std::map<QString, int>& objects) {
+        QStringList lines;
+        for (const auto& [name, count] : objects) lines << name + u' ' + QString::number(count);
+        return lines.join(u'\n').toStdString();
+    };
+    NewSharedCatalog reference(GetParam());
+    if (!reference.Available()) GTEST_SKIP() << "no PostgreSQL server here (SUITE_PG_* are not set)";
+    ASSERT_EQ(startTogether(1, reference.Connection()), 0);
+    const std::map<QString, int> once = reference.Objects();
+    ASSERT_GT(once.count(QStringLiteral("MATERIAL")), 0u) << "the demo catalog is stored";
+    ASSERT_GT(once.count(QStringLiteral("CONFIGKEY")), 0u) << "the user's keys are stored";
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        NewSharedCatalog catalog(GetParam());
+        EXPECT_EQ(startTogether(2, catalog.Connection()), 0);
+        EXPECT_EQ(text(catalog.Objects()), text(once));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, AppTwoStartsTest, ::testing::Values(CatalogKind::SQLite, CatalogKind::PostgreSQL),
                          [](const ::testing::TestParamInfo<CatalogKind>& info) {
                              return std::string(info.param == CatalogKind::SQLite ? "SQLite" : "PostgreSQL");

@@ -96,6 +96,15 @@ void TRegistryConfig::Flush() {
     if (m_flush) m_flush();
 }
 
+void TRegistryConfig::Reread() {
+    if (m_root && !m_root->isNew()) m_system.refetch(m_root, m_root->memberInfo(u"configKey"));
+    const om::ClassInfo* key = m_system.typeSystem().classInfo(u"ConfigKey");
+    if (!key) return;
+    const om::MemberInfo& parts = *key->member(u"parts");
+    for (om::Object* o : m_system.allInstances(*key))
+        if (!o->isNew()) m_system.refetch(o, parts);
+}
+
 QString TRegistryConfig::ReadMeasurementBinding(const QString& entityId) {
     try {
         OpenKey(QStringLiteral("\\properties\\bind"));

@@ -26,6 +26,10 @@ public:
     void ClearKey(const QString& path) override;
     void DeleteKey(const QString& path) override;
     void Flush() override;
+    // The keys are read again from the catalog on their next use (those changed here keep their change): another
+    // program of the same user may have made some since they were read. Under the catalog's lock, a reading
+    // followed by a save makes each missing key once.
+    void Reread();
 
     // The user's unit of a measurement entity, kept below "\properties\bind"; any failure reads as "".
     QString ReadMeasurementBinding(const QString& entityId);

@@ -134,7 +134,7 @@ void TCatalogPersistence::Told(const QString& sql) {
 
 void TCatalogPersistence::Exec(QSqlQuery& query, const QString& sql) {
     Told(sql);
-    if (!query.exec()) throw EMaterialsError(query.lastError().text());
+    if (!query.exec()) throw EDatabaseError(query.lastError().text());
 }
 
 QString TCatalogPersistence::SelectList(const TCatalogTable& table) const {
@@ -626,7 +626,7 @@ TStatementRun TCatalogPersistence::Read(const QString& sql, const QVariantList& 
 QSqlQuery TCatalogPersistence::Select(const QString& sql, const QVariantList& values) {
     QSqlQuery query(database_);
     query.setForwardOnly(true);
-    if (!query.prepare(sql)) throw EMaterialsError(query.lastError().text());
+    if (!query.prepare(sql)) throw EDatabaseError(query.lastError().text());
     for (int i = 0; i < values.size(); ++i) query.bindValue(i, values[i]);
     Exec(query, sql);
     return query;

@@ -283,6 +283,12 @@ bool TObjectSpace::AfterActivate() {
         unitsErrorTold_ = measurement_->ErrorText();
         GetCoreObject().SetError(unitsErrorTold_, false);
     }
+    // The units' objects are stored with the catalog: made now, under the lock, and saved with the fixed objects,
+    // so that programs started at once on a new catalog make each of them once.
+    if (measurement_->IsConnected()) {
+        persistence_->LoadExtent(*system_->typeSystem().classInfo(u"MeasurementEntity"));
+        persistence_->LoadExtent(*system_->typeSystem().classInfo(u"MeasurementUnit"));
+    }
     // 4: the single classification dispatcher.
     {
         const std::vector<om::Object*> all =

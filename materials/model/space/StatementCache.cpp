@@ -38,7 +38,7 @@ struct TStatementRun::Entry {
 
 namespace {
 
-[[noreturn]] void RaiseSqlite(sqlite3* handle) { throw EMaterialsError(QString::fromUtf8(sqlite3_errmsg(handle))); }
+[[noreturn]] void RaiseSqlite(sqlite3* handle) { throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(handle))); }
 
 // Whether QtSql binds the value as NULL: an invalid or null variant, and also a variant holding a null text, byte
 // array, date or time (which the variant itself does not count as null).
@@ -188,7 +188,12 @@ TStatementRun::~TStatementRun() {
 }
 
 bool TStatementRun::Next() {
-    if (entry_->query) return entry_->query->next();
+    if (entry_->query) {
+        if (entry_->query->next()) return true;
+        // A row that cannot be read ends the rows too: told, never taken for their end.
+        if (const QSqlError error = entry_->query->lastError(); error.isValid()) throw EDatabaseError(error.text());
+        return false;
+    }
     const int rc = sqlite3_step(entry_->statement);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
@@ -393,13 +398,13 @@ std::unique_ptr<TStatementRun::Entry> TStatementCache::Prepare(const QString& sq
             RaiseSqlite(handle_);
         return entry;
     }
-    if (!driver_) throw EMaterialsError(QStringLiteral("The catalog connection is gone"));
+    if (!driver_) throw EDatabaseError(QStringLiteral("The catalog connection is gone"));
     entry->query = std::make_unique<QSqlQuery>(driver_->createResult());
     // On PostgreSQL a forward-only result is fetched row by row, and a statement run on the connection before its
     // last row silently ends it: a read inside the loop of another would cut the outer loop short. There the whole
     // result is fetched at once, so runs nest; elsewhere rows are read as they come.
     entry->query->setForwardOnly(driver_->dbmsType() != QSqlDriver::PostgreSQL);
-    if (!entry->query->prepare(sql)) throw EMaterialsError(entry->query->lastError().text());
+    if (!entry->query->prepare(sql)) throw EDatabaseError(entry->query->lastError().text());
     return entry;
 }
 
@@ -488,7 +493,7 @@ TStatementRun TStatementCache::Read(const QString& sql, const QVariantList& valu
         // PostgreSQL fixes a prepared statement's result type: a table changed since (by another connection, or a
         // change rolled back) refuses it. Outside a transaction the failure aborted nothing: a fresh one runs once.
         if (outside && error.nativeErrorCode() == QLatin1String("0A000")) continue;
-        throw EMaterialsError(error.text());
+        throw EDatabaseError(error.text());
     }
 }
 
@@ -512,7 +517,7 @@ void TStatementCache::Write(const QString& sql, const QVariantList& values) {
     if (entry->query->exec()) return;
     const QSqlError error = entry->query->lastError();
     Drop(entry);
-    throw EMaterialsError(error.text());
+    throw EDatabaseError(error.text());
 }
 
 }  // namespace materials
