@@ -351,6 +351,10 @@ void TfrmClient::BuildLayout() {
             [this](const QModelIndex& current) {
                 logic_->TypoSizes().FocusObject(logic_->TypoSizes().List().ObjectAt(current.row()));
             });
+    // A list read anew (the filter, the switch between the sizes with instances and the allowed ones) takes the
+    // grid's current row: once the logic has kept or moved its focus, the grid shows that row again.
+    connect(&logic_->TypoSizes().List(), &QAbstractItemModel::modelReset, this,
+            [this] { QMetaObject::invokeMethod(this, [this] { ShowFocusedTypoSize(); }, Qt::QueuedConnection); });
     connect(typoSizeGrid_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         std::vector<om::Object*> selected;
         for (const QModelIndex& i : typoSizeGrid_->selectionModel()->selectedRows())
@@ -507,7 +511,7 @@ void TfrmClient::BuildMenus() {
                    "ActionViewSelected", "ActionViewFind"});
     view->setMenu(viewMenu);
     toolBar_->addWidget(view);
-    add(toolBar_, {"|", "ActionCollapse", "|", "ActionAbilityOnly", "|", "ActionAddToSelected", "ActionSelected", "|",
+    add(toolBar_, {"|", "ActionCollapse", "|", "ActionAbilityOnly", "ActionAbilityEditor", "|", "ActionAddToSelected", "ActionSelected", "|",
                    "ActionInform", "ActionAnalogs", "|", "ActionNewTreeNode", "ActionNewTreeLeaf", "ActionUpdate",
                    "ActionDelete", "ActionNewOnBasis", "|", "ActionCut", "ActionPaste", "|", "ActionExit"});
     toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -719,11 +723,7 @@ void TfrmClient::SyncView() {
     statusPanels_[4]->setText(QString::number(clipboard));
     statusIcons_[4]->setPixmap(CommonIcon(clipboard > 0 ? 34 : 124).pixmap(16, 16));
     // The grids show the row the logic holds current: the first typo-size used is the one highlighted.
-    TTypoSizeFrameLogic& sizes = logic_->TypoSizes();
-    const int sizeRow = sizes.List().IndexOf(sizes.GetFocused());
-    if (sizeRow >= 0 && typoSizeGrid_->currentIndex().row() != sizeRow)
-        typoSizeGrid_->selectionModel()->setCurrentIndex(sizes.List().index(sizeRow, 0),
-                                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ShowFocusedTypoSize();
     om::Object* instance = logic_->Instances().GetCurrent();
     const int instanceRow = logic_->Instances().List().IndexOf(instance);
     if (instanceRow >= 0 && instanceGrid_->currentIndex().row() != instanceRow)
@@ -732,6 +732,14 @@ void TfrmClient::SyncView() {
     ShowDesignation(instance);
     instanceGrid_->setColumnHidden(0, !logic_->Instances().StatusColumnVisible());
     ShowDesignation(instance);
+}
+
+void TfrmClient::ShowFocusedTypoSize() {
+    TTypoSizeFrameLogic& sizes = logic_->TypoSizes();
+    const int row = sizes.List().IndexOf(sizes.GetFocused());
+    if (row >= 0 && typoSizeGrid_->currentIndex().row() != row)
+        typoSizeGrid_->selectionModel()->setCurrentIndex(sizes.List().index(row, 0),
+                                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void TfrmClient::ShowDesignation(om::Object* instance) {
@@ -1000,15 +1008,27 @@ void TfrmClient::keyPressEvent(QKeyEvent* event) {
 }
 
 void TfrmClient::closeEvent(QCloseEvent* event) {
+    const bool programWindow = GetCoreObject().Client == this && !GetCoreObject().Automation();
+    // The program ends with its main window: the windows it opened (the favourites, the modules) close first, each
+    // as its own close does; one that stays open keeps the program open.
+    if (programWindow && !CloseOtherWindows()) {
+        event->ignore();
+        return;
+    }
     // The program's own main window writes what is pending while it still stands: a refused save is shown and
     // keeps the program open with the changes.
-    if (GetCoreObject().Client == this && !GetCoreObject().Automation() && ObjectSpace() &&
-        !ObjectSpace()->SaveBeforeClose()) {
+    if (programWindow && ObjectSpace() && !ObjectSpace()->SaveBeforeClose()) {
         event->ignore();
         return;
     }
     logic_->CloseQuery();
     TManagedForm::closeEvent(event);
+}
+
+bool TfrmClient::CloseOtherWindows() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this && window->isVisible() && !window->close()) return false;
+    return true;
 }
 
 TfrmClient* CreateCatalogMainWindow(TObjectSpace* objectSpace, QWidget* parent) {

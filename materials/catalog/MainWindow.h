@@ -116,6 +116,8 @@ public:
     void RunUserTool(const QString& title, int occurrence);
 
 protected:
+    // The program's main window (not a window of a bus client's selection) closes the program's other windows
+    // with it and saves what is pending; either refused keeps it open.
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     // Showing applies the user's measurement bindings: values show in the units the user chose.
@@ -123,6 +125,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The typo-size grid's current row is the logic's focused typo-size.
+    void ShowFocusedTypoSize();
+    // Closes every other shown window of the program; false when one stays open.
+    bool CloseOtherWindows();
     // Both loads, under the catalog lock where the catalog is a database.
     bool LoadDemoUnderLock(bool onlyIntoEmpty);
 

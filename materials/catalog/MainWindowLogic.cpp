@@ -367,11 +367,14 @@ void TMainWindowLogic::CreateActions() {
                               [this](const QString& reference) { return Navigate(nullptr, reference); });
     });
     // The applicability of everything below the selected node, by the tree it was chosen in.
-    BindAction(Make(main, QStringLiteral("ActionAbilityEditor"), QStringLiteral("Изменение применяемости материалов")),
-               this, [this] {
-                   om::Object* subject = GetNodeSubject(activeTab_, selected_[size_t(activeTab_)]);
-                   if (subject && ExecuteAbilityEditor(space_, GetTreeKind(), subject)) PostMessage(kMsgRepaintTree);
-               });
+    QAction* abilityEditor =
+        Make(main, QStringLiteral("ActionAbilityEditor"), QStringLiteral("Изменение применяемости материалов"));
+    // Its toolbar button tells that a window opens.
+    abilityEditor->setIconText(QStringLiteral("Изменение применяемости материалов..."));
+    BindAction(abilityEditor, this, [this] {
+        om::Object* subject = GetNodeSubject(activeTab_, selected_[size_t(activeTab_)]);
+        if (subject && ExecuteAbilityEditor(space_, GetTreeKind(), subject)) PostMessage(kMsgRepaintTree);
+    });
     // The suppliers window shows its objects in this window's trees.
     BindAction(Make(main, QStringLiteral("ActionSuppliers"), QStringLiteral("Производители/поставщики")), this, [this] {
         TfrmSuppliers* window = ShowSuppliers(space_, QString(), [this](const QString& reference) {

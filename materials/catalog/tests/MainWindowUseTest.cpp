@@ -3,6 +3,7 @@
 
 #include "materials/catalog/ActionBinding.h"
 #include "materials/catalog/DemoCatalog.h"
+#include "materials/catalog/FavoritesWindow.h"
 #include "materials/catalog/MainWindow.h"
 #include "materials/catalog/ProgramClipboard.h"
 #include "materials/catalog/tests/CatalogFixture.h"
@@ -11,6 +12,9 @@
 #include "materials/forms/CommonUtils.h"
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/MessageService.h"
+#include "materials/forms/ManagedForm.h"
+#include "materials/model/ModelHelpers.h"
+#include "materials/model/space/CoreObject.h"
 #include "platform/testing/WindowWaiting.h"
 
 #include <QApplication>
@@ -19,6 +23,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTest>
 #include <QTreeView>
 
@@ -235,6 +241,64 @@ TEST_F(MainWindowUseTest, TheFocusedTypoSizeIsHighlighted) {
     om::Object* focused = Logic().TypoSizes().GetFocused();
     ASSERT_NE(focused, nullptr);
     EXPECT_EQ(window->TypoSizeGrid()->currentIndex().row(), Logic().TypoSizes().List().IndexOf(focused));
+}
+
+// Switching the typo-size list between the sizes with instances and the allowed ones keeps a highlighted row, and
+// the instance pane and its designation follow that row.
+TEST_F(MainWindowUseTest, TheTypoSizeSwitchKeepsTheFocusedRowHighlightedAndThePanesOnIt) {
+    SelectAnglePair();
+    window->TypoSizeGrid()->setFocus();
+    ProcessEvents();
+    QAction* withInstances = Logic().Action(QStringLiteral("ActionTSVAbility"));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        withInstances->trigger();
+        ProcessEvents();
+        om::Object* focused = Logic().TypoSizes().GetFocused();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(window->TypoSizeGrid()->currentIndex().row(), Logic().TypoSizes().List().IndexOf(focused));
+        om::Object* instance = Logic().Instances().GetCurrent();
+        if (instance) EXPECT_EQ(LinkOf(instance, u"typoSizeValue"), focused);
+        EXPECT_EQ(window->DesignationText().isEmpty(), instance == nullptr) << window->DesignationText().toStdString();
+    }
+}
+
+// The applicability editor is reached from its toolbar button, shown in edit mode for a node of a catalog tree.
+TEST_F(MainWindowUseTest, TheApplicabilityEditorOpensFromItsToolbarButton) {
+    QAction* editor = Logic().Action(QStringLiteral("ActionAbilityEditor"));
+    QToolButton* button = nullptr;
+    for (QToolBar* bar : window->findChildren<QToolBar*>())
+        if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(editor))) button = b;
+    ASSERT_NE(button, nullptr) << "no toolbar holds the applicability editor";
+    EXPECT_EQ(button->text(), QStringLiteral("Изменение применяемости материалов..."));
+    EXPECT_FALSE(button->isVisible()) << "an editing command is not shown in read mode";
+    Logic().SetEditMode(true);
+    SelectAnglePair();
+    ASSERT_TRUE(button->isVisible());
+    ASSERT_TRUE(button->isEnabled());
+    QString title;
+    TModalRunnerScope runner([&](QDialog& dialog) {
+        title = dialog.windowTitle();
+        dialog.reject();
+        return dialog.result();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(title.startsWith(QStringLiteral("Изменение применяемости материалов для \""))) << title.toStdString();
+}
+
+// Closing the main window ends the program: the favourites window closes with it, so that nothing is left to steer
+// a closed main window.
+TEST_F(MainWindowUseTest, ClosingTheMainWindowClosesTheFavourites) {
+    GetCoreObject().Client = window.get();
+    Logic().Action(QStringLiteral("ActionSelected"))->trigger();
+    ProcessEvents();
+    QPointer<TfrmSelected> favourites = GetFavoritesForm();
+    ASSERT_TRUE(favourites && favourites->isVisible());
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(favourites->isVisible());
+    GetCoreObject().Client = nullptr;
+    delete favourites.data();
 }
 
 }  // namespace materials::catalogtest
