@@ -378,7 +378,11 @@ bool TMaterialWizard::AllowApply() {
     return true;
 }
 
-void TMaterialWizard::Apply() { TAbsTreeLeafWizard::Apply(); }
+void TMaterialWizard::Apply() {
+    // The condition being typed is the substitution's too, though its editor still has the focus.
+    SaveCondition();
+    TAbsTreeLeafWizard::Apply();
+}
 
 bool TMaterialWizard::CanNext() { return TAbsTreeLeafWizard::CanNext(); }
 
@@ -470,11 +474,21 @@ void TMaterialWizard::FocusSubstitution(om::Object* substitution) {
     UpdateSubstitutionStates();
 }
 
+void TMaterialWizard::SaveCondition() {
+    if (condition_ && Mode() != wmInform && conditionOf_ && !conditionOf_->isDeleted()) condition_->Save();
+}
+
 void TMaterialWizard::BindCondition(om::Object* substitution) {
     if (substitution == conditionOf_) return;
+    // One editor under the grid, that of the focused substitution: the one it replaces keeps its text in its
+    // substitution and goes (later: the change may come from its own loss of the focus).
     if (condition_) {
-        if (Mode() != wmInform && conditionOf_ && !conditionOf_->isDeleted()) condition_->Save();
+        SaveCondition();
+        QWidget* page = condition_->Page();
         condition_.reset();
+        page->hide();
+        page->setParent(nullptr);
+        page->deleteLater();
     }
     conditionOf_ = substitution;
     const auto& make = WizardHooks().MakeDescriptionPage;

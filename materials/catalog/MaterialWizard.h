@@ -132,7 +132,10 @@ public:
     std::function<bool(const QString&)> Confirm;
 
 private:
+    // The editor under the substitutes follows the focused substitution; its text is written into the
+    // substitution's description when it goes to another and on Apply.
     void BindCondition(om::Object* substitution);
+    void SaveCondition();
     void RefreshDocument();
 
     TfrmMaterialWizard& host_;

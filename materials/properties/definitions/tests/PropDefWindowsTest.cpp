@@ -1,6 +1,7 @@
 #include "materials/catalog/Favorites.h"
 #include "materials/catalog/FavoritesWindow.h"
 #include "materials/catalog/MainWindowLogic.h"
+#include "materials/catalog/MaterialWizard.h"
 #include "materials/catalog/ProgramClipboard.h"
 #include "materials/catalog/SearchDefs.h"
 #include "materials/catalog/SearchWindow.h"
@@ -41,6 +42,7 @@
 #include <QTreeView>
 
 #include <functional>
+#include <map>
 
 namespace materials::catalogtest {
 namespace {
@@ -735,6 +737,47 @@ TEST_F(PropDefTest, TheEntityOpensSelectedWithItsBranchOrTheFirstRoot) {
 }
 
 // ---- descriptions ----
+
+// The material wizard's "Условие замены": one editor under the substitutes, that of the focused substitution; the
+// text typed for one substitution stays with it when another is focused, and the text still being typed is kept by
+// OK. Every other substitution keeps its own condition.
+TEST_F(PropDefTest, TheMaterialWizardKeepsEachSubstitutionsConditionWithOneEditor) {
+    om::Object* steels = Group(QStringLiteral("MaterialGroup"), QStringLiteral("Стали"));
+    om::Object* st45 = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 45"), steels);
+    for (const char* name : {"Сталь 20", "Сталь 30", "Сталь 40"})
+        st45->list(u"substitutes").add(Leaf(QStringLiteral("Material"), QString::fromUtf8(name), steels));
+    std::vector<int> editors;
+    Script({[&](QDialog& d) {
+        TStdWizardForm& f = WizardOf(d);
+        f.Logic().PageChanged(2);
+        ProcessEvents();
+        auto* grid = f.findChild<QTableView*>(QStringLiteral("tvSubstitutes"));
+        auto* host = f.findChild<QWidget*>(QStringLiteral("pnCondition"));
+        ASSERT_NE(grid, nullptr);
+        ASSERT_NE(host, nullptr);
+        const auto typeInto = [&](int row, const QString& text) {
+            grid->setCurrentIndex(grid->model()->index(row, 0));
+            ProcessEvents();
+            const QList<TfrmDescriptionEditor*> shown = host->findChildren<TfrmDescriptionEditor*>();
+            editors.push_back(int(shown.size()));
+            if (shown.size() != 1) return;
+            shown.front()->Editor()->setFocus();
+            shown.front()->Editor()->insertPlainText(text);
+        };
+        typeInto(0, QStringLiteral("для сварных конструкций"));
+        typeInto(2, QStringLiteral("при толщине до 20 мм"));
+        // OK while the editor of the last substitution still has the focus.
+        f.Logic().ActionOK();
+    }});
+    ASSERT_NE(ExecuteMaterialWizard(*space, 1, st45, false, steels), nullptr);
+    EXPECT_EQ(editors, (std::vector<int>{1, 1}));
+    std::map<QString, QString> conditions;
+    for (om::Object* link : st45->list(u"substitutesSubstitution").items())
+        conditions[TextOf(LinkOf(link, u"substitutes"), u"name")] = TextOf(link, u"descriptionAsString");
+    EXPECT_EQ(conditions, (std::map<QString, QString>{{QStringLiteral("Сталь 20"), QStringLiteral("для сварных конструкций")},
+                                                     {QStringLiteral("Сталь 30"), QString()},
+                                                     {QStringLiteral("Сталь 40"), QStringLiteral("при толщине до 20 мм")}}));
+}
 
 TEST_F(PropDefTest, SavingADescriptionWritesHtmlAndAnEmptyTextDeletesIt) {
     om::Object* def = Def(QStringLiteral("Описанное"), commonGroup);
