@@ -452,6 +452,10 @@ void TSearchContext::LoadFromXML(const QString& xml) {
     const pugi::xml_node root = document.document_element();
     if (!root) throw EMaterialsError(SearchText(stxBadFile));
     ObjectType = RequiredInt(root, "objectType");
+    // A type this program does not know would search nothing under another type's caption.
+    if (ObjectType < sotMaterials || ObjectType > sotExternal)
+        throw EMaterialsError(
+            Tr(QStringLiteral("Тип объектов поиска не распознан: %1"), QStringLiteral("SearchConditions")).arg(ObjectType));
     ContextType = RequiredInt(root, "contextType");
     ContextNode1 = FindReferencedObject(space_, Attribute(root, "contextNode1"));
     ContextNode2 = FindReferencedObject(space_, Attribute(root, "contextNode2"));
@@ -494,8 +498,11 @@ std::unique_ptr<TSearchContext> LoadSearchContext(TCatalogSpace& space, const QS
     auto context = std::make_unique<TSearchContext>(space);
     try {
         context->LoadFromFile(fileName);
-    } catch (const std::exception&) {
-        throw EMaterialsError(fileName + QStringLiteral("\n\n") + SearchText(stxBadFile));
+    } catch (const std::exception& e) {
+        // The file is named, and so is what was wrong with it when more than its structure is known.
+        const QString bad = SearchText(stxBadFile);
+        const QString reason = ErrorMessageOf(e);
+        throw EMaterialsError(fileName + QStringLiteral("\n\n") + bad + (reason == bad ? QString() : u'\n' + reason));
     }
     return context;
 }

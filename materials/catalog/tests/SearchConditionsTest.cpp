@@ -183,6 +183,7 @@ TEST_F(CatalogSearchConditionTest, ConditionFilesRoundTripMarkupAndStayWellForme
 struct BadFileCase {
     const char* name;
     const char* xml;
+    const char* reason = nullptr;  // told after the structure error, when more is known
 };
 
 class CatalogConditionFileTest : public CatalogSearchConditionTest, public ::testing::WithParamInterface<BadFileCase> {};
@@ -198,7 +199,9 @@ TEST_P(CatalogConditionFileTest, AFileThatIsNoConditionListIsRefusedNamingTheFil
         LoadSearchContext(*space, file);
         FAIL() << "loaded";
     } catch (const EMaterialsError& e) {
-        EXPECT_EQ(e.Message(), file + QStringLiteral("\n\nНеправильная структура файла!"));
+        QString expected = file + QStringLiteral("\n\nНеправильная структура файла!");
+        if (GetParam().reason) expected += u'\n' + QString::fromUtf8(GetParam().reason);
+        EXPECT_EQ(e.Message(), expected);
     }
 }
 
@@ -211,7 +214,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"NoSearchType",
                     "<conditionList objectType=\"0\" contextType=\"0\"><condition operation=\"0\" priority=\"0\"/></conditionList>"},
         BadFileCase{"OperationNotANumber", "<conditionList objectType=\"0\" contextType=\"0\"><condition searchType=\"1\" "
-                                           "operation=\"1.5\" priority=\"0\"/></conditionList>"}),
+                                           "operation=\"1.5\" priority=\"0\"/></conditionList>"},
+        BadFileCase{"UnknownObjectType", "<conditionList objectType=\"99\" contextType=\"0\"/>",
+                    "Тип объектов поиска не распознан: 99"},
+        BadFileCase{"NegativeObjectType", "<conditionList objectType=\"-1\" contextType=\"0\"/>",
+                    "Тип объектов поиска не распознан: -1"}),
     [](const ::testing::TestParamInfo<BadFileCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CatalogSearchConditionTest, AMissingAsAndLoadsAsAndAndAPropertyReferenceMustNameADefinition) {
