@@ -14,10 +14,12 @@ for folder in "$@"; do
     pids="$pids $!"
 done
 for pid in $pids; do
-    window=$(xdotool search --sync --all --onlyvisible --pid "$pid" --name "^Библиотека Велмира$" | head -n 1)
+    xdotool search --sync --all --onlyvisible --pid "$pid" --name "^Библиотека Велмира$" >/dev/null
     for attempt in $(seq 1 120); do
         kill -0 "$pid" 2>/dev/null || break
-        xdotool windowraise "$window" 2>/dev/null || break
+        # The window is looked up at each try: the one found first may have been replaced by then.
+        window=$(xdotool search --all --onlyvisible --pid "$pid" --name "^Библиотека Велмира$" | head -n 1)
+        [ -n "$window" ] && xdotool windowraise "$window" 2>/dev/null || { sleep 1; continue; }
         eval "$(xdotool getwindowgeometry --shell "$window")"
         xdotool mousemove $((X + 15)) $((Y + 8)) click 1
         sleep 1

@@ -2,14 +2,21 @@
 #include "materials/catalog/SearchDefs.h"
 #include "materials/catalog/SearchWindow.h"
 #include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/forms/FormManager.h"
+#include "materials/forms/MessageDialogs.h"
 #include "materials/foundation/MessageService.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -297,6 +304,46 @@ TEST_F(CatalogSearchWindowTest, TheResultsTreeListsBelowProcessingsAndMaterialsW
     ASSERT_EQ(window->Logic().VisibleResults().size(), 1u);
     EXPECT_EQ(window->Logic().VisibleResults().front(), materials[1]);
     EXPECT_EQ(window->ResultList()->model()->rowCount(), int(window->Logic().VisibleResults().size()));
+}
+
+// A condition file that cannot be loaded is told by a box of the search window, which stays in front of the main
+// window it blocks, also when the system gives the activity to the main window as the file dialog closes.
+TEST_F(CatalogSearchWindowTest, TheErrorOfABadConditionFileBelongsToTheSearchWindow) {
+    class OwnerRecorder : public TMessageService {
+    public:
+        int ShowMessageBox(const QString& text, const QString&, int) override {
+            owners.push_back(MessageBoxOwner());
+            texts << text;
+            return idOK;
+        }
+        std::vector<QWidget*> owners;
+        QStringList texts;
+    } recorder;
+    TMessageServiceScope recording(recorder);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("conditions.xml"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<conditionList objectType=\"99\" contextType=\"0\"/>");
+    }
+    QWidget main;
+    main.show();
+    GetFormManager().SetClient(&main);
+    window->show();
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+        QApplication::setActiveWindow(&main);
+    });
+    window->Action(QStringLiteral("ActionLoadConditions"))->trigger();
+    EXPECT_EQ(recorder.owners, std::vector<QWidget*>{window.get()});
+    ASSERT_EQ(recorder.texts.size(), 1);
+    EXPECT_TRUE(recorder.texts.front().endsWith(QStringLiteral("Тип объектов поиска не распознан: 99")))
+        << recorder.texts.front().toStdString();
+    GetFormManager().Reset();
 }
 
 }  // namespace
