@@ -635,13 +635,14 @@ TEST_P(AppTwoStartsTest, TwoDesktopStartsWithTheDemoStoreWhatOneStartStores) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.remove(QStringLiteral("DISPLAY"));
+        environment.insert(QStringLiteral("SUITE_X_WAIT"), QStringLiteral(SUITE_X_WAIT_PROGRAM));
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         process.start(xvfbRun, arguments);
-        if (!process.waitForFinished(300000)) {
+        if (!process.waitForFinished(5 * suite::testing::kDeadlineMs)) {
             // xvfb-run ends its X server and the programs on it when asked to end.
             process.terminate();
-            if (!process.waitForFinished(10000)) process.kill();
+            if (!process.waitForFinished(suite::testing::kDeadlineMs)) process.kill();
             process.waitForFinished();
             return -1;
         }
