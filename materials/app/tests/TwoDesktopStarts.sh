@@ -15,7 +15,10 @@ done
 status=0
 for folder in "$@"; do
     # The window shown is one of a program still running: each program is waited for to its end before the next.
-    window=$("$SUITE_X_WAIT" window "^Библиотека Велмира$")
+    # A program that waits for the catalog while the other loads the demo shows its window later than a minute on a
+    # loaded machine: the wait is made again, three minutes at most.
+    window=$("$SUITE_X_WAIT" window "^Библиотека Велмира$" || "$SUITE_X_WAIT" window "^Библиотека Велмира$" ||
+        "$SUITE_X_WAIT" window "^Библиотека Велмира$")
     pid=$(xdotool getwindowpid "$window")
     eval "$(xdotool getwindowgeometry --shell "$window")"
     xdotool windowraise "$window" mousemove $((X + 15)) $((Y + 8)) click 1
