@@ -13,6 +13,8 @@
 #include "quillon/core/ClientFunctions.h"
 #include "quillon/core/TextFile.h"
 
+#include "platform/files/WriteLock.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -42,13 +44,19 @@ class UiExtraPropsTest : public testing::InProcessContentTest {
 protected:
     void SetUp() override {
         InProcessContentTest::SetUp();
-        QFile::remove(ExtraProps::GetActualFileName());
         example = ExtraProps::GetExamplFileName();
         QDir().mkpath(QFileInfo(example).absolutePath());
+        // The example lies beside the test program, one file for every case: the cases, run at once in processes
+        // of their own, take turns with it.
+        turn = suite::files::WriteLock(example + QStringLiteral(".cases"));
+        ASSERT_TRUE(turn.held());
+        QFile::remove(example);
+        QFile::remove(ExtraProps::GetActualFileName());
     }
     void TearDown() override {
         QFile::remove(example);
         QFile::remove(ExtraProps::GetActualFileName());
+        turn = suite::files::WriteLock();
         state.GUI.reset();
         InProcessContentTest::TearDown();
     }
@@ -59,6 +67,7 @@ protected:
         file.setFileTime(when, QFileDevice::FileModificationTime);
     }
     QString example;
+    suite::files::WriteLock turn;
     testing::ScriptedMessages messages;
 };
 
