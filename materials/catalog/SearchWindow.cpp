@@ -5,7 +5,10 @@
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/PelvarIntegrator.h"
 #include "materials/catalog/SearchDefs.h"
+#include "materials/catalog/SelectExternalPropDef.h"
 #include "materials/catalog/WindowTools.h"
+#include "materials/controls/BoldBar.h"
+#include "materials/controls/ListDataSource.h"
 #include "materials/forms/CommonImages.h"
 #include "materials/forms/CommonUtils.h"
 #include "materials/forms/FormManager.h"
@@ -29,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -80,13 +84,14 @@ constexpr TResourceString rsEditorForbidden{"Запрещен к примене�
 constexpr TResourceString rsEditorOK{"O&K"};
 constexpr TResourceString rsEditorClose{"&Закрыть"};
 constexpr TResourceString rsEditorNotSearchable{"Данный тип свойства не применяется для поиска!"};
+constexpr TResourceString rsEditorHelp{"С&правка"};
 const TResourceStringRegistration searchWindowTexts{
     "Search",
     {&rsSearchCaption, &rsSearchConditions, &rsSearchFor, &rsSearchRange, &rsSearchSet, &rsSearchAll, &rsSearchAny,
      &rsSearchResults, &rsSearchGoing, &rsSearchStop, &rsSearchFound, &rsSearchFiles, &rsContextCaption,
      &rsContextChoose, &rsContextCancel, &rsEditorBy, &rsEditorProperty, &rsEditorCondition, &rsEditorValue,
      &rsEditorUnit, &rsEditorPartial, &rsEditorSqlLike, &rsEditorYes, &rsEditorNo, &rsEditorAllowed, &rsEditorLimited,
-     &rsEditorForbidden, &rsEditorOK, &rsEditorClose, &rsEditorNotSearchable}};
+     &rsEditorForbidden, &rsEditorOK, &rsEditorClose, &rsEditorNotSearchable, &rsEditorHelp}};
 
 const char* const kContextTabs[] = {"Материалы", "Сортаменты", "Обработки", "Формы", "Документы", "", "",
                                     "Внешний классификатор"};
@@ -114,20 +119,36 @@ TfrmSearchContext::TfrmSearchContext(TCatalogSpace& space, QWidget* parent) : TM
     setMinimumSize(500, 200);
     SetHelpContextOf(this, 303);
     auto* root = new QVBoxLayout(this);
+    auto* toolBar = new QToolBar(this);
+    root->addWidget(toolBar);
+    QList<QAction*> actions;
+    QAction* select = MakeWindowAction(this, actions, "ActionSelect", QStringLiteral("Вы&брать"),
+                                       QStringLiteral("TfrmSearchContext"), QStringLiteral("Ctrl+Return"));
+    QAction* collapse = MakeWindowAction(this, actions, "ActionCollapse", QStringLiteral("Свернуть дерево"),
+                                         QStringLiteral("TfrmSearchContext"), QStringLiteral("F5"));
+    connect(select, &QAction::triggered, this, [this] { Choose(); });
+    connect(collapse, &QAction::triggered, this, [this] { Collapse(); });
+    toolBar->addActions(actions);
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("pc"));
     root->addWidget(tabs_, 1);
-    for (int type : {0, 1, 2, 3, 4}) {
+    for (int type : {0, 1, 2, 3, 4, 7}) {
         TTreeDescription d;
         d.Name = QStringLiteral("btvContext%1").arg(type);
         d.Kind = type;
-        const QString cls = QString::fromLatin1(kGroupClasses[type]);
-        d.RootExpression = cls + QStringLiteral(".allInstances->select(partOf=nil)->orderby(name)");
         TNodeDescription node;
-        node.Name = cls;
-        node.ContextClass = cls;
         TTreePart part;
-        part.Expression = QStringLiteral("parts->filterOnType(AbsTreeNode)->orderby(name)");
+        if (type == tkLegacy) {
+            // The classifier's own groups, with its own pictures.
+            node.Name = node.ContextClass = QStringLiteral("ClassificationNode");
+            d.RootExpression = QStringLiteral("ClassificationNode.allInstances->select(partOfG=nil)->orderby(name)");
+            part.Expression = QStringLiteral("partsG->orderby(name)");
+        } else {
+            const QString cls = QString::fromLatin1(kGroupClasses[type]);
+            node.Name = node.ContextClass = cls;
+            d.RootExpression = cls + QStringLiteral(".allInstances->select(partOf=nil)->orderby(name)");
+            part.Expression = QStringLiteral("parts->filterOnType(AbsTreeNode)->orderby(name)");
+        }
         node.Parts.push_back(part);
         node.Text = QStringLiteral("name");
         d.Descriptions.push_back(node);
@@ -136,6 +157,10 @@ TfrmSearchContext::TfrmSearchContext(TCatalogSpace& space, QWidget* parent) : TM
         tree->setHeaderHidden(true);
         tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
         tree->setModel(models_.back().get());
+        tree->setContextMenuPolicy(Qt::ActionsContextMenu);
+        tree->addActions(actions);
+        // A press beside every node means the whole tree.
+        tree->viewport()->installEventFilter(this);
         connect(tree, &QTreeView::doubleClicked, this, [this, tree](const QModelIndex& index) {
             if (!tree->model()->hasChildren(index)) Choose();
         });
@@ -143,17 +168,31 @@ TfrmSearchContext::TfrmSearchContext(TCatalogSpace& space, QWidget* parent) : TM
         tabs_->widget(tabs_->count() - 1)->setProperty("contextType", type);
         trees_.emplace_back(type, tree);
     }
+    // The classifier's groups are offered only to a search of its objects.
+    tabs_->setTabVisible(tabs_->count() - 1, false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* ok = MakeNamedButton(Tr(rsContextChoose), this, "btnOK");
     ok->setDefault(true);
     auto* cancel = MakeNamedButton(Tr(rsContextCancel), this, "btnCancel");
+    auto* help = MakeNamedButton(Tr(rsEditorHelp), this, "btnHelp");
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
+    buttons->addWidget(help);
     root->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, [this] { Choose(); });
+    connect(ok, &QPushButton::clicked, select, &QAction::trigger);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(520, 420);
+}
+
+bool TfrmSearchContext::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress)
+        for (auto& [type, tree] : trees_)
+            if (watched == tree->viewport() && !tree->indexAt(static_cast<QMouseEvent*>(event)->pos()).isValid()) {
+                tree->clearSelection();
+                tree->setCurrentIndex(QModelIndex());
+            }
+    return TManagedForm::eventFilter(watched, event);
 }
 
 TfrmSearchContext::~TfrmSearchContext() {
@@ -243,17 +282,11 @@ TfrmSearchConditionEditor::TfrmSearchConditionEditor(TCatalogSpace& space, TSear
     edPropDef_->setReadOnly(true);
     prop->addWidget(edPropDef_, 1);
     // Definitions are chosen in the property-definition manager, which comes with the property subsystem; those of
-    // the external classifier in its own chooser, which does not exist yet.
+    // the external classifier in "Выбор типа свойства".
     btnPropDef_ = MakeNamedButton(QStringLiteral("..."), pnPropDef_, "btnPropDef");
-    btnPropDef_->setEnabled(mode_ != 2 && bool(SearchHooks().SelectPropDef) &&
-                            condition_.Context().ObjectType != sotExternal);
-    connect(btnPropDef_, &QPushButton::clicked, this, [this] {
-        const int type = condition_.SearchType;
-        const int kind = type == stPropValue ? (condition_.Context().ObjectType == sotSortamentEx ? 5 : 1)
-                         : type == stDefinedSize ? 2
-                                                 : 0;
-        SearchHooks().SelectPropDef(space_, kind, condition_.PropDef, [this](om::Object* d) { return TakePropDef(d); });
-    });
+    btnPropDef_->setEnabled(mode_ != 2 &&
+                            (condition_.Context().ObjectType == sotExternal || bool(SearchHooks().SelectPropDef)));
+    connect(btnPropDef_, &QPushButton::clicked, this, [this] { ChooseProperty(); });
     prop->addWidget(btnPropDef_);
     root->addWidget(pnPropDef_);
 
@@ -319,9 +352,18 @@ TfrmSearchConditionEditor::TfrmSearchConditionEditor(TCatalogSpace& space, TSear
     cbOpEnumSet_->addItems({NumericOperationCaption(0), NumericOperationCaption(1),
                             Tr(QStringLiteral("Содержит"), QStringLiteral("SearchDefs")),
                             Tr(QStringLiteral("Не содержит"), QStringLiteral("SearchDefs"))});
-    edSet_ = new QLineEdit(setPage);
     s->addWidget(cbOpEnumSet_);
-    s->addWidget(edSet_);
+    // The sets are edited in the set-value editor, docked without its description; without the property-value
+    // subsystem the set is typed as its text.
+    if (SearchHooks().MakeSetEditor) {
+        auto* site = new QWidget(setPage);
+        site->setObjectName(QStringLiteral("pnSetEditor"));
+        s->addWidget(site, 1);
+        setEditor_ = SearchHooks().MakeSetEditor(space_, site, mode_ != 2, [this] { UpdateOk(); });
+    } else {
+        edSet_ = new QLineEdit(setPage);
+        s->addWidget(edSet_);
+    }
     pages_->addWidget(setPage);
     auto* statusPage = new QWidget(pages_);
     auto* st = new QVBoxLayout(statusPage);
@@ -339,8 +381,10 @@ TfrmSearchConditionEditor::TfrmSearchConditionEditor(TCatalogSpace& space, TSear
     btnOK_ = MakeNamedButton(Tr(rsEditorOK), this, "btnOK");
     btnOK_->setDefault(true);
     btnCancel_ = MakeNamedButton(Tr(rsContextCancel), this, "btnCancel");
+    btnHelp_ = MakeNamedButton(Tr(rsEditorHelp), this, "btnHelp");
     buttons->addWidget(btnOK_);
     buttons->addWidget(btnCancel_);
+    buttons->addWidget(btnHelp_);
     root->addLayout(buttons);
     connect(btnOK_, &QPushButton::clicked, this, [this] {
         if (Apply()) accept();
@@ -378,10 +422,14 @@ int TfrmSearchConditionEditor::Page() const { return pages_->currentIndex(); }
 bool TfrmSearchConditionEditor::OkEnabled() const { return btnOK_->isEnabled(); }
 
 void TfrmSearchConditionEditor::UpdateOk() {
+    // The docked set editor tells of its first state while the editor is still being made.
+    if (!btnOK_) return;
     bool ok = mode_ != 2;
     if (condition_.SearchType == stPropValue || condition_.SearchType == stDefinedSize)
         ok = ok && (condition_.PropDef || condition_.ExternalPropDef);
     if (pages_->currentIndex() == epNumeric) ok = ok && numberValid_;
+    // A set condition needs a set to compare with.
+    if (pages_->currentIndex() == epEnumSet && setEditor_) ok = ok && !setEditor_->HasErrors();
     btnOK_->setEnabled(ok);
     // While OK is off the window only closes.
     btnCancel_->setText(ok ? Tr(rsContextCancel) : Tr(rsEditorClose));
@@ -394,9 +442,12 @@ bool TfrmSearchConditionEditor::TakePropDef(om::Object* propDef) {
         ShowErrorMessage(Tr(rsEditorNotSearchable));
         return false;
     }
+    const bool other = propDef != condition_.PropDef;
     condition_.PropDef = propDef;
     condition_.ExternalPropDef = nullptr;
     ShowPageOf(propDef);
+    // The sets of another definition's items mean nothing for this one.
+    if (other && setEditor_) setEditor_->SetText(QString());
     cbRangeNotStrong_->setEnabled(true);
     UpdateOk();
     return true;
@@ -421,8 +472,33 @@ void TfrmSearchConditionEditor::ShowUnits(om::Object* entity, om::Object* wanted
     cbUnit_->setEnabled(entity != nullptr && mode_ != 2);
 }
 
+void TfrmSearchConditionEditor::TakeExternalPropDef(om::Object* definition) {
+    if (!definition) return;
+    condition_.ExternalPropDef = definition;
+    condition_.PropDef = nullptr;
+    ShowPageOf(definition);
+    cbRangeNotStrong_->setChecked(false);
+    cbRangeNotStrong_->setEnabled(false);
+    UpdateOk();
+}
+
+void TfrmSearchConditionEditor::ChooseProperty() {
+    if (!btnPropDef_->isEnabled()) return;
+    if (condition_.Context().ObjectType == sotExternal) {
+        TakeExternalPropDef(SelectExternalPropDef(space_, condition_.ExternalPropDef));
+        return;
+    }
+    if (!SearchHooks().SelectPropDef) return;
+    const int type = condition_.SearchType;
+    const int kind = type == stPropValue ? (condition_.Context().ObjectType == sotSortamentEx ? 5 : 1)
+                     : type == stDefinedSize ? 2
+                                             : 0;
+    SearchHooks().SelectPropDef(space_, kind, condition_.PropDef, [this](om::Object* d) { return TakePropDef(d); });
+}
+
 void TfrmSearchConditionEditor::ShowPageOf(om::Object* propDef) {
     edPropDef_->setText(TextOf(propDef, u"name"));
+    const bool external = IsKindOf(propDef, u"ExternalPropDef");
     switch (IntOf(propDef, u"propType")) {
     case 0: {
         pages_->setCurrentIndex(epNumeric);
@@ -440,15 +516,25 @@ void TfrmSearchConditionEditor::ShowPageOf(om::Object* propDef) {
     case 1: {
         pages_->setCurrentIndex(epEnum);
         cbEnum_->clear();
-        for (om::Object* item : space_.EvaluateList(QStringLiteral("items->orderby(itemValue)"), propDef))
-            cbEnum_->addItem(TextOf(item, u"itemValue"));
+        // A classifier definition lists its values, a catalog definition its items.
+        const QString list = external ? QStringLiteral("externalEnum->orderby(value)") : QStringLiteral("items->orderby(itemValue)");
+        for (om::Object* item : space_.EvaluateList(list, propDef))
+            cbEnum_->addItem(TextOf(item, external ? u"value" : u"itemValue"));
         cbEnum_->setEnabled(cbEnum_->count() > 0);
         break;
     }
     case 2: pages_->setCurrentIndex(epText); break;
     case 3: pages_->setCurrentIndex(epBoolean); break;
-    case 4: pages_->setCurrentIndex(epEnumSet); break;
-    default: pages_->setCurrentIndex(epEmpty); break;
+    case 4:
+        // Classifier definitions have no sets.
+        if (external) {
+            pages_->setCurrentIndex(epText);
+            break;
+        }
+        pages_->setCurrentIndex(epEnumSet);
+        if (setEditor_) setEditor_->SetPropDef(propDef);
+        break;
+    default: pages_->setCurrentIndex(external ? epText : epEmpty); break;
     }
 }
 
@@ -479,6 +565,8 @@ void TfrmSearchConditionEditor::LoadCondition() {
     cbSearchType_->clear();
     for (const auto& [caption, type] : FillSearchTypes(condition_.Context().ObjectType)) cbSearchType_->addItem(caption, type);
     cbSearchType_->setCurrentIndex(SearchTypeIndex(condition_.Context().ObjectType, condition_.SearchType));
+    // A type the object type does not offer is shown as the first offered one, and is that one from now on.
+    condition_.SearchType = cbSearchType_->currentData().toInt();
     SearchTypeChanged();
     const bool yes = condition_.Text.compare(GetLocalizer()->BoolToText(true), Qt::CaseInsensitive) == 0 ||
                      condition_.Text == u"1";
@@ -500,7 +588,8 @@ void TfrmSearchConditionEditor::LoadCondition() {
     case epBoolean: (yes ? rbYes_ : rbNo_)->setChecked(true); break;
     case epEnumSet:
         cbOpEnumSet_->setCurrentIndex(std::clamp(condition_.Operation, 0, 3));
-        edSet_->setText(condition_.Text);
+        if (setEditor_) setEditor_->SetText(condition_.Text);
+        else edSet_->setText(condition_.Text);
         break;
     case epStatus: rgStatus_[size_t(std::clamp(int(condition_.NumberValue), 0, 2))]->setChecked(true); break;
     case epText:
@@ -513,7 +602,8 @@ void TfrmSearchConditionEditor::LoadCondition() {
     if (mode_ == 2)
         for (QWidget* w : findChildren<QWidget*>())
             if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractButton*>(w))
-                if (w != btnCancel_) w->setEnabled(false);
+                if (w != btnCancel_ && w != btnHelp_ && !(setEditor_ && setEditor_->Widget()->isAncestorOf(w)))
+                    w->setEnabled(false);
     UpdateOk();
 }
 
@@ -551,7 +641,7 @@ bool TfrmSearchConditionEditor::Apply() {
             break;
         case epEnumSet:
             c.Operation = cbOpEnumSet_->currentIndex();
-            c.Text = edSet_->text();
+            c.Text = setEditor_ ? setEditor_->Text() : edSet_->text();
             break;
         default:
             c.Operation = textOperation();
@@ -623,12 +713,14 @@ TfrmSearch::TfrmSearch(TCatalogSpace& space, QWidget* parent)
     QAction* up = act("ActionMoveUp", QStringLiteral("На позицию вверх"), QStringLiteral("Ctrl+Up"), [this] {
         const int row = FocusedCondition();
         logic_->MoveCondition(row, row - 1);
-        tvConditions_->setCurrentIndex(conditions_->index(row - 1, 1));
+        SyncView();
+        FocusCondition(row - 1);
     });
     QAction* down = act("ActionMoveDown", QStringLiteral("На позицию вниз"), QStringLiteral("Ctrl+Down"), [this] {
         const int row = FocusedCondition();
         logic_->MoveCondition(row, row + 1);
-        tvConditions_->setCurrentIndex(conditions_->index(row + 1, 1));
+        SyncView();
+        FocusCondition(row + 1);
     });
     QAction* find = act("ActionFind", QStringLiteral("Показать объект в справочнике"), QStringLiteral("Alt+F"), [this] {
         if (!logic_->ShowInCatalog(CurrentResult())) raise();
@@ -685,8 +777,8 @@ TfrmSearch::TfrmSearch(TCatalogSpace& space, QWidget* parent)
     left->addWidget(new QLabel(Tr(rsSearchFor), pnLeft));
     cbObjectType_ = new QComboBox(pnLeft);
     cbObjectType_->setObjectName(QStringLiteral("cbObjectType"));
-    // External classification waits for the classification engine: seven kinds of objects.
-    for (int type = 0; type < 7; ++type)
+    // The classifier's objects are not offered: a search of them comes from a condition file (SyncView).
+    for (int type = 0; type < sotExternal; ++type)
         cbObjectType_->addItem(TreeImageIcon(ObjectTypeImage(type)), ObjectTypeCaption(type), type);
     left->addWidget(cbObjectType_);
     cbRangeContext_ = new QCheckBox(Tr(rsSearchRange), pnLeft);
@@ -716,13 +808,27 @@ TfrmSearch::TfrmSearch(TCatalogSpace& space, QWidget* parent)
     conditionBar->addSeparator();
     conditionBar->addAction(view);
     setLayout->addWidget(conditionBar);
-    conditions_ = new QStandardItemModel(this);
-    tvConditions_ = new QTableView(set);
+    // The conditions: a list-bound grid over the context's conditions, the check box of each posted at once.
+    tvConditions_ = new TListTableView(set);
     tvConditions_->setObjectName(QStringLiteral("tvConditions"));
-    tvConditions_->setModel(conditions_);
+    tvConditions_->AddColumn(QString());
+    tvConditions_->AddColumn(QString());
+    tvConditions_->BindColumn(0, QMetaType(QMetaType::Bool));
+    tvConditions_->BindColumn(1, QMetaType(QMetaType::QString));
+    tvConditions_->GetDataSource()->SetList(&conditionList_);
+    tvConditions_->GetDataController().OnGetValueEvent = [](TCustomListDataSource*, void* object, int, int binding) -> QVariant {
+        auto* condition = static_cast<TSearchCondition*>(object);
+        if (!condition) return {};
+        return binding == 0 ? QVariant(condition->Enabled) : QVariant(condition->Presentation());
+    };
+    tvConditions_->GetDataController().OnSetValueEvent = [this](TCustomListDataSource*, void* object, int, int binding,
+                                                              const QVariant& value) {
+        if (binding != 0 || !object) return;
+        static_cast<TSearchCondition*>(object)->Enabled = value.toBool();
+        UpdateActions();
+    };
     tvConditions_->horizontalHeader()->hide();
-    tvConditions_->verticalHeader()->hide();
-    tvConditions_->horizontalHeader()->setStretchLastSection(true);
+    tvConditions_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     tvConditions_->setSelectionBehavior(QAbstractItemView::SelectRows);
     tvConditions_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tvConditions_->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -767,8 +873,11 @@ TfrmSearch::TfrmSearch(TCatalogSpace& space, QWidget* parent)
     resultsBar->addActions({asTree, collapse});
     resultsBar->addSeparator();
     resultsBar->addAction(categories);
-    found_ = new QLabel(resultsBar);
-    resultsBar->addWidget(found_);
+    // The count of the shown results, followed from the list it is computed on.
+    found_ = new TdxBoldBarStatic(this);
+    found_->setObjectName(QStringLiteral("bsFound"));
+    found_->BoldProperties().Expression = QStringLiteral("'Найдено объектов: '.translate + self->size.asString");
+    resultsBar->addAction(found_);
     resultsLayout->addWidget(resultsBar);
     resultPages_ = new QStackedWidget(resultsPage);
     results_ = new QStandardItemModel(this);
@@ -821,11 +930,6 @@ TfrmSearch::TfrmSearch(TCatalogSpace& space, QWidget* parent)
         if (!filling_) logic_->SetRangeContext(on);
     });
     connect(rbAnd_, &QRadioButton::toggled, this, [this](bool on) { logic_->SetAsAnd(on); });
-    connect(conditions_, &QStandardItemModel::itemChanged, this, [this](QStandardItem* item) {
-        if (filling_ || item->column() != 0 || item->row() >= logic_->Context().Count()) return;
-        logic_->Context().Condition(item->row())->Enabled = item->checkState() == Qt::Checked;
-        UpdateActions();
-    });
     connect(tvConditions_, &QTableView::doubleClicked, this, [this] { ChangeCondition(false); });
     connect(tvConditions_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateActions(); });
     connect(tvResults_, &QTableView::doubleClicked, find, &QAction::trigger);
@@ -856,12 +960,35 @@ TfrmSearch::TfrmSearch(TCatalogSpace& space, QWidget* parent)
 }
 
 TfrmSearch::~TfrmSearch() {
-    tvConditions_->setModel(nullptr);
+    tvConditions_->GetDataSource()->SetList(nullptr);
     // What the search window changed is saved when it goes.
     if (logic_->Space().UndoManager()) logic_->Space().UpdateDatabase();
 }
 
+QTableView* TfrmSearch::Conditions() const { return tvConditions_; }
+
 QAction* TfrmSearch::Action(const QString& name) const { return FindWindowAction(actions_, name); }
+
+void TfrmSearch::ShowFoundCount(const TSearchList& shown) {
+    // The handle reads through the evaluator of the catalog's system, which a reload replaces.
+    auto* ocl = dynamic_cast<om::ocl::RuntimeEvaluator*>(logic_->Space().System().expressionEvaluator());
+    if (shownResults_ && (!ocl || &shownResults_->Ocl() != ocl)) {
+        found_->SetBoldHandle(nullptr);
+        delete shownResults_;
+        shownResults_ = nullptr;
+    }
+    if (!ocl) return;
+    if (!shownResults_) {
+        shownResults_ = new TBoldReferenceHandle(*ocl, this);
+        found_->SetBoldHandle(shownResults_);
+    }
+    shownResults_->SetValue(SearchListValue(shown));
+}
+
+void TfrmSearch::FocusCondition(int row) {
+    tvConditions_->GetDataController().SetFocusedIndex(row);
+    tvConditions_->selectRow(row);
+}
 
 int TfrmSearch::FocusedCondition() const {
     const QModelIndex current = tvConditions_->currentIndex();
@@ -871,6 +998,12 @@ int TfrmSearch::FocusedCondition() const {
 void TfrmSearch::SyncView() {
     filling_ = true;
     const TSearchContext& c = logic_->Context();
+    // A loaded search of the classifier's objects names them while it lasts.
+    const int external = cbObjectType_->findData(int(sotExternal));
+    if (c.ObjectType == sotExternal && external < 0)
+        cbObjectType_->addItem(TreeImageIcon(ObjectTypeImage(sotExternal)), ObjectTypeCaption(sotExternal), int(sotExternal));
+    else if (c.ObjectType != sotExternal && external >= 0)
+        cbObjectType_->removeItem(external);
     cbObjectType_->setCurrentIndex(std::max(0, cbObjectType_->findData(c.ObjectType)));
     cbObjectType_->setEnabled(!logic_->ObjectTypeLocked() && !logic_->Searching());
     cbRangeContext_->setChecked(c.RangeContext);
@@ -879,15 +1012,10 @@ void TfrmSearch::SyncView() {
         imgContext_[size_t(i)]->setPixmap(TreeImageIcon(ObjectTypeImage(c.ContextType)).pixmap(16, 16));
     }
     const int focused = FocusedCondition();
-    conditions_->clear();
-    for (int i = 0; i < c.Count(); ++i) {
-        auto* enabled = new QStandardItem;
-        enabled->setCheckable(true);
-        enabled->setCheckState(c.Condition(i)->Enabled ? Qt::Checked : Qt::Unchecked);
-        conditions_->appendRow({enabled, new QStandardItem(c.Condition(i)->Presentation())});
-    }
-    tvConditions_->resizeColumnToContents(0);
-    if (focused >= 0 && focused < c.Count()) tvConditions_->setCurrentIndex(conditions_->index(focused, 1));
+    conditionList_.clear();
+    for (int i = 0; i < c.Count(); ++i) conditionList_ << c.Condition(i);
+    tvConditions_->DataChanged();
+    if (focused >= 0 && focused < c.Count()) FocusCondition(focused);
     (c.AsAnd ? rbAnd_ : rbOr_)->setChecked(true);
     pages_->setCurrentIndex(logic_->Searching() ? 1 : 0);
     filling_ = false;
@@ -938,7 +1066,7 @@ void TfrmSearch::AddCondition() {
     TSearchCondition* c = logic_->NewCondition(FocusedCondition());
     if (!EditSearchCondition(logic_->Space(), *c, 0)) logic_->Context().RemoveCondition(c);
     SyncView();
-    if (logic_->Context().Count() > 0) tvConditions_->setCurrentIndex(conditions_->index(logic_->Context().Count() - 1, 1));
+    if (logic_->Context().Count() > 0) FocusCondition(logic_->Context().Count() - 1);
 }
 
 void TfrmSearch::ChangeCondition(bool viewOnly) {
@@ -1003,7 +1131,7 @@ void TfrmSearch::FillResults() {
         results_->appendRow({item, new QStandardItem(secondIcon, second)});
     }
     tvResults_->setColumnHidden(1, !pairs);
-    found_->setText(Tr(rsSearchFound) + QString::number(shown.size()));
+    ShowFoundCount(shown);
     // The tree over T: the top groups, then level by level what each node lists for the result view.
     btv_->clear();
     std::function<void(QTreeWidgetItem*, om::Object*, int)> addChildren = [&](QTreeWidgetItem* parent, om::Object* o,

@@ -3,6 +3,7 @@
 // editor "Условие поиска". Thin views over TSearchWindowLogic and the condition in hand.
 
 #include "materials/catalog/SearchWindowLogic.h"
+#include "materials/controls/ListDataSource.h"
 #include "materials/forms/FormInterfaces.h"
 #include "materials/forms/ManagedForm.h"
 
@@ -27,7 +28,10 @@ class QStandardItemModel;
 
 namespace materials {
 
+class TBoldReferenceHandle;
 class TCatalogTreeModel;
+class TdxBoldBarStatic;
+class TListTableView;
 
 // The groups a search can be limited to, one tree per tab; the tabs follow the object type.
 class TfrmSearchContext : public TManagedForm {
@@ -48,6 +52,9 @@ public:
     QTabWidget* Tabs() const { return tabs_; }
     QTreeView* Tree(int contextType) const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     TCatalogSpace& space_;
     QTabWidget* tabs_ = nullptr;
@@ -62,9 +69,26 @@ bool EditSearchCondition(TCatalogSpace& space, TSearchCondition& condition, int 
 // The property-definition chooser behind the condition editor's "Свойство", installed by the property subsystem
 // (the button stays disabled without it). kind: 0 other, 1 property value, 2 defined size, 5 property value of a
 // sortament-instance search; take answers whether it took the definition the user picked (the chooser then closes).
+// The set-value editor of the condition editor's set page, docked into a site of the page: it shows the sets of a
+// condition's text ("[A,B]" lines) for a definition and gives them back as text.
+class ISearchSetEditor {
+public:
+    virtual ~ISearchSetEditor() = default;
+    virtual QWidget* Widget() const = 0;
+    virtual void SetPropDef(om::Object* propDef) = 0;
+    virtual void SetText(const QString& text) = 0;
+    virtual QString Text() const = 0;
+    // No set yet: nothing that could be searched for.
+    virtual bool HasErrors() const = 0;
+};
 struct TSearchHooks {
     std::function<void(TCatalogSpace& space, int kind, om::Object* current, std::function<bool(om::Object*)> take)>
         SelectPropDef;
+    // Makes the set-value editor (the property-value subsystem installs it); `changed` hears of every change of its
+    // sets. Unset, the set page offers the set as text.
+    std::function<std::unique_ptr<ISearchSetEditor>(TCatalogSpace& space, QWidget* site, bool editable,
+                                                     std::function<void()> changed)>
+        MakeSetEditor;
 };
 TSearchHooks& SearchHooks();
 
@@ -83,6 +107,7 @@ public:
     QComboBox* NumericOperationBox() const { return cbOpNumeric_; }
     QPushButton* OkButton() const { return btnOK_; }
     QPushButton* CancelButton() const { return btnCancel_; }
+    QPushButton* HelpButton() const { return btnHelp_; }
     QPushButton* PropertyButton() const { return btnPropDef_; }
     // "Ед.измерения": the units of the definition's measured quantity, by designation.
     QComboBox* UnitBox() const { return cbUnit_; }
@@ -90,6 +115,12 @@ public:
     int Page() const;
     // The manager's pick: a colour definition is not searched for and is refused with an error box.
     bool TakePropDef(om::Object* propDef);
+    // The pick of "Выбор типа свойства" for a classifier search: the definition's value page; no partial inclusion.
+    void TakeExternalPropDef(om::Object* definition);
+    // "Свойство": the property-definition manager, or "Выбор типа свойства" for a classifier search.
+    void ChooseProperty();
+    ISearchSetEditor* SetEditor() const { return setEditor_.get(); }
+    QComboBox* EnumBox() const { return cbEnum_; }
 
 private:
     void SearchTypeChanged();
@@ -123,9 +154,11 @@ private:
     QRadioButton* rbNo_ = nullptr;
     QComboBox* cbOpEnumSet_ = nullptr;
     QLineEdit* edSet_ = nullptr;
+    std::unique_ptr<ISearchSetEditor> setEditor_;
     std::array<QRadioButton*, 3> rgStatus_{};
     QPushButton* btnOK_ = nullptr;
     QPushButton* btnCancel_ = nullptr;
+    QPushButton* btnHelp_ = nullptr;
 };
 
 class TfrmSearch : public TManagedForm, public IClientBlockingForm, public IFavoritesActionOwner {
@@ -146,7 +179,9 @@ public:
     om::Object* CurrentResult() const;
     // "Назначить категорию...": the current result, or the objects of several selected list rows.
     void AssignCategories();
-    QTableView* Conditions() const { return tvConditions_; }
+    QTableView* Conditions() const;
+    // The results toolbar's count of the shown results.
+    TdxBoldBarStatic* FoundItem() const { return found_; }
     QTableView* ResultList() const { return tvResults_; }
     QTreeWidget* ResultTree() const { return btv_; }
     QComboBox* ObjectTypeBox() const { return cbObjectType_; }
@@ -165,6 +200,9 @@ private:
     void FillResults();
     void UpdateActions();
     int FocusedCondition() const;
+    void FocusCondition(int row);
+    // "Найдено объектов: %d" of the list shown.
+    void ShowFoundCount(const TSearchList& shown);
 
     std::unique_ptr<TSearchWindowLogic> logic_;
     std::array<std::unique_ptr<TfrmSearchContext>, 2> contexts_;
@@ -174,8 +212,8 @@ private:
     std::array<QLineEdit*, 2> edContext_{};
     std::array<QPushButton*, 2> btnContext_{};
     std::array<QLabel*, 2> imgContext_{};
-    QTableView* tvConditions_ = nullptr;
-    QStandardItemModel* conditions_ = nullptr;
+    TListTableView* tvConditions_ = nullptr;
+    TList conditionList_;
     QRadioButton* rbAnd_ = nullptr;
     QRadioButton* rbOr_ = nullptr;
     QStackedWidget* pages_ = nullptr;
@@ -184,7 +222,8 @@ private:
     QStandardItemModel* results_ = nullptr;
     QTreeWidget* btv_ = nullptr;
     QStackedWidget* resultPages_ = nullptr;
-    QLabel* found_ = nullptr;
+    TdxBoldBarStatic* found_ = nullptr;
+    TBoldReferenceHandle* shownResults_ = nullptr;
     QTextEdit* description_ = nullptr;
     QList<QAction*> actions_;
     bool filling_ = false;

@@ -29,24 +29,37 @@ int TCustomListDataSource::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(controller_.Columns().size());
 }
 
+bool TCustomListDataSource::IsCheckColumn(int column) const {
+    return controller_.Columns().value(column).ValueType.id() == QMetaType::Bool;
+}
+
 QVariant TCustomListDataSource::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
-    if (!controller_.OnGetValueEvent) return QString();
+    if (!index.isValid()) return {};
+    // A Boolean column shows a check box and no text.
+    const bool check = IsCheckColumn(index.column());
+    if (check ? role != Qt::CheckStateRole : role != Qt::DisplayRole && role != Qt::EditRole) return {};
+    if (!controller_.OnGetValueEvent) return check ? QVariant(Qt::Unchecked) : QVariant(QString());
     const int binding = controller_.Columns().value(index.column()).BindingIndex;
-    return controller_.OnGetValueEvent(const_cast<TCustomListDataSource*>(this), GetObject(index.row()), index.row(),
-                                       binding);
+    const QVariant value = controller_.OnGetValueEvent(const_cast<TCustomListDataSource*>(this), GetObject(index.row()),
+                                                       index.row(), binding);
+    return check ? QVariant(value.toBool() ? Qt::Checked : Qt::Unchecked) : value;
 }
 
 bool TCustomListDataSource::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || role != Qt::EditRole || !controller_.OnSetValueEvent) return false;
+    const bool check = IsCheckColumn(index.column());
+    if (!index.isValid() || role != (check ? Qt::CheckStateRole : Qt::EditRole) || !controller_.OnSetValueEvent)
+        return false;
     const int binding = controller_.Columns().value(index.column()).BindingIndex;
-    controller_.OnSetValueEvent(this, GetObject(index.row()), index.row(), binding, value);
+    // A check box posts its new state at once, as a Boolean.
+    controller_.OnSetValueEvent(this, GetObject(index.row()), index.row(), binding,
+                                check ? QVariant(value.toInt() == Qt::Checked) : value);
     emit dataChanged(index, index);
     return true;
 }
 
 Qt::ItemFlags TCustomListDataSource::flags(const QModelIndex& index) const {
-    return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
+    const Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    return IsCheckColumn(index.column()) ? flags | Qt::ItemIsUserCheckable : flags | Qt::ItemIsEditable;
 }
 
 QVariant TCustomListDataSource::headerData(int section, Qt::Orientation orientation, int role) const {

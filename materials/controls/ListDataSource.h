@@ -87,6 +87,8 @@ public:
 
 protected:
     virtual int ListCount() const = 0;
+    // A column of Boolean values, shown and edited as a check box.
+    bool IsCheckColumn(int column) const;
     // Detaches what `slot` holds (telling the grid), then attaches `source` when given (telling it again):
     // the list sources change their list this way.
     template <class Source>

@@ -4,6 +4,7 @@
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/forms/FormManager.h"
 #include "materials/forms/MessageDialogs.h"
+#include "materials/controls/BoldBar.h"
 #include "materials/foundation/MessageService.h"
 
 #include <QApplication>
@@ -58,6 +59,8 @@ TEST_F(CatalogSearchWindowTest, ObjectTypeIsLockedWhileConditionsExistAndAnEmpty
     EXPECT_TRUE(window->Logic().Results().empty());
     ASSERT_FALSE(boxes.Shown().empty());
     EXPECT_EQ(boxes.Last().Text, QStringLiteral("Поиск не дал результатов"));
+    ProcessEvents();
+    EXPECT_EQ(window->FoundItem()->Caption(), QStringLiteral("Найдено объектов: 0"));
     boxes.Answer(idYes);
     window->Conditions()->selectRow(0);
     window->DeleteConditions();
@@ -86,6 +89,15 @@ TEST_F(CatalogSearchWindowTest, AStopAskedDuringTheSearchKeepsWhatWasFoundAndClo
     EXPECT_EQ(boxes.Shown().front().Text, QStringLiteral("Остановить поиск?"));
     EXPECT_FALSE(l.Results().empty());
     EXPECT_LT(l.Results().size(), materials.size() + 1);
+    // The toolbar counts what the list shows.
+    ProcessEvents();
+    EXPECT_EQ(window->FoundItem()->Caption(), QStringLiteral("Найдено объектов: %1").arg(l.VisibleResults().size()));
+    // A condition's check box turns it off at once.
+    QAbstractItemModel& rows = *window->Conditions()->model();
+    ASSERT_EQ(rows.rowCount(), 1);
+    EXPECT_EQ(rows.data(rows.index(0, 1)).toString(), l.Context().Condition(0)->Presentation());
+    ASSERT_TRUE(rows.setData(rows.index(0, 0), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_FALSE(l.Context().Condition(0)->Enabled);
     EXPECT_TRUE(window->close());
 }
 

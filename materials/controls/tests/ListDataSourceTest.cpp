@@ -80,6 +80,32 @@ TEST_F(ControlsListView, EditsGoToTheOwnerOrAreDropped) {
     EXPECT_EQ(a.name, QStringLiteral("z"));
 }
 
+TEST_F(ControlsListView, ABooleanColumnIsACheckBoxPostedAtOnce) {
+    struct Row {
+        bool on;
+    } first{true}, second{false};
+    TList rows{&first, &second};
+    TListTableView checks;
+    checks.AddColumn(QString());
+    checks.BindColumn(0, QMetaType(QMetaType::Bool));
+    checks.GetDataSource()->SetList(&rows);
+    checks.GetDataController().OnGetValueEvent = [](TCustomListDataSource*, void* o, int, int) -> QVariant {
+        return static_cast<Row*>(o)->on;
+    };
+    QAbstractItemModel& model = *checks.model();
+    EXPECT_TRUE(model.flags(model.index(0, 0)) & Qt::ItemIsUserCheckable);
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(model.data(model.index(1, 0), Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_FALSE(model.data(model.index(0, 0), Qt::DisplayRole).isValid()) << "no text beside the box";
+    checks.GetDataController().OnSetValueEvent = [](TCustomListDataSource*, void* o, int, int, const QVariant& v) {
+        static_cast<Row*>(o)->on = v.toBool();
+    };
+    EXPECT_TRUE(model.setData(model.index(1, 0), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_TRUE(second.on);
+    EXPECT_TRUE(model.setData(model.index(0, 0), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_FALSE(first.on);
+}
+
 TEST_F(ControlsListView, FocusFollowsObjectsInTheList) {
     list << &a << &b;
     view.GetDataSource()->SetList(&list);
