@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -31,6 +32,7 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
@@ -81,8 +83,12 @@ TfrmObjectAnalogs::TfrmObjectAnalogs(TCatalogSpace& space, om::Object* source, o
         logic_->InvertTicks();
         rowsChanged();
     });
-    // The source of a copied value is shown by the property-value frame, not part of the program yet.
-    QAction* inheritedInfo = act("ActionInheritedInfo", "Информация об источнике свойства...", "Alt+F3", [] {});
+    // The source of the value a row was copied from: the object the source object inherits it from.
+    QAction* inheritedInfo = act("ActionInheritedInfo", "Информация об источнике свойства...", "Alt+F3", [this] {
+        const int row = FocusedRow();
+        om::Object* holder = logic_->RowInherited(row) ? logic_->RowHolder(row) : nullptr;
+        if (holder && MainWindowHooks().ShowPropertySource) MainWindowHooks().ShowPropertySource(*holder);
+    });
     QAction* addToSelected = act("ActionAddToSelected", "Включить в избранное", "Shift+Ins",
                                  [this] { AddObjectToSelected(TObjectAnalogsLogic::StandsFor(CurrentResult())); });
     QAction* find = act("ActionFind", "Показать объект в справочнике", "Alt+F", [this] {
@@ -131,9 +137,9 @@ TfrmObjectAnalogs::TfrmObjectAnalogs(TCatalogSpace& space, om::Object* source, o
         ShowSubProperties(on);
     });
     subProperties->setCheckable(true);
-    // The source of a value is shown by the property-value frame, not part of the program yet.
+    // The source of the focused value of the object properties: the properties frame binds it.
     QAction* subInfo = act("ActionInheritedSubInfo", "Информация об источнике свойства...", "Ctrl+F3", [] {});
-    for (QAction* a : {inheritedInfo, subInfo}) a->setEnabled(false);
+    subInfo->setEnabled(false);
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->setObjectName(QStringLiteral("splSettings"));
@@ -240,6 +246,18 @@ TfrmObjectAnalogs::TfrmObjectAnalogs(TCatalogSpace& space, om::Object* source, o
     subGrid_->horizontalHeader()->setStretchLastSection(true);
     subGrid_->setContextMenuPolicy(Qt::ActionsContextMenu);
     subGrid_->addAction(subInfo);
+    // The values are those of the properties frame, read-only, with the source of the focused inherited value; its
+    // other commands are not the window's.
+    if (const auto& make = MainWindowHooks().MakePropertiesFrame) {
+        QList<QAction*> frameActions;
+        for (int position = 0; position < 9; ++position) frameActions << (position == 1 ? subInfo : new QAction(this));
+        auto* filters = new QComboBox(subPanel_);
+        filters->hide();
+        subFrame_ = make(space, *subGrid_, logic_->SubProperties(), *filters, frameActions,
+                         [this](const QString& reference) { return locate_ && locate_(reference); });
+        subFrame_->SetAllowEdit(false);
+        subFrame_->SetActive(true);
+    }
     // The columns fit the values of each object shown.
     connect(&logic_->SubProperties(), &TExpressionListModel::ListChanged, subGrid_,
             [this] { subGrid_->resizeColumnsToContents(); });
@@ -285,6 +303,9 @@ TfrmObjectAnalogs::TfrmObjectAnalogs(TCatalogSpace& space, om::Object* source, o
         UpdateActions();
     });
     connect(grid_, &QTreeWidget::currentItemChanged, this, [this] { UpdateActions(); });
+    connect(grid_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int column) {
+        if (column == 2) EditValue(grid_->indexOfTopLevelItem(item));
+    });
     connect(list_, &QTreeWidget::currentItemChanged, this, [this] { CurrentResultChanged(); });
     connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
     connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { CurrentResultChanged(); });
@@ -367,6 +388,20 @@ void TfrmObjectAnalogs::SaveSettings(TCustomRegistry& registry) {
 
 void TfrmObjectAnalogs::CurrentResultChanged() {
     logic_->SetCurrentResult(CurrentResult());
+    if (subFrame_) subFrame_->SetPropHavingObject(TObjectAnalogsLogic::StandsFor(CurrentResult()));
+    UpdateActions();
+}
+
+int TfrmObjectAnalogs::FocusedRow() const {
+    return grid_->currentItem() ? grid_->indexOfTopLevelItem(grid_->currentItem()) : -1;
+}
+
+void TfrmObjectAnalogs::EditValue(int row) {
+    if (logic_->Searching() || !logic_->EditRowValue(row)) return;
+    // The conditions follow the edited value.
+    logic_->BuildConditions();
+    FillGrid();
+    RefreshStatus();
     UpdateActions();
 }
 
@@ -400,7 +435,7 @@ void TfrmObjectAnalogs::FillGrid() {
     for (int i = 0; i < int(rows.size()); ++i) {
         om::Object* row = rows[size_t(i)];
         auto* item = new QTreeWidgetItem(grid_, {QString(), TextOf(LinkOf(row, u"propDef"), u"name"),
-                                                 logic_->RowValueText(i), logic_->RowUnitText(i),
+                                                 QString(), logic_->RowUnitText(i),
                                                  TextOf(LinkOf(row, u"context"), u"name")});
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, logic_->RowTicked(i) ? Qt::Checked : Qt::Unchecked);
@@ -408,6 +443,20 @@ void TfrmObjectAnalogs::FillGrid() {
             item->setIcon(1, QIcon(CommonImage(20)));
             item->setToolTip(1, TextOf(logic_->RowHolder(i), u"displayValue"));
         }
+        // The value with its ellipsis, which edits it.
+        auto* cell = new QWidget(grid_);
+        auto* cellLayout = new QHBoxLayout(cell);
+        cellLayout->setContentsMargins(2, 0, 0, 0);
+        cellLayout->setSpacing(2);
+        cellLayout->addWidget(new QLabel(logic_->RowValueText(i), cell), 1);
+        auto* edit = new QToolButton(cell);
+        edit->setObjectName(QStringLiteral("btnEditValue"));
+        edit->setText(QStringLiteral("..."));
+        edit->setFixedSize(20, 18);
+        edit->setEnabled(!logic_->Searching());
+        connect(edit, &QToolButton::clicked, this, [this, i] { EditValue(i); });
+        cellLayout->addWidget(edit);
+        grid_->setItemWidget(item, 2, cell);
     }
     for (int c = 0; c < grid_->columnCount(); ++c) grid_->resizeColumnToContents(c);
     if (current >= 0 && current < grid_->topLevelItemCount()) grid_->setCurrentItem(grid_->topLevelItem(current));
@@ -544,6 +593,8 @@ void TfrmObjectAnalogs::UpdateActions() {
     Action(QStringLiteral("ActionResultsAsTree"))->setEnabled(idle);
     for (const char* name : {"ActionSelectAll", "ActionUnSelectAll", "ActionInvertSelection"})
         Action(QString::fromLatin1(name))->setEnabled(idle && !logic_->Rows().empty());
+    Action(QStringLiteral("ActionInheritedInfo"))
+        ->setEnabled(idle && logic_->RowInherited(FocusedRow()) && bool(MainWindowHooks().ShowPropertySource));
     QAction* categories = Action(QStringLiteral("ActionCategoriesManager"));
     categories->setEnabled(idle && categories->isVisible() && !CategoryTargets().empty());
 }

@@ -6,6 +6,7 @@
 //   ShowObjectAnalogs(space, material, nullptr, editMode, locate);   // modal
 
 #include "materials/catalog/AnalogsWindowLogic.h"
+#include "materials/catalog/MainWindowLogic.h"
 #include "materials/forms/FormInterfaces.h"
 #include "materials/forms/ManagedForm.h"
 
@@ -62,6 +63,9 @@ public:
     // The height of the settings panel, the width and the toggle of the object-properties panel.
     void LoadSettings(TCustomRegistry& registry) override;
     void SaveSettings(TCustomRegistry& registry) override;
+    // A row's ellipsis (or a double click on its value): the value edited, the conditions built anew.
+    void EditValue(int row);
+    int FocusedRow() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -91,6 +95,8 @@ private:
     QSplitter* resultsSplitter_ = nullptr;
     QWidget* subPanel_ = nullptr;
     QTableView* subGrid_ = nullptr;
+    // The properties frame over the object properties (none without the property-value windows).
+    std::unique_ptr<IPropertiesFrame> subFrame_;
     QLabel* statusImage_ = nullptr;
     QLabel* status_ = nullptr;
     QLabel* count_ = nullptr;

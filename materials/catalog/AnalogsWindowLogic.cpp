@@ -1,6 +1,7 @@
 #include "materials/catalog/AnalogsWindowLogic.h"
 
 #include "materials/catalog/AnalogSearch.h"
+#include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/SearchDefs.h"
 #include "materials/foundation/Crc64.h"
 #include "materials/foundation/DialogTools.h"
@@ -193,6 +194,18 @@ om::Object* TObjectAnalogsLogic::RowHolder(int row) const {
 
 QString TObjectAnalogsLogic::RowValueText(int row) const {
     return row >= 0 && row < int(rows_.size()) ? TextOf(rows_[size_t(row)], u"format") : QString();
+}
+
+bool TObjectAnalogsLogic::EditRowValue(int row) {
+    const auto& edit = MainWindowHooks().EditPropValue;
+    if (row < 0 || row >= int(rows_.size()) || !edit) return false;
+    edit(space_, *rows_[size_t(row)], temp_);
+    for (size_t i = rows_.size(); i-- > 0;)
+        if (rows_[i]->isDeleted()) {
+            rows_.erase(rows_.begin() + std::ptrdiff_t(i));
+            holders_.erase(holders_.begin() + std::ptrdiff_t(i));
+        }
+    return true;
 }
 
 QString TObjectAnalogsLogic::RowUnitText(int row) const {

@@ -85,6 +85,10 @@ public:
     om::Object* RowHolder(int row) const;
     // The row's value, unit and context as the grid shows them.
     QString RowValueText(int row) const;
+    // The ellipsis of a row's value: the value edited in the value dialog (on the temporary object); true when
+    // the dialog was there. A row whose value the dialog deleted (another row of that property
+    // overwritten in its context) leaves the rows.
+    bool EditRowValue(int row);
     QString RowUnitText(int row) const;
 
     bool ClassTicked(int item) const { return classes_[size_t(item)]; }

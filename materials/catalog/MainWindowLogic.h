@@ -124,6 +124,10 @@ struct TMainWindowHooks {
                                                     QComboBox& filters, const QList<QAction*>& actions,
                                                     std::function<bool(const QString&)> locate)>
         MakePropertiesFrame;
+    // "Информация об источнике свойства...": the source of an inherited value, by the object that holds it.
+    std::function<void(om::Object& holder)> ShowPropertySource;
+    // A property value edited in the value dialog for its holder; true when the dialog stored it.
+    std::function<bool(TCatalogSpace& space, om::Object& value, om::Object* holder)> EditPropValue;
     // "Контексты...": the context manager, editable with the window's edit mode.
     std::function<void(TCatalogSpace& space, bool editable)> ShowContextManager;
     // "Классификатор материалов по коду...": the classifier by code, choosing when the window is selecting, with

@@ -39,13 +39,20 @@ void DrawMarkedCell(QPainter& canvas, const QRect& cell, const QString& text) {
         const int right = cell.right() + 1, top = cell.top();
         const QRect textRect(QPoint(cell.left() + 2, top + 2), QPoint(right - 13, cell.bottom()));
         canvas.drawText(textRect, Qt::AlignLeft | Qt::AlignTop, text);
-        const QPolygon mark({QPoint(right - 3, top + 1), QPoint(right - 3, top + 8), QPoint(right - 10, top + 1)});
-        canvas.setPen(Qt::green);
-        canvas.setBrush(Qt::green);
-        canvas.drawPolygon(mark);
+        DrawCornerMark(canvas, cell);
     } catch (...) {
         // A cell that cannot be painted stays as it is.
     }
+}
+
+void DrawCornerMark(QPainter& canvas, const QRect& cell) {
+    const int right = cell.right() + 1, top = cell.top();
+    const QPolygon mark({QPoint(right - 3, top + 1), QPoint(right - 3, top + 8), QPoint(right - 10, top + 1)});
+    canvas.save();
+    canvas.setPen(Qt::green);
+    canvas.setBrush(Qt::green);
+    canvas.drawPolygon(mark);
+    canvas.restore();
 }
 
 void CopyTextToClipboard(const QString& text) {

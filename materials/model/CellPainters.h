@@ -13,6 +13,8 @@ namespace materials {
 void DrawColorPropValueCell(QPainter& canvas, const QRect& cell, TPropValue* propValue);
 // A cell with its text and a green triangle in its top right corner.
 void DrawMarkedCell(QPainter& canvas, const QRect& cell, const QString& text);
+// The green triangle alone, over what the cell shows.
+void DrawCornerMark(QPainter& canvas, const QRect& cell);
 
 // Puts a text on the system clipboard (nothing without a graphical application).
 void CopyTextToClipboard(const QString& text);

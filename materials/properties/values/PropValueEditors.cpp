@@ -1,5 +1,6 @@
 #include "materials/properties/values/PropValueEditors.h"
 
+#include "materials/controls/TrackBar.h"
 #include "materials/foundation/ColorUtils.h"
 #include "materials/foundation/DecimalSeparator.h"
 #include "materials/foundation/DialogTools.h"
@@ -20,7 +21,6 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QButtonGroup>
-#include <QSlider>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabWidget>
@@ -703,15 +703,23 @@ TfrmColorPropValueEditor::TfrmColorPropValueEditor(om::System& system, QWidget* 
     auto* form = new QFormLayout;
     const TResourceString* captions[6] = {&rsEdAmbient, &rsEdDiffuse, &rsEdSpecular, &rsEdShininess, &rsEdTransparency, &rsEdEmission};
     const TColorOptics defaults;
+    // The program's flat sliders in percent, captioned inside their bars.
+    auto* sliders = new QVBoxLayout;
     for (size_t i = 0; i < 6; ++i) {
-        auto* slider = new QSlider(Qt::Horizontal, optics);
-        slider->setRange(0, 100);
-        slider->setValue(defaults.Optics[i]);
+        auto* slider = new TlxTrackBar(optics);
+        slider->setObjectName(QStringLiteral("tbOptics%1").arg(i));
+        slider->setMinimumWidth(TlxTrackBarLogic::DefaultWidth);
+        slider->Logic().SetCaption(Tr(*captions[i]));
+        slider->Logic().SetFillColor(QColor(224, 224, 224));
+        slider->Logic().SetPosition(defaults.Optics[i]);
+        slider->Logic().OnChange = [this] {
+            if (!showing_) PreviewChanged();
+        };
         sliders_[i] = slider;
-        form->addRow(Tr(*captions[i]), slider);
-        connect(slider, &QSlider::valueChanged, this, [this] { PreviewChanged(); });
+        sliders->addWidget(slider);
     }
-    opticsLayout->addLayout(form, 1);
+    sliders->addStretch(1);
+    opticsLayout->addLayout(sliders, 1);
     pages_->addTab(optics, Tr(rsEdOptics));
     pages_->setCurrentIndex(1);
     layout->addWidget(pages_);
@@ -726,7 +734,7 @@ TColorOptics TfrmColorPropValueEditor::Current() const {
     value.Red = int(c & 0xFF);
     value.Green = int((c >> 8) & 0xFF);
     value.Blue = int((c >> 16) & 0xFF);
-    for (size_t i = 0; i < 6; ++i) value.Optics[i] = sliders_[i]->value();
+    for (size_t i = 0; i < 6; ++i) value.Optics[i] = sliders_[i]->Logic().Position();
     return value;
 }
 
@@ -745,10 +753,9 @@ void TfrmColorPropValueEditor::ShowColor(const TColorOptics& value) {
         const QSignalBlocker block(colors_);
         colors_->setCurrentIndex(index);
     }
-    for (size_t i = 0; i < 6; ++i) {
-        const QSignalBlocker block(sliders_[i]);
-        sliders_[i]->setValue(value.Optics[i]);
-    }
+    showing_ = true;
+    for (size_t i = 0; i < 6; ++i) sliders_[i]->Logic().SetPosition(value.Optics[i]);
+    showing_ = false;
     PreviewChanged();
 }
 
@@ -760,7 +767,7 @@ void TfrmColorPropValueEditor::PreviewChanged() {
 void TfrmColorPropValueEditor::SetEditable(bool editable) {
     TCustomPropValueEditor::SetEditable(editable);
     colors_->setEnabled(editable);
-    for (QSlider* s : sliders_) s->setEnabled(editable);
+    for (TlxTrackBar* s : sliders_) s->setEnabled(editable);
 }
 
 void TfrmColorPropValueEditor::Docked() { pages_->setCurrentIndex(0); }

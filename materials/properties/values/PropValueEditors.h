@@ -22,7 +22,6 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QRadioButton;
-class QSlider;
 class QStackedWidget;
 class QTabWidget;
 class QToolBar;
@@ -31,6 +30,7 @@ class QAction;
 namespace materials {
 
 class TfrmDescriptionEditor;
+class TlxTrackBar;
 
 // The kinds of editors, by the property kind they edit.
 enum TPropValueEditorClass : int {
@@ -291,7 +291,7 @@ public:
     void StoreValue(TPropValue* value) override;
     void Activate() override;
     QComboBox* ColorCombo() const { return colors_; }
-    QSlider* Slider(int index) const { return sliders_[size_t(index)]; }
+    TlxTrackBar* Slider(int index) const { return sliders_[size_t(index)]; }
     QTabWidget* Pages() const { return pages_; }
     // The preview; none where the platform has no OpenGL (a panel saying so stands in its place).
     TColorPreview* Preview() const { return preview_; }
@@ -306,7 +306,9 @@ private:
 
     QTabWidget* pages_ = nullptr;
     QComboBox* colors_ = nullptr;
-    std::array<QSlider*, 6> sliders_{};
+    std::array<TlxTrackBar*, 6> sliders_{};
+    // The sliders being set from a value: one preview for all of them.
+    bool showing_ = false;
     TColorPreview* preview_ = nullptr;
 };
 

@@ -8,9 +8,11 @@
 #include "materials/properties/values/ContextWindows.h"
 #include "materials/properties/values/MeasurementSelect.h"
 #include "materials/properties/values/PropValueDialog.h"
+#include "materials/properties/values/PropValueEditors.h"
 #include "materials/properties/values/PropertiesFrameView.h"
 #include "materials/catalog/MaterialsWizard.h"
 #include "materials/catalog/WizardUtils.h"
+#include "materials/catalog/SearchWindow.h"
 #include "materials/catalog/SortamentTypoSizes.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelHelpers.h"
@@ -49,11 +51,48 @@ om::Object* withCatalogSpace(TObjectSpace& objectSpace, Run run) {
     return run(space);
 }
 
+// The set-value editor docked on the search-condition editor's set page, without its description: the sets of the
+// condition's text are made on its scratch value and read back from it.
+class TSearchSetEditor : public ISearchSetEditor {
+public:
+    TSearchSetEditor(om::System& system, QWidget* site, bool editable, std::function<void()> changed)
+        : editor_(CreateEnumSetPropValueEditor(system)) {
+        Sets().DescriptionPanel()->hide();
+        editor_->DockInto(site, editable, [changed = std::move(changed)](TCustomPropValueEditor*) {
+            if (changed) changed();
+        });
+    }
+    QWidget* Widget() const override { return editor_.get(); }
+    void SetPropDef(om::Object* propDef) override {
+        editor_->SetPropDef(dynamic_cast<TPropDef*>(propDef));
+        Sets().Refresh();
+    }
+    void SetText(const QString& text) override {
+        editor_->GetLocalPropValue()->AssignFromTemplate(text, editor_->GetPropDef());
+        Sets().Refresh();
+    }
+    QString Text() const override { return editor_->GetLocalPropValue()->format(); }
+    bool HasErrors() const override { return editor_->HasErrors(); }
+
+private:
+    TfrmEnumSetPropValueEditor& Sets() const { return static_cast<TfrmEnumSetPropValueEditor&>(*editor_); }
+    std::unique_ptr<TCustomPropValueEditor> editor_;
+};
+
 }  // namespace
 
 void InstallPropValueWindows() {
-    // The source of an external classifier's inherited value.
+    SearchHooks().MakeSetEditor = [](TCatalogSpace& space, QWidget* site, bool editable, std::function<void()> changed)
+        -> std::unique_ptr<ISearchSetEditor> {
+        return std::make_unique<TSearchSetEditor>(space.System(), site, editable, std::move(changed));
+    };
+    // The source of an inherited value: of an external classifier's, and of the analogs window's rows.
     ClassifierHooks().ShowPropertySource = [](om::Object& source) { ShowInheritedPropValueInfo(&source); };
+    MainWindowHooks().ShowPropertySource = ClassifierHooks().ShowPropertySource;
+    MainWindowHooks().EditPropValue = [](TCatalogSpace& space, om::Object& value, om::Object* holder) {
+        return ExecutePropValueEditor(space, pvmEdit, static_cast<TPropValue*>(&value), holder, nullptr, {}, pvfAll,
+                                      QString(), -1) != nullptr;
+    };
     // A value's own window: the value dialog, editing or viewing it.
     RegisterObjectWindow(QStringLiteral("PropValue"), [](om::Object& object, bool update) {
         return RunWithCatalogSpace(object, [&](TCatalogSpace& space) {
@@ -111,10 +150,13 @@ void InstallPropValueWindows() {
 }
 
 void UninstallPropValueWindows() {
+    SearchHooks().MakeSetEditor = nullptr;
     InstallPropertyWindowRequests({});
     InstallMeasurementUnitSelect({});
     RegisterObjectWindow(QStringLiteral("PropValue"), {});
     MainWindowHooks().MakePropertiesFrame = nullptr;
+    MainWindowHooks().ShowPropertySource = nullptr;
+    MainWindowHooks().EditPropValue = nullptr;
     MainWindowHooks().ShowContextManager = nullptr;
     WizardHooks().MakePropertiesPage = nullptr;
     TypoSizeHooks().EditSizeValue = nullptr;

@@ -204,6 +204,28 @@ QString TPropertiesFrameLogic::ValueDescription(om::Object* object) {
     return {};
 }
 
+QString TPropertiesFrameLogic::MarkedDescription(om::Object* value) const {
+    if (!descriptionHints_) return {};
+    // A value that cannot be read has no mark.
+    try {
+        return ValueDescription(value);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+bool TPropertiesFrameLogic::InDescriptionCorner(const QRect& cell, const QPoint& pos) {
+    const int right = cell.x() + cell.width();
+    return pos.x() >= right - 10 && pos.x() < right && pos.y() >= cell.y() && pos.y() < cell.y() + 8;
+}
+
+bool TPropertiesFrameLogic::DescriptionBalloonMove(const QPoint& pos, int row, const QRect& cell, QString& text) {
+    if (balloonPos_ == pos) return false;
+    balloonPos_ = pos;
+    text = row >= 0 && InDescriptionCorner(cell, pos) ? MarkedDescription(list_.ObjectAt(row)) : QString();
+    return true;
+}
+
 std::vector<TMeasurementUnit*> TPropertiesFrameLogic::UnitsOf(om::Object* value) {
     std::vector<TMeasurementUnit*> units;
     auto* v = ModelCast<TPropValue>(value);

@@ -10,7 +10,11 @@
 #include <QList>
 #include <QObject>
 
+#include <QPoint>
+#include <QRect>
+
 #include <functional>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -85,6 +89,14 @@ public:
     void SetUserUnit(om::Object* value, TMeasurementUnit* unit);
     // The description of a value (enumeration item's description, or the sets of an enumeration set).
     static QString ValueDescription(om::Object* value);
+    // With description marks on, the description a value cell marks in its corner (empty: no mark).
+    QString MarkedDescription(om::Object* value) const;
+    // The corner of a value cell that opens the description balloon: the 10 pixels left of its right edge, the 8
+    // pixels below its top.
+    static bool InDescriptionCorner(const QRect& cell, const QPoint& pos);
+    // A mouse move over the grid at `pos`, over a value cell `cell` of `row` or elsewhere (row -1): whether the
+    // balloon changes, and its text (empty: hidden). A move to the same position again changes nothing.
+    bool DescriptionBalloonMove(const QPoint& pos, int row, const QRect& cell, QString& text);
 
     // Hooks of the host: the view focuses a value, the selection is cleared to the focused row, the analog search
     // shows what it found, the program's clipboard window.
@@ -115,6 +127,7 @@ private:
     bool filtersAttached_ = false;
     TConfigKey* filter_ = nullptr;
     int deletionListener_ = 0;
+    std::optional<QPoint> balloonPos_;
 };
 
 }  // namespace materials

@@ -2,13 +2,20 @@
 
 #include "materials/catalog/ClipBoardWindow.h"
 #include "materials/catalog/ProgramClipboard.h"
+#include "materials/controls/BalloonHint.h"
 #include "materials/foundation/Localizer.h"
+#include "materials/model/CellPainters.h"
+#include "materials/model/ModelCast.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolTip>
@@ -19,6 +26,39 @@ namespace materials {
 namespace {
 enum TFrameColumn : int { fcInherited = 0, fcObject, fcName, fcValue, fcUnit, fcContext };
 constexpr int kBalloonMs = 10000;
+
+// The value cell: a colour value as its swatch beside its text; with description marks on, a value with a
+// description gets the green mark in its top right corner.
+class TValueCellDelegate : public QStyledItemDelegate {
+public:
+    TValueCellDelegate(TPropertiesFrameLogic& logic, QObject* parent) : QStyledItemDelegate(parent), logic_(logic) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        om::Object* object = logic_.List().ObjectAt(index.row());
+        auto* value = ModelCast<TPropValue>(object);
+        bool colour = false;
+        try {
+            colour = value && value->propDef() && value->propDef()->propType() == 5;
+        } catch (const std::exception&) {
+            // A value that cannot be read is drawn as plain text.
+        }
+        if (colour) {
+            QStyleOptionViewItem cell(option);
+            initStyleOption(&cell, index);
+            const bool selected = cell.state & QStyle::State_Selected;
+            painter->save();
+            painter->setBackground(selected ? cell.palette.highlight() : cell.palette.base());
+            painter->setPen(cell.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+            DrawColorPropValueCell(*painter, option.rect, value);
+            painter->restore();
+        } else {
+            QStyledItemDelegate::paint(painter, option, index);
+        }
+        if (!logic_.MarkedDescription(object).isEmpty()) DrawCornerMark(*painter, option.rect);
+    }
+
+private:
+    TPropertiesFrameLogic& logic_;
+};
 }  // namespace
 
 TPropertiesFrame::TPropertiesFrame(TCatalogSpace& space, QTableView& grid, TExpressionListModel& list)
@@ -26,6 +66,9 @@ TPropertiesFrame::TPropertiesFrame(TCatalogSpace& space, QTableView& grid, TExpr
     grid_.setSelectionMode(QAbstractItemView::ExtendedSelection);
     grid_.setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_.viewport()->installEventFilter(this);
+    grid_.viewport()->setMouseTracking(true);
+    grid_.setItemDelegateForColumn(fcValue, new TValueCellDelegate(logic_, this));
+    balloon_ = new TBalloonHint(&grid_);
     ShowColumns();
     connect(grid_.selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { ReadSelection(); });
     connect(grid_.selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { ReadSelection(); });
@@ -127,15 +170,30 @@ void TPropertiesFrame::ReadSelection() {
 }
 
 bool TPropertiesFrame::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == grid_.viewport() && event->type() == QEvent::ToolTip && logic_.GetShowDescriptionHints()) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        const QModelIndex at = grid_.indexAt(help->pos());
-        const QString description =
-            at.isValid() && at.column() == fcValue ? TPropertiesFrameLogic::ValueDescription(logic_.List().ObjectAt(at.row())) : QString();
-        if (!description.isEmpty()) {
-            QToolTip::showText(help->globalPos(), description, grid_.viewport(), grid_.visualRect(at), kBalloonMs);
-            return true;
+    if (watched != grid_.viewport()) return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        // Nothing happens while the program is in the background.
+        if (!logic_.GetShowDescriptionHints() || !QApplication::activeWindow()) break;
+        const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
+        const QModelIndex at = grid_.indexAt(pos);
+        const bool value = at.isValid() && at.column() == fcValue;
+        QString text;
+        if (!logic_.DescriptionBalloonMove(pos, value ? at.row() : -1, value ? grid_.visualRect(at) : QRect(), text)) break;
+        if (text.isEmpty()) {
+            balloon_->HideBalloon();
+        } else {
+            QToolTip::hideText();
+            balloon_->ShowAt(grid_.viewport()->mapToGlobal(pos), text, kBalloonMs);
         }
+        break;
+    }
+    case QEvent::ToolTip:
+        // The grid's own cell hints give way to the balloon.
+        if (balloon_->Shown()) return true;
+        break;
+    case QEvent::Leave: balloon_->HideBalloon(); break;
+    default: break;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The properties frame over a grid: the grid's selection, focus and double click go to the frame's logic, and with
-// description marks on, a value cell with a description shows it in a balloon.
+// description marks on, a value cell with a description carries a green corner mark that shows the description in
+// a balloon for ten seconds while the mouse rests on it.
 //
 //   auto frame = std::make_unique<TPropertiesFrame>(space, grid, list);
 //   frame->Logic().BindActions(actions);
@@ -18,6 +19,8 @@ class QTableView;
 
 namespace materials {
 
+class TBalloonHint;
+
 class TPropertiesFrame : public QObject, public IPropertiesFrame {
     Q_OBJECT
 public:
@@ -25,6 +28,8 @@ public:
     ~TPropertiesFrame() override;
     TPropertiesFrameLogic& Logic() { return logic_; }
     QTableView& Grid() const { return grid_; }
+    // The description balloon over the grid.
+    TBalloonHint& Balloon() const { return *balloon_; }
 
     void SetPropHavingObject(om::Object* object) override;
     void SetAllowEdit(bool allow) override { logic_.SetAllowEdit(allow); }
@@ -44,6 +49,7 @@ private:
 
     TPropertiesFrameLogic logic_;
     QTableView& grid_;
+    TBalloonHint* balloon_ = nullptr;
     QComboBox* filters_ = nullptr;
 };
 

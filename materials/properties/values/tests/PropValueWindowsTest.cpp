@@ -2,6 +2,8 @@
 
 #include "materials/catalog/ExpressionListModel.h"
 #include "materials/catalog/ProgramClipboard.h"
+#include "materials/controls/BalloonHint.h"
+#include "materials/catalog/SearchWindow.h"
 #include "materials/foundation/DecimalSeparator.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
@@ -12,13 +14,20 @@
 #include "materials/properties/values/tests/PropValuesFixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSlider>
+#include <QTest>
+
+#include "materials/controls/TrackBar.h"
 #include <QTableView>
 #include <QTableWidget>
 #include <QTabWidget>
@@ -468,6 +477,146 @@ TEST_F(PropValueWindowsTest, TheFrameDeletesOwnValuesOnlyAndPastingCounts) {
     EXPECT_TRUE(ValuesOf(supplier).empty());
     GetClipBoard().Clear();
     GetClipBoard().Detach(system.get());
+}
+
+TEST_F(PropValueWindowsTest, TheConditionEditorEditsASetConditionInTheDockedSetEditor) {
+    om::Object* uses = Def(QStringLiteral("Применение"), group, 4);
+    Item(uses, QStringLiteral("Валы"), QStringLiteral("В"));
+    Item(uses, QStringLiteral("Оси"), QStringLiteral("О"));
+    TSearchContext context(*space);
+    TSearchCondition* c = context.AddCondition();
+    c->SearchType = stPropValue;
+    c->PropDef = uses;
+    c->Operation = 2;
+    c->Text = QStringLiteral("[В]");
+    TfrmSearchConditionEditor editor(*space, *c, 1);
+    ASSERT_NE(editor.SetEditor(), nullptr);
+    auto* sets = qobject_cast<TfrmEnumSetPropValueEditor*>(editor.SetEditor()->Widget());
+    ASSERT_NE(sets, nullptr);
+    // Docked without its description, showing the condition's set.
+    EXPECT_FALSE(sets->DescriptionPanel()->isVisibleTo(&editor));
+    ASSERT_EQ(sets->Sets()->count(), 1);
+    EXPECT_EQ(sets->Sets()->item(0)->text(), QStringLiteral("[В]"));
+    EXPECT_TRUE(editor.OkEnabled());
+    // A second set, the axles, made in the set-choice dialog.
+    Script({[&](QDialog& d) {
+        auto* grid = d.findChild<QTableWidget*>();
+        EXPECT_NE(grid, nullptr);
+        if (grid) grid->item(1, 0)->setCheckState(Qt::Checked);
+        d.findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        return d.result();
+    }});
+    for (om::Object* item : ModelCast<TPropDef>(uses)->items().list().items()) item->set(u"checked", om::Value(false));
+    sets->InsertAction()->trigger();
+    ASSERT_EQ(sets->Sets()->count(), 2);
+    editor.show();
+    ProcessEvents();
+    Shot(editor, QStringLiteral("SearchConditionSetPage"));
+    ASSERT_TRUE(editor.Apply());
+    EXPECT_EQ(c->Operation, 2);
+    EXPECT_TRUE(c->Text.contains(QStringLiteral("[В]")) && c->Text.contains(QStringLiteral("[О]"))) << c->Text.toStdString();
+    // Without a set there is nothing to search for.
+    sets->Sets()->setCurrentRow(0);
+    sets->DeleteAction()->trigger();
+    sets->DeleteAction()->trigger();
+    EXPECT_EQ(sets->Sets()->count(), 0);
+    EXPECT_FALSE(editor.OkEnabled());
+    // Shown read-only, the sets cannot be changed.
+    TfrmSearchConditionEditor view(*space, *c, 2);
+    auto* viewSets = qobject_cast<TfrmEnumSetPropValueEditor*>(view.SetEditor()->Widget());
+    ASSERT_NE(viewSets, nullptr);
+    EXPECT_FALSE(viewSets->InsertAction()->isVisible());
+    EXPECT_EQ(viewSets->Sets()->count(), 2);
+}
+
+TEST_F(PropValueWindowsTest, DescribedValuesCarryTheCornerMarkThatOpensTheBalloon) {
+    om::Object* uses = Def(QStringLiteral("Применение"), group, 4);
+    Item(uses, QStringLiteral("Валы"), QStringLiteral("В"));
+    Item(uses, QStringLiteral("Оси"), QStringLiteral("О"));
+    auto* sets = system->create<TPropValue>();
+    sets->setPropDef(ModelCast<TPropDef>(uses));
+    sets->setPropHavingObject(ModelCast<TPropHavingObject>(steel));
+    sets->setFormatType(7);
+    sets->AssignFromTemplate(QStringLiteral("[В,О]"), nullptr);
+    Value(steel, note, QStringLiteral("без описания"));
+    TPropertiesPage page(*space, steel, false);
+    page.resize(600, 200);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    ProcessEvents();
+    TPropertiesFrame& frame = page.Frame();
+    QTableView* grid = page.Grid();
+    const int setRow = frame.Logic().List().IndexOf(sets);
+    ASSERT_GE(setRow, 0);
+    const int noteRow = setRow == 0 ? 1 : 0;
+    const QRect setCell = grid->visualRect(grid->model()->index(setRow, 3));
+    const QRect noteCell = grid->visualRect(grid->model()->index(noteRow, 3));
+    auto markAt = [&](const QRect& cell) {
+        const QImage image = grid->viewport()->grab().toImage();
+        return image.pixelColor(cell.right() - 3, cell.top() + 2) == QColor(Qt::green);
+    };
+    auto move = [&](const QPoint& pos) {
+        QMouseEvent event(QEvent::MouseMove, QPointF(pos), grid->viewport()->mapToGlobal(QPointF(pos)), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &event);
+    };
+    // Marks off: no mark, no balloon.
+    frame.Logic().SetShowDescriptionHints(false);
+    ProcessEvents();
+    EXPECT_FALSE(markAt(setCell));
+    move(setCell.topRight() + QPoint(-4, 3));
+    EXPECT_FALSE(frame.Balloon().Shown());
+    frame.Logic().SetShowDescriptionHints(true);
+    ProcessEvents();
+    EXPECT_TRUE(markAt(setCell));
+    EXPECT_FALSE(markAt(noteCell));
+    // The corner opens the balloon with the sets' items for ten seconds; beside it the balloon goes.
+    const QPoint corner = setCell.topRight() + QPoint(-4, 3);
+    move(corner);
+    ASSERT_TRUE(frame.Balloon().Shown());
+    EXPECT_EQ(frame.Balloon().Text(), QStringLiteral("[Валы; Оси]"));
+    EXPECT_EQ(frame.Balloon().Duration(), 10000);
+    QPixmap shot = page.grab();
+    {
+        QPainter painter(&shot);
+        painter.drawPixmap(page.mapFromGlobal(frame.Balloon().pos()), frame.Balloon().grab());
+    }
+    shot.save(QDir(QStringLiteral(SUITE_PROPVALUES_SHOT_DIR)).filePath(QStringLiteral("PropertiesFrameBalloon.png")));
+    move(setCell.center());
+    EXPECT_FALSE(frame.Balloon().Shown());
+    move(noteCell.topRight() + QPoint(-4, 3));
+    EXPECT_FALSE(frame.Balloon().Shown());
+    // The same position twice is one move: the balloon hidden meanwhile stays hidden.
+    move(corner);
+    frame.Balloon().HideBalloon();
+    move(corner);
+    EXPECT_FALSE(frame.Balloon().Shown());
+}
+
+TEST_F(PropValueWindowsTest, TheColourEditorsTrackBarsSetTheOpticalNumbers) {
+    auto editor = CreatePropValueEditor(pvecColor, *system);
+    auto& color = static_cast<TfrmColorPropValueEditor&>(*editor);
+    int changes = 0;
+    editor->SetPropDef(ModelCast<TPropDef>(colour));
+    editor->DockInto(nullptr, true, [&](TCustomPropValueEditor*) { ++changes; });
+    TPropValue* value = Value(steel, colour, QString());
+    value->setFormatType(8);
+    value->setAsColor(QStringLiteral("255.0.0.50.80.100.50.0.0"));
+    editor->LoadValue(value);
+    EXPECT_EQ(color.Slider(3)->Logic().Position(), 50);
+    changes = 0;
+    // Right steps the transparency up by one; a click far right of the ambient thumb steps it up by one.
+    color.Slider(4)->setFocus();
+    QTest::keyClick(color.Slider(4), Qt::Key_Right);
+    QTest::mouseClick(color.Slider(0), Qt::LeftButton, {}, QPoint(color.Slider(0)->width() - 6, 10));
+    EXPECT_EQ(changes, 2);
+    editor->StoreValue(value);
+    EXPECT_EQ(value->asColor(), QStringLiteral("255.0.0.51.80.100.50.1.0"));
+    // Shown only, the sliders take no input.
+    editor->SetEditable(false);
+    QTest::keyClick(color.Slider(4), Qt::Key_Right);
+    editor->StoreValue(value);
+    EXPECT_EQ(value->asColor(), QStringLiteral("255.0.0.51.80.100.50.1.0"));
 }
 
 }  // namespace

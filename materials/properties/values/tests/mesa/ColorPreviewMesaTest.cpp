@@ -4,6 +4,7 @@
 
 #include "materials/properties/values/ColorPreview.h"
 #include "materials/properties/values/PropValueEditors.h"
+#include "materials/controls/TrackBar.h"
 
 #include "platform/objectmodel/System.h"
 #include "materials/model/BusinessModel.h"
@@ -11,7 +12,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QSlider>
 #include <QTabWidget>
 
 namespace materials {
@@ -50,7 +50,7 @@ TEST(ColorPreviewMesa, TheSphereTakesTheColourAndNothingIsDrawnWhileNothingChang
     const int drawn = color.Preview()->PaintCount();
     settle();
     EXPECT_EQ(color.Preview()->PaintCount(), drawn);
-    color.Slider(4)->setValue(70);
+    color.Slider(4)->Logic().SetPosition(70);
     settle();
     EXPECT_GT(color.Preview()->PaintCount(), drawn);
     EXPECT_EQ(color.Preview()->Color().Optics[4], 70);
