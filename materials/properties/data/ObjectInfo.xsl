@@ -38,7 +38,7 @@
 <table class="InternalTable">
 <xsl:call-template name="columns"><xsl:with-param name="widths" select="$widths"/></xsl:call-template>
 <xsl:for-each select="$rows/thead/tr"><tr><xsl:for-each select="th"><th><xsl:copy-of select="@ROWSPAN|@COLSPAN"/><xsl:value-of select="."/></th></xsl:for-each></tr></xsl:for-each>
-<xsl:for-each select="$rows/tr"><tr><xsl:for-each select="th|td"><td><xsl:value-of select="."/></td></xsl:for-each></tr></xsl:for-each>
+<xsl:for-each select="$rows/tr"><tr><xsl:copy-of select="th|td"/></tr></xsl:for-each>
 </table>
 </td></tr>
 </xsl:template>

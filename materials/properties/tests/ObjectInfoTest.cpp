@@ -123,12 +123,20 @@ TEST_F(ObjectInfoTest, AnInheritedValueRowStartsWithAnEmptyHeaderCell) {
     TSortament* sortament = Sortament(QStringLiteral("Лист"));
     sortament->set(u"partOf", om::Value(group));
     TextValue(ModelCast<TPropHavingObject>(group), hardness, QStringLiteral("HB 150"));
-    const TXMLElement doc = Parse(BuildObjectInfoXml(sortament, {}, kAllObjectInfoSections, {}));
+    TextValue(ModelCast<TPropHavingObject>(sortament), TextProp(QStringLiteral("Покрытие")), QStringLiteral("нет"));
+    const QString xml = BuildObjectInfoXml(sortament, {}, kAllObjectInfoSections, {});
+    const TXMLElement doc = Parse(xml);
     pugi::xml_node row = doc.Element().child("Attributes").child("tr");
     ASSERT_TRUE(row);
+    EXPECT_STREQ(row.first_child().name(), "td");
+    row = row.next_sibling("tr");
     EXPECT_STREQ(row.first_child().name(), "th");
     EXPECT_STREQ(row.first_child().text().get(), "");
     EXPECT_EQ(QString::fromUtf8(row.first_child().next_sibling().text().get()), QStringLiteral("Твердость"));
+    // The report keeps the mark: the inherited row's first cell is a header cell, the own row's a plain one.
+    const QString html = TransformXml(xml, BuiltInObjectInfoXsl()).remove(u'\n');
+    EXPECT_TRUE(html.contains(QStringLiteral("<tr><td></td><td>Покрытие</td>"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("<tr><th></th><td>Твердость</td>"))) << html.toStdString();
 }
 
 TEST_F(ObjectInfoTest, TheDocumentPassesXmllint) {
