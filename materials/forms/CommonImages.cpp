@@ -246,7 +246,11 @@ void FillCommonImages(TdmCommonUtils& utils) {
 QIcon CommonIcon(int index) {
     TdmCommonUtils* utils = GetCommonUtils();
     if (!utils || index < 0 || index >= utils->ImageList.Count()) return {};
-    return QIcon(QPixmap::fromImage(utils->ImageList.Image(index)));
+    QIcon icon(QPixmap::fromImage(utils->ImageList.Image(index)));
+    // A disabled command shows the greyed copy of its picture.
+    if (const QImage grey = utils->ImageListDisabled.Image(index); !grey.isNull())
+        icon.addPixmap(QPixmap::fromImage(grey), QIcon::Disabled);
+    return icon;
 }
 
 namespace {

@@ -57,6 +57,8 @@ int WordIndexStart(int n, const QString& text, const QSet<QChar>& delimiters) {
 TdmCommonUtils::TdmCommonUtils(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("dmCommonUtils"));
     FillCommonImages(*this);
+    ImageListDisabled.SetTransformMode(tmGrayScale);
+    ImageListDisabled.SetImageList(&ImageList);
     CommonUtilsInstance() = this;
 }
 

@@ -2,6 +2,7 @@
 // The common pictures of the program (TdmCommonUtils, made once at start-up), centred drawing of a picture, the
 // edit-state panel of status bars, word splitting, small conditional helpers and the About box.
 
+#include "materials/controls/ImageListTransformer.h"
 #include "materials/forms/TreeViewManager.h"
 
 #include <QIcon>
@@ -25,18 +26,8 @@ class QWidget;
 namespace materials {
 
 // An ordered list of same-sized pictures addressed by index.
-class TCommonImageList {
-public:
-    explicit TCommonImageList(QSize size = {16, 16}) : size_(size) {}
-    int Count() const { return static_cast<int>(images_.size()); }
-    QSize Size() const { return size_; }
-    QImage Image(int index) const { return index >= 0 && index < Count() ? images_[index] : QImage(); }
-    void Add(const QImage& image) { images_.push_back(image); }
-
-private:
-    QSize size_;
-    QList<QImage> images_;
-};
+// The program's picture lists are the in-house image lists, so that greyed copies can follow them.
+using TCommonImageList = TImageList;
 
 class TdmCommonUtils : public QObject {
     Q_OBJECT
@@ -49,6 +40,8 @@ public:
     TCommonImageList ImageListLegacyTree;  // the external-classifier tree
     TCommonImageList ImageListStatus;
     TCommonImageList ImageListSearch;
+    // The command pictures greyed, for commands that are disabled.
+    TlxImageListTransformer ImageListDisabled;
 
     // The icon of a tree node: the picture, and the selected picture while the node is selected.
     QIcon TreeIcon(const TTreeImages& images) const;

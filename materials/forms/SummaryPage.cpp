@@ -2,19 +2,12 @@
 
 #include <QFont>
 #include <QHeaderView>
+#include <QPainter>
 #include <QPalette>
-#include <QTreeView>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace materials {
-
-namespace {
-
-// A section header is a top-level index; a row carries its section as internal id, shifted by one so that 0 is
-// left for the headers.
-quintptr SummaryRowId(int section) { return quintptr(section) + 1; }
-
-}  // namespace
 
 TSummarySection* TSummarySections::AddSection(const QString& name) {
     sections_.push_back(std::make_unique<TSummarySection>(name));
@@ -22,7 +15,6 @@ TSummarySection* TSummarySections::AddSection(const QString& name) {
 }
 
 void TSummaryModel::BuildRows(const TSummarySections& sections) {
-    beginResetModel();
     groups_.clear();
     for (int i = 0; i < sections.Count(); ++i) {
         const TSummarySection* section = sections.GetSection(i);
@@ -34,7 +26,6 @@ void TSummaryModel::BuildRows(const TSummarySections& sections) {
         for (QString& value : group.Values) value = value.left(MaxValueLength);
         groups_.push_back(std::move(group));
     }
-    endResetModel();
 }
 
 QString TSummaryModel::SectionName(int section) const {
@@ -53,63 +44,59 @@ QString TSummaryModel::Value(int section, int row) const {
     return row >= 0 && row < RowCount(section) ? groups_[size_t(section)].Values[row] : QString();
 }
 
-QModelIndex TSummaryModel::index(int row, int column, const QModelIndex& parent) const {
-    if (column < 0 || column > 1) return {};
-    if (!parent.isValid()) return row >= 0 && row < SectionCount() ? createIndex(row, column, quintptr(0)) : QModelIndex();
-    if (parent.internalId() != 0) return {};
-    if (row < 0 || row >= RowCount(parent.row())) return {};
-    return createIndex(row, column, SummaryRowId(parent.row()));
-}
+namespace {
 
-QModelIndex TSummaryModel::parent(const QModelIndex& child) const {
-    if (!child.isValid() || child.internalId() == 0) return {};
-    return createIndex(int(child.internalId() - 1), 0, quintptr(0));
-}
-
-int TSummaryModel::rowCount(const QModelIndex& parent) const {
-    if (!parent.isValid()) return SectionCount();
-    if (parent.internalId() != 0 || parent.column() != 0) return 0;
-    return RowCount(parent.row());
-}
-
-int TSummaryModel::columnCount(const QModelIndex&) const { return 2; }
-
-QVariant TSummaryModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid()) return {};
-    const bool header = index.internalId() == 0;
-    if (header) {
-        if (role == Qt::DisplayRole && index.column() == 0) return SectionName(index.row());
-        if (role == Qt::FontRole) {
-            QFont font;
-            font.setBold(true);
-            return font;
+// A section's header: the cell filled, its text in bold 4 pixels in from the left and 2 down; a row is drawn as
+// the grid draws it.
+class TSummaryHeaderDelegate : public QStyledItemDelegate {
+public:
+    TSummaryHeaderDelegate(const TframeSummaryPage& page, QObject* parent) : QStyledItemDelegate(parent), page_(page) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const TframeSummaryPage::TSummaryRow* row = page_.RowAt(index.row());
+        if (!row || !row->IsHeader()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
         }
-        return {};
+        painter->save();
+        painter->fillRect(option.rect, option.palette.color(QPalette::Base));
+        QFont bold = option.font;
+        bold.setBold(true);
+        painter->setFont(bold);
+        painter->setPen(option.palette.color(QPalette::Text));
+        painter->drawText(option.rect.adjusted(4, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, index.data().toString());
+        painter->restore();
     }
-    const int section = int(index.internalId() - 1);
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-        return index.column() == 0 ? Param(section, index.row()) : Value(section, index.row());
-    if (role == Qt::TextAlignmentRole) return int(Qt::AlignLeft | Qt::AlignVCenter);
-    return {};
-}
+
+private:
+    const TframeSummaryPage& page_;
+};
+
+}  // namespace
 
 TframeSummaryPage::TframeSummaryPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("SummaryPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    view_ = new QTreeView(this);
+    view_ = new TStringListTableView(this);
     view_->setObjectName(QStringLiteral("cxGridSummary"));
-    view_->setModel(&model_);
-    view_->setHeaderHidden(true);
-    view_->setRootIsDecorated(false);
-    view_->setItemsExpandable(false);
+    view_->AddColumn(QString());
+    view_->AddColumn(QString());
+    view_->BindColumn(0, QMetaType(QMetaType::QString));
+    view_->BindColumn(1, QMetaType(QMetaType::QString));
+    view_->GetDataSource()->SetStrings(&strings_);
+    view_->GetDataController().OnGetValueEvent = [this](TCustomListDataSource*, void* object, int, int binding) -> QVariant {
+        const auto* row = static_cast<const TSummaryRow*>(object);
+        if (!row) return QString();
+        if (row->IsHeader()) return binding == 0 ? model_.SectionName(row->Section) : QString();
+        return binding == 0 ? model_.Param(row->Section, row->Row) : model_.Value(row->Section, row->Row);
+    };
+    view_->setItemDelegate(new TSummaryHeaderDelegate(*this, view_));
+    view_->horizontalHeader()->hide();
+    view_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    view_->setShowGrid(false);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->setSelectionMode(QAbstractItemView::NoSelection);
     view_->setFocusPolicy(Qt::NoFocus);
-    view_->setWordWrap(true);
-    view_->setUniformRowHeights(false);
-    view_->header()->setStretchLastSection(true);
-    view_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     // One look for background, content and selection: the colour of buttons, the text colour of windows.
     QPalette palette = view_->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Button));
@@ -118,11 +105,26 @@ TframeSummaryPage::TframeSummaryPage(QWidget* parent) : QWidget(parent) {
     layout->addWidget(view_);
 }
 
+const TframeSummaryPage::TSummaryRow* TframeSummaryPage::RowAt(int gridRow) const {
+    return gridRow >= 0 && gridRow < int(rows_.size()) ? &rows_[size_t(gridRow)] : nullptr;
+}
+
 void TframeSummaryPage::Refresh() {
     model_.BuildRows(sections_);
-    for (int section = 0; section < model_.SectionCount(); ++section)
-        view_->setFirstColumnSpanned(section, QModelIndex(), true);
-    view_->expandAll();
+    view_->clearSpans();
+    rows_.clear();
+    for (int section = 0; section < model_.SectionCount(); ++section) {
+        rows_.push_back({section, -1});
+        for (int row = 0; row < model_.RowCount(section); ++row) rows_.push_back({section, row});
+    }
+    // The strings carry their rows; the rows stay where they are until the next refresh.
+    strings_.clear();
+    for (TSummaryRow& row : rows_)
+        strings_ << TStringListItem{row.IsHeader() ? model_.SectionName(row.Section) : model_.Param(row.Section, row.Row), &row};
+    view_->DataChanged();
+    for (int i = 0; i < int(rows_.size()); ++i)
+        if (rows_[size_t(i)].IsHeader()) view_->setSpan(i, 0, 1, 2);
+    view_->resizeRowsToContents();
 }
 
 }  // namespace materials

@@ -7,15 +7,14 @@
 //   page->Sections().AddSection("Основные параметры")->Add("Наименование", name);
 //   page->Refresh();
 
-#include <QAbstractItemModel>
+#include "materials/controls/ListDataSource.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 #include <memory>
 #include <vector>
-
-class QTreeView;
 
 namespace materials {
 
@@ -44,14 +43,12 @@ private:
     std::vector<std::unique_ptr<TSummarySection>> sections_;
 };
 
-// The rows of the grid: sections at the top level, their rows below (a section without rows has one row "..."
-// with an empty value); column 0 the parameter, column 1 the value cut to 255 characters.
-class TSummaryModel : public QAbstractItemModel {
-    Q_OBJECT
+// The rows the page shows, by section: each section's parameters and values, a section without rows given one
+// row "..." with an empty value, values cut to 255 characters.
+class TSummaryModel {
 public:
     static constexpr int MaxValueLength = 255;
 
-    explicit TSummaryModel(QObject* parent = nullptr) : QAbstractItemModel(parent) {}
     // Rebuilds the rows from the sections.
     void BuildRows(const TSummarySections& sections);
     int SectionCount() const { return static_cast<int>(groups_.size()); }
@@ -59,12 +56,6 @@ public:
     int RowCount(int section) const;
     QString Param(int section, int row) const;
     QString Value(int section, int row) const;
-
-    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
-    QModelIndex parent(const QModelIndex& child) const override;
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
 
 private:
     struct Group {
@@ -75,22 +66,35 @@ private:
     std::vector<Group> groups_;
 };
 
+// The grid is a list-bound view over a string list, one string a grid row: each section's header (bold, across
+// both columns) and then its rows, parameter and value.
 class TframeSummaryPage : public QWidget {
     Q_OBJECT
 public:
+    // A row of the grid: the header of a section (row -1) or a row of it.
+    struct TSummaryRow {
+        int Section = 0;
+        int Row = -1;
+        bool IsHeader() const { return Row < 0; }
+    };
+
     explicit TframeSummaryPage(QWidget* parent = nullptr);
     TSummarySections& Sections() { return sections_; }
-    TSummaryModel& Model() { return model_; }
-    QTreeView* View() const { return view_; }
+    const TSummaryModel& Model() const { return model_; }
+    TStringListTableView* View() const { return view_; }
+    // The grid row's place: header or row of a section.
+    const TSummaryRow* RowAt(int gridRow) const;
     // Frees all sections.
     void Clear() { sections_.Clear(); }
-    // Rebuilds the grid from the sections, every group expanded.
+    // Rebuilds the grid from the sections.
     void Refresh();
 
 private:
     TSummarySections sections_;
     TSummaryModel model_;
-    QTreeView* view_ = nullptr;
+    std::vector<TSummaryRow> rows_;
+    TStringList strings_;
+    TStringListTableView* view_ = nullptr;
 };
 
 }  // namespace materials

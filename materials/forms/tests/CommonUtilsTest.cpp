@@ -1,3 +1,4 @@
+#include "materials/forms/CommonImages.h"
 #include "materials/forms/CommonUtils.h"
 #include "materials/forms/tests/FormsTestApp.h"
 
@@ -65,6 +66,28 @@ TEST(FormsDrawing, NegativeIndexOnlyFillsTheBackground) {
         DrawImageCentered(painter, canvas.rect(), 5, utils.ImageList);
     }
     EXPECT_NE(canvas.pixelColor(10, 10), QColor(Qt::white));
+}
+
+TEST(FormsDrawing, DisabledCommandsShowTheirPictureGreyed) {
+    formstest::EnsureApplication();
+    TdmCommonUtils utils;
+    ASSERT_EQ(utils.ImageListDisabled.Count(), utils.ImageList.Count());
+    const QIcon icon = CommonIcon(5);
+    const QImage normal = icon.pixmap(16, 16, QIcon::Normal).toImage();
+    const QImage disabled = icon.pixmap(16, 16, QIcon::Disabled).toImage();
+    int coloured = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const QColor n = normal.pixelColor(x, y), d = disabled.pixelColor(x, y);
+            if (n.alpha() == 0) continue;
+            // Each visible pixel is the grey of its colour's mean, (r + g + b) div 3, within the rounding of the
+            // icon's own conversions of partly transparent pixels.
+            const int grey = (n.red() + n.green() + n.blue()) / 3;
+            for (const int channel : {d.red(), d.green(), d.blue()}) EXPECT_NEAR(channel, grey, 1) << x << ',' << y;
+            EXPECT_EQ(d.alpha(), n.alpha()) << x << ',' << y;
+            if (n.red() != n.green() || n.green() != n.blue()) ++coloured;
+        }
+    EXPECT_GT(coloured, 0) << "the picture tested has colours";
 }
 
 TEST(FormsEditState, PanelTellsReadingOrEditing) {

@@ -365,12 +365,19 @@ TEST(WizardSummaryTest, SectionsKeepTheirOrderEmptyOnesShowDotsAndLongValuesAreC
     EXPECT_EQ(m.RowCount(1), 1);
     EXPECT_EQ(m.Param(1, 0), QStringLiteral("..."));
     EXPECT_EQ(m.Value(1, 0), QString());
-    // The grid shows the same: headers at the top, the rows below them.
-    EXPECT_EQ(m.rowCount(), 2);
-    EXPECT_EQ(m.data(m.index(0, 1, m.index(0, 0)), Qt::DisplayRole).toString().size(), 255);
+    // The grid shows the same: each header across both columns, its rows below it.
+    const QAbstractItemModel& grid = *page.View()->model();
+    ASSERT_EQ(grid.rowCount(), 4);
+    EXPECT_EQ(grid.index(0, 0).data().toString(), QStringLiteral("Я последний по алфавиту"));
+    EXPECT_EQ(page.View()->columnSpan(0, 0), 2);
+    EXPECT_TRUE(page.RowAt(0)->IsHeader());
+    EXPECT_EQ(grid.index(1, 0).data().toString(), QStringLiteral("Наименование"));
+    EXPECT_EQ(grid.index(1, 1).data().toString().size(), 255);
+    EXPECT_EQ(page.View()->columnSpan(1, 0), 1);
+    EXPECT_EQ(grid.index(3, 0).data().toString(), QStringLiteral("..."));
     page.Clear();
     page.Refresh();
-    EXPECT_EQ(m.rowCount(), 0);
+    EXPECT_EQ(grid.rowCount(), 0);
 }
 
 // ---- the window ----

@@ -7,6 +7,7 @@
 #include "materials/model/BusinessClasses.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelServices.h"
+#include "materials/model/PersistentObjects.h"
 #include "materials/model/space/CatalogPersistence.h"
 
 #include <QCoreApplication>
@@ -767,23 +768,27 @@ void TClassificationEngine::UpdateInLibrary(om::Object& object) {
     const om::ClassInfo& cls = object.classInfo();
     const QString native = NativeKey(object);
     if (native.isEmpty() || !library->SetValue) return;
+    // The values go out as the objects hold them, read through their persistent views.
     if (className == u"ClassificationNode") {
         const om::MemberInfo& name = *cls.member(u"name");
-        if (object.memberModified(name.index))
-            library->SetValue("ClassificationNode", Utf8(native).constData(), Utf8(object.get(name.index).toString()).constData());
+        if (!object.memberModified(name.index)) return;
+        if (const auto node = PersistentOf<IPersistentClassificationNode>(object))
+            library->SetValue("ClassificationNode", Utf8(native).constData(), Utf8(node->Get_name()).constData());
         return;
     }
     if (className != u"ExternalProp") return;
     const om::MemberInfo& value = *cls.member(u"value");
     const om::MemberInfo& number = *cls.member(u"numberOriginal");
     if (!object.memberModified(value.index) && !object.memberModified(number.index)) return;
+    const auto property = PersistentOf<IPersistentExternalProp>(object);
+    if (!property) return;
     om::Object* definition = object.get(u"externalPropDef").toObject();
     QString text;
     if (definition && definition->get(u"propType").toInt() == 0) {
-        text = QString::number(object.get(number.index).toDouble(), 'g', 15);
+        text = QString::number(property->Get_numberOriginal(), 'g', 15);
         text.replace(u'.', DecimalSeparator());
     } else {
-        text = object.get(value.index).toString();
+        text = property->Get_value();
     }
     library->SetValue("ExternalProp", Utf8(native).constData(), Utf8(text).constData());
     if (om::Object* leaf = object.get(u"classificationLeaf").toObject()) ReadDesignation(*leaf, *library, Utf8(NativeKey(*leaf)));

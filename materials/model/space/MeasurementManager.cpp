@@ -1,5 +1,6 @@
 #include "materials/model/space/MeasurementManager.h"
 
+#include "materials/model/PersistentObjects.h"
 #include "materials/model/space/CatalogPersistence.h"
 #include "materials/model/units/UnitConversion.h"
 #include "outside/unitsserver/MeasurementServer.h"
@@ -198,7 +199,8 @@ void TMeasurementManager::ReadEntity(om::Object& entity) {
                 system_.setLoadedLink(&entity, partOf, FindEntityByKey(DirectOwnerId(nature.MSubNatureCol(), nature.ID(), key)));
             else
                 system_.setLoadedLink(&entity, partOf, nullptr);
-            system_.setLoadedValue(&entity, entity.memberInfo(u"caption"), own ? nature.Name() : sub.Name());
+            if (auto persistent = PersistentOf<IPersistentMeasurementEntity>(entity))
+                persistent->Set_caption(own ? nature.Name() : sub.Name());
             return;
         }
     } catch (...) {
@@ -248,9 +250,9 @@ void TMeasurementManager::ReadUnit(om::Object& unit) {
         const TXMLMNatureColType* cat = GetCatalogue();
         if (!cat) return;
         const QString key = KeyOf(unit);
-        auto set = [&](const char16_t* name, const om::Value& v) {
-            system_.setLoadedValue(&unit, unit.memberInfo(QStringView(name)), v);
-        };
+        // The catalogue's unit is written through the unit's persistent view, as the outside persistence hands it.
+        const auto persistent = PersistentOf<IPersistentMeasurementUnit>(unit);
+        if (!persistent) return;
         for (int i = 0; i < cat->Count(); ++i) {
             TXMLMNatureType nature = cat->Item(i);
             TXMLMUnitColType units = nature.MUnitCol();
@@ -259,13 +261,13 @@ void TMeasurementManager::ReadUnit(om::Object& unit) {
             TXMLDerivedUnitType derived = isBasic ? TXMLDerivedUnitType() : units.FindDerivedUnitByID(key);
             if (!isBasic && !derived) continue;
             const TXMLBasicUnitType& u = isBasic ? basic : derived;
-            set(u"caption", u.Name());
-            set(u"designation", u.Designation());
-            set(u"okeiCode", qint32(u.OKEICode()));
-            set(u"isBasic", isBasic);
-            set(u"fromBasicFormula", isBasic ? QString() : derived.FromBasicFormula());
-            set(u"toBasicFormula", isBasic ? QString() : derived.ToBasicFormula());
-            set(u"fromBasicFactor", isBasic ? 1.0 : derived.FromBasicFactor());
+            persistent->Set_caption(u.Name());
+            persistent->Set_designation(u.Designation());
+            persistent->Set_okeiCode(qint32(u.OKEICode()));
+            persistent->Set_isBasic(isBasic ? 1 : 0);
+            persistent->Set_fromBasicFormula(isBasic ? QString() : derived.FromBasicFormula());
+            persistent->Set_toBasicFormula(isBasic ? QString() : derived.ToBasicFormula());
+            persistent->Set_fromBasicFactor(isBasic ? 1.0 : derived.FromBasicFactor());
             system_.setLoadedLink(&unit, unit.memberInfo(u"partOfNative"), FindEntityByKey(nature.ID()));
             return;
         }

@@ -1,5 +1,6 @@
 #include "materials/model/BusinessClassesPersistenceAdapters.h"
 #include "materials/model/BusinessModel.h"
+#include "materials/model/PersistentObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -182,5 +183,26 @@ TEST_F(ModelPersistenceAdapterTest, ClassWithoutAdapterGetsTheBaseAdapter) {
     EXPECT_EQ(adapter->Contents(), contents.get());
     EXPECT_EQ(om::queryInterface<IPersistentBusinessClassesRoot>(adapter), nullptr);
 }
+
+// What the measurement manager and the classification engine are handed: a live object's adapter of its exact
+// class, whose writes load the values as read.
+TEST(ModelPersistentObjects, ALiveObjectIsSeenThroughTheAdapterOfItsClassAndWritesLoadWithoutDirtying) {
+    const auto system = CreateBusinessSystem();
+    om::Object* unit = system->create(u"MeasurementUnit");
+    system->setLoadedValue(unit, *unit->classInfo().member(u"isBasic"), om::Value(false));
+    EXPECT_EQ(PersistentOf<IPersistentMaterial>(*unit), nullptr);
+    const auto element = PersistentOf<IPersistentMeasurementElement>(*unit);
+    ASSERT_NE(element, nullptr);
+    const auto persistent = PersistentOf<IPersistentMeasurementUnit>(*unit);
+    ASSERT_NE(persistent, nullptr);
+    EXPECT_EQ(persistent->AdapterClassName(), QStringLiteral("TMeasurementUnitPersistenceAdapter"));
+    persistent->Set_isBasic(1);
+    persistent->Set_designation(QStringLiteral("мм"));
+    EXPECT_TRUE(unit->get(u"isBasic").toBool());
+    EXPECT_EQ(unit->get(u"designation").toString(), QStringLiteral("мм"));
+    EXPECT_FALSE(unit->memberModified(unit->classInfo().member(u"designation")->index));
+    EXPECT_EQ(element->Get_ID(), unit->get(u"ID").toString());
+}
+
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The codifier's windows through their logic: the codifier, the code assignment with its pages, the table codes
 // and the typo-size codes; and their pictures.
 
+#include "materials/catalog/SetupLogic.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/forms/WizardForm.h"
 #include "materials/foundation/MessageService.h"
@@ -386,6 +387,33 @@ TEST_F(CodifierTest, TheValueInputTellsItsCheckTheModeAndKeepsTheTextOnARefusal)
     EXPECT_EQ(repeated, QStringLiteral("Горячекатаная"));
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Last().Text, QStringLiteral("Дубликаты значений атрибутов недопустимы!"));
+}
+
+TEST_F(CodifierTest, TheSettingsWindowsMaskCommandsTypeTheirTextsInTheValueDialog) {
+    TScriptedMessageService boxes;
+    TMessageServiceScope messages(boxes);
+    ASSERT_TRUE(SetupValueInput()) << "the codification windows give the settings window its value input";
+    int shown = 0;
+    auto runner = Windows({{QStringLiteral("frmStrInput2"), [&shown](QDialog& d) {
+                                ++shown;
+                                auto* edit = d.findChild<QLineEdit*>(QStringLiteral("edValue"));
+                                // The first text is refused by the check and the dialog stays; the second is taken.
+                                edit->setText(QStringLiteral("М1"));
+                                d.findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+                                EXPECT_FALSE(d.result() == QDialog::Accepted);
+                                edit->setText(QStringLiteral(" М2 "));
+                                d.findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+                                return d.result();
+                            }}});
+    QString text;
+    EXPECT_TRUE(SetupValueInput()(0, QStringLiteral("Маска"), text, true, [](int mode, const QString& value) {
+        return mode == 0 && value == u"М1" ? QStringLiteral("Маска с таким наименованием уже присутствует в списке!")
+                                            : QString();
+    }));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(text, QStringLiteral("М2"));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Last().Text, QStringLiteral("Маска с таким наименованием уже присутствует в списке!"));
 }
 
 TEST_F(CodifierTest, ATemplateChoiceClosedWithCancelAnswersNothing) {
