@@ -1,5 +1,7 @@
 #include "ornil2/base/HostApplication.h"
 
+#include "ornil2/base/HostWindows.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
@@ -21,7 +23,11 @@ Application& application() {
 } // namespace
 
 QWidget* GetMainWindow() { return application().mainWindow.data(); }
-void SetMainWindow(QWidget* window) { application().mainWindow = window; }
+void SetMainWindow(QWidget* window) {
+    application().mainWindow = window;
+    // The library's questions about popups and keys are answered from here on.
+    if (window) WatchHostWindows();
+}
 
 void SendMessageToDescendants(QWidget* window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
                               bool windowFirst) {

@@ -1,5 +1,7 @@
 #include "ornil2/base/QtMessageService.h"
 
+#include "ornil2/base/HostWindows.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -40,8 +42,16 @@ void QtMessageService::ModalBoxState(bool ended) {
 }
 
 int QtMessageService::ShowBox(const std::u16string& text, const std::u16string& caption, unsigned style, unsigned) {
+    // The box belongs above the window its user works in: the main window's last active popup. While the user is
+    // in a window outside the main window's, the popup comes to the front first.
+    QWidget* owner = LastPopupWindowOf(mainWindow_);
+    if (mainWindow_ && owner != mainWindow_ && !IsChildOrDescendant(mainWindow_, QApplication::activeWindow())) {
+        owner->raise();
+        owner->activateWindow();
+    }
+    if (!mainWindow_) owner = nullptr;
     QMessageBox box(iconOf(style), QString::fromStdU16String(caption), QString::fromStdU16String(text),
-                    QMessageBox::NoButton, mainWindow_);
+                    QMessageBox::NoButton, owner);
     const auto buttons = buttonsOf(style);
     for (const auto& [button, answer] : buttons) box.addButton(button);
     box.setObjectName("ornil2MessageBox");

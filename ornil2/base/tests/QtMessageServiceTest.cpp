@@ -79,4 +79,25 @@ TEST(Ornil2QtMessageServiceTest, BalloonsArePostedToTheMainWindow) {
     SetMessageService(nullptr);
 }
 
+TEST(Ornil2QtMessageServiceTest, ABoxGoesAboveTheMainWindowsLastActivePopup) {
+    qtApp();
+    RecordingMainWindow window;
+    window.show();
+    QWidget dialog(&window, Qt::Dialog);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QtMessageService service(&window);
+    SetMessageService(&service);
+    QWidget* owner = nullptr;
+    QTimer::singleShot(0, [&owner] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        owner = box->parentWidget();
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(SysMessageBox(u"Файл сохранен", u"Vantrel", MB_OK, 0), IDOK);
+    EXPECT_EQ(owner, &dialog);
+    SetMessageService(nullptr);
+}
+
 } // namespace
