@@ -5,7 +5,6 @@
 #include "ornil2/drawing/gdi/GDC.h"
 #include "ornil2/drawing/gdi/GdiObjects.h"
 #include "ornil2/drawing/gdi/RasterDevice.h"
-#include "outside/vantrel/StyleRows.h"
 
 namespace outside::vantrel {
 
@@ -57,7 +56,11 @@ ornil2::HFONT GlDraw::SelectFontInDrawTool(ornil2::HFONT font, double) {
 
 void GlDraw::ModelTextOut(double x, double y, const std::u16string& text, int length, ornil2::XFORM*) {
     const std::u16string part = length >= 0 && std::size_t(length) < text.size() ? text.substr(0, std::size_t(length)) : text;
-    ogl_.GlTextOut(float(x), float(y), GetZCoord(), part.c_str());
+    // As the raster tool does: the point is an annotation point, drawn at its place on the device.
+    double dx = 0, dy = 0;
+    if (IsTextOutSpecRegime()) APtoDPSpecCoords(x, y, dx, dy);
+    else APtoDPCoords(x, y, dx, dy);
+    ogl_.GlTextOut(float(dx), float(dy), GetZCoord(), part.c_str());
 }
 
 void GlDraw::DrawRect(int left, int top, int right, int bottom, ornil2::COLORREF colour, enLogicOp op) {
@@ -90,27 +93,25 @@ void GlDraw::DrawBitmapDP(ornil2::HBITMAP bitmap, const ornil2::RECT& rect, enLo
     ogl_.DrawBitmap(bitmap, rect.left, rect.bottom, rect, source, 0);
 }
 
-QImage DrawSystemStylesGL() {
-    constexpr int kMargin = 16, kRow = 16, kStyles = 24;
-    constexpr double kPixelsPerMm = 96 / 25.4;
-    const int width = int(100 * kPixelsPerMm) + 2 * kMargin, height = kStyles * kRow + 2 * kMargin;
-    std::unique_ptr<ornil2::BitmapObject> bitmap(ornil2::CreateColorBitmap(width, height));
+QImage DrawSystemStylesGL(const StyleSheetOptions& options, QString* error) {
+    const QSize size = StyleSheetSize(options);
+    const int margin = StyleSheetMargin(options);
+    std::unique_ptr<ornil2::BitmapObject> bitmap(ornil2::CreateColorBitmap(size.width(), size.height()));
     bitmap->image.fill(Qt::white);
     bool drawn = false;
     {
         ornil2::GDC dc(ornil2::RasterDevice::CreateCompatible(nullptr), true);
         dc.SelectObject(bitmap.get());
-        GlDraw tool(kPixelsPerMm, true, kMargin, kMargin);
+        GlDraw tool(PixelsPerMm(options), true, margin, margin);
         tool.SetDrawDC(&dc, false, ornil2::RGB(255, 255, 255));
         if (tool.Create(false, false)) {
             tool.MakeCurrentDraw();
-            tool.SetViewport(ornil2::Viewport{0, 0, width, height});
+            tool.SetViewport(ornil2::Viewport{0, 0, size.width(), size.height()});
             tool.Ogl().InitMatrix();
             tool.SetBkgColor(ornil2::RGB(255, 255, 255));
-            tool.BeginDraw(0, 0, width, height, false);
-            PutSystemStyleRows(tool, kStyles, kRow, kPixelsPerMm);
+            tool.BeginDraw(0, 0, size.width(), size.height(), false);
+            drawn = PutStyleSheet(tool, options, error);
             tool.EndDraw();
-            drawn = true;
         }
         tool.Destroy();
         tool.SetDrawDC(nullptr, false, 0);

@@ -6,6 +6,7 @@
 
 #include "ornil2/drawing/ogl/DrawOGL.h"
 #include "outside/vantrel/PaperTool.h"
+#include "outside/vantrel/StyleSheet.h"
 
 namespace outside::vantrel {
 
@@ -86,8 +87,8 @@ private:
     ornil2::HFONT font_ = nullptr;
 };
 
-// The 24 system curve styles as DrawSystemStyles draws them, through OpenGL on a bitmap context; a
-// null image when no OpenGL context can be made.
-QImage DrawSystemStylesGL();
+// The sheet of styles as DrawSystemStyles draws it, through OpenGL on a bitmap context; a null image when no
+// OpenGL context can be made (or the sheet cannot be drawn: the reason in error).
+QImage DrawSystemStylesGL(const StyleSheetOptions& options = {}, QString* error = nullptr);
 
 } // namespace outside::vantrel

@@ -2,7 +2,9 @@
 // The host's kind of raster drawing tool: the device-context tool of the library with the host's
 // paper mapping (units per millimetre, y up or down, an origin in pixels).
 #include "ornil2/drawing/gdi/GrDrawGDI.h"
+#include "ornil2/drawing/gdi/PrintGDC.h"
 #include "outside/vantrel/PaperTool.h"
+#include "outside/vantrel/StyleSheet.h"
 
 namespace outside::vantrel {
 
@@ -14,8 +16,12 @@ public:
     ~RasterDraw() override { Destroy(); }
 };
 
-// The 24 system curve styles, each a line of 100 mm drawn with its own pen at 96 dpi, one under the
-// other on a white image.
-QImage DrawSystemStyles();
+// The sheet of styles (StyleSheet.h) drawn by the raster tool on a white image; a null image, with the reason,
+// when the sheet cannot be drawn.
+QImage DrawSystemStyles(const StyleSheetOptions& options = {}, QString* error = nullptr);
+// The sheet printed through a printer context to a PDF file of its own size (at the options' resolution).
+bool PrintStyleSheet(const QString& pdfFile, const StyleSheetOptions& options, QString* error);
+// The sheet drawn into a metafile context and closed into a metafile.
+ornil2::Metafile DrawStyleSheetMetafile(const StyleSheetOptions& options, QString* error);
 
 } // namespace outside::vantrel

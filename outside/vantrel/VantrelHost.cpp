@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 
@@ -379,23 +381,67 @@ int VantrelHost::styleLibrary(const QStringList& words) {
 
 // draw-styles --moves <file>: each of the 24 system curve styles of the bank drawn on a line of
 // 100 mm from (0, 0) along x, one millimetre a device unit; every pen move written as a line
-// "<style>\t<up|down>\t<x>\t<y>". draw-styles --png <file>: the same lines drawn with their pens at
-// 96 dpi by the raster tool, one under the other, into a PNG picture; draw-styles --gl <file>: the
-// same picture drawn through OpenGL on a bitmap context.
+// "<style>\t<up|down>\t<x>\t<y>". The other forms draw the sheet of styles (StyleSheet.h): --png <file> a
+// picture by the raster tool, --gl <file> the same picture through OpenGL on a bitmap context, --pdf <file> the
+// sheet printed through a printer context, --metafile <file> the sheet drawn into a metafile context (QPicture's
+// file form). Options of the sheet: --user <curve style library> <number>, --texts, --hatch, --paper, --dpi <n>.
 int VantrelHost::drawStyles(const QStringList& words) {
-    if (words.size() != 2 || (words[0] != "--moves" && words[0] != "--png" && words[0] != "--gl")) return usage();
+    if (words.size() < 2) return usage();
+    const QString form = words[0];
+    const QString target = words[1];
+    if (form != "--moves" && form != "--png" && form != "--gl" && form != "--pdf" && form != "--metafile") return usage();
+    outside::vantrel::StyleSheetOptions options;
+    for (int i = 2; i < words.size(); ++i) {
+        bool ok = true;
+        if (words[i] == "--user" && i + 2 < words.size()) {
+            options.userLibrary = QFileInfo(words[++i]).absoluteFilePath();
+            options.userNumber = words[++i].toDouble(&ok);
+        } else if (words[i] == "--dpi" && i + 1 < words.size()) {
+            options.dpi = words[++i].toInt(&ok);
+            ok = ok && options.dpi >= 24 && options.dpi <= 1200;
+        } else if (words[i] == "--texts") {
+            options.texts = true;
+        } else if (words[i] == "--hatch") {
+            options.hatch = true;
+        } else if (words[i] == "--paper") {
+            options.paper = true;
+        } else {
+            ok = false;
+        }
+        if (!ok || form == "--moves") return usage();
+    }
     QByteArray bytes;
-    if (words[0] == "--png" || words[0] == "--gl") {
-        const QImage picture =
-            words[0] == "--gl" ? outside::vantrel::DrawSystemStylesGL() : outside::vantrel::DrawSystemStyles();
+    QString error;
+    if (form == "--png" || form == "--gl") {
+        const QImage picture = form == "--gl" ? outside::vantrel::DrawSystemStylesGL(options, &error)
+                                              : outside::vantrel::DrawSystemStyles(options, &error);
         if (picture.isNull()) {
-            err_ << "no OpenGL context can be made (an X display is needed)" << Qt::endl;
+            err_ << (error.isEmpty() ? QStringLiteral("no OpenGL context can be made (an X display is needed)") : error)
+                 << Qt::endl;
             return 1;
         }
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         if (!picture.save(&buffer, "PNG")) {
             err_ << "cannot make the picture" << Qt::endl;
+            return 1;
+        }
+    } else if (form == "--pdf" || form == "--metafile") {
+        // Written into a file of its own beside the target first; its bytes take the target's place when whole.
+        const QString partial = target + QStringLiteral(".part");
+        bool made = false;
+        if (form == "--pdf") {
+            made = outside::vantrel::PrintStyleSheet(partial, options, &error);
+        } else {
+            const ornil2::Metafile metafile = outside::vantrel::DrawStyleSheetMetafile(options, &error);
+            made = !metafile.IsNull() && metafile.Save(partial);
+        }
+        QFile written(partial);
+        if (made && written.open(QIODevice::ReadOnly)) bytes = written.readAll();
+        written.close();
+        QFile::remove(partial);
+        if (!made || bytes.isEmpty()) {
+            err_ << (error.isEmpty() ? QStringLiteral("cannot draw into ") + target : error) << Qt::endl;
             return 1;
         }
     } else {
@@ -408,11 +454,11 @@ int VantrelHost::drawStyles(const QStringList& words) {
             bytes += QByteArray::fromStdString(outside::vantrel::MovesText(n, tool.moves));
         }
     }
-    if (!suite::files::WriteFileWhole(words[1], bytes)) {
-        err_ << "cannot write " << words[1] << Qt::endl;
+    if (!suite::files::WriteFileWhole(target, bytes)) {
+        err_ << "cannot write " << target << Qt::endl;
         return 1;
     }
-    out_ << "24 styles drawn into " << words[1] << Qt::endl;
+    out_ << "24 styles drawn into " << target << Qt::endl;
     return 0;
 }
 
@@ -531,7 +577,9 @@ int VantrelHost::usage() {
             "       vantrel-host stylelib list <file> <kind>\n"
             "       vantrel-host stylelib add <file> <system curve style 0-23>\n"
             "       vantrel-host stylelib rewrite <file>\n"
-            "       vantrel-host draw-styles --moves|--png|--gl <file>\n"
+            "       vantrel-host draw-styles --moves <file>\n"
+            "       vantrel-host draw-styles --png|--gl|--pdf|--metafile <file> [--user <library> <number>] [--texts]\n"
+            "                                [--hatch] [--paper] [--dpi <24-1200>]\n"
             "       vantrel-host dde serve <service>\n"
             "       vantrel-host dde send <service> <command> <argument> [<timeout ms, 0 no wait>]\n"
             "       vantrel-host styles [--gl]\n"
@@ -539,9 +587,9 @@ int VantrelHost::usage() {
             "       vantrel-host doc save <file> <text> [--password <text>]\n"
             "       vantrel-host doc open <file> [--hold]\n"
             "       vantrel-host tree new <library file> [--3d]\n"
-            "       vantrel-host tree <file> [list | select:<a|b> | mkdir:<name> | item:<name>=<text> | rename:<name> |\n"
-            "                                 delete | comment:<line|line> | comments | text | copy | cut | paste |\n"
-            "                                 rebuild | open:<file> | show]...\n"
+            "       vantrel-host tree [--memory] <file> [list | select:<a|b> | mkdir:<name> | item:<name>=<text> |\n"
+            "                                 rename:<name> | delete | comment:<line|line> | comments | text | copy |\n"
+            "                                 cut | paste | rebuild | save | open:<file> | menus | show]...\n"
          << QuillonSelect::Usage() << "\n"
          << QuillonIndex::Usage() << "\n"
          << QuillonApi::Usage() << Qt::endl;

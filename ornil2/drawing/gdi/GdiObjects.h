@@ -49,7 +49,8 @@ enum : int {
 };
 enum : int { DT_PLOTTER = 0, DT_RASDISPLAY = 1, DT_RASPRINTER = 2, DT_METAFILE = 5 };
 // ---- object kinds (GetObjectType)
-enum : int { OBJ_PEN = 1, OBJ_BRUSH = 2, OBJ_DC = 3, OBJ_FONT = 6, OBJ_BITMAP = 7, OBJ_REGION = 8, OBJ_MEMDC = 10 };
+enum : int { OBJ_PEN = 1, OBJ_BRUSH = 2, OBJ_DC = 3, OBJ_FONT = 6, OBJ_BITMAP = 7, OBJ_REGION = 8, OBJ_MEMDC = 10,
+             OBJ_ENHMETADC = 12 };
 // ---- graphics modes, colour usage of DIBs, alpha blending
 enum : int { GM_COMPATIBLE = 1, GM_ADVANCED = 2 };
 enum : unsigned { DIB_RGB_COLORS = 0, DIB_PAL_COLORS = 1 };

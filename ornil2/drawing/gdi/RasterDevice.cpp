@@ -151,7 +151,7 @@ int RasterDevice::GetDeviceCaps(int index) const {
     const QImage* image = Surface();
     const int w = image ? image->width() : 0, h = image ? image->height() : 0;
     switch (index) {
-    case TECHNOLOGY: return DT_RASDISPLAY;
+    case TECHNOLOGY: return kind_ == Printer ? DT_RASPRINTER : kind_ == Metafile ? DT_METAFILE : DT_RASDISPLAY;
     case HORZRES: return w;
     case VERTRES: return h;
     case HORZSIZE: return nearestInt(w * 25.4 / dpi_);

@@ -33,7 +33,8 @@ namespace ornil2 {
 
 class RasterDevice {
 public:
-    enum Kind { Memory, Window, Screen };
+    // Printer and metafile devices draw on a page or frame image their context keeps.
+    enum Kind { Memory, Window, Screen, Printer, Metafile };
 
     // A device over an image the caller keeps (a window's or the screen's); window may be null.
     RasterDevice(QImage* surface, Kind kind, QWidget* window = nullptr, int dpi = 96);
@@ -47,7 +48,7 @@ public:
     QWidget* GetWindow() const { return window_; }
     // The image drawn on (the selected bitmap's for a memory device).
     QImage* Surface() const;
-    int ObjectType() const { return kind_ == Memory ? OBJ_MEMDC : OBJ_DC; }
+    int ObjectType() const { return kind_ == Memory ? OBJ_MEMDC : kind_ == Metafile ? OBJ_ENHMETADC : OBJ_DC; }
     int GetDeviceCaps(int index) const;
     // Called after every drawing operation on a window device (the window repaints).
     void Touched();

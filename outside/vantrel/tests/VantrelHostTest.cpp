@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <cmath>
 #include <signal.h>
 
 #include <functional>
@@ -704,6 +705,69 @@ TEST_F(VantrelHostTest, AHostThatDoesNotGetItsTurnReportsTheOpenError) {
     EXPECT_EQ(refused.code, 1);
     EXPECT_TRUE(refused.err.contains("Ошибка открытия библиотеки\n\"" + lib + "\"")) << refused.err.toStdString();
     EXPECT_EQ(readFile(lib), before);
+}
+
+// The sheet of styles with what a user of the host sees of styles: a user style of a library, the styles' names
+// in text styles, a hatch and paper widths; printed to PDF and drawn into a metafile as well.
+TEST_F(VantrelHostTest, TheSheetOfStylesTakesAUserStyleTextsAHatchAndPaperWidths) {
+    const QString library = path("curves.lib");
+    const HostRun added = host({"stylelib", "add", library, "10"});
+    ASSERT_EQ(added.code, 0) << added.err.toStdString();
+    const QString number = added.out.section('\t', 0, 0);
+    const auto draw = [&](const QString& file, QStringList options) {
+        const HostRun r = host(QStringList{"draw-styles", "--png", file} + options);
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        return QImage(file);
+    };
+    const QImage sheet = draw(path("sheet.png"), {"--user", library, number, "--texts", "--hatch"});
+    ASSERT_FALSE(sheet.isNull());
+    // 155 mm wide (the line and its names), 25 rows and the hatch's 25 mm high, at 96 dpi between margins of 16.
+    EXPECT_EQ(sheet.size(), QSize(int(155 * 96 / 25.4) + 32, int(std::lround((25 * 16 * 25.4 / 96 + 25) * 96 / 25.4)) + 32));
+    const auto inkedInRow = [](const QImage& image, int row, int from, int to) {
+        int count = 0;
+        for (int x = from; x < to; ++x) count += (image.pixel(x, 16 + 16 * row + 8) & 0xFFFFFF) != 0xFFFFFF;
+        return count;
+    };
+    const int lineEnd = 16 + 378;
+    // The user's copy of ISO 02 draws as the system style does.
+    EXPECT_EQ(inkedInRow(sheet, 24, 0, lineEnd), inkedInRow(sheet, 10, 0, lineEnd));
+    // Names in the text styles' navy beside the rows.
+    int navy = 0;
+    for (int y = 16; y < 16 + 25 * 16; ++y)
+        for (int x = lineEnd; x < sheet.width(); ++x) {
+            const QColor c = sheet.pixelColor(x, y);
+            navy += c.blue() > 100 && c.red() < 80 && c.green() < 80;
+        }
+    EXPECT_GT(navy, 200) << "no names beside the rows";
+    // The hatch: ink on most of its diagonals, inside its rectangle below the rows.
+    const int hatchTop = 16 + 25 * 16 + int(5 * 96 / 25.4) + 4;
+    int hatched = 0;
+    for (int x = 20; x < int(60 * 96 / 25.4); ++x) hatched += (sheet.pixel(x, hatchTop) & 0xFFFFFF) != 0xFFFFFF;
+    EXPECT_GT(hatched, 10) << "no hatch lines";
+    // Paper widths: at 300 dpi the main line is as thick as its paper width makes it, not as on the screen.
+    const auto thickness = [](const QImage& image, int x, int row, int rowPixels, int margin) {
+        int count = 0;
+        for (int y = margin + row * rowPixels; y < margin + (row + 1) * rowPixels; ++y)
+            count += (image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+        return count;
+    };
+    const QImage screen = draw(path("screen300.png"), {"--dpi", "300"});
+    const QImage paper = draw(path("paper300.png"), {"--dpi", "300", "--paper"});
+    const int row300 = int(std::lround(16 * 300 / 96.0));
+    EXPECT_GT(thickness(paper, 200, 0, row300, row300), thickness(screen, 200, 0, row300, row300));
+    // The same sheet printed to PDF and drawn into a metafile.
+    const HostRun pdf = host({"draw-styles", "--pdf", path("sheet.pdf"), "--user", library, number, "--hatch"});
+    ASSERT_EQ(pdf.code, 0) << pdf.err.toStdString();
+    EXPECT_TRUE(readFile(path("sheet.pdf")).startsWith("%PDF"));
+    const HostRun metafile = host({"draw-styles", "--metafile", path("sheet.pic"), "--hatch"});
+    ASSERT_EQ(metafile.code, 0) << metafile.err.toStdString();
+    EXPECT_GT(QFileInfo(path("sheet.pic")).size(), 0);
+    // A style the library does not hold is said, and nothing is written.
+    const HostRun missing = host({"draw-styles", "--png", path("none.png"), "--user", library, "999"});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_TRUE(missing.err.contains("no curve style")) << missing.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path("none.png")));
+    EXPECT_EQ(host({"draw-styles", "--moves", path("m.txt"), "--hatch"}).code, 2);
 }
 
 } // namespace
