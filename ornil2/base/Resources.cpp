@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "ornil2/base/Dictionary.h"
 #include "ornil2/base/FileNames.h"
@@ -195,38 +196,175 @@ const std::vector<std::uint16_t>* ResourceBundle::FindRCData(unsigned id) const 
     return it == rcdata_.end() ? nullptr : &it->second;
 }
 
+ResourceBundle::ResourceName ResourceBundle::NameOf(unsigned id) { return u"#" + QString::number(id).toStdU16String(); }
+
+ResourceBundle::ResourceName ResourceBundle::NameOf(TResId id) {
+    if (!id.IsString()) return NameOf(id.GetNum());
+    const auto* text = static_cast<const char16_t*>(id);
+    return text ? std::u16string(text) : std::u16string();
+}
+
+void ResourceBundle::SetMenu(const ResourceName& name, std::vector<MenuItem> items) { menus_[name] = std::move(items); }
+
+const std::vector<ResourceBundle::MenuItem>* ResourceBundle::FindMenu(const ResourceName& name) const {
+    const auto it = menus_.find(name);
+    return it == menus_.end() ? nullptr : &it->second;
+}
+
+void ResourceBundle::SetDialog(const ResourceName& name, DialogTemplate dialog) { dialogs_[name] = std::move(dialog); }
+
+const ResourceBundle::DialogTemplate* ResourceBundle::FindDialog(const ResourceName& name) const {
+    const auto it = dialogs_.find(name);
+    return it == dialogs_.end() ? nullptr : &it->second;
+}
+
+namespace {
+
+constexpr int kMaxMenuDepth = 16;
+
+// A number of a bundle line: decimal or 0x hexadecimal, up to 0xFFFF.
+bool bundleNumber(const QString& word, unsigned& value) {
+    bool ok = false;
+    value = word.toUInt(&ok, 0);
+    return ok && value <= 0xFFFF;
+}
+
+// The first word of a line and the rest after the blank that ends it.
+std::pair<QString, QString> splitWord(const QString& line) {
+    const qsizetype end = line.indexOf(u' ');
+    return end < 0 ? std::pair{line, QString()} : std::pair{line.left(end), line.mid(end + 1)};
+}
+
+// A menu's or dialog's name: its number as "#<n>", any other word as it stands.
+bool resourceName(const QString& word, ResourceBundle::ResourceName& name) {
+    if (word.isEmpty()) return false;
+    unsigned id = 0;
+    if (word[0].isDigit()) {
+        if (!bundleNumber(word, id)) return false;
+        name = ResourceBundle::NameOf(id);
+    } else {
+        name = word.toStdU16String();
+    }
+    return true;
+}
+
+// Reads the lines of a bundle; false at the first line that does not parse.
+class BundleParser {
+public:
+    explicit BundleParser(ResourceBundle& bundle) : bundle_(bundle) {}
+
+    bool Line(QString line) {
+        if (line.endsWith(u'\r')) line.chop(1);
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(u'#')) return true;
+        if (!menu_.empty()) return MenuLine(trimmed);
+        if (dialog_) return DialogLine(trimmed);
+        return TopLine(line);
+    }
+    // Everything that was begun has ended.
+    bool Finished() const { return menu_.empty() && !dialog_; }
+
+private:
+    bool TopLine(const QString& line) {
+        const auto [kind, rest] = splitWord(line);
+        if (kind == u"MENU") {
+            if (!resourceName(rest.trimmed(), name_) || rest.trimmed().contains(u' ')) return false;
+            menu_.push_back({});
+            return true;
+        }
+        if (kind == u"DIALOG") {
+            const auto [word, title] = splitWord(rest);
+            if (!resourceName(word, name_)) return false;
+            dialog_.emplace();
+            dialog_->title = unescapeBundleText(title);
+            return true;
+        }
+        const auto [idText, value] = splitWord(rest);
+        unsigned id = 0;
+        if (!bundleNumber(idText, id)) return false;
+        if (kind == u"STRING") {
+            bundle_.SetString(id, unescapeBundleText(value));
+            return true;
+        }
+        if (kind == u"RCDATA") {
+            std::vector<std::uint16_t> values;
+            for (const QString& v : value.split(u' ', Qt::SkipEmptyParts)) {
+                unsigned number = 0;
+                if (!bundleNumber(v, number)) return false;
+                values.push_back(std::uint16_t(number));
+            }
+            bundle_.SetRCData(id, std::move(values));
+            return true;
+        }
+        return false;
+    }
+
+    bool MenuLine(const QString& line) {
+        const auto [kind, rest] = splitWord(line);
+        std::vector<ResourceBundle::MenuItem>& items = menu_.back().items;
+        if (kind == u"END") {
+            ResourceBundle::MenuItem done = std::move(menu_.back());
+            menu_.pop_back();
+            if (menu_.empty()) bundle_.SetMenu(name_, std::move(done.items));
+            else menu_.back().items.push_back(std::move(done));
+            return rest.isEmpty();
+        }
+        if (kind == u"SEPARATOR") {
+            items.push_back({});
+            return rest.isEmpty();
+        }
+        if (kind == u"POPUP") {
+            if (int(menu_.size()) > kMaxMenuDepth || rest.isEmpty()) return false;
+            ResourceBundle::MenuItem popup;
+            popup.popup = true;
+            popup.text = unescapeBundleText(rest);
+            menu_.push_back(std::move(popup));
+            return true;
+        }
+        if (kind == u"ITEM") {
+            const auto [idText, text] = splitWord(rest);
+            ResourceBundle::MenuItem item;
+            if (!bundleNumber(idText, item.command) || text.isEmpty()) return false;
+            item.text = unescapeBundleText(text);
+            items.push_back(std::move(item));
+            return true;
+        }
+        return false;
+    }
+
+    bool DialogLine(const QString& line) {
+        const auto [kind, rest] = splitWord(line);
+        if (kind == u"END") {
+            bundle_.SetDialog(name_, std::move(*dialog_));
+            dialog_.reset();
+            return rest.isEmpty();
+        }
+        if (kind != u"CONTROL") return false;
+        const auto [idText, text] = splitWord(rest);
+        unsigned id = 0;
+        if (!bundleNumber(idText, id)) return false;
+        dialog_->controls.emplace_back(id, unescapeBundleText(text));
+        return true;
+    }
+
+    ResourceBundle& bundle_;
+    ResourceBundle::ResourceName name_;
+    // The menu being read: its top level first, then each popup opened and not yet ended.
+    std::vector<ResourceBundle::MenuItem> menu_;
+    std::optional<ResourceBundle::DialogTemplate> dialog_;
+};
+
+} // namespace
+
 std::unique_ptr<ResourceBundle> ResourceBundle::LoadFile(const std::u16string& path) {
     const QString name = QString::fromStdU16String(path);
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly)) return nullptr;
     auto bundle = std::make_unique<ResourceBundle>(path);
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-    for (QString line : lines) {
-        if (line.endsWith(u'\r')) line.chop(1);
-        if (line.trimmed().isEmpty() || line.startsWith(u'#')) continue;
-        const qsizetype kindEnd = line.indexOf(u' ');
-        if (kindEnd < 0) return nullptr;
-        const QString kind = line.left(kindEnd);
-        const qsizetype idEnd = line.indexOf(u' ', kindEnd + 1);
-        bool ok = false;
-        const unsigned id = line.mid(kindEnd + 1, idEnd < 0 ? -1 : idEnd - kindEnd - 1).toUInt(&ok, 0);
-        if (!ok || id > 0xFFFF) return nullptr;
-        const QString rest = idEnd < 0 ? QString() : line.mid(idEnd + 1);
-        if (kind == u"STRING") {
-            bundle->SetString(id, unescapeBundleText(rest));
-        } else if (kind == u"RCDATA") {
-            std::vector<std::uint16_t> values;
-            for (const QString& v : rest.split(u' ', Qt::SkipEmptyParts)) {
-                const unsigned value = v.toUInt(&ok, 0);
-                if (!ok || value > 0xFFFF) return nullptr;
-                values.push_back(std::uint16_t(value));
-            }
-            bundle->SetRCData(id, std::move(values));
-        } else {
-            return nullptr;
-        }
-    }
-    return bundle;
+    BundleParser parser(*bundle);
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n'))
+        if (!parser.Line(line)) return nullptr;
+    return parser.Finished() ? std::move(bundle) : nullptr;
 }
 
 ResourceBundle* ModuleResources(ModuleHandle module) {

@@ -7,6 +7,15 @@
 // Bundle file: UTF-8 text, one resource a line, blank lines and lines starting with '#' ignored:
 //   STRING <id> <text>        text escapes: \n line feed, \t tab, \\ backslash
 //   RCDATA <id> <v1> <v2> ... 16-bit values, decimal or 0x hexadecimal
+//   MENU <id or name>         a menu; its items on the lines up to its END (leading blanks ignored):
+//     POPUP <text>              a submenu, its items up to its own END (at most 16 levels)
+//     ITEM <command> <text>     a command; the text after a tab is its shortcut ("&Обновить\tF5")
+//     SEPARATOR
+//     END
+//   DIALOG <id or name> <title> the texts of a dialog, up to its END:
+//     CONTROL <id> <text>       the text of the control of that id
+//     END
+// Ids are decimal or 0x hexadecimal numbers up to 0xFFFF; a name is any other word.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -19,6 +28,20 @@
 #include "outside/ornil1/String.h"
 
 namespace ornil2 {
+
+// A resource id: a value above 0xFFFF is a text, anything else a number.
+class TResId {
+public:
+    TResId() = default;
+    TResId(int id) : value_(std::uintptr_t(unsigned(id))) {}
+    TResId(const char16_t* text) : value_(reinterpret_cast<std::uintptr_t>(text)) {}
+    bool IsString() const { return value_ > 0xFFFF && value_ != 0xFFFFFFFFu; }
+    unsigned GetNum() const { return unsigned(value_); }
+    std::uintptr_t Value() const { return value_; }
+    explicit operator const char16_t*() const { return reinterpret_cast<const char16_t*>(value_); }
+private:
+    std::uintptr_t value_ = 0;
+};
 
 class ResourceBundle {
 public:
@@ -35,6 +58,28 @@ public:
     void SetRCData(unsigned id, std::vector<std::uint16_t> values);
     const std::vector<std::uint16_t>* FindRCData(unsigned id) const;
 
+    // A menu item: a popup with its items, a command with its id, or a separator (neither, without text).
+    struct MenuItem {
+        bool popup = false;
+        unsigned command = 0;
+        std::u16string text;
+        std::vector<MenuItem> items;
+        bool IsSeparator() const { return !popup && text.empty(); }
+    };
+    // The texts of a dialog: its title and its controls' by control id, in template order.
+    struct DialogTemplate {
+        std::u16string title;
+        std::vector<std::pair<unsigned, std::u16string>> controls;
+    };
+    // Menus and dialogs are found by id (a number up to 0xFFFF) or by name.
+    using ResourceName = std::u16string;
+    static ResourceName NameOf(unsigned id);
+    static ResourceName NameOf(TResId id);
+    void SetMenu(const ResourceName& name, std::vector<MenuItem> items);
+    const std::vector<MenuItem>* FindMenu(const ResourceName& name) const;
+    void SetDialog(const ResourceName& name, DialogTemplate dialog);
+    const DialogTemplate* FindDialog(const ResourceName& name) const;
+
     // Null when the file cannot be read or a line does not parse.
     static std::unique_ptr<ResourceBundle> LoadFile(const std::u16string& path);
 
@@ -42,6 +87,8 @@ private:
     std::u16string fileName_;
     std::map<unsigned, Block> blocks_;
     std::map<unsigned, std::vector<std::uint16_t>> rcdata_;
+    std::map<ResourceName, std::vector<MenuItem>> menus_;
+    std::map<ResourceName, DialogTemplate> dialogs_;
 };
 
 // The bundle of a module; the library's own module always has one. Null for an unknown module.
@@ -57,20 +104,6 @@ ResourceBundle& LibraryResources();
 
 // h = c XOR (h * 2) over the module's file name; 0 for a module without one.
 std::uint32_t ModulePathHash(ModuleHandle module);
-
-// A resource id: a value above 0xFFFF is a text, anything else a number.
-class TResId {
-public:
-    TResId() = default;
-    TResId(int id) : value_(std::uintptr_t(unsigned(id))) {}
-    TResId(const char16_t* text) : value_(reinterpret_cast<std::uintptr_t>(text)) {}
-    bool IsString() const { return value_ > 0xFFFF && value_ != 0xFFFFFFFFu; }
-    unsigned GetNum() const { return unsigned(value_); }
-    std::uintptr_t Value() const { return value_; }
-    explicit operator const char16_t*() const { return reinterpret_cast<const char16_t*>(value_); }
-private:
-    std::uintptr_t value_ = 0;
-};
 
 // A resource id with the module that holds it; as text it goes through the ring of loaded strings.
 class ItResId {

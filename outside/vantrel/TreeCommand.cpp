@@ -8,9 +8,10 @@
 
 namespace outside::vantrel {
 
-// tree new <file> [--3d] | tree <file> [step...] where a step is list, select:<path>, mkdir:<name>,
+// tree new <file> [--3d] | tree [--memory] <file> [step...] where a step is list, select:<path>, mkdir:<name>,
 // item:<name>=<text>, rename:<name>, delete, comment:<line>[|<line>...], comments, text, copy, cut,
-// paste, rebuild, open:<file>, show. Without steps (or with show) the window opens.
+// paste, rebuild, save (a tree in memory), open:<file>, menus (the window's menu commands), show. Without
+// steps (or with show) the window opens.
 int VantrelHost::tree(const QStringList& words) {
     if (words.isEmpty()) return usage();
     if (words[0] == "new") {
@@ -23,12 +24,15 @@ int VantrelHost::tree(const QStringList& words) {
         out_ << "made " << words[1] << Qt::endl;
         return 0;
     }
+    // --memory: the tree works on a copy of the file in memory, written to the file by the step save.
+    const bool inMemory = words[0] == "--memory";
+    if (inMemory && words.size() < 2) return usage();
     TreeWindowLogic logic;
-    if (!logic.Open(words[0])) {
+    if (!logic.Open(words[inMemory ? 1 : 0], inMemory)) {
         err_ << logic.Error() << Qt::endl;
         return 1;
     }
-    const QStringList steps = words.mid(1);
+    const QStringList steps = words.mid(inMemory ? 2 : 1);
     bool show = steps.isEmpty();
     for (const QString& step : steps) {
         const QString verb = step.section(u':', 0, 0);
@@ -60,10 +64,14 @@ int VantrelHost::tree(const QStringList& words) {
             ok = logic.Paste();
         else if (verb == "rebuild")
             ok = logic.Rebuild();
+        else if (verb == "save")
+            ok = logic.Save();
         else if (verb == "open")
             ok = logic.Open(arg);
         else if (verb == "show")
             show = true;
+        else if (verb == "menus")
+            for (const QString& line : TreeWindow(logic).MenuLines()) out_ << line << Qt::endl;
         else
             return usage();
         if (!ok) {

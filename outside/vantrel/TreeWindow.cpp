@@ -1,15 +1,23 @@
 #include "outside/vantrel/TreeWindow.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QFile>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
 #include <QStatusBar>
 #include <QTreeView>
 
+#include "ornil2/base/ResourceWindows.h"
 #include "outside/vantrel/TextLibrary.h"
 
 namespace outside::vantrel {
@@ -32,7 +40,7 @@ bool TreeWindowLogic::fail(const QString& why) {
     return false;
 }
 
-bool TreeWindowLogic::Open(const QString& file) {
+bool TreeWindowLogic::Open(const QString& file, bool inMemory) {
     error_.clear();
     const QString path = QFileInfo(file).absoluteFilePath();
     o1::EntryName root;
@@ -54,11 +62,37 @@ bool TreeWindowLogic::Open(const QString& file) {
     } else {
         source = new ContainerTree(str(path));
     }
+    source_ = source;
+    inMemory_ = inMemory;
+    if (inMemory) {
+        QFile bytes(path);
+        if (!bytes.open(QIODevice::ReadOnly)) return fail(QStringLiteral("cannot read %1").arg(file));
+        const QByteArray data = bytes.readAll();
+        const std::vector<std::uint8_t> image(data.begin(), data.end());
+        if (const IOS_ERROR_CODE code = source->OpenInMemory(&image); code != o1::IOS_OK) {
+            source->Release();
+            source_ = nullptr;
+            return fail(QStringLiteral("cannot take %1 into memory (code %2)").arg(file).arg(int(code)));
+        }
+    }
     store_ = new ILvdStore(LibraryImages(true), LibraryImages(false), *source, nullptr);
     store_->AddRef();
     if (library_) store_->SetReadLevelFormNode(true);
     if (const IOS_ERROR_CODE code = store_->BuildTree(); code != o1::IOS_OK)
         return fail(QStringLiteral("cannot read the tree of %1 (code %2)").arg(file).arg(int(code)));
+    return true;
+}
+
+bool TreeWindowLogic::Save() {
+    if (!store_ || !source_) return fail(QStringLiteral("no file is open"));
+    if (!inMemory_) return fail(QStringLiteral("the tree is written to its file as it changes"));
+    const std::vector<std::uint8_t> image = source_->MemoryImage();
+    if (image.empty()) return fail(QStringLiteral("the container in memory cannot be written out"));
+    QSaveFile out(file_);
+    if (!out.open(QIODevice::WriteOnly) ||
+        out.write(reinterpret_cast<const char*>(image.data()), qint64(image.size())) != qint64(image.size()) ||
+        !out.commit())
+        return fail(QStringLiteral("cannot write %1").arg(file_));
     return true;
 }
 
@@ -236,33 +270,133 @@ TreeWindow::TreeWindow(TreeWindowLogic& logic, QWidget* parent) : QMainWindow(pa
         view_->expand(model_->index(0, 0));
         connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { syncCurrent(); });
     }
-    auto add = [this](QMenu* menu, const QString& text, const QKeySequence& keys, auto slot) {
-        QAction* a = menu->addAction(text);
-        a->setShortcut(keys);
-        a->setShortcutContext(Qt::WindowShortcut);
-        connect(a, &QAction::triggered, this, slot);
-        return a;
-    };
-    QMenu* file = menuBar()->addMenu(tr("&File"));
-    add(file, tr("&Reload"), QKeySequence(Qt::Key_F5), [this] {
-        if (logic_.Store()) logic_.Store()->UpdateTree();
-        Reload();
-    });
-    add(file, tr("&Close"), QKeySequence(Qt::Key_Escape), [this] { close(); });
-    editMenu_ = menuBar()->addMenu(tr("&Edit"));
-    add(editMenu_, tr("New &section..."), QKeySequence(Qt::Key_Insert), [this] { newSection(); });
-    add(editMenu_, tr("&Rename"), QKeySequence(Qt::Key_F2), [this] { rename(); });
-    add(editMenu_, tr("&Delete"), QKeySequence(QKeySequence::Delete), [this] { remove(); });
-    add(editMenu_, tr("C&omment..."), QKeySequence(), [this] { comment(); });
-    editMenu_->addSeparator();
-    add(editMenu_, tr("&Copy"), QKeySequence::Copy, [this] { act(logic_.Copy()); });
-    add(editMenu_, tr("Cu&t"), QKeySequence::Cut, [this] { act(logic_.Cut()); });
-    add(editMenu_, tr("&Paste"), QKeySequence::Paste, [this] { act(logic_.Paste()); });
-    editMenu_->addSeparator();
-    QAction* rebuild = add(editMenu_, tr("Re&build library"), QKeySequence(), [this] { act(logic_.Rebuild()); });
-    rebuild->setEnabled(logic_.IsLibrary());
+    buildMenus();
     connect(view_, &QWidget::customContextMenuRequested, this, &TreeWindow::contextMenu);
     resize(420, 480);
+}
+
+namespace {
+
+// The tree window's commands, by the ids the host's menu resource gives them.
+enum TreeCommand : unsigned {
+    cmdReload = 1, cmdClose, cmdNewSection, cmdRename, cmdDelete, cmdComment, cmdCopy, cmdCut, cmdPaste, cmdRebuild,
+    cmdSave,
+};
+constexpr unsigned kTreeMenu = 100;
+constexpr unsigned kNewSectionDialog = 200;
+constexpr unsigned kRenameDialog = 201;
+// The dialog's controls, by the ids of its templates.
+enum : unsigned { ctlPrompt = 11, ctlOk = 12, ctlName = 13, ctlCancel = 14 };
+
+// Without the host's resource library the window still has its commands: these menus, in its words.
+std::unique_ptr<QMenu> defaultMenus() {
+    auto menus = std::make_unique<QMenu>();
+    auto add = [](QMenu* menu, const QString& text, unsigned command, const QKeySequence& keys) {
+        QAction* a = menu->addAction(text);
+        a->setData(command);
+        a->setShortcut(keys);
+    };
+    QMenu* file = menus->addMenu(TreeWindow::tr("&File"));
+    add(file, TreeWindow::tr("&Reload"), cmdReload, QKeySequence(Qt::Key_F5));
+    add(file, TreeWindow::tr("&Save"), cmdSave, QKeySequence::Save);
+    add(file, TreeWindow::tr("&Close"), cmdClose, QKeySequence(Qt::Key_Escape));
+    QMenu* edit = menus->addMenu(TreeWindow::tr("&Edit"));
+    add(edit, TreeWindow::tr("New &section..."), cmdNewSection, QKeySequence(Qt::Key_Insert));
+    add(edit, TreeWindow::tr("&Rename"), cmdRename, QKeySequence(Qt::Key_F2));
+    add(edit, TreeWindow::tr("&Delete"), cmdDelete, QKeySequence(QKeySequence::Delete));
+    add(edit, TreeWindow::tr("C&omment..."), cmdComment, QKeySequence());
+    edit->addSeparator();
+    add(edit, TreeWindow::tr("&Copy"), cmdCopy, QKeySequence::Copy);
+    add(edit, TreeWindow::tr("Cu&t"), cmdCut, QKeySequence::Cut);
+    add(edit, TreeWindow::tr("&Paste"), cmdPaste, QKeySequence::Paste);
+    edit->addSeparator();
+    add(edit, TreeWindow::tr("Re&build library"), cmdRebuild, QKeySequence());
+    return menus;
+}
+
+} // namespace
+
+void TreeWindow::buildMenus() {
+    // The menus are the host's: from its resource library, through the language dictionary.
+    std::unique_ptr<QMenu> menus = VGLoadMenu(VantrelResModule(), int(kTreeMenu));
+    if (!menus) menus = defaultMenus();
+    for (QAction* top : menus->actions()) {
+        QMenu* popup = top->menu();
+        if (!popup) continue;
+        popup->setParent(this, popup->windowFlags());
+        menuBar()->addMenu(popup);
+        for (QAction* a : popup->actions()) {
+            if (a->isSeparator()) continue;
+            const unsigned command = a->data().toUInt();
+            // The context menu is the one that edits.
+            if (command == cmdNewSection) editMenu_ = popup;
+            if (command == cmdRebuild) a->setEnabled(logic_.IsLibrary());
+            // Only a tree in memory is saved: a tree on its file writes every change at once.
+            if (command == cmdSave) a->setEnabled(logic_.InMemory());
+            a->setShortcutContext(Qt::WindowShortcut);
+            connect(a, &QAction::triggered, this, [this, command] { run(command); });
+        }
+    }
+}
+
+QStringList TreeWindow::MenuLines() const {
+    QStringList lines;
+    for (QAction* top : menuBar()->actions()) {
+        if (!top->menu()) continue;
+        const QString menu = top->text().remove(u'&');
+        for (QAction* a : top->menu()->actions())
+            if (!a->isSeparator())
+                lines << menu + u'\t' + a->text().remove(u'&') + u'\t' + a->shortcut().toString(QKeySequence::PortableText);
+    }
+    return lines;
+}
+
+void TreeWindow::run(unsigned command) {
+    switch (command) {
+    case cmdReload:
+        if (logic_.Store()) logic_.Store()->UpdateTree();
+        Reload();
+        break;
+    case cmdClose: close(); break;
+    case cmdNewSection: newSection(); break;
+    case cmdRename: rename(); break;
+    case cmdDelete: remove(); break;
+    case cmdComment: comment(); break;
+    case cmdCopy: act(logic_.Copy()); break;
+    case cmdCut: act(logic_.Cut()); break;
+    case cmdPaste: act(logic_.Paste()); break;
+    case cmdRebuild: act(logic_.Rebuild()); break;
+    case cmdSave: act(logic_.Save()); break;
+    default: break;
+    }
+}
+
+bool TreeWindow::askName(unsigned dialogId, QString& name) {
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("dlgTreeName"));
+    dialog.setWindowTitle(dialogId == kNewSectionDialog ? tr("New section") : tr("Rename"));
+    auto* prompt = new QLabel(tr("Name:"), &dialog);
+    auto* edit = new QLineEdit(name, &dialog);
+    auto* ok = new QPushButton(tr("OK"), &dialog);
+    auto* cancel = new QPushButton(tr("Cancel"), &dialog);
+    prompt->setProperty(kControlIdProperty, ctlPrompt);
+    edit->setProperty(kControlIdProperty, ctlName);
+    edit->setObjectName(QStringLiteral("edName"));
+    ok->setProperty(kControlIdProperty, ctlOk);
+    cancel->setProperty(kControlIdProperty, ctlCancel);
+    ok->setDefault(true);
+    auto* layout = new QGridLayout(&dialog);
+    layout->addWidget(prompt, 0, 0);
+    layout->addWidget(edit, 0, 1, 1, 2);
+    layout->addWidget(ok, 1, 1);
+    layout->addWidget(cancel, 1, 2);
+    connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    // The texts are the host's, from the dialog's template where the resource library has one.
+    VGReLoadDlg(&dialog, VantrelResModule(), ResId(dialogId), true, nullptr);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    name = edit->text();
+    return true;
 }
 
 void TreeWindow::syncCurrent() {
@@ -292,18 +426,15 @@ void TreeWindow::act(bool ok) {
 
 void TreeWindow::newSection() {
     syncCurrent();
-    bool ok = false;
-    const QString name = QInputDialog::getText(this, tr("New section"), tr("Name:"), QLineEdit::Normal, {}, &ok);
-    if (ok) act(logic_.NewSection(name));
+    QString name;
+    if (askName(kNewSectionDialog, name)) act(logic_.NewSection(name));
 }
 
 void TreeWindow::rename() {
     syncCurrent();
     if (!view_->currentIndex().isValid()) return;
-    bool ok = false;
-    const QString name = QInputDialog::getText(this, tr("Rename"), tr("Name:"), QLineEdit::Normal,
-                                               view_->currentIndex().data().toString(), &ok);
-    if (ok) act(logic_.Rename(name));
+    QString name = view_->currentIndex().data().toString();
+    if (askName(kRenameDialog, name)) act(logic_.Rename(name));
 }
 
 void TreeWindow::remove() {

@@ -23,8 +23,12 @@ public:
     TreeWindowLogic& operator=(const TreeWindowLogic&) = delete;
 
     // Opens a file: a library of its kind, any other container as a plain tree. False with the
-    // reason in Error().
-    bool Open(const QString& file);
+    // reason in Error(). In memory, the tree works on a copy of the file's container that reaches the
+    // file only by Save.
+    bool Open(const QString& file, bool inMemory = false);
+    bool InMemory() const { return inMemory_; }
+    // The container in memory written over the file (through a temporary file renamed over it).
+    bool Save();
     bool IsLibrary() const { return library_; }
     ornil2::ILvdStore* Store() const { return store_; }
     const QString& Error() const { return error_; }
@@ -56,7 +60,10 @@ private:
     bool fail(const QString& why);
     void listLevel(ornil2::TreeNode& node, int depth, QStringList& out);
     ornil2::ILvdStore* store_ = nullptr;
+    // The store's source, while the store lives.
+    ornil2::ICatTree* source_ = nullptr;
     bool library_ = false;
+    bool inMemory_ = false;
     QString error_;
     QString file_;
 };
@@ -69,8 +76,15 @@ public:
     QTreeView* View() const { return view_; }
     // Shows the store again after its tree changed, with the current node selected.
     void Reload();
+    // The menu bar's commands as lines "<menu>\t<command>\t<shortcut>", '&' marks left out (for scripts).
+    QStringList MenuLines() const;
 
 private:
+    // The menu bar from the host's menu resource (its own words without the host's resource library).
+    void buildMenus();
+    void run(unsigned command);
+    // The name dialog of a new section or a rename, its texts from the host's dialog template; false when cancelled.
+    bool askName(unsigned dialogId, QString& name);
     void syncCurrent();
     void act(bool ok);
     void newSection();

@@ -31,9 +31,14 @@ CatalogForTree::CatalogForTree(const o1::string& name, int mode, const o1::Entry
     open(name, mode, rootName);
 }
 
-CatalogForTree::CatalogForTree(const o1::EntryName& rootName)
-    : access_(nullptr), memory_(std::make_unique<o1::membuf>()) {
+CatalogForTree::CatalogForTree(const o1::EntryName& rootName, std::vector<std::uint8_t> bytes)
+    : access_(nullptr), memory_(std::make_unique<o1::membuf>(std::move(bytes))) {
     open(*memory_, kReadWrite, rootName);
+}
+
+std::vector<std::uint8_t> CatalogForTree::MemoryImage() {
+    if (!memory_ || !commit()) return {};
+    return memory_->bytes();
 }
 
 CatalogForTree::~CatalogForTree() { closeCatalog(); }
@@ -232,6 +237,35 @@ IOS_ERROR_CODE ICatTree::AccessPrepareToData(ThreeStates mode, bool& opened) {
     }
     opened = code == IOS_OK;
     return code;
+}
+
+IOS_ERROR_CODE ICatTree::OpenInMemory(const std::vector<std::uint8_t>* bytes) {
+    if (cat_ && !info_.memory_) DeleteCatalog(cat_);
+    cat_.reset();
+    info_.memory_ = false;
+    // A new container is named after its kind; one read from bytes must say it is of this kind.
+    const o1::EntryName rootName = bytes ? o1::EntryName() : o1::EntryName(info_.GetControlName());
+    auto* made = new CatalogForTree(rootName, bytes ? *bytes : std::vector<std::uint8_t>());
+    cat_.reset(made);
+    const IOS_ERROR_CODE code = ErrorOpenCatalog(cat_);
+    if (code != IOS_OK) {
+        // DeleteCatalog lets go of a container in memory without deleting it: it is this tree's to delete.
+        if (cat_) cat_.reset();
+        else delete made;
+        return code;
+    }
+    info_.memory_ = true;
+    info_.readOnly_ = false;
+    info_.system_ = (cat_->root()->attr() & 2) != 0;
+    if (!commentFile_.empty()) {
+        SetRoot();
+        if (!cat_->root()->findFile(o1::EntryName(commentFile_))) CreateFileForDir(cat_.get());
+    }
+    return IOS_OK;
+}
+
+std::vector<std::uint8_t> ICatTree::MemoryImage() {
+    return info_.memory_ && cat_ ? cat_->MemoryImage() : std::vector<std::uint8_t>();
 }
 
 bool ICatTree::AccessEndToData(bool& opened) {

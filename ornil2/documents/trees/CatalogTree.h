@@ -23,9 +23,12 @@ public:
     // Modes 1 read, 2 create anew, 3 read and write.
     CatalogForTree(const outside::ornil1::string& name, int mode, const outside::ornil1::EntryName& rootName,
                    bool backupCopies);
-    // A container in memory, read and write.
-    explicit CatalogForTree(const outside::ornil1::EntryName& rootName);
+    // A container in memory, read and write: a new one of the root name, or the container `bytes` hold.
+    explicit CatalogForTree(const outside::ornil1::EntryName& rootName, std::vector<std::uint8_t> bytes = {});
     ~CatalogForTree() override;
+    // The container's bytes as they stand now (saved into its buffer first); empty for a container on a file or
+    // when saving failed.
+    std::vector<std::uint8_t> MemoryImage();
 
 private:
     VantrelAccessServer access_;
@@ -107,6 +110,13 @@ public:
         readLevel_ = on;
         return old;
     }
+
+    // Makes the tree work on a container kept in memory, open from now on across accesses: a new one of the
+    // control name as its root name, or a copy of the container `bytes` hold (of this tree's kind). The file name
+    // stays as it was (for the host to save the image to). The code of the opening.
+    IOS_ERROR_CODE OpenInMemory(const std::vector<std::uint8_t>* bytes = nullptr);
+    // The bytes of the container in memory as they stand; empty for a tree on a file.
+    std::vector<std::uint8_t> MemoryImage();
 
     // Copies the container into a new file and puts it in the file's place, the old file kept as
     // "<file>.bak"; when a rename fails the renames done are undone, so the file keeps its name and

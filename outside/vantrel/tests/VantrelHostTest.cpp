@@ -770,4 +770,22 @@ TEST_F(VantrelHostTest, TheSheetOfStylesTakesAUserStyleTextsAHatchAndPaperWidths
     EXPECT_EQ(host({"draw-styles", "--moves", path("m.txt"), "--hatch"}).code, 2);
 }
 
+// A tree taken into memory changes its file only when saved; the tree window's menus are the host's resources.
+TEST_F(VantrelHostTest, ATreeInMemoryIsSavedWholeAndTheWindowsMenusComeFromTheHostsResources) {
+    const QString lib = path("memory.lib");
+    ASSERT_EQ(host({"tree", "new", lib}).code, 0);
+    const QByteArray before = readFile(lib);
+    const HostRun changed = host({"tree", "--memory", lib, "mkdir:Болты", "list"});
+    ASSERT_EQ(changed.code, 0) << changed.err.toStdString();
+    EXPECT_TRUE(changed.out.contains("> Болты"));
+    EXPECT_EQ(readFile(lib), before) << "not saved";
+    ASSERT_EQ(host({"tree", "--memory", lib, "mkdir:Болты", "save"}).code, 0);
+    EXPECT_TRUE(host({"tree", lib, "list"}).out.contains("> Болты"));
+    EXPECT_EQ(host({"tree", lib, "save"}).code, 1) << "a tree on its file has nothing to save";
+    const HostRun menus = host({"tree", lib, "menus"});
+    ASSERT_EQ(menus.code, 0) << menus.err.toStdString();
+    EXPECT_TRUE(menus.out.contains("Файл\tОбновить\tF5")) << menus.out.toStdString();
+    EXPECT_TRUE(menus.out.contains("Правка\tНовый раздел...\tIns")) << menus.out.toStdString();
+}
+
 } // namespace

@@ -727,6 +727,50 @@ TEST_F(RebuildTest, OptimizeRollsItsRenamesBack) {
     EXPECT_EQ(listing(lib), (std::vector<std::u16string>{u"+       ", u"  > S", u"    - a"}));
 }
 
+TEST_F(CatalogTest, ATreeInMemoryReachesItsFileOnlyWhenSaved) {
+    {
+        auto s = open(catalog(lib));
+        s->BuildTree();
+        fill(*s, {u"Болты"});
+    }
+    const QByteArray before = bytesOf(lib);
+    outside::vantrel::TreeWindowLogic logic;
+    ASSERT_TRUE(logic.Open(QString::fromStdU16String(lib), true)) << logic.Error().toStdString();
+    EXPECT_TRUE(logic.InMemory());
+    ASSERT_TRUE(logic.Select(QStringLiteral("Болты")));
+    ASSERT_TRUE(logic.NewItem(QStringLiteral("М6"), QStringLiteral("six")));
+    ASSERT_TRUE(logic.Select(QString()));
+    ASSERT_TRUE(logic.NewSection(QStringLiteral("Гайки")));
+    // The changes stay in memory: the tree shows them, the file is as it was.
+    EXPECT_EQ(logic.List().size(), 4);
+    EXPECT_EQ(bytesOf(lib), before);
+    EXPECT_EQ(listing(lib).size(), 2u);
+    ASSERT_TRUE(logic.Save()) << logic.Error().toStdString();
+    EXPECT_EQ(listing(lib), (std::vector<std::u16string>{u"+       ", u"  > Болты", u"    - М6", u"  > Гайки"}));
+    // A tree on its file has nothing to save.
+    outside::vantrel::TreeWindowLogic onFile;
+    ASSERT_TRUE(onFile.Open(QString::fromStdU16String(lib)));
+    EXPECT_FALSE(onFile.Save());
+}
+
+TEST_F(CatalogTest, AMemoryContainerIsNewOfTheTreesKindOrMustBeOfIt) {
+    TextLibraryCat* fresh = catalog(at("unused.lib"));
+    ASSERT_EQ(fresh->OpenInMemory(), o1::IOS_OK);
+    auto s = open(fresh);
+    EXPECT_EQ(s->BuildTree(), o1::IOS_OK);
+    EXPECT_EQ(s->Root()->data.sourceName.u16(), kFragmentsLibraryRoot);
+    EXPECT_FALSE(QFile::exists(QString::fromStdU16String(at("unused.lib")))) << "a tree in memory writes no file";
+    // Another kind of container in the bytes is refused as a file of it would be.
+    ASSERT_TRUE(CreateFragOrModelLib(o1::string(at("3d.lib")), o1::string(kModelsLibraryRoot)));
+    const QByteArray models = bytesOf(at("3d.lib"));
+    const std::vector<std::uint8_t> image(models.begin(), models.end());
+    TextLibraryCat* other = catalog(at("3d.lib"));
+    EXPECT_EQ(other->OpenInMemory(&image), IOS_ERROR_CODE(16));
+    EXPECT_TRUE(other->MemoryImage().empty());
+    other->AddRef();
+    other->Release();
+}
+
 // ---- the view
 
 TEST_F(CatalogTest, AViewShowsTheStoreWithItsNodeImages) {
