@@ -58,6 +58,33 @@ protected:
         return r;
     }
 
+    // The host run with these words on an X server of the test's own (OpenGL contexts need a display); its output
+    // is merged into `out`.
+    HostRun hostOnDisplay(const QStringList& words) {
+        HostRun r;
+        QString failure;
+        const QString xvfbRun = suite::testing::FindRequiredProgram("xvfb-run", "xvfb", failure);
+        if (xvfbRun.isEmpty()) {
+            ADD_FAILURE() << failure.toStdString();
+            return r;
+        }
+        QProcess p;
+        p.setWorkingDirectory(cwd());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.remove("DISPLAY");
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(xvfbRun, QStringList{"-a", "-s", "-screen 0 640x480x24", VANTREL_HOST} + words);
+        if (!p.waitForFinished(90000)) {
+            ADD_FAILURE() << "the X server run did not end";
+            return r;
+        }
+        r.code = p.exitCode();
+        r.out = QString::fromUtf8(p.readAll());
+        return r;
+    }
+
     // A picture of the host's screen taken by the suite's screenshot tool on an X server of the test's own while
     // the host runs with these words; null (with a failure) when none was taken.
     QImage screenshot(const char* name, const QStringList& words) {
@@ -376,21 +403,12 @@ int unmatched(const QImage& a, const QImage& b, std::string* where = nullptr) {
 // The same sheet drawn through OpenGL on Mesa (an X server of the test's own: Qt makes GL contexts on a
 // display) and through the raster back end; both pictures are kept with the run's artifacts.
 TEST_F(VantrelHostTest, SystemStylesDrawnThroughOpenGlAgreeWithTheRasterPicture) {
-    SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");
     const QString raster = QStringLiteral(VANTREL_ARTIFACT_DIR "/draw-styles-raster.png");
     const QString gl = QStringLiteral(VANTREL_ARTIFACT_DIR "/draw-styles-gl.png");
     QFile::remove(gl);
     ASSERT_EQ(host({"draw-styles", "--png", raster}).code, 0);
-    QProcess p;
-    p.setWorkingDirectory(cwd());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.remove("DISPLAY");
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(xvfbRun, {"-a", "-s", "-screen 0 640x480x24", VANTREL_HOST, "draw-styles", "--gl", gl});
-    ASSERT_TRUE(p.waitForFinished(90000)) << "the X server run did not end";
-    ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+    const HostRun drawn = hostOnDisplay({"draw-styles", "--gl", gl});
+    ASSERT_EQ(drawn.code, 0) << drawn.out.toStdString();
     const QImage a(raster), b(gl);
     ASSERT_FALSE(b.isNull());
     ASSERT_EQ(a.size(), b.size());
@@ -768,6 +786,45 @@ TEST_F(VantrelHostTest, TheSheetOfStylesTakesAUserStyleTextsAHatchAndPaperWidths
     EXPECT_TRUE(missing.err.contains("no curve style")) << missing.err.toStdString();
     EXPECT_FALSE(QFile::exists(path("none.png")));
     EXPECT_EQ(host({"draw-styles", "--moves", path("m.txt"), "--hatch"}).code, 2);
+}
+
+// The sheet's options through OpenGL: the user style and the hatch lie where the raster back end draws them, the
+// names are drawn beside the rows, and paper widths thicken the main line at a printer's resolution.
+TEST_F(VantrelHostTest, TheSheetsOptionsDrawThroughOpenGlAsOnTheRaster) {
+    const QString library = path("curves.lib");
+    const HostRun added = host({"stylelib", "add", library, "10"});
+    ASSERT_EQ(added.code, 0) << added.err.toStdString();
+    const QString number = added.out.section('\t', 0, 0);
+    const QStringList options{"--user", library, number, "--hatch"};
+    ASSERT_EQ(host(QStringList{"draw-styles", "--png", path("raster.png")} + options).code, 0);
+    const HostRun gl = hostOnDisplay(QStringList{"draw-styles", "--gl", path("gl.png")} + options);
+    ASSERT_EQ(gl.code, 0) << gl.out.toStdString();
+    const QImage raster(path("raster.png")), drawn(path("gl.png"));
+    ASSERT_EQ(raster.size(), drawn.size());
+    std::string where;
+    EXPECT_EQ(unmatched(raster, drawn, &where), 0) << "raster pixels without an OpenGL one near: " << where;
+    where.clear();
+    EXPECT_EQ(unmatched(drawn, raster, &where), 0) << "OpenGL pixels without a raster one near: " << where;
+    // Names in the text styles' navy beside the rows.
+    ASSERT_EQ(hostOnDisplay({"draw-styles", "--gl", path("texts.png"), "--texts"}).code, 0);
+    const QImage texts(path("texts.png"));
+    int navy = 0;
+    for (int y = 16; y < 16 + 24 * 16; ++y)
+        for (int x = 16 + 378; x < texts.width(); ++x) {
+            const QColor c = texts.pixelColor(x, y);
+            navy += c.blue() > 100 && c.red() < 80 && c.green() < 80;
+        }
+    EXPECT_GT(navy, 200) << "no names beside the rows";
+    // The main line at 300 dpi, with screen and with paper widths.
+    const int row300 = int(std::lround(16 * 300 / 96.0));
+    const auto thickness = [row300](const QImage& image) {
+        int count = 0;
+        for (int y = row300; y < 2 * row300; ++y) count += (image.pixel(200, y) & 0xFFFFFF) != 0xFFFFFF;
+        return count;
+    };
+    ASSERT_EQ(hostOnDisplay({"draw-styles", "--gl", path("screen.png"), "--dpi", "300"}).code, 0);
+    ASSERT_EQ(hostOnDisplay({"draw-styles", "--gl", path("paper.png"), "--dpi", "300", "--paper"}).code, 0);
+    EXPECT_GT(thickness(QImage(path("paper.png"))), thickness(QImage(path("screen.png"))));
 }
 
 // A tree taken into memory changes its file only when saved; the tree window's menus are the host's resources.
