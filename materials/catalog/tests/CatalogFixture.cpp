@@ -78,6 +78,15 @@ TMeasurementManager& CatalogFixture::ShippedUnits() {
 
 om::Object* CatalogFixture::ShippedUnit(const QString& id) { return ShippedUnits().FindUnitById(id); }
 
+om::Object* CatalogFixture::FactorUnit(om::Object* entity, const QString& designation, double factor) {
+    om::Object* unit = system->create(u"MeasurementUnit");
+    unit->set(u"designation", designation);
+    unit->set(u"fromBasicFactor", factor);
+    unit->set(u"isBasic", factor == 1);
+    entity->list(u"unitsNative").add(unit);
+    return unit;
+}
+
 om::Object* CatalogFixture::Group(const QString& cls, const QString& name, om::Object* parent) {
     return CreateTreeElement(*system, cls, name, parent);
 }

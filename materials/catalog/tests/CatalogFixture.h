@@ -49,6 +49,8 @@ protected:
     // Whether the space deleted the object, as it told when the object went: a deleted object that was never stored
     // is freed at once unless an undo manager keeps it, so a test never asks such an object itself.
     bool Deleted(const om::Object* object) const { return deleted_.count(object) != 0; }
+    // A unit of the entity whose number is `factor` times the basic unit's (the basic unit's factor is 1).
+    om::Object* FactorUnit(om::Object* entity, const QString& designation, double factor);
 
     std::unique_ptr<om::System> system;
     std::unique_ptr<om::ocl::RuntimeEvaluator> evaluator;

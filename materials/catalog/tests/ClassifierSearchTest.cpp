@@ -24,16 +24,11 @@ namespace {
 class ClassifierSearchTest : public CatalogFixture {
 protected:
     ClassifierSearchTest() {
-        saved = Services();
         SetDecimalSeparator(u',');
-        // A unit's number is `fromBasicFactor` times the basic unit's.
-        Services().toBasicUnit = [](om::Object& unit, double value, double& result) {
-            result = value / unit.get(u"fromBasicFactor").toDouble();
-            return true;
-        };
+        ShippedUnits();
         length = system->create(u"MeasurementEntity");
-        metre = Unit(QStringLiteral("м"), 1);
-        millimetre = Unit(QStringLiteral("мм"), 1000);
+        metre = FactorUnit(length, QStringLiteral("м"), 1);
+        millimetre = FactorUnit(length, QStringLiteral("мм"), 1000);
         physical = Category(QStringLiteral("Физические"));
         om::Object* naming = Category(QStringLiteral("Наименования"));
         diameter = Definition(QStringLiteral("Диаметр"), 0, physical, millimetre);
@@ -60,16 +55,7 @@ protected:
             return result;
         });
     }
-    ~ClassifierSearchTest() override { Services() = saved; }
 
-    om::Object* Unit(const QString& designation, double factor) {
-        om::Object* unit = system->create(u"MeasurementUnit");
-        unit->set(u"designation", designation);
-        unit->set(u"fromBasicFactor", factor);
-        unit->set(u"isBasic", factor == 1);
-        length->list(u"unitsNative").add(unit);
-        return unit;
-    }
     om::Object* Category(const QString& name) {
         om::Object* c = system->create(u"ExternalPropDefCategory");
         c->set(u"name", name);
@@ -123,7 +109,6 @@ protected:
 
     TScriptedMessageService boxes;
     TMessageServiceScope scope{boxes};
-    ModelServices saved;
     std::function<int(QDialog&)> step;
     std::unique_ptr<TModalRunnerScope> runner;
     om::Object *length, *metre, *millimetre, *physical, *diameter, *grade, *note, *root, *bar10, *bar20;
@@ -191,9 +176,12 @@ TEST_F(ClassifierSearchTest, TheClassifiersNumbersCompareInTheBasicUnit) {
     TSearchCondition* c = PropertyCondition();
     TfrmSearchConditionEditor editor(*space, *c, 0);
     ChooseInSelect(editor, diameter);
+    // The definition's own unit is chosen among its entity's units.
+    EXPECT_EQ(editor.UnitBox()->currentText(), QStringLiteral("мм"));
+    EXPECT_EQ(editor.UnitBox()->count(), 2);
     editor.NumberEdit()->setText(QStringLiteral("20"));
     ASSERT_TRUE(editor.Apply());
-    // Without a unit of its own the number is read in the definition's unit.
+    EXPECT_EQ(c->MUnit, millimetre);
     EXPECT_EQ(Search(), TSearchList{bar20});
     // In metres: 0,02 m is the 20 mm bar.
     c->MUnit = metre;

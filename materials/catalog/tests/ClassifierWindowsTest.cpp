@@ -46,8 +46,8 @@ protected:
             return true;
         };
         length = system->create(u"MeasurementEntity");
-        metre = Unit(QStringLiteral("м"), 1);
-        millimetre = Unit(QStringLiteral("мм"), 1000);
+        metre = FactorUnit(length, QStringLiteral("м"), 1);
+        millimetre = FactorUnit(length, QStringLiteral("мм"), 1000);
         leaf = system->create(u"ClassificationLeaf");
         leaf->set(u"designation", QStringLiteral("Сталь 20"));
         leaf->set(u"code", QStringLiteral("M1050-20"));
@@ -59,14 +59,6 @@ protected:
         Services() = saved;
         RegisterObjectWindow(QStringLiteral("ClassificationLeaf"), {});
         RegisterObjectWindow(QStringLiteral("ClassificationNode"), {});
-    }
-    om::Object* Unit(const QString& designation, double factor) {
-        om::Object* unit = system->create(u"MeasurementUnit");
-        unit->set(u"designation", designation);
-        unit->set(u"fromBasicFactor", factor);
-        unit->set(u"isBasic", factor == 1);
-        length->list(u"unitsNative").add(unit);
-        return unit;
     }
     om::Object* Definition(const QString& name, int type, int options = 0, om::Object* unit = nullptr) {
         om::Object* d = system->create(u"ExternalPropDef");

@@ -7,20 +7,11 @@
 
 #include "ornil2/base/HostApplication.h"
 #include "ornil2/base/HostWindows.h"
+#include "ornil2/base/tests/TestApplication.h"
 
 using namespace ornil2;
 
 namespace {
-
-QApplication& hostWindowsApp() {
-    static int argc = 1;
-    static char name[] = "ornil2_base_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
-                                   ? qobject_cast<QApplication*>(QCoreApplication::instance())
-                                   : new QApplication(argc, argv);
-    return *app;
-}
 
 // A window with three children named a, b, c, made in that order (c on top).
 struct ThreeChildren {
@@ -41,7 +32,7 @@ struct ThreeChildren {
 };
 
 TEST(Ornil2HostWindows, ChildrenAreWalkedFromTheTopAndATestMayDeleteTheOneItIsGiven) {
-    hostWindowsApp();
+    ornil2::testing::TestApplication();
     ThreeChildren w;
     QString seen;
     QWidget* found = FirstThatWnd(&w.parent, [&](QWidget* child, void* data) {
@@ -56,7 +47,7 @@ TEST(Ornil2HostWindows, ChildrenAreWalkedFromTheTopAndATestMayDeleteTheOneItIsGi
 }
 
 TEST(Ornil2HostWindows, AWindowIsWithinItselfAndItsParentsButNotAStrangers) {
-    hostWindowsApp();
+    ornil2::testing::TestApplication();
     ThreeChildren w;
     QWidget grandchild(w.b);
     QWidget stranger;
@@ -69,7 +60,7 @@ TEST(Ornil2HostWindows, AWindowIsWithinItselfAndItsParentsButNotAStrangers) {
 }
 
 TEST(Ornil2HostWindows, RanksOrderTheChildrenFromTheTopAndUntakenRanksAreSkipped) {
-    hostWindowsApp();
+    ornil2::testing::TestApplication();
     ThreeChildren w;
     // Rank 1 a, rank 2 nobody, rank 3 c: a on top, c below it, b where it was (at the bottom).
     SetWindowsZOrder(&w.parent, [&](QWidget* child, int rank) {
@@ -83,7 +74,7 @@ TEST(Ornil2HostWindows, RanksOrderTheChildrenFromTheTopAndUntakenRanksAreSkipped
 }
 
 TEST(Ornil2HostWindows, TheLastPopupIsTheMainWindowsLastActiveOwnedWindow) {
-    hostWindowsApp();
+    ornil2::testing::TestApplication();
     QWidget main;
     SetMainWindow(&main);
     main.show();
@@ -103,7 +94,7 @@ TEST(Ornil2HostWindows, TheLastPopupIsTheMainWindowsLastActiveOwnedWindow) {
 }
 
 TEST(Ornil2HostWindows, AKeyIsPressedWhileDownAndOnceMoreAfterItWentUp) {
-    hostWindowsApp();
+    ornil2::testing::TestApplication();
     WatchHostWindows();
     QWidget target;
     auto send = [&](QEvent::Type type, int key) {

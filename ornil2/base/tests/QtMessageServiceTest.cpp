@@ -7,20 +7,11 @@
 #include <QWidget>
 
 #include "ornil2/base/QtMessageService.h"
+#include "ornil2/base/tests/TestApplication.h"
 
 using namespace ornil2;
 
 namespace {
-
-QApplication& qtApp() {
-    static int argc = 1;
-    static char name[] = "ornil2_base_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
-                                   ? qobject_cast<QApplication*>(QCoreApplication::instance())
-                                   : new QApplication(argc, argv);
-    return *app;
-}
 
 // The host's main window: it records the box and balloon events it is sent.
 class RecordingMainWindow : public QWidget {
@@ -52,7 +43,7 @@ void answerNextBox(QMessageBox::StandardButton button, QString* seenText) {
 }
 
 TEST(Ornil2QtMessageServiceTest, ShowsTheBoxAndMapsTheButtonToTheAnswer) {
-    qtApp();
+    ornil2::testing::TestApplication();
     RecordingMainWindow window;
     QtMessageService service(&window);
     SetMessageService(&service);
@@ -67,7 +58,7 @@ TEST(Ornil2QtMessageServiceTest, ShowsTheBoxAndMapsTheButtonToTheAnswer) {
 }
 
 TEST(Ornil2QtMessageServiceTest, BalloonsArePostedToTheMainWindow) {
-    qtApp();
+    ornil2::testing::TestApplication();
     auto window = std::make_unique<RecordingMainWindow>();
     QtMessageService service(window.get());
     SetMessageService(&service);
@@ -80,7 +71,7 @@ TEST(Ornil2QtMessageServiceTest, BalloonsArePostedToTheMainWindow) {
 }
 
 TEST(Ornil2QtMessageServiceTest, ABoxGoesAboveTheMainWindowsLastActivePopup) {
-    qtApp();
+    ornil2::testing::TestApplication();
     RecordingMainWindow window;
     window.show();
     QWidget dialog(&window, Qt::Dialog);

@@ -11,20 +11,11 @@
 #include "ornil2/base/Dictionary.h"
 #include "ornil2/base/ResourceWindows.h"
 #include "ornil2/base/SysUtils.h"
+#include "ornil2/base/tests/TestApplication.h"
 
 using namespace ornil2;
 
 namespace {
-
-QApplication& resourceWindowsApp() {
-    static int argc = 1;
-    static char name[] = "ornil2_base_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
-                                   ? qobject_cast<QApplication*>(QCoreApplication::instance())
-                                   : new QApplication(argc, argv);
-    return *app;
-}
 
 const char kBundle[] =
     "# the tree window of the host\n"
@@ -53,7 +44,7 @@ const char kBundle[] =
 class Ornil2ResourceWindows : public ::testing::Test {
 protected:
     void SetUp() override {
-        resourceWindowsApp();
+        ornil2::testing::TestApplication();
         ASSERT_TRUE(dir.isValid());
         QFile res(dir.filePath("Tambel.res"));
         ASSERT_TRUE(res.open(QIODevice::WriteOnly));
