@@ -13,11 +13,12 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QTreeView>
 
 #include "ornil2/base/ResourceWindows.h"
+#include "platform/files/ReplacingFile.h"
+#include "platform/files/WriteLock.h"
 #include "outside/vantrel/TextLibrary.h"
 
 namespace outside::vantrel {
@@ -68,6 +69,7 @@ bool TreeWindowLogic::Open(const QString& file, bool inMemory) {
         QFile bytes(path);
         if (!bytes.open(QIODevice::ReadOnly)) return fail(QStringLiteral("cannot read %1").arg(file));
         const QByteArray data = bytes.readAll();
+        taken_ = data;
         const std::vector<std::uint8_t> image(data.begin(), data.end());
         if (const IOS_ERROR_CODE code = source->OpenInMemory(&image); code != o1::IOS_OK) {
             source->Release();
@@ -88,11 +90,18 @@ bool TreeWindowLogic::Save() {
     if (!inMemory_) return fail(QStringLiteral("the tree is written to its file as it changes"));
     const std::vector<std::uint8_t> image = source_->MemoryImage();
     if (image.empty()) return fail(QStringLiteral("the container in memory cannot be written out"));
-    QSaveFile out(file_);
-    if (!out.open(QIODevice::WriteOnly) ||
-        out.write(reinterpret_cast<const char*>(image.data()), qint64(image.size())) != qint64(image.size()) ||
-        !out.commit())
-        return fail(QStringLiteral("cannot write %1").arg(file_));
+    // Another program may have written the file since it was taken into memory: its changes are not overwritten.
+    const suite::files::WriteLock lock(file_);
+    if (!lock.held()) return fail(QStringLiteral("%1 is being written by another program").arg(file_));
+    QFile current(file_);
+    if (!current.open(QIODevice::ReadOnly) || current.readAll() != taken_)
+        return fail(QStringLiteral("%1 was changed by another program since it was taken into memory").arg(file_));
+    current.close();
+    const QByteArray bytes(reinterpret_cast<const char*>(image.data()), qsizetype(image.size()));
+    QString why;
+    if (!suite::files::WriteFileWhole(file_, bytes, &why))
+        return fail(QStringLiteral("cannot write %1: %2").arg(file_, why));
+    taken_ = bytes;
     return true;
 }
 

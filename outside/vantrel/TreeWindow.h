@@ -3,6 +3,7 @@
 // TreeWindowLogic holds the behaviour (opening, walking, renaming, creating, deleting and commenting
 // nodes, copying and pasting subtrees, making and rebuilding libraries) that tests drive without a
 // screen; TreeWindow is the view with its menu, keys and context menu.
+#include <QByteArray>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
@@ -66,6 +67,8 @@ private:
     bool inMemory_ = false;
     QString error_;
     QString file_;
+    // The file's bytes as the tree in memory last took or wrote them.
+    QByteArray taken_;
 };
 
 class TreeWindow : public QMainWindow {

@@ -845,4 +845,19 @@ TEST_F(VantrelHostTest, ATreeInMemoryIsSavedWholeAndTheWindowsMenusComeFromTheHo
     EXPECT_TRUE(menus.out.contains("Правка\tНовый раздел...\tIns")) << menus.out.toStdString();
 }
 
+// A tree in memory is saved only in its turn among the file's writers: while another program holds the file's
+// write lock the save is refused and the file keeps what that program wrote.
+TEST_F(VantrelHostTest, ATreeInMemoryIsNotSavedOverAnotherWriter) {
+    const QString lib = path("shared.lib");
+    ASSERT_EQ(host({"tree", "new", lib}).code, 0);
+    ASSERT_EQ(host({"tree", lib, "mkdir:Винты"}).code, 0);
+    const QByteArray before = readFile(lib);
+    const suite::files::WriteLock held(lib);
+    ASSERT_TRUE(held.held());
+    const HostRun refused = host({"tree", "--memory", lib, "mkdir:Болты", "save"});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_TRUE(refused.err.contains("being written by another program")) << refused.err.toStdString();
+    EXPECT_EQ(readFile(lib), before);
+}
+
 } // namespace
