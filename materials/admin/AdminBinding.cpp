@@ -18,8 +18,9 @@
 namespace materials {
 
 void InstallAdminFollowUpLists() {
-    RegisterFollowUpList(QStringLiteral("applicability"),
-                         [](om::Object& object) { GetApplyAbilityList().AddMaterial(&object, false); });
+    RegisterFollowUpList(
+        QStringLiteral("applicability"), [](om::Object& object) { GetApplyAbilityList().AddMaterial(&object, false); },
+        [](om::Object& object) { GetApplyAbilityList().Remove(&object); });
     // Objects about to be deleted and changed enumeration items: every instance they may name, whatever changed.
     RegisterFollowUpList(QStringLiteral("rename"), [](om::Object& object) {
         try {
@@ -28,8 +29,9 @@ void InstallAdminFollowUpLists() {
             // nothing to rename through an expression the objects cannot answer
         }
     });
-    RegisterFollowUpList(QStringLiteral("composites"),
-                         [](om::Object& object) { GetApplyCompositeList().AddWithParents(&object); });
+    RegisterFollowUpList(
+        QStringLiteral("composites"), [](om::Object& object) { GetApplyCompositeList().AddWithParents(&object); },
+        [](om::Object& object) { GetApplyCompositeList().Remove(&object); });
     // A deleted object takes back the references its categories gave to the objects it reached.
     RegisterFollowUpList(QStringLiteral("releaseCategories"), [](om::Object& object) {
         if (auto* selectable = ModelCast<TSelectedAbleObject>(&object)) ReleaseAdmCategories(selectable);
@@ -94,6 +96,7 @@ TAdminBinding::~TAdminBinding() {
     space_.OnActivate = previousActivate_;
     space_.RunDatabaseUpdate = previousUpdate_;
     Services().followUpLists = previousServices_.followUpLists;
+    Services().followUpForget = previousServices_.followUpForget;
     Services().deleteObjectWithCheck = previousServices_.deleteObjectWithCheck;
     Services().deleteTreeObjectWithCheck = previousServices_.deleteTreeObjectWithCheck;
     WizardHooks().ConfirmMaterialAbility = nullptr;

@@ -229,6 +229,11 @@ void TApplyAbilityList::Clear() {
     marks_.clear();
 }
 
+void TApplyAbilityList::Remove(om::Object* object) {
+    if (!marks_.erase(object)) return;
+    list_.erase(std::find(list_.begin(), list_.end(), object));
+}
+
 void TApplyAbilityList::AddChanged(om::Object* object) {
     if (!object || object->isDeleted()) return;
     if (auto* instance = ModelCast<TSortamentEx>(object)) {

@@ -60,6 +60,8 @@ public:
     // the dirty objects and those the list holds.
     void ReviewMaterials(const std::vector<om::Object*>& dirtyObjects);
     void Clear();
+    // Drops the object when it is listed (it is being freed).
+    void Remove(om::Object* object);
 
     int Count() const { return int(list_.size()); }
     const std::vector<om::Object*>& Objects() const { return list_; }

@@ -109,6 +109,11 @@ void TApplyCompositeVisibleList::Clear() {
     listed_.clear();
 }
 
+void TApplyCompositeVisibleList::Remove(om::Object* object) {
+    if (!listed_.erase(object)) return;
+    list_.erase(std::find(list_.begin(), list_.end(), object));
+}
+
 void TApplyCompositeVisibleList::MarkCompositeOwners(const std::vector<om::Object*>& composites) {
     TCursorScope cursor(Qt::WaitCursor);
     for (om::Object* object : composites) {

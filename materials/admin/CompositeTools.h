@@ -35,6 +35,8 @@ public:
     // Marks the owners of the given composite links and every group above them.
     static void MarkCompositeOwners(const std::vector<om::Object*>& composites);
     void Clear();
+    // Drops the object when it is listed (it is being freed).
+    void Remove(om::Object* object);
 
     int Count() const { return int(list_.size()); }
     const std::vector<om::Object*>& Objects() const { return list_; }

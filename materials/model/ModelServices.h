@@ -39,8 +39,11 @@ struct ModelServices {
     // Work queued for the next save by deletions and changes, by list name: "applicability" (Applicability list),
     // "composites" (visibility of composites), "rename" (sortament-instance names), "designation" (designation
     // builder), "releaseCategories" (access categories taken back). The owner of a list registers the routine that
-    // takes an object into it (RegisterFollowUpList); a list nobody registered queues nothing.
+    // takes an object into it (RegisterFollowUpList); a list nobody registered queues nothing. A list that holds
+    // the objects themselves registers the routine that lets one go too: every object freed (a new object rolled
+    // back, a deleted one saved, the whole system ending) leaves every list before it goes.
     std::map<QString, std::function<void(om::Object&)>> followUpLists;
+    std::map<QString, std::function<void(om::Object&)>> followUpForget;
     // The windows of objects, by the class rows of EditObjectByClass and InformObjectByClass (ModelHelpers.h): each
     // opens its object in update (true) or inform (false) mode and answers whether the object changed. The subsystem
     // that owns a window registers it (RegisterObjectWindow); a row without one opens nothing.
@@ -89,9 +92,12 @@ ModelServices& Services();
 
 // The follow-up lists (ModelServices::followUpLists): registering a name replaces its routine; queueing into a list
 // nobody registered does nothing.
-void RegisterFollowUpList(const QString& name, std::function<void(om::Object&)> queue);
+void RegisterFollowUpList(const QString& name, std::function<void(om::Object&)> queue,
+                          std::function<void(om::Object&)> forget = {});
 void UnregisterFollowUpList(const QString& name);
 void QueueFollowUp(const QString& name, om::Object& object);
+// The object is being freed: every list that holds objects lets it go.
+void ForgetFollowUps(om::Object& object);
 
 // The translation of a text by the installed localizer.
 QString TranslateModelText(const QString& text);

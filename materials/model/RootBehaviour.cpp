@@ -16,11 +16,22 @@ ModelServices& Services() {
     return services;
 }
 
-void RegisterFollowUpList(const QString& name, std::function<void(om::Object&)> queue) {
+void RegisterFollowUpList(const QString& name, std::function<void(om::Object&)> queue,
+                          std::function<void(om::Object&)> forget) {
     Services().followUpLists[name] = std::move(queue);
+    if (forget) Services().followUpForget[name] = std::move(forget);
+    else Services().followUpForget.erase(name);
 }
 
-void UnregisterFollowUpList(const QString& name) { Services().followUpLists.erase(name); }
+void UnregisterFollowUpList(const QString& name) {
+    Services().followUpLists.erase(name);
+    Services().followUpForget.erase(name);
+}
+
+void ForgetFollowUps(om::Object& object) {
+    for (const auto& [name, forget] : Services().followUpForget)
+        if (forget) forget(object);
+}
 
 void QueueFollowUp(const QString& name, om::Object& object) {
     const auto& lists = Services().followUpLists;
@@ -33,6 +44,8 @@ QString TranslateModelText(const QString& text) {
 }
 
 // ---- TBusinessClassesRoot ----
+
+void TBusinessClassesRoot::Destroy() { ForgetFollowUps(*this); }
 
 bool TBusinessClassesRoot::DeriveMember(om::Derivation& d) {
     if (d.member.index == M_imageIndex().index) {

@@ -60,6 +60,7 @@ TPropertiesBinding::~TPropertiesBinding() {
     services.designationBitmap = previousServices_.designationBitmap;
     services.richTextToPlainText = previousServices_.richTextToPlainText;
     services.followUpLists = previousServices_.followUpLists;
+    services.followUpForget = previousServices_.followUpForget;
     SetFieldDefImageIndexSource(nullptr);
     GetDesignationBuilder().Clear();
 }

@@ -5,10 +5,13 @@
 #include "materials/admin/ApplyAbility.h"
 #include "materials/admin/ApplyUpdates.h"
 #include "materials/admin/CanDeleteObject.h"
+#include "materials/admin/CompositeTools.h"
 #include "materials/admin/MaterialAbilityManager.h"
 #include "materials/catalog/DemoCatalog.h"
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/RenameSortamentEx.h"
+#include "materials/catalog/WizardUtils.h"
+#include "materials/forms/WizardForm.h"
 #include "materials/catalog/tests/CatalogDatabaseFixture.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/forms/ManagedForm.h"
@@ -23,6 +26,7 @@
 #include "materials/model/sql/tests/SqlTestDatabase.h"
 
 #include <QLabel>
+#include <QLineEdit>
 
 namespace materials::admintest {
 namespace {
@@ -106,6 +110,45 @@ TEST_P(AdminDatabaseTest, TheFollowUpRunsAfterACommitOrSaveNeverAfterARollBackOr
     EXPECT_FALSE(description->isNew());
     EXPECT_EQ(followUps, 3);
     EXPECT_EQ(GetApplyAbilityList().Count(), 0);
+}
+
+// A group wizard cancelled (its new group rolled back and freed), then another one finished: the follow-up lists
+// no longer hold the freed group, the follow-up runs and the second group is written.
+TEST_P(AdminDatabaseTest, AGroupOfACancelledWizardLeavesTheFollowUpListsAndTheNextWizardSavesItsGroup) {
+    om::Object* metals = nullptr;
+    space->RunEdit(QStringLiteral("test"), [&] { metals = Make(u"MaterialGroup", QStringLiteral("Металлы"), nullptr); });
+    const int followUpsBefore = followUps;
+    const auto wizardOf = [&](const QString& name, bool finish) {
+        return [this, name, finish](QDialog& dialog) {
+            auto& form = dynamic_cast<TStdWizardForm&>(dialog);
+            form.ShowAndStart();
+            form.findChild<QLineEdit*>(QStringLiteral("edName"))->setText(name);
+            if (finish) {
+                form.Logic().ActionNext();  // the summary
+                form.Logic().ActionNext();
+            } else {
+                boxes.Answer(idYes);  // yes, the changes go
+                form.Logic().ActionCancel();
+            }
+            return dialog.result();
+        };
+    };
+    {
+        TModalRunnerScope runner(wizardOf(QStringLiteral("Лишняя"), false));
+        EXPECT_EQ(ExecuteGroupWizard(*space, 0, QStringLiteral("MaterialGroup"), true, nullptr, metals, nullptr), nullptr);
+    }
+    const std::vector<om::Object*> live = System().allInstances(*System().typeSystem().classInfo(u"AbsTreeElement"));
+    for (om::Object* listed : GetApplyCompositeList().Objects())
+        EXPECT_NE(std::find(live.begin(), live.end(), listed), live.end()) << "a freed object stays listed";
+    for (om::Object* listed : GetApplyAbilityList().Objects())
+        EXPECT_NE(std::find(live.begin(), live.end(), listed), live.end()) << "a freed object stays listed";
+    {
+        TModalRunnerScope runner(wizardOf(QStringLiteral("Стали"), true));
+        EXPECT_NE(ExecuteGroupWizard(*space, 0, QStringLiteral("MaterialGroup"), true, nullptr, metals, nullptr), nullptr);
+    }
+    EXPECT_GT(followUps, followUpsBefore);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM ABSTREENODE WHERE NAME='Стали'")), 1);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM ABSTREENODE WHERE NAME='Лишняя'")), 0);
 }
 
 TEST_P(AdminDatabaseTest, ForbiddingTheLastInstanceOfAFlaggedMaterialAsksWhetherToSwitchItsFlagOff) {
