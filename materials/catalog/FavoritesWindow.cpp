@@ -52,6 +52,13 @@ QPointer<TfrmSelected>& SharedFavorites() {
     return window;
 }
 
+// A favourite is stored with the catalog: one that refuses writes (a read-only file, a user without write rights)
+// takes none, and the write probe says why when the favourite is made, not when the program closes.
+bool CatalogStoresFavorites(om::System& system) {
+    TObjectSpace* space = GetObjectSpace(&system);
+    return !space || !space->IsActive() || space->CheckWriteAccess();
+}
+
 om::Object* ElementOf(const QTreeWidgetItem* item) {
     return item ? static_cast<om::Object*>(item->data(0, kFavoritesElementRole).value<void*>()) : nullptr;
 }
@@ -326,6 +333,7 @@ void TfrmSelected::NewFolder() {
     QString name = FavoritesNewFolderName();
     bool atRoot = true;
     if (!EditSelFolder(0, true, name, atRoot)) return;
+    if (system_ && !CatalogStoresFavorites(*system_)) return;
     om::Object* folder = CreateSelFolder(atRoot ? root_ : CurrentElement(), name.trimmed());
     Refresh();
     if (folder) LocateElement(folder);
@@ -400,6 +408,7 @@ bool TfrmSelected::AcceptsDrop(const QMimeData* data, om::Object* target) const 
 bool TfrmSelected::DropReference(om::Object* target, const QString& reference) {
     if (!system_ || reference.isEmpty()) return false;
     if (!target) target = root_;
+    if (!CatalogStoresFavorites(*system_)) return false;
     om::Object* made = CreateSelReference(target, TSavedObject::CreateFromText(*system_, reference), fdmAsk);
     Refresh();
     if (made) LocateElement(made);
@@ -522,6 +531,7 @@ QString SelectFromFavoritesForAutomation(om::System& system, quintptr windowHand
 
 om::Object* AddToSelected(std::unique_ptr<TSavedObject> saved) {
     if (!saved || !saved->GetObject()) return nullptr;
+    if (!CatalogStoresFavorites(saved->GetObject()->objectSystem())) return nullptr;
     TfrmSelected* window = GetFavoritesForm(&saved->GetObject()->objectSystem());
     om::Object* made = CreateSelReference(window->CurrentParent(), std::move(saved), fdmAsk);
     if (window->isVisible()) {

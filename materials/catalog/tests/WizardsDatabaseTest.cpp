@@ -5,6 +5,7 @@
 #include "materials/catalog/MaterialWizard.h"
 #include "materials/catalog/DemoCatalog.h"
 #include "materials/catalog/FastFind.h"
+#include "materials/catalog/FavoritesWindow.h"
 #include "materials/catalog/MaterialsWizard.h"
 #include "materials/catalog/SearchDefs.h"
 #include "materials/catalog/SearchEngine.h"
@@ -29,6 +30,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTextCursor>
 #include <QTreeView>
 
@@ -92,6 +94,41 @@ TEST_P(CatalogWizardDatabaseTest, AGroupOfTheGroupWizardIsWrittenWhenItsBlockCom
     EXPECT_EQ(rowsWhileOpen, 0);
     EXPECT_EQ(Rows(QStringLiteral("ABSTREENODE"), QStringLiteral("Стали")), 1);
     EXPECT_FALSE(objectSpace->UndoManager()->InTransaction());
+}
+
+// A catalog that refuses writes (a read-only file, a user without write rights): a favourite is refused when it is
+// made, with the write probe's reason; a change that cannot be saved at the close is named in a question, and
+// closing without saving drops it instead of keeping the program open for good.
+TEST_P(CatalogWizardDatabaseTest, AReadOnlyCatalogRefusesAFavouriteAndClosesWithoutSavingWhenAsked) {
+    om::Object* steels = nullptr;
+    space->RunEdit(QStringLiteral("test"), [&] {
+        steels = space->System().create(u"MaterialGroup");
+        steels->set(u"name", QStringLiteral("Стали"));
+    });
+    QSqlQuery readOnly(objectSpace->Database());
+    ASSERT_TRUE(readOnly.exec(GetParam() == sqltest::SqlTestKind::SQLite
+                                  ? QStringLiteral("PRAGMA query_only = ON")
+                                  : QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY")));
+    boxes.Clear();
+    EXPECT_EQ(AddObjectToSelected(steels), nullptr);
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_TRUE(boxes.Last().Text.startsWith(QStringLiteral("Отсутствуют права на запись в базу данных."))) << boxes.Last().Text.toStdString();
+    EXPECT_EQ(space->System().dirtyCount(), 0) << "no favourite waits for a save that cannot come";
+
+    steels->set(u"name", QStringLiteral("Стали легированные"));
+    boxes.Clear();
+    boxes.Answer(idNo);
+    EXPECT_FALSE(objectSpace->SaveBeforeClose()) << "No keeps the program open with the change";
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_TRUE(boxes.Last().Text.contains(QStringLiteral("MaterialGroup \"Стали легированные\""))) << boxes.Last().Text.toStdString();
+    EXPECT_TRUE(boxes.Last().Text.contains(QStringLiteral("Закрыть без сохранения?")));
+    boxes.Answer(idYes);
+    EXPECT_TRUE(objectSpace->SaveBeforeClose());
+    boxes.Clear();
+    space.reset();
+    objectSpace.reset();
+    EXPECT_TRUE(boxes.Shown().empty()) << "the end drops the change without another failure";
+    EXPECT_EQ(Rows(QStringLiteral("ABSTREENODE"), QStringLiteral("Стали")), 1);
 }
 
 TEST_P(CatalogWizardDatabaseTest, ASupplierMadeFromTheSelectionSurvivesTheCancelOfTheWizardItWasMadeIn) {

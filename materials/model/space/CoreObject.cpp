@@ -33,6 +33,13 @@ TCoreObject::TCoreObject() {
         QSqlQuery probe(space->Database());
         return probe.exec(QStringLiteral("SELECT * FROM VERSION"));
     };
+    DropPendingChanges = [] {
+        TObjectSpace* space = GetObjectSpace();
+        if (!space) return QStringList();
+        const QStringList lost = space->PendingChangesText();
+        space->DiscardOnClose();
+        return lost;
+    };
     Terminate = [] { QCoreApplication::exit(0); };
 }
 
@@ -121,7 +128,17 @@ void TCoreObject::ApplicationException(QObject* sender, const QString& message) 
     }
     if (!ClientVisible()) return;
     if (lost) {
-        SetError(Translate(QStringLiteral("Потеряно соединение с базой данных!\nПриложение будет закрыто.")), true);
+        // One box says what is lost with the connection; the close that follows tries no save.
+        QString text = Translate(QStringLiteral("Потеряно соединение с базой данных!\nПриложение будет закрыто."));
+        QStringList lostChanges;
+        try {
+            if (DropPendingChanges) lostChanges = DropPendingChanges();
+        } catch (...) {
+        }
+        if (!lostChanges.isEmpty())
+            text += QStringLiteral("\n\n") + Translate(QStringLiteral("Не сохранены изменения:")) + u'\n' +
+                    lostChanges.join(u'\n');
+        SetError(text, true);
         try {
             ReleaseMutex();
             if (Client) Client->close();

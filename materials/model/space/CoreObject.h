@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -83,6 +84,9 @@ public:
     bool ExceptionHandlerBound() const { return handlerBound_; }
     // Probe of the database: True while a statement can run (the default asks the first object space).
     std::function<bool()> DatabaseAlive;
+    // The catalog is lost: the names of the changes that cannot be saved any more (the object space drops them at
+    // the close instead of trying to write them).
+    std::function<QStringList()> DropPendingChanges;
     // Ends the program (the default quits the application's event loop).
     std::function<void()> Terminate;
 

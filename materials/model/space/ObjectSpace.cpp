@@ -92,7 +92,7 @@ TObjectSpace::~TObjectSpace() {
     // saved now, and a failure is told (a box when one can be shown, the trace log always) before it is dropped.
     QString failure;
     try {
-        Disconnect();
+        Release(true, !discardOnClose_);
     } catch (const EMaterialsError& e) {
         failure = e.Message();
     } catch (const std::exception& e) {
@@ -509,7 +509,7 @@ void TObjectSpace::Release(bool closeConnection, bool save) {
 }
 
 bool TObjectSpace::SaveBeforeClose() {
-    if (!IsActive()) return true;
+    if (!IsActive() || discardOnClose_) return true;
     QString failure;
     try {
         WriteDirtyObjects(*system_);
@@ -519,8 +519,42 @@ bool TObjectSpace::SaveBeforeClose() {
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
-    ShowErrorMessage(Translate(QStringLiteral("Изменения не сохранены в базе данных:")) + u'\n' + failure);
-    return false;
+    if (failure.trimmed().isEmpty()) failure = Translate(QStringLiteral("База данных не назвала причину."));
+    const QString question = Translate(QStringLiteral("Изменения не сохранены в базе данных:")) + u'\n' + failure +
+                             QStringLiteral("\n\n") + Translate(QStringLiteral("Будут потеряны изменения:")) + u'\n' +
+                             PendingChangesText().join(u'\n') + QStringLiteral("\n\n") +
+                             Translate(QStringLiteral("Закрыть без сохранения?"));
+    if (!AskWarning(question)) return false;
+    GetTracer().WriteFailureOrWarn(QStringLiteral("TObjectSpace.SaveBeforeClose"), failure);
+    // The windows still hold the objects: they go with the space, unsaved.
+    DiscardOnClose();
+    return true;
+}
+
+QStringList TObjectSpace::PendingChangesText(int limit) const {
+    QStringList lines;
+    if (!system_) return lines;
+    const std::vector<om::Object*> dirty = system_->dirtyObjects();
+    for (om::Object* object : dirty) {
+        if (int(lines.size()) == limit) {
+            lines << Translate(QStringLiteral("и ещё %1")).arg(dirty.size() - size_t(limit));
+            break;
+        }
+        const QString state = object->isDeleted() ? Translate(QStringLiteral("удалён"))
+                              : object->isNew()   ? Translate(QStringLiteral("новый"))
+                                                  : Translate(QStringLiteral("изменён"));
+        QString name;
+        if (!object->isDeleted() && object->classInfo().member(u"name")) {
+            try {
+                name = object->get(u"name").toString();
+            } catch (...) {
+                // a name that cannot be read leaves the line without it
+            }
+        }
+        lines << (name.isEmpty() ? QStringLiteral("%1 %2").arg(state, object->classInfo().name)
+                                 : QStringLiteral("%1 %2 \"%3\"").arg(state, object->classInfo().name, name));
+    }
+    return lines;
 }
 
 bool TObjectSpace::Reload() {

@@ -86,9 +86,16 @@ public:
     // steps inside one transaction); Activate then works on that connection. Without Save the pending changes are
     // dropped (a failed update, whose transaction is rolled back anyway).
     void Unload(bool save = true);
-    // The program's close path, while its windows still stand: saves pending changes; a failure is shown and
-    // answers false, so that the program stays open with the changes.
+    // The program's close path, while its windows still stand: saves pending changes. A refused save is shown
+    // with the changes it would lose and a question: closing without saving drops them (true), otherwise the
+    // program stays open with the changes (false).
     bool SaveBeforeClose();
+    // The unsaved changes named for the user, one line each ("новый", "изменён", "удалён", the class and the
+    // name), at most `limit` lines and one that counts the rest.
+    QStringList PendingChangesText(int limit = 10) const;
+    // The pending changes go with the space, unsaved (the catalog was lost, or the user chose to close without
+    // saving what it refused); SaveBeforeClose then writes nothing.
+    void DiscardOnClose() { discardOnClose_ = true; }
     bool Reload();
     bool OpenConnection();
     bool CheckDatabaseVersion();
@@ -148,6 +155,8 @@ private:
     void UndoManagerChanged(quint8 kind);
     void RefuseWhenActive() const;
     void Teardown(bool closeConnection = true);
+    // The user chose to close without saving what the catalog refused: the end drops the pending changes.
+    bool discardOnClose_ = false;
     void Release(bool closeConnection, bool save);
     void ReportConnectionError(const QString& message, int status);
     om::Object* FindOrCreate(const char16_t* className, const char16_t* attribute, const QString& value);

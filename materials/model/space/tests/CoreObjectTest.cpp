@@ -116,6 +116,7 @@ TEST_F(SpaceCoreObjectTest, FirstUnhandledExceptionProbesTheDatabaseOnce) {
     lost.Client = &window;
     lost.DatabaseAlive = [] { return false; };
     lost.Terminate = [&] { terminated = true; };
+    lost.DropPendingChanges = [] { return QStringList(); };
     lost.ApplicationException(&window, QStringLiteral("x"));
     EXPECT_TRUE(terminated);
     EXPECT_EQ(boxes.Last().Text, u"Потеряно соединение с базой данных!\nПриложение будет закрыто."_qs);

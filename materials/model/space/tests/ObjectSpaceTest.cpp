@@ -12,6 +12,7 @@
 #include "materials/model/sql/CatalogDatabase.h"
 
 #include <QRegularExpression>
+#include <QWidget>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -308,8 +309,12 @@ TEST_P(SpaceObjectSpaceTest, AFailedFinalSaveIsReportedAndKeepsTheChanges) {
         boxes.Clear();
         EXPECT_FALSE(space.SaveBeforeClose());
         ASSERT_EQ(boxes.Shown().size(), 1u);
-        EXPECT_EQ(boxes.Last().Text, u"Изменения не сохранены в базе данных:\nЗначение Material.name длиной 256 "
-                                     "символов длиннее допустимых 255."_qs);
+        EXPECT_TRUE(boxes.Last().Text.startsWith(u"Изменения не сохранены в базе данных:\nЗначение Material.name "
+                                                 "длиной 256 символов длиннее допустимых 255."_qs))
+            << boxes.Last().Text.toStdString();
+        // The question names what closing without saving would lose; No (the default) keeps it.
+        EXPECT_TRUE(boxes.Last().Text.contains(u"новый Material \""_qs + QString(256, u'x') + u'"'));
+        EXPECT_TRUE(boxes.Last().Text.endsWith(u"Закрыть без сохранения?"_qs));
         EXPECT_TRUE(space.IsActive());
         EXPECT_TRUE(material->isNew());
         EXPECT_THROW(space.Disconnect(), EMaterialsError);
@@ -323,6 +328,28 @@ TEST_P(SpaceObjectSpaceTest, AFailedFinalSaveIsReportedAndKeepsTheChanges) {
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_TRUE(boxes.Last().Text.contains(u"Material.name длиной 300"_qs)) << boxes.Last().Text.toStdString();
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL")), 1);
+}
+
+// The catalog lost while editing: the one box that says so names the changes that go with it, and the close that
+// follows tries no save (no second box with an empty reason).
+TEST_P(SpaceObjectSpaceTest, ALostCatalogNamesTheChangesItTakesAndTheCloseSavesNothing) {
+    TObjectSpace space;
+    Prepare(space, db->ConnectionString());
+    ASSERT_TRUE(space.Connect());
+    space.GetSystem()->create(u"Material")->set(u"name", QStringLiteral("Сталь 20"));
+    QWidget window;
+    window.show();
+    TCoreObject core;
+    core.Client = &window;
+    core.DatabaseAlive = [] { return false; };
+    core.Terminate = [] {};
+    boxes.Clear();
+    core.ApplicationException(&window, QStringLiteral("server closed the connection unexpectedly"));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Last().Text, u"Потеряно соединение с базой данных!\nПриложение будет закрыто.\n\n"
+                                 "Не сохранены изменения:\nновый Material \"Сталь 20\""_qs);
+    EXPECT_TRUE(space.SaveBeforeClose());
+    EXPECT_EQ(boxes.Shown().size(), 1u);
 }
 
 // Texts made by expressions (a composite part's range, a translated kind) and by code (a property value) follow
