@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QShowEvent>
 #include <QUrl>
 #include <QVariant>
@@ -44,15 +45,27 @@ void HelpButtonClick(QObject* sender) { ShowHelpContext(HelpContextOf(sender)); 
 bool PlatformPlacesWindows() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 // A stored position keeps the window on a screen that still exists: the screen under the stored point, else the
-// primary one, with the window pulled inside its available area.
-QPoint ClampToScreen(const QPoint& position, const QSize& size) {
+// primary one, with the window pulled inside its available area. The position is that of the window's contents;
+// `frame` is what the window manager's decoration takes above and beside them, so that the title bar stays on the
+// screen too.
+QPoint ClampToScreen(const QPoint& position, const QSize& size, const QMargins& frame) {
     QScreen* screen = QGuiApplication::screenAt(position);
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen) return position;
-    const QRect area = screen->availableGeometry();
+    const QRect area = screen->availableGeometry().marginsRemoved(frame);
     const int x = std::max(area.left(), std::min(position.x(), area.right() + 1 - size.width()));
     const int y = std::max(area.top(), std::min(position.y(), area.bottom() + 1 - size.height()));
     return {x, y};
+}
+
+// The decoration around a window's contents: known once the window manager has framed it, before that the style's
+// title bar height above them.
+QMargins FrameMarginsOf(const QWidget& window) {
+    const QRect frame = window.frameGeometry(), inner = window.geometry();
+    if (frame != inner)
+        return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                frame.bottom() - inner.bottom()};
+    return {0, window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window), 0, 0};
 }
 
 void OpenPlacementKey(TCustomRegistry& registry, const QObject* form) {
@@ -211,20 +224,24 @@ void TManagedForm::DoClose() {
     }
 }
 
+// The placement is that of the window's contents (geometry), saved and restored alike: the frame's position
+// (pos, move) is the window manager's and is not known before the window is framed, so a window restored with it
+// moved by its title bar at every start.
 void TManagedForm::RestorePlacement(TCustomRegistry& registry) {
     OpenPlacementKey(registry, this);
-    const int left = registry.ReadInteger(QStringLiteral("Left"), x());
-    const int top = registry.ReadInteger(QStringLiteral("Top"), y());
+    const int left = registry.ReadInteger(QStringLiteral("Left"), geometry().x());
+    const int top = registry.ReadInteger(QStringLiteral("Top"), geometry().y());
     const int width = registry.ReadInteger(QStringLiteral("Width"), this->width());
     const int height = registry.ReadInteger(QStringLiteral("Height"), this->height());
     resize(width, height);
-    if (!PlatformPlacesWindows()) move(ClampToScreen(QPoint(left, top), size()));
+    if (!PlatformPlacesWindows())
+        setGeometry(QRect(ClampToScreen(QPoint(left, top), size(), FrameMarginsOf(*this)), size()));
 }
 
 void TManagedForm::SavePlacement(TCustomRegistry& registry) {
     OpenPlacementKey(registry, this);
-    registry.WriteInteger(QStringLiteral("Left"), x());
-    registry.WriteInteger(QStringLiteral("Top"), y());
+    registry.WriteInteger(QStringLiteral("Left"), geometry().x());
+    registry.WriteInteger(QStringLiteral("Top"), geometry().y());
     registry.WriteInteger(QStringLiteral("Width"), width());
     registry.WriteInteger(QStringLiteral("Height"), height());
 }

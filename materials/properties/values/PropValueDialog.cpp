@@ -10,6 +10,7 @@
 #include "materials/properties/DescriptionEditor.h"
 #include "materials/properties/definitions/PropDefManager.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -342,6 +343,19 @@ void TfrmPropValueEditor::DockEditor() {
     editor->DockInto(pnDockSite_, logic_.Mode() != pvmView, [this](TCustomPropValueEditor*) { Sync(); });
     editor->Activate();
     Sync();
+    FitEditor();
+}
+
+void TfrmPropValueEditor::FitEditor() {
+    // The window's stated least width keeps its layout from setting the least height: the window takes the height
+    // its controls need (the numeric value's "Тип значения" squeezed to an empty strip otherwise), and grows to it
+    // when an editor is docked after it was sized.
+    if (!layout()) return;
+    layout()->activate();
+    const int least = layout()->minimumSize().height();
+    setMinimumHeight(least);
+    const int wanted = std::max(least, sizeHint().height());
+    if (height() < wanted) resize(width(), wanted);
 }
 
 void TfrmPropValueEditor::Sync() {

@@ -115,6 +115,8 @@ protected:
 
 private:
     void DockEditor();
+    // The least height the docked editor needs, and the window grown to it.
+    void FitEditor();
 
     TPropValueEditorLogic& logic_;
     QWidget* pnContext_ = nullptr;

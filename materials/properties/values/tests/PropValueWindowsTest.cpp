@@ -12,6 +12,7 @@
 #include "materials/properties/values/PropValueDialog.h"
 #include "materials/properties/values/PropertiesFrameView.h"
 #include "materials/properties/values/tests/PropValuesFixture.h"
+#include "materials/forms/tests/ControlsShown.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QPainter>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -391,6 +393,39 @@ TEST_F(PropValueWindowsTest, TheDialogShowsEveryTypedEditor) {
         const QString file = QDir(QStringLiteral(SUITE_PROPVALUES_SHOT_DIR))
                                  .filePath(QStringLiteral("PropValueEditor%1.png").arg(QLatin1String(kind.name)));
         EXPECT_TRUE(suite::testing::CheckWindowPicture(window, file, kind.shown));
+    }
+}
+
+// At its default size the dialog shows every control of every typed editor, whether the property was known when
+// the dialog opened or chosen in it afterwards: the numeric value's "Тип значения" shows its three value types.
+TEST_F(PropValueWindowsTest, TheDialogShowsEveryControlOfEveryEditorAtItsDefaultSize) {
+    om::Object* flag = Def(QStringLiteral("Магнитный"), group, 3);
+    om::Object* grade = Def(QStringLiteral("Класс"), group, 1);
+    Item(grade, QStringLiteral("Первый"), QStringLiteral("1"));
+    om::Object* uses = Def(QStringLiteral("Применение"), group, 4);
+    Item(uses, QStringLiteral("Валы"), QStringLiteral("В"));
+    const std::pair<om::Object*, const char*> kinds[] = {{width, "Numeric"}, {grade, "Enum"}, {note, "Text"},
+                                                         {flag, "Boolean"}, {uses, "EnumSet"}, {colour, "Color"}};
+    for (const bool chosenInTheDialog : {false, true}) {
+        for (const auto& [def, name] : kinds) {
+            SCOPED_TRACE(std::string(name) + (chosenInTheDialog ? ", chosen in the dialog" : ", given"));
+            TPropValueEditorLogic logic(*space, pvmNew, pvfAll);
+            logic.SetHolder(steel);
+            if (!chosenInTheDialog) logic.SetPropDef(ModelCast<TPropDef>(def));
+            TfrmPropValueEditor window(logic, -1, QString());
+            window.show();
+            ProcessEvents();
+            if (chosenInTheDialog) logic.SetPropDef(ModelCast<TPropDef>(def));
+            ProcessEvents();
+            EXPECT_EQ(formstest::ControlsNotShown(window), QStringList());
+            if (def == width) {
+                auto* types = window.findChild<QGroupBox*>(QStringLiteral("rgFormatType"));
+                ASSERT_NE(types, nullptr);
+                const QList<QRadioButton*> buttons = types->findChildren<QRadioButton*>();
+                ASSERT_EQ(buttons.size(), 3);
+                for (QRadioButton* button : buttons) EXPECT_GE(button->height(), button->minimumSizeHint().height());
+            }
+        }
     }
 }
 
