@@ -114,6 +114,61 @@ void PrepareEmbeddedCatalog(const QString& connectionString, const QString& defa
     CloseCatalogDatabase(connectionName);
 }
 
+void PrepareServerCatalog(const QString& connectionString, const std::function<bool(const QString&)>& ask) {
+    TConnectionParams params;
+    try {
+        params = ParseConnectionString(connectionString);
+    } catch (const EMaterialsError&) {
+        return;  // the object space reports a malformed string in its own words
+    }
+    if (params.Kind != pkPostgreSQL) return;
+    const QString place =
+        params.Schema.isEmpty()
+            ? QStringLiteral("База данных \"%1\" на сервере %2").arg(params.Database, params.Host)
+            : QStringLiteral("Схема \"%1\" базы данных \"%2\" на сервере %3").arg(params.Schema, params.Database, params.Host);
+    const QString server = params.Port ? place + u':' + QString::number(params.Port) : place;
+    const auto refuse = [&](const QString& reason) {
+        throw EMaterialsError(QStringLiteral("Ошибка соединения с базой данных:\n%1\n%2")
+                                  .arg(MaskConnectionString(connectionString), reason));
+    };
+    const QString connectionName = QString::fromLatin1(kNewCatalogConnection);
+    const auto tablesOf = [&](const QSqlDatabase& database) {
+        QSqlQuery probe(database);
+        if (!probe.exec(QStringLiteral("SELECT table_name FROM information_schema.tables "
+                                       "WHERE table_schema = current_schema() AND table_type = 'BASE TABLE'")))
+            refuse(probe.lastError().text());
+        QStringList tables;
+        while (probe.next()) tables << probe.value(0).toString().toUpper();
+        return tables;
+    };
+    try {
+        QSqlDatabase database;
+        try {
+            database = OpenCatalogDatabase(connectionString, connectionName);
+        } catch (const EMaterialsError&) {
+            CloseCatalogDatabase(connectionName);
+            return;  // a server that cannot be reached: the object space's connection error says so
+        }
+        QStringList tables = tablesOf(database);
+        if (tables.isEmpty()) {
+            // An empty database named by the user becomes a catalog only on the user's word.
+            if (!ask || !ask(server + QStringLiteral(" пуста.\nСоздать в ней таблицы справочника?")))
+                refuse(server + QStringLiteral(" пуста: в ней нет таблиц справочника."));
+            // Two first starts at once on one new database: the second waits for the first one's tables.
+            TCatalogLock lock(database);
+            if (tablesOf(database).isEmpty()) CreateCatalogSchema(database, TCatalogMapping(BusinessTypeSystem()));
+            lock.Commit();
+        } else if (!tables.contains(QStringLiteral("BOLD_TYPE"))) {
+            refuse(server + QStringLiteral(" не является базой данных справочника: в ней нет таблиц справочника."));
+        }
+        database = QSqlDatabase();
+    } catch (const EMaterialsError&) {
+        CloseCatalogDatabase(connectionName);
+        throw;
+    }
+    CloseCatalogDatabase(connectionName);
+}
+
 QMetaObject::Connection ConnectIdleRepaint() {
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     if (!dispatcher) return {};
@@ -229,7 +284,13 @@ bool TDesktopStartupServices::ConnectCatalog() {
         connection = ExplicitConnectionString(options_.Database, options_.DatabaseFile);
         if (connection.isEmpty()) connection = GetConnectionString();
         maskedConnection_ = MaskConnectionString(connection);
-        if (!connection.trimmed().isEmpty()) PrepareEmbeddedCatalog(connection, DefaultDatabaseFile());
+        if (!connection.trimmed().isEmpty()) {
+            PrepareEmbeddedCatalog(connection, DefaultDatabaseFile());
+            // Under automation nobody answers: an empty server database stays no catalog.
+            PrepareServerCatalog(connection, [](const QString& question) {
+                return !GetCoreObject().Automation() && AskYesNo(question);
+            });
+        }
     } catch (const EMaterialsError& error) {
         GetCoreObject().SetErrorCode(ceConnection);
         GetCoreObject().SetError(error.Message(), true);

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace materials {
@@ -80,6 +81,11 @@ private:
 // not exist, a file that is no database and a database without the catalog's tables are refused with the connection
 // error naming the file (EMaterialsError); nothing is created then. Any other database is left as it is.
 void PrepareEmbeddedCatalog(const QString& connectionString, const QString& defaultFile);
+// A PostgreSQL database (or the schema named) without any table gets the catalog's tables when `ask`, given the
+// question naming the server and the database, answers yes; otherwise, and for a database whose tables are not the
+// catalog's, the connection error says it is no catalog (EMaterialsError). A server that cannot be reached is left to
+// the object space's connection error.
+void PrepareServerCatalog(const QString& connectionString, const std::function<bool(const QString& question)>& ask);
 
 class TRegistryXML;
 // True when the configuration is sound, or damaged and the user chose to keep it as the backup and start anew

@@ -17,6 +17,7 @@
 #include "materials/model/services/APIClasses.h"
 #include "materials/model/space/CoreObject.h"
 #include "materials/model/space/ObjectSpace.h"
+#include "materials/model/sql/CatalogDatabase.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <set>
 
@@ -335,6 +337,93 @@ TEST_F(AppDesktopFixture, SqliteCatalogsAreMadeOnlyWhereTheUserMeansThem) {
         QSqlDatabase::removeDatabase(QStringLiteral("check"));
         if (file == foreign) EXPECT_EQ(tables, QStringList{QStringLiteral("NOTES")});
         else EXPECT_TRUE(tables.contains(QStringLiteral("BOLD_TYPE"), Qt::CaseInsensitive)) << file.toStdString();
+    }
+}
+
+// A database of its own on the test's PostgreSQL server, dropped at the end.
+class ServerDatabase {
+public:
+    ServerDatabase() {
+        const QString host = qEnvironmentVariable("SUITE_PG_HOST"), port = qEnvironmentVariable("SUITE_PG_PORT");
+        const QString user = qEnvironmentVariable("SUITE_PG_USER"), admin = qEnvironmentVariable("SUITE_PG_DATABASE");
+        if (host.isEmpty() || port.isEmpty() || user.isEmpty() || admin.isEmpty()) return;
+        server_ = QStringLiteral("Provider=PostgreSQL;Host=%1;Port=%2;User ID=%3;Database=").arg(host, port, user);
+        name_ = QStringLiteral("materials_new_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+        ExecuteStatement(OpenCatalogDatabase(server_ + admin, kAdmin), QStringLiteral("CREATE DATABASE %1").arg(name_));
+        admin_ = admin;
+    }
+    ~ServerDatabase() {
+        if (admin_.isEmpty()) return;
+        ExecuteStatement(QSqlDatabase::database(kAdmin), QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(name_));
+        CloseCatalogDatabase(kAdmin);
+    }
+    bool Available() const { return !admin_.isEmpty(); }
+    QString Connection() const { return server_ + name_; }
+    const QString& Name() const { return name_; }
+
+private:
+    static inline const QString kAdmin = QStringLiteral("server-database-admin");
+    QString server_, name_, admin_;
+};
+
+// An empty PostgreSQL database named with --database becomes a catalog after one question that names the server
+// and the database; the demo then loads into it and another program sees it. "No" ends the start with nothing made;
+// a database with tables of another kind is no catalog.
+TEST_F(AppDesktopFixture, AnEmptyServerDatabaseBecomesACatalogAfterTheQuestion) {
+    ServerDatabase empty;
+    ASSERT_TRUE(empty.Available()) << "needs the PostgreSQL server of ./dev test (SUITE_PG_*)";
+    TStartOptions options;
+    options.Database = empty.Connection();
+    options.Demo = true;
+    {
+        TDesktopStartupServices refused(options);
+        refused.SetAutomation(false);
+        refused.CreateDataModules();
+        EXPECT_FALSE(refused.Connect());  // no answer given: No
+        ASSERT_EQ(boxes.Shown().size(), 2u) << "the question, then the refusal";
+        EXPECT_TRUE(boxes.Shown()[0].Text.contains(empty.Name())) << boxes.Shown()[0].Text.toStdString();
+        EXPECT_TRUE(boxes.Shown()[0].Text.contains(qEnvironmentVariable("SUITE_PG_HOST")));
+        EXPECT_TRUE(boxes.Shown()[0].Text.endsWith(QStringLiteral("Создать в ней таблицы справочника?")));
+        EXPECT_TRUE(boxes.Last().Text.contains(QStringLiteral("нет таблиц справочника"))) << boxes.Last().Text.toStdString();
+    }
+    boxes.Clear();
+    GetCoreObject().SetError({}, false);
+    int materials = 0;
+    {
+        boxes.Answer(idYes);
+        TDesktopStartupServices services(options);
+        services.SetAutomation(false);
+        services.CreateDataModules();
+        ASSERT_TRUE(services.Connect()) << GetCoreObject().ErrorText().toStdString();
+        EXPECT_EQ(boxes.Shown().size(), 1u);
+        services.CreateMainWindow(false);
+        materials = int(services.MainWindow()->Space().EvaluateList(QStringLiteral("Material.allInstances"), nullptr).size());
+        EXPECT_GT(materials, 0) << "the demo loaded";
+    }
+    boxes.Clear();
+    {
+        TObjectSpace other;
+        other.ConnectionStringSource = [&] { return empty.Connection(); };
+        ASSERT_TRUE(other.Connect()) << GetCoreObject().ErrorText().toStdString();
+        QSqlQuery count(other.Database());
+        ASSERT_TRUE(count.exec(QStringLiteral("SELECT COUNT(*) FROM MATERIAL")));
+        ASSERT_TRUE(count.next());
+        EXPECT_EQ(count.value(0).toInt(), materials);
+    }
+    EXPECT_TRUE(boxes.Shown().empty()) << "a catalog is asked nothing";
+
+    ServerDatabase foreign;
+    {
+        const QString name = QStringLiteral("server-database-foreign");
+        ExecuteStatement(OpenCatalogDatabase(foreign.Connection(), name), QStringLiteral("CREATE TABLE notes (id INTEGER)"));
+        CloseCatalogDatabase(name);
+    }
+    try {
+        PrepareServerCatalog(foreign.Connection(), [](const QString&) { return true; });
+        ADD_FAILURE() << "a database of another kind was taken";
+    } catch (const EMaterialsError& error) {
+        EXPECT_TRUE(error.Message().contains(QStringLiteral("не является базой данных справочника")))
+            << error.Message().toStdString();
     }
 }
 
