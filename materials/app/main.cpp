@@ -10,8 +10,10 @@
 #include "materials/foundation/Tracer.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QStringList>
 
+#include <cstdio>
 #include <memory>
 
 int main(int argc, char* argv[]) {
@@ -19,6 +21,16 @@ int main(int argc, char* argv[]) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     const TStartOptions options = ParseStartOptions(arguments);
+    // Asked for the options, or given one the program does not know: no catalog opens.
+    const QString program = QFileInfo(arguments.value(0, QStringLiteral("materials"))).fileName();
+    if (options.Help) {
+        std::fputs(StartOptionsHelp(program).toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (!options.Unknown.isEmpty()) {
+        std::fputs(UnknownOptionsText(program, options.Unknown).toLocal8Bit().constData(), stderr);
+        return 2;
+    }
 
     // Registration needs no windows and may run where there is no display.
     const bool registration = options.Mode == smRegServer || options.Mode == smUnregServer;
