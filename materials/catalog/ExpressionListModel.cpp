@@ -104,6 +104,7 @@ void TExpressionListModel::Reread() {
             if (const QString failure = database.Raised(); !failure.isEmpty()) TellReadFailure(space_, failure);
         }
     }
+    SortRows(rows);
     if (rows == rows_) {
         if (!rows_.empty()) emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, columnCount() - 1));
         return;
@@ -112,6 +113,46 @@ void TExpressionListModel::Reread() {
     rows_ = std::move(rows);
     endResetModel();
     emit ListChanged();
+}
+
+void TExpressionListModel::SortRows(std::vector<om::Object*>& rows) const {
+    if (sortColumn_ < 0 || sortColumn_ >= columnCount()) return;
+    std::vector<std::pair<QString, om::Object*>> keyed;
+    keyed.reserve(rows.size());
+    for (om::Object* row : rows) keyed.emplace_back(ColumnText(row, sortColumn_), row);
+    const auto less = [](const QString& a, const QString& b) {
+        bool numberA = false, numberB = false;
+        const double x = QString(a).replace(u',', u'.').trimmed().toDouble(&numberA);
+        const double y = QString(b).replace(u',', u'.').trimmed().toDouble(&numberB);
+        if (numberA && numberB) return x < y;
+        if (numberA != numberB) return numberA;  // numbers before texts
+        return QString::localeAwareCompare(a, b) < 0;
+    };
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+        return sortOrder_ == Qt::AscendingOrder ? less(a.first, b.first) : less(b.first, a.first);
+    });
+    for (size_t i = 0; i < rows.size(); ++i) rows[i] = keyed[i].second;
+}
+
+void TExpressionListModel::sort(int column, Qt::SortOrder order) {
+    sortColumn_ = column;
+    sortOrder_ = order;
+    if (column < 0) {
+        Refresh();
+        return;
+    }
+    std::vector<om::Object*> rows = rows_;
+    SortRows(rows);
+    if (rows == rows_) return;
+    emit layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    std::vector<om::Object*> objects;
+    for (const QModelIndex& at : before) objects.push_back(ObjectAt(at.row()));
+    rows_ = std::move(rows);
+    QModelIndexList after;
+    for (size_t i = 0; i < objects.size(); ++i) after << index(IndexOf(objects[i]), before[int(i)].column());
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
 }
 
 om::Object* TExpressionListModel::ObjectAt(int row) const {
@@ -124,8 +165,9 @@ int TExpressionListModel::IndexOf(const om::Object* object) const {
     return -1;
 }
 
-QString TExpressionListModel::CellText(int row, int column) const {
-    om::Object* o = ObjectAt(row);
+QString TExpressionListModel::CellText(int row, int column) const { return ColumnText(ObjectAt(row), column); }
+
+QString TExpressionListModel::ColumnText(om::Object* o, int column) const {
     if (!o || column < 0 || column >= int(columns_.size())) return QString();
     const TListColumnDef& c = columns_[size_t(column)];
     const TDatabaseErrorWatch database;

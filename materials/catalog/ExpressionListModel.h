@@ -57,6 +57,9 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // A click on a column's header (a view with sorting on): the rows in the order of that column's text, numbers
+    // by their value; the order holds through later re-reads. Column -1 gives back the expression's own order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 signals:
     // The rows changed (after a re-read that found another list).
@@ -64,6 +67,9 @@ signals:
 
 private:
     void Reread();
+    QString ColumnText(om::Object* object, int column) const;
+    // The rows in the chosen column's order (nothing without one).
+    void SortRows(std::vector<om::Object*>& rows) const;
     // A deleted object leaves the list at once (and a deleted root empties it), before it may be freed.
     void Forget(om::Object* object);
 
@@ -73,6 +79,8 @@ private:
     std::vector<om::Object*> rows_;
     std::vector<TListColumnDef> columns_;
     bool queued_ = false;
+    int sortColumn_ = -1;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     int deletionListener_ = 0;
 };
 

@@ -342,6 +342,7 @@ void TPropertiesFrameLogic::Delete() {
 }
 
 void TPropertiesFrameLogic::Copy() {
+    if (OnCopyRows) OnCopyRows();
     for (om::Object* value : selected_) GetClipBoard().AddObject(value);
     if (OnClearSelection) OnClearSelection();
     UpdateActions();

@@ -102,6 +102,8 @@ public:
     // shows what it found, the program's clipboard window.
     std::function<void(om::Object*)> OnFocusValue;
     std::function<void()> OnClearSelection;
+    // Told when the selected values are copied, before the selection is cleared.
+    std::function<void()> OnCopyRows;
     std::function<bool(const QString&)> OnLocate;
     std::function<void()> OnShowClipBoard;
     std::function<void()> OnActionsUpdated;

@@ -8,7 +8,10 @@
 #include "materials/model/ModelCast.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
@@ -69,6 +72,7 @@ TPropertiesFrame::TPropertiesFrame(TCatalogSpace& space, QTableView& grid, TExpr
     grid_.viewport()->setMouseTracking(true);
     grid_.setItemDelegateForColumn(fcValue, new TValueCellDelegate(logic_, this));
     balloon_ = new TBalloonHint(&grid_);
+    grid_.installEventFilter(this);
     ShowColumns();
     connect(grid_.selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { ReadSelection(); });
     connect(grid_.selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { ReadSelection(); });
@@ -103,6 +107,8 @@ TPropertiesFrame::TPropertiesFrame(TCatalogSpace& space, QTableView& grid, TExpr
         const int row = logic_.List().IndexOf(value);
         if (row >= 0) grid_.setCurrentIndex(grid_.model()->index(row, fcName));
     };
+    // Copying values to the program clipboard (edit mode) puts their rows on the system clipboard too.
+    logic_.OnCopyRows = [this] { CopyRowsText(); };
     logic_.OnClearSelection = [this] {
         const QModelIndex current = grid_.currentIndex();
         grid_.clearSelection();
@@ -141,6 +147,9 @@ void TPropertiesFrame::FillFilters(const QString& select) {
 void TPropertiesFrame::ShowColumns() {
     QHeaderView* header = grid_.horizontalHeader();
     header->setStretchLastSection(true);
+    // A click on a header sorts by that column; until then the rows keep the list's own order.
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    grid_.setSortingEnabled(true);
     grid_.setColumnWidth(fcInherited, 22);
     grid_.setColumnWidth(fcName, 220);
     grid_.setColumnWidth(fcValue, 150);
@@ -169,7 +178,33 @@ void TPropertiesFrame::ReadSelection() {
     logic_.SetFocused(current.isValid() ? logic_.List().ObjectAt(current.row()) : nullptr);
 }
 
+QString TPropertiesFrame::SelectedRowsText() const {
+    QList<int> rows;
+    for (const QModelIndex& at : grid_.selectionModel()->selectedRows()) rows << at.row();
+    if (rows.isEmpty() && grid_.currentIndex().isValid()) rows << grid_.currentIndex().row();
+    std::sort(rows.begin(), rows.end());
+    QStringList lines;
+    for (int row : rows) {
+        QStringList cells;
+        for (int column : {fcName, fcValue, fcUnit}) cells << logic_.List().CellText(row, column);
+        lines << cells.join(u'\t');
+    }
+    return lines.join(u'\n');
+}
+
+void TPropertiesFrame::CopyRowsText() const {
+    const QString text = SelectedRowsText();
+    if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+}
+
 bool TPropertiesFrame::eventFilter(QObject* watched, QEvent* event) {
+    // Ctrl+C copies the selected rows: name, value and unit, tab-separated, like the other grids (the view alone
+    // would copy the current cell without its unit).
+    if (watched == &grid_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        CopyRowsText();
+        return true;
+    }
     if (watched != grid_.viewport()) return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseMove: {

@@ -40,6 +40,10 @@ public:
     // The host's filter combo: filled with "Все свойства" and the user's filters, its choice applied.
     void SetFilterComboBox(QComboBox* combo);
     void FillFilters(const QString& select = {});
+    // The selected rows (the current one when none is selected), each as its name, value and unit joined by tabs;
+    // CopyRowsText puts them on the system clipboard.
+    QString SelectedRowsText() const;
+    void CopyRowsText() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
