@@ -442,8 +442,10 @@ void TfrmClient::BuildLayout() {
     searchBox_->SetBarManager(this);
     searchBox_->SetBarName(QStringLiteral("Поиск"));
     searchBox_->OnGetEscapeControl = [this](QObject*) -> QWidget* { return trees_[size_t(logic_->ActiveTab())]; };
+    // A found object becomes the tree's current one with the focus, so that the commands it allows (the "Редактор"
+    // menu, Shift+Insert, F3...) act on it; Ctrl+K brings the search box back.
     searchBox_->OnButtonClick = [this](QObject*, TlxButtonType button) {
-        logic_->FastFind(searchBox_->Controller(), button);
+        if (logic_->FastFind(searchBox_->Controller(), button)) trees_[size_t(logic_->ActiveTab())]->setFocus();
     };
     connect(searchBox_->GetSearchEdit(), &QLineEdit::textChanged, this, [this] { UpdateSearchButtons(); });
     connect(searchBox_->GetComboBox(), &QComboBox::currentIndexChanged, this, [this] { UpdateSearchButtons(); });

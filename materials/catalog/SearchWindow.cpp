@@ -46,6 +46,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <unordered_set>
@@ -420,6 +421,11 @@ TfrmSearchConditionEditor::TfrmSearchConditionEditor(TCatalogSpace& space, TSear
 int TfrmSearchConditionEditor::Page() const { return pages_->currentIndex(); }
 
 bool TfrmSearchConditionEditor::OkEnabled() const { return btnOK_->isEnabled(); }
+
+void TfrmSearchConditionEditor::DoShow() {
+    TManagedForm::DoShow();
+    if (!FocusFirstInput(pages_->currentWidget())) cbSearchType_->setFocus(Qt::OtherFocusReason);
+}
 
 void TfrmSearchConditionEditor::UpdateOk() {
     // The docked set editor tells of its first state while the editor is still being made.
@@ -1217,6 +1223,12 @@ TfrmSearch* ShowSearchWindow(TCatalogSpace& space, bool editMode, std::function<
     window->Logic().Locate = std::move(locate);
     window->Logic().Context().Validate();
     window->SyncView();
+    // The window blocks the main window while it is open: the window manager keeps it above the main window (a
+    // click on the disabled main window must not hide it). Not a child widget: that would be disabled with it.
+    if (QWidget* client = GetFormManager().Client(); client && client != window && client->windowHandle()) {
+        window->winId();
+        window->windowHandle()->setTransientParent(client->windowHandle());
+    }
     window->show();
     window->raise();
     return window;

@@ -122,6 +122,10 @@ public:
     ISearchSetEditor* SetEditor() const { return setEditor_.get(); }
     QComboBox* EnumBox() const { return cbEnum_; }
 
+protected:
+    // Opens with the focus in the condition's value, so that what is typed and Enter make the condition.
+    void DoShow() override;
+
 private:
     void SearchTypeChanged();
     void ShowPageOf(om::Object* propDef);

@@ -11,6 +11,8 @@
 #include <QEvent>
 #include <QPointer>
 #include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QTableView>
 #include <QTreeView>
@@ -166,6 +168,22 @@ QString SelectedRowsText(const QAbstractItemView* view) {
 void CopySelectedRowsText(const QAbstractItemView* view) {
     const QString text = SelectedRowsText(view);
     if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+}
+
+bool FocusFirstInput(QWidget* area) {
+    if (!area) return false;
+    const auto usable = [area](QWidget* w) { return w->isVisibleTo(area->window()) && w->isEnabled(); };
+    for (QLineEdit* edit : area->findChildren<QLineEdit*>()) {
+        if (!usable(edit) || edit->isReadOnly() || qobject_cast<QComboBox*>(edit->parentWidget())) continue;
+        edit->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    for (QComboBox* box : area->findChildren<QComboBox*>()) {
+        if (!usable(box)) continue;
+        box->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return false;
 }
 
 void ShowEditState(QLabel* panel, bool editing) {

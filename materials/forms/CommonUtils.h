@@ -73,6 +73,10 @@ void ApplyGridFont(QAbstractItemView* view, const QFont& font, const QColor& col
 QString SelectedRowsText(const QAbstractItemView* view);
 void CopySelectedRowsText(const QAbstractItemView* view);
 
+// Gives the focus to where the first input goes: the first text field of the area (in the order it was laid out)
+// that is shown, enabled and editable; without one its first shown, enabled combo box. False when there is none.
+bool FocusFirstInput(QWidget* area);
+
 // The status-bar panel that tells whether the window edits ("Редактирование", picture 78) or reads ("Чтение",
 // picture 77).
 void ShowEditState(QLabel* panel, bool editing);

@@ -1,6 +1,7 @@
 #include "materials/forms/WizardForm.h"
 
 #include "materials/controls/Indicator.h"
+#include "materials/forms/CommonUtils.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -243,7 +244,14 @@ void TlxWizardForm::showEvent(QShowEvent* event) {
     started_ = true;
     logic_->FormShow();
     // The first step becomes current once the window is on the screen; until then no page can be chosen.
-    QTimer::singleShot(100, this, [this] { logic_->TimerOnShow(); });
+    QTimer::singleShot(100, this, [this] {
+        logic_->TimerOnShow();
+        // A wizard whose show handler chose no field opens with the focus in the first input of its first page,
+        // never on a button that a typed space would press.
+        QWidget* focused = focusWidget();
+        if (!focused || (!pages_->isAncestorOf(focused) && focused != buttons_[wbNext]))
+            FocusFirstInput(pages_->currentWidget());
+    });
 }
 
 void TlxWizardForm::reject() {

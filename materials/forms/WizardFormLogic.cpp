@@ -232,6 +232,9 @@ void TlxWizardFormLogic::TimerOnShow() {
     if (!wizard_) return;
     pagesEnabled_ = true;
     wizard_->Steps.First();
+    // The pages are enabled and the first one shown before the show handler runs, so that the focus it gives to
+    // the page's first input is taken (a disabled or hidden field refuses it, and the focus stayed on a button).
+    Changed();
     if (wizard_->OnShow) wizard_->OnShow(*wizard_);
     wizard_->Refresh(false);
     wizard_->StoredCheckSum = 0;

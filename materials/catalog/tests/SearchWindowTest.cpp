@@ -1,6 +1,7 @@
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/SearchDefs.h"
 #include "materials/catalog/SearchWindow.h"
+#include "materials/forms/tests/ControlsShown.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/forms/FormManager.h"
 #include "materials/forms/MessageDialogs.h"
@@ -122,6 +123,18 @@ TEST_F(CatalogSearchWindowTest, TheConditionEditorCleansSqlLikeTextsAndChecksNum
     EXPECT_FALSE(view.OkEnabled());
     EXPECT_EQ(view.CancelButton()->text(), QStringLiteral("&Закрыть"));
     EXPECT_FALSE(view.TextEdit()->isEnabled());
+}
+
+// The condition editor opens with the focus in its text (what is typed and Enter make the condition, never an
+// empty one) and shows every control whole at its default size.
+TEST_F(CatalogSearchWindowTest, TheConditionEditorOpensWithTheFocusInItsTextAndShowsItsControls) {
+    TSearchCondition* c = window->Logic().NewCondition(-1);
+    TfrmSearchConditionEditor editor(*space, *c, 0);
+    editor.show();
+    ProcessEvents();
+    EXPECT_EQ(editor.focusWidget(), editor.TextEdit());
+    EXPECT_EQ(formstest::ControlsNotShown(editor), QStringList());
+    editor.close();
 }
 
 // Strengths kept in pascals, the basic unit of the shipped catalogue: a condition is typed in the unit chosen beside

@@ -128,6 +128,20 @@ TEST_F(CatalogWizardTest, NewGroupIsMadeUnderItsParentWithASummaryAndWrittenAsTy
     EXPECT_EQ(undo.Level(), 0);
 }
 
+// A wizard opens with the focus in its first field, where a typed name goes: never on a button that a typed space
+// would press ("Отмена" cancelled the group wizard of a name with a space).
+TEST_F(CatalogWizardTest, TheGroupAndMaterialWizardsOpenWithTheFocusInTheirName) {
+    QStringList focused;
+    const TScript record = [&](TStdWizardForm& f) {
+        focused << (f.focusWidget() ? f.focusWidget()->objectName() : QStringLiteral("(none)"));
+    };
+    Script({record});
+    ExecuteGroupWizard(*space, 0, QStringLiteral("MaterialGroup"), false, nullptr, steels, nullptr);
+    Script({record});
+    ExecuteMaterialWizard(*space, 0, nullptr, false, steels);
+    EXPECT_EQ(focused, QStringList({QStringLiteral("edName"), QStringLiteral("edName")}));
+}
+
 TEST_F(CatalogWizardTest, NamesDifferingInCaseUnderOneParentAreDuplicatesThatBlockNext) {
     int stepAfterNext = -1;
     Script({[&](TStdWizardForm& f) {
