@@ -148,8 +148,12 @@ void ExecuteShellFile(const QString& file, const QString& parameters, const QStr
             throw EMaterialsError(ShellErrorText(11));
         return;
     }
+    // Without a program for the file (no browser set for a report) the user is told where it lies, to open it.
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath())))
-        throw EMaterialsError(ShellErrorText(31));
+        throw EMaterialsError(ShellErrorText(31) + u'\n' +
+                              QStringLiteral("Файл: %1\nПапка: %2")
+                                  .arg(QDir::toNativeSeparators(info.absoluteFilePath()),
+                                       QDir::toNativeSeparators(info.absolutePath())));
 }
 
 }  // namespace materials

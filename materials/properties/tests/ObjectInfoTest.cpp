@@ -210,7 +210,14 @@ TEST_F(ObjectInfoTest, AReportTheDesktopCannotShowIsAnErrorAndTheWindowStays) {
     window.show();
     window.accept();
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Last().Text, QStringLiteral("Нет приложения, ассоциированного с данным типом файлов."));
+    // The box names the report's file and folder, so that the user can open it with a program of their choice.
+    const QStringList lines = boxes.Last().Text.split(u'\n');
+    ASSERT_EQ(lines.size(), 3) << boxes.Last().Text.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Нет приложения, ассоциированного с данным типом файлов."));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Файл: /")) && lines[1].endsWith(QStringLiteral(".html")))
+        << lines[1].toStdString();
+    EXPECT_TRUE(QFileInfo::exists(lines[1].mid(6))) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], QStringLiteral("Папка: ") + QFileInfo(lines[1].mid(6)).absolutePath());
     EXPECT_TRUE(window.isVisible());
     EXPECT_NE(window.result(), int(QDialog::Accepted));
 }
