@@ -1,20 +1,9 @@
 #include "materials/app/PlatformTexts.h"
 
-#include <QCoreApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
+#include "platform/qttexts/QtTexts.h"
 
 namespace materials {
 
-bool InstallPlatformTexts(QCoreApplication& application) {
-    auto* translator = new QTranslator(&application);
-    if (!translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete translator;
-        return false;
-    }
-    return QCoreApplication::installTranslator(translator);
-}
+bool InstallPlatformTexts(QCoreApplication&) { return qttexts::InstallQtRussianTexts(); }
 
 }  // namespace materials

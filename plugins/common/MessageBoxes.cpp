@@ -43,13 +43,14 @@ void QtPrompter::ShowMessage(QWidget* owner, const QString& caption, const QStri
     box.exec();
 }
 
-bool QtPrompter::AskYesNo(QWidget* owner, const QString& caption, const QString& text, MessageIcon icon) {
+bool QtPrompter::AskYesNo(QWidget* owner, const QString& caption, const QString& text, MessageIcon icon,
+                          DefaultAnswer defaultAnswer) {
     if (!widgetsAvailable()) {
         printMessage(caption, text);
         return false;
     }
     QMessageBox box(boxIcon(icon), caption, text, QMessageBox::Yes | QMessageBox::No, owner);
-    box.setDefaultButton(QMessageBox::No);
+    box.setDefaultButton(defaultAnswer == DefaultAnswer::Yes ? QMessageBox::Yes : QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 

@@ -10,13 +10,16 @@ class QWidget;
 namespace plugins {
 
 enum class MessageIcon { Information, Exclamation, Error, Question };
+// The button that Enter presses in a question: No unless the question finishes what the user asked for.
+enum class DefaultAnswer { No, Yes };
 
 class Prompter {
 public:
     virtual ~Prompter() = default;
     virtual void ShowMessage(QWidget* owner, const QString& caption, const QString& text, MessageIcon icon) = 0;
     // True for Yes.
-    virtual bool AskYesNo(QWidget* owner, const QString& caption, const QString& text, MessageIcon icon) = 0;
+    virtual bool AskYesNo(QWidget* owner, const QString& caption, const QString& text, MessageIcon icon,
+                          DefaultAnswer defaultAnswer = DefaultAnswer::No) = 0;
 };
 
 // Modal message boxes; without a widget application the text goes to the error output and every
@@ -24,7 +27,8 @@ public:
 class QtPrompter : public Prompter {
 public:
     void ShowMessage(QWidget* owner, const QString& caption, const QString& text, MessageIcon icon) override;
-    bool AskYesNo(QWidget* owner, const QString& caption, const QString& text, MessageIcon icon) override;
+    bool AskYesNo(QWidget* owner, const QString& caption, const QString& text, MessageIcon icon,
+                  DefaultAnswer defaultAnswer = DefaultAnswer::No) override;
 };
 
 Prompter& CurrentPrompter();

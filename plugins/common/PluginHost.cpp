@@ -2,6 +2,8 @@
 
 #include "plugins/common/MessageBoxes.h"
 
+#include "platform/qttexts/QtTexts.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QWidget>
@@ -67,6 +69,8 @@ ApplicationScope::ApplicationScope() {
     if (QCoreApplication::instance() == nullptr) {
         own_ = std::make_unique<QApplication>(applicationArgc, applicationArgv);
     }
+    // Qt's own dialogs (print, the message boxes' buttons) speak Russian like the plug-in's forms.
+    qttexts::InstallQtRussianTexts();
 }
 
 ApplicationScope::~ApplicationScope() = default;

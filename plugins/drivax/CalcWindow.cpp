@@ -43,7 +43,7 @@ CalcWindow::CalcWindow(CalcWindowLogic& logic, MainWindowLogic& main, QWidget* p
     if (design) {
         addEdit("edtU", QStringLiteral("1. Предварительное передаточное отношение передачи"), &CalcInputs::U_);
         addEdit("edtAw", QStringLiteral("2. Предварительное межосевое расстояние, мм"), &CalcInputs::A_);
-        addEdit("edtNkvt", QStringLiteral("3. Передаваемая мощность, КВт"), &CalcInputs::N);
+        addEdit("edtNkvt", QStringLiteral("3. Передаваемая мощность, кВт"), &CalcInputs::N);
         addEdit("edtN1", QStringLiteral("4. Частота вращения ведущего шкива, об/мин"), &CalcInputs::N1);
         addEdit("edtKf", QStringLiteral("5. Коэффициент динамичности нагрузки"), &CalcInputs::Kf);
         addEdit("edtZmax", QStringLiteral("6. Максимальное количество ремней"), &CalcInputs::Zmax);

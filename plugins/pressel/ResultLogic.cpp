@@ -106,7 +106,9 @@ QString ResultLogic::ConfirmationText() const {
 }
 
 bool ResultLogic::Confirm(QWidget* owner) {
-    if (!CurrentPrompter().AskYesNo(owner, plugin_.ProductCaption(), ConfirmationText(), MessageIcon::Information)) {
+    // The user finished the design by choosing the variant: Enter answers Yes.
+    if (!CurrentPrompter().AskYesNo(owner, plugin_.ProductCaption(), ConfirmationText(), MessageIcon::Information,
+                                    DefaultAnswer::Yes)) {
         return false;
     }
     plugin_.resultCancelFlag = false;

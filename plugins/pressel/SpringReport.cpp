@@ -14,8 +14,12 @@ namespace {
 
 using SpringFormula = std::function<QString(const SpringState&, SpringReportData)>;
 
+// A number of the report: its fixed decimals with the comma the reports of the plug-ins print (the saved input
+// files keep the point: they are read back).
+QString reportNumber(int decimals, double value) { return FieldText(decimals, value).replace(u'.', u','); }
+
 SpringFormula fixed(int decimals, double SpringState::*member) {
-    return [decimals, member](const SpringState& s, SpringReportData) { return FieldText(decimals, s.*member); };
+    return [decimals, member](const SpringState& s, SpringReportData) { return reportNumber(decimals, s.*member); };
 }
 
 const std::map<QString, SpringFormula>& springFormulas() {
@@ -31,8 +35,8 @@ const std::map<QString, SpringFormula>& springFormulas() {
         f[QStringLiteral("Clearance")] = fixed(3, &SpringState::Clearance);
         f[QStringLiteral("D1")] = fixed(3, &SpringState::D1);
         f[QStringLiteral("Dpr")] = fixed(3, &SpringState::d);
-        f[QStringLiteral("N_Spire")] = [](const SpringState& s, SpringReportData) { return FieldText(2, s.n + s.deltaN); };
-        f[QStringLiteral("N_Spire1")] = [](const SpringState& s, SpringReportData) { return FieldText(2, s.n1 + s.deltaN); };
+        f[QStringLiteral("N_Spire")] = [](const SpringState& s, SpringReportData) { return reportNumber(2, s.n + s.deltaN); };
+        f[QStringLiteral("N_Spire1")] = [](const SpringState& s, SpringReportData) { return reportNumber(2, s.n1 + s.deltaN); };
         f[QStringLiteral("F0")] = fixed(2, &SpringState::F0);
         f[QStringLiteral("F1")] = fixed(2, &SpringState::F1);
         f[QStringLiteral("F2")] = fixed(2, &SpringState::F2);
@@ -40,12 +44,12 @@ const std::map<QString, SpringFormula>& springFormulas() {
         f[QStringLiteral("L_Right_Hook")] = fixed(1, &SpringState::L_Right_Hook);
         f[QStringLiteral("L_Left_Hook")] = fixed(1, &SpringState::L_Left_Hook);
         f[QStringLiteral("H")] = [](const SpringState& s, SpringReportData data) {
-            return FieldText(2, data == SpringReportData::Computed ? s.H : s.targetH);
+            return reportNumber(2, data == SpringReportData::Computed ? s.H : s.targetH);
         };
-        f[QStringLiteral("L0")] = [](const SpringState& s, SpringReportData) { return FieldText(2, s.L0 + s.deltaN * s.t); };
+        f[QStringLiteral("L0")] = [](const SpringState& s, SpringReportData) { return reportNumber(2, s.L0 + s.deltaN * s.t); };
         f[QStringLiteral("L1")] = fixed(2, &SpringState::L1);
         f[QStringLiteral("L2")] = [](const SpringState& s, SpringReportData data) {
-            return FieldText(2, data == SpringReportData::Computed ? s.L2 : s.targetL2);
+            return reportNumber(2, data == SpringReportData::Computed ? s.L2 : s.targetL2);
         };
         f[QStringLiteral("L3")] = fixed(2, &SpringState::L3);
         f[QStringLiteral("Tau")] = fixed(2, &SpringState::Tau);
@@ -54,10 +58,10 @@ const std::map<QString, SpringFormula>& springFormulas() {
         f[QStringLiteral("Ro")] = fixed(2, &SpringState::Ro);
         f[QStringLiteral("Mass_Spring")] = fixed(3, &SpringState::Mass);
         f[QStringLiteral("Lr_Spring")] = [](const SpringState& s, SpringReportData data) {
-            return FieldText(data == SpringReportData::Computed ? 3 : 2, s.Lr);
+            return reportNumber(data == SpringReportData::Computed ? 3 : 2, s.Lr);
         };
         f[QStringLiteral("C_Spring")] = [](const SpringState& s, SpringReportData data) {
-            return FieldText(data == SpringReportData::Computed ? 3 : 2, s.C);
+            return reportNumber(data == SpringReportData::Computed ? 3 : 2, s.C);
         };
         return f;
     }();

@@ -78,7 +78,8 @@ QImage SpringDrawingLogic::Picture() const {
 
 bool SpringDrawingLogic::Confirm(QWidget* owner) {
     if (!CurrentPrompter().AskYesNo(owner, plugin_.ProductCaption(),
-                                    TranslateText(QStringLiteral("Закончить проверочный расчет?")), MessageIcon::Question)) {
+                                    TranslateText(QStringLiteral("Закончить проверочный расчет?")), MessageIcon::Question,
+                                    DefaultAnswer::Yes)) {
         return false;
     }
     plugin_.resultCancelFlag = false;

@@ -28,7 +28,7 @@ public:
     void ShowMessage(QWidget*, const QString& caption, const QString& text, MessageIcon) override {
         messages.push_back(caption + QStringLiteral(" | ") + text);
     }
-    bool AskYesNo(QWidget*, const QString&, const QString&, MessageIcon) override { return true; }
+    bool AskYesNo(QWidget*, const QString&, const QString&, MessageIcon, DefaultAnswer) override { return true; }
     QStringList messages;
 };
 

@@ -6,8 +6,12 @@
 #include "plugins/common/Translator.h"
 #include "plugins/common/tests/DbfTestTables.h"
 #include "plugins/common/tests/TestApplication.h"
+#include "platform/testing/RequiredTool.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -27,7 +31,7 @@ public:
         messages.push_back(caption + QStringLiteral(" | ") + text);
         icons.push_back(icon);
     }
-    bool AskYesNo(QWidget*, const QString&, const QString& text, MessageIcon) override {
+    bool AskYesNo(QWidget*, const QString&, const QString& text, MessageIcon, DefaultAnswer) override {
         questions.push_back(text);
         return answerYes;
     }
@@ -287,6 +291,29 @@ TEST(PluginHostTest, PathsGoBackWholeOrNotAtAll) {
     char one = 'x';
     EXPECT_FALSE(CopyPathToBuffer(path, &one, 0));
     EXPECT_EQ(one, 'x');
+}
+
+// The real message box of a plug-in: Qt's buttons speak Russian once the plug-in runs, and Enter gives the
+// question's default answer (Yes only for the questions that finish what the user asked for).
+TEST(PluginMessageBoxes, EnterGivesTheDefaultAnswerAndTheButtonsSpeakRussian) {
+    SUITE_REQUIRE_FILE(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm"),
+                       "qt6-translations-l10n");
+    plugins::testing::TestApplication();
+    ApplicationScope scope;
+    QtPrompter boxes;
+    for (const DefaultAnswer answer : {DefaultAnswer::Yes, DefaultAnswer::No}) {
+        QString yesText;
+        QTimer::singleShot(0, [&yesText] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            yesText = box->button(QMessageBox::Yes)->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        EXPECT_EQ(boxes.AskYesNo(nullptr, QStringLiteral("Pressel"), QStringLiteral("Закончить расчет?"),
+                                 MessageIcon::Information, answer),
+                  answer == DefaultAnswer::Yes);
+        EXPECT_EQ(yesText, QStringLiteral("&Да"));
+    }
 }
 
 }  // namespace

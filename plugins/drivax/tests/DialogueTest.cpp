@@ -32,7 +32,7 @@ namespace {
 class RecordingPrompter : public Prompter {
 public:
     void ShowMessage(QWidget*, const QString&, const QString& text, MessageIcon) override { messages.push_back(text); }
-    bool AskYesNo(QWidget*, const QString&, const QString& text, MessageIcon) override {
+    bool AskYesNo(QWidget*, const QString&, const QString& text, MessageIcon, DefaultAnswer) override {
         messages.push_back(text);
         return false;
     }

@@ -33,7 +33,7 @@ namespace {
 class Recorder : public Prompter {
 public:
     void ShowMessage(QWidget*, const QString&, const QString& text, MessageIcon) override { messages.push_back(text); }
-    bool AskYesNo(QWidget*, const QString&, const QString&, MessageIcon) override { return false; }
+    bool AskYesNo(QWidget*, const QString&, const QString&, MessageIcon, DefaultAnswer) override { return false; }
     QStringList messages;
 };
 

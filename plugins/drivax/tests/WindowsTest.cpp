@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -233,7 +234,7 @@ TEST(DrivaxDriveReportTest, WorkedVariantInReportForm) {
 class MessageRecorder : public Prompter {
 public:
     void ShowMessage(QWidget*, const QString&, const QString& text, MessageIcon) override { messages.push_back(text); }
-    bool AskYesNo(QWidget*, const QString&, const QString&, MessageIcon) override { return false; }
+    bool AskYesNo(QWidget*, const QString&, const QString&, MessageIcon, DefaultAnswer) override { return false; }
     QStringList messages;
 };
 
@@ -281,6 +282,18 @@ TEST(DrivaxCalcWindowTest, SectionWithoutAStressFormulaIsNamedToTheUser) {
                                               CalcWindowLogic::NoVariantsText()}));
     window.close();
     SetPrompter(nullptr);
+}
+
+// The power is given in kilowatts: the unit is written "кВт" (a capital К would be kelvin).
+TEST(DrivaxCalcWindowTest, PowerIsLabelledInKilowatts) {
+    testing::TestApplication();
+    DriveState s = testing::WorkedExampleState();
+    MainWindowLogic main(s);
+    CalcWindowLogic logic(s, CalcRoad::Design);
+    CalcWindow window(logic, main, nullptr);
+    QStringList labels;
+    for (const QLabel* label : window.findChildren<QLabel*>()) labels << label->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("3. Передаваемая мощность, кВт"))) << labels.join(u'|').toStdString();
 }
 
 TEST(DrivaxMainWindowTest, NewCalculationResetsInputsAndEnablesWriting) {

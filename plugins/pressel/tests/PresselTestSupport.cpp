@@ -38,8 +38,10 @@ void RecordingPrompter::ShowMessage(QWidget*, const QString& caption, const QStr
     icons.push_back(icon);
 }
 
-bool RecordingPrompter::AskYesNo(QWidget*, const QString&, const QString& text, MessageIcon) {
+bool RecordingPrompter::AskYesNo(QWidget*, const QString&, const QString& text, MessageIcon,
+                                 DefaultAnswer defaultAnswer) {
     questions.push_back(text);
+    defaults.push_back(defaultAnswer);
     return answerYes;
 }
 

@@ -18,11 +18,13 @@ QApplication& PresselTestApplication();
 class RecordingPrompter : public Prompter {
 public:
     void ShowMessage(QWidget*, const QString& caption, const QString& text, MessageIcon icon) override;
-    bool AskYesNo(QWidget*, const QString& caption, const QString& text, MessageIcon icon) override;
+    bool AskYesNo(QWidget*, const QString& caption, const QString& text, MessageIcon icon,
+                  DefaultAnswer defaultAnswer) override;
 
     QStringList messages;  // "caption | text"
     QList<MessageIcon> icons;
     QStringList questions;
+    QList<DefaultAnswer> defaults;  // the answer Enter would give to each question
     bool answerYes = true;
 };
 

@@ -110,6 +110,8 @@ TEST_F(ResultFormTest, ConfirmationWritesTheModeFileThenTheSpringFile) {
     EXPECT_EQ(f.prompter.questions[0], QStringLiteral("Спроектирована пружина :\nМаксимольная сила F3=111.11 Н\n"
                                                       "Диаметр проволоки d=  2.00 мм\nЧисло витков n= 10.00\n\n"
                                                       "Закончить расчет?"));
+    // The user finished by choosing a variant: Enter confirms, as the message box of the original did.
+    EXPECT_EQ(f.prompter.defaults.value(0), DefaultAnswer::Yes);
     EXPECT_EQ(resultFileLines(modeFile()), QStringList{QStringLiteral("proj")});
     const QStringList expected = {
         QStringLiteral("Проволока Б-2-2"), QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("   0.100"),
@@ -267,9 +269,11 @@ TEST_F(ResultFormTest, DetailedReportOfTheOwnVariantPrintsAndSavesItsInputData) 
     EXPECT_EQ(helpTopicAtStart, 83);
     EXPECT_EQ(f.plugin.lastHelpTopic, 29);
     const QString text = plugins::testing::PdfText(out.filePath(QStringLiteral("spring.pdf")));
-    for (const char* expected : {"Проволока Б-2-2", "739.81", "63.27", "26.12", "37.15", "651.000", "2.692", "111.11"}) {
+    // The report's numbers carry the reports' decimal comma.
+    for (const char* expected : {"Проволока Б-2-2", "739,81", "63,27", "26,12", "37,15", "651,000", "2,692", "111,11"}) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
     }
+    EXPECT_FALSE(text.contains(QStringLiteral("739.81"))) << text.toStdString();
 
     // The 18 lines load back into the design form field for field.
     const QStringList lines = plugins::pressel::testing::ResultFileLines(out.filePath(QStringLiteral("spring.ccs")));

@@ -1,0 +1,26 @@
+#include "platform/qttexts/QtTexts.h"
+#include "platform/testing/RequiredTool.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(QtTexts, StandardButtonsSpeakRussianAndTheTranslationIsInstalledOnce) {
+    SUITE_REQUIRE_FILE(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm"),
+                       "qt6-translations-l10n");
+    int argc = 1;
+    char name[] = "qttexts_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
+    ASSERT_TRUE(qttexts::InstallQtRussianTexts());
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Да"));
+    EXPECT_TRUE(qttexts::InstallQtRussianTexts());
+    EXPECT_EQ(application.findChildren<QTranslator*>().size(), 1) << "one translator";
+}
+
+}  // namespace
