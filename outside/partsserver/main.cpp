@@ -2,7 +2,10 @@
 // starts it through its activation file) and, when asked, listens on a TCP stream and on HTTP.
 //
 //   partsserver [--dbus] [--tcp PORT] [--http PORT] [--bind ADDRESS] [--data DIR] [--storage DIR]
+//   partsserver --regserver | --unregserver
 //
+// --regserver writes the user's activation file (the session bus then starts the server, with --dbus, when a
+// client first calls it), --unregserver removes it; both end at once.
 // Ports 0 take free ports; every port in use is printed as "tcp PORT" / "http PORT" on a line of its own,
 // then "ready". The storage folder is --storage, else the user's, else the machine-wide "DATALINK" value (read once at start:
 // the indexer changes it, shuts the server down and lets the bus start it afresh), else the user's data
@@ -21,9 +24,13 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -78,6 +85,41 @@ QList<bus::ExportedMember> exportedMembers() {
             {QStringLiteral("Quit"), outside::partsserver::kQuitMember, bus::CallKind::Method, QString(), QString()}};
 }
 
+// The user's activation file of the server's bus name.
+QString activationFileName() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("dbus-1/services/%1.service").arg(QLatin1String(outside::partsserver::kServiceName)));
+}
+
+// The bus splits the Exec line into words as a shell would: a path with blanks or quotes is quoted.
+QString execWord(const QString& word) {
+    static const QString special = QStringLiteral(" \t\"'\\$`");
+    if (std::none_of(word.begin(), word.end(), [](QChar c) { return special.contains(c); })) return word;
+    return QLatin1Char('\'') + QString(word).replace(QLatin1String("'"), QLatin1String("'\\''")) + QLatin1Char('\'');
+}
+
+int registerServer(bool install) {
+    const QString name = activationFileName();
+    if (!install) {
+        if (QFile::exists(name) && !QFile::remove(name)) {
+            std::fprintf(stderr, "partsserver: cannot remove %s\n", qPrintable(name));
+            return 1;
+        }
+        return 0;
+    }
+    QDir().mkpath(QFileInfo(name).absolutePath());
+    QSaveFile file(name);
+    const QString text = QStringLiteral("[D-BUS Service]\nName=%1\nExec=%2 --dbus\n")
+                             .arg(QLatin1String(outside::partsserver::kServiceName),
+                                  execWord(QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath()));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+        std::fprintf(stderr, "partsserver: cannot write %s: %s\n", qPrintable(name), qPrintable(file.errorString()));
+        return 1;
+    }
+    say(QStringLiteral("activation file %1").arg(name));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,7 +135,11 @@ int main(int argc, char** argv) {
     options.addOption({QStringLiteral("data"), QStringLiteral("Folder of the shipped catalog."), QStringLiteral("folder"),
                        QStringLiteral(PARTSSERVER_DATA_DIR)});
     options.addOption({QStringLiteral("storage"), QStringLiteral("Writable storage folder."), QStringLiteral("folder")});
+    options.addOption({QStringLiteral("regserver"), QStringLiteral("Install the user's bus activation file and end.")});
+    options.addOption({QStringLiteral("unregserver"), QStringLiteral("Remove the user's bus activation file and end.")});
     options.process(app);
+    if (options.isSet(QStringLiteral("regserver")) || options.isSet(QStringLiteral("unregserver")))
+        return registerServer(options.isSet(QStringLiteral("regserver")));
 
     std::shared_ptr<ServerState> state;
     try {

@@ -404,6 +404,17 @@ int QuillonSelect::Run(const QStringList& arguments) {
     if (q.connect(provider, &value, &errorText) < 0 || value != 0) {
         err_ << "no connection: " << fromText(errorText) << Qt::endl;
         q.freeString(errorText);
+        // The user asked for the catalog: the host still calls the component, which says in a window that the
+        // server cannot be reached, and fails the call.
+        int32_t cmd = command;
+        char16_t* paramText = nullptr;
+        char16_t* locationText = nullptr;
+        char16_t* response = nullptr;
+        if (q.select(provider, &cmd, &paramText, &locationText, 0, &response) < 0)
+            err_ << "select failed: " << lastError() << Qt::endl;
+        q.freeString(paramText);
+        q.freeString(locationText);
+        q.freeString(response);
         q.release(provider);
         return 1;
     }

@@ -58,6 +58,8 @@ public:
                                                             quintptr ownerHandle);
     // Checked once the session is connected: the extra-properties file.
     virtual void CheckExtraPropFile() {}
+    // Tells the user, in a window, that the standard-parts server cannot be reached (the base tells nobody).
+    virtual void ShowServerUnavailable(const QString& text) { (void)text; }
     // Export attributes as display name and attribute name pairs flattened into one list.
     virtual QStringList GetExportAttrs() { return {}; }
     // The derived attributes (internal name, value) of a part node's instance holder, in order (fetched again

@@ -180,6 +180,7 @@ HResult Norvex::SetConnectionParams(const QString& stConnectionString, bool boSh
 HResult Norvex::Connect(QString& ErrMes, int& value) {
     return SafeCall([&] {
         value = FServerConnect->Connect(ErrMes);
+        FLastConnectError = value == 0 ? QString() : ErrMes;
         if (!FServerConnect->HasServer())
             return;
         try {
@@ -219,8 +220,13 @@ HResult Norvex::SelectEx(int& Command, QString& Param, QString& Location, quintp
     MethodCode.reset();
     return SafeCall([&] {
         GUIForms* gui = FSISystemState->GUI.get();
-        if (!gui)
-            throw Error(QStringLiteral("Нет соединения с сервером стандартных изделий"));
+        if (!gui) {
+            // The user asked for the catalog: a window says why it cannot open, the host gets the error.
+            const QString text = QStringLiteral("Нет соединения с сервером стандартных изделий");
+            const QString reason = QString(FLastConnectError).replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+            MakeGUIForms()->ShowServerUnavailable(reason.isEmpty() ? text : text + QStringLiteral(":\n") + reason);
+            throw Error(text);
+        }
         QString cadType;
         ExtractBetween(QStringLiteral("<CADTYPE>"), QStringLiteral("</CADTYPE>"), Param, cadType);
         const bool owned = OwnerHandle != 0 && cadType != QLatin1String("PURE");

@@ -90,6 +90,8 @@ private:
     std::unique_ptr<SISystemState> FSISystemState;
     std::unique_ptr<ServerConnect> FServerConnect;
     AbstractPartNode* FLastInstantizedNode = nullptr;
+    // Why the last connection failed (the server's words and the host it was asked on); empty once connected.
+    QString FLastConnectError;
     std::unique_ptr<bus::Host> FApiHost;
     std::unique_ptr<bus::DBusPresence> FApiPresence;
 };

@@ -1,5 +1,7 @@
 #include "quillon/ui/UIForms.h"
 
+#include "platform/qttexts/QtTexts.h"
+
 #include "quillon/ui/ExtraProps.h"
 #include "quillon/ui/ExtraPropsWidgets.h"
 #include "quillon/ui/FindFrame.h"
@@ -84,6 +86,8 @@ std::unique_ptr<BrowserWindow> UIForms::CreateMainWindow(SISystemState& state, b
     state_ = &state;
     auto form = std::make_unique<MainForm>(this);
     if (WithWidgets()) {
+        // Qt's own dialogs (print, save, the message boxes' buttons) speak Russian like the browser.
+        qttexts::InstallQtRussianTexts();
         QWidget* owner = asMainWindow ? nullptr : QWidget::find(WId(ownerHandle));
         mainWidget_ = std::make_unique<MainWindow>(*form, owner);
     }
@@ -182,6 +186,12 @@ AddFindCondForm* UIForms::CreateAddFindCondForm() {
 
 void UIForms::FreeAddFindCondForm() {
     freeWindow(condLogic_, condWidget_);
+}
+
+void UIForms::ShowServerUnavailable(const QString& text) {
+    if (!WithWidgets()) return;
+    qttexts::InstallQtRussianTexts();
+    ShowMessage(text, ProductTitle(), MsgIcon::Error);
 }
 
 void UIForms::CheckExtraPropFile() {

@@ -48,6 +48,7 @@ public:
 
     std::unique_ptr<BrowserWindow> CreateMainWindow(SISystemState& state, bool asMainWindow,
                                                     quintptr ownerHandle) override;
+    void ShowServerUnavailable(const QString& text) override;
     // The browser window made by the select call, or null.
     MainForm* MainFormLogic() const;
     MainWindow* MainWidget() const { return mainWidget_.get(); }

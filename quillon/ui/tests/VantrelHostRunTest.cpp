@@ -213,6 +213,48 @@ TEST(UiVantrelHostTest, TheStandardsDocumentOpensFromTheBrowserUnderXvfb) {
     EXPECT_EQ(written.readAll(), "https://rexnal.example.org/documents/gost-7798-70\n");
 }
 
+// The newcomer's road: "partsserver --regserver" installs the user's activation file, and the session bus that
+// reads the user's services folder starts the server when the component first calls it, so that "vantrel-host
+// select" opens the browser without a manual start. Without a server the component says so in a window.
+TEST(UiVantrelHostTest, TheRegisteredServerIsStartedByTheBusAndWithoutOneTheComponentSaysSo) {
+    SUITE_REQUIRE_PROGRAM(xvfb, "xvfb-run", "xvfb");
+    QTemporaryDir data, storage;
+    outside::partsserver::testing::SetDataLink(storage.path());
+    QProcess registration;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+    registration.setProcessEnvironment(environment);
+    registration.start(QStringLiteral(PARTSSERVER_PROGRAM), {QStringLiteral("--regserver")});
+    ASSERT_TRUE(registration.waitForFinished(30000));
+    ASSERT_EQ(registration.exitCode(), 0) << registration.readAllStandardError().toStdString();
+    const QString services = data.path() + QStringLiteral("/dbus-1/services");
+    QFile activation(services + QStringLiteral("/com.zorvan.Norvex.Server.service"));
+    ASSERT_TRUE(activation.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(activation.readAll().contains(QByteArray("Exec=") + PARTSSERVER_PROGRAM + " --dbus"));
+    {
+        bus::PrivateBus bus({services});
+        ASSERT_TRUE(bus.IsRunning()) << bus.ErrorText().toStdString();
+        const HostRun run = runHostSelect(xvfb, bus, {QStringLiteral("--document"), QStringLiteral("2D")},
+                                          QStringLiteral("wait 500\nenabled btnClose\nbutton btnClose\n"));
+        ASSERT_TRUE(run.finished) << "the host did not finish";
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains(QStringLiteral("command: -1\n"))) << run.out.toStdString();
+    }
+    {
+        bus::PrivateBus bus;
+        ASSERT_TRUE(bus.IsRunning()) << bus.ErrorText().toStdString();
+        const HostRun run = runHostSelect(xvfb, bus, {QStringLiteral("--document"), QStringLiteral("2D")},
+                                          QStringLiteral("answer ok\n"));
+        ASSERT_TRUE(run.finished) << "the host did not finish";
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.out.contains(QStringLiteral("box: Нет соединения с сервером стандартных изделий:")))
+            << run.out.toStdString() << run.err.toStdString();
+    }
+    registration.start(QStringLiteral(PARTSSERVER_PROGRAM), {QStringLiteral("--unregserver")});
+    ASSERT_TRUE(registration.waitForFinished(30000));
+    EXPECT_FALSE(QFile::exists(activation.fileName()));
+}
+
 // The host loads the component only by its whole path: a relative name is refused before anything is loaded,
 // by each command that loads it, with its usage code, even where the name would find the component.
 TEST(UiVantrelHostTest, EveryCommandRefusesAComponentNamedByARelativePath) {
