@@ -18,6 +18,7 @@
 #include "platform/bus/Host.h"
 #include "platform/bus/Http.h"
 #include "platform/bus/Tcp.h"
+#include "platform/files/ReplacingFile.h"
 
 #include "quillon/core/SettingsStore.h"
 
@@ -26,7 +27,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -108,12 +108,12 @@ int registerServer(bool install) {
         return 0;
     }
     QDir().mkpath(QFileInfo(name).absolutePath());
-    QSaveFile file(name);
     const QString text = QStringLiteral("[D-BUS Service]\nName=%1\nExec=%2 --dbus\n")
                              .arg(QLatin1String(outside::partsserver::kServiceName),
                                   execWord(QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath()));
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
-        std::fprintf(stderr, "partsserver: cannot write %s: %s\n", qPrintable(name), qPrintable(file.errorString()));
+    QString error;
+    if (!suite::files::WriteFileWhole(name, text.toUtf8(), &error)) {
+        std::fprintf(stderr, "partsserver: cannot write %s: %s\n", qPrintable(name), qPrintable(error));
         return 1;
     }
     say(QStringLiteral("activation file %1").arg(name));
