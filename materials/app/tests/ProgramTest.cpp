@@ -122,6 +122,25 @@ TEST_F(AppProgramFixture, RegserverInstallsTheActivationFileAndNothingElse) {
     EXPECT_FALSE(QFile::exists(ActivationFile()));
 }
 
+// Asked for its options the program prints them and opens nothing; a mistyped option is an error (code 2), not a
+// start on the default catalog.
+TEST_F(AppProgramFixture, HelpPrintsTheOptionsAndAnUnknownOptionEndsWithCodeTwo) {
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(MATERIALS_PROGRAM), {QStringLiteral("--help")});
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitCode(), 0);
+    const QString help = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_TRUE(help.contains(QStringLiteral("--database-file"))) << help.toStdString();
+    EXPECT_TRUE(help.contains(QStringLiteral("Provider=PostgreSQL;Host="))) << help.toStdString();
+
+    EXPECT_EQ(RunProgram({QStringLiteral("--databse"), QStringLiteral("x.db")}), 2);
+    EXPECT_TRUE(output.contains("--databse")) << output.toStdString();
+    EXPECT_FALSE(AnyFileNamed(QStringLiteral("config.xml")));
+    EXPECT_FALSE(AnyFileNamed(QStringLiteral("*.db")));
+}
+
 TEST_F(AppProgramFixture, AutomationStartWhileAnotherRunsEndsWithoutTouchingTheLog) {
     QLockFile running(Folder("run") + QStringLiteral("/MaterialsMutexName.lock"));
     ASSERT_TRUE(running.tryLock(0));
