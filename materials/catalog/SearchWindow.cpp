@@ -679,7 +679,10 @@ bool EditSearchCondition(TCatalogSpace& space, TSearchCondition& condition, int 
 // ---- search window ----
 
 TfrmSearch::TfrmSearch(TCatalogSpace& space, QWidget* parent)
-    : TManagedForm(parent, Qt::Window), logic_(std::make_unique<TSearchWindowLogic>(space)) {
+    // A dialog-type window (with the buttons of a main window): only such a window is named transient for its
+    // owner to the window manager, which then keeps it above the main window it blocks.
+    : TManagedForm(parent, Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+      logic_(std::make_unique<TSearchWindowLogic>(space)) {
     setObjectName(QStringLiteral("frmSearch"));
     setWindowTitle(Tr(rsSearchCaption));
     setMinimumSize(785, 570);
@@ -1215,7 +1218,8 @@ void TfrmSearch::reject() {
 
 TfrmSearch* SearchWindow() { return SearchWindowRef(); }
 
-TfrmSearch* ShowSearchWindow(TCatalogSpace& space, bool editMode, std::function<bool(const QString&)> locate) {
+TfrmSearch* ShowSearchWindow(TCatalogSpace& space, bool editMode, std::function<bool(const QString&)> locate,
+                             QWidget* owner) {
     QPointer<TfrmSearch>& window = SearchWindowRef();
     if (window && &window->Logic().Space() != &space) delete window.data();
     if (!window) window = new TfrmSearch(space);
@@ -1225,7 +1229,8 @@ TfrmSearch* ShowSearchWindow(TCatalogSpace& space, bool editMode, std::function<
     window->SyncView();
     // The window blocks the main window while it is open: the window manager keeps it above the main window (a
     // click on the disabled main window must not hide it). Not a child widget: that would be disabled with it.
-    if (QWidget* client = GetFormManager().Client(); client && client != window && client->windowHandle()) {
+    if (QWidget* client = owner ? owner->window() : GetFormManager().Client();
+        client && client != window && client->windowHandle()) {
         window->winId();
         window->windowHandle()->setTransientParent(client->windowHandle());
     }

@@ -234,7 +234,10 @@ private:
 };
 
 // The one search window of the process, made on first use; Locate shows a reference in the catalog.
-TfrmSearch* ShowSearchWindow(TCatalogSpace& space, bool editMode, std::function<bool(const QString&)> locate);
+// `owner` is the main window the search blocks (the form manager's client when not given): the search window is its
+// transient, kept above it by the window manager.
+TfrmSearch* ShowSearchWindow(TCatalogSpace& space, bool editMode, std::function<bool(const QString&)> locate,
+                             QWidget* owner = nullptr);
 TfrmSearch* SearchWindow();
 
 }  // namespace materials

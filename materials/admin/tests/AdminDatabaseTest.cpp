@@ -135,7 +135,7 @@ TEST_P(AdminDatabaseTest, AGroupOfACancelledWizardLeavesTheFollowUpListsAndTheNe
     };
     {
         TModalRunnerScope runner(wizardOf(QStringLiteral("Лишняя"), false));
-        EXPECT_EQ(ExecuteGroupWizard(*space, 0, QStringLiteral("MaterialGroup"), true, nullptr, metals, nullptr), nullptr);
+        EXPECT_EQ(ExecuteGroupWizard(*space, 0, QStringLiteral("MaterialGroup"), false, nullptr, metals, nullptr), nullptr);
     }
     const std::vector<om::Object*> live = System().allInstances(*System().typeSystem().classInfo(u"AbsTreeElement"));
     for (om::Object* listed : GetApplyCompositeList().Objects())
@@ -144,7 +144,7 @@ TEST_P(AdminDatabaseTest, AGroupOfACancelledWizardLeavesTheFollowUpListsAndTheNe
         EXPECT_NE(std::find(live.begin(), live.end(), listed), live.end()) << "a freed object stays listed";
     {
         TModalRunnerScope runner(wizardOf(QStringLiteral("Стали"), true));
-        EXPECT_NE(ExecuteGroupWizard(*space, 0, QStringLiteral("MaterialGroup"), true, nullptr, metals, nullptr), nullptr);
+        EXPECT_NE(ExecuteGroupWizard(*space, 0, QStringLiteral("MaterialGroup"), false, nullptr, metals, nullptr), nullptr);
     }
     EXPECT_GT(followUps, followUpsBefore);
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM ABSTREENODE WHERE NAME='Стали'")), 1);

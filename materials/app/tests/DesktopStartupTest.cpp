@@ -350,11 +350,17 @@ public:
         server_ = QStringLiteral("Provider=PostgreSQL;Host=%1;Port=%2;User ID=%3;Database=").arg(host, port, user);
         name_ = QStringLiteral("materials_new_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
         ExecuteStatement(OpenCatalogDatabase(server_ + admin, kAdmin), QStringLiteral("CREATE DATABASE %1").arg(name_));
+        CloseCatalogDatabase(kAdmin);
         admin_ = admin;
     }
     ~ServerDatabase() {
         if (admin_.isEmpty()) return;
-        ExecuteStatement(QSqlDatabase::database(kAdmin), QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(name_));
+        try {
+            ExecuteStatement(OpenCatalogDatabase(server_ + admin_, kAdmin),
+                             QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(name_));
+        } catch (const EMaterialsError& error) {
+            ADD_FAILURE() << "the test database stays: " << error.Message().toStdString();
+        }
         CloseCatalogDatabase(kAdmin);
     }
     bool Available() const { return !admin_.isEmpty(); }

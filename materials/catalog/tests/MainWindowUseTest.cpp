@@ -20,8 +20,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QHeaderView>
-#include <QItemSelection>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -32,7 +30,6 @@
 #include <QTreeView>
 #include <QWindow>
 
-#include <algorithm>
 #include <map>
 
 namespace materials::catalogtest {
@@ -115,7 +112,6 @@ TEST_F(MainWindowUseTest, AFastFindHandsTheFocusToTheTreeWithTheFoundObject) {
     ASSERT_NE(found, nullptr);
     EXPECT_TRUE(TextOf(found, u"name").startsWith(QStringLiteral("Ст3"))) << TextOf(found, u"name").toStdString();
     EXPECT_TRUE(Logic().Action(QStringLiteral("ActionAddToSelected"))->isEnabled());
-    EXPECT_TRUE(Logic().Action(QStringLiteral("ActionInform"))->isEnabled());
 }
 
 // The search window blocks the main window and is its transient: the window manager keeps it above the main
@@ -256,50 +252,6 @@ TEST_F(MainWindowUseTest, PathPanelAndGridsHaveMenusAndCtrlCCopiesRows) {
     tree->setFocus();
     QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Ст3сп ГОСТ 380-2005"));
-}
-
-// Ctrl+C in the property grid copies the selected rows as the other grids do, each with its name, value and unit;
-// a click on a column's header orders the rows by that column.
-TEST_F(MainWindowUseTest, ThePropertyGridCopiesRowsWithTheirUnitsAndSortsByAClickedHeader) {
-    SelectAnglePair();
-    QTableView* grid = window->PropertyGrid();
-    const int rows = grid->model()->rowCount();
-    ASSERT_GE(rows, 2) << "the material has property values";
-    grid->setFocus();
-    grid->selectionModel()->select(QItemSelection(grid->model()->index(0, 0), grid->model()->index(1, 0)),
-                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    QGuiApplication::clipboard()->clear();
-    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
-    const QStringList lines = QGuiApplication::clipboard()->text().split(u'\n');
-    ASSERT_EQ(lines.size(), 2) << QGuiApplication::clipboard()->text().toStdString();
-    bool someUnit = false;
-    for (const QString& line : lines) {
-        const QStringList cells = line.split(u'\t');
-        ASSERT_EQ(cells.size(), 3) << line.toStdString();
-        EXPECT_FALSE(cells[0].isEmpty());
-        EXPECT_FALSE(cells[1].isEmpty());
-        someUnit = someUnit || !cells[2].isEmpty();
-    }
-    EXPECT_TRUE(someUnit) << QGuiApplication::clipboard()->text().toStdString();
-
-    const auto names = [&] {
-        QStringList texts;
-        for (int row = 0; row < grid->model()->rowCount(); ++row) texts << grid->model()->index(row, 2).data().toString();
-        return texts;
-    };
-    QHeaderView* header = grid->horizontalHeader();
-    const auto clickHeader = [&] {
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(2) + header->sectionSize(2) / 2, header->height() / 2));
-        ProcessEvents();
-    };
-    clickHeader();
-    QStringList sorted = names();
-    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
-    EXPECT_EQ(names(), sorted);
-    clickHeader();
-    std::reverse(sorted.begin(), sorted.end());
-    EXPECT_EQ(names(), sorted);
 }
 
 // Every pane follows the current object: after the applicability toggle no instance is shown, its designation

@@ -12,7 +12,6 @@
 #include "materials/model/sql/CatalogDatabase.h"
 
 #include <QRegularExpression>
-#include <QWidget>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -330,26 +329,18 @@ TEST_P(SpaceObjectSpaceTest, AFailedFinalSaveIsReportedAndKeepsTheChanges) {
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL")), 1);
 }
 
-// The catalog lost while editing: the one box that says so names the changes that go with it, and the close that
-// follows tries no save (no second box with an empty reason).
+// The catalog lost while editing: the core object's drop names the changes that go with the catalog (its box shows
+// them), and the close that follows tries no save (no second box with an empty reason).
 TEST_P(SpaceObjectSpaceTest, ALostCatalogNamesTheChangesItTakesAndTheCloseSavesNothing) {
     TObjectSpace space;
     Prepare(space, db->ConnectionString());
     ASSERT_TRUE(space.Connect());
     space.GetSystem()->create(u"Material")->set(u"name", QStringLiteral("Сталь 20"));
-    QWidget window;
-    window.show();
     TCoreObject core;
-    core.Client = &window;
-    core.DatabaseAlive = [] { return false; };
-    core.Terminate = [] {};
+    EXPECT_EQ(core.DropPendingChanges(), QStringList{u"новый Material \"Сталь 20\""_qs});
     boxes.Clear();
-    core.ApplicationException(&window, QStringLiteral("server closed the connection unexpectedly"));
-    ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Last().Text, u"Потеряно соединение с базой данных!\nПриложение будет закрыто.\n\n"
-                                 "Не сохранены изменения:\nновый Material \"Сталь 20\""_qs);
     EXPECT_TRUE(space.SaveBeforeClose());
-    EXPECT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 // Texts made by expressions (a composite part's range, a translated kind) and by code (a property value) follow

@@ -14,11 +14,15 @@
 #include "materials/properties/values/tests/PropValuesFixture.h"
 #include "materials/forms/tests/ControlsShown.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QHeaderView>
+#include <QGuiApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -458,6 +462,47 @@ TEST_F(PropValueWindowsTest, TheSetChoiceRefusesADuplicateAndNeedsACheckedItem) 
     const int opened = modalCount;
     EXPECT_FALSE(ExecuteEnumSetEditor(owner, ModelCast<TPropDef>(note), nullptr));
     EXPECT_EQ(modalCount, opened);
+}
+
+// Ctrl+C in the property grid copies the selected rows as the other grids do, each as its name, value and unit
+// (columns 2, 3 and 4 of the grid); a click on a column's header orders the rows by that column, a second one back.
+TEST_F(PropValueWindowsTest, TheFrameCopiesRowsWithTheirUnitsAndSortsByAClickedHeader) {
+    om::Object* steel20 = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 20"), metals);
+    Value(steel20, note, QStringLiteral("своё"));
+    Value(steel20, colour, QStringLiteral("255.0.0"));
+    TExpressionListModel list(*space, QStringLiteral("propValue"));
+    QTableView grid;
+    grid.setModel(&list);
+    TPropertiesFrame frame(*space, grid, list);
+    frame.SetActive(true);
+    frame.SetPropHavingObject(steel20);
+    grid.show();
+    ProcessEvents();
+    ASSERT_EQ(list.Count(), 2);
+    grid.setFocus();
+    grid.selectAll();
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
+    QStringList expected;
+    for (int row = 0; row < 2; ++row)
+        expected << QStringList{list.CellText(row, 2), list.CellText(row, 3), list.CellText(row, 4)}.join(u'\t');
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), expected.join(u'\n'));
+    EXPECT_FALSE(list.CellText(0, 2).isEmpty());
+
+    const auto names = [&] { return QStringList{list.CellText(0, 2), list.CellText(1, 2)}; };
+    QHeaderView* header = grid.horizontalHeader();
+    const auto clickHeader = [&] {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(2) + header->sectionSize(2) / 2, header->height() / 2));
+        ProcessEvents();
+    };
+    clickHeader();
+    QStringList sorted = names();
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
+    EXPECT_EQ(names(), sorted);
+    clickHeader();
+    std::reverse(sorted.begin(), sorted.end());
+    EXPECT_EQ(names(), sorted);
 }
 
 TEST_F(PropValueWindowsTest, TheFrameDeletesOwnValuesOnlyAndPastingCounts) {
