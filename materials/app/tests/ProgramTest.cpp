@@ -129,7 +129,7 @@ TEST_F(AppProgramFixture, HelpPrintsTheOptionsAndAnUnknownOptionEndsWithCodeTwo)
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(MATERIALS_PROGRAM), {QStringLiteral("--help")});
-    ASSERT_TRUE(process.waitForFinished(20000));
+    ASSERT_TRUE(process.waitForFinished(suite::testing::kDeadlineMs));
     EXPECT_EQ(process.exitCode(), 0);
     const QString help = QString::fromUtf8(process.readAllStandardOutput());
     EXPECT_TRUE(help.contains(QStringLiteral("--database-file"))) << help.toStdString();
