@@ -230,8 +230,10 @@ void TApplyAbilityList::Clear() {
 }
 
 void TApplyAbilityList::Remove(om::Object* object) {
-    if (!marks_.erase(object)) return;
-    list_.erase(std::find(list_.begin(), list_.end(), object));
+    const auto at = std::find(list_.begin(), list_.end(), object);
+    if (at == list_.end()) return;
+    list_.erase(at);
+    marks_[object] = 0;  // unmarked: a new object at the freed address starts as one never listed
 }
 
 void TApplyAbilityList::AddChanged(om::Object* object) {
