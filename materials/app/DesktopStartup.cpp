@@ -378,12 +378,19 @@ void TDesktopStartupServices::InitializeApplication() {
     }
 }
 
+namespace {
+
+// The bus names the starter in the environment of a program it started for a call.
+bool StartedByTheBus() { return qEnvironmentVariableIsSet("DBUS_STARTER_BUS_TYPE"); }
+
+}  // namespace
+
 int TDesktopStartupServices::RunMessageLoop() {
     // A program started for automation ends once no client is left, also when none ever made an object. One the
     // bus started (it says so in the environment) has a call waiting for it, and waits for that client however
     // slowly it got here; one started by hand has nobody to wait for.
     if (GetCoreObject().Automation())
-        GetCoreObject().WatchClients(qEnvironmentVariableIsSet("DBUS_STARTER_BUS_TYPE") ? TCoreObject::kFirstClientWait : 0);
+        GetCoreObject().WatchClients(StartedByTheBus() ? TCoreObject::kFirstClientWait : 0);
     return QCoreApplication::exec();
 }
 
@@ -392,7 +399,7 @@ void TDesktopStartupServices::AnswerFailedStart() {
     if (!automationService_) return;
     // Only the bus's own start has a client on its way (the bus names the starter in the environment); a program
     // started by hand with --automation ends at once.
-    if (!qEnvironmentVariableIsSet("DBUS_STARTER_BUS_TYPE")) return;
+    if (!StartedByTheBus()) return;
     QString reason = GetCoreObject().ErrorText();
     if (reason.isEmpty()) reason = GetServerStatusText(GetCoreObject().ErrorCode());
     QEventLoop loop;
