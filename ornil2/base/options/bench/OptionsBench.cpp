@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -154,13 +155,22 @@ void HandWrittenIniLookups(benchmark::State& state) {
 }
 BENCHMARK(HandWrittenIniLookups);
 
+std::vector<std::u16string> ContainerNames() {
+    std::vector<std::u16string> names;
+    for (ItOptionContainer* c : GetItOptionsObserver()) names.emplace_back(c->GetName().c_str());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // Every host container written whole into its configuration or project catalog.
 struct FullCatalogs : testing::ProgramWorld {
     std::vector<std::pair<unsigned, unsigned>> cfgEntries, prjEntries;
+    std::vector<std::u16string> containers;  // every container the creators build, the INI's among them
     FullCatalogs() : ProgramWorld(u"full") {
         DestroyOptionSingletons();
         ResetOptionStorages();
         ContainerCreater::CreateAllContainers();
+        containers = ContainerNames();
         for (ItOptionContainer* c : GetItOptionsObserver()) {
             if (!c->IsConfig() && !c->IsProject()) continue;
             c->SetModified(true);
@@ -179,13 +189,14 @@ FullCatalogs& fullCatalogs() {
 }
 
 void CreateAllContainersFromCatalogs(benchmark::State& state) {
-    fullCatalogs();
+    const FullCatalogs& world = fullCatalogs();
     for (auto _ : state) {
         DestroyOptionSingletons();
         ContainerCreater::CreateAllContainers();
         benchmark::DoNotOptimize(GetObjsOpt().systemPens[0].width);
     }
-    if (GetItOptionsObserver().Count() != 11) state.SkipWithError("not every container was built");
+    if (world.containers.empty() || ContainerNames() != world.containers)
+        state.SkipWithError("not every container was built");
 }
 BENCHMARK(CreateAllContainersFromCatalogs)->Unit(benchmark::kMicrosecond);
 
