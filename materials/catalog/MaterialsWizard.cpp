@@ -405,7 +405,9 @@ om::Object* TMaterialsWizard::Execute() {
     } else if (undoStarted_ && !undoClosed_) {
         undoClosed_ = true;
         if (TUndoManager* undo = space_.UndoManager()) {
-            if (wizard_.MakePersistent) undo->MakePersistent();
+            // Made persistent, the changes are kept from the roll-back of the transaction around the wizard (a
+            // selection window's). With none around, nothing would write them: they are committed and saved.
+            if (wizard_.MakePersistent && undo->Level() > 1) undo->MakePersistent();
             else undo->Commit();
         }
     }

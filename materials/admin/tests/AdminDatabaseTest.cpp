@@ -113,7 +113,8 @@ TEST_P(AdminDatabaseTest, TheFollowUpRunsAfterACommitOrSaveNeverAfterARollBackOr
 }
 
 // A group wizard cancelled (its new group rolled back and freed), then another one finished: the follow-up lists
-// no longer hold the freed group, the follow-up runs and the second group is written.
+// no longer hold the freed group, the follow-up runs and the second group is written. Both wizards are run as the
+// selection windows run them, their changes made persistent: with no transaction around them that is a commit.
 TEST_P(AdminDatabaseTest, AGroupOfACancelledWizardLeavesTheFollowUpListsAndTheNextWizardSavesItsGroup) {
     om::Object* metals = nullptr;
     space->RunEdit(QStringLiteral("test"), [&] { metals = Make(u"MaterialGroup", QStringLiteral("Металлы"), nullptr); });
@@ -135,7 +136,7 @@ TEST_P(AdminDatabaseTest, AGroupOfACancelledWizardLeavesTheFollowUpListsAndTheNe
     };
     {
         TModalRunnerScope runner(wizardOf(QStringLiteral("Лишняя"), false));
-        EXPECT_EQ(ExecuteGroupWizard(*space, 0, QStringLiteral("MaterialGroup"), false, nullptr, metals, nullptr), nullptr);
+        EXPECT_EQ(ExecuteGroupWizard(*space, 0, QStringLiteral("MaterialGroup"), true, nullptr, metals, nullptr), nullptr);
     }
     const std::vector<om::Object*> live = System().allInstances(*System().typeSystem().classInfo(u"AbsTreeElement"));
     for (om::Object* listed : GetApplyCompositeList().Objects())
@@ -144,11 +145,35 @@ TEST_P(AdminDatabaseTest, AGroupOfACancelledWizardLeavesTheFollowUpListsAndTheNe
         EXPECT_NE(std::find(live.begin(), live.end(), listed), live.end()) << "a freed object stays listed";
     {
         TModalRunnerScope runner(wizardOf(QStringLiteral("Стали"), true));
-        EXPECT_NE(ExecuteGroupWizard(*space, 0, QStringLiteral("MaterialGroup"), false, nullptr, metals, nullptr), nullptr);
+        EXPECT_NE(ExecuteGroupWizard(*space, 0, QStringLiteral("MaterialGroup"), true, nullptr, metals, nullptr), nullptr);
     }
     EXPECT_GT(followUps, followUpsBefore);
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM ABSTREENODE WHERE NAME='Стали'")), 1);
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM ABSTREENODE WHERE NAME='Лишняя'")), 0);
+}
+
+// Inside a window's transaction (a selection window opened from a wizard), the group of a finished wizard made
+// persistent outlives the cancel of that window and is written by it.
+TEST_P(AdminDatabaseTest, AGroupMadePersistentInsideAnotherEditOutlivesItsCancel) {
+    om::Object* metals = nullptr;
+    space->RunEdit(QStringLiteral("test"), [&] { metals = Make(u"MaterialGroup", QStringLiteral("Металлы"), nullptr); });
+    Undo().Start();
+    metals->set(u"name", QStringLiteral("Металлы и сплавы"));
+    {
+        TModalRunnerScope runner([](QDialog& dialog) {
+            auto& form = dynamic_cast<TStdWizardForm&>(dialog);
+            form.ShowAndStart();
+            form.findChild<QLineEdit*>(QStringLiteral("edName"))->setText(QStringLiteral("Стали"));
+            form.Logic().ActionNext();  // the summary
+            form.Logic().ActionNext();
+            return dialog.result();
+        });
+        EXPECT_NE(ExecuteGroupWizard(*space, 0, QStringLiteral("MaterialGroup"), true, nullptr, metals, nullptr), nullptr);
+    }
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM ABSTREENODE WHERE NAME='Стали'")), 0) << "written by the window";
+    Undo().RollBack();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM ABSTREENODE WHERE NAME='Стали'")), 1);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM ABSTREENODE WHERE NAME='Металлы'")), 1);
 }
 
 TEST_P(AdminDatabaseTest, ForbiddingTheLastInstanceOfAFlaggedMaterialAsksWhetherToSwitchItsFlagOff) {
