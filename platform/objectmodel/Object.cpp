@@ -298,8 +298,12 @@ void Object::ensureDerived(int index) {
             // The list is laid out from the slot when read.
             s.chain = std::move(d.chain);
             s.flags |= ChainHeld;
-            // A run that ended stale derives again at the same generation: the list laid out from it goes.
-            if (ObjectList* held = heldListOf(index)) held->m_synced = false;
+            // A run that ended stale derives again at the same generation: the list laid out from it goes. Down a
+            // chain of parents no level but the one read has a list laid out, so its storage is not looked at.
+            if (s.flags & ListLaidOut) {
+                if (ObjectList* held = heldListOf(index)) held->m_synced = false;
+                s.flags &= quint8(~ListLaidOut);
+            }
         } else {
             s.chain.reset();
             s.flags &= quint8(~ChainHeld);
@@ -308,6 +312,7 @@ void Object::ensureDerived(int index) {
             list->assignRaw(std::move(d.list));
             list->m_synced = true;
             list->m_syncedGeneration = s.generation;
+            s.flags |= ListLaidOut;
         }
     } else {
         s.value = coerce(m, d.value);
@@ -542,8 +547,9 @@ void ObjectList::rebuildIndex() const {
 
 void ObjectList::sync() const {
     if (!m_derivedList) return;
-    const Object::Slot& s = m_owner->derivedSlot(m_member->index);
+    Object::Slot& s = m_owner->derivedSlot(m_member->index);
     if (!(s.flags & ChainHeld) || (m_synced && m_syncedGeneration == s.generation)) return;
+    s.flags |= ListLaidOut;
     m_synced = true;
     m_syncedGeneration = s.generation;
     m_items.clear();

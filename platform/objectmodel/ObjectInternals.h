@@ -11,8 +11,17 @@ namespace om {
 bool derivationRunning();
 
 // ListSlot: the slot of a derived multi link (it holds a chain, not a value); ChainHeld: its derivation made the
-// chain the slot holds (the list's storage follows it when read).
-enum SlotFlag : quint8 { Fetched = 1, Modified = 2, DerivedValid = 4, Deriving = 8, ListSlot = 16, ChainHeld = 32 };
+// chain the slot holds (the list's storage follows it when read); ListLaidOut: the member's list storage holds a
+// derivation (laid out from a chain or assigned), so that a derivation ending without one need not look at the list.
+enum SlotFlag : quint8 {
+    Fetched = 1,
+    Modified = 2,
+    DerivedValid = 4,
+    Deriving = 8,
+    ListSlot = 16,
+    ChainHeld = 32,
+    ListLaidOut = 64
+};
 
 struct System::Entry {
     TokenRef token;

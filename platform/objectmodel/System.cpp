@@ -431,13 +431,21 @@ void System::invalidate(Object* object, const MemberInfo& member) {
         m_invalidations->push_back(std::move(opened));
         return;
     }
-    std::vector<Invalidation> stack;
+    // The spare storage serves the outermost invalidation; one opened by an outside receiver meanwhile has its own.
+    std::vector<Invalidation> stack = std::move(m_spareInvalidations);
+    m_spareInvalidations.clear();
     stack.push_back(std::move(opened));
     m_invalidations = &stack;
     struct Done {
         std::vector<Invalidation>*& running;
-        ~Done() { running = nullptr; }
-    } done{m_invalidations};
+        std::vector<Invalidation>& stack;
+        std::vector<Invalidation>& spare;
+        ~Done() {
+            running = nullptr;
+            stack.clear();
+            if (stack.capacity() > spare.capacity()) spare = std::move(stack);
+        }
+    } done{m_invalidations, stack, m_spareInvalidations};
     while (!stack.empty()) {
         Invalidation& top = stack.back();
         if (top.next == top.entries.size()) {
