@@ -195,7 +195,8 @@ int PartsServer::DispidOfName(const QString& name) {
         {"ExtraParams", 328}, {"ExtraValues", 329}, {"AddExtraValue", 330}, {"SetExtraValue", 331},
         {"DeleteExtraValue", 332}, {"DBOptions", 333}, {"SetExtraFolder", 334}, {"FindUserParts", 335},
         {"AddExtraParam", 337}, {"UpdateExtraParam", 338}, {"DeleteExtraParam", 339}, {"Quit", kQuitMember},
-        {"SetStatus", kSetStatusMember}, {"SetFault", kSetFaultMember}, {"SetMethodDelay", kSetMethodDelayMember}};
+        {"SetStatus", kSetStatusMember}, {"SetFault", kSetFaultMember}, {"SetMethodDelay", kSetMethodDelayMember},
+        {"HoldRequest", kHoldRequestMember}};
     for (const auto& [text, dispid] : names)
         if (name.compare(QLatin1String(text), Qt::CaseInsensitive) == 0)
             return dispid;
@@ -224,6 +225,10 @@ Variant PartsServer::Invoke(int dispid, CallKind kind, Arguments& args) {
         needArgs(args, 1, dispid);
         state_->methodDelayMs = std::clamp(args[0].toInt(), 0, 60000);
         return {};
+    case kHoldRequestMember:
+        needArgs(args, 1, dispid);
+        state_->heldRequest = args[0].toString();
+        return {};
     default: break;
     }
     if (state_->status != 0)
@@ -241,6 +246,15 @@ void PartsServer::execute() {
     // The next request starts empty whatever the outcome of this one.
     const std::shared_ptr<bo::Request> request = request_;
     request_ = std::make_shared<bo::Request>();
+    if (!state_->heldRequest.isEmpty() && request->Name() == state_->heldRequest && QCoreApplication::instance()) {
+        state_->heldRequest.clear();
+        if (state_->onHeld)
+            state_->onHeld(request->Name());
+        // Until the program ends: the request is never answered with content.
+        QEventLoop wait;
+        wait.exec();
+        throw std::runtime_error("The server ended");
+    }
     if (state_->methodDelayMs > 0 && request->Name() == QLatin1String("GetMethod") && QCoreApplication::instance()) {
         QEventLoop wait;
         QTimer::singleShot(state_->methodDelayMs, &wait, &QEventLoop::quit);

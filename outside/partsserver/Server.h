@@ -34,6 +34,10 @@ public:
     // Method requests are answered this many milliseconds late (a busy server, for tests of its clients); the
     // server serves its other sessions meanwhile.
     int methodDelayMs = 0;
+    // The next request of this name is never answered (the server ends with it in hand, for tests of a restart
+    // in the middle of a request); onHeld tells that it came.
+    QString heldRequest;
+    std::function<void(const QString&)> onHeld;
 
     // Keeps the changed catalog in the storage folder (temporary file renamed into place).
     void Persist();
@@ -61,6 +65,7 @@ inline constexpr char kFaultText[] = "Сервер стандартных изд
 //  322/324 update class/folder rows; 317 file bytes of a method answer; 330-332, 334, 337-339 extra
 //  values and descriptions; 333 database options.
 //  900 Quit()  901 SetStatus(code, text)  902 SetFault(on)  903 SetMethodDelay(milliseconds)
+//  904 HoldRequest(request name)
 class PartsServer : public bus::Dispatchable {
 public:
     explicit PartsServer(std::shared_ptr<ServerState> state);
@@ -92,5 +97,8 @@ inline constexpr int kQuitMember = 900;
 inline constexpr int kSetStatusMember = 901;
 inline constexpr int kSetFaultMember = 902;
 inline constexpr int kSetMethodDelayMember = 903;
+inline constexpr int kHoldRequestMember = 904;
+// The signal of the server's name and interface that tells a held request came; its argument is the name.
+inline constexpr char kRequestHeldSignal[] = "RequestHeld";
 
 }  // namespace outside::partsserver

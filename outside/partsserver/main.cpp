@@ -24,6 +24,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -80,6 +81,7 @@ QList<bus::ExportedMember> exportedMembers() {
             {QStringLiteral("SetStatus"), outside::partsserver::kSetStatusMember, bus::CallKind::Method, QStringLiteral("is"), QString()},
             {QStringLiteral("SetFault"), outside::partsserver::kSetFaultMember, bus::CallKind::Method, QStringLiteral("b"), QString()},
             {QStringLiteral("SetMethodDelay"), outside::partsserver::kSetMethodDelayMember, bus::CallKind::Method, QStringLiteral("i"), QString()},
+            {QStringLiteral("HoldRequest"), outside::partsserver::kHoldRequestMember, bus::CallKind::Method, QStringLiteral("s"), QString()},
             {QStringLiteral("Folders"), 311, bus::CallKind::Method, QString(), QStringLiteral("s")},
             {QStringLiteral("Classes"), 326, bus::CallKind::Method, QString(), QStringLiteral("s")},
             {QStringLiteral("Quit"), outside::partsserver::kQuitMember, bus::CallKind::Method, QString(), QString()}};
@@ -176,6 +178,12 @@ int main(int argc, char** argv) {
             return 1;
         }
         dbus->onGone = [] { QCoreApplication::quit(); };
+        state->onHeld = [presence = dbus.get(), service](const QString& request) {
+            QDBusMessage told = QDBusMessage::createSignal(bus::PathOfService(service), service,
+                                                           QLatin1String(outside::partsserver::kRequestHeldSignal));
+            told << request;
+            presence->Connection().send(told);
+        };
     }
     say(QStringLiteral("ready"));
     return app.exec();

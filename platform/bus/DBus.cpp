@@ -511,6 +511,7 @@ public:
             throw TransportError(QStringLiteral("No D-Bus connection: %1").arg(connection_.lastError().message()));
         const QDBusMessage reply = call(QStringLiteral("Open"), {}, true);
         session_ = reply.arguments().value(0).toULongLong();
+        owner_ = reply.service();
     }
 
     ~DBusChannel() override {
@@ -579,6 +580,8 @@ private:
         const QDBusMessage reply = connection_.call(request(member, args), QDBus::Block, timeoutMs_);
         if (reply.type() == QDBusMessage::ErrorMessage && reply.errorName() == QLatin1String(kUnknownSessionError))
             throw SessionLost(QStringLiteral("%1: %2").arg(service_, reply.errorMessage()));
+        if (reply.type() == QDBusMessage::ErrorMessage && ownerLeft(reply))
+            throw SessionLost(QStringLiteral("%1 ended without answering: %2").arg(service_, reply.errorMessage()));
         if (reply.type() == QDBusMessage::ErrorMessage &&
             (failuresAreFatal || reply.errorName() != QLatin1String(kCallFailedError)))
             throw TransportError(QStringLiteral("%1: %2").arg(service_, reply.errorMessage()));
@@ -587,11 +590,24 @@ private:
         return reply;
     }
 
+    // Whether a call went unanswered because the process that opened the session has left the bus (it ended,
+    // or was restarted with the call in hand): its session went with it.
+    bool ownerLeft(const QDBusMessage& reply) const {
+        if (owner_.isEmpty() || reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.NoReply"))
+            return false;
+        const QDBusConnectionInterface* bus = connection_.interface();
+        if (!bus)
+            return false;
+        const QDBusReply<bool> present = bus->isServiceRegistered(owner_);
+        return present.isValid() && !present.value();
+    }
+
     QDBusConnection connection_;
     QString service_;
     QString path_;
     int timeoutMs_;
     std::uint64_t session_ = 0;
+    QString owner_;  // the unique bus name of the process that opened the session
 };
 
 }  // namespace

@@ -188,7 +188,8 @@ bo::ResponsePtr LocalResponse(const bus::Reference& serverResponse) {
 
 // The server's root as the session reaches it. A call that finds its session lost (the server was restarted,
 // as the index exports do) opens a new session once and is made again there; the content of the old one is
-// gone, so the connection asks for a reload.
+// gone, so the connection asks for a reload. Within a request the call is not made again alone: the part of the
+// request already built went with the old session, and the request is made again whole (wholeRequest).
 class ServerConnect::SessionRoot final : public bus::Dispatchable {
 public:
     explicit SessionRoot(ServerConnect& connection) : connection_(connection) {}
@@ -214,6 +215,8 @@ private:
         try {
             return call();
         } catch (const bus::SessionLost& lost) {
+            if (connection_.inRequest_)
+                throw;
             SystemLogWarning(QStringLiteral("Server session lost: ") + lost.message());
             QString error;
             if (connection_.reConnect(error) != 0)
@@ -279,6 +282,35 @@ void ServerConnect::openedSession() {
     sessionRoot_->Reset(remote_->AppServer());
     server_ = sessionRoot_;
     Lost = false;
+}
+
+template <typename Body>
+auto ServerConnect::wholeRequest(Body body) -> decltype(body()) {
+    if (inRequest_)
+        return body();
+    inRequest_ = true;
+    struct Leave {
+        bool& inRequest;
+        ~Leave() { inRequest = false; }
+    } leave{inRequest_};
+    Lost = false;
+    try {
+        return body();
+    } catch (const bus::SessionLost& lost) {
+        SystemLogWarning(QStringLiteral("Server session lost during a request, made again: ") + lost.message());
+        QString error;
+        if (reConnect(error) != 0)
+            throw bus::SessionLost(error);
+    } catch (const bus::TransportError&) {
+        Lost = true;
+        throw;
+    }
+    try {
+        return body();
+    } catch (const bus::TransportError&) {
+        Lost = true;
+        throw;
+    }
 }
 
 bool ServerConnect::Remoted() const {
@@ -475,31 +507,35 @@ PartClassAnswer ServerConnect::GetPartClass(const QString& classOID, const QStri
     PartClassAnswer answer;
     RequestLog log(QStringLiteral("REQUEST GetPartClass"));
     try {
-        setRequestName(QStringLiteral("GetPartClass"));
-        addRequestAttribute(QStringLiteral("ClassID"), classOID);
-        addRequestAttribute(QStringLiteral("MethodCode"), methodCode);
-        addRequestAttribute(QStringLiteral("SelectedCategories"), selectedCategories);
-        addRequestAttribute(QStringLiteral("PreFilters"), preFilters);
-        const bus::Reference response = execute();
-        log.ok();
-        const int count = responseCount(response);
-        for (int i = 0; i < count; ++i) {
-            const bus::Reference object = objectOf(response, kResponseObject, {i});
-            const QString classId = textOf(object, kObjectClassId);
-            if (classId == kKeyArguments) {
-                std::vector<KeyArgumentTable> tables;
-                const bus::Reference children = objectOf(object, kObjectChildren);
-                const int n = bus::get(children, kCollectionCount).toInt();
-                for (int j = 0; j < n; ++j) {
-                    const bus::Reference child = objectOf(children, kCollectionItem, {j});
-                    tables.push_back({objectAttr(child, 0), objectAttr(child, 1)});
+        answer = wholeRequest([&] {
+            PartClassAnswer made;
+            setRequestName(QStringLiteral("GetPartClass"));
+            addRequestAttribute(QStringLiteral("ClassID"), classOID);
+            addRequestAttribute(QStringLiteral("MethodCode"), methodCode);
+            addRequestAttribute(QStringLiteral("SelectedCategories"), selectedCategories);
+            addRequestAttribute(QStringLiteral("PreFilters"), preFilters);
+            const bus::Reference response = execute();
+            log.ok();
+            const int count = responseCount(response);
+            for (int i = 0; i < count; ++i) {
+                const bus::Reference object = objectOf(response, kResponseObject, {i});
+                const QString classId = textOf(object, kObjectClassId);
+                if (classId == kKeyArguments) {
+                    std::vector<KeyArgumentTable> tables;
+                    const bus::Reference children = objectOf(object, kObjectChildren);
+                    const int n = bus::get(children, kCollectionCount).toInt();
+                    for (int j = 0; j < n; ++j) {
+                        const bus::Reference child = objectOf(children, kCollectionItem, {j});
+                        tables.push_back({objectAttr(child, 0), objectAttr(child, 1)});
+                    }
+                    made.keyArguments = std::move(tables);
+                    made.found = true;
+                } else if (classId == QLatin1String("DerivedNames")) {
+                    made.derivedNames = true;
                 }
-                answer.keyArguments = std::move(tables);
-                answer.found = true;
-            } else if (classId == QLatin1String("DerivedNames")) {
-                answer.derivedNames = true;
             }
-        }
+            return made;
+        });
     } catch (const std::exception& error) {
         SystemLogFatal(log.failure(error));
     }
@@ -513,19 +549,21 @@ std::optional<QString> ServerConnect::ReGetPartClass(const QString& classOID, co
                                                      const QString& preFilters, const KeyValueList& freeValues) {
     RequestLog log(QStringLiteral("REQUEST ReGetPartClass"));
     try {
-        setRequestName(QStringLiteral("ReGetPartClass"));
-        addRequestAttribute(QStringLiteral("ClassID"), classOID);
-        addRequestAttribute(QStringLiteral("MethodCode"), methodCode);
-        addRequestAttribute(QStringLiteral("SelectedCategories"), selectedCategories);
-        addRequestAttribute(QStringLiteral("OrtNumber"), ortNumber);
-        addRequestAttribute(QStringLiteral("PreFilters"), preFilters);
-        addKeyArguments(freeValues, kKeyArguments, kKeyArguments);
-        const bus::Reference response = execute();
-        log.ok();
-        const bus::Reference first = responseObject(response, 0);
-        if (!first)
-            throw Error(QStringLiteral("Empty answer"));
-        return objectAttr(objectOf(objectOf(first, kObjectChildren), kCollectionItem, {0}), 1);
+        return wholeRequest([&]() -> std::optional<QString> {
+            setRequestName(QStringLiteral("ReGetPartClass"));
+            addRequestAttribute(QStringLiteral("ClassID"), classOID);
+            addRequestAttribute(QStringLiteral("MethodCode"), methodCode);
+            addRequestAttribute(QStringLiteral("SelectedCategories"), selectedCategories);
+            addRequestAttribute(QStringLiteral("OrtNumber"), ortNumber);
+            addRequestAttribute(QStringLiteral("PreFilters"), preFilters);
+            addKeyArguments(freeValues, kKeyArguments, kKeyArguments);
+            const bus::Reference response = execute();
+            log.ok();
+            const bus::Reference first = responseObject(response, 0);
+            if (!first)
+                throw Error(QStringLiteral("Empty answer"));
+            return objectAttr(objectOf(objectOf(first, kObjectChildren), kCollectionItem, {0}), 1);
+        });
     } catch (const std::exception& error) {
         SystemLogEvent(log.failure(error));
         return std::nullopt;
@@ -561,9 +599,10 @@ bus::Reference ServerConnect::GetMethod(const QString& methodCode, const QString
                                         const KeyValueList& keyValues) {
     RequestLog log(MethodRequestLogLine(format));
     log.always();
-    bus::Reference response = ExecuteMethodRequest(
-        server(), MethodRequest{methodCode, objectCode, preFilters, format, state.DocumentID, state.ContextID,
-                                state.InstrumentVersion, keyValues});
+    bus::Reference response = wholeRequest([&] {
+        return ExecuteMethodRequest(server(), MethodRequest{methodCode, objectCode, preFilters, format, state.DocumentID,
+                                                            state.ContextID, state.InstrumentVersion, keyValues});
+    });
     log.ok();
     return response;
 }
@@ -595,23 +634,25 @@ bus::Reference ServerConnect::SilentGetMethod(const QString& location, const QSt
         SystemLogEvent(QStringLiteral("Silent Setting Prefilter=") + prefilter);
     const QString keys = ExtractWord(2, location, MakeCharSet(u"[]"));
 
-    const QString methodId = GetMethodID(oid, methodName);
-    setRequestName(QStringLiteral("GetMethod"));
-    addRequestAttribute(QStringLiteral("Document"), state.DocumentID);
-    addRequestAttribute(QStringLiteral("ContextID"), state.ContextID);
-    addRequestAttribute(QStringLiteral("objectCode"), oid);
-    addRequestAttribute(QStringLiteral("MethodCode"), methodId);
-    addRequestAttribute(QStringLiteral("Version"), state.InstrumentVersion);
-    addRequestAttribute(QStringLiteral("PreFilters"), prefilter);
-    KeyValueList keyValues;
-    if (!keys.isEmpty()) {
-        const QStringList values = keys.split(QLatin1Char(';'));
-        for (qsizetype i = 0; i < values.size(); ++i)
-            if (values[i] != QLatin1String("_PositioningParam"))
-                keyValues.emplace_back(QString::number(i + 1), values[i]);
-    }
-    addKeyArguments(keyValues, QString(), QString());
-    bus::Reference response = execute();
+    bus::Reference response = wholeRequest([&] {
+        const QString methodId = GetMethodID(oid, methodName);
+        setRequestName(QStringLiteral("GetMethod"));
+        addRequestAttribute(QStringLiteral("Document"), state.DocumentID);
+        addRequestAttribute(QStringLiteral("ContextID"), state.ContextID);
+        addRequestAttribute(QStringLiteral("objectCode"), oid);
+        addRequestAttribute(QStringLiteral("MethodCode"), methodId);
+        addRequestAttribute(QStringLiteral("Version"), state.InstrumentVersion);
+        addRequestAttribute(QStringLiteral("PreFilters"), prefilter);
+        KeyValueList keyValues;
+        if (!keys.isEmpty()) {
+            const QStringList values = keys.split(QLatin1Char(';'));
+            for (qsizetype i = 0; i < values.size(); ++i)
+                if (values[i] != QLatin1String("_PositioningParam"))
+                    keyValues.emplace_back(QString::number(i + 1), values[i]);
+        }
+        addKeyArguments(keyValues, QString(), QString());
+        return execute();
+    });
     log.ok();
     return response;
 }
@@ -622,30 +663,34 @@ AttrTypesAnswer ServerConnect::GetAttrTypes(const QString& methodCode, const QSt
     AttrTypesAnswer answer;
     RequestLog log(QStringLiteral("REQUEST GetSpecialHookParameters"));
     try {
-        setRequestName(QStringLiteral("GetSpecialHookParameters"));
-        addRequestAttribute(QStringLiteral("Document"), docID);
-        addRequestAttribute(QStringLiteral("ContextID"),
-                            docID == QLatin1String("3DSolid") ? QStringLiteral("3") : QStringLiteral("0"));
-        addRequestAttribute(QStringLiteral("objectCode"), objectCode);
-        addRequestAttribute(QStringLiteral("MethodCode"), methodCode);
-        addRequestAttribute(QStringLiteral("Version"), QStringLiteral("99997"));
-        addRequestAttribute(QStringLiteral("PreFilters"), preFilters);
-        addRequestAttribute(QStringLiteral("FORMAT"), QString());
-        addKeyArguments(keyValues, QString(), QString());
-        answer.response = execute();
-        log.ok();
-        const int count = responseCount(answer.response);
-        for (int i = 0; i < count; ++i) {
-            const bus::Reference object = objectOf(answer.response, kResponseObject, {i});
-            if (textOf(object, kObjectClassId) != QLatin1String("SpecialHookParameters"))
-                continue;
-            for (const auto& [name, value] : attributesOf(object)) {
-                if (name == QLatin1String("ProductType"))
-                    answer.partType = value;
-                if (name.contains(QLatin1String("ATTR")))
-                    answer.attrTypes.push_back(value);
+        answer = wholeRequest([&] {
+            AttrTypesAnswer made;
+            setRequestName(QStringLiteral("GetSpecialHookParameters"));
+            addRequestAttribute(QStringLiteral("Document"), docID);
+            addRequestAttribute(QStringLiteral("ContextID"),
+                                docID == QLatin1String("3DSolid") ? QStringLiteral("3") : QStringLiteral("0"));
+            addRequestAttribute(QStringLiteral("objectCode"), objectCode);
+            addRequestAttribute(QStringLiteral("MethodCode"), methodCode);
+            addRequestAttribute(QStringLiteral("Version"), QStringLiteral("99997"));
+            addRequestAttribute(QStringLiteral("PreFilters"), preFilters);
+            addRequestAttribute(QStringLiteral("FORMAT"), QString());
+            addKeyArguments(keyValues, QString(), QString());
+            made.response = execute();
+            log.ok();
+            const int count = responseCount(made.response);
+            for (int i = 0; i < count; ++i) {
+                const bus::Reference object = objectOf(made.response, kResponseObject, {i});
+                if (textOf(object, kObjectClassId) != QLatin1String("SpecialHookParameters"))
+                    continue;
+                for (const auto& [name, value] : attributesOf(object)) {
+                    if (name == QLatin1String("ProductType"))
+                        made.partType = value;
+                    if (name.contains(QLatin1String("ATTR")))
+                        made.attrTypes.push_back(value);
+                }
             }
-        }
+            return made;
+        });
     } catch (const std::exception& error) {
         SystemLogEvent(log.text() + QStringLiteral("...failed! ") + MessageOf(error));
     } catch (...) {
@@ -661,17 +706,19 @@ std::optional<std::vector<DerivedRecord>> ServerConnect::GetDerivedData(const QS
     std::optional<std::vector<DerivedRecord>> records;
     RequestLog log(QStringLiteral("REQUEST GetDerivedData"));
     try {
-        setRequestName(QStringLiteral("GetDerivedData"));
-        addRequestAttribute(QStringLiteral("objectCode"), objectCode);
-        addRequestAttribute(QStringLiteral("MethodCode"), methodCode);
-        addKeyArguments(keyValues, kKeyArguments, kKeyArguments);
-        addRequestAttribute(QStringLiteral("PreFilters"), preFilters);
-        const bus::Reference response = execute();
-        log.ok();
-        const bus::Reference first = responseObject(response, 0);
-        if (!first)
-            throw Error(QStringLiteral("Empty answer"));
-        records = ParseDerivedData(objectAttr(first, 0));
+        records = wholeRequest([&] {
+            setRequestName(QStringLiteral("GetDerivedData"));
+            addRequestAttribute(QStringLiteral("objectCode"), objectCode);
+            addRequestAttribute(QStringLiteral("MethodCode"), methodCode);
+            addKeyArguments(keyValues, kKeyArguments, kKeyArguments);
+            addRequestAttribute(QStringLiteral("PreFilters"), preFilters);
+            const bus::Reference response = execute();
+            log.ok();
+            const bus::Reference first = responseObject(response, 0);
+            if (!first)
+                throw Error(QStringLiteral("Empty answer"));
+            return ParseDerivedData(objectAttr(first, 0));
+        });
     } catch (const std::exception& error) {
         SystemLogEvent(log.failure(error));
     }
@@ -682,54 +729,60 @@ std::optional<std::vector<DerivedRecord>> ServerConnect::GetDerivedData(const QS
 PlacementAnswer ServerConnect::GetPlacementForClass(const QString& classOID, const QString& methodCode3D) {
     RequestLog log(QStringLiteral("REQUEST GetPlacementForClass"));
     log.always();
-    setRequestName(QStringLiteral("GetPlacementForClass"));
-    addRequestAttribute(QStringLiteral("ClassID"), classOID);
-    addRequestAttribute(QStringLiteral("MethodCode"), methodCode3D);
-    const bus::Reference response = execute();
-    log.ok();
-    PlacementAnswer answer;
-    const bus::Reference object = responseObject(response, 0);
-    if (!object)
+    return wholeRequest([&] {
+        setRequestName(QStringLiteral("GetPlacementForClass"));
+        addRequestAttribute(QStringLiteral("ClassID"), classOID);
+        addRequestAttribute(QStringLiteral("MethodCode"), methodCode3D);
+        const bus::Reference response = execute();
+        log.ok();
+        PlacementAnswer answer;
+        const bus::Reference object = responseObject(response, 0);
+        if (!object)
+            return answer;
+        answer.name = textOf(object, kObjectId);
+        answer.type = PlacementCode(answer.name);
+        for (const auto& [name, value] : attributesOf(object))
+            answer.params += QLatin1Char('[') + name + QStringLiteral("][") + value + QStringLiteral("]\r");
         return answer;
-    answer.name = textOf(object, kObjectId);
-    answer.type = PlacementCode(answer.name);
-    for (const auto& [name, value] : attributesOf(object))
-        answer.params += QLatin1Char('[') + name + QStringLiteral("][") + value + QStringLiteral("]\r");
-    return answer;
+    });
 }
 
 QString ServerConnect::GetPathToItem(const QString& toolID, const QString& documentID, const QString& classID) {
     RequestLog log(QStringLiteral("REQUEST GetPathToItem"));
     log.always();
-    setRequestName(QStringLiteral("GetPathToItem"));
-    addRequestAttribute(QStringLiteral("ToolID"), toolID);
-    addRequestAttribute(QStringLiteral("Document"), documentID);
-    addRequestAttribute(QStringLiteral("ClassID"), classID);
-    const bus::Reference response = execute();
-    log.ok();
-    const bus::Reference first = responseObject(response, 0);
-    if (!first)
-        throw Error(QStringLiteral("Empty answer"));
-    return objectAttr(first, 0);
+    return wholeRequest([&] {
+        setRequestName(QStringLiteral("GetPathToItem"));
+        addRequestAttribute(QStringLiteral("ToolID"), toolID);
+        addRequestAttribute(QStringLiteral("Document"), documentID);
+        addRequestAttribute(QStringLiteral("ClassID"), classID);
+        const bus::Reference response = execute();
+        log.ok();
+        const bus::Reference first = responseObject(response, 0);
+        if (!first)
+            throw Error(QStringLiteral("Empty answer"));
+        return objectAttr(first, 0);
+    });
 }
 
 QString ServerConnect::GetAssyContent(const QString& packageCode) {
     RequestLog log(QStringLiteral("REQUEST GetAssyContent"));
     log.always();
-    setRequestName(QStringLiteral("GetAssyContent"));
-    addRequestAttribute(QStringLiteral("PackageCode"), packageCode);
-    const bus::Reference response = execute();
-    log.ok();
-    QString names;
-    const int count = responseCount(response);
-    for (int i = 0; i < count; ++i)
-        for (const auto& [name, value] : attributesOf(objectOf(response, kResponseObject, {i}))) {
-            if (name == QLatin1String("Name"))
-                names += value + QChar(1);
-            else if (name == QLatin1String("Code"))
-                names += value + QChar(13);
-        }
-    return names;
+    return wholeRequest([&] {
+        setRequestName(QStringLiteral("GetAssyContent"));
+        addRequestAttribute(QStringLiteral("PackageCode"), packageCode);
+        const bus::Reference response = execute();
+        log.ok();
+        QString names;
+        const int count = responseCount(response);
+        for (int i = 0; i < count; ++i)
+            for (const auto& [name, value] : attributesOf(objectOf(response, kResponseObject, {i}))) {
+                if (name == QLatin1String("Name"))
+                    names += value + QChar(1);
+                else if (name == QLatin1String("Code"))
+                    names += value + QChar(13);
+            }
+        return names;
+    });
 }
 
 QString ServerConnect::GetMethodID(const QString& objectID, const QString& methodName) {
@@ -760,15 +813,17 @@ QString ServerConnect::GetObjectName(const QString& objectID) {
 }
 
 void ServerConnect::ForwardRequest(const bo::Request& request, bo::Response& response) {
-    setRequestName(request.Name());
-    for (const auto& attribute : request.Attributes()->items())
-        addRequestAttribute(attribute->Name(), attribute->Value());
-    for (const bo::ObjectPtr& object : request.Objects()->items()) {
-        const bus::Reference added = addRequestObject(object->ClassID(), object->ObjectID(), object->Name());
-        for (const auto& attribute : object->Attributes()->items())
-            addObjectAttribute(added, attribute->Name(), attribute->Value());
-    }
-    const bo::ResponsePtr answer = LocalResponse(execute());
+    const bo::ResponsePtr answer = wholeRequest([&] {
+        setRequestName(request.Name());
+        for (const auto& attribute : request.Attributes()->items())
+            addRequestAttribute(attribute->Name(), attribute->Value());
+        for (const bo::ObjectPtr& object : request.Objects()->items()) {
+            const bus::Reference added = addRequestObject(object->ClassID(), object->ObjectID(), object->Name());
+            for (const auto& attribute : object->Attributes()->items())
+                addObjectAttribute(added, attribute->Name(), attribute->Value());
+        }
+        return LocalResponse(execute());
+    });
     bo::CopyResponse(*answer, response);
 }
 

@@ -133,7 +133,8 @@ public:
 
     // True after creation and after every reconnection; the browser reloads its content and clears it.
     bool NeedReload = true;
-    // True while the server can't be had: a session the server lost could not be opened anew. A call that
+    // True when the last request failed for the server's sake: its session was lost and could not be opened
+    // anew, the request was lost again on the new session, or the connection failed under it. A request that
     // failed then failed for that, not for what it asked.
     bool Lost = false;
     // Set when the host options change; the browser refreshes its views and clears it.
@@ -231,11 +232,18 @@ private:
     bus::Reference execute();
     // The remote connection's server becomes the session's root.
     void openedSession();
+    // Builds, executes and reads one request. The request is built in the server's session, so a request whose
+    // session the server lost (it was restarted before or while it answered) is made again whole, once, on a
+    // session opened anew; a second loss, a session that can't be opened or another failure of the connection
+    // sets Lost and raises.
+    template <typename Body>
+    auto wholeRequest(Body body) -> decltype(body());
 
     class SessionRoot;
     std::unique_ptr<RemoteConnection> remote_;
     std::shared_ptr<SessionRoot> sessionRoot_;
     bus::Reference server_;
+    bool inRequest_ = false;
 };
 
 // The server object's XML text (its first own member) read into the target object: class id, object id,

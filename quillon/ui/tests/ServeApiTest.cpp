@@ -4,16 +4,26 @@
 
 #include "platform/testing/RequiredTool.h"
 
+#include "platform/bus/DBus.h"
+#include "platform/bus/Invoke.h"
 #include "platform/bus/PrivateBus.h"
+#include "platform/testing/Waiting.h"
+
+#include "outside/partsserver/Server.h"
 
 #include "quillon/component/ServerControl.h"
 
+#include <QDBusConnectionInterface>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <signal.h>
 
 namespace quillon {
 namespace {
@@ -155,6 +165,39 @@ TEST_F(UiServeApiTest, TheApiAnswersItsClassesAgainAfterThePartsServerRestarted)
     ResetServerApplication();
     EXPECT_EQ(runClient(kInstancesScript, {QStringLiteral("CLS_BOLT_ISO4014"), QStringLiteral("CLS_NUT_GOST5915")}),
               "CLS_BOLT_ISO4014=object\nCLS_NUT_GOST5915=object\n");
+}
+
+// The parts server ends with the request for a class's typo-size tables in hand (it tells when it has it, and
+// never answers): the API makes the request again on the server the bus starts anew and answers the class,
+// never nil with success.
+TEST_F(UiServeApiTest, ARequestThePartsServerEndedWithIsMadeAgainOnTheNewServer) {
+    const QDBusConnection connection = privateBus.Connection();
+    const QString service = QLatin1String(outside::partsserver::kServiceName);
+    bus::call(bus::ConnectDBus(service, bus::PathOfService(service), connection), outside::partsserver::kHoldRequestMember,
+              {QStringLiteral("GetPartClass")});
+    const uint pid = connection.interface()->servicePid(service).value();
+    ASSERT_GT(pid, 0u);
+
+    QEventLoop held;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &held, &QEventLoop::quit);
+    ASSERT_TRUE(QDBusConnection(connection).connect(service, bus::PathOfService(service), service,
+                                                    QLatin1String(outside::partsserver::kRequestHeldSignal), &held,
+                                                    SLOT(quit())));
+    QProcess client;
+    client.setProcessEnvironment(environment);
+    client.start(python, {QStringLiteral("-c"), QString::fromUtf8(kClientPrelude) + QString::fromUtf8(kInstancesScript),
+                          QString::fromLatin1(kApiService), QStringLiteral("CLS_BOLT_ISO4014")});
+    deadline.start(suite::testing::kDeadlineMs);
+    held.exec();
+    ASSERT_TRUE(deadline.isActive()) << "the parts server did not tell that it holds the request";
+    ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
+
+    ASSERT_TRUE(client.waitForFinished(120000));
+    EXPECT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(client.readAllStandardOutput()), QStringLiteral("CLS_BOLT_ISO4014=object\n"));
+    EXPECT_NE(connection.interface()->servicePid(service).value(), pid);
 }
 
 }  // namespace
