@@ -11,9 +11,11 @@
 #include <QDBusObjectPath>
 #include <QDialog>
 #include <QEvent>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include <malloc.h>
 
@@ -22,6 +24,10 @@ namespace materials {
 namespace bo = outside::bosimple;
 
 namespace {
+
+// Said on the error output when its info is turned on (QT_LOGGING_RULES="materials.automation.info=true"): each
+// time the memory of freed providers has gone back to the system, how many were freed and how many live.
+Q_LOGGING_CATEGORY(automationLog, "materials.automation", QtWarningMsg)
 
 constexpr char kObjects[] = "a(isssa(isv))";
 
@@ -75,7 +81,11 @@ TAutomationService::TAutomationService(QDBusConnection connection)
     bus::RegisterFlatTypes();
     trim_.setSingleShot(true);
     trim_.setInterval(1000);
-    QObject::connect(&trim_, &QTimer::timeout, [] { malloc_trim(0); });
+    QObject::connect(&trim_, &QTimer::timeout, [this] {
+        malloc_trim(0);
+        qCInfo(automationLog, "providers freed: %d, memory given back to the system, providers live: %d",
+               std::exchange(freed_, 0), int(providers_.size()));
+    });
     service_->OnOwnerGone = [this](const QString& path) { DropProvider(path); };
     service_->AddObject(QString::fromLatin1(kAutomationRootPath), QString(),
                         {{QString::fromLatin1(kAutomationServerInterface),
@@ -181,6 +191,7 @@ void TAutomationService::WindowShown(QWidget* window) {
 void TAutomationService::Erase(std::map<QString, TProviderEntry>::iterator entry) {
     if (--made_[entry->second.creator] == 0) made_.remove(entry->second.creator);
     providers_.erase(entry);
+    ++freed_;
     // Many providers gone at once (a client with thousands left) leave their memory to the process: it goes back
     // to the system once the drops are over.
     trim_.start();

@@ -14,6 +14,10 @@
 //       SelectWithText(b show, x owner, s start) -> (b, s), GetObjectInfo(s) -> (s, s), ParseLocation(s) -> (s, s),
 //       Connect(s), Disconnect(), ClientID() -> i, Status() -> i, GetSourceID() -> s, NoOperation(), Release()
 //
+// Providers freed give their memory back to the system a second after the last of them; the server then says so
+// on its error output under the logging category "materials.automation" when its info is turned on (a tool or a
+// test that waits for the memory to come back).
+//
 // Attributes and objects travel flat (FlatObjects.h). A failure of an operation is the error
 // com.zorvan.Materials.Error.Failed with its text; bad arguments org.freedesktop.DBus.Error.InvalidArgs. Only
 // callers of the same Unix user are served.
@@ -120,6 +124,7 @@ private:
     QString refusal_;                    // why no client is served (a start that failed)
     std::function<void()> refused_;
     QTimer trim_;
+    int freed_ = 0;  // providers freed since memory last went back to the system
     std::unique_ptr<TWindowWatch> windowWatch_;
 };
 

@@ -4,10 +4,14 @@
 # refused, and the memory they took goes back once that client has left the bus; when the last client has gone the
 # program ends.
 #
-#   ClientLimits.py <results folder> <providers per client>
-# writes "report.txt" and "status" (0: all as expected) into the results folder.
+#   ClientLimits.py <results folder> <providers per client> <the bus session's output>
+# writes "report.txt" and "status" (0: all as expected) into the results folder. The program, started by the bus,
+# writes to the bus session's output; with QT_LOGGING_RULES="materials.automation.info=true" it says there when the
+# memory of freed providers has gone back to the system.
+import ctypes
 import dbus
 import os
+import re
 import select
 import sys
 import time
@@ -17,7 +21,7 @@ NAME = 'com.zorvan.Materials'
 ROOT = '/com/zorvan/Materials'
 SERVER = 'com.zorvan.Materials.Server'
 PROVIDER = 'com.zorvan.Materials.Provider'
-results, limit = sys.argv[1], int(sys.argv[2])
+results, limit, output = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 report = open(os.path.join(results, 'report.txt'), 'w')
 failures = []
 
@@ -44,6 +48,31 @@ def resident(pid):
             if line.startswith('VmRSS:'):
                 return int(line.split()[1]) / 1024.0
     return 0.0
+
+
+def lines_written(path, start, seconds):
+    """The whole lines written to the file at `path` from the offset `start` on, each read when inotify says the file
+    has grown; the deadline only bounds a failure."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    watch = libc.inotify_init1(os.O_CLOEXEC)
+    if watch < 0 or libc.inotify_add_watch(watch, os.fsencode(path), 0x2) < 0:  # IN_MODIFY
+        raise OSError(ctypes.get_errno(), 'inotify on ' + path)
+    deadline = time.monotonic() + seconds
+    try:
+        with open(path, 'rb') as written:
+            written.seek(start)
+            pending = b''
+            while True:
+                pending += written.read()
+                *whole, pending = pending.split(b'\n')
+                for line in whole:
+                    yield line.decode(errors='replace')
+                left = deadline - time.monotonic()
+                if left <= 0 or not select.select([watch], [], [], left)[0]:
+                    return
+                os.read(watch, 4096)
+    finally:
+        os.close(watch)
 
 
 def error_of(call):
@@ -96,16 +125,17 @@ def run():
           'provider %d of one client is refused (%s); %d made in %.1f s, memory %.0f MiB before, %.0f MiB with them'
           % (limit + 1, refused, made, took, before, peak))
     check(task_info(main) == 0, 'another client is served meanwhile')
+    # The client leaves: its providers go after the grace of the bus layer, and their memory with them; the program
+    # says when the memory has gone back and how many providers live then (only the first client's).
+    start = os.path.getsize(output)
     many.close()
-    # The client has left: its providers go after the grace of the bus layer, and their memory with them. The
-    # program is asked for its memory until it is back, for a minute at most.
     left = time.monotonic()
+    freed = re.compile(r'providers freed: \d+, memory given back to the system, providers live: (\d+)')
+    back = any(m and int(m.group(1)) == 1 for m in map(freed.search, lines_written(output, start, 120)))
     after = resident(pid)
-    while after > before + 16 and time.monotonic() - left < 60:
-        select.select([], [], [], 0.25)
-        after = resident(pid)
-    check(after <= before + 16, 'memory %.0f MiB %.1f s after the client left (%.0f MiB before its providers)'
-          % (after, time.monotonic() - left, before))
+    check(back and after <= before + 16,
+          'memory %.0f MiB %.1f s after the client left (%.0f MiB before its providers)%s'
+          % (after, time.monotonic() - left, before, '' if back else '; the program never said it gave it back'))
 
     main.call_blocking(owner, provider, PROVIDER, 'Release', '', [])
     main.close()

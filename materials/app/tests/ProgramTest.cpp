@@ -458,19 +458,30 @@ TEST_F(AppProgramFixture, OverLargeCallsAndTooManyProvidersAreRefusedAndTheProgr
     ASSERT_EQ(RunProgram({QStringLiteral("--regserver")}), 0) << output.toStdString();
     const QString results = Folder("results");
     QDir().mkpath(results);
+    // The program the bus starts writes to the bus session's output, where the clients read when the memory of the
+    // freed providers has gone back.
+    const QString sessionOutput = results + QStringLiteral("/output.txt");
+    QProcessEnvironment withLog = environment;
+    withLog.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("materials.automation.info=true"));
+    withLog.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
     QProcess process;
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(withLog);
     process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardOutputFile(sessionOutput);
     process.start(busRun, {QStringLiteral("--"), QStringLiteral("/usr/bin/python3"),
                            QStringLiteral(SUITE_TEST_DATA_DIR) + QStringLiteral("/tests/ClientLimits.py"), results,
-                           QStringLiteral("10000")});
+                           QStringLiteral("10000"), sessionOutput});
     ASSERT_TRUE(process.waitForFinished(280000)) << "the clients did not end";
+    const auto written = [&] {
+        QFile file(sessionOutput);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+    };
     QFile report(results + QStringLiteral("/report.txt"));
-    ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << process.readAll().toStdString();
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << written();
     const QByteArray lines = report.readAll();
     QFile status(results + QStringLiteral("/status"));
-    ASSERT_TRUE(status.open(QIODevice::ReadOnly)) << lines.toStdString();
-    EXPECT_EQ(status.readAll().trimmed(), "0") << lines.toStdString();
+    ASSERT_TRUE(status.open(QIODevice::ReadOnly)) << lines.toStdString() << written();
+    EXPECT_EQ(status.readAll().trimmed(), "0") << lines.toStdString() << written();
     std::printf("%s", lines.constData());
 }
 

@@ -16,7 +16,7 @@ loader.exec_module(check)
 # The samples name the waits they stand for through placeholders, so that this file, itself a test source, holds no
 # wait of its own for a reader or a scanner to take for one.
 def sample(code):
-    return code.replace("SLEEP", "sleep").replace("QWAIT", "qWait")
+    return code.replace("SLEEP", "sleep").replace("QWAIT", "qWait").replace("SELECT", "select")
 
 
 REFUSED = {
@@ -69,6 +69,10 @@ def main():
             failures.append("refused: %s (%s)" % (what, refused(code)))
     if not list(check.script_findings(sample("xdotool search --sync --name x\nSLEEP 2\n"))):
         failures.append("not refused: a script's sleep")
+    if not list(check.script_findings(sample("while True:\n    select.SELECT([], [], [], 0.25)\n"))):
+        failures.append("not refused: a script's select on no file")
+    if list(check.script_findings(sample("ready = select.SELECT([watch], [], [], left)[0]\n"))):
+        failures.append("refused: a script's select on a file")
     if list(check.findings(pathlib.Path("materials/x/bench/SampleBench.cpp"), sample('void B() { QThread::mSLEEP(1); }'))):
         failures.append("refused: a benchmark's time")
     print("\n".join(failures) if failures else "every form is refused or allowed as the rules say")
