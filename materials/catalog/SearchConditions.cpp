@@ -379,7 +379,9 @@ void TSearchContext::Validate() {
         if (*node && (*node)->isDeleted()) *node = nullptr;
     for (int i = Count() - 1; i >= 0; --i) {
         TSearchCondition* c = conditions_[size_t(i)].get();
-        if (c->PropDef ? c->PropDef->isDeleted() : (c->SearchType == stPropValue || c->SearchType == stDefinedSize))
+        // A condition on the external classifier's values has its external definition in place of a definition.
+        om::Object* definition = c->PropDef ? c->PropDef : c->ExternalPropDef;
+        if (definition ? definition->isDeleted() : (c->SearchType == stPropValue || c->SearchType == stDefinedSize))
             DeleteCondition(i);
     }
 }

@@ -279,6 +279,64 @@ TEST_F(AppDesktopFixture, StrengthConditionsFindTheDemoMaterialsInTheUnitTheUser
     EXPECT_EQ(found(second), stronger);
 }
 
+// A search of the external classifier's objects, loaded from a condition file into the search window of a program
+// started on the demo catalog: the main window keeps the classifier's tab hidden, so no leaf of the classifier has
+// been read when the search runs. Searched are the whole classifier and the leaves below a node; a value a leaf
+// inherits from its node counts as its own.
+TEST_F(AppDesktopFixture, AClassifierSearchOfAFreshProgramFindsLeavesNeverReadBefore) {
+    TStartOptions options;
+    options.Demo = true;
+    TDesktopStartupServices services(options);
+    services.SetAutomation(false);
+    services.CreateDataModules();
+    ASSERT_TRUE(services.Connect()) << GetCoreObject().ErrorText().toStdString();
+    services.CreateMainWindow(false);
+    TCatalogSpace& space = services.MainWindow()->Space();
+    const om::ClassInfo& leafClass = *space.System().typeSystem().classInfo(u"ClassificationLeaf");
+    ASSERT_TRUE(space.System().allInstances(leafClass).empty()) << "a leaf was read before the search";
+
+    struct Case {
+        const char* what;
+        const char* node;
+        const char* definition;
+        int operation;
+        const char* number;
+        const char* text;
+        QStringList found;
+    };
+    const Case cases[] = {
+        {"density above 7857 in the whole classifier", "", "D1", 2, "7857", "",
+         {QStringLiteral("12ХН3А"), QStringLiteral("Сталь 20")}},
+        {"density below 7825 among the alloy steels", "ClassificationNode:EK_N13", "D1", 3, "7825", "",
+         {QStringLiteral("40Х")}},
+        {"the kind of material its node gives", "", "D3", 0, "0", "Алюминиевый сплав",
+         {QStringLiteral("АД31"), QStringLiteral("АМг6"), QStringLiteral("Д16")}},
+    };
+    const QString file = QDir(root.path()).filePath(QStringLiteral("classifier.xml"));
+    for (const Case& c : cases) {
+        QFile conditions(file);
+        ASSERT_TRUE(conditions.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        conditions.write(
+            QStringLiteral("<conditionList objectType=\"7\" contextType=\"7\" contextNode1=\"%1\" contextNode2=\"\" "
+                           "documentType=\"-1\" rangeContext=\"true\" asAnd=\"true\"><condition searchType=\"0\" "
+                           "operation=\"%2\" priority=\"0\" propDef=\"\" externalPropDef=\"ExternalPropDef:EK_%3\" "
+                           "mUnitID=\"\" numberValue=\"%4\" rangeStrong=\"true\" enabled=\"true\">%5</condition>"
+                           "</conditionList>")
+                .arg(QString::fromUtf8(c.node), QString::number(c.operation), QString::fromUtf8(c.definition),
+                     QString::fromUtf8(c.number), QString::fromUtf8(c.text))
+                .toUtf8());
+        conditions.close();
+        TfrmSearch window(space);
+        ASSERT_TRUE(window.Logic().LoadConditions(file)) << c.what;
+        window.RunSearch();
+        QStringList found;
+        for (om::Object* leaf : window.Logic().Results()) found << leaf->get(u"designation").toString();
+        found.sort();
+        EXPECT_EQ(found.join(QStringLiteral(", ")).toStdString(), c.found.join(QStringLiteral(", ")).toStdString())
+            << c.what << ": " << window.Logic().Context().Condition(0)->Presentation().toStdString();
+    }
+}
+
 // Only an empty database or the user's own missing catalog gets the catalog's tables; a mistyped name, a file that
 // is no database and a database of something else are refused with the connection error naming the file.
 TEST_F(AppDesktopFixture, SqliteCatalogsAreMadeOnlyWhereTheUserMeansThem) {
