@@ -6,6 +6,7 @@
 #include "materials/foundation/CommonDefs.h"
 #include "materials/foundation/Exception.h"
 #include "materials/model/BusinessModel.h"
+#include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/properties/DesignationBuilder.h"
 #include "materials/properties/DesignationPatterns.h"
@@ -40,6 +41,7 @@ struct TDemoProperty {
     QString Entity;
     QString Unit;
     double Scale = 1;
+    bool Set = false;  // an enumeration set: a value names item codes, separated by blanks
 };
 
 double NumberOf(const QString& text) {
@@ -49,9 +51,20 @@ double NumberOf(const QString& text) {
     return value;
 }
 
-// "370-480" is a range, "410" a single number.
+// "370-480" is a range, "410" a single number; "Круг Лист" the one set of a set property with these items.
 void AddValueText(om::System& system, om::Object* owner, const TDemoProperty& property, const QString& text) {
     if (text.isEmpty() || !property.Definition) return;
+    if (property.Set) {
+        auto* definition = ModelCast<TPropDef>(property.Definition);
+        for (const QString& code : SizesOf(text))
+            if (!definition->GetItemByCode(code)) FailDemo(QStringLiteral("Неверное значение свойства: \"%1\"").arg(text));
+        auto* value = ModelCast<TPropValue>(system.create(u"PropValue"));
+        value->set(u"propDef", property.Definition);
+        value->set(u"propHavingObject", owner);
+        value->set(u"formatType", qint32(7));
+        value->AssignFromTemplate(u'[' + SizesOf(text).join(u',') + u']', definition);
+        return;
+    }
     const QStringList parts = text.split(QLatin1Char('-'));
     const double a = NumberOf(parts.value(0));
     const double b = parts.size() > 1 ? NumberOf(parts.value(1)) : a;
@@ -272,6 +285,7 @@ TDemoCatalogCounts LoadDemoCatalog(TCatalogSpace& space, const QString& fileName
     space.RunEdit(QStringLiteral("DemoCatalog"), [&] {
         QHash<QString, om::Object*> docs, materials, shapes, processings;
         QHash<QString, TDemoProperty> props;
+        QStringList propOrder;  // the properties in the file's order: a material's values are made in it
         std::vector<om::Object*> sortaments, instances;
         const pugi::xml_node instancePattern = root.child("instancePattern");
         for (pugi::xml_node group : root.children("properties")) {
@@ -287,12 +301,20 @@ TDemoCatalogCounts LoadDemoCatalog(TCatalogSpace& space, const QString& fileName
             for (pugi::xml_node p : group.children("property")) {
                 TDemoProperty property;
                 property.Definition = CreateTreeElement(system, QStringLiteral("PropDef"), Attr(p, "name"), g);
-                property.Definition->set(u"propType", qint32(0));
+                property.Set = Attr(p, "type") == u"set";
+                property.Definition->set(u"propType", qint32(property.Set ? 4 : 0));
+                for (pugi::xml_node item : p.children("item")) {
+                    om::Object* enumItem = system.create(u"PropDefEnumItem");
+                    enumItem->set(u"code", Attr(item, "code"));
+                    enumItem->set(u"itemValue", Attr(item, "value"));
+                    enumItem->set(u"propDef", property.Definition);
+                }
                 property.Entity = Attr(p, "entity");
                 property.Unit = Attr(p, "unit");
                 property.Scale = p.attribute("scale") ? NumberOf(Attr(p, "scale")) : 1.0;
                 if (!property.Entity.isEmpty()) property.Definition->set(u"MEntityReference", property.Entity);
                 props.insert(Attr(p, "id"), property);
+                propOrder << Attr(p, "id");
             }
         }
         static const QHash<int, QString> proxyOfType{{1, QStringLiteral("GOST_Mat")}, {2, QStringLiteral("GOST_SORT")},
@@ -318,10 +340,10 @@ TDemoCatalogCounts LoadDemoCatalog(TCatalogSpace& space, const QString& fileName
                     mat->set(u"ability", qint32(1));
                     materials.insert(Attr(m, "name"), mat);
                     ++counts.Materials;
-                    for (const char* prop : {"density", "strength"}) {
-                        const QString text = Attr(m, prop);
+                    for (const QString& prop : propOrder) {
+                        const QString text = Attr(m, prop.toUtf8().constData());
                         if (text.isEmpty()) continue;
-                        AddValueText(system, mat, props.value(QString::fromLatin1(prop)), text);
+                        AddValueText(system, mat, props.value(prop), text);
                         ++counts.PropValues;
                     }
                 }

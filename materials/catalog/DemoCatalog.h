@@ -2,7 +2,8 @@
 // The demo catalog that ships with the program: real public data, each item labelled with its source (steels of
 // GOST 1050, GOST 380 and GOST 4543, aluminium alloys of GOST 4784, round bar GOST 2590, sheet GOST 19903, equal
 // angle GOST 8509 and aluminium sheet GOST 21631, with their typo-sizes and their dimensions, instances, densities
-// and strengths; the properties bound to the measurement entities of the units catalogue; the sample classifier of the
+// and strengths; a set-valued property of the kinds of rolled product each material is held in here; the properties
+// bound to the measurement entities of the units catalogue; the sample classifier of the
 // classification library registered). It loads
 // through the model into an empty catalog, so it reaches whatever database the object space is connected to.
 //

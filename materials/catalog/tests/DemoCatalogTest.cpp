@@ -129,12 +129,13 @@ TEST_F(DemoCatalogTest, PicturesOfTheAngleSizesAndOfSteel40Kh) {
     om::Object* steel = One(QStringLiteral("Material.allInstances->select(name='40Х')"));
     ASSERT_TRUE(logic.Navigate(nullptr, TCatalogReference::FromChain(*space, tkMaterial, {steel}).Text()));
     ProcessEvents();
-    ASSERT_EQ(logic.PropertyValues().Count(), 2);
+    ASSERT_EQ(logic.PropertyValues().Count(), 3);
     QStringList rows;
-    for (int row = 0; row < 2; ++row)
+    for (int row = 0; row < 3; ++row)
         rows << logic.PropertyValues().CellText(row, 0) + QLatin1Char('=') + logic.PropertyValues().CellText(row, 1) +
                     QLatin1Char(' ') + logic.PropertyValues().CellText(row, 2);
-    EXPECT_EQ(rows, (QStringList{QStringLiteral("Временное сопротивление σв=980 МПа"), QStringLiteral("Плотность=7820 кг/м³")}));
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("Виды проката=[Круг] "), QStringLiteral("Временное сопротивление σв=980 МПа"),
+                                 QStringLiteral("Плотность=7820 кг/м³")}));
     EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/CatalogDemo-Steel40Kh.png")));
     window.reset();
     GetFormManager().Reset();
