@@ -147,6 +147,15 @@ Object::~Object() {
         std::destroy_n(m_held, m_class->heldValues);
         m_system->m_arena.give(m_held, heldBlockSize(*m_class));
     }
+    if (m_derived) {
+        const size_t total = size_t(m_class->derivedSlots);
+        for (size_t chunk = 0, first = 0; first < total; ++chunk, first += kDerivedChunk)
+            if (Slot* made = m_derived[chunk].release()) {
+                const size_t count = std::min(kDerivedChunk, total - first);
+                std::destroy_n(made, count);
+                m_system->m_arena.give(made, count * sizeof(Slot));
+            }
+    }
 }
 
 Value& Object::valueOf(int index) {
@@ -169,7 +178,10 @@ Object::Slot* Object::makeDerivedChunk(size_t chunk) {
     if (!m_derived) m_derived.reset(new std::unique_ptr<Slot[]>[(total + kDerivedChunk - 1) / kDerivedChunk]);
     const size_t first = chunk * kDerivedChunk;
     const size_t count = std::min(kDerivedChunk, total - first);
-    Slot* made = new Slot[count];
+    // From the system's arena, as the held block: the chunks of a hundred thousand objects deriving a member are
+    // not as many trips through the heap. The object gives them back when it goes (the table only holds them).
+    Slot* made = static_cast<Slot*>(m_system->m_arena.take(count * sizeof(Slot)));
+    std::uninitialized_default_construct_n(made, count);
     for (size_t i = 0; i < count; ++i) {
         if (!m_class->members[size_t(m_class->derivedMembers[first + i])]->isMulti()) continue;
         Slot& s = made[i];

@@ -431,9 +431,12 @@ void System::invalidate(Object* object, const MemberInfo& member) {
         m_invalidations->push_back(std::move(opened));
         return;
     }
-    // The spare storage serves the outermost invalidation; one opened by an outside receiver meanwhile has its own.
-    std::vector<Invalidation> stack = std::move(m_spareInvalidations);
-    m_spareInvalidations.clear();
+    // The storage of the last outermost invalidation's stack serves the next, so that a chain of N derived levels
+    // goes stale without the stack growing (and moving) again each time; one opened by an outside receiver
+    // meanwhile has its own.
+    static thread_local std::vector<Invalidation> spare;
+    std::vector<Invalidation> stack = std::move(spare);
+    spare.clear();
     stack.push_back(std::move(opened));
     m_invalidations = &stack;
     struct Done {
@@ -445,7 +448,7 @@ void System::invalidate(Object* object, const MemberInfo& member) {
             stack.clear();
             if (stack.capacity() > spare.capacity()) spare = std::move(stack);
         }
-    } done{m_invalidations, stack, m_spareInvalidations};
+    } done{m_invalidations, stack, spare};
     while (!stack.empty()) {
         Invalidation& top = stack.back();
         if (top.next == top.entries.size()) {

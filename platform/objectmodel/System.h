@@ -201,9 +201,6 @@ private:
     quint64 m_nextSerial = 1;
     quint64 m_outsideTold = 0;  // notifications of outside subscribers so far
     std::vector<Invalidation>* m_invalidations = nullptr;  // the stack of the invalidation running, if one is
-    // The storage of the last invalidation's stack, kept for the next: a chain of N derived levels goes stale
-    // without the stack growing (and moving) again each time.
-    std::vector<Invalidation> m_spareInvalidations;
     bool m_notifying = false;
 };
 
