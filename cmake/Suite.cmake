@@ -63,6 +63,7 @@ function(suite_benchmark name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE SUITE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set_property(GLOBAL APPEND PROPERTY SUITE_BENCHMARK_MANIFEST "${name}\t$<TARGET_FILE:${name}>")
+  set_property(GLOBAL APPEND PROPERTY SUITE_BENCHMARK_TARGETS ${name})
 endfunction()
 
 # suite_fuzz(<name> SOURCES ... LIBS ... [SEEDS dir ...] [RUNS n]): a target exporting LLVMFuzzerTestOneInput.
@@ -92,12 +93,17 @@ function(suite_fuzz name)
 endfunction()
 
 # Called once at the end of the top CMakeLists: the lists ./dev bench and ./dev fuzz read (one program a line:
-# name, program and, for fuzz targets, the seed folders separated by commas), and the target that builds every
-# fuzz target.
+# name, program and, for fuzz targets, the seed folders separated by commas), and the targets that build every
+# benchmark program (with the data each one names as its dependency) and every fuzz target.
 function(suite_manifests)
   get_property(benchmarks GLOBAL PROPERTY SUITE_BENCHMARK_MANIFEST)
   list(JOIN benchmarks "\n" content)
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/bench-targets.tsv CONTENT "${content}\n")
+  get_property(benchmark_targets GLOBAL PROPERTY SUITE_BENCHMARK_TARGETS)
+  add_custom_target(bench_targets)
+  if(benchmark_targets)
+    add_dependencies(bench_targets ${benchmark_targets})
+  endif()
   suite_fuzz_manifest()
 endfunction()
 
