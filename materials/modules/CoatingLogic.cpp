@@ -273,9 +273,9 @@ TTreeDescription CoatingTreeDescription(bool filtered) {
 }
 
 TCoatingLogic::TCoatingLogic(TCatalogSpace& space, QObject* parent)
-    : QObject(parent), space_(space), items_(this) {
-    materials_ = std::make_unique<TCatalogTreeModel>(space, ModuleMaterialTreeDescription(QStringLiteral("btvMaterial")), this);
-    coatings_ = std::make_unique<TCatalogTreeModel>(space, CoatingTreeDescription(true), this);
+    : TModuleLogic(space, kCoatingSection, parent), items_(this) {
+    SetTrees(std::make_unique<TCatalogTreeModel>(space, ModuleMaterialTreeDescription(QStringLiteral("btvMaterial")), this),
+             std::make_unique<TCatalogTreeModel>(space, CoatingTreeDescription(true), this));
     Make("ActionInform", QStringLiteral("Подробнее ..."), QStringLiteral("F3"));
     Make("ActionCollapse", QStringLiteral("Свернуть дерево"), QStringLiteral("F5"));
     Make("ActionShowInCatalog", QStringLiteral("Показать в справочнике"), QStringLiteral("Alt+F"));
@@ -286,69 +286,53 @@ TCoatingLogic::TCoatingLogic(TCatalogSpace& space, QObject* parent)
     Make("ActionSetup", QStringLiteral("Настройка свойств..."));
     Make("ActionSource", QStringLiteral("Информация об источнике..."));
     Make("ActionSelect", QStringLiteral("Выбрать"), QStringLiteral("Ctrl+Return"));
-    Make("ActionEditMode", QStringLiteral("Режим редактирования"), {}, true);
+    MakeModeActions();
     Make("ActionAbility", QStringLiteral("Показать материалы с учетом применяемости"), {}, true);
-    Make("ActionExit", QStringLiteral("Выход"), QStringLiteral("Alt+X"));
 
-    auto on = [this](const char* name, auto handler) {
-        connect(Action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
-    };
-    on("ActionInform", [this] {
+    On("ActionInform", [this] {
         if (om::Object* object = activeTree_ == 1 ? CoatingNode() : Material()) InformObjectByClass(object);
     });
-    on("ActionCollapse", [this] {
+    On("ActionCollapse", [this] {
         if (activeTree_ < 0) return;
         if (OnCollapse) OnCollapse(activeTree_);
-        TCatalogTreeModel& tree = activeTree_ == 0 ? *materials_ : *coatings_;
+        TCatalogTreeModel& tree = *trees_[activeTree_];
         if (!nodes_[activeTree_].isValid() && tree.rowCount() > 0 && OnSelectNode) OnSelectNode(activeTree_, tree.index(0, 0));
         Refresh();
         ApplyFilter();
     });
-    on("ActionShowInCatalog", [this] {
+    On("ActionShowInCatalog", [this] {
         if (om::Object* material = Material(); material && activeTree_ == 0)
             ShowInCatalogAndClose(showInCatalog_, TextOf(material, u"simpleLocation"), OnClose);
     });
-    on("ActionEditList", [this] { EditList(); });
-    on("ActionFilter", [this] { ApplyFilter(); });
-    on("ActionKinds", [this] {
+    On("ActionEditList", [this] { EditList(); });
+    On("ActionFilter", [this] { ApplyFilter(); });
+    On("ActionKinds", [this] {
         if (ShowKinds) ShowKinds(editMode_);
         if (editMode_) saveSpace(space_);
         ReplaceCoatingTree();
         Refresh();
     });
-    on("ActionPropDefs", [this] {
+    On("ActionPropDefs", [this] {
         if (ShowPropDefs) ShowPropDefs(editMode_);
         if (editMode_) {
             FillLists();
             saveSpace(space_);
         }
     });
-    on("ActionSetup", [this] {
+    On("ActionSetup", [this] {
         if (!editMode_) return;
         if (ShowListsSetup) ShowListsSetup();
         saveSpace(space_);
         FillLists();
         Refresh();
     });
-    on("ActionSource", [this] {
+    On("ActionSource", [this] {
         if (TAssemblyMember* member = FocusedMember(); member && items_.InheritedAt(focusedRow_))
             if (om::Object* group = member->propHavingObjectForCoating()) InformObjectByClass(group);
     });
-    on("ActionSelect", [this] { Choose(); });
-    connect(Action(QStringLiteral("ActionEditMode")), &QAction::triggered, this, [this](bool checked) { SetEditMode(checked); });
-    connect(Action(QStringLiteral("ActionAbility")), &QAction::triggered, this, [this](bool checked) {
-        if (TUserConfig* config = CurrentUserConfig(space_.System())) config->setAbilityChecked(checked);
-    });
-    on("ActionExit", [this] {
-        if (OnClose) OnClose();
-    });
-    // The applicability mark follows the user's switch, whoever sets it.
-    abilityWatch_ = new TConfigSwitchWatch(space_, QStringLiteral("abilityChecked"), [this](bool on) {
-        QAction* ability = Action(QStringLiteral("ActionAbility"));
-        const QSignalBlocker quiet(ability);
-        ability->setChecked(on);
-    }, this);
-    deletionListener_ = space_.AddDeletionListener([this](om::Object* object) {
+    On("ActionSelect", [this] { Choose(); });
+    FollowAbilitySwitch();
+    WatchDeletions([this](om::Object* object) {
         if (object == startMaterial_) startMaterial_ = nullptr;
         if (object == startCoating_) startCoating_ = nullptr;
         if (object == startList_) startList_ = nullptr;
@@ -356,14 +340,6 @@ TCoatingLogic::TCoatingLogic(TCatalogSpace& space, QObject* parent)
         if (object == result_) result_ = nullptr;
         if (auto* list = ModelCast<TPropDef>(object)) std::erase(lists_, list);
     });
-}
-
-TCoatingLogic::~TCoatingLogic() { space_.RemoveDeletionListener(deletionListener_); }
-
-QAction* TCoatingLogic::Make(const char* name, const QString& caption, const QString& shortcut, bool checkable) {
-    QAction* action = MakeModuleAction(this, name, caption, kCoatingSection, shortcut, checkable);
-    actions_.insert(QString::fromLatin1(name), action);
-    return action;
 }
 
 void TCoatingLogic::Bind() {
@@ -436,10 +412,8 @@ void TCoatingLogic::FormShow() {
         startMaterial_ = startMember_->propHavingObjectForCoating();
         if (TAssembly* assembly = startMember_->assembly()) startCoating_ = assembly->coating();
     }
-    if (om::Object* material = startMaterial_) {
-        if (materials_->Locate(material).isValid()) Locate(0, material);
-        else ShowNotFoundReasons(*material, {nfrAbility, nfrCategories});
-    }
+    if (om::Object* material = startMaterial_; material && !Locate(0, material))
+        ShowNotFoundReasons(*material, {nfrAbility, nfrCategories});
     ApplyFilter();
     if (om::Object* coating = startCoating_) Locate(1, coating);
     Refresh();
@@ -510,12 +484,9 @@ TPropDef* TCoatingLogic::CurrentList() const {
     return list_ >= 0 && list_ < int(lists_.size()) ? lists_[size_t(list_)] : nullptr;
 }
 
-void TCoatingLogic::Locate(int tree, om::Object* object) {
-    TCatalogTreeModel& model = tree == 0 ? *materials_ : *coatings_;
-    const QModelIndex node = model.Locate(object);
-    if (!node.isValid()) return;
-    nodes_[tree] = node;
-    if (OnSelectNode) OnSelectNode(tree, node);
+void TCoatingLogic::SetNode(int tree, const QModelIndex& node) {
+    if (tree == 0) SetMaterialNode(node);
+    else SetCoatingNode(node);
 }
 
 void TCoatingLogic::SetMaterialNode(const QModelIndex& node) {
@@ -531,14 +502,7 @@ void TCoatingLogic::SetCoatingNode(const QModelIndex& node) {
     Refresh();
 }
 
-om::Object* TCoatingLogic::Material() const { return nodes_[0].isValid() ? materials_->ObjectAt(nodes_[0]) : nullptr; }
-om::Object* TCoatingLogic::CoatingNode() const { return nodes_[1].isValid() ? coatings_->ObjectAt(nodes_[1]) : nullptr; }
 TCoating* TCoatingLogic::Coating() const { return ModelCast<TCoating>(CoatingNode()); }
-
-void TCoatingLogic::SetActiveTree(int tree) {
-    activeTree_ = tree;
-    UpdateActionStates();
-}
 
 void TCoatingLogic::SetFocusedRow(int row) {
     focusedRow_ = row;
@@ -550,8 +514,6 @@ void TCoatingLogic::SetFocusedRow(int row) {
 }
 
 TAssemblyMember* TCoatingLogic::FocusedMember() const { return items_.MemberAt(focusedRow_); }
-
-QString TCoatingLogic::PathText(int tree) const { return TextOf(tree == 0 ? Material() : CoatingNode(), u"path"); }
 
 void TCoatingLogic::Refresh() {
     std::vector<std::pair<TAssemblyMember*, int>> members;
@@ -579,8 +541,8 @@ void TCoatingLogic::Refresh() {
 void TCoatingLogic::ReplaceCoatingTree() {
     om::Object* kept = CoatingNode();
     nodes_[1] = QPersistentModelIndex();
-    coatings_->SetAttached(false);
-    coatings_->SetAttached(true);
+    trees_[1]->SetAttached(false);
+    trees_[1]->SetAttached(true);
     if (OnCoatingTreeReplaced) OnCoatingTreeReplaced();
     if (kept) Locate(1, kept);
 }
@@ -602,18 +564,12 @@ void TCoatingLogic::ApplyFilter() {
 }
 
 void TCoatingLogic::SetEditMode(bool on) {
-    if (on && CheckWriteAccess && !CheckWriteAccess()) on = false;
-    editMode_ = on;
-    Action(QStringLiteral("ActionEditMode"))->setChecked(on);
-    if (!on && !Action(QStringLiteral("ActionFilter"))->isChecked()) {
+    TModuleLogic::SetEditMode(on);
+    if (!editMode_ && !Action(QStringLiteral("ActionFilter"))->isChecked()) {
         Action(QStringLiteral("ActionFilter"))->setChecked(true);
         ApplyFilter();
+        UpdateActionStates();
     }
-    UpdateActionStates();
-}
-
-QString TCoatingLogic::EditStateText() const {
-    return Tr(editMode_ ? QStringLiteral("Редактирование") : QStringLiteral("Чтение"), kCoatingSection);
 }
 
 bool TCoatingLogic::FastFind(TlxSearchBoxController& controller, TlxButtonType button) {
@@ -622,7 +578,7 @@ bool TCoatingLogic::FastFind(TlxSearchBoxController& controller, TlxButtonType b
     if (tree == 0 && Action(QStringLiteral("ActionAbility"))->isChecked()) filter = ffVisible;
     if (tree == 1 && Action(QStringLiteral("ActionFilter"))->isChecked()) filter = ffCoatingForMaterial;
     const bool found = FastFindInTree(
-        space_, tree == 0 ? kModuleFindKind : kCoatingTreeKind, tree == 0 ? *materials_ : *coatings_, nodes_[tree],
+        space_, tree == 0 ? kModuleFindKind : kCoatingTreeKind, *trees_[tree], nodes_[tree],
         [this, tree](const QModelIndex& node) {
             if (OnSelectNode) OnSelectNode(tree, node);
             if (tree == 0) SetMaterialNode(node);
@@ -635,7 +591,7 @@ bool TCoatingLogic::FastFind(TlxSearchBoxController& controller, TlxButtonType b
 
 void TCoatingLogic::SetAttached(bool attached) {
     if (!attached) {
-        for (QPersistentModelIndex& node : nodes_) node = QPersistentModelIndex();
+        Detach();
         items_.SetRows({});
         items_.SetMembers({});
         lists_.clear();
@@ -646,8 +602,7 @@ void TCoatingLogic::SetAttached(bool attached) {
         startMember_ = nullptr;
         result_ = nullptr;
     }
-    materials_->SetAttached(attached);
-    coatings_->SetAttached(attached);
+    for (auto& tree : trees_) tree->SetAttached(attached);
     abilityWatch_->SetAttached(attached);
     if (attached) {
         FillLists();
@@ -668,8 +623,8 @@ void TCoatingLogic::EditList() {
     saveSpace(space_);
     // The tree is read again (a coating may have become visible), the material kept.
     const bool filtered = Action(QStringLiteral("ActionFilter"))->isChecked();
-    materials_->SetAttached(false);
-    materials_->SetAttached(true);
+    trees_[0]->SetAttached(false);
+    trees_[0]->SetAttached(true);
     nodes_[0] = QPersistentModelIndex();
     Locate(0, material);
     if (filtered) ApplyFilter();
@@ -684,11 +639,7 @@ void TCoatingLogic::Choose() {
 }
 
 void TCoatingLogic::UpdateActionStates() {
-    auto set = [this](const char* name, bool visible, bool enabled) {
-        QAction* action = actions_.value(QString::fromLatin1(name));
-        action->setVisible(visible);
-        action->setEnabled(visible && enabled);
-    };
+    const auto set = [this](const char* name, bool visible, bool enabled) { SetActionState(name, visible, enabled); };
     om::Object* active = activeTree_ == 0 ? Material() : activeTree_ == 1 ? CoatingNode() : nullptr;
     TAssemblyMember* member = FocusedMember();
     set("ActionInform", true, active);

@@ -13,7 +13,7 @@
 #include "materials/catalog/WizardUtils.h"
 #include "materials/controls/LxCommon.h"
 #include "materials/model/BusinessModel.h"
-#include "materials/modules/ObjectRowsModel.h"
+#include "materials/modules/ModuleLogic.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -88,18 +88,15 @@ private:
     std::vector<std::pair<TAssemblyMember*, int>> members_;
 };
 
-class TCoatingLogic : public QObject {
+// The two trees are the materials (0) and the coating kinds (1).
+class TCoatingLogic : public TModuleLogic {
     Q_OBJECT
 public:
     explicit TCoatingLogic(TCatalogSpace& space, QObject* parent = nullptr);
-    ~TCoatingLogic() override;
 
-    TCatalogSpace& Space() const { return space_; }
-    TCatalogTreeModel& Materials() { return *materials_; }
-    TCatalogTreeModel& Coatings() { return *coatings_; }
+    TCatalogTreeModel& Materials() { return *trees_[0]; }
+    TCatalogTreeModel& Coatings() { return *trees_[1]; }
     TCoatingItemsModel& Items() { return items_; }
-    QAction* Action(const QString& name) const { return actions_.value(name); }
-    QList<QAction*> Actions() const { return actions_.values(); }
 
     // ---- a run ----
     // Binds the catalog: the default list made when missing, the list combo filled.
@@ -109,8 +106,8 @@ public:
     void SetStart(om::Object* material, om::Object* coating, TPropDef* list, TAssemblyMember* member);
     bool SelectMode() const { return selectMode_; }
     TAssemblyMember* Result() const { return result_; }
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
 
     // ---- the lists ----
     const std::vector<TPropDef*>& Lists() const { return lists_; }
@@ -120,43 +117,34 @@ public:
     TPropDef* CurrentList() const;
 
     // ---- what the window reports ----
+    void SetNode(int tree, const QModelIndex& node) override;
     void SetMaterialNode(const QModelIndex& node);
     void SetCoatingNode(const QModelIndex& node);
-    om::Object* Material() const;
-    om::Object* CoatingNode() const;
+    om::Object* Material() const { return Element(0); }
+    om::Object* CoatingNode() const { return Element(1); }
     TCoating* Coating() const;
-    void SetActiveTree(int tree);  // 0 materials, 1 coatings, -1 none
-    int ActiveTree() const { return activeTree_; }
     void SetFocusedRow(int row);
     TAssemblyMember* FocusedMember() const;
-    QString PathText(int tree) const;
 
     // Reads the assigned members of the pair again.
-    void Refresh();
+    void Refresh() override;
     // Applies "Показать назначенные покрытия" to the user's filter and shows the coating tree again.
     void ApplyFilter();
 
-    void SetEditMode(bool on);
-    bool IsEditMode() const { return editMode_; }
-    std::function<bool()> CheckWriteAccess;
-    QString EditStateText() const;
+    void SetEditMode(bool on) override;
     // The fast search in the active tree: materials (with the applicability filter when checked) or coatings (with
     // the material's filter while "Показать назначенные покрытия" is checked).
-    bool FastFind(TlxSearchBoxController& controller, TlxButtonType button);
+    bool FastFind(TlxSearchBoxController& controller, TlxButtonType button) override;
     // The object space reloads: nothing of the model is held meanwhile; attached again, the window reads it anew.
-    void SetAttached(bool attached);
+    void SetAttached(bool attached) override;
     void EditList();
     void Choose();
-    void UpdateActionStates();
+    void UpdateActionStates() override;
 
     // ---- hooks of the window (tests replace the dialogs) ----
-    std::function<void(int tree, const QModelIndex&)> OnSelectNode;
-    std::function<void(int tree)> OnCollapse;
     std::function<void(int row)> OnFocusRow;
     std::function<void()> OnListsChanged;
     std::function<void()> OnCoatingTreeReplaced;
-    std::function<void()> OnStateChanged;
-    std::function<void()> OnClose;
     std::function<void(TAssemblyMember*)> OnRowDescriptions;
     std::function<void(om::Object* material, TCoating* coating, TPropDef* list, TAssembly* assembly)> ShowSetCoating;
     std::function<void(bool editable)> ShowKinds;
@@ -164,31 +152,19 @@ public:
     std::function<void()> ShowListsSetup;
 
 private:
-    QAction* Make(const char* name, const QString& caption, const QString& shortcut = {}, bool checkable = false);
-    void Locate(int tree, om::Object* object);
     void DropEmptyAssemblies();
     void ReplaceCoatingTree();
 
-    TCatalogSpace& space_;
-    std::unique_ptr<TCatalogTreeModel> materials_;
-    std::unique_ptr<TCatalogTreeModel> coatings_;
-    QPersistentModelIndex nodes_[2];
     TCoatingItemsModel items_;
     std::vector<TPropDef*> lists_;
     int list_ = -1;
-    int activeTree_ = 0;
     int focusedRow_ = -1;
-    bool editMode_ = false;
     bool selectMode_ = false;
-    std::function<bool(const QString&)> showInCatalog_;
     om::Object* startMaterial_ = nullptr;
     om::Object* startCoating_ = nullptr;
     TPropDef* startList_ = nullptr;
     TAssemblyMember* startMember_ = nullptr;
     TAssemblyMember* result_ = nullptr;
-    QHash<QString, QAction*> actions_;
-    TConfigSwitchWatch* abilityWatch_ = nullptr;
-    int deletionListener_ = 0;
 };
 
 // ---- the assignment dialog ----

@@ -49,7 +49,6 @@ const QString kManagerSection = QStringLiteral("TfrmCoatingManager");
 const QString kAssignedSection = QStringLiteral("TfrmCoatingAssignedToObjects");
 const QString kListsSection = QStringLiteral("TfrmCoatingExtAppSetup");
 const QString kWizardSection = QStringLiteral("TfrmCoatingWizard");
-const QString kActiveBar = QStringLiteral("background-color: #A6CAF0;");
 
 QDialogButtonBox* okCancel(QDialog* dialog, bool okVisible, const QString& cancelText) {
     auto* buttons = new QDialogButtonBox(dialog);
@@ -80,26 +79,20 @@ void showDescription(QTextEdit* edit, om::Object* object) {
 // ---- TfrmMainCoating ----
 
 TfrmMainCoating::TfrmMainCoating(TCatalogSpace& space, QWidget* parent)
-    : TManagedForm(parent), logic_(std::make_unique<TCoatingLogic>(space)) {
+    : TModuleWindow(std::make_unique<TCoatingLogic>(space), kMainCoatingSection, parent),
+      logic_(static_cast<TCoatingLogic*>(&ModuleLogic())) {
     SetUpModuleWindow(this, "frmMainCoating", Tr(QStringLiteral("Покрытия"), kMainCoatingSection), {640, 440}, {1000, 700}, 813);
     TCoatingLogic& l = *logic_;
     auto a = [&l](const char* name) { return l.Action(QString::fromLatin1(name)); };
 
     // View toggles of the window itself.
-    auto toggle = [this](const char* name, const QString& caption) {
-        QAction* action = MakeModuleAction(this, name, caption, kMainCoatingSection, {}, true);
-        action->setChecked(true);
-        return action;
-    };
-    QAction* showSearch = toggle("ActionShowFastSearch", QStringLiteral("Панель быстрого поиска"));
-    QAction* showBar = toggle("ActionShowToolBar", QStringLiteral("Панель инструментов"));
-    QAction* showStatus = toggle("ActionShowStatusBar", QStringLiteral("Строка состояния"));
-    QAction* showPath = toggle("ActionShowPath", QStringLiteral("Строки выбранных объектов"));
-    QAction* showInfo = toggle("ActionShowCoatingInformation", QStringLiteral("Информация о покрытии"));
-    viewToggles_ = {showSearch, showBar, showStatus, showPath, showInfo};
+    QAction* showSearch = MakeViewToggle("ActionShowFastSearch", QStringLiteral("Панель быстрого поиска"));
+    QAction* showBar = MakeViewToggle("ActionShowToolBar", QStringLiteral("Панель инструментов"));
+    QAction* showStatus = MakeViewToggle("ActionShowStatusBar", QStringLiteral("Строка состояния"));
+    QAction* showPath = MakeViewToggle("ActionShowPath", QStringLiteral("Строки выбранных объектов"));
+    QAction* showInfo = MakeViewToggle("ActionShowCoatingInformation", QStringLiteral("Информация о покрытии"));
 
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(2, 2, 2, 2);
+    QVBoxLayout* root = MakeRoot();
     auto* menuBar = new QMenuBar(this);
     menuBar->addMenu(Tr(QStringLiteral("&Файл"), kMainCoatingSection))->addActions({a("ActionSelect"), a("ActionExit")});
     menuBar->addMenu(Tr(QStringLiteral("&Покрытия"), kMainCoatingSection))
@@ -121,37 +114,16 @@ TfrmMainCoating::TfrmMainCoating(TCatalogSpace& space, QWidget* parent)
     lists_->setMinimumWidth(200);
     bar->addWidget(lists_);
     root->addWidget(bar);
-    // The fast search runs in the active tree.
-    const TModuleSearchBar search = MakeModuleSearchBar(
-        this, [this]() -> QWidget* { return trees_[std::max(logic_->ActiveTree(), 0)]; },
-        [this](TlxSearchBoxController& controller, TlxButtonType button) { logic_->FastFind(controller, button); });
-    searchBar_ = search.Bar;
-    searchBox_ = search.Box;
-    root->addWidget(searchBar_);
+    AddSearchBar(root);
 
     auto* horizontal = new QSplitter(Qt::Horizontal, this);
     const QString captions[2] = {Tr(QStringLiteral("Материалы"), kMainCoatingSection),
                                  Tr(QStringLiteral("Виды покрытий"), kMainCoatingSection)};
     for (int tree = 0; tree < 2; ++tree) {
-        auto* panel = new QWidget(horizontal);
-        auto* column = new QVBoxLayout(panel);
-        column->setContentsMargins(0, 0, 0, 0);
-        auto* caption = new QLabel(captions[tree], panel);
-        column->addWidget(caption);
-        paths_[tree] = new QLabel(panel);
-        connect(showPath, &QAction::toggled, caption, &QWidget::setVisible);
-        paths_[tree]->setFrameShape(QFrame::StyledPanel);
-        column->addWidget(paths_[tree]);
-        trees_[tree] = MakeGroupTreeView(panel);
-        trees_[tree]->setObjectName(tree == 0 ? QStringLiteral("btvMaterial") : QStringLiteral("btvCoating"));
-        trees_[tree]->setModel(tree == 0 ? &l.Materials() : &l.Coatings());
-        trees_[tree]->addActions({a("ActionInform"), a("ActionShowInCatalog"), a("ActionCollapse")});
-        trees_[tree]->installEventFilter(this);
-        column->addWidget(trees_[tree], 1);
-        connect(trees_[tree]->selectionModel(), &QItemSelectionModel::currentChanged, this, [this, tree](const QModelIndex& node) {
-            if (tree == 0) logic_->SetMaterialNode(node);
-            else logic_->SetCoatingNode(node);
-        });
+        const TTreePanel panel =
+            MakeTreePanel(horizontal, tree, captions[tree], tree == 0 ? QStringLiteral("btvMaterial") : QStringLiteral("btvCoating"),
+                          {a("ActionInform"), a("ActionShowInCatalog"), a("ActionCollapse")}, false);
+        ShowWith(showPath, panel.Caption);
     }
     auto* right = new QSplitter(Qt::Vertical, horizontal);
     grid_ = MakeRowGrid(right, "tvPropValues", false);
@@ -180,23 +152,15 @@ TfrmMainCoating::TfrmMainCoating(TCatalogSpace& space, QWidget* parent)
     horizontal->setStretchFactor(2, 3);
     root->addWidget(horizontal, 1);
 
-    auto* status = new QWidget(this);
-    auto* statusRow = new QHBoxLayout(status);
-    statusRow->setContentsMargins(2, 0, 2, 0);
-    statusRow->addWidget(new QLabel(Tr(QStringLiteral("Режим"), kMainCoatingSection), status));
-    editState_ = new QLabel(status);
-    TriggerOnClick(editState_, logic_->Action(QStringLiteral("ActionEditMode")));
-    statusRow->addWidget(editState_);
-    statusRow->addStretch(1);
+    QWidget* status = MakeStatusBar();
     root->addWidget(status);
     addActions(l.Actions());
     addActions(viewToggles_);
-    connect(showSearch, &QAction::toggled, searchBar_, &QWidget::setVisible);
-    connect(showBar, &QAction::toggled, bar, &QWidget::setVisible);
-    connect(showStatus, &QAction::toggled, status, &QWidget::setVisible);
-    connect(showInfo, &QAction::toggled, info, &QWidget::setVisible);
-    for (QLabel* path : paths_) connect(showPath, &QAction::toggled, path, &QWidget::setVisible);
-
+    ShowWith(showSearch, searchBar_);
+    ShowWith(showBar, bar);
+    ShowWith(showStatus, status);
+    ShowWith(showInfo, info);
+    for (QLabel* path : paths_) ShowWith(showPath, path);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& index) { logic_->SetFocusedRow(index.isValid() ? index.row() : -1); });
     connect(grid_, &QTableView::doubleClicked, this, [this] {
@@ -205,12 +169,7 @@ TfrmMainCoating::TfrmMainCoating(TCatalogSpace& space, QWidget* parent)
     });
     connect(lists_, &QComboBox::activated, this, [this](int index) { logic_->SetList(index); });
 
-    l.OnSelectNode = [this](int tree, const QModelIndex& node) {
-        for (QModelIndex up = node.parent(); up.isValid(); up = up.parent()) trees_[tree]->expand(up);
-        trees_[tree]->setCurrentIndex(node);
-        trees_[tree]->scrollTo(node);
-    };
-    l.OnCollapse = [this](int tree) { trees_[tree]->collapseAll(); };
+    BindTrees();
     l.OnFocusRow = [this](int row) {
         const QSignalBlocker quiet(grid_->selectionModel());
         if (row < 0) grid_->clearSelection();
@@ -246,14 +205,7 @@ TfrmMainCoating::TfrmMainCoating(TCatalogSpace& space, QWidget* parent)
     ShowState();
 }
 
-void TfrmMainCoating::LoadSettings(TCustomRegistry& registry) { LoadCheckedSettings(registry, viewToggles_, true); }
-
-void TfrmMainCoating::SaveSettings(TCustomRegistry& registry) { SaveCheckedSettings(registry, viewToggles_); }
-
-TfrmMainCoating::~TfrmMainCoating() {
-    for (QTreeView* tree : trees_) tree->setModel(nullptr);
-    grid_->setModel(nullptr);
-}
+TfrmMainCoating::~TfrmMainCoating() { grid_->setModel(nullptr); }
 
 void TfrmMainCoating::FillCombo() {
     const QSignalBlocker quiet(lists_);
@@ -265,35 +217,12 @@ void TfrmMainCoating::FillCombo() {
 
 void TfrmMainCoating::ShowState() {
     if (!editState_) return;
-    editState_->setText(logic_->EditStateText());
-    for (int tree = 0; tree < 2; ++tree) {
-        paths_[tree]->setText(logic_->PathText(tree));
-        paths_[tree]->setStyleSheet(logic_->ActiveTree() == tree ? kActiveBar : QString());
-    }
+    ShowTreeState();
     if (lists_->currentIndex() != logic_->ListIndex()) {
         const QSignalBlocker quiet(lists_);
         lists_->setCurrentIndex(logic_->ListIndex());
     }
     itemCaption_->setText(logic_->CurrentList() ? logic_->CurrentList()->name() : QString());
-}
-
-bool TfrmMainCoating::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn)
-        for (int tree = 0; tree < 2; ++tree)
-            if (watched == trees_[tree]) logic_->SetActiveTree(tree);
-    return TManagedForm::eventFilter(watched, event);
-}
-
-void TfrmMainCoating::DoShow() {
-    TManagedForm::DoShow();
-    trees_[0]->setFocus();
-    logic_->FormShow();
-    logic_->SetActiveTree(0);
-}
-
-void TfrmMainCoating::DoClose() {
-    logic_->FormClose();
-    TManagedForm::DoClose();
 }
 
 TfrmMainCoating* GetCoatingForm(TCatalogSpace& space) { return SingleWindowFor<TfrmMainCoating>(space); }

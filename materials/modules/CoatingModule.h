@@ -7,10 +7,9 @@
 //   TAssemblyMember* chosen = ExecuteCoatingModule(space, nullptr, location, true, {});   // a choice
 
 #include "materials/catalog/MaterialsWizard.h"
-#include "materials/forms/FormInterfaces.h"
-#include "materials/forms/ManagedForm.h"
 #include "materials/forms/Wizard.h"
 #include "materials/modules/CoatingLogic.h"
+#include "materials/modules/ModuleWindow.h"
 
 #include <QDialog>
 #include <QStyledItemDelegate>
@@ -27,51 +26,28 @@ class QTreeView;
 
 namespace materials {
 
-class TlxSearchBoxBarManager;
-
-// The module keeps the check marks of its five view toggles beside its placement, and lets go of the model while
-// the object space reloads.
-class TfrmMainCoating : public TManagedForm, public IStoredSettings, public IReloadable {
+// The module's five view toggles are "Панель быстрого поиска", "Панель инструментов", "Строка состояния",
+// "Строки выбранных объектов", "Информация о покрытии".
+class TfrmMainCoating : public TModuleWindow {
     Q_OBJECT
 public:
     explicit TfrmMainCoating(TCatalogSpace& space, QWidget* parent = nullptr);
     ~TfrmMainCoating() override;
 
     TCoatingLogic& Logic() { return *logic_; }
-    QTreeView* Tree(int tree) const { return trees_[tree]; }
     QTableView* Grid() const { return grid_; }
     QComboBox* Lists() const { return lists_; }
-    QLabel* EditStateLabel() const { return editState_; }
-    QToolBar* SearchBar() const { return searchBar_; }
-    // "Панель быстрого поиска", "Панель инструментов", "Строка состояния", "Строки выбранных объектов",
-    // "Информация о покрытии".
-    const QList<QAction*>& ViewToggles() const { return viewToggles_; }
-
-    void LoadSettings(TCustomRegistry& registry) override;
-    void SaveSettings(TCustomRegistry& registry) override;
-    void SetAttached(bool attached) override { logic_->SetAttached(attached); }
-
-protected:
-    void DoShow() override;
-    void DoClose() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ShowState();
     void FillCombo();
 
-    std::unique_ptr<TCoatingLogic> logic_;
-    QTreeView* trees_[2] = {nullptr, nullptr};
-    QLabel* paths_[2] = {nullptr, nullptr};
+    TCoatingLogic* logic_;
     QComboBox* lists_ = nullptr;
     QTableView* grid_ = nullptr;
     QTextEdit* coatingText_ = nullptr;
     QLabel* itemCaption_ = nullptr;
     QTextEdit* itemText_ = nullptr;
-    QLabel* editState_ = nullptr;
-    QToolBar* searchBar_ = nullptr;
-    TlxSearchBoxBarManager* searchBox_ = nullptr;
-    QList<QAction*> viewToggles_;
 };
 
 // The cell editors of the assignment grid: numbers through the pattern validator with the value dialog as the

@@ -10,6 +10,7 @@
 #include "materials/foundation/Localizer.h"
 #include "materials/foundation/Registry.h"
 #include "materials/modules/ModuleTools.h"
+#include "materials/modules/ModuleWindow.h"
 #include "materials/properties/DescriptionEditor.h"
 
 #include <QApplication>
@@ -63,16 +64,13 @@ TfrmComposites::TfrmComposites(TCatalogSpace& space, QWidget* parent)
     auto a = [&l](const char* name) { return l.Action(QString::fromLatin1(name)); };
 
     auto toggle = [this](const char* name, const QString& caption) {
-        QAction* action = MakeModuleAction(this, name, caption, kCompositesWindowSection, {}, true);
-        action->setChecked(true);
-        return action;
+        return MakeViewToggle(this, viewToggles_, name, caption, kCompositesWindowSection);
     };
     QAction* showBar = toggle("ActionViewToolBar", QStringLiteral("Панель инструментов"));
     QAction* showStatus = toggle("ActionViewStatusBar", QStringLiteral("Строка состояния"));
     QAction* showProperties = toggle("ActionViewProperties", QStringLiteral("Панель свойств"));
     QAction* showSelected = toggle("ActionViewSelected", QStringLiteral("Строка выбранного объекта"));
     QAction* showSearch = toggle("ActionShowFastSearch", QStringLiteral("Панель быстрого поиска"));
-    viewToggles_ = {showBar, showStatus, showProperties, showSelected, showSearch};
     QAction* help = MakeModuleAction(this, "ActionHelp", QStringLiteral("&Справка"), kCompositesWindowSection,
                                      QStringLiteral("F1"));
     connect(help, &QAction::triggered, this, [] { ShowHelpContext(kCompositesHelp); });
@@ -192,16 +190,8 @@ TfrmComposites::TfrmComposites(TCatalogSpace& space, QWidget* parent)
     body_->setStretchFactor(1, 2);
     root->addWidget(body_, 1);
 
-    status_ = new QWidget(this);
-    status_->setObjectName(QStringLiteral("StatusBar"));
-    auto* statusRow = new QHBoxLayout(status_);
-    statusRow->setContentsMargins(4, 0, 4, 0);
-    statusRow->addWidget(new QLabel(Tr(QStringLiteral("Режим"), kCompositesWindowSection), status_));
-    editState_ = new QLabel(status_);
+    status_ = MakeModeStatusBar(this, kCompositesWindowSection, a("ActionEditMode"), editState_);
     editState_->setObjectName(QStringLiteral("lbEditState"));
-    TriggerOnClick(editState_, a("ActionEditMode"));
-    statusRow->addWidget(editState_);
-    statusRow->addStretch(1);
     root->addWidget(status_);
 
     addActions(l.Actions());

@@ -97,15 +97,10 @@ TExtApp* EnsureGluingExtApp(TCatalogSpace& space) {
 // ---- TGlueLogic ----
 
 TGlueLogic::TGlueLogic(TCatalogSpace& space, QObject* parent)
-    : QObject(parent), space_(space), glues_(this), properties_(this), clipboard_(this) {
-    for (int side = 0; side < 2; ++side)
-        trees_[side] = std::make_unique<TCatalogTreeModel>(
-            space, ModuleMaterialTreeDescription(side == 0 ? QStringLiteral("btvLeft") : QStringLiteral("btvRight")), this);
-    for (int side = 0; side < 2; ++side)
-        connect(trees_[side].get(), &QAbstractItemModel::modelAboutToBeReset, this, [this, side] { kept_[side] = Element(side); });
-    Make("ActionInform", QStringLiteral("Подробнее..."), QStringLiteral("F3"));
-    Make("ActionCollapse", QStringLiteral("Свернуть дерево"), QStringLiteral("F5"));
-    Make("ActionShowInCatalog", QStringLiteral("Показать в справочнике"), QStringLiteral("Alt+F"));
+    : TPropertyModuleLogic(space, kGlueLogicSection, parent), glues_(this), properties_(this) {
+    SetTrees(std::make_unique<TCatalogTreeModel>(space, ModuleMaterialTreeDescription(QStringLiteral("btvLeft")), this),
+             std::make_unique<TCatalogTreeModel>(space, ModuleMaterialTreeDescription(QStringLiteral("btvRight")), this));
+    MakeTreeActions();
     Make("ActionFindPair", QStringLiteral("Найти парный объект"))->setVisible(false);
     Make("ActionAddGlue", QStringLiteral("Выбрать клей для материалов..."), QStringLiteral("Ins"));
     Make("ActionDeleteGlue", QStringLiteral("Удалить клей..."), QStringLiteral("Del"));
@@ -117,31 +112,11 @@ TGlueLogic::TGlueLogic(TCatalogSpace& space, QObject* parent)
     Make("ActionAbilityOnly", QStringLiteral("Показать с учетом применямости"), {}, true);
     Make("ActionShowInherited", QStringLiteral("Показать унаследованные"), {}, true)->setChecked(true);
     Make("ActionShowDenied", QStringLiteral("Показать исключенные"), {}, true);
-    Make("ActionAdd", QStringLiteral("Добавить свойство..."), QStringLiteral("Ins"));
-    Make("ActionEdit", QStringLiteral("Редактировать свойство..."), QStringLiteral("F4"));
-    Make("ActionDelete", QStringLiteral("Удалить свойство"), QStringLiteral("Del"));
-    Make("ActionCopy", QStringLiteral("Копировать свойства"), QStringLiteral("Ctrl+C"));
-    Make("ActionPaste", QStringLiteral("Вставить свойства из буфера обмена"), QStringLiteral("Ctrl+V"));
-    Make("ActionClipboard", QStringLiteral("Буфер обмена..."), QStringLiteral("Shift+F3"));
-    Make("ActionClearClipboard", QStringLiteral("Очистить буфер обмена"), QStringLiteral("Ctrl+Del"));
-    Make("ActionEditMode", QStringLiteral("Режим редактирования"), {}, true);
+    MakePropertyActions();
+    MakeModeActions();
     Make("ActionAbility", QStringLiteral("Показать материалы с учетом применяемости"), {}, true);
-    Make("ActionExit", QStringLiteral("Выход"), QStringLiteral("Alt+X"));
 
-    auto on = [this](const char* name, auto handler) {
-        connect(Action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
-    };
-    on("ActionInform", [this] {
-        if (om::Object* element = Element(activeTree_)) InformObjectByClass(element);
-    });
-    on("ActionCollapse", [this] {
-        if (OnCollapse) OnCollapse(activeTree_);
-    });
-    on("ActionShowInCatalog", [this] {
-        if (om::Object* element = Element(activeTree_))
-            ShowInCatalogAndClose(showInCatalog_, TextOf(element, u"simpleLocation"), OnClose);
-    });
-    on("ActionFindPair", [this] {
+    On("ActionFindPair", [this] {
         om::Object* element = Element(activeTree_);
         if (!element) return;
         const int other = 1 - activeTree_;
@@ -149,40 +124,23 @@ TGlueLogic::TGlueLogic(TCatalogSpace& space, QObject* parent)
         if (node.isValid() && OnSelectNode) OnSelectNode(other, node);
         if (OnFocusTree) OnFocusTree(other);
     });
-    on("ActionAddGlue", [this] { AddGlue(); });
-    on("ActionDeleteGlue", [this] { DeleteGlue(); });
-    on("ActionGlueSource", [this] { ShowSource(); });
-    on("ActionSearchTree", [this] {
+    On("ActionAddGlue", [this] { AddGlue(); });
+    On("ActionDeleteGlue", [this] { DeleteGlue(); });
+    On("ActionGlueSource", [this] { ShowSource(); });
+    On("ActionSearchTree", [this] {
         if (om::Object* element = Element(activeTree_); element && ShowSearch) ShowSearch(element);
     });
-    on("ActionSearchGlue", [this] {
+    On("ActionSearchGlue", [this] {
         if (TAssemblyMember* glue = FocusedGlue(); glue && glue->refPHO() && ShowSearch) ShowSearch(glue->refPHO());
     });
-    on("ActionGlueInform", [this] {
+    On("ActionGlueInform", [this] {
         if (TAssemblyMember* glue = FocusedGlue(); glue && glue->refPHO()) InformObjectByClass(glue->refPHO());
     });
-    on("ActionGlueShowInCatalog", [this] {
+    On("ActionGlueShowInCatalog", [this] {
         if (TAssemblyMember* glue = FocusedGlue(); glue && glue->refPHO())
             ShowInCatalogAndClose(showInCatalog_, TextOf(glue->refPHO(), u"simpleLocation"), OnClose);
     });
-    for (const char* name : {"ActionAbilityOnly", "ActionShowInherited", "ActionShowDenied"}) on(name, [this] { Refresh(); });
-    on("ActionAdd", [this] { AddProperty(); });
-    on("ActionEdit", [this] { EditProperty(); });
-    on("ActionDelete", [this] { DeleteProperties(); });
-    on("ActionCopy", [this] { CopyProperties(); });
-    on("ActionPaste", [this] { PasteClipboard(); });
-    on("ActionClipboard", [this] {
-        if (OnShowClipboard) OnShowClipboard();
-        UpdateActionStates();
-    });
-    on("ActionClearClipboard", [this] { ClearClipboard(); });
-    connect(Action(QStringLiteral("ActionEditMode")), &QAction::triggered, this, [this](bool checked) { SetEditMode(checked); });
-    connect(Action(QStringLiteral("ActionAbility")), &QAction::triggered, this, [this](bool checked) {
-        if (TUserConfig* config = CurrentUserConfig(space_.System())) config->setAbilityChecked(checked);
-    });
-    on("ActionExit", [this] {
-        if (OnClose) OnClose();
-    });
+    for (const char* name : {"ActionAbilityOnly", "ActionShowInherited", "ActionShowDenied"}) On(name, [this] { Refresh(); });
     ChooseGlues = [this] {
         TMaterialSelectSettings settings;
         settings.MultiSelect = false;
@@ -192,19 +150,11 @@ TGlueLogic::TGlueLogic(TCatalogSpace& space, QObject* parent)
         SelectMaterials(space_, settings);
         return settings.Materials;
     };
-    // The applicability mark follows the user's switch, whoever sets it.
-    abilityWatch_ = new TConfigSwitchWatch(space_, QStringLiteral("abilityChecked"), [this](bool on) {
-        QAction* ability = Action(QStringLiteral("ActionAbility"));
-        const QSignalBlocker quiet(ability);
-        ability->setChecked(on);
-    }, this);
-    deletionListener_ = space_.AddDeletionListener([this](om::Object* object) {
-        if (object == startObject_) startObject_ = nullptr;
+    FollowAbilitySwitch();
+    WatchDeletions([this](om::Object* object) {
         if (auto* value = ModelCast<TPropValue>(object)) {
-            for (TPairValuesModel* model : {&properties_, &clipboard_}) {
-                std::vector<TPropValue*> kept = model->Values();
-                if (std::erase(kept, value) > 0) model->SetValues(std::move(kept));
-            }
+            properties_.Forget(value);
+            clipboard_.Forget(value);
         } else if (auto* member = ModelCast<TAssemblyMember>(object)) {
             std::vector<TAssemblyMember*> kept = glues_.Members();
             if (std::erase(kept, member) > 0) glues_.SetMembers(std::move(kept));
@@ -212,28 +162,10 @@ TGlueLogic::TGlueLogic(TCatalogSpace& space, QObject* parent)
     });
 }
 
-TGlueLogic::~TGlueLogic() { space_.RemoveDeletionListener(deletionListener_); }
-
-QAction* TGlueLogic::Make(const char* name, const QString& caption, const QString& shortcut, bool checkable) {
-    QAction* action = MakeModuleAction(this, name, caption, kGlueLogicSection, shortcut, checkable);
-    actions_.insert(QString::fromLatin1(name), action);
-    return action;
-}
-
 bool TGlueLogic::Flag(const char* action) const { return Action(QString::fromLatin1(action))->isChecked(); }
 
 void TGlueLogic::FormShow() {
-    if (TUserConfig* config = CurrentUserConfig(space_.System()))
-        Action(QStringLiteral("ActionAbility"))->setChecked(config->abilityChecked());
-    if (om::Object* start = startObject_) {
-        startObject_ = nullptr;
-        if (trees_[0]->Locate(start).isValid()) {
-            Locate(0, start);
-            Locate(1, start);
-        } else {
-            ShowNotFoundReasons(*start, {nfrAbility, nfrCategories});
-        }
-    }
+    ShowStartObject();
     Refresh();
 }
 
@@ -241,63 +173,20 @@ void TGlueLogic::FormClose() {
     if (TUndoManager* undo = space_.UndoManager(); undo && !undo->InTransaction()) space_.UpdateDatabase();
 }
 
-void TGlueLogic::Locate(int side, om::Object* object) {
-    const QModelIndex node = trees_[side]->Locate(object);
-    if (!node.isValid()) return;
-    nodes_[side] = node;
-    if (OnSelectNode) OnSelectNode(side, node);
-}
-
-void TGlueLogic::SetNode(int side, const QModelIndex& node) {
-    if (nodes_[side] == node) return;
-    nodes_[side] = node;
-    Refresh();
-}
-
-om::Object* TGlueLogic::Element(int side) const {
-    return side >= 0 && side < 2 && nodes_[side].isValid() ? trees_[side]->ObjectAt(nodes_[side]) : nullptr;
-}
-
-bool TGlueLogic::FastFind(TlxSearchBoxController& controller, TlxButtonType button) {
-    const int side = std::max(activeTree_, 0);
-    return ModuleFastFind(
-        space_, *trees_[side], nodes_[side],
-        [this, side](const QModelIndex& node) {
-            if (OnSelectNode) OnSelectNode(side, node);
-            SetNode(side, node);
-        },
-        controller, button, Flag("ActionAbility"));
-}
-
-void TGlueLogic::TreeReset(int side) {
-    om::Object* kept = kept_[side];
-    kept_[side] = nullptr;
-    const QModelIndex node = kept ? trees_[side]->Locate(kept) : QModelIndex();
-    nodes_[side] = node;
-    if (node.isValid() && OnSelectNode) OnSelectNode(side, node);
-    Refresh();
-}
-
 void TGlueLogic::SetAttached(bool attached) {
     if (!attached) {
         // Nothing of the model stays: it is read again after the reload.
-        for (QPersistentModelIndex& node : nodes_) node = QPersistentModelIndex();
+        Detach();
         glues_.SetMembers({});
         properties_.SetValues({});
         clipboard_.SetValues({});
         focusedGlue_ = -1;
         selectedProperties_.clear();
-        startObject_ = nullptr;
     }
     for (auto& tree : trees_) tree->SetAttached(attached);
     abilityWatch_->SetAttached(attached);
     if (attached) Refresh();
     else UpdateActionStates();
-}
-
-void TGlueLogic::SetActiveTree(int side) {
-    activeTree_ = side;
-    UpdateActionStates();
 }
 
 void TGlueLogic::SetGridFocus(int grid) {
@@ -317,8 +206,6 @@ void TGlueLogic::SetSelectedProperties(const std::vector<int>& rows) {
     selectedProperties_ = rows;
     UpdateActionStates();
 }
-
-QString TGlueLogic::PathText(int side) const { return TextOf(Element(side), u"path"); }
 
 std::vector<TAssemblyMember*> TGlueLogic::NativeGlues() const {
     om::Object* left = Element(0);
@@ -531,11 +418,7 @@ void TGlueLogic::EditProperty() {
     TAssemblyMember* glue = FocusedGlue();
     if (!editor || !editMode_ || !value || !glue) return;
     TPropValue* edited = editor(space_, 1, value, glue->assembly(), 15, nullptr, -1);
-    if (edited && edited != value) {
-        std::vector<TPropValue*> held = clipboard_.Values();
-        std::replace(held.begin(), held.end(), value, edited);
-        clipboard_.SetValues(std::move(held));
-    }
+    ReplaceInClipboard(value, edited);
     RefreshProperties();
 }
 
@@ -553,67 +436,22 @@ void TGlueLogic::DeleteProperties() {
 }
 
 void TGlueLogic::CopyProperties() {
-    std::vector<TPropValue*> held = clipboard_.Values();
-    for (int row : selectedProperties_)
-        if (TPropValue* value = properties_.ValueAt(row); value && std::find(held.begin(), held.end(), value) == held.end())
-            held.push_back(value);
-    clipboard_.SetValues(std::move(held));
-    UpdateActionStates();
-}
-
-void TGlueLogic::PasteClipboard() {
-    std::vector<int> rows;
-    for (int row = 0; row < clipboard_.rowCount(); ++row) rows.push_back(row);
-    PasteRows(rows);
+    std::vector<TPropValue*> chosen;
+    for (int row : selectedProperties_) chosen.push_back(properties_.ValueAt(row));
+    CopyToClipboard(chosen, false);
 }
 
 void TGlueLogic::PasteRows(const std::vector<int>& rows) {
     TAssemblyMember* glue = FocusedGlue();
     if (!editMode_ || !glue || !glue->assembly() || rows.empty()) return;
-    TAssembly* assembly = glue->assembly();
-    std::vector<TPropValue*> sources;
-    for (int row : rows)
-        if (TPropValue* value = clipboard_.ValueAt(row)) sources.push_back(value);
-    space_.RunEdit(Tr(QStringLiteral("Вставка свойств"), kGlueLogicSection), [&] {
-        for (TPropValue* source : sources) {
-            TPropValueRec record;
-            source->SaveToRecord(record);
-            assembly->EnsurePropValue(source->propDef(), source->context(), record);
-        }
-    });
+    PasteInto(glue->assembly(), rows, Tr(QStringLiteral("Вставка свойств"), kGlueLogicSection));
     RefreshProperties();
 }
 
-void TGlueLogic::RemoveFromClipboard(const std::vector<int>& rows) {
-    std::vector<TPropValue*> held;
-    for (int row = 0; row < clipboard_.rowCount(); ++row)
-        if (std::find(rows.begin(), rows.end(), row) == rows.end()) held.push_back(clipboard_.ValueAt(row));
-    clipboard_.SetValues(std::move(held));
-    UpdateActionStates();
-}
-
-void TGlueLogic::ClearClipboard() {
-    clipboard_.SetValues({});
-    UpdateActionStates();
-}
-
-void TGlueLogic::SetEditMode(bool on) {
-    if (on && CheckWriteAccess && !CheckWriteAccess()) on = false;
-    editMode_ = on;
-    Action(QStringLiteral("ActionEditMode"))->setChecked(on);
-    UpdateActionStates();
-}
-
-QString TGlueLogic::EditStateText() const {
-    return Tr(editMode_ ? QStringLiteral("Редактирование") : QStringLiteral("Чтение"), kGlueLogicSection);
-}
+bool TGlueLogic::CanPasteClipboard() const { return editMode_ && FocusedGlue(); }
 
 void TGlueLogic::UpdateActionStates() {
-    auto set = [this](const char* name, bool visible, bool enabled) {
-        QAction* action = actions_.value(QString::fromLatin1(name));
-        action->setVisible(visible);
-        action->setEnabled(visible && enabled);
-    };
+    const auto set = [this](const char* name, bool visible, bool enabled) { SetActionState(name, visible, enabled); };
     om::Object* active = Element(activeTree_);
     TAssemblyMember* glue = FocusedGlue();
     const bool hasEditor = bool(ModuleHooks().ExecutePropValueEditor);

@@ -30,46 +30,29 @@ public:
 // The gluing application of the catalog (made when it has none).
 TExtApp* EnsureGluingExtApp(TCatalogSpace& space);
 
-class TGlueLogic : public QObject {
+class TGlueLogic : public TPropertyModuleLogic {
     Q_OBJECT
 public:
     explicit TGlueLogic(TCatalogSpace& space, QObject* parent = nullptr);
-    ~TGlueLogic() override;
 
-    TCatalogSpace& Space() const { return space_; }
-    TCatalogTreeModel& Tree(int side) { return *trees_[side]; }
     TGlueListModel& Glues() { return glues_; }
     TPairValuesModel& Properties() { return properties_; }
-    TPairValuesModel& ClipboardValues() { return clipboard_; }
-    QAction* Action(const QString& name) const { return actions_.value(name); }
-    QList<QAction*> Actions() const { return actions_.values(); }
 
-    void Prepare(std::function<bool(const QString&)> showInCatalog) { showInCatalog_ = std::move(showInCatalog); }
-    const std::function<bool(const QString&)>& ShowInCatalogCallback() const { return showInCatalog_; }
-    void SetStartObject(om::Object* object) { startObject_ = object; }
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
     // Detached (the object space reloads) the window holds nothing of the model; attached it reads it again.
-    void SetAttached(bool attached);
-    // A tree was read again from its roots (the applicability switch): its element is selected again where the tree
-    // still shows it.
-    void TreeReset(int side);
+    void SetAttached(bool attached) override;
 
     // ---- what the window reports ----
-    void SetNode(int side, const QModelIndex& node);
-    om::Object* Element(int side) const;
-    void SetActiveTree(int side);
-    int ActiveTree() const { return activeTree_; }
     // What has the focus among the grids: 0 none, 1 the glues, 2 the joint properties.
     void SetGridFocus(int grid);
     void SetFocusedGlue(int row);
     TAssemblyMember* FocusedGlue() const;
     void SetSelectedProperties(const std::vector<int>& rows);
-    QString PathText(int side) const;
 
     // ---- the glues ----
     // Lists the glues of the pair again, keeping the focused one.
-    void Refresh();
+    void Refresh() override;
     // The assembly recording the same glue for the same pair as the given one, none when there is none.
     TAssembly* FindDuplicate(TAssembly* assembly) const;
     // Refuses or merges an assembly that records a glue already recorded; true when the assembly stays.
@@ -81,35 +64,20 @@ public:
     void ShowSource();
     // Positions the two trees on the parts of a glue record (each one skipped when it is not in its tree).
     void LocatePair(om::Object* first, om::Object* second);
-    // The fast search of the box's text in the active tree (materials, the visible ones while the applicability
-    // mode is on); true when a node was selected.
-    bool FastFind(TlxSearchBoxController& controller, TlxButtonType button);
 
     // ---- joint properties ----
-    void AddProperty();
-    void EditProperty();
-    void DeleteProperties();
-    void CopyProperties();
-    void PasteClipboard();
-    void PasteRows(const std::vector<int>& rows);
-    void RemoveFromClipboard(const std::vector<int>& rows);
-    void ClearClipboard();
+    void AddProperty() override;
+    void EditProperty() override;
+    void DeleteProperties() override;
+    void CopyProperties() override;
+    void PasteRows(const std::vector<int>& rows) override;
+    bool CanPasteClipboard() const override;
 
-    void SetEditMode(bool on);
-    bool IsEditMode() const { return editMode_; }
-    std::function<bool()> CheckWriteAccess;
-    QString EditStateText() const;
-    void UpdateActionStates();
+    void UpdateActionStates() override;
 
     // ---- hooks ----
-    std::function<void(int side, const QModelIndex&)> OnSelectNode;
-    std::function<void(int side)> OnCollapse;
-    std::function<void(int side)> OnFocusTree;
     std::function<void(int row)> OnFocusGlue;
     std::function<void(int row)> OnFocusProperty;
-    std::function<void()> OnStateChanged;
-    std::function<void()> OnShowClipboard;
-    std::function<void()> OnClose;
     // The material choice of "Выбрать клей для материалов..." (tests replace it): the chosen materials.
     std::function<std::vector<om::Object*>()> ChooseGlues;
     // The source dialog on a glue member: true when closed with OK (tests replace it).
@@ -118,29 +86,15 @@ public:
     std::function<void(om::Object* glue)> ShowSearch;
 
 private:
-    QAction* Make(const char* name, const QString& caption, const QString& shortcut = {}, bool checkable = false);
-    void Locate(int side, om::Object* object);
     void RefreshProperties();
     std::vector<TAssemblyMember*> NativeGlues() const;
     bool Flag(const char* action) const;
 
-    TCatalogSpace& space_;
-    std::unique_ptr<TCatalogTreeModel> trees_[2];
-    QPersistentModelIndex nodes_[2];
-    om::Object* kept_[2] = {nullptr, nullptr};  // the elements while a tree is read again
     TGlueListModel glues_;
     TPairValuesModel properties_;
-    TPairValuesModel clipboard_;
-    int activeTree_ = 0;
     int gridFocus_ = 0;
     int focusedGlue_ = -1;
     std::vector<int> selectedProperties_;
-    bool editMode_ = false;
-    std::function<bool(const QString&)> showInCatalog_;
-    om::Object* startObject_ = nullptr;
-    QHash<QString, QAction*> actions_;
-    int deletionListener_ = 0;
-    TConfigSwitchWatch* abilityWatch_ = nullptr;
 };
 
 // The search of glued pairs (TfrmSearchAssembly, "Склеиваемые материалы"): every pair one glue joins, the properties

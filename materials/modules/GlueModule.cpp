@@ -33,40 +33,26 @@ const QString kGlueWindowSection = QStringLiteral("TfrmMainGlue");
 const QString kGlueClipSection = QStringLiteral("TfrmClipBoardGlue");
 const QString kGlueMembersSection = QStringLiteral("TfrmGlueMembers");
 constexpr int kGlueHelp = 810;
-const QString kGlueActiveBar = QStringLiteral("background-color: #A6CAF0;");
-
-std::vector<int> selectedRowsOf(QTableView* grid) {
-    std::vector<int> rows;
-    for (const QModelIndex& index : grid->selectionModel()->selectedRows()) rows.push_back(index.row());
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
 
 }  // namespace
 
 // ---- TfrmMainGlue ----
 
 TfrmMainGlue::TfrmMainGlue(TCatalogSpace& space, QWidget* parent)
-    : TManagedForm(parent), logic_(std::make_unique<TGlueLogic>(space)) {
+    : TModuleWindow(std::make_unique<TGlueLogic>(space), kGlueWindowSection, parent),
+      logic_(static_cast<TGlueLogic*>(&ModuleLogic())) {
     SetUpModuleWindow(this, "frmMainGlue", Tr(QStringLiteral("Склеиваемые материалы"), kGlueWindowSection), {640, 440},
                       {1000, 700}, kGlueHelp);
     TGlueLogic& l = *logic_;
     auto a = [&l](const char* name) { return l.Action(QString::fromLatin1(name)); };
 
     // View toggles of the window itself.
-    auto toggle = [this](const char* name, const QString& caption) {
-        QAction* action = MakeModuleAction(this, name, caption, kGlueWindowSection, {}, true);
-        action->setChecked(true);
-        return action;
-    };
-    QAction* showSearch = toggle("ActionShowFastSearch", QStringLiteral("Панель быстрого поиска"));
-    QAction* showBar = toggle("ActionShowToolBar", QStringLiteral("Панель инструментов"));
-    QAction* showStatus = toggle("ActionShowStatusBar", QStringLiteral("Строка состояния"));
-    QAction* showPath = toggle("ActionShowPath", QStringLiteral("Строки выбранных объектов"));
-    viewToggles_ = {showSearch, showBar, showStatus, showPath};
+    QAction* showSearch = MakeViewToggle("ActionShowFastSearch", QStringLiteral("Панель быстрого поиска"));
+    QAction* showBar = MakeViewToggle("ActionShowToolBar", QStringLiteral("Панель инструментов"));
+    QAction* showStatus = MakeViewToggle("ActionShowStatusBar", QStringLiteral("Строка состояния"));
+    QAction* showPath = MakeViewToggle("ActionShowPath", QStringLiteral("Строки выбранных объектов"));
 
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(2, 2, 2, 2);
+    QVBoxLayout* root = MakeRoot();
     auto* menuBar = new QMenuBar(this);
     menuBar->addMenu(Tr(QStringLiteral("&Файл"), kGlueWindowSection))->addAction(a("ActionExit"));
     QMenu* glueMenu = menuBar->addMenu(Tr(QStringLiteral("&Клей"), kGlueWindowSection));
@@ -90,37 +76,15 @@ TfrmMainGlue::TfrmMainGlue(TCatalogSpace& space, QWidget* parent)
                      a("ActionShowInCatalog"), MakeSeparator(this), a("ActionAddGlue"), a("ActionDeleteGlue"),
                      a("ActionGlueSource"), MakeSeparator(this), a("ActionShowInherited"), a("ActionShowDenied")});
     root->addWidget(bar);
-    // The fast search runs in the active tree.
-    const TModuleSearchBar search = MakeModuleSearchBar(
-        this, [this]() -> QWidget* { return trees_[std::max(logic_->ActiveTree(), 0)]; },
-        [this](TlxSearchBoxController& controller, TlxButtonType button) { logic_->FastFind(controller, button); });
-    searchBar_ = search.Bar;
-    searchBox_ = search.Box;
-    root->addWidget(searchBar_);
+    AddSearchBar(root);
 
     auto* vertical = new QSplitter(Qt::Vertical, this);
     auto* horizontal = new QSplitter(Qt::Horizontal, vertical);
     const QString captions[2] = {Tr(QStringLiteral("Первый склеиваемый материал"), kGlueWindowSection),
                                  Tr(QStringLiteral("Второй склеиваемый материал"), kGlueWindowSection)};
-    for (int side = 0; side < 2; ++side) {
-        auto* panel = new QWidget(horizontal);
-        auto* column = new QVBoxLayout(panel);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(new QLabel(captions[side], panel));
-        paths_[side] = new QLabel(panel);
-        paths_[side]->setFrameShape(QFrame::StyledPanel);
-        column->addWidget(paths_[side]);
-        trees_[side] = MakeGroupTreeView(panel);
-        trees_[side]->setObjectName(side == 0 ? QStringLiteral("btvLeft") : QStringLiteral("btvRight"));
-        trees_[side]->setModel(&l.Tree(side));
-        trees_[side]->addActions({a("ActionInform"), a("ActionShowInCatalog"), a("ActionSearchTree"), a("ActionCollapse")});
-        trees_[side]->installEventFilter(this);
-        column->addWidget(trees_[side], 1);
-        connect(trees_[side]->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                [this, side](const QModelIndex& node) { logic_->SetNode(side, node); });
-        // Told after the view has taken in the new tree.
-        connect(&l.Tree(side), &QAbstractItemModel::modelReset, this, [this, side] { logic_->TreeReset(side); });
-    }
+    for (int side = 0; side < 2; ++side)
+        MakeTreePanel(horizontal, side, captions[side], side == 0 ? QStringLiteral("btvLeft") : QStringLiteral("btvRight"),
+                      {a("ActionInform"), a("ActionShowInCatalog"), a("ActionSearchTree"), a("ActionCollapse")});
     auto* lower = new QSplitter(Qt::Horizontal, vertical);
     auto* gluePanel = new QWidget(lower);
     auto* glueColumn = new QVBoxLayout(gluePanel);
@@ -150,22 +114,12 @@ TfrmMainGlue::TfrmMainGlue(TCatalogSpace& space, QWidget* parent)
     vertical->setStretchFactor(1, 2);
     root->addWidget(vertical, 1);
 
-    auto* status = new QWidget(this);
-    status->setObjectName(QStringLiteral("StatusBar"));
-    auto* statusRow = new QHBoxLayout(status);
-    statusRow->setContentsMargins(2, 0, 2, 0);
-    statusRow->addWidget(new QLabel(Tr(QStringLiteral("Режим"), kGlueWindowSection), status));
-    editState_ = new QLabel(status);
-    TriggerOnClick(editState_, logic_->Action(QStringLiteral("ActionEditMode")));
-    statusRow->addWidget(editState_);
-    statusRow->addStretch(1);
+    QWidget* status = MakeStatusBar();
     root->addWidget(status);
-    connect(showSearch, &QAction::toggled, searchBar_, &QWidget::setVisible);
-    connect(showBar, &QAction::toggled, bar, &QWidget::setVisible);
-    connect(showStatus, &QAction::toggled, status, &QWidget::setVisible);
-    connect(showPath, &QAction::toggled, this, [this](bool on) {
-        for (QLabel* path : paths_) path->setVisible(on);
-    });
+    ShowWith(showSearch, searchBar_);
+    ShowWith(showBar, bar);
+    ShowWith(showStatus, status);
+    for (QLabel* path : paths_) ShowWith(showPath, path);
     addActions(l.Actions());
     // Ins, Del and the other row keys act on the pane that has the focus: the glue list and the property list
     // share them, so each pane holds its own and the window holds neither.
@@ -183,19 +137,11 @@ TfrmMainGlue::TfrmMainGlue(TCatalogSpace& space, QWidget* parent)
             [this](const QModelIndex& index) { logic_->SetFocusedGlue(index.isValid() ? index.row() : -1); });
     connect(glues_, &QTableView::doubleClicked, this, [this] { logic_->ShowSource(); });
     connect(properties_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { logic_->SetSelectedProperties(selectedRowsOf(properties_)); });
+            [this] { logic_->SetSelectedProperties(SelectedRowsOf(properties_)); });
     connect(properties_, &QTableView::doubleClicked, this, [this] { logic_->EditProperty(); });
 
     clipboard_ = new TfrmClipBoardGlue(l, this);
-    l.OnSelectNode = [this](int side, const QModelIndex& node) {
-        for (QModelIndex up = node.parent(); up.isValid(); up = up.parent()) trees_[side]->expand(up);
-        trees_[side]->setCurrentIndex(node);
-        trees_[side]->scrollTo(node);
-    };
-    l.OnCollapse = [this](int side) {
-        if (side >= 0) trees_[side]->collapseAll();
-    };
-    l.OnFocusTree = [this](int side) { trees_[side]->setFocus(); };
+    BindTrees();
     l.OnFocusGlue = [this](int row) {
         const QSignalBlocker quiet(glues_->selectionModel());
         if (row < 0) glues_->clearSelection();
@@ -224,91 +170,30 @@ TfrmMainGlue::TfrmMainGlue(TCatalogSpace& space, QWidget* parent)
 }
 
 TfrmMainGlue::~TfrmMainGlue() {
-    for (QTreeView* tree : trees_) tree->setModel(nullptr);
     glues_->setModel(nullptr);
     properties_->setModel(nullptr);
     if (clipboard_) clipboard_->Grid()->setModel(nullptr);
 }
 
-void TfrmMainGlue::LoadSettings(TCustomRegistry& registry) { LoadCheckedSettings(registry, viewToggles_, true); }
-
-void TfrmMainGlue::SaveSettings(TCustomRegistry& registry) { SaveCheckedSettings(registry, viewToggles_); }
-
 void TfrmMainGlue::ShowState() {
     if (!editState_) return;
-    editState_->setText(logic_->EditStateText());
-    for (int side = 0; side < 2; ++side) {
-        paths_[side]->setText(logic_->PathText(side));
-        paths_[side]->setStyleSheet(logic_->ActiveTree() == side ? kGlueActiveBar : QString());
-    }
+    ShowTreeState();
     if (clipboard_) clipboard_->UpdateActionStates();
 }
 
 bool TfrmMainGlue::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
-        for (int side = 0; side < 2; ++side)
-            if (watched == trees_[side]) logic_->SetActiveTree(side);
         if (watched == glues_) logic_->SetGridFocus(1);
         if (watched == properties_) logic_->SetGridFocus(2);
     }
-    return TManagedForm::eventFilter(watched, event);
-}
-
-void TfrmMainGlue::DoShow() {
-    TManagedForm::DoShow();
-    logic_->FormShow();
-    trees_[0]->setFocus();
-    logic_->SetActiveTree(0);
-}
-
-void TfrmMainGlue::DoClose() {
-    logic_->FormClose();
-    TManagedForm::DoClose();
+    return TModuleWindow::eventFilter(watched, event);
 }
 
 // ---- TfrmClipBoardGlue ----
 
-TfrmClipBoardGlue::TfrmClipBoardGlue(TGlueLogic& logic, QWidget* parent) : QDialog(parent), logic_(logic) {
-    SetUpModuleWindow(this, "frmClipBoardGlue", Tr(QStringLiteral("Буфер обмена"), kGlueClipSection), {420, 240},
-                      {640, 360}, kGlueHelp);
+TfrmClipBoardGlue::TfrmClipBoardGlue(TGlueLogic& logic, QWidget* parent)
+    : TfrmModuleClipboard(logic, kGlueClipSection, "tvProperties", kGlueHelp, parent) {
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    remove_ = MakeModuleAction(this, "ActionDelete", QStringLiteral("Удалить свойство"), kGlueClipSection);
-    paste_ = MakeModuleAction(this, "ActionPaste", QStringLiteral("Вставить свойства"), kGlueClipSection);
-    clear_ = MakeModuleAction(this, "ActionClear", QStringLiteral("Очистить буфер обмена"), kGlueClipSection);
-    QAction* exit = MakeModuleAction(this, "ActionExit", QStringLiteral("Выход"), kGlueClipSection, QStringLiteral("Esc"));
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(2, 2, 2, 2);
-    auto* bar = new QToolBar(this);
-    bar->addActions({exit, MakeSeparator(this), remove_, paste_, clear_});
-    root->addWidget(bar);
-    grid_ = MakeRowGrid(this, "tvProperties", true);
-    grid_->setModel(&logic.ClipboardValues());
-    grid_->setColumnWidth(0, 220);
-    grid_->addActions({remove_, paste_, clear_});
-    root->addWidget(grid_, 1);
-    addActions({remove_, paste_, clear_, exit});
-    connect(remove_, &QAction::triggered, this, [this] { logic_.RemoveFromClipboard(SelectedRows()); });
-    connect(paste_, &QAction::triggered, this, [this] { logic_.PasteRows(SelectedRows()); });
-    connect(clear_, &QAction::triggered, this, [this] { logic_.ClearClipboard(); });
-    connect(exit, &QAction::triggered, this, &QDialog::reject);
-    connect(grid_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateActionStates(); });
-    connect(&logic.ClipboardValues(), &QAbstractItemModel::modelReset, this, [this] { UpdateActionStates(); });
-    UpdateActionStates();
-}
-
-std::vector<int> TfrmClipBoardGlue::SelectedRows() const { return selectedRowsOf(grid_); }
-
-void TfrmClipBoardGlue::UpdateActionStates() {
-    const bool any = logic_.ClipboardValues().rowCount() > 0;
-    remove_->setEnabled(any && grid_->selectionModel()->hasSelection());
-    clear_->setEnabled(any);
-    paste_->setEnabled(logic_.IsEditMode() && logic_.FocusedGlue() && grid_->selectionModel()->hasSelection());
-}
-
-void TfrmClipBoardGlue::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!grid_->selectionModel()->hasSelection()) grid_->selectAll();
-    UpdateActionStates();
 }
 
 // ---- TfrmGlueMembers ----
@@ -408,7 +293,7 @@ TfrmSearchAssembly::TfrmSearchAssembly(TGlueLogic& module, om::Object* glue, QWi
     addActions(logic_.Actions());
     connect(pairs_, &QTableView::doubleClicked, a("ActionSelect"), &QAction::trigger);
     connect(properties_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { logic_.SetSelectedProperties(selectedRowsOf(properties_)); });
+            [this] { logic_.SetSelectedProperties(SelectedRowsOf(properties_)); });
     connect(a("ActionShowProperties"), &QAction::toggled, properties_, &QWidget::setVisible);
     logic_.OnPairsChanged = [this] { FillPairs(); };
     logic_.OnClose = [this] { reject(); };

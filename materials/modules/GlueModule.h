@@ -5,8 +5,7 @@
 //
 //   ShowGlueModule(space, material, navigate);
 
-#include "materials/forms/FormInterfaces.h"
-#include "materials/forms/ManagedForm.h"
+#include "materials/modules/ModuleWindow.h"
 #include "materials/modules/GlueLogic.h"
 
 #include <QDialog>
@@ -21,68 +20,36 @@ class QTreeView;
 namespace materials {
 
 class TfrmClipBoardGlue;
-class TlxSearchBoxBarManager;
 
-// The window disables the main window while it is open, keeps the check marks of its four view toggles beside its
-// placement, and lets go of the model while the object space reloads.
-class TfrmMainGlue : public TManagedForm, public IClientBlockingForm, public IStoredSettings, public IReloadable {
+// The window disables the main window while it is open; the four view toggles are "Панель быстрого поиска",
+// "Панель инструментов", "Строка состояния", "Строки выбранных объектов".
+class TfrmMainGlue : public TModuleWindow, public IClientBlockingForm {
     Q_OBJECT
 public:
     explicit TfrmMainGlue(TCatalogSpace& space, QWidget* parent = nullptr);
     ~TfrmMainGlue() override;
 
     TGlueLogic& Logic() { return *logic_; }
-    QTreeView* Tree(int side) const { return trees_[side]; }
     QTableView* GlueGrid() const { return glues_; }
     QTableView* PropertyGrid() const { return properties_; }
-    QLabel* EditStateLabel() const { return editState_; }
     TfrmClipBoardGlue* Clipboard() const { return clipboard_; }
-    QToolBar* SearchBar() const { return searchBar_; }
-    TlxSearchBoxBarManager* SearchBox() const { return searchBox_; }
-    // "Панель быстрого поиска", "Панель инструментов", "Строка состояния", "Строки выбранных объектов".
-    const QList<QAction*>& ViewToggles() const { return viewToggles_; }
-
-    void LoadSettings(TCustomRegistry& registry) override;
-    void SaveSettings(TCustomRegistry& registry) override;
-    void SetAttached(bool attached) override { logic_->SetAttached(attached); }
 
 protected:
-    void DoShow() override;
-    void DoClose() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ShowState();
 
-    std::unique_ptr<TGlueLogic> logic_;
-    QTreeView* trees_[2] = {nullptr, nullptr};
-    QLabel* paths_[2] = {nullptr, nullptr};
+    TGlueLogic* logic_;
     QTableView* glues_ = nullptr;
     QTableView* properties_ = nullptr;
-    QLabel* editState_ = nullptr;
     TfrmClipBoardGlue* clipboard_ = nullptr;
-    QToolBar* searchBar_ = nullptr;
-    TlxSearchBoxBarManager* searchBox_ = nullptr;
-    QList<QAction*> viewToggles_;
 };
 
-class TfrmClipBoardGlue : public QDialog {
+class TfrmClipBoardGlue : public TfrmModuleClipboard {
     Q_OBJECT
 public:
     TfrmClipBoardGlue(TGlueLogic& logic, QWidget* parent = nullptr);
-    QTableView* Grid() const { return grid_; }
-    void UpdateActionStates();
-    std::vector<int> SelectedRows() const;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    TGlueLogic& logic_;
-    QTableView* grid_ = nullptr;
-    QAction* remove_ = nullptr;
-    QAction* paste_ = nullptr;
-    QAction* clear_ = nullptr;
 };
 
 class TfrmGlueMembers : public QDialog {

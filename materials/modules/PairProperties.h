@@ -6,8 +6,7 @@
 //   ShowPairProperties(space, nullptr, false, navigate);          // from the main window's menu
 //   ShowPairPropertiesAt(space, material, navigate);              // "Показать в" -> "Свойства пар материалов"
 
-#include "materials/forms/FormInterfaces.h"
-#include "materials/forms/ManagedForm.h"
+#include "materials/modules/ModuleWindow.h"
 #include "materials/modules/PairPropertiesLogic.h"
 
 #include <QDialog>
@@ -25,75 +24,36 @@ class QTreeView;
 namespace materials {
 
 class TfrmClipBoardPairProperties;
-class TlxSearchBoxBarManager;
 
-// The window disables the main window while it is open, keeps the check marks of its four view toggles beside its
-// placement, and lets go of the model while the object space reloads.
-class TfrmMainPairProperties : public TManagedForm,
-                               public IClientBlockingForm,
-                               public IStoredSettings,
-                               public IReloadable {
+// The window disables the main window while it is open; the four view toggles are "Панель быстрого поиска",
+// "Панель инструментов", "Строка состояния", "Строки выбранных объектов".
+class TfrmMainPairProperties : public TModuleWindow, public IClientBlockingForm {
     Q_OBJECT
 public:
     explicit TfrmMainPairProperties(TCatalogSpace& space, QWidget* parent = nullptr);
     ~TfrmMainPairProperties() override;
 
     TPairPropertiesLogic& Logic() { return *logic_; }
-    QTreeView* Tree(int side) const { return trees_[side]; }
     QTableView* Grid() const { return grid_; }
     QComboBox* Applications() const { return apps_; }
-    QLabel* EditStateLabel() const { return editState_; }
     TfrmClipBoardPairProperties* Clipboard() const { return clipboard_; }
-    QToolBar* SearchBar() const { return searchBar_; }
-    TlxSearchBoxBarManager* SearchBox() const { return searchBox_; }
-    // "Панель быстрого поиска", "Панель инструментов", "Строка состояния", "Строки выбранных объектов".
-    const QList<QAction*>& ViewToggles() const { return viewToggles_; }
-
-    void LoadSettings(TCustomRegistry& registry) override;
-    void SaveSettings(TCustomRegistry& registry) override;
-    void SetAttached(bool attached) override { logic_->SetAttached(attached); }
-
-protected:
-    void DoShow() override;
-    void DoClose() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FillApplications();
     void ShowState();
     void GridChanged();
 
-    std::unique_ptr<TPairPropertiesLogic> logic_;
-    QTreeView* trees_[2] = {nullptr, nullptr};
-    QLabel* paths_[2] = {nullptr, nullptr};
+    TPairPropertiesLogic* logic_;
     QTableView* grid_ = nullptr;
     QComboBox* apps_ = nullptr;
     QToolBar* bar_ = nullptr;
-    QToolBar* searchBar_ = nullptr;
-    TlxSearchBoxBarManager* searchBox_ = nullptr;
-    QList<QAction*> viewToggles_;
-    QLabel* mode_ = nullptr;
-    QLabel* editState_ = nullptr;
     TfrmClipBoardPairProperties* clipboard_ = nullptr;
 };
 
-class TfrmClipBoardPairProperties : public QDialog {
+class TfrmClipBoardPairProperties : public TfrmModuleClipboard {
     Q_OBJECT
 public:
     TfrmClipBoardPairProperties(TPairPropertiesLogic& logic, QWidget* parent = nullptr);
-    QTableView* Grid() const { return grid_; }
-    void UpdateActionStates();
-    std::vector<int> SelectedRows() const;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    TPairPropertiesLogic& logic_;
-    QTableView* grid_ = nullptr;
-    QAction* remove_ = nullptr;
-    QAction* paste_ = nullptr;
-    QAction* clear_ = nullptr;
 };
 
 class TfrmExtAppSetup : public QDialog {

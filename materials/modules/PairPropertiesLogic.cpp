@@ -26,166 +26,46 @@ constexpr int kPairInheritedTag = 999;
 
 TPropHavingObject* pairHolderOf(om::Object* object) { return ModelCast<TPropHavingObject>(object); }
 
-QString pairUnitTextOf(TPropValue* value) {
-    TPropDef* definition = value->propDef();
-    TMeasurementEntity* entity = definition ? definition->measurementEntity() : nullptr;
-    TMeasurementUnit* unit = entity ? entity->userUnit() : nullptr;
-    return unit ? unit->designation() : QString();
-}
-
 }  // namespace
 
-TModuleHooks& ModuleHooks() {
-    static TModuleHooks hooks;
-    return hooks;
-}
-
 QString PairPropertiesDomainID() { return QStringLiteral("VBD749880201D5E5399D9F9C7D29DD402"); }
-
-TTreeDescription ModuleMaterialTreeDescription(const QString& name) {
-    TTreeDescription t;
-    t.Name = name;
-    t.Kind = tkMaterial;
-    t.RootExpression = QStringLiteral("MaterialGroup.allInstances->select((partOf=nil) and visible)->orderby(name)");
-    TNodeDescription group;
-    group.Name = group.ContextClass = QStringLiteral("MaterialGroup");
-    TTreePart groups;
-    groups.Expression = QStringLiteral("parts->filterOnType(MaterialGroup)->select(visible)->orderby(name)");
-    groups.NodeDescription = QStringLiteral("MaterialGroup");
-    TTreePart materials;
-    materials.Expression = QStringLiteral("parts->filterOnType(Material)->select(visible)->orderby(nameAndDocument)");
-    materials.NodeDescription = QStringLiteral("Material");
-    group.Parts = {groups, materials};
-    group.Text = QStringLiteral("name");
-    TNodeDescription material;
-    material.Name = material.ContextClass = QStringLiteral("Material");
-    material.Text = QStringLiteral("nameAndDocument");
-    t.Descriptions = {group, material};
-    return t;
-}
-
-// ---- TPairValuesModel ----
-
-QVariant TPairValuesModel::data(const QModelIndex& index, int role) const {
-    TPropValue* value = ValueAt(index.row());
-    if (!value || value->isDeleted()) return {};
-    TPropDef* definition = value->propDef();
-    if (role == Qt::DisplayRole) {
-        switch (index.column()) {
-        case 0: return definition ? definition->name() : QString();
-        case 1: return value->format();
-        case 2: return pairUnitTextOf(value);
-        case 3: return value->context() ? value->context()->name() : QString();
-        default: return {};
-        }
-    }
-    if (role == Qt::ToolTipRole && index.column() == 0 && value->tag == kPairInheritedTag)
-        return Tr(QStringLiteral("Унаследованное свойство"), kPairLogicSection);
-    if (role == Qt::DecorationRole && index.column() == 0 && value->tag == kPairInheritedTag)
-        return QIcon(CommonImage(20));
-    // A colour property shows its colour beside the text.
-    if (role == Qt::DecorationRole && index.column() == 1 && definition && definition->propType() == 5) {
-        const QColor colour(value->asColor());
-        if (colour.isValid()) return colour;
-    }
-    if (role == Qt::ForegroundRole && value->tag == kPairInheritedTag) return QColor(Qt::darkGray);
-    return {};
-}
-
-QVariant TPairValuesModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char* captions[] = {"Свойство", "Значение", "Ед.изм", "Контекст"};
-    return section >= 0 && section < 4 ? Tr(QString::fromUtf8(captions[section]), kPairLogicSection) : QVariant();
-}
 
 // ---- TPairPropertiesLogic ----
 
 TPairPropertiesLogic::TPairPropertiesLogic(TCatalogSpace& space, QObject* parent)
-    : QObject(parent), space_(space), values_(this), clipboard_(this) {
-    for (int side = 0; side < 2; ++side)
-        trees_[side] = std::make_unique<TCatalogTreeModel>(
-            space, ModuleMaterialTreeDescription(side == 0 ? QStringLiteral("btvMaterial1") : QStringLiteral("btvMaterial2")), this);
-    for (int side = 0; side < 2; ++side)
-        connect(trees_[side].get(), &QAbstractItemModel::modelAboutToBeReset, this, [this, side] { kept_[side] = Element(side); });
-    Make("ActionInform", QStringLiteral("Подробнее..."), QStringLiteral("F3"));
-    Make("ActionCollapse", QStringLiteral("Свернуть дерево"), QStringLiteral("F5"));
-    Make("ActionShowInCatalog", QStringLiteral("Показать в справочнике"), QStringLiteral("Alt+F"));
+    : TPropertyModuleLogic(space, kPairLogicSection, parent), values_(this) {
+    SetTrees(std::make_unique<TCatalogTreeModel>(space, ModuleMaterialTreeDescription(QStringLiteral("btvMaterial1")), this),
+             std::make_unique<TCatalogTreeModel>(space, ModuleMaterialTreeDescription(QStringLiteral("btvMaterial2")), this));
+    MakeTreeActions();
     Make("ActionFindPair", QStringLiteral("Найти парный объект"));
-    Make("ActionAdd", QStringLiteral("Добавить свойство..."), QStringLiteral("Ins"));
-    Make("ActionEdit", QStringLiteral("Редактировать свойство..."), QStringLiteral("F4"));
-    Make("ActionDelete", QStringLiteral("Удалить свойство"), QStringLiteral("Del"));
-    Make("ActionCopy", QStringLiteral("Копировать свойства"), QStringLiteral("Ctrl+C"));
-    Make("ActionPaste", QStringLiteral("Вставить свойства из буфера обмена"), QStringLiteral("Ctrl+V"));
-    Make("ActionClipboard", QStringLiteral("Буфер обмена..."), QStringLiteral("Shift+F3"));
-    Make("ActionClearClipboard", QStringLiteral("Очистить буфер обмена"), QStringLiteral("Ctrl+Del"));
+    MakePropertyActions();
     Make("ActionSetup", QStringLiteral("Настройка свойств..."));
-    Make("ActionEditMode", QStringLiteral("Режим редактирования"), {}, true);
+    MakeModeActions();
     Make("ActionAbility", QStringLiteral("Показать материалы с учетом применяемости"), {}, true)->setChecked(true);
     Make("ActionShowInherited", QStringLiteral("Показать унаследованные свойства"), {}, true)->setChecked(true);
     Make("ActionSelect", QStringLiteral("Выбрать"), QStringLiteral("Ctrl+Return"));
-    Make("ActionExit", QStringLiteral("Выход"), QStringLiteral("Alt+X"));
 
-    connect(Action(QStringLiteral("ActionInform")), &QAction::triggered, this, [this] { Inform(); });
-    connect(Action(QStringLiteral("ActionCollapse")), &QAction::triggered, this, [this] {
-        if (activeTree_ >= 0 && OnCollapse) OnCollapse(activeTree_);
+    On("ActionFindPair", [this] { FindPairObject(); });
+    On("ActionSetup", [this] { Setup(); });
+    On("ActionShowInherited", [this] { Rebuild(); });
+    On("ActionSelect", [this] {
+        if (OnClose) OnClose();
     });
-    connect(Action(QStringLiteral("ActionShowInCatalog")), &QAction::triggered, this, [this] { ShowInCatalog(); });
-    connect(Action(QStringLiteral("ActionFindPair")), &QAction::triggered, this, [this] { FindPairObject(); });
-    connect(Action(QStringLiteral("ActionAdd")), &QAction::triggered, this, [this] { AddProperty(); });
-    connect(Action(QStringLiteral("ActionEdit")), &QAction::triggered, this, [this] { EditProperty(); });
-    connect(Action(QStringLiteral("ActionDelete")), &QAction::triggered, this, [this] { DeleteProperties(); });
-    connect(Action(QStringLiteral("ActionCopy")), &QAction::triggered, this, [this] { CopyProperties(); });
-    connect(Action(QStringLiteral("ActionPaste")), &QAction::triggered, this, [this] { PasteClipboard(); });
-    connect(Action(QStringLiteral("ActionClipboard")), &QAction::triggered, this, [this] {
-        if (OnShowClipboard) OnShowClipboard();
-        UpdateActionStates();
-    });
-    connect(Action(QStringLiteral("ActionClearClipboard")), &QAction::triggered, this, [this] { ClearClipboard(); });
-    connect(Action(QStringLiteral("ActionSetup")), &QAction::triggered, this, [this] { Setup(); });
-    connect(Action(QStringLiteral("ActionEditMode")), &QAction::triggered, this, [this](bool on) { SetEditMode(on); });
-    connect(Action(QStringLiteral("ActionAbility")), &QAction::triggered, this, [this](bool on) {
-        if (TUserConfig* config = CurrentUserConfig(space_.System())) config->setAbilityChecked(on);
-    });
-    connect(Action(QStringLiteral("ActionShowInherited")), &QAction::triggered, this, [this] { Rebuild(); });
-    for (const char* name : {"ActionSelect", "ActionExit"})
-        connect(Action(QString::fromLatin1(name)), &QAction::triggered, this, [this] {
-            if (OnClose) OnClose();
-        });
+    FollowAbilitySwitch();
     // A deleted value leaves the grid and the clipboard at once.
-    // The applicability mark follows the user's switch, whoever sets it.
-    abilityWatch_ = new TConfigSwitchWatch(space_, QStringLiteral("abilityChecked"), [this](bool on) {
-        QAction* ability = Action(QStringLiteral("ActionAbility"));
-        const QSignalBlocker quiet(ability);
-        ability->setChecked(on);
-    }, this);
-    deletionListener_ = space_.AddDeletionListener([this](om::Object* object) {
+    WatchDeletions([this](om::Object* object) {
         auto* value = ModelCast<TPropValue>(object);
         if (!value) {
             if (object == startAssembly_) startAssembly_ = nullptr;
-            if (object == startObject_) startObject_ = nullptr;
             return;
         }
-        for (TPairValuesModel* model : {&values_, &clipboard_}) {
-            std::vector<TPropValue*> kept = model->Values();
-            if (std::erase(kept, value) > 0) model->SetValues(std::move(kept));
-        }
+        values_.Forget(value);
+        clipboard_.Forget(value);
         std::erase(all_, value);
     });
     ShowSetup = [this](bool allowEdit) {
         Q_UNUSED(allowEdit);
     };
-}
-
-TPairPropertiesLogic::~TPairPropertiesLogic() { space_.RemoveDeletionListener(deletionListener_); }
-
-QAction* TPairPropertiesLogic::Make(const char* name, const QString& caption, const QString& shortcut, bool checkable) {
-    QAction* action = MakeModuleAction(this, name, caption, kPairLogicSection, shortcut, checkable);
-    actions_.insert(QString::fromLatin1(name), action);
-    return action;
-}
-
-void TPairPropertiesLogic::Prepare(std::function<bool(const QString&)> showInCatalog) {
-    showInCatalog_ = std::move(showInCatalog);
 }
 
 void TPairPropertiesLogic::FormShow() {
@@ -197,37 +77,18 @@ void TPairPropertiesLogic::FormShow() {
         std::vector<TAssemblyMember*> members;
         for (TAssemblyMember* member : start->members()) members.push_back(member);
         if (members.size() >= 2) {
-            Locate(0, members[0]->refPHO());
-            if (members[1]->refPHO() != members[0]->refPHO() || nodes_[1] != nodes_[0]) Locate(1, members[1]->refPHO());
+            LocateOrTell(0, members[0]->refPHO());
+            if (members[1]->refPHO() != members[0]->refPHO() || nodes_[1] != nodes_[0]) LocateOrTell(1, members[1]->refPHO());
         }
     }
-    if (TUserConfig* config = CurrentUserConfig(space_.System()))
-        Action(QStringLiteral("ActionAbility"))->setChecked(config->abilityChecked());
-    if (om::Object* start = startObject_) {
-        startObject_ = nullptr;
-        if (trees_[0]->Locate(start).isValid()) {
-            Locate(0, start);
-            Locate(1, start);
-        } else {
-            ShowNotFoundReasons(*start, {nfrAbility, nfrCategories});
-        }
-    }
-    Rebuild();
-}
-
-void TPairPropertiesLogic::TreeReset(int side) {
-    om::Object* kept = kept_[side];
-    kept_[side] = nullptr;
-    const QModelIndex node = kept ? trees_[side]->Locate(kept) : QModelIndex();
-    nodes_[side] = node;
-    if (node.isValid() && OnSelectNode) OnSelectNode(side, node);
+    ShowStartObject();
     Rebuild();
 }
 
 void TPairPropertiesLogic::SetAttached(bool attached) {
     if (!attached) {
         // Nothing of the model stays: it is read again after the reload.
-        for (QPersistentModelIndex& node : nodes_) node = QPersistentModelIndex();
+        Detach();
         values_.SetValues({});
         clipboard_.SetValues({});
         all_.clear();
@@ -236,7 +97,6 @@ void TPairPropertiesLogic::SetAttached(bool attached) {
         selectedRows_.clear();
         focusedRow_ = -1;
         startAssembly_ = nullptr;
-        startObject_ = nullptr;
         if (OnApplicationsChanged) OnApplicationsChanged();
     }
     for (auto& tree : trees_) tree->SetAttached(attached);
@@ -255,15 +115,8 @@ void TPairPropertiesLogic::FormClose() {
     if (TUndoManager* undo = space_.UndoManager(); undo && !undo->InTransaction()) space_.UpdateDatabase();
 }
 
-void TPairPropertiesLogic::Locate(int side, om::Object* object) {
-    if (!object) return;
-    const QModelIndex node = trees_[side]->Locate(object);
-    if (!node.isValid()) {
-        ShowNotFoundReasons(*object, {nfrAbility, nfrCategories});
-        return;
-    }
-    nodes_[side] = node;
-    if (OnSelectNode) OnSelectNode(side, node);
+void TPairPropertiesLogic::LocateOrTell(int side, om::Object* object) {
+    if (object && !Locate(side, object)) ShowNotFoundReasons(*object, {nfrAbility, nfrCategories});
 }
 
 // ---- applications ----
@@ -298,17 +151,7 @@ TExtApp* TPairPropertiesLogic::CurrentApplication() const {
 void TPairPropertiesLogic::SetNode(int side, const QModelIndex& node) {
     if (nodes_[side] == node) return;
     DropEmptyPair();
-    nodes_[side] = node;
-    Rebuild();
-}
-
-om::Object* TPairPropertiesLogic::Element(int side) const {
-    return nodes_[side].isValid() ? trees_[side]->ObjectAt(nodes_[side]) : nullptr;
-}
-
-void TPairPropertiesLogic::SetActiveTree(int side) {
-    activeTree_ = side;
-    UpdateActionStates();
+    TPropertyModuleLogic::SetNode(side, node);
 }
 
 void TPairPropertiesLogic::SetSelectedRows(const std::vector<int>& rows) {
@@ -320,8 +163,6 @@ void TPairPropertiesLogic::SetFocusedRow(int row) {
     focusedRow_ = row;
     UpdateActionStates();
 }
-
-QString TPairPropertiesLogic::PathText(int side) const { return TextOf(Element(side), u"path"); }
 
 // ---- the pair ----
 
@@ -384,18 +225,6 @@ void TPairPropertiesLogic::FocusRow(int row) {
 
 // ---- commands ----
 
-void TPairPropertiesLogic::SetEditMode(bool on) {
-    if (on && CheckWriteAccess && !CheckWriteAccess()) on = false;  // the probe has shown its own message
-    if (!on) DropEmptyPair();  // an empty pair left by the editing goes before the window turns read-only
-    editMode_ = on;
-    Action(QStringLiteral("ActionEditMode"))->setChecked(on);
-    UpdateActionStates();
-}
-
-QString TPairPropertiesLogic::EditStateText() const {
-    return Tr(editMode_ ? QStringLiteral("Редактирование") : QStringLiteral("Чтение"), kPairLogicSection);
-}
-
 void TPairPropertiesLogic::AddProperty() {
     const auto& editor = ModuleHooks().ExecutePropValueEditor;
     if (!editor || !Action(QStringLiteral("ActionAdd"))->isEnabled()) return;
@@ -412,11 +241,7 @@ void TPairPropertiesLogic::EditProperty() {
     TPropValue* value = values_.ValueAt(selectedRows_.empty() ? focusedRow_ : selectedRows_.front());
     if (!value || value->tag != 0) return;
     TPropValue* edited = editor(space_, 1, value, CurrentPair(), 15, nullptr, -1);
-    if (edited && edited != value) {
-        std::vector<TPropValue*> held = clipboard_.Values();
-        std::replace(held.begin(), held.end(), value, edited);
-        clipboard_.SetValues(std::move(held));
-    }
+    ReplaceInClipboard(value, edited);
     Rebuild();
     FocusRow(values_.RowOf(edited ? edited : value));
 }
@@ -442,53 +267,21 @@ void TPairPropertiesLogic::DeleteProperties() {
 
 void TPairPropertiesLogic::CopyProperties() {
     if (!Action(QStringLiteral("ActionCopy"))->isEnabled()) return;
-    std::vector<TPropValue*> held = clipboard_.Values();
-    for (int row : selectedRows_)
-        if (TPropValue* value = values_.ValueAt(row); value && std::find(held.begin(), held.end(), value) == held.end())
-            held.push_back(value);
-    std::stable_sort(held.begin(), held.end(), [](TPropValue* a, TPropValue* b) {
-        return (a->propDef() ? a->propDef()->name() : QString()).compare(b->propDef() ? b->propDef()->name() : QString(),
-                                                                          Qt::CaseInsensitive) < 0;
-    });
-    clipboard_.SetValues(std::move(held));
-    UpdateActionStates();
-}
-
-void TPairPropertiesLogic::PasteClipboard() {
-    if (!Action(QStringLiteral("ActionPaste"))->isEnabled()) return;
-    std::vector<int> rows;
-    for (int row = 0; row < clipboard_.rowCount(); ++row) rows.push_back(row);
-    PasteRows(rows);
+    std::vector<TPropValue*> chosen;
+    for (int row : selectedRows_) chosen.push_back(values_.ValueAt(row));
+    CopyToClipboard(chosen, true);
 }
 
 void TPairPropertiesLogic::PasteRows(const std::vector<int>& rows) {
     if (!editMode_ || rows.empty()) return;
-    std::vector<TPropValue*> sources;
-    for (int row : rows)
-        if (TPropValue* value = clipboard_.ValueAt(row)) sources.push_back(value);
     TAssembly* pair = EnsurePair();
     if (!pair) return;
-    space_.RunEdit(Tr(QStringLiteral("Вставка свойств"), kPairLogicSection), [&] {
-        for (TPropValue* source : sources) {
-            TPropValueRec record;
-            source->SaveToRecord(record);
-            pair->EnsurePropValue(source->propDef(), source->context(), record);
-        }
-    });
+    PasteInto(pair, rows, Tr(QStringLiteral("Вставка свойств"), kPairLogicSection));
     Rebuild();
 }
 
-void TPairPropertiesLogic::ClearClipboard() {
-    clipboard_.SetValues({});
-    UpdateActionStates();
-}
-
-void TPairPropertiesLogic::RemoveFromClipboard(const std::vector<int>& rows) {
-    std::vector<TPropValue*> held;
-    for (int row = 0; row < clipboard_.rowCount(); ++row)
-        if (std::find(rows.begin(), rows.end(), row) == rows.end()) held.push_back(clipboard_.ValueAt(row));
-    clipboard_.SetValues(std::move(held));
-    UpdateActionStates();
+bool TPairPropertiesLogic::CanPasteClipboard() const {
+    return editMode_ && Element(0) && Element(1) && CurrentApplication();
 }
 
 void TPairPropertiesLogic::Setup() {
@@ -503,30 +296,10 @@ void TPairPropertiesLogic::FindPairObject() {
     if (!element) return;
     const int other = 1 - activeTree_;
     if (IsKindOf(element, u"MaterialGroup") && OnCollapse) OnCollapse(other);
-    Locate(other, element);
+    LocateOrTell(other, element);
     Rebuild();
     if (OnFocusTree) OnFocusTree(other);
     SetActiveTree(other);
-}
-
-bool TPairPropertiesLogic::FastFind(TlxSearchBoxController& controller, TlxButtonType button) {
-    const int side = std::max(activeTree_, 0);
-    return ModuleFastFind(
-        space_, *trees_[side], nodes_[side],
-        [this, side](const QModelIndex& node) {
-            if (OnSelectNode) OnSelectNode(side, node);
-            SetNode(side, node);
-        },
-        controller, button, Action(QStringLiteral("ActionAbility"))->isChecked());
-}
-
-void TPairPropertiesLogic::ShowInCatalog() {
-    om::Object* element = activeTree_ >= 0 ? Element(activeTree_) : nullptr;
-    if (element) ShowInCatalogAndClose(showInCatalog_, TextOf(element, u"simpleLocation"), OnClose);
-}
-
-void TPairPropertiesLogic::Inform() {
-    if (om::Object* element = activeTree_ >= 0 ? Element(activeTree_) : nullptr) InformObjectByClass(element);
 }
 
 void TPairPropertiesLogic::UpdateActionStates() {
@@ -537,11 +310,7 @@ void TPairPropertiesLogic::UpdateActionStates() {
     TPropValue* first = rows.empty() ? nullptr : values_.ValueAt(rows.front());
     const bool own = editMode_ && first && first->tag == 0;
     const bool hasEditor = bool(ModuleHooks().ExecutePropValueEditor);
-    auto set = [this](const char* name, bool visible, bool enabled) {
-        QAction* action = actions_.value(QString::fromLatin1(name));
-        action->setVisible(visible);
-        action->setEnabled(visible && enabled);
-    };
+    const auto set = [this](const char* name, bool visible, bool enabled) { SetActionState(name, visible, enabled); };
     set("ActionInform", true, active);
     set("ActionCollapse", true, activeTree_ >= 0);
     set("ActionShowInCatalog", true, active && showInCatalog_);

@@ -1,0 +1,210 @@
+#include "materials/modules/ModuleWindow.h"
+
+#include "materials/controls/SearchBox.h"
+#include "materials/forms/CommonUtils.h"
+#include "materials/foundation/Localizer.h"
+#include "materials/modules/ModuleTools.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QTableView>
+#include <QToolBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace materials {
+
+std::vector<int> SelectedRowsOf(QTableView* grid) {
+    std::vector<int> rows;
+    for (const QModelIndex& index : grid->selectionModel()->selectedRows()) rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+QAction* MakeViewToggle(QWidget* window, QList<QAction*>& toggles, const char* name, const QString& caption,
+                        const QString& section) {
+    QAction* action = MakeModuleAction(window, name, caption, section, {}, true);
+    action->setChecked(true);
+    toggles.append(action);
+    return action;
+}
+
+QWidget* MakeModeStatusBar(QWidget* window, const QString& section, QAction* editMode, QLabel*& state) {
+    auto* status = new QWidget(window);
+    status->setObjectName(QStringLiteral("StatusBar"));
+    auto* statusRow = new QHBoxLayout(status);
+    statusRow->setContentsMargins(2, 0, 2, 0);
+    statusRow->addWidget(new QLabel(Tr(QStringLiteral("Режим"), section), status));
+    state = new QLabel(status);
+    state->setObjectName(QStringLiteral("EditState"));
+    TriggerOnClick(state, editMode);
+    statusRow->addWidget(state);
+    statusRow->addStretch(1);
+    return status;
+}
+
+// ---- TModuleWindow ----
+
+namespace {
+
+const QString kActiveBar = QStringLiteral("background-color: #A6CAF0;");
+
+}  // namespace
+
+TModuleWindow::TModuleWindow(std::unique_ptr<TModuleLogic> logic, const QString& section, QWidget* parent)
+    : TManagedForm(parent), section_(section), module_(std::move(logic)) {}
+
+TModuleWindow::~TModuleWindow() {
+    for (QTreeView* tree : trees_)
+        if (tree) tree->setModel(nullptr);
+}
+
+QAction* TModuleWindow::MakeViewToggle(const char* name, const QString& caption) {
+    return materials::MakeViewToggle(this, viewToggles_, name, caption, section_);
+}
+
+QVBoxLayout* TModuleWindow::MakeRoot() {
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(2, 2, 2, 2);
+    return root;
+}
+
+void TModuleWindow::AddSearchBar(QBoxLayout* root) {
+    // The fast search runs in the active tree.
+    const TModuleSearchBar search = MakeModuleSearchBar(
+        this, [this]() -> QWidget* { return trees_[std::max(module_->ActiveTree(), 0)]; },
+        [this](TlxSearchBoxController& controller, TlxButtonType button) { module_->FastFind(controller, button); });
+    searchBar_ = search.Bar;
+    searchBox_ = search.Box;
+    root->addWidget(searchBar_);
+}
+
+TModuleWindow::TTreePanel TModuleWindow::MakeTreePanel(QWidget* parent, int side, const QString& caption,
+                                                       const QString& treeName, const QList<QAction*>& actions,
+                                                       bool followResets) {
+    TTreePanel made;
+    made.Panel = new QWidget(parent);
+    auto* column = new QVBoxLayout(made.Panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    made.Caption = new QLabel(caption, made.Panel);
+    column->addWidget(made.Caption);
+    paths_[side] = new QLabel(made.Panel);
+    paths_[side]->setFrameShape(QFrame::StyledPanel);
+    column->addWidget(paths_[side]);
+    QTreeView* tree = trees_[side] = MakeGroupTreeView(made.Panel);
+    tree->setObjectName(treeName);
+    tree->setModel(&module_->Tree(side));
+    tree->addActions(actions);
+    tree->installEventFilter(this);
+    column->addWidget(tree, 1);
+    connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this, side](const QModelIndex& node) { module_->SetNode(side, node); });
+    // Told after the view has taken in the new tree.
+    if (followResets)
+        connect(&module_->Tree(side), &QAbstractItemModel::modelReset, this, [this, side] { module_->TreeReset(side); });
+    return made;
+}
+
+QWidget* TModuleWindow::MakeStatusBar() {
+    return MakeModeStatusBar(this, section_, module_->Action(QStringLiteral("ActionEditMode")), editState_);
+}
+
+void TModuleWindow::BindTrees() {
+    module_->OnSelectNode = [this](int side, const QModelIndex& node) {
+        QTreeView* tree = trees_[side];
+        for (QModelIndex up = node.parent(); up.isValid(); up = up.parent()) tree->expand(up);
+        tree->setCurrentIndex(node);
+        tree->scrollTo(node);
+    };
+    module_->OnCollapse = [this](int side) {
+        if (side >= 0) trees_[side]->collapseAll();
+    };
+    module_->OnFocusTree = [this](int side) { trees_[side]->setFocus(); };
+}
+
+void TModuleWindow::ShowTreeState() {
+    editState_->setText(module_->EditStateText());
+    for (int side = 0; side < 2; ++side) {
+        paths_[side]->setText(module_->PathText(side));
+        paths_[side]->setStyleSheet(module_->ActiveTree() == side ? kActiveBar : QString());
+    }
+}
+
+void TModuleWindow::ShowWith(QAction* toggle, QWidget* part) { connect(toggle, &QAction::toggled, part, &QWidget::setVisible); }
+
+void TModuleWindow::LoadSettings(TCustomRegistry& registry) { LoadCheckedSettings(registry, viewToggles_, true); }
+
+void TModuleWindow::SaveSettings(TCustomRegistry& registry) { SaveCheckedSettings(registry, viewToggles_); }
+
+bool TModuleWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn)
+        for (int side = 0; side < 2; ++side)
+            if (watched == trees_[side]) module_->SetActiveTree(side);
+    return TManagedForm::eventFilter(watched, event);
+}
+
+void TModuleWindow::DoShow() {
+    TManagedForm::DoShow();
+    module_->FormShow();
+    trees_[0]->setFocus();
+    module_->SetActiveTree(0);
+}
+
+void TModuleWindow::DoClose() {
+    module_->FormClose();
+    TManagedForm::DoClose();
+}
+
+// ---- TfrmModuleClipboard ----
+
+TfrmModuleClipboard::TfrmModuleClipboard(TPropertyModuleLogic& logic, const QString& section, const char* gridName,
+                                         int help, QWidget* parent)
+    : QDialog(parent), logic_(logic) {
+    // The object name is the class name without its "T".
+    const QByteArray name = section.mid(1).toLatin1();
+    SetUpModuleWindow(this, name.constData(), Tr(QStringLiteral("Буфер обмена"), section), {420, 240}, {640, 360}, help);
+    remove_ = MakeModuleAction(this, "ActionDelete", QStringLiteral("Удалить свойство"), section);
+    paste_ = MakeModuleAction(this, "ActionPaste", QStringLiteral("Вставить свойства"), section);
+    clear_ = MakeModuleAction(this, "ActionClear", QStringLiteral("Очистить буфер обмена"), section);
+    QAction* exit = MakeModuleAction(this, "ActionExit", QStringLiteral("Выход"), section, QStringLiteral("Esc"));
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(2, 2, 2, 2);
+    auto* bar = new QToolBar(this);
+    bar->addActions({exit, MakeSeparator(this), remove_, paste_, clear_});
+    root->addWidget(bar);
+    grid_ = MakeRowGrid(this, gridName, true);
+    grid_->setModel(&logic.ClipboardValues());
+    grid_->setColumnWidth(0, 220);
+    grid_->addActions({remove_, paste_, clear_});
+    root->addWidget(grid_, 1);
+    addActions({remove_, paste_, clear_, exit});
+    connect(remove_, &QAction::triggered, this, [this] { logic_.RemoveFromClipboard(SelectedRows()); });
+    connect(paste_, &QAction::triggered, this, [this] { logic_.PasteRows(SelectedRows()); });
+    connect(clear_, &QAction::triggered, this, [this] { logic_.ClearClipboard(); });
+    connect(exit, &QAction::triggered, this, &QDialog::reject);
+    connect(grid_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateActionStates(); });
+    connect(&logic.ClipboardValues(), &QAbstractItemModel::modelReset, this, [this] { UpdateActionStates(); });
+    UpdateActionStates();
+}
+
+std::vector<int> TfrmModuleClipboard::SelectedRows() const { return SelectedRowsOf(grid_); }
+
+void TfrmModuleClipboard::UpdateActionStates() {
+    const bool any = logic_.ClipboardValues().rowCount() > 0;
+    const bool selected = grid_->selectionModel()->hasSelection();
+    remove_->setEnabled(any && selected);
+    clear_->setEnabled(any);
+    paste_->setEnabled(logic_.CanPasteClipboard() && selected);
+}
+
+void TfrmModuleClipboard::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!grid_->selectionModel()->hasSelection()) grid_->selectAll();
+    UpdateActionStates();
+}
+
+}  // namespace materials
