@@ -22,6 +22,7 @@
 #include "outside/bosimple/RequestResponse.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTabBar>
 #include <QTest>
 #include <QTreeView>
@@ -303,6 +304,41 @@ TEST_F(TKRConfigTest, LeavingThePageKeepsAChangedSetAsTheDefaultWithoutItsClassC
     again.Model().SetTKRPackWidth(70);
     again.TKRConfigHide();
     EXPECT_TRUE(SettingsStore::User().ReadString(QLatin1String(kTKRDefaultsKey), QStringLiteral("STUD_JOIN_DEFAULT_CONFIG")));
+}
+
+// A set kept as the joint type's default in the user's settings file reads back as the set that was saved, and
+// saving it again writes the same text and leaves the file as it was.
+TEST_F(TKRConfigTest, ASetKeptInTheSettingsFileReadsBackAsSavedAndSavesTheSameFileAgain) {
+    MainForm& main = open();
+    TKRConfigForm& frame = create(main, kSetBoltApertureJoint);
+    add(frame, kSetBolt, true);
+    add(frame, kSetWasher, true);
+    add(frame, kSetWasher, false);
+    add(frame, kSetNut, false);
+    addHole(frame, kSetHole);
+    const QStringList top = groupTexts(frame, TKRConfigForm::gTop), bottom = groupTexts(frame, TKRConfigForm::gBottom);
+    frame.TKRConfigHide();
+    const QString name = QLatin1String(JoiningTypeData(jtBoltAperture).defaultValueName);
+    const auto stored = [&] {
+        return SettingsStore::User().ReadString(QLatin1String(kTKRDefaultsKey), name, QString());
+    };
+    const auto fileBytes = [] {
+        QFile file(SettingsStore::User().FilePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QString first = stored();
+    const QByteArray firstFile = fileBytes();
+    ASSERT_TRUE(first.startsWith(QStringLiteral("TKR:") + kSetBoltApertureJoint)) << first.toStdString();
+    ASSERT_TRUE(firstFile.contains((QStringLiteral("TKR:") + kSetBoltApertureJoint).toUtf8())) << "kept in the file";
+
+    main.SelectTab(MainForm::tabTKR);
+    TKRConfigForm& again = create(main, kSetBoltApertureJoint);
+    EXPECT_EQ(groupTexts(again, TKRConfigForm::gTop), top);
+    EXPECT_EQ(groupTexts(again, TKRConfigForm::gBottom), bottom);
+    EXPECT_EQ(again.UnAttachLocation(again.Model().GetTKRLocation(false)), first);
+    ASSERT_TRUE(again.SaveTKRConfig(name, QString::fromUtf8(JoiningTypeData(jtBoltAperture).defaultTitle), true));
+    EXPECT_EQ(stored(), first);
+    EXPECT_EQ(fileBytes(), firstFile);
 }
 
 // The tree panel (with the tab strip above the tree) is hidden while the set page is shown; a session that ends

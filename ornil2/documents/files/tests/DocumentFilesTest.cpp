@@ -519,6 +519,62 @@ TEST_F(DocumentFilesTest, DocumentWrittenReadAndWrittenAgainIsByteIdentical) {
     EXPECT_EQ(lines.value(1), QString("%1 %2 %3 %4").arg(t.Date()).arg(t.Time()).arg(t.Date()).arg(t.Time()));
 }
 
+// A document file made by the host program (the one the fuzz target starts from) is read, saved, read again and
+// saved again: both reads hold the same document, and both saves the same bytes. (The first file's bytes differ
+// from the saves': a save stamps its own time.)
+TEST_F(DocumentFilesTest, AHostDocumentReadSavedAndReadAgainIsTheSameDocument) {
+    struct Read {
+        QByteArray content;
+        std::u16string styles;
+        long counter = 0;
+        std::size_t storages = 0;
+        std::unique_ptr<VantrelDocInfo> info;
+        DocumentUpdateStamps stamps;
+    };
+    const auto read = [](const std::u16string& path) {
+        Read r;
+        TestReader reader(path.c_str(), kNoDocument, true, false);
+        ReadingRegime regime(SAType{-1, 0});
+        EXPECT_TRUE(reader.Read(regime, true));
+        DocPtr doc(reader.Take());
+        if (!doc.doc) return r;
+        r.content = doc->content;
+        r.styles = doc->GetStylesName().u16();
+        r.counter = doc->GetUniqueCounter();
+        r.storages = doc->GetUserLibDataStoragesMng()->Count();
+        r.info = std::make_unique<VantrelDocInfo>(*doc->GetDocInfo());
+        r.stamps = *doc->GetUpdateStamps();
+        return r;
+    };
+    const auto resave = [this](const std::u16string& from, const std::u16string& to) {
+        TestReader reader(from.c_str(), kNoDocument, true, false);
+        ReadingRegime regime(SAType{-1, 0});
+        ASSERT_TRUE(reader.Read(regime, true));
+        DocPtr doc(reader.Take());
+        ASSERT_TRUE(save(doc.doc, to));
+    };
+    const std::u16string shipped = u16(QStringLiteral(SUITE_SOURCE_DIR "/ornil2/documents/files/fuzz/doc-seeds/text.vdw"));
+    const Read first = read(shipped);
+    ASSERT_NE(first.info, nullptr);
+    ASSERT_FALSE(first.content.isEmpty());
+    resave(shipped, at("one.vdw"));
+    const Read second = read(at("one.vdw"));
+    ASSERT_NE(second.info, nullptr);
+    EXPECT_EQ(second.content, first.content);
+    EXPECT_EQ(second.styles, first.styles);
+    EXPECT_EQ(second.counter, first.counter);
+    EXPECT_EQ(second.storages, first.storages);
+    EXPECT_EQ(second.info->GetAuthor().u16(), first.info->GetAuthor().u16());
+    EXPECT_EQ(second.info->Comments().size(), first.info->Comments().size());
+    EXPECT_TRUE(second.info->GetCreationTime() == first.info->GetCreationTime());
+    EXPECT_TRUE(second.stamps == first.stamps);
+    resave(at("one.vdw"), at("two.vdw"));
+    const Read third = read(at("two.vdw"));
+    ASSERT_NE(third.info, nullptr);
+    EXPECT_TRUE(*third.info == *second.info);
+    EXPECT_TRUE(bytesOf(at("two.vdw")) == bytesOf(at("one.vdw")));
+}
+
 TEST_F(DocumentFilesTest, PreviewOfOldVersionsAndEdgeValues) {
     VantrelDocAddInfo none;
     o1::membuf buffer;

@@ -195,6 +195,91 @@ TEST_F(StyleLibraryTest, ARewrittenLibraryTakesThePlaceOfTheOldOneKeptAsBackup) 
     EXPECT_EQ(str(back->GetName()), u"стиль 2");
 }
 
+// What a library holds, entry by entry in the catalog's order: the entry's name, the name its record keeps and the
+// style read from it, written out again as bytes.
+struct LibraryContent {
+    std::vector<std::u16string> entries, recordNames;
+    std::vector<std::vector<std::uint8_t>> styles;
+    bool operator==(const LibraryContent&) const = default;
+};
+
+// A rewrite reads every style of the library and writes it into a new file that takes the library's place: read
+// again, the library holds the same entries, records and styles.
+TEST_F(StyleLibraryTest, ALibraryReadWrittenAndReadAgainHoldsTheSameStyles) {
+    const auto contentOf = [this](const char16_t* type, unsigned dir) {
+        LibraryContent content;
+        auto library = open(false, type);
+        EXPECT_NE(library, nullptr);
+        if (!library) return content;
+        for (int i = 0; i <= library->MaxIndex(dir); ++i) {
+            o1::Entry* entry = library->FindEntry(i, dir);
+            const StyleFileEntry* record = StyleRecordOf(entry);
+            std::unique_ptr<WsStyle> style(library->Find(i, dir));
+            EXPECT_NE(style, nullptr) << i;
+            content.entries.push_back(str(entry->name().text()));
+            content.recordNames.push_back(record ? str(record->GetStyleName()) : u"-");
+            content.styles.push_back(style ? written(style.get()) : std::vector<std::uint8_t>());
+        }
+        return content;
+    };
+    std::uint16_t date = 0, time = 0;
+    const auto roundTrip = [&](const char16_t* type, unsigned dir) {
+        const LibraryContent first = contentOf(type, dir);
+        {
+            auto library = open(false, type);
+            ASSERT_NE(library, nullptr);
+            ASSERT_TRUE(library->RewriteLibrary());
+        }
+        ASSERT_TRUE(WsLibStyle::RenameLibrary(lib));
+        // Written within one tick of the packed clock (two seconds), the records' stamps are alike and so is the
+        // whole file.
+        if (GetPackDate() == date && GetPackTime() == time)
+            EXPECT_TRUE(fileBytes() == readFile(qs(lib.c_str()) + ".bak"));
+        const LibraryContent second = contentOf(type, dir);
+        EXPECT_EQ(second.entries, first.entries);
+        EXPECT_EQ(second.recordNames, first.recordNames);
+        EXPECT_TRUE(second.styles == first.styles);
+    };
+
+    date = GetPackDate(), time = GetPackTime();
+    {
+        auto library = open(true);
+        ASSERT_NE(library, nullptr);
+        std::unique_ptr<GrUserCurveStyle> plain(newCurveStyle(u"сплошная", 1, {}));
+        std::unique_ptr<GrUserCurveStyle> dashes(newCurveStyle(u"штрих-пунктир «тонкая»", 12.75, {6, 1.5f, 0.5f, 1.5f}));
+        std::unique_ptr<GrUserCurveStyle> wide(newCurveStyle(u"", 3, {10, 3}));
+        GrPen pen(RGB(255, 0, 128), 4, 1.4f, PS_DASH);
+        wide->SetPen(pen);
+        for (WsStyle* style : std::initializer_list<WsStyle*>{plain.get(), dashes.get(), wide.get()})
+            ASSERT_EQ(library->Add(style, 0), resAdded);
+    }
+    {
+        SCOPED_TRACE("curves");
+        roundTrip(kCurveLibraryType, 0);
+    }
+
+    ASSERT_TRUE(QFile::remove(qs(lib.c_str())));
+    date = GetPackDate(), time = GetPackTime();
+    {
+        auto library = open(true, kTextLibraryType);
+        ASSERT_NE(library, nullptr);
+        TeTextStyle heading(7, 0.8f, u"Arial", RGB(1, 2, 3), 8, 1, true, true, false, u"Заголовок", 1, 2, 3, 4, 5,
+                            1058);
+        heading.GetPosTab().Add(TeTabs(20, 1, 2));
+        heading.SetExtended(true);
+        heading.GetTextStyleExtFromAttay(3) = TeTextStyleExt{true, 2, 1, 3, 1033};
+        heading.SetNumber(2);
+        TeTextStyle body;
+        body.SetNumber(5);
+        ASSERT_EQ(library->Add(&heading, 0), resAdded);
+        ASSERT_EQ(library->Add(&body, 0), resAdded);
+    }
+    {
+        SCOPED_TRACE("texts");
+        roundTrip(kTextLibraryType, 0);
+    }
+}
+
 TEST_F(StyleLibraryTest, AFailedRenameGivesTheLibraryItsNameBack) {
     addStyles({1});
     const QByteArray before = fileBytes();
