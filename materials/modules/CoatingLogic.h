@@ -317,36 +317,21 @@ private:
 
 // ---- the coating lists ----
 
-class TCoatingListsLogic : public QObject {
+class TCoatingListsLogic : public TRegistrationListLogic {
     Q_OBJECT
 public:
     explicit TCoatingListsLogic(TCatalogSpace& space, QObject* parent = nullptr);
-    TCatalogSpace& Space() const { return space_; }
-    const std::vector<TExtApp*>& Entries() const { return entries_; }
-    QStringList EntryTexts() const;
-    void Refresh();
-    void SetCurrent(int row);
-    int Current() const { return current_; }
+    QStringList EntryTexts() const override;
     // Registers the definition: a registered one is only focused, another of the same name refused.
     void Register(TPropDef* definition);
-    void Add();
-    void Delete();
-    void UpdateActionStates();
-    QAction* ActionAdd() const { return add_; }
-    QAction* ActionDelete() const { return delete_; }
-    QAction* ActionExit() const { return exit_; }
-    std::function<void(int row)> OnFocusRow;
-    std::function<void()> OnClose;
+    void Add() override;
+    void Delete() override;
+    void UpdateActionStates() override;
     // The enumeration chooser of the coating domain (tests replace it).
     std::function<om::Object*(om::Object* preselected)> ChooseDefinition;
 
 private:
-    TCatalogSpace& space_;
-    std::vector<TExtApp*> entries_;
-    int current_ = -1;
-    QAction* add_ = nullptr;
-    QAction* delete_ = nullptr;
-    QAction* exit_ = nullptr;
+    std::vector<TExtApp*> ReadEntries() const override;
 };
 
 }  // namespace materials

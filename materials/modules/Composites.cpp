@@ -527,12 +527,7 @@ TfrmComposites* GetCompositesForm(TCatalogSpace& space) { return SingleWindowFor
 TfrmComposites* ShowComposites(TCatalogSpace& space, om::Object* object, std::function<bool(const QString&)> showInCatalog) {
     TfrmComposites* window = GetCompositesForm(space);
     window->Logic().Prepare(std::move(showInCatalog));
-    window->Logic().SetStartObject(object);
-    if (window->isVisible()) window->Logic().FormShow();
-    window->show();
-    window->raise();
-    window->activateWindow();
-    return window;
+    return ShowModuleWindowAt(window, object);
 }
 
 TMeasurementUnit* ExecuteComponentEditor(TCatalogSpace& space, bool editMode, TCompositePart* part,

@@ -326,12 +326,7 @@ TfrmMainGlue* GetGlueForm(TCatalogSpace& space) { return SingleWindowFor<TfrmMai
 TfrmMainGlue* ShowGlueModule(TCatalogSpace& space, om::Object* object, std::function<bool(const QString&)> showInCatalog) {
     TfrmMainGlue* window = GetGlueForm(space);
     window->Logic().Prepare(std::move(showInCatalog));
-    window->Logic().SetStartObject(object);
-    if (window->isVisible()) window->Logic().FormShow();
-    window->show();
-    window->raise();
-    window->activateWindow();
-    return window;
+    return ShowModuleWindowAt(window, object);
 }
 
 }  // namespace materials

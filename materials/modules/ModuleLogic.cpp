@@ -320,4 +320,35 @@ void TPropertyModuleLogic::PasteInto(TPropHavingObject* holder, const std::vecto
     });
 }
 
+// ---- TRegistrationListLogic ----
+
+TRegistrationListLogic::TRegistrationListLogic(TCatalogSpace& space, const QString& section, QObject* parent)
+    : QObject(parent), space_(space) {
+    add_ = MakeModuleAction(this, "ActionAdd", QStringLiteral("Добавить..."), section, QStringLiteral("Ins"));
+    delete_ = MakeModuleAction(this, "ActionDelete", QStringLiteral("Удалить"), section, QStringLiteral("Del"));
+    exit_ = MakeModuleAction(this, "ActionExit", QStringLiteral("Выход"), section, QStringLiteral("Esc"));
+    connect(add_, &QAction::triggered, this, [this] { Add(); });
+    connect(delete_, &QAction::triggered, this, [this] { Delete(); });
+    connect(exit_, &QAction::triggered, this, [this] {
+        if (OnClose) OnClose();
+    });
+}
+
+void TRegistrationListLogic::Refresh() {
+    entries_ = ReadEntries();
+    if (current_ >= int(entries_.size())) current_ = int(entries_.size()) - 1;
+    if (current_ < 0 && !entries_.empty()) current_ = 0;
+    UpdateActionStates();
+}
+
+void TRegistrationListLogic::SetCurrent(int row) {
+    current_ = row >= 0 && row < int(entries_.size()) ? row : -1;
+    UpdateActionStates();
+}
+
+void TRegistrationListLogic::FocusRow(int row) {
+    SetCurrent(row);
+    if (OnFocusRow) OnFocusRow(current_);
+}
+
 }  // namespace materials

@@ -197,4 +197,39 @@ protected:
     TPairValuesModel clipboard_{this};
 };
 
+// The registrations a setup window lists (external applications): "Добавить...", "Удалить", "Выход" and the list's
+// current row. Each list reads its own registrations and adds and deletes them its own way.
+class TRegistrationListLogic : public QObject {
+    Q_OBJECT
+public:
+    TRegistrationListLogic(TCatalogSpace& space, const QString& section, QObject* parent = nullptr);
+    TCatalogSpace& Space() const { return space_; }
+    const std::vector<TExtApp*>& Entries() const { return entries_; }
+    virtual QStringList EntryTexts() const = 0;
+    // Reads the registrations again, keeping the current row where it still is one.
+    void Refresh();
+    void SetCurrent(int row);
+    int Current() const { return current_; }
+    virtual void Add() = 0;
+    virtual void Delete() = 0;
+    virtual void UpdateActionStates() = 0;
+    QAction* ActionAdd() const { return add_; }
+    QAction* ActionDelete() const { return delete_; }
+    QAction* ActionExit() const { return exit_; }
+    std::function<void(int row)> OnFocusRow;
+    std::function<void()> OnClose;
+
+protected:
+    virtual std::vector<TExtApp*> ReadEntries() const = 0;
+    // Makes the row current here and in the window's list.
+    void FocusRow(int row);
+
+    TCatalogSpace& space_;
+    std::vector<TExtApp*> entries_;
+    int current_ = -1;
+    QAction* add_ = nullptr;
+    QAction* delete_ = nullptr;
+    QAction* exit_ = nullptr;
+};
+
 }  // namespace materials

@@ -68,6 +68,17 @@ template <class Window> Window* SingleWindowFor(TCatalogSpace& space) {
     return instance;
 }
 
+// Shows a module window with the object (a material or material group) focused in its trees; a window already shown
+// goes there at once.
+template <class Window> Window* ShowModuleWindowAt(Window* window, om::Object* object) {
+    window->Logic().SetStartObject(object);
+    if (window->isVisible()) window->Logic().FormShow();
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
 // The frame of a module window: name, caption, sizes, help context, and the buttons of a sizeable dialog.
 void SetUpModuleWindow(QDialog* window, const char* name, const QString& caption, QSize minimum, QSize size, int help);
 // The tree of codification groups of a window (headerless, read-only, its actions as context menu).

@@ -34,7 +34,7 @@ namespace {
 
 const QString kPairWindowSection = QStringLiteral("TfrmMainPairProperties");
 const QString kPairClipSection = QStringLiteral("TfrmClipBoardPairProperties");
-const QString kSetupWindowSection = QStringLiteral("ExtAppSetup");
+const QString kExtAppSetupWindowSection = QStringLiteral("ExtAppSetup");
 constexpr int kPairPropertiesHelp = 811;
 constexpr int kExtAppSetupHelp = 904;
 
@@ -173,7 +173,7 @@ TfrmClipBoardPairProperties::TfrmClipBoardPairProperties(TPairPropertiesLogic& l
 
 TfrmExtAppSetup::TfrmExtAppSetup(TCatalogSpace& space, bool allowEdit, QWidget* parent)
     : QDialog(parent), logic_(space, allowEdit) {
-    SetUpModuleWindow(this, "frmExtAppSetup", Tr(QStringLiteral("Добавление/Удаление групп свойств"), kSetupWindowSection),
+    SetUpModuleWindow(this, "frmExtAppSetup", Tr(QStringLiteral("Добавление/Удаление групп свойств"), kExtAppSetupWindowSection),
                       {360, 240}, {480, 340}, kExtAppSetupHelp);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(2, 2, 2, 2);
@@ -224,13 +224,7 @@ TfrmMainPairProperties* ShowPairProperties(TCatalogSpace& space, TAssembly* asse
 
 TfrmMainPairProperties* ShowPairPropertiesAt(TCatalogSpace& space, om::Object* object,
                                              std::function<bool(const QString&)> showInCatalog) {
-    TfrmMainPairProperties* window = ShowPairProperties(space, nullptr, true, std::move(showInCatalog));
-    window->Logic().SetStartObject(object);
-    if (window->isVisible()) window->Logic().FormShow();
-    window->show();
-    window->raise();
-    window->activateWindow();
-    return window;
+    return ShowModuleWindowAt(ShowPairProperties(space, nullptr, true, std::move(showInCatalog)), object);
 }
 
 void ShowExtAppSetup(TCatalogSpace& space, bool allowEdit) {

@@ -329,15 +329,7 @@ void TPairPropertiesLogic::UpdateActionStates() {
 // ---- TExtAppSetupLogic ----
 
 TExtAppSetupLogic::TExtAppSetupLogic(TCatalogSpace& space, bool allowEdit, QObject* parent)
-    : QObject(parent), space_(space), allowEdit_(allowEdit) {
-    add_ = MakeModuleAction(this, "ActionAdd", QStringLiteral("Добавить..."), kSetupLogicSection, QStringLiteral("Ins"));
-    delete_ = MakeModuleAction(this, "ActionDelete", QStringLiteral("Удалить"), kSetupLogicSection, QStringLiteral("Del"));
-    exit_ = MakeModuleAction(this, "ActionExit", QStringLiteral("Выход"), kSetupLogicSection, QStringLiteral("Esc"));
-    connect(add_, &QAction::triggered, this, [this] { Add(); });
-    connect(delete_, &QAction::triggered, this, [this] { Delete(); });
-    connect(exit_, &QAction::triggered, this, [this] {
-        if (OnClose) OnClose();
-    });
+    : TRegistrationListLogic(space, kSetupLogicSection, parent), allowEdit_(allowEdit) {
     ChooseGroup = [this](om::Object* focus) {
         return SelectGroup(space_, focus, Tr(QStringLiteral("Выбор группы"), kSetupLogicSection), 708, nullptr,
                            QStringLiteral("propDefDomain.objectID='%1'").arg(PairPropertiesDomainID()),
@@ -346,25 +338,18 @@ TExtAppSetupLogic::TExtAppSetupLogic(TCatalogSpace& space, bool allowEdit, QObje
     Refresh();
 }
 
-void TExtAppSetupLogic::Refresh() {
-    entries_.clear();
+std::vector<TExtApp*> TExtAppSetupLogic::ReadEntries() const {
+    std::vector<TExtApp*> entries;
     for (om::Object* object :
          space_.EvaluateList(QStringLiteral("ExtApp.allInstances->select(options=1)->orderby(displayValue)"), nullptr))
-        if (auto* app = ModelCast<TExtApp>(object)) entries_.push_back(app);
-    if (current_ >= int(entries_.size())) current_ = int(entries_.size()) - 1;
-    if (current_ < 0 && !entries_.empty()) current_ = 0;
-    UpdateActionStates();
+        if (auto* app = ModelCast<TExtApp>(object)) entries.push_back(app);
+    return entries;
 }
 
 QStringList TExtAppSetupLogic::EntryTexts() const {
     QStringList texts;
     for (TExtApp* app : entries_) texts << TextOf(app, u"displayValue");
     return texts;
-}
-
-void TExtAppSetupLogic::SetCurrent(int row) {
-    current_ = row >= 0 && row < int(entries_.size()) ? row : -1;
-    UpdateActionStates();
 }
 
 int TExtAppSetupLogic::Register(TPropDefGroup* group) {

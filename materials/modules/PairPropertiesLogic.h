@@ -97,40 +97,26 @@ private:
 };
 
 // ---- the registrations of property groups ("Добавление/Удаление групп свойств") ----
-class TExtAppSetupLogic : public QObject {
+class TExtAppSetupLogic : public TRegistrationListLogic {
     Q_OBJECT
 public:
     TExtAppSetupLogic(TCatalogSpace& space, bool allowEdit, QObject* parent = nullptr);
-    TCatalogSpace& Space() const { return space_; }
     // The registrations ordered by their group's path.
-    const std::vector<TExtApp*>& Entries() const { return entries_; }
-    QStringList EntryTexts() const;
-    void Refresh();
-    void SetCurrent(int row);
-    int Current() const { return current_; }
+    QStringList EntryTexts() const override;
     // Registers a group (nothing when it is registered already); the row of its registration.
     int Register(TPropDefGroup* group);
     // "Добавить...": the group chooser over the top-level groups of the pair-properties domain.
-    void Add();
+    void Add() override;
     // "Удалить": asks, then deletes the registration with its pairs and their values.
-    void Delete();
-    void UpdateActionStates();
-    QAction* ActionAdd() const { return add_; }
-    QAction* ActionDelete() const { return delete_; }
-    QAction* ActionExit() const { return exit_; }
-    std::function<void(int row)> OnFocusRow;
-    std::function<void()> OnClose;
+    void Delete() override;
+    void UpdateActionStates() override;
     // The group chooser (tests replace it): the chosen group, none when cancelled.
     std::function<om::Object*(om::Object* focus)> ChooseGroup;
 
 private:
-    TCatalogSpace& space_;
+    std::vector<TExtApp*> ReadEntries() const override;
+
     bool allowEdit_;
-    std::vector<TExtApp*> entries_;
-    int current_ = -1;
-    QAction* add_ = nullptr;
-    QAction* delete_ = nullptr;
-    QAction* exit_ = nullptr;
 };
 
 }  // namespace materials
