@@ -671,8 +671,8 @@ bool TfrmSearchConditionEditor::Apply() {
     return true;
 }
 
-bool EditSearchCondition(TCatalogSpace& space, TSearchCondition& condition, int mode) {
-    TfrmSearchConditionEditor editor(space, condition, mode);
+bool EditSearchCondition(TCatalogSpace& space, TSearchCondition& condition, int mode, QWidget* owner) {
+    TfrmSearchConditionEditor editor(space, condition, mode, owner);
     return ExecModal(editor) == QDialog::Accepted;
 }
 
@@ -1073,7 +1073,7 @@ void TfrmSearch::UpdateActions() {
 
 void TfrmSearch::AddCondition() {
     TSearchCondition* c = logic_->NewCondition(FocusedCondition());
-    if (!EditSearchCondition(logic_->Space(), *c, 0)) logic_->Context().RemoveCondition(c);
+    if (!EditSearchCondition(logic_->Space(), *c, 0, this)) logic_->Context().RemoveCondition(c);
     SyncView();
     if (logic_->Context().Count() > 0) FocusCondition(logic_->Context().Count() - 1);
 }
@@ -1081,7 +1081,7 @@ void TfrmSearch::AddCondition() {
 void TfrmSearch::ChangeCondition(bool viewOnly) {
     const int row = FocusedCondition();
     if (row < 0) return;
-    EditSearchCondition(logic_->Space(), *logic_->Context().Condition(row), viewOnly ? 2 : 1);
+    EditSearchCondition(logic_->Space(), *logic_->Context().Condition(row), viewOnly ? 2 : 1, this);
     SyncView();
 }
 

@@ -63,8 +63,9 @@ private:
     bool chosen_ = false;
 };
 
-// Edits the condition in place (0 add, 1 change, 2 view); true when OK was pressed.
-bool EditSearchCondition(TCatalogSpace& space, TSearchCondition& condition, int mode);
+// Edits the condition in place (0 add, 1 change, 2 view); true when OK was pressed. The editor belongs to `owner`
+// (the search window): the window manager keeps it above that window and places it over it.
+bool EditSearchCondition(TCatalogSpace& space, TSearchCondition& condition, int mode, QWidget* owner = nullptr);
 
 // The property-definition chooser behind the condition editor's "Свойство", installed by the property subsystem
 // (the button stays disabled without it). kind: 0 other, 1 property value, 2 defined size, 5 property value of a

@@ -42,8 +42,8 @@ XWindows::XWindows() {
     }
     connection_ = connection;
     root_ = screens.data->root;
-    // Windows coming, going, mapped and moved under the root.
-    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    // Windows coming, going, mapped and moved under the root; the window manager's properties on it.
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
     // Drawing into a window is reported by the DAMAGE extension (Xvfb has it).
     const xcb_query_extension_reply_t* damage = xcb_get_extension_data(connection_, &xcb_damage_id);
@@ -88,6 +88,42 @@ bool XWindows::IsMenu(xcb_window_t window) {
     const xcb_atom_t popup = Atom("_NET_WM_WINDOW_TYPE_POPUP_MENU");
     const xcb_atom_t dropDown = Atom("_NET_WM_WINDOW_TYPE_DROPDOWN_MENU");
     return std::any_of(types, types + count, [&](xcb_atom_t type) { return type == popup || type == dropDown; });
+}
+
+std::vector<xcb_window_t> XWindows::WindowsOf(xcb_window_t window, xcb_atom_t property) {
+    std::vector<xcb_window_t> windows;
+    if (!connection_) return windows;
+    auto reply = Owned(xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, window, property, XCB_ATOM_WINDOW, 0, 4096), nullptr));
+    if (!reply || reply->format != 32) return windows;
+    const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+    windows.assign(ids, ids + xcb_get_property_value_length(reply.get()) / int(sizeof(xcb_window_t)));
+    return windows;
+}
+
+bool XWindows::WindowManagerRunning() { return !WindowsOf(root_, Atom("_NET_SUPPORTING_WM_CHECK")).empty(); }
+
+std::vector<xcb_window_t> XWindows::ClientStacking() { return WindowsOf(root_, Atom("_NET_CLIENT_LIST_STACKING")); }
+
+xcb_window_t XWindows::ActiveWindow() {
+    const std::vector<xcb_window_t> active = WindowsOf(root_, Atom("_NET_ACTIVE_WINDOW"));
+    return active.empty() ? 0 : active.front();
+}
+
+xcb_window_t XWindows::TransientFor(xcb_window_t window) {
+    const std::vector<xcb_window_t> owner = WindowsOf(window, XCB_ATOM_WM_TRANSIENT_FOR);
+    return owner.empty() ? 0 : owner.front();
+}
+
+int XWindows::FileDescriptor() const { return connection_ ? xcb_get_file_descriptor(connection_) : -1; }
+
+bool XWindows::TakeEvents() {
+    bool some = false;
+    while (xcb_generic_event_t* event = connection_ ? xcb_poll_for_event(connection_) : nullptr) {
+        some = true;
+        std::free(event);
+    }
+    return some;
 }
 
 std::vector<XWindows::Window> XWindows::TopLevel() {

@@ -47,7 +47,21 @@ public:
     // over for the next one.
     std::optional<Window> WaitForDrawnWindow(const std::regex& name, int deadlineMs);
 
+    // What a window manager says about the screen (root properties) and its clients, for a test that runs one: the
+    // manager is running once it named itself (_NET_SUPPORTING_WM_CHECK); its clients bottom first
+    // (_NET_CLIENT_LIST_STACKING); the active one (_NET_ACTIVE_WINDOW, 0 for none); the window a client is
+    // transient for (WM_TRANSIENT_FOR, 0 for none).
+    bool WindowManagerRunning();
+    std::vector<xcb_window_t> ClientStacking();
+    xcb_window_t ActiveWindow();
+    xcb_window_t TransientFor(xcb_window_t window);
+    // For a wait in a program's own event loop: the connection's descriptor (readable when the server reported
+    // something), and the reported events taken, true when there were some (look again then).
+    int FileDescriptor() const;
+    bool TakeEvents();
+
 private:
+    std::vector<xcb_window_t> WindowsOf(xcb_window_t window, xcb_atom_t property);
     xcb_atom_t Atom(const char* name);
     std::string NameOf(xcb_window_t window);
     bool IsMenu(xcb_window_t window);

@@ -16,13 +16,17 @@
 #include "materials/foundation/MessageService.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/space/CoreObject.h"
+#include "platform/testing/RequiredTool.h"
 #include "platform/testing/WindowWaiting.h"
+#include "platform/testing/XWindows.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
+#include <QSocketNotifier>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -30,6 +34,8 @@
 #include <QTreeView>
 #include <QWindow>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 
 namespace materials::catalogtest {
@@ -129,6 +135,92 @@ TEST_F(MainWindowUseTest, TheSearchWindowIsTransientForTheMainWindowItBlocks) {
     search->close();
     ProcessEvents();
     EXPECT_TRUE(window->isEnabled());
+    delete search;  // the window of this test's catalog
+}
+
+// An X server's window manager (openbox), started before the windows it manages, ended after them.
+class WindowManagerOnScreen {
+protected:
+    WindowManagerOnScreen() {
+        if (QGuiApplication::platformName() != QLatin1String("xcb") || !screen.IsConnected()) return;
+        manager.setProgram(QStringLiteral("openbox"));
+        manager.setArguments({QStringLiteral("--sm-disable")});
+        manager.start();
+        if (manager.waitForStarted()) WaitOnScreen([this] { return screen.WindowManagerRunning(); });
+    }
+    ~WindowManagerOnScreen() {
+        if (manager.state() == QProcess::NotRunning) return;
+        manager.terminate();
+        manager.waitForFinished();
+    }
+    // Runs the event loop until `done` holds, looking again after each thing the X server reports.
+    bool WaitOnScreen(const std::function<bool()>& done) {
+        QSocketNotifier notifier(screen.FileDescriptor(), QSocketNotifier::Read);
+        // What a look itself read from the server is looked at before waiting on the connection again.
+        const auto look = [&] {
+            do {
+                if (done()) return true;
+            } while (screen.TakeEvents());
+            return false;
+        };
+        return suite::testing::WaitForSignal(&notifier, &QSocketNotifier::activated, look);
+    }
+    // Whether the window manager stacks `upper` above `lower` (both its clients).
+    bool StackedAbove(WId upper, WId lower) {
+        const std::vector<xcb_window_t> stacking = screen.ClientStacking();
+        const auto at = [&](WId id) { return std::find(stacking.begin(), stacking.end(), xcb_window_t(id)); };
+        return at(upper) != stacking.end() && at(lower) != stacking.end() && at(upper) > at(lower);
+    }
+    suite::testing::XWindows screen;
+    QProcess manager;
+};
+
+// The main window on an X server with a window manager, as a desktop user has it.
+class MainWindowUseOnDisplay : protected WindowManagerOnScreen, public MainWindowUseTest {};
+
+// The search window blocks the main window: the window manager knows it as the main window's transient and keeps it
+// above after a click on the main window; the condition editor the search window opens is the search window's own.
+TEST_F(MainWindowUseOnDisplay, TheSearchWindowAndItsConditionEditorStayAboveTheWindowsTheyBelongTo) {
+    SUITE_REQUIRE_DISPLAY();
+    SUITE_REQUIRE_PROGRAM(openbox, "openbox", "openbox");
+    SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
+    ASSERT_TRUE(screen.WindowManagerRunning());
+    const WId main = window->winId();
+    Logic().Action(QStringLiteral("ActionSearch"))->trigger();
+    TfrmSearch* search = SearchWindow();
+    ASSERT_NE(search, nullptr);
+    const WId searchId = search->winId();
+    ASSERT_TRUE(WaitOnScreen([&] { return StackedAbove(searchId, main); })) << "the search window is shown above";
+    EXPECT_EQ(screen.TransientFor(searchId), main);
+
+    // A click on the main window where the search window does not cover it: the manager makes the main window
+    // active and raises it, with its transient above it.
+    const QPoint point = window->geometry().bottomLeft() + QPoint(10, -10);
+    ASSERT_FALSE(search->frameGeometry().contains(point)) << "the point is on the main window";
+    QProcess click;
+    click.start(xdotool, {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
+                          QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(click.waitForFinished());
+    ASSERT_TRUE(WaitOnScreen([&] { return screen.ActiveWindow() == main; })) << "the click reached the manager";
+    EXPECT_TRUE(StackedAbove(searchId, main));
+
+    bool editorAbove = false;
+    xcb_window_t editorOwner = 0;
+    {
+        TModalRunnerScope runner([&](QDialog& dialog) {
+            dialog.show();
+            const WId editorId = dialog.winId();
+            editorAbove = WaitOnScreen([&] { return StackedAbove(editorId, searchId); });
+            editorOwner = screen.TransientFor(editorId);
+            dialog.reject();
+            return dialog.result();
+        });
+        search->Action(QStringLiteral("ActionAddCondition"))->trigger();
+    }
+    EXPECT_TRUE(editorAbove);
+    EXPECT_EQ(editorOwner, searchId);
+    search->close();
+    ProcessEvents();
     delete search;  // the window of this test's catalog
 }
 
