@@ -1,9 +1,10 @@
 #pragma once
 // A balloon hint: a text in a rounded box whose tail points at a spot of the screen, shown for a time and gone
-// when the time is up, when it is hidden, or when the owner goes.
+// when the time is up, when it is hidden, or when the owner goes. Clicks and the pointer pass through it.
 //
 //   balloon.ShowAt(grid->viewport()->mapToGlobal(pos), description, 10000);
 
+#include <QPainterPath>
 #include <QTimer>
 #include <QWidget>
 
@@ -24,10 +25,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     QRect TextRect() const;
+    // The rounded box with its tail, in the widget's coordinates.
+    QPainterPath Outline() const;
 
     QString text_;
     QTimer timer_;

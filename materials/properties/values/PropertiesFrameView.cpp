@@ -8,6 +8,7 @@
 #include "materials/model/ModelCast.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -227,7 +228,10 @@ bool TPropertiesFrame::eventFilter(QObject* watched, QEvent* event) {
         // The grid's own cell hints give way to the balloon.
         if (balloon_->Shown()) return true;
         break;
-    case QEvent::Leave: balloon_->HideBalloon(); break;
+    case QEvent::Leave:
+        // The balloon opening over the grid under the pointer is no leaving of it.
+        if (!grid_.viewport()->rect().contains(grid_.viewport()->mapFromGlobal(QCursor::pos()))) balloon_->HideBalloon();
+        break;
     default: break;
     }
     return QObject::eventFilter(watched, event);

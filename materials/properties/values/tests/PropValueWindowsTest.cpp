@@ -25,6 +25,7 @@
 #include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +41,8 @@
 
 #include "materials/properties/definitions/PropDefManagerLogic.h"
 #include "platform/testing/CaseName.h"
+#include "platform/testing/RequiredTool.h"
+#include "platform/testing/Waiting.h"
 #include "platform/testing/WindowPicture.h"
 
 namespace materials::catalogtest {
@@ -671,6 +674,43 @@ TEST_F(PropValueWindowsTest, DescribedValuesCarryTheCornerMarkThatOpensTheBalloo
     frame.Balloon().HideBalloon();
     move(corner);
     EXPECT_FALSE(frame.Balloon().Shown());
+}
+
+// On an X display the balloon opens under the mouse pointer, which rests in the corner: the balloon must leave the
+// pointer to the grid, whose losing it would close the balloon at once.
+class PropertiesFrameOnDisplay : public PropValueWindowsTest {};
+
+TEST_F(PropertiesFrameOnDisplay, TheBalloonStaysWhileThePointerRestsInTheCorner) {
+    SUITE_REQUIRE_DISPLAY();
+    om::Object* uses = Def(QStringLiteral("Применение"), group, 4);
+    Item(uses, QStringLiteral("Валы"), QStringLiteral("В"));
+    auto* sets = system->create<TPropValue>();
+    sets->setPropDef(ModelCast<TPropDef>(uses));
+    sets->setPropHavingObject(ModelCast<TPropHavingObject>(steel));
+    sets->setFormatType(7);
+    sets->AssignFromTemplate(QStringLiteral("[В]"), nullptr);
+    TPropertiesPage page(*space, steel, false);
+    page.resize(600, 200);
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(suite::testing::WaitUntil([&] { return page.windowHandle()->isExposed() && QApplication::activeWindow(); }));
+    TPropertiesFrame& frame = page.Frame();
+    frame.Logic().SetShowDescriptionHints(true);
+    QTableView* grid = page.Grid();
+    const QRect cell = grid->visualRect(grid->model()->index(frame.Logic().List().IndexOf(sets), 3));
+    // The pointer moved by the X server, as a user's mouse moves it: into the cell, then into its corner.
+    QCursor::setPos(grid->viewport()->mapToGlobal(cell.center()));
+    QCursor::setPos(grid->viewport()->mapToGlobal(cell.topRight() + QPoint(-4, 3)));
+    TBalloonHint& balloon = frame.Balloon();
+    ASSERT_TRUE(suite::testing::WaitForEvent(&balloon, QEvent::Show, [&] { return !balloon.Text().isEmpty(); }));
+    // Shown on the screen, or closed again by what the pointer did meanwhile.
+    ASSERT_TRUE(suite::testing::WaitUntil([&] { return !balloon.Shown() || balloon.windowHandle()->isExposed(); }));
+    // What the server said of the pointer when the balloon came is handled: asking where the pointer is goes to the
+    // server and back, after the events it sent before.
+    QCursor::pos();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(balloon.Shown()) << "the balloon closed as it opened";
+    EXPECT_EQ(balloon.Text(), QStringLiteral("[Валы]"));
 }
 
 TEST_F(PropValueWindowsTest, TheColourEditorsTrackBarsSetTheOpticalNumbers) {
