@@ -299,14 +299,10 @@ DesignClick ProjectCalcLogic::ClickOk(const std::function<void(bool)>& waitWindo
         return DesignClick::TableLost;
     case SearchOutcome::ChangeD1:
     case SearchOutcome::ChangeH:
-    case SearchOutcome::ChangeL2: {
-        const ProjectField field = outcome == SearchOutcome::ChangeD1 ? ProjectField::Diam
-                                   : outcome == SearchOutcome::ChangeH ? ProjectField::H
-                                                                        : ProjectField::L2;
-        red_[int(field)] = true;
-        focus_ = field;
+    case SearchOutcome::ChangeL2:
+        focus_ = FieldToChange<ProjectField>(outcome);
+        red_[int(*focus_)] = true;
         break;
-    }
     case SearchOutcome::RoundLimit:
     case SearchOutcome::Impossible:
     case SearchOutcome::LengthTooShort:

@@ -85,6 +85,16 @@ private:
 // "Невозможно произвести расчет!", and for a search stopped by its inputs the value to change.
 QString SearchFailureText(SearchOutcome outcome);
 void ShowSearchFailure(const QString& caption, SearchOutcome outcome);
+// The field a failed search asks to change, in a form whose fields name Diam, H and L2: none for the outcomes
+// that name no field.
+template <class Field> std::optional<Field> FieldToChange(SearchOutcome outcome) {
+    switch (outcome) {
+    case SearchOutcome::ChangeD1: return Field::Diam;
+    case SearchOutcome::ChangeH: return Field::H;
+    case SearchOutcome::ChangeL2: return Field::L2;
+    default: return std::nullopt;
+    }
+}
 
 class ProjectCalcLogic {
 public:

@@ -61,16 +61,8 @@ ProjectCalcWindow::ProjectCalcWindow(SpringCore& core, SpringPlugin& plugin, QWi
 
 ProjectCalcWindow::ProjectCalcWindow(std::unique_ptr<ProjectCalcLogic> logic, SpringPlugin& plugin, int helpContext,
                                      QWidget* parent)
-    : QDialog(parent), plugin_(plugin), logic_(std::move(logic)), helpContext_(helpContext) {
-    setObjectName(QStringLiteral("TFormProjectCalc"));
-    setWindowFlag(Qt::WindowMinimizeButtonHint, true);
-    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-    auto* layout = new QVBoxLayout(this);
-
-    AddInputFormMenu(layout, this, [this] { LoadInputData(); });
-
-    auto* form = new QFormLayout;
-    form_ = form;
+    : SpringForm(std::move(logic), plugin, helpContext, SpringKind::Compression, parent) {
+    QFormLayout* form = form_;
     // The class's up-down buttons: the check form shows them, the design form keeps them hidden.
     auto* klassRow = new QHBoxLayout;
     klassRow->addWidget(addField(ProjectField::Klass, QStringLiteral("EditKlass")));
@@ -107,18 +99,7 @@ ProjectCalcWindow::ProjectCalcWindow(std::unique_ptr<ProjectCalcLogic> logic, Sp
     typeRow->addWidget(typeDown);
     form->addRow(QStringLiteral("Разряд пружины"), typeRow);
 
-    const MaterialRow materialRow = MakeMaterialRow(this);
-    material_ = materialRow.box;
-    otherMaterial_ = materialRow.other;
-    inputOtherMaterial_ = materialRow.input;
-    connect(material_, &QComboBox::activated, this, [this](int index) {
-        logic_->MaterialChosen(index);
-        Refresh();
-    });
-    connect(otherMaterial_, &QPushButton::clicked, this, &ProjectCalcWindow::PickOtherMaterial);
-    connect(inputOtherMaterial_, &QPushButton::clicked, this, &ProjectCalcWindow::PickOtherMaterial);
-    form->addRow(QStringLiteral("Материал пружины"), materialRow.layout);
-
+    addMaterialRow();
     form->addRow(QStringLiteral("Диаметр пружины, мм"), addField(ProjectField::Diam, QStringLiteral("EditDiam")));
     form->addRow(QStringLiteral("Относительный инерционный зазор"),
                  addField(ProjectField::Clearance, QStringLiteral("EditClearance")));
@@ -158,47 +139,18 @@ ProjectCalcWindow::ProjectCalcWindow(std::unique_ptr<ProjectCalcLogic> logic, Sp
     form->addRow(QStringLiteral("Рабочий ход пружины, H, мм"), addField(ProjectField::H, QStringLiteral("EditH")));
     form->addRow(QStringLiteral("Длина пружины при рабочей деформации, L2, мм"),
                  addField(ProjectField::L2, QStringLiteral("EditL2")));
-    layout->addLayout(form);
-
-    auto* buttons = new QHBoxLayout;
-    // Enter in a field runs the search, as the button does.
-    const auto [okButton, cancel, help] = MakeFormButtons(this);
-    ok_ = okButton;
-    connect(ok_, &QPushButton::clicked, this, [this] { ClickOk(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [this] { plugin_.ShowHelp(helpContext_); });
-    buttons->addStretch();
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel);
-    buttons->addWidget(help);
-    layout->addLayout(buttons);
+    addButtons();
     Refresh();
 }
 
 ProjectCalcWindow::~ProjectCalcWindow() = default;
 
-QLineEdit* ProjectCalcWindow::addField(ProjectField field, const QString& name) {
-    auto* edit = new QLineEdit(this);
-    edit->setObjectName(name);
-    edits_[std::size_t(field)] = edit;
-    edit->installEventFilter(this);
-    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& text) { fieldChanged(field, text); });
-    return edit;
-}
-
-void ProjectCalcWindow::fieldChanged(ProjectField field, const QString& text) {
-    logic_->FieldChanged(field, text);
-    Refresh();
+std::optional<QChar> ProjectCalcWindow::filterKey(ProjectField field, const QString& text, QChar key) const {
+    return FilterNumberKey(text, key, FieldLengthLimit(field));
 }
 
 void ProjectCalcWindow::Refresh() {
-    for (int f = 0; f < int(edits_.size()); ++f) {
-        const auto field = ProjectField(f);
-        ShowField(edits_[std::size_t(f)], logic_->Text(field), logic_->IsRed(field));
-    }
-    ShowMaterials(material_, logic_->MaterialEntries(), logic_->MaterialIndex());
-    otherMaterial_->setVisible(logic_->OtherMaterialButtonVisible());
-    ok_->setEnabled(logic_->OkEnabled());
+    SpringForm::Refresh();
     ns2_->setText(logic_->Ns2Text());
     ns3_->setText(logic_->Ns3Text());
     {
@@ -206,73 +158,6 @@ void ProjectCalcWindow::Refresh() {
         endType_->setValue(logic_->EndTypePosition());
     }
     endPicture_->setPixmap(endTypePicture(logic_->EndTypePicture()));
-}
-
-bool ProjectCalcWindow::eventFilter(QObject* watched, QEvent* event) {
-    auto* edit = qobject_cast<QLineEdit*>(watched);
-    const auto at = std::find(edits_.begin(), edits_.end(), edit);
-    if (edit == nullptr || at == edits_.end()) {
-        return QDialog::eventFilter(watched, event);
-    }
-    const auto field = ProjectField(at - edits_.begin());
-    if (event->type() == QEvent::KeyPress) {
-        const KeyHandling handling = FilterTypedKey(edit, static_cast<QKeyEvent*>(event), [field](const QString& text, QChar key) {
-            return FilterNumberKey(text, key, FieldLengthLimit(field));
-        });
-        if (handling == KeyHandling::Replaced) {
-            fieldChanged(field, edit->text());
-        }
-        return handling == KeyHandling::Dropped || handling == KeyHandling::Replaced;
-    }
-    if (FieldLeft(edit, event, [&] {
-            const bool valid = logic_->FieldChanged(field, edit->text());
-            Refresh();
-            return valid;
-        })) {
-        return false;
-    }
-    if (event->type() == QEvent::FocusIn && !logic_->AutoSelect(field)) {
-        edit->deselect();
-    }
-    return false;
-}
-
-void ProjectCalcWindow::ClickOk() {
-    DesignClick click = DesignClick::Refused;
-    plugin_.Guard([this, &click] {
-        click = logic_->ClickOk([this](bool show) { wait_.Show(this, show); });
-        Refresh();
-        if (click == DesignClick::Refused && logic_->FocusField()) {
-            QLineEdit* edit = Edit(*logic_->FocusField());
-            edit->deselect();
-            edit->setFocus();
-        }
-    });
-    // The result form follows at once, outside the search's error handling: a key pressed meanwhile
-    // reaches the result form, never a second search.
-    if (click == DesignClick::Searched) {
-        ShowResult();
-    }
-}
-
-void ProjectCalcWindow::ShowResult() {
-    if (ShowResultForm(logic_->Core(), plugin_, this)) {
-        accept();
-    }
-}
-
-void ProjectCalcWindow::PickOtherMaterial() {
-    pressel::PickOtherMaterial(plugin_, inputOtherMaterial_, [this](MaterialPicker& picker) { logic_->PickOtherMaterial(picker, this); });
-    Refresh();
-}
-
-void ProjectCalcWindow::LoadInputData(const QString& fileName) {
-    const QString name = !fileName.isEmpty() ? fileName
-                                             : QFileDialog::getOpenFileName(this, QString(), plugin_.pluginFolder,
-                                                                            InputDataFilter(), nullptr,
-                                                                            QFileDialog::DontUseNativeDialog);
-    plugin_.Guard([this, &name] { logic_->LoadInputData(name); });
-    Refresh();
 }
 
 }  // namespace plugins::pressel

@@ -249,14 +249,10 @@ DesignClick DesignLogic::ClickOk(const std::function<void(bool)>& waitWindow) {
         return DesignClick::Refused;
     case SearchOutcome::ChangeD1:
     case SearchOutcome::ChangeH:
-    case SearchOutcome::ChangeL2: {
-        const DesignField field = outcome == SearchOutcome::ChangeD1 ? DesignField::Diam
-                                  : outcome == SearchOutcome::ChangeH ? DesignField::H
-                                                                       : DesignField::L2;
-        red_[int(field)] = true;
-        focus_ = field;
+    case SearchOutcome::ChangeL2:
+        focus_ = pressel::FieldToChange<DesignField>(outcome);
+        red_[int(*focus_)] = true;
         break;
-    }
     case SearchOutcome::RoundLimit:
     case SearchOutcome::Impossible:
         break;

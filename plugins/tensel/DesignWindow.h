@@ -2,59 +2,29 @@
 
 // The design form of the extension spring over `DesignLogic`; the check form builds on it.
 
-#include "plugins/pressel/FormControls.h"
+#include "plugins/pressel/SpringForm.h"
 #include "plugins/tensel/DesignLogic.h"
 
-#include <QDialog>
-
-#include <array>
 #include <memory>
 
-class QComboBox;
-class QFormLayout;
-class QLineEdit;
-class QPushButton;
 
 namespace plugins::tensel {
 
-class DesignWindow : public QDialog {
+class DesignWindow : public pressel::SpringForm<DesignLogic, DesignField, DesignFieldCount> {
 public:
     DesignWindow(ExtensionCore& core, SpringPlugin& plugin, QWidget* parent);
     ~DesignWindow() override;
 
-    DesignLogic& Logic() { return *logic_; }
-    QLineEdit* Edit(DesignField field) const { return edits_[std::size_t(field)]; }
-    QComboBox* MaterialBox() const { return material_; }
-    QPushButton* OkButton() const { return ok_; }
-    QPushButton* OtherMaterialButton() const { return otherMaterial_; }
-    virtual void ClickOk();
-    void PickOtherMaterial();
-    void LoadInputData(const QString& fileName = {});
-    void ShowResult();
-    QWidget* WaitWindow() const { return wait_.Window(); }
-    virtual void Refresh();
-
 protected:
     DesignWindow(std::unique_ptr<DesignLogic> logic, SpringPlugin& plugin, int helpContext, QWidget* parent);
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void fieldChanged(DesignField field, const QString& text);
-    // Red, focused and unselected: a refused click's field.
-    void focusRefused(QLineEdit* edit);
-
-    SpringPlugin& plugin_;
-    std::unique_ptr<DesignLogic> logic_;
-    QFormLayout* form_ = nullptr;
+    std::optional<QChar> filterKey(DesignField field, const QString& text, QChar key) const override;
+    // The class and the category step with the arrow keys, as their up-down buttons do.
+    bool stepKey(DesignField field, QLineEdit* edit, QKeyEvent* key) override;
+    // Any click that names a field gives it the focus.
+    bool refocusAfter(DesignClick) const override { return true; }
 
 private:
-    QLineEdit* addField(DesignField field, const QString& name, const QString& label);
-
-    int helpContext_ = 65;
-    std::array<QLineEdit*, DesignFieldCount> edits_{};
-    QComboBox* material_ = nullptr;
-    QPushButton* otherMaterial_ = nullptr;
-    QPushButton* inputOtherMaterial_ = nullptr;
-    QPushButton* ok_ = nullptr;
-    pressel::SearchWait wait_;
+    void addRow(DesignField field, const QString& name, const QString& label);
 };
 
 }  // namespace plugins::tensel
