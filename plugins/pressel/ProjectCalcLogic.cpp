@@ -94,15 +94,7 @@ ProjectCalcLogic::ProjectCalcLogic(SpringCore& core, SpringPlugin& plugin) : cor
 }
 
 void ProjectCalcLogic::showAll() {
-    const SpringState& s = core_.state;
-    show(ProjectField::Klass, QString::number(s.Klass));
-    show(ProjectField::Type, QString::number(s.Typ));
-    show(ProjectField::Diam, FieldText(2, s.D1));
-    show(ProjectField::Clearance, FieldText(3, s.Clearance));
-    show(ProjectField::F1, FieldText(2, s.F1));
-    show(ProjectField::F2, FieldText(2, s.F2));
-    show(ProjectField::H, FieldText(2, s.targetH));
-    show(ProjectField::L2, FieldText(2, s.targetL2));
+    ShowSpringFields<ProjectField>(core_.state, [this](ProjectField field, const QString& text) { show(field, text); });
 }
 
 bool ProjectCalcLogic::IsRed(ProjectField field) const {

@@ -3,6 +3,7 @@
 // The behaviour of the design form of the compression spring: its fields and their validation, the
 // material box, the coil-end types, the loading of saved input data and the design search behind "OK".
 
+#include "plugins/common/TextRoutines.h"
 #include "plugins/pressel/DesignSearch.h"
 #include "plugins/pressel/SpringCalc.h"
 
@@ -85,6 +86,19 @@ private:
 // "Невозможно произвести расчет!", and for a search stopped by its inputs the value to change.
 QString SearchFailureText(SearchOutcome outcome);
 void ShowSearchFailure(const QString& caption, SearchOutcome outcome);
+// The texts of the fields every spring form has (class, category, diameter, clearance, F1, F2, H, L2), from the
+// state: `show(field, text)` for each.
+template <class Field, class Show> void ShowSpringFields(const SpringState& s, Show show) {
+    show(Field::Klass, QString::number(s.Klass));
+    show(Field::Type, QString::number(s.Typ));
+    show(Field::Diam, FieldText(2, s.D1));
+    show(Field::Clearance, FieldText(3, s.Clearance));
+    show(Field::F1, FieldText(2, s.F1));
+    show(Field::F2, FieldText(2, s.F2));
+    show(Field::H, FieldText(2, s.targetH));
+    show(Field::L2, FieldText(2, s.targetL2));
+}
+
 // The field a failed search asks to change, in a form whose fields name Diam, H and L2: none for the outcomes
 // that name no field.
 template <class Field> std::optional<Field> FieldToChange(SearchOutcome outcome) {

@@ -92,17 +92,10 @@ DesignLogic::DesignLogic(ExtensionCore& core, SpringPlugin& plugin) : core_(core
 
 void DesignLogic::showAll() {
     const SpringState& s = core_.state;
-    show(DesignField::Klass, QString::number(s.Klass));
-    show(DesignField::Type, QString::number(s.Typ));
-    show(DesignField::Diam, FieldText(2, s.D1));
-    show(DesignField::Clearance, FieldText(3, s.Clearance));
+    pressel::ShowSpringFields<DesignField>(s, [this](DesignField field, const QString& text) { show(field, text); });
     show(DesignField::LeftHook, FieldText(1, s.L_Left_Hook));
     show(DesignField::RightHook, FieldText(1, s.L_Right_Hook));
     show(DesignField::F0, FieldText(2, s.F0));
-    show(DesignField::F1, FieldText(2, s.F1));
-    show(DesignField::F2, FieldText(2, s.F2));
-    show(DesignField::H, FieldText(2, s.targetH));
-    show(DesignField::L2, FieldText(2, s.targetL2));
 }
 
 void DesignLogic::fillMaterialBox() {
