@@ -543,16 +543,21 @@ QStringList TObjectSpace::PendingChangesText(int limit) const {
         const QString state = object->isDeleted() ? Translate(QStringLiteral("удалён"))
                               : object->isNew()   ? Translate(QStringLiteral("новый"))
                                                   : Translate(QStringLiteral("изменён"));
-        QString name;
-        if (!object->isDeleted() && object->classInfo().member(u"name")) {
+        // The user reads the class's caption ("Материал"); a class without one is named as the model names it.
+        QString caption = object->classInfo().name, name;
+        if (!object->isDeleted()) {
             try {
-                name = object->get(u"name").toString();
+                if (object->classInfo().member(u"displayName")) {
+                    const QString shown = object->get(u"displayName").toString();
+                    if (!shown.isEmpty() && !shown.endsWith(u".displayName")) caption = shown;
+                }
+                if (object->classInfo().member(u"name")) name = object->get(u"name").toString();
             } catch (...) {
-                // a name that cannot be read leaves the line without it
+                // what cannot be read leaves the line without it
             }
         }
-        lines << (name.isEmpty() ? QStringLiteral("%1 %2").arg(state, object->classInfo().name)
-                                 : QStringLiteral("%1 %2 \"%3\"").arg(state, object->classInfo().name, name));
+        lines << (name.isEmpty() ? QStringLiteral("%1 %2").arg(state, caption)
+                                 : QStringLiteral("%1 %2 \"%3\"").arg(state, caption, name));
     }
     return lines;
 }

@@ -1,6 +1,7 @@
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/space/CoreObject.h"
+#include "materials/model/space/tests/SpaceFixture.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/model/space/ObjectSpaceForm.h"
 #include "platform/testing/Waiting.h"
@@ -16,19 +17,9 @@
 namespace materials {
 namespace {
 
-QApplication& CoreTestApplication() {
-    static int argc = 1;
-    static char name[] = "materials_space_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
-                                   ? qobject_cast<QApplication*>(QCoreApplication::instance())
-                                   : new QApplication(argc, argv);
-    return *app;
-}
-
 class SpaceCoreObjectTest : public ::testing::Test {
 protected:
-    void SetUp() override { CoreTestApplication(); }
+    void SetUp() override { spacetest::SpaceWidgetApplication(); }
     TScriptedMessageService boxes;
     TMessageServiceScope scope{boxes};
     TCoreObject core;

@@ -12,6 +12,7 @@
 #include "materials/model/sql/CatalogDatabase.h"
 
 #include <QRegularExpression>
+#include <QWidget>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -312,7 +313,7 @@ TEST_P(SpaceObjectSpaceTest, AFailedFinalSaveIsReportedAndKeepsTheChanges) {
                                                  "длиной 256 символов длиннее допустимых 255."_qs))
             << boxes.Last().Text.toStdString();
         // The question names what closing without saving would lose; No (the default) keeps it.
-        EXPECT_TRUE(boxes.Last().Text.contains(u"новый Material \""_qs + QString(256, u'x') + u'"'));
+        EXPECT_TRUE(boxes.Last().Text.contains(u"новый Материал \""_qs + QString(256, u'x') + u'"'));
         EXPECT_TRUE(boxes.Last().Text.endsWith(u"Закрыть без сохранения?"_qs));
         EXPECT_TRUE(space.IsActive());
         EXPECT_TRUE(material->isNew());
@@ -329,15 +330,27 @@ TEST_P(SpaceObjectSpaceTest, AFailedFinalSaveIsReportedAndKeepsTheChanges) {
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL")), 1);
 }
 
-// The catalog lost while editing: the core object's drop names the changes that go with the catalog (its box shows
-// them), and the close that follows tries no save (no second box with an empty reason).
+// The catalog lost while editing: the one box says so and names the changes that go with the catalog, and the close
+// that follows tries no save (no second box with an empty reason).
 TEST_P(SpaceObjectSpaceTest, ALostCatalogNamesTheChangesItTakesAndTheCloseSavesNothing) {
     TObjectSpace space;
     Prepare(space, db->ConnectionString());
     ASSERT_TRUE(space.Connect());
     space.GetSystem()->create(u"Material")->set(u"name", QStringLiteral("Сталь 20"));
+    SpaceWidgetApplication();
+    QWidget client;
+    client.show();
     TCoreObject core;
-    EXPECT_EQ(core.DropPendingChanges(), QStringList{u"новый Material \"Сталь 20\""_qs});
+    core.Client = &client;
+    core.DatabaseAlive = [] { return false; };
+    bool ended = false;
+    core.Terminate = [&] { ended = true; };
+    boxes.Clear();
+    core.ApplicationException(nullptr, QStringLiteral("server closed the connection unexpectedly"));
+    EXPECT_TRUE(ended);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Last().Text, u"Потеряно соединение с базой данных!\nПриложение будет закрыто.\n\n"
+                                 u"Не сохранены изменения:\nновый Материал \"Сталь 20\""_qs);
     boxes.Clear();
     EXPECT_TRUE(space.SaveBeforeClose());
     EXPECT_TRUE(boxes.Shown().empty());

@@ -6,11 +6,25 @@
 #include "materials/model/sql/tests/SqlTestDatabase.h"
 #include "materials/model/space/CatalogPersistence.h"
 
+#include <QApplication>
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace materials::spacetest {
+
+// The application of the tests that show the program's windows (its main window, for the core object), made by the
+// first of them.
+inline QApplication& SpaceWidgetApplication() {
+    static int argc = 1;
+    static char name[] = "materials_space_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
+                                   ? qobject_cast<QApplication*>(QCoreApplication::instance())
+                                   : new QApplication(argc, argv);
+    return *app;
+}
 
 using sqltest::SqlTestKind;
 
