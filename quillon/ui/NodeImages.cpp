@@ -108,6 +108,15 @@ QImage toRgb24(const QImage& image) {
 QImage ReadPicture(QIODevice& device, const char* format, QString* error) {
     QImageReader reader(&device, format);
     reader.setDecideFormatFromContent(true);
+    // The size the header declares is checked before anything is decoded: a few bytes may declare millions of
+    // pixels, which the decoders and the reductions after them would run over for minutes.
+    const QSize declared = reader.size();
+    if (declared.isValid() && (declared.width() > kMaxPictureSide || declared.height() > kMaxPictureSide ||
+                               qint64(declared.width()) * declared.height() > kMaxPicturePixels)) {
+        if (error)
+            *error = QStringLiteral("The picture is too large: %1 x %2").arg(declared.width()).arg(declared.height());
+        return QImage();
+    }
     QImage image = reader.read();
     if (image.isNull() && error) *error = reader.errorString();
     return image;

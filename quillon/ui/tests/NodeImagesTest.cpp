@@ -4,6 +4,8 @@
 #include "quillon/component/Favorites.h"
 #include "quillon/component/TreeNodes.h"
 
+#include <QBuffer>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -103,6 +105,31 @@ TEST(UiNodeImagesTest, ShrinkingAveragesOverlappingWindowsOfTheSource) {
     EXPECT_EQ(image.pixelColor(1, 0), average(2, 3, 0, 2));
     EXPECT_EQ(image.pixelColor(0, 1), average(0, 2, 2, 3));
     EXPECT_EQ(image.pixelColor(1, 1), average(2, 3, 2, 3));
+}
+
+// Pictures of a few bytes that declare millions of pixels (a GIF screen of 1273 x 15872, bitmaps of 3276805 x 1 and
+// 5 x 2359297) are refused from their headers, at once; a picture at the limit still reads.
+TEST(UiNodeImagesTest, APictureDeclaringMorePixelsThanTheLimitIsRefusedAtOnce) {
+    QElapsedTimer clock;
+    clock.start();
+    for (const char* name : {"regression-huge-gif-screen", "regression-wide-bmp", "regression-tall-bmp"}) {
+        QString error;
+        const QImage picture =
+            ReadPicture(QStringLiteral(SUITE_SOURCE_DIR "/quillon/ui/fuzz/seeds-pictures/") + QLatin1String(name), nullptr, &error);
+        EXPECT_TRUE(picture.isNull()) << name;
+        EXPECT_TRUE(error.startsWith(QStringLiteral("The picture is too large: "))) << name << ": " << error.toStdString();
+    }
+    EXPECT_LT(clock.elapsed(), 5000);
+
+    QImage large(kMaxPictureSide, int(kMaxPicturePixels / kMaxPictureSide), QImage::Format_Mono);
+    large.fill(1);
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(large.save(&out, "PNG"));
+    QBuffer in(&bytes);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ReadPicture(in).size(), large.size());
 }
 
 TEST(UiNodeImagesTest, SmallRoutines) {
