@@ -65,6 +65,21 @@ protected:
         SetDialogCaption({});
     }
     QString Folder(const char* name) const { return QDir(root.path()).filePath(QString::fromLatin1(name)); }
+    // The program started on the demo catalog as far as its main window (not shown); none when the catalog could
+    // not be connected (the test has failed then).
+    std::unique_ptr<TDesktopStartupServices> StartOnDemo() {
+        TStartOptions options;
+        options.Demo = true;
+        auto services = std::make_unique<TDesktopStartupServices>(options);
+        services->SetAutomation(false);
+        services->CreateDataModules();
+        if (!services->Connect()) {
+            ADD_FAILURE() << GetCoreObject().ErrorText().toStdString();
+            return nullptr;
+        }
+        services->CreateMainWindow(false);
+        return services;
+    }
     // Another instance of the program, as far as the lock can tell.
     std::unique_ptr<QLockFile> RunningInstance() {
         auto lock = std::make_unique<QLockFile>(Folder("XDG_RUNTIME_DIR") + QStringLiteral("/MaterialsMutexName.lock"));
@@ -143,16 +158,11 @@ TEST_F(AppDesktopFixture, FreshMachineGetsItsOwnCatalogThatOpensAgain) {
 
 // "--demo" fills an empty catalog once; a catalog that holds something is left as it is, without a word.
 TEST_F(AppDesktopFixture, DemoSwitchFillsOnlyAnEmptyCatalog) {
-    TStartOptions options;
-    options.Demo = true;
     int materials = 0;
     for (int run = 0; run < 2; ++run) {
-        TDesktopStartupServices services(options);
-        services.SetAutomation(false);
-        services.CreateDataModules();
-        ASSERT_TRUE(services.Connect()) << GetCoreObject().ErrorText().toStdString();
-        services.CreateMainWindow(false);
-        const int count = int(services.MainWindow()->Space().EvaluateList(QStringLiteral("Material.allInstances"), nullptr).size());
+        const auto services = StartOnDemo();
+        ASSERT_TRUE(services);
+        const int count = int(services->MainWindow()->Space().EvaluateList(QStringLiteral("Material.allInstances"), nullptr).size());
         if (run == 0) {
             materials = count;
             EXPECT_GT(materials, 0);
@@ -207,14 +217,9 @@ TEST_F(AppDesktopFixture, DamagedCatalogFailsTheStartNamingTheCatalogAndTheReaso
 // unit the user chose in the condition editor, also after the condition went through a file.
 TEST_F(AppDesktopFixture, StrengthConditionsFindTheDemoMaterialsInTheUnitTheUserChose) {
     const TDecimalSeparatorScope separator(u',');
-    TStartOptions options;
-    options.Demo = true;
-    TDesktopStartupServices services(options);
-    services.SetAutomation(false);
-    services.CreateDataModules();
-    ASSERT_TRUE(services.Connect()) << GetCoreObject().ErrorText().toStdString();
-    services.CreateMainWindow(false);
-    TCatalogSpace& space = services.MainWindow()->Space();
+    const auto services = StartOnDemo();
+    ASSERT_TRUE(services);
+    TCatalogSpace& space = services->MainWindow()->Space();
     const QString name = QStringLiteral("Временное сопротивление σв");
     const std::vector<om::Object*> definitions =
         space.EvaluateList(QStringLiteral("PropDef.allInstances->select(name='%1')").arg(name), nullptr);
@@ -284,14 +289,9 @@ TEST_F(AppDesktopFixture, StrengthConditionsFindTheDemoMaterialsInTheUnitTheUser
 // been read when the search runs. Searched are the whole classifier and the leaves below a node; a value a leaf
 // inherits from its node counts as its own.
 TEST_F(AppDesktopFixture, AClassifierSearchOfAFreshProgramFindsLeavesNeverReadBefore) {
-    TStartOptions options;
-    options.Demo = true;
-    TDesktopStartupServices services(options);
-    services.SetAutomation(false);
-    services.CreateDataModules();
-    ASSERT_TRUE(services.Connect()) << GetCoreObject().ErrorText().toStdString();
-    services.CreateMainWindow(false);
-    TCatalogSpace& space = services.MainWindow()->Space();
+    const auto services = StartOnDemo();
+    ASSERT_TRUE(services);
+    TCatalogSpace& space = services->MainWindow()->Space();
     const om::ClassInfo& leafClass = *space.System().typeSystem().classInfo(u"ClassificationLeaf");
     ASSERT_TRUE(space.System().allInstances(leafClass).empty()) << "a leaf was read before the search";
 
