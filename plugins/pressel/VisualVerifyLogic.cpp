@@ -15,14 +15,6 @@
 
 namespace plugins::pressel {
 
-namespace {
-
-double toHundredths(double value) {
-    return RoundToStep(0.01, value);
-}
-
-}  // namespace
-
 SpringDrawingLogic::SpringDrawingLogic(SpringCore& core, SpringPlugin& plugin, QSize pictureSize, int bandHeight)
     : core_(core), plugin_(plugin) {
     view_ = QImage(pictureSize, QImage::Format_RGB32);
@@ -56,6 +48,30 @@ bool SpringDrawingLogic::ApplyEnabled() const {
         }
     }
     return false;
+}
+
+double SpringDrawingLogic::Hundredths(double value) {
+    return RoundToStep(0.01, value);
+}
+
+bool SpringDrawingLogic::accepts(TestField field, double value) const {
+    return value > 0 && Hundredths(value) <= Hundredths(Limit(field));
+}
+
+bool SpringDrawingLogic::FieldChanged(TestField field, const QString& text, bool focused) {
+    const int i = int(field);
+    texts_[i] = text;
+    double value = 0;
+    if (!FieldValue(text, value) || !accepts(field, value)) {
+        red_[i] = true;
+        return false;
+    }
+    values_[i] = value;
+    red_[i] = false;
+    if (focused) {
+        follow(field, value);
+    }
+    return true;
 }
 
 std::optional<QChar> SpringDrawingLogic::FilterKey(TestField field, const QString& text, QChar key) const {
@@ -133,38 +149,25 @@ void VisualVerifyLogic::setText(TestField field, double value) {
     FieldChanged(field, FieldText(2, value), false);
 }
 
-bool VisualVerifyLogic::FieldChanged(TestField field, const QString& text, bool focused) {
-    const int i = int(field);
-    texts_[i] = text;
-    double value = 0;
-    if (!FieldValue(text, value) || value <= 0 || toHundredths(value) > toHundredths(Limit(field))) {
-        red_[i] = true;
-        return false;
-    }
-    values_[i] = value;
-    red_[i] = false;
-    if (!focused) {
-        return true;
-    }
+void VisualVerifyLogic::follow(TestField field, double value) {
     switch (field) {
     case TestField::Fp: {
-        const double sp = toHundredths(sFromF(value));
+        const double sp = Hundredths(sFromF(value));
         setText(TestField::Sp, sp);
-        setText(TestField::Lp, toHundredths(freeLength_ - sp));
+        setText(TestField::Lp, Hundredths(freeLength_ - sp));
         break;
     }
     case TestField::Sp:
-        setText(TestField::Fp, toHundredths(fFromS(value)));
-        setText(TestField::Lp, toHundredths(freeLength_ - value));
+        setText(TestField::Fp, Hundredths(fFromS(value)));
+        setText(TestField::Lp, Hundredths(freeLength_ - value));
         break;
     case TestField::Lp: {
-        const double sp = toHundredths(freeLength_ - value);
+        const double sp = Hundredths(freeLength_ - value);
         setText(TestField::Sp, sp);
-        setText(TestField::Fp, toHundredths(fFromS(sp)));
+        setText(TestField::Fp, Hundredths(fFromS(sp)));
         break;
     }
     }
-    return true;
 }
 
 int VisualVerifyLogic::TestPixels() const {
@@ -188,11 +191,11 @@ void VisualVerifyLogic::DragTo(int x) {
     x = std::clamp(x, layout_.x0 + L3Pixels(), layout_.RightEnd() - 1);
     const int pixels = x - layout_.x0;
     // The solid-length end is a pixel's worth of rounding away from S3: it never passes S3 or F3.
-    const double sp = std::min(toHundredths(freeLength_ * (layout_.length - pixels) / layout_.length), toHundredths(Limit(TestField::Sp)));
-    const double fp = std::min(toHundredths(fFromS(sp)), toHundredths(Limit(TestField::Fp)));
+    const double sp = std::min(Hundredths(freeLength_ * (layout_.length - pixels) / layout_.length), Hundredths(Limit(TestField::Sp)));
+    const double fp = std::min(Hundredths(fFromS(sp)), Hundredths(Limit(TestField::Fp)));
     setText(TestField::Sp, sp);
     setText(TestField::Fp, fp);
-    setText(TestField::Lp, toHundredths(freeLength_ - sp));
+    setText(TestField::Lp, Hundredths(freeLength_ - sp));
     DrawSpring();
     ReView();
 }
@@ -206,7 +209,7 @@ void VisualVerifyLogic::Apply() {
             continue;
         }
         double value = 0;
-        if (FieldValue(texts_[i], value) && toHundredths(value) > toHundredths(Limit(field))) {
+        if (FieldValue(texts_[i], value) && Hundredths(value) > Hundredths(Limit(field))) {
             QString shorter = texts_[i];
             shorter.chop(1);
             FieldChanged(field, shorter, false);
@@ -234,7 +237,7 @@ void VisualVerifyLogic::DrawSpring() {
 void VisualVerifyLogic::ReView() {
     const int pixels = TestPixels();
     if (pixels != lastDrawn_) {
-        const bool fpLabel = toHundredths(Value(TestField::Sp)) != toHundredths(core_.state.f3);
+        const bool fpLabel = Hundredths(Value(TestField::Sp)) != Hundredths(core_.state.f3);
         PaintCompressionTestLayer(draw_, layout_, pixels, BarPixels(), fpLabel);
     }
     OrCompose(copy_, draw_);

@@ -47,7 +47,7 @@ public:
 
     // A test field's text changed or the field is left. False: the text is red and the field takes
     // the focus back. With `focused` (the user types in this field) the other two follow from it.
-    virtual bool FieldChanged(TestField field, const QString& text, bool focused) = 0;
+    bool FieldChanged(TestField field, const QString& text, bool focused);
     // A key typed into a test field: a character passes only while the field's value is below its limit
     // and the text is shorter than 8 characters ("," becomes ".", one "." only); backspace always.
     std::optional<QChar> FilterKey(TestField field, const QString& text, QChar key) const;
@@ -71,6 +71,12 @@ public:
     bool Confirm(QWidget* owner);
 
 protected:
+    // A value rounded to hundredths, as the fields show and compare it.
+    static double Hundredths(double value);
+    // Whether a test field takes the value: above 0 and, in hundredths, not over its limit.
+    virtual bool accepts(TestField field, double value) const;
+    // The other two test fields from the one the user typed into.
+    virtual void follow(TestField field, double value) = 0;
     virtual void writeCheckFiles() = 0;
     // The values the drawing opens with, drawn already.
     void start(double fp, double sp, double lp);
@@ -99,7 +105,6 @@ public:
 
     // F3 for Fp, S3 for Sp, L0' for Lp.
     double Limit(TestField field) const override;
-    bool FieldChanged(TestField field, const QString& text, bool focused) override;
 
     // The horizontal-split cursor: the pointer over the moving end, inside the diagram band.
     bool OverMovingEnd(QPoint at) const override;
@@ -122,6 +127,7 @@ public:
 private:
     // "spr_pro.tas" and the spring file of the check road.
     void writeCheckFiles() override;
+    void follow(TestField field, double value) override;
     double sFromF(double f) const;
     double fFromS(double s) const;
     void setText(TestField field, double value);

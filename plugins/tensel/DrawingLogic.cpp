@@ -15,14 +15,6 @@
 
 namespace plugins::tensel {
 
-namespace {
-
-double hundredths(double value) {
-    return RoundToStep(0.01, value);
-}
-
-}  // namespace
-
 DrawingLogic::DrawingLogic(pressel::SpringCore& core, SpringPlugin& plugin, double scale)
     : SpringDrawingLogic(core, plugin, QSize(ExtensionLayout::Width, ExtensionLayout::Height), ExtensionLayout::BandHeight),
       layout_(ExtensionLayout::Scaled(scale)) {
@@ -69,51 +61,34 @@ void DrawingLogic::show(TestField field, double value) {
     red_[i] = false;
 }
 
-bool DrawingLogic::FieldChanged(TestField field, const QString& text, bool focused) {
+bool DrawingLogic::accepts(TestField field, double value) const {
     const SpringState& s = core_.state;
-    const int i = int(field);
-    texts_[i] = text;
-    double value = 0;
-    bool accepted = FieldValue(text, value);
-    if (accepted) {
-        switch (field) {
-        case TestField::Fp:
-        case TestField::Sp:
-            accepted = value > 0 && hundredths(value) <= hundredths(Limit(field));
-            break;
-        case TestField::Lp:
-            accepted = hundredths(s.L0) <= hundredths(value) && hundredths(value) <= hundredths(s.L3);
-            break;
-        }
+    if (field == TestField::Lp) {
+        return Hundredths(s.L0) <= Hundredths(value) && Hundredths(value) <= Hundredths(s.L3);
     }
-    if (!accepted) {
-        red_[i] = true;
-        return false;
-    }
-    values_[i] = value;
-    red_[i] = false;
-    if (!focused) {
-        return true;
-    }
+    return SpringDrawingLogic::accepts(field, value);
+}
+
+void DrawingLogic::follow(TestField field, double value) {
+    const SpringState& s = core_.state;
     switch (field) {
     case TestField::Fp: {
-        const double sp = hundredths(extensionFor(value));
+        const double sp = Hundredths(extensionFor(value));
         show(TestField::Sp, sp);
-        show(TestField::Lp, hundredths(s.L0 + sp));
+        show(TestField::Lp, Hundredths(s.L0 + sp));
         break;
     }
     case TestField::Sp:
-        show(TestField::Fp, hundredths(forceFor(value)) + s.F0);
-        show(TestField::Lp, hundredths(value) + s.L0);
+        show(TestField::Fp, Hundredths(forceFor(value)) + s.F0);
+        show(TestField::Lp, Hundredths(value) + s.L0);
         break;
     case TestField::Lp: {
-        const double sp = hundredths(value - s.L0);
+        const double sp = Hundredths(value - s.L0);
         show(TestField::Sp, sp);
-        show(TestField::Fp, hundredths(forceFor(sp) + s.F0));
+        show(TestField::Fp, Hundredths(forceFor(sp) + s.F0));
         break;
     }
     }
-    return true;
 }
 
 int DrawingLogic::ExtensionPixels() const {
@@ -135,10 +110,10 @@ void DrawingLogic::DragTo(int x) {
     const SpringState& s = core_.state;
     x = std::clamp(x, layout_.x0 + layout_.pL0(), layout_.x0 + layout_.pL3());
     const int pM = x - layout_.x0;
-    const double sp = hundredths((pM - layout_.pL0()) * s.f3 / layout_.pS3());
+    const double sp = Hundredths((pM - layout_.pL0()) * s.f3 / layout_.pS3());
     show(TestField::Sp, sp);
-    show(TestField::Fp, hundredths(forceFor(sp)) + s.F0);
-    show(TestField::Lp, hundredths(sp) + s.L0);
+    show(TestField::Fp, Hundredths(forceFor(sp)) + s.F0);
+    show(TestField::Lp, Hundredths(sp) + s.L0);
     Apply();
 }
 
@@ -156,7 +131,7 @@ void DrawingLogic::Activate() {
 }
 
 bool DrawingLogic::FpLabelShown() const {
-    return hundredths(Value(TestField::Sp)) != hundredths(core_.state.f3);
+    return Hundredths(Value(TestField::Sp)) != Hundredths(core_.state.f3);
 }
 
 void DrawingLogic::ReView() {

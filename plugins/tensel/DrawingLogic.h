@@ -34,10 +34,6 @@ public:
     // F3, S3 and L3: the largest value of each.
     double Limit(TestField field) const override;
 
-    // A test field's text changed. False: red, the field takes the focus back. With `focused` (the
-    // user types in this field) the other two follow from it.
-    bool FieldChanged(TestField field, const QString& text, bool focused) override;
-
     // The marker's position from the left margin (pM) and the extension in pixels (pSp).
     int MarkerPixels() const { return layout_.pL0() + ExtensionPixels(); }
     int ExtensionPixels() const;
@@ -54,6 +50,9 @@ public:
 private:
     // The spring file first, then "spr_pro.tas".
     void writeCheckFiles() override;
+    // Lp lies between L0 and L3; Fp and Sp as in the base.
+    bool accepts(TestField field, double value) const override;
+    void follow(TestField field, double value) override;
     double extensionFor(double force) const;
     double forceFor(double extension) const;
     void show(TestField field, double value);
