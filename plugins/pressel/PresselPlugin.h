@@ -4,7 +4,7 @@
 
 #include "plugins/common/PluginAbi.h"
 #include "plugins/common/SpringPlugin.h"
-#include "plugins/pressel/SpringCalc.h"
+#include "plugins/spring/SpringCalc.h"
 
 namespace plugins::pressel {
 

@@ -2,10 +2,10 @@
 
 #include "plugins/common/SpringPlugin.h"
 #include "plugins/common/Translator.h"
-#include "plugins/pressel/FormControls.h"
-#include "plugins/pressel/MaterialLink.h"
-#include "plugins/pressel/ResultWindow.h"
-#include "plugins/pressel/SpringReport.h"
+#include "plugins/spring/FormControls.h"
+#include "plugins/spring/MaterialLink.h"
+#include "plugins/spring/ResultWindow.h"
+#include "plugins/spring/SpringReport.h"
 
 #include <QApplication>
 #include <QComboBox>

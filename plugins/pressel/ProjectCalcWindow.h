@@ -2,8 +2,8 @@
 
 // The design form of the compression spring over `ProjectCalcLogic`.
 
-#include "plugins/pressel/ProjectCalcLogic.h"
-#include "plugins/pressel/SpringForm.h"
+#include "plugins/spring/ProjectCalcLogic.h"
+#include "plugins/spring/SpringForm.h"
 
 #include <memory>
 

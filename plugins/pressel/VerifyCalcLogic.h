@@ -4,8 +4,8 @@
 // diameter, the working coils of an existing spring and the coils added to or taken from it, the free
 // length derived at once, and the check behind "OK" (loads and lengths of the changed spring).
 
-#include "plugins/pressel/ExistingSpring.h"
-#include "plugins/pressel/ProjectCalcLogic.h"
+#include "plugins/spring/ExistingSpring.h"
+#include "plugins/spring/ProjectCalcLogic.h"
 
 #include <QString>
 

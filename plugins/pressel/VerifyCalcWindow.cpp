@@ -1,11 +1,10 @@
 #include "plugins/pressel/VerifyCalcWindow.h"
 
-#include "plugins/common/ReportPreviewWindow.h"
 #include "plugins/common/SpringPlugin.h"
-#include "plugins/pressel/FormControls.h"
-#include "plugins/pressel/PickerWindows.h"
-#include "plugins/pressel/SpringReport.h"
-#include "plugins/pressel/VisualVerifyWindow.h"
+#include "plugins/spring/FormControls.h"
+#include "plugins/spring/PickerWindows.h"
+#include "plugins/spring/SpringReport.h"
+#include "plugins/spring/VisualVerifyWindow.h"
 
 #include <QFormLayout>
 #include <QKeyEvent>
@@ -49,28 +48,6 @@ bool VerifyCalcWindow::checkKey(VerifyField field, QLineEdit* edit, QKeyEvent* k
         checkFieldChanged(field, edit->text());
     }
     return handling == KeyHandling::Dropped || handling == KeyHandling::Replaced;
-}
-
-bool ShowCheckRoad(SpringPlugin& plugin, SpringCore& core, const QString& templateName, QWidget* form,
-                   const std::function<std::unique_ptr<VisualVerifyWindow>()>& makeDrawing,
-                   const std::function<void(ReportPreviewWindow&)>& previewShown,
-                   const std::function<void(VisualVerifyWindow&)>& drawingShown) {
-    {
-        ReportPreviewWindow preview(SpringPreviewOptions(plugin, core, templateName, SpringReportData::Given, form), form);
-        if (previewShown) {
-            previewShown(preview);
-        }
-        preview.exec();
-    }
-    const std::unique_ptr<VisualVerifyWindow> drawing = makeDrawing();
-    if (drawingShown) {
-        drawingShown(*drawing);
-    }
-    if (drawing->exec() == QDialog::Accepted) {
-        return true;
-    }
-    plugin.resultCancelFlag = true;
-    return false;
 }
 
 std::unique_ptr<VisualVerifyWindow> VerifyCalcWindow::makeDrawing() {

@@ -5,7 +5,7 @@
 // the check report and then the drawing, whose confirmation ends the road.
 
 #include "plugins/pressel/ProjectCalcWindow.h"
-#include "plugins/pressel/SpringCheckForm.h"
+#include "plugins/spring/SpringCheckForm.h"
 #include "plugins/pressel/VerifyCalcLogic.h"
 
 namespace plugins::pressel {

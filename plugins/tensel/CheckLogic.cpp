@@ -4,7 +4,7 @@
 #include "plugins/common/PluginError.h"
 #include "plugins/common/SpringPlugin.h"
 #include "plugins/common/TextRoutines.h"
-#include "plugins/pressel/ProjectCalcLogic.h"
+#include "plugins/spring/ProjectCalcLogic.h"
 
 #include <cmath>
 #include <numbers>

@@ -5,7 +5,7 @@
 // and the coils added or taken, and the check behind "OK": the largest force at the allowable stress
 // and the lengths that follow.
 
-#include "plugins/pressel/ExistingSpring.h"
+#include "plugins/spring/ExistingSpring.h"
 #include "plugins/tensel/DesignLogic.h"
 
 namespace plugins::tensel {

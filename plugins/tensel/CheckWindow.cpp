@@ -1,8 +1,8 @@
 #include "plugins/tensel/CheckWindow.h"
 
 #include "plugins/common/SpringPlugin.h"
-#include "plugins/pressel/FormControls.h"
-#include "plugins/pressel/SpringReport.h"
+#include "plugins/spring/FormControls.h"
+#include "plugins/spring/SpringReport.h"
 #include "plugins/tensel/DrawingWindow.h"
 
 #include <QFormLayout>

@@ -4,7 +4,7 @@
 // coils of the existing spring and the coils added or taken; "OK" shows the check report and then the
 // drawing, whose confirmation ends the road.
 
-#include "plugins/pressel/SpringCheckForm.h"
+#include "plugins/spring/SpringCheckForm.h"
 #include "plugins/tensel/CheckLogic.h"
 #include "plugins/tensel/DesignWindow.h"
 

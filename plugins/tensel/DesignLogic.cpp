@@ -5,8 +5,8 @@
 #include "plugins/common/SpringPlugin.h"
 #include "plugins/common/TextRoutines.h"
 #include "plugins/common/Translator.h"
-#include "plugins/pressel/MaterialLink.h"
-#include "plugins/pressel/ProjectCalcLogic.h"
+#include "plugins/spring/MaterialLink.h"
+#include "plugins/spring/ProjectCalcLogic.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -2,7 +2,7 @@
 
 // The design form of the extension spring over `DesignLogic`; the check form builds on it.
 
-#include "plugins/pressel/SpringForm.h"
+#include "plugins/spring/SpringForm.h"
 #include "plugins/tensel/DesignLogic.h"
 
 #include <memory>

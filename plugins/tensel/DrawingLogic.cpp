@@ -6,8 +6,8 @@
 #include "plugins/common/SpringPlugin.h"
 #include "plugins/common/TextRoutines.h"
 #include "plugins/common/Translator.h"
-#include "plugins/pressel/ProjectCalcLogic.h"
-#include "plugins/pressel/ResultFiles.h"
+#include "plugins/spring/ProjectCalcLogic.h"
+#include "plugins/spring/ResultFiles.h"
 
 #include <QPainter>
 

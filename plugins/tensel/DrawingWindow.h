@@ -3,7 +3,7 @@
 // "Визуальное тестирование диаграммы пружины растяжения": the spring drawing window over the extension
 // spring's `DrawingLogic`.
 
-#include "plugins/pressel/VisualVerifyWindow.h"
+#include "plugins/spring/VisualVerifyWindow.h"
 #include "plugins/tensel/DrawingLogic.h"
 
 namespace plugins::tensel {

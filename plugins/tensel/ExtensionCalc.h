@@ -3,8 +3,8 @@
 // The engineering of the extension spring: a close-wound spring with an initial tension F0 and two
 // hooks. It shares the state, the catalogue lookups and the rounding rules with the compression spring.
 
-#include "plugins/pressel/DesignSearch.h"
-#include "plugins/pressel/SpringCalc.h"
+#include "plugins/spring/DesignSearch.h"
+#include "plugins/spring/SpringCalc.h"
 
 namespace plugins::tensel {
 

@@ -1,6 +1,6 @@
 // The full candidate search of the design form on the shipped tables: it runs while the user waits.
 #include "plugins/common/SpringPlugin.h"
-#include "plugins/pressel/DesignSearch.h"
+#include "plugins/spring/DesignSearch.h"
 
 #include <benchmark/benchmark.h>
 

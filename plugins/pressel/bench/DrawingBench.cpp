@@ -5,7 +5,7 @@
 #include "plugins/common/SpringPlugin.h"
 #include "plugins/pressel/PresselPlugin.h"
 #include "plugins/pressel/VerifyCalcLogic.h"
-#include "plugins/pressel/VisualVerifyLogic.h"
+#include "plugins/spring/VisualVerifyLogic.h"
 
 #include <QApplication>
 

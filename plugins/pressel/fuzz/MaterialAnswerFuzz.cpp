@@ -1,7 +1,7 @@
 // The material picker's answer is outside text: whatever it holds, reading it either fills the record
 // or raises the plug-in's error, and a request built from any name keeps its fifteen fields.
 #include "plugins/common/PluginError.h"
-#include "plugins/pressel/MaterialLink.h"
+#include "plugins/spring/MaterialLink.h"
 
 #include <QString>
 

@@ -4,12 +4,12 @@
 #include "plugins/common/MathRoutines.h"
 #include "plugins/common/ReportPreviewWindow.h"
 #include "plugins/common/TextRoutines.h"
-#include "plugins/pressel/PickerLogic.h"
-#include "plugins/pressel/ResultFiles.h"
+#include "plugins/spring/PickerLogic.h"
+#include "plugins/spring/ResultFiles.h"
 #include "plugins/pressel/VerifyCalcLogic.h"
 #include "plugins/pressel/VerifyCalcWindow.h"
-#include "plugins/pressel/VisualVerifyLogic.h"
-#include "plugins/pressel/VisualVerifyWindow.h"
+#include "plugins/spring/VisualVerifyLogic.h"
+#include "plugins/spring/VisualVerifyWindow.h"
 #include "plugins/pressel/tests/PresselTestSupport.h"
 
 #include <QLineEdit>

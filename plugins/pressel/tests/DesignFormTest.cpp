@@ -2,8 +2,8 @@
 // data and "OK" with its refusals and its wait window.
 #include "platform/testing/WindowWaiting.h"
 #include "plugins/common/PluginError.h"
-#include "plugins/pressel/MaterialLink.h"
-#include "plugins/pressel/ProjectCalcLogic.h"
+#include "plugins/spring/MaterialLink.h"
+#include "plugins/spring/ProjectCalcLogic.h"
 #include "plugins/pressel/ProjectCalcWindow.h"
 #include "plugins/pressel/tests/PresselTestSupport.h"
 

@@ -9,7 +9,7 @@
 #include "plugins/common/DbfWriter.h"
 #include "plugins/common/PluginError.h"
 #include "plugins/common/ReportTemplate.h"
-#include "plugins/pressel/ResultFiles.h"
+#include "plugins/spring/ResultFiles.h"
 #include "platform/testing/Unprivileged.h"
 #include "platform/testing/WriteFaults.h"
 

@@ -1,7 +1,7 @@
 // The link to the material picker: the request text, the answer's parsing and what the state takes
 // from it, with a scripted picker and with the picker stand-in library itself.
 #include "plugins/common/PluginError.h"
-#include "plugins/pressel/MaterialLink.h"
+#include "plugins/spring/MaterialLink.h"
 #include "plugins/pressel/tests/PresselTestSupport.h"
 
 #include <QDialog>

@@ -1,8 +1,8 @@
 // The coil-number, coil-increment and wire-diameter pickers.
 #include "platform/testing/WindowWaiting.h"
-#include "plugins/pressel/GroundForm.h"
-#include "plugins/pressel/PickerLogic.h"
-#include "plugins/pressel/PickerWindows.h"
+#include "plugins/spring/GroundForm.h"
+#include "plugins/spring/PickerLogic.h"
+#include "plugins/spring/PickerWindows.h"
 #include "plugins/pressel/tests/PresselTestSupport.h"
 
 #include <QAction>

@@ -5,7 +5,7 @@
 
 #include "plugins/common/MessageBoxes.h"
 #include "plugins/common/SpringPlugin.h"
-#include "plugins/pressel/SpringCalc.h"
+#include "plugins/spring/SpringCalc.h"
 
 #include <QApplication>
 #include <QStringList>

@@ -1,8 +1,8 @@
 // The compression spring's engineering: rounding, catalogue lookups, allowable stresses, CalcSpring
 // and the design search.
 #include "platform/testing/CaseName.h"
-#include "plugins/pressel/DesignSearch.h"
-#include "plugins/pressel/SpringCalc.h"
+#include "plugins/spring/DesignSearch.h"
+#include "plugins/spring/SpringCalc.h"
 #include "plugins/pressel/tests/PresselTestSupport.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 // for it after "OK", so it should stay well under 50 ms.
 #include "plugins/common/DbfWriter.h"
 #include "plugins/common/SpringPlugin.h"
-#include "plugins/pressel/DesignSearch.h"
+#include "plugins/spring/DesignSearch.h"
 #include "plugins/tensel/ExtensionCalc.h"
 
 #include <QFile>

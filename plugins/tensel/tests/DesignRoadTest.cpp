@@ -5,8 +5,8 @@
 #include "plugins/common/PluginError.h"
 #include "plugins/common/ReportPreviewWindow.h"
 #include "plugins/common/tests/PdfText.h"
-#include "plugins/pressel/ResultWindow.h"
-#include "plugins/pressel/UserDataWindow.h"
+#include "plugins/spring/ResultWindow.h"
+#include "plugins/spring/UserDataWindow.h"
 #include "plugins/tensel/DesignWindow.h"
 #include "plugins/tensel/tests/TenselTestSupport.h"
 

@@ -1,8 +1,8 @@
 // The extension spring's calculation and its design search on the fixture tables.
 #include "plugins/tensel/tests/TenselTestSupport.h"
 
-#include "plugins/pressel/ResultFiles.h"
-#include "plugins/pressel/SpringReport.h"
+#include "plugins/spring/ResultFiles.h"
+#include "plugins/spring/SpringReport.h"
 
 #include <gtest/gtest.h>
 

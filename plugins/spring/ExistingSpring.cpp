@@ -1,0 +1,104 @@
+#include "plugins/spring/ExistingSpring.h"
+
+#include "plugins/common/TextRoutines.h"
+
+#include <algorithm>
+
+namespace plugins::pressel {
+
+ExistingSpring::ExistingSpring(SpringCore& core, std::function<void()> changed)
+    : core_(core), changed_(std::move(changed)) {
+    SpringState& s = core_.state;
+    s.d = 2;
+    s.n = 10;
+    s.deltaN = 0;
+    show(ExistingField::Dpr, FieldText(3, s.d));
+    show(ExistingField::Ns, FieldText(1, s.n));
+    show(ExistingField::DeltaNs, FieldText(1, s.deltaN));
+    core_.candidates.count = 0;
+    core_.candidates.d[0] = s.d;
+    core_.candidates.n[0] = s.n;
+}
+
+void ExistingSpring::changed() const {
+    if (changed_) {
+        changed_();
+    }
+}
+
+bool ExistingSpring::FieldChanged(ExistingField field, const QString& text) {
+    SpringState& s = core_.state;
+    CandidateLists& c = core_.candidates;
+    show(field, text);
+    double value = 0;
+    const bool converts = FieldValue(text, value);
+    switch (field) {
+    case ExistingField::Dpr:
+        if (!converts || value <= 0) {
+            return false;
+        }
+        s.d = value;
+        c.d[0] = value;
+        changed();
+        return core_.NearestWireDiameter(value) == value;
+    case ExistingField::Ns:
+        if (!converts || value <= 0) {
+            return false;
+        }
+        s.n = value;
+        c.n[0] = value;
+        // The changed spring keeps two coils at the least.
+        if (s.n + s.deltaN < 2) {
+            s.deltaN = std::min(0.0, 2 - s.n);
+            show(ExistingField::DeltaNs, FieldText(1, s.deltaN));
+        }
+        changed();
+        return RoundCoils(value) == value;
+    case ExistingField::DeltaNs:
+        if (!converts || s.n + value < 2) {
+            return false;
+        }
+        s.deltaN = value;
+        changed();
+        return RoundCoils(s.n + value) == s.n + value;
+    }
+    return true;
+}
+
+void ExistingSpring::BeforeDiameterPicker() {
+    core_.candidates.count = 0;
+    core_.candidates.d[0] = core_.state.d;
+}
+
+void ExistingSpring::DiameterPicked() {
+    FieldChanged(ExistingField::Dpr, FieldText(3, core_.candidates.d[0]));
+}
+
+void ExistingSpring::CoilsPicked() {
+    FieldChanged(ExistingField::Ns, FieldText(2, core_.candidates.n[0]));
+}
+
+void ExistingSpring::BeforeIncrementPicker() {
+    core_.candidates.count = 0;
+    savedCoils_ = core_.candidates.n[0];
+    core_.candidates.n[0] = core_.state.deltaN;
+}
+
+void ExistingSpring::IncrementPickerClosed(bool picked) {
+    const double increment = core_.candidates.n[0];
+    core_.candidates.n[0] = savedCoils_;
+    if (picked) {
+        FieldChanged(ExistingField::DeltaNs, FieldText(2, increment));
+    }
+}
+
+void ExistingSpring::ShowLoaded() {
+    const SpringState& s = core_.state;
+    core_.candidates.d[0] = s.d;
+    core_.candidates.n[0] = s.n;
+    show(ExistingField::Dpr, FieldText(3, s.d));
+    show(ExistingField::Ns, FieldText(1, s.n));
+    show(ExistingField::DeltaNs, FieldText(1, s.deltaN));
+}
+
+}  // namespace plugins::pressel

@@ -1,0 +1,143 @@
+#pragma once
+
+// The check form both spring plug-ins build on their design form `Base`: the fields of the existing spring
+// shown from the check's logic, each with its picker (a field without one is only shown), a changed field
+// checked and keeping the focus when refused, and "OK" running the check; a check that passed shows the
+// check report and then the drawing, whose confirmation ends the road. Each form adds its fields, says
+// which keys they take, and names its report and drawing.
+//
+//   class CheckWindow : public pressel::SpringCheckForm<DesignWindow, CheckLogic, CheckField, 3> { ... };
+
+#include "plugins/common/SpringPlugin.h"
+#include "plugins/spring/ExistingSpring.h"
+#include "plugins/spring/FormControls.h"
+#include "plugins/spring/PickerWindows.h"
+#include "plugins/spring/VisualVerifyWindow.h"
+
+#include <QEvent>
+#include <QFormLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace plugins {
+class ReportPreviewWindow;
+}
+
+namespace plugins::pressel {
+
+// What follows a check that passed, in both spring plug-ins: the check report of `templateName` in the
+// report preview, then the drawing `makeDrawing` gives. True when the drawing was confirmed (the form then
+// closes with OK); false sets the plug-in's result-cancelled flag. The callbacks see each window before
+// it is shown modally.
+bool ShowCheckRoad(SpringPlugin& plugin, SpringCore& core, const QString& templateName, QWidget* form,
+                   const std::function<std::unique_ptr<VisualVerifyWindow>()>& makeDrawing,
+                   const std::function<void(ReportPreviewWindow&)>& previewShown,
+                   const std::function<void(VisualVerifyWindow&)>& drawingShown);
+
+template <class Base, class CheckLogicT, class Field, std::size_t FieldCount> class SpringCheckForm : public Base {
+public:
+    using Base::Edit;
+    QLineEdit* Edit(Field field) const { return checkEdits_[std::size_t(field)]; }
+
+    // "OK": the check; on success the report preview and then the drawing.
+    void ClickOk() override {
+        CheckClick click = CheckClick::Ignored;
+        this->plugin_.Guard([this, &click] {
+            click = checkLogic().ClickOk();
+            this->Refresh();
+            if (click == CheckClick::Refused && checkLogic().FocusField()) {
+                this->focusRefused(this->Edit(*checkLogic().FocusField()));
+            }
+        });
+        if (click == CheckClick::Checked) {
+            showCheck();
+        }
+    }
+    void Refresh() override {
+        Base::Refresh();
+        for (std::size_t f = 0; f < FieldCount; ++f) {
+            QLineEdit* edit = checkEdits_[f];
+            if (edit != nullptr && edit->text() != checkLogic().Text(Field(f))) {
+                edit->setText(checkLogic().Text(Field(f)));
+            }
+        }
+    }
+
+    // Called with each window of the road before it is shown modally (tests act on them there).
+    std::function<void(ReportPreviewWindow&)> previewShown;
+    std::function<void(VisualVerifyWindow&)> drawingShown;
+
+protected:
+    using Base::Base;
+
+    // A field of the check as the form's row `label`; with `picker` it has the button of its picker.
+    QLineEdit* addCheckField(Field field, const QString& name, const QString& label, bool picker = true) {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(name);
+        checkEdits_[std::size_t(field)] = edit;
+        pickers_[std::size_t(field)] = picker;
+        edit->installEventFilter(this);
+        QObject::connect(edit, &QLineEdit::textEdited, this,
+                         [this, field](const QString& text) { checkFieldChanged(field, text); });
+        if (picker) {
+            AddPickerButton(edit, [this, field] { openPicker(field); });
+        }
+        this->form_->addRow(label, edit);
+        return edit;
+    }
+    void checkFieldChanged(Field field, const QString& text) {
+        QLineEdit* edit = Edit(field);
+        const bool keep = !checkLogic().FieldChanged(field, text);
+        this->Refresh();
+        if (keep && edit->isEnabled() && edit->isVisible()) {
+            // An invalid value, or one off the catalogue or the coil scale, keeps the focus without a message.
+            KeepFocus(edit);
+        }
+    }
+    // A key typed into a field of the check (true: the field does not take it as it is).
+    virtual bool checkKey(Field field, QLineEdit* edit, QKeyEvent* key) = 0;
+    // The check report's template and the drawing of the road.
+    virtual QString checkReportTemplate() const = 0;
+    virtual std::unique_ptr<VisualVerifyWindow> makeDrawing() = 0;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto at = std::find(checkEdits_.begin(), checkEdits_.end(), qobject_cast<QLineEdit*>(watched));
+        if (at == checkEdits_.end()) {
+            return Base::eventFilter(watched, event);
+        }
+        QLineEdit* edit = *at;
+        const auto field = Field(at - checkEdits_.begin());
+        if (event->type() == QEvent::KeyPress) {
+            return checkKey(field, edit, static_cast<QKeyEvent*>(event));
+        }
+        return pickers_[std::size_t(field)]
+               && PickerFieldEvent(edit, event, [this, field] { openPicker(field); },
+                                   [this, field, edit] { checkFieldChanged(field, edit->text()); });
+    }
+
+private:
+    CheckLogicT& checkLogic() { return static_cast<CheckLogicT&>(this->Logic()); }
+    // The field's picker; a value taken shows and the field takes the focus.
+    void openPicker(Field field) {
+        if (pickers_[std::size_t(field)] && PickExistingSpring(checkLogic().Existing(), ExistingField(field), this)) {
+            this->Refresh();
+            Edit(field)->setFocus();
+        }
+    }
+    void showCheck() {
+        if (ShowCheckRoad(this->plugin_, checkLogic().Core(), checkReportTemplate(), this, [this] { return makeDrawing(); },
+                          previewShown, drawingShown)) {
+            this->accept();
+        }
+    }
+
+    std::array<QLineEdit*, FieldCount> checkEdits_{};
+    std::array<bool, FieldCount> pickers_{};
+};
+
+}  // namespace plugins::pressel
