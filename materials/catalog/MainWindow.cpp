@@ -38,7 +38,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
 #include <QGroupBox>
 #include <QHash>
 #include <QHeaderView>
@@ -644,10 +643,7 @@ std::unique_ptr<QMenu> TfrmClient::ContextMenuOf(QWidget* widget) {
 
 void TfrmClient::ShowHelp() {
     if (ApplicationHelpFile().isEmpty()) {
-        const QString expected = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Materials.chm"));
-        GetMessageService().ShowMessageBox(
-            QStringLiteral("Справка не установлена: файл справки %1 не найден.").arg(QDir::toNativeSeparators(expected)),
-            windowTitle(), mbOK | mbIconInformation);
+        GetMessageService().ShowMessageBox(MissingHelpText(), windowTitle(), mbOK | mbIconInformation);
         return;
     }
     ShowHelpContext(-1);

@@ -3,11 +3,14 @@
 #include "materials/forms/FormInterfaces.h"
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/Localizer.h"
+#include "materials/foundation/MessageService.h"
 #include "materials/foundation/RegistryXML.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -97,9 +100,19 @@ QString ApplicationHelpFile() { return HelpState().File; }
 
 void SetHelpViewer(std::function<void(const QString&, int)> viewer) { HelpState().Viewer = std::move(viewer); }
 
+QString MissingHelpText() {
+    const QString expected = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Materials.chm"));
+    return QStringLiteral("Справка не установлена: файл справки %1 не найден.").arg(QDir::toNativeSeparators(expected));
+}
+
 void ShowHelpContext(int context) {
     const THelpState& state = HelpState();
-    if (state.File.isEmpty()) return;
+    if (state.File.isEmpty()) {
+        // A help button that did nothing would look broken: say why there is no help.
+        GetMessageService().ShowMessageBox(MissingHelpText(), QGuiApplication::applicationDisplayName(),
+                                           mbOK | mbIconInformation);
+        return;
+    }
     if (state.Viewer) {
         state.Viewer(state.File, context);
     } else {

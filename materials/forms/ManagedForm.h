@@ -37,11 +37,13 @@ public:
 int HelpContextOf(const QObject* object);
 void SetHelpContextOf(QObject* object, int context);
 
-// The help file of the program; empty: no help, and help buttons do nothing.
+// The help file of the program; empty: no help is installed, and help buttons say so.
 void SetApplicationHelpFile(const QString& fileName);
 QString ApplicationHelpFile();
+// What the help buttons say when no help file is installed (the file the program looked for).
+QString MissingHelpText();
 // Shows a topic of the help file (-1: its contents). The viewer is the desktop's document viewer unless another is
-// installed (tests install one that records the call).
+// installed (tests install one that records the call). Without a help file it shows MissingHelpText().
 void ShowHelpContext(int context);
 void SetHelpViewer(std::function<void(const QString& helpFile, int context)> viewer);
 

@@ -228,7 +228,6 @@ std::int64_t TlxCustomWizard::ComputeCheckSum() {
 }
 
 void TlxCustomWizard::ShowHelp() {
-    if (ApplicationHelpFile().isEmpty()) return;
     QVariant value = HelpContext;
     if (OnGetHelpContext) OnGetHelpContext(*this, value);
     ShowHelpContext(value.toInt());

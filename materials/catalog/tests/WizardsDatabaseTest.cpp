@@ -120,7 +120,7 @@ TEST_P(CatalogWizardDatabaseTest, AReadOnlyCatalogRefusesAFavouriteAndClosesWith
     boxes.Answer(idNo);
     EXPECT_FALSE(objectSpace->SaveBeforeClose()) << "No keeps the program open with the change";
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_TRUE(boxes.Last().Text.contains(QStringLiteral("MaterialGroup \"Стали легированные\""))) << boxes.Last().Text.toStdString();
+    EXPECT_TRUE(boxes.Last().Text.contains(QStringLiteral("Группа материалов \"Стали легированные\""))) << boxes.Last().Text.toStdString();
     EXPECT_TRUE(boxes.Last().Text.contains(QStringLiteral("Закрыть без сохранения?")));
     boxes.Answer(idYes);
     EXPECT_TRUE(objectSpace->SaveBeforeClose());

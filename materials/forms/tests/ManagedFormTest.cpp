@@ -1,5 +1,6 @@
 #include "materials/forms/FormManager.h"
 #include "materials/forms/ManagedForm.h"
+#include "materials/foundation/MessageService.h"
 #include "materials/foundation/RegistryXML.h"
 #include "materials/forms/tests/FormsTestApp.h"
 
@@ -104,8 +105,16 @@ TEST_F(ManagedFormFixture, HelpButtonInsideAFrameIsWiredToTheWindowsContext) {
     dialog.show();
     EXPECT_EQ(HelpContextOf(&dialog), 1234);
     EXPECT_EQ(HelpContextOf(dialog.button), 1234);
-    dialog.button->click();
-    EXPECT_TRUE(shown.empty()) << "no help file named: nothing happens";
+    TScriptedMessageService boxes;
+    {
+        TMessageServiceScope scope(boxes);
+        dialog.button->click();
+    }
+    EXPECT_TRUE(shown.empty()) << "no help file named: no viewer is started";
+    ASSERT_EQ(boxes.Shown().size(), 1u) << "no help file named: the button says so";
+    EXPECT_EQ(boxes.Last().Text, MissingHelpText());
+    EXPECT_TRUE(boxes.Last().Text.startsWith(QStringLiteral("Справка не установлена: файл справки ")));
+    EXPECT_TRUE(boxes.Last().Text.endsWith(QStringLiteral("Materials.chm не найден.")));
     SetApplicationHelpFile(QStringLiteral("/nonexistent/Materials.chm"));
     dialog.close();
     dialog.show();

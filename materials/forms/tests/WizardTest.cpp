@@ -343,6 +343,8 @@ TEST_F(WizardLogicTest, HelpShowsTheTopicTheWizardChoosesOnlyWithAHelpFile) {
     wizard.OnGetHelpContext = [](TlxCustomWizard&, QVariant& value) { value = value.toInt() + 1; };
     Show();
     logic.ActionHelp();
+    ASSERT_EQ(boxes.Shown().size(), 1u) << "without a help file the wizard says there is none";
+    EXPECT_EQ(boxes.Last().Text, MissingHelpText());
     SetApplicationHelpFile(QStringLiteral("/nonexistent/Materials.chm"));
     logic.ActionHelp();
     SetApplicationHelpFile({});
