@@ -50,6 +50,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <optional>
 
 namespace materials {
 
@@ -57,16 +58,25 @@ namespace {
 
 constexpr const char* kNewCatalogConnection = "materials-new-catalog";
 
-}  // namespace
-
-void PrepareEmbeddedCatalog(const QString& connectionString, const QString& defaultFile) {
+// The parts of a connection string naming a catalog of the given kind; none for another kind or a malformed string,
+// which the object space reports in its own words.
+std::optional<TConnectionParams> CatalogOfKind(const QString& connectionString, TProviderKind kind) {
     TConnectionParams params;
     try {
         params = ParseConnectionString(connectionString);
     } catch (const EMaterialsError&) {
-        return;  // the object space reports a malformed string in its own words
+        return std::nullopt;
     }
-    if (params.Kind != pkSQLite) return;
+    if (params.Kind != kind) return std::nullopt;
+    return params;
+}
+
+}  // namespace
+
+void PrepareEmbeddedCatalog(const QString& connectionString, const QString& defaultFile) {
+    const std::optional<TConnectionParams> found = CatalogOfKind(connectionString, pkSQLite);
+    if (!found) return;
+    const TConnectionParams& params = *found;
     const QString file = QFileInfo(params.DataSource).absoluteFilePath();
     const auto refuse = [&](const QString& reason) {
         throw EMaterialsError(QStringLiteral("Ошибка соединения с базой данных:\n%1\n%2")
@@ -115,13 +125,9 @@ void PrepareEmbeddedCatalog(const QString& connectionString, const QString& defa
 }
 
 void PrepareServerCatalog(const QString& connectionString, const std::function<bool(const QString&)>& ask) {
-    TConnectionParams params;
-    try {
-        params = ParseConnectionString(connectionString);
-    } catch (const EMaterialsError&) {
-        return;  // the object space reports a malformed string in its own words
-    }
-    if (params.Kind != pkPostgreSQL) return;
+    const std::optional<TConnectionParams> found = CatalogOfKind(connectionString, pkPostgreSQL);
+    if (!found) return;
+    const TConnectionParams& params = *found;
     const QString place =
         params.Schema.isEmpty()
             ? QStringLiteral("База данных \"%1\" на сервере %2").arg(params.Database, params.Host)
