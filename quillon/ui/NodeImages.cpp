@@ -105,14 +105,34 @@ QImage toRgb24(const QImage& image) {
 
 }  // namespace
 
+namespace {
+
+// An invalid size (none declared) is not too large.
+bool tooLarge(const QSize& size) {
+    return size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||
+           qint64(size.width()) * size.height() > kMaxPicturePixels;
+}
+
+// The logical screen of a GIF (bytes 6-9 after "GIF87a" or "GIF89a", little-endian): the decoder paints every frame
+// on a canvas of that size but reports only the first frame's own size.
+QSize gifScreen(QIODevice& device) {
+    const QByteArray head = device.peek(10);
+    if (head.size() < 10 || !(head.startsWith("GIF87a") || head.startsWith("GIF89a")))
+        return QSize();
+    const auto word = [&](int at) { return int(quint8(head[at])) | int(quint8(head[at + 1])) << 8; };
+    return QSize(word(6), word(8));
+}
+
+}  // namespace
+
 QImage ReadPicture(QIODevice& device, const char* format, QString* error) {
+    // The sizes the header declares are checked before anything is decoded: a few bytes may declare millions of
+    // pixels, which the decoders and the reductions after them would run over for minutes.
+    const QSize screen = gifScreen(device);
     QImageReader reader(&device, format);
     reader.setDecideFormatFromContent(true);
-    // The size the header declares is checked before anything is decoded: a few bytes may declare millions of
-    // pixels, which the decoders and the reductions after them would run over for minutes.
-    const QSize declared = reader.size();
-    if (declared.isValid() && (declared.width() > kMaxPictureSide || declared.height() > kMaxPictureSide ||
-                               qint64(declared.width()) * declared.height() > kMaxPicturePixels)) {
+    const QSize declared = tooLarge(screen) ? screen : reader.size();
+    if (tooLarge(declared)) {
         if (error)
             *error = QStringLiteral("The picture is too large: %1 x %2").arg(declared.width()).arg(declared.height());
         return QImage();

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace quillon {
 namespace {
 
@@ -108,18 +110,24 @@ TEST(UiNodeImagesTest, ShrinkingAveragesOverlappingWindowsOfTheSource) {
 }
 
 // Pictures of a few bytes that declare millions of pixels (a GIF screen of 1273 x 15872, bitmaps of 3276805 x 1 and
-// 5 x 2359297) are refused from their headers, at once; a picture at the limit still reads.
+// 5 x 2359297, GIF frames of 7 x 4 on logical screens of 8455 x 1273, 55551 x 255 and 63239 x 253, which the decoder
+// paints on and does not report) are refused from their headers, at once; a picture at the limit still reads.
 TEST(UiNodeImagesTest, APictureDeclaringMorePixelsThanTheLimitIsRefusedAtOnce) {
-    QElapsedTimer clock;
-    clock.start();
-    for (const char* name : {"regression-huge-gif-screen", "regression-wide-bmp", "regression-tall-bmp"}) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"regression-huge-gif-screen", "1273 x 15872"},     {"regression-wide-bmp", "3276805 x 1"},
+        {"regression-tall-bmp", "5 x 2359297"},             {"regression-gif-screen-8455x1273", "8455 x 1273"},
+        {"regression-gif-screen-55551x255", "55551 x 255"}, {"regression-gif-screen-63239x253", "63239 x 253"},
+    };
+    for (const auto& [name, size] : cases) {
+        QElapsedTimer clock;
+        clock.start();
         QString error;
         const QImage picture =
             ReadPicture(QStringLiteral(SUITE_SOURCE_DIR "/quillon/ui/fuzz/seeds-pictures/") + QLatin1String(name), nullptr, &error);
+        EXPECT_LT(clock.elapsed(), 2000) << name;
         EXPECT_TRUE(picture.isNull()) << name;
-        EXPECT_TRUE(error.startsWith(QStringLiteral("The picture is too large: "))) << name << ": " << error.toStdString();
+        EXPECT_EQ(error, QStringLiteral("The picture is too large: ") + QLatin1String(size)) << name;
     }
-    EXPECT_LT(clock.elapsed(), 5000);
 
     QImage large(kMaxPictureSide, int(kMaxPicturePixels / kMaxPictureSide), QImage::Format_Mono);
     large.fill(1);
