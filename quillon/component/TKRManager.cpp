@@ -15,6 +15,17 @@ bool isStudPivot(const Element& pivot) {
     return dynamic_cast<const Stud*>(&pivot) != nullptr;
 }
 
+// The prefilter with the value of its placement length [L] (the packet's width) replaced.
+QString withPlacementLength(const QString& prefilter, double length) {
+    QStringList conditions = prefilter.split(QChar(1));
+    for (QString& condition : conditions) {
+        const qsizetype equals = condition.indexOf(QLatin1Char('='));
+        if (equals > 0 && condition.left(equals).endsWith(QLatin1String("[L]")))
+            condition = condition.left(equals + 1) + DotText(length);
+    }
+    return conditions.join(QChar(1));
+}
+
 }  // namespace
 
 TKRManager::TKRManager() = default;
@@ -368,8 +379,13 @@ void TKRManager::applyParameters() {
             element->SetThreadDiameter(FThreadDiameter);
         if (element->IsPacket()) {
             auto* packet = static_cast<Packet*>(element);
-            if (FPacketWidth != FOldPacketWidth)
+            if (FPacketWidth != FOldPacketWidth) {
+                // The first hole was placed with the packet's width as its length; the server gives a hole fetched
+                // under the old length the old depth again, whatever depth is asked for.
+                if (ExternalElement* hole = packet->FirstAperture(); hole && !hole->Prefilter().isEmpty())
+                    hole->SetPrefilter(withPlacementLength(hole->Prefilter(), FPacketWidth));
                 packet->SetWidth(IsEyeBoltJoint(FJoiningType) ? 0 : FPacketWidth);
+            }
             if (stud && (secondChanged || diameterChanged))
                 packet->SetThreadStep(FSecondThreadStep);
             else if (stepChanged || diameterChanged)

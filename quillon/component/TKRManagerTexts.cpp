@@ -252,9 +252,12 @@ bool TKRManager::RestoreByPosParams(const QString& location) {
         return false;
     if (!info.PreFilter().isEmpty())
         ApplyAperturePrefilter(info.PreFilter(), FirstAperture());
+    // A packet the host measured takes the shortest pivot that fits it; a set read back keeps the pivot's length it
+    // was saved with (a length too short for the packet is still made longer by the check of the set).
     const double width = info.PosPackWidth() > 0 ? info.PosPackWidth() : info.PackWidth();
     if (width != FPacketWidth) {
-        FPivot->ResetLength();
+        if (info.PosPackWidth() > 0)
+            FPivot->ResetLength();
         SetTKRPackWidth(width);
     }
     SetTKRThreadStep(info.PosThreadStep() > 0 ? info.PosThreadStep() : info.ThreadStep());

@@ -341,6 +341,30 @@ TEST_F(TKRConfigTest, ASetKeptInTheSettingsFileReadsBackAsSavedAndSavesTheSameFi
     EXPECT_EQ(fileBytes(), firstFile);
 }
 
+// A set whose packet is made wider after its hole was added reads back with the hole's depth and the bolt's length
+// it was saved with.
+TEST_F(TKRConfigTest, ASetWhosePacketWidthChangedAfterItsHoleWasAddedReadsBackAsSaved) {
+    MainForm& main = open();
+    TKRConfigForm& frame = create(main, kSetBoltApertureJoint);
+    add(frame, kSetBolt, true);
+    add(frame, kSetWasher, false);
+    add(frame, kSetNut, false);
+    addHole(frame, kSetHole);
+    ASSERT_TRUE(frame.Model().GetElement(0)->SetParametr(atPivotLength, 100));
+    frame.Model().SetTKRPackWidth(70);
+    EXPECT_EQ(frame.Model().FirstAperture()->Width(), 70);
+    const QString saved = frame.UnAttachLocation(frame.Model().GetTKRLocation(false));
+    EXPECT_TRUE(saved.contains(QStringLiteral("[Размеры]Длина##@100##@"))) << saved.toStdString();
+    frame.TKRConfigHide();
+
+    main.SelectTab(MainForm::tabTKR);
+    TKRConfigForm& again = create(main, kSetBoltApertureJoint);
+    EXPECT_EQ(again.Model().TKRPackWidth(), 70);
+    EXPECT_EQ(again.Model().FirstAperture()->Width(), 70);
+    EXPECT_EQ(again.Model().GetElement(0)->GetParametr(atPivotLength), 100);
+    EXPECT_EQ(again.UnAttachLocation(again.Model().GetTKRLocation(false)), saved);
+}
+
 // The tree panel (with the tab strip above the tree) is hidden while the set page is shown; a session that ends
 // there keeps the width the panel had when it was last shown, and the next session shows tree and tabs.
 TEST_F(TKRConfigTest, ASessionEndedOnTheSetPageShowsTreeAndTabsInTheNext) {
