@@ -264,6 +264,9 @@ void WsStyleDefinitionContainer::Read(o1::reader& in, WsStyleDefinitionContainer
     delete c->added_;
     c->added_ = nullptr;
     in >> static_cast<PArray<WsStyleDefinition>&>(*c);
+    // A damaged stream may leave a place without a definition, which nothing that uses the container expects.
+    for (unsigned i = c->Count(); i-- > 0;)
+        if (!(*c)[i]) c->RemoveInd(i);
     in >> c->name_;
     c->current_.SetUndef();
 }

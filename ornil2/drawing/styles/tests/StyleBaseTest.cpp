@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "ornil2/base/ArrayStream.h"
 #include "ornil2/drawing/styles/StyleContainer.h"
 #include "ornil2/drawing/styles/tests/StylesFixture.h"
 
@@ -172,6 +173,35 @@ TEST_F(ContainerTest, WritingTheCurrentVersionDropsDeletedDefinitionsFromTheCont
     EXPECT_EQ(str(back->GetName()), u"doc");
     EXPECT_EQ(str((*back)[0]->GetStyle(nullptr)->GetName()), u"b");
     EXPECT_TRUE(back->GetCurrentId().IsUndef());
+}
+
+// A stream whose definitions have an empty place (a damaged document) reads as the definitions it holds: the
+// container's users, and writing it again, take every place for a definition.
+TEST_F(ContainerTest, AnEmptyPlaceAmongTheDefinitionsOfAStreamIsDropped) {
+    PArray<WsStyleDefinition> definitions(0, 1, true);
+    definitions.Add(definitionOf(u"a"));
+    definitions.Add(nullptr);
+    definitions.Add(definitionOf(u"b"));
+    o1::membuf buf;
+    {
+        o1::spool::Reg::Scope scope;
+        o1::writer out(buf, o1::defaultVersion());
+        out << definitions << o1::string(u"doc");
+        ASSERT_TRUE(out.good());
+    }
+    o1::membuf back(buf.bytes());
+    o1::spool::Reg::Scope scope;
+    o1::reader in(back, o1::defaultVersion());
+    WsStyleDefinitionContainer c(u"", u"", 1);
+    WsStyleDefinitionContainer::Read(in, &c);
+    ASSERT_TRUE(in.good());
+    ASSERT_EQ(c.Count(), 2u);
+    EXPECT_EQ(str(c[0]->GetStyle(nullptr)->GetName()), u"a");
+    EXPECT_EQ(str(c[1]->GetStyle(nullptr)->GetName()), u"b");
+    EXPECT_EQ(str(c.GetName()), u"doc");
+    auto again = readBack<WsStyleDefinitionContainer>(written(&c));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Count(), 2u);
 }
 
 TEST_F(ContainerTest, OlderVersionsGetTheDefinitionsInReverseWithoutSubstitutedOnes) {
