@@ -14,6 +14,25 @@ function(suite_library name)
   target_compile_options(${name} PRIVATE -Wall -Wextra)
 endfunction()
 
+# suite_plugin(<name> SOURCES ... LIBS ... [DEPENDS target ...] [REPORTS template ...]): a plug-in the host's
+# design libraries load by path, <name>.so. Only its C entry points are visible and the static libraries it links
+# stay inside it, so that two plug-ins loaded into one host keep their own values; every symbol is resolved when
+# it is linked, not when a host loads it. DEPENDS names what must lie in its folder when it runs (catalogue
+# tables, the programs it loads); its report templates go beside it, where it looks for them ("Forms/Report/").
+function(suite_plugin name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;DEPENDS;REPORTS" ${ARGN})
+  suite_library(${name} SHARED SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+  if(ARG_DEPENDS)
+    add_dependencies(${name} ${ARG_DEPENDS})
+  endif()
+  foreach(template ${ARG_REPORTS})
+    get_filename_component(template_name ${template} NAME)
+    configure_file(${template} ${CMAKE_CURRENT_BINARY_DIR}/Forms/Report/${template_name} COPYONLY)
+  endforeach()
+endfunction()
+
 # The test programs whose output depends on numbers or text: every case runs once more under a Russian locale
 # (its copy carries the suffix ".ru" and the label "russian"), where the C library writes "1,5". The copy runs
 # beside the original: SUITE_TEST_COPY=ru tells tests that write files of a fixed name to keep theirs apart, and

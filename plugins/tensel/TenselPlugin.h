@@ -1,6 +1,7 @@
 #pragma once
 
-// The extension spring plug-in: its definition and its one set of plug-in-wide values.
+// The extension spring plug-in: its definition. The library itself
+// (TenselPlugin.cpp) is a SpringPluginLibrary of it (plugins/spring).
 
 #include "plugins/common/PluginAbi.h"
 #include "plugins/common/SpringPlugin.h"
@@ -16,11 +17,5 @@ inline SpringPluginDefinition TenselDefinition() {
     d.verifyCaptionTail = QStringLiteral(". Проверочный расчет пружины растяжения");
     return d;
 }
-// The design form or the check form.
-std::unique_ptr<QDialog> MakeInputForm(SpringRoad road, QWidget* owner);
-// The loaded library's values and routines (`CheckSpringTables`, `AskAbortProgram`, ...).
-SpringPlugin& Plugin();
-// The loaded library's calculation state and candidate lists, over the tables the plug-in found.
-ExtensionCore& Core();
 
 }  // namespace plugins::tensel
