@@ -182,9 +182,13 @@ namespace {
 
 xsltDocLoaderFunc libxsltLoader = nullptr;
 
-// libxslt's loader of imported, included and document() files, never over the network.
+// Whether this thread is reading or applying a report template: the limits below hold for the report alone, and
+// whatever else in the process uses libxslt keeps the library's own defaults.
+thread_local bool applyingReport = false;
+
+// libxslt's loader of imported, included and document() files, never over the network for a report.
 xmlDocPtr LoadWithoutNetwork(const xmlChar* uri, xmlDictPtr dict, int options, void* context, xsltLoadType type) {
-    return libxsltLoader(uri, dict, options | XML_PARSE_NONET, context, type);
+    return libxsltLoader(uri, dict, applyingReport ? options | XML_PARSE_NONET : options, context, type);
 }
 
 // The folder the template being applied on this thread may read from (canonical, without symbolic links); empty
@@ -194,21 +198,24 @@ thread_local QString readableFolder;
 // A file the template reads (xsl:import, xsl:include, document()) lies inside the readable folder once symbolic
 // links are followed; anything else, also a file that is not there, is refused.
 int ReadOnlyInsideTheFolder(xsltSecurityPrefsPtr, xsltTransformContextPtr, const char* path) {
+    if (!applyingReport) return 1;
     if (readableFolder.isEmpty() || !path) return 0;
     const QString file = QFileInfo(QString::fromUtf8(path)).canonicalFilePath();
     return !file.isEmpty() && file.startsWith(readableFolder + u'/') ? 1 : 0;
 }
 
-// File writes, folder creation and the network forbidden, file reads only from the template's folder; the
-// process's defaults, so that they hold while a template is read (xsl:import, xsl:include) as well as while it is
-// applied.
+int ForbiddenToAReport(xsltSecurityPrefsPtr, xsltTransformContextPtr, const char*) { return applyingReport ? 0 : 1; }
+
+// File writes, folder creation and the network forbidden to a report, file reads only from its template's folder;
+// the process's defaults, so that they hold while a template is read (xsl:import, xsl:include) as well as while
+// it is applied, and allowing all outside a report, as libxslt's own defaults do.
 xsltSecurityPrefsPtr ReportSecurityPrefs() {
     static xsltSecurityPrefsPtr prefs = [] {
         xmlInitParser();
         xsltSecurityPrefsPtr made = xsltNewSecurityPrefs();
         for (xsltSecurityOption o : {XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY, XSLT_SECPREF_WRITE_NETWORK,
                                      XSLT_SECPREF_READ_NETWORK})
-            xsltSetSecurityPrefs(made, o, xsltSecurityForbid);
+            xsltSetSecurityPrefs(made, o, ForbiddenToAReport);
         xsltSetSecurityPrefs(made, XSLT_SECPREF_READ_FILE, ReadOnlyInsideTheFolder);
         xsltSetDefaultSecurityPrefs(made);
         libxsltLoader = xsltDocDefaultLoader;
@@ -224,7 +231,11 @@ QString TransformXml(const QString& xml, const QString& xsl, const QString& temp
     xsltSecurityPrefsPtr prefs = ReportSecurityPrefs();
     const QString folder = templateFolder.isEmpty() ? QString() : QFileInfo(templateFolder).canonicalFilePath();
     const QString outer = std::exchange(readableFolder, folder);
-    const auto restore = qScopeGuard([&] { readableFolder = outer; });
+    const bool outerApplying = std::exchange(applyingReport, true);
+    const auto restore = qScopeGuard([&] {
+        readableFolder = outer;
+        applyingReport = outerApplying;
+    });
     // Relative names of the template start in its folder.
     const QByteArray styleName =
         folder.isEmpty() ? QByteArray("ObjectInfo.xsl") : QDir(folder).filePath(QStringLiteral("ObjectInfo.xsl")).toUtf8();

@@ -21,6 +21,10 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include <libxslt/transform.h>
+#include <libxslt/xsltInternals.h>
+#include <libxslt/xsltutils.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -351,6 +355,39 @@ TEST_F(ObjectInfoTest, ATemplateReadsFilesOnlyFromItsOwnFolder) {
     } catch (const std::exception&) {
     }
     EXPECT_FALSE(html.contains(QStringLiteral("SECRET-DATA")));
+}
+
+// The limits of a report hold for the report alone: afterwards, libxslt called directly in the same process reads
+// a stylesheet file, what it includes and what its document() names, as the library's defaults allow, and writes.
+TEST_F(ObjectInfoTest, AReportLeavesOtherUsersOfLibxsltTheirDefaults) {
+    TransformXml(QStringLiteral("<ObjectInfo/>"), BuiltInObjectInfoXsl());
+    WriteFile(QStringLiteral("data.xml"), "<v>THEIR-DATA</v>");
+    WriteFile(QStringLiteral("part.xsl"),
+              "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+              "<xsl:template name=\"part\">INCLUDED</xsl:template></xsl:stylesheet>");
+    const QString written = dir.filePath(QStringLiteral("written.txt"));
+    const QString style = WriteFile(
+        QStringLiteral("theirs.xsl"),
+        QStringLiteral("<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                       "<xsl:include href=\"part.xsl\"/><xsl:template match=\"/\">"
+                       "[<xsl:value-of select=\"document('data.xml')/v\"/>]<xsl:call-template name=\"part\"/>"
+                       "<xsl:document href=\"%1\" method=\"text\">x</xsl:document></xsl:template></xsl:stylesheet>")
+            .arg(written.toHtmlEscaped())
+            .toUtf8());
+    xsltStylesheetPtr parsed = xsltParseStylesheetFile(reinterpret_cast<const xmlChar*>(QFile::encodeName(style).constData()));
+    ASSERT_NE(parsed, nullptr) << "the stylesheet file was refused";
+    xmlDocPtr data = xmlReadMemory("<x/>", 4, "x.xml", nullptr, 0);
+    xmlDocPtr result = xsltApplyStylesheet(parsed, data, nullptr);
+    xmlChar* text = nullptr;
+    int length = 0;
+    if (result) xsltSaveResultToString(&text, &length, result, parsed);
+    const QString html = text ? QString::fromUtf8(reinterpret_cast<const char*>(text), length) : QString();
+    xmlFree(text);
+    xmlFreeDoc(result);
+    xmlFreeDoc(data);
+    xsltFreeStylesheet(parsed);
+    EXPECT_TRUE(html.contains(QStringLiteral("[THEIR-DATA]INCLUDED"))) << html.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(written));
 }
 
 // A one-thread HTTP server on the loopback that answers every request with a stylesheet and counts the requests.
