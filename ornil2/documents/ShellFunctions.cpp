@@ -442,7 +442,8 @@ bool localPathOf(const QString& href, QString& path) {
     const QUrl url(href, QUrl::StrictMode);
     if (!url.isValid() || !url.isLocalFile() || !url.host().isEmpty()) return false;
     path = url.toLocalFile();
-    if (path.isEmpty() || !QDir::isAbsolutePath(path) || path.contains(QChar(0)) || path.size() > 4096) return false;
+    // Absolute in the file system: QDir takes a name starting with ":" (a Qt resource) for absolute too.
+    if (!path.startsWith(QLatin1Char('/')) || path.contains(QChar(0)) || path.size() > 4096) return false;
     for (const QString& part : path.split('/'))
         if (part == QLatin1String("..") || part == QLatin1String(".")) return false;
     return true;

@@ -231,6 +231,8 @@ TEST(RecentDocumentsTest, ReaderChecksEveryEntry) {
   <bookmark href="https://example.org/x" visited="2024-01-05T10:00:00Z"/>
   <bookmark href="file:///home/u/../../etc/passwd" visited="2024-01-05T10:00:00Z"/>
   <bookmark href="file://server/share/b.doc" visited="2024-01-05T10:00:00Z"/>
+  <bookmark href="file::///home/u/c.doc" visited="2024-01-05T10:00:00Z"/>
+  <bookmark href="file::a/d.doc" visited="2024-01-05T10:00:00Z"/>
   <bookmark href="file:///home/u/b%20c.doc" visited="2024-01-03T10:00:00Z"/>
   <bookmark visited="2024-01-03T10:00:00Z"/>
 </xbel>)";
