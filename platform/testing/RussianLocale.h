@@ -1,9 +1,8 @@
 #pragma once
 
 // A fixture for tests of text and number output under a Russian locale, whose decimal separator is a comma:
-// ru_RU.UTF-8 is built with localedef (libc-bin, from the locales package's sources) into a folder of the
-// test's own, so that it exists whatever the machine has installed, and set as the C library's locale and Qt's
-// default for the test's duration.
+// the machine's ru_RU.UTF-8, or where it has none, one built with localedef (libc-bin, from the locales package's
+// sources) into a folder of the test's own, set as the C library's locale and Qt's default for the test's duration.
 
 #include <QTemporaryDir>
 

@@ -7,6 +7,7 @@
 #include "materials/controls/TrackBar.h"
 
 #include "platform/objectmodel/System.h"
+#include "platform/testing/Waiting.h"
 #include "materials/model/BusinessModel.h"
 
 #include <QApplication>
@@ -29,13 +30,22 @@ TEST(ColorPreviewMesa, TheSphereTakesTheColourAndNothingIsDrawnWhileNothingChang
     ASSERT_NE(color.Preview(), nullptr);
     color.resize(480, 260);
     color.Pages()->setCurrentIndex(1);
+    TColorPreview& preview = *color.Preview();
+    // A frame ends with its swap: the first after the window is shown, then the one the colour asks for.
+    const auto drawnSince = [&preview](int count) {
+        return suite::testing::WaitForSignal(&preview, &QOpenGLWidget::frameSwapped,
+                                             [&preview, count] { return preview.PaintCount() > count; });
+    };
     color.show();
+    ASSERT_TRUE(drawnSince(0));
     settle();
     TColorOptics red;
     red.Red = 255;
     red.Green = 0;
     red.Blue = 0;
-    color.Preview()->SetColor(red);
+    const int shown = preview.PaintCount();
+    preview.SetColor(red);
+    ASSERT_TRUE(drawnSince(shown));
     settle();
     const QImage picture = color.Preview()->grabFramebuffer();
     ASSERT_FALSE(picture.isNull());
