@@ -40,7 +40,7 @@ endfunction()
 # (test discovery gives a property one value: a list of variables would reach the test as the first alone).
 set(SUITE_RUSSIAN_TESTS
   materials_foundation_tests materials_units_tests materials_model_tests materials_space_tests
-  materials_services_tests materials_catalog_tests materials_propdefs_tests om_ocl_tests
+  materials_services_tests materials_catalog_tests materials_propdefs_tests materials_window_tests om_ocl_tests
   plugins_common_tests pressel_tests tensel_tests drivax_tests)
 
 # suite_tests(<name> SOURCES ... LIBS ...): one GoogleTest executable; each test case is a CTest test.

@@ -135,9 +135,18 @@ void TlxWizardForm::SetWizard(TlxCustomWizard* wizard) {
         if (wizard->MinWidth > 0) resize(wizard->MinWidth, height());
         if (wizard->MinHeight > 0) resize(width(), wizard->MinHeight);
         setMinimumSize(wizard->MinWidth, wizard->MinHeight);
-        if (!wizard->Sizeable) setFixedSize(size());
     }
     logic_->SetWizard(wizard);
+    if (wizard) FitSteps(*wizard);
+}
+
+// The wizard's own minimum size never squeezes a step below what its controls need, whatever the font: the
+// property wizard's six value types were cut to a strip by its 345-pixel height.
+void TlxWizardForm::FitSteps(const TlxCustomWizard& wizard) {
+    const QSize least = minimumSize().expandedTo(layout()->totalMinimumSize());
+    setMinimumSize(least);
+    resize(size().expandedTo(least));
+    if (!wizard.Sizeable) setFixedSize(size());
 }
 
 void TlxWizardForm::GetHelpParams(THelpParams& params) const {

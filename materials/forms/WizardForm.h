@@ -64,6 +64,7 @@ protected:
     int TextWidth(const QString& text) const override;
 
 private:
+    void FitSteps(const TlxCustomWizard& wizard);
     void Create();
 
     std::unique_ptr<TlxWizardFormLogic> logic_;

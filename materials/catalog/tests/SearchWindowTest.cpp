@@ -1,7 +1,7 @@
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/SearchDefs.h"
 #include "materials/catalog/SearchWindow.h"
-#include "materials/forms/tests/ControlsShown.h"
+#include "platform/testing/ControlsShown.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/forms/FormManager.h"
 #include "materials/forms/MessageDialogs.h"
@@ -133,7 +133,7 @@ TEST_F(CatalogSearchWindowTest, TheConditionEditorOpensWithTheFocusInItsTextAndS
     editor.show();
     ProcessEvents();
     EXPECT_EQ(editor.focusWidget(), editor.TextEdit());
-    EXPECT_EQ(formstest::ControlsNotShown(editor), QStringList());
+    EXPECT_EQ(suite::testing::ControlsNotShown(editor), QStringList());
     editor.close();
 }
 

@@ -12,7 +12,7 @@
 #include "materials/properties/values/PropValueDialog.h"
 #include "materials/properties/values/PropertiesFrameView.h"
 #include "materials/properties/values/tests/PropValuesFixture.h"
-#include "materials/forms/tests/ControlsShown.h"
+#include "platform/testing/ControlsShown.h"
 
 #include <algorithm>
 #include <QAction>
@@ -424,7 +424,7 @@ TEST_F(PropValueWindowsTest, TheDialogShowsEveryControlOfEveryEditorAtItsDefault
             ProcessEvents();
             if (chosenInTheDialog) logic.SetPropDef(ModelCast<TPropDef>(def));
             ProcessEvents();
-            EXPECT_EQ(formstest::ControlsNotShown(window), QStringList());
+            EXPECT_EQ(suite::testing::ControlsNotShown(window), QStringList());
             if (def == width) {
                 auto* types = window.findChild<QGroupBox*>(QStringLiteral("rgFormatType"));
                 ASSERT_NE(types, nullptr);

@@ -1,0 +1,95 @@
+#pragma once
+// Whether a window at its size shows every control it shows at all: a control squeezed below the least size its
+// contents need (a group of radio buttons as an empty strip, a button whose caption is cut, a list two pixels
+// high), or cut by the panel it sits in, is named. Tool bars (which move what does not fit into their extension
+// menu), the contents of scrolled areas and item views' own children are left out: they show what does not fit
+// in their own way. Header only: the test programs that show windows link Qt's widgets, the test support does not.
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QStringList>
+#include <QTabBar>
+#include <QToolBar>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace suite::testing {
+
+// The controls a user reads or works: buttons, edits, combo boxes, spin boxes, group boxes, progress bars, labels
+// with text, tab bars with tabs, and lists, trees, grids and text areas (scrolled areas). Scroll bars are their area's.
+inline bool IsCheckedControl(const QWidget* w) {
+    if (const auto* label = qobject_cast<const QLabel*>(w)) return !label->text().isEmpty();
+    if (const auto* tabs = qobject_cast<const QTabBar*>(w)) {
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->isTabVisible(i)) return true;
+        return false;
+    }
+    if (qobject_cast<const QScrollBar*>(w)) return false;
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+           qobject_cast<const QComboBox*>(w) || qobject_cast<const QGroupBox*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QTabBar*>(w) || qobject_cast<const QProgressBar*>(w) ||
+           qobject_cast<const QAbstractScrollArea*>(w);
+}
+
+inline bool ShowsItsOwnWay(const QWidget* w, const QWidget* window) {
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
+        if (qobject_cast<const QToolBar*>(p) || qobject_cast<const QAbstractItemView*>(p)) return true;
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(p); area && w->parentWidget() != area)
+            return true;
+        // A tab bar's, combo box's, text field's and spin box's own parts (scroll and clear buttons, the field of
+        // the spin box) are laid out by their control.
+        if (qobject_cast<const QTabBar*>(p) || qobject_cast<const QComboBox*>(p) || qobject_cast<const QLineEdit*>(p) ||
+            qobject_cast<const QAbstractSpinBox*>(p))
+            return true;
+    }
+    return false;
+}
+
+// The least size the control needs to be read whole: its own least size (minimumSizeHint, or the minimum size
+// set on it). A combo box shows its current entry in the width it gets and all of its entries in its list, so
+// its width needs only its arrow and a few letters; a text field shows its start and scrolls. A tab bar whose tabs
+// all fit is as wide as its tabs, less than the least size it gives for when they scroll.
+inline QSize LeastShownSize(const QWidget* w) {
+    QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
+    if (qobject_cast<const QTabBar*>(w)) least.setWidth(std::min(least.width(), w->sizeHint().width()));
+    if (qobject_cast<const QComboBox*>(w) || qobject_cast<const QLineEdit*>(w))
+        least.setWidth(std::min(least.width(), w->fontMetrics().averageCharWidth() * 4 + 24));
+    return least;
+}
+
+// The controls not shown whole, as "objectName (class): why".
+inline QStringList ControlsNotShown(const QWidget& window) {
+    QStringList faults;
+    for (const QWidget* w : window.findChildren<QWidget*>()) {
+        if (w->isWindow() || !w->isVisibleTo(&window) || !IsCheckedControl(w) || ShowsItsOwnWay(w, &window)) continue;
+        const QString name = QStringLiteral("%1 (%2)").arg(w->objectName(), QLatin1String(w->metaObject()->className()));
+        const QSize least = LeastShownSize(w);
+        if (w->height() < least.height() || w->width() < least.width() || w->width() <= 0 || w->height() <= 0)
+            faults << QStringLiteral("%1: %2x%3 where it needs %4x%5")
+                          .arg(name)
+                          .arg(w->width())
+                          .arg(w->height())
+                          .arg(least.width())
+                          .arg(least.height());
+        // Each panel it sits in shows it whole.
+        for (const QWidget* inner = w; inner != &window && inner->parentWidget(); inner = inner->parentWidget()) {
+            const QWidget* outer = inner->parentWidget();
+            if (!outer->rect().contains(inner->geometry())) {
+                faults << QStringLiteral("%1: cut by %2").arg(name, outer->objectName());
+                break;
+            }
+        }
+    }
+    return faults;
+}
+
+}  // namespace suite::testing
