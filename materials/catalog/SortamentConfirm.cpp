@@ -43,7 +43,7 @@ bool RunConfirmation(TCatalogSpace& space, const std::vector<om::Object*>& insta
 
 }  // namespace
 
-TObjectRowsModel::TObjectRowsModel(TCatalogSpace& space, QStringList captions, QStringList expressions,
+TObjectTextRowsModel::TObjectTextRowsModel(TCatalogSpace& space, QStringList captions, QStringList expressions,
                                    QObject* parent)
     : QAbstractTableModel(parent), space_(space), captions_(std::move(captions)), expressions_(std::move(expressions)) {
     listener_ = space_.AddDeletionListener([this](om::Object* object) {
@@ -55,24 +55,24 @@ TObjectRowsModel::TObjectRowsModel(TCatalogSpace& space, QStringList captions, Q
     });
 }
 
-TObjectRowsModel::~TObjectRowsModel() { space_.RemoveDeletionListener(listener_); }
+TObjectTextRowsModel::~TObjectTextRowsModel() { space_.RemoveDeletionListener(listener_); }
 
-void TObjectRowsModel::SetObjects(std::vector<om::Object*> objects) {
+void TObjectTextRowsModel::SetObjects(std::vector<om::Object*> objects) {
     beginResetModel();
     rows_ = std::move(objects);
     endResetModel();
 }
 
-om::Object* TObjectRowsModel::ObjectAt(int row) const {
+om::Object* TObjectTextRowsModel::ObjectAt(int row) const {
     return row >= 0 && row < int(rows_.size()) ? rows_[size_t(row)] : nullptr;
 }
 
-int TObjectRowsModel::IndexOf(const om::Object* object) const {
+int TObjectTextRowsModel::IndexOf(const om::Object* object) const {
     const auto it = std::find(rows_.begin(), rows_.end(), object);
     return it == rows_.end() ? -1 : int(it - rows_.begin());
 }
 
-QString TObjectRowsModel::CellText(int row, int column) const {
+QString TObjectTextRowsModel::CellText(int row, int column) const {
     om::Object* object = ObjectAt(row);
     if (!object || column < 0 || column >= expressions_.size()) return {};
     try {
@@ -82,18 +82,18 @@ QString TObjectRowsModel::CellText(int row, int column) const {
     }
 }
 
-int TObjectRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+int TObjectTextRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
 
-int TObjectRowsModel::columnCount(const QModelIndex& parent) const {
+int TObjectTextRowsModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(expressions_.size());
 }
 
-QVariant TObjectRowsModel::data(const QModelIndex& index, int role) const {
+QVariant TObjectTextRowsModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid()) return {};
     return CellText(index.row(), index.column());
 }
 
-QVariant TObjectRowsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant TObjectTextRowsModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section >= 0 && section < captions_.size())
         return captions_[section];
     return QAbstractTableModel::headerData(section, orientation, role);

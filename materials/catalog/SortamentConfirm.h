@@ -23,11 +23,11 @@ namespace materials {
 
 // Rows of objects with a text per column (read with the expression of each column), for lists that no single
 // object's expression gives.
-class TObjectRowsModel : public QAbstractTableModel {
+class TObjectTextRowsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    TObjectRowsModel(TCatalogSpace& space, QStringList captions, QStringList expressions, QObject* parent = nullptr);
-    ~TObjectRowsModel() override;
+    TObjectTextRowsModel(TCatalogSpace& space, QStringList captions, QStringList expressions, QObject* parent = nullptr);
+    ~TObjectTextRowsModel() override;
     void SetObjects(std::vector<om::Object*> objects);
     const std::vector<om::Object*>& Objects() const { return rows_; }
     om::Object* ObjectAt(int row) const;
@@ -59,7 +59,7 @@ public:
                      QWidget* parent = nullptr);
     ~TfrmCanDeleteTSV() override;
 
-    TObjectRowsModel& Instances() { return instances_; }
+    TObjectTextRowsModel& Instances() { return instances_; }
     QTableView* Grid() const { return bgSort_; }
     QLabel* Title() const { return title_; }
     QAction* ActionInform() const { return actionInform_; }
@@ -75,7 +75,7 @@ protected:
 
 private:
     TCatalogSpace& space_;
-    TObjectRowsModel instances_;
+    TObjectTextRowsModel instances_;
     QTableView* bgSort_ = nullptr;
     QLabel* title_ = nullptr;
     QAction* actionInform_ = nullptr;

@@ -36,6 +36,7 @@
 #include "materials/catalog/SearchWindow.h"
 #include "materials/catalog/SelectExternalPropDef.h"
 #include "materials/catalog/SetupWindow.h"
+#include "materials/catalog/SortamentConfirm.h"
 #include "materials/catalog/SortamentExAll.h"
 #include "materials/catalog/SortamentExSelect.h"
 #include "materials/catalog/SortamentExWizard.h"
@@ -465,6 +466,7 @@ const WindowCase kWindows[] = {
      [](WindowSizesTest& t) {
          ShowShapeDependents(S(t), t.First(QStringLiteral("Shape")), Sortament(t), {Instance(t)});
      }},
+    {"InstanceDeletion", [](WindowSizesTest& t) { ConfirmDeleteSortamentInstances(S(t), {Instance(t)}); }},
     // Classifier editors.
     {"LegacyFilters", [](WindowSizesTest& t) { ExecuteLegacyFilters(S(t)); }},
     {"ClassNodeEditor", [](WindowSizesTest& t) { ShowClassNodeEditor(S(t), *ClassifierNode(t), 1); }},
