@@ -1,6 +1,6 @@
 #include "materials/admin/AdminCategoryAssign.h"
 
-#include "materials/catalog/WindowTools.h"
+#include "materials/catalog/core/WindowTools.h"
 #include "materials/forms/FormManager.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/foundation/Localizer.h"

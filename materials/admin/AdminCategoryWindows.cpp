@@ -3,7 +3,7 @@
 #include "materials/admin/AdminCategoryAssign.h"
 
 #include "materials/catalog/MainWindowLogic.h"
-#include "materials/catalog/WindowTools.h"
+#include "materials/catalog/core/WindowTools.h"
 #include "materials/forms/CommonImages.h"
 #include "materials/forms/FormManager.h"
 #include "materials/forms/ManagedForm.h"

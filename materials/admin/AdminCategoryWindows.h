@@ -7,7 +7,7 @@
 //   om::Object* chosen = ExecuteAdmCategories(space, false, true, {});   // a client chooses a category
 //   ExecuteCategoryFilter(space);                                         // the user narrows the catalog
 
-#include "materials/catalog/CatalogSpace.h"
+#include "materials/catalog/core/CatalogSpace.h"
 
 #include <QAction>
 #include <QHash>

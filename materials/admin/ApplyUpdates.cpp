@@ -2,8 +2,8 @@
 
 #include "materials/admin/ApplyAbility.h"
 #include "materials/admin/CompositeTools.h"
-#include "materials/catalog/RenameSortamentEx.h"
-#include "materials/catalog/WindowTools.h"
+#include "materials/catalog/sortament/RenameSortamentEx.h"
+#include "materials/catalog/core/WindowTools.h"
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/BusinessModel.h"

@@ -1,7 +1,7 @@
 #include "materials/admin/DataDoctor.h"
 
 #include "materials/admin/DataDoctorIntegrity.h"
-#include "materials/catalog/CatalogSpace.h"
+#include "materials/catalog/core/CatalogSpace.h"
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/foundation/DialogTools.h"

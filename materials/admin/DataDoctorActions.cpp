@@ -6,7 +6,7 @@
 #include "materials/admin/DataDoctor.h"
 #include "materials/admin/SchemaDialect.h"
 
-#include "materials/catalog/CatalogSpace.h"
+#include "materials/catalog/core/CatalogSpace.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/AdminCategories.h"

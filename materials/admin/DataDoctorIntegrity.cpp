@@ -2,7 +2,7 @@
 
 #include "materials/admin/SchemaDialect.h"
 #include "materials/admin/TestDBIndexes.h"
-#include "materials/catalog/CatalogSpace.h"
+#include "materials/catalog/core/CatalogSpace.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/foundation/ProgressIndicator.h"

@@ -1,6 +1,6 @@
 #include "materials/admin/DeleteObjectForm.h"
 
-#include "materials/catalog/WindowTools.h"
+#include "materials/catalog/core/WindowTools.h"
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/Localizer.h"
 

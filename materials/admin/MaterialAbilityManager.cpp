@@ -1,7 +1,7 @@
 #include "materials/admin/MaterialAbilityManager.h"
 
 #include "materials/admin/ObjectDetails.h"
-#include "materials/catalog/WindowTools.h"
+#include "materials/catalog/core/WindowTools.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"

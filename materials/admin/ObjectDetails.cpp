@@ -1,7 +1,7 @@
 #include "materials/admin/ObjectDetails.h"
 
 #include "materials/admin/ApplyAbility.h"
-#include "materials/catalog/CatalogSpace.h"
+#include "materials/catalog/core/CatalogSpace.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/space/ObjectSpace.h"

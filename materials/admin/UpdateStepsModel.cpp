@@ -3,7 +3,7 @@
 #include "materials/admin/ApplyAbility.h"
 #include "materials/admin/UpdateDataBase.h"
 
-#include "materials/catalog/CatalogSpace.h"
+#include "materials/catalog/core/CatalogSpace.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/ProgressIndicator.h"
 #include "materials/model/BusinessModel.h"

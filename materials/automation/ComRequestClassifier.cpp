@@ -2,9 +2,9 @@
 
 #include "materials/automation/RequestEvaluator.h"
 #include "materials/automation/RequestHelpers.h"
-#include "materials/catalog/CatalogSpace.h"
-#include "materials/catalog/FavoritesWindow.h"
-#include "materials/catalog/GroupSelect.h"
+#include "materials/catalog/core/CatalogSpace.h"
+#include "materials/catalog/favorites/FavoritesWindow.h"
+#include "materials/catalog/wizards/GroupSelect.h"
 #include "materials/forms/ClientWindow.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/SavedObject.h"

@@ -2,7 +2,7 @@
 
 #include "materials/automation/ComRequest.h"
 #include "materials/automation/RequestHelpers.h"
-#include "materials/catalog/CatalogSpace.h"
+#include "materials/catalog/core/CatalogSpace.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/modules/CodeClassifier.h"

@@ -2,7 +2,7 @@
 
 #include "materials/automation/RequestEvaluator.h"
 #include "materials/automation/RequestHelpers.h"
-#include "materials/catalog/RenameSortamentEx.h"
+#include "materials/catalog/sortament/RenameSortamentEx.h"
 #include "materials/forms/ClientWindow.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"

@@ -3,7 +3,7 @@
 #include "materials/automation/ObjectAnswers.h"
 #include "materials/automation/RequestEvaluator.h"
 #include "materials/automation/RequestHelpers.h"
-#include "materials/catalog/CatalogSpace.h"
+#include "materials/catalog/core/CatalogSpace.h"
 #include "materials/forms/ClientWindow.h"
 #include "materials/foundation/ColorUtils.h"
 #include "materials/foundation/DecimalSeparator.h"

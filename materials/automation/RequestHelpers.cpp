@@ -3,7 +3,7 @@
 #include "materials/model/services/UndoManager.h"
 
 #include "materials/automation/RequestEvaluator.h"
-#include "materials/catalog/CatalogSpace.h"
+#include "materials/catalog/core/CatalogSpace.h"
 #include "materials/model/services/DatabaseLink.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "platform/objectmodel/ocl/RuntimeModel.h"

@@ -2,8 +2,8 @@
 
 #include "materials/automation/ObjectAnswers.h"
 #include "materials/automation/RequestEvaluator.h"
-#include "materials/catalog/CatalogSpace.h"
-#include "materials/catalog/RenameSortamentEx.h"
+#include "materials/catalog/core/CatalogSpace.h"
+#include "materials/catalog/sortament/RenameSortamentEx.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/RegistryXML.h"
 #include "materials/foundation/ValueFormater.h"

@@ -1,19 +1,19 @@
 #include "materials/catalog/MainWindowLogic.h"
 
-#include "materials/catalog/AbilityEditor.h"
+#include "materials/catalog/suppliers/AbilityEditor.h"
 
-#include "materials/catalog/ActionBinding.h"
-#include "materials/catalog/AnalogsWindow.h"
-#include "materials/catalog/CloneObject.h"
-#include "materials/catalog/FastFind.h"
-#include "materials/catalog/FavoritesWindow.h"
-#include "materials/catalog/PelvarIntegrator.h"
-#include "materials/catalog/ProgramClipboard.h"
-#include "materials/catalog/SortamentExAll.h"
-#include "materials/catalog/SortamentPropDefs.h"
-#include "materials/catalog/SuppliersWindow.h"
-#include "materials/catalog/TreeSelect.h"
-#include "materials/catalog/WizardUtils.h"
+#include "materials/catalog/core/ActionBinding.h"
+#include "materials/catalog/analogs/AnalogsWindow.h"
+#include "materials/catalog/copy/CloneObject.h"
+#include "materials/catalog/search/FastFind.h"
+#include "materials/catalog/favorites/FavoritesWindow.h"
+#include "materials/catalog/glossary/PelvarIntegrator.h"
+#include "materials/catalog/core/ProgramClipboard.h"
+#include "materials/catalog/sortament/SortamentExAll.h"
+#include "materials/catalog/sortament/SortamentPropDefs.h"
+#include "materials/catalog/suppliers/SuppliersWindow.h"
+#include "materials/catalog/wizards/TreeSelect.h"
+#include "materials/catalog/wizards/WizardUtils.h"
 #include "materials/forms/CommonImages.h"
 #include "materials/forms/FormManager.h"
 #include "materials/forms/ManagedForm.h"
@@ -61,59 +61,6 @@ bool LegacyRoutineAllows(om::System& system, om::Object* subject, const char16_t
 }
 
 }  // namespace
-
-const std::vector<TActionDef>& PropertyActionDefs() {
-    static const std::vector<TActionDef> defs = {
-        {"ActionPropertiesViewInherited", "Унаследованные свойства", "Alt+I"},
-        {"ActionPropertiesInheritedInfo", "Информация об источнике свойства...", "Alt+F3"},
-        {"ActionPropertiesInsert", "Добавить свойство...", "Ins"},
-        {"ActionPropertiesUpdate", "Изменить значение...", "F4"},
-        {"ActionPropertiesDelete", "Удалить", "Del"},
-        {"ActionPropertiesCopy", "Копировать", "Ctrl+C"},
-        {"ActionPropertiesPaste", "Вставить", "Ctrl+V"},
-        {"ActionPropertiesClipBoard", "Буфер обмена...", "Shift+F3"},
-        {"ActionPropertiesInform", "Подробнее...", "F3"},
-        {"ActionPropertiesChangeFilter", "Изменить фильтр...", "Alt+F"},
-        {"ActionPropertiesSelect", "Выбрать", "Ctrl+Return"},
-        {"ActionPropertiesSorting", "Порядок сортировки", "Alt+S"},
-        {"ActionPropertiesShowDescriptionInHint", "Показать описания значений свойств", ""},
-        {"ActionPropertiesAnalogs", "Поиск аналога...", ""},
-    };
-    return defs;
-}
-
-TPropertiesPanel MakePropertiesPanel(QWidget& owner, const QString& section, int count, const int* images,
-                                     TCatalogSpace& space, QToolBar& bar, QTableView& grid, TExpressionListModel& list,
-                                     std::function<bool(const QString&)> locate) {
-    TPropertiesPanel panel;
-    const std::vector<TActionDef>& defs = PropertyActionDefs();
-    for (int i = 0; i < count && i < int(defs.size()); ++i) {
-        auto* action = new QAction(Tr(QString::fromUtf8(defs[size_t(i)].Caption), section), &owner);
-        if (images) action->setIcon(CommonIcon(images[i]));
-        action->setObjectName(QString::fromLatin1(defs[size_t(i)].Name));
-        if (*defs[size_t(i)].Shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(defs[size_t(i)].Shortcut)));
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        action->setEnabled(false);
-        panel.Actions.push_back(action);
-    }
-    const auto& make = MainWindowHooks().MakePropertiesFrame;
-    if (!make) {
-        bar.hide();
-        return panel;
-    }
-    panel.Filters = new QComboBox(&bar);
-    panel.Filters->setObjectName(QStringLiteral("cbPropertiesFilters"));
-    bar.addActions(panel.Actions);
-    bar.addWidget(panel.Filters);
-    grid.addActions(panel.Actions);
-    panel.Frame = make(space, grid, list, *panel.Filters, panel.Actions, std::move(locate));
-    return panel;
-}
-
-TMainWindowHooks& MainWindowHooks() {
-    static TMainWindowHooks hooks;
-    return hooks;
-}
 
 TMainWindowLogic::TMainWindowLogic(TCatalogSpace& space, QObject* parent)
     : QObject(parent),

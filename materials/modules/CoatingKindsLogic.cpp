@@ -2,8 +2,8 @@
 // "Добавление/Удаление свойств"): the catalog's coating vocabulary, apart from the module's assignments.
 #include "materials/modules/CoatingLogic.h"
 
-#include "materials/catalog/FastFind.h"
-#include "materials/catalog/WindowTools.h"
+#include "materials/catalog/search/FastFind.h"
+#include "materials/catalog/core/WindowTools.h"
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/CommonDefs.h"
 #include "materials/forms/TreeViewManager.h"

@@ -1,7 +1,7 @@
 #include "materials/modules/CoatingLogic.h"
 
-#include "materials/catalog/FastFind.h"
-#include "materials/catalog/WindowTools.h"
+#include "materials/catalog/search/FastFind.h"
+#include "materials/catalog/core/WindowTools.h"
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/CommonDefs.h"
 #include "materials/forms/TreeViewManager.h"

@@ -9,8 +9,8 @@
 //   TCoatingManagerLogic kinds(space, editable); // TfrmCoatingManager, "Виды покрытий"
 //   TCoatingListsLogic lists(space);             // TfrmCoatingExtAppSetup, "Добавление/Удаление свойств"
 
-#include "materials/catalog/CatalogTreeModel.h"
-#include "materials/catalog/WizardUtils.h"
+#include "materials/catalog/core/CatalogTreeModel.h"
+#include "materials/catalog/wizards/WizardUtils.h"
 #include "materials/controls/LxCommon.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/modules/ModuleLogic.h"

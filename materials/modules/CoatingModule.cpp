@@ -1,7 +1,7 @@
 #include "materials/modules/CoatingModule.h"
 
 #include "materials/catalog/MainWindowLogic.h"
-#include "materials/catalog/WizardUtils.h"
+#include "materials/catalog/wizards/WizardUtils.h"
 #include "materials/controls/SearchBox.h"
 #include "materials/forms/CommonUtils.h"
 #include "materials/forms/SummaryPage.h"

@@ -6,7 +6,7 @@
 //
 //   TAssemblyMember* chosen = ExecuteCoatingModule(space, nullptr, location, true, {});   // a choice
 
-#include "materials/catalog/MaterialsWizard.h"
+#include "materials/catalog/wizards/MaterialsWizard.h"
 #include "materials/forms/Wizard.h"
 #include "materials/modules/CoatingLogic.h"
 #include "materials/modules/ModuleWindow.h"

@@ -4,7 +4,7 @@
 // piece's code in the table codes or the typo-size codes; the object's full code stored in its own code on OK. The
 // whole assignment is one undo block, taken back on cancel.
 
-#include "materials/catalog/CatalogSpace.h"
+#include "materials/catalog/core/CatalogSpace.h"
 
 #include <QColor>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "materials/modules/CodeClassifier.h"
 
-#include "materials/catalog/WindowTools.h"
+#include "materials/catalog/core/WindowTools.h"
 #include "materials/forms/ClientWindow.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/foundation/Localizer.h"

@@ -1,9 +1,9 @@
 #include "materials/modules/CodeClassifierLogic.h"
 
-#include "materials/catalog/ActionBinding.h"
-#include "materials/catalog/FavoritesWindow.h"
-#include "materials/catalog/MaterialsWizard.h"
-#include "materials/catalog/TreeDescriptions.h"
+#include "materials/catalog/core/ActionBinding.h"
+#include "materials/catalog/favorites/FavoritesWindow.h"
+#include "materials/catalog/wizards/MaterialsWizard.h"
+#include "materials/catalog/core/TreeDescriptions.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/SavedObject.h"
 #include "materials/modules/Codification.h"

@@ -4,8 +4,8 @@
 // selection, the start from a code ("C" + code) or from an object's location ("L" + location), and the choice of
 // objects for a caller. It changes nothing in the codification.
 
-#include "materials/catalog/CatalogTreeModel.h"
-#include "materials/catalog/ExpressionListModel.h"
+#include "materials/catalog/core/CatalogTreeModel.h"
+#include "materials/catalog/core/ExpressionListModel.h"
 
 #include <QAction>
 #include <QObject>

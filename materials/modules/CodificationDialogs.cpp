@@ -1,7 +1,7 @@
 #include "materials/modules/CodificationDialogs.h"
 
-#include "materials/catalog/ExpressionListModel.h"
-#include "materials/catalog/WindowTools.h"
+#include "materials/catalog/core/ExpressionListModel.h"
+#include "materials/catalog/core/WindowTools.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"

@@ -3,7 +3,7 @@
 // depend on it (TfrmCodificationDelete), the information of a coded object (TfrmCodificationObjectInfo), the
 // template choice (TfrmCodificationSelectTemplate) and the dependents confirmation (TfrmCodificationDependentObjects).
 
-#include "materials/catalog/CatalogSpace.h"
+#include "materials/catalog/core/CatalogSpace.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "materials/modules/CodificationEditors.h"
 
-#include "materials/catalog/MaterialsWizard.h"
-#include "materials/catalog/WindowTools.h"
-#include "materials/catalog/WizardUtils.h"
+#include "materials/catalog/wizards/MaterialsWizard.h"
+#include "materials/catalog/core/WindowTools.h"
+#include "materials/catalog/wizards/WizardUtils.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/forms/ManagedForm.h"

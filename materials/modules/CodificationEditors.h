@@ -3,7 +3,7 @@
 // (TfrmCodificationTemplateEditor, ...AttributeEditor, ...TableEditor, ...TemplateItemEditor), and the value input
 // dialog (TfrmStrInput2) with the attribute value editor (TCodificationAttributeItemEditor).
 
-#include "materials/catalog/CatalogSpace.h"
+#include "materials/catalog/core/CatalogSpace.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "materials/modules/CodificationGroupWizard.h"
 
-#include "materials/catalog/WizardUtils.h"
+#include "materials/catalog/wizards/WizardUtils.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/modules/Codification.h"

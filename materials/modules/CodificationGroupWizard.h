@@ -2,7 +2,7 @@
 // The wizard of a codification group (TfrmCodificationGroup, "Новая группа кодификации"): its name, its code, unique
 // among its siblings, and whether it is a root group; one step with the description page.
 
-#include "materials/catalog/MaterialsWizard.h"
+#include "materials/catalog/wizards/MaterialsWizard.h"
 
 class QCheckBox;
 class QLineEdit;

@@ -1,6 +1,6 @@
 #include "materials/modules/CodificationSetup.h"
 
-#include "materials/catalog/WindowTools.h"
+#include "materials/catalog/core/WindowTools.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/modules/ModuleTools.h"
 #include "materials/modules/TypoSizeCodes.h"

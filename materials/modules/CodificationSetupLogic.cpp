@@ -1,6 +1,6 @@
 #include "materials/modules/CodificationSetupLogic.h"
 
-#include "materials/catalog/ActionBinding.h"
+#include "materials/catalog/core/ActionBinding.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/services/UndoManager.h"

@@ -3,7 +3,7 @@
 // topics with their values, the tables, the templates with their ordered items, and the commands of each list; the
 // whole setup is one undo block, committed with OK and taken back otherwise.
 
-#include "materials/catalog/ExpressionListModel.h"
+#include "materials/catalog/core/ExpressionListModel.h"
 
 #include <QAction>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "materials/modules/Codifier.h"
 
-#include "materials/catalog/WindowTools.h"
+#include "materials/catalog/core/WindowTools.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/modules/Codification.h"
 #include "materials/modules/ModuleTools.h"

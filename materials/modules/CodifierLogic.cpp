@@ -1,7 +1,7 @@
 #include "materials/modules/CodifierLogic.h"
 
-#include "materials/catalog/ActionBinding.h"
-#include "materials/catalog/TreeDescriptions.h"
+#include "materials/catalog/core/ActionBinding.h"
+#include "materials/catalog/core/TreeDescriptions.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/services/UndoManager.h"

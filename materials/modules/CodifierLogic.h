@@ -4,8 +4,8 @@
 // template of a group), the code of an object and its removal, and the single-object mode in which the window codes
 // one given material or sortament instance.
 
-#include "materials/catalog/CatalogTreeModel.h"
-#include "materials/catalog/ExpressionListModel.h"
+#include "materials/catalog/core/CatalogTreeModel.h"
+#include "materials/catalog/core/ExpressionListModel.h"
 
 #include <QAction>
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "materials/modules/Composites.h"
 
-#include "materials/catalog/ActionBinding.h"
+#include "materials/catalog/core/ActionBinding.h"
 #include "materials/catalog/MainWindowLogic.h"
-#include "materials/catalog/WindowTools.h"
+#include "materials/catalog/core/WindowTools.h"
 #include "materials/controls/SearchBox.h"
 #include "materials/forms/CommonImages.h"
 #include "materials/forms/CommonUtils.h"

@@ -1,6 +1,6 @@
 #include "materials/modules/CompositesLogic.h"
 
-#include "materials/catalog/MaterialSelect.h"
+#include "materials/catalog/wizards/MaterialSelect.h"
 #include "materials/forms/TreeViewManager.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"

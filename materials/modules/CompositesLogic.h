@@ -12,7 +12,7 @@
 //   logic.SetFocusPart(cpSostav); logic.SetComponentRow(0);
 //   logic.SetEditMode(true); logic.EditComponent();
 
-#include "materials/catalog/ExpressionListModel.h"
+#include "materials/catalog/core/ExpressionListModel.h"
 #include "materials/modules/PairPropertiesLogic.h"
 
 namespace materials {

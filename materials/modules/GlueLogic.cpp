@@ -1,7 +1,7 @@
 #include "materials/modules/GlueLogic.h"
 
-#include "materials/catalog/MaterialSelect.h"
-#include "materials/catalog/WindowTools.h"
+#include "materials/catalog/wizards/MaterialSelect.h"
+#include "materials/catalog/core/WindowTools.h"
 #include "materials/forms/TreeViewManager.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"

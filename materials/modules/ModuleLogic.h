@@ -7,7 +7,7 @@
 //
 //   class TGlueLogic : public TPropertyModuleLogic { ... };   // trees, actions, clipboard from here
 
-#include "materials/catalog/CatalogTreeModel.h"
+#include "materials/catalog/core/CatalogTreeModel.h"
 #include "materials/controls/LxCommon.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/modules/ObjectRowsModel.h"

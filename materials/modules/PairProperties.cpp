@@ -6,7 +6,7 @@
 #include "materials/foundation/Localizer.h"
 #include "materials/forms/CommonUtils.h"
 #include "materials/model/ModelCast.h"
-#include "materials/catalog/WizardUtils.h"
+#include "materials/catalog/wizards/WizardUtils.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/modules/Composites.h"
 #include "materials/modules/GlueModule.h"

@@ -1,7 +1,7 @@
 #include "materials/modules/PairPropertiesLogic.h"
 
-#include "materials/catalog/GroupSelect.h"
-#include "materials/catalog/WindowTools.h"
+#include "materials/catalog/wizards/GroupSelect.h"
+#include "materials/catalog/core/WindowTools.h"
 #include "materials/forms/TreeViewManager.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"

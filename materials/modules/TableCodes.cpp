@@ -1,7 +1,7 @@
 #include "materials/modules/TableCodes.h"
 
-#include "materials/catalog/ActionBinding.h"
-#include "materials/catalog/WindowTools.h"
+#include "materials/catalog/core/ActionBinding.h"
+#include "materials/catalog/core/WindowTools.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelCast.h"

@@ -3,7 +3,7 @@
 // кодификации", no sub-object) or the codes of one sub-object by attribute value ("Выбор значения атрибута"), the
 // editing of a code with its width and duplicate checks, the choice of a sub-object's code, and new attribute values.
 
-#include "materials/catalog/CatalogSpace.h"
+#include "materials/catalog/core/CatalogSpace.h"
 
 #include <functional>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "materials/modules/TypoSizeCodes.h"
 
-#include "materials/catalog/ActionBinding.h"
-#include "materials/catalog/CatalogTreeModel.h"
-#include "materials/catalog/TreeDescriptions.h"
-#include "materials/catalog/WindowTools.h"
+#include "materials/catalog/core/ActionBinding.h"
+#include "materials/catalog/core/CatalogTreeModel.h"
+#include "materials/catalog/core/TreeDescriptions.h"
+#include "materials/catalog/core/WindowTools.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/modules/ModuleTools.h"

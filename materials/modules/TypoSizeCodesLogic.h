@@ -4,7 +4,7 @@
 // filter on the value's text), and the editing and deletion of a code. The typo-size codes window
 // (TfrmCodificationTSV, "Кодификация типоразмеров") and the setup window host it.
 
-#include "materials/catalog/CatalogSpace.h"
+#include "materials/catalog/core/CatalogSpace.h"
 
 #include <functional>
 #include <vector>

@@ -2,7 +2,7 @@
 // materials, 10 sortament groups of 10 sortaments, 1,000 pairs of 100 instances each, a TU document a material),
 // beside the same bits set by plain SQL through the sqlite3 library over tables of the same rows.
 #include "materials/admin/ApplyAbility.h"
-#include "materials/catalog/DemoCatalog.h"
+#include "materials/catalog/core/DemoCatalog.h"
 #include "materials/model/BusinessModel.h"
 
 #include "platform/objectmodel/ocl/RuntimeModel.h"

@@ -3,7 +3,7 @@
 
 #include "materials/admin/AdminBinding.h"
 #include "materials/admin/AdminCategoryWindows.h"
-#include "materials/catalog/DemoCatalog.h"
+#include "materials/catalog/core/DemoCatalog.h"
 #include "materials/catalog/tests/CatalogDatabaseFixture.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/model/AdminCategories.h"

@@ -8,7 +8,7 @@
 #include "materials/admin/DeleteObjectForm.h"
 #include "materials/admin/ObjectDetails.h"
 #include "materials/admin/tests/AdminFixture.h"
-#include "materials/catalog/ActionBinding.h"
+#include "materials/catalog/core/ActionBinding.h"
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/forms/ManagedForm.h"
 

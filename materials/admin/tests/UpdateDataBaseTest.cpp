@@ -7,7 +7,7 @@
 #include "materials/admin/UpdateSteps.h"
 #include "materials/admin/tests/AdminFixture.h"
 #include "materials/admin/tests/UpdateFixture.h"
-#include "materials/catalog/CatalogSpace.h"
+#include "materials/catalog/core/CatalogSpace.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/ProgressIndicator.h"

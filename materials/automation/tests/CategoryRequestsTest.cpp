@@ -5,7 +5,7 @@
 #include "materials/admin/AdminBinding.h"
 #include "materials/automation/ComRequestDeleteObject.h"
 #include "materials/automation/tests/AutomationBusFixture.h"
-#include "materials/catalog/DemoCatalog.h"
+#include "materials/catalog/core/DemoCatalog.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/model/AdminCategories.h"
 #include "materials/model/ModelCast.h"

@@ -3,10 +3,10 @@
 // program's windows (a group, a property definition, a context, a favourite), with a python3 client.
 
 #include "materials/automation/tests/AutomationBusFixture.h"
-#include "materials/catalog/DemoCatalog.h"
-#include "materials/catalog/FavoritesWindow.h"
-#include "materials/catalog/GroupSelect.h"
-#include "materials/catalog/CatalogTreeModel.h"
+#include "materials/catalog/core/DemoCatalog.h"
+#include "materials/catalog/favorites/FavoritesWindow.h"
+#include "materials/catalog/wizards/GroupSelect.h"
+#include "materials/catalog/core/CatalogTreeModel.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"

@@ -2,7 +2,7 @@
 
 #include "materials/automation/ComRequestMaterials.h"
 #include "materials/automation/tests/AutomationBusFixture.h"
-#include "materials/catalog/DemoCatalog.h"
+#include "materials/catalog/core/DemoCatalog.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelServices.h"
 #include "platform/testing/RequiredTool.h"

@@ -3,7 +3,7 @@
 // may ask for, and a request that fails leaving nothing of what it began.
 
 #include "materials/automation/tests/AutomationBusFixture.h"
-#include "materials/catalog/DemoCatalog.h"
+#include "materials/catalog/core/DemoCatalog.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
 

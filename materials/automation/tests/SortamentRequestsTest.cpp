@@ -3,7 +3,7 @@
 
 #include "materials/automation/ComRequestSortaments.h"
 #include "materials/automation/tests/AutomationBusFixture.h"
-#include "materials/catalog/DemoCatalog.h"
+#include "materials/catalog/core/DemoCatalog.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/properties/DesignationDrawing.h"

@@ -4,7 +4,7 @@
 
 #include "materials/automation/XMLObjectCreator.h"
 #include "materials/automation/tests/AutomationBusFixture.h"
-#include "materials/catalog/DemoCatalog.h"
+#include "materials/catalog/core/DemoCatalog.h"
 #include "materials/model/ModelCast.h"
 #include "materials/foundation/Exception.h"
 #include "materials/model/ModelHelpers.h"

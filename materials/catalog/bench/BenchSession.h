@@ -2,7 +2,7 @@
 // to a catalog file, with a catalog space over it.
 #pragma once
 
-#include "materials/catalog/CatalogSpace.h"
+#include "materials/catalog/core/CatalogSpace.h"
 #include "materials/model/services/UndoManager.h"
 #include "materials/model/space/CoreObject.h"
 #include "materials/model/BusinessModel.h"

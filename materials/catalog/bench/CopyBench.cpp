@@ -1,9 +1,9 @@
 // Copying a sortament of 2,000 typo-sizes with 5 values each through the copier (the SQL copy as the copy window
 // runs it, the new sortament loaded and completed) beside hand-written INSERT ... SELECT statements writing the
 // same rows into the same SQLite file through the sqlite3 library.
-#include "materials/catalog/CatalogSpace.h"
+#include "materials/catalog/core/CatalogSpace.h"
 #include "materials/catalog/bench/BenchSession.h"
-#include "materials/catalog/DemoCatalog.h"
+#include "materials/catalog/core/DemoCatalog.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/model/space/CatalogMapping.h"
 #include "materials/model/space/CoreObject.h"

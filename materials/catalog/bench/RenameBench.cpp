@@ -2,7 +2,7 @@
 // DirectWrite, as a synchronisation of the designations after a mask change does, beside the same UPDATE statements
 // run by hand through the sqlite3 library on the same file.
 
-#include "materials/catalog/RenameSortamentEx.h"
+#include "materials/catalog/sortament/RenameSortamentEx.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelServices.h"
 #include "materials/model/space/CatalogPersistence.h"

@@ -1,10 +1,10 @@
 // Deleting one defined size of a sortament with 2,000 typo-sizes: the defined-sizes frame as the user runs it (the
 // question answered, one value removed from every typo-size, the link deleted, the rest renumbered, everything
 // saved), beside hand-written SQL deleting the same rows of the same SQLite file through the sqlite3 library.
-#include "materials/catalog/CatalogSpace.h"
+#include "materials/catalog/core/CatalogSpace.h"
 #include "materials/catalog/bench/BenchSession.h"
-#include "materials/catalog/DemoCatalog.h"
-#include "materials/catalog/SortamentPropDefs.h"
+#include "materials/catalog/core/DemoCatalog.h"
+#include "materials/catalog/sortament/SortamentPropDefs.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/model/services/UndoManager.h"
 #include "materials/model/space/CatalogMapping.h"

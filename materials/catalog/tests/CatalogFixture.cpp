@@ -1,7 +1,7 @@
 #include "materials/catalog/tests/CatalogFixture.h"
 
-#include "materials/catalog/DemoCatalog.h"
-#include "materials/catalog/ProgramClipboard.h"
+#include "materials/catalog/core/DemoCatalog.h"
+#include "materials/catalog/core/ProgramClipboard.h"
 #include "materials/model/space/MeasurementManager.h"
 #include "materials/model/space/ObjectSpace.h"
 

@@ -2,7 +2,7 @@
 // A small catalog built in memory: the business model's object system with its interpreter, and builders of
 // groups, materials, sortaments, their pairs, typo-sizes and instances.
 
-#include "materials/catalog/CatalogSpace.h"
+#include "materials/catalog/core/CatalogSpace.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelServices.h"
 

@@ -1,8 +1,8 @@
 // The main window's external-classifier tab (hidden in the program, made visible here): the classifier grid bound
 // to ActionList1, the prototype row, the mapped and unmapped views, the filters and the routine's limits.
 
-#include "materials/catalog/ClassifierEditors.h"
-#include "materials/catalog/ClassifierEditorsView.h"
+#include "materials/catalog/classifier/ClassifierEditors.h"
+#include "materials/catalog/classifier/ClassifierEditorsView.h"
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/forms/ManagedForm.h"

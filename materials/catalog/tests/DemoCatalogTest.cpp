@@ -1,8 +1,8 @@
 // The demo catalog as a user reads it: the alloy steels, the dimensions of the sortaments with their units, and no
 // placeholder typo-size left behind.
 
-#include "materials/catalog/CatalogReference.h"
-#include "materials/catalog/DemoCatalog.h"
+#include "materials/catalog/core/CatalogReference.h"
+#include "materials/catalog/core/DemoCatalog.h"
 #include "materials/catalog/MainWindow.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/forms/CommonUtils.h"

@@ -2,10 +2,10 @@
 // ("\fonts\<type>", "\color.ability\<type>") on SQLite and PostgreSQL, and the main window that takes their fonts
 // at creation and colours its tree nodes by applicability.
 
-#include "materials/catalog/DemoCatalog.h"
-#include "materials/catalog/FontManagedPages.h"
+#include "materials/catalog/core/DemoCatalog.h"
+#include "materials/catalog/core/FontManagedPages.h"
 #include "materials/catalog/MainWindow.h"
-#include "materials/catalog/CatalogTreeModel.h"
+#include "materials/catalog/core/CatalogTreeModel.h"
 #include "materials/catalog/tests/CatalogDatabaseFixture.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/forms/FormManager.h"

@@ -1,12 +1,12 @@
 // The main window as a user meets it every day: keys, shortcuts by scope, context menus, copying, and panes that
 // follow the current object.
 
-#include "materials/catalog/ActionBinding.h"
-#include "materials/catalog/DemoCatalog.h"
-#include "materials/catalog/FavoritesWindow.h"
+#include "materials/catalog/core/ActionBinding.h"
+#include "materials/catalog/core/DemoCatalog.h"
+#include "materials/catalog/favorites/FavoritesWindow.h"
 #include "materials/catalog/MainWindow.h"
-#include "materials/catalog/ProgramClipboard.h"
-#include "materials/catalog/SearchWindow.h"
+#include "materials/catalog/core/ProgramClipboard.h"
+#include "materials/catalog/searchwindow/SearchWindow.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/controls/Locator.h"
 #include "materials/controls/SearchBox.h"

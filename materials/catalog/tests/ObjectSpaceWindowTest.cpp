@@ -1,6 +1,6 @@
-#include "materials/catalog/DemoCatalog.h"
+#include "materials/catalog/core/DemoCatalog.h"
 #include "materials/catalog/MainWindow.h"
-#include "materials/catalog/ProgramClipboard.h"
+#include "materials/catalog/core/ProgramClipboard.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/forms/FormManager.h"

@@ -2,8 +2,8 @@
 // PostgreSQL: the default list, own and inherited assignments, the assignment dialog's rows and its numbers, the
 // coating kinds with their deletion, the lists setup, the kind wizard's pattern step, and the windows' pictures.
 
-#include "materials/catalog/DemoCatalog.h"
-#include "materials/catalog/WizardUtils.h"
+#include "materials/catalog/core/DemoCatalog.h"
+#include "materials/catalog/wizards/WizardUtils.h"
 #include "materials/controls/SearchBox.h"
 #include "materials/foundation/RegistryXML.h"
 #include "materials/catalog/tests/CatalogDatabaseFixture.h"

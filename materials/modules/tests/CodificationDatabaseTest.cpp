@@ -1,7 +1,7 @@
 // The codifier through an object space connected to a catalog database of the test's own, on SQLite and on
 // PostgreSQL: the topics made at activation, and codes that survive a save and a reload.
 
-#include "materials/catalog/DemoCatalog.h"
+#include "materials/catalog/core/DemoCatalog.h"
 #include "materials/catalog/tests/CatalogDatabaseFixture.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/foundation/MessageService.h"

@@ -1,6 +1,6 @@
 #include "materials/modules/tests/CodificationFixture.h"
 
-#include "materials/catalog/DemoCatalog.h"
+#include "materials/catalog/core/DemoCatalog.h"
 #include "materials/model/ModelCast.h"
 #include "materials/modules/Codification.h"
 #include "materials/modules/CodificationBinding.h"

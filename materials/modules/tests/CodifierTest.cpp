@@ -1,7 +1,7 @@
 // The codifier's windows through their logic: the codifier, the code assignment with its pages, the table codes
 // and the typo-size codes; and their pictures.
 
-#include "materials/catalog/SetupLogic.h"
+#include "materials/catalog/settings/SetupLogic.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/forms/WizardForm.h"
 #include "materials/foundation/MessageService.h"

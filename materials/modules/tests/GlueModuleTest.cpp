@@ -2,7 +2,7 @@
 // PostgreSQL: glues of a pair and of its groups' pairs, the excluded ones, duplicates, cancelled additions, the
 // joint properties with the clipboard, and what survives a save and a reload.
 
-#include "materials/catalog/DemoCatalog.h"
+#include "materials/catalog/core/DemoCatalog.h"
 #include "materials/controls/SearchBox.h"
 #include "materials/foundation/RegistryXML.h"
 #include "materials/catalog/tests/CatalogDatabaseFixture.h"

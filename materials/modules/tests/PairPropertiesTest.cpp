@@ -2,7 +2,7 @@
 // and on PostgreSQL: the property groups, the values of a pair and of its groups' pairs, adding, deleting, the
 // clipboard, the edit mode, and what survives a save and a reload.
 
-#include "materials/catalog/DemoCatalog.h"
+#include "materials/catalog/core/DemoCatalog.h"
 #include "materials/controls/SearchBox.h"
 #include "materials/foundation/RegistryXML.h"
 #include "materials/catalog/tests/CatalogDatabaseFixture.h"

@@ -1,7 +1,7 @@
 #include "materials/properties/definitions/EnumItemEditor.h"
 
-#include "materials/catalog/CatalogSpace.h"
-#include "materials/catalog/MaterialsWizard.h"
+#include "materials/catalog/core/CatalogSpace.h"
+#include "materials/catalog/wizards/MaterialsWizard.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"

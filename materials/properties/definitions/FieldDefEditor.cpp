@@ -1,7 +1,7 @@
 #include "materials/properties/definitions/FieldDefEditor.h"
 
-#include "materials/catalog/WindowTools.h"
-#include "materials/catalog/WizardUtils.h"
+#include "materials/catalog/core/WindowTools.h"
+#include "materials/catalog/wizards/WizardUtils.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelHelpers.h"

@@ -4,7 +4,7 @@
 //
 //   om::Object* entity = SelectMeasurementEntity(space, current);   // none when cancelled
 
-#include "materials/catalog/CatalogTreeModel.h"
+#include "materials/catalog/core/CatalogTreeModel.h"
 
 #include <QDialog>
 #include <QModelIndex>

@@ -1,6 +1,6 @@
 #include "materials/properties/definitions/PropDefLinks.h"
 
-#include "materials/catalog/FavoritesWindow.h"
+#include "materials/catalog/favorites/FavoritesWindow.h"
 #include "materials/forms/CommonImages.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/foundation/DialogTools.h"

@@ -6,7 +6,7 @@
 //
 //   ShowPropDefLinks(space, propDef, /*deleteMode*/ true, 9, icon);
 
-#include "materials/catalog/ExpressionListModel.h"
+#include "materials/catalog/core/ExpressionListModel.h"
 
 #include <QDialog>
 #include <QIcon>

@@ -1,7 +1,7 @@
 #include "materials/properties/definitions/PropDefManager.h"
 
-#include "materials/catalog/ClipBoardWindow.h"
-#include "materials/catalog/ProgramClipboard.h"
+#include "materials/catalog/core/ClipBoardWindow.h"
+#include "materials/catalog/core/ProgramClipboard.h"
 #include "materials/controls/SearchBox.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/foundation/Localizer.h"

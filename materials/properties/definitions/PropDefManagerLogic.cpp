@@ -1,9 +1,9 @@
 #include "materials/properties/definitions/PropDefManagerLogic.h"
 
-#include "materials/catalog/ActionBinding.h"
-#include "materials/catalog/FastFind.h"
+#include "materials/catalog/core/ActionBinding.h"
+#include "materials/catalog/search/FastFind.h"
 #include "materials/catalog/MainWindowLogic.h"
-#include "materials/catalog/ProgramClipboard.h"
+#include "materials/catalog/core/ProgramClipboard.h"
 #include "materials/foundation/CommonDefs.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"

@@ -5,8 +5,8 @@
 // manager (ShowPropDefManager), a chooser that returns the chosen definition (SelectPropDef) and a panel docked
 // into another window (ShowPropDefManager with a DockHost).
 
-#include "materials/catalog/CatalogTreeModel.h"
-#include "materials/catalog/WizardUtils.h"
+#include "materials/catalog/core/CatalogTreeModel.h"
+#include "materials/catalog/wizards/WizardUtils.h"
 #include "materials/controls/LxCommon.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "materials/properties/definitions/PropDefWizard.h"
 
-#include "materials/catalog/ExpressionListModel.h"
-#include "materials/catalog/WizardUtils.h"
+#include "materials/catalog/core/ExpressionListModel.h"
+#include "materials/catalog/wizards/WizardUtils.h"
 #include "materials/forms/SummaryPage.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"

@@ -5,7 +5,7 @@
 //
 //   om::Object* def = ExecutePropDefWizard(space, 0, nullptr, false, {}, group);   // none when cancelled
 
-#include "materials/catalog/MaterialsWizard.h"
+#include "materials/catalog/wizards/MaterialsWizard.h"
 
 #include <QSize>
 #include <QWidget>

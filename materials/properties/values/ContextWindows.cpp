@@ -1,8 +1,8 @@
 #include "materials/properties/values/ContextWindows.h"
 
-#include "materials/catalog/FastFind.h"
-#include "materials/catalog/MaterialsWizard.h"
-#include "materials/catalog/WizardUtils.h"
+#include "materials/catalog/search/FastFind.h"
+#include "materials/catalog/wizards/MaterialsWizard.h"
+#include "materials/catalog/wizards/WizardUtils.h"
 #include "materials/controls/SearchBox.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/properties/values/HelpKey.h"

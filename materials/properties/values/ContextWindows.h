@@ -6,8 +6,8 @@
 //   ShowContextManager(space, editable);
 //   TContext* chosen = SelectContext(space, current, editable);   // `current` when cancelled
 
-#include "materials/catalog/CatalogTreeModel.h"
-#include "materials/catalog/ExpressionListModel.h"
+#include "materials/catalog/core/CatalogTreeModel.h"
+#include "materials/catalog/core/ExpressionListModel.h"
 
 #include <QDialog>
 #include <QPersistentModelIndex>

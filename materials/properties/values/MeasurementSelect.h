@@ -4,7 +4,7 @@
 //
 //   om::Object* unit = SelectMeasurementUnit(space, current, entity);   // `current` when cancelled
 
-#include "materials/catalog/CatalogTreeModel.h"
+#include "materials/catalog/core/CatalogTreeModel.h"
 
 #include <QDialog>
 #include <QPersistentModelIndex>

@@ -1,6 +1,6 @@
 #include "materials/properties/values/PropDefFilters.h"
 
-#include "materials/catalog/CatalogSpace.h"
+#include "materials/catalog/core/CatalogSpace.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/properties/values/HelpKey.h"
 #include "materials/foundation/DialogTools.h"

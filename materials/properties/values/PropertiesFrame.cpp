@@ -1,9 +1,9 @@
 #include "materials/properties/values/PropertiesFrame.h"
 
-#include "materials/catalog/SortamentExWizard.h"
-#include "materials/catalog/ActionBinding.h"
-#include "materials/catalog/AnalogsWindow.h"
-#include "materials/catalog/ProgramClipboard.h"
+#include "materials/catalog/sortament/SortamentExWizard.h"
+#include "materials/catalog/core/ActionBinding.h"
+#include "materials/catalog/analogs/AnalogsWindow.h"
+#include "materials/catalog/core/ProgramClipboard.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelCast.h"

@@ -5,7 +5,7 @@
 //   8 inform, 9 filters, 10 (no effect), 11 ordering, 12 description marks, 13 analog search.
 // A handler whose window is not part of the program is not bound, and the host keeps that action disabled.
 
-#include "materials/catalog/ExpressionListModel.h"
+#include "materials/catalog/core/ExpressionListModel.h"
 
 #include <QList>
 #include <QObject>

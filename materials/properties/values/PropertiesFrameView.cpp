@@ -1,7 +1,7 @@
 #include "materials/properties/values/PropertiesFrameView.h"
 
-#include "materials/catalog/ClipBoardWindow.h"
-#include "materials/catalog/ProgramClipboard.h"
+#include "materials/catalog/core/ClipBoardWindow.h"
+#include "materials/catalog/core/ProgramClipboard.h"
 #include "materials/controls/BalloonHint.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/CellPainters.h"

@@ -2,8 +2,8 @@
 // the unit, the special symbol, its undo block), opened from the pattern editor; and the pattern editor's program
 // clipboard commands.
 
-#include "materials/catalog/ClipBoardWindow.h"
-#include "materials/catalog/ProgramClipboard.h"
+#include "materials/catalog/core/ClipBoardWindow.h"
+#include "materials/catalog/core/ProgramClipboard.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/model/ModelHelpers.h"

@@ -2,8 +2,8 @@
 // values first, then inherited, then own ones, each group by definition name), for an instance it has not listed
 // before (nothing derived yet), beside the same ordering written by hand in C++ over the same objects, made anew
 // the same way. The ratio is the figure to keep low (goal: within 3x).
-#include "materials/catalog/DemoCatalog.h"
-#include "materials/catalog/ExpressionListModel.h"
+#include "materials/catalog/core/DemoCatalog.h"
+#include "materials/catalog/core/ExpressionListModel.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelCast.h"
 #include "materials/properties/values/PropertiesFrame.h"

@@ -1,7 +1,7 @@
 // The analogs window with the property-value windows of the program: a row's value edited in the value dialog,
 // the source of an inherited row, and the object properties shown by the properties frame.
 
-#include "materials/catalog/AnalogsWindow.h"
+#include "materials/catalog/analogs/AnalogsWindow.h"
 #include "materials/model/ModelCast.h"
 #include "materials/properties/values/InheritedPropValueInfo.h"
 #include "materials/properties/values/tests/PropValuesFixture.h"

@@ -1,7 +1,7 @@
 // The main window's property panel as the properties frame: the values of the current object, the fourteen actions,
 // the filter combo, and "Контексты...".
 
-#include "materials/catalog/DemoCatalog.h"
+#include "materials/catalog/core/DemoCatalog.h"
 #include "materials/catalog/MainWindow.h"
 #include "materials/forms/CommonUtils.h"
 #include "materials/forms/FormManager.h"

@@ -1,7 +1,7 @@
 // Values stored through the value dialog's logic and its typed editors read back equal from the catalog database,
 // on SQLite and on PostgreSQL.
 
-#include "materials/catalog/DemoCatalog.h"
+#include "materials/catalog/core/DemoCatalog.h"
 #include "materials/catalog/tests/CatalogDatabaseFixture.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/foundation/DecimalSeparator.h"

@@ -1,9 +1,9 @@
 // The value dialog with its typed editors and the properties frame, driven as a user drives them.
 
-#include "materials/catalog/ExpressionListModel.h"
-#include "materials/catalog/ProgramClipboard.h"
+#include "materials/catalog/core/ExpressionListModel.h"
+#include "materials/catalog/core/ProgramClipboard.h"
 #include "materials/controls/BalloonHint.h"
-#include "materials/catalog/SearchWindow.h"
+#include "materials/catalog/searchwindow/SearchWindow.h"
 #include "materials/foundation/DecimalSeparator.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"

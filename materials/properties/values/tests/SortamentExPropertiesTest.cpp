@@ -1,10 +1,10 @@
 // The properties frame over a sortament instance: a value of a designation property is changed in the instance
 // wizard, on the row of its property, and not from a frame over the instance that wizard is editing.
 
-#include "materials/catalog/DemoCatalog.h"
-#include "materials/catalog/ExpressionListModel.h"
-#include "materials/catalog/MaterialsWizard.h"
-#include "materials/catalog/SortamentExWizard.h"
+#include "materials/catalog/core/DemoCatalog.h"
+#include "materials/catalog/core/ExpressionListModel.h"
+#include "materials/catalog/wizards/MaterialsWizard.h"
+#include "materials/catalog/sortament/SortamentExWizard.h"
 #include "materials/forms/WizardForm.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"

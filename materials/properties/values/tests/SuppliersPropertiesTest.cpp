@@ -2,8 +2,8 @@
 // (values added in edit mode, only suppliers' values pasted), and "Свойства производителей/поставщиков..." opens
 // the definition manager on the suppliers' page.
 
-#include "materials/catalog/SuppliersWindow.h"
-#include "materials/catalog/ProgramClipboard.h"
+#include "materials/catalog/suppliers/SuppliersWindow.h"
+#include "materials/catalog/core/ProgramClipboard.h"
 #include "materials/model/ModelCast.h"
 #include "materials/properties/definitions/PropDefManager.h"
 #include "materials/properties/values/PropValueDialog.h"

@@ -1,0 +1,81 @@
+// A catalog shared with other programs, on SQLite and PostgreSQL: keys of the user's configuration that another
+// program made meanwhile are found, not made twice; a list whose rows the catalog cannot give says so.
+
+#include "materials/catalog/core/CatalogSpace.h"
+#include "materials/catalog/core/ExpressionListModel.h"
+#include "materials/catalog/tests/CatalogDatabaseFixture.h"
+#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/foundation/ConnectionString.h"
+#include "materials/model/ModelHelpers.h"
+#include "materials/model/services/RegistryConfig.h"
+#include "materials/model/sql/CatalogDatabase.h"
+#include "materials/model/space/CatalogEvaluator.h"
+#include "materials/model/space/CoreObject.h"
+#include "materials/model/space/ObjectSpace.h"
+
+namespace materials::catalogtest {
+namespace {
+
+class SharedCatalogTest : public CatalogDatabaseTest {};
+
+// Two programs of one user: the first has read the user's keys at its start, the second makes "\properties\bind"
+// and saves it; read again, the first finds that key and makes no second one.
+TEST_P(SharedCatalogTest, KeysAnotherProgramMadeAreFoundOnceReadAgain) {
+    TObjectSpace first;
+    ASSERT_TRUE(Connect(first)) << GetCoreObject().ErrorText().toStdString();
+    TRegistryConfig registry(*first.GetSystem(), first.GetUserConfig(), [&first] { first.UpdateDatabase(); });
+    registry.OpenKey(QStringLiteral("\\sortamentExDrawing"));
+    {
+        TObjectSpace second;
+        ASSERT_TRUE(Connect(second)) << GetCoreObject().ErrorText().toStdString();
+        TRegistryConfig other(*second.GetSystem(), second.GetUserConfig());
+        other.OpenKey(QStringLiteral("\\properties\\bind\\LEN"));
+        other.WriteString(QStringLiteral("unit"), QStringLiteral("M"));
+        second.UpdateDatabase();
+    }
+    registry.Reread();
+    registry.OpenKey(QStringLiteral("\\properties\\bind\\LEN"));
+    EXPECT_EQ(registry.ReadString(QStringLiteral("unit"), QString()), QStringLiteral("M"));
+    registry.Flush();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM CONFIGKEY WHERE ID = 'properties'")), 1);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM CONFIGKEY WHERE ID = 'unit'")), 1);
+}
+
+// A list whose table cannot be read shows no rows and says so once, naming the catalog: a damaged table is not a
+// table without rows.
+TEST_P(SharedCatalogTest, AListTheCatalogCannotGiveIsToldOnceNamingTheCatalog) {
+    {
+        TObjectSpace writer;
+        ASSERT_TRUE(Connect(writer)) << GetCoreObject().ErrorText().toStdString();
+        om::Object* group = writer.GetSystem()->create(u"MaterialGroup");
+        group->set(u"name", QStringLiteral("Стали"));
+        om::Object* material = writer.GetSystem()->create(u"Material");
+        material->set(u"name", QStringLiteral("Сталь 20"));
+        material->set(u"partOf", om::Value(group));
+        writer.UpdateDatabase();
+    }
+    TObjectSpace objectSpace;
+    ASSERT_TRUE(Connect(objectSpace)) << GetCoreObject().ErrorText().toStdString();
+    TCatalogSpace space(*objectSpace.GetSystem(), &objectSpace.Evaluator()->model());
+    const std::vector<om::Object*> groups = space.EvaluateList(QStringLiteral("MaterialGroup.allInstances"), nullptr);
+    ASSERT_EQ(groups.size(), 1u);
+    ExecuteStatement(connection_, QStringLiteral("ALTER TABLE MATERIAL RENAME TO MATERIAL_GONE"));
+    TExpressionListModel list(space, QStringLiteral("parts"));
+    list.SetRoot(groups.front());
+    CatalogFixture::ProcessEvents();
+    EXPECT_EQ(list.Count(), 0);
+    list.Refresh();
+    CatalogFixture::ProcessEvents();
+    ExecuteStatement(connection_, QStringLiteral("ALTER TABLE MATERIAL_GONE RENAME TO MATERIAL"));
+    ASSERT_EQ(boxes.Shown().size(), 1u) << "told once";
+    const QString text = boxes.Last().Text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Ошибка чтения базы данных:\n") +
+                                MaskConnectionString(objectSpace.ConnectionString())))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("MATERIAL"), Qt::CaseInsensitive)) << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SharedCatalogTest, sqltest::SqlTestKinds(), sqltest::SqlTestKindName);
+
+}  // namespace
+}  // namespace materials::catalogtest
