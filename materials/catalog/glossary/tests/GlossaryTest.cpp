@@ -1,6 +1,6 @@
 // The glossary link against the resolver stand-in on a bus of the test's own: look-ups by designation, the card
 // search over pages, error codes, the search window, and the credentials with the keyring.
-#include "CatalogFixture.h"
+#include "materials/catalog/tests/CatalogFixture.h"
 
 #include "materials/catalog/core/DemoCatalog.h"
 #include "materials/catalog/wizards/DocumWizard.h"
