@@ -93,6 +93,8 @@ public:
     // The picture of a tab in the common image list.
     static int TabImage(int tab);
     static int TabKind(int tab);
+    // The kind of the focused control that is a tab's tree.
+    static int TabControlKind(int tab);
     int ActiveTab() const { return activeTab_; }
     void SetActiveTab(int tab);
     bool IsTabVisible(int tab) const { return tabVisible_[size_t(tab)]; }
