@@ -2,9 +2,100 @@
 
 #include "materials/foundation/Exception.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 namespace materials {
+
+// ---- the records' storage ----
+
+namespace {
+
+constexpr size_t kUndoChunk = size_t(2) << 20;  // a huge page
+constexpr size_t kUndoGrain = alignof(std::max_align_t);
+constexpr size_t kUndoSmall = 4096;  // larger blocks (tables, lists) are the heap's, or whole huge pages
+constexpr size_t kUndoHugeBlock = size_t(512) << 10;
+
+size_t UndoGrains(size_t bytes) { return (std::max<size_t>(bytes, 1) + kUndoGrain - 1) / kUndoGrain; }
+size_t UndoHugeSize(size_t bytes) { return (bytes + kUndoChunk - 1) & ~(kUndoChunk - 1); }
+
+// Memory in whole huge pages, the kernel asked to back it with them.
+void* TakeHugePages(size_t size) {
+    void* block = std::aligned_alloc(kUndoChunk, size);
+    if (!block) throw std::bad_alloc();
+    ::madvise(block, size, MADV_HUGEPAGE);  // advice: without it the pages are ordinary ones
+    return block;
+}
+
+// The records hold their storage alive: a record kept by a caller after its block is gone frees into it.
+template <class T>
+struct TUndoAllocator {
+    using value_type = T;
+    std::shared_ptr<TUndoArena> Arena;
+    explicit TUndoAllocator(std::shared_ptr<TUndoArena> arena) : Arena(std::move(arena)) {}
+    template <class U>
+    TUndoAllocator(const TUndoAllocator<U>& other) : Arena(other.Arena) {}
+    T* allocate(size_t n) { return static_cast<T*>(Arena->allocate(n * sizeof(T), alignof(T))); }
+    void deallocate(T* p, size_t n) { Arena->deallocate(p, n * sizeof(T), alignof(T)); }
+    template <class U>
+    bool operator==(const TUndoAllocator<U>& other) const { return Arena == other.Arena; }
+};
+
+}  // namespace
+
+TUndoArena::~TUndoArena() { ReleaseChunks(); }
+
+void TUndoArena::ReleaseChunks() {
+    for (void* chunk : m_chunks) std::free(chunk);
+    m_chunks.clear();
+    m_free.clear();
+    m_next = nullptr;
+    m_left = 0;
+}
+
+void* TUndoArena::do_allocate(size_t bytes, size_t alignment) {
+    if (bytes > kUndoSmall || alignment > kUndoGrain) {
+        if (bytes >= kUndoHugeBlock && alignment <= kUndoChunk) return TakeHugePages(UndoHugeSize(bytes));
+        return ::operator new(bytes, std::align_val_t(std::max(alignment, kUndoGrain)));
+    }
+    const size_t grains = UndoGrains(bytes);
+    ++m_live;
+    if (grains < m_free.size() && m_free[grains]) {
+        void* block = m_free[grains];
+        m_free[grains] = *static_cast<void**>(block);
+        return block;
+    }
+    const size_t size = grains * kUndoGrain;
+    if (size > m_left) {
+        m_chunks.reserve(m_chunks.size() + 1);
+        m_chunks.push_back(TakeHugePages(kUndoChunk));
+        m_next = static_cast<char*>(m_chunks.back());
+        m_left = kUndoChunk;
+    }
+    void* block = m_next;
+    m_next += size;
+    m_left -= size;
+    return block;
+}
+
+void TUndoArena::do_deallocate(void* block, size_t bytes, size_t alignment) {
+    if (bytes > kUndoSmall || alignment > kUndoGrain) {
+        if (bytes >= kUndoHugeBlock && alignment <= kUndoChunk) std::free(block);
+        else ::operator delete(block, std::align_val_t(std::max(alignment, kUndoGrain)));
+        return;
+    }
+    if (--m_live == 0) {
+        ReleaseChunks();
+        return;
+    }
+    const size_t grains = UndoGrains(bytes);
+    if (grains >= m_free.size()) m_free.resize(kUndoSmall / kUndoGrain + 1, nullptr);
+    *static_cast<void**>(block) = m_free[grains];
+    m_free[grains] = block;
+}
 
 bool IsUndoableMember(const om::MemberInfo& member) {
     if (member.isDerived()) return false;
@@ -29,8 +120,12 @@ TBoldFreeStandingObjectContents* TBoldFreeStandingValueSpace::Find(quint64 seria
     return it == m_records.end() ? nullptr : it->second.get();
 }
 
+TBoldFreeStandingValueSpace::TBoldFreeStandingValueSpace(std::shared_ptr<TUndoArena> arena)
+    : m_arena(arena ? std::move(arena) : std::make_shared<TUndoArena>()), m_records(m_arena.get()), m_order(m_arena.get()) {}
+
 TBoldFreeStandingObjectContents& TBoldFreeStandingValueSpace::Add(om::Object* object, TBoldExistenceState state) {
-    auto record = std::make_shared<TBoldFreeStandingObjectContents>(object, state);
+    auto record = std::allocate_shared<TBoldFreeStandingObjectContents>(TUndoAllocator<TBoldFreeStandingObjectContents>(m_arena),
+                                                                        object, state, m_arena.get());
     TBoldFreeStandingObjectContents& result = *record;
     m_records.emplace(record->Serial, std::move(record));
     m_order.push_back(result.Serial);
@@ -48,20 +143,23 @@ void TBoldFreeStandingValueSpace::Remove(const std::vector<quint64>& serials) {
     std::erase_if(m_order, [&removed](quint64 serial) { return removed.count(serial) != 0; });
 }
 
-std::vector<quint64> TBoldFreeStandingValueSpace::Ids() const { return m_order; }
+std::vector<quint64> TBoldFreeStandingValueSpace::Ids() const { return {m_order.begin(), m_order.end()}; }
 
 void TBoldFreeStandingValueSpace::TakeLater(TBoldFreeStandingValueSpace& later) {
     // The later block's table becomes this one's, and this block's few records go into it: the records move, none
-    // is copied.
-    if (m_records.size() > later.m_records.size()) {
+    // is copied. Tables of two storages cannot trade their nodes: the later block's records then come over one by one.
+    const bool shared = m_arena == later.m_arena;
+    if (!shared || m_records.size() > later.m_records.size()) {
         for (quint64 serial : later.m_order) {
             auto& from = later.m_records[serial];
             auto [to, added] = m_records.try_emplace(serial, from);
             if (added) m_order.push_back(serial);
-            else to->second->Values.merge(from->Values);
+            else if (shared) to->second->Values.merge(from->Values);
+            else
+                for (auto& [index, content] : from->Values) to->second->Values.try_emplace(index, content);
         }
     } else {
-        std::vector<quint64> order = std::move(m_order);
+        std::pmr::vector<quint64> order = std::move(m_order);
         for (quint64 serial : later.m_order)
             if (!m_records.count(serial)) order.push_back(serial);
         for (auto& [serial, record] : m_records) {
@@ -98,14 +196,14 @@ void TBoldUndoHandler::SetEnabled(bool enabled) {
 QString TBoldUndoHandler::NewBlockName() { return QStringLiteral("UndoBlock%1").arg(m_nextName++); }
 
 TBoldUndoBlock& TBoldUndoHandler::EnsureCurrentBlock() {
-    if (m_undo.empty()) m_undo.push_back(std::make_unique<TBoldUndoBlock>(NewBlockName()));
+    if (m_undo.empty()) m_undo.push_back(std::make_unique<TBoldUndoBlock>(NewBlockName(), m_arena));
     return *m_undo.back();
 }
 
 void TBoldUndoHandler::SetCheckPoint(const QString& name) {
     const QString blockName = name.isEmpty() ? NewBlockName() : name;
     if (m_undo.empty() || m_undo.back()->ContainsChanges) {
-        m_undo.push_back(std::make_unique<TBoldUndoBlock>(blockName));
+        m_undo.push_back(std::make_unique<TBoldUndoBlock>(blockName, m_arena));
     } else {
         m_undo.back()->Name = blockName;
     }

@@ -10,11 +10,36 @@
 
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 namespace materials {
+
+// The storage of a handler's undo records. A change of a hundred thousand objects makes a few hundred thousand
+// small blocks: they are carved from large chunks the kernel may back with huge pages, so that the first touch of
+// the memory costs one fault for each two megabytes rather than one for each page, and a freed block is kept for
+// the next one of its size. The chunks go back to the system when the last block is freed.
+class TUndoArena final : public std::pmr::memory_resource {
+public:
+    TUndoArena() = default;
+    TUndoArena(const TUndoArena&) = delete;
+    TUndoArena& operator=(const TUndoArena&) = delete;
+    ~TUndoArena() override;
+
+private:
+    void* do_allocate(size_t bytes, size_t alignment) override;
+    void do_deallocate(void* block, size_t bytes, size_t alignment) override;
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+    void ReleaseChunks();
+
+    std::vector<void*> m_chunks;
+    char* m_next = nullptr;
+    size_t m_left = 0;
+    size_t m_live = 0;            // blocks carved and not freed
+    std::vector<void*> m_free;    // by size class: freed blocks, each holding the next
+};
 
 // Whether an object existed when a block began recording it.
 enum class TBoldExistenceState { besNotCreated, besExisting };
@@ -30,8 +55,9 @@ public:
 // same whether or not the object has been stored.
 class TBoldFreeStandingObjectContents : public om::ObjectContents {
 public:
-    TBoldFreeStandingObjectContents(om::Object* object, TBoldExistenceState state)
-        : Object(object), Serial(object->serial()), ExistenceState(state) {}
+    TBoldFreeStandingObjectContents(om::Object* object, TBoldExistenceState state,
+                                    std::pmr::memory_resource* storage = std::pmr::get_default_resource())
+        : Object(object), Serial(object->serial()), ExistenceState(state), Values(storage) {}
     qint64 objectId() const override { return qint64(Serial); }
     om::MemberContent* memberValue(int index) override;
     bool HasValue(int index) const { return Values.count(index) != 0; }
@@ -39,11 +65,13 @@ public:
     om::Object* Object;
     quint64 Serial;
     TBoldExistenceState ExistenceState;
-    std::map<int, TUndoMemberContent> Values;  // by member index
+    std::pmr::map<int, TUndoMemberContent> Values;  // by member index
 };
 
 class TBoldFreeStandingValueSpace : public om::ValueSpace {
 public:
+    // The records are kept in `arena`, shared with the other blocks of a handler; a space of its own without one.
+    explicit TBoldFreeStandingValueSpace(std::shared_ptr<TUndoArena> arena = nullptr);
     std::shared_ptr<om::ObjectContents> contents(qint64 id) override;
     TBoldFreeStandingObjectContents* Find(quint64 serial) const;
     TBoldFreeStandingObjectContents& Add(om::Object* object, TBoldExistenceState state);
@@ -57,13 +85,15 @@ public:
     void TakeLater(TBoldFreeStandingValueSpace& later);
 
 private:
-    std::unordered_map<quint64, std::shared_ptr<TBoldFreeStandingObjectContents>> m_records;
-    std::vector<quint64> m_order;
+    std::shared_ptr<TUndoArena> m_arena;  // first: it outlives the records
+    std::pmr::unordered_map<quint64, std::shared_ptr<TBoldFreeStandingObjectContents>> m_records;
+    std::pmr::vector<quint64> m_order;
 };
 
 class TBoldUndoBlock {
 public:
-    explicit TBoldUndoBlock(const QString& name) : Name(name) {}
+    explicit TBoldUndoBlock(const QString& name, std::shared_ptr<TUndoArena> arena = nullptr)
+        : Name(name), ValueSpace(std::move(arena)) {}
     QString Name;
     bool ContainsChanges = false;
     TBoldFreeStandingValueSpace ValueSpace;
@@ -117,6 +147,7 @@ private:
     QString NewBlockName();
 
     om::System& m_system;
+    std::shared_ptr<TUndoArena> m_arena = std::make_shared<TUndoArena>();  // before the blocks it holds
     bool m_enabled = false;
     int m_replaying = 0;
     int m_nextName = 1;

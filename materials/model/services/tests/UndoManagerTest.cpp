@@ -187,6 +187,41 @@ TEST(ServicesUndoManager, MergeUndoBlocksKeepsRecordsTheEarlierBlockHas) {
     EXPECT_EQ(earlier.ValueSpace.Find(f.inner->serial())->ExistenceState, TBoldExistenceState::besNotCreated);
 }
 
+// Blocks made apart keep their records in storages of their own: taking a later block's records still keeps the
+// earlier values and fills only the members the earlier block has not recorded.
+TEST(ServicesUndoManager, TakingALaterBlockOfAnotherStorageKeepsTheEarlierValues) {
+    UndoFixture f;
+    TBoldUndoBlock earlier(QStringLiteral("A")), later(QStringLiteral("B"));
+    earlier.ValueSpace.Add(f.outer, TBoldExistenceState::besExisting).Values[0].Value = om::Value("kept");
+    auto& both = later.ValueSpace.Add(f.outer, TBoldExistenceState::besExisting);
+    both.Values[0].Value = om::Value("newer");
+    both.Values[1].Value = om::Value("only later");
+    later.ValueSpace.Add(f.inner, TBoldExistenceState::besNotCreated);
+    earlier.ValueSpace.TakeLater(later.ValueSpace);
+    EXPECT_EQ(later.ValueSpace.Count(), 0);
+    ASSERT_EQ(earlier.ValueSpace.Ids(), (std::vector<quint64>{f.outer->serial(), f.inner->serial()}));
+    auto* outer = earlier.ValueSpace.Find(f.outer->serial());
+    EXPECT_EQ(outer->Values[0].Value, om::Value("kept"));
+    EXPECT_EQ(outer->Values[1].Value, om::Value("only later"));
+}
+
+// A record handed out by its value space stays readable after the block and its storage are gone.
+TEST(ServicesUndoManager, ARecordKeptByACallerOutlivesItsBlock) {
+    UndoFixture f;
+    std::shared_ptr<om::ObjectContents> kept;
+    {
+        TBoldUndoBlock block(QStringLiteral("A"));
+        for (int i = 0; i < 3; ++i) block.ValueSpace.Add(f.outer, TBoldExistenceState::besExisting);
+        block.ValueSpace.Add(f.inner, TBoldExistenceState::besExisting).Values[2].Value = om::Value("old");
+        kept = block.ValueSpace.contents(qint64(f.inner->serial()));
+    }
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->objectId(), qint64(f.inner->serial()));
+    auto* content = dynamic_cast<TUndoMemberContent*>(kept->memberValue(2));
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->Value, om::Value("old"));
+}
+
 // Exactly 200 dirty objects are saved without the long-operation window; 201 show it.
 class ServicesUndoLongUpdateTable : public ::testing::TestWithParam<std::pair<int, bool>> {};
 
