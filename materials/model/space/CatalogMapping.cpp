@@ -8,6 +8,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <limits>
 
 namespace materials {
 
@@ -213,13 +214,23 @@ int GetDatabaseVersion(const QSqlDatabase& database) {
             else if (const auto m = QRegularExpression(QStringLiteral("^(\\d+)\\.(\\d)$")).match(text); m.hasMatch()) {
                 // A version written by a later program: known as newer, so that it is refused rather than
                 // taken for an unreadable one.
-                const int later = m.captured(1).toInt() * 100 + m.captured(2).toInt() * 10;
+                // A number too large for a version is as late as one can be.
+                bool ok = false;
+                const qint64 major = m.captured(1).toLongLong(&ok);
+                const int later = ok && major < std::numeric_limits<int>::max() / 100
+                                      ? int(major * 100 + m.captured(2).toInt() * 10)
+                                      : std::numeric_limits<int>::max();
                 if (later > kCurrentDatabaseVersion) result = later;
             }
             break;
         }
         if (num >= 0 && subnum >= 0) {
-            result = query.value(num).toInt() * 10 + query.value(subnum).toInt();
+            // Held within int, whatever the columns hold.
+            constexpr qint64 kBound = 1'000'000'000;
+            const qint64 major = std::clamp<qint64>(query.value(num).toLongLong(), -kBound, kBound);
+            const qint64 minor = std::clamp<qint64>(query.value(subnum).toLongLong(), -kBound, kBound);
+            result = int(std::clamp<qint64>(major * 10 + minor, std::numeric_limits<int>::min(),
+                                            std::numeric_limits<int>::max()));
             break;
         }
     }

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QMap>
 
+#include <limits>
+
 namespace materials::spacetest {
 namespace {
 
@@ -94,7 +96,9 @@ TEST_P(SpaceSchemaTest, VersionOfOlderLayouts) {
         int version;
     };
     for (const Case& c : {Case{"VERSION", "3.1", 310}, Case{"version", "3.1", 310}, Case{"VERSION", "3.10", 0},
-                          Case{"VERSION", "3.0", 300}}) {
+                          Case{"VERSION", "3.0", 300}, Case{"VERSION", "4.0", 400},
+                          Case{"VERSION", "222222222.9", std::numeric_limits<int>::max()},
+                          Case{"VERSION", "99999999999999999999999.1", std::numeric_limits<int>::max()}}) {
         ExecuteStatement(database, QStringLiteral("DELETE FROM VERSION"));
         ExecuteStatement(database, QStringLiteral("INSERT INTO VERSION (ID, DATA) VALUES (?, ?)"),
                          {QString::fromLatin1(c.id), QString::fromLatin1(c.data)});
@@ -106,6 +110,8 @@ TEST_P(SpaceSchemaTest, VersionOfOlderLayouts) {
     ExecuteStatement(database, QStringLiteral("CREATE TABLE VERSION (BOLD_ID INTEGER, NUM INTEGER, SUBNUM INTEGER)"));
     ExecuteStatement(database, QStringLiteral("INSERT INTO VERSION (BOLD_ID, NUM, SUBNUM) VALUES (1, 13, 3)"));
     EXPECT_EQ(GetDatabaseVersion(database), 133);
+    ExecuteStatement(database, QStringLiteral("UPDATE VERSION SET NUM = 2000000000"));
+    EXPECT_EQ(GetDatabaseVersion(database), std::numeric_limits<int>::max());
 }
 
 INSTANTIATE_TEST_SUITE_P(Space, SpaceSchemaTest, ::testing::ValuesIn(SpaceKinds()), SpaceKindName);
