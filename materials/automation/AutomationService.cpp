@@ -4,6 +4,7 @@
 #include "materials/automation/RequestEvaluator.h"
 #include "materials/model/space/CoreObject.h"
 #include "platform/bus/FlatObjects.h"
+#include "platform/AddressSanitizer.h"
 #include "platform/bus/ObjectService.h"
 #include "outside/bosimple/Copy.h"
 
@@ -19,16 +20,7 @@
 
 #include <malloc.h>
 
-// Whether this build checks memory with AddressSanitizer (GCC says so by a macro, clang by a feature).
-#if defined(__SANITIZE_ADDRESS__)
-#define MATERIALS_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MATERIALS_ADDRESS_SANITIZER 1
-#endif
-#endif
-
-#if defined(MATERIALS_ADDRESS_SANITIZER)
+#if defined(SUITE_ADDRESS_SANITIZER)
 // The sanitizer's runtime: gives back to the system the freed memory its allocator keeps (the quarantine, the caches
 // of free chunks). GCC ships no header that declares it.
 extern "C" void __sanitizer_purge_allocator();
@@ -98,7 +90,7 @@ TAutomationService::TAutomationService(QDBusConnection connection)
     trim_.setInterval(1000);
     QObject::connect(&trim_, &QTimer::timeout, [this] {
         malloc_trim(0);
-#if defined(MATERIALS_ADDRESS_SANITIZER)
+#if defined(SUITE_ADDRESS_SANITIZER)
         // Under AddressSanitizer freed memory waits in the sanitizer's quarantine and caches, not in the C library's
         // heap, where malloc_trim cannot reach it.
         __sanitizer_purge_allocator();

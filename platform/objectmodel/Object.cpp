@@ -1,5 +1,7 @@
 #include "platform/objectmodel/ObjectInternals.h"
 
+#include "platform/AddressSanitizer.h"
+
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -75,14 +77,8 @@ struct ChainNodePool {
 thread_local ChainNodePool t_chainNodes;
 // Under AddressSanitizer every freed node goes back to the heap, so that a node used after its release (a wrong
 // count) is reported instead of silently showing another head.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(SUITE_ADDRESS_SANITIZER)
 constexpr size_t kPooledChainNodes = 0;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr size_t kPooledChainNodes = 0;
-#else
-constexpr size_t kPooledChainNodes = 1 << 16;
-#endif
 #else
 constexpr size_t kPooledChainNodes = 1 << 16;
 #endif

@@ -17,6 +17,7 @@
 // setOutsideReader (members of partially external classes), SystemObserver (every change, with old values and
 // link positions: undo, persistence, windows), Subscriber (one member's next change).
 
+#include "platform/objectmodel/BlockArena.h"
 #include "platform/objectmodel/Object.h"
 
 #include <functional>
@@ -167,24 +168,9 @@ private:
     };
     const UnloadPlan& unloadPlan(const ClassInfo& cls);
 
-    // The blocks of held members of the objects: carved from large chunks, a freed block kept for the next object
-    // of its size; all freed with the system.
-    class BlockArena {
-    public:
-        BlockArena() = default;
-        BlockArena(const BlockArena&) = delete;
-        BlockArena& operator=(const BlockArena&) = delete;
-        ~BlockArena();
-        void* take(size_t bytes);
-        void give(void* block, size_t bytes);
-
-    private:
-        std::vector<void*> m_chunks;
-        char* m_next = nullptr;
-        size_t m_left = 0;
-        std::unordered_map<size_t, void*> m_free;  // by size: freed blocks, each holding the next
-    };
-    BlockArena m_arena;
+    // The blocks of held members of the objects: a freed block kept for the next object of its size; all freed
+    // with the system.
+    BlockArena m_arena{BlockArena::Options{256 * 1024, alignof(Value), false}};  // every block holds values first
 
     std::shared_ptr<const TypeSystem> m_types;
     std::vector<std::vector<Object*>> m_extents;  // by class index

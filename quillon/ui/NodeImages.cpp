@@ -103,10 +103,6 @@ QImage toRgb24(const QImage& image) {
     return image.convertToFormat(QImage::Format_RGB888);
 }
 
-}  // namespace
-
-namespace {
-
 // An invalid size (none declared) is not too large.
 bool tooLarge(const QSize& size) {
     return size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||

@@ -2,10 +2,7 @@
 
 #include "materials/foundation/Exception.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <new>
 
 namespace materials {
@@ -14,21 +11,9 @@ namespace materials {
 
 namespace {
 
-constexpr size_t kUndoChunk = size_t(2) << 20;  // a huge page
 constexpr size_t kUndoGrain = alignof(std::max_align_t);
 constexpr size_t kUndoSmall = 4096;  // larger blocks (tables, lists) are the heap's, or whole huge pages
 constexpr size_t kUndoHugeBlock = size_t(512) << 10;
-
-size_t UndoGrains(size_t bytes) { return (std::max<size_t>(bytes, 1) + kUndoGrain - 1) / kUndoGrain; }
-size_t UndoHugeSize(size_t bytes) { return (bytes + kUndoChunk - 1) & ~(kUndoChunk - 1); }
-
-// Memory in whole huge pages, the kernel asked to back it with them.
-void* TakeHugePages(size_t size) {
-    void* block = std::aligned_alloc(kUndoChunk, size);
-    if (!block) throw std::bad_alloc();
-    ::madvise(block, size, MADV_HUGEPAGE);  // advice: without it the pages are ordinary ones
-    return block;
-}
 
 // The records hold their storage alive: a record kept by a caller after its block is gone frees into it.
 template <class T>
@@ -46,55 +31,26 @@ struct TUndoAllocator {
 
 }  // namespace
 
-TUndoArena::~TUndoArena() { ReleaseChunks(); }
-
-void TUndoArena::ReleaseChunks() {
-    for (void* chunk : m_chunks) std::free(chunk);
-    m_chunks.clear();
-    m_free.clear();
-    m_next = nullptr;
-    m_left = 0;
-}
-
 void* TUndoArena::do_allocate(size_t bytes, size_t alignment) {
     if (bytes > kUndoSmall || alignment > kUndoGrain) {
-        if (bytes >= kUndoHugeBlock && alignment <= kUndoChunk) return TakeHugePages(UndoHugeSize(bytes));
+        if (bytes >= kUndoHugeBlock && alignment <= om::BlockArena::kHugePage)
+            return om::BlockArena::takeHugePages(bytes);
         return ::operator new(bytes, std::align_val_t(std::max(alignment, kUndoGrain)));
     }
-    const size_t grains = UndoGrains(bytes);
+    void* block = m_blocks.take(bytes);
     ++m_live;
-    if (grains < m_free.size() && m_free[grains]) {
-        void* block = m_free[grains];
-        m_free[grains] = *static_cast<void**>(block);
-        return block;
-    }
-    const size_t size = grains * kUndoGrain;
-    if (size > m_left) {
-        m_chunks.reserve(m_chunks.size() + 1);
-        m_chunks.push_back(TakeHugePages(kUndoChunk));
-        m_next = static_cast<char*>(m_chunks.back());
-        m_left = kUndoChunk;
-    }
-    void* block = m_next;
-    m_next += size;
-    m_left -= size;
     return block;
 }
 
 void TUndoArena::do_deallocate(void* block, size_t bytes, size_t alignment) {
     if (bytes > kUndoSmall || alignment > kUndoGrain) {
-        if (bytes >= kUndoHugeBlock && alignment <= kUndoChunk) std::free(block);
+        if (bytes >= kUndoHugeBlock && alignment <= om::BlockArena::kHugePage) om::BlockArena::giveHugePages(block);
         else ::operator delete(block, std::align_val_t(std::max(alignment, kUndoGrain)));
         return;
     }
-    if (--m_live == 0) {
-        ReleaseChunks();
-        return;
-    }
-    const size_t grains = UndoGrains(bytes);
-    if (grains >= m_free.size()) m_free.resize(kUndoSmall / kUndoGrain + 1, nullptr);
-    *static_cast<void**>(block) = m_free[grains];
-    m_free[grains] = block;
+    m_blocks.give(block, bytes);
+    // The chunks go back with the last block.
+    if (--m_live == 0) m_blocks.release();
 }
 
 bool IsUndoableMember(const om::MemberInfo& member) {

@@ -3,6 +3,7 @@
 // values objects had before the block's first change of them: undoing a block puts those values back, brings
 // back the objects it saw deleted and deletes the objects it saw created.
 
+#include "platform/objectmodel/BlockArena.h"
 #include "platform/objectmodel/Persistence.h"
 #include "platform/objectmodel/System.h"
 
@@ -26,19 +27,14 @@ public:
     TUndoArena() = default;
     TUndoArena(const TUndoArena&) = delete;
     TUndoArena& operator=(const TUndoArena&) = delete;
-    ~TUndoArena() override;
 
 private:
     void* do_allocate(size_t bytes, size_t alignment) override;
     void do_deallocate(void* block, size_t bytes, size_t alignment) override;
     bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
-    void ReleaseChunks();
 
-    std::vector<void*> m_chunks;
-    char* m_next = nullptr;
-    size_t m_left = 0;
-    size_t m_live = 0;            // blocks carved and not freed
-    std::vector<void*> m_free;    // by size class: freed blocks, each holding the next
+    om::BlockArena m_blocks{om::BlockArena::Options{om::BlockArena::kHugePage, alignof(std::max_align_t), true}};
+    size_t m_live = 0;  // blocks taken and not given back
 };
 
 // Whether an object existed when a block began recording it.

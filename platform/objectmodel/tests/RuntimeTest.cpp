@@ -1,4 +1,5 @@
 #include "platform/objectmodel/System.h"
+#include "platform/AddressSanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -1151,20 +1152,11 @@ TEST(OmRuntimeSlotsTest, EveryDerivedMemberOfAWideClassKeepsItsOwnValue) {
 
 }  // namespace
 
-// Whether this build checks memory with AddressSanitizer.
-#if defined(__SANITIZE_ADDRESS__)
-#define OM_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define OM_TEST_ASAN 1
-#endif
-#endif
-
 namespace {
 
 // Under AddressSanitizer a chain node used after its release is reported: freed nodes are not kept for reuse there.
 TEST(OmChainNodeTest, ANodeUsedAfterItsReleaseIsReportedUnderAddressSanitizer) {
-#ifdef OM_TEST_ASAN
+#ifdef SUITE_ADDRESS_SANITIZER
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const ObjectChain* freed = nullptr;
     {

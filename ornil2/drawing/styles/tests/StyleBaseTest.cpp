@@ -268,8 +268,15 @@ TEST_F(SharedDefinitionTest, EachUserLearnsOnceThatTheFileChanged) {
     EXPECT_EQ(users.Shake(def), 0) << "nothing changed yet";
 
     store(u"Второй");
-    // The entry's stamp counts seconds: one written within the same second is told apart here.
-    def->SetTime(std::uint16_t(def->GetTime() + 1));
+    // The entry's stamp counts two-second steps, so the new one may equal the old or any later one:
+    // the definition is given one that differs from what the file now holds.
+    {
+        std::unique_ptr<WsLibStyle> library(OpenStyleLibrary(lib, kCurveLibraryType, nullptr, 0, false, false, nullptr));
+        ASSERT_NE(library, nullptr);
+        const StyleFileEntry* record = StyleRecordOf(library->FindEntry(3.0, 0));
+        ASSERT_NE(record, nullptr);
+        def->SetTime(std::uint16_t(record->GetTime() + 1));
+    }
     for (int user = 0; user < 3; ++user) EXPECT_EQ(users.Shake(def), 1) << "user " << user;
     EXPECT_EQ(users.Shake(def), 0);
     EXPECT_EQ(str(def->GetStyle(kCurveLibraryType)->GetName()), u"Второй");
