@@ -13,7 +13,6 @@
 #include "quillon/component/InstanceHolder.h"
 #include "quillon/component/KeyArguments.h"
 #include "quillon/component/ParamTable.h"
-#include "quillon/component/SearchManager.h"
 #include "quillon/component/ServerConnect.h"
 #include "quillon/component/SessionState.h"
 #include "quillon/component/TreeNodes.h"
@@ -25,24 +24,16 @@
 #include "quillon/core/StringUtils.h"
 #include "quillon/core/SystemLog.h"
 
-#include "platform/bus/Invoke.h"
-
 #include <QColor>
-#include <QBuffer>
 #include <QVBoxLayout>
 #include <QRegularExpression>
 
-#include <cmath>
-#include <numbers>
+#include <algorithm>
 
 namespace quillon {
 namespace {
 
 constexpr int kWarningStateImage = 48;
-const QString kFiltered = QStringLiteral("FILTERED");
-const QString kPackageInterface = QStringLiteral("{6DD649F8-CD7C-537E-A7A3-EBBC23347F13}");
-const QString kNodeInterface = QStringLiteral("{894EE57B-B3FB-5A3B-8CBC-EFA67CF81DD3}");
-const QString kMethodInterface = QStringLiteral("{6163C9E0-B490-5D83-9E14-5B97E23CE903}");
 
 enum Level { lvGroup = 0, lvElement = 1, lvTable = 2, lvParameter = 3 };
 
@@ -125,11 +116,6 @@ private:
     QStandardItem* item_;
     std::vector<std::unique_ptr<ContentParamsNode>> children_;
 };
-
-bus::Reference entityOf(const bus::Reference& server, const QString& oid, const QString& interfaceId) {
-    const bus::Reference entity = bus::get(server, 17, {oid}).toObject();
-    return entity && bus::supports(entity, interfaceId) ? entity : bus::Reference();
-}
 
 }  // namespace
 
@@ -962,98 +948,6 @@ void TKRConfigForm::UpdateWarnings() {
     emit WarningsChanged();
 }
 
-// --- Parts filter ----------------------------------------------------------------------------------------------
-
-// The twelve scans of the parts filter: per part type, its rules (attribute type, comparison, which value).
-namespace {
-enum FilterValue { fvDiameter, fvStep, fvThickness, fvSecondStep };
-struct FilterRule {
-    int attrType;
-    BoolCondition condition;
-    FilterValue value;
-};
-struct FilterScan {
-    int partType;
-    std::vector<FilterRule> rules;
-};
-const std::vector<FilterScan>& filterScans() {
-    static const std::vector<FilterRule> stud = {{3, bcEq, fvDiameter}, {5, bcEq, fvStep}, {1, bcMoreOrEq, fvThickness},
-                                                 {7, bcEq, fvSecondStep}};
-    static const std::vector<FilterRule> bolt = {{3, bcEq, fvDiameter}, {5, bcEq, fvStep}, {1, bcMoreOrEq, fvThickness}};
-    static const std::vector<FilterRule> nut = {{8, bcEq, fvDiameter}, {9, bcEq, fvStep}};
-    static const std::vector<FilterRule> washer = {{8, bcEq, fvDiameter}};
-    static const std::vector<FilterScan> scans = {{3, stud},   {13, stud},   {1, bolt},    {2, bolt},
-                                                  {4, nut},    {10, nut},    {12, nut},    {5, washer},
-                                                  {6, washer}, {21, washer}, {9, washer},  {11, washer}};
-    return scans;
-}
-}  // namespace
-
-void TKRConfigForm::tbFilterTreeClick() {
-    TreeItem* folder = selectedPart_;
-    if (!folder || !folder->Node || !fSISystemState)
-        return;
-    if (folder->Node->OID() != QLatin1String("A86A9_C1D458E5C9A2462A")) {
-        for (int i = 0; i < folder->ChildCount(); ++i)
-            if (TreeItem* child = folder->Child(i); child->Node && !child->HasChildren())
-                child->Node->Enabled = false;
-        emit PartsRepaint();
-        const auto text = [this](FilterValue value) {
-            switch (value) {
-            case fvDiameter: return QString::number(model_.TKRThreadDiameter());
-            case fvStep: return QString::number(model_.TKRThreadStep());
-            case fvThickness: return QString::number(model_.TKRPackWidth());
-            default: return QString::number(model_.TKRSecondThreadStep());
-            }
-        };
-        controls_.SetVisible(QStringLiteral("pbFilteringProgress"), true);
-        FindConditer engine(state());
-        engine.SetSCallBack(
-            [this](int maximum, int position, bool&) {
-                filterProgress_ = {position, maximum};
-                emit FilterProgress(position, maximum);
-            },
-            [this](const QString&, const QString&, AbstractNode* node) {
-                if (node)
-                    node->Enabled = true;
-                emit PartsRepaint();
-            });
-        for (const FilterScan& scan : filterScans()) {
-            std::vector<std::unique_ptr<FindCondition>> conditions;
-            engine.ClearConditions();
-            for (const FilterRule& rule : scan.rules) {
-                conditions.push_back(std::make_unique<FindCondition>(
-                    std::make_unique<SearchAttribute>(PartTypeId(scan.partType), satIndexAttr, AttrTypeId(rule.attrType)),
-                    rule.condition, text(rule.value)));
-                engine.AddCondition(conditions.back().get());
-            }
-            try {
-                engine.StartScan(folder->Node->OID(), false, true);
-            } catch (const std::exception& error) {
-                SystemLogFatal(QStringLiteral("ERROR IN TfrTKRConfig.tbFilterTreeClick: ") + MessageOf(error));
-            }
-        }
-        for (int i = 0; i < folder->ChildCount(); ++i)
-            if (TreeItem* child = folder->Child(i); child->Node && !child->HasChildren())
-                if (auto* part = dynamic_cast<AbstractPartNode*>(child->Node); part && part->GetInstanceHolder()) {
-                    part->GetInstanceHolder()->SetZvezdecToFilters();
-                    for (int t = 0; t < part->GetInstanceHolder()->PTCount(); ++t)
-                        part->GetInstanceHolder()->GetPT(t).GenerateTable();
-                }
-        controls_.SetVisible(QStringLiteral("pbFilteringProgress"), false);
-    }
-    filtered_.insert(folder);
-    emit PartsRepaint();
-}
-
-void TKRConfigForm::DischargeFilter() {
-    filtered_.clear();
-    for (TreeItem* item : parts_.AllItems())
-        if (item->Node)
-            item->Node->Enabled = true;
-    emit PartsRepaint();
-}
-
 // --- Parameter-table window ------------------------------------------------------------------------------------
 
 void TKRConfigForm::FillFiltersAccordingTKRConfig() {
@@ -1138,93 +1032,6 @@ void TKRConfigForm::ShowPT(bool afterMeasure) {
     model_.ChangeList().Add(table);
     FillTKRtlParamsFromPT();
     UpdateWarnings();
-}
-
-// --- Preview -----------------------------------------------------------------------------------------------------
-
-QColor TKRConfigForm::PreviewColor() const {
-    return FDocType == QLatin1String("2D") ? QColor(Qt::black) : QColor(Qt::white);
-}
-
-void TKRConfigForm::SetPreviewSize(const QSize& size) {
-    if (size.isValid() && !size.isEmpty())
-        previewSize_ = size;
-}
-
-void TKRConfigForm::btnRepaintPreviewClick() {
-    draw();
-    controls_.SetEnabled(QStringLiteral("btnRepaintPreview"), false);
-    controls_.SetText(QStringLiteral("btnRepaintPreview"),
-                      is3D() ? Tr(QStringLiteral("Перерисовать модель")) : Tr(QStringLiteral("Перерисовать чертеж")));
-}
-
-void TKRConfigForm::draw() {
-    if (!fSISystemState || !state().ServerConnection)
-        return;
-    BusyCursor busy;
-    QImage image(previewSize_, QImage::Format_RGB32);
-    image.fill(PreviewColor());
-    try {
-        const outside::bosimple::ResponsePtr answer = GetTKRMethodResponse(is3D() ? QStringLiteral("WRL")
-                                                                                  : QStringLiteral("PREVGIF"));
-        bus::Arguments args{bus::Variant(std::static_pointer_cast<outside::bosimple::Referable>(answer)), bus::Variant()};
-        bus::invoke(state().ServerConnection->server(), 317, bus::CallKind::Method, args);
-        const QByteArray bytes = args[1].toBytes();
-        if (!is3D()) {
-            QBuffer buffer;
-            buffer.setData(bytes);
-            buffer.open(QIODevice::ReadOnly);
-            const QImage gif = ReadPicture(buffer);
-            if (!gif.isNull()) {
-                const double scale = std::min(double(previewSize_.width()) / gif.width(),
-                                              double(previewSize_.height()) / gif.height());
-                image = gif.scaled(QSize(int(std::lround(gif.width() * scale)), int(std::lround(gif.height() * scale))),
-                                   Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            }
-        } else {
-            if (!STLDraw)
-                STLDraw = std::make_unique<T3DDrawer>();
-            STLDraw->LoadVRML(bytes, model_.GetTKRLocation(false), previewSize_.width(), previewSize_.height());
-            STLDraw->SetOptimalZoom2();
-            STLDraw->RotateY(0.5235988f);
-            STLDraw->Render();
-            image = STLDraw->Image();
-        }
-    } catch (const std::exception& error) {
-        SystemLogFatal(QStringLiteral("ERROR IN TfrTKRConfig.DrawPreview: ") + MessageOf(error));
-    }
-    preview_ = image;
-    emit PreviewChanged();
-}
-
-void TKRConfigForm::PreviewMouseDown(Qt::MouseButton button, int x, int y) {
-    FMouseDownX = x;
-    FMouseDownY = y;
-    FMouseButton = button;
-    FMouseDowned = true;
-}
-
-void TKRConfigForm::PreviewMouseMove(int x, int y) {
-    if (!FMouseDowned || FDocType == QLatin1String("2D") || !STLDraw)
-        return;
-    const int dx = FMouseDownX - x;
-    const int dy = FMouseDownY - y;
-    if (FMouseButton == Qt::LeftButton) {
-        STLDraw->RotateY(float(-double(dx) / std::max(previewSize_.width(), 1) * 2 * std::numbers::pi));
-    } else if (FMouseButton == Qt::RightButton) {
-        STLDraw->Move(-dx, dy, 0);
-    } else if (FMouseButton == Qt::MiddleButton) {
-        const float z = float(dx) + FCurrentZoom + float(dy);
-        if (z > 0 && z < 150) {
-            FCurrentZoom = z;
-            STLDraw->SetZoom(int(z));
-        }
-    }
-    FMouseDownX = x;
-    FMouseDownY = y;
-    STLDraw->Render();
-    preview_ = STLDraw->Image();
-    emit PreviewChanged();
 }
 
 }  // namespace quillon
