@@ -79,10 +79,9 @@ void showDescription(QTextEdit* edit, om::Object* object) {
 // ---- TfrmMainCoating ----
 
 TfrmMainCoating::TfrmMainCoating(TCatalogSpace& space, QWidget* parent)
-    : TModuleWindow(std::make_unique<TCoatingLogic>(space), kMainCoatingSection, parent),
-      logic_(static_cast<TCoatingLogic*>(&ModuleLogic())) {
+    : TModuleWindowOf(space, kMainCoatingSection, parent) {
     SetUpModuleWindow(this, "frmMainCoating", Tr(QStringLiteral("Покрытия"), kMainCoatingSection), {640, 440}, {1000, 700}, 813);
-    TCoatingLogic& l = *logic_;
+    TCoatingLogic& l = Logic();
     auto a = [&l](const char* name) { return l.Action(QString::fromLatin1(name)); };
 
     // View toggles of the window itself.
@@ -162,12 +161,12 @@ TfrmMainCoating::TfrmMainCoating(TCatalogSpace& space, QWidget* parent)
     ShowWith(showInfo, info);
     for (QLabel* path : paths_) ShowWith(showPath, path);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& index) { logic_->SetFocusedRow(index.isValid() ? index.row() : -1); });
+            [this](const QModelIndex& index) { Logic().SetFocusedRow(index.isValid() ? index.row() : -1); });
     connect(grid_, &QTableView::doubleClicked, this, [this] {
-        if (logic_->Action(QStringLiteral("ActionEditList"))->isEnabled()) logic_->EditList();
-        else if (logic_->SelectMode()) logic_->Choose();
+        if (Logic().Action(QStringLiteral("ActionEditList"))->isEnabled()) Logic().EditList();
+        else if (Logic().SelectMode()) Logic().Choose();
     });
-    connect(lists_, &QComboBox::activated, this, [this](int index) { logic_->SetList(index); });
+    connect(lists_, &QComboBox::activated, this, [this](int index) { Logic().SetList(index); });
 
     BindTrees();
     l.OnFocusRow = [this](int row) {
@@ -184,24 +183,24 @@ TfrmMainCoating::TfrmMainCoating(TCatalogSpace& space, QWidget* parent)
             itemText_->clear();
             return;
         }
-        showDescription(coatingText_, logic_->Coating());
+        showDescription(coatingText_, Logic().Coating());
         showDescription(itemText_, member->enumItem());
     };
     l.ShowSetCoating = [this](om::Object* material, TCoating* coating, TPropDef* list, TAssembly* assembly) {
-        TfrmSetCoating dialog(logic_->Space(), material, coating, list, assembly, this);
+        TfrmSetCoating dialog(Logic().Space(), material, coating, list, assembly, this);
         ExecModal(dialog);
     };
-    l.ShowKinds = [this](bool editable) { ShowCoatingManager(logic_->Space(), editable); };
+    l.ShowKinds = [this](bool editable) { ShowCoatingManager(Logic().Space(), editable); };
     l.ShowPropDefs = [this](bool editable) {
         TPropDefManagerSettings settings;
         InitPropDefManagerSettings(settings);
         settings.Domains = quint8(1 << pdCoating);
         settings.Editable = editable;
         settings.Icon = windowIcon();
-        TfrmPropDefManager* manager = ShowPropDefManager(logic_->Space(), settings);
+        TfrmPropDefManager* manager = ShowPropDefManager(Logic().Space(), settings);
         Q_UNUSED(manager);
     };
-    l.ShowListsSetup = [this] { ShowCoatingExtAppSetup(logic_->Space()); };
+    l.ShowListsSetup = [this] { ShowCoatingExtAppSetup(Logic().Space()); };
     ShowState();
 }
 
@@ -210,19 +209,19 @@ TfrmMainCoating::~TfrmMainCoating() { grid_->setModel(nullptr); }
 void TfrmMainCoating::FillCombo() {
     const QSignalBlocker quiet(lists_);
     lists_->clear();
-    for (TPropDef* list : logic_->Lists()) lists_->addItem(list->name());
-    lists_->setCurrentIndex(logic_->ListIndex());
-    itemCaption_->setText(logic_->CurrentList() ? logic_->CurrentList()->name() : QString());
+    for (TPropDef* list : Logic().Lists()) lists_->addItem(list->name());
+    lists_->setCurrentIndex(Logic().ListIndex());
+    itemCaption_->setText(Logic().CurrentList() ? Logic().CurrentList()->name() : QString());
 }
 
 void TfrmMainCoating::ShowState() {
     if (!editState_) return;
     ShowTreeState();
-    if (lists_->currentIndex() != logic_->ListIndex()) {
+    if (lists_->currentIndex() != Logic().ListIndex()) {
         const QSignalBlocker quiet(lists_);
-        lists_->setCurrentIndex(logic_->ListIndex());
+        lists_->setCurrentIndex(Logic().ListIndex());
     }
-    itemCaption_->setText(logic_->CurrentList() ? logic_->CurrentList()->name() : QString());
+    itemCaption_->setText(Logic().CurrentList() ? Logic().CurrentList()->name() : QString());
 }
 
 TfrmMainCoating* GetCoatingForm(TCatalogSpace& space) { return SingleWindowFor<TfrmMainCoating>(space); }

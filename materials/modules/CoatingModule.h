@@ -21,20 +21,18 @@ class QListWidget;
 class QPushButton;
 class QTableView;
 class QTextEdit;
-class QToolBar;
 class QTreeView;
 
 namespace materials {
 
 // The module's five view toggles are "Панель быстрого поиска", "Панель инструментов", "Строка состояния",
 // "Строки выбранных объектов", "Информация о покрытии".
-class TfrmMainCoating : public TModuleWindow {
+class TfrmMainCoating : public TModuleWindowOf<TCoatingLogic> {
     Q_OBJECT
 public:
     explicit TfrmMainCoating(TCatalogSpace& space, QWidget* parent = nullptr);
     ~TfrmMainCoating() override;
 
-    TCoatingLogic& Logic() { return *logic_; }
     QTableView* Grid() const { return grid_; }
     QComboBox* Lists() const { return lists_; }
 
@@ -42,7 +40,6 @@ private:
     void ShowState();
     void FillCombo();
 
-    TCoatingLogic* logic_;
     QComboBox* lists_ = nullptr;
     QTableView* grid_ = nullptr;
     QTextEdit* coatingText_ = nullptr;

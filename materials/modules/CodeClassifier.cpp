@@ -31,7 +31,7 @@ constexpr int kCodeClassifierHelp = 332;
 }  // namespace
 
 TfrmCodification2::TfrmCodification2(TCatalogSpace& space, QWidget* parent)
-    : TManagedForm(parent), logic_(std::make_unique<TCodeClassifierLogic>(space)) {
+    : TCodificationTreeForm(space, parent) {
     SetUpModuleWindow(this, "frmCodification2", Tr(QStringLiteral("Классификатор материалов по коду"), kCodeClassifierSection),
                       {520, 360}, {820, 540}, kCodeClassifierHelp);
     TCodeClassifierLogic& l = *logic_;
@@ -91,8 +91,6 @@ TfrmCodification2::TfrmCodification2(TCatalogSpace& space, QWidget* parent)
     connect(grid_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { GridChanged(); });
     connect(grid_, &QTableView::doubleClicked, this, [this] { logic_->DoubleClick(); });
     connect(&l.Objects(), &QAbstractItemModel::modelReset, this, [this] { GridChanged(); });
-    l.OnTreeReplaced = [this] { BindTree(); };
-    l.OnSelectNode = [this](const QModelIndex& node) { ShowTreeNode(tree_, node); };
     // Without an object to focus the grid keeps no row and the focus stays where it is.
     l.OnFocusRow = [this](int row) {
         grid_->clearSelection();
@@ -100,7 +98,6 @@ TfrmCodification2::TfrmCodification2(TCatalogSpace& space, QWidget* parent)
         grid_->selectRow(row);
         grid_->setFocus();
     };
-    l.OnCollapse = [this] { tree_->collapseAll(); };
     l.OnClose = [this] { close(); };
     l.OnStateChanged = [this] { ShowState(); };
     ShowState();
@@ -109,12 +106,6 @@ TfrmCodification2::TfrmCodification2(TCatalogSpace& space, QWidget* parent)
 TfrmCodification2::~TfrmCodification2() {
     tree_->setModel(nullptr);
     grid_->setModel(nullptr);
-}
-
-void TfrmCodification2::BindTree() {
-    tree_->setModel(&logic_->Tree());
-    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& node) { logic_->SetCurrentNode(node); });
 }
 
 void TfrmCodification2::GridChanged() {
@@ -127,11 +118,7 @@ void TfrmCodification2::GridChanged() {
 
 void TfrmCodification2::ShowState() {
     if (!state_) return;
-    const int state = logic_->FocusedState();
-    state_->setText(CodificationStateText(state));
-    QPalette palette = state_->palette();
-    palette.setColor(QPalette::WindowText, CodificationStateColor(state, this->palette().color(QPalette::WindowText)));
-    state_->setPalette(palette);
+    ShowCompleteness(logic_->FocusedState());
     path_->setText(logic_->PathText());
 }
 

@@ -7,27 +7,21 @@
 //   om::Object* chosen = ExecuteCodeClassifier(space, true, "C" + code, 0, nullptr);
 //   const auto& all = GetCodeClassifierForm(space)->Logic().Result();
 
-#include "materials/forms/ManagedForm.h"
 #include "materials/modules/CodeClassifierLogic.h"
-
-#include <memory>
+#include "materials/modules/CodificationTreeForm.h"
 
 class QLabel;
 class QTableView;
-class QTreeView;
 
 namespace materials {
 
-class TfrmCodification2 : public TManagedForm {
+class TfrmCodification2 : public TCodificationTreeForm<TCodeClassifierLogic> {
     Q_OBJECT
 public:
     explicit TfrmCodification2(TCatalogSpace& space, QWidget* parent = nullptr);
     ~TfrmCodification2() override;
 
-    TCodeClassifierLogic& Logic() { return *logic_; }
-    QTreeView* Tree() const { return tree_; }
     QTableView* Grid() const { return grid_; }
-    QLabel* StateLabel() const { return state_; }
     QLabel* PathLabel() const { return path_; }
 
 protected:
@@ -35,14 +29,10 @@ protected:
     void DoClose() override;
 
 private:
-    void BindTree();
     void GridChanged();
     void ShowState();
 
-    std::unique_ptr<TCodeClassifierLogic> logic_;
-    QTreeView* tree_ = nullptr;
     QTableView* grid_ = nullptr;
-    QLabel* state_ = nullptr;
     QLabel* path_ = nullptr;
 };
 

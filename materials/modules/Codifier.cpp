@@ -29,7 +29,7 @@ constexpr int kCodifierHelp = 333;
 }  // namespace
 
 TfrmCodification::TfrmCodification(TCatalogSpace& space, QWidget* parent)
-    : TManagedForm(parent), logic_(std::make_unique<TCodifierLogic>(space)) {
+    : TCodificationTreeForm(space, parent) {
     SetUpModuleWindow(this, "frmCodification", Tr(QStringLiteral("Кодификатор"), kCodifierSection), {600, 400}, {900, 600},
                       kCodifierHelp);
     TCodifierLogic& l = *logic_;
@@ -108,9 +108,6 @@ TfrmCodification::TfrmCodification(TCatalogSpace& space, QWidget* parent)
     connect(objects_, &QTableView::doubleClicked, this, [this] {
         if (QAction* edit = logic_->Action(QStringLiteral("ActionEditCode")); edit->isEnabled()) edit->trigger();
     });
-    l.OnTreeReplaced = [this] { BindTree(); };
-    l.OnSelectNode = [this](const QModelIndex& node) { ShowTreeNode(tree_, node); };
-    l.OnCollapse = [this] { tree_->collapseAll(); };
     l.OnClose = [this] { close(); };
     l.OnStateChanged = [this] { ShowState(); };
     l.OnShowObjects = [this](bool on) { objects_->setVisible(on); };
@@ -124,12 +121,6 @@ TfrmCodification::~TfrmCodification() {
     objects_->setModel(nullptr);
 }
 
-void TfrmCodification::BindTree() {
-    tree_->setModel(&logic_->Tree());
-    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& node) { logic_->SetCurrentNode(node); });
-}
-
 bool TfrmCodification::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn)
         logic_->SetFocusedList(watched == tree_ ? 0 : watched == items_ ? 1 : 2);
@@ -140,11 +131,7 @@ void TfrmCodification::ShowState() {
     if (!state_) return;
     template_->setText(logic_->TemplateName());
     groupCode_->setText(logic_->GroupCode());
-    const int state = logic_->State();
-    state_->setText(CodificationStateText(state));
-    QPalette palette = state_->palette();
-    palette.setColor(QPalette::WindowText, CodificationStateColor(state, this->palette().color(QPalette::WindowText)));
-    state_->setPalette(palette);
+    ShowCompleteness(logic_->State());
 }
 
 void TfrmCodification::DoShow() {

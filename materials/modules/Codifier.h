@@ -3,44 +3,35 @@
 // template and code, its template items and coded objects, a menu and toolbar of the commands, and the status
 // line of the completeness state. One window per process, bound to the caller's catalog space on every call.
 
-#include "materials/forms/ManagedForm.h"
+#include "materials/modules/CodificationTreeForm.h"
 #include "materials/modules/CodifierLogic.h"
 
 class QLabel;
-class QSplitter;
 class QTableView;
 class QToolBar;
-class QTreeView;
 
 namespace materials {
 
-class TfrmCodification : public TManagedForm {
+class TfrmCodification : public TCodificationTreeForm<TCodifierLogic> {
     Q_OBJECT
 public:
     explicit TfrmCodification(TCatalogSpace& space, QWidget* parent = nullptr);
     ~TfrmCodification() override;
 
-    TCodifierLogic& Logic() { return *logic_; }
-    QTreeView* Tree() const { return tree_; }
     QTableView* ItemsGrid() const { return items_; }
     QTableView* ObjectsGrid() const { return objects_; }
-    QLabel* StateLabel() const { return state_; }
 
 protected:
     void DoShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void BindTree();
     void ShowState();
 
-    std::unique_ptr<TCodifierLogic> logic_;
-    QTreeView* tree_ = nullptr;
     QTableView* items_ = nullptr;
     QTableView* objects_ = nullptr;
     QLabel* template_ = nullptr;
     QLabel* groupCode_ = nullptr;
-    QLabel* state_ = nullptr;
     QToolBar* bar_ = nullptr;
 };
 

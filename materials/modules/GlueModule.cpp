@@ -39,11 +39,10 @@ constexpr int kGlueHelp = 810;
 // ---- TfrmMainGlue ----
 
 TfrmMainGlue::TfrmMainGlue(TCatalogSpace& space, QWidget* parent)
-    : TModuleWindow(std::make_unique<TGlueLogic>(space), kGlueWindowSection, parent),
-      logic_(static_cast<TGlueLogic*>(&ModuleLogic())) {
+    : TPropertyModuleWindow(space, kGlueWindowSection, parent) {
     SetUpModuleWindow(this, "frmMainGlue", Tr(QStringLiteral("Склеиваемые материалы"), kGlueWindowSection), {640, 440},
                       {1000, 700}, kGlueHelp);
-    TGlueLogic& l = *logic_;
+    TGlueLogic& l = Logic();
     auto a = [&l](const char* name) { return l.Action(QString::fromLatin1(name)); };
 
     // View toggles of the window itself.
@@ -134,13 +133,13 @@ TfrmMainGlue::TfrmMainGlue(TCatalogSpace& space, QWidget* parent)
     paneKeys(properties_, {a("ActionAdd"), a("ActionEdit"), a("ActionDelete"), a("ActionCopy"), a("ActionPaste")});
 
     connect(glues_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& index) { logic_->SetFocusedGlue(index.isValid() ? index.row() : -1); });
-    connect(glues_, &QTableView::doubleClicked, this, [this] { logic_->ShowSource(); });
+            [this](const QModelIndex& index) { Logic().SetFocusedGlue(index.isValid() ? index.row() : -1); });
+    connect(glues_, &QTableView::doubleClicked, this, [this] { Logic().ShowSource(); });
     connect(properties_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { logic_->SetSelectedProperties(SelectedRowsOf(properties_)); });
-    connect(properties_, &QTableView::doubleClicked, this, [this] { logic_->EditProperty(); });
+            [this] { Logic().SetSelectedProperties(SelectedRowsOf(properties_)); });
+    connect(properties_, &QTableView::doubleClicked, this, [this] { Logic().EditProperty(); });
 
-    clipboard_ = new TfrmClipBoardGlue(l, this);
+    MakeClipboard();
     BindTrees();
     l.OnFocusGlue = [this](int row) {
         const QSignalBlocker quiet(glues_->selectionModel());
@@ -152,10 +151,9 @@ TfrmMainGlue::TfrmMainGlue(TCatalogSpace& space, QWidget* parent)
         if (row >= 0) properties_->selectRow(row);
     };
     l.OnStateChanged = [this] { ShowState(); };
-    l.OnShowClipboard = [this] { ExecModal(*clipboard_); };
     l.OnClose = [this] { close(); };
     l.ShowGlueSource = [this](TAssemblyMember* glue, bool editable, bool canLocate) {
-        TfrmGlueMembers dialog(logic_->Space(), glue, editable, canLocate, logic_->ShowInCatalogCallback(), this);
+        TfrmGlueMembers dialog(Logic().Space(), glue, editable, canLocate, Logic().ShowInCatalogCallback(), this);
         dialog.Logic().OnLocated = [&dialog, this] {
             dialog.reject();
             close();
@@ -163,7 +161,7 @@ TfrmMainGlue::TfrmMainGlue(TCatalogSpace& space, QWidget* parent)
         return ExecModal(dialog) == QDialog::Accepted;
     };
     l.ShowSearch = [this](om::Object* glue) {
-        TfrmSearchAssembly search(*logic_, glue, this);
+        TfrmSearchAssembly search(Logic(), glue, this);
         ExecModal(search);
     };
     ShowState();
@@ -172,19 +170,12 @@ TfrmMainGlue::TfrmMainGlue(TCatalogSpace& space, QWidget* parent)
 TfrmMainGlue::~TfrmMainGlue() {
     glues_->setModel(nullptr);
     properties_->setModel(nullptr);
-    if (clipboard_) clipboard_->Grid()->setModel(nullptr);
-}
-
-void TfrmMainGlue::ShowState() {
-    if (!editState_) return;
-    ShowTreeState();
-    if (clipboard_) clipboard_->UpdateActionStates();
 }
 
 bool TfrmMainGlue::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
-        if (watched == glues_) logic_->SetGridFocus(1);
-        if (watched == properties_) logic_->SetGridFocus(2);
+        if (watched == glues_) Logic().SetGridFocus(1);
+        if (watched == properties_) Logic().SetGridFocus(2);
     }
     return TModuleWindow::eventFilter(watched, event);
 }

@@ -14,42 +14,32 @@ class QButtonGroup;
 class QLabel;
 class QListWidget;
 class QTableView;
-class QToolBar;
-class QTreeView;
 
 namespace materials {
-
-class TfrmClipBoardGlue;
-
-// The window disables the main window while it is open; the four view toggles are "Панель быстрого поиска",
-// "Панель инструментов", "Строка состояния", "Строки выбранных объектов".
-class TfrmMainGlue : public TModuleWindow, public IClientBlockingForm {
-    Q_OBJECT
-public:
-    explicit TfrmMainGlue(TCatalogSpace& space, QWidget* parent = nullptr);
-    ~TfrmMainGlue() override;
-
-    TGlueLogic& Logic() { return *logic_; }
-    QTableView* GlueGrid() const { return glues_; }
-    QTableView* PropertyGrid() const { return properties_; }
-    TfrmClipBoardGlue* Clipboard() const { return clipboard_; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void ShowState();
-
-    TGlueLogic* logic_;
-    QTableView* glues_ = nullptr;
-    QTableView* properties_ = nullptr;
-    TfrmClipBoardGlue* clipboard_ = nullptr;
-};
 
 class TfrmClipBoardGlue : public TfrmModuleClipboard {
     Q_OBJECT
 public:
     TfrmClipBoardGlue(TGlueLogic& logic, QWidget* parent = nullptr);
+};
+
+// The window disables the main window while it is open; the four view toggles are "Панель быстрого поиска",
+// "Панель инструментов", "Строка состояния", "Строки выбранных объектов".
+class TfrmMainGlue : public TPropertyModuleWindow<TGlueLogic, TfrmClipBoardGlue> {
+    Q_OBJECT
+public:
+    explicit TfrmMainGlue(TCatalogSpace& space, QWidget* parent = nullptr);
+    ~TfrmMainGlue() override;
+
+    QTableView* GlueGrid() const { return glues_; }
+    QTableView* PropertyGrid() const { return properties_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QTableView* glues_ = nullptr;
+    QTableView* properties_ = nullptr;
 };
 
 class TfrmGlueMembers : public QDialog {

@@ -3,19 +3,23 @@
 // two trees with their path bars and the active tree's bar marked, the fast-search bar, the view toggles kept in
 // the settings, the edit-mode status) and the property clipboard window ("Буфер обмена") over a
 // TPropertyModuleLogic. Each module's windows derive from these under their own class names (TfrmMainGlue,
-// TfrmClipBoardGlue, ...) and add only what is their own.
+// TfrmClipBoardGlue, ...) and add only what is their own: TModuleWindowOf hands a window its own logic under its
+// own type, TPropertyModuleWindow adds the clipboard window of a property module.
 
 #include "materials/forms/FormInterfaces.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/modules/ModuleLogic.h"
 
 #include <QDialog>
+#include <QTableView>
+
+#include <memory>
 
 class QBoxLayout;
 class QLabel;
-class QTableView;
 class QToolBar;
 class QTreeView;
+class QVBoxLayout;
 
 namespace materials {
 
@@ -103,6 +107,47 @@ private:
     QAction* remove_ = nullptr;
     QAction* paste_ = nullptr;
     QAction* clear_ = nullptr;
+};
+
+// A module window over its own kind of logic (`TLogic`, made on the catalog space), which it hands out under that
+// type.
+template <class TLogic>
+class TModuleWindowOf : public TModuleWindow {
+public:
+    TLogic& Logic() const { return static_cast<TLogic&>(ModuleLogic()); }
+
+protected:
+    TModuleWindowOf(TCatalogSpace& space, const QString& section, QWidget* parent)
+        : TModuleWindow(std::make_unique<TLogic>(space), section, parent) {}
+};
+
+// A property module's window (glueability, pair properties): it disables the main window while it is open and
+// keeps the module's clipboard window (`TClipboard`, a TfrmModuleClipboard over the logic).
+template <class TLogic, class TClipboard>
+class TPropertyModuleWindow : public TModuleWindowOf<TLogic>, public IClientBlockingForm {
+public:
+    ~TPropertyModuleWindow() override {
+        if (clipboard_) clipboard_->Grid()->setModel(nullptr);
+    }
+    TClipboard* Clipboard() const { return clipboard_; }
+
+protected:
+    using TModuleWindowOf<TLogic>::TModuleWindowOf;
+
+    // The clipboard window, made once the window's own grids are set up; the logic's clipboard command shows it.
+    void MakeClipboard() {
+        clipboard_ = new TClipboard(this->Logic(), this);
+        this->Logic().OnShowClipboard = [this] { ExecModal(*clipboard_); };
+    }
+    // The path bars, the edit state and the clipboard's commands.
+    void ShowState() {
+        if (!this->editState_) return;
+        this->ShowTreeState();
+        if (clipboard_) clipboard_->UpdateActionStates();
+    }
+
+private:
+    TClipboard* clipboard_ = nullptr;
 };
 
 // A view toggle of a window (checked), appended to its toggles; the caption is translated in `section`.

@@ -43,11 +43,10 @@ constexpr int kExtAppSetupHelp = 904;
 // ---- TfrmMainPairProperties ----
 
 TfrmMainPairProperties::TfrmMainPairProperties(TCatalogSpace& space, QWidget* parent)
-    : TModuleWindow(std::make_unique<TPairPropertiesLogic>(space), kPairWindowSection, parent),
-      logic_(static_cast<TPairPropertiesLogic*>(&ModuleLogic())) {
+    : TPropertyModuleWindow(space, kPairWindowSection, parent) {
     SetUpModuleWindow(this, "frmMainPairProperties", Tr(QStringLiteral("Свойства пар материалов"), kPairWindowSection),
                       {640, 440}, {980, 680}, kPairPropertiesHelp);
-    TPairPropertiesLogic& l = *logic_;
+    TPairPropertiesLogic& l = Logic();
     auto a = [&l](const char* name) { return l.Action(QString::fromLatin1(name)); };
 
     // View toggles of the window itself (the fast search first in the settings, last in the menu).
@@ -71,12 +70,12 @@ TfrmMainPairProperties::TfrmMainPairProperties(TCatalogSpace& space, QWidget* pa
     serviceMenu->addActions({a("ActionSetup"), a("ActionEditMode")});
     root->setMenuBar(menuBar);
 
-    bar_ = new QToolBar(this);
-    bar_->setObjectName(QStringLiteral("barMain"));
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("barMain"));
     // The tool bar keeps the commands used most; the rest are in the menus and the pop-ups.
-    bar_->addActions({a("ActionExit"), a("ActionEditMode"), a("ActionSetup"), MakeSeparator(this), a("ActionInform"),
-                      a("ActionShowInCatalog"), MakeSeparator(this), a("ActionAdd"), a("ActionEdit"), a("ActionDelete")});
-    root->addWidget(bar_);
+    bar->addActions({a("ActionExit"), a("ActionEditMode"), a("ActionSetup"), MakeSeparator(this), a("ActionInform"),
+                     a("ActionShowInCatalog"), MakeSeparator(this), a("ActionAdd"), a("ActionEdit"), a("ActionDelete")});
+    root->addWidget(bar);
     AddSearchBar(root);
     // The property group of the pairs, on a row of its own below the tool bar.
     auto* appRow = new QHBoxLayout;
@@ -115,16 +114,16 @@ TfrmMainPairProperties::TfrmMainPairProperties(TCatalogSpace& space, QWidget* pa
     root->addWidget(status);
 
     addActions(l.Actions());
-    ShowWith(showBar, bar_);
+    ShowWith(showBar, bar);
     ShowWith(showStatus, status);
     for (QLabel* path : paths_) ShowWith(showPath, path);
     ShowWith(showSearch, searchBar_);
-    connect(apps_, &QComboBox::activated, this, [this](int index) { logic_->SetApplication(index); });
+    connect(apps_, &QComboBox::activated, this, [this](int index) { Logic().SetApplication(index); });
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { GridChanged(); });
     connect(grid_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { GridChanged(); });
-    connect(grid_, &QTableView::doubleClicked, this, [this] { logic_->EditProperty(); });
+    connect(grid_, &QTableView::doubleClicked, this, [this] { Logic().EditProperty(); });
 
-    clipboard_ = new TfrmClipBoardPairProperties(l, this);
+    MakeClipboard();
     BindTrees();
     l.OnFocusRow = [this](int row) {
         grid_->clearSelection();
@@ -134,34 +133,26 @@ TfrmMainPairProperties::TfrmMainPairProperties(TCatalogSpace& space, QWidget* pa
     };
     l.OnApplicationsChanged = [this] { FillApplications(); };
     l.OnStateChanged = [this] { ShowState(); };
-    l.OnShowClipboard = [this] { ExecModal(*clipboard_); };
     l.OnClose = [this] { close(); };
-    l.ShowSetup = [this](bool allowEdit) { ShowExtAppSetup(logic_->Space(), allowEdit); };
+    l.ShowSetup = [this](bool allowEdit) { ShowExtAppSetup(Logic().Space(), allowEdit); };
     ShowState();
 }
 
 TfrmMainPairProperties::~TfrmMainPairProperties() {
     grid_->setModel(nullptr);
-    if (clipboard_) clipboard_->Grid()->setModel(nullptr);
 }
 
 void TfrmMainPairProperties::FillApplications() {
     const QSignalBlocker quiet(apps_);
     apps_->clear();
-    for (int i = 0; i < int(logic_->Applications().size()); ++i) apps_->addItem(logic_->ApplicationText(i));
-    apps_->setCurrentIndex(logic_->ApplicationIndex());
-}
-
-void TfrmMainPairProperties::ShowState() {
-    if (!editState_) return;
-    ShowTreeState();
-    if (clipboard_) clipboard_->UpdateActionStates();
+    for (int i = 0; i < int(Logic().Applications().size()); ++i) apps_->addItem(Logic().ApplicationText(i));
+    apps_->setCurrentIndex(Logic().ApplicationIndex());
 }
 
 void TfrmMainPairProperties::GridChanged() {
     const QModelIndex current = grid_->currentIndex();
-    logic_->SetFocusedRow(current.isValid() ? current.row() : -1);
-    logic_->SetSelectedRows(SelectedRowsOf(grid_));
+    Logic().SetFocusedRow(current.isValid() ? current.row() : -1);
+    Logic().SetSelectedRows(SelectedRowsOf(grid_));
 }
 
 // ---- TfrmClipBoardPairProperties ----

@@ -15,45 +15,34 @@
 #include <memory>
 
 class QComboBox;
-class QLabel;
 class QListWidget;
 class QTableView;
-class QToolBar;
-class QTreeView;
 
 namespace materials {
-
-class TfrmClipBoardPairProperties;
-
-// The window disables the main window while it is open; the four view toggles are "Панель быстрого поиска",
-// "Панель инструментов", "Строка состояния", "Строки выбранных объектов".
-class TfrmMainPairProperties : public TModuleWindow, public IClientBlockingForm {
-    Q_OBJECT
-public:
-    explicit TfrmMainPairProperties(TCatalogSpace& space, QWidget* parent = nullptr);
-    ~TfrmMainPairProperties() override;
-
-    TPairPropertiesLogic& Logic() { return *logic_; }
-    QTableView* Grid() const { return grid_; }
-    QComboBox* Applications() const { return apps_; }
-    TfrmClipBoardPairProperties* Clipboard() const { return clipboard_; }
-
-private:
-    void FillApplications();
-    void ShowState();
-    void GridChanged();
-
-    TPairPropertiesLogic* logic_;
-    QTableView* grid_ = nullptr;
-    QComboBox* apps_ = nullptr;
-    QToolBar* bar_ = nullptr;
-    TfrmClipBoardPairProperties* clipboard_ = nullptr;
-};
 
 class TfrmClipBoardPairProperties : public TfrmModuleClipboard {
     Q_OBJECT
 public:
     TfrmClipBoardPairProperties(TPairPropertiesLogic& logic, QWidget* parent = nullptr);
+};
+
+// The window disables the main window while it is open; the four view toggles are "Панель быстрого поиска",
+// "Панель инструментов", "Строка состояния", "Строки выбранных объектов".
+class TfrmMainPairProperties : public TPropertyModuleWindow<TPairPropertiesLogic, TfrmClipBoardPairProperties> {
+    Q_OBJECT
+public:
+    explicit TfrmMainPairProperties(TCatalogSpace& space, QWidget* parent = nullptr);
+    ~TfrmMainPairProperties() override;
+
+    QTableView* Grid() const { return grid_; }
+    QComboBox* Applications() const { return apps_; }
+
+private:
+    void FillApplications();
+    void GridChanged();
+
+    QTableView* grid_ = nullptr;
+    QComboBox* apps_ = nullptr;
 };
 
 class TfrmExtAppSetup : public QDialog {

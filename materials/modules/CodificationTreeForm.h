@@ -1,0 +1,61 @@
+#pragma once
+// What the codifier (TfrmCodification) and the classifier by code (TfrmCodification2) share in their view: a window
+// over its own logic, with the tree of codification groups (made again when the logic orders it anew, its current
+// node reported to the logic) and the status line of a completeness state in that state's colour.
+
+#include "materials/forms/ManagedForm.h"
+#include "materials/modules/Codification.h"
+#include "materials/modules/ModuleTools.h"
+
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QTreeView>
+
+#include <memory>
+
+namespace materials {
+
+class TCatalogSpace;
+
+// `TLogic` is made on the catalog space and offers the group tree (`Tree`, `SetCurrentNode`) and its hooks
+// (`OnTreeReplaced`, `OnSelectNode`, `OnCollapse`).
+template <class TLogic>
+class TCodificationTreeForm : public TManagedForm {
+public:
+    TLogic& Logic() { return *logic_; }
+    QTreeView* Tree() const { return tree_; }
+    QLabel* StateLabel() const { return state_; }
+
+protected:
+    TCodificationTreeForm(TCatalogSpace& space, QWidget* parent)
+        : TManagedForm(parent), logic_(std::make_unique<TLogic>(space)) {}
+
+    // Shows the logic's group tree and follows it: a tree made again is shown again, a node the logic selects is
+    // shown, a collapse closes every branch.
+    void BindTree() {
+        showTree();
+        logic_->OnTreeReplaced = [this] { showTree(); };
+        logic_->OnSelectNode = [this](const QModelIndex& node) { ShowTreeNode(tree_, node); };
+        logic_->OnCollapse = [this] { tree_->collapseAll(); };
+    }
+    // The status line: the completeness state's text in its colour.
+    void ShowCompleteness(int state) {
+        state_->setText(CodificationStateText(state));
+        QPalette palette = state_->palette();
+        palette.setColor(QPalette::WindowText, CodificationStateColor(state, this->palette().color(QPalette::WindowText)));
+        state_->setPalette(palette);
+    }
+
+    std::unique_ptr<TLogic> logic_;
+    QTreeView* tree_ = nullptr;
+    QLabel* state_ = nullptr;
+
+private:
+    void showTree() {
+        tree_->setModel(&logic_->Tree());
+        connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this](const QModelIndex& node) { logic_->SetCurrentNode(node); });
+    }
+};
+
+}  // namespace materials
