@@ -89,15 +89,21 @@ bool ObjectPasses(const pugi::xml_node& node, int depth) {
     return true;
 }
 
-// A loaded favourites document; false when it does not load or its structure is wrong.
+// A loaded favourites document; false when it does not load or its structure is wrong. A text of white space alone
+// is kept where it is an element's only content, so that a name of spaces reads back; a Favorites element holding
+// only white space is empty.
 bool LoadDocument(const QString& fileName, pugi::xml_document& document) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) return false;
     const QByteArray bytes = file.readAll();
-    if (!document.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default, pugi::encoding_utf8))
+    if (!document.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default | pugi::parse_ws_pcdata_single,
+                              pugi::encoding_utf8))
         return false;
-    const pugi::xml_node root = document.document_element();
+    pugi::xml_node root = document.document_element();
     if (!root || !SameName(root.name(), "Favorites")) return false;
+    if (root.first_child().type() == pugi::node_pcdata && !root.first_child().next_sibling() &&
+        QByteArray(root.child_value()).trimmed().isEmpty())
+        root.remove_child(root.first_child());
     for (pugi::xml_node child : root.children())
         if (!ObjectPasses(child, 0)) return false;
     return true;
@@ -338,9 +344,10 @@ void SaveFavoritesFile(om::Object* root, const QString& fileName) {
     WriteElements(document.document_element(), root);
     std::ostringstream out;
     document.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
-    const std::string text = out.str();
+    // A carriage return can only come from a name: written as it stands, a reader would take it for a line end.
+    const QByteArray text = QByteArray::fromStdString(out.str()).replace('\r', "&#13;");
     QString error;
-    if (!suite::files::WriteFileWhole(fileName, QByteArray::fromStdString(text), &error))
+    if (!suite::files::WriteFileWhole(fileName, text, &error))
         throw EMaterialsError(error + QStringLiteral("\n") + fileName);
 }
 

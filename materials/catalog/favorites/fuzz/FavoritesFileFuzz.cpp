@@ -1,5 +1,5 @@
 // Any bytes read as a favourites file: the file is refused with the program's error or imported; what was imported
-// is written again and reads back as a sound file with the same number of elements.
+// is written again and reads back as a sound file giving the same tree (every element's class and name).
 
 #include "materials/catalog/core/CatalogSpace.h"
 #include "materials/catalog/favorites/Favorites.h"
@@ -9,6 +9,7 @@
 #include "platform/objectmodel/ocl/RuntimeModel.h"
 
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -16,10 +17,24 @@
 
 namespace {
 
-int CountElements(om::Object* element) {
-    int count = 0;
-    for (om::Object* part : element->list(u"parts").items()) count += 1 + CountElements(part);
-    return count;
+// One line per element below the root, depth first in list order: depth, class, name.
+void Describe(om::Object* element, int depth, QStringList& lines) {
+    for (om::Object* part : element->list(u"parts").items()) {
+        lines << QStringLiteral("%1 %2 %3").arg(depth).arg(part->classInfo().name, part->get(u"name").toString());
+        Describe(part, depth + 1, lines);
+    }
+}
+
+QStringList Tree(om::Object* root) {
+    QStringList lines;
+    Describe(root, 0, lines);
+    return lines;
+}
+
+// From a copy of the list: deleting a part takes it out of the list it was read from.
+void DeleteParts(om::Object* root) {
+    const std::vector<om::Object*> parts = root->list(u"parts").items();
+    for (om::Object* part : parts) part->deleteObject();
 }
 
 }  // namespace
@@ -41,17 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         file.write(reinterpret_cast<const char*>(data), qint64(size));
     }
     boxes.Clear();
-    for (om::Object* part : root->list(u"parts").items()) part->deleteObject();
+    DeleteParts(root);
     int unresolved = 0;
     const bool sound = CheckFavoritesFile(*system, input, unresolved);
     const bool loaded = LoadFavoritesFile(*system, root, input, [] { return TFavoritesLoadChoice{0, {}}; });
     if (loaded != sound) std::abort();
     if (!loaded) return 0;
-    const int count = CountElements(root);
+    const QStringList tree = Tree(root);
     SaveFavoritesFile(root, output);
     if (!CheckFavoritesFile(*system, output, unresolved)) std::abort();
-    for (om::Object* part : root->list(u"parts").items()) part->deleteObject();
+    DeleteParts(root);
     if (!LoadFavoritesFile(*system, root, output, [] { return TFavoritesLoadChoice{0, {}}; })) std::abort();
-    if (CountElements(root) != count) std::abort();
+    if (Tree(root) != tree) std::abort();
     return 0;
 }

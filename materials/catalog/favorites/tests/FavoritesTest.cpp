@@ -245,6 +245,59 @@ TEST_F(CatalogFavoritesTest, LoadingReplacesAddsIntoAFolderAndSkipsReferencesToD
     EXPECT_EQ(Texts(added), QStringList{QStringLiteral("Сталь 45")});
 }
 
+// Names that come from a file, not from the program's dialogs (which trim them), read back as they were read after
+// the program saved them: invalid UTF-8 as replacement characters, a name of spaces, a carriage return. Replacing
+// a loaded tree of several folders by the saved file leaves only the saved tree.
+TEST_F(CatalogFavoritesTest, NamesReadFromAFileReadBackTheSameOnceSaved) {
+    const auto folder = [](const QByteArray& name, const QByteArray& inside = {}) {
+        return "<Object><ClassName>SelFolder</ClassName><Name>" + name + "</Name>" + inside + "</Object>";
+    };
+    const auto favorites = [](const QByteArray& objects) { return "<Favorites>" + objects + "</Favorites>"; };
+    const struct {
+        const char* name;
+        QByteArray text;
+        QStringList tree;  // depth and name of each element in file order
+    } files[] = {
+        {"utf8.xml",
+         favorites(folder("\xd0\xa1\xc0\xc0\xd1\x82", folder("y")) + folder("\xd0\xb0\xd1\x30\x8f") + folder("\xd0\xb0")),
+         {QStringLiteral("0 \u0421\ufffd\ufffd\u0442"), QStringLiteral("1 y"), QStringLiteral("0 \u0430\ufffd0\ufffd"),
+          QStringLiteral("0 \u0430")}},
+        {"spaces.xml",
+         favorites(folder("&#32;", folder("  \t")) + folder("b")),
+         {QStringLiteral("0  "), QStringLiteral("1   \t"), QStringLiteral("0 b")}},
+        {"return.xml",
+         favorites(folder("a&#13;b") + folder("c&#13;&#10;d")),
+         {QStringLiteral("0 a\rb"), QStringLiteral("0 c\r\nd")}},
+        {"blank.xml", "<Favorites>\n </Favorites>", {}},
+    };
+    const auto tree = [this] {
+        QStringList lines;
+        const std::function<void(om::Object*, int)> add = [&](om::Object* element, int depth) {
+            for (om::Object* part : element->list(u"parts").items()) {
+                lines << QString::number(depth) + u' ' + TextOf(part, u"name");
+                add(part, depth + 1);
+            }
+        };
+        add(root, 0);
+        return lines;
+    };
+    const auto replace = [] { return TFavoritesLoadChoice{0, {}}; };
+    CreateSelFolder(root, QStringLiteral("Прежняя"));
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        ASSERT_TRUE(LoadFavoritesFile(*system, root, File(QString::fromLatin1(f.name), f.text), replace));
+        EXPECT_EQ(tree(), f.tree);
+        const QString saved = File(QStringLiteral("saved-") + QString::fromLatin1(f.name));
+        SaveFavoritesFile(root, saved);
+        int unresolved = -1;
+        EXPECT_TRUE(CheckFavoritesFile(*system, saved, unresolved));
+        EXPECT_EQ(unresolved, 0);
+        ASSERT_TRUE(LoadFavoritesFile(*system, root, saved, replace));
+        EXPECT_EQ(tree(), f.tree);
+        EXPECT_TRUE(boxes.Shown().empty());
+    }
+}
+
 // The boxes of the favourites' commands belong to the favourites window (it stays on top: a box of the main window
 // would open under it and block every window), also when the system gives the activity to the main window as the
 // file dialog closes.
@@ -287,6 +340,7 @@ TEST_F(CatalogFavoritesTest, AFileOfAnotherStructureIsRefusedAndChangesNothing) 
         {"noname.xml", "<Favorites><Object><ClassName>SelFolder</ClassName></Object></Favorites>"},
         {"other.xml", "<Favorites><Object><ClassName>SelFolder</ClassName><Name>А</Name><Extra/></Object></Favorites>"},
         {"broken.xml", "<Favorites><Object>"},
+        {"blank.xml", "<Favorites><Object> </Object></Favorites>"},
     };
     for (const auto& f : files) {
         SCOPED_TRACE(f.name);
