@@ -46,7 +46,7 @@ protected:
         thickness->setName(QStringLiteral("Толщина"));
         thickness->setPropType(2);
         TDesignationPattern* pattern = zinc->designationPattern();
-        for (om::Object* old : pattern->list(u"fieldDef").items()) old->deleteObject();
+        for (om::Object* old : std::vector<om::Object*>(pattern->list(u"fieldDef").items())) old->deleteObject();
         auto* field = s.create<TFieldDef>();
         field->setDesignationPattern(pattern);
         field->setFieldType(1);

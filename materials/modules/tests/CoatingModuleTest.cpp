@@ -101,7 +101,7 @@ protected:
     }
     void Pattern(TCoating* coating, const std::vector<TPropDef*>& definitions) {
         TDesignationPattern* pattern = coating->designationPattern();
-        for (om::Object* old : pattern->list(u"fieldDef").items()) old->deleteObject();
+        for (om::Object* old : std::vector<om::Object*>(pattern->list(u"fieldDef").items())) old->deleteObject();
         std::vector<TFieldDef*> fields;
         for (TPropDef* definition : definitions) {
             auto* field = System().create<TFieldDef>();

@@ -36,7 +36,7 @@ struct GeneratedSortament {
             props.push_back(prop);
         }
         TDesignationPattern* pattern = sortament->designationPattern();
-        for (om::Object* old : pattern->list(u"fieldDef").items()) old->deleteObject();
+        for (om::Object* old : std::vector<om::Object*>(pattern->list(u"fieldDef").items())) old->deleteObject();
         std::vector<TFieldDef*> fields;
         for (const auto& [prop, prefix] : std::vector<std::pair<TPropDef*, QString>>{
                  {props[0], QString()}, {props[0], QStringLiteral("x")}, {props[1], QStringLiteral("x")}}) {
@@ -49,7 +49,7 @@ struct GeneratedSortament {
         }
         ApplyPatternControl(pattern, {fields, {}, {}, {}});
         RenumberDesignationFields(pattern);
-        for (om::Object* placeholder : sortament->list(u"typoSizeValue").items()) placeholder->deleteObject();
+        for (om::Object* placeholder : std::vector<om::Object*>(sortament->list(u"typoSizeValue").items())) placeholder->deleteObject();
         for (int i = 0; i < 10000; ++i) {
             TTypoSizeValue* size = AddTypoSizeValue(sortament, false);
             const double b = 20 + (i % 200) * 0.5;

@@ -41,7 +41,7 @@ struct ReportSortament {
             sortament->list(u"propDef").add(prop);
             props.push_back(prop);
         }
-        for (om::Object* placeholder : sortament->list(u"typoSizeValue").items()) placeholder->deleteObject();
+        for (om::Object* placeholder : std::vector<om::Object*>(sortament->list(u"typoSizeValue").items())) placeholder->deleteObject();
         for (int i = 0; i < 1000; ++i) {
             TTypoSizeValue* size = AddTypoSizeValue(sortament, false);
             size->setItemValue(QStringLiteral("%1x%2").arg(20 + i).arg(2 + i % 7));

@@ -70,7 +70,7 @@ protected:
 
     // A new sortament's placeholder size goes.
     static void DropSizes(TSortament* sortament) {
-        for (om::Object* size : sortament->list(u"typoSizeValue").items()) size->deleteObject();
+        for (om::Object* size : std::vector<om::Object*>(sortament->list(u"typoSizeValue").items())) size->deleteObject();
     }
 
     QTemporaryDir dir;

@@ -83,7 +83,7 @@ protected:
             items.push_back(item);
         }
         om::Object* pattern = LinkOf(tu, u"designationPattern");
-        for (om::Object* old : pattern->list(u"fieldDef").items()) old->deleteObject();
+        for (om::Object* old : std::vector<om::Object*>(pattern->list(u"fieldDef").items())) old->deleteObject();
         om::Object* name = system->create(u"FieldDef");
         name->set(u"designationPattern", pattern);
         name->set(u"fieldType", qint32(0));

@@ -79,7 +79,7 @@ protected:
             pattern = system->create<TDesignationPattern>();
             pattern->setOwner(owner);
         }
-        for (om::Object* field : pattern->list(u"fieldDef").items()) field->deleteObject();
+        for (om::Object* field : std::vector<om::Object*>(pattern->list(u"fieldDef").items())) field->deleteObject();
         return pattern;
     }
     TFieldDef* Field(TDesignationPattern* pattern, int type, const QString& expression = {}, TPropDef* prop = nullptr) {

@@ -36,7 +36,7 @@ protected:
                                                 Group(QStringLiteral("MaterialGroup"), QStringLiteral("Стали"))));
         pair->set(u"gost_TU", tu);
         om::Object* pattern = LinkOf(tu, u"designationPattern");
-        for (om::Object* old : pattern->list(u"fieldDef").items()) old->deleteObject();
+        for (om::Object* old : std::vector<om::Object*>(pattern->list(u"fieldDef").items())) old->deleteObject();
         om::Object* name = system->create(u"FieldDef");
         name->set(u"designationPattern", pattern);
         name->set(u"fieldType", qint32(0));
