@@ -140,6 +140,33 @@ TEST(UiNodeImagesTest, APictureDeclaringMorePixelsThanTheLimitIsRefusedAtOnce) {
     EXPECT_EQ(ReadPicture(in).size(), large.size());
 }
 
+// A PNG of 296 bytes whose text chunk after the picture declares 922 MB: refused before the decoder allocates and
+// clears that much; the same picture with its chunks whole still reads.
+TEST(UiNodeImagesTest, APngWhoseChunkRunsPastTheEndIsRefusedAtOnce) {
+    QFile file(QStringLiteral(SUITE_SOURCE_DIR "/quillon/ui/fuzz/seeds-pictures/regression-png-chunk-past-end"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    QElapsedTimer clock;
+    clock.start();
+    QBuffer damaged(&bytes);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
+    QString error;
+    EXPECT_TRUE(ReadPicture(damaged, nullptr, &error).isNull());
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(error, QStringLiteral("The picture is damaged: a part of it runs past the end of the file"));
+    EXPECT_EQ(damaged.pos(), 0);
+
+    // The picture's chunks up to its data, then its end: the text chunks go.
+    const qsizetype text = bytes.indexOf("tEXt") - 4;
+    const qsizetype end = bytes.lastIndexOf("IEND") - 4;
+    ASSERT_GT(text, 8);
+    ASSERT_GT(end, text);
+    QByteArray whole = bytes.left(text) + bytes.mid(end);
+    QBuffer sound(&whole);
+    ASSERT_TRUE(sound.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ReadPicture(sound, nullptr, &error).size(), QSize(3, 3)) << error.toStdString();
+}
+
 TEST(UiNodeImagesTest, SmallRoutines) {
     EXPECT_TRUE(IsJpgFile(QStringLiteral("a.JPG")));
     EXPECT_TRUE(IsJpgFile(QStringLiteral("ajpg")));
