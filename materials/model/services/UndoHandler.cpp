@@ -31,6 +31,8 @@ struct TUndoAllocator {
 
 }  // namespace
 
+TUndoArena::TUndoArena() : m_blocks({om::BlockArena::kHugePage, kUndoGrain, true}) {}
+
 void* TUndoArena::do_allocate(size_t bytes, size_t alignment) {
     if (bytes > kUndoSmall || alignment > kUndoGrain) {
         if (bytes >= kUndoHugeBlock && alignment <= om::BlockArena::kHugePage)

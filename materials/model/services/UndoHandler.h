@@ -24,7 +24,7 @@ namespace materials {
 // the next one of its size. The chunks go back to the system when the last block is freed.
 class TUndoArena final : public std::pmr::memory_resource {
 public:
-    TUndoArena() = default;
+    TUndoArena();
     TUndoArena(const TUndoArena&) = delete;
     TUndoArena& operator=(const TUndoArena&) = delete;
 
@@ -33,7 +33,7 @@ private:
     void do_deallocate(void* block, size_t bytes, size_t alignment) override;
     bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
 
-    om::BlockArena m_blocks{om::BlockArena::Options{om::BlockArena::kHugePage, alignof(std::max_align_t), true}};
+    om::BlockArena m_blocks;  // small blocks, in huge-page chunks
     size_t m_live = 0;  // blocks taken and not given back
 };
 
