@@ -105,6 +105,11 @@ struct IniWorld {
         f.open(QIODevice::WriteOnly);
         f.write(text);
         f.close();
+        enter();
+    }
+    // Names, folders and the INI storages are the process's: the benchmarks of the catalogs' world run between
+    // this one's repetitions, so each repetition enters this world again.
+    void enter() const {
         qputenv("XDG_CONFIG_HOME", (dir.path() + "/none").toLocal8Bit());
         qputenv("XDG_CONFIG_DIRS", (dir.path() + "/none").toLocal8Bit());
         SetApplicationName(u"bench");
@@ -122,7 +127,7 @@ IniWorld& iniWorld() {
 }
 
 void ContainerFromIni(benchmark::State& state) {
-    iniWorld();
+    iniWorld().enter();
     Many<ItIntOpt> many;
     for (auto _ : state) {
         many.SetLoaded(false);
@@ -185,6 +190,8 @@ struct FullCatalogs : testing::ProgramWorld {
 
 FullCatalogs& fullCatalogs() {
     static FullCatalogs world;
+    world.enter();
+    ResetOptionStorages();
     return world;
 }
 
@@ -204,7 +211,9 @@ void HandWrittenReadsOfTheSameEntries(benchmark::State& state) {
     FullCatalogs& world = fullCatalogs();
     const o1::string cfg(GetConfigFileName()), prj(GetProjectFileName());
     std::vector<std::uint8_t> bytes(256);
+    std::size_t read = 0;
     for (auto _ : state) {
+        read = 0;
         for (const auto& [file, entries] : {std::pair{&cfg, &world.cfgEntries}, std::pair{&prj, &world.prjEntries}}) {
             o1::Catalog catalog(*file, o1::Catalog::kRead);
             for (const auto& [group, item] : *entries) {
@@ -212,12 +221,14 @@ void HandWrittenReadsOfTheSameEntries(benchmark::State& state) {
                 if (o1::reader* in = catalog.openr(o1::EntryName(std::uint16_t(item)))) {
                     in->getln(bytes.data(), std::min<std::uint64_t>(in->bytesLeft(), bytes.size()));
                     catalog.close();
+                    ++read;
                 }
                 catalog.up();
             }
         }
         benchmark::DoNotOptimize(bytes.data());
     }
+    if (read != world.cfgEntries.size() + world.prjEntries.size()) state.SkipWithError("not every entry was read");
 }
 BENCHMARK(HandWrittenReadsOfTheSameEntries)->Unit(benchmark::kMicrosecond);
 

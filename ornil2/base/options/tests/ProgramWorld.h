@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <string>
+#include <utility>
 
 #include "ornil2/base/Runtime.h"
 #include "ornil2/base/SysUtils.h"
@@ -13,14 +14,20 @@ namespace ornil2::testing {
 
 struct ProgramWorld {
     QTemporaryDir dir;
-    explicit ProgramWorld(const std::u16string& application) {
+    std::u16string application;
+    explicit ProgramWorld(std::u16string name) : application(std::move(name)) {
+        QDir().mkpath(dir.path() + "/XDG_RUNTIME_DIR");
+        enter();
+        init();
+    }
+    // The process's names, folders and environment are one per process: a program holding several worlds (a
+    // benchmark program running its benchmarks interleaved) enters the one it is about to use.
+    void enter() const {
         for (const char* name : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "HOME", "XDG_RUNTIME_DIR"})
             qputenv(name, (dir.path() + "/" + name).toLocal8Bit());
-        QDir().mkpath(dir.path() + "/XDG_RUNTIME_DIR");
         SetApplicationName(application);
         SetProductPath(u"Zorvan\\Vantrel\\13");
         SetInstallationFolder((dir.path() + "/").toStdU16String());
-        init();
     }
 };
 
