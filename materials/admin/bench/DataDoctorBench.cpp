@@ -293,20 +293,35 @@ void BM_IntegrityChecks_PgClient(benchmark::State& state) {
         state.SkipWithError("the catalog could not be copied to the server");
         return;
     }
-    QSqlDatabase database = QSqlDatabase::database(QStringLiteral("bench-pg"));
-    const QStringList statements = IntegrityCheckQueries(database);
-    QSqlQuery path(database);
-    path.exec(QStringLiteral("SET search_path TO %1").arg(pg.schema));
+    const QStringList statements = IntegrityCheckQueries(QSqlDatabase::database(QStringLiteral("bench-pg")));
+    const QString name = QStringLiteral("bench-pg-client");
     for (auto _ : state) {
-        for (const QString& sql : statements) {
-            QSqlQuery query(database);
-            query.setForwardOnly(true);
-            if (!query.exec(sql)) {
-                state.SkipWithError(query.lastError().text().toUtf8().constData());
-                return;
+        // A connection of its own for each run, opened outside the time, as the checks get their catalog's session:
+        // a server process's first statements read its catalogs' caches cold.
+        state.PauseTiming();
+        bool ran = true;
+        {
+            QSqlDatabase database = QSqlDatabase::cloneDatabase(QStringLiteral("bench-pg"), name);
+            QSqlQuery path(database);
+            if (!database.open() || !path.exec(QStringLiteral("SET search_path TO %1").arg(pg.schema))) {
+                state.SkipWithError("the copy on the server does not open");
+                ran = false;
             }
-            while (query.next()) benchmark::DoNotOptimize(query.value(0));
+            state.ResumeTiming();
+            for (int i = 0; ran && i < statements.size(); ++i) {
+                QSqlQuery query(database);
+                query.setForwardOnly(true);
+                if (!query.exec(statements[i])) {
+                    state.SkipWithError(query.lastError().text().toUtf8().constData());
+                    ran = false;
+                }
+                while (query.next()) benchmark::DoNotOptimize(query.value(0));
+            }
+            state.PauseTiming();
         }
+        QSqlDatabase::removeDatabase(name);
+        state.ResumeTiming();
+        if (!ran) return;
     }
 }
 
@@ -320,7 +335,7 @@ const bool pgRegistered = [] {
     benchmark::RegisterBenchmark("BM_IntegrityChecks_Postgres", BM_IntegrityChecks_Postgres)
         ->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("BM_IntegrityChecks_PgClient", BM_IntegrityChecks_PgClient)
-        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+        ->Unit(benchmark::kMillisecond)->Iterations(3);
     return true;
 }();
 
