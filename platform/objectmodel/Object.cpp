@@ -446,19 +446,23 @@ void Derivation::subscribe(QStringView path) {
 void Derivation::deriveStaleLevelsAbove(Object* above, const MemberInfo& link, const MemberInfo& own) {
     if (link.isDerived()) return;
     std::vector<Object*> stale;
-    Object* slow = above;
-    for (Object* o = above; o && o->m_class->isA(own.owner);) {
+    // A cycle is met as the walk comes back to a level it marked; the mark moves to the level reached after 1, 2,
+    // 4, ... steps (so a cycle of any length is met within twice its length), and no level is read twice.
+    Object* mark = above;
+    size_t nextMark = 1;
+    const ClassInfo* deriving = nullptr;  // the class of the last level, which derives the member
+    for (Object* o = above; o && (o->m_class == deriving || o->m_class->isA(own.owner));) {
+        deriving = o->m_class;
         const Object::Slot* slot = o->madeDerivedSlot(own.index);
         if (slot && (slot->flags & (DerivedValid | Deriving))) break;
         stale.push_back(o);
         o->ensureFetched(link.index);
         o = o->valueOf(link.index).toObject();
-        // A second walker at half the pace meets the first only on a cycle.
-        if (stale.size() % 2 == 0) {
-            slow->ensureFetched(link.index);
-            slow = slow->valueOf(link.index).toObject();
+        if (o == mark) return;
+        if (stale.size() == nextMark) {
+            mark = o;
+            nextMark *= 2;
         }
-        if (o && o == slow) return;
     }
     for (size_t i = stale.size(); i > 1; --i) stale[i - 1]->ensureDerived(own.index);
 }
@@ -510,8 +514,14 @@ void System::subscribeToExtentConst(const ClassInfo& cls) const {
 
 void System::subscribeRunning(std::vector<Entry>& list, SubscriberToken* token, int member, quint32 generation) {
     if (!list.empty()) {
-        const Entry& last = list.back();
-        if (last.token.get() == token && last.member == member && last.generation == generation) return;
+        // The same member read again by the same derivation is subscribed once; read by the member's next
+        // derivation (the last one's value went stale, its generation is past), the spent subscription is taken
+        // over: a link that never changes under a member derived again and again keeps one subscription.
+        Entry& last = list.back();
+        if (last.token.get() == token && last.member == member) {
+            last.generation = generation;
+            return;
+        }
         if (list.size() == list.capacity() && list.size() >= 8)
             std::erase_if(list, [](const Entry& entry) {
                 const SubscriberToken& t = *entry.token;

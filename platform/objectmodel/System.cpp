@@ -450,17 +450,21 @@ void System::invalidate(Object* object, const MemberInfo& member) {
         }
     } done{m_invalidations, stack, spare};
     while (!stack.empty()) {
+        // Firing may open another invalidation on the stack: nothing of `top` is used after it. The last subscriber's
+        // invalidation is done before it fires: down a chain of derived levels, each read by the level below, the
+        // stack stays one deep and each level gives its storage back while it is at hand, instead of every level
+        // waiting for the whole chain below it.
         Invalidation& top = stack.back();
+        const Entry entry = std::move(top.entries[top.next++]);
+        Object* const owner = top.object;
+        const MemberInfo& changedMember = *top.member;
         if (top.next == top.entries.size()) {
             // An outside receiver may have changed anything, the object's existence included: the storage goes with
             // the entries then.
-            if (top.told == m_outsideTold) top.object->m_extra->giveBack(top.member->index, top.entries);
+            if (top.told == m_outsideTold) owner->m_extra->giveBack(changedMember.index, top.entries);
             stack.pop_back();
-            continue;
         }
-        // Firing may open another invalidation on the stack: nothing of `top` is used after it.
-        const Entry entry = top.entries[top.next++];
-        fire(entry, top.object, *top.member);
+        fire(entry, owner, changedMember);
     }
 }
 

@@ -1000,7 +1000,7 @@ TEST_F(OmRuntimeTest, SubscriptionsToAnExtentStayFewWhileItDoesNotChange) {
         reader->set(u"name", QString::number(i));
         ASSERT_EQ(reader->get(u"shout").toString(), QString::number(i) + u'0');
     }
-    EXPECT_LE(system->extentSubscriptionCount(*ev.item), 8u);
+    EXPECT_EQ(system->extentSubscriptionCount(*ev.item), 1u) << "each derivation takes the last one's spent subscription over";
     system->create(u"Item");
     EXPECT_EQ(reader->get(u"shout").toString(), u"1001");
     EXPECT_EQ(system->extentSubscriptionCount(*ev.item), 1u);
@@ -1284,15 +1284,20 @@ TEST_F(OmRuntimeTest, PruningKeepsTheLiveSubscriptionOfAnotherReader) {
     Object* quiet = system->create(u"Group");
     quiet->set(u"name", QStringLiteral("q"));
     ASSERT_EQ(quiet->get(u"shout").toString(), u"q0");
+    // Two busy readers in turn: neither finds its own spent subscription last, so the list grows and is pruned.
     Object* busy = system->create(u"Group");
+    Object* other = system->create(u"Group");
     for (int i = 1; i <= 100; ++i) {
         busy->set(u"name", QString::number(i));
         ASSERT_EQ(busy->get(u"shout").toString(), QString::number(i) + u'0');
+        other->set(u"name", QString::number(-i));
+        ASSERT_EQ(other->get(u"shout").toString(), QString::number(-i) + u'0');
     }
-    EXPECT_LE(system->extentSubscriptionCount(*ev.item), 9u);
+    EXPECT_LE(system->extentSubscriptionCount(*ev.item), 10u);
     system->create(u"Item");
     EXPECT_EQ(quiet->get(u"shout").toString(), u"q1") << "the quiet reader's subscription was dropped";
     EXPECT_EQ(busy->get(u"shout").toString(), u"1001");
+    EXPECT_EQ(other->get(u"shout").toString(), u"-1001");
 }
 
 // A derivation that reads a member of the same object kept in a chunk not made yet makes that chunk while the slot of

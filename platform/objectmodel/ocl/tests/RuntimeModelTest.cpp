@@ -395,6 +395,30 @@ TEST_F(OclRuntimeFixture, ChainsOfParentsFollowMovesOfSubtrees) {
     }
 }
 
+// A cycle of groups above a long chain, of every length up to eight, the group itself in it or not: reading the chain
+// below it ends in an error rather than a walk without end, and once the cycle is broken the chain is right again.
+TEST_F(OclRuntimeFixture, ACycleAboveAChainOfParentsEndsInAnError) {
+    auto group = [&](om::Object* parent) {
+        om::Object* g = create("MaterialGroup");
+        if (parent) g->set(u"partOf", om::Value(parent));
+        return g;
+    };
+    for (int length = 1; length <= 8; ++length) {
+        std::vector<om::Object*> cycle{group(nullptr)};
+        for (int i = 1; i < length; ++i) cycle.insert(cycle.begin(), group(cycle.front()));
+        om::Object* bottom = cycle.front();
+        for (int i = 0; i < 30; ++i) bottom = group(bottom);
+        ASSERT_EQ(bottom->list(u"allParents").count(), 29 + length) << length;
+        // The top of the cycle closes it: every level below goes stale and is walked again when read.
+        cycle.back()->set(u"partOf", om::Value(cycle.front()));
+        EXPECT_THROW(bottom->list(u"allParents").items(), om::Error) << length;
+        EXPECT_THROW(cycle.back()->list(u"allParents").items(), om::Error) << length;
+        cycle.back()->set(u"partOf", om::Value(static_cast<om::Object*>(nullptr)));
+        EXPECT_EQ(bottom->list(u"allParents").count(), 29 + length) << length;
+        EXPECT_EQ(bottom->list(u"allParents").at(29 + length - 1), cycle.back()) << length;
+    }
+}
+
 }  // namespace
 
 // A chain derivation that ends stale (what it read changed while it ran) is laid out when read; the next
