@@ -456,8 +456,9 @@ void Derivation::deriveStaleLevelsAbove(Object* above, const MemberInfo& link, c
         const Object::Slot* slot = o->madeDerivedSlot(own.index);
         if (slot && (slot->flags & (DerivedValid | Deriving))) break;
         stale.push_back(o);
-        o->ensureFetched(link.index);
-        o = o->valueOf(link.index).toObject();
+        // o.link, fetched first (a held single link: its value is in the held block).
+        if (!(o->flagsOf(link.index) & Fetched)) o->ensureFetched(link.index);
+        o = o->m_held[o->m_class->valueMap[size_t(link.index)]].toObject();
         if (o == mark) return;
         if (stale.size() == nextMark) {
             mark = o;
@@ -471,7 +472,7 @@ bool Derivation::deriveChain(const MemberInfo& link) {
     // self.link, read as get() reads it.
     self.track(link.index);
     if (link.isDerived()) self.ensureDerived(link.index);
-    else self.ensureFetched(link.index);
+    else if (!(self.flagsOf(link.index) & Fetched)) self.ensureFetched(link.index);
     Object* above = self.valueOf(link.index).toObject();
     list.clear();
     chain.reset();
@@ -483,7 +484,9 @@ bool Derivation::deriveChain(const MemberInfo& link) {
         if (!own || !own->isMulti() || own->derivation != DerivationKind::Expression || own->expression != member.expression)
             return false;
     }
-    deriveStaleLevelsAbove(above, link, *own);
+    // Down a stale chain derived from the top, the level above is derived already.
+    if (const Object::Slot* made = above->madeDerivedSlot(own->index); !made || !(made->flags & (DerivedValid | Deriving)))
+        deriveStaleLevelsAbove(above, link, *own);
     // Its list, derived first and subscribed, as items() reads it.
     above->track(own->index);
     above->ensureDerived(own->index);
@@ -522,14 +525,17 @@ void System::subscribeRunning(std::vector<Entry>& list, SubscriberToken* token, 
             last.generation = generation;
             return;
         }
-        if (list.size() == list.capacity() && list.size() >= 8)
-            std::erase_if(list, [](const Entry& entry) {
+        // Out of line, so that the common path above stays short.
+        auto prune = [](std::vector<Entry>& full) __attribute__((noinline)) {
+            std::erase_if(full, [](const Entry& entry) {
                 const SubscriberToken& t = *entry.token;
                 if (t.subscriber) return false;
                 if (!t.object) return true;
                 const Object::Slot* slot = t.object->madeDerivedSlot(entry.member);
                 return !slot || slot->generation != entry.generation;
             });
+        };
+        if (list.size() == list.capacity() && list.size() >= 8) prune(list);
     }
     list.push_back({TokenRef(token), member, generation});
 }

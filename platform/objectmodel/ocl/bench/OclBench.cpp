@@ -60,10 +60,27 @@ struct Tree {
     ~Tree() { MarkAllSaved(*system); }
     // Moving the top group makes every allParents of the chain stale.
     void move(bool flip) { top->set(partOf, om::Value(flip ? extraRoot : static_cast<om::Object*>(nullptr))); }
+    // The parents of the deepest group, nearest first, walked by hand.
+    void walkParents(std::vector<om::Object*>& parents) {
+        parents.clear();
+        for (om::Object* o = deepest->link(partOf); o; o = o->link(partOf)) parents.push_back(o);
+    }
+    // Both sides make the same list, the top group under the extra root and on its own (checked on a tree of its
+    // own, so that the walk by hand times a tree that never derived its parents).
+    bool sidesAgree() {
+        std::vector<om::Object*> byHand;
+        for (bool flip : {true, false}) {
+            move(flip);
+            walkParents(byHand);
+            if (deepest->list(allParents).items() != byHand) return false;
+        }
+        return true;
+    }
 };
 
 // The tree's depth is the argument: a stale chain of N groups should cost N levels, whatever N.
 void BM_AllParents_Expression(benchmark::State& state) {
+    if (!Tree(int(state.range(0))).sidesAgree()) state.SkipWithError("allParents and the walk by hand differ");
     Tree t(int(state.range(0)));
     bool flip = false;
     for (auto _ : state) {
@@ -86,13 +103,13 @@ void BM_AllParents_OneLevel(benchmark::State& state) {
 BENCHMARK(BM_AllParents_OneLevel);
 
 void BM_AllParents_Cpp(benchmark::State& state) {
+    if (!Tree(int(state.range(0))).sidesAgree()) state.SkipWithError("allParents and the walk by hand differ");
     Tree t(int(state.range(0)));
     bool flip = false;
     std::vector<om::Object*> parents;
     for (auto _ : state) {
         t.move(flip = !flip);
-        parents.clear();
-        for (om::Object* o = t.deepest->link(t.partOf); o; o = o->link(t.partOf)) parents.push_back(o);
+        t.walkParents(parents);
         benchmark::DoNotOptimize(parents.size());
     }
 }
