@@ -115,8 +115,8 @@ void WriteDataFile(DriveState& state, const QString& path) {
     state.Loading = true;
     IniFile ini;
     auto real = [&](const QString& key, double x) { ini.SetValue(kResultSection, key, SaveRealText(state, x)); };
-    ini.SetValue(kResultSection, QStringLiteral("NameBelt"), state.NameBelt);
-    ini.SetValue(kResultSection, QStringLiteral("NtdBelt"), state.NtdBelt);
+    ini.SetValue(kResultSection, QStringLiteral("NameBelt"), state.Section.NAME);
+    ini.SetValue(kResultSection, QStringLiteral("NtdBelt"), state.Section.NTD);
     ini.SetValue(kResultSection, QStringLiteral("Z"), QString::number(state.Z));
     real(QStringLiteral("A"), state.A);
     real(QStringLiteral("L"), state.L);

@@ -19,7 +19,7 @@ bool driveGeometry(DriveState& s, const DriveCatalog& catalog, int mode) {
     if (mode == ModeChooseDriven) {
         s.D2 = NearestStandard(catalog.diameters, s.D1 * s.U_);
     }
-    const double amin = 0.55 * (s.D1 + s.D2 + s.H);
+    const double amin = 0.55 * (s.D1 + s.D2 + s.Section.H);
     if (amin > s.A_) {
         return false;
     }
@@ -34,11 +34,11 @@ bool driveGeometry(DriveState& s, const DriveCatalog& catalog, int mode) {
         return false;
     }
     s.L = NearestStandard(catalog.lengths, lc);
-    if (s.LMIN > s.L) {
-        s.L = s.LMIN;
+    if (s.Section.LMIN > s.L) {
+        s.L = s.Section.LMIN;
     }
-    if (s.L > s.LMAX) {
-        s.L = s.LMAX;
+    if (s.L > s.Section.LMAX) {
+        s.L = s.Section.LMAX;
     }
     const double w = s.L - kPi * dm;
     if (w * w < 8 * delta * delta) {
@@ -59,7 +59,7 @@ bool permissibleStress(DriveState& s, bool withSpeed, bool* unsupported) {
     if (withSpeed) {
         const double nu = s.V1 / (0.001 * s.L);
         const double de = s.D1 * RatioFactor(s.U);
-        if (!BasicUsefulStress(TrimPrintable(s.NtdBelt), nu, s.BP, de, s.V1, sigma0)) {
+        if (!BasicUsefulStress(TrimPrintable(s.Section.NTD), nu, s.Section.BP, de, s.V1, sigma0)) {
             if (unsupported != nullptr) {
                 *unsupported = true;
             }
@@ -72,11 +72,11 @@ bool permissibleStress(DriveState& s, bool withSpeed, bool* unsupported) {
 }
 
 void pulleyDimensions(DriveState& s, const DriveCatalog& catalog) {
-    const BeltSection& section = catalog.Section(s.SectionRecNo);
+    const BeltSection& section = s.Section;
     for (int i = 1; i <= 2; ++i) {
         const double d = i == 1 ? s.D1 : s.D2;
         for (const GrooveAngle& g : catalog.angles) {
-            if (g.NAME == s.NameBelt && g.DMIN <= d && d <= g.DMAX) {
+            if (g.NAME == s.Section.NAME && g.DMIN <= d && d <= g.DMAX) {
                 s.PUL_Fi[i] = g.ANGLE;
                 break;
             }
@@ -94,7 +94,7 @@ void pulleyDimensions(DriveState& s, const DriveCatalog& catalog) {
         }
         s.PUL_S[i] = 2 * s.PUL_F[i] + (s.Z - 1) * s.PUL_E[i];
     }
-    s.PUL_BP = s.BP;
+    s.PUL_BP = s.Section.BP;
     s.PUL_B = section.PUL_B;
 }
 
@@ -113,7 +113,7 @@ VariantRow variantRow(const DriveState& s, int k, CalcRoad road) {
 }
 
 void noteUnsupported(SearchResult& result, const DriveState& s) {
-    const QString name = TrimPrintable(s.NameBelt + u' ' + s.NtdBelt);
+    const QString name = TrimPrintable(s.Section.NAME + u' ' + s.Section.NTD);
     if (!result.unsupportedSections.contains(name)) {
         result.unsupportedSections.push_back(name);
     }
@@ -146,18 +146,8 @@ double NearestStandard(const std::vector<double>& ascending, double target) {
 }
 
 void LoadSection(DriveState& s, const DriveCatalog& catalog, int recNo) {
-    const BeltSection& section = catalog.Section(recNo);
     s.SectionRecNo = recNo;
-    s.NameBelt = section.NAME;
-    s.NtdBelt = section.NTD;
-    s.DMIN = section.DMIN;
-    s.BP = section.BP;
-    s.Area = section.A;
-    s.H = section.H;
-    s.LMIN = section.LMIN;
-    s.LMAX = section.LMAX;
-    s.TMIN = section.TMIN;
-    s.TMAX = section.TMAX;
+    s.Section = catalog.Section(recNo);
 }
 
 BeltCountResult IterateBeltCount(double Ft, double sigmaD, double area) {
@@ -207,19 +197,19 @@ int CalcVariant(DriveState& s, const DriveCatalog& catalog, int mode, bool* unsu
     }
     const double Ft = 1000 * s.Kf * s.N / s.V1;
     const double T = Ft * s.D1 * 0.001 / 2 / s.Kf;
-    if (T < s.TMIN || T > s.TMAX) {
+    if (T < s.Section.TMIN || T > s.Section.TMAX) {
         return 0;
     }
     if (!permissibleStress(s, true, unsupported)) {
         return 0;
     }
-    const BeltCountResult count = IterateBeltCount(Ft, s.SigmaD, s.Area);
+    const BeltCountResult count = IterateBeltCount(Ft, s.SigmaD, s.Section.A);
     if (std::fabs(count.z) > 1000000) {
         return 0;
     }
     s.Z = WholeBeltCount(count.z, s.Threshold);
     if (s.Z > 0) {
-        s.SigmaR = Ft / (s.Z * s.Area * count.Cz);
+        s.SigmaR = Ft / (s.Z * s.Section.A * count.Cz);
         if (s.SigmaR > s.SigmaD) {
             s.Z = 0;
         }
@@ -233,14 +223,14 @@ int CalcCheckVariant(DriveState& s, const DriveCatalog& catalog, int mode, bool*
     if (!driveGeometry(s, catalog, mode)) {
         return 0;
     }
-    const double Ft = 2000 * s.TMAX * s.Kf / s.D1;
+    const double Ft = 2000 * s.Section.TMAX * s.Kf / s.D1;
     s.N = s.N1 > 0 ? Ft / 1000 / s.Kf * s.V1 : 0;
     if (!permissibleStress(s, s.N1 > 0, unsupported)) {
         return 0;
     }
     const double cz = s.Zmax < 7 ? 1.025 - 0.025 * s.Zmax : 0.85;
     if (s.N1 > 0) {
-        s.SigmaR = Ft / (s.Zmax * s.Area * cz);
+        s.SigmaR = Ft / (s.Zmax * s.Section.A * cz);
         if (s.SigmaR > s.SigmaD) {
             return 0;
         }
@@ -265,7 +255,7 @@ void collectVariants(DriveState& s, const DriveCatalog& catalog, SearchResult& r
         LoadSection(s, catalog, sec);
         for (int d = 1; d <= diameterCount; ++d) {
             s.D1 = catalog.Diameter(d);
-            if ((capAtD1max && s.D1 > s.D1max) || s.D1 < s.DMIN) {
+            if ((capAtD1max && s.D1 > s.D1max) || s.D1 < s.Section.DMIN) {
                 continue;
             }
             bool unsupported = false;
@@ -331,7 +321,7 @@ SearchResult CheckSearch(DriveState& s, const DriveCatalog& catalog) {
 }
 
 QString MarkNtdText(const DriveState& s) {
-    return (s.NameBelt + u' ' + s.NtdBelt).left(20);
+    return (s.Section.NAME + u' ' + s.Section.NTD).left(20);
 }
 
 double ReserveFactor(const DriveState& s, CalcRoad road) {

@@ -39,7 +39,7 @@ const std::map<QString, ReportFormula>& reportFormulas() {
         f[QStringLiteral("U")] = [](const DriveState& s) { return reportView(s, s.U); };
         f[QStringLiteral("A")] = [](const DriveState& s) { return reportView(s, s.A); };
         f[QStringLiteral("L")] = [](const DriveState& s) { return reportView(s, s.L); };
-        f[QStringLiteral("NameBelt")] = [](const DriveState& s) { return TrimPrintable(s.NameBelt + u' ' + s.NtdBelt); };
+        f[QStringLiteral("NameBelt")] = [](const DriveState& s) { return TrimPrintable(s.Section.NAME + u' ' + s.Section.NTD); };
         f[QStringLiteral("Z")] = [](const DriveState& s) { return reportShort(s.Z); };
         f[QStringLiteral("V1")] = withSpeed([](const DriveState& s) { return reportView(s, s.V1); });
         f[QStringLiteral("V2")] = withSpeed([](const DriveState& s) { return reportView(s, (1 - s.Eps) * s.V1); });

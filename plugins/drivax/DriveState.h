@@ -4,6 +4,8 @@
 // last variant computed and the variant lists of the last search. Every window of the plug-in reads
 // and writes it directly; it lives from library load to unload.
 
+#include "plugins/drivax/DriveCatalog.h"
+
 #include <QString>
 
 #include <array>
@@ -40,18 +42,10 @@ struct DriveState {
     QString SubjectText;
     double Eps = 0.01;
 
-    // current belt section; `Area` is the section's cross-section, kept apart from the centre distance `A`
-    QString NameBelt;
-    QString NtdBelt;
-    double DMIN = 0;
-    double BP = 0;
-    double Area = 0;
-    double H = 0;
-    double TMIN = 0;
-    double TMAX = 0;
-    double LMIN = 0;
-    double LMAX = 0;
+    // The current belt section: record `SectionRecNo` of the section table as it was read. Its `A` is the
+    // section's cross-section area, apart from the centre distance `A` of the results.
     int SectionRecNo = 0;
+    BeltSection Section;
 
     // results
     double D1 = 90;

@@ -115,7 +115,7 @@ DiameterEdit ResultsLogic::EditDiameters(int row) {
     DiameterEdit e;
     e.ViewD1 = QString::number(r.D1B, 'g', 15);
     e.ViewD2 = QString::number(r.D2B, 'g', 15);
-    e.MinValue = state_.DMIN;
+    e.MinValue = state_.Section.DMIN;
     e.MaxValue = 4000;
     e.D1 = r.D1;
     e.D2 = r.D2;
@@ -128,7 +128,7 @@ std::optional<QString> ResultsLogic::GrooveProblem(int row, double d1, double d2
     bool covered[2] = {false, false};
     const double diameters[2] = {d1, d2};
     for (const GrooveAngle& g : catalog_.angles) {
-        if (g.NAME != state_.NameBelt) {
+        if (g.NAME != state_.Section.NAME) {
             continue;
         }
         ranges << QStringLiteral("%1–%2").arg(g.DMIN).arg(g.DMAX);
@@ -140,7 +140,7 @@ std::optional<QString> ResultsLogic::GrooveProblem(int row, double d1, double d2
         if (!covered[i]) {
             return FormatPercentS(
                 TranslateText(QStringLiteral("Для сечения %s диаметр %s мм не входит ни в один диапазон углов канавки шкива (%s мм).")),
-                {state_.NameBelt, QString::number(diameters[i]),
+                {state_.Section.NAME, QString::number(diameters[i]),
                  ranges.isEmpty() ? TranslateText(QStringLiteral("нет строк")) : ranges.join(QStringLiteral(", "))});
         }
     }

@@ -88,8 +88,8 @@ TEST_F(DrivaxDataFileTest, UnreadableFileIsReportedAndChangesNothing) {
 TEST_F(DrivaxDataFileTest, ResultFileHoldsOnlyCalculationAndInputSections) {
     write(QStringLiteral("host.tas"), "[SubjectCalc]\nS1=x\n[IniData]\nD1=125\nA_=500\n");
     DriveState s = testing::WorkedExampleState();
-    s.NameBelt = QStringLiteral("A");
-    s.NtdBelt = QStringLiteral("ГОСТ 1284.1-89");
+    s.Section.NAME = QStringLiteral("A");
+    s.Section.NTD = QStringLiteral("ГОСТ 1284.1-89");
     s.D1 = 125.5;
     s.Z = 2;
     WriteDataFile(s, path(QStringLiteral("host.tas")));

@@ -27,7 +27,7 @@ TEST(DrivaxDriveCalcTest, WorkedDesignVariantOfSectionA) {
     EXPECT_NEAR(s.SigmaD, 3.8672, 5e-5);
     EXPECT_NEAR(s.SigmaD / (0.87 * 1.24 * (1 - std::exp(-(180 - 2 * std::asin(62.5 / 500) * 180 / std::numbers::pi) / 110))),
                 4.6067, 5e-5);
-    EXPECT_NEAR(IterateBeltCount(Ft, s.SigmaD, s.Area).z, 1.22635, 5e-6);
+    EXPECT_NEAR(IterateBeltCount(Ft, s.SigmaD, s.Section.A).z, 1.22635, 5e-6);
     EXPECT_NEAR(s.SigmaR, 2.3713, 5e-5);
     EXPECT_NEAR(ReserveFactor(s, CalcRoad::Design), 1.631, 1e-9);
     // The open-belt length before it is rounded to the standard one.
@@ -101,9 +101,9 @@ TEST(DrivaxDriveCalcTest, WrapAngleOfNinetyDegreesIsAccepted) {
     DriveCatalog catalog = SectionACatalog();
     DriveState s = WorkedExampleState();
     LoadSection(s, catalog, 1);
-    s.LMAX = 100000;
-    s.TMIN = 0;
-    s.TMAX = 1e9;
+    s.Section.LMAX = 100000;
+    s.Section.TMIN = 0;
+    s.Section.TMAX = 1e9;
     catalog.lengths = {100, 100000};
     // γ = 90° when Δ / A_ = sin 45°.
     s.D1 = 125;
@@ -163,7 +163,7 @@ TEST(DrivaxDriveSearchTest, LowerThresholdPassesAcceptSmallCountsAndStopTheSearc
     LoadSection(s, catalog, 1);
     CalcVariant(s, catalog, ModeChooseDriven);
     const double Ft = 1000 * s.Kf * s.N / s.V1;
-    const double z = IterateBeltCount(Ft, s.SigmaD, s.Area).z;
+    const double z = IterateBeltCount(Ft, s.SigmaD, s.Section.A).z;
     s.N *= 0.45 * (1.025 - 0.025 * 0.45) / (z * (1.025 - 0.025 * z));
     catalog.sections[0].TMIN = 0;
     const SearchResult r = DesignSearch(s, catalog);
@@ -232,9 +232,9 @@ TEST_P(DrivaxVariantCountTest, VariantKeepsOnlyACountThatCarriesTheStress) {
     const DriveCatalog catalog = SectionACatalog();
     DriveState s = WorkedExampleState();
     LoadSection(s, catalog, 1);
-    s.TMIN = 0;
+    s.Section.TMIN = 0;
     ASSERT_EQ(CalcVariant(s, catalog, ModeChooseDriven), 2);
-    const double z0 = IterateBeltCount(1000 * s.Kf * s.N / s.V1, s.SigmaD, s.Area).z;
+    const double z0 = IterateBeltCount(1000 * s.Kf * s.N / s.V1, s.SigmaD, s.Section.A).z;
     const double z = GetParam().z;
     s.N *= z * (1.025 - 0.025 * z) / (z0 * (1.025 - 0.025 * z0));
     s.Threshold = GetParam().threshold;
