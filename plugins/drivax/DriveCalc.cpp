@@ -102,13 +102,9 @@ VariantRow variantRow(const DriveState& s, int k, CalcRoad road) {
     VariantRow row;
     row.RECNO = k;
     row.MarkNtd = MarkNtdText(s);
-    row.D1 = row.D1B = s.D1;
-    row.D2 = row.D2B = s.D2;
-    row.L = s.L;
-    row.U = RoundToStep(0.001, s.U);
-    row.A = s.A;
-    row.Z = s.Z;
-    row.KZ = ReserveFactor(s, road);
+    StoreVariantResults(s, road, row);
+    row.D1B = row.D1;
+    row.D2B = row.D2;
     return row;
 }
 
@@ -318,6 +314,16 @@ SearchResult CheckSearch(DriveState& s, const DriveCatalog& catalog) {
         }
     }
     return result;
+}
+
+void StoreVariantResults(const DriveState& s, CalcRoad road, VariantRow& row) {
+    row.D1 = s.D1;
+    row.D2 = s.D2;
+    row.L = s.L;
+    row.U = RoundToStep(0.001, s.U);
+    row.A = s.A;
+    row.Z = s.Z;
+    row.KZ = ReserveFactor(s, road);
 }
 
 QString MarkNtdText(const DriveState& s) {

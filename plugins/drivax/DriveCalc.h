@@ -23,14 +23,13 @@ constexpr int ModeGivenDiameters = 2;
 // keeps swapping in the last bit ends here, with the last value.
 constexpr int BeltCountIterationLimit = 1000;
 
-// A row of the results grid.
+// A row of the results grid. The user may change a row's pulley diameters `D1`, `D2`; `D1B`, `D2B` keep
+// the ones the search found, to which the row can go back.
 struct VariantRow {
     int RECNO = 0;  // position in VariantSection/VariantDiameter
     QString MarkNtd;
-    double D1 = 0;
-    double D2 = 0;
-    double D1B = 0;
-    double D2B = 0;
+    double D1 = 0, D2 = 0;
+    double D1B = 0, D2B = 0;
     double L = 0;
     double U = 0;
     double A = 0;
@@ -74,6 +73,10 @@ int CalcCheckVariant(DriveState& state, const DriveCatalog& catalog, int mode, b
 // The searches of the two roads; they fill the variant lists and return the rows of the results grid.
 SearchResult DesignSearch(DriveState& state, const DriveCatalog& catalog);
 SearchResult CheckSearch(DriveState& state, const DriveCatalog& catalog);
+
+// The results of the variant in the state, as a row of the results grid shows them, into `row` (its
+// position and the diameters the search found aside).
+void StoreVariantResults(const DriveState& state, CalcRoad road, VariantRow& row);
 
 // "Designation normative-document", as the 20-character grid column holds it.
 QString MarkNtdText(const DriveState& state);

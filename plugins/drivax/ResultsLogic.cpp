@@ -87,16 +87,6 @@ void ResultsLogic::recompute() {
     }
 }
 
-void ResultsLogic::storeInto(VariantRow& r) {
-    r.D1 = state_.D1;
-    r.D2 = state_.D2;
-    r.L = state_.L;
-    r.U = RoundToStep(0.001, state_.U);
-    r.A = state_.A;
-    r.Z = state_.Z;
-    r.KZ = ReserveFactor(state_, road_);
-}
-
 void ResultsLogic::View(int row) {
     loadVariant(row);
     state_.D1 = rows_.at(std::size_t(row)).D1;
@@ -159,7 +149,7 @@ void ResultsLogic::applyDiameters(int row, double d1, double d2) {
     state_.D1 = d1;
     state_.D2 = d2;
     recompute();
-    storeInto(rows_.at(std::size_t(row)));
+    StoreVariantResults(state_, road_, rows_.at(std::size_t(row)));
 }
 
 void ResultsLogic::Restore(int row) {

@@ -65,7 +65,6 @@ private:
     void loadVariant(int row);
     void applyDiameters(int row, double d1, double d2);
     void recompute();
-    void storeInto(VariantRow& r);
     void sortRows();
 
     DriveState& state_;
