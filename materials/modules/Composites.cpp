@@ -401,33 +401,16 @@ TfrmComponentEditor::TfrmComponentEditor(TCatalogSpace& space, bool editMode, TC
     unknown_->setObjectName(QStringLiteral("cbUnknown"));
     root->addWidget(unknown_);
 
-    auto* typeBox = new QGroupBox(Tr(QStringLiteral("Тип значения"), kComponentWindowSection), this);
-    typeBox->setObjectName(QStringLiteral("rgValueType"));
-    valueTypeBox_ = typeBox;
-    auto* typeRow = new QHBoxLayout(typeBox);
-    valueTypes_ = new QButtonGroup(this);
-    const QString types[2] = {Tr(QStringLiteral("Пр&остое"), kComponentWindowSection),
-                              Tr(QStringLiteral("&Диапазон"), kComponentWindowSection)};
-    for (int type = 0; type < 2; ++type) {
-        auto* button = new QRadioButton(types[type], typeBox);
-        valueTypes_->addButton(button, type);
-        typeRow->addWidget(button);
-    }
-    root->addWidget(typeBox);
+    valueTypes_ = MakeChoice(Tr(QStringLiteral("Тип значения"), kComponentWindowSection), "rgValueType",
+                             {Tr(QStringLiteral("Пр&остое"), kComponentWindowSection),
+                              Tr(QStringLiteral("&Диапазон"), kComponentWindowSection)});
+    root->addWidget(valueTypes_.Box);
 
-    // The mask of the value editors: digits, a decimal part after "." or ",", an exponent.
-    const QRegularExpression mask(QStringLiteral("[0-9]+([.|,][0-9]+)?(((E[+|-]?[0-9]+)?)?)"));
     auto* values = new QFormLayout;
-    minLabel_ = new QLabel(this);
-    min_ = new QLineEdit(this);
-    min_->setObjectName(QStringLiteral("edVMin"));
-    min_->setValidator(new QRegularExpressionValidator(mask, min_));
-    values->addRow(minLabel_, min_);
-    maxLabel_ = new QLabel(Tr(QStringLiteral("Макс.значение"), kComponentWindowSection), this);
-    max_ = new QLineEdit(this);
-    max_->setObjectName(QStringLiteral("edVMax"));
-    max_->setValidator(new QRegularExpressionValidator(mask, max_));
-    values->addRow(maxLabel_, max_);
+    min_ = MakeBound({}, "edVMin");
+    values->addRow(min_.Caption, min_.Edit);
+    max_ = MakeBound(Tr(QStringLiteral("Макс.значение"), kComponentWindowSection), "edVMax");
+    values->addRow(max_.Caption, max_.Edit);
     unit_ = new QLineEdit(this);
     unit_->setObjectName(QStringLiteral("edMUnit"));
     unit_->setReadOnly(true);
@@ -441,20 +424,11 @@ TfrmComponentEditor::TfrmComponentEditor(TCatalogSpace& space, bool editMode, TC
     values->addRow(Tr(QStringLiteral("Ед.измерения"), kComponentWindowSection), unitRow);
     root->addLayout(values);
 
-    auto* basisBox = new QGroupBox(Tr(QStringLiteral("Соотношение"), kComponentWindowSection), this);
-    basisBox->setObjectName(QStringLiteral("rgContextType"));
-    basisBox_ = basisBox;
-    auto* basisRow = new QHBoxLayout(basisBox);
-    bases_ = new QButtonGroup(this);
-    const QString bases[3] = {Tr(QStringLiteral("По массе"), kComponentWindowSection),
-                              Tr(QStringLiteral("По объему"), kComponentWindowSection),
-                              Tr(QStringLiteral("Без контекста"), kComponentWindowSection)};
-    for (int basis = 0; basis < 3; ++basis) {
-        auto* button = new QRadioButton(bases[basis], basisBox);
-        bases_->addButton(button, basis);
-        basisRow->addWidget(button);
-    }
-    root->addWidget(basisBox);
+    bases_ = MakeChoice(Tr(QStringLiteral("Соотношение"), kComponentWindowSection), "rgContextType",
+                        {Tr(QStringLiteral("По массе"), kComponentWindowSection),
+                         Tr(QStringLiteral("По объему"), kComponentWindowSection),
+                         Tr(QStringLiteral("Без контекста"), kComponentWindowSection)});
+    root->addWidget(bases_.Box);
     root->addStretch(1);
 
     auto* buttons = new QDialogButtonBox(this);
@@ -473,13 +447,36 @@ TfrmComponentEditor::TfrmComponentEditor(TCatalogSpace& space, bool editMode, TC
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(unknown_, &QCheckBox::clicked, this, [this](bool checked) { logic_.SetUnknown(checked); });
-    connect(valueTypes_, &QButtonGroup::idClicked, this, [this](int type) { logic_.SetValueType(type); });
-    connect(bases_, &QButtonGroup::idClicked, this, [this](int basis) { logic_.SetBasis(basis); });
-    connect(min_, &QLineEdit::textEdited, this, [this](const QString& text) { logic_.SetMinText(text); });
-    connect(max_, &QLineEdit::textEdited, this, [this](const QString& text) { logic_.SetMaxText(text); });
+    connect(valueTypes_.Buttons, &QButtonGroup::idClicked, this, [this](int type) { logic_.SetValueType(type); });
+    connect(bases_.Buttons, &QButtonGroup::idClicked, this, [this](int basis) { logic_.SetBasis(basis); });
+    connect(min_.Edit, &QLineEdit::textEdited, this, [this](const QString& text) { logic_.SetMinText(text); });
+    connect(max_.Edit, &QLineEdit::textEdited, this, [this](const QString& text) { logic_.SetMaxText(text); });
     connect(chooseUnit_, &QToolButton::clicked, this, [this] { logic_.ChooseUnit(); });
     logic_.OnChanged = [this] { Show(); };
     Show();
+}
+
+TfrmComponentEditor::TRadioChoice TfrmComponentEditor::MakeChoice(const QString& caption, const char* name,
+                                                                  const QStringList& items) {
+    auto* box = new QGroupBox(caption, this);
+    box->setObjectName(QString::fromLatin1(name));
+    auto* row = new QHBoxLayout(box);
+    TRadioChoice made{box, new QButtonGroup(this)};
+    for (int id = 0; id < items.size(); ++id) {
+        auto* button = new QRadioButton(items[id], box);
+        made.Buttons->addButton(button, id);
+        row->addWidget(button);
+    }
+    return made;
+}
+
+TfrmComponentEditor::TBoundEdit TfrmComponentEditor::MakeBound(const QString& caption, const char* name) {
+    // Digits, a decimal part after "." or ",", an exponent.
+    static const QRegularExpression mask(QStringLiteral("[0-9]+([.|,][0-9]+)?(((E[+|-]?[0-9]+)?)?)"));
+    TBoundEdit made{new QLabel(caption, this), new QLineEdit(this)};
+    made.Edit->setObjectName(QString::fromLatin1(name));
+    made.Edit->setValidator(new QRegularExpressionValidator(mask, made.Edit));
+    return made;
 }
 
 void TfrmComponentEditor::Show() {
@@ -487,26 +484,26 @@ void TfrmComponentEditor::Show() {
     const bool values = logic_.ValuesEnabled();
     unknown_->setChecked(logic_.Unknown());
     unknown_->setEnabled(edit);
-    if (QAbstractButton* type = valueTypes_->button(logic_.ValueType())) type->setChecked(true);
-    valueTypeBox_->setEnabled(values);
-    if (QAbstractButton* basis = bases_->button(logic_.Basis())) {
+    if (QAbstractButton* type = valueTypes_.Buttons->button(logic_.ValueType())) type->setChecked(true);
+    valueTypes_.Box->setEnabled(values);
+    if (QAbstractButton* basis = bases_.Buttons->button(logic_.Basis())) {
         basis->setChecked(true);
     } else {
         // No basis recorded: none of the items is checked.
-        bases_->setExclusive(false);
-        for (QAbstractButton* button : bases_->buttons()) button->setChecked(false);
-        bases_->setExclusive(true);
+        bases_.Buttons->setExclusive(false);
+        for (QAbstractButton* button : bases_.Buttons->buttons()) button->setChecked(false);
+        bases_.Buttons->setExclusive(true);
     }
-    basisBox_->setEnabled(edit);
-    minLabel_->setText(logic_.MinLabel());
-    if (min_->text() != logic_.MinText()) min_->setText(logic_.MinText());
-    if (max_->text() != logic_.MaxText()) max_->setText(logic_.MaxText());
-    min_->setReadOnly(!values);
-    max_->setReadOnly(!values);
-    min_->setEnabled(values);
-    max_->setEnabled(values);
-    maxLabel_->setVisible(logic_.MaxVisible());
-    max_->setVisible(logic_.MaxVisible());
+    bases_.Box->setEnabled(edit);
+    min_.Caption->setText(logic_.MinLabel());
+    if (min_.Edit->text() != logic_.MinText()) min_.Edit->setText(logic_.MinText());
+    if (max_.Edit->text() != logic_.MaxText()) max_.Edit->setText(logic_.MaxText());
+    min_.Edit->setReadOnly(!values);
+    max_.Edit->setReadOnly(!values);
+    min_.Edit->setEnabled(values);
+    max_.Edit->setEnabled(values);
+    max_.Caption->setVisible(logic_.MaxVisible());
+    max_.Edit->setVisible(logic_.MaxVisible());
     unit_->setText(logic_.UnitText());
     unit_->setEnabled(values);
     chooseUnit_->setEnabled(values);
@@ -515,7 +512,7 @@ void TfrmComponentEditor::Show() {
 
 void TfrmComponentEditor::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (logic_.FocusValue()) min_->setFocus();
+    if (logic_.FocusValue()) min_.Edit->setFocus();
     else if (logic_.IsEditMode()) unknown_->setFocus();
     else cancel_->setFocus();
 }

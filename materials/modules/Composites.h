@@ -100,10 +100,10 @@ public:
                         QWidget* parent = nullptr);
     TComponentEditorLogic& Logic() { return logic_; }
     QCheckBox* UnknownBox() const { return unknown_; }
-    QButtonGroup* ValueTypes() const { return valueTypes_; }
-    QButtonGroup* Bases() const { return bases_; }
-    QLineEdit* MinEdit() const { return min_; }
-    QLineEdit* MaxEdit() const { return max_; }
+    QButtonGroup* ValueTypes() const { return valueTypes_.Buttons; }
+    QButtonGroup* Bases() const { return bases_.Buttons; }
+    QLineEdit* MinEdit() const { return min_.Edit; }
+    QLineEdit* MaxEdit() const { return max_.Edit; }
     QLineEdit* UnitEdit() const { return unit_; }
     QToolButton* UnitButton() const { return chooseUnit_; }
     QPushButton* OkButton() const { return ok_; }
@@ -113,20 +113,28 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // A choice among radio buttons (numbered from 0) in a titled box.
+    struct TRadioChoice {
+        QWidget* Box = nullptr;
+        QButtonGroup* Buttons = nullptr;
+    };
+    // A bound of the value: its caption and its editor.
+    struct TBoundEdit {
+        QLabel* Caption = nullptr;
+        QLineEdit* Edit = nullptr;
+    };
+    TRadioChoice MakeChoice(const QString& caption, const char* name, const QStringList& items);
+    TBoundEdit MakeBound(const QString& caption, const char* name);
     void Show();
 
     TComponentEditorLogic logic_;
     QCheckBox* unknown_ = nullptr;
-    QButtonGroup* valueTypes_ = nullptr;
-    QButtonGroup* bases_ = nullptr;
-    QLabel* minLabel_ = nullptr;
-    QLabel* maxLabel_ = nullptr;
-    QLineEdit* min_ = nullptr;
-    QLineEdit* max_ = nullptr;
+    TRadioChoice valueTypes_;
+    TBoundEdit min_;
+    TBoundEdit max_;
     QLineEdit* unit_ = nullptr;
     QToolButton* chooseUnit_ = nullptr;
-    QWidget* valueTypeBox_ = nullptr;
-    QWidget* basisBox_ = nullptr;
+    TRadioChoice bases_;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
 };
