@@ -126,7 +126,7 @@ TfrmMainCoating::TfrmMainCoating(TCatalogSpace& space, QWidget* parent)
     }
     auto* right = new QSplitter(Qt::Vertical, horizontal);
     grid_ = MakeRowGrid(right, "tvPropValues", false);
-    grid_->setModel(&l.Items());
+    ShowModel(grid_, l.Items());
     grid_->setColumnWidth(0, 24);
     grid_->setColumnWidth(1, 120);
     grid_->horizontalHeader()->setStretchLastSection(true);
@@ -174,7 +174,12 @@ TfrmMainCoating::TfrmMainCoating(TCatalogSpace& space, QWidget* parent)
         if (row < 0) grid_->clearSelection();
         else grid_->selectRow(row);
     };
-    l.OnListsChanged = [this] { FillCombo(); };
+    l.OnListsChanged = [this] {
+        QStringList names;
+        for (TPropDef* list : Logic().Lists()) names.append(list->name());
+        ShowChoices(lists_, names, Logic().ListIndex());
+        itemCaption_->setText(Logic().CurrentList() ? Logic().CurrentList()->name() : QString());
+    };
     l.OnStateChanged = [this] { ShowState(); };
     l.OnClose = [this] { accept(); };
     l.OnRowDescriptions = [this](TAssemblyMember* member) {
@@ -202,16 +207,6 @@ TfrmMainCoating::TfrmMainCoating(TCatalogSpace& space, QWidget* parent)
     };
     l.ShowListsSetup = [this] { ShowCoatingExtAppSetup(Logic().Space()); };
     ShowState();
-}
-
-TfrmMainCoating::~TfrmMainCoating() { grid_->setModel(nullptr); }
-
-void TfrmMainCoating::FillCombo() {
-    const QSignalBlocker quiet(lists_);
-    lists_->clear();
-    for (TPropDef* list : Logic().Lists()) lists_->addItem(list->name());
-    lists_->setCurrentIndex(Logic().ListIndex());
-    itemCaption_->setText(Logic().CurrentList() ? Logic().CurrentList()->name() : QString());
 }
 
 void TfrmMainCoating::ShowState() {

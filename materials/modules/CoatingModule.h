@@ -15,13 +15,10 @@
 #include <QStyledItemDelegate>
 
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QTableView;
 class QTextEdit;
-class QTreeView;
 
 namespace materials {
 
@@ -31,14 +28,12 @@ class TfrmMainCoating : public TModuleWindowOf<TCoatingLogic> {
     Q_OBJECT
 public:
     explicit TfrmMainCoating(TCatalogSpace& space, QWidget* parent = nullptr);
-    ~TfrmMainCoating() override;
 
     QTableView* Grid() const { return grid_; }
     QComboBox* Lists() const { return lists_; }
 
 private:
     void ShowState();
-    void FillCombo();
 
     QComboBox* lists_ = nullptr;
     QTableView* grid_ = nullptr;

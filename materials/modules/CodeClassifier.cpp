@@ -66,7 +66,7 @@ TfrmCodification2::TfrmCodification2(TCatalogSpace& space, QWidget* parent)
     tree_ = MakeGroupTreeView(splitter);
     tree_->addActions({sortMenu->menuAction(), l.ActionCollapse()});
     grid_ = MakeRowGrid(splitter, "tvObjects", true);
-    grid_->setModel(&l.Objects());
+    ShowModel(grid_, l.Objects());
     grid_->addActions({l.ActionSelect(), MakeSeparator(this), l.ActionShowObject(), l.ActionInformObj(),
                        l.ActionAddToSelected()});
     splitter->setStretchFactor(0, 2);
@@ -101,11 +101,6 @@ TfrmCodification2::TfrmCodification2(TCatalogSpace& space, QWidget* parent)
     l.OnClose = [this] { close(); };
     l.OnStateChanged = [this] { ShowState(); };
     ShowState();
-}
-
-TfrmCodification2::~TfrmCodification2() {
-    tree_->setModel(nullptr);
-    grid_->setModel(nullptr);
 }
 
 void TfrmCodification2::GridChanged() {

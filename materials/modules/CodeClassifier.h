@@ -10,16 +10,12 @@
 #include "materials/modules/CodeClassifierLogic.h"
 #include "materials/modules/CodificationTreeForm.h"
 
-class QLabel;
-class QTableView;
-
 namespace materials {
 
 class TfrmCodification2 : public TCodificationTreeForm<TCodeClassifierLogic> {
     Q_OBJECT
 public:
     explicit TfrmCodification2(TCatalogSpace& space, QWidget* parent = nullptr);
-    ~TfrmCodification2() override;
 
     QTableView* Grid() const { return grid_; }
     QLabel* PathLabel() const { return path_; }

@@ -46,13 +46,17 @@ protected:
         state_->setPalette(palette);
     }
 
+    // Shows one of the logic's models in a view of the window, which lets go of it before the logic goes.
+    void ShowModel(QAbstractItemView* view, QAbstractItemModel& model) { views_.Show(view, model); }
+
     std::unique_ptr<TLogic> logic_;
+    TLogicViews views_;
     QTreeView* tree_ = nullptr;
     QLabel* state_ = nullptr;
 
 private:
     void showTree() {
-        tree_->setModel(&logic_->Tree());
+        ShowModel(tree_, logic_->Tree());
         connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
                 [this](const QModelIndex& node) { logic_->SetCurrentNode(node); });
     }

@@ -83,11 +83,11 @@ TfrmCodification::TfrmCodification(TCatalogSpace& space, QWidget* parent)
     rightLayout->addLayout(header);
     auto* grids = new QSplitter(Qt::Vertical, right);
     items_ = MakeRowGrid(grids, "tvTemplateItems", false);
-    items_->setModel(&l.Items());
+    ShowModel(items_, l.Items());
     items_->addAction(a("ActionAllCodes"));
     items_->installEventFilter(this);
     objects_ = MakeRowGrid(grids, "tvObjects", false);
-    objects_->setModel(&l.Objects());
+    ShowModel(objects_, l.Objects());
     objects_->addActions({a("ActionEditCode"), a("ActionDisConnect"), a("ActionInformObject")});
     objects_->installEventFilter(this);
     rightLayout->addWidget(grids, 1);
@@ -113,12 +113,6 @@ TfrmCodification::TfrmCodification(TCatalogSpace& space, QWidget* parent)
     l.OnShowObjects = [this](bool on) { objects_->setVisible(on); };
     l.OnShowToolBar = [this](bool on) { bar_->setVisible(on); };
     ShowState();
-}
-
-TfrmCodification::~TfrmCodification() {
-    tree_->setModel(nullptr);
-    items_->setModel(nullptr);
-    objects_->setModel(nullptr);
 }
 
 bool TfrmCodification::eventFilter(QObject* watched, QEvent* event) {

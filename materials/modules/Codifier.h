@@ -6,17 +6,12 @@
 #include "materials/modules/CodificationTreeForm.h"
 #include "materials/modules/CodifierLogic.h"
 
-class QLabel;
-class QTableView;
-class QToolBar;
-
 namespace materials {
 
 class TfrmCodification : public TCodificationTreeForm<TCodifierLogic> {
     Q_OBJECT
 public:
     explicit TfrmCodification(TCatalogSpace& space, QWidget* parent = nullptr);
-    ~TfrmCodification() override;
 
     QTableView* ItemsGrid() const { return items_; }
     QTableView* ObjectsGrid() const { return objects_; }

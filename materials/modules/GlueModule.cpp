@@ -90,7 +90,7 @@ TfrmMainGlue::TfrmMainGlue(TCatalogSpace& space, QWidget* parent)
     glueColumn->setContentsMargins(0, 0, 0, 0);
     glueColumn->addWidget(new QLabel(Tr(QStringLiteral("Клеи"), kGlueWindowSection), gluePanel));
     glues_ = MakeRowGrid(gluePanel, "tvGlues", false);
-    glues_->setModel(&l.Glues());
+    ShowModel(glues_, l.Glues());
     for (int column = 0; column < 3; ++column) glues_->setColumnWidth(column, 24);
     glues_->addActions({a("ActionAddGlue"), a("ActionDeleteGlue"), MakeSeparator(this), a("ActionGlueSource"),
                         a("ActionGlueInform"), a("ActionGlueShowInCatalog"), a("ActionSearchGlue")});
@@ -101,7 +101,7 @@ TfrmMainGlue::TfrmMainGlue(TCatalogSpace& space, QWidget* parent)
     propColumn->setContentsMargins(0, 0, 0, 0);
     propColumn->addWidget(new QLabel(Tr(QStringLiteral("Свойства клеевого соединения"), kGlueWindowSection), propPanel));
     properties_ = MakeRowGrid(propPanel, "tvProperties", true);
-    properties_->setModel(&l.Properties());
+    ShowModel(properties_, l.Properties());
     properties_->setColumnWidth(0, 200);
     properties_->addActions({a("ActionAdd"), a("ActionEdit"), a("ActionDelete"), MakeSeparator(this), a("ActionCopy"),
                              a("ActionPaste"), a("ActionClipboard"), a("ActionClearClipboard")});
@@ -165,11 +165,6 @@ TfrmMainGlue::TfrmMainGlue(TCatalogSpace& space, QWidget* parent)
         ExecModal(search);
     };
     ShowState();
-}
-
-TfrmMainGlue::~TfrmMainGlue() {
-    glues_->setModel(nullptr);
-    properties_->setModel(nullptr);
 }
 
 bool TfrmMainGlue::eventFilter(QObject* watched, QEvent* event) {

@@ -11,9 +11,7 @@
 #include <QDialog>
 
 class QButtonGroup;
-class QLabel;
 class QListWidget;
-class QTableView;
 
 namespace materials {
 
@@ -29,7 +27,6 @@ class TfrmMainGlue : public TPropertyModuleWindow<TGlueLogic, TfrmClipBoardGlue>
     Q_OBJECT
 public:
     explicit TfrmMainGlue(TCatalogSpace& space, QWidget* parent = nullptr);
-    ~TfrmMainGlue() override;
 
     QTableView* GlueGrid() const { return glues_; }
     QTableView* PropertyGrid() const { return properties_; }

@@ -13,6 +13,8 @@
 #include "materials/modules/Codification.h"
 #include "materials/foundation/Localizer.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDialog>
 #include <QKeySequence>
 #include <QHeaderView>
@@ -20,6 +22,8 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace materials {
 
@@ -188,6 +192,25 @@ void TConfigSwitchWatch::Read(bool tell) {
     if (now == value_) return;
     value_ = now;
     if (tell && changed_) changed_(now);
+}
+
+void ShowChoices(QComboBox* box, const QStringList& items, int current) {
+    const QSignalBlocker quiet(box);
+    box->clear();
+    box->addItems(items);
+    box->setCurrentIndex(current);
+}
+
+// ---- TLogicViews ----
+
+TLogicViews::~TLogicViews() {
+    for (const QPointer<QAbstractItemView>& view : views_)
+        if (view) view->setModel(nullptr);
+}
+
+void TLogicViews::Show(QAbstractItemView* view, QAbstractItemModel& model) {
+    view->setModel(&model);
+    if (std::find(views_.begin(), views_.end(), view) == views_.end()) views_.emplace_back(view);
 }
 
 }  // namespace materials

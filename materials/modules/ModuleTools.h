@@ -1,5 +1,5 @@
 #pragma once
-// Small pieces the codification windows share.
+// Small pieces the module and codification windows share.
 
 #include "platform/objectmodel/ocl/ExpressionHandle.h"
 
@@ -7,10 +7,15 @@
 #include <QModelIndex>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
+class QAbstractItemModel;
+class QAbstractItemView;
+class QComboBox;
 class QDialog;
 class QTableView;
 class QToolBar;
@@ -119,6 +124,24 @@ struct TModuleSearchBar {
 };
 TModuleSearchBar MakeModuleSearchBar(QWidget* window, std::function<QWidget*()> escapeTo,
                                      std::function<void(TlxSearchBoxController&, TlxButtonType)> find);
+
+// A choice box's items and current item, set without telling its listeners (they hear only the user's choices).
+void ShowChoices(QComboBox* box, const QStringList& items, int current);
+
+// The views in which a window shows its logic's models. A window's widgets outlive its members, the logic with its
+// models among them; declared after the logic, this lets every view go of its model before the model goes, so that
+// no window has to list its views again in its destructor.
+class TLogicViews {
+public:
+    TLogicViews() = default;
+    TLogicViews(const TLogicViews&) = delete;
+    TLogicViews& operator=(const TLogicViews&) = delete;
+    ~TLogicViews();
+    void Show(QAbstractItemView* view, QAbstractItemModel& model);
+
+private:
+    std::vector<QPointer<QAbstractItemView>> views_;
+};
 
 // Follows a switch of the current user's configuration ("abilityChecked", ...) whoever sets it, this window or
 // another: `changed` hears the new value once the change is done (from the event loop). Detached (the object space

@@ -58,11 +58,6 @@ const QString kActiveBar = QStringLiteral("background-color: #A6CAF0;");
 TModuleWindow::TModuleWindow(std::unique_ptr<TModuleLogic> logic, const QString& section, QWidget* parent)
     : TManagedForm(parent), section_(section), module_(std::move(logic)) {}
 
-TModuleWindow::~TModuleWindow() {
-    for (QTreeView* tree : trees_)
-        if (tree) tree->setModel(nullptr);
-}
-
 QAction* TModuleWindow::MakeViewToggle(const char* name, const QString& caption) {
     return materials::MakeViewToggle(this, viewToggles_, name, caption, section_);
 }
@@ -97,7 +92,7 @@ TModuleWindow::TTreePanel TModuleWindow::MakeTreePanel(QWidget* parent, int side
     column->addWidget(paths_[side]);
     QTreeView* tree = trees_[side] = MakeGroupTreeView(made.Panel);
     tree->setObjectName(treeName);
-    tree->setModel(&module_->Tree(side));
+    ShowModel(tree, module_->Tree(side));
     tree->addActions(actions);
     tree->installEventFilter(this);
     column->addWidget(tree, 1);

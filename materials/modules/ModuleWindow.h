@@ -9,6 +9,7 @@
 #include "materials/forms/FormInterfaces.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/modules/ModuleLogic.h"
+#include "materials/modules/ModuleTools.h"
 
 #include <QDialog>
 #include <QTableView>
@@ -30,8 +31,6 @@ class TlxSearchBoxBarManager;
 class TModuleWindow : public TManagedForm, public IStoredSettings, public IReloadable {
     Q_OBJECT
 public:
-    ~TModuleWindow() override;
-
     QTreeView* Tree(int side) const { return trees_[side]; }
     QLabel* EditStateLabel() const { return editState_; }
     QToolBar* SearchBar() const { return searchBar_; }
@@ -47,6 +46,8 @@ protected:
     // The window owns the logic; `section` is the window's class name: its localizer section.
     TModuleWindow(std::unique_ptr<TModuleLogic> logic, const QString& section, QWidget* parent);
     TModuleLogic& ModuleLogic() const { return *module_; }
+    // Shows one of the logic's models in a view of the window, which lets go of it before the logic goes.
+    void ShowModel(QAbstractItemView* view, QAbstractItemModel& model) { views_.Show(view, model); }
 
     // A view toggle of the window (checked), kept with the others.
     QAction* MakeViewToggle(const char* name, const QString& caption);
@@ -85,6 +86,7 @@ protected:
 
 private:
     std::unique_ptr<TModuleLogic> module_;
+    TLogicViews views_;
 };
 
 // The module's clipboard of property values: delete, paste and clear its rows; Esc closes it.
@@ -126,9 +128,6 @@ protected:
 template <class TLogic, class TClipboard>
 class TPropertyModuleWindow : public TModuleWindowOf<TLogic>, public IClientBlockingForm {
 public:
-    ~TPropertyModuleWindow() override {
-        if (clipboard_) clipboard_->Grid()->setModel(nullptr);
-    }
     TClipboard* Clipboard() const { return clipboard_; }
 
 protected:
@@ -137,6 +136,7 @@ protected:
     // The clipboard window, made once the window's own grids are set up; the logic's clipboard command shows it.
     void MakeClipboard() {
         clipboard_ = new TClipboard(this->Logic(), this);
+        this->ShowModel(clipboard_->Grid(), this->Logic().ClipboardValues());
         this->Logic().OnShowClipboard = [this] { ExecModal(*clipboard_); };
     }
     // The path bars, the edit state and the clipboard's commands.

@@ -99,7 +99,7 @@ TfrmMainPairProperties::TfrmMainPairProperties(TCatalogSpace& space, QWidget* pa
         paths_[side]->setAutoFillBackground(true);
     }
     grid_ = MakeRowGrid(vertical, "tvProperties", true);
-    grid_->setModel(&l.Values());
+    ShowModel(grid_, l.Values());
     grid_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
     grid_->setColumnWidth(0, 260);
     grid_->setColumnWidth(1, 200);
@@ -131,22 +131,15 @@ TfrmMainPairProperties::TfrmMainPairProperties(TCatalogSpace& space, QWidget* pa
         grid_->selectRow(row);
         grid_->setFocus();
     };
-    l.OnApplicationsChanged = [this] { FillApplications(); };
+    l.OnApplicationsChanged = [this] {
+        QStringList texts;
+        for (int i = 0; i < int(Logic().Applications().size()); ++i) texts.append(Logic().ApplicationText(i));
+        ShowChoices(apps_, texts, Logic().ApplicationIndex());
+    };
     l.OnStateChanged = [this] { ShowState(); };
     l.OnClose = [this] { close(); };
     l.ShowSetup = [this](bool allowEdit) { ShowExtAppSetup(Logic().Space(), allowEdit); };
     ShowState();
-}
-
-TfrmMainPairProperties::~TfrmMainPairProperties() {
-    grid_->setModel(nullptr);
-}
-
-void TfrmMainPairProperties::FillApplications() {
-    const QSignalBlocker quiet(apps_);
-    apps_->clear();
-    for (int i = 0; i < int(Logic().Applications().size()); ++i) apps_->addItem(Logic().ApplicationText(i));
-    apps_->setCurrentIndex(Logic().ApplicationIndex());
 }
 
 void TfrmMainPairProperties::GridChanged() {

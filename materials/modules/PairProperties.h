@@ -16,7 +16,6 @@
 
 class QComboBox;
 class QListWidget;
-class QTableView;
 
 namespace materials {
 
@@ -32,13 +31,11 @@ class TfrmMainPairProperties : public TPropertyModuleWindow<TPairPropertiesLogic
     Q_OBJECT
 public:
     explicit TfrmMainPairProperties(TCatalogSpace& space, QWidget* parent = nullptr);
-    ~TfrmMainPairProperties() override;
 
     QTableView* Grid() const { return grid_; }
     QComboBox* Applications() const { return apps_; }
 
 private:
-    void FillApplications();
     void GridChanged();
 
     QTableView* grid_ = nullptr;

@@ -1,0 +1,44 @@
+// The small pieces the module windows share: the views that let go of the logic's models, the choice boxes.
+
+#include "materials/modules/ModuleTools.h"
+
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace materials {
+namespace {
+
+// A window holds its logic (and so the models) before the views: the views must be empty when the models go.
+TEST(ModuleToolsTest, LogicViewsLetGoOfTheModelsBeforeTheLogicGoes) {
+    QTableView kept;
+    auto closed = std::make_unique<QTableView>();
+    auto model = std::make_unique<QStandardItemModel>(2, 2);
+    {
+        TLogicViews views;
+        views.Show(&kept, *model);
+        views.Show(closed.get(), *model);
+        views.Show(&kept, *model);
+        EXPECT_EQ(kept.model(), model.get());
+        closed.reset();  // a view the window dropped before it closed
+    }
+    EXPECT_EQ(kept.model(), nullptr);
+}
+
+TEST(ModuleToolsTest, ChoicesAreShownWithoutTellingTheListeners) {
+    QComboBox box;
+    box.addItem(QStringLiteral("старый"));
+    QSignalSpy changed(&box, &QComboBox::currentIndexChanged);
+    ShowChoices(&box, {QStringLiteral("Склеивание"), QStringLiteral("Сварка"), QStringLiteral("Пайка")}, 1);
+    EXPECT_EQ(box.count(), 3);
+    EXPECT_EQ(box.currentText(), QStringLiteral("Сварка"));
+    EXPECT_EQ(changed.count(), 0);
+}
+
+}  // namespace
+}  // namespace materials
