@@ -21,8 +21,6 @@ public:
     TfrmClipBoardGlue(TGlueLogic& logic, QWidget* parent = nullptr);
 };
 
-// The window disables the main window while it is open; the four view toggles are "Панель быстрого поиска",
-// "Панель инструментов", "Строка состояния", "Строки выбранных объектов".
 class TfrmMainGlue : public TPropertyModuleWindow<TGlueLogic, TfrmClipBoardGlue> {
     Q_OBJECT
 public:

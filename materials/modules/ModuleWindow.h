@@ -124,7 +124,8 @@ protected:
 };
 
 // A property module's window (glueability, pair properties): it disables the main window while it is open and
-// keeps the module's clipboard window (`TClipboard`, a TfrmModuleClipboard over the logic).
+// keeps the module's clipboard window (`TClipboard`, a TfrmModuleClipboard over the logic). Its four view toggles
+// are "Панель быстрого поиска", "Панель инструментов", "Строка состояния", "Строки выбранных объектов".
 template <class TLogic, class TClipboard>
 class TPropertyModuleWindow : public TModuleWindowOf<TLogic>, public IClientBlockingForm {
 public:

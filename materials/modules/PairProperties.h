@@ -25,8 +25,6 @@ public:
     TfrmClipBoardPairProperties(TPairPropertiesLogic& logic, QWidget* parent = nullptr);
 };
 
-// The window disables the main window while it is open; the four view toggles are "Панель быстрого поиска",
-// "Панель инструментов", "Строка состояния", "Строки выбранных объектов".
 class TfrmMainPairProperties : public TPropertyModuleWindow<TPairPropertiesLogic, TfrmClipBoardPairProperties> {
     Q_OBJECT
 public:
