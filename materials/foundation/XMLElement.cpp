@@ -6,8 +6,6 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
-#include <sstream>
-
 namespace materials {
 
 namespace {
@@ -96,11 +94,21 @@ pugi::xml_node CreateXMLChildWithText(pugi::xml_node parent, const QString& name
     return child;
 }
 
+namespace {
+
+// pugixml's output gathered as the UTF-8 bytes it writes.
+struct TUtf8Writer final : pugi::xml_writer {
+    QByteArray bytes;
+    void write(const void* data, size_t size) override { bytes.append(static_cast<const char*>(data), qsizetype(size)); }
+};
+
+}  // namespace
+
 QString GetNodeXML(const pugi::xml_node& node) {
     if (!node) return {};
-    std::ostringstream out;
+    TUtf8Writer out;
     node.print(out, "", pugi::format_raw | pugi::format_no_declaration);
-    return QString::fromStdString(out.str());
+    return QString::fromUtf8(out.bytes);
 }
 
 bool NeedsCDATA(const QString& text) {

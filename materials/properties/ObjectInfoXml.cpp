@@ -9,6 +9,7 @@
 #include "platform/objectmodel/System.h"
 #include "platform/objectmodel/ocl/Interpreter.h"
 #include "platform/objectmodel/ocl/RuntimeModel.h"
+#include "platform/objectmodel/ocl/Semantics.h"
 
 #include <sstream>
 
@@ -48,10 +49,38 @@ QString EvalText(om::Object* self, const QString& expression) {
     return ocl ? om::ocl::ValueAsText(*ocl, Evaluate(self, expression)) : QString();
 }
 
+// The element names here are ASCII literals: they go to the document as they stand.
 pugi::xml_node Add(pugi::xml_node parent, const char* name, const QString& text = {}) {
-    return text.isEmpty() ? AppendXmlElement(QString::fromLatin1(name), parent)
-                          : AppendXmlTextElement(QString::fromLatin1(name), parent, text);
+    pugi::xml_node node = parent.append_child(name);
+    if (node && !text.isEmpty()) node.text().set(text.toUtf8().constData());
+    return node;
 }
+
+// A member read from many objects: looked up by name once per class met (a member's number holds in the
+// subclasses), then read by its number. A class without the member reads as nothing, as Member does.
+class TMemberReader {
+public:
+    explicit TMemberReader(QStringView name) : name_(name) {}
+    const om::MemberInfo* of(om::Object* o) {
+        if (!o) return nullptr;
+        if (&o->classInfo() != class_) {
+            class_ = &o->classInfo();
+            member_ = class_->member(name_);
+        }
+        return member_;
+    }
+    om::Value operator()(om::Object* o) {
+        const om::MemberInfo* m = of(o);
+        return m ? o->get(m->index) : om::Value();
+    }
+    QString text(om::Object* o) { return (*this)(o).toString(); }
+    om::Object* link(om::Object* o) { return (*this)(o).toObject(); }
+
+private:
+    QStringView name_;
+    const om::ClassInfo* class_ = nullptr;
+    const om::MemberInfo* member_ = nullptr;
+};
 
 struct THeadCell {
     QString text;
@@ -142,6 +171,35 @@ void AddMaterial(pugi::xml_node root, om::Object* material, quint64 flags) {
     }
 }
 
+// A size's values as "propValue->orderby(derivedOrder)" gives them, read from the list and ordered by the
+// expression language's own ordering of the keys, without reading the expression again for every size.
+class TOrderedValues {
+public:
+    // Without an interpreter the expression gives nothing, and so does this.
+    explicit TOrderedValues(const om::System& system) : evaluates_(om::ocl::InterpreterOf(system) != nullptr) {}
+    const std::vector<om::Object*>& of(om::Object* typoSize) {
+        items_.clear();
+        keys_.clear();
+        values_.clear();
+        const om::MemberInfo* list = propValue_.of(typoSize);
+        if (!list || !evaluates_) return values_;
+        for (om::Object* value : typoSize->list(list->index).items()) {
+            if (!value) continue;
+            items_.push_back(om::ocl::RuntimeModel::value(value));
+            keys_.push_back(om::ocl::RuntimeModel::fromRuntime(derivedOrder_(value)));
+        }
+        for (const om::ocl::Value& v : om::ocl::OrderBy(items_, keys_, false))
+            values_.push_back(om::ocl::RuntimeModel::object(v.toObject()));
+        return values_;
+    }
+
+private:
+    bool evaluates_;
+    TMemberReader propValue_{u"propValue"}, derivedOrder_{u"derivedOrder"};
+    om::ocl::ValueList items_, keys_;
+    std::vector<om::Object*> values_;
+};
+
 void AddSortament(pugi::xml_node root, om::Object* sortament, quint64 flags) {
     if (Has(flags, oiGostName)) Add(root, "GostName", Text(Link(Link(sortament, u"gost_SORT"), u"gost"), u"nameAndTitle"));
     if (Has(flags, oiShape)) Add(root, "Shape", Text(Link(sortament, u"shape"), u"name"));
@@ -150,7 +208,16 @@ void AddSortament(pugi::xml_node root, om::Object* sortament, quint64 flags) {
         pugi::xml_node section = Add(root, "TypedSizes");
         const auto typoSizes = List(sortament, QStringLiteral("typoSizeValue->orderby(itemKey)"));
         const auto propDefs = List(sortament, QStringLiteral("sortamentPropDef->orderby(options).propDef"));
-        auto shown = [](om::Object* def) { return Text(def, u"objectID") != QString::fromUtf16(kHiddenPropDefObjectID); };
+        // Whether a definition has a column, decided once for each definition met.
+        std::vector<std::pair<om::Object*, bool>> shownDefs;
+        TMemberReader objectID(u"objectID");
+        auto shown = [&](om::Object* def) {
+            for (const auto& [known, isShown] : shownDefs)
+                if (known == def) return isShown;
+            const bool isShown = objectID.text(def) != QString::fromUtf16(kHiddenPropDefObjectID);
+            shownDefs.emplace_back(def, isShown);
+            return isShown;
+        };
         if (!typoSizes.empty()) {
             if (!propDefs.empty()) {
                 pugi::xml_node tr = Add(Add(section, "thead"), "tr");
@@ -169,11 +236,13 @@ void AddSortament(pugi::xml_node root, om::Object* sortament, quint64 flags) {
                     Add(tr, "th", caption);
                 }
             }
+            TMemberReader itemValue(u"itemValue"), propDef(u"propDef"), hintOfSize(u"hintOfSize");
+            TOrderedValues values(sortament->objectSystem());
             for (om::Object* typoSize : typoSizes) {
-                QStringList cells{Text(typoSize, u"itemValue")};
-                for (om::Object* value : List(typoSize, QStringLiteral("propValue->orderby(derivedOrder)")))
-                    if (shown(Link(value, u"propDef"))) cells << Text(value, u"hintOfSize");
-                AddRow(section, cells);
+                pugi::xml_node tr = Add(section, "tr");
+                Add(tr, "td", itemValue.text(typoSize));
+                for (om::Object* value : values.of(typoSize))
+                    if (shown(propDef.link(value))) Add(tr, "td", hintOfSize.text(value));
             }
         }
         Add(root, "TypedSizesColCount", QString::number(typoSizes.empty() ? 0 : int(propDefs.size()) + 1));

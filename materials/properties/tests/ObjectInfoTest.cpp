@@ -110,6 +110,37 @@ TEST_F(ObjectInfoTest, ASortamentListsItsSizesUnderAHeaderOfItsProperties) {
     EXPECT_GE(ChildText(doc, "TypedSizesColCount").toInt(), 2);
 }
 
+// Sizes in the order of their keys, not of their making; columns in the order the sortament gives its properties,
+// not the order they were added in; the auxiliary definition every size carries stays out of the table.
+TEST_F(ObjectInfoTest, ASortamentsSizeTableFollowsKeysAndPropertyOrderWithoutTheAuxiliaryDefinition) {
+    TPropDef* width = NumberProp(QStringLiteral("Ширина"));
+    TPropDef* thickness = NumberProp(QStringLiteral("Толщина"));
+    TSortament* sortament = Sortament(QStringLiteral("Полоса"), {width, thickness});
+    DropSizes(sortament);
+    for (om::Object* link : sortament->list(u"sortamentPropDef").items())
+        link->set(u"options", om::Value(link->get(u"propDef").toObject() == width ? 2 : 1));
+    const struct {
+        const char* key;
+        double width, thickness;
+    } sizes[] = {{"b", 20, 2}, {"c", 10, 3}, {"a", 15, 1}};
+    for (const auto& s : sizes) {
+        TTypoSizeValue* size = AddTypoSizeValue(sortament, false);
+        size->setItemValue(QStringLiteral("%1x%2").arg(s.width).arg(s.thickness));
+        size->setItemKey(QString::fromLatin1(s.key));
+        for (TPropValue* value : size->propValue())
+            if (value->propDef() != GetHiddenPropDef(*system))
+                value->setBu_Origin(value->propDef() == width ? s.width : s.thickness);
+        ASSERT_EQ(size->propValue().Count(), 3);  // the auxiliary value is there to be left out
+    }
+    const TXMLElement doc = Parse(BuildObjectInfoXml(sortament, {}, kAllObjectInfoSections, {}));
+    EXPECT_EQ(GetNodeXML(doc.Element().child("TypedSizes")),
+              QStringLiteral("<TypedSizes><thead><tr><th>Типоразмер</th><th>Толщина</th><th>Ширина</th></tr></thead>"
+                             "<tr><td>15x1</td><td>1</td><td>15</td></tr>"
+                             "<tr><td>20x2</td><td>2</td><td>20</td></tr>"
+                             "<tr><td>10x3</td><td>3</td><td>10</td></tr></TypedSizes>"));
+    EXPECT_EQ(ChildText(doc, "TypedSizesColCount"), QStringLiteral("3"));
+}
+
 TEST_F(ObjectInfoTest, ADocumentForMaterialsAndSortamentsSaysBothWithoutATrailingComma) {
     om::Object* gost = system->create(u"GOST");
     gost->set(u"name", om::Value(QStringLiteral("ГОСТ 380-2005")));
