@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -91,10 +92,13 @@ constexpr std::size_t kSpillPiece = 1 << 20;
 
 } // namespace
 
-// The bytes of a large written stream: an unnamed file (gone when the last holder closes it).
+// The bytes of a large written stream, from `offset` on in a file of their own (gone when the last holder
+// closes it) or in the file the catalog's next save writes (`target` names that save).
 struct SpilledBytes {
     int fd = -1;
+    std::uint64_t offset = 0;
     std::uint64_t size = 0;
+    std::uint64_t target = 0;
     SpilledBytes() = default;
     SpilledBytes(const SpilledBytes&) = delete;
     SpilledBytes& operator=(const SpilledBytes&) = delete;
@@ -106,14 +110,37 @@ struct SpilledBytes {
         std::vector<std::uint8_t> piece(std::size_t(std::min<std::uint64_t>(kSpillPiece, size)));
         for (std::uint64_t at = 0; at < size;) {
             const std::size_t n = std::size_t(std::min<std::uint64_t>(piece.size(), size - at));
-            if (!readAt(fd, piece.data(), n, at) || !sink(piece.data(), n)) return false;
+            if (!readAt(fd, piece.data(), n, offset + at) || !sink(piece.data(), n)) return false;
             at += n;
         }
         return true;
     }
 };
 
+// The file a save of the catalog goes to, begun by the first entry that spills: each spilled entry's bytes are
+// written there at once, in whole sectors past room for the header, and the save adds the rest of the container
+// behind them rather than copying them.
+struct SaveTarget {
+    explicit SaveTarget(const std::string& path) : file(path) {}
+    suite::files::ReplacingFile file;
+    std::uint64_t id = 0;
+};
+
 namespace {
+
+std::uint64_t nextSaveTarget() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
+// Zeros to `fd`'s end up to a whole sector; the end after them, or -1.
+off_t padToSector(int fd) {
+    static const std::uint8_t zeros[cfb::kSectorSize] = {};
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    if (end < 0) return -1;
+    const std::size_t pad = std::size_t((cfb::kSectorSize - std::uint64_t(end) % cfb::kSectorSize) % cfb::kSectorSize);
+    return writeAll(fd, zeros, pad) ? end + off_t(pad) : -1;
+}
 
 // An unnamed file in `folder` (the catalog's own, so it lies on the same disk and is as private);
 // null when none can be made.
@@ -131,19 +158,20 @@ std::shared_ptr<SpilledBytes> makeSpill(const std::string& folder) {
     return s;
 }
 
-// Where a writer of an entry puts its bytes: memory, and past kSpillAt an unnamed file when the catalog
-// names a folder for one (a catalog in a memory buffer keeps everything in memory, as its result is).
+// Where a writer of an entry puts its bytes: memory, and past kSpillAt the place `spillPlace` gives, when
+// there is one (a catalog in a memory buffer keeps everything in memory, as its result is).
 class EntryWriteBuf : public iobuf {
 public:
-    explicit EntryWriteBuf(std::string folder) : folder_(std::move(folder)) {}
+    explicit EntryWriteBuf(std::function<std::shared_ptr<SpilledBytes>()> spillPlace)
+        : spillPlace_(std::move(spillPlace)) {}
     std::size_t getn(void*, std::size_t) override { return 0; }
     std::uint64_t bytesLeft() const override { return 0; }
     std::size_t putn(const void* src, std::size_t n) override {
         if (failed_) return 0;
         const auto* p = static_cast<const std::uint8_t*>(src);
-        if (!spill_ && bytes_.size() + n > kSpillAt && !folder_.empty()) {
-            spill_ = makeSpill(folder_);
-            folder_.clear();  // one try: without a file the bytes stay in memory, as they always could
+        if (!spill_ && bytes_.size() + n > kSpillAt && spillPlace_) {
+            spill_ = spillPlace_();
+            spillPlace_ = nullptr;  // one try: without a file the bytes stay in memory, as they always could
         }
         if (spill_) {
             if (bytes_.size() + n > kSpillPiece && !flush()) return 0;
@@ -156,7 +184,7 @@ public:
         bytes_.insert(bytes_.end(), p, p + n);
         return n;
     }
-    // The bytes written, in memory or spilled; false when the unnamed file could not take them.
+    // The bytes written, in memory or spilled; false when the file could not take them.
     bool finish() { return !failed_ && (!spill_ || flush()); }
     std::shared_ptr<const SpilledBytes> spilled() const { return spill_; }
     std::vector<std::uint8_t> take() { return std::move(bytes_); }
@@ -173,7 +201,7 @@ private:
         failed_ = true;
         return 0;
     }
-    std::string folder_;
+    std::function<std::shared_ptr<SpilledBytes>()> spillPlace_;
     std::vector<std::uint8_t> bytes_;
     std::shared_ptr<SpilledBytes> spill_;
     bool failed_ = false;
@@ -190,7 +218,7 @@ public:
             if (pos_ < winStart_ || pos_ >= winStart_ + window_.size()) {
                 const std::size_t len = std::size_t(std::min<std::uint64_t>(kSpillPiece, bytes_->size - pos_));
                 window_.resize(len);
-                if (!readAt(bytes_->fd, window_.data(), len, pos_)) {
+                if (!readAt(bytes_->fd, window_.data(), len, bytes_->offset + pos_)) {
                     window_.clear();
                     return got;
                 }
@@ -537,11 +565,14 @@ struct Catalog::Open {
         out.putln(fields.data(), fields.size());
     }
 
-    static cfb::OutNode fileNode(const FileEntry& f, const string& physical) {
+    static cfb::OutNode fileNode(const Catalog& cat, const FileEntry& f, const string& physical) {
         cfb::OutNode n;
         n.name = physical.u16();
         n.size = f.size();
         n.meta = f.meta_;
+        // Bytes spilled into the file this save writes stay where they are.
+        if (f.spilled_ && cat.saving_ && f.spilled_->target == cat.saving_->id)
+            n.placed = (f.spilled_->offset - cfb::kSectorSize) / cfb::kSectorSize;
         auto bytes = f.bytes_;
         auto spilled = f.spilled_;
         auto image = f.image_;
@@ -587,7 +618,7 @@ struct Catalog::Open {
                 buildStorage(cat, static_cast<const DirEntry&>(e), sub, false);
                 out.children.push_back(std::move(sub));
             } else {
-                out.children.push_back(fileNode(static_cast<const FileEntry&>(e), physical));
+                out.children.push_back(fileNode(cat, static_cast<const FileEntry&>(e), physical));
             }
         }
         out.children.push_back(bytesNode(kIndexName, buf.take()));
@@ -647,6 +678,7 @@ void Catalog::release() {
     image_.reset();
     changed_ = false;
     writeLock_.reset();
+    saving_.reset();
 }
 
 void Catalog::startEmpty(const EntryName& rootName) {
@@ -873,15 +905,34 @@ reader* Catalog::openr(FileEntry* entry, unsigned) {
     return raw;
 }
 
+std::shared_ptr<SpilledBytes> Catalog::spillPlace() {
+    if (!saving_) {
+        auto target = std::make_shared<SaveTarget>(nativePath(path_).string());
+        static const std::uint8_t header[cfb::kSectorSize] = {};
+        target->id = nextSaveTarget();
+        if (target->file.write(header, sizeof header)) saving_ = std::move(target);
+    }
+    if (saving_ && saving_->file.good()) {
+        // A descriptor of its own, so the bytes stay readable whatever becomes of the save.
+        auto s = std::make_shared<SpilledBytes>();
+        s->fd = ::fcntl(saving_->file.descriptor(), F_DUPFD_CLOEXEC, 0);
+        const off_t start = s->fd >= 0 ? padToSector(s->fd) : -1;
+        if (start >= 0) {
+            s->offset = std::uint64_t(start);
+            s->target = saving_->id;
+            return s;
+        }
+    }
+    const std::filesystem::path p = nativePath(path_);
+    return makeSpill(p.has_parent_path() ? p.parent_path().string() : std::string("."));
+}
+
 writer* Catalog::openw(FileEntry* entry, unsigned) {
     close();
     if (!canWrite() || !entry || entry->catalog() != this) return nullptr;
-    std::string folder;
-    if (!buffer_) {
-        const std::filesystem::path p = nativePath(path_);
-        folder = p.has_parent_path() ? p.parent_path().string() : std::string(".");
-    }
-    auto w = std::make_unique<writer>(std::make_unique<EntryWriteBuf>(std::move(folder)), entry->version());
+    std::function<std::shared_ptr<SpilledBytes>()> spill;
+    if (!buffer_) spill = [this] { return spillPlace(); };
+    auto w = std::make_unique<writer>(std::make_unique<EntryWriteBuf>(std::move(spill)), entry->version());
     if (entry->version() > storeVersion_) w->setstate(kStateNotStorable);
     writer* raw = w.get();
     stream_ = std::move(w);
@@ -934,15 +985,51 @@ bool Catalog::save() {
     return saveToFile(top);
 }
 
+namespace {
+
+// The sectors of the streams placed in the file being written, and clears the placement of all when `clear`.
+// Bytes two entries share (one copied from the other) stay placed for the first only; the second gets a copy.
+std::uint64_t placedSectors(cfb::OutNode& node, bool clear, std::unordered_set<std::uint64_t>& seen) {
+    std::uint64_t sectors = 0;
+    if (node.placed != cfb::kNotPlaced) {
+        if (clear || !seen.insert(node.placed).second) node.placed = cfb::kNotPlaced;
+        else sectors += (node.size + cfb::kSectorSize - 1) / cfb::kSectorSize;
+    }
+    for (auto& child : node.children) sectors += placedSectors(child, clear, seen);
+    return sectors;
+}
+
+std::uint64_t placedSectors(cfb::OutNode& node, bool clear) {
+    std::unordered_set<std::uint64_t> seen;
+    return placedSectors(node, clear, seen);
+}
+
+} // namespace
+
 // The catalog goes to a temporary file in the same folder, which is synced and then renamed over
-// the file: a save that fails or is killed half-way leaves the previous file as it was.
-bool Catalog::saveToFile(const cfb::OutNode& top) {
-    suite::files::ReplacingFile file(nativePath(path_).string());
+// the file: a save that fails or is killed half-way leaves the previous file as it was. Entries that spilled
+// into that file already lie in it: the rest of the container goes behind them, its header in front. When
+// more than a piece of it is left over (entries written again, a write that failed) the save starts anew.
+bool Catalog::saveToFile(cfb::OutNode& top) {
+    std::shared_ptr<SaveTarget> target = std::move(saving_);
+    const int fd = target && target->file.good() ? target->file.descriptor() : -1;
+    const off_t reservedEnd = fd >= 0 ? padToSector(fd) : -1;
+    std::uint64_t reserved = 0;
+    if (reservedEnd >= off_t(cfb::kSectorSize) && ::lseek(fd, reservedEnd, SEEK_SET) == reservedEnd) {
+        reserved = std::uint64_t(reservedEnd) / cfb::kSectorSize - 1;
+        if ((reserved - placedSectors(top, false)) * cfb::kSectorSize > kSpillPiece) reserved = 0;
+    }
+    if (reserved == 0) {
+        placedSectors(top, true);
+        target = std::make_shared<SaveTarget>(nativePath(path_).string());
+    }
+    suite::files::ReplacingFile& file = target->file;
+    const std::uint64_t before = reserved ? std::uint64_t(reservedEnd) - file.written() : 0;
     constexpr std::size_t kChunk = 1 << 20;
     std::vector<std::uint8_t> buf;
     buf.reserve(kChunk);
     const auto report = [&] {
-        if (saveProgress()) saveProgress()(file.written());
+        if (saveProgress()) saveProgress()(before + file.written());
     };
     auto flush = [&]() {
         if (!file.write(buf.data(), buf.size())) return false;
@@ -950,7 +1037,7 @@ bool Catalog::saveToFile(const cfb::OutNode& top) {
         report();
         return true;
     };
-    const bool ok = cfb::Write(top, [&](const std::uint8_t* data, std::size_t n) {
+    const cfb::Sink sink = [&](const std::uint8_t* data, std::size_t n) {
         if (buf.size() + n > kChunk && !flush()) return false;
         if (n >= kChunk) {
             if (!file.write(data, n)) return false;
@@ -959,9 +1046,23 @@ bool Catalog::saveToFile(const cfb::OutNode& top) {
         }
         buf.insert(buf.end(), data, data + n);
         return true;
-    });
-    if (!ok || !flush() || !file.commit()) return false;
-    fileLength_ = file.written();
+    };
+    // The header of a file whose front is taken goes in its place at offset 0.
+    const cfb::Sink header = [&](const std::uint8_t* data, std::size_t n) {
+        if (!reserved) return sink(data, n);
+        for (std::size_t at = 0; at < n;) {
+            const ssize_t done = ::pwrite(file.descriptor(), data + at, n - at, off_t(at));
+            if (done < 0 && errno == EINTR) continue;
+            if (done <= 0) return false;
+            at += std::size_t(done);
+        }
+        return true;
+    };
+    const bool ok = cfb::Write(top, sink, reserved, header);
+    if (!ok || !flush()) return false;
+    const std::uint64_t length = before + file.written();
+    if (!file.commit()) return false;
+    fileLength_ = length;
     return true;
 }
 

@@ -25,6 +25,7 @@ struct OutNode;
 class Catalog;
 class DirEntry;
 struct SpilledBytes;
+struct SaveTarget;
 class FileEntry;
 
 // The name of an entry or of a root: a 16-bit simple name or a text. Texts compare exactly (case
@@ -334,7 +335,9 @@ private:
     void startEmpty(const EntryName& rootName);
     bool load(const std::shared_ptr<const cfb::Image>& image);
     bool save();
-    bool saveToFile(const cfb::OutNode& top);
+    bool saveToFile(cfb::OutNode& top);
+    // Where the bytes of a large entry being written go: the file the next save writes, else an unnamed file.
+    std::shared_ptr<SpilledBytes> spillPlace();
     void markChanged() { changed_ = true; }
     void release();
     bool canWrite();
@@ -357,6 +360,7 @@ private:
     FileEntry* streamEntry_ = nullptr;
     std::uint32_t lastStreamState_ = 0;
     std::shared_ptr<suite::files::WriteLock> writeLock_;
+    std::shared_ptr<SaveTarget> saving_;  // the next save's file, once an entry spilled into it
 };
 
 // Walks the entries of a directory in the catalog's order. Deleting the entry last returned is safe.

@@ -437,9 +437,11 @@ public:
         return addChildren(0, 0);
     }
 
-    bool write(const Sink& sink) {
+    bool write(const Sink& sink, std::uint64_t reserved, const Sink& header) {
+        reserved_ = reserved;
+        if (!placedFit()) return false;
         layout();
-        return writeHeader(sink) && writeFat(sink) && writeDirectory(sink) && writeMini(sink) && writeBig(sink);
+        return writeHeader(header) && writeFat(sink) && writeDirectory(sink) && writeMini(sink) && writeBig(sink);
     }
 
 private:
@@ -481,13 +483,30 @@ private:
         return true;
     }
 
+    // Placed runs lie within the reserved sectors, one after another without overlap.
+    bool placedFit() const {
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> runs;
+        for (const auto& e : entries_)
+            if (placed(e)) runs.push_back({e.node->placed, ceilDiv(e.node->size, kSsz)});
+        std::sort(runs.begin(), runs.end());
+        std::uint64_t end = 0;
+        for (const auto& [start, count] : runs) {
+            if (start < end || start > reserved_ || count > reserved_ - start) return false;
+            end = start + count;
+        }
+        return true;
+    }
+
     void layout() {
-        // Small streams go to the mini stream in 64-byte units, the rest to whole sectors.
+        // Small streams go to the mini stream in 64-byte units, the rest to whole sectors; placed streams stay
+        // where they lie.
         std::uint64_t miniSectors = 0;
         std::uint64_t bigSectors = 0;
         for (auto& e : entries_) {
             if (e.type != Image::kStream || e.node->size == 0) continue;
-            if (e.node->size < kMiniCutoff) {
+            if (placed(e)) {
+                e.start = std::uint32_t(e.node->placed);
+            } else if (e.node->size < kMiniCutoff) {
                 e.mini = true;
                 e.start = std::uint32_t(miniSectors);
                 miniSectors += ceilDiv(e.node->size, kMiniSize);
@@ -499,7 +518,7 @@ private:
         miniFatSecs_ = ceilDiv(miniSectors * 4, kSsz);
         miniContainerSecs_ = ceilDiv(miniSectors * kMiniSize, kSsz);
         dirSecs_ = ceilDiv(entries_.size() * 128, kSsz);
-        const std::uint64_t data = dirSecs_ + miniFatSecs_ + miniContainerSecs_ + bigSectors;
+        const std::uint64_t data = reserved_ + dirSecs_ + miniFatSecs_ + miniContainerSecs_ + bigSectors;
         fatSecs_ = 0;
         difSecs_ = 0;
         for (;;) {
@@ -510,8 +529,9 @@ private:
             fatSecs_ = f;
             difSecs_ = d;
         }
-        // Sector order: allocation table, its index, directory, mini table, mini stream, big streams.
-        std::uint64_t next = fatSecs_ + difSecs_;
+        // Sector order: the reserved ones, allocation table, its index, directory, mini table, mini stream, big
+        // streams.
+        std::uint64_t next = reserved_ + fatSecs_ + difSecs_;
         dirStart_ = next;
         next += dirSecs_;
         miniFatStart_ = next;
@@ -519,7 +539,7 @@ private:
         miniContainerStart_ = next;
         next += miniContainerSecs_;
         for (auto& e : entries_) {
-            if (e.type != Image::kStream || e.node->size == 0 || e.mini) continue;
+            if (e.type != Image::kStream || e.node->size == 0 || e.mini || placed(e)) continue;
             e.start = std::uint32_t(next);
             next += ceilDiv(e.node->size, kSsz);
         }
@@ -542,10 +562,10 @@ private:
         cfbPut32(h + 56, kMiniCutoff);
         cfbPut32(h + 60, miniFatSecs_ ? std::uint32_t(miniFatStart_) : kEndOfChain);
         cfbPut32(h + 64, std::uint32_t(miniFatSecs_));
-        cfbPut32(h + 68, difSecs_ ? std::uint32_t(fatSecs_) : kEndOfChain);
+        cfbPut32(h + 68, difSecs_ ? std::uint32_t(reserved_ + fatSecs_) : kEndOfChain);
         cfbPut32(h + 72, std::uint32_t(difSecs_));
         for (std::uint32_t i = 0; i < kHeaderDifat; ++i)
-            cfbPut32(h + 76 + 4 * i, i < fatSecs_ ? i : kFreeSect);
+            cfbPut32(h + 76 + 4 * i, i < fatSecs_ ? std::uint32_t(reserved_ + i) : kFreeSect);
         return sink(h, sizeof h);
     }
 
@@ -570,14 +590,18 @@ private:
         struct Run {
             std::uint64_t start, count;
         };
-        std::vector<Run> runs{{dirStart_, dirSecs_}, {miniFatStart_, miniFatSecs_},
-                              {miniContainerStart_, miniContainerSecs_}};
+        std::vector<Run> runs;
         for (auto& e : entries_)
-            if (e.type == Image::kStream && e.node->size && !e.mini) runs.push_back({e.start, ceilDiv(e.node->size, kSsz)});
+            if (placed(e)) runs.push_back({e.start, ceilDiv(e.node->size, kSsz)});
+        std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.start < b.start; });
+        runs.insert(runs.end(), {{dirStart_, dirSecs_}, {miniFatStart_, miniFatSecs_}, {miniContainerStart_, miniContainerSecs_}});
+        for (auto& e : entries_)
+            if (e.type == Image::kStream && e.node->size && !e.mini && !placed(e))
+                runs.push_back({e.start, ceilDiv(e.node->size, kSsz)});
         std::size_t r = 0;
         const auto value = [&](std::uint64_t k) -> std::uint32_t {
-            if (k < fatSecs_) return kFatSect;
-            if (k < fatSecs_ + difSecs_) return kDifSect;
+            if (k >= reserved_ && k < reserved_ + fatSecs_) return kFatSect;
+            if (k >= reserved_ + fatSecs_ && k < reserved_ + fatSecs_ + difSecs_) return kDifSect;
             while (r < runs.size() && runs[r].start + runs[r].count <= k) ++r;  // k only grows
             if (r == runs.size() || k < runs[r].start) return kFreeSect;
             return k + 1 < runs[r].start + runs[r].count ? std::uint32_t(k + 1) : kEndOfChain;
@@ -589,8 +613,8 @@ private:
         std::uint64_t fatIdx = kHeaderDifat;
         for (std::uint64_t d = 0; d < difSecs_; ++d) {
             for (std::uint32_t i = 0; i < kSsz / 4 - 1; ++i, ++fatIdx)
-                cfbPut32(buf.data() + 4 * i, fatIdx < fatSecs_ ? std::uint32_t(fatIdx) : kFreeSect);
-            cfbPut32(buf.data() + kSsz - 4, d + 1 < difSecs_ ? std::uint32_t(fatSecs_ + d + 1) : kEndOfChain);
+                cfbPut32(buf.data() + 4 * i, fatIdx < fatSecs_ ? std::uint32_t(reserved_ + fatIdx) : kFreeSect);
+            cfbPut32(buf.data() + kSsz - 4, d + 1 < difSecs_ ? std::uint32_t(reserved_ + fatSecs_ + d + 1) : kEndOfChain);
             if (!sink(buf.data(), buf.size())) return false;
         }
         return true;
@@ -660,22 +684,30 @@ private:
 
     bool writeBig(const Sink& sink) {
         for (auto& e : entries_)
-            if (e.type == Image::kStream && e.node->size && !e.mini && !copyStream(sink, *e.node, kSsz)) return false;
+            if (e.type == Image::kStream && e.node->size && !e.mini && !placed(e) && !copyStream(sink, *e.node, kSsz))
+                return false;
         return true;
     }
 
-    static constexpr std::uint32_t kSsz = 512;
+    static bool placed(const FlatEntry& e) {
+        return e.type == Image::kStream && e.node->size && e.node->placed != kNotPlaced;
+    }
+
+    static constexpr std::uint32_t kSsz = kSectorSize;
     std::vector<FlatEntry> entries_;
     std::uint64_t miniSectors_ = 0, miniFatSecs_ = 0, miniContainerSecs_ = 0, dirSecs_ = 0;
     std::uint64_t fatSecs_ = 0, difSecs_ = 0, totalSecs_ = 0;
     std::uint64_t dirStart_ = 0, miniFatStart_ = 0, miniContainerStart_ = 0;
+    std::uint64_t reserved_ = 0;
 };
 
 } // namespace
 
-bool Write(const OutNode& root, const Sink& sink) {
+bool Write(const OutNode& root, const Sink& sink) { return Write(root, sink, 0, sink); }
+
+bool Write(const OutNode& root, const Sink& sink, std::uint64_t reserved, const Sink& header) {
     CfbWriter w;
-    return w.flatten(root) && w.write(sink);
+    return w.flatten(root) && w.write(sink, reserved, header);
 }
 
 } // namespace outside::ornil1::cfb

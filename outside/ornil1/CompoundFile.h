@@ -77,13 +77,17 @@ private:
     void padTo(std::size_t size);
 };
 
-// A tree to be written. A stream's bytes come from `write`, which must hand over exactly `size`.
+inline constexpr std::uint64_t kNotPlaced = ~std::uint64_t(0);
+
+// A tree to be written. A stream's bytes come from `write`, which must hand over exactly `size`, unless they
+// already lie in the file being written, in one run from sector `placed` on (see Write).
 struct OutNode {
     std::u16string name;
     bool storage = false;
     std::uint64_t size = 0;
     EntryMeta meta;  // for the root too
     std::function<bool(const std::function<bool(const std::uint8_t*, std::size_t)>&)> write;
+    std::uint64_t placed = kNotPlaced;
     std::vector<OutNode> children;
 };
 
@@ -92,6 +96,12 @@ using Sink = std::function<bool(const std::uint8_t*, std::size_t)>;
 // Writes `root` (its name is ignored; the root entry is always "Root Entry"). False when the
 // sink failed, a stream gave a wrong number of bytes, or the tree cannot be held by the format.
 bool Write(const OutNode& root, const Sink& sink);
+// The same after `reserved` sectors that the file already holds past its header (streams `placed` there, each
+// in its own run; sectors of no stream's stay free): `sink` gets the file from sector `reserved` on, `header`
+// its first 512 bytes. False too when a placed run lies outside the reserved sectors or across another.
+bool Write(const OutNode& root, const Sink& sink, std::uint64_t reserved, const Sink& header);
+// The sector size of files written here: placed runs start at multiples of it past the header.
+inline constexpr std::uint32_t kSectorSize = 512;
 
 // The order the format keeps names in within a storage: shorter first, then by upper-cased units.
 bool NameLess(const std::u16string& a, const std::u16string& b);

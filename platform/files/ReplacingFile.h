@@ -41,6 +41,9 @@ public:
     // The errno of the step that failed, 0 while none has.
     int error() const { return error_; }
     std::uint64_t written() const { return written_; }
+    // The temporary's descriptor, for bytes placed there by other means (written() does not count them); -1
+    // when it could not be made and after the commit.
+    int descriptor() const { return fd_; }
     // The file that a commit replaces.
     const std::string& target() const { return target_; }
 

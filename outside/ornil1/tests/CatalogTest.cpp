@@ -687,7 +687,28 @@ TEST_F(Ornil1CatalogTest, LargeEntryWrittenInPiecesReadsBackAndKeepsTheFormat) {
         ASSERT_TRUE(c.closeCatalog());
         ASSERT_TRUE(copy.closeCatalog());
     }
-    EXPECT_EQ(fileBytes(pathOf("big.cat")), memory.bytes());
+    // The entry spilled into the file being saved stays where it was written, ahead of the tables: the same
+    // sectors as the container made in memory, in another order.
+    EXPECT_EQ(fileBytes(pathOf("big.cat")).size(), memory.bytes().size());
+    {
+        Catalog c(at("big.cat"), Catalog::kRead);
+        ASSERT_TRUE(c.good());
+        EXPECT_EQ(c.rootName(), EntryName(u"t"));
+        ASSERT_NE(c.cd(u"D"), nullptr);
+        EXPECT_EQ(readEntry(c, u"big"), big);
+        EXPECT_EQ(readEntry(c, u"small"), pattern(300));
+    }
+    const QString bigFile = QString::fromStdString(pathOf("big.cat").string());
+    const QByteArray bigBytes(reinterpret_cast<const char*>(big.data()), qsizetype(big.size()));
+    SUITE_REQUIRE_PROGRAM(gsfProgram, "gsf", "libgsf-bin");
+    const auto gsfCat = [&](const QString& file, const QString& entry) {
+        QProcess gsf;
+        gsf.start(gsfProgram, {"cat", file, entry});
+        EXPECT_TRUE(gsf.waitForFinished(60000));
+        EXPECT_EQ(gsf.exitCode(), 0) << gsf.readAllStandardError().toStdString();
+        return gsf.readAllStandardOutput();
+    };
+    EXPECT_TRUE(gsfCat(bigFile, "D/big") == bigBytes) << "another program reads the entry saved in place";
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
@@ -712,14 +733,57 @@ TEST_F(Ornil1CatalogTest, LargeEntryWrittenInPiecesReadsBackAndKeepsTheFormat) {
         EXPECT_EQ(readEntry(c, u"big"), pattern(10));
         EXPECT_EQ(readEntry(c, u"small"), big);
     }
-    SUITE_REQUIRE_PROGRAM(gsfProgram, "gsf", "libgsf-bin");
-    QProcess gsf;
-    gsf.start(gsfProgram, {"cat", QString::fromStdString(pathOf("copy.cat").string()), "D/big"});
-    ASSERT_TRUE(gsf.waitForFinished(60000));
-    EXPECT_EQ(gsf.exitCode(), 0) << gsf.readAllStandardError().toStdString();
-    const QByteArray out = gsf.readAllStandardOutput();
-    EXPECT_TRUE(out == QByteArray(reinterpret_cast<const char*>(big.data()), qsizetype(big.size())))
-        << "gsf read " << out.size() << " bytes";
+    EXPECT_TRUE(gsfCat(bigFile, "D/small") == bigBytes);
+    const QByteArray out = gsfCat(QString::fromStdString(pathOf("copy.cat").string()), "D/big");
+    EXPECT_TRUE(out == bigBytes) << "gsf read " << out.size() << " bytes";
+}
+
+// Large entries are written straight into the file their save makes. An entry written again leaves its first
+// bytes there: the save then starts a file anew rather than keep them; an entry copied within the catalog
+// shares its bytes with the first, and both read back; a catalog dropped unsaved leaves nothing beside the file.
+TEST_F(Ornil1CatalogTest, LargeEntriesSavedInPlaceRewrittenSharedOrDropped) {
+    const Bytes first = pattern(3u << 20, 1), second = pattern((2u << 20) + 5, 2), third = pattern(1500000, 3);
+    membuf memory;
+    const auto fill = [&](Catalog& c, bool rewrite) {
+        FileEntry* a = c.create(u"a", 0, defaultVersion());
+        if (rewrite) ASSERT_TRUE(writeEntry(c, a, first));
+        ASSERT_TRUE(writeEntry(c, a, second));
+        ASSERT_TRUE(writeEntry(c, c.create(u"b", 0, defaultVersion()), third));
+        c.md(u"D");
+        ASSERT_EQ(Catalog::CopyTo(*c.file(u"b"), *c.dir(u"D")), Catalog::mcOk);
+    };
+    {
+        Catalog m(memory, Catalog::kCreate, EntryName(u"t"));
+        fill(m, false);
+        ASSERT_TRUE(m.closeCatalog());
+    }
+    for (const bool rewrite : {false, true}) {
+        SCOPED_TRACE(rewrite ? "rewritten" : "written once");
+        fs::remove(pathOf("in.cat"));
+        {
+            Catalog c(at("in.cat"), Catalog::kCreate, EntryName(u"t"));
+            fill(c, rewrite);
+            EXPECT_EQ(readEntry(c, u"a"), second) << "read back before the save";
+            ASSERT_TRUE(c.closeCatalog());
+        }
+        EXPECT_EQ(fileBytes(pathOf("in.cat")).size(), memory.bytes().size()) << "no bytes left over in the file";
+        Catalog c(at("in.cat"), Catalog::kRead);
+        ASSERT_TRUE(c.good());
+        EXPECT_EQ(readEntry(c, u"a"), second);
+        EXPECT_EQ(readEntry(c, u"b"), third);
+        ASSERT_NE(c.cd(u"D"), nullptr);
+        EXPECT_EQ(readEntry(c, u"b"), third);
+    }
+    const Bytes saved = fileBytes(pathOf("in.cat"));
+    {
+        Catalog c(at("in.cat"), Catalog::kReadWrite);
+        ASSERT_TRUE(writeEntry(c, c.file(u"a"), first));
+        c.discard();
+    }
+    EXPECT_EQ(fileBytes(pathOf("in.cat")), saved);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"in.cat"})) << "the dropped save's file went";
 }
 
 // Writing an entry in pieces takes memory independent of its size: the peak of a process writing 200 MB is within

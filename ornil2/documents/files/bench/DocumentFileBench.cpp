@@ -22,7 +22,8 @@ constexpr std::size_t kBytes = 50u << 20;
 
 class BulkDocument final : public ornil2::VantrelDocument {
 public:
-    BulkDocument() : VantrelDocument(false), bulk(kBytes, 0x5A) {}
+    // The document saved holds its 50 MB; the one opened starts empty and gets them from the file.
+    explicit BulkDocument(std::size_t size = 0) : VantrelDocument(false), bulk(size, 0x5A) {}
     ornil2::SysDocumentType GetDocumentType() const override { return ornil2::kTextDocument; }
     bool Write(o1::Catalog& c, bool autosave) override {
         o1::writer* w = ornil2::CreateEntryForWriting(c, o1::EntryName(u"Bulk"));
@@ -33,7 +34,7 @@ public:
     bool Read(o1::Catalog& c, ornil2::ReadingRegime& regime) override {
         o1::reader* r = ornil2::OpenEntryForReading(c, o1::EntryName(u"Bulk"));
         if (!r) return false;
-        bulk.assign(std::size_t(r->bytesLeft()), 0);
+        bulk.resize(std::size_t(r->bytesLeft()));
         const bool ok = r->getln(bulk.data(), bulk.size());
         c.close();
         return ok && VantrelDocument::Read(c, regime);
@@ -54,7 +55,7 @@ public:
 void SaveAndOpenDocument(benchmark::State& state) {
     QTemporaryDir dir;
     const std::u16string path = (dir.path() + "/bulk.vdw").toStdU16String();
-    auto* doc = new BulkDocument();
+    auto* doc = new BulkDocument(kBytes);
     for (auto _ : state) {
         {
             ornil2::VantrelDocWriter writer(doc, path.c_str(), ornil2::kNoAddInfo, false, false);
@@ -81,7 +82,11 @@ void WriteAndReadRawBytes(benchmark::State& state) {
                 state.SkipWithError("write failed");
             if (fd >= 0) ::close(fd);
         }
-        std::rename((path + ".tmp").c_str(), path.c_str());
+        // Renamed over the file and the folder synced, as the container's save does.
+        if (std::rename((path + ".tmp").c_str(), path.c_str()) != 0) state.SkipWithError("rename failed");
+        const int folder = ::open(dir.path().toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY);
+        if (folder < 0 || ::fsync(folder) != 0) state.SkipWithError("folder sync failed");
+        if (folder >= 0) ::close(folder);
         std::ifstream in(path, std::ios::binary);
         in.read(back.data(), std::streamsize(back.size()));
         benchmark::DoNotOptimize(back.data());
