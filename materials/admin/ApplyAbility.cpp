@@ -198,7 +198,10 @@ unsigned TApplyAbilityList::TMarks::value(om::Object* object) const {
 }
 
 void TApplyAbilityList::TMarks::clear() {
-    slots_.clear();
+    // A table about as big as what it held is kept for the next list (a save that lists every instance of a catalog
+    // is followed by others like it); one far bigger is given back.
+    if (used_ * 8 < slots_.size()) std::vector<TSlot>().swap(slots_);
+    else std::fill(slots_.begin(), slots_.end(), TSlot{});
     used_ = 0;
 }
 
@@ -207,19 +210,25 @@ TApplyAbilityList& GetApplyAbilityList() {
     return list;
 }
 
+const TApplyAbilityList::TClassKind& TApplyAbilityList::KindOf(om::Object* object) {
+    const quint64 types = object->objectSystem().typeSystem().serial();
+    if (&object->classInfo() != kind_.Class || types != kind_.TypeSystem)
+        kind_ = {types, &object->classInfo(), ModelCast<TPropHavingObject>(object) != nullptr,
+                 ModelCast<TMaterial>(object) != nullptr};
+    return kind_;
+}
+
 void TApplyAbilityList::AddMaterial(om::Object* object, bool forced) {
-    if (!object || object->isDeleted() || !ModelCast<TPropHavingObject>(object)) return;
+    if (!object || object->isDeleted()) return;
+    const TClassKind& kind = KindOf(object);
+    if (!kind.Holder) return;
     unsigned& mark = marks_[object];
     if (!mark) {
         list_.push_back(object);
         mark = kListed;
     }
-    if (forced) {
-        mark |= kForced;
-    } else if (!(mark & kForced)) {
-        auto* material = ModelCast<TMaterial>(object);
-        if (material && material->ability() == 1) mark |= kForced;
-    }
+    if (forced) mark |= kForced;
+    else if (!(mark & kForced) && kind.Material && static_cast<TMaterial*>(object)->ability() == 1) mark |= kForced;
 }
 
 bool TApplyAbilityList::IsForced(om::Object* object) const { return marks_.value(object) & kForced; }
@@ -269,20 +278,31 @@ void TApplyAbilityList::Apply(TCustomProgressIndicator* indicator, bool forceAll
     // 1. Preparation.
     if (indicator) indicator->Start(int(list_.size()), abilityTr("Подготовка списков"));
     int position = 0;
-    // Instances come in runs of one pair: its mark and its place in the pass are settled once a run.
+    // Instances come in runs of one pair: its mark and its place in the pass are settled once a run. Their pair
+    // and status are read by the members' places, found once for the class of the run (a list may hold every
+    // instance of a catalog).
     TSortamentMaterial* lastPair = nullptr;
     bool lastPairMarked = false;
+    const om::ClassInfo* instanceClass = nullptr;
+    int pairMember = -1, statusMember = -1;
     for (om::Object* object : list_) {
         if (indicator) indicator->Progress(++position);
         if (object->isDeleted()) continue;
-        if (auto* instance = ModelCast<TSortamentEx>(object)) {
-            if (TSortamentMaterial* pair = instance->sortamentMaterial()) {
+        if (&object->classInfo() != instanceClass)
+            if (auto* instance = ModelCast<TSortamentEx>(object)) {
+                instanceClass = &object->classInfo();
+                pairMember = instance->M_sortamentMaterial().index;
+                statusMember = instance->M_options().index;
+            }
+        if (&object->classInfo() == instanceClass) {
+            // The link only ever holds a pair: the model checks its target when it is set.
+            if (auto* pair = static_cast<TSortamentMaterial*>(object->link(pairMember))) {
                 if (pair != lastPair) {
                     pairs.Add(pair);
                     lastPair = pair;
                     lastPairMarked = false;
                 }
-                if (!lastPairMarked && instance->options() < sesForbidden) {
+                if (!lastPairMarked && object->get(statusMember).toInt() < sesForbidden) {
                     SetOptionsBit(pair, kAbilityBit, true);
                     lastPairMarked = true;
                 }

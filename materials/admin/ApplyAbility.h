@@ -88,8 +88,19 @@ private:
         std::vector<TSlot> slots_;
         size_t used_ = 0;
     };
+    // What AddMaterial asks of an object's class, kept for the class of the last object (a list is mostly runs of
+    // one class: the instances of a catalog).
+    struct TClassKind {
+        quint64 TypeSystem = 0;
+        const om::ClassInfo* Class = nullptr;
+        bool Holder = false;
+        bool Material = false;
+    };
+    const TClassKind& KindOf(om::Object* object);
+
     std::vector<om::Object*> list_;
     TMarks marks_;
+    TClassKind kind_;
 };
 
 // The list of the process, made on first use.

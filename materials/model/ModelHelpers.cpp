@@ -539,18 +539,25 @@ void PrepareDeleteHook(om::Object& object) {
 }
 
 void MemberChangedHook(om::Object& object, const om::MemberInfo& member) {
+    // Every change of every object comes here: the member's name is looked at before the object's class, and the
+    // class by a walk up its own chain rather than a lookup of the name in the type system.
     const auto newTarget = [&] { return member.isRole() && !member.isMulti() ? object.get(member.index).toObject() : nullptr; };
     const auto is = [&](const char16_t* name) { return member.name.compare(QStringView(name), Qt::CaseInsensitive) == 0; };
+    const auto kindOf = [&](const char16_t* name) {
+        for (const om::ClassInfo* c = &object.classInfo(); c; c = c->superclass)
+            if (c->name.compare(QStringView(name), Qt::CaseInsensitive) == 0) return true;
+        return false;
+    };
     const QString applicability = QStringLiteral("applicability");
-    if (object.isA(u"AbsTreeElement") && is(u"partOf")) {
+    if (is(u"partOf") && kindOf(u"AbsTreeElement")) {
         helperQueue(applicability, newTarget());
-        if (object.isA(u"MaterialGroup")) helperQueue(QStringLiteral("composites"), &object);
+        if (kindOf(u"MaterialGroup")) helperQueue(QStringLiteral("composites"), &object);
     }
-    if ((object.isA(u"Material") && is(u"gost_Mat")) ||
-        (object.isA(u"Sortament") && (is(u"gost_SORT") || is(u"shape") || is(u"processing"))) ||
-        (object.isA(u"SortamentMaterial") && (is(u"gost_TU") || is(u"material") || is(u"sortament"))))
+    if ((is(u"gost_Mat") && kindOf(u"Material")) ||
+        ((is(u"gost_SORT") || is(u"shape") || is(u"processing")) && kindOf(u"Sortament")) ||
+        ((is(u"gost_TU") || is(u"material") || is(u"sortament")) && kindOf(u"SortamentMaterial")))
         helperQueue(applicability, newTarget());
-    if (object.isA(u"PropDefEnumItem")) {
+    if (kindOf(u"PropDefEnumItem")) {
         helperQueue(QStringLiteral("designation"), &object);
         helperQueue(QStringLiteral("rename"), &object);
     }

@@ -125,6 +125,37 @@ TEST_F(ApplicabilityTest, AnObjectAddedTwiceIsListedOnceAndAForcedAdditionAfterA
     EXPECT_FALSE(list.IsForced(x40));
 }
 
+// A list of many instances (runs of one pair, a forbidden one first) marks their pairs; the list after it starts
+// empty, its objects neither listed nor forced by the one before.
+TEST_F(ApplicabilityTest, AListOfManyInstancesMarksTheirPairsAndLeavesNothingToTheNextList) {
+    TApplyAbilityList& list = GetApplyAbilityList();
+    om::Object* forbidden = InstanceOf(angle, x40, sesForbidden, QStringLiteral("0"));
+    std::vector<om::Object*> instances;
+    for (int i = 1; i <= 40; ++i) instances.push_back(InstanceOf(i % 2 ? round : angle, x40, sesAllowed, QString::number(i)));
+    list.Clear();
+    list.AddMaterial(forbidden, false);
+    for (om::Object* instance : instances) {
+        list.AddMaterial(instance, false);
+        list.AddMaterial(instance, false);
+    }
+    list.AddMaterial(st3, true);
+    EXPECT_EQ(list.Count(), 42);
+    EXPECT_TRUE(list.IsForced(st3));
+    list.Apply(nullptr, false, false);
+    EXPECT_TRUE(Marked(Pair(round, x40)));
+    EXPECT_TRUE(Marked(Pair(angle, x40)));
+    EXPECT_TRUE(Marked(x40));
+    EXPECT_TRUE(Marked(alloy));
+    EXPECT_EQ(list.Count(), 0);
+    list.AddMaterial(instances.front(), false);
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_FALSE(list.IsForced(st3));
+    list.AddMaterial(st3, false);
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_FALSE(list.IsForced(st3)) << "its flag is off; the last list's forcing is gone";
+    list.Clear();
+}
+
 TEST_F(ApplicabilityTest, ForceAllWithSwitchOnMaterialsTurnsEveryListedMaterialsFlagOn) {
     TProgressIndicator indicator;
     std::vector<QString> statuses;

@@ -1,6 +1,8 @@
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/tests/ModelTestFixture.h"
 
+#include <functional>
+
 using namespace materials;
 using materials::testing::ModelBehaviourFixture;
 
@@ -187,6 +189,37 @@ TEST_F(ModelConfigTest, FollowUpsOfDeletionsAndChanges) {
     ProtectObjectID(QStringLiteral("VPROTECTED"));
     EXPECT_TRUE(IsUndeletableObjectID(QStringLiteral("VPROTECTED")));
     EXPECT_FALSE(IsUndeletableObjectID(QStringLiteral("VOTHER")));
+}
+
+// A change queues by its member and its object's class: a link that moves applicability queues its new target, an
+// enumeration item whatever changes in it, and any other change nothing.
+TEST_F(ModelConfigTest, ChangesQueueTheFollowUpsOfTheirMemberAndClass) {
+    QStringList queued;
+    for (const char* list : {"applicability", "composites", "rename", "designation"})
+        RegisterFollowUpList(QString::fromLatin1(list), [&queued, list](om::Object& o) {
+            queued << QString::fromLatin1(list) + u':' + o.classInfo().name;
+        });
+    auto* material = make<TMaterial>();
+    auto* sortament = make<TSortament>();
+    auto* pair = make<TSortamentMaterial>();
+    auto* item = make<TPropDefEnumItem>();
+    const std::vector<std::pair<std::function<void()>, QStringList>> cases = {
+        {[&] { material->setGost_Mat(make<TGOST_Mat>()); }, {QStringLiteral("applicability:GOST_Mat")}},
+        {[&] { sortament->setGost_SORT(make<TGOST_SORT>()); }, {QStringLiteral("applicability:GOST_SORT")}},
+        {[&] { sortament->setShape(make<TShape>()); }, {QStringLiteral("applicability:Shape")}},
+        {[&] { sortament->setProcessing(make<TProcessing>()); }, {QStringLiteral("applicability:Processing")}},
+        {[&] { pair->setGost_TU(make<TGOST_TU>()); }, {QStringLiteral("applicability:GOST_TU")}},
+        {[&] { pair->setMaterial(material); }, {QStringLiteral("applicability:Material")}},
+        {[&] { pair->setSortament(sortament); }, {QStringLiteral("applicability:Sortament")}},
+        {[&] { material->setOptions(8); }, {}},
+        {[&] { sortament->setName(QStringLiteral("Круг")); }, {}},
+        {[&] { item->setItemValue(QStringLiteral("Первый")); }, {QStringLiteral("designation:PropDefEnumItem"), QStringLiteral("rename:PropDefEnumItem")}},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        queued.clear();
+        cases[i].first();
+        EXPECT_EQ(queued, cases[i].second) << "case " << i;
+    }
 }
 
 TEST_F(ModelConfigTest, CodesFindMaterialsAndInstances) {
