@@ -99,8 +99,8 @@ sqlite3* HandleOf(const QSqlDatabase& database) {
     return *static_cast<sqlite3* const*>(database.driver()->handle().constData());
 }
 
-// Updates a copy through the object space as the program does, recording the statements; answers whether the
-// catalog opened.
+// Updates a copy through the object space as the program does, recording the statements when asked; answers whether
+// the catalog opened.
 bool UpdateCopy(Catalog20& catalog, bool record) {
     const QString file = catalog.Copy(QStringLiteral("update.db"));
     TScriptedMessageService boxes;
@@ -112,7 +112,7 @@ bool UpdateCopy(Catalog20& catalog, bool record) {
     space.UnitsCatalogue = [] { return QStringLiteral("<MNatureCol/>"); };
     TPropertiesBinding properties(space);
     TAdminBinding admin(space);
-    catalog.statements.clear();
+    if (record) catalog.statements.clear();
     SetUpdateWindowHook([&](TfrmUpdateDataBase& window) {
         QTimer::singleShot(0, &window, [&window, &space, &catalog, record] {
             sqlite3* handle = HandleOf(space.Database());
@@ -132,8 +132,13 @@ void BM_UpdateCatalog20(benchmark::State& state) {
         state.SkipWithError(catalog.error.c_str());
         return;
     }
+    // The statements are recorded by a run of their own, untimed: tracing each of them is no work of the update.
+    if (catalog.statements.empty() && !UpdateCopy(catalog, true)) {
+        state.SkipWithError("the update failed");
+        return;
+    }
     for (auto _ : state) {
-        if (!UpdateCopy(catalog, true)) {
+        if (!UpdateCopy(catalog, false)) {
             state.SkipWithError("the update failed");
             return;
         }
