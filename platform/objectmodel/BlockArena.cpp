@@ -8,6 +8,14 @@
 
 namespace om {
 
+namespace {
+
+// An arena of ordinary chunks takes its chunks after these in huge pages: a small owner stays small, a large one (an
+// object system of a hundred thousand objects) pays the first touch of fresh memory once a huge page, not once a page.
+constexpr size_t kOrdinaryChunks = 32;
+
+}  // namespace
+
 BlockArena::BlockArena(Options options) : m_options(options) {}
 
 BlockArena::~BlockArena() { release(); }
@@ -35,11 +43,12 @@ void* BlockArena::take(size_t bytes) {
     }
     const size_t size = count * m_options.grain;
     if (size > m_left) {
-        const size_t chunk = std::max(m_options.chunk, size);
+        const bool huge = m_options.hugePages || m_chunks.size() >= kOrdinaryChunks;
+        const size_t chunk = std::max(huge ? std::max(m_options.chunk, kHugePage) : m_options.chunk, size);
         m_chunks.reserve(m_chunks.size() + 1);
-        m_chunks.push_back(m_options.hugePages ? takeHugePages(chunk) : ::operator new(chunk));
+        m_chunks.push_back(huge ? takeHugePages(chunk) : ::operator new(chunk));
         m_next = static_cast<char*>(m_chunks.back());
-        m_left = m_options.hugePages ? (chunk + kHugePage - 1) & ~(kHugePage - 1) : chunk;
+        m_left = huge ? (chunk + kHugePage - 1) & ~(kHugePage - 1) : chunk;
     }
     void* block = m_next;
     m_next += size;
@@ -55,7 +64,9 @@ void BlockArena::give(void* block, size_t bytes) {
 }
 
 void BlockArena::release() {
-    for (void* chunk : m_chunks) m_options.hugePages ? giveHugePages(chunk) : ::operator delete(chunk);
+    // The chunks are told apart by their place: ordinary ones first.
+    for (size_t i = 0; i < m_chunks.size(); ++i)
+        m_options.hugePages || i >= kOrdinaryChunks ? giveHugePages(m_chunks[i]) : ::operator delete(m_chunks[i]);
     m_chunks.clear();
     m_free.clear();
     m_next = nullptr;

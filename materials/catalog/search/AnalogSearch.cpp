@@ -56,15 +56,24 @@ bool HasStatement(const QString& className) { return !SortamentExStatement(class
 
 }  // namespace
 
-QString SortamentExStatement(const QString& className, int count) {
+namespace {
+
+// The statement of the class selecting the given columns of the instances for `count` bound ids.
+QString InstanceStatement(const QString& className, int count, const QString& columns) {
     if (count <= 0) return QString();
     for (const TInstanceTemplate& t : kInstanceTemplates) {
         if (className.compare(QString::fromUtf16(t.Class), Qt::CaseInsensitive) != 0) continue;
         QStringList marks;
         for (int i = 0; i < count; ++i) marks << QStringLiteral("?");
-        return QString::fromUtf8(t.Text).arg(QStringLiteral("SORTAMENTEX.BOLD_ID"), marks.join(u','));
+        return QString::fromUtf8(t.Text).arg(columns, marks.join(u','));
     }
     return QString();
+}
+
+}  // namespace
+
+QString SortamentExStatement(const QString& className, int count) {
+    return InstanceStatement(className, count, QStringLiteral("SORTAMENTEX.BOLD_ID"));
 }
 
 void CollectSortamentExIds(TObjectSpace& objectSpace, const std::vector<om::Object*>& list, std::vector<qint64>& ids,
@@ -117,6 +126,18 @@ void FetchSortamentExByIds(TObjectSpace& objectSpace, std::vector<qint64>& ids, 
 void FetchSortamentExOf(TObjectSpace& objectSpace, const std::vector<om::Object*>& list,
                         std::vector<om::Object*>& result, const QString& caption, TCustomProgressIndicator* progress,
                         const QString& modelClass, const QString& column) {
+    if (!progress) {
+        // Nothing to show between the two steps: the instances come with the statement that finds them.
+        if (list.empty() || !HasStatement(modelClass) || !objectSpace.Persistence()) return;
+        std::vector<qint64> keys;
+        for (om::Object* o : list)
+            if (o && !o->isNew() && !o->isDeleted()) keys.push_back(o->dbId());
+        TOSFetcher(&objectSpace).FetchRowsOf(
+            QStringLiteral("SORTAMENTEX"),
+            [&](const QString& columns, int count) { return InstanceStatement(modelClass, count, columns); }, keys,
+            result, column);
+        return;
+    }
     std::vector<qint64> ids;
     CollectSortamentExIds(objectSpace, list, ids, modelClass);
     FetchSortamentExByIds(objectSpace, ids, result, caption, progress, column);

@@ -164,22 +164,60 @@ bool TOSFetcher::FetchIdsBySQL(std::vector<qint64>& ids, const QString& sqlText,
     return true;
 }
 
+TOSFetcher::TColumnRead TOSFetcher::ColumnRead(const QString& table, const QString& column) {
+    // The column read with the rows, when the mapping has it in that table.
+    TColumnRead read;
+    TCatalogPersistence& p = Persistence();
+    if (column.isEmpty() || (read.Table = p.Mapping().TableIndex(table)) < 0) return read;
+    const std::vector<TCatalogColumn>& columns = p.Mapping().Table(read.Table).Columns;
+    for (size_t c = 0; c < columns.size(); ++c)
+        if (!columns[c].Link && columns[c].Name.compare(column, Qt::CaseInsensitive) == 0) read.Column = int(c);
+    if (read.Column >= 0) read.Name = columns[size_t(read.Column)].Name;
+    return read;
+}
+
+void TOSFetcher::FetchRowsOf(const QString& tableName, const std::function<QString(const QString&, int)>& statement,
+                             const std::vector<qint64>& keys, std::vector<om::Object*>& result, const QString& column) {
+    if (keys.empty()) return;
+    TCatalogPersistence& p = Persistence();
+    const QString& table = RequireSqlIdentifier(tableName);
+    const TColumnRead read = ColumnRead(table, column);
+    QString columns = QStringLiteral("%1.BOLD_ID, %1.BOLD_TYPE").arg(table);
+    if (read.Column >= 0) columns += QStringLiteral(", %1.%2").arg(table, read.Name);
+    struct TRow {
+        qint64 Id;
+        int Code;
+        QVariant Value;
+    };
+    std::vector<TRow> rows;
+    for (size_t from = 0; from < keys.size(); from += size_t(blockSize_)) {
+        const size_t to = std::min(keys.size(), from + size_t(blockSize_));
+        QVariantList values;
+        values.reserve(qsizetype(to - from));
+        for (size_t i = from; i < to; ++i) values << keys[i];
+        TStatementRun row = p.Read(statement(columns, int(to - from)), values);
+        while (row.Next())
+            rows.push_back({row.Int64(0), int(row.Int64(1)), read.Column >= 0 ? row.Value(2) : QVariant()});
+    }
+    std::sort(rows.begin(), rows.end(), [](const TRow& a, const TRow& b) { return a.Id < b.Id; });
+    rows.erase(std::unique(rows.begin(), rows.end(), [](const TRow& a, const TRow& b) { return a.Id == b.Id; }),
+               rows.end());
+    result.reserve(result.size() + rows.size());
+    for (const TRow& r : rows)
+        if (om::Object* o = p.ObjectOfRow(r.Id, r.Code); o && !o->isDeleted()) {
+            if (read.Column >= 0) p.TakeColumnValue(*o, read.Table, read.Column, r.Value);
+            result.push_back(o);
+        }
+}
+
 bool TOSFetcher::FetchByIds(const QString& tableName, std::vector<om::Object*>& result, const QString& caption,
                             TCustomProgressIndicator* progress, const std::vector<qint64>& ids, const QString& column) {
     if (ids.empty()) return true;
     TCatalogPersistence& p = Persistence();
     const QString& table = RequireSqlIdentifier(tableName);
-    // The column read with the rows, when the mapping has it in that table.
-    const int tableIndex = column.isEmpty() ? -1 : p.Mapping().TableIndex(table);
-    int columnIndex = -1;
-    if (tableIndex >= 0) {
-        const std::vector<TCatalogColumn>& columns = p.Mapping().Table(tableIndex).Columns;
-        for (size_t c = 0; c < columns.size(); ++c)
-            if (!columns[c].Link && columns[c].Name.compare(column, Qt::CaseInsensitive) == 0) columnIndex = int(c);
-    }
-    const QString also = columnIndex >= 0
-                             ? QStringLiteral(", ") + p.Mapping().Table(tableIndex).Columns[size_t(columnIndex)].Name
-                             : QString();
+    const TColumnRead read = ColumnRead(table, column);
+    const int tableIndex = read.Table, columnIndex = read.Column;
+    const QString also = columnIndex >= 0 ? QStringLiteral(", ") + read.Name : QString();
     if (progress) progress->Start(int(ids.size()), caption);
     bool done = true;
     for (size_t from = 0; from < ids.size(); from += size_t(blockSize_)) {

@@ -85,8 +85,21 @@ public:
     // holds an attribute), that attribute is read with the rows.
     bool FetchByIds(const QString& tableName, std::vector<om::Object*>& result, const QString& caption,
                     TCustomProgressIndicator* progress, const std::vector<qint64>& ids, const QString& column = {});
+    // Loads the rows of one table that a statement of the program selects for the keys, one statement per block
+    // of bound keys: `statement(columns, count)` selects the given columns (the table's, named with it) for
+    // `count` keys. Each object once, in the order of its id; with `column`, that attribute is read with it.
+    void FetchRowsOf(const QString& tableName, const std::function<QString(const QString&, int)>& statement,
+                     const std::vector<qint64>& keys, std::vector<om::Object*>& result, const QString& column = {});
 
 private:
+    // The place and name of a column of the table that holds an attribute (none: -1 and empty).
+    struct TColumnRead {
+        int Table = -1;
+        int Column = -1;
+        QString Name;
+    };
+    TColumnRead ColumnRead(const QString& table, const QString& column);
+
     int blockSize_;
 };
 

@@ -473,6 +473,26 @@ TEST_P(CatalogWizardDatabaseTest, TheAnalogCollectorsFindWhatInheritsAMatchingVa
     for (om::Object* e : instances) names << TextOf(e, u"name");
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("Круг 10 Сталь 20"), QStringLiteral("Лист 2 Сталь 45")}));
+    // A list of materials, one of them twice, and no indicator: the instances each once, in the order of their ids,
+    // their status read by the one statement that finds them.
+    std::vector<om::Object*> materials = readerSpace.EvaluateList(QStringLiteral("Material.allInstances"), nullptr);
+    ASSERT_FALSE(materials.empty());
+    materials.push_back(materials.front());
+    QStringList told;
+    reader.Persistence()->OnStatement = [&](const QString& sql) { told << sql; };
+    std::vector<om::Object*> withStatus;
+    FetchSortamentExOf(reader, materials, withStatus, {}, nullptr, QStringLiteral("Material"), QStringLiteral("OPTIONS"));
+    reader.Persistence()->OnStatement = nullptr;
+    EXPECT_EQ(told.size(), 1) << told.join(u'\n').toStdString();
+    names.clear();
+    for (size_t i = 0; i < withStatus.size(); ++i) {
+        names << TextOf(withStatus[i], u"name");
+        EXPECT_NE(withStatus[i]->memberState(withStatus[i]->memberInfo(u"options").index), om::PersistenceState::Invalid);
+        if (i > 0) EXPECT_LT(withStatus[i - 1]->dbId(), withStatus[i]->dbId());
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Круг 10 Латунь"), QStringLiteral("Круг 10 Сталь 20"),
+                                  QStringLiteral("Лист 2 Сталь 45")}));
 
     // The analogs window's search of "Сталь 20" by the density it inherits: the other steel, and every instance
     // whose material, sortament or shape carries the value; neither the source nor the temporary material.
