@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <unistd.h>
+#include <memory>
 #include <vector>
 
 #include "ornil2/base/Runtime.h"
@@ -73,7 +74,7 @@ void SaveAndOpenDocument(benchmark::State& state) {
 void WriteAndReadRawBytes(benchmark::State& state) {
     QTemporaryDir dir;
     const std::string path = (dir.path() + "/bulk.raw").toStdString();
-    std::vector<char> bytes(kBytes, 0x5A), back(kBytes);
+    std::vector<char> bytes(kBytes, 0x5A);
     for (auto _ : state) {
         {
             // Synced as the container's save is.
@@ -87,9 +88,12 @@ void WriteAndReadRawBytes(benchmark::State& state) {
         const int folder = ::open(dir.path().toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY);
         if (folder < 0 || ::fsync(folder) != 0) state.SkipWithError("folder sync failed");
         if (folder >= 0) ::close(folder);
+        // Read into memory of its own, as an opened document's bytes are: a buffer kept from the run before would
+        // spare the first touch of 50 MB of fresh pages that every opening pays.
+        const auto back = std::make_unique_for_overwrite<char[]>(kBytes);
         std::ifstream in(path, std::ios::binary);
-        in.read(back.data(), std::streamsize(back.size()));
-        benchmark::DoNotOptimize(back.data());
+        if (!in.read(back.get(), std::streamsize(kBytes))) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(back.get());
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kBytes) * 2);
 }
