@@ -162,10 +162,15 @@ BENCHMARK(BM_FastFindContainsInTheMaterialsTree)->Unit(benchmark::kMillisecond)-
 // The same entries by hand: the matching materials with their two groups, and the sortament-materials found
 // through their sortament's name (none here), as identifier and display paths sorted by the display path.
 void BM_FastFindContainsInTheMaterialsTree_PlainSql(benchmark::State& state) {
-    RawFile file;
     const QByteArray pattern = (QStringLiteral("%") + kFastFindText + QStringLiteral("%")).toUtf8();
     size_t entries = 0;
     for (auto _ : state) {
+        // A connection of its own for each search, opened untimed, as the search gets its catalog's session: the
+        // first statements of a connection read the file's pages into its cache.
+        state.PauseTiming();
+        auto opened = std::make_unique<RawFile>();
+        RawFile& file = *opened;
+        state.ResumeTiming();
         std::vector<std::pair<QString, QString>> found;  // display path, identifier path
         file.Query("SELECT m.BOLD_ID, m.NAME, g.BOLD_ID, g.NAME, t.BOLD_ID, t.NAME FROM MATERIAL m "
                    "LEFT JOIN ABSTREENODE g ON g.BOLD_ID = m.PARTOF LEFT JOIN ABSTREENODE t ON t.BOLD_ID = g.PARTOF "
@@ -188,6 +193,9 @@ void BM_FastFindContainsInTheMaterialsTree_PlainSql(benchmark::State& state) {
         });
         entries = found.size();
         benchmark::DoNotOptimize(found.data());
+        state.PauseTiming();
+        opened.reset();
+        state.ResumeTiming();
     }
     state.counters["entries"] = double(entries);
 }
