@@ -241,7 +241,9 @@ void Object::track(int index) {
     DerivationFrame* f = t_frame;
     if (!f) return;
     SubscriberToken* token = f->token ? f->token : (f->token = &f->object->extra());
-    System::subscribeRunning(extra().entriesOf(index), token, f->member, f->generation);
+    std::vector<System::Entry>& list = extra().entriesOf(index);
+    if (!System::Entry::takeOver(list, token, f->member, f->generation))
+        System::subscribeRunning(list, token, f->member, f->generation);
 }
 
 void Object::ensureFetched(int index) {
@@ -489,8 +491,8 @@ bool Derivation::deriveChain(const MemberInfo& link) {
         deriveStaleLevelsAbove(above, link, *own);
     // Its list, derived first and subscribed, as items() reads it.
     above->track(own->index);
-    above->ensureDerived(own->index);
-    const Object::Slot& slot = above->derivedSlot(own->index);
+    const Object::Slot& slot = above->derivedSlot(own->index);  // a slot never moves while its object lives
+    if (!(slot.flags & DerivedValid)) above->ensureDerived(own->index);
     if (slot.flags & ChainHeld) {
         chain = makeChain(above, slot.chain);
         return true;
@@ -516,15 +518,8 @@ void System::subscribeToExtentConst(const ClassInfo& cls) const {
 }
 
 void System::subscribeRunning(std::vector<Entry>& list, SubscriberToken* token, int member, quint32 generation) {
+    if (Entry::takeOver(list, token, member, generation)) return;
     if (!list.empty()) {
-        // The same member read again by the same derivation is subscribed once; read by the member's next
-        // derivation (the last one's value went stale, its generation is past), the spent subscription is taken
-        // over: a link that never changes under a member derived again and again keeps one subscription.
-        Entry& last = list.back();
-        if (last.token.get() == token && last.member == member) {
-            last.generation = generation;
-            return;
-        }
         // Out of line, so that the common path above stays short.
         auto prune = [](std::vector<Entry>& full) __attribute__((noinline)) {
             std::erase_if(full, [](const Entry& entry) {

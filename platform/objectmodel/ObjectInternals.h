@@ -27,6 +27,17 @@ struct System::Entry {
     TokenRef token;
     int member = -1;
     quint32 generation = 0;
+    // The same member read again by the same derivation is subscribed once; read by the member's next derivation
+    // (the last one's value went stale, its generation is past), the spent subscription is taken over: a link that
+    // never changes under a member derived again and again keeps one subscription. Answers whether `list`'s last
+    // subscription is the derivation's now.
+    static bool takeOver(std::vector<Entry>& list, const SubscriberToken* token, int member, quint32 generation) {
+        if (list.empty()) return false;
+        Entry& last = list.back();
+        if (last.token.get() != token || last.member != member) return false;
+        last.generation = generation;
+        return true;
+    }
 };
 
 // A multi link keeps its objects in a list of its own (Object::listOf); its slot holds the state flags, and a
