@@ -3,6 +3,7 @@
 #include "platform/AddressSanitizer.h"
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <utility>
 
@@ -552,16 +553,95 @@ namespace {
 constexpr size_t kIndexedListSize = 64;
 }  // namespace
 
+// ---- ListPositions ----
+
+void ListPositions::reset() {
+    m_slots.reset();
+    m_shift = 64;
+    m_count = 0;
+}
+
+size_t ListPositions::home(const Object* object) const {
+    // Fibonacci hashing: the high bits of the product spread addresses that differ only in their low bits (objects
+    // made one after the other) over the whole array.
+    return size_t((quint64(reinterpret_cast<quintptr>(object)) * 0x9E3779B97F4A7C15ull) >> m_shift);
+}
+
+void ListPositions::grow(size_t newCapacity) {
+    std::unique_ptr<Slot[]> old = std::move(m_slots);
+    const size_t oldCapacity = old ? size_t(1) << (64 - m_shift) : 0;
+    m_shift = quint8(64 - std::countr_zero(newCapacity));
+    m_slots = std::make_unique<Slot[]>(newCapacity);
+    const size_t mask = newCapacity - 1;
+    for (size_t i = 0; i < oldCapacity; ++i) {
+        if (!old[i].object) continue;
+        size_t at = home(old[i].object);
+        while (m_slots[at].object) at = (at + 1) & mask;
+        m_slots[at] = old[i];
+    }
+}
+
+void ListPositions::clear(size_t count) {
+    size_t wanted = 128;
+    while (wanted < 2 * count + 2) wanted *= 2;
+    m_count = 0;
+    if (m_slots && capacity() == wanted) {
+        std::fill_n(m_slots.get(), wanted, Slot{nullptr, 0});
+        return;
+    }
+    reset();
+    grow(wanted);
+}
+
+qint64 ListPositions::find(const Object* object) const {
+    if (!m_slots || !object) return -1;
+    const size_t mask = capacity() - 1;
+    for (size_t at = home(object);; at = (at + 1) & mask) {
+        const Slot& slot = m_slots[at];
+        if (slot.object == object) return qint64(slot.pos);
+        if (!slot.object) return -1;
+    }
+}
+
+void ListPositions::assign(const Object* object, size_t pos) {
+    if (!object) return;
+    if (2 * (size_t(m_count) + 1) > capacity()) grow(m_slots ? 2 * capacity() : 128);
+    const size_t mask = capacity() - 1;
+    size_t at = home(object);
+    while (m_slots[at].object && m_slots[at].object != object) at = (at + 1) & mask;
+    if (!m_slots[at].object) ++m_count;
+    m_slots[at] = Slot{object, pos};
+}
+
+void ListPositions::erase(const Object* object) {
+    if (!m_slots || !object) return;
+    const size_t mask = capacity() - 1;
+    size_t hole = home(object);
+    while (m_slots[hole].object != object) {
+        if (!m_slots[hole].object) return;
+        hole = (hole + 1) & mask;
+    }
+    // Backward shift: each following slot of the run moves into the hole unless its home lies cyclically after the
+    // hole (it would be moved before its home and not found).
+    for (size_t next = (hole + 1) & mask; m_slots[next].object; next = (next + 1) & mask) {
+        const size_t want = home(m_slots[next].object);
+        if (((next - want) & mask) >= ((next - hole) & mask)) {
+            m_slots[hole] = m_slots[next];
+            hole = next;
+        }
+    }
+    m_slots[hole] = Slot{nullptr, 0};
+    --m_count;
+}
+
 void ObjectList::rebuildIndex() const {
     if (m_items.size() < kIndexedListSize) {
         m_index.reset();
         return;
     }
-    if (!m_index) m_index = std::make_unique<std::unordered_map<const Object*, size_t>>();
-    m_index->clear();
-    m_index->reserve(m_items.size());
+    m_index.clear(m_items.size());
     for (size_t i = 0; i < m_items.size(); ++i)
-        if (m_items[i]) (*m_index)[m_items[i]] = i;
+        if (m_items[i]) m_index.assign(m_items[i], i);
 }
 
 void ObjectList::sync() const {
@@ -595,11 +675,8 @@ int ObjectList::rawFind(const Object* object) const {
     sync();
     // A long list gets its index when it is first searched: lists that are only read (a derived chain of
     // parents, most fetched links) never pay for one.
-    if (!m_index && m_items.size() >= kIndexedListSize) rebuildIndex();
-    if (m_index) {
-        auto it = m_index->find(object);
-        return it == m_index->end() ? -1 : int(it->second);
-    }
+    if (!m_index.active() && m_items.size() >= kIndexedListSize) rebuildIndex();
+    if (m_index.active()) return int(m_index.find(object));
     // The last added link is the likeliest to be asked for.
     for (size_t i = m_items.size(); i-- > 0;)
         if (m_items[i] == object) return int(i);
@@ -615,7 +692,7 @@ int ObjectList::rawInsert(int index, Object* object) {
     const int logicalSize = int(m_items.size() - m_holes);
     if (index < 0 || index >= logicalSize) {
         m_items.push_back(object);
-        if (m_index) (*m_index)[object] = m_items.size() - 1;
+        if (m_index.active()) m_index.assign(object, m_items.size() - 1);
         else if (m_items.size() >= kIndexedListSize) rebuildIndex();
         return logicalSize;
     }
@@ -630,11 +707,11 @@ bool ObjectList::rawRemove(const Object* object, bool wantIndex, int& index) {
     if (pos < 0) return false;
     index = pos;
     if (wantIndex && m_holes) index = pos - int(std::count(m_items.begin(), m_items.begin() + pos, nullptr));
-    if (!m_index) {
+    if (!m_index.active()) {
         m_items.erase(m_items.begin() + pos);
         return true;
     }
-    m_index->erase(object);
+    m_index.erase(object);
     m_items[size_t(pos)] = nullptr;
     ++m_holes;
     while (!m_items.empty() && !m_items.back()) {

@@ -290,6 +290,35 @@ private:
     int m_dirtyPos = -1;  // position in the system's dirty list
 };
 
+// Where each object of a long list stands: open addressing over one array of slots (an object and its position),
+// found by a multiplicative hash of the object's address and linear probing, at most half full. A lookup reads one or
+// two neighbouring slots and adding makes no heap block of its own, so a list of a hundred thousand links is found
+// in as few cache lines as a short one.
+class ListPositions {
+public:
+    bool active() const { return m_slots != nullptr; }
+    void reset();
+    // Emptied and made ready for `count` objects.
+    void clear(size_t count);
+    // The position of `object`, or -1.
+    qint64 find(const Object* object) const;
+    // Gives `object` the position `pos`, adding it when absent.
+    void assign(const Object* object, size_t pos);
+    void erase(const Object* object);
+
+private:
+    struct Slot {
+        const Object* object;
+        size_t pos;
+    };
+    size_t home(const Object* object) const;
+    void grow(size_t capacity);
+    size_t capacity() const { return m_slots ? size_t(1) << (64 - m_shift) : 0; }  // a power of two
+    std::unique_ptr<Slot[]> m_slots;
+    quint32 m_count = 0;
+    quint8 m_shift = 64;  // 64 less the power of two of the capacity: the product's bits kept
+};
+
 // The objects of a multi link (or of a derived list). Lists keep insertion order. Changes to a member's list keep the
 // opposite ends of the links consistent; a derived list is read-only.
 class ObjectList {
@@ -365,7 +394,7 @@ private:
     bool m_derivedList = false;
     mutable bool m_synced = false;            // the storage holds the derivation of m_syncedGeneration
     mutable quint32 m_syncedGeneration = 0;
-    mutable std::unique_ptr<std::unordered_map<const Object*, size_t>> m_index;
+    mutable ListPositions m_index;  // active for long lists only
 };
 
 }  // namespace om

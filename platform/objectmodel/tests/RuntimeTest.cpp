@@ -843,6 +843,43 @@ TEST_F(OmRuntimeTest, LongListsKeepOrderAndPositionsWhileLinksComeAndGo) {
     EXPECT_EQ(parts.indexOf(expected.back()), int(expected.size()) - 1);
 }
 
+// Links taken away in a scrambled order from a long list, and some given back, leave every object found at its place
+// and none found that is gone: the list's index of positions is searched and emptied thousands of times between.
+TEST_F(OmRuntimeTest, LongListFindsEveryObjectAfterScrambledRemovals) {
+    Object* g = system->create(u"Group");
+    std::vector<Object*> items;
+    for (int i = 0; i < 3000; ++i) {
+        items.push_back(system->create(u"Item"));
+        g->list(u"parts").add(items.back());
+    }
+    quint32 seed = 12345;
+    std::vector<Object*> order = items;
+    for (size_t i = order.size(); i > 1; --i) {
+        seed = seed * 1664525u + 1013904223u;
+        std::swap(order[i - 1], order[seed % i]);
+    }
+    std::vector<Object*> removed(order.begin(), order.begin() + 2000);
+    ObjectList& parts = g->list(u"parts");
+    for (size_t i = 0; i < removed.size(); ++i) {
+        parts.remove(removed[i]);
+        if (i % 250 != 0) continue;
+        for (Object* gone : removed) {
+            if (gone == removed[i]) break;
+            ASSERT_FALSE(parts.contains(gone));
+        }
+    }
+    for (size_t i = 0; i < 500; ++i) parts.add(removed[i]);
+    std::vector<Object*> expected;
+    for (Object* item : items)
+        if (std::find(removed.begin() + 500, removed.end(), item) == removed.end() &&
+            std::find(removed.begin(), removed.begin() + 500, item) == removed.begin() + 500)
+            expected.push_back(item);
+    expected.insert(expected.end(), removed.begin(), removed.begin() + 500);
+    EXPECT_EQ(parts.items(), expected);
+    for (int i = 0; i < int(expected.size()); ++i) ASSERT_EQ(parts.indexOf(expected[size_t(i)]), i);
+    for (size_t i = 500; i < removed.size(); ++i) ASSERT_FALSE(parts.contains(removed[i]));
+}
+
 
 }  // namespace
 
