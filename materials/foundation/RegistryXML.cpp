@@ -228,13 +228,6 @@ QByteArray ReadRegistryFile(const QString& fileName, bool& readable) {
     return readable ? file.readAll() : QByteArray();
 }
 
-struct RegistryByteWriter : pugi::xml_writer {
-    QByteArray bytes;
-    void write(const void* data, size_t size) override {
-        bytes.append(static_cast<const char*>(data), static_cast<qsizetype>(size));
-    }
-};
-
 QString g_configFileName;
 
 }  // namespace
@@ -531,7 +524,7 @@ void TRegistryXML::NewDocument() {
 }
 
 QByteArray TRegistryXML::ToXML() const {
-    RegistryByteWriter writer;
+    TXmlBytesWriter writer;
     writer.bytes.append(kRegistryDeclaration);
     writer.bytes.append('\n');
     document_.save(writer, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);

@@ -94,19 +94,9 @@ pugi::xml_node CreateXMLChildWithText(pugi::xml_node parent, const QString& name
     return child;
 }
 
-namespace {
-
-// pugixml's output gathered as the UTF-8 bytes it writes.
-struct TUtf8Writer final : pugi::xml_writer {
-    QByteArray bytes;
-    void write(const void* data, size_t size) override { bytes.append(static_cast<const char*>(data), qsizetype(size)); }
-};
-
-}  // namespace
-
 QString GetNodeXML(const pugi::xml_node& node) {
     if (!node) return {};
-    TUtf8Writer out;
+    TXmlBytesWriter out;
     node.print(out, "", pugi::format_raw | pugi::format_no_declaration);
     return QString::fromUtf8(out.bytes);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 
@@ -32,6 +33,12 @@ pugi::xml_node CreateXMLChild(pugi::xml_node parent, const QString& name, pugi::
 pugi::xml_node CreateXMLChildWithText(pugi::xml_node parent, const QString& name, const QString& text,
                                       pugi::xml_node ref = {});
 // The node's XML text, unformatted: the element with its subtree.
+// pugixml's output gathered as the UTF-8 bytes it writes.
+struct TXmlBytesWriter final : pugi::xml_writer {
+    QByteArray bytes;
+    void write(const void* data, size_t size) override { bytes.append(static_cast<const char*>(data), qsizetype(size)); }
+};
+
 QString GetNodeXML(const pugi::xml_node& node);
 
 // The bytes of an XML file whose declaration names a single-byte code page ("windows-1251", "IBM866"), decoded
