@@ -85,6 +85,19 @@ bool readAt(int fd, std::uint8_t* p, std::size_t n, std::uint64_t offset) {
     return true;
 }
 
+// Writes all n bytes at `offset`; false at an error.
+bool writeAt(int fd, const std::uint8_t* p, std::size_t n, std::uint64_t offset) {
+    while (n) {
+        const ssize_t done = ::pwrite(fd, p, n, off_t(offset));
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        p += done;
+        n -= std::size_t(done);
+        offset += std::uint64_t(done);
+    }
+    return true;
+}
+
 // A written stream longer than this leaves memory for an unnamed file, written and read in pieces of
 // kSpillPiece, so a large entry costs the same memory as a small one.
 constexpr std::size_t kSpillAt = 1 << 20;
@@ -1049,14 +1062,7 @@ bool Catalog::saveToFile(cfb::OutNode& top) {
     };
     // The header of a file whose front is taken goes in its place at offset 0.
     const cfb::Sink header = [&](const std::uint8_t* data, std::size_t n) {
-        if (!reserved) return sink(data, n);
-        for (std::size_t at = 0; at < n;) {
-            const ssize_t done = ::pwrite(file.descriptor(), data + at, n - at, off_t(at));
-            if (done < 0 && errno == EINTR) continue;
-            if (done <= 0) return false;
-            at += std::size_t(done);
-        }
-        return true;
+        return reserved ? writeAt(file.descriptor(), data, n, 0) : sink(data, n);
     };
     const bool ok = cfb::Write(top, sink, reserved, header);
     if (!ok || !flush()) return false;
