@@ -375,9 +375,8 @@ pugi::xml_node AppendXmlElement(const QString& name, pugi::xml_node parent) {
 }
 
 pugi::xml_node AppendXmlTextElement(const QString& name, pugi::xml_node parent, const QString& value) {
-    pugi::xml_node node = AppendXmlElement(name, parent);
-    if (node && !value.isEmpty()) node.text().set(value.toUtf8().constData());
-    return node;
+    if (!parent || name.isEmpty()) return {};
+    return Add(parent, name.toUtf8().constData(), value);
 }
 
 QString BuildObjectInfoXml(om::Object* object, const QString& header, quint64 flags, const QString& bitmapFileName) {
