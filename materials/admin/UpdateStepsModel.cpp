@@ -278,23 +278,15 @@ void TUpdateDataBase::TypoSizeDesignations() {
     if (!error_.isEmpty()) return;
     ReadTypeMap();
     const int valueType = TypeOfClass(QStringLiteral("PROPVALUE"));
-    const QVariant hiddenId = hidden->get(u"boldID").toInt();
-    QSqlQuery insertValue(schema_.Database());
-    QSqlQuery insertObject(schema_.Database());
-    if (!insertValue.prepare(QStringLiteral(
-            "INSERT INTO PROPVALUE (BOLD_ID, BOLD_TYPE, OPTIONS, BU_MAX, BU_MIN, BU_ORIGIN, FORMATTYPE, TEXTVALUE, "
-            "ENUMITEM, CONTEXT, PROPDEF, PROPHAVINGOBJECT) VALUES (?, ?, 0, 0, 0, 0, 4, ?, -1, -1, ?, ?)")) ||
-        !insertObject.prepare(QStringLiteral("INSERT INTO BOLD_OBJECT (BOLD_ID, BOLD_TYPE) VALUES (?, ?)")))
-        Fail(insertValue.lastError().text() + insertObject.lastError().text());
-    // The typo-sizes of every sortament, read in one pass.
-    std::map<qint64, std::vector<std::pair<int, QString>>> sizes;
+    const int hiddenId = hidden->get(u"boldID").toInt();
+    // How many typo-sizes each sortament has, read in one pass.
+    std::map<qint64, int> counts;
     {
         QSqlQuery rows(schema_.Database());
         rows.setForwardOnly(true);
-        if (!rows.exec(QStringLiteral("SELECT BOLD_ID, SORTAMENT, ITEMVALUE FROM TYPOSIZEVALUE ORDER BY SORTAMENT, BOLD_ID")))
+        if (!rows.exec(QStringLiteral("SELECT SORTAMENT, COUNT(*) FROM TYPOSIZEVALUE GROUP BY SORTAMENT")))
             Fail(rows.lastError().text());
-        while (rows.next())
-            sizes[rows.value(1).toLongLong()].emplace_back(rows.value(0).toInt(), rows.value(2).toString());
+        while (rows.next()) counts[rows.value(0).toLongLong()] = rows.value(1).toInt();
     }
     if (view_) view_->ShowInner(true, UpdateMessage(umTypoSizes));
     const std::vector<om::Object*> sortaments = Objects(space_, QStringLiteral("Sortament.allInstances"));
@@ -306,20 +298,28 @@ void TUpdateDataBase::TypoSizeDesignations() {
         TDesignationPattern* pattern = CreateAuxiliaryPattern(sortament);
         pattern->setDeleteLeadingPrefix(true);
         pattern->setHideEmptySizes(true);
-        const auto& own = sizes[qint64(sortament->get(u"boldID").toInt())];
-        int inner = 0;
-        for (const auto& [id, itemValue] : own) {
-            insertValue.bindValue(0, nextId_);
-            insertValue.bindValue(1, valueType);
-            insertValue.bindValue(2, itemValue);
-            insertValue.bindValue(3, hiddenId);
-            insertValue.bindValue(4, id);
-            insertObject.bindValue(0, nextId_);
-            insertObject.bindValue(1, valueType);
-            if (!insertValue.exec()) Fail(insertValue.lastError().text());
-            if (!insertObject.exec()) Fail(insertObject.lastError().text());
-            ++nextId_;
-            Inner(++inner, int(own.size()));
+        const int sortamentId = sortament->get(u"boldID").toInt();
+        const auto found = counts.find(sortamentId);
+        const int count = found == counts.end() ? 0 : found->second;
+        if (count > 0) {
+            // Each typo-size gets its auxiliary value (the typo-size's text) with the next id, in the order of the
+            // typo-sizes' ids, and the value's object row: two statements over the sortament's typo-sizes.
+            const auto run = [this](const QString& sql, const QVariantList& values) {
+                QSqlQuery query(schema_.Database());
+                bool ok = query.prepare(sql);
+                for (qsizetype i = 0; ok && i < values.size(); ++i) query.bindValue(int(i), values.at(i));
+                if (!ok || !query.exec()) Fail(query.lastError().text());  // ends the step
+            };
+            run(QStringLiteral("INSERT INTO PROPVALUE (BOLD_ID, BOLD_TYPE, OPTIONS, BU_MAX, BU_MIN, BU_ORIGIN, FORMATTYPE, "
+                               "TEXTVALUE, ENUMITEM, CONTEXT, PROPDEF, PROPHAVINGOBJECT) SELECT ? + ROW_NUMBER() OVER "
+                               "(ORDER BY BOLD_ID), ?, 0, 0, 0, 0, 4, CAST(ITEMVALUE AS TEXT), -1, -1, ?, BOLD_ID FROM "
+                               "TYPOSIZEVALUE WHERE SORTAMENT = ? ORDER BY BOLD_ID"),
+                {nextId_ - 1, valueType, hiddenId, sortamentId});
+            run(QStringLiteral("INSERT INTO BOLD_OBJECT (BOLD_ID, BOLD_TYPE) SELECT BOLD_ID, BOLD_TYPE FROM PROPVALUE "
+                               "WHERE BOLD_ID >= ? AND BOLD_ID < ? ORDER BY BOLD_ID"),
+                {nextId_, nextId_ + count});
+            nextId_ += count;
+            Inner(count, count);
         }
         Bar(++done, int(sortaments.size()));
     }

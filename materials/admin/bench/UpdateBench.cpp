@@ -1,7 +1,7 @@
 // The update of a catalog of version 2.0 with 100,000 typo-sizes (the test layout with the sizes added by sqlite3),
 // through the program's window and object space, beside a script of the same changes run in process through the
-// sqlite3 library on a fresh copy: the statements the update ran on the catalog's connection (recorded by SQLite's
-// trace with their values), its one-row inserts of the typo-sizes' auxiliary values replaced by set-based ones.
+// sqlite3 library on a fresh copy: the statements the update ran on the catalog's connection that change it (recorded
+// by SQLite's trace with their values).
 #include "materials/admin/AdminBinding.h"
 #include "materials/admin/UpdateDataBase.h"
 #include "materials/admin/UpdateDataBaseForm.h"
@@ -148,51 +148,15 @@ void BM_UpdateCatalog20(benchmark::State& state) {
 BENCHMARK(BM_UpdateCatalog20)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The same update as a user would script it for sqlite3, run in process through the library on a fresh copy: the
-// statements of the update that change the catalog, except that the auxiliary values of the typo-sizes, which the
-// update writes one row (and its object row) at a time, are made by two set-based statements over the typo-sizes.
-struct TSetBasedScript {
-    std::vector<std::string> statements;
-    qint64 sizeValues = 0;  // the rows the two set-based statements stand for
-};
-
-TSetBasedScript SetBasedScript(const std::vector<std::string>& recorded) {
-    static const QRegularExpression value(QStringLiteral(
-        "^INSERT INTO PROPVALUE \\(BOLD_ID, BOLD_TYPE, OPTIONS, BU_MAX, BU_MIN, BU_ORIGIN, FORMATTYPE, TEXTVALUE, ENUMITEM, "
-        "CONTEXT, PROPDEF, PROPHAVINGOBJECT\\) VALUES \\((\\d+), (\\d+), 0, 0, 0, 0, 4, .*, -1, -1, (\\d+), (\\d+)\\)$"),
-        QRegularExpression::DotMatchesEverythingOption);
+// statements of the update that change the catalog (the auxiliary values of the typo-sizes are made by two set-based
+// statements per sortament, as a script would make them).
+std::vector<std::string> ChangingStatements(const std::vector<std::string>& recorded) {
     // What only reads (the model's loads, the listings of tables and indexes) changes nothing: a script leaves it out.
     static const QRegularExpression reading(QStringLiteral("^\\s*(SELECT|PRAGMA\\s+\\w*\\.?(table_info|index_list|index_info|table_list))\\b"),
                                             QRegularExpression::CaseInsensitiveOption);
-    TSetBasedScript script;
-    for (size_t i = 0; i < recorded.size(); ++i) {
-        const QString text = QString::fromStdString(recorded[i]);
-        if (reading.match(text).hasMatch()) continue;
-        const QRegularExpressionMatch first = value.match(text);
-        if (!first.hasMatch()) {
-            script.statements.push_back(recorded[i]);
-            continue;
-        }
-        // The run of value rows, each followed by its object row.
-        size_t end = i;
-        while (end < recorded.size() && value.match(QString::fromStdString(recorded[end])).hasMatch()) end += 2;
-        const qint64 count = qint64(end - i) / 2;
-        const QString base = first.captured(1), type = first.captured(2), propDef = first.captured(3);
-        // A run is the typo-sizes of one sortament (each sortament has an auxiliary definition of its own).
-        script.statements.push_back(
-            QStringLiteral("INSERT INTO PROPVALUE (BOLD_ID, BOLD_TYPE, OPTIONS, BU_MAX, BU_MIN, BU_ORIGIN, FORMATTYPE, "
-                           "TEXTVALUE, ENUMITEM, CONTEXT, PROPDEF, PROPHAVINGOBJECT) SELECT %1 - 1 + ROW_NUMBER() OVER "
-                           "(ORDER BY BOLD_ID), %2, 0, 0, 0, 0, 4, ITEMVALUE, -1, -1, %3, BOLD_ID FROM TYPOSIZEVALUE "
-                           "WHERE SORTAMENT = (SELECT SORTAMENT FROM TYPOSIZEVALUE WHERE BOLD_ID = %4) ORDER BY BOLD_ID")
-                .arg(base, type, propDef, first.captured(4))
-                .toStdString());
-        script.statements.push_back(QStringLiteral("INSERT INTO BOLD_OBJECT (BOLD_ID, BOLD_TYPE) SELECT BOLD_ID, %1 FROM "
-                                                   "PROPVALUE WHERE BOLD_ID >= %2 AND BOLD_ID < %2 + %3")
-                                        .arg(type, base)
-                                        .arg(count)
-                                        .toStdString());
-        script.sizeValues += count;
-        i = end - 1;
-    }
+    std::vector<std::string> script;
+    for (const std::string& sql : recorded)
+        if (!reading.match(QString::fromStdString(sql)).hasMatch()) script.push_back(sql);
     return script;
 }
 
@@ -202,7 +166,7 @@ void BM_UpdateCatalog20_Sqlite3(benchmark::State& state) {
         state.SkipWithError("no update to replay");
         return;
     }
-    const TSetBasedScript script = SetBasedScript(catalog.statements);
+    const std::vector<std::string> script = ChangingStatements(catalog.statements);
     for (auto _ : state) {
         state.PauseTiming();
         const QByteArray file = QFile::encodeName(catalog.Copy(QStringLiteral("replay.db")));
@@ -210,7 +174,7 @@ void BM_UpdateCatalog20_Sqlite3(benchmark::State& state) {
         sqlite3* db = nullptr;
         char* error = nullptr;
         bool ok = sqlite3_open(file.constData(), &db) == SQLITE_OK;
-        for (const std::string& sql : script.statements) {
+        for (const std::string& sql : script) {
             if (!ok) break;
             ok = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) == SQLITE_OK;
         }
@@ -219,8 +183,7 @@ void BM_UpdateCatalog20_Sqlite3(benchmark::State& state) {
         sqlite3_close(db);
         if (!ok) return;
     }
-    state.counters["statements"] = double(script.statements.size());
-    state.counters["set_based_rows"] = double(script.sizeValues);
+    state.counters["statements"] = double(script.size());
 }
 BENCHMARK(BM_UpdateCatalog20_Sqlite3)->Unit(benchmark::kMillisecond)->Iterations(1);
 

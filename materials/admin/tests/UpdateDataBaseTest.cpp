@@ -815,6 +815,81 @@ TEST_P(UpdateCatalogTest, AnUnreadableIdCounterFailsTheRunWithTheCommonPrefix) {
     EXPECT_EQ(steps, 0);
 }
 
+// Typo-sizes of two sortaments, stored out of the order of their ids, one without a value.
+const char* const kMoreTypoSizes =
+    "INSERT INTO TYPOSIZEVALUE (BOLD_ID, BOLD_TYPE, ITEMVALUE, SORTAMENT, OPTIONS) VALUES (131, 13, 'Ø 7''x', 71, 0);"
+    "INSERT INTO TYPOSIZEVALUE (BOLD_ID, BOLD_TYPE, ITEMVALUE, SORTAMENT, OPTIONS) VALUES (130, 13, NULL, 71, 0);"
+    "INSERT INTO TYPOSIZEVALUE (BOLD_ID, BOLD_TYPE, ITEMVALUE, SORTAMENT, OPTIONS) VALUES (99, 13, 'сбой', 70, 0);"
+    "INSERT INTO BOLD_OBJECT (BOLD_ID, BOLD_TYPE) VALUES (131, 13);"
+    "INSERT INTO BOLD_OBJECT (BOLD_ID, BOLD_TYPE) VALUES (130, 13);"
+    "INSERT INTO BOLD_OBJECT (BOLD_ID, BOLD_TYPE) VALUES (99, 13);";
+
+TEST_P(UpdateCatalogTest, EveryTypoSizeGetsItsAuxiliaryValueWithTheNextIdInTheOrderOfSortamentsAndIds) {
+    LoadLayout(QStringLiteral("layout-2.0.sql"));
+    RunScript(QString::fromUtf8(kMoreTypoSizes));
+    ASSERT_TRUE(Connect()) << GetCoreObject().ErrorText().toStdString();
+    // The auxiliary definition is the one of the value of the typo-size without defined sizes.
+    const int hidden = Count(QStringLiteral("SELECT PROPDEF FROM PROPVALUE WHERE PROPHAVINGOBJECT = 99"));
+    ASSERT_GT(hidden, 0);
+    QSqlQuery rows(connection);
+    ASSERT_TRUE(rows.exec(QStringLiteral("SELECT BOLD_ID, BOLD_TYPE, PROPHAVINGOBJECT, TEXTVALUE, FORMATTYPE, ENUMITEM, "
+                                         "CONTEXT, OPTIONS FROM PROPVALUE WHERE PROPDEF = %1 ORDER BY BOLD_ID")
+                              .arg(hidden)))
+        << rows.lastError().text().toStdString();
+    QStringList values;
+    int first = 0, last = 0, type = 0;
+    while (rows.next()) {
+        last = rows.value(0).toInt();
+        if (!first) first = last;
+        type = rows.value(1).toInt();
+        values << rows.value(2).toString() + u'=' +
+                      (rows.value(3).isNull() ? QStringLiteral("NULL") : u'"' + rows.value(3).toString() + u'"') +
+                      u' ' + QStringList{rows.value(4).toString(), rows.value(5).toString(), rows.value(6).toString(),
+                                         rows.value(7).toString()}
+                                 .join(u',');
+    }
+    EXPECT_EQ(values.join(u"; ").toStdString(),
+              "99=\"сбой\" 4,-1,-1,0; 100=\"10\" 4,-1,-1,0; 101=\"12\" 4,-1,-1,0; 102=\"16\" 4,-1,-1,0; "
+              "130=NULL 4,-1,-1,0; 131=\"Ø 7'x\" 4,-1,-1,0; 110=\"50x50x5\" 4,-1,-1,0");
+    // Ids one after another, below the counter, each with its object row of the value's class.
+    EXPECT_EQ(last - first + 1, int(values.size()));
+    EXPECT_GT(Count(QStringLiteral("SELECT BOLD_ID FROM BOLD_ID")), last);
+    EXPECT_EQ(type, Count(QStringLiteral("SELECT BOLD_TYPE FROM BOLD_TYPE WHERE UPPER(CLASSNAME) = 'PROPVALUE'")));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BOLD_OBJECT o, PROPVALUE v WHERE o.BOLD_ID = v.BOLD_ID AND "
+                                   "o.BOLD_TYPE = v.BOLD_TYPE AND v.PROPDEF = %1")
+                        .arg(hidden)),
+              int(values.size()));
+}
+
+TEST_P(UpdateCatalogTest, AFailedAuxiliaryValueLeavesTheCatalogAsItWas) {
+    LoadLayout(QStringLiteral("layout-2.0.sql"));
+    RunScript(QString::fromUtf8(kMoreTypoSizes));
+    // The database refuses the value of one typo-size.
+    RunScript(GetParam() == SqlTestKind::SQLite
+                  ? QStringLiteral("CREATE TRIGGER REFUSE BEFORE INSERT ON PROPVALUE WHEN NEW.TEXTVALUE = 'сбой' BEGIN "
+                                   "SELECT RAISE(ABORT, 'значение отклонено'); END;")
+                  : QStringLiteral("CREATE FUNCTION REFUSE() RETURNS trigger AS $$ BEGIN IF NEW.TEXTVALUE = 'сбой' THEN "
+                                   "RAISE EXCEPTION 'значение отклонено'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql;"
+                                   "CREATE TRIGGER REFUSE BEFORE INSERT ON PROPVALUE FOR EACH ROW EXECUTE FUNCTION REFUSE();"));
+    QString beforeRun;
+    Dump(beforeRun);
+    ASSERT_FALSE(beforeRun.isEmpty());
+    QString error;
+    action = WindowAction::None;
+    onWindow = [&error](TfrmUpdateDataBase& window) {
+        QTimer::singleShot(0, &window, [&window, &error] {
+            window.RunUpdate();
+            error = window.Update().ErrorText();
+            window.CloseButton()->click();
+        });
+    };
+    EXPECT_FALSE(Connect());
+    EXPECT_TRUE(error.contains(u"значение отклонено"_qs)) << error.toStdString();
+    QString afterRun;
+    Dump(afterRun);
+    EXPECT_TRUE(afterRun == beforeRun);
+}
+
 TEST_P(UpdateCatalogTest, AFailureInTheObsoleteDataLeavesTheCatalogAsItWas) { FailAt("layout-2.0.sql", 12); }
 
 TEST_P(UpdateCatalogTest, AFailureInAModelStepLeavesTheCatalogAsItWas) { FailAt("layout-1.3.3.sql", 19); }
