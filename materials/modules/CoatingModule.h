@@ -14,12 +14,6 @@
 #include <QDialog>
 #include <QStyledItemDelegate>
 
-class QComboBox;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QTextEdit;
-
 namespace materials {
 
 // The module's five view toggles are "Панель быстрого поиска", "Панель инструментов", "Строка состояния",

@@ -98,9 +98,7 @@ TfrmCodification2::TfrmCodification2(TCatalogSpace& space, QWidget* parent)
         grid_->selectRow(row);
         grid_->setFocus();
     };
-    l.OnClose = [this] { close(); };
-    l.OnStateChanged = [this] { ShowState(); };
-    ShowState();
+    FollowLogic();
 }
 
 void TfrmCodification2::GridChanged() {
@@ -118,8 +116,7 @@ void TfrmCodification2::ShowState() {
 }
 
 void TfrmCodification2::DoShow() {
-    TManagedForm::DoShow();
-    logic_->FormShow();
+    TCodificationTreeForm::DoShow();
     raise();
     activateWindow();
 }

@@ -23,10 +23,10 @@ public:
 protected:
     void DoShow() override;
     void DoClose() override;
+    void ShowState() override;
 
 private:
     void GridChanged();
-    void ShowState();
 
     QTableView* grid_ = nullptr;
     QLabel* path_ = nullptr;

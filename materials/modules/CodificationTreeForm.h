@@ -1,7 +1,8 @@
 #pragma once
 // What the codifier (TfrmCodification) and the classifier by code (TfrmCodification2) share in their view: a window
 // over its own logic, with the tree of codification groups (made again when the logic orders it anew, its current
-// node reported to the logic) and the status line of a completeness state in that state's colour.
+// node reported to the logic), the status line of a completeness state in that state's colour, the logic's close
+// command and state followed, and the logic started each time the window opens.
 
 #include "materials/forms/ManagedForm.h"
 #include "materials/modules/Codification.h"
@@ -18,7 +19,8 @@ namespace materials {
 class TCatalogSpace;
 
 // `TLogic` is made on the catalog space and offers the group tree (`Tree`, `SetCurrentNode`) and its hooks
-// (`OnTreeReplaced`, `OnSelectNode`, `OnCollapse`).
+// (`OnTreeReplaced`, `OnSelectNode`, `OnCollapse`), the start of a showing (`FormShow`) and the hooks of its close
+// command and its state (`OnClose`, `OnStateChanged`).
 template <class TLogic>
 class TCodificationTreeForm : public TManagedForm {
 public:
@@ -29,6 +31,23 @@ public:
 protected:
     TCodificationTreeForm(TCatalogSpace& space, QWidget* parent)
         : TManagedForm(parent), logic_(std::make_unique<TLogic>(space)) {}
+    // The window's status lines no longer follow the logic once the window itself is going.
+    ~TCodificationTreeForm() override { logic_->OnStateChanged = nullptr; }
+
+    // The window's status lines, read again from the logic.
+    virtual void ShowState() = 0;
+    // Follows the logic once the window's controls are made: its close command closes the window, its state is
+    // shown now and again whenever it changes.
+    void FollowLogic() {
+        logic_->OnClose = [this] { close(); };
+        logic_->OnStateChanged = [this] { ShowState(); };
+        ShowState();
+    }
+    // The kept settings are restored first, then the logic starts on them.
+    void DoShow() override {
+        TManagedForm::DoShow();
+        logic_->FormShow();
+    }
 
     // Shows the logic's group tree and follows it: a tree made again is shown again, a node the logic selects is
     // shown, a collapse closes every branch.

@@ -108,11 +108,9 @@ TfrmCodification::TfrmCodification(TCatalogSpace& space, QWidget* parent)
     connect(objects_, &QTableView::doubleClicked, this, [this] {
         if (QAction* edit = logic_->Action(QStringLiteral("ActionEditCode")); edit->isEnabled()) edit->trigger();
     });
-    l.OnClose = [this] { close(); };
-    l.OnStateChanged = [this] { ShowState(); };
     l.OnShowObjects = [this](bool on) { objects_->setVisible(on); };
     l.OnShowToolBar = [this](bool on) { bar_->setVisible(on); };
-    ShowState();
+    FollowLogic();
 }
 
 bool TfrmCodification::eventFilter(QObject* watched, QEvent* event) {
@@ -126,12 +124,6 @@ void TfrmCodification::ShowState() {
     template_->setText(logic_->TemplateName());
     groupCode_->setText(logic_->GroupCode());
     ShowCompleteness(logic_->State());
-}
-
-void TfrmCodification::DoShow() {
-    TManagedForm::DoShow();
-    objects_->setVisible(logic_->Action(QStringLiteral("ActionShowObjects"))->isChecked());
-    logic_->FormShow();
 }
 
 TfrmCodification* GetCodifierForm(TCatalogSpace& space) { return SingleWindowFor<TfrmCodification>(space); }

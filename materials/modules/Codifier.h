@@ -17,12 +17,10 @@ public:
     QTableView* ObjectsGrid() const { return objects_; }
 
 protected:
-    void DoShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void ShowState() override;
 
 private:
-    void ShowState();
-
     QTableView* items_ = nullptr;
     QTableView* objects_ = nullptr;
     QLabel* template_ = nullptr;

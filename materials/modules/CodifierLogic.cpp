@@ -149,6 +149,8 @@ void TCodifierLogic::Prepare(om::Object* object, const QString& proposedText) {
 
 void TCodifierLogic::FormShow() {
     cut_ = nullptr;
+    // The objects' list shows as the restored toggle says.
+    if (OnShowObjects) OnShowObjects(Action(QStringLiteral("ActionShowObjects"))->isChecked());
     if (om::Object* coded = LinkOf(object_, u"codificationObject")) SelectGroup(LinkOf(coded, u"codificationGroup"));
     UpdateActions();
 }

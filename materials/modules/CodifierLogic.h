@@ -52,6 +52,7 @@ public:
     om::Object* SingleObject() const { return object_; }
     bool SingleMode() const { return object_ != nullptr; }
     bool Result() const { return result_; }
+    // The window opens: no cut is pending, the objects' list shows as its toggle says, the object's group is current.
     void FormShow();
 
     void SetCurrentNode(const QModelIndex& node);

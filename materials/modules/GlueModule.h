@@ -1,7 +1,8 @@
 #pragma once
 // The glueability module window (TfrmMainGlue, "Склеиваемые материалы"), its source dialog (TfrmGlueMembers,
-// "Информация об источнике назначения") and its clipboard (TfrmClipBoardGlue, "Буфер обмена"). One module window
-// per process; the main window is disabled while it is open.
+// "Информация об источнике назначения") and the assembly search (TfrmSearchAssembly); its clipboard
+// (TfrmClipBoardGlue, "Буфер обмена") is the modules' clipboard window in ModuleWindow.h. One module window per
+// process; the main window is disabled while it is open.
 //
 //   ShowGlueModule(space, material, navigate);
 
@@ -10,16 +11,7 @@
 
 #include <QDialog>
 
-class QButtonGroup;
-class QListWidget;
-
 namespace materials {
-
-class TfrmClipBoardGlue : public TfrmModuleClipboard {
-    Q_OBJECT
-public:
-    TfrmClipBoardGlue(TGlueLogic& logic, QWidget* parent = nullptr);
-};
 
 class TfrmMainGlue : public TPropertyModuleWindow<TGlueLogic, TfrmClipBoardGlue> {
     Q_OBJECT

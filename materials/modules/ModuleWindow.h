@@ -16,14 +16,23 @@
 
 #include <memory>
 
+// The widgets the module windows are built of and hand out to their callers; each module's header relies on these.
 class QBoxLayout;
+class QButtonGroup;
+class QComboBox;
 class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTextEdit;
 class QToolBar;
 class QTreeView;
 class QVBoxLayout;
 
 namespace materials {
 
+class TGlueLogic;
+class TPairPropertiesLogic;
 class TlxSearchBoxBarManager;
 
 // A module window: one per process, bound to its catalog space, letting go of the model while the object space
@@ -109,6 +118,20 @@ private:
     QAction* remove_ = nullptr;
     QAction* paste_ = nullptr;
     QAction* clear_ = nullptr;
+};
+
+// The clipboard window under each property module's own class name, which the localizer's rules and the kept
+// settings know it by; each module's source gives its grid's name and its help topic.
+class TfrmClipBoardGlue : public TfrmModuleClipboard {
+    Q_OBJECT
+public:
+    TfrmClipBoardGlue(TGlueLogic& logic, QWidget* parent = nullptr);
+};
+
+class TfrmClipBoardPairProperties : public TfrmModuleClipboard {
+    Q_OBJECT
+public:
+    TfrmClipBoardPairProperties(TPairPropertiesLogic& logic, QWidget* parent = nullptr);
 };
 
 // A module window over its own kind of logic (`TLogic`, made on the catalog space), which it hands out under that

@@ -1,7 +1,8 @@
 #pragma once
-// The pair-properties module window (TfrmMainPairProperties, "Свойства пар материалов"), its clipboard window
-// (TfrmClipBoardPairProperties, "Буфер обмена") and the registration of property groups (TfrmExtAppSetup,
-// "Добавление/Удаление групп свойств"). One module window per process; the main window is disabled while it is open.
+// The pair-properties module window (TfrmMainPairProperties, "Свойства пар материалов") and the registration of
+// property groups (TfrmExtAppSetup, "Добавление/Удаление групп свойств"); its clipboard (TfrmClipBoardPairProperties,
+// "Буфер обмена") is the modules' clipboard window in ModuleWindow.h. One module window per process; the main window
+// is disabled while it is open.
 //
 //   ShowPairProperties(space, nullptr, false, navigate);          // from the main window's menu
 //   ShowPairPropertiesAt(space, material, navigate);              // "Показать в" -> "Свойства пар материалов"
@@ -14,16 +15,7 @@
 #include <functional>
 #include <memory>
 
-class QComboBox;
-class QListWidget;
-
 namespace materials {
-
-class TfrmClipBoardPairProperties : public TfrmModuleClipboard {
-    Q_OBJECT
-public:
-    TfrmClipBoardPairProperties(TPairPropertiesLogic& logic, QWidget* parent = nullptr);
-};
 
 class TfrmMainPairProperties : public TPropertyModuleWindow<TPairPropertiesLogic, TfrmClipBoardPairProperties> {
     Q_OBJECT

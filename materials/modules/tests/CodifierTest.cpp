@@ -265,6 +265,17 @@ TEST_F(CodifierTest, ACodedObjectGoesToItsAssignmentAndACancelOpensTheCodifier) 
     EXPECT_EQ(assignments, 2);
 }
 
+// Each showing brings the objects' list in line with its toggle, whatever the toggle went through while hidden.
+TEST_F(CodifierTest, EveryShowingShowsTheObjectsListAsItsToggleSays) {
+    TCodifierLogic codifier(*space);
+    std::vector<bool> shown;
+    codifier.OnShowObjects = [&shown](bool on) { shown.push_back(on); };
+    codifier.FormShow();
+    codifier.Prepare(material, QString());  // one object's codes: the list is off
+    codifier.FormShow();
+    EXPECT_EQ(shown, (std::vector<bool>{true, false, false}));
+}
+
 TEST_F(CodifierTest, TheTreeHidesRootsWithoutCodeAndAGroupCannotGoBelowItself) {
     CodeGroup(QString(), QStringLiteral("Без кода"));
     TCodificationGroup* child = CodeGroup(QStringLiteral("01"), QStringLiteral("Стали"), materials);
