@@ -1,8 +1,8 @@
 #pragma once
 // The glueability module window (TfrmMainGlue, "Склеиваемые материалы"), its source dialog (TfrmGlueMembers,
 // "Информация об источнике назначения") and the assembly search (TfrmSearchAssembly); its clipboard
-// (TfrmClipBoardGlue, "Буфер обмена") is the modules' clipboard window in ModuleWindow.h. One module window per
-// process; the main window is disabled while it is open.
+// (TfrmClipBoardGlue, "Буфер обмена") is declared beside the modules' clipboard window in ModuleWindow.h. One module
+// window per process; the main window is disabled while it is open.
 //
 //   ShowGlueModule(space, material, navigate);
 

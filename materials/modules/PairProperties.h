@@ -1,8 +1,8 @@
 #pragma once
 // The pair-properties module window (TfrmMainPairProperties, "Свойства пар материалов") and the registration of
 // property groups (TfrmExtAppSetup, "Добавление/Удаление групп свойств"); its clipboard (TfrmClipBoardPairProperties,
-// "Буфер обмена") is the modules' clipboard window in ModuleWindow.h. One module window per process; the main window
-// is disabled while it is open.
+// "Буфер обмена") is declared beside the modules' clipboard window in ModuleWindow.h. One module window per process;
+// the main window is disabled while it is open.
 //
 //   ShowPairProperties(space, nullptr, false, navigate);          // from the main window's menu
 //   ShowPairPropertiesAt(space, material, navigate);              // "Показать в" -> "Свойства пар материалов"
