@@ -26,6 +26,10 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace materials {
 
@@ -259,6 +263,74 @@ void FetchRolesForDeletion(TCatalogPersistence& persistence, const std::vector<o
             persistence.FetchRole(objects, *member);
 }
 
+// The last value of the definition on each typo-size of a stored sortament whose value lists are not read yet, in
+// the order of the typo-sizes: the values of that definition on the typo-sizes the store gives the sortament are
+// read by one statement instead of every value of every typo-size, with the values changed in memory that now
+// name the definition. Unset when the lists in memory may differ from the store (a typo-size read, new or moved,
+// the sortament's list changed) or the store keeps the values elsewhere: the lists are read then.
+// Where a value stands in a list read from the store: by id, a new one after the stored ones.
+qint64 ListOrder(const om::Object* value) { return value->isNew() ? std::numeric_limits<qint64>::max() : value->dbId(); }
+
+std::optional<std::vector<om::Object*>> StoredValuesOfDefinition(om::System& system, TCatalogPersistence& persistence,
+                                                                  om::Object* sortament,
+                                                                  const std::vector<om::Object*>& typoSizes,
+                                                                  om::Object* propDef) {
+    const om::MemberInfo* typoSizeList = sortament->classInfo().member(u"typoSizeValue");
+    if (sortament->isNew() || !typoSizeList || sortament->memberState(typoSizeList->index) != om::PersistenceState::Current)
+        return std::nullopt;
+    const om::ClassInfo* valueClass = system.typeSystem().classInfo(u"PropValue");
+    const om::ClassInfo* typoSizeClass = system.typeSystem().classInfo(u"TypoSizeValue");
+    if (!valueClass || !typoSizeClass) return std::nullopt;
+    const om::MemberInfo* owner = valueClass->member(u"propHavingObject");
+    const om::MemberInfo* definition = valueClass->member(u"propDef");
+    const om::MemberInfo* ownerSortament = typoSizeClass->member(u"sortament");
+    const om::MemberInfo* values = typoSizeClass->member(u"propValue");
+    if (!owner || !definition || !ownerSortament || !values) return std::nullopt;
+    std::unordered_set<const om::Object*> living;
+    for (om::Object* typoSize : typoSizes) {
+        if (typoSize->isDeleted()) continue;
+        if (typoSize->isNew() || !typoSize->classInfo().isA(typoSizeClass) ||
+            typoSize->memberState(values->index) != om::PersistenceState::Invalid)
+            return std::nullopt;
+        living.insert(typoSize);
+    }
+    // Both columns in the one table of every kind of value; the typo-sizes' link to their sortament in theirs.
+    const TCatalogMapping& mapping = persistence.Mapping();
+    const TMemberPlace ownerPlace = mapping.Storage(*valueClass).Members[size_t(owner->index)];
+    const TMemberPlace definitionPlace = mapping.Storage(*valueClass).Members[size_t(definition->index)];
+    if (ownerPlace.Table < 0 || definitionPlace.Table != ownerPlace.Table) return std::nullopt;
+    for (const om::ClassInfo* k : mapping.Storage(*valueClass).Concrete)
+        if (mapping.Storage(*k).MainTable != ownerPlace.Table) return std::nullopt;
+    const TMemberPlace sortamentPlace = mapping.Storage(*typoSizeClass).Members[size_t(ownerSortament->index)];
+    if (sortamentPlace.Table < 0) return std::nullopt;
+    std::vector<om::Object*> found;
+    if (!propDef->isNew()) {
+        const QString condition = QStringLiteral("%1 IN (SELECT BOLD_ID FROM %2 WHERE %3 = ?) AND %4 = ?")
+                                      .arg(TCatalogMapping::ColumnName(*owner), mapping.Table(sortamentPlace.Table).Name,
+                                           TCatalogMapping::ColumnName(*ownerSortament),
+                                           TCatalogMapping::ColumnName(*definition));
+        found = persistence.LoadWhere(*valueClass, condition, {sortament->dbId(), propDef->dbId()});
+    }
+    // Values changed in memory: a stored one given this definition; those given another or moved away are dropped
+    // below by what they hold now.
+    const std::unordered_set<const om::Object*> read(found.begin(), found.end());
+    for (om::Object* o : system.dirtyObjects())
+        if (!o->isDeleted() && o->classInfo().isA(valueClass) && !read.count(o)) found.push_back(o);
+    // The last value of the definition on each typo-size: a list is read in the order of the ids.
+    std::unordered_map<const om::Object*, om::Object*> lastOf;
+    for (om::Object* value : found) {
+        if (!IsLiving(value) || value->get(definition->index).toObject() != propDef) continue;
+        const om::Object* typoSize = value->get(owner->index).toObject();
+        if (!living.count(typoSize)) continue;
+        om::Object*& last = lastOf[typoSize];
+        if (!last || ListOrder(value) > ListOrder(last)) last = value;
+    }
+    std::vector<om::Object*> doomed;
+    for (om::Object* typoSize : typoSizes)
+        if (const auto it = lastOf.find(typoSize); it != lastOf.end()) doomed.push_back(it->second);
+    return doomed;
+}
+
 }  // namespace
 
 void TSortamentPropDefFrameLogic::RemoveDefinedSizeValues(om::Object* link) {
@@ -267,7 +339,15 @@ void TSortamentPropDefFrameLogic::RemoveDefinedSizeValues(om::Object* link) {
     if (!sortament || !propDef) return;
     TCursorScope cursor;
     const std::vector<om::Object*> typoSizes = space_.ListOf(sortament, u"typoSizeValue");
-    if (TCatalogPersistence* persistence = PersistenceOf(space_); persistence && !typoSizes.empty()) {
+    TCatalogPersistence* persistence = PersistenceOf(space_);
+    std::optional<std::vector<om::Object*>> stored;
+    if (persistence && !typoSizes.empty())
+        stored = StoredValuesOfDefinition(space_.System(), *persistence, sortament, typoSizes, propDef);
+    if (stored) {
+        DeleteValues(*stored);
+        return;
+    }
+    if (persistence && !typoSizes.empty()) {
         // The values of every typo-size in blocks, before they are read one typo-size after another.
         if (const om::MemberInfo* values = typoSizes.front()->classInfo().member(u"propValue"))
             persistence->FetchRole(typoSizes, *values);
@@ -287,6 +367,10 @@ void TSortamentPropDefFrameLogic::RemoveDefinedSizeValues(om::Object* link) {
                 break;
             }
     }
+    DeleteValues(doomed);
+}
+
+void TSortamentPropDefFrameLogic::DeleteValues(const std::vector<om::Object*>& doomed) {
     if (TCatalogPersistence* persistence = PersistenceOf(space_)) FetchRolesForDeletion(*persistence, doomed);
     if (Progress) Progress->Start(int(doomed.size()));
     int position = 0;

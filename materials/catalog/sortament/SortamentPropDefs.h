@@ -99,6 +99,8 @@ public:
 
 private:
     int OrderOf(om::Object* link) const;
+    // The values with what their deletion reads loaded first, deleted one after another with the progress.
+    void DeleteValues(const std::vector<om::Object*>& doomed);
 
     TCatalogSpace& space_;
     TExpressionListModel list_;

@@ -325,9 +325,13 @@ std::vector<om::Object*> TCatalogPersistence::LoadWhere(const om::ClassInfo& cls
 }
 
 QString TCatalogPersistence::KeysCondition(const QString& column, int count) {
-    QStringList marks;
-    for (int i = 0; i < count; ++i) marks << QStringLiteral("?");
-    return QStringLiteral("%1 IN (%2)").arg(column, marks.join(QStringLiteral(", ")));
+    QString condition;
+    condition.reserve(column.size() + 6 + 3 * qsizetype(std::max(count, 0)));
+    condition += column;
+    condition += u" IN (";
+    for (int i = 0; i < count; ++i) condition += i == 0 ? QStringView(u"?") : QStringView(u", ?");
+    condition += u')';
+    return condition;
 }
 
 std::vector<om::Object*> TCatalogPersistence::LoadByKeys(const om::ClassInfo& cls, const QString& column,

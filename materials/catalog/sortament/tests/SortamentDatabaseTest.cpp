@@ -11,6 +11,7 @@
 #include "materials/forms/WizardForm.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/services/UndoManager.h"
+#include "materials/model/space/CatalogPersistence.h"
 #include "materials/model/space/CoreObject.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/model/sql/tests/SqlTestDatabase.h"
@@ -190,6 +191,81 @@ TEST_P(SortamentDatabaseTest, DeletingADefinedSizeRemovesOneValuePerTypoSizeFrom
         EXPECT_EQ(names.count(QStringLiteral("Диаметр")), 0) << TextOf(t, u"itemValue").toStdString();
         EXPECT_EQ(names.count(QStringLiteral("Длина")), 1) << TextOf(t, u"itemValue").toStdString();
     }
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM SORTAMENTPROPDEF")), 1);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT OPTIONS FROM SORTAMENTPROPDEF")), 1);
+}
+
+// A sortament read afresh (its typo-sizes' values not read): deleting a defined size removes the last value of that
+// definition on each typo-size, a value given the definition in memory counting, and only those; the values of the
+// other definition are not read for it; the other size is renumbered.
+TEST_P(SortamentDatabaseTest, DeletingADefinedSizeOfAStoredSortamentReadsAndRemovesOnlyItsLastValues) {
+    om::Object* s = nullptr;
+    std::vector<om::Object*> sizes;
+    om::Object* extra = nullptr;
+    space->RunEdit(QStringLiteral("test"), [&] {
+        s = CreateTreeElement(space->System(), QStringLiteral("Sortament"), QStringLiteral("Круг"), group);
+        for (om::Object* placeholder : Living(space->ListOf(s, u"typoSizeValue"))) placeholder->deleteObject();
+        for (const char* size : {"10", "12", "14"}) sizes.push_back(CreateTypoSize(space->System(), s, QString::fromLatin1(size)));
+        TSortamentPropDefFrameLogic frame(*space);
+        frame.SetSortament(s);
+        frame.AddDefinedSizeWithValues(diameter);
+        frame.AddDefinedSizeWithValues(length);
+        // A second diameter on "12", the later one.
+        extra = space->System().create(u"PropValue");
+        extra->set(u"propDef", diameter);
+        extra->set(u"propHavingObject", sizes[1]);
+    });
+    auto valueOf = [&](om::Object* typoSize, om::Object* propDef) {
+        for (om::Object* v : Living(space->ListOf(typoSize, u"propValue")))
+            if (LinkOf(v, u"propDef") == propDef) return v->dbId();
+        return qint64(-1);
+    };
+    const qint64 diameter10 = valueOf(sizes[0], diameter), diameter12 = valueOf(sizes[1], diameter),
+                 diameter14 = valueOf(sizes[2], diameter), length10 = valueOf(sizes[0], length),
+                 length12 = valueOf(sizes[1], length), length14 = valueOf(sizes[2], length);
+    ASSERT_GT(extra->dbId(), diameter12);
+    ASSERT_GT(length14, diameter14);
+    const int before = Rows(QStringLiteral("SELECT COUNT(*) FROM PROPVALUE"));
+
+    TObjectSpace reader;
+    ASSERT_TRUE(Connect(reader));
+    TCatalogSpace readerSpace(*reader.GetSystem(), &reader.Evaluator()->model());
+    readerSpace.SetUndoManager(reader.UndoManager());
+    om::System& readerSystem = *reader.GetSystem();
+    om::Object* stored = readerSpace.EvaluateList(QStringLiteral("Sortament.allInstances"), nullptr).at(0);
+    const om::ClassInfo& valueClass = *readerSystem.typeSystem().classInfo(u"PropValue");
+    readerSpace.RunEdit(QStringLiteral("test"), [&] {
+        // The length of "14" becomes a diameter in memory: the last diameter there.
+        om::Object* changed = reader.Persistence()->LoadWhere(valueClass, QStringLiteral("BOLD_ID = ?"), {length14}).at(0);
+        om::Object* readerDiameter = nullptr;
+        for (om::Object* d : readerSpace.EvaluateList(QStringLiteral("PropDef.allInstances"), nullptr))
+            if (d->dbId() == diameter->dbId()) readerDiameter = d;
+        ASSERT_NE(readerDiameter, nullptr);
+        changed->set(u"propDef", readerDiameter);
+        TSortamentPropDefFrameLogic frame(readerSpace);
+        frame.SetSortament(stored);
+        frame.Confirm = [](const QString&) { return true; };
+        frame.FocusRow(0);
+        frame.DeleteSelectedDefinedSizes();
+    });
+    EXPECT_EQ(readerSystem.objectByDbId(length10), nullptr);
+    EXPECT_EQ(readerSystem.objectByDbId(length12), nullptr);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM PROPVALUE")), before - 3);
+    const auto present = [&](qint64 id) {
+        return Rows(QStringLiteral("SELECT COUNT(*) FROM PROPVALUE WHERE BOLD_ID = %1").arg(id)) == 1;
+    };
+    EXPECT_FALSE(present(diameter10));
+    EXPECT_TRUE(present(diameter12));
+    EXPECT_FALSE(present(extra->dbId()));
+    EXPECT_TRUE(present(diameter14));
+    EXPECT_FALSE(present(length14));
+    EXPECT_TRUE(present(length10));
+    EXPECT_TRUE(present(length12));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM BOLD_OBJECT WHERE BOLD_ID IN (%1, %2, %3)")
+                       .arg(diameter10)
+                       .arg(extra->dbId())
+                       .arg(length14)),
+              0);
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM SORTAMENTPROPDEF")), 1);
     EXPECT_EQ(Rows(QStringLiteral("SELECT OPTIONS FROM SORTAMENTPROPDEF")), 1);
 }
