@@ -144,6 +144,15 @@ Object::~Object() {
         std::destroy_n(m_held, m_class->heldValues);
         m_system->m_arena.give(m_held, heldBlockSize(*m_class));
     }
+    if (m_lists) {
+        const size_t count = size_t(m_class->listSlots);
+        for (size_t i = 0; i < count; ++i)
+            if (ObjectList* list = m_lists[i]) {
+                list->~ObjectList();
+                m_system->m_arena.give(list, sizeof(ObjectList));
+            }
+        m_system->m_arena.give(m_lists, count * sizeof(ObjectList*));
+    }
     if (m_derived) {
         const size_t total = size_t(m_class->derivedSlots);
         for (size_t chunk = 0, first = 0; first < total; ++chunk, first += kDerivedChunk)
@@ -191,7 +200,7 @@ Object::Slot* Object::makeDerivedChunk(size_t chunk) {
 }
 
 ObjectList* Object::heldListOf(int index) const {
-    return m_lists ? m_lists[size_t(m_class->listMap[size_t(index)])].get() : nullptr;
+    return m_lists ? m_lists[size_t(m_class->listMap[size_t(index)])] : nullptr;
 }
 
 bool Object::isA(QStringView className) const {
@@ -318,11 +327,10 @@ void Object::ensureDerived(int index) {
         } else {
             s.chain.reset();
             s.flags &= quint8(~ChainHeld);
-            auto& list = listOf(index);
-            if (!list) list = std::make_unique<ObjectList>(this, &m);
-            list->assignRaw(std::move(d.list));
-            list->m_synced = true;
-            list->m_syncedGeneration = s.generation;
+            ObjectList& list = listOf(index, &m);
+            list.assignRaw(std::move(d.list));
+            list.m_synced = true;
+            list.m_syncedGeneration = s.generation;
             s.flags |= ListLaidOut;
         }
     } else {
@@ -344,9 +352,7 @@ Value Object::get(int index) {
 ObjectList& Object::list(int index) {
     const MemberInfo& m = *m_class->members[size_t(index)];
     if (!m.isMulti()) throw Error(QStringLiteral("%1.%2 is no list").arg(m_class->name, m.name));
-    auto& list = listOf(index);
-    if (!list) list = std::make_unique<ObjectList>(this, &m);
-    return *list;
+    return listOf(index, &m);
 }
 
 void Object::set(int index, const Value& value) {
@@ -555,8 +561,20 @@ constexpr size_t kIndexedListSize = 64;
 
 // ---- ListPositions ----
 
+ListPositions::Slot* ListPositions::takeSlots(size_t capacity) {
+    const size_t bytes = capacity * sizeof(Slot);
+    void* block = bytes >= BlockArena::kHugePage ? BlockArena::takeHugePages(bytes) : ::operator new(bytes);
+    return std::uninitialized_fill_n(static_cast<Slot*>(block), capacity, Slot{nullptr, 0}) - capacity;
+}
+
+void ListPositions::giveSlots(Slot* array, size_t capacity) {
+    if (capacity * sizeof(Slot) >= BlockArena::kHugePage) BlockArena::giveHugePages(array);
+    else ::operator delete(array);
+}
+
 void ListPositions::reset() {
-    m_slots.reset();
+    if (m_slots) giveSlots(m_slots, capacity());
+    m_slots = nullptr;
     m_shift = 64;
     m_count = 0;
 }
@@ -568,10 +586,10 @@ size_t ListPositions::home(const Object* object) const {
 }
 
 void ListPositions::grow(size_t newCapacity) {
-    std::unique_ptr<Slot[]> old = std::move(m_slots);
-    const size_t oldCapacity = old ? size_t(1) << (64 - m_shift) : 0;
+    Slot* old = m_slots;
+    const size_t oldCapacity = capacity();
     m_shift = quint8(64 - std::countr_zero(newCapacity));
-    m_slots = std::make_unique<Slot[]>(newCapacity);
+    m_slots = takeSlots(newCapacity);
     const size_t mask = newCapacity - 1;
     for (size_t i = 0; i < oldCapacity; ++i) {
         if (!old[i].object) continue;
@@ -579,6 +597,7 @@ void ListPositions::grow(size_t newCapacity) {
         while (m_slots[at].object) at = (at + 1) & mask;
         m_slots[at] = old[i];
     }
+    if (old) giveSlots(old, oldCapacity);
 }
 
 void ListPositions::clear(size_t count) {
@@ -586,7 +605,7 @@ void ListPositions::clear(size_t count) {
     while (wanted < 2 * count + 2) wanted *= 2;
     m_count = 0;
     if (m_slots && capacity() == wanted) {
-        std::fill_n(m_slots.get(), wanted, Slot{nullptr, 0});
+        std::fill_n(m_slots, wanted, Slot{nullptr, 0});
         return;
     }
     reset();
@@ -676,8 +695,9 @@ int ObjectList::rawFind(const Object* object) const {
     // A long list gets its index when it is first searched: lists that are only read (a derived chain of
     // parents, most fetched links) never pay for one.
     if (!m_index.active() && m_items.size() >= kIndexedListSize) rebuildIndex();
+    // The last added link is the likeliest to be asked for (its place, just after adding it): read without the index.
+    if (!m_items.empty() && m_items.back() == object) return int(m_items.size() - 1);
     if (m_index.active()) return int(m_index.find(object));
-    // The last added link is the likeliest to be asked for.
     for (size_t i = m_items.size(); i-- > 0;)
         if (m_items[i] == object) return int(i);
     return -1;

@@ -265,8 +265,8 @@ private:
     Slot* madeDerivedSlot(int index) const;  // the slot if its chunk is made, without making it
     Slot* makeDerivedChunk(size_t chunk);
     quint8* heldFlags() const { return reinterpret_cast<quint8*>(m_held + m_class->heldValues); }
-    std::unique_ptr<ObjectList>& listOf(int index);  // the list of a multi link, null until made
-    ObjectList* heldListOf(int index) const;          // the list if made, without making it
+    ObjectList& listOf(int index, const MemberInfo* member);  // the list of a multi link, made on first use
+    ObjectList* heldListOf(int index) const;                   // the list if made, without making it
     Extra& extra();
     void makeExtra();
     void track(int index);
@@ -280,7 +280,10 @@ private:
     // Derived members, in chunks of kDerivedChunk slots, each made on the first use of one of its members and kept
     // (a slot never moves while the object lives); the table of chunks is made with the first.
     std::unique_ptr<std::unique_ptr<Slot[]>[]> m_derived;
-    std::unique_ptr<std::unique_ptr<ObjectList>[]> m_lists;  // multi links, made on first use
+    // Multi links, by the class's list map, made on first use; the table and the lists are blocks of the system's
+    // arena, as the held block: coding a hundred thousand objects makes two lists each, not as many trips through
+    // the heap and its fresh pages.
+    ObjectList** m_lists = nullptr;
     Extra* m_extra = nullptr;  // subscriptions and the like, made on first use; counted (a token of its readers)
     quint64 m_serial;
     qint64 m_dbId = -1;
@@ -296,6 +299,10 @@ private:
 // in as few cache lines as a short one.
 class ListPositions {
 public:
+    ListPositions() = default;
+    ~ListPositions() { reset(); }
+    ListPositions(const ListPositions&) = delete;
+    ListPositions& operator=(const ListPositions&) = delete;
     bool active() const { return m_slots != nullptr; }
     void reset();
     // Emptied and made ready for `count` objects.
@@ -314,7 +321,11 @@ private:
     size_t home(const Object* object) const;
     void grow(size_t capacity);
     size_t capacity() const { return m_slots ? size_t(1) << (64 - m_shift) : 0; }  // a power of two
-    std::unique_ptr<Slot[]> m_slots;
+    // An array of a list of tens of thousands of objects is taken in huge pages (the first touch of its memory is
+    // paid once for two megabytes, not once a page), a smaller one from the heap.
+    static Slot* takeSlots(size_t capacity);
+    static void giveSlots(Slot* array, size_t capacity);
+    Slot* m_slots = nullptr;
     quint32 m_count = 0;
     quint8 m_shift = 64;  // 64 less the power of two of the capacity: the product's bits kept
 };

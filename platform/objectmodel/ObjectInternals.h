@@ -3,6 +3,7 @@
 
 #include "platform/objectmodel/System.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace om {
@@ -122,10 +123,16 @@ inline quint8& Object::flagsOf(int index) {
     return at >= 0 ? heldFlags()[at] : derivedSlot(index).flags;
 }
 
-inline std::unique_ptr<ObjectList>& Object::listOf(int index) {
-    if (!m_lists) [[unlikely]]
-        m_lists.reset(new std::unique_ptr<ObjectList>[size_t(m_class->listSlots)]);
-    return m_lists[size_t(m_class->listMap[size_t(index)])];
+inline ObjectList& Object::listOf(int index, const MemberInfo* member) {
+    if (!m_lists) [[unlikely]] {
+        const size_t count = size_t(m_class->listSlots);
+        m_lists = static_cast<ObjectList**>(m_system->m_arena.take(count * sizeof(ObjectList*)));
+        std::fill_n(m_lists, count, nullptr);
+    }
+    ObjectList*& list = m_lists[size_t(m_class->listMap[size_t(index)])];
+    if (!list) [[unlikely]]
+        list = new (m_system->m_arena.take(sizeof(ObjectList))) ObjectList(this, member);
+    return *list;
 }
 
 inline Object::Extra& Object::extra() {

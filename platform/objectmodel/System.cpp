@@ -657,9 +657,7 @@ void System::attach(Object* a, const MemberInfo* r, Object* b, int index) {
         for (SystemObserver* obs : m_observers) obs->memberChanged(*a, *r, old);
         return;
     }
-    auto& list = a->listOf(r->index);
-    if (!list) list = std::make_unique<ObjectList>(a, r);
-    index = list->rawInsert(index, b);
+    index = a->listOf(r->index, r).rawInsert(index, b);
     markModified(a, *r);
     changed(a, *r);
     for (SystemObserver* obs : m_observers) obs->linkInserted(*a, *r, b, index);

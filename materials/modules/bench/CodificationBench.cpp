@@ -10,6 +10,8 @@
 
 #include <memory>
 
+#include <sys/resource.h>
+
 namespace {
 
 using namespace materials;
@@ -62,6 +64,12 @@ struct GeneratedCodes {
     std::vector<std::vector<QString>> handSegments;
 };
 
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 GeneratedCodes& Codes() {
     static GeneratedCodes codes;
     return codes;
@@ -98,6 +106,7 @@ BENCHMARK(BM_ComposeCodes_HandWritten)->Unit(benchmark::kMillisecond);
 // and the typo-size codes do. The time should grow with the count alone (the 100,000 within 12 times the 10,000).
 void BM_CodeObjectsThroughOneTable(benchmark::State& state) {
     const int count = int(state.range(0));
+    long faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<om::System> system = CreateBusinessSystem();
@@ -110,15 +119,19 @@ void BM_CodeObjectsThroughOneTable(benchmark::State& state) {
         TCodificationAttributeItem* value = attribute->items()[0];
         std::vector<TMaterial*> materials;
         for (int i = 0; i < count; ++i) materials.push_back(system->create<TMaterial>());
+        const long faultsBefore = MinorFaults();
         state.ResumeTiming();
         for (int i = 0; i < count; ++i)
             AddCodificationCode(SubObjectEntry(table, materials[size_t(i)], true), value,
                                 QString::number(i).rightJustified(6, u'0'));
         state.PauseTiming();
+        faults += MinorFaults() - faultsBefore;
         if (table->SubObjectInTable().Count() != count) state.SkipWithError("an object is missing from the table");
         system.reset();
         state.ResumeTiming();
     }
+    // Pages touched for the first time while coding, per object: on a virtual machine each costs microseconds.
+    state.counters["faults/object"] = double(faults) / double(state.iterations() * int64_t(count));
 }
 BENCHMARK(BM_CodeObjectsThroughOneTable)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -880,6 +880,26 @@ TEST_F(OmRuntimeTest, LongListFindsEveryObjectAfterScrambledRemovals) {
     for (size_t i = 500; i < removed.size(); ++i) ASSERT_FALSE(parts.contains(removed[i]));
 }
 
+// A list of tens of thousands of links keeps its index of positions in memory of its own (huge pages): it finds every
+// object while it grows past that size and as links go, and lets go of that memory with the list.
+TEST_F(OmRuntimeTest, AListOfTensOfThousandsFindsEveryObjectAsItGrowsAndShrinks) {
+    Object* g = system->create(u"Group");
+    ObjectList& parts = g->list(u"parts");
+    std::vector<Object*> items;
+    for (int i = 0; i < 70000; ++i) {
+        items.push_back(system->create(u"Item"));
+        parts.add(items.back());
+        if (i % 9973 == 0) ASSERT_EQ(parts.indexOf(items[size_t(i / 2)]), i / 2);
+    }
+    for (int i = 0; i < 70000; i += 7) ASSERT_EQ(parts.indexOf(items[size_t(i)]), i);
+    for (size_t i = 0; i < items.size(); i += 2) parts.remove(items[i]);
+    EXPECT_EQ(parts.count(), 35000);
+    for (int i = 0; i < 70000; i += 5) ASSERT_EQ(parts.indexOf(items[size_t(i)]), i % 2 ? i / 2 : -1);
+    parts.clear();
+    EXPECT_FALSE(parts.contains(items.back()));
+    parts.add(items.front());
+    EXPECT_EQ(parts.indexOf(items.front()), 0);
+}
 
 }  // namespace
 
