@@ -99,10 +99,12 @@ sqlite3* HandleOf(const QSqlDatabase& database) {
     return *static_cast<sqlite3* const*>(database.driver()->handle().constData());
 }
 
-// Updates a copy through the object space as the program does, recording the statements when asked; answers whether
-// the catalog opened.
-bool UpdateCopy(Catalog20& catalog, bool record) {
-    const QString file = catalog.Copy(QStringLiteral("update.db"));
+// A fresh copy of the prepared catalog for the update.
+QString UpdateFile(Catalog20& catalog) { return catalog.Copy(QStringLiteral("update.db")); }
+
+// Updates the copy through the object space as the program does, recording the statements when asked; answers
+// whether the catalog opened.
+bool UpdateCopy(Catalog20& catalog, const QString& file, bool record) {
     TScriptedMessageService boxes;
     TMessageServiceScope scope(boxes);
     GetCoreObject().SetAutomation(false);
@@ -133,12 +135,16 @@ void BM_UpdateCatalog20(benchmark::State& state) {
         return;
     }
     // The statements are recorded by a run of their own, untimed: tracing each of them is no work of the update.
-    if (catalog.statements.empty() && !UpdateCopy(catalog, true)) {
+    if (catalog.statements.empty() && !UpdateCopy(catalog, UpdateFile(catalog), true)) {
         state.SkipWithError("the update failed");
         return;
     }
     for (auto _ : state) {
-        if (!UpdateCopy(catalog, false)) {
+        // Copying the catalog is no work of the update (the script's copy is not timed either).
+        state.PauseTiming();
+        const QString file = UpdateFile(catalog);
+        state.ResumeTiming();
+        if (!UpdateCopy(catalog, file, false)) {
             state.SkipWithError("the update failed");
             return;
         }
@@ -162,7 +168,7 @@ std::vector<std::string> ChangingStatements(const std::vector<std::string>& reco
 
 void BM_UpdateCatalog20_Sqlite3(benchmark::State& state) {
     Catalog20& catalog = Prepared();
-    if (!catalog.ok || (catalog.statements.empty() && !UpdateCopy(catalog, true))) {
+    if (!catalog.ok || (catalog.statements.empty() && !UpdateCopy(catalog, UpdateFile(catalog), true))) {
         state.SkipWithError("no update to replay");
         return;
     }
