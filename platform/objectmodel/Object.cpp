@@ -251,7 +251,7 @@ void Object::track(int index) {
     DerivationFrame* f = t_frame;
     if (!f) return;
     SubscriberToken* token = f->token ? f->token : (f->token = &f->object->extra());
-    std::vector<System::Entry>& list = extra().entriesOf(index);
+    Extra::Entries& list = extra().entriesOf(index);
     if (!System::Entry::takeOver(list, token, f->member, f->generation))
         System::subscribeRunning(list, token, f->member, f->generation);
 }
@@ -524,20 +524,26 @@ void System::subscribeToExtentConst(const ClassInfo& cls) const {
     subscribeRunning(m_extentSubscribers[size_t(cls.index)], token, f->member, f->generation);
 }
 
-void System::subscribeRunning(std::vector<Entry>& list, SubscriberToken* token, int member, quint32 generation) {
+template <class List>
+void System::subscribeRunning(List& list, SubscriberToken* token, int member, quint32 generation) {
     if (Entry::takeOver(list, token, member, generation)) return;
     if (!list.empty()) {
         // Out of line, so that the common path above stays short.
-        auto prune = [](std::vector<Entry>& full) __attribute__((noinline)) {
-            std::erase_if(full, [](const Entry& entry) {
+        auto prune = [](List& full) __attribute__((noinline)) {
+            const auto spent = [](const Entry& entry) {
                 const SubscriberToken& t = *entry.token;
                 if (t.subscriber) return false;
                 if (!t.object) return true;
                 const Object::Slot* slot = t.object->madeDerivedSlot(entry.member);
                 return !slot || slot->generation != entry.generation;
-            });
+            };
+            if constexpr (std::is_same_v<List, std::vector<Entry>>) std::erase_if(full, spent);
+            else full.eraseIf(spent);
         };
-        if (list.size() == list.capacity() && list.size() >= 8) prune(list);
+        bool atCapacity;
+        if constexpr (std::is_same_v<List, std::vector<Entry>>) atCapacity = list.size() == list.capacity();
+        else atCapacity = list.atCapacity();
+        if (atCapacity && list.size() >= 8) prune(list);
     }
     list.push_back({TokenRef(token), member, generation});
 }

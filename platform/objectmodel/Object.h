@@ -46,7 +46,9 @@ public:
         std::swap(m_p, other.m_p);
         return *this;
     }
-    ~Counted() { reset(); }
+    ~Counted() {
+        if (m_p) reset();  // a reference moved away costs a test
+    }
     void reset() {
         if (m_p && --m_p->refs == 0) T::release(m_p);
         m_p = nullptr;

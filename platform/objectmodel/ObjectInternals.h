@@ -4,7 +4,9 @@
 #include "platform/objectmodel/System.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace om {
 
@@ -32,7 +34,7 @@ struct System::Entry {
     // (the last one's value went stale, its generation is past), the spent subscription is taken over: a link that
     // never changes under a member derived again and again keeps one subscription. Answers whether `list`'s last
     // subscription is the derivation's now.
-    static bool takeOver(std::vector<Entry>& list, const SubscriberToken* token, int member, quint32 generation) {
+    template <class List> static bool takeOver(List& list, const SubscriberToken* token, int member, quint32 generation) {
         if (list.empty()) return false;
         Entry& last = list.back();
         if (last.token.get() != token || last.member != member) return false;
@@ -60,13 +62,60 @@ struct Object::Slot {
 };
 
 // The object's subscriptions; as the token of its derived members it stays while subscriptions they made elsewhere
-// name it (emptied, `object` cleared, once the object goes).
-struct Object::Extra : SubscriberToken {
-    using Subscriptions = std::pair<int, std::vector<System::Entry>>;
+// name it (emptied, `object` cleared, once the object goes). Its first line holds the token and the first two
+// members' first subscriptions, so that going down or up a chain of derived levels reads no block beside it.
+struct alignas(64) Object::Extra : SubscriberToken {
+    using Entry = System::Entry;
+    // The subscriptions to one member, in the order made: the first in place (a member read by one derivation, such
+    // as a node's link to its parent read by its chain of parents, or a level's chain read by the level below, makes
+    // no block of its own), the others in a vector made when a second comes.
+    class Entries {
+    public:
+        bool empty() const { return !m_first.token; }  // (an entry moved out of the list empties it)
+        size_t size() const { return empty() ? 0 : 1 + (m_rest ? m_rest->size() : 0); }
+        Entry& operator[](size_t i) { return i == 0 ? m_first : (*m_rest)[i - 1]; }
+        const Entry& operator[](size_t i) const { return i == 0 ? m_first : (*m_rest)[i - 1]; }
+        Entry& back() { return m_rest && !m_rest->empty() ? m_rest->back() : m_first; }
+        void push_back(Entry entry) {
+            if (empty()) {
+                m_first = std::move(entry);
+                return;
+            }
+            if (!m_rest) m_rest = std::make_unique<std::vector<Entry>>();
+            m_rest->push_back(std::move(entry));
+        }
+        // Whether the next subscription would grow the vector (the moment to let spent ones go).
+        bool atCapacity() const { return m_rest && m_rest->size() == m_rest->capacity(); }
+        void clear() {
+            m_first.token.reset();
+            if (m_rest) m_rest->clear();
+        }
+        // Keeps the order of those left; the vector keeps its storage.
+        template <class Pred> void eraseIf(Pred pred) {
+            if (empty()) return;
+            const size_t count = size();
+            std::vector<Entry> all;
+            all.reserve(count);
+            for (size_t i = 0; i < count; ++i) all.push_back(std::move((*this)[i]));
+            std::erase_if(all, pred);
+            clear();
+            for (Entry& e : all) push_back(std::move(e));
+        }
+        void swap(Entries& other) noexcept {
+            std::swap(m_first, other.m_first);
+            m_rest.swap(other.m_rest);
+        }
+
+    private:
+        Entry m_first;  // no token: no subscription
+        std::unique_ptr<std::vector<Entry>> m_rest;
+    };
+    static_assert(std::is_nothrow_move_constructible_v<Entries>);
+    using Subscriptions = std::pair<int, Entries>;
     // Subscriptions by member index; an object has few subscribed members, so a short list serves: the first two
     // members here (a node's link to its parent and its chain of parents), the others apart. A member keeps its
     // place once it has one.
-    Subscriptions first[2] = {{-1, {}}, {-1, {}}};
+    Subscriptions first[2] = {{-1, Entries()}, {-1, Entries()}};
     std::vector<Subscriptions> more;
 
     Subscriptions* find(int member) {
@@ -76,24 +125,19 @@ struct Object::Extra : SubscriberToken {
             if (p.first == member) return &p;
         return nullptr;
     }
-    std::vector<System::Entry>& entriesOf(int member) {
+    Entries& entriesOf(int member) {
         if (Subscriptions* p = find(member)) return p->second;
         for (Subscriptions& p : first)
             if (p.first < 0) {
                 p.first = member;
                 return p.second;
             }
-        more.emplace_back(member, std::vector<System::Entry>{});
+        more.emplace_back(member, Entries{});
         return more.back().second;
     }
-    // The member's subscriptions, taken out to be notified.
-    std::vector<System::Entry> take(int member) {
-        Subscriptions* p = find(member);
-        return p ? std::exchange(p->second, {}) : std::vector<System::Entry>{};
-    }
     // The storage of notified subscriptions, back to the member when nothing subscribed to it meanwhile: the next
-    // derivation subscribes without allocating.
-    void giveBack(int member, std::vector<System::Entry>& spent) {
+    // derivations subscribe without allocating.
+    void giveBack(int member, Entries& spent) {
         spent.clear();
         if (Subscriptions* p = find(member); p && p->second.empty()) p->second.swap(spent);
     }

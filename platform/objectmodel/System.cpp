@@ -416,21 +416,24 @@ void System::subscribeToMember(Object& object, const MemberInfo& member) { objec
 struct System::Invalidation {
     Object* object;
     const MemberInfo* member;
-    std::vector<Entry> entries;
+    Object::Extra::Entries entries;
     size_t next;
+    size_t count;  // of the entries (moved out one by one)
     quint64 told;  // outside notifications when the entries were taken
 };
 
 void System::invalidate(Object* object, const MemberInfo& member) {
     if (!object->m_extra) return;
-    std::vector<Entry> entries = object->m_extra->take(member.index);
-    if (entries.empty()) return;
-    Invalidation opened{object, &member, std::move(entries), 0, m_outsideTold};
+    Object::Extra::Subscriptions* subscriptions = object->m_extra->find(member.index);
+    if (!subscriptions || subscriptions->second.empty()) return;
+    // The entries are taken out (the member's list is left empty) to be notified.
+    const size_t count = subscriptions->second.size();
     // A member gone stale while an invalidation runs: its subscribers are next on that invalidation's stack.
     if (m_invalidations) {
-        m_invalidations->push_back(std::move(opened));
+        m_invalidations->emplace_back(object, &member, std::move(subscriptions->second), 0, count, m_outsideTold);
         return;
     }
+    Invalidation opened{object, &member, std::move(subscriptions->second), 0, count, m_outsideTold};
     // The storage of the last outermost invalidation's stack serves the next, so that a chain of N derived levels
     // goes stale without the stack growing (and moving) again each time; one opened by an outside receiver
     // meanwhile has its own.
@@ -458,7 +461,7 @@ void System::invalidate(Object* object, const MemberInfo& member) {
         const Entry entry = std::move(top.entries[top.next++]);
         Object* const owner = top.object;
         const MemberInfo& changedMember = *top.member;
-        if (top.next == top.entries.size()) {
+        if (top.next == top.count) {
             // An outside receiver may have changed anything, the object's existence included: the storage goes with
             // the entries then.
             if (top.told == m_outsideTold) owner->m_extra->giveBack(changedMember.index, top.entries);
@@ -475,12 +478,12 @@ void System::loaded(Object* object, const MemberInfo& member) {
     if (!object->m_extra) return;
     Object::Extra::Subscriptions* subscriptions = object->m_extra->find(member.index);
     if (!subscriptions) return;
-    std::vector<Entry>& entries = subscriptions->second;
+    Object::Extra::Entries& entries = subscriptions->second;
     std::vector<Entry> outside;
-    for (const Entry& e : entries)
-        if (e.token->subscriber) outside.push_back(e);
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].token->subscriber) outside.push_back(entries[i]);
     if (outside.empty()) return;
-    std::erase_if(entries, [](const Entry& e) { return e.token->subscriber != nullptr; });
+    entries.eraseIf([](const Entry& e) { return e.token->subscriber != nullptr; });
     for (const Entry& e : outside) fire(e, object, member);
 }
 

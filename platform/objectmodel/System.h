@@ -137,7 +137,8 @@ private:
     // Subscribes a running derivation (its object's `token`, its `member` and `generation`) to `list`, the
     // subscriptions of a member or of an extent: once, however often the derivation reads; those of values since
     // derived again or gone are let go whenever the list would grow, so that it stays as long as its live readers.
-    static void subscribeRunning(std::vector<Entry>& list, SubscriberToken* token, int member, quint32 generation);
+    template <class List>
+    static void subscribeRunning(List& list, SubscriberToken* token, int member, quint32 generation);
     void connect(Object* a, const MemberInfo* r, Object* b, int index);
     void disconnect(Object* a, const MemberInfo* r, Object* b);
     void attach(Object* a, const MemberInfo* r, Object* b, int index);

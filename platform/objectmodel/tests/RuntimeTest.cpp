@@ -1357,6 +1357,53 @@ TEST_F(OmRuntimeTest, PruningKeepsTheLiveSubscriptionOfAnotherReader) {
     EXPECT_EQ(other->get(u"shout").toString(), u"-1001");
 }
 
+// A member read by many derivations in turn keeps the subscriptions that are live (an outside subscriber's, made
+// first, and a quiet reader's from long ago) while the spent ones of busy readers are let go; its next change reaches
+// each live one once, and the member's list serves again after it.
+TEST_F(OmRuntimeTest, AMemberReadByManyKeepsItsLiveSubscriptions) {
+    struct Ev : ExpressionEvaluator {
+        Object* source = nullptr;
+        void evaluate(Derivation& d) override {
+            d.value = d.self.get(u"name").toString() + source->get(u"name").toString();
+        }
+    } ev;
+    struct Counter : Subscriber {
+        int heard = 0;
+        void receive(Object&, const MemberInfo&) override { ++heard; }
+    } counter;
+    ev.source = system->create(u"Item");
+    ev.source->set(u"name", QStringLiteral("a"));
+    system->setExpressionEvaluator(&ev);
+    const MemberInfo& name = ev.source->memberInfo(u"name");
+    system->subscribe(*ev.source, name, counter);
+    Object* quiet = system->create(u"Group");
+    quiet->set(u"name", QStringLiteral("q"));
+    ASSERT_EQ(quiet->get(u"shout").toString(), u"qa");
+    Object* busy = system->create(u"Group");
+    Object* other = system->create(u"Group");
+    for (int i = 1; i <= 100; ++i) {
+        busy->set(u"name", QString::number(i));
+        ASSERT_EQ(busy->get(u"shout").toString(), QString::number(i) + u'a');
+        other->set(u"name", QString::number(-i));
+        ASSERT_EQ(other->get(u"shout").toString(), QString::number(-i) + u'a');
+    }
+    for (const QString next : {QStringLiteral("b"), QStringLiteral("c")}) {
+        ev.source->set(u"name", next);
+        EXPECT_EQ(counter.heard, 1) << next.toStdString() << ": the outside subscription is spent by the first change";
+        EXPECT_EQ(quiet->get(u"shout").toString(), QStringLiteral("q") + next);
+        EXPECT_EQ(busy->get(u"shout").toString(), QStringLiteral("100") + next);
+        EXPECT_EQ(other->get(u"shout").toString(), QStringLiteral("-100") + next);
+    }
+    // Loading the member again tells the outside subscriber and leaves the readers' subscriptions as they are.
+    system->subscribe(*ev.source, name, counter);
+    system->setLoadedValue(ev.source, name, Value(QStringLiteral("c")));
+    EXPECT_EQ(counter.heard, 2);
+    ev.source->set(u"name", QStringLiteral("d"));
+    EXPECT_EQ(counter.heard, 2);
+    EXPECT_EQ(quiet->get(u"shout").toString(), u"qd");
+    EXPECT_EQ(busy->get(u"shout").toString(), u"100d");
+}
+
 // A derivation that reads a member of the same object kept in a chunk not made yet makes that chunk while the slot of
 // the member being derived is in use: neither slot may move, and each keeps its own value and staleness.
 TEST(OmRuntimeSlotsTest, ADerivationMakingAnotherChunkOfItsObjectKeepsItsOwnSlot) {
