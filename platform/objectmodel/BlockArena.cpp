@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <new>
+#include <unordered_map>
 
 namespace om {
 
@@ -14,6 +16,24 @@ namespace {
 // object system of a hundred thousand objects) pays the first touch of fresh memory once a huge page, not once a page.
 constexpr size_t kOrdinaryChunks = 32;
 
+// Huge-page blocks given back are kept for the next taker of the same size, up to this many bytes in all: an object
+// system of a hundred thousand objects made again (a second coding, a catalog read anew) finds its memory touched
+// already, where memory given back to the system is faulted in afresh, at a cost of microseconds a page on some
+// machines.
+constexpr size_t kKeptBytes = size_t(128) << 20;
+
+struct HugeBlocks {
+    std::mutex lock;
+    std::unordered_map<void*, size_t> sizes;           // every block taken and not freed, by its size
+    std::unordered_map<size_t, std::vector<void*>> kept;  // blocks given back, by size
+    size_t keptBytes = 0;
+};
+
+HugeBlocks& hugeBlocks() {
+    static HugeBlocks* blocks = new HugeBlocks;  // never destroyed: arenas may give blocks back during exit
+    return *blocks;
+}
+
 }  // namespace
 
 BlockArena::BlockArena(Options options) : m_options(options) {}
@@ -22,13 +42,47 @@ BlockArena::~BlockArena() { release(); }
 
 void* BlockArena::takeHugePages(size_t bytes) {
     const size_t size = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+    HugeBlocks& blocks = hugeBlocks();
+    {
+        const std::lock_guard<std::mutex> guard(blocks.lock);
+        if (auto it = blocks.kept.find(size); it != blocks.kept.end() && !it->second.empty()) {
+            void* block = it->second.back();
+            it->second.pop_back();
+            blocks.keptBytes -= size;
+            return block;
+        }
+    }
     void* block = std::aligned_alloc(kHugePage, size);
     if (!block) throw std::bad_alloc();
     ::madvise(block, size, MADV_HUGEPAGE);  // advice only
+    const std::lock_guard<std::mutex> guard(blocks.lock);
+    try {
+        blocks.sizes.emplace(block, size);
+    } catch (...) {
+        std::free(block);
+        throw;
+    }
     return block;
 }
 
-void BlockArena::giveHugePages(void* block) { std::free(block); }
+void BlockArena::giveHugePages(void* block) {
+    if (!block) return;
+    HugeBlocks& blocks = hugeBlocks();
+    const std::lock_guard<std::mutex> guard(blocks.lock);
+    const auto it = blocks.sizes.find(block);
+    const size_t size = it != blocks.sizes.end() ? it->second : 0;
+    if (size && blocks.keptBytes + size <= kKeptBytes) {
+        try {
+            blocks.kept[size].push_back(block);
+            blocks.keptBytes += size;
+            return;
+        } catch (...) {
+            // not kept: freed below
+        }
+    }
+    if (it != blocks.sizes.end()) blocks.sizes.erase(it);
+    std::free(block);
+}
 
 size_t BlockArena::grains(size_t bytes) const {
     return (std::max(bytes, sizeof(void*)) + m_options.grain - 1) / m_options.grain;

@@ -1,4 +1,5 @@
 #include "platform/objectmodel/System.h"
+#include "platform/objectmodel/BlockArena.h"
 #include "platform/AddressSanitizer.h"
 
 #include <gtest/gtest.h>
@@ -899,6 +900,32 @@ TEST_F(OmRuntimeTest, AListOfTensOfThousandsFindsEveryObjectAsItGrowsAndShrinks)
     EXPECT_FALSE(parts.contains(items.back()));
     parts.add(items.front());
     EXPECT_EQ(parts.indexOf(items.front()), 0);
+}
+
+// Huge-page blocks given back serve the next takers of their size, each block one taker at a time, and hold what was
+// written in them to their last byte.
+TEST(OmBlockArenaTest, HugePageBlocksGivenBackServeTheNextTakersOneEach) {
+    constexpr size_t kBytes = 3 * BlockArena::kHugePage + 1;  // four huge pages
+    constexpr size_t kSize = 4 * BlockArena::kHugePage;
+    std::vector<void*> taken;
+    for (int i = 0; i < 3; ++i) taken.push_back(BlockArena::takeHugePages(kBytes));
+    for (void* block : taken) {
+        EXPECT_EQ(reinterpret_cast<quintptr>(block) % BlockArena::kHugePage, 0u);
+        std::fill_n(static_cast<char*>(block), kSize, char(1));
+    }
+    BlockArena::giveHugePages(taken[0]);
+    BlockArena::giveHugePages(taken[2]);
+    void* other = BlockArena::takeHugePages(BlockArena::kHugePage);  // another size: none of the given ones
+    EXPECT_NE(other, taken[0]);
+    EXPECT_NE(other, taken[2]);
+    void* again[2] = {BlockArena::takeHugePages(kSize), BlockArena::takeHugePages(kBytes)};
+    EXPECT_NE(again[0], again[1]);
+    for (void* block : again) {
+        EXPECT_TRUE(block == taken[0] || block == taken[2]);
+        std::fill_n(static_cast<char*>(block), kSize, char(2));
+    }
+    EXPECT_EQ(static_cast<char*>(taken[1])[kSize - 1], 1);
+    for (void* block : {again[0], again[1], taken[1], other}) BlockArena::giveHugePages(block);
 }
 
 }  // namespace
