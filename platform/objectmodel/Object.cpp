@@ -586,9 +586,13 @@ void ListPositions::reset() {
 }
 
 size_t ListPositions::home(const Object* object) const {
-    // Fibonacci hashing: the high bits of the product spread addresses that differ only in their low bits (objects
-    // made one after the other) over the whole array.
-    return size_t((quint64(reinterpret_cast<quintptr>(object)) * 0x9E3779B97F4A7C15ull) >> m_shift);
+    // The page of the object's address is spread over the whole array by Fibonacci hashing (the high bits of the
+    // product), its place in the page kept as an offset from there: objects made one after the other, which a list
+    // mostly gains one after the other, stand in neighbouring slots, so that filling the index of a long list
+    // writes a few cache lines a page of objects instead of one at random for each object.
+    const quint64 address = quint64(reinterpret_cast<quintptr>(object));
+    const size_t page = size_t(((address >> 12) * 0x9E3779B97F4A7C15ull) >> m_shift);
+    return (page + size_t((address >> 4) & 0xFF)) & (capacity() - 1);
 }
 
 void ListPositions::grow(size_t newCapacity) {

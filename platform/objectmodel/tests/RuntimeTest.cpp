@@ -902,6 +902,30 @@ TEST_F(OmRuntimeTest, AListOfTensOfThousandsFindsEveryObjectAsItGrowsAndShrinks)
     EXPECT_EQ(parts.indexOf(items.front()), 0);
 }
 
+// The index of a long list places an object by the page of its address and its place in that page: whatever the
+// layout of the objects (one after the other, one a page at the same offset, two regions taken in turn), every object
+// is found at the position given, and none that was taken out.
+TEST(OmListPositionsTest, FindsEveryObjectOfEveryLayoutAsObjectsComeAndGo) {
+    const quintptr base = quintptr(0x5555'5500'0000ull);
+    const std::vector<std::pair<const char*, std::function<quintptr(size_t)>>> layouts = {
+        {"one after the other, 112 bytes each", [&](size_t i) { return base + 112 * i; }},
+        {"16 bytes each", [&](size_t i) { return base + 16 * i; }},
+        {"one a page, same offset", [&](size_t i) { return base + 4096 * i + 48; }},
+        {"two regions in turn", [&](size_t i) { return base + (i % 2) * (quintptr(1) << 30) + 96 * (i / 2); }},
+    };
+    for (const auto& [name, address] : layouts) {
+        SCOPED_TRACE(name);
+        ListPositions positions;
+        const size_t count = 20000;
+        auto object = [&](size_t i) { return reinterpret_cast<const Object*>(address(i)); };
+        for (size_t i = 0; i < count; ++i) positions.assign(object(i), i);
+        for (size_t i = 0; i < count; ++i) ASSERT_EQ(positions.find(object(i)), qint64(i));
+        for (size_t i = 0; i < count; i += 3) positions.erase(object(i));
+        for (size_t i = 0; i < count; ++i) ASSERT_EQ(positions.find(object(i)), i % 3 ? qint64(i) : -1);
+        EXPECT_EQ(positions.find(object(count)), -1);
+    }
+}
+
 // Huge-page blocks given back serve the next takers of their size, each block one taker at a time, and hold what was
 // written in them to their last byte.
 TEST(OmBlockArenaTest, HugePageBlocksGivenBackServeTheNextTakersOneEach) {
