@@ -1376,6 +1376,20 @@ TEST_F(OmRuntimeTest, HeldValuesOfAMemberOfAnotherClassAreRefused) {
     }
 }
 
+// Two busy readers of `shout` in turn, each named 1..100 (and -1..-100): neither finds its own spent subscription
+// last. The shout is the name followed by `tail`.
+std::pair<Object*, Object*> ReadTwoBusyShoutsInTurn(System& system, QChar tail) {
+    Object* busy = system.create(u"Group");
+    Object* other = system.create(u"Group");
+    for (int i = 1; i <= 100; ++i) {
+        busy->set(u"name", QString::number(i));
+        EXPECT_EQ(busy->get(u"shout").toString(), QString::number(i) + tail);
+        other->set(u"name", QString::number(-i));
+        EXPECT_EQ(other->get(u"shout").toString(), QString::number(-i) + tail);
+    }
+    return {busy, other};
+}
+
 // The extent's pruning keeps the live subscription of another reader that derived once, long ago.
 TEST_F(OmRuntimeTest, PruningKeepsTheLiveSubscriptionOfAnotherReader) {
     struct Ev : ExpressionEvaluator {
@@ -1393,14 +1407,7 @@ TEST_F(OmRuntimeTest, PruningKeepsTheLiveSubscriptionOfAnotherReader) {
     quiet->set(u"name", QStringLiteral("q"));
     ASSERT_EQ(quiet->get(u"shout").toString(), u"q0");
     // Two busy readers in turn: neither finds its own spent subscription last, so the list grows and is pruned.
-    Object* busy = system->create(u"Group");
-    Object* other = system->create(u"Group");
-    for (int i = 1; i <= 100; ++i) {
-        busy->set(u"name", QString::number(i));
-        ASSERT_EQ(busy->get(u"shout").toString(), QString::number(i) + u'0');
-        other->set(u"name", QString::number(-i));
-        ASSERT_EQ(other->get(u"shout").toString(), QString::number(-i) + u'0');
-    }
+    const auto [busy, other] = ReadTwoBusyShoutsInTurn(*system, u'0');
     EXPECT_LE(system->extentSubscriptionCount(*ev.item), 10u);
     system->create(u"Item");
     EXPECT_EQ(quiet->get(u"shout").toString(), u"q1") << "the quiet reader's subscription was dropped";
@@ -1430,14 +1437,7 @@ TEST_F(OmRuntimeTest, AMemberReadByManyKeepsItsLiveSubscriptions) {
     Object* quiet = system->create(u"Group");
     quiet->set(u"name", QStringLiteral("q"));
     ASSERT_EQ(quiet->get(u"shout").toString(), u"qa");
-    Object* busy = system->create(u"Group");
-    Object* other = system->create(u"Group");
-    for (int i = 1; i <= 100; ++i) {
-        busy->set(u"name", QString::number(i));
-        ASSERT_EQ(busy->get(u"shout").toString(), QString::number(i) + u'a');
-        other->set(u"name", QString::number(-i));
-        ASSERT_EQ(other->get(u"shout").toString(), QString::number(-i) + u'a');
-    }
+    const auto [busy, other] = ReadTwoBusyShoutsInTurn(*system, u'a');
     for (const QString next : {QStringLiteral("b"), QStringLiteral("c")}) {
         ev.source->set(u"name", next);
         EXPECT_EQ(counter.heard, 1) << next.toStdString() << ": the outside subscription is spent by the first change";
