@@ -164,9 +164,7 @@ Object::~Object() {
     }
 }
 
-Value& Object::valueOf(int index) {
-    const int at = m_class->valueMap[size_t(index)];
-    if (at >= 0) return m_held[at];
+Value& Object::derivedValueOf(int index) {
     // A held member without a value slot (a list) has no single value.
     Q_ASSERT(m_class->slotMap[size_t(index)] < 0);
     if (m_class->slotMap[size_t(index)] >= 0)
@@ -256,8 +254,7 @@ void Object::track(int index) {
         System::subscribeRunning(list, token, f->member, f->generation);
 }
 
-void Object::ensureFetched(int index) {
-    if (flagsOf(index) & Fetched) return;
+void Object::fetch(int index) {
     const MemberInfo& m = *m_class->members[size_t(index)];
     if (m.external)
         for (const ClassInfo* c = m_class; c; c = c->superclass) {

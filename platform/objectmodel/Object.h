@@ -263,6 +263,7 @@ private:
     // flagsOf serve both kinds. A held multi link has no value.
     quint8& flagsOf(int index);
     Value& valueOf(int index);
+    Value& derivedValueOf(int index);  // valueOf a member without a held value
     Slot& derivedSlot(int index);
     Slot* madeDerivedSlot(int index) const;  // the slot if its chunk is made, without making it
     Slot* makeDerivedChunk(size_t chunk);
@@ -274,6 +275,7 @@ private:
     void track(int index);
     void ensureDerived(int index);
     void ensureFetched(int index);
+    void fetch(int index);  // ensureFetched of a member not read yet
     void setAttribute(const MemberInfo& m, const Value& value);
 
     const ClassInfo* m_class;

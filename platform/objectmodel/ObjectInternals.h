@@ -167,6 +167,18 @@ inline quint8& Object::flagsOf(int index) {
     return at >= 0 ? heldFlags()[at] : derivedSlot(index).flags;
 }
 
+// Whether a member is read yet and where a held value stands are answered in place, without a call: a link change
+// asks them of both its ends several times, and every read asks them.
+inline void Object::ensureFetched(int index) {
+    if (!(flagsOf(index) & Fetched)) [[unlikely]]
+        fetch(index);
+}
+
+inline Value& Object::valueOf(int index) {
+    const int at = m_class->valueMap[size_t(index)];
+    return at >= 0 ? m_held[at] : derivedValueOf(index);
+}
+
 inline ObjectList& Object::listOf(int index, const MemberInfo* member) {
     if (!m_lists) [[unlikely]] {
         const size_t count = size_t(m_class->listSlots);

@@ -385,7 +385,8 @@ void System::markSaved(Object* o, qint64 dbId) {
 
 void System::markModified(Object* o, const MemberInfo& m) {
     if (!o->m_class->persistent || !m.persistent || m.isDerived() || m.isLinkObjects || o->isDeleted()) return;
-    o->flagsOf(m.index) |= Modified;
+    // A member not derived is held: its state byte is in the held block.
+    o->heldFlags()[size_t(o->m_class->slotMap[size_t(m.index)])] |= Modified;
     if (o->m_state == PersistenceState::Current) o->m_state = PersistenceState::Modified;
     addDirty(o);
 }
@@ -516,7 +517,7 @@ void System::fire(const Entry& e, Object* object, const MemberInfo& member) {
 }
 
 void System::changed(Object* object, const MemberInfo& member) {
-    invalidate(object, member);
+    if (object->m_extra) invalidate(object, member);
     if (!object->m_deleting && !object->isDeleted()) object->ReceiveEventFromOwned(object, member);
 }
 
@@ -650,14 +651,29 @@ void System::linkObjectEnds(Object* link, bool add) {
     }
 }
 
+// A single link's slot holds an object (or none) once linked: the object is written in place, and the value it
+// replaced is made again from its pointer only for observers to hear (most changes have none).
+void System::setHeldLink(Object* a, const MemberInfo& r, Object* b) {
+    Value& held = a->valueOf(r.index);
+    Object** linked = std::get_if<Object*>(&held);
+    if (!linked) [[unlikely]] {
+        const Value old = std::exchange(held, Value(b));
+        markModified(a, r);
+        changed(a, r);
+        for (SystemObserver* obs : m_observers) obs->memberChanged(*a, r, old);
+        return;
+    }
+    Object* const before = std::exchange(*linked, b);
+    markModified(a, r);
+    changed(a, r);
+    if (m_observers.empty()) return;
+    const Value old(before);
+    for (SystemObserver* obs : m_observers) obs->memberChanged(*a, r, old);
+}
+
 void System::attach(Object* a, const MemberInfo* r, Object* b, int index) {
     if (r->kind == MemberKind::SingleLink) {
-        Value& held = a->valueOf(r->index);
-        const Value old = held;
-        held = Value(b);
-        markModified(a, *r);
-        changed(a, *r);
-        for (SystemObserver* obs : m_observers) obs->memberChanged(*a, *r, old);
+        setHeldLink(a, *r, b);
         return;
     }
     index = a->listOf(r->index, r).rawInsert(index, b);
@@ -668,13 +684,8 @@ void System::attach(Object* a, const MemberInfo* r, Object* b, int index) {
 
 void System::detach(Object* a, const MemberInfo* r, Object* b) {
     if (r->kind == MemberKind::SingleLink) {
-        Value& held = a->valueOf(r->index);
-        if (held.toObject() != b) return;
-        const Value old = held;
-        held = Value(static_cast<Object*>(nullptr));
-        markModified(a, *r);
-        changed(a, *r);
-        for (SystemObserver* obs : m_observers) obs->memberChanged(*a, *r, old);
+        if (a->valueOf(r->index).toObject() != b) return;
+        setHeldLink(a, *r, nullptr);
         return;
     }
     ObjectList* list = a->heldListOf(r->index);

@@ -142,6 +142,7 @@ private:
     void connect(Object* a, const MemberInfo* r, Object* b, int index);
     void disconnect(Object* a, const MemberInfo* r, Object* b);
     void attach(Object* a, const MemberInfo* r, Object* b, int index);
+    void setHeldLink(Object* a, const MemberInfo& r, Object* b);
     void detach(Object* a, const MemberInfo* r, Object* b);
     void linkObjectEnds(Object* linkObject, bool add);
     void checkTarget(const MemberInfo& role, Object* target) const;
