@@ -96,6 +96,9 @@ struct MemberInfo {
     const MemberInfo* linkRole = nullptr;     // on a link-objects member: the role whose links it stands for
     bool isLinkObjects = false;
     bool isLinkEnd = false;  // an end of a link class
+    // The text of the name generated code last asked for this member by, once it matched (Object::checkedMember):
+    // generated code names a member by the same literal at every access, so the name is compared once a literal.
+    mutable const char16_t* checkedNameText = nullptr;
 
     // A Boolean view of bits of an Integer member of the same object (see TypeSystem::defineOptionBit).
     const MemberInfo* bitSource = nullptr;
@@ -133,6 +136,9 @@ public:
     bool external = false;  // partially external: some members read from an outside source
     QString table;
     QUuid interfaceId;
+    // The text of a class name generated code last found this class to be of, itself or an ancestor
+    // (Object::checkedLink): the literal's address stands for the names compared up the chain of superclasses.
+    mutable const char16_t* checkedAncestorText = nullptr;
     int index = -1;       // position in model order
     int topoIndex = -1;   // position in registration order: root, then level by level, names alphabetical
     int depth = 0;

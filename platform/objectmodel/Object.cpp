@@ -3,6 +3,7 @@
 #include "platform/AddressSanitizer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <memory>
 #include <utility>
@@ -402,9 +403,17 @@ void Object::deleteObject() { m_system->deleteObject(this); }
 const MemberInfo& Object::checkedMember(int index, QStringView name, MemberShape shape) const {
     const auto& ms = m_class->members;
     const MemberInfo* m = nullptr;
-    if (index >= 0 && size_t(index) < ms.size() && ms[size_t(index)]->name == name) {
+    if (index >= 0 && size_t(index) < ms.size()) {
+        // Generated code asks by literals: a text that matched once is known by its address (classes are shared
+        // by the threads' object systems, hence the atomic access).
         m = ms[size_t(index)];
-    } else {
+        std::atomic_ref<const char16_t*> seen(m->checkedNameText);
+        if (!name.utf16() || seen.load(std::memory_order_relaxed) != name.utf16()) {
+            if (m->name != name) m = nullptr;
+            else seen.store(name.utf16(), std::memory_order_relaxed);
+        }
+    }
+    if (!m) {
         const MemberInfo& found = memberInfo(name);
         throw Error(QStringLiteral("Member indexes in generated code is out of sync with model (%1.%2 has %3 in code and %4 in model")
                         .arg(m_class->name, name.toString()).arg(index).arg(found.index));
@@ -419,8 +428,13 @@ Object* Object::checkedLink(int index, QStringView name, QStringView targetClass
     checkedMember(index, name, MemberShape::SingleLink);
     Object* o = get(index).toObject();
     if (!o) return nullptr;
+    std::atomic_ref<const char16_t*> seen(o->m_class->checkedAncestorText);
+    if (targetClass.utf16() && seen.load(std::memory_order_relaxed) == targetClass.utf16()) return o;
     for (const ClassInfo* c = o->m_class; c; c = c->superclass)
-        if (c->name == targetClass) return o;
+        if (c->name == targetClass) {
+            seen.store(targetClass.utf16(), std::memory_order_relaxed);
+            return o;
+        }
     const GeneratedCode* code = m_system->typeSystem().generatedCode();
     throw AssertionFailed(QStringLiteral("Object of singlelink (%1.%2) is of wrong type (is %3, should be %4)")
                               .arg(QStringLiteral("T") + m_class->name, name.toString(),

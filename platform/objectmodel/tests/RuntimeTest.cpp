@@ -136,6 +136,24 @@ TEST_F(OmRuntimeTest, LookupByNameIgnoresCase) {
     }
 }
 
+// What generated code asks of a member is checked at every access: a name or kind that does not fit the index is
+// refused even after the right ones were asked by the same index, and another text of the right name fits.
+TEST_F(OmRuntimeTest, GeneratedCodeChecksRefuseAWrongNameOrKindAfterTheRightOnes) {
+    Object* item = system->create(u"Item");
+    const MemberInfo& price = item->memberInfo(u"price");
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(&item->checkedMember(price.index, u"price", MemberShape::Float), &price);
+    EXPECT_THROW(item->checkedMember(price.index, u"name", MemberShape::Float), Error);
+    EXPECT_THROW(item->checkedMember(price.index, u"price", MemberShape::String), Error);
+    const QString sameName = QStringLiteral("price");
+    EXPECT_EQ(&item->checkedMember(price.index, sameName, MemberShape::Float), &price);
+    Object* group = system->create(u"Group");
+    item->set(u"partOf", Value(group));
+    const int partOf = item->memberInfo(u"partOf").index;
+    EXPECT_EQ(item->checkedLink(partOf, u"partOf", u"Group"), group);
+    EXPECT_THROW(item->checkedLink(partOf, u"partOf", u"Item"), AssertionFailed);
+    EXPECT_EQ(item->checkedLink(partOf, u"partOf", u"Group"), group);
+}
+
 TEST_F(OmRuntimeTest, MembersAreNumberedInheritedFirstWithLinkObjectsAfterTheirRole) {
     const ClassInfo* item = types->classInfo(u"Item");
     QStringList names;
