@@ -4,6 +4,8 @@
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelServices.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <array>
 
@@ -123,9 +125,12 @@ TCodificationTemplate* CodificationTemplateOf(TCodificationObject* object) {
 std::vector<TCodificationTemplateItem*> OrderedTemplateItems(TCodificationTemplate* codeTemplate) {
     std::vector<TCodificationTemplateItem*> items;
     if (!codeTemplate) return items;
-    for (TCodificationTemplateItem* item : codeTemplate->items()) items.push_back(item);
-    std::stable_sort(items.begin(), items.end(),
-                     [](TCodificationTemplateItem* a, TCodificationTemplateItem* b) { return a->num() < b->num(); });
+    const auto& all = codeTemplate->items().list().items();
+    items.reserve(all.size());
+    for (om::Object* item : all) items.push_back(static_cast<TCodificationTemplateItem*>(item));
+    // Items are mostly kept in the order of their numbers already: the sort (and its buffer) only when they are not.
+    const auto byNum = [](TCodificationTemplateItem* a, TCodificationTemplateItem* b) { return a->num() < b->num(); };
+    if (!std::is_sorted(items.begin(), items.end(), byNum)) std::stable_sort(items.begin(), items.end(), byNum);
     return items;
 }
 
@@ -142,7 +147,7 @@ QString ComposeCodificationCode(TCodificationObject* object, const QString& deli
     TNameAbleObject* native = object->nativeObject();
     if (!native) return {};
     // The object's code links, read once for all the items.
-    std::vector<std::pair<TCodificationTemplateItem*, TCodificationCode*>> links;
+    QVarLengthArray<std::pair<TCodificationTemplateItem*, TCodificationCode*>, 8> links;
     for (TCodificationObjectCode* link : object->CodificationObjectCode())
         links.emplace_back(link->templateItem(), link->codificationCode());
     QString result;

@@ -33,7 +33,7 @@ const std::set<QString> kReserved = {
     "virtual", "void", "volatile", "while", "xor",
     // names of om::Object
     "get", "set", "link", "list", "isA", "serial", "dbId", "locatorKey", "isNew", "isDeleted", "persistenceState",
-    "memberState", "memberInfo", "deleteObject", "checkedMember", "checkedLink", "classInfo", "objectSystem",
+    "memberState", "memberInfo", "deleteObject", "checkedMember", "checkMember", "checkedLink", "classInfo", "objectSystem",
     "CompleteCreate", "PrepareDelete", "ReceiveEventFromOwned", "MayUpdate", "Destroy", "DeriveMember",
     "ReverseDeriveMember", "ModelClassName", "slot", "extra", "track"};
 

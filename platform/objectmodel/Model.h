@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -34,6 +35,8 @@ class System;
 struct ObjectInit;
 
 enum class MemberKind { Attribute, SingleLink, MultiLink };
+// The value kinds that generated member accessors expect.
+enum class MemberShape { String, Integer, Float, Boolean, Blob, SingleLink, MultiLink };
 enum class AttributeType { String, ShortString, Integer, Double, Boolean, Blob };
 enum class DerivationKind { None, Expression, Code };
 enum class AssociationKind { Persistent, Transient, Derived, LinkObject };
@@ -98,7 +101,14 @@ struct MemberInfo {
     bool isLinkEnd = false;  // an end of a link class
     // The text of the name generated code last asked for this member by, once it matched (Object::checkedMember):
     // generated code names a member by the same literal at every access, so the name is compared once a literal.
+    // Both are read and written by any thread using the class, as single words (std::atomic_ref, relaxed): each
+    // holds what a check found right, so any pair of them read is a pair checked.
     mutable const char16_t* checkedNameText = nullptr;
+    mutable MemberShape checkedShape = MemberShape::String;  // the shape it was asked as then (checkedNameText set)
+    bool checkedName(const char16_t* text, MemberShape shape) const {
+        return std::atomic_ref<const char16_t*>(checkedNameText).load(std::memory_order_relaxed) == text &&
+               std::atomic_ref<MemberShape>(checkedShape).load(std::memory_order_relaxed) == shape;
+    }
 
     // A Boolean view of bits of an Integer member of the same object (see TypeSystem::defineOptionBit).
     const MemberInfo* bitSource = nullptr;

@@ -400,19 +400,11 @@ void Object::setAttribute(const MemberInfo& m, const Value& value) {
 
 void Object::deleteObject() { m_system->deleteObject(this); }
 
-const MemberInfo& Object::checkedMember(int index, QStringView name, MemberShape shape) const {
+// The check of a member's name and kind by their texts, for a literal not known yet.
+const MemberInfo& Object::checkMember(int index, QStringView name, MemberShape shape) const {
     const auto& ms = m_class->members;
     const MemberInfo* m = nullptr;
-    if (index >= 0 && size_t(index) < ms.size()) {
-        // Generated code asks by literals: a text that matched once is known by its address (classes are shared
-        // by the threads' object systems, hence the atomic access).
-        m = ms[size_t(index)];
-        std::atomic_ref<const char16_t*> seen(m->checkedNameText);
-        if (!name.utf16() || seen.load(std::memory_order_relaxed) != name.utf16()) {
-            if (m->name != name) m = nullptr;
-            else seen.store(name.utf16(), std::memory_order_relaxed);
-        }
-    }
+    if (index >= 0 && size_t(index) < ms.size() && ms[size_t(index)]->name == name) m = ms[size_t(index)];
     if (!m) {
         const MemberInfo& found = memberInfo(name);
         throw Error(QStringLiteral("Member indexes in generated code is out of sync with model (%1.%2 has %3 in code and %4 in model")
@@ -421,6 +413,11 @@ const MemberInfo& Object::checkedMember(int index, QStringView name, MemberShape
     if (shapeOf(*m) != shape)
         throw Error(QStringLiteral("Invalid member type for %1.%2. Expected %3, was %4 (Generated code might be out of sync with model)")
                         .arg(m_class->name, name.toString(), shapeName(shape), shapeName(shapeOf(*m))));
+    if (name.utf16()) {
+        // Classes are shared by the object systems of all threads.
+        std::atomic_ref<MemberShape>(m->checkedShape).store(shape, std::memory_order_relaxed);
+        std::atomic_ref<const char16_t*>(m->checkedNameText).store(name.utf16(), std::memory_order_relaxed);
+    }
     return *m;
 }
 

@@ -187,9 +187,6 @@ public:
     virtual void linkRemoved(Object&, const MemberInfo&, Object* /*target*/, int /*index*/) {}
 };
 
-// The value kinds that generated member accessors expect.
-enum class MemberShape { String, Integer, Float, Boolean, Blob, SingleLink, MultiLink };
-
 class Object {
 public:
     explicit Object(const ObjectInit& init);
@@ -226,8 +223,15 @@ public:
     // Deletes the object: hooks, cascades, link objects and links (System::deleteObject).
     void deleteObject();
 
-    // Checks what generated code expects of a member: its name at `index`, of the expected kind.
-    const MemberInfo& checkedMember(int index, QStringView name, MemberShape shape) const;
+    // Checks what generated code expects of a member: its name at `index`, of the expected kind. Generated code
+    // names a member by the same literal at every access: a literal that fitted once is known by its address.
+    const MemberInfo& checkedMember(int index, QStringView name, MemberShape shape) const {
+        if (size_t(index) < m_class->members.size()) {
+            const MemberInfo* m = m_class->members[size_t(index)];
+            if (name.utf16() && m->checkedName(name.utf16(), shape)) return *m;
+        }
+        return checkMember(index, name, shape);
+    }
     // The linked object of a single link after checking that it is an object of the model class `targetClass` or
     // of a subclass (generated code); another object raises an AssertionFailed.
     Object* checkedLink(int index, QStringView name, QStringView targetClass);
@@ -254,6 +258,7 @@ public:
 
 private:
     friend class System;
+    const MemberInfo& checkMember(int index, QStringView name, MemberShape shape) const;
     friend class ObjectList;
     friend struct Derivation;
     friend struct SubscriberToken;
