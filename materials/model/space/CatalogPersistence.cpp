@@ -523,6 +523,25 @@ void TCatalogPersistence::FetchAttribute(const std::vector<om::Object*>& objects
     }
 }
 
+std::vector<qint64> TCatalogPersistence::OwnersWithRows(int table, const QString& column, const std::vector<qint64>& ids) {
+    // Owners made together have ids close to each other: the owners that have rows at all are found by one look at
+    // the column's index over the span of their ids, and only theirs are read by keys. A list empty for most owners
+    // (the parts of thousands of values a deletion takes along) costs one statement then instead of one a block.
+    // Owners spread wider, or few, are read by keys straight away: the span could hold many rows of others.
+    if (ids.size() <= size_t(kFetchBlockSize)) return ids;
+    const auto [low, high] = std::minmax_element(ids.begin(), ids.end());
+    if (quint64(*high - *low) > 4 * quint64(ids.size())) return ids;
+    const QString sql = QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 BETWEEN ? AND ?")
+                            .arg(column, mapping_->Table(table).Name);
+    Told(sql);
+    std::unordered_set<qint64> present;
+    for (TStatementRun row = cache_->Read(sql, {*low, *high}); row.Next();) present.insert(row.Int64(0));
+    std::vector<qint64> keys;
+    for (qint64 id : ids)
+        if (present.count(id)) keys.push_back(id);
+    return keys;
+}
+
 void TCatalogPersistence::FetchRole(const std::vector<om::Object*>& owners, const om::MemberInfo& role) {
     if (role.isLinkObjects) {
         if (role.linkRole) FetchRole(owners, *role.linkRole);
@@ -537,6 +556,9 @@ void TCatalogPersistence::FetchRole(const std::vector<om::Object*>& owners, cons
     std::vector<qint64> ids;
     std::vector<om::Object*> wanted;
     std::unordered_set<const om::Object*> seen;
+    ids.reserve(owners.size());
+    wanted.reserve(owners.size());
+    seen.reserve(owners.size());
     for (om::Object* o : owners) {
         if (!o || o->isNew() || o->isDeleted() || !o->classInfo().isA(role.owner)) continue;
         if (o->memberState(role.index) != om::PersistenceState::Invalid) continue;
@@ -558,11 +580,12 @@ void TCatalogPersistence::FetchRole(const std::vector<om::Object*>& owners, cons
         for (const om::ClassInfo* k : mapping_->Table(table).Classes)
             if (!codes.contains(QString::number(ClassCode(*k)))) all = false;
         const QString column = TCatalogMapping::ColumnName(*end);
-        for (size_t from = 0; from < ids.size(); from += kFetchBlockSize) {
-            const size_t to = std::min(ids.size(), from + kFetchBlockSize);
+        const std::vector<qint64> keys = OwnersWithRows(table, column, ids);
+        for (size_t from = 0; from < keys.size(); from += kFetchBlockSize) {
+            const size_t to = std::min(keys.size(), from + kFetchBlockSize);
             QString where = KeysCondition(column, int(to - from));
             if (!all) where = QStringLiteral("BOLD_TYPE IN (%1) AND ").arg(codes.join(u',')) + where;
-            for (om::Object* o : LoadRows(table, where, IdValues(ids, from, to), end->owner)) rows.push_back(o);
+            for (om::Object* o : LoadRows(table, where, IdValues(keys, from, to), end->owner)) rows.push_back(o);
         }
     }
     // Rows by owner; an object whose link memory changed to another owner is not in the list.
@@ -572,8 +595,11 @@ void TCatalogPersistence::FetchRole(const std::vector<om::Object*>& owners, cons
         if (r->memberState(end->index) == om::PersistenceState::Invalid) continue;
         if (om::Object* owner = system_.heldValue(r, *end).toObject()) byOwner[owner].push_back(r);
     }
+    // Owners without a row share one empty list rather than an entry each.
+    std::vector<om::Object*> none;
     for (om::Object* owner : wanted) {
-        std::vector<om::Object*>& found = byOwner[owner];
+        const auto at = byOwner.find(owner);
+        std::vector<om::Object*>& found = at != byOwner.end() ? at->second : (none.clear(), none);
         if (viaLinks) {
             // New link objects made before the list was read stay in it.
             for (om::Object* l : system_.heldList(owner, *role.linkObjects))

@@ -151,6 +151,9 @@ private:
     std::vector<om::Object*> LoadRows(int tableIndex, const QString& where, const QVariantList& values,
                                       const om::ClassInfo* filter);
     void ResolveLinks(std::vector<PendingLink>& pending);
+    // Of many owners, those that have a row in the table naming them in the column (all of them when that is not
+    // worth a statement), in the order given.
+    std::vector<qint64> OwnersWithRows(int table, const QString& column, const std::vector<qint64>& ids);
     // The table that holds the own rows of every concrete class of the class; -1 when they are not all in one.
     int CommonMainTable(const om::ClassInfo& cls) const;
     QString CodeList(const om::ClassInfo& cls, int tableIndex, bool* all) const;

@@ -56,6 +56,9 @@ bool BoundAsNull(const QVariant& value) {
 
 // Binds a value the way QtSql's SQLite driver binds it.
 int BindSqlite(sqlite3_stmt* statement, int at, const QVariant& value) {
+    // Ids, most of what is bound (thousands a statement of keys), go straight.
+    if (value.metaType().id() == QMetaType::LongLong && !value.isNull())
+        return sqlite3_bind_int64(statement, at, *static_cast<const qlonglong*>(value.constData()));
     if (BoundAsNull(value)) return sqlite3_bind_null(statement, at);
     switch (value.metaType().id()) {
     case QMetaType::QByteArray: {

@@ -132,6 +132,36 @@ TEST_P(SpacePersistenceTest, LinkObjectsOfAListComeWithTheList) {
     EXPECT_EQ(pairs[0]->list(u"sortamentEx").count(), 0);
 }
 
+// The lists of many owners made together are asked of the table once over the span of their ids, and then read by
+// keys only for the owners that have rows: the first and the last of the span keep theirs, the rest are empty.
+TEST_P(SpacePersistenceTest, ListsOfManyNeighbouringOwnersReadOnlyTheOwnersWithRows) {
+    constexpr int kValues = 600;
+    std::vector<om::Object*> values;
+    for (int i = 0; i < kValues; ++i) values.push_back(Create(u"PropValue"));
+    for (int i : {0, 300, kValues - 1})
+        for (int k = 0; k < 2; ++k) Create(u"PropSubValue")->set(u"ownerPropValue", values[size_t(i)]);
+    persistence->Save();
+    std::vector<qint64> ids;
+    for (om::Object* v : values) ids.push_back(v->dbId());
+    Reopen();
+    const std::vector<om::Object*> loaded = persistence->ObjectsByIds(ids);
+    ASSERT_EQ(loaded.size(), size_t(kValues));
+    std::vector<QString> sql;
+    persistence->OnStatement = [&](const QString& s) { sql.push_back(s); };
+    persistence->FetchRole(loaded, *Class(u"PropValue").member(u"propSubValue"));
+    persistence->OnStatement = nullptr;
+    // One look over the span, one block of the three owners' keys.
+    ASSERT_EQ(sql.size(), 2u);
+    EXPECT_TRUE(sql[0].contains(u"BETWEEN"_qs)) << sql[0].toStdString();
+    for (int i = 0; i < kValues; ++i) {
+        const om::MemberInfo& role = *Class(u"PropValue").member(u"propSubValue");
+        ASSERT_EQ(loaded[size_t(i)]->memberState(role.index), om::PersistenceState::Current) << i;
+        const int expected = i == 0 || i == 300 || i == kValues - 1 ? 2 : 0;
+        EXPECT_EQ(loaded[size_t(i)]->list(u"propSubValue").count(), expected) << i;
+    }
+    EXPECT_EQ(sql.size(), 2u);
+}
+
 TEST_P(SpacePersistenceTest, SelectionByAttributeBindsTheValue) {
     for (const char* name : {"O'Brien", "plain", "x' OR '1'='1"}) Create(u"Material")->set(u"name", QString::fromLatin1(name));
     persistence->Save();
