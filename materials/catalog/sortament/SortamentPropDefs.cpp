@@ -305,10 +305,13 @@ std::optional<std::vector<om::Object*>> StoredValuesOfDefinition(om::System& sys
     if (sortamentPlace.Table < 0) return std::nullopt;
     std::vector<om::Object*> found;
     if (!propDef->isNew()) {
-        const QString condition = QStringLiteral("%1 IN (SELECT BOLD_ID FROM %2 WHERE %3 = ?) AND %4 = ?")
-                                      .arg(TCatalogMapping::ColumnName(*owner), mapping.Table(sortamentPlace.Table).Name,
-                                           TCatalogMapping::ColumnName(*ownerSortament),
-                                           TCatalogMapping::ColumnName(*definition));
+        // The typo-size of each value of the definition is looked up by its key, rather than every typo-size of the
+        // sortament gathered into a set first.
+        const QString values = mapping.Table(ownerPlace.Table).Name;
+        const QString condition =
+            QStringLiteral("EXISTS (SELECT 1 FROM %1 t WHERE t.BOLD_ID = %2.%3 AND t.%4 = ?) AND %2.%5 = ?")
+                .arg(mapping.Table(sortamentPlace.Table).Name, values, TCatalogMapping::ColumnName(*owner),
+                     TCatalogMapping::ColumnName(*ownerSortament), TCatalogMapping::ColumnName(*definition));
         found = persistence.LoadWhere(*valueClass, condition, {sortament->dbId(), propDef->dbId()});
     }
     // Values changed in memory: a stored one given this definition; those given another or moved away are dropped
