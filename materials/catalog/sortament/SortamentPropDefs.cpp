@@ -287,6 +287,7 @@ std::optional<std::vector<om::Object*>> StoredValuesOfDefinition(om::System& sys
     const om::MemberInfo* values = typoSizeClass->member(u"propValue");
     if (!owner || !definition || !ownerSortament || !values) return std::nullopt;
     std::unordered_set<const om::Object*> living;
+    living.reserve(typoSizes.size());
     for (om::Object* typoSize : typoSizes) {
         if (typoSize->isDeleted()) continue;
         if (typoSize->isNew() || !typoSize->classInfo().isA(typoSizeClass) ||
@@ -315,12 +316,20 @@ std::optional<std::vector<om::Object*>> StoredValuesOfDefinition(om::System& sys
         found = persistence.LoadWhere(*valueClass, condition, {sortament->dbId(), propDef->dbId()});
     }
     // Values changed in memory: a stored one given this definition; those given another or moved away are dropped
-    // below by what they hold now.
-    const std::unordered_set<const om::Object*> read(found.begin(), found.end());
-    for (om::Object* o : system.dirtyObjects())
-        if (!o->isDeleted() && o->classInfo().isA(valueClass) && !read.count(o)) found.push_back(o);
+    // below by what they hold now. The values read are gathered into a set only when one changed in memory comes.
+    std::unordered_set<const om::Object*> read;
+    bool gathered = false;
+    for (om::Object* o : system.dirtyObjects()) {
+        if (o->isDeleted() || !o->classInfo().isA(valueClass)) continue;
+        if (!gathered) {
+            read.insert(found.begin(), found.end());
+            gathered = true;
+        }
+        if (!read.count(o)) found.push_back(o);
+    }
     // The last value of the definition on each typo-size: a list is read in the order of the ids.
     std::unordered_map<const om::Object*, om::Object*> lastOf;
+    lastOf.reserve(living.size());
     for (om::Object* value : found) {
         if (!IsLiving(value) || value->get(definition->index).toObject() != propDef) continue;
         const om::Object* typoSize = value->get(owner->index).toObject();
