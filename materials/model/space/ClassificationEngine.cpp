@@ -404,15 +404,24 @@ void TClassificationEngine::DeliverKey() {
     TClassificationEngine* engine = g_delivering;
     if (!engine || !engine->collecting_) return;
     if (engine->prefix_.isEmpty()) return;  // no routine active: the key is dropped
-    const QString native = FieldText(engine->keyRecord_.Key);
-    const QString key = engine->prefix_ + native;
+    const char* field = engine->keyRecord_.Key;
+    const qsizetype length = qsizetype(strnlen(field, kFieldSize));
+    // The library's keys are ASCII as a rule: such a key is put behind the prefix in the one string it becomes.
+    const bool ascii = std::all_of(field, field + length, [](char c) { return (uchar(c) & 0x80) == 0; });
+    QString key;
+    if (ascii) {
+        key.reserve(engine->prefix_.size() + length);
+        key.append(engine->prefix_).append(QLatin1StringView(field, length));
+    } else {
+        key = engine->prefix_ + QString::fromUtf8(field, length);
+    }
     if (key.size() > kExtKeyLength) {
         engine->Trace(QStringLiteral("Ключ объекта классификатора \"%1\" длиннее %2 символов и пропущен")
-                          .arg(native)
+                          .arg(FieldText(field))
                           .arg(kExtKeyLength - 3));
         return;
     }
-    engine->collecting_->append(key);
+    engine->collecting_->append(std::move(key));
 }
 
 QStringList TClassificationEngine::CollectKeys(const QString& className, const QString* nativeKey, const QString* role) {
@@ -437,27 +446,33 @@ std::vector<om::Object*> TClassificationEngine::KeyList(const om::ClassInfo& cls
 
 std::vector<om::Object*> TClassificationEngine::ObjectsOfKeys(const om::ClassInfo& cls, const QStringList& extKeys) {
     QHash<QString, om::Object*>& known = objects_[&cls];
+    // The objects in memory are found with one look-up a key; only the others are looked up again below.
+    std::vector<om::Object*> result(size_t(extKeys.size()), nullptr);
     QStringList missing;
-    for (const QString& key : extKeys) {
-        om::Object* o = known.value(key);
-        if (!o || o->isDeleted()) missing << key;
+    for (qsizetype i = 0; i < extKeys.size(); ++i) {
+        om::Object* o = known.value(extKeys[i]);
+        if (o && !o->isDeleted()) result[size_t(i)] = o;
+        else missing << extKeys[i];
     }
+    if (missing.isEmpty()) return result;
+    // A node's list brings thousands of keys at once: the map grows once, not by doubling on the way.
+    known.reserve(known.size() + missing.size());
     // Rows of the keys, each key a bound parameter; only keys the table holds are asked for.
-    if (persistence_ && !missing.isEmpty()) {
+    if (persistence_) {
         const QSet<QString>& stored = StoredKeys(cls);
         missing.removeIf([&](const QString& key) { return !stored.contains(key); });
-        for (om::Object* o : persistence_->LoadByKeys(cls, QStringLiteral("EXTKEY"), missing))
-            known.insert(system_.heldValue(o, *extKey_).toString(), o);
+        if (!missing.isEmpty())
+            for (om::Object* o : persistence_->LoadByKeys(cls, QStringLiteral("EXTKEY"), missing))
+                known.insert(system_.heldValue(o, *extKey_).toString(), o);
     }
-    std::vector<om::Object*> result;
-    result.reserve(size_t(extKeys.size()));
-    for (const QString& key : extKeys) {
-        om::Object*& o = known[key];
+    for (qsizetype i = 0; i < extKeys.size(); ++i) {
+        if (result[size_t(i)]) continue;
+        om::Object*& o = known[extKeys[i]];
         if (!o || o->isDeleted()) {
             o = system_.loadOutsideObject(cls);
-            system_.setLoadedValue(o, *extKey_, key);
+            system_.setLoadedValue(o, *extKey_, extKeys[i]);
         }
-        result.push_back(o);
+        result[size_t(i)] = o;
     }
     return result;
 }
@@ -560,9 +575,22 @@ QString TClassificationEngine::NativeKey(om::Object& object) const {
     return StripRoutinePrefix(system_.heldValue(&object, *extKey_).toString());
 }
 
-void TClassificationEngine::Give(om::Object& object, const om::MemberInfo& member, const om::Value& value) {
+QByteArray TClassificationEngine::NativeKeyText(om::Object& object) const {
+    const QString key = system_.heldValue(&object, *extKey_).toString();
+    const QStringView native = QStringView(key).mid(3, kFieldSize - 1);
+    // The keys are ASCII as a rule: their bytes are the characters' own, written once.
+    QByteArray text(native.size(), Qt::Uninitialized);
+    char* out = text.data();
+    for (const QChar c : native) {
+        if (c.unicode() >= 0x80) return native.toUtf8();
+        *out++ = char(c.unicode());
+    }
+    return text;
+}
+
+void TClassificationEngine::Give(om::Object& object, const om::MemberInfo& member, om::Value value) {
     if (object.memberModified(member.index)) return;  // what the user changed stays until it is saved
-    system_.setLoadedValue(&object, member, value);
+    system_.setLoadedValue(&object, member, std::move(value));
 }
 
 void TClassificationEngine::GiveLink(om::Object& object, const om::MemberInfo& member, const QString& prefix,
@@ -577,7 +605,8 @@ void TClassificationEngine::GiveLink(om::Object& object, const om::MemberInfo& m
     // The key is put together in a buffer the engine keeps: no new string for each link read.
     linkKey_.resize(0);
     linkKey_.append(prefix).append(nativeKey);
-    om::Object* target = objects_[member.target].value(linkKey_);
+    const auto known = objects_.constFind(member.target);
+    om::Object* target = known == objects_.cend() ? nullptr : known->value(linkKey_);
     if (!target || target->isDeleted()) target = ObjectsOfKeys(*member.target, {QString(linkKey_)}).front();
     system_.setLoadedLink(&object, member, target);
 }
@@ -594,7 +623,7 @@ void TClassificationEngine::ReadObject(om::Object& object, TOpenLibrary& library
     if (!library.ReadObject) return;
     const int kind = KindOf(object.classInfo());
     if (kind < 0) return;
-    const QByteArray nativeText = QStringView(system_.heldValue(&object, *extKey_).toString()).mid(3, kFieldSize - 1).toUtf8();
+    const QByteArray nativeText = NativeKeyText(object);
     if (nativeText.isEmpty()) return;
     const TRecordLayout& layout = RecordLayouts()[size_t(kind)];
     // The largest record is five texts: the buffer lives on the stack.
@@ -607,7 +636,7 @@ void TClassificationEngine::ReadObject(om::Object& object, TOpenLibrary& library
         std::memcpy(record + offsetof(TClassificationPropDefRecord, PropType), &two, sizeof two);
     }
     library.ReadObject(kindNames_[size_t(kind)].constData(), nativeText.constData(), record);
-    const TFields f = DecodeFields(layout, record);
+    TFields f = DecodeFields(layout, record);
     const om::ClassInfo& cls = object.classInfo();
     auto member = [&](const char16_t* name) -> const om::MemberInfo& { return Member(cls, name); };
     switch (kind) {
@@ -617,9 +646,9 @@ void TClassificationEngine::ReadObject(om::Object& object, TOpenLibrary& library
         break;
     case kLeaf:
         // The leaf's record holds its designation and class id too: no second call for them.
-        Give(object, member(u"code"), f.Texts[0]);
-        Give(object, member(u"designation"), f.Texts[1]);
-        Give(object, member(u"extClassID"), f.Texts[3]);
+        Give(object, member(u"code"), std::move(f.Texts[0]));
+        Give(object, member(u"designation"), std::move(f.Texts[1]));
+        Give(object, member(u"extClassID"), std::move(f.Texts[3]));
         GiveLink(object, member(u"partOfM"), prefix, f.Texts[2], false);
         break;
     case kEnum: Give(object, member(u"value"), f.Texts[0]); break;

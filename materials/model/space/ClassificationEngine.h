@@ -134,13 +134,15 @@ private:
     QString ClassNameOf(const om::Object& object) const;
     const om::MemberInfo& Member(const om::ClassInfo& cls, const char16_t* name);
     QString NativeKey(om::Object& object) const;
+    // The native key of an object as the library is given it (UTF-8), from the external key it holds.
+    QByteArray NativeKeyText(om::Object& object) const;
     // Keys of a class or of a member through the key record.
     QStringList CollectKeys(const QString& className, const QString* nativeKey, const QString* role);
     void Read(om::Object& object, const om::MemberInfo& member);
     void ReadObject(om::Object& object, TOpenLibrary& library, const QString& prefix);
     void ReadMultiLink(om::Object& object, const om::MemberInfo& member);
     void ReadDesignation(om::Object& leaf, TOpenLibrary& library, const QByteArray& nativeKey);
-    void Give(om::Object& object, const om::MemberInfo& member, const om::Value& value);
+    void Give(om::Object& object, const om::MemberInfo& member, om::Value value);
     void GiveLink(om::Object& object, const om::MemberInfo& member, const QString& prefix, const QString& nativeKey,
                   bool optional);
     std::vector<om::Object*> KeyList(const om::ClassInfo& cls);
