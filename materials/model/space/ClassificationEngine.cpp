@@ -406,12 +406,15 @@ void TClassificationEngine::DeliverKey() {
     if (engine->prefix_.isEmpty()) return;  // no routine active: the key is dropped
     const char* field = engine->keyRecord_.Key;
     const qsizetype length = qsizetype(strnlen(field, kFieldSize));
-    // The library's keys are ASCII as a rule: such a key is put behind the prefix in the one string it becomes.
+    // The library's keys are ASCII as a rule: such a key is written behind the prefix into the one string it
+    // becomes, a byte a character.
     const bool ascii = std::all_of(field, field + length, [](char c) { return (uchar(c) & 0x80) == 0; });
     QString key;
     if (ascii) {
-        key.reserve(engine->prefix_.size() + length);
-        key.append(engine->prefix_).append(QLatin1StringView(field, length));
+        const QString& prefix = engine->prefix_;
+        key = QString(prefix.size() + length, Qt::Uninitialized);
+        char16_t* out = std::copy_n(prefix.utf16(), prefix.size(), reinterpret_cast<char16_t*>(key.data()));
+        std::transform(field, field + length, out, [](char c) { return char16_t(uchar(c)); });
     } else {
         key = engine->prefix_ + QString::fromUtf8(field, length);
     }
@@ -527,11 +530,16 @@ TClassificationRecordFields TClassificationEngine::DecodeRecord(const QString& c
     return fields;
 }
 
-TClassificationEngine::TFields TClassificationEngine::DecodeFields(const TRecordLayout& layout, const char* record) {
+TClassificationEngine::TFields TClassificationEngine::DecodeFields(const TRecordLayout& layout, const char* record,
+                                                                   unsigned keyTexts) {
     TFields fields;
     for (const TRecordField& field : layout.Fields) {
         if (field.Text) {
-            if (fields.TextCount < int(std::size(fields.Texts))) fields.Texts[fields.TextCount++] = FieldText(record + field.Offset);
+            if (fields.TextCount < int(std::size(fields.Texts))) {
+                const int at = fields.TextCount++;
+                fields.Fields[at] = record + field.Offset;
+                if (!(keyTexts & (1u << at))) fields.Texts[at] = FieldText(record + field.Offset);
+            }
         } else if (fields.NumberCount < int(std::size(fields.Numbers))) {
             std::memcpy(&fields.Numbers[fields.NumberCount++], record + field.Offset, sizeof(qint32));
         }
@@ -594,17 +602,23 @@ void TClassificationEngine::Give(om::Object& object, const om::MemberInfo& membe
 }
 
 void TClassificationEngine::GiveLink(om::Object& object, const om::MemberInfo& member, const QString& prefix,
-                                     const QString& nativeKey, bool optional) {
+                                     const char* nativeKey, bool optional) {
     // A link is set only while it holds no object.
     if (system_.heldValue(&object, member).toObject()) return;
-    if (nativeKey.isEmpty()) {
+    if (!*nativeKey) {
         if (optional || !object.memberModified(member.index)) system_.setLoadedLink(&object, member, nullptr);
         return;
     }
-    if (prefix.isEmpty() || prefix.size() + nativeKey.size() > kExtKeyLength) return;
-    // The key is put together in a buffer the engine keeps: no new string for each link read.
+    if (prefix.isEmpty()) return;
+    // The key is put together in a buffer the engine keeps, straight from the record's bytes when they are ASCII:
+    // no new string for each link read.
+    const qsizetype length = qsizetype(strnlen(nativeKey, kFieldSize));
+    const bool ascii = std::all_of(nativeKey, nativeKey + length, [](char c) { return (uchar(c) & 0x80) == 0; });
     linkKey_.resize(0);
-    linkKey_.append(prefix).append(nativeKey);
+    linkKey_.append(prefix);
+    if (ascii) linkKey_.append(QLatin1StringView(nativeKey, length));
+    else linkKey_.append(FieldText(nativeKey));
+    if (linkKey_.size() > kExtKeyLength) return;
     const auto known = objects_.constFind(member.target);
     om::Object* target = known == objects_.cend() ? nullptr : known->value(linkKey_);
     if (!target || target->isDeleted()) target = ObjectsOfKeys(*member.target, {QString(linkKey_)}).front();
@@ -636,20 +650,22 @@ void TClassificationEngine::ReadObject(om::Object& object, TOpenLibrary& library
         std::memcpy(record + offsetof(TClassificationPropDefRecord, PropType), &two, sizeof two);
     }
     library.ReadObject(kindNames_[size_t(kind)].constData(), nativeText.constData(), record);
-    TFields f = DecodeFields(layout, record);
+    // The texts that are keys of linked objects, by kind: their objects are found from the record's bytes.
+    static constexpr unsigned kKeyTexts[] = {1u << 2, 1u << 1, 0, 0, 1u << 2, 0x1Eu};
+    TFields f = DecodeFields(layout, record, kKeyTexts[kind]);
     const om::ClassInfo& cls = object.classInfo();
     auto member = [&](const char16_t* name) -> const om::MemberInfo& { return Member(cls, name); };
     switch (kind) {
     case kNode:
         Give(object, member(u"name"), f.Texts[0]);
-        GiveLink(object, member(u"partOfG"), prefix, f.Texts[1], true);
+        GiveLink(object, member(u"partOfG"), prefix, f.Fields[1], true);
         break;
     case kLeaf:
         // The leaf's record holds its designation and class id too: no second call for them.
         Give(object, member(u"code"), std::move(f.Texts[0]));
         Give(object, member(u"designation"), std::move(f.Texts[1]));
         Give(object, member(u"extClassID"), std::move(f.Texts[3]));
-        GiveLink(object, member(u"partOfM"), prefix, f.Texts[2], false);
+        GiveLink(object, member(u"partOfM"), prefix, f.Fields[2], false);
         break;
     case kEnum: Give(object, member(u"value"), f.Texts[0]); break;
     case kCategory:
@@ -663,15 +679,15 @@ void TClassificationEngine::ReadObject(om::Object& object, TOpenLibrary& library
         Give(object, member(u"propType"), type >= 0 && type <= 3 ? type : qint32(2));
         Give(object, member(u"code"), f.Texts[1]);
         Give(object, member(u"priority"), f.Numbers[2]);
-        GiveLink(object, member(u"category"), prefix, f.Texts[2], false);
+        GiveLink(object, member(u"category"), prefix, f.Fields[2], false);
         break;
     }
     case kProp: {
         Give(object, member(u"value"), f.Texts[0]);
-        GiveLink(object, member(u"externalPropDef"), prefix, f.Texts[1], false);
-        GiveLink(object, member(u"classificationLeaf"), prefix, f.Texts[2], false);
-        GiveLink(object, member(u"inhFrom"), prefix, f.Texts[3], true);
-        GiveLink(object, member(u"enumValue"), prefix, f.Texts[4], true);
+        GiveLink(object, member(u"externalPropDef"), prefix, f.Fields[1], false);
+        GiveLink(object, member(u"classificationLeaf"), prefix, f.Fields[2], false);
+        GiveLink(object, member(u"inhFrom"), prefix, f.Fields[3], true);
+        GiveLink(object, member(u"enumValue"), prefix, f.Fields[4], true);
         om::Object* definition = object.get(u"externalPropDef").toObject();
         if (definition && definition->get(u"propType").toInt() == 0) {
             double number = 0;

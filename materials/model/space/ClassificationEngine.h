@@ -120,13 +120,16 @@ private:
     enum TKind { kLeaf, kNode, kEnum, kCategory, kPropDef, kProp };
     int KindOf(const om::ClassInfo& cls) const;
     // The fields of a record as a read uses them: at most five texts and three numbers, without a list to allocate.
+    // A text that is a key of a linked object is left in the record (`Fields`): the link is found from its bytes.
     struct TFields {
         QString Texts[5];
+        const char* Fields[5] = {};
         qint32 Numbers[3] = {};
         int TextCount = 0;
         int NumberCount = 0;
     };
-    static TFields DecodeFields(const TRecordLayout& layout, const char* record);
+    // `keyTexts`: the texts (a bit by place) that are only kept as fields, not decoded.
+    static TFields DecodeFields(const TRecordLayout& layout, const char* record, unsigned keyTexts = 0);
 
     om::Object* ActiveLibrary() const;
     // The open library of the active library object; with `prefix`, its active routine's code too.
@@ -143,7 +146,7 @@ private:
     void ReadMultiLink(om::Object& object, const om::MemberInfo& member);
     void ReadDesignation(om::Object& leaf, TOpenLibrary& library, const QByteArray& nativeKey);
     void Give(om::Object& object, const om::MemberInfo& member, om::Value value);
-    void GiveLink(om::Object& object, const om::MemberInfo& member, const QString& prefix, const QString& nativeKey,
+    void GiveLink(om::Object& object, const om::MemberInfo& member, const QString& prefix, const char* nativeKey,
                   bool optional);
     std::vector<om::Object*> KeyList(const om::ClassInfo& cls);
     // The external keys the class's rows hold (read once; rows written later are objects in memory).

@@ -324,6 +324,26 @@ TEST_P(SpaceClassifierTest, ReadingAgainKeepsTheOwnerOfALeaf) {
     EXPECT_EQ(leaf->get(u"partOfM").toObject(), owner);
 }
 
+// Keys outside ASCII are listed, read and linked as the others: the node's leaves, a leaf's values and its owner.
+TEST_P(SpaceClassifierTest, KeysInOtherLettersAreReadAndLinkedAsTheOthers) {
+    WriteData({{u"\"N11\""_qs, u"\"Н11\""_qs}, {u"\"L2\""_qs, u"\"Л2\""_qs}});
+    Register(QStringLiteral("Classifier"));
+    Connect();
+    om::Object* node = Object(u"ClassificationNode", QStringLiteral("ABCН11"));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->get(u"name").toString(), u"Стали качественные конструкционные");
+    std::vector<om::Object*> leaves = node->list(u"partsM").items();
+    ASSERT_EQ(leaves.size(), 4u);
+    EXPECT_EQ(leaves[1]->get(u"extKey").toString(), u"ABCЛ2");
+    EXPECT_EQ(leaves[1]->get(u"designation").toString(), u"Сталь 20");
+    EXPECT_EQ(leaves[1]->get(u"partOfM").toObject(), node);
+    EXPECT_EQ(leaves[0]->get(u"partOfM").toObject(), node);
+    EXPECT_EQ(node->get(u"partOfG").toObject()->get(u"extKey").toString(), u"ABCN1");
+    std::vector<om::Object*> props = leaves[1]->list(u"externalProp").items();
+    ASSERT_EQ(props.size(), 4u);  // two of its own, two inherited
+    for (om::Object* prop : props) EXPECT_EQ(prop->get(u"classificationLeaf").toObject(), leaves[1]);
+}
+
 TEST_P(SpaceClassifierTest, SavedChangesReachTheLibrary) {
     TDecimalSeparatorScope separator(u',');
     Register(QStringLiteral("Classifier"));
