@@ -451,21 +451,24 @@ std::vector<om::Object*> TClassificationEngine::ObjectsOfKeys(const om::ClassInf
     QHash<QString, om::Object*>& known = objects_[&cls];
     // The objects in memory are found with one look-up a key; only the others are looked up again below.
     std::vector<om::Object*> result(size_t(extKeys.size()), nullptr);
-    QStringList missing;
+    qsizetype missing = 0;
     for (qsizetype i = 0; i < extKeys.size(); ++i) {
         om::Object* o = known.value(extKeys[i]);
         if (o && !o->isDeleted()) result[size_t(i)] = o;
-        else missing << extKeys[i];
+        else ++missing;
     }
-    if (missing.isEmpty()) return result;
+    if (missing == 0) return result;
     // A node's list brings thousands of keys at once: the map grows once, not by doubling on the way.
-    known.reserve(known.size() + missing.size());
+    known.reserve(known.size() + missing);
     // Rows of the keys, each key a bound parameter; only keys the table holds are asked for.
     if (persistence_) {
         const QSet<QString>& stored = StoredKeys(cls);
-        missing.removeIf([&](const QString& key) { return !stored.contains(key); });
-        if (!missing.isEmpty())
-            for (om::Object* o : persistence_->LoadByKeys(cls, QStringLiteral("EXTKEY"), missing))
+        QStringList rows;
+        if (!stored.isEmpty())
+            for (qsizetype i = 0; i < extKeys.size(); ++i)
+                if (!result[size_t(i)] && stored.contains(extKeys[i])) rows << extKeys[i];
+        if (!rows.isEmpty())
+            for (om::Object* o : persistence_->LoadByKeys(cls, QStringLiteral("EXTKEY"), rows))
                 known.insert(system_.heldValue(o, *extKey_).toString(), o);
     }
     for (qsizetype i = 0; i < extKeys.size(); ++i) {
@@ -508,7 +511,11 @@ om::Object* TClassificationEngine::ObjectByExternalKey(const om::ClassInfo& cls,
 // ---- decoding ----
 
 QString TClassificationEngine::FieldText(const char* field, int size) {
-    return QString::fromUtf8(field, qsizetype(strnlen(field, size_t(size))));
+    const qsizetype length = qsizetype(strnlen(field, size_t(size)));
+    // Codes and class ids are ASCII as a rule: their bytes are their characters, without decoding.
+    if (std::all_of(field, field + length, [](char c) { return (uchar(c) & 0x80) == 0; }))
+        return QString::fromLatin1(field, length);
+    return QString::fromUtf8(field, length);
 }
 
 int TClassificationEngine::RecordSize(const QString& className) {
