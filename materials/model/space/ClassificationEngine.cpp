@@ -458,6 +458,7 @@ std::vector<om::Object*> TClassificationEngine::ObjectsOfKeys(const om::ClassInf
         else ++missing;
     }
     if (missing == 0) return result;
+    ++mapChanges_;
     // A node's list brings thousands of keys at once: the map grows once, not by doubling on the way.
     known.reserve(known.size() + missing);
     // Rows of the keys, each key a bound parameter; only keys the table holds are asked for.
@@ -617,9 +618,18 @@ void TClassificationEngine::GiveLink(om::Object& object, const om::MemberInfo& m
         return;
     }
     if (prefix.isEmpty()) return;
+    const qsizetype length = qsizetype(strnlen(nativeKey, kFieldSize));
+    const QByteArrayView native(nativeKey, length);
+    // The leaves of a node read one after another link to the same node: the object found last is taken again
+    // while the map of keys has not changed since, without putting its key together and hashing it.
+    TLastLink& last = lastLink_;
+    if (last.Target && last.Changes == mapChanges_ && last.Class == member.target && last.Native == native &&
+        last.Prefix == prefix && !last.Target->isDeleted()) {
+        system_.setLoadedLink(&object, member, last.Target);
+        return;
+    }
     // The key is put together in a buffer the engine keeps, straight from the record's bytes when they are ASCII:
     // no new string for each link read.
-    const qsizetype length = qsizetype(strnlen(nativeKey, kFieldSize));
     const bool ascii = std::all_of(nativeKey, nativeKey + length, [](char c) { return (uchar(c) & 0x80) == 0; });
     linkKey_.resize(0);
     linkKey_.append(prefix);
@@ -629,6 +639,7 @@ void TClassificationEngine::GiveLink(om::Object& object, const om::MemberInfo& m
     const auto known = objects_.constFind(member.target);
     om::Object* target = known == objects_.cend() ? nullptr : known->value(linkKey_);
     if (!target || target->isDeleted()) target = ObjectsOfKeys(*member.target, {QString(linkKey_)}).front();
+    last = {member.target, prefix, native.toByteArray(), target, mapChanges_};
     system_.setLoadedLink(&object, member, target);
 }
 
@@ -785,6 +796,7 @@ void TClassificationEngine::TakeBackCreated() {
         const QString key = system_.heldValue(c.Object, *extKey_).toString();
         if (key.isEmpty()) continue;
         objects_[&c.Object->classInfo()].remove(key);
+        ++mapChanges_;
         system_.setLoadedValue(c.Object, *extKey_, QString());
     }
     created_.clear();
@@ -812,6 +824,7 @@ void TClassificationEngine::CreateInLibrary(om::Object& object) {
     }
     system_.setLoadedValue(&object, *extKey_, key);
     objects_[&object.classInfo()].insert(key, &object);
+    ++mapChanges_;
 }
 
 void TClassificationEngine::UpdateInLibrary(om::Object& object) {
@@ -853,6 +866,7 @@ void TClassificationEngine::objectDeleting(om::Object& object) {
     if (className.isEmpty()) return;
     const QString key = system_.heldValue(&object, *extKey_).toString();
     if (!key.isEmpty()) objects_[&object.classInfo()].remove(key);
+    ++mapChanges_;
     // A node or leaf of the library that was never stored goes from memory at once; the library hears of it with
     // the next save.
     if (object.isNew() && !key.isEmpty() && (className == u"ClassificationNode" || className == u"ClassificationLeaf"))
@@ -865,6 +879,7 @@ void TClassificationEngine::objectRestored(om::Object& object) {
     const QString key = system_.heldValue(&object, *extKey_).toString();
     if (key.isEmpty()) return;
     objects_[&object.classInfo()].insert(key, &object);
+    ++mapChanges_;
     const QString native = StripRoutinePrefix(key);
     std::erase_if(pendingDeletes_, [&](const auto& p) { return p.first == className && p.second == native; });
 }

@@ -198,6 +198,17 @@ private:
     };
     std::vector<TMemberEntry> members_;
     QString linkKey_;
+    // The object a link was last set to, by its class and key; good while the map of objects by key is as it was
+    // (every change of `objects_` counts in `mapChanges_`).
+    struct TLastLink {
+        const om::ClassInfo* Class = nullptr;
+        QString Prefix;
+        QByteArray Native;
+        om::Object* Target = nullptr;
+        quint64 Changes = 0;
+    };
+    TLastLink lastLink_;
+    quint64 mapChanges_ = 0;
     // The classes' names as the library is told them, by kind.
     QByteArray kindNames_[6];
     TClassificationKeyRecord keyRecord_{};

@@ -344,6 +344,30 @@ TEST_P(SpaceClassifierTest, KeysInOtherLettersAreReadAndLinkedAsTheOthers) {
     for (om::Object* prop : props) EXPECT_EQ(prop->get(u"classificationLeaf").toObject(), leaves[1]);
 }
 
+// A leaf's owner is the object its key finds when the leaf is read: after the owner was deleted a new one of the
+// key, after it was brought back the owner again; leaves of two nodes read in turn each get their own.
+TEST_P(SpaceClassifierTest, ALeafIsLinkedToTheObjectItsKeyFindsWhenItIsRead) {
+    Register(QStringLiteral("Classifier"));
+    Connect();
+    om::System& system = *space->GetSystem();
+    om::Object* node = Object(u"ClassificationNode", QStringLiteral("ABCN11"));
+    EXPECT_EQ(Object(u"ClassificationLeaf", QStringLiteral("ABCL1"))->get(u"partOfM").toObject(), node);
+    om::Object* other = Object(u"ClassificationLeaf", QStringLiteral("ABCL5"))->get(u"partOfM").toObject();
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, node);
+    EXPECT_EQ(Object(u"ClassificationLeaf", QStringLiteral("ABCL2"))->get(u"partOfM").toObject(), node);
+
+    system.deleteObject(node);
+    om::Object* again = Object(u"ClassificationLeaf", QStringLiteral("ABCL3"))->get(u"partOfM").toObject();
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, node);
+    EXPECT_FALSE(again->isDeleted());
+    EXPECT_EQ(again->get(u"extKey").toString(), u"ABCN11");
+
+    system.restoreObject(node);
+    EXPECT_EQ(Object(u"ClassificationLeaf", QStringLiteral("ABCL4"))->get(u"partOfM").toObject(), node);
+}
+
 TEST_P(SpaceClassifierTest, SavedChangesReachTheLibrary) {
     TDecimalSeparatorScope separator(u',');
     Register(QStringLiteral("Classifier"));
