@@ -701,19 +701,38 @@ QVariant TCatalogPersistence::ColumnValue(om::Object* o, const TCatalogColumn& c
     return QVariant();
 }
 
+const TCatalogPersistence::TSavePlan& TCatalogPersistence::SavePlan(const om::ClassInfo& cls) const {
+    if (savePlans_.size() <= size_t(cls.index)) savePlans_.resize(size_t(cls.index) + 1);
+    std::unique_ptr<TSavePlan>& plan = savePlans_[size_t(cls.index)];
+    if (plan) return *plan;
+    plan = std::make_unique<TSavePlan>();
+    const TClassStorage& storage = mapping_->Storage(cls);
+    for (int ti : storage.Tables) {
+        TSaveTable table{ti, {}};
+        for (size_t i = 0; i < storage.Members.size(); ++i)
+            if (storage.Members[i].Table == ti)
+                table.Members.push_back({int(i), &mapping_->Table(ti).Columns[size_t(storage.Members[i].Column)],
+                                         cls.members[i]});
+        if (!table.Members.empty()) plan->Tables.push_back(std::move(table));
+    }
+    for (size_t i = 0; i < storage.Members.size(); ++i) {
+        const TMemberPlace place = storage.Members[i];
+        if (place.Table < 0) continue;
+        const TCatalogColumn& column = mapping_->Table(place.Table).Columns[size_t(place.Column)];
+        if (column.Kind == TColumnKind::String) plan->Strings.push_back({int(i), &column, cls.members[i]});
+    }
+    return *plan;
+}
+
 void TCatalogPersistence::CheckStringLengths(const std::vector<om::Object*>& dirty) const {
     for (om::Object* o : dirty) {
         if (o->isDeleted()) continue;
         const om::ClassInfo& cls = o->classInfo();
-        const TClassStorage& s = mapping_->Storage(cls);
-        for (size_t i = 0; i < s.Members.size(); ++i) {
-            const TMemberPlace place = s.Members[i];
-            if (place.Table < 0) continue;
-            const TCatalogColumn& column = mapping_->Table(place.Table).Columns[size_t(place.Column)];
-            if (column.Kind != TColumnKind::String) continue;
+        for (const TSaveMember& string : SavePlan(cls).Strings) {
+            const TCatalogColumn& column = *string.Column;
             // What is written: every member of a new object, the changed ones of a stored object.
-            if (!o->isNew() && o->memberState(int(i)) != om::PersistenceState::Modified) continue;
-            const QString text = system_.heldValue(o, *cls.members[i]).toString();
+            if (!o->isNew() && o->memberState(string.Index) != om::PersistenceState::Modified) continue;
+            const QString text = system_.heldValue(o, *string.Member).toString();
             if (text.size() <= column.Length) continue;
             // Databases count characters; a character outside the basic plane is two UTF-16 units.
             qsizetype characters = 0;
@@ -721,7 +740,7 @@ void TCatalogPersistence::CheckStringLengths(const std::vector<om::Object*>& dir
                 if (text.at(k).isHighSurrogate() && k + 1 < text.size() && text.at(k + 1).isLowSurrogate()) ++k;
             if (characters <= column.Length) continue;
             throw EMaterialsError(QStringLiteral("Значение %1.%2 длиной %3 символов длиннее допустимых %4.")
-                                      .arg(cls.name, cls.members[i]->name)
+                                      .arg(cls.name, string.Member->name)
                                       .arg(characters)
                                       .arg(column.Length));
         }
@@ -809,39 +828,40 @@ void TCatalogPersistence::Save() {
                 return columns.join(QStringLiteral(" = ?, "));
             };
             const om::ClassInfo* batchClass = nullptr;
+            QVariantList bound;  // the values of a block's statement; its buffer serves every block
             auto flush = [&] {
                 if (batch.Ids.empty()) return;
+                // Every row of the batch takes the same values: in the order of their ids, the blocks walk the table's
+                // pages once from start to end instead of coming back to them (a change made from the last object to
+                // the first gives them in reverse).
+                if (std::is_sorted(batch.Ids.rbegin(), batch.Ids.rend())) std::reverse(batch.Ids.begin(), batch.Ids.end());
+                else if (!std::is_sorted(batch.Ids.begin(), batch.Ids.end())) std::sort(batch.Ids.begin(), batch.Ids.end());
                 const QString& table = mapping_->Table(batch.Table).Name;
                 const QString columns = setList(batch.Table, *batchClass, batch.Members);
                 if (batch.Ids.size() == 1) {
                     bindRun(QStringLiteral("UPDATE %1 SET %2 = ? WHERE BOLD_ID = ?").arg(table, columns),
                             batch.Values + QVariantList{batch.Ids.front()});
                 } else {
+                    auto statement = [&](size_t count) {
+                        return QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3")
+                            .arg(table, columns, KeysCondition(QStringLiteral("BOLD_ID"), int(count)));
+                    };
+                    QString whole;  // the text of every full block, the same for all of them
                     for (size_t from = 0; from < batch.Ids.size(); from += size_t(kFetchBlockSize)) {
                         const size_t to = std::min(batch.Ids.size(), from + size_t(kFetchBlockSize));
-                        QVariantList values = batch.Values;
-                        for (size_t i = from; i < to; ++i) values << batch.Ids[i];
-                        bindRun(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3")
-                                    .arg(table, columns, KeysCondition(QStringLiteral("BOLD_ID"), int(to - from))),
-                                values);
+                        bound.clear();
+                        bound.reserve(batch.Values.size() + qsizetype(to - from));
+                        for (const QVariant& value : batch.Values) bound << value;
+                        for (size_t i = from; i < to; ++i) bound << batch.Ids[i];
+                        if (to - from < size_t(kFetchBlockSize)) {
+                            bindRun(statement(to - from), bound);
+                            continue;
+                        }
+                        if (whole.isEmpty()) whole = statement(to - from);
+                        bindRun(whole, bound);
                     }
                 }
                 batch.Ids.clear();
-            };
-            // The members with a column, by table, of each class met (asked once a class, not once an object).
-            std::unordered_map<const om::ClassInfo*, std::vector<std::pair<int, std::vector<int>>>> storedByClass;
-            auto storedMembers = [&](const om::ClassInfo& cls) -> const std::vector<std::pair<int, std::vector<int>>>& {
-                auto [at, added] = storedByClass.try_emplace(&cls);
-                if (added) {
-                    const TClassStorage& storage = mapping_->Storage(cls);
-                    for (int ti : storage.Tables) {
-                        std::vector<int> members;
-                        for (size_t i = 0; i < storage.Members.size(); ++i)
-                            if (storage.Members[i].Table == ti) members.push_back(int(i));
-                        if (!members.empty()) at->second.push_back({ti, std::move(members)});
-                    }
-                }
-                return at->second;
             };
             auto sameValues = [](const QVariantList& a, const QVariantList& b) {
                 if (a.size() != b.size()) return false;
@@ -850,51 +870,56 @@ void TCatalogPersistence::Save() {
                         return false;
                 return true;
             };
-            struct TChange {
-                int Table;
-                std::vector<int> Members;
-                QVariantList Values;
-            };
-            std::vector<TChange> changes;
+            // The changed members of a stored object in the order of its class's tables, each with its table; the
+            // values of a change of one table. Both kept from one object to the next: most objects change alike.
+            std::vector<std::pair<const TSaveTable*, const TSaveMember*>> modified;
+            QVariantList values;
             for (om::Object* o : dirty) {
                 const om::ClassInfo& cls = o->classInfo();
                 const TClassStorage& s = mapping_->Storage(cls);
                 const int code = ClassCode(cls);
                 if (!o->isDeleted() && !o->isNew()) {
-                    // The changed columns of each table of the object.
-                    changes.clear();
-                    for (const auto& [ti, members] : storedMembers(cls)) {
-                        TChange change{ti, {}, {}};
-                        for (int i : members) {
-                            if (o->memberState(i) != om::PersistenceState::Modified) continue;
-                            change.Members.push_back(i);
-                            const TCatalogColumn& column =
-                                mapping_->Table(ti).Columns[size_t(s.Members[size_t(i)].Column)];
-                            change.Values << ColumnValue(o, column, *cls.members[size_t(i)], newIds);
-                        }
-                        if (!change.Members.empty()) changes.push_back(std::move(change));
-                    }
-                    if (changes.size() == 1) {
-                        TChange& change = changes.front();
+                    modified.clear();
+                    for (const TSaveTable& table : SavePlan(cls).Tables)
+                        for (const TSaveMember& member : table.Members)
+                            if (o->memberState(member.Index) == om::PersistenceState::Modified)
+                                modified.emplace_back(&table, &member);
+                    // One table changed (the first and the last change are in the same one).
+                    if (!modified.empty() && modified.front().first == modified.back().first) {
+                        const TSaveTable& table = *modified.front().first;
+                        values.clear();
+                        for (const auto& [t, member] : modified)
+                            values << ColumnValue(o, *member->Column, *member->Member, newIds);
                         // A member index may name another column in another class: the class is part of the key.
-                        if (batch.Ids.empty() || batchClass != &cls || batch.Table != change.Table ||
-                            batch.Members != change.Members || !sameValues(batch.Values, change.Values)) {
+                        bool same = !batch.Ids.empty() && batchClass == &cls && batch.Table == table.Table &&
+                                    batch.Members.size() == modified.size();
+                        for (size_t k = 0; same && k < modified.size(); ++k)
+                            same = batch.Members[k] == modified[k].second->Index;
+                        if (!same || !sameValues(batch.Values, values)) {
                             flush();
                             batchClass = &cls;
-                            batch.Table = change.Table;
-                            batch.Members = std::move(change.Members);
-                            batch.Values = std::move(change.Values);
+                            batch.Table = table.Table;
+                            batch.Members.clear();
+                            for (const auto& [t, member] : modified) batch.Members.push_back(member->Index);
+                            std::swap(batch.Values, values);
                         }
                         batch.Ids.push_back(o->dbId());
                         continue;
                     }
                     flush();
-                    for (TChange& change : changes) {
-                        change.Values << o->dbId();
-                        const QString& table = mapping_->Table(change.Table).Name;
+                    for (size_t k = 0; k < modified.size();) {
+                        const TSaveTable& table = *modified[k].first;
+                        std::vector<int> members;
+                        QVariantList change;
+                        for (; k < modified.size() && modified[k].first == &table; ++k) {
+                            const TSaveMember& member = *modified[k].second;
+                            members.push_back(member.Index);
+                            change << ColumnValue(o, *member.Column, *member.Member, newIds);
+                        }
+                        change << o->dbId();
                         bindRun(QStringLiteral("UPDATE %1 SET %2 = ? WHERE BOLD_ID = ?")
-                                    .arg(table, setList(change.Table, cls, change.Members)),
-                                change.Values);
+                                    .arg(mapping_->Table(table.Table).Name, setList(table.Table, cls, members)),
+                                change);
                     }
                     continue;
                 }

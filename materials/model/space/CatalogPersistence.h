@@ -147,6 +147,22 @@ private:
     void Exec(QSqlQuery& query, const QString& sql);
     QString SelectList(const TCatalogTable& table) const;
     void CheckStringLengths(const std::vector<om::Object*>& dirty) const;
+    // What a save needs of a class, worked out on its first save (the mapping never changes): the members with a
+    // column, table by table in the order of the class's tables, and those in text columns, by member index.
+    struct TSaveMember {
+        int Index;
+        const TCatalogColumn* Column;
+        const om::MemberInfo* Member;
+    };
+    struct TSaveTable {
+        int Table;
+        std::vector<TSaveMember> Members;
+    };
+    struct TSavePlan {
+        std::vector<TSaveTable> Tables;
+        std::vector<TSaveMember> Strings;
+    };
+    const TSavePlan& SavePlan(const om::ClassInfo& cls) const;
     // Runs a select over one table (columns as SelectList) and loads every row; answers the objects in row order.
     std::vector<om::Object*> LoadRows(int tableIndex, const QString& where, const QVariantList& values,
                                       const om::ClassInfo* filter);
@@ -174,6 +190,7 @@ private:
     std::vector<bool> extentLoaded_;  // by class index
     std::unordered_map<const om::ClassInfo*, std::function<std::vector<om::Object*>()>> extentLoaders_;
     TStatementCache* cache_;
+    mutable std::vector<std::unique_ptr<TSavePlan>> savePlans_;  // by class index, made on first use
     std::vector<PendingLink>* pending_ = nullptr;
     int statements_ = 0;
 };

@@ -367,6 +367,34 @@ TEST_P(SpacePersistenceTest, ARunOfObjectsGivenTheSameChangeIsWrittenABlockAStat
     EXPECT_EQ(applicable, 600);
 }
 
+// Objects given the same change in any order are written in the order of their ids, a block after the other: each
+// block holds the lowest ids not written yet, so the writes walk the table's rows once from start to end.
+TEST_P(SpacePersistenceTest, ARunOfObjectsGivenTheSameChangeIsWrittenInTheOrderOfTheirIds) {
+    for (int i = 0; i < 600; ++i) Create(u"Material")->set(u"name", QStringLiteral("M%1").arg(i, 3, 10, QLatin1Char('0')));
+    persistence->Save();
+    Reopen();
+    std::vector<om::Object*> materials = persistence->LoadExtent(Class(u"Material"));
+    ASSERT_EQ(materials.size(), 600u);
+    // 7 and 600 share no divisor: every material once, in an order far from that of the ids.
+    for (size_t i = 0; i < materials.size(); ++i) materials[i * 7 % materials.size()]->set(u"ability", qint32(1));
+    const QString written = QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE ABILITY = 1");
+    const QString writtenAboveAGap = QStringLiteral(
+        "SELECT COUNT(*) FROM MATERIAL WHERE ABILITY = 1 AND BOLD_ID > "
+        "(SELECT MIN(BOLD_ID) FROM MATERIAL WHERE COALESCE(ABILITY, 0) <> 1)");
+    std::vector<std::pair<int, int>> before;  // at each UPDATE: rows written so far, those of them past a row not yet
+    persistence->OnStatement = [&](const QString& s) {
+        if (s.startsWith(u"UPDATE"_qs)) before.emplace_back(Count(written), Count(writtenAboveAGap));
+    };
+    persistence->Save();
+    persistence->OnStatement = nullptr;
+    ASSERT_EQ(before.size(), 3u);
+    EXPECT_EQ(before[0], std::make_pair(0, 0));
+    EXPECT_EQ(before[1], std::make_pair(250, 0));
+    EXPECT_EQ(before[2], std::make_pair(500, 0));
+    EXPECT_EQ(Count(written), 600);
+    EXPECT_EQ(system->dirtyCount(), 0);
+}
+
 // Only objects of one class given the same values share a statement: the same member changed to different values,
 // to no value, or on objects of another class between them, is written object by object as it was set.
 TEST_P(SpacePersistenceTest, ObjectsGivenTheSameMemberWithOtherValuesKeepTheirOwnValues) {
