@@ -26,13 +26,20 @@ QVariantList IdValues(const std::vector<qint64>& ids, size_t from, size_t to) {
 
 QVariant NullOf(QMetaType::Type type) { return QVariant(QMetaType(type)); }
 
+// A whole number as QVariant::toInt gives it. SQLite gives its integers as 64-bit ones, taken here as toInt takes
+// them (their low 32 bits) without its general conversion, which costs more than the rest of reading the value.
+int IntOf(const QVariant& v) {
+    if (v.metaType().id() == QMetaType::LongLong) return int(*static_cast<const qlonglong*>(v.constData()));
+    return v.toInt();
+}
+
 // The value of an attribute as its column holds it.
 om::Value AttributeValue(const om::MemberInfo& m, const QVariant& v) {
     switch (m.type) {
     case om::AttributeType::String:
     case om::AttributeType::ShortString: return v.toString();
-    case om::AttributeType::Integer: return v.isNull() ? om::Value() : om::Value(qint32(v.toInt()));
-    case om::AttributeType::Boolean: return v.isNull() ? om::Value() : om::Value(v.toInt() != 0);
+    case om::AttributeType::Integer: return v.isNull() ? om::Value() : om::Value(qint32(IntOf(v)));
+    case om::AttributeType::Boolean: return v.isNull() ? om::Value() : om::Value(IntOf(v) != 0);
     case om::AttributeType::Double: return v.isNull() ? om::Value() : om::Value(v.toDouble());
     case om::AttributeType::Blob: return v.toByteArray();
     }
