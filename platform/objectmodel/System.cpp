@@ -431,7 +431,7 @@ void System::invalidate(Object* object, const MemberInfo& member) {
     const size_t count = subscriptions->second.size();
     // A member gone stale while an invalidation runs: its subscribers are next on that invalidation's stack.
     if (m_invalidations) {
-        m_invalidations->emplace_back(object, &member, std::move(subscriptions->second), 0, count, m_outsideTold);
+        m_invalidations->push_back(Invalidation{object, &member, std::move(subscriptions->second), 0, count, m_outsideTold});
         return;
     }
     Invalidation opened{object, &member, std::move(subscriptions->second), 0, count, m_outsideTold};
