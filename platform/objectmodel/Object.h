@@ -302,6 +302,25 @@ private:
     int m_dirtyPos = -1;  // position in the system's dirty list
 };
 
+// The index of a member, by its name, in the classes of objects met one after another: looked up when the class
+// changes, not for each object of a run over thousands of one class.
+class MemberIndex {
+public:
+    explicit MemberIndex(QStringView name) : m_name(name) {}
+    int in(const Object& object) {
+        if (&object.classInfo() != m_class) {
+            m_index = object.memberInfo(m_name).index;
+            m_class = &object.classInfo();
+        }
+        return m_index;
+    }
+
+private:
+    QStringView m_name;
+    const ClassInfo* m_class = nullptr;
+    int m_index = -1;
+};
+
 // Where each object of a long list stands: open addressing over one array of slots (an object and its position),
 // found by a multiplicative hash of the object's address and linear probing, at most half full. A lookup reads one or
 // two neighbouring slots and adding makes no heap block of its own, so a list of a hundred thousand links is found

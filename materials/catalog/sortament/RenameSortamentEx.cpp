@@ -238,17 +238,12 @@ void TRenameSortamentExList::ApplyRenames(TCustomProgressIndicator* indicator) {
     const std::vector<om::Object*> instances = items_;
     int done = 0;
     // The members by index, looked up once for each class met.
-    const om::ClassInfo* members = nullptr;
-    int derivedNameIndex = -1;
-    int nameIndex = -1;
+    om::MemberIndex derivedNameMember(u"derivedName"), nameMember(u"name");
     for (om::Object* instance : instances) {
         try {
             if (marked_.count(instance) && !instance->isDeleted()) {
-                if (&instance->classInfo() != members) {
-                    derivedNameIndex = instance->memberInfo(u"derivedName").index;
-                    nameIndex = instance->memberInfo(u"name").index;
-                    members = &instance->classInfo();
-                }
+                const int derivedNameIndex = derivedNameMember.in(*instance);
+                const int nameIndex = nameMember.in(*instance);
                 const QString text = StoredNameOf(instance->get(derivedNameIndex).toString());
                 const bool clean = isClean(instance);
                 bool gone = false;

@@ -263,13 +263,14 @@ void FetchRolesForDeletion(TCatalogPersistence& persistence, const std::vector<o
             persistence.FetchRole(objects, *member);
 }
 
+// Where a value stands in a list read from the store: by id, a new one after the stored ones.
+qint64 ListOrder(const om::Object* value) { return value->isNew() ? std::numeric_limits<qint64>::max() : value->dbId(); }
+
 // The last value of the definition on each typo-size of a stored sortament whose value lists are not read yet, in
 // the order of the typo-sizes: the values of that definition on the typo-sizes the store gives the sortament are
 // read by one statement instead of every value of every typo-size, with the values changed in memory that now
 // name the definition. Unset when the lists in memory may differ from the store (a typo-size read, new or moved,
 // the sortament's list changed) or the store keeps the values elsewhere: the lists are read then.
-// Where a value stands in a list read from the store: by id, a new one after the stored ones.
-qint64 ListOrder(const om::Object* value) { return value->isNew() ? std::numeric_limits<qint64>::max() : value->dbId(); }
 
 std::optional<std::vector<om::Object*>> StoredValuesOfDefinition(om::System& system, TCatalogPersistence& persistence,
                                                                   om::Object* sortament,
@@ -308,10 +309,10 @@ std::optional<std::vector<om::Object*>> StoredValuesOfDefinition(om::System& sys
     if (!propDef->isNew()) {
         // The typo-size of each value of the definition is looked up by its key, rather than every typo-size of the
         // sortament gathered into a set first.
-        const QString values = mapping.Table(ownerPlace.Table).Name;
+        const QString valueTable = mapping.Table(ownerPlace.Table).Name;
         const QString condition =
             QStringLiteral("EXISTS (SELECT 1 FROM %1 t WHERE t.BOLD_ID = %2.%3 AND t.%4 = ?) AND %2.%5 = ?")
-                .arg(mapping.Table(sortamentPlace.Table).Name, values, TCatalogMapping::ColumnName(*owner),
+                .arg(mapping.Table(sortamentPlace.Table).Name, valueTable, TCatalogMapping::ColumnName(*owner),
                      TCatalogMapping::ColumnName(*ownerSortament), TCatalogMapping::ColumnName(*definition));
         found = persistence.LoadWhere(*valueClass, condition, {sortament->dbId(), propDef->dbId()});
     }

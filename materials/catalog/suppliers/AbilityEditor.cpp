@@ -100,25 +100,6 @@ std::vector<om::Object*> AbilityInstancesOf(TCatalogSpace& space, const std::vec
     return AbilityFollow(space, materials, QStringLiteral("sortamentMaterial.sortamentEx"));
 }
 
-// A member of the objects met one after another, by its name: looked up once for each class, not for each of the
-// many thousands of objects of one class a change goes through.
-class TAbilityMember {
-public:
-    explicit TAbilityMember(QStringView name) : name_(name) {}
-    int IndexIn(const om::Object& object) {
-        if (&object.classInfo() != class_) {
-            index_ = object.memberInfo(name_).index;
-            class_ = &object.classInfo();
-        }
-        return index_;
-    }
-
-private:
-    QStringView name_;
-    const om::ClassInfo* class_ = nullptr;
-    int index_ = -1;
-};
-
 }  // namespace
 
 TAbilityObjects CollectAbilityObjects(TCatalogSpace& space, int treeKind, om::Object* object) {
@@ -203,20 +184,21 @@ void ApplyAbilityChoice(const TAbilityObjects& objects, bool materialsOn, TAbili
         if (!materialsOn && instances == aicDelete) FetchObjects(system, objects.Instances);
         else FetchAttribute(system, objects.Instances, QStringLiteral("options"));
     }
-    TAbilityMember ability(u"ability"), options(u"options");
+    // Looked up once for each class, not for each of the many thousands of objects a change goes through.
+    om::MemberIndex ability(u"ability"), options(u"options");
     for (om::Object* material : objects.Materials)
-        if (!material->isDeleted()) material->set(ability.IndexIn(*material), qint32(materialsOn ? 1 : 0));
+        if (!material->isDeleted()) material->set(ability.in(*material), qint32(materialsOn ? 1 : 0));
     for (auto it = objects.Instances.rbegin(); it != objects.Instances.rend(); ++it) {
         om::Object* instance = *it;
         if (instance->isDeleted()) continue;
         if (materialsOn) {
-            instance->set(options.IndexIn(*instance), qint32(instances == aicRestricted ? 1 : 0));
+            instance->set(options.in(*instance), qint32(instances == aicRestricted ? 1 : 0));
         } else if (instances == aicDelete) {
             if (om::Object* pair = instance->get(u"sortamentMaterial").toObject())
                 QueueFollowUp(QStringLiteral("applicability"), *pair);
             instance->deleteObject();
         } else {
-            instance->set(options.IndexIn(*instance), qint32(2));
+            instance->set(options.in(*instance), qint32(2));
         }
     }
 }

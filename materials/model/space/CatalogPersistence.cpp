@@ -718,15 +718,14 @@ const TCatalogPersistence::TSavePlan& TCatalogPersistence::SavePlan(const om::Cl
         TSaveTable table{ti, {}};
         for (size_t i = 0; i < storage.Members.size(); ++i)
             if (storage.Members[i].Table == ti)
-                table.Members.push_back({int(i), &mapping_->Table(ti).Columns[size_t(storage.Members[i].Column)],
-                                         cls.members[i]});
+                table.Members.push_back({int(i), &mapping_->Table(ti).Columns[size_t(storage.Members[i].Column)]});
         if (!table.Members.empty()) plan->Tables.push_back(std::move(table));
     }
     for (size_t i = 0; i < storage.Members.size(); ++i) {
         const TMemberPlace place = storage.Members[i];
         if (place.Table < 0) continue;
         const TCatalogColumn& column = mapping_->Table(place.Table).Columns[size_t(place.Column)];
-        if (column.Kind == TColumnKind::String) plan->Strings.push_back({int(i), &column, cls.members[i]});
+        if (column.Kind == TColumnKind::String) plan->Strings.push_back({int(i), &column});
     }
     return *plan;
 }
@@ -739,7 +738,8 @@ void TCatalogPersistence::CheckStringLengths(const std::vector<om::Object*>& dir
             const TCatalogColumn& column = *string.Column;
             // What is written: every member of a new object, the changed ones of a stored object.
             if (!o->isNew() && o->memberState(string.Index) != om::PersistenceState::Modified) continue;
-            const QString text = system_.heldValue(o, *string.Member).toString();
+            const om::MemberInfo& member = *cls.members[size_t(string.Index)];
+            const QString text = system_.heldValue(o, member).toString();
             if (text.size() <= column.Length) continue;
             // Databases count characters; a character outside the basic plane is two UTF-16 units.
             qsizetype characters = 0;
@@ -747,7 +747,7 @@ void TCatalogPersistence::CheckStringLengths(const std::vector<om::Object*>& dir
                 if (text.at(k).isHighSurrogate() && k + 1 < text.size() && text.at(k + 1).isLowSurrogate()) ++k;
             if (characters <= column.Length) continue;
             throw EMaterialsError(QStringLiteral("Значение %1.%2 длиной %3 символов длиннее допустимых %4.")
-                                      .arg(cls.name, string.Member->name)
+                                      .arg(cls.name, member.name)
                                       .arg(characters)
                                       .arg(column.Length));
         }
@@ -896,7 +896,7 @@ void TCatalogPersistence::Save() {
                         const TSaveTable& table = *modified.front().first;
                         values.clear();
                         for (const auto& [t, member] : modified)
-                            values << ColumnValue(o, *member->Column, *member->Member, newIds);
+                            values << ColumnValue(o, *member->Column, *cls.members[size_t(member->Index)], newIds);
                         // A member index may name another column in another class: the class is part of the key.
                         bool same = !batch.Ids.empty() && batchClass == &cls && batch.Table == table.Table &&
                                     batch.Members.size() == modified.size();
@@ -921,7 +921,7 @@ void TCatalogPersistence::Save() {
                         for (; k < modified.size() && modified[k].first == &table; ++k) {
                             const TSaveMember& member = *modified[k].second;
                             members.push_back(member.Index);
-                            change << ColumnValue(o, *member.Column, *member.Member, newIds);
+                            change << ColumnValue(o, *member.Column, *cls.members[size_t(member.Index)], newIds);
                         }
                         change << o->dbId();
                         bindRun(QStringLiteral("UPDATE %1 SET %2 = ? WHERE BOLD_ID = ?")

@@ -150,9 +150,8 @@ private:
     // What a save needs of a class, worked out on its first save (the mapping never changes): the members with a
     // column, table by table in the order of the class's tables, and those in text columns, by member index.
     struct TSaveMember {
-        int Index;
+        int Index;  // in the class's members
         const TCatalogColumn* Column;
-        const om::MemberInfo* Member;
     };
     struct TSaveTable {
         int Table;

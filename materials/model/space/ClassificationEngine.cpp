@@ -81,6 +81,18 @@ const TRecordLayout* LayoutOf(const QString& className) {
 // A text for the library: UTF-8, zero-terminated.
 QByteArray Utf8(const QString& text) { return text.toUtf8(); }
 
+// Whether a record's text is ASCII: the library's keys, codes and class ids are as a rule, and their bytes are then
+// their characters, taken without decoding.
+bool IsAscii(const char* text, qsizetype length) {
+    return std::all_of(text, text + length, [](char c) { return (uchar(c) & 0x80) == 0; });
+}
+
+// Appends a record's text of `length` bytes (UTF-8) to `to`.
+void AppendFieldText(QString& to, const char* text, qsizetype length) {
+    if (IsAscii(text, length)) to.append(QLatin1StringView(text, length));
+    else to.append(QString::fromUtf8(text, length));
+}
+
 }  // namespace
 
 struct TClassificationEngine::TOpenLibrary {
@@ -406,18 +418,11 @@ void TClassificationEngine::DeliverKey() {
     if (engine->prefix_.isEmpty()) return;  // no routine active: the key is dropped
     const char* field = engine->keyRecord_.Key;
     const qsizetype length = qsizetype(strnlen(field, kFieldSize));
-    // The library's keys are ASCII as a rule: such a key is written behind the prefix into the one string it
-    // becomes, a byte a character.
-    const bool ascii = std::all_of(field, field + length, [](char c) { return (uchar(c) & 0x80) == 0; });
+    // The key is written behind the prefix into the one string it becomes.
     QString key;
-    if (ascii) {
-        const QString& prefix = engine->prefix_;
-        key = QString(prefix.size() + length, Qt::Uninitialized);
-        char16_t* out = std::copy_n(prefix.utf16(), prefix.size(), reinterpret_cast<char16_t*>(key.data()));
-        std::transform(field, field + length, out, [](char c) { return char16_t(uchar(c)); });
-    } else {
-        key = engine->prefix_ + QString::fromUtf8(field, length);
-    }
+    key.reserve(engine->prefix_.size() + length);
+    key.append(engine->prefix_);
+    AppendFieldText(key, field, length);
     if (key.size() > kExtKeyLength) {
         engine->Trace(QStringLiteral("Ключ объекта классификатора \"%1\" длиннее %2 символов и пропущен")
                           .arg(FieldText(field))
@@ -513,10 +518,7 @@ om::Object* TClassificationEngine::ObjectByExternalKey(const om::ClassInfo& cls,
 
 QString TClassificationEngine::FieldText(const char* field, int size) {
     const qsizetype length = qsizetype(strnlen(field, size_t(size)));
-    // Codes and class ids are ASCII as a rule: their bytes are their characters, without decoding.
-    if (std::all_of(field, field + length, [](char c) { return (uchar(c) & 0x80) == 0; }))
-        return QString::fromLatin1(field, length);
-    return QString::fromUtf8(field, length);
+    return IsAscii(field, length) ? QString::fromLatin1(field, length) : QString::fromUtf8(field, length);
 }
 
 int TClassificationEngine::RecordSize(const QString& className) {
@@ -628,13 +630,10 @@ void TClassificationEngine::GiveLink(om::Object& object, const om::MemberInfo& m
         system_.setLoadedLink(&object, member, last.Target);
         return;
     }
-    // The key is put together in a buffer the engine keeps, straight from the record's bytes when they are ASCII:
-    // no new string for each link read.
-    const bool ascii = std::all_of(nativeKey, nativeKey + length, [](char c) { return (uchar(c) & 0x80) == 0; });
+    // The key is put together in a buffer the engine keeps, from the record's bytes: no new string for each link read.
     linkKey_.resize(0);
     linkKey_.append(prefix);
-    if (ascii) linkKey_.append(QLatin1StringView(nativeKey, length));
-    else linkKey_.append(FieldText(nativeKey));
+    AppendFieldText(linkKey_, nativeKey, length);
     if (linkKey_.size() > kExtKeyLength) return;
     const auto known = objects_.constFind(member.target);
     om::Object* target = known == objects_.cend() ? nullptr : known->value(linkKey_);
