@@ -8,7 +8,17 @@
 namespace materials::spacetest {
 namespace {
 
-class SpacePersistenceTest : public SpaceTest {};
+class SpacePersistenceTest : public SpaceTest {
+protected:
+    // `count` materials named M000, M001, ... saved and read back in a new session, in the order of their ids.
+    std::vector<om::Object*> StoredMaterials(int count) {
+        for (int i = 0; i < count; ++i)
+            Create(u"Material")->set(u"name", QStringLiteral("M%1").arg(i, 3, 10, QLatin1Char('0')));
+        persistence->Save();
+        Reopen();
+        return persistence->LoadExtent(Class(u"Material"));
+    }
+};
 
 TEST_P(SpacePersistenceTest, NewMaterialGivesOneRootRowAndOneClassRow) {
     om::Object* group = Create(u"MaterialGroup");
@@ -334,10 +344,7 @@ TEST_P(SpacePersistenceTest, TwoSessionsShareTheCatalog) {
 // Stored objects in a row given the same change (one status for many) are written by one statement for each block
 // of 250; an object changed otherwise in the middle keeps a statement of its own and its place in the order.
 TEST_P(SpacePersistenceTest, ARunOfObjectsGivenTheSameChangeIsWrittenABlockAStatement) {
-    for (int i = 0; i < 600; ++i) Create(u"Material")->set(u"name", QStringLiteral("M%1").arg(i, 3, 10, QLatin1Char('0')));
-    persistence->Save();
-    Reopen();
-    std::vector<om::Object*> materials = persistence->LoadExtent(Class(u"Material"));
+    std::vector<om::Object*> materials = StoredMaterials(600);
     ASSERT_EQ(materials.size(), 600u);
     for (size_t i = 0; i < materials.size(); ++i) {
         materials[i]->set(u"ability", qint32(1));
@@ -370,10 +377,7 @@ TEST_P(SpacePersistenceTest, ARunOfObjectsGivenTheSameChangeIsWrittenABlockAStat
 // Objects given the same change in any order are written in the order of their ids, a block after the other: each
 // block holds the lowest ids not written yet, so the writes walk the table's rows once from start to end.
 TEST_P(SpacePersistenceTest, ARunOfObjectsGivenTheSameChangeIsWrittenInTheOrderOfTheirIds) {
-    for (int i = 0; i < 600; ++i) Create(u"Material")->set(u"name", QStringLiteral("M%1").arg(i, 3, 10, QLatin1Char('0')));
-    persistence->Save();
-    Reopen();
-    std::vector<om::Object*> materials = persistence->LoadExtent(Class(u"Material"));
+    std::vector<om::Object*> materials = StoredMaterials(600);
     ASSERT_EQ(materials.size(), 600u);
     // 7 and 600 share no divisor: every material once, in an order far from that of the ids.
     for (size_t i = 0; i < materials.size(); ++i) materials[i * 7 % materials.size()]->set(u"ability", qint32(1));
