@@ -215,15 +215,9 @@ bool Object::memberModified(int index) const {
     return (const_cast<Object*>(this)->flagsOf(index) & Modified) != 0;
 }
 
-PersistenceState Object::memberState(int index) const {
-    const MemberInfo& m = *m_class->members[size_t(index)];
-    if (m_state == PersistenceState::Deleted) return PersistenceState::Deleted;
-    if (m_state == PersistenceState::Transient || !m.persistent || m.isDerived() || m.isLinkObjects)
-        return PersistenceState::Transient;
-    const quint8 flags = const_cast<Object*>(this)->flagsOf(index);
-    if (!(flags & Fetched)) return PersistenceState::Invalid;
-    if (isNew() || (flags & Modified)) return PersistenceState::Modified;
-    return PersistenceState::Current;
+quint8 Object::derivedFlags(int index) const {
+    static_assert(kFetchedFlag == Fetched && kModifiedFlag == Modified);
+    return const_cast<Object*>(this)->flagsOf(index);
 }
 
 const MemberInfo& Object::memberInfo(QStringView name) const {

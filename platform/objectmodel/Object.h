@@ -206,7 +206,23 @@ public:
     bool isNew() const { return m_dbId < 0; }
     bool isDeleted() const { return m_state == PersistenceState::Deleted; }
     PersistenceState persistenceState() const { return m_state; }
-    PersistenceState memberState(int index) const;
+    // Answered in place for a held member (a save asks it of each member of every object it writes).
+    PersistenceState memberState(int index) const {
+        const MemberInfo& m = *m_class->members[size_t(index)];
+        if (m_state == PersistenceState::Deleted) return PersistenceState::Deleted;
+        if (m_state == PersistenceState::Transient || !m.persistent || m.isDerived() || m.isLinkObjects)
+            return PersistenceState::Transient;
+        const int at = m_class->slotMap[size_t(index)];
+        const quint8 flags = at >= 0 ? heldFlags()[at] : derivedFlags(index);
+        if (!(flags & kFetchedFlag)) return PersistenceState::Invalid;
+        if (isNew() || (flags & kModifiedFlag)) return PersistenceState::Modified;
+        return PersistenceState::Current;
+    }
+    // Asks the processor for the object's record, or for its members' state bytes, ahead of their use (forEachAhead).
+    void prefetchRecord() const { __builtin_prefetch(this); }
+    void prefetchState() const {
+        if (m_held) __builtin_prefetch(heldFlags());
+    }
     // Whether the member was changed since it was loaded or saved (a new object's members count only when set).
     bool memberModified(int index) const;
 
@@ -273,6 +289,8 @@ private:
     Slot* madeDerivedSlot(int index) const;  // the slot if its chunk is made, without making it
     Slot* makeDerivedChunk(size_t chunk);
     quint8* heldFlags() const { return reinterpret_cast<quint8*>(m_held + m_class->heldValues); }
+    quint8 derivedFlags(int index) const;  // flagsOf a member without a held state byte
+    static constexpr quint8 kFetchedFlag = 1, kModifiedFlag = 2;  // the state byte's Fetched and Modified
     ObjectList& listOf(int index, const MemberInfo* member);  // the list of a multi link, made on first use
     ObjectList* heldListOf(int index) const;                   // the list if made, without making it
     Extra& extra();
@@ -320,6 +338,24 @@ private:
     const ClassInfo* m_class = nullptr;
     int m_index = -1;
 };
+
+// Before the use of objects[i] in a pass over many objects: asks for the records and state bytes of the objects
+// some places ahead. A pass over a hundred thousand objects (a save) otherwise waits on memory for each object in
+// turn, where these waits overlap.
+inline void prefetchAhead(const std::vector<Object*>& objects, size_t i) {
+    constexpr size_t kAhead = 8;
+    if (i + 2 * kAhead < objects.size()) objects[i + 2 * kAhead]->prefetchRecord();
+    if (i + kAhead < objects.size()) objects[i + kAhead]->prefetchState();
+}
+
+// `visit` for each object in turn, with prefetchAhead.
+template <class Visit>
+void forEachAhead(const std::vector<Object*>& objects, Visit&& visit) {
+    for (size_t i = 0; i < objects.size(); ++i) {
+        prefetchAhead(objects, i);
+        visit(objects[i]);
+    }
+}
 
 // Where each object of a long list stands: open addressing over one array of slots (an object and its position),
 // found by a multiplicative hash of the object's address and linear probing, at most half full. A lookup reads one or

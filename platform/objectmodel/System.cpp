@@ -2,6 +2,7 @@
 
 #include <utility>
 #include <algorithm>
+#include <cstring>
 
 namespace om {
 
@@ -349,7 +350,14 @@ Object* System::objectByKey(QStringView key) const {
     return nullptr;
 }
 
-std::vector<Object*> System::dirtyObjects() const { return m_dirty; }
+std::vector<Object*> System::dirtyObjects() const {
+    if (!m_dirtyHoles) return m_dirty;
+    std::vector<Object*> out;
+    out.reserve(m_dirty.size() - m_dirtyHoles);
+    for (Object* o : m_dirty)
+        if (o) out.push_back(o);
+    return out;
+}
 
 void System::addDirty(Object* o) {
     if (o->m_dirtyPos >= 0) return;
@@ -359,6 +367,12 @@ void System::addDirty(Object* o) {
 
 void System::removeDirty(Object* o) {
     if (o->m_dirtyPos < 0) return;
+    if (m_dirtyBatch) {
+        m_dirty[size_t(o->m_dirtyPos)] = nullptr;
+        o->m_dirtyPos = -1;
+        ++m_dirtyHoles;
+        return;
+    }
     Object* last = m_dirty.back();
     m_dirty[size_t(o->m_dirtyPos)] = last;
     last->m_dirtyPos = o->m_dirtyPos;
@@ -379,8 +393,43 @@ void System::markSaved(Object* o, qint64 dbId) {
         m_byDbId[dbId] = o;
     }
     o->m_state = PersistenceState::Current;
+    // Eight state bytes at a time: a save marks a hundred thousand objects of a few dozen members each.
     quint8* flags = o->heldFlags();
-    for (int i = 0; i < o->m_class->heldSlots; ++i) flags[i] &= quint8(~Modified);
+    const size_t count = size_t(o->m_class->heldSlots);
+    constexpr quint64 kKeep = ~(quint64(Modified) * 0x0101010101010101ULL);
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        quint64 word;
+        std::memcpy(&word, flags + i, 8);
+        word &= kKeep;
+        std::memcpy(flags + i, &word, 8);
+    }
+    for (; i < count; ++i) flags[i] &= quint8(~Modified);
+}
+
+void System::markSaved(const std::vector<Object*>& objects, const std::function<qint64(const Object*)>& idOf) {
+    const bool outer = m_dirtyBatch;
+    m_dirtyBatch = true;
+    auto closeHoles = [this, outer] {
+        if (outer) return;
+        m_dirtyBatch = false;
+        if (!m_dirtyHoles) return;
+        size_t kept = 0;
+        for (Object* o : m_dirty)
+            if (o) {
+                o->m_dirtyPos = int(kept);
+                m_dirty[kept++] = o;
+            }
+        m_dirty.resize(kept);
+        m_dirtyHoles = 0;
+    };
+    try {
+        forEachAhead(objects, [&](Object* o) { markSaved(o, idOf(o)); });
+    } catch (...) {
+        closeHoles();
+        throw;
+    }
+    closeHoles();
 }
 
 void System::markModified(Object* o, const MemberInfo& m) {

@@ -64,10 +64,13 @@ public:
     Object* objectByKey(QStringView key) const;  // "P<id>" or "M<serial>"
 
     // Dirty tracking: new, changed and deleted objects of persistent classes.
-    int dirtyCount() const { return int(m_dirty.size()); }
+    int dirtyCount() const { return int(m_dirty.size() - m_dirtyHoles); }
     std::vector<Object*> dirtyObjects() const;
     // After a save: the object is Current with the given database id; a deleted object is freed.
     void markSaved(Object* object, qint64 dbId);
+    // markSaved for each of the objects with its id (`idOf` is asked before the object is marked); the dirty list
+    // then loses them all in one pass, keeping the order of what stays.
+    void markSaved(const std::vector<Object*>& objects, const std::function<qint64(const Object*)>& idOf);
 
     // Loading (persistence): an object read from the database is Current, runs no CompleteCreate and has its
     // members Invalid until given or fetched.
@@ -178,6 +181,10 @@ private:
     std::vector<std::vector<Object*>> m_extents;  // by class index
     mutable std::vector<std::vector<Entry>> m_extentSubscribers;
     std::vector<Object*> m_dirty;  // in the order they became dirty, until one leaves
+    // During a batch of markSaved, an object leaving the dirty list leaves a hole (null) there, closed at the batch's
+    // end: its last object swapped into its place would be one more object read from memory for each one saved.
+    bool m_dirtyBatch = false;
+    size_t m_dirtyHoles = 0;
     std::vector<std::unique_ptr<UnloadPlan>> m_unloadPlans;  // by class index, made on first use
     std::vector<Object*> m_retained;  // deleted, never stored, kept for restoreObject
     bool m_retainDeleted = false;

@@ -24,6 +24,34 @@ QVariantList IdValues(const std::vector<qint64>& ids, size_t from, size_t to) {
     return values;
 }
 
+// Ids in increasing order as a statement over the table's key takes them: each run of kRangeRun or more
+// consecutive ids is one range (the statement walks those rows in order and builds and searches no list of keys, a
+// third of the time of the same rows bound as a list of keys), the others in blocks of at most `blockSize` bound keys, a
+// block given out when full and the last one at the end.
+constexpr size_t kRangeRun = 4;
+
+template <class Range, class Block>
+void ForKeyRuns(const std::vector<qint64>& ids, size_t blockSize, Range&& range, Block&& block) {
+    std::vector<qint64> pending;
+    for (size_t i = 0; i < ids.size();) {
+        size_t j = i + 1;
+        while (j < ids.size() && ids[j] - ids[j - 1] == 1) ++j;
+        if (j - i >= kRangeRun) {
+            range(ids[i], ids[j - 1]);
+        } else {
+            for (size_t k = i; k < j; ++k) {
+                pending.push_back(ids[k]);
+                if (pending.size() == blockSize) {
+                    block(pending);
+                    pending.clear();
+                }
+            }
+        }
+        i = j;
+    }
+    if (!pending.empty()) block(pending);
+}
+
 QVariant NullOf(QMetaType::Type type) { return QVariant(QMetaType(type)); }
 
 // A whole number as QVariant::toInt gives it. SQLite gives its integers as 64-bit ones, taken here as toInt takes
@@ -731,8 +759,8 @@ const TCatalogPersistence::TSavePlan& TCatalogPersistence::SavePlan(const om::Cl
 }
 
 void TCatalogPersistence::CheckStringLengths(const std::vector<om::Object*>& dirty) const {
-    for (om::Object* o : dirty) {
-        if (o->isDeleted()) continue;
+    om::forEachAhead(dirty, [this](om::Object* o) {
+        if (o->isDeleted()) return;
         const om::ClassInfo& cls = o->classInfo();
         for (const TSaveMember& string : SavePlan(cls).Strings) {
             const TCatalogColumn& column = *string.Column;
@@ -751,7 +779,7 @@ void TCatalogPersistence::CheckStringLengths(const std::vector<om::Object*>& dir
                                       .arg(characters)
                                       .arg(column.Length));
         }
-    }
+    });
 }
 
 void TCatalogPersistence::Save() {
@@ -762,10 +790,11 @@ void TCatalogPersistence::Save() {
         if (OnWriteOutside) OnWriteOutside(dirty);
         return;
     }
-    for (om::Object* o : dirty)
+    om::forEachAhead(dirty, [](om::Object* o) {
         if (!o->isDeleted() && !o->MayUpdate())
             throw EMaterialsError(QStringLiteral("Объект %1 (%2) не может быть сохранен.")
                                       .arg(o->classInfo().name, o->locatorKey()));
+    });
     CheckStringLengths(dirty);
     std::unordered_map<om::Object*, qint64> newIds;
     std::set<int> codesWritten;
@@ -795,8 +824,8 @@ void TCatalogPersistence::Save() {
                     bindRun(QStringLiteral("INSERT INTO BOLD_TYPE (BOLD_TYPE, CLASSNAME) VALUES (?, ?)"),
                             {code, o->classInfo().name.toUpper()});
             }
-            // Deleted rows go first, table by table in blocks of bound ids (a sortament's defined size takes a value
-            // from each of thousands of typo-sizes at once).
+            // Deleted rows go first, table by table, a statement for each range of consecutive ids or block of bound
+            // ids (a sortament's defined size takes a value from each of thousands of typo-sizes at once).
             std::vector<std::pair<int, std::vector<qint64>>> deletions;
             for (om::Object* o : dirty) {
                 if (!o->isDeleted()) continue;
@@ -808,16 +837,21 @@ void TCatalogPersistence::Save() {
                     found->second.push_back(o->dbId());
                 }
             }
-            for (const auto& [table, ids] : deletions)
-                for (size_t from = 0; from < ids.size(); from += size_t(kFetchBlockSize)) {
-                    const size_t to = std::min(ids.size(), from + size_t(kFetchBlockSize));
-                    QVariantList values;
-                    for (size_t i = from; i < to; ++i) values << ids[i];
-                    bindRun(QStringLiteral("DELETE FROM %1 WHERE %2")
-                                .arg(mapping_->Table(table).Name,
-                                     KeysCondition(QStringLiteral("BOLD_ID"), int(values.size()))),
-                            values);
-                }
+            for (auto& [table, ids] : deletions) {
+                std::sort(ids.begin(), ids.end());
+                const QString& name = mapping_->Table(table).Name;
+                ForKeyRuns(
+                    ids, size_t(kFetchBlockSize),
+                    [&](qint64 first, qint64 last) {
+                        bindRun(QStringLiteral("DELETE FROM %1 WHERE BOLD_ID BETWEEN ? AND ?").arg(name),
+                                {first, last});
+                    },
+                    [&](const std::vector<qint64>& block) {
+                        bindRun(QStringLiteral("DELETE FROM %1 WHERE %2")
+                                    .arg(name, KeysCondition(QStringLiteral("BOLD_ID"), int(block.size()))),
+                                IdValues(block, 0, block.size()));
+                    });
+            }
             // Stored objects in a row whose change sets the same columns of one table to the same values (one status
             // given to many objects) are written by one statement for each block of them, in the same place of the
             // order; any other change is a statement of its own.
@@ -838,9 +872,9 @@ void TCatalogPersistence::Save() {
             QVariantList bound;  // the values of a block's statement; its buffer serves every block
             auto flush = [&] {
                 if (batch.Ids.empty()) return;
-                // Every row of the batch takes the same values: in the order of their ids, the blocks walk the table's
-                // pages once from start to end instead of coming back to them (a change made from the last object to
-                // the first gives them in reverse).
+                // Every row of the batch takes the same values: in the order of their ids, the ranges and blocks walk
+                // the table's pages from start to end instead of coming back to them at random (a change made from the
+                // last object to the first gives them in reverse).
                 if (std::is_sorted(batch.Ids.rbegin(), batch.Ids.rend())) std::reverse(batch.Ids.begin(), batch.Ids.end());
                 else if (!std::is_sorted(batch.Ids.begin(), batch.Ids.end())) std::sort(batch.Ids.begin(), batch.Ids.end());
                 const QString& table = mapping_->Table(batch.Table).Name;
@@ -849,24 +883,34 @@ void TCatalogPersistence::Save() {
                     bindRun(QStringLiteral("UPDATE %1 SET %2 = ? WHERE BOLD_ID = ?").arg(table, columns),
                             batch.Values + QVariantList{batch.Ids.front()});
                 } else {
-                    auto statement = [&](size_t count) {
-                        return QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3")
-                            .arg(table, columns, KeysCondition(QStringLiteral("BOLD_ID"), int(count)));
+                    auto statement = [&](const QString& condition) {
+                        return QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3").arg(table, columns, condition);
                     };
-                    QString whole;  // the text of every full block, the same for all of them
-                    for (size_t from = 0; from < batch.Ids.size(); from += size_t(kFetchBlockSize)) {
-                        const size_t to = std::min(batch.Ids.size(), from + size_t(kFetchBlockSize));
+                    QString range, whole;  // the texts of every range and of every full block, made once
+                    auto run = [&](const qint64* ids, size_t count, const QString& sql) {
                         bound.clear();
-                        bound.reserve(batch.Values.size() + qsizetype(to - from));
+                        bound.reserve(batch.Values.size() + qsizetype(count));
                         for (const QVariant& value : batch.Values) bound << value;
-                        for (size_t i = from; i < to; ++i) bound << batch.Ids[i];
-                        if (to - from < size_t(kFetchBlockSize)) {
-                            bindRun(statement(to - from), bound);
-                            continue;
-                        }
-                        if (whole.isEmpty()) whole = statement(to - from);
-                        bindRun(whole, bound);
-                    }
+                        for (size_t i = 0; i < count; ++i) bound << ids[i];
+                        bindRun(sql, bound);
+                    };
+                    ForKeyRuns(
+                        batch.Ids, size_t(kFetchBlockSize),
+                        [&](qint64 first, qint64 last) {
+                            if (range.isEmpty()) range = statement(QStringLiteral("BOLD_ID BETWEEN ? AND ?"));
+                            const qint64 ends[] = {first, last};
+                            run(ends, 2, range);
+                        },
+                        [&](const std::vector<qint64>& block) {
+                            if (block.size() < size_t(kFetchBlockSize)) {
+                                run(block.data(), block.size(),
+                                    statement(KeysCondition(QStringLiteral("BOLD_ID"), int(block.size()))));
+                                return;
+                            }
+                            if (whole.isEmpty())
+                                whole = statement(KeysCondition(QStringLiteral("BOLD_ID"), int(block.size())));
+                            run(block.data(), block.size(), whole);
+                        });
                 }
                 batch.Ids.clear();
             };
@@ -881,7 +925,9 @@ void TCatalogPersistence::Save() {
             // values of a change of one table. Both kept from one object to the next: most objects change alike.
             std::vector<std::pair<const TSaveTable*, const TSaveMember*>> modified;
             QVariantList values;
-            for (om::Object* o : dirty) {
+            for (size_t n = 0; n < dirty.size(); ++n) {
+                om::Object* o = dirty[n];
+                om::prefetchAhead(dirty, n);
                 const om::ClassInfo& cls = o->classInfo();
                 const TClassStorage& s = mapping_->Storage(cls);
                 const int code = ClassCode(cls);
@@ -965,7 +1011,9 @@ void TCatalogPersistence::Save() {
         unstoredCodes_.erase(code);
         if (const om::ClassInfo* cls = ClassOfCode(code)) storedRows_.emplace_back(cls, code);
     }
-    for (om::Object* o : dirty) system_.markSaved(o, o->isNew() ? newIds[o] : o->dbId());
+    system_.markSaved(dirty, [&newIds](const om::Object* o) {
+        return o->isNew() ? newIds.at(const_cast<om::Object*>(o)) : o->dbId();
+    });
 }
 
 }  // namespace materials

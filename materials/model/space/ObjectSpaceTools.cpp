@@ -199,15 +199,22 @@ void TOSFetcher::FetchRowsOf(const QString& tableName, const std::function<QStri
         while (row.Next())
             rows.push_back({row.Int64(0), int(row.Int64(1)), read.Column >= 0 ? row.Value(2) : QVariant()});
     }
-    std::sort(rows.begin(), rows.end(), [](const TRow& a, const TRow& b) { return a.Id < b.Id; });
-    rows.erase(std::unique(rows.begin(), rows.end(), [](const TRow& a, const TRow& b) { return a.Id == b.Id; }),
-               rows.end());
+    // In the order of the ids, each once (the first row read of it). The rows come in runs of ids in order (the
+    // instances of one owner after another): ids and places are sorted, not the rows with their values, and only
+    // when out of order.
+    std::vector<std::pair<qint64, size_t>> order;
+    order.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) order.emplace_back(rows[i].Id, i);
+    if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
     result.reserve(result.size() + rows.size());
-    for (const TRow& r : rows)
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (k > 0 && order[k].first == order[k - 1].first) continue;
+        const TRow& r = rows[order[k].second];
         if (om::Object* o = p.ObjectOfRow(r.Id, r.Code); o && !o->isDeleted()) {
             if (read.Column >= 0) p.TakeColumnValue(*o, read.Table, read.Column, r.Value);
             result.push_back(o);
         }
+    }
 }
 
 bool TOSFetcher::FetchByIds(const QString& tableName, std::vector<om::Object*>& result, const QString& caption,

@@ -352,6 +352,40 @@ TEST_F(OmRuntimeTest, DirtyTrackingFollowsPersistenceStates) {
     system.reset();
 }
 
+// Objects saved together leave the dirty list at once: what stays keeps its order and can still leave one at a time,
+// no member of a saved object is left Modified (an Item has more state bytes than one word of them), and a deleted
+// one is freed.
+TEST_F(OmRuntimeTest, ObjectsSavedTogetherLeaveTheDirtyListInOnePass) {
+    std::vector<Object*> items;
+    for (int i = 0; i < 6; ++i) {
+        items.push_back(system->create(u"Item"));
+        system->markSaved(items.back(), 100 + i);
+    }
+    ASSERT_GT(items[0]->classInfo().heldSlots, 8);
+    for (Object* o : items) {
+        o->set(u"name", QStringLiteral("n"));
+        o->set(u"price", 1.5);
+        o->set(u"options", qint32(3));
+    }
+    items[4]->deleteObject();
+    Object* fresh = system->create(u"Item");
+    system->markSaved({items[0], items[2], items[4], items[5]}, [](const Object* o) { return o->dbId(); });
+    EXPECT_EQ(system->dirtyObjects(), (std::vector<Object*>{items[1], items[3], fresh}));
+    EXPECT_EQ(system->dirtyCount(), 3);
+    EXPECT_EQ(system->objectByDbId(104), nullptr);
+    for (Object* o : {items[0], items[2], items[5]}) {
+        EXPECT_EQ(o->persistenceState(), PersistenceState::Current);
+        for (const MemberInfo* m : o->classInfo().members)
+            EXPECT_NE(o->memberState(m->index), PersistenceState::Modified) << m->name.toStdString();
+    }
+    EXPECT_EQ(items[1]->memberState(items[1]->memberInfo(u"price").index), PersistenceState::Modified);
+    system->markSaved(items[3], 103);
+    EXPECT_EQ(system->dirtyObjects(), (std::vector<Object*>{items[1], fresh}));
+    system->markSaved(fresh, 200);
+    system->markSaved(items[1], 101);
+    EXPECT_EQ(system->dirtyCount(), 0);
+}
+
 TEST_F(OmRuntimeTest, LoadedMembersAreFetchedOnFirstRead) {
     struct Fetcher : PersistenceController {
         System* system = nullptr;

@@ -5,6 +5,9 @@
 #include "materials/model/sql/CatalogDatabase.h"
 #include "materials/model/space/ObjectSpaceTools.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+
 namespace materials::spacetest {
 namespace {
 
@@ -342,13 +345,14 @@ TEST_P(SpacePersistenceTest, TwoSessionsShareTheCatalog) {
 }
 
 // Stored objects in a row given the same change (one status for many) are written by one statement for each block
-// of 250; an object changed otherwise in the middle keeps a statement of its own and its place in the order.
+// of 250; an object changed otherwise in the middle keeps a statement of its own and its place in the order. Every
+// other material is changed: no two of their ids follow each other.
 TEST_P(SpacePersistenceTest, ARunOfObjectsGivenTheSameChangeIsWrittenABlockAStatement) {
-    std::vector<om::Object*> materials = StoredMaterials(600);
-    ASSERT_EQ(materials.size(), 600u);
-    for (size_t i = 0; i < materials.size(); ++i) {
+    std::vector<om::Object*> materials = StoredMaterials(1200);
+    ASSERT_EQ(materials.size(), 1200u);
+    for (size_t i = 0; i < materials.size(); i += 2) {
         materials[i]->set(u"ability", qint32(1));
-        if (i == 300) materials[i]->set(u"name", QStringLiteral("другое"));
+        if (i == 600) materials[i]->set(u"name", QStringLiteral("другое"));
     }
     std::vector<QString> sql;
     persistence->OnStatement = [&](const QString& s) {
@@ -367,35 +371,94 @@ TEST_P(SpacePersistenceTest, ARunOfObjectsGivenTheSameChangeIsWrittenABlockAStat
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE ABILITY = 1")), 600);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE NAME = 'другое' AND ABILITY = 1")), 1);
     EXPECT_EQ(system->dirtyCount(), 0);
-    // Read back, every value is what was saved.
+    // Read back, every value is what was saved, on the changed materials only.
     Reopen();
-    int applicable = 0;
-    for (om::Object* m : persistence->LoadExtent(Class(u"Material"))) applicable += m->get(u"ability").toInt();
-    EXPECT_EQ(applicable, 600);
+    const std::vector<om::Object*> read = persistence->LoadExtent(Class(u"Material"));
+    ASSERT_EQ(read.size(), 1200u);
+    for (size_t i = 0; i < read.size(); ++i) EXPECT_EQ(read[i]->get(u"ability").toInt(), i % 2 == 0 ? 1 : 0) << i;
 }
 
 // Objects given the same change in any order are written in the order of their ids, a block after the other: each
 // block holds the lowest ids not written yet, so the writes walk the table's rows once from start to end.
 TEST_P(SpacePersistenceTest, ARunOfObjectsGivenTheSameChangeIsWrittenInTheOrderOfTheirIds) {
-    std::vector<om::Object*> materials = StoredMaterials(600);
-    ASSERT_EQ(materials.size(), 600u);
-    // 7 and 600 share no divisor: every material once, in an order far from that of the ids.
-    for (size_t i = 0; i < materials.size(); ++i) materials[i * 7 % materials.size()]->set(u"ability", qint32(1));
-    const QString written = QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE ABILITY = 1");
-    const QString writtenAboveAGap = QStringLiteral(
-        "SELECT COUNT(*) FROM MATERIAL WHERE ABILITY = 1 AND BOLD_ID > "
-        "(SELECT MIN(BOLD_ID) FROM MATERIAL WHERE COALESCE(ABILITY, 0) <> 1)");
-    std::vector<std::pair<int, int>> before;  // at each UPDATE: rows written so far, those of them past a row not yet
+    std::vector<om::Object*> materials = StoredMaterials(1200);
+    ASSERT_EQ(materials.size(), 1200u);
+    // Every other material (no two ids in a row), each once: 7 and 600 share no divisor, so the order is far from
+    // that of the ids.
+    std::vector<qint64> changed;
+    for (size_t i = 0; i < 600; ++i) {
+        om::Object* m = materials[2 * (i * 7 % 600)];
+        m->set(u"ability", qint32(1));
+        changed.push_back(m->dbId());
+    }
+    std::sort(changed.begin(), changed.end());
+    const QString written = QStringLiteral("SELECT BOLD_ID FROM MATERIAL WHERE ABILITY = 1 ORDER BY BOLD_ID");
+    std::vector<size_t> before;  // at each UPDATE: how many rows are written, all of them the lowest changed ids
     persistence->OnStatement = [&](const QString& s) {
-        if (s.startsWith(u"UPDATE"_qs)) before.emplace_back(Count(written), Count(writtenAboveAGap));
+        if (!s.startsWith(u"UPDATE"_qs)) return;
+        std::vector<qint64> ids;
+        QSqlQuery query(database);
+        EXPECT_TRUE(query.exec(written)) << query.lastError().text().toStdString();
+        while (query.next()) ids.push_back(query.value(0).toLongLong());
+        EXPECT_TRUE(std::equal(ids.begin(), ids.end(), changed.begin())) << "written past a row not written yet";
+        before.push_back(ids.size());
     };
     persistence->Save();
     persistence->OnStatement = nullptr;
-    ASSERT_EQ(before.size(), 3u);
-    EXPECT_EQ(before[0], std::make_pair(0, 0));
-    EXPECT_EQ(before[1], std::make_pair(250, 0));
-    EXPECT_EQ(before[2], std::make_pair(500, 0));
-    EXPECT_EQ(Count(written), 600);
+    EXPECT_EQ(before, (std::vector<size_t>{0, 250, 500}));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE ABILITY = 1")), 600);
+    EXPECT_EQ(system->dirtyCount(), 0);
+}
+
+// Objects of consecutive ids given the same change, or deleted together, are written by one statement over their
+// range of ids; a run too short for it and ids apart go in a block of bound ids. Exactly those rows change: the ids
+// just outside each range keep theirs.
+TEST_P(SpacePersistenceTest, ConsecutiveIdsAreWrittenAndDeletedAsRanges) {
+    std::vector<om::Object*> materials = StoredMaterials(600);
+    ASSERT_EQ(materials.size(), 600u);
+    for (size_t i = 1; i < materials.size(); ++i) ASSERT_EQ(materials[i]->dbId(), materials[i - 1]->dbId() + 1);
+    std::vector<size_t> picked;
+    for (size_t i = 0; i < 300; ++i) picked.push_back(i);     // a run of 300
+    for (size_t i : {301, 303, 305}) picked.push_back(i);     // apart
+    for (size_t i = 400; i < 410; ++i) picked.push_back(i);   // a run of 10
+    for (size_t i : {500, 501, 502}) picked.push_back(i);     // a run too short
+    // Given the change from the last to the first, as a loop from the end of a list does.
+    for (auto it = picked.rbegin(); it != picked.rend(); ++it) materials[*it]->set(u"ability", qint32(1));
+    std::vector<QString> sql;
+    persistence->OnStatement = [&](const QString& s) {
+        if (s.startsWith(u"UPDATE"_qs) || s.startsWith(u"DELETE"_qs)) sql.push_back(s);
+    };
+    persistence->Save();
+    ASSERT_EQ(sql.size(), 3u);
+    EXPECT_TRUE(sql[0].endsWith(u"BOLD_ID BETWEEN ? AND ?"_qs)) << sql[0].toStdString();
+    EXPECT_TRUE(sql[1].endsWith(u"BOLD_ID BETWEEN ? AND ?"_qs)) << sql[1].toStdString();
+    EXPECT_TRUE(sql[2].contains(u"BOLD_ID IN (?, ?, ?, ?, ?, ?)"_qs)) << sql[2].toStdString();
+    auto abilityOf = [this](om::Object* m) {
+        return Count(QStringLiteral("SELECT COALESCE(ABILITY, 0) FROM MATERIAL WHERE BOLD_ID = %1").arg(m->dbId()));
+    };
+    std::vector<bool> isPicked(materials.size(), false);
+    for (size_t i : picked) isPicked[i] = true;
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE ABILITY = 1")), int(picked.size()));
+    for (size_t i : {0, 299, 300, 301, 302, 305, 306, 399, 400, 409, 410, 499, 500, 502, 503})
+        EXPECT_EQ(abilityOf(materials[i]), isPicked[i] ? 1 : 0) << i;
+
+    // The same picks deleted.
+    const qint64 firstId = materials.front()->dbId();
+    for (size_t i : picked) materials[i]->deleteObject();
+    sql.clear();
+    persistence->Save();
+    persistence->OnStatement = nullptr;
+    // Each table of the class: two ranges and a block.
+    ASSERT_FALSE(sql.empty());
+    EXPECT_EQ(sql.size() % 3, 0u);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL")), int(materials.size() - picked.size()));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BOLD_OBJECT WHERE BOLD_ID >= %1 AND BOLD_ID < %2")
+                        .arg(firstId)
+                        .arg(firstId + qint64(materials.size()))),
+              int(materials.size() - picked.size()));
+    for (size_t i : {300, 302, 304, 306, 399, 410, 499, 503})
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE BOLD_ID = %1").arg(firstId + qint64(i))), 1)
+            << i;
     EXPECT_EQ(system->dirtyCount(), 0);
 }
 
