@@ -185,6 +185,8 @@ public:
     virtual void memberChanged(Object&, const MemberInfo&, const Value& /*oldValue*/) {}
     virtual void linkInserted(Object&, const MemberInfo&, Object* /*target*/, int /*index*/) {}
     virtual void linkRemoved(Object&, const MemberInfo&, Object* /*target*/, int /*index*/) {}
+    // About `count` objects are about to change one after another (System::expectChanges): room may be made for them.
+    virtual void changesExpected(size_t /*count*/) {}
 };
 
 class Object {

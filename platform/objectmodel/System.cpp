@@ -442,6 +442,11 @@ void System::markModified(Object* o, const MemberInfo& m) {
 
 void System::setOutsideReader(const ClassInfo& cls, OutsideReader reader) { m_outsideReaders[&cls] = std::move(reader); }
 
+void System::expectChanges(size_t count) {
+    m_dirty.reserve(m_dirty.size() + count);
+    for (SystemObserver* obs : m_observers) obs->changesExpected(count);
+}
+
 void System::addObserver(SystemObserver* observer) { m_observers.push_back(observer); }
 void System::removeObserver(SystemObserver* observer) {
     m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());

@@ -75,6 +75,13 @@ public:
     // Loading (persistence): an object read from the database is Current, runs no CompleteCreate and has its
     // members Invalid until given or fetched.
     Object* loadObject(const ClassInfo& cls, qint64 dbId);
+    // Room for `count` more objects by database id: a read of a hundred thousand rows then makes the table of ids
+    // once, where growing it as they come moves every object met so far a dozen times.
+    void reserveLoaded(size_t count) { m_byDbId.reserve(m_byDbId.size() + count); }
+    // About `count` objects are about to change one after another (a status given to a hundred thousand objects):
+    // the dirty list and the observers (an undo log) make room for them once, where growing as they come moves what
+    // they hold again and again. A hint: more or fewer changes may follow.
+    void expectChanges(size_t count);
     // Partially external classes: an object that the outside source names and the database does not hold yet. It
     // has no database id, runs no CompleteCreate and is told to no observer; its stored members hold their initial
     // values and its external members are unread (the outside reader gives them on first use). It is not dirty

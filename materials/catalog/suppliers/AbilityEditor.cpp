@@ -186,6 +186,9 @@ void ApplyAbilityChoice(const TAbilityObjects& objects, bool materialsOn, TAbili
     }
     // Looked up once for each class, not for each of the many thousands of objects a change goes through.
     om::MemberIndex ability(u"ability"), options(u"options");
+    if (om::Object* any = !objects.Instances.empty() ? objects.Instances.front()
+                          : !objects.Materials.empty() ? objects.Materials.front() : nullptr)
+        any->objectSystem().expectChanges(objects.Materials.size() + objects.Instances.size());
     for (om::Object* material : objects.Materials)
         if (!material->isDeleted()) material->set(ability.in(*material), qint32(materialsOn ? 1 : 0));
     for (auto it = objects.Instances.rbegin(); it != objects.Instances.rend(); ++it) {

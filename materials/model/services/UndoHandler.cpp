@@ -90,6 +90,11 @@ TBoldFreeStandingObjectContents& TBoldFreeStandingValueSpace::Add(om::Object* ob
     return result;
 }
 
+void TBoldFreeStandingValueSpace::Reserve(size_t more) {
+    m_records.reserve(m_records.size() + more);
+    m_order.reserve(m_order.size() + more);
+}
+
 void TBoldFreeStandingValueSpace::Remove(quint64 serial) { Remove(std::vector<quint64>{serial}); }
 
 void TBoldFreeStandingValueSpace::Remove(const std::vector<quint64>& serials) {
@@ -185,6 +190,10 @@ void TBoldUndoHandler::objectCreated(om::Object& object) {
 void TBoldUndoHandler::objectDeleting(om::Object& object) {
     // The deletion itself is recorded by the links it removes; the record marks the object as one to bring back.
     if (Recording()) RecordFor(object);
+}
+
+void TBoldUndoHandler::changesExpected(size_t count) {
+    if (Recording()) EnsureCurrentBlock().ValueSpace.Reserve(count);
 }
 
 void TBoldUndoHandler::memberChanged(om::Object& object, const om::MemberInfo& member, const om::Value& oldValue) {

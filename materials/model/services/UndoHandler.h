@@ -75,6 +75,7 @@ public:
     void Remove(const std::vector<quint64>& serials);
     std::vector<quint64> Ids() const;  // in the order the records were made
     int Count() const { return int(m_records.size()); }
+    void Reserve(size_t more);  // room for `more` records besides those held
     // Takes the records of a later block of the same objects: this block's values stay (they are the older), the
     // later one's fill the members this one has not recorded, its records of other objects come over whole, after
     // this block's in their order. The later block is empty afterwards.
@@ -134,6 +135,7 @@ private:
     void memberChanged(om::Object& object, const om::MemberInfo& member, const om::Value& oldValue) override;
     void linkInserted(om::Object& object, const om::MemberInfo& member, om::Object* target, int index) override;
     void linkRemoved(om::Object& object, const om::MemberInfo& member, om::Object* target, int index) override;
+    void changesExpected(size_t count) override;
 
     bool Recording() const { return m_enabled && m_replaying == 0; }
     TBoldUndoBlock& EnsureCurrentBlock();

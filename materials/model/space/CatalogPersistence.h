@@ -96,6 +96,7 @@ public:
     std::vector<om::Object*> ObjectsByIds(const std::vector<qint64>& ids);
 
     // The object of a row whose id and class code the caller read (no statement when it is in memory).
+    void ReserveObjects(size_t count) { system_.reserveLoaded(count); }  // before many ObjectOfRow
     om::Object* ObjectOfRow(qint64 id, int code);
     // Takes the value of a column (not a link) of the table that the caller read with the object's row, when the
     // object has not loaded its member yet.

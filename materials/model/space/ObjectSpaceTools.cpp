@@ -207,6 +207,7 @@ void TOSFetcher::FetchRowsOf(const QString& tableName, const std::function<QStri
     for (size_t i = 0; i < rows.size(); ++i) order.emplace_back(rows[i].Id, i);
     if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
     result.reserve(result.size() + rows.size());
+    p.ReserveObjects(rows.size());
     for (size_t k = 0; k < order.size(); ++k) {
         if (k > 0 && order[k].first == order[k - 1].first) continue;
         const TRow& r = rows[order[k].second];

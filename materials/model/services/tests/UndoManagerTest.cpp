@@ -322,6 +322,23 @@ TEST(ServicesUndoManager, RollBackBringsBackDeletedObjectsWithTheirLinksAndDrops
     EXPECT_EQ(f.writer.stored.count(f.outer->dbId()), 1u);
 }
 
+// Room made ahead for many changes (more than follow, and fewer) changes nothing of what the block records.
+TEST(ServicesUndoManager, ChangesExpectedAheadAreRecordedAndRolledBackAsOthers) {
+    for (const size_t expected : {size_t(1), size_t(2), size_t(1000)}) {
+        UndoFixture f;
+        f.undo.Start();
+        f.system->expectChanges(expected);
+        f.outer->set(u"ability", qint32(1));
+        f.inner->set(u"ability", qint32(1));
+        f.outer->set(u"ability", qint32(0));
+        EXPECT_EQ(f.undo.GetUndoHandler()->UndoBlock(f.Blocks() - 1).ValueSpace.Count(), 2);
+        EXPECT_EQ(f.system->dirtyCount(), 2);
+        f.undo.RollBack();
+        EXPECT_EQ(f.outer->get(u"ability").toInt(), 0) << expected;
+        EXPECT_EQ(f.inner->get(u"ability").toInt(), 0) << expected;
+    }
+}
+
 TEST(ServicesUndoManager, DeletionSavedByAnOuterStartIsForgottenByTheBlocks) {
     UndoFixture f;
     om::Object* group = f.system->create(u"MaterialGroup");
