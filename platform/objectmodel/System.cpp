@@ -443,7 +443,7 @@ void System::markModified(Object* o, const MemberInfo& m) {
 void System::setOutsideReader(const ClassInfo& cls, OutsideReader reader) { m_outsideReaders[&cls] = std::move(reader); }
 
 void System::expectChanges(size_t count) {
-    m_dirty.reserve(m_dirty.size() + count);
+    reserveMore(m_dirty, count);
     for (SystemObserver* obs : m_observers) obs->changesExpected(count);
 }
 

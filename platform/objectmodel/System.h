@@ -20,11 +20,25 @@
 #include "platform/objectmodel/BlockArena.h"
 #include "platform/objectmodel/Object.h"
 
+#include <algorithm>
 #include <functional>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace om {
+
+// Room for `more` entries besides those held, in a vector or a hash table told of many additions ahead: never less
+// than twice what it holds, so that such hints given again and again cost no more than growing as the entries come.
+template <class Container>
+void reserveMore(Container& container, size_t more) {
+    const size_t wanted = container.size() + more;
+    if constexpr (requires { container.capacity(); }) {
+        if (wanted > container.capacity()) container.reserve(std::max(wanted, 2 * container.size()));
+    } else {
+        if (double(wanted) > double(container.bucket_count()) * double(container.max_load_factor()))
+            container.reserve(std::max(wanted, 2 * container.size()));
+    }
+}
 
 class System {
 public:
@@ -77,7 +91,7 @@ public:
     Object* loadObject(const ClassInfo& cls, qint64 dbId);
     // Room for `count` more objects by database id: a read of a hundred thousand rows then makes the table of ids
     // once, where growing it as they come moves every object met so far a dozen times.
-    void reserveLoaded(size_t count) { m_byDbId.reserve(m_byDbId.size() + count); }
+    void reserveLoaded(size_t count) { reserveMore(m_byDbId, count); }
     // About `count` objects are about to change one after another (a status given to a hundred thousand objects):
     // the dirty list and the observers (an undo log) make room for them once, where growing as they come moves what
     // they hold again and again. A hint: more or fewer changes may follow.

@@ -271,7 +271,6 @@ qint64 ListOrder(const om::Object* value) { return value->isNew() ? std::numeric
 // read by one statement instead of every value of every typo-size, with the values changed in memory that now
 // name the definition. Unset when the lists in memory may differ from the store (a typo-size read, new or moved,
 // the sortament's list changed) or the store keeps the values elsewhere: the lists are read then.
-
 std::optional<std::vector<om::Object*>> StoredValuesOfDefinition(om::System& system, TCatalogPersistence& persistence,
                                                                   om::Object* sortament,
                                                                   const std::vector<om::Object*>& typoSizes,

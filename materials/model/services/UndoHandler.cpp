@@ -91,8 +91,8 @@ TBoldFreeStandingObjectContents& TBoldFreeStandingValueSpace::Add(om::Object* ob
 }
 
 void TBoldFreeStandingValueSpace::Reserve(size_t more) {
-    m_records.reserve(m_records.size() + more);
-    m_order.reserve(m_order.size() + more);
+    om::reserveMore(m_records, more);
+    om::reserveMore(m_order, more);
 }
 
 void TBoldFreeStandingValueSpace::Remove(quint64 serial) { Remove(std::vector<quint64>{serial}); }

@@ -95,8 +95,9 @@ public:
     // The objects of the ids (class from BOLD_OBJECT), in blocks; ids without a row are left out.
     std::vector<om::Object*> ObjectsByIds(const std::vector<qint64>& ids);
 
+    // Room for `count` objects of rows about to be met (before many calls of ObjectOfRow).
+    void ReserveObjects(size_t count) { system_.reserveLoaded(count); }
     // The object of a row whose id and class code the caller read (no statement when it is in memory).
-    void ReserveObjects(size_t count) { system_.reserveLoaded(count); }  // before many ObjectOfRow
     om::Object* ObjectOfRow(qint64 id, int code);
     // Takes the value of a column (not a link) of the table that the caller read with the object's row, when the
     // object has not loaded its member yet.

@@ -386,6 +386,25 @@ TEST_F(OmRuntimeTest, ObjectsSavedTogetherLeaveTheDirtyListInOnePass) {
     EXPECT_EQ(system->dirtyCount(), 0);
 }
 
+// Room hinted for one more entry at a time still grows a vector and a hash table by doubling, not by one.
+TEST(OmReserveMore, HintsGivenOneAtATimeGrowByDoubling) {
+    std::vector<int> list;
+    std::unordered_map<qint64, int> table;
+    int listGrowths = 0, tableGrowths = 0;
+    for (int i = 0; i < 10000; ++i) {
+        const size_t capacity = list.capacity(), buckets = table.bucket_count();
+        reserveMore(list, 1);
+        reserveMore(table, 1);
+        listGrowths += list.capacity() != capacity;
+        tableGrowths += table.bucket_count() != buckets;
+        list.push_back(i);
+        table.emplace(i, i);
+    }
+    EXPECT_LE(listGrowths, 16);
+    EXPECT_LE(tableGrowths, 16);
+    EXPECT_EQ(table.size(), 10000u);
+}
+
 TEST_F(OmRuntimeTest, LoadedMembersAreFetchedOnFirstRead) {
     struct Fetcher : PersistenceController {
         System* system = nullptr;
