@@ -14,7 +14,7 @@ namespace {
 
 // An arena of ordinary chunks takes its chunks after these in huge pages: a small owner stays small, a large one (an
 // object system of a hundred thousand objects) pays the first touch of fresh memory once a huge page, not once a page.
-constexpr size_t kOrdinaryChunks = 32;
+constexpr size_t kOrdinaryChunks = 4;
 
 // Huge-page blocks given back are kept for the next taker of the same size, up to this many bytes in all: an object
 // system of a hundred thousand objects made again (a second coding, a catalog read anew) finds its memory touched

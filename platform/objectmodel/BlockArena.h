@@ -14,7 +14,7 @@ public:
     struct Options {
         size_t chunk = 256 * 1024;  // bytes of a chunk; a larger block takes a chunk of its own size
         size_t grain = alignof(std::max_align_t);  // sizes are rounded up to it: a power of two, a pointer at least
-        bool hugePages = false;     // every chunk in huge pages; else the chunks after the first 32 of ordinary size
+        bool hugePages = false;     // every chunk in huge pages; else the chunks after the first 4 of ordinary size
     };
 
     explicit BlockArena(Options options);

@@ -225,7 +225,7 @@ QString Generator::source() const {
     s << "    static const QHash<QString, Factory> factories = {\n";
     for (const ClassInfo* c : order())
         if (!c->abstract)
-            s << "        {QStringLiteral(\"" << c->name << "\"), [](const om::ObjectInit& i) -> om::Object* { return new T"
+            s << "        {QStringLiteral(\"" << c->name << "\"), [](const om::ObjectInit& i) -> om::Object* { return new (i) T"
               << c->name << "(i); }},\n";
     s << "    };\n";
     s << "    // Objects are made in runs of one class (a load, a copy): the factory of the last class is kept.\n";

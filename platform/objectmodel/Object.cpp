@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -118,17 +119,59 @@ void ObjectChain::release(const ObjectChain* chain) {
 // ---- Object ----
 
 namespace {
-size_t heldBlockSize(const ClassInfo& c) {
-    return size_t(c.heldValues) * sizeof(Value) + size_t(c.heldSlots);
+size_t heldChunkCount(const ClassInfo& c) { return (size_t(c.heldValues) + kHeldChunk - 1) / kHeldChunk; }
+size_t heldChunkSize(const ClassInfo& c, size_t chunk) {
+    return std::min(kHeldChunk, size_t(c.heldValues) - chunk * kHeldChunk);
 }
 }  // namespace
 
+// An object's memory starts with a header naming the arena it came from (none for the heap). Objects are aligned as
+// the arena's blocks are: no object class asks for more.
+namespace {
+struct alignas(alignof(Value)) ObjectHeader {
+    BlockArena* arena;
+};
+static_assert(sizeof(ObjectHeader) % alignof(Object) == 0 && alignof(Object) <= alignof(Value));
+}  // namespace
+
+void* Object::operator new(std::size_t size, const ObjectInit& init) {
+#if defined(SUITE_ADDRESS_SANITIZER)
+    // From the heap, where the sanitizer sees an object used after it went.
+    Q_UNUSED(init);
+    return operator new(size);
+#endif
+    BlockArena& arena = init.system->m_arena;
+    auto* header = static_cast<ObjectHeader*>(arena.take(sizeof(ObjectHeader) + size));
+    header->arena = &arena;
+    return header + 1;
+}
+
+void* Object::operator new(std::size_t size) {
+    auto* header = static_cast<ObjectHeader*>(::operator new(sizeof(ObjectHeader) + size));
+    header->arena = nullptr;
+    return header + 1;
+}
+
+void Object::operator delete(void* object, std::size_t size) {
+    if (!object) return;
+    ObjectHeader* header = static_cast<ObjectHeader*>(object) - 1;
+    if (header->arena) header->arena->give(header, sizeof(ObjectHeader) + size);
+    else ::operator delete(header);
+}
+
+// The block of an object whose constructor threw stays with the arena (its size is not told here) until the system
+// goes; a block of the heap goes now.
+void Object::operator delete(void* object, const ObjectInit& init) {
+    Q_UNUSED(init);
+    ObjectHeader* header = static_cast<ObjectHeader*>(object) - 1;
+    if (!header->arena) ::operator delete(header);
+}
+
 Object::Object(const ObjectInit& init)
     : m_class(init.cls), m_system(init.system), m_serial(init.system->m_nextSerial++) {
-    if (const size_t bytes = heldBlockSize(*m_class)) {
-        m_held = static_cast<Value*>(m_system->m_arena.take(bytes));
-        std::uninitialized_default_construct_n(m_held, m_class->heldValues);
-        std::fill_n(heldFlags(), m_class->heldSlots, quint8(0));
+    if (const size_t bytes = heldFlagBytes(*m_class) + heldChunkCount(*m_class) * sizeof(Value*); bytes > 0) {
+        m_held = static_cast<quint8*>(m_system->m_arena.take(bytes));
+        std::memset(m_held, 0, bytes);  // no state, no chunk made
     }
 }
 
@@ -142,8 +185,15 @@ Object::~Object() {
         if (--m_extra->refs == 0) SubscriberToken::release(m_extra);
     }
     if (m_held) {
-        std::destroy_n(m_held, m_class->heldValues);
-        m_system->m_arena.give(m_held, heldBlockSize(*m_class));
+        const size_t chunks = heldChunkCount(*m_class);
+        Value** table = heldChunks();
+        for (size_t chunk = 0; chunk < chunks; ++chunk)
+            if (Value* made = table[chunk]) {
+                const size_t count = heldChunkSize(*m_class, chunk);
+                std::destroy_n(made, count);
+                m_system->m_arena.give(made, count * sizeof(Value));
+            }
+        m_system->m_arena.give(m_held, heldFlagBytes(*m_class) + chunks * sizeof(Value*));
     }
     if (m_lists) {
         const size_t count = size_t(m_class->listSlots);
@@ -163,6 +213,14 @@ Object::~Object() {
                 m_system->m_arena.give(made, count * sizeof(Slot));
             }
     }
+}
+
+Value* Object::makeHeldChunk(size_t chunk) {
+    const size_t count = heldChunkSize(*m_class, chunk);
+    Value* made = static_cast<Value*>(m_system->m_arena.take(count * sizeof(Value)));
+    std::uninitialized_default_construct_n(made, count);
+    heldChunks()[chunk] = made;
+    return made;
 }
 
 Value& Object::derivedValueOf(int index) {
@@ -469,7 +527,7 @@ void Derivation::deriveStaleLevelsAbove(Object* above, const MemberInfo& link, c
         stale.push_back(o);
         // o.link, fetched first (a held single link: its value is in the held block).
         if (!(o->flagsOf(link.index) & Fetched)) o->ensureFetched(link.index);
-        o = o->m_held[o->m_class->valueMap[size_t(link.index)]].toObject();
+        o = o->valueOf(link.index).toObject();
         if (o == mark) return;
         if (stale.size() == nextMark) {
             mark = o;
@@ -566,104 +624,6 @@ namespace {
 // Lists shorter than this are scanned; longer ones keep an index of positions.
 constexpr size_t kIndexedListSize = 64;
 }  // namespace
-
-// ---- ListPositions ----
-
-ListPositions::Slot* ListPositions::takeSlots(size_t capacity) {
-    const size_t bytes = capacity * sizeof(Slot);
-    void* block = bytes >= BlockArena::kHugePage ? BlockArena::takeHugePages(bytes) : ::operator new(bytes);
-    return std::uninitialized_fill_n(static_cast<Slot*>(block), capacity, Slot{nullptr, 0}) - capacity;
-}
-
-void ListPositions::giveSlots(Slot* array, size_t capacity) {
-    if (capacity * sizeof(Slot) >= BlockArena::kHugePage) BlockArena::giveHugePages(array);
-    else ::operator delete(array);
-}
-
-void ListPositions::reset() {
-    if (m_slots) giveSlots(m_slots, capacity());
-    m_slots = nullptr;
-    m_shift = 64;
-    m_count = 0;
-}
-
-size_t ListPositions::home(const Object* object) const {
-    // The page of the object's address is spread over the whole array by Fibonacci hashing (the high bits of the
-    // product), its place in the page kept as an offset from there: objects made one after the other, which a list
-    // mostly gains one after the other, stand in neighbouring slots, so that filling the index of a long list
-    // writes a few cache lines a page of objects instead of one at random for each object.
-    const quint64 address = quint64(reinterpret_cast<quintptr>(object));
-    const size_t page = size_t(((address >> 12) * 0x9E3779B97F4A7C15ull) >> m_shift);
-    return (page + size_t((address >> 4) & 0xFF)) & (capacity() - 1);
-}
-
-void ListPositions::grow(size_t newCapacity) {
-    Slot* old = m_slots;
-    const size_t oldCapacity = capacity();
-    m_shift = quint8(64 - std::countr_zero(newCapacity));
-    m_slots = takeSlots(newCapacity);
-    const size_t mask = newCapacity - 1;
-    for (size_t i = 0; i < oldCapacity; ++i) {
-        if (!old[i].object) continue;
-        size_t at = home(old[i].object);
-        while (m_slots[at].object) at = (at + 1) & mask;
-        m_slots[at] = old[i];
-    }
-    if (old) giveSlots(old, oldCapacity);
-}
-
-void ListPositions::clear(size_t count) {
-    size_t wanted = 128;
-    while (wanted < 2 * count + 2) wanted *= 2;
-    m_count = 0;
-    if (m_slots && capacity() == wanted) {
-        std::fill_n(m_slots, wanted, Slot{nullptr, 0});
-        return;
-    }
-    reset();
-    grow(wanted);
-}
-
-qint64 ListPositions::find(const Object* object) const {
-    if (!m_slots || !object) return -1;
-    const size_t mask = capacity() - 1;
-    for (size_t at = home(object);; at = (at + 1) & mask) {
-        const Slot& slot = m_slots[at];
-        if (slot.object == object) return qint64(slot.pos);
-        if (!slot.object) return -1;
-    }
-}
-
-void ListPositions::assign(const Object* object, size_t pos) {
-    if (!object) return;
-    if (2 * (size_t(m_count) + 1) > capacity()) grow(m_slots ? 2 * capacity() : 128);
-    const size_t mask = capacity() - 1;
-    size_t at = home(object);
-    while (m_slots[at].object && m_slots[at].object != object) at = (at + 1) & mask;
-    if (!m_slots[at].object) ++m_count;
-    m_slots[at] = Slot{object, pos};
-}
-
-void ListPositions::erase(const Object* object) {
-    if (!m_slots || !object) return;
-    const size_t mask = capacity() - 1;
-    size_t hole = home(object);
-    while (m_slots[hole].object != object) {
-        if (!m_slots[hole].object) return;
-        hole = (hole + 1) & mask;
-    }
-    // Backward shift: each following slot of the run moves into the hole unless its home lies cyclically after the
-    // hole (it would be moved before its home and not found).
-    for (size_t next = (hole + 1) & mask; m_slots[next].object; next = (next + 1) & mask) {
-        const size_t want = home(m_slots[next].object);
-        if (((next - want) & mask) >= ((next - hole) & mask)) {
-            m_slots[hole] = m_slots[next];
-            hole = next;
-        }
-    }
-    m_slots[hole] = Slot{nullptr, 0};
-    --m_count;
-}
 
 void ObjectList::rebuildIndex() const {
     if (m_items.size() < kIndexedListSize) {

@@ -3,6 +3,7 @@
 // that are never read stale, creation and deletion hooks, persistence states and dirty tracking.
 
 #include "platform/objectmodel/Model.h"
+#include "platform/objectmodel/OpenTable.h"
 
 #include <cstddef>
 #include <memory>
@@ -196,6 +197,15 @@ public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
+    // An object made by `new (init) T(init)` (the system's factories) takes its memory from its system's arena, as its
+    // held block does: a hundred thousand objects read at once are no trips through the heap, and their memory is
+    // taken in huge pages rather than first touched one page at a time. A plain `new T(init)` takes it from the heap.
+    // `delete` gives either back where it came from; an object of the arena goes before its system.
+    static void* operator new(std::size_t size, const ObjectInit& init);
+    static void* operator new(std::size_t size);
+    static void operator delete(void* object, std::size_t size);
+    static void operator delete(void* object, const ObjectInit& init);  // a constructor that threw
+
     const ClassInfo& classInfo() const { return *m_class; }
     System& objectSystem() const { return *m_system; }
     bool isA(QStringView className) const;
@@ -223,7 +233,7 @@ public:
     // Asks the processor for the object's record, or for its members' state bytes, ahead of their use (forEachAhead).
     void prefetchRecord() const { __builtin_prefetch(this); }
     void prefetchState() const {
-        if (m_held) __builtin_prefetch(heldFlags());
+        if (m_held) __builtin_prefetch(m_held);
     }
     // Whether the member was changed since it was loaded or saved (a new object's members count only when set).
     bool memberModified(int index) const;
@@ -290,7 +300,11 @@ private:
     Slot& derivedSlot(int index);
     Slot* madeDerivedSlot(int index) const;  // the slot if its chunk is made, without making it
     Slot* makeDerivedChunk(size_t chunk);
-    quint8* heldFlags() const { return reinterpret_cast<quint8*>(m_held + m_class->heldValues); }
+    quint8* heldFlags() const { return m_held; }
+    // The held block: the state bytes, rounded up to whole words, then the table of the held values' chunks.
+    static size_t heldFlagBytes(const ClassInfo& c) { return (size_t(c.heldSlots) + 7) & ~size_t(7); }
+    Value** heldChunks() const { return reinterpret_cast<Value**>(m_held + heldFlagBytes(*m_class)); }
+    Value* makeHeldChunk(size_t chunk);
     quint8 derivedFlags(int index) const;  // flagsOf a member without a held state byte
     static constexpr quint8 kFetchedFlag = 1, kModifiedFlag = 2;  // the state byte's Fetched and Modified
     ObjectList& listOf(int index, const MemberInfo* member);  // the list of a multi link, made on first use
@@ -305,7 +319,10 @@ private:
 
     const ClassInfo* m_class;
     System* m_system;
-    Value* m_held = nullptr;            // held members: their values, then their state bytes (System's arena)
+    // Held members: their state bytes, then the table of their values in chunks of kHeldChunk, each chunk made when
+    // one of its members is first used (System's arena). A read of a hundred thousand objects for one column makes
+    // the chunk of that member alone, not a value for each of the class's members.
+    quint8* m_held = nullptr;
     // Derived members, in chunks of kDerivedChunk slots, each made on the first use of one of its members and kept
     // (a slot never moves while the object lives); the table of chunks is made with the first.
     std::unique_ptr<std::unique_ptr<Slot[]>[]> m_derived;
@@ -359,41 +376,38 @@ void forEachAhead(const std::vector<Object*>& objects, Visit&& visit) {
     }
 }
 
-// Where each object of a long list stands: open addressing over one array of slots (an object and its position),
-// found by a multiplicative hash of the object's address and linear probing, at most half full. A lookup reads one or
-// two neighbouring slots and adding makes no heap block of its own, so a list of a hundred thousand links is found
-// in as few cache lines as a short one.
+// Where each object of a long list stands (OpenTable): a list of a hundred thousand links is found in as few cache
+// lines as a short one.
+struct ListPositionTraits {
+    using Key = const Object*;
+    using Mapped = size_t;
+    static constexpr const Object* kEmpty = nullptr;
+    // The page of the object's address is spread over the whole array by Fibonacci hashing (the high bits of the
+    // product), its place in the page kept as an offset from there: objects made one after the other, which a list
+    // mostly gains one after the other, stand in neighbouring slots, so that filling the index of a long list
+    // writes a few cache lines a page of objects instead of one at random for each object.
+    static size_t home(const Object* object, quint8 shift) {
+        const quint64 address = quint64(reinterpret_cast<quintptr>(object));
+        return size_t(((address >> 12) * 0x9E3779B97F4A7C15ull) >> shift) + size_t((address >> 4) & 0xFF);
+    }
+};
 class ListPositions {
 public:
-    ListPositions() = default;
-    ~ListPositions() { reset(); }
-    ListPositions(const ListPositions&) = delete;
-    ListPositions& operator=(const ListPositions&) = delete;
-    bool active() const { return m_slots != nullptr; }
-    void reset();
+    bool active() const { return m_table.active(); }
+    void reset() { m_table.reset(); }
     // Emptied and made ready for `count` objects.
-    void clear(size_t count);
+    void clear(size_t count) { m_table.clear(count); }
     // The position of `object`, or -1.
-    qint64 find(const Object* object) const;
+    qint64 find(const Object* object) const {
+        const size_t* pos = m_table.find(object);
+        return pos ? qint64(*pos) : -1;
+    }
     // Gives `object` the position `pos`, adding it when absent.
-    void assign(const Object* object, size_t pos);
-    void erase(const Object* object);
+    void assign(const Object* object, size_t pos) { m_table.assign(object, pos); }
+    void erase(const Object* object) { m_table.erase(object); }
 
 private:
-    struct Slot {
-        const Object* object;
-        size_t pos;
-    };
-    size_t home(const Object* object) const;
-    void grow(size_t capacity);
-    size_t capacity() const { return m_slots ? size_t(1) << (64 - m_shift) : 0; }  // a power of two
-    // An array of a list of tens of thousands of objects is taken in huge pages (the first touch of its memory is
-    // paid once for two megabytes, not once a page), a smaller one from the heap.
-    static Slot* takeSlots(size_t capacity);
-    static void giveSlots(Slot* array, size_t capacity);
-    Slot* m_slots = nullptr;
-    quint32 m_count = 0;
-    quint8 m_shift = 64;  // 64 less the power of two of the capacity: the product's bits kept
+    OpenTable<ListPositionTraits> m_table;
 };
 
 // The objects of a multi link (or of a derived list). Lists keep insertion order. Changes to a member's list keep the

@@ -146,6 +146,8 @@ struct alignas(64) Object::Extra : SubscriberToken {
 // Derived slots come in chunks of this many: an object that derives a few members (a list shows a name, a code) makes
 // the chunks of those alone, not a slot for each of the class's derived members.
 inline constexpr size_t kDerivedChunk = 8;
+// Held values come in chunks of this many, for the same reason.
+inline constexpr size_t kHeldChunk = 8;
 
 inline Object::Slot& Object::derivedSlot(int index) {
     const size_t at = size_t(-1 - m_class->slotMap[size_t(index)]);
@@ -176,7 +178,11 @@ inline void Object::ensureFetched(int index) {
 
 inline Value& Object::valueOf(int index) {
     const int at = m_class->valueMap[size_t(index)];
-    return at >= 0 ? m_held[at] : derivedValueOf(index);
+    if (at < 0) return derivedValueOf(index);
+    Value* chunk = heldChunks()[size_t(at) / kHeldChunk];
+    if (!chunk) [[unlikely]]
+        chunk = makeHeldChunk(size_t(at) / kHeldChunk);
+    return chunk[size_t(at) % kHeldChunk];
 }
 
 inline ObjectList& Object::listOf(int index, const MemberInfo* member) {

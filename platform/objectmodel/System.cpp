@@ -39,7 +39,7 @@ Object* System::instantiate(const ClassInfo& cls) {
     ObjectInit init{&cls, this};
     const GeneratedCode* code = m_types->generatedCode();
     Object* o = code && code->create ? code->create(init) : nullptr;
-    if (!o) o = new Object(init);
+    if (!o) o = new (init) Object(init);
     auto& extent = m_extents[size_t(cls.index)];
     o->m_extentPos = int(extent.size());
     extent.push_back(o);
@@ -163,9 +163,9 @@ bool System::unloadObject(Object* o) {
 }
 
 Object* System::loadObject(const ClassInfo& cls, qint64 dbId) {
-    if (const auto found = m_byDbId.find(dbId); found != m_byDbId.end()) return found->second;
+    if (Object* const* found = m_byDbId.find(dbId)) return *found;
     Object* o = instantiate(cls);
-    m_byDbId.emplace(dbId, o);
+    m_byDbId.assign(dbId, o);
     o->m_dbId = dbId;
     o->m_state = cls.persistent ? PersistenceState::Current : PersistenceState::Transient;
     // Members of a stored association are fetched on first read, link-objects lists included: the persistence
@@ -333,8 +333,8 @@ int System::objectCount() const {
 }
 
 Object* System::objectByDbId(qint64 dbId) const {
-    const auto it = m_byDbId.find(dbId);
-    return it == m_byDbId.end() ? nullptr : it->second;
+    Object* const* found = m_byDbId.find(dbId);
+    return found ? *found : nullptr;
 }
 
 Object* System::objectByKey(QStringView key) const {
@@ -390,7 +390,7 @@ void System::markSaved(Object* o, qint64 dbId) {
     if (o->m_dbId != dbId) {
         m_byDbId.erase(o->m_dbId);
         o->m_dbId = dbId;
-        m_byDbId[dbId] = o;
+        m_byDbId.assign(dbId, o);
     }
     o->m_state = PersistenceState::Current;
     // Eight state bytes at a time: a save marks a hundred thousand objects of a few dozen members each.

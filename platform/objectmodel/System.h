@@ -19,9 +19,11 @@
 
 #include "platform/objectmodel/BlockArena.h"
 #include "platform/objectmodel/Object.h"
+#include "platform/objectmodel/OpenTable.h"
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -80,6 +82,12 @@ public:
     // Dirty tracking: new, changed and deleted objects of persistent classes.
     int dirtyCount() const { return int(m_dirty.size() - m_dirtyHoles); }
     std::vector<Object*> dirtyObjects() const;
+    // `visit` for each dirty object in the order of dirtyObjects, without copying the list (a save of a hundred
+    // thousand objects reads it several times); `visit` must not change what is dirty.
+    template <class Visit> void forEachDirty(Visit&& visit) const {
+        for (Object* o : m_dirty)
+            if (o) visit(o);
+    }
     // After a save: the object is Current with the given database id; a deleted object is freed.
     void markSaved(Object* object, qint64 dbId);
     // markSaved for each of the objects with its id (`idOf` is asked before the object is marked); the dirty list
@@ -89,9 +97,13 @@ public:
     // Loading (persistence): an object read from the database is Current, runs no CompleteCreate and has its
     // members Invalid until given or fetched.
     Object* loadObject(const ClassInfo& cls, qint64 dbId);
-    // Room for `count` more objects by database id: a read of a hundred thousand rows then makes the table of ids
-    // once, where growing it as they come moves every object met so far a dozen times.
-    void reserveLoaded(size_t count) { reserveMore(m_byDbId, count); }
+    // Room for `count` more objects by database id, and in the extent of `cls` when given: a read of a hundred
+    // thousand rows then makes the table of ids once, where growing it as they come moves every object met so far a
+    // dozen times.
+    void reserveLoaded(size_t count, const ClassInfo* cls = nullptr) {
+        m_byDbId.reserve(std::max(m_byDbId.size() + count, 2 * m_byDbId.size()));
+        if (cls) reserveMore(m_extents[size_t(cls->index)], count);
+    }
     // About `count` objects are about to change one after another (a status given to a hundred thousand objects):
     // the dirty list and the observers (an undo log) make room for them once, where growing as they come moves what
     // they hold again and again. A hint: more or fewer changes may follow.
@@ -209,7 +221,18 @@ private:
     std::vector<std::unique_ptr<UnloadPlan>> m_unloadPlans;  // by class index, made on first use
     std::vector<Object*> m_retained;  // deleted, never stored, kept for restoreObject
     bool m_retainDeleted = false;
-    std::unordered_map<qint64, Object*> m_byDbId;
+    // The stored objects by database id.
+    struct IdTraits {
+        using Key = qint64;
+        using Mapped = Object*;
+        static constexpr qint64 kEmpty = std::numeric_limits<qint64>::min();
+        // Ids in runs of 64 stand in neighbouring slots (a read of many rows makes them in the order of their ids), the
+        // runs spread over the array by Fibonacci hashing.
+        static size_t home(qint64 id, quint8 shift) {
+            return size_t((quint64(id >> 6) * 0x9E3779B97F4A7C15ull) >> shift) + size_t(id & 63);
+        }
+    };
+    OpenTable<IdTraits> m_byDbId;
     std::vector<SystemObserver*> m_observers;
     std::unordered_map<const ClassInfo*, OutsideReader> m_outsideReaders;
     ExpressionEvaluator* m_evaluator = nullptr;

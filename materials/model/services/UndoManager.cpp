@@ -153,8 +153,9 @@ void TUndoManager::DoUpdateDatabase() {
 void TUndoManager::WriteDirty() {
     if (!m_writer || !m_system || GetDirtyCount() == 0) return;
     std::vector<const om::Object*> deleted;
-    for (om::Object* o : m_system->dirtyObjects())
+    m_system->forEachDirty([&deleted](om::Object* o) {
         if (o->isDeleted()) deleted.push_back(o);
+    });
     // A saved deletion frees the object: the blocks forget it, whether the write succeeded or not.
     auto forgetFreed = [this, &deleted] {
         if (deleted.empty()) return;

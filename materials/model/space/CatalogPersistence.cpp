@@ -784,8 +784,10 @@ void TCatalogPersistence::CheckStringLengths(const std::vector<om::Object*>& dir
 
 void TCatalogPersistence::Save() {
     std::vector<om::Object*> dirty;
-    for (om::Object* o : system_.dirtyObjects())
+    dirty.reserve(size_t(system_.dirtyCount()));
+    system_.forEachDirty([&dirty](om::Object* o) {
         if (o->classInfo().persistent && !(o->isNew() && o->isDeleted())) dirty.push_back(o);
+    });
     if (dirty.empty()) {
         if (OnWriteOutside) OnWriteOutside(dirty);
         return;
@@ -861,6 +863,7 @@ void TCatalogPersistence::Save() {
                 QVariantList Values;
                 std::vector<qint64> Ids;
             } batch;
+            batch.Ids.reserve(dirty.size());  // once, not grown as a block of a hundred thousand comes
             auto setList = [this](int table, const om::ClassInfo& cls, const std::vector<int>& members) {
                 const TClassStorage& storage = mapping_->Storage(cls);
                 QStringList columns;

@@ -96,7 +96,7 @@ public:
     std::vector<om::Object*> ObjectsByIds(const std::vector<qint64>& ids);
 
     // Room for `count` objects of rows about to be met (before many calls of ObjectOfRow).
-    void ReserveObjects(size_t count) { system_.reserveLoaded(count); }
+    void ReserveObjects(size_t count, const om::ClassInfo* cls = nullptr) { system_.reserveLoaded(count, cls); }
     // The object of a row whose id and class code the caller read (no statement when it is in memory).
     om::Object* ObjectOfRow(qint64 id, int code);
     // Takes the value of a column (not a link) of the table that the caller read with the object's row, when the

@@ -184,38 +184,36 @@ void TOSFetcher::FetchRowsOf(const QString& tableName, const std::function<QStri
     const TColumnRead read = ColumnRead(table, column);
     QString columns = QStringLiteral("%1.BOLD_ID, %1.BOLD_TYPE").arg(table);
     if (read.Column >= 0) columns += QStringLiteral(", %1.%2").arg(table, read.Name);
-    struct TRow {
-        qint64 Id;
-        int Code;
-        QVariant Value;
-    };
-    std::vector<TRow> rows;
+    // Each row's object is made as the row comes: rows kept until the end would be megabytes of fresh memory for a
+    // read of a hundred thousand. The rows come in runs of ids in order (the instances of one owner after another);
+    // the objects are put in the order of their ids, each once, only when they came otherwise. The value of an
+    // object's first row is the one taken (a member once read keeps its value).
+    const size_t first = result.size();
+    bool ordered = true;
     for (size_t from = 0; from < keys.size(); from += size_t(blockSize_)) {
         const size_t to = std::min(keys.size(), from + size_t(blockSize_));
         QVariantList values;
         values.reserve(qsizetype(to - from));
         for (size_t i = from; i < to; ++i) values << keys[i];
         TStatementRun row = p.Read(statement(columns, int(to - from)), values);
-        while (row.Next())
-            rows.push_back({row.Int64(0), int(row.Int64(1)), read.Column >= 0 ? row.Value(2) : QVariant()});
-    }
-    // In the order of the ids, each once (the first row read of it). The rows come in runs of ids in order (the
-    // instances of one owner after another): ids and places are sorted, not the rows with their values, and only
-    // when out of order.
-    std::vector<std::pair<qint64, size_t>> order;
-    order.reserve(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) order.emplace_back(rows[i].Id, i);
-    if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
-    result.reserve(result.size() + rows.size());
-    p.ReserveObjects(rows.size());
-    for (size_t k = 0; k < order.size(); ++k) {
-        if (k > 0 && order[k].first == order[k - 1].first) continue;
-        const TRow& r = rows[order[k].second];
-        if (om::Object* o = p.ObjectOfRow(r.Id, r.Code); o && !o->isDeleted()) {
-            if (read.Column >= 0) p.TakeColumnValue(*o, read.Table, read.Column, r.Value);
+        while (row.Next()) {
+            om::Object* o = p.ObjectOfRow(row.Int64(0), int(row.Int64(1)));
+            if (!o || o->isDeleted()) continue;
+            if (read.Column >= 0) p.TakeColumnValue(*o, read.Table, read.Column, row.Value(2));
+            if (ordered && result.size() > first && result.back()->dbId() >= o->dbId()) ordered = false;
             result.push_back(o);
         }
+        // Room for the objects of the other blocks, as many again for each as this one gave.
+        if (from == 0 && to < keys.size()) {
+            const size_t more = (result.size() - first) * (keys.size() - to) / (to - from);
+            result.reserve(result.size() + more);
+            p.ReserveObjects(more, result.size() > first ? &result.back()->classInfo() : nullptr);
+        }
     }
+    if (ordered) return;
+    const auto byId = [](const om::Object* a, const om::Object* b) { return a->dbId() < b->dbId(); };
+    std::sort(result.begin() + qsizetype(first), result.end(), byId);
+    result.erase(std::unique(result.begin() + qsizetype(first), result.end()), result.end());
 }
 
 bool TOSFetcher::FetchByIds(const QString& tableName, std::vector<om::Object*>& result, const QString& caption,

@@ -387,6 +387,41 @@ TEST_F(OmRuntimeTest, ObjectsSavedTogetherLeaveTheDirtyListInOnePass) {
 }
 
 // Room hinted for one more entry at a time still grows a vector and a hash table by doubling, not by one.
+// Stored objects are found by their ids however the ids run (one after another, 64 apart, far apart, two ranges), also
+// after some took other ids and others went: the table of ids grows, and closes the gaps its removals leave, in every
+// layout.
+TEST_F(OmRuntimeTest, StoredObjectsAreFoundByIdAsIdsComeAndGo) {
+    const std::vector<std::pair<const char*, std::function<qint64(size_t)>>> layouts = {
+        {"one after another", [](size_t i) { return qint64(i) + 1; }},
+        {"64 apart", [](size_t i) { return 64 * qint64(i) + 5; }},
+        {"far apart", [](size_t i) { return qint64(i) * 1'000'003 + (qint64(1) << 40); }},
+        {"two ranges in turn", [](size_t i) { return qint64(i % 2) * (qint64(1) << 32) + qint64(i / 2) + 1; }},
+    };
+    const ClassInfo& item = *types->classInfo(u"Item");
+    for (const auto& [name, id] : layouts) {
+        SCOPED_TRACE(name);
+        System loaded(types);
+        constexpr size_t kCount = 20000;
+        std::vector<Object*> objects;
+        for (size_t i = 0; i < kCount; ++i) objects.push_back(loaded.loadObject(item, id(i)));
+        for (size_t i = 0; i < kCount; ++i) ASSERT_EQ(loaded.objectByDbId(id(i)), objects[i]);
+        EXPECT_EQ(loaded.loadObject(item, id(7)), objects[7]);  // the object in memory, not a second one
+        // Every third takes an id of the layout past the others; every fifth of the rest is deleted and its deletion
+        // saved.
+        for (size_t i = 0; i < kCount; i += 3) loaded.markSaved(objects[i], id(kCount + i));
+        for (size_t i = 1; i < kCount; i += 5)
+            if (i % 3) {
+                objects[i]->deleteObject();
+                loaded.markSaved(objects[i], id(i));
+                objects[i] = nullptr;
+            }
+        for (size_t i = 0; i < kCount; ++i) {
+            ASSERT_EQ(loaded.objectByDbId(id(i)), i % 3 ? objects[i] : nullptr) << i;
+            if (i % 3 == 0) ASSERT_EQ(loaded.objectByDbId(id(kCount + i)), objects[i]) << i;
+        }
+    }
+}
+
 TEST(OmReserveMore, HintsGivenOneAtATimeGrowByDoubling) {
     std::vector<int> list;
     std::unordered_map<qint64, int> table;

@@ -25,6 +25,7 @@
 #include "materials/model/space/CatalogMapping.h"
 #include "materials/model/space/CoreObject.h"
 #include "materials/model/space/ObjectSpace.h"
+#include "materials/model/space/ObjectSpaceTools.h"
 #include "materials/model/sql/tests/SqlTestDatabase.h"
 
 #include <QItemSelectionModel>
@@ -493,6 +494,20 @@ TEST_P(CatalogWizardDatabaseTest, TheAnalogCollectorsFindWhatInheritsAMatchingVa
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("Круг 10 Латунь"), QStringLiteral("Круг 10 Сталь 20"),
                                   QStringLiteral("Лист 2 Сталь 45")}));
+    // Rows that come out of the order of their ids (a block for each key, the keys from the last instance to the
+    // first, one of them twice): the objects still each once, in the order of their ids.
+    std::vector<qint64> keys;
+    for (auto it = withStatus.rbegin(); it != withStatus.rend(); ++it) keys.push_back((*it)->dbId());
+    keys.push_back(keys.front());
+    std::vector<om::Object*> again;
+    TOSFetcher(&reader, 1).FetchRowsOf(
+        QStringLiteral("SORTAMENTEX"),
+        [](const QString& columns, int count) {
+            return QStringLiteral("SELECT %1 FROM SORTAMENTEX WHERE SORTAMENTEX.BOLD_ID IN (%2)")
+                .arg(columns, QStringList(count, QStringLiteral("?")).join(u','));
+        },
+        keys, again, QStringLiteral("OPTIONS"));
+    EXPECT_EQ(again, withStatus);
 
     // The analogs window's search of "Сталь 20" by the density it inherits: the other steel, and every instance
     // whose material, sortament or shape carries the value; neither the source nor the temporary material.
