@@ -474,8 +474,12 @@ const MemberInfo& Object::checkMember(int index, QStringView name, MemberShape s
 }
 
 Object* Object::checkedLink(int index, QStringView name, QStringView targetClass) {
-    checkedMember(index, name, MemberShape::SingleLink);
-    Object* o = get(index).toObject();
+    const MemberInfo& m = checkedMember(index, name, MemberShape::SingleLink);
+    // get() without copying the value: a code reads links of a hundred thousand objects one after another.
+    track(index);
+    if (m.isDerived()) ensureDerived(index);
+    else ensureFetched(index);
+    Object* o = valueOf(index).toObject();
     if (!o) return nullptr;
     std::atomic_ref<const char16_t*> seen(o->m_class->checkedAncestorText);
     if (targetClass.utf16() && seen.load(std::memory_order_relaxed) == targetClass.utf16()) return o;
