@@ -140,7 +140,7 @@ void* Object::operator new(std::size_t size, const ObjectInit& init) {
     Q_UNUSED(init);
     return operator new(size);
 #endif
-    BlockArena& arena = init.system->m_arena;
+    BlockArena& arena = init.system->m_objectArena;
     auto* header = static_cast<ObjectHeader*>(arena.take(sizeof(ObjectHeader) + size));
     header->arena = &arena;
     return header + 1;

@@ -209,6 +209,10 @@ private:
     // The blocks of held members of the objects: a freed block kept for the next object of its size; all freed
     // with the system.
     BlockArena m_arena{BlockArena::Options{256 * 1024, alignof(Value), false}};  // every block holds values first
+    // The objects' own records (those the factories make), apart from their members: records made one after the other
+    // lie close together, as they do on the heap, so that a pass over many objects (a long list's index of positions,
+    // a save's passes) reads few cache lines a page.
+    BlockArena m_objectArena{BlockArena::Options{256 * 1024, alignof(Value), false}};
 
     std::shared_ptr<const TypeSystem> m_types;
     std::vector<std::vector<Object*>> m_extents;  // by class index
