@@ -197,9 +197,9 @@ public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
-    // An object made by `new (init) T(init)` (the system's factories) takes its memory from its system's arena, as its
-    // held block does: a hundred thousand objects read at once are no trips through the heap, and their memory is
-    // taken in huge pages rather than first touched one page at a time. A plain `new T(init)` takes it from the heap.
+    // An object made by `new (init) T(init)` (the system's factories) takes its memory from its system's arena of
+    // object records: a hundred thousand objects read at once are no trips through the heap, and their memory is taken
+    // in huge pages rather than first touched one page at a time. A plain `new T(init)` takes it from the heap.
     // `delete` gives either back where it came from; an object of the arena goes before its system.
     static void* operator new(std::size_t size, const ObjectInit& init);
     static void* operator new(std::size_t size);
