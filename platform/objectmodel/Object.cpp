@@ -139,11 +139,12 @@ void* Object::operator new(std::size_t size, const ObjectInit& init) {
     // From the heap, where the sanitizer sees an object used after it went.
     Q_UNUSED(init);
     return operator new(size);
-#endif
+#else
     BlockArena& arena = init.system->m_objectArena;
     auto* header = static_cast<ObjectHeader*>(arena.take(sizeof(ObjectHeader) + size));
     header->arena = &arena;
     return header + 1;
+#endif
 }
 
 void* Object::operator new(std::size_t size) {
@@ -391,12 +392,14 @@ void Object::ensureDerived(int index) {
     s.flags = quint8((s.flags & ~Deriving) | (fresh ? DerivedValid : 0));
 }
 
-Value Object::get(int index) {
+Value Object::get(int index) { return readMember(index, *m_class->members[size_t(index)]); }
+
+const Value& Object::readMember(int index, const MemberInfo& m) {
     track(index);
-    const MemberInfo& m = *m_class->members[size_t(index)];
     if (m.isDerived()) ensureDerived(index);
     else ensureFetched(index);
-    return m.isMulti() ? Value() : valueOf(index);
+    static const Value none;
+    return m.isMulti() ? none : valueOf(index);
 }
 
 ObjectList& Object::list(int index) {
@@ -474,12 +477,8 @@ const MemberInfo& Object::checkMember(int index, QStringView name, MemberShape s
 }
 
 Object* Object::checkedLink(int index, QStringView name, QStringView targetClass) {
-    const MemberInfo& m = checkedMember(index, name, MemberShape::SingleLink);
-    // get() without copying the value: a code reads links of a hundred thousand objects one after another.
-    track(index);
-    if (m.isDerived()) ensureDerived(index);
-    else ensureFetched(index);
-    Object* o = valueOf(index).toObject();
+    // Read without copying the value: a code reads links of a hundred thousand objects one after another.
+    Object* o = readMember(index, checkedMember(index, name, MemberShape::SingleLink)).toObject();
     if (!o) return nullptr;
     std::atomic_ref<const char16_t*> seen(o->m_class->checkedAncestorText);
     if (targetClass.utf16() && seen.load(std::memory_order_relaxed) == targetClass.utf16()) return o;

@@ -315,6 +315,8 @@ private:
     void ensureDerived(int index);
     void ensureFetched(int index);
     void fetch(int index);  // ensureFetched of a member not read yet
+    // What get() reads (tracked, fetched or derived first), without the copy; null for a multi link.
+    const Value& readMember(int index, const MemberInfo& member);
     void setAttribute(const MemberInfo& m, const Value& value);
 
     const ClassInfo* m_class;
