@@ -139,7 +139,7 @@ void Generator::classBody(QTextStream& s, const ClassInfo& c) const {
         const QString check = QStringLiteral("checkedMember(%1, %2, %3)").arg(m.index).arg(quoted(m.name), shape(m));
         s << "\n    const om::MemberInfo& M_" << m.name << "() const { return " << check << "; }\n";
         if (m.kind == MemberKind::Attribute) {
-            s << "    " << cppType(m) << " " << id << "() { return get(M_" << m.name << "().index)." << conversion(m)
+            s << "    " << cppType(m) << " " << id << "() { return readValue(M_" << m.name << "())." << conversion(m)
               << "; }\n";
             if (!m.isDerived() || m.settable)
                 s << "    void " << setterName(m.name) << "(const " << cppType(m) << "& value) { set(M_" << m.name

@@ -125,11 +125,17 @@ size_t heldChunkSize(const ClassInfo& c, size_t chunk) {
 }
 }  // namespace
 
+// The held block: the state bytes, rounded up to whole words, then the table of the held values' chunks.
+size_t Object::heldBlockBytes(const ClassInfo& c) { return heldFlagBytes(c) + heldChunkCount(c) * sizeof(Value*); }
+
 // An object's memory starts with a header naming the arena it came from (none for the heap). Objects are aligned as
-// the arena's blocks are: no object class asks for more.
+// the arena's blocks are: no object class asks for more. An object from an arena has its held block right after its
+// record (the header counts its bytes): reading a member of an object not met for a while finds the member's state
+// in the lines of the record, not in a block of its own elsewhere.
 namespace {
 struct alignas(alignof(Value)) ObjectHeader {
     BlockArena* arena;
+    size_t trailing;  // bytes after the record
 };
 static_assert(sizeof(ObjectHeader) % alignof(Object) == 0 && alignof(Object) <= alignof(Value));
 }  // namespace
@@ -141,8 +147,12 @@ void* Object::operator new(std::size_t size, const ObjectInit& init) {
     return operator new(size);
 #else
     BlockArena& arena = init.system->m_objectArena;
-    auto* header = static_cast<ObjectHeader*>(arena.take(sizeof(ObjectHeader) + size));
+    const size_t record = (size + alignof(Value) - 1) & ~(alignof(Value) - 1);
+    const size_t held = heldBlockBytes(*init.cls);
+    auto* header = static_cast<ObjectHeader*>(arena.take(sizeof(ObjectHeader) + record + held));
     header->arena = &arena;
+    header->trailing = record - size + held;
+    init.held = held > 0 ? reinterpret_cast<quint8*>(header + 1) + record : nullptr;
     return header + 1;
 #endif
 }
@@ -150,30 +160,33 @@ void* Object::operator new(std::size_t size, const ObjectInit& init) {
 void* Object::operator new(std::size_t size) {
     auto* header = static_cast<ObjectHeader*>(::operator new(sizeof(ObjectHeader) + size));
     header->arena = nullptr;
+    header->trailing = 0;
     return header + 1;
 }
 
 void Object::operator delete(void* object, std::size_t size) {
     if (!object) return;
     ObjectHeader* header = static_cast<ObjectHeader*>(object) - 1;
-    if (header->arena) header->arena->give(header, sizeof(ObjectHeader) + size);
+    if (header->arena) header->arena->give(header, sizeof(ObjectHeader) + size + header->trailing);
     else ::operator delete(header);
 }
 
 // The block of an object whose constructor threw stays with the arena (its size is not told here) until the system
 // goes; a block of the heap goes now.
 void Object::operator delete(void* object, const ObjectInit& init) {
-    Q_UNUSED(init);
+    init.held = nullptr;
     ObjectHeader* header = static_cast<ObjectHeader*>(object) - 1;
     if (!header->arena) ::operator delete(header);
 }
 
 Object::Object(const ObjectInit& init)
     : m_class(init.cls), m_system(init.system), m_serial(init.system->m_nextSerial++) {
-    if (const size_t bytes = heldFlagBytes(*m_class) + heldChunkCount(*m_class) * sizeof(Value*); bytes > 0) {
-        m_held = static_cast<quint8*>(m_system->m_arena.take(bytes));
+    if (const size_t bytes = heldBlockBytes(*m_class); bytes > 0) {
+        m_heldInRecord = init.held != nullptr;
+        m_held = m_heldInRecord ? init.held : static_cast<quint8*>(m_system->m_arena.take(bytes));
         std::memset(m_held, 0, bytes);  // no state, no chunk made
     }
+    init.held = nullptr;
 }
 
 Object::~Object() {
@@ -194,7 +207,7 @@ Object::~Object() {
                 std::destroy_n(made, count);
                 m_system->m_arena.give(made, count * sizeof(Value));
             }
-        m_system->m_arena.give(m_held, heldFlagBytes(*m_class) + chunks * sizeof(Value*));
+        if (!m_heldInRecord) m_system->m_arena.give(m_held, heldBlockBytes(*m_class));
     }
     if (m_lists) {
         const size_t count = size_t(m_class->listSlots);

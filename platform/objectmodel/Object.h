@@ -20,6 +20,8 @@ class System;
 struct ObjectInit {
     const ClassInfo* cls = nullptr;
     System* system = nullptr;
+    // The object's held block, made with its record by `new (init)`; taken by the object's constructor.
+    mutable quint8* held = nullptr;
 };
 
 // The persistence state of an object or of one of its members.
@@ -284,6 +286,10 @@ public:
         return false;
     }
 
+protected:
+    // What get() answers, without the copy (a generated accessor converts it at once): valid until the object changes.
+    const Value& readValue(const MemberInfo& member) { return readMember(member.index, member); }
+
 private:
     friend class System;
     const MemberInfo& checkMember(int index, QStringView name, MemberShape shape) const;
@@ -304,6 +310,7 @@ private:
     // The held block: the state bytes, rounded up to whole words, then the table of the held values' chunks.
     static size_t heldFlagBytes(const ClassInfo& c) { return (size_t(c.heldSlots) + 7) & ~size_t(7); }
     Value** heldChunks() const { return reinterpret_cast<Value**>(m_held + heldFlagBytes(*m_class)); }
+    static size_t heldBlockBytes(const ClassInfo& c);
     Value* makeHeldChunk(size_t chunk);
     quint8 derivedFlags(int index) const;  // flagsOf a member without a held state byte
     static constexpr quint8 kFetchedFlag = 1, kModifiedFlag = 2;  // the state byte's Fetched and Modified
@@ -323,7 +330,8 @@ private:
     System* m_system;
     // Held members: their state bytes, then the table of their values in chunks of kHeldChunk, each chunk made when
     // one of its members is first used (System's arena). A read of a hundred thousand objects for one column makes
-    // the chunk of that member alone, not a value for each of the class's members.
+    // the chunk of that member alone, not a value for each of the class's members. The block itself lies after the
+    // record of an object made by `new (init)`, else it is a block of the system's arena.
     quint8* m_held = nullptr;
     // Derived members, in chunks of kDerivedChunk slots, each made on the first use of one of its members and kept
     // (a slot never moves while the object lives); the table of chunks is made with the first.
@@ -338,6 +346,7 @@ private:
     PersistenceState m_state = PersistenceState::Modified;
     int m_extentPos = -1;
     bool m_deleting = false;
+    bool m_heldInRecord = false;  // the held block lies after the record and goes with it
     int m_dirtyPos = -1;  // position in the system's dirty list
 };
 
