@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 namespace {
@@ -119,6 +120,9 @@ void BM_CodeObjectsThroughOneTable(benchmark::State& state) {
         TCodificationAttributeItem* value = attribute->items()[0];
         std::vector<TMaterial*> materials;
         for (int i = 0; i < count; ++i) materials.push_back(system->create<TMaterial>());
+        // Every run starts with the memory a first coding in the program finds: what earlier runs gave back goes
+        // back to the system, else a run of 10,000 finds its memory touched already and one of 100,000 does not.
+        malloc_trim(0);
         const long faultsBefore = MinorFaults();
         state.ResumeTiming();
         for (int i = 0; i < count; ++i)
