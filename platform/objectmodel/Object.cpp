@@ -138,6 +138,8 @@ struct alignas(alignof(Value)) ObjectHeader {
     size_t trailing;  // bytes after the record
 };
 static_assert(sizeof(ObjectHeader) % alignof(Object) == 0 && alignof(Object) <= alignof(Value));
+// An object from an arena has its held block in the record's block; one of the heap has it apart.
+bool HeldInRecord(const Object* object) { return (reinterpret_cast<const ObjectHeader*>(object) - 1)->arena; }
 }  // namespace
 
 void* Object::operator new(std::size_t size, const ObjectInit& init) {
@@ -182,8 +184,7 @@ void Object::operator delete(void* object, const ObjectInit& init) {
 Object::Object(const ObjectInit& init)
     : m_class(init.cls), m_system(init.system), m_serial(init.system->m_nextSerial++) {
     if (const size_t bytes = heldBlockBytes(*m_class); bytes > 0) {
-        m_heldInRecord = init.held != nullptr;
-        m_held = m_heldInRecord ? init.held : static_cast<quint8*>(m_system->m_arena.take(bytes));
+        m_held = init.held ? init.held : static_cast<quint8*>(m_system->m_arena.take(bytes));
         std::memset(m_held, 0, bytes);  // no state, no chunk made
     }
     init.held = nullptr;
@@ -207,7 +208,7 @@ Object::~Object() {
                 std::destroy_n(made, count);
                 m_system->m_arena.give(made, count * sizeof(Value));
             }
-        if (!m_heldInRecord) m_system->m_arena.give(m_held, heldBlockBytes(*m_class));
+        if (!HeldInRecord(this)) m_system->m_arena.give(m_held, heldBlockBytes(*m_class));
     }
     if (m_lists) {
         const size_t count = size_t(m_class->listSlots);

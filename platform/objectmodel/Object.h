@@ -346,7 +346,6 @@ private:
     PersistenceState m_state = PersistenceState::Modified;
     int m_extentPos = -1;
     bool m_deleting = false;
-    bool m_heldInRecord = false;  // the held block lies after the record and goes with it
     int m_dirtyPos = -1;  // position in the system's dirty list
 };
 
