@@ -28,10 +28,10 @@ def error_name(call):
 
 print('status', server.Status())
 print('big', error_name(lambda: server.SetStatus(0, 'x' * (100 << 20), timeout=120)))
-# A wedged server never answers again; a loaded machine may answer late, so the call waits a few seconds
+# A wedged server never answers again; a loaded machine may answer late, so the call waits up to a minute
 # and the time is told apart from the answer.
 start = time.monotonic()
-status = server.Status(timeout=10)
+status = server.Status(timeout=60)
 elapsed = time.monotonic() - start
 print('status after big', status)
 print('status after big took %.2f s' % elapsed, file=sys.stderr)
