@@ -786,11 +786,11 @@ void TfrmClient::LoadSettings(TCustomRegistry& registry) {
     QList<int> vertical = vertical_->sizes();
     QList<int> dock = dock_->sizes();
     const int total = body.value(0) + body.value(1);
-    body[1] = registry.ReadInteger(QStringLiteral("pnRight.Width"), body[1]);
+    body[1] = registry.ReadSize(QStringLiteral("pnRight.Width"), body[1]);
     body[0] = std::max(total - body[1], 0);
-    vertical[0] = registry.ReadInteger(QStringLiteral("pcProperties.Height"), vertical[0]);
-    vertical[2] = registry.ReadInteger(QStringLiteral("cxGridSummary.Height"), vertical[2]);
-    dock[0] = registry.ReadInteger(QStringLiteral("pnTSV.Width"), dock[0]);
+    vertical[0] = registry.ReadSize(QStringLiteral("pcProperties.Height"), vertical[0]);
+    vertical[2] = registry.ReadSize(QStringLiteral("cxGridSummary.Height"), vertical[2]);
+    dock[0] = registry.ReadSize(QStringLiteral("pnTSV.Width"), dock[0]);
     body_->setSizes(body);
     vertical_->setSizes(vertical);
     dock_->setSizes(dock);

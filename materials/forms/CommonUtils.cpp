@@ -265,7 +265,7 @@ void loadPaneSize(TCustomRegistry& registry, QSplitter* splitter, int pane, cons
     QList<int> sizes = splitter->sizes();
     if (sizes.size() < 2) return;
     const int total = sizes.value(0) + sizes.value(1);
-    sizes[pane] = std::clamp(registry.ReadInteger(name, sizes[pane]), 0, std::max(total, 0));
+    sizes[pane] = std::clamp(registry.ReadSize(name, sizes[pane]), 0, std::max(total, 0));
     sizes[1 - pane] = std::max(total - sizes[pane], 0);
     splitter->setSizes(sizes);
 }

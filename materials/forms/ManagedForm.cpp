@@ -242,10 +242,10 @@ void TManagedForm::DoClose() {
 // moved by its title bar at every start.
 void TManagedForm::RestorePlacement(TCustomRegistry& registry) {
     OpenPlacementKey(registry, this);
-    const int left = registry.ReadInteger(QStringLiteral("Left"), geometry().x());
-    const int top = registry.ReadInteger(QStringLiteral("Top"), geometry().y());
-    const int width = registry.ReadInteger(QStringLiteral("Width"), this->width());
-    const int height = registry.ReadInteger(QStringLiteral("Height"), this->height());
+    const int left = registry.ReadSize(QStringLiteral("Left"), geometry().x());
+    const int top = registry.ReadSize(QStringLiteral("Top"), geometry().y());
+    const int width = registry.ReadSize(QStringLiteral("Width"), this->width());
+    const int height = registry.ReadSize(QStringLiteral("Height"), this->height());
     resize(width, height);
     if (!PlatformPlacesWindows())
         setGeometry(QRect(ClampToScreen(QPoint(left, top), size(), FrameMarginsOf(*this)), size()));

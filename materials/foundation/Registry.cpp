@@ -67,6 +67,12 @@ int TCustomRegistry::ReadInteger(const QString& name, int defaultValue) {
     return text.isEmpty() ? defaultValue : TValueFormater::TextToInt(text);
 }
 
+int TCustomRegistry::ReadSize(const QString& name, int defaultValue) {
+    bool ok = false;
+    const int value = ReadValue(name, TValueFormater::IntToText(defaultValue)).trimmed().toInt(&ok, 10);
+    return ok ? value : defaultValue;
+}
+
 void TCustomRegistry::WriteInteger(const QString& name, int value) {
     WriteValue(name, TValueFormater::IntToText(value), rvtInteger);
 }

@@ -59,6 +59,9 @@ public:
     void WriteBool(const QString& name, bool value);
     // The stored text as a whole number, 0 when it is not one; empty gives the default.
     int ReadInteger(const QString& name, int defaultValue);
+    // A window's or pane's place or size: a text that is not a whole number keeps the default too, because
+    // the 0 that ReadInteger gives it would hide the pane and be saved back.
+    int ReadSize(const QString& name, int defaultValue);
     void WriteInteger(const QString& name, int value);
 
     // Component settings are named "<object name>.<property name>" after a Qt property of the object.

@@ -132,15 +132,9 @@ TEST_F(AppModelServicesTest, KeysAndCodesFindObjectsThatAreOnlyInTheDatabase) {
     EXPECT_EQ(byKey->get(u"code").toString(), u"ST-45");
     EXPECT_EQ(FindObjectByKey(System(), QStringLiteral("Material"), QStringLiteral("P%1").arg(byKey->dbId())), byKey);
     EXPECT_EQ(FindObjectByKey(System(), QStringLiteral("Material"), QStringLiteral("V' OR '1'='1")), nullptr);
-    // "M" and "P" keys carry a number: any other text raises the conversion error to the caller.
-    for (const char* key : {"Pnot-a-number", "M12x", "P", "M-1"}) {
-        try {
-            FindObjectByKey(System(), QStringLiteral("Material"), QString::fromLatin1(key));
-            ADD_FAILURE() << key << " was taken for a number";
-        } catch (const EMaterialsError& e) {
-            EXPECT_TRUE(e.Message().contains(u"is not a valid integer value"_qs)) << e.Message().toStdString();
-        }
-    }
+    // "M" and "P" keys carry a number: any other text is an identifier like any other and names nothing here.
+    for (const char* key : {"Pnot-a-number", "M12x", "P", "M-1"})
+        EXPECT_EQ(FindObjectByKey(System(), QStringLiteral("Material"), QString::fromLatin1(key)), nullptr) << key;
 
     SaveAndReload();
     struct CodeCase {

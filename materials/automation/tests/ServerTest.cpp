@@ -11,6 +11,8 @@
 #include "materials/model/space/CoreObject.h"
 #include "outside/bosimple/Copy.h"
 
+#include <QFile>
+
 namespace materials::automationtest {
 namespace {
 
@@ -442,6 +444,32 @@ TEST_P(AutomationServerTest, ServersKeepTheCoreObjectAwareOfClients) {
     }
     EXPECT_EQ(core.ServerCount(), before);
 }
+
+// Over the shipped units catalogue: its ids that start with "M" or "P" are answered as units, never taken for
+// the number keys "M<n>" and "P<n>".
+class RealUnitsServerTest : public AutomationFixture {
+protected:
+    QString UnitsCatalogue() const override {
+        QFile file(QStringLiteral(SUITE_SOURCE_DIR "/outside/unitsserver/data/units-catalogue.xml"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+};
+
+TEST_P(RealUnitsServerTest, UnitIdsStartingWithMOrPAreAnsweredAsUnits) {
+    TMaterialsServer server;
+    for (const char* id : {"MM", "MPA", "PA", "M", "M2", "M3", "PCS", "PSI"}) {
+        bo::ObjectPtr object;
+        EXPECT_NO_THROW(object = server.GetObjectInto(QStringLiteral("MeasurementUnit"), QString::fromLatin1(id), 0)) << id;
+        ASSERT_TRUE(object) << id;
+        EXPECT_EQ(object->ObjectID(), QString::fromLatin1(id));
+    }
+    EXPECT_FALSE(server.GetObjectInto(QStringLiteral("MeasurementUnit"), QStringLiteral("NOPE"), 0));
+    // A document the catalog names by an identifier of its own, and keys that only start like number keys.
+    for (const char* key : {"PN-EN 10025-2", "Mx", "P12a"})
+        EXPECT_NO_THROW(EXPECT_FALSE(server.GetObjectInto(QStringLiteral("GOST"), QString::fromLatin1(key), 0))) << key;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RealUnitsServerTest, ::testing::ValuesIn(AutomationKinds()), AutomationKindName);
 
 INSTANTIATE_TEST_SUITE_P(Kinds, AutomationServerTest, ::testing::ValuesIn(AutomationKinds()), AutomationKindName);
 

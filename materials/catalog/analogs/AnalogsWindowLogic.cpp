@@ -82,8 +82,8 @@ const QString kViewSubProperties = QStringLiteral("ActionViewSubProperties.Check
 }  // namespace
 
 void TAnalogsSettings::Load(TCustomRegistry& registry) {
-    SettingsHeight = std::max(registry.ReadInteger(kSettingsHeight, 0), 0);
-    SubPropertiesWidth = std::max(registry.ReadInteger(kSubPropertiesWidth, 0), 0);
+    SettingsHeight = std::max(registry.ReadSize(kSettingsHeight, 0), 0);
+    SubPropertiesWidth = std::max(registry.ReadSize(kSubPropertiesWidth, 0), 0);
     ViewSubProperties = registry.ReadBool(kViewSubProperties, false);
 }
 

@@ -209,7 +209,7 @@ TfrmSortamentExWizard::TfrmSortamentExWizard(TCatalogSpace& space, int editMode)
     wizard_.OnRegistryRead = [this](TlxCustomWizard&) {
         TCustomRegistry& registry = GetRegistryXML();
         registry.OpenKey(QString::fromLatin1(kSettingsKey));
-        const int width = registry.ReadInteger(QString::fromLatin1(kDescriptionWidth), 0);
+        const int width = registry.ReadSize(QString::fromLatin1(kDescriptionWidth), 0);
         if (width > 0) descriptionWidth_ = width;
         ApplyDescriptionWidth();
     };

@@ -694,7 +694,7 @@ void TfrmSortamentTypoSizes::DoClose() {
 void TfrmSortamentTypoSizes::LoadSettings(TCustomRegistry& registry) {
     const QList<int> sizes = splitter_->sizes();
     const int total = sizes.value(0) + sizes.value(1);
-    const int width = registry.ReadInteger(QStringLiteral("gTypoSizes.Width"), sizes.value(0));
+    const int width = registry.ReadSize(QStringLiteral("gTypoSizes.Width"), sizes.value(0));
     // A stored width the window cannot show leaves the list its own width.
     if (width > 0 && (total <= 0 || width < total)) splitter_->setSizes({width, std::max(1, total - width)});
 }

@@ -214,6 +214,28 @@ TEST_F(CatalogWindowTest, SettingsWithoutStoredValuesShowEverythingAndAreWritten
     EXPECT_FALSE(logic.Panels().SearchBar);
 }
 
+// A width or height that is not a number (a hand-edited configuration) keeps the pane's size: read as 0 it
+// hid the pane and was written back as 0.
+TEST_F(CatalogWindowTest, UnreadablePaneSizesKeepThePanesAndAreNotSavedAsZero) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("config.xml"));
+    TRegistryXML registry(file);
+    registry.OpenKey(QStringLiteral("\\startup\\TfrmClient"));
+    for (const char* name : {"pnRight.Width", "pcProperties.Height", "cxGridSummary.Height", "pnTSV.Width"})
+        registry.WriteString(QString::fromLatin1(name), QStringLiteral("abc"));
+    registry.Flush();
+    window->resize(1024, 768);
+    window->show();
+    ProcessEvents();
+    TRegistryXML stored(file);
+    window->LoadSettings(stored);
+    ProcessEvents();
+    window->SaveSettings(registry);
+    registry.OpenKey(QStringLiteral("\\startup\\TfrmClient"));
+    for (const char* name : {"pnRight.Width", "pcProperties.Height", "pnTSV.Width"})
+        EXPECT_GT(registry.ReadInteger(QString::fromLatin1(name), 0), 0) << name;
+}
+
 }  // namespace materials::catalogtest
 
 namespace materials::catalogtest {

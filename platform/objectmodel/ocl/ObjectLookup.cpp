@@ -4,14 +4,16 @@ namespace om::ocl {
 
 namespace {
 
-qint64 KeyNumber(const QString& key) {
+// The number of an "M" (identity) or "P" (database id) key; false for any other key, which is then an
+// identifier of its own ("MM", "MPA", "PA" are units, "PN-EN 10025-2" may be a document's objectID).
+bool KeyNumber(const QString& key, qint64& n) {
+    if (key.size() < 2 || (key.front() != u'M' && key.front() != u'P')) return false;
     const QString digits = key.mid(1);
-    bool ok = !digits.isEmpty();
-    for (QChar c : digits) ok = ok && c >= u'0' && c <= u'9';
-    const qint64 n = ok ? digits.toLongLong(&ok) : 0;
-    if (!ok)
-        throw Error(QStringLiteral("'%1' is not a valid integer value").arg(digits), QString(), 0);
-    return n;
+    for (QChar c : digits)
+        if (c < u'0' || c > u'9') return false;
+    bool ok = false;
+    n = digits.toLongLong(&ok);
+    return ok;
 }
 
 ObjectRef FirstObject(const Value& v) {
@@ -102,16 +104,19 @@ ObjectRef FindObjectByKey(Interpreter& ocl, const QString& className, const QStr
     if (className.isEmpty() || key.isEmpty()) return {};
     ObjectModel& model = ocl.model();
     const ClassRef cls = GetObjectClass(model, className);
-    // Object identifiers start with "V" and outside keys with "EK_": "M" and "P" keys never collide.
-    if (key.front() == u'M') return model.objectByIdentity(KeyNumber(key));
-    if (key.front() == u'P') return model.objectByDatabaseId(KeyNumber(key));
-    if (!cls) return {};
-    if (className.compare(u"CoatingEx", Qt::CaseInsensitive) == 0) return CoatingExByKey(ocl, key, services);
-
     const ClassRef measurement = model.findClass(QStringLiteral("MeasurementElement"));
+    const bool measured = cls && measurement && model.isKindOf(cls, measurement);
     const Variables vars{{QStringLiteral("varClass"), Value(cls)}, {QStringLiteral("varKey"), Value(key)}};
-    if (measurement && model.isKindOf(cls, measurement))
-        return Quietly(ocl, QStringLiteral("varClass.allInstances->select(id=varKey)->first"), vars);
+    // A unit's identifier may itself read as a number key ("M2", "M3"): among measurement elements the
+    // identifier wins, so that every unit of the catalogue is found by the id it is answered with.
+    if (measured)
+        if (const ObjectRef unit = Quietly(ocl, QStringLiteral("varClass.allInstances->select(id=varKey)->first"), vars))
+            return unit;
+    qint64 number = 0;
+    if (KeyNumber(key, number))
+        return key.front() == u'M' ? model.objectByIdentity(number) : model.objectByDatabaseId(number);
+    if (!cls || measured) return {};
+    if (className.compare(u"CoatingEx", Qt::CaseInsensitive) == 0) return CoatingExByKey(ocl, key, services);
 
     QString attribute = QStringLiteral("objectID");
     Value wanted(key);

@@ -38,11 +38,12 @@ ObjectRef GetCoatingExtApp(Interpreter& interpreter);
 ObjectRef GetGluingExtApp(Interpreter& interpreter);
 
 // The object a text key names, or none:
+// - a measurement class: the element whose id is the key (also "M2", a unit of the catalogue);
 // - "M<number>": the live object with that identity number (addrAsInteger), whatever the class name;
 // - "P<number>": the object with that database id, whatever the class name;
-//   the number of an "M" or "P" key that is not a decimal integer raises om::ocl::Error;
+//   an "M" or "P" not followed by a decimal number is no such key ("MM", "PA", "PN-EN 10025-2");
+// - a measurement class otherwise: none;
 // - class CoatingEx: owner objectID (characters 1-33), coating objectID (34-66), item value (67-);
-// - a measurement class: the object whose id is the key;
 // - "EK_<key>": the object whose extKey is the stored form of the outside key;
 // - otherwise the object whose objectID is the key, first through the model's query (which may read the
 //   database), then among the objects already in memory (unsaved objects are found there).

@@ -64,8 +64,23 @@ TEST_F(OclLookupFixture, IdentityKeysFindLiveObjectsOnly) {
     EXPECT_FALSE(find("Anything", key));
 }
 
-TEST_F(OclLookupFixture, NonNumericIdentityOrDatabaseKeysRaise) {
-    for (const char* key : {"Mx", "M", "P12a", "P-"}) EXPECT_THROW(find("Material", key), Error) << key;
+// "M" or "P" not followed by a number is an identifier like any other: it finds the object it names, or
+// nothing, and never fails the call.
+TEST_F(OclLookupFixture, KeysThatStartWithMOrPWithoutANumberAreIdentifiers) {
+    m.addClass("GOST", "IDAbleObject");
+    auto& pn = identified("GOST", "40", QStringLiteral("PN-EN 10025-2"));
+    struct Case {
+        const char* cls;
+        const char* key;
+        FakeModel::Object* found;
+    };
+    for (const Case& c : {Case{"Material", "Mx", nullptr}, Case{"Material", "M", nullptr}, Case{"Material", "P", nullptr},
+                          Case{"Material", "P12a", nullptr}, Case{"Material", "P-", nullptr},
+                          Case{"Material", "M99999999999999999999999", nullptr}, Case{"GOST", "PN-EN 10025-2", &pn}}) {
+        ObjectRef found;
+        EXPECT_NO_THROW(found = find(QString::fromUtf8(c.cls), QString::fromUtf8(c.key))) << c.key;
+        EXPECT_EQ(found, c.found ? m.ref(*c.found) : ObjectRef{}) << c.key;
+    }
 }
 
 TEST_F(OclLookupFixture, ObjectIdentifiersFirstByQueryThenInMemory) {
@@ -121,6 +136,18 @@ TEST_F(OclLookupFixture, MeasurementElementsByTheirId) {
     EXPECT_EQ(find("MEASUREMENTUNIT", "003"), m.ref(mm));
     EXPECT_EQ(find("MeasurementElement", "003"), m.ref(mm));
     EXPECT_FALSE(find("MeasurementUnit", "006"));
+}
+
+// The catalogue's own ids: several start with "M" or "P", and "M2" even reads as a number key.
+TEST_F(OclLookupFixture, UnitIdsThatLookLikeNumberKeysFindTheirUnit) {
+    for (const char* id : {"MM", "MPA", "PA", "M", "M2", "M3", "PSI", "PCS100"}) {
+        auto& unit = m.create("MeasurementUnit");
+        m.set(unit, "id", Value(QString::fromLatin1(id)));
+        ObjectRef found;
+        EXPECT_NO_THROW(found = find("MeasurementUnit", QString::fromLatin1(id))) << id;
+        EXPECT_EQ(found, m.ref(unit)) << id;
+    }
+    EXPECT_FALSE(find("MeasurementUnit", "NOPE"));
 }
 
 TEST_F(OclLookupFixture, CoatingAssignmentsByTheirCompositeKey) {

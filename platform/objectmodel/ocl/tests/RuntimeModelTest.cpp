@@ -175,7 +175,8 @@ TEST_F(OclRuntimeFixture, NewObjectsStatesAndLookups) {
     EXPECT_EQ(FindObjectByKey(ocl->interpreter(), "AnyClass", "P12"), RuntimeModel::ref(stored));
     EXPECT_EQ(eval("persistenceState", stored).toText(), QStringLiteral("bvpsCurrent"));
     EXPECT_EQ(eval("innerBoldID", stored), Value(12));
-    EXPECT_THROW(FindObjectByKey(ocl->interpreter(), "Material", "Mx"), Error);
+    EXPECT_FALSE(FindObjectByKey(ocl->interpreter(), "Material", "Mx"));
+    EXPECT_FALSE(FindObjectByKey(ocl->interpreter(), "Material", "P12x"));
     EXPECT_FALSE(FindObjectByKey(ocl->interpreter(), "Material", "V0000000000000000000000000000004'"));
     const ObjectRef app = GetCoatingExtApp(ocl->interpreter());
     EXPECT_EQ(RuntimeModel::object(app)->get(u"name").toString(), QStringLiteral("extAppCoating"));
