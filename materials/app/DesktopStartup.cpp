@@ -44,6 +44,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusError>
+#include <QDBusReply>
 #include <QEventLoop>
 #include <QTimer>
 #include <QDir>
@@ -380,8 +381,19 @@ void TDesktopStartupServices::InitializeApplication() {
     // The objects first: a client the bus started the program for is answered as soon as the name is taken.
     automationService_ = std::make_unique<TAutomationService>(bus);
     if (!automationService_->Register()) throw EMaterialsError(QStringLiteral("Объект %1 уже занят").arg(QLatin1String(kAutomationRootPath)));
-    if (!bus.registerService(QString::fromLatin1(kAutomationServiceName))) {
-        throw EMaterialsError(bus.lastError().message());
+    const QString name = QString::fromLatin1(kAutomationServiceName);
+    if (!bus.registerService(name)) {
+        // The bus says only that the name is not ours; whoever holds it is what a user must know to end it.
+        QString reason = bus.lastError().message();
+        if (QDBusConnectionInterface* busInterface = bus.interface()) {
+            const QDBusReply<QString> owner = busInterface->serviceOwner(name);
+            const QDBusReply<uint> pid = busInterface->servicePid(name);
+            if (owner.isValid())
+                reason = QStringLiteral("Имя %1 на шине сеанса уже занято: его держит %2%3").arg(name, owner.value(),
+                             pid.isValid() ? QStringLiteral(" (процесс %1)").arg(pid.value()) : QString());
+        }
+        if (reason.isEmpty()) reason = QStringLiteral("Имя %1 на шине сеанса недоступно").arg(name);
+        throw EMaterialsError(reason);
     }
 }
 

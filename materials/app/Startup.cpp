@@ -35,7 +35,9 @@ int TApplicationStartup::Run(const TStartOptions& options) {
     if (!failed_) services_.CreateMainWindow(!automation);
     // A refused second instance leaves the bus name to the instance that runs: trying to take it would fail and
     // the failure, written to the trace log, would replace the running instance's log.
-    if (!refused_) InitializeGuarded();
+    // Under automation the bus name is the program's whole purpose: without it no client reaches this instance, so
+    // a start that could not take it has failed (the standalone window goes on, as its user needs no bus).
+    if (!refused_ && !InitializeGuarded(automation) && automation) failed_ = true;
     // A start that failed (and said so, where it may show a box) ends with a failure code.
     int exitCode = 1;
     if (!failed_) exitCode = services_.RunMessageLoop();
@@ -55,12 +57,16 @@ int TApplicationStartup::RunRegistration(bool install) {
     }
 }
 
-void TApplicationStartup::InitializeGuarded() {
+bool TApplicationStartup::InitializeGuarded(bool automation) {
     try {
         services_.InitializeApplication();
+        return true;
     } catch (const EMaterialsError& error) {
-        // Start-up goes on; a log that cannot be written either leaves the failure on the error output.
+        // A log that cannot be written either leaves the failure on the error output. A start for automation
+        // ends on it, and whoever started it by hand reads why there too.
         tracer_.WriteFailureOrWarn(QStringLiteral("Application.Initialize"), error.Message());
+        if (automation) qCritical().noquote() << error.Message();
+        return false;
     }
 }
 

@@ -54,7 +54,8 @@ public:
 
 private:
     int RunRegistration(bool install);
-    void InitializeGuarded();
+    // False when the automation objects could not be offered (the failure is in the trace log).
+    bool InitializeGuarded(bool automation);
 
     TStartupServices& services_;
     TTracer& tracer_;

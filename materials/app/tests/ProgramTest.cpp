@@ -375,6 +375,42 @@ TEST_F(AppProgramFixture, BusStartedProgramEndsAfterItsLastClientLeft) {
     EXPECT_LE(seconds, 20) << out.toStdString();
 }
 
+// "materials --automation" started by hand while another program holds the bus name ends with a failure code and
+// names the holder, on its error output and in its trace log.
+TEST_F(AppProgramFixture, AutomationStartWhoseBusNameIsTakenFailsNamingTheOwner) {
+    SUITE_REQUIRE_PROGRAM(busRun, "dbus-run-session", "dbus-daemon");
+    SUITE_REQUIRE_PYTHON_MODULE("dbus", "python3-dbus");
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QString script = QStringLiteral(
+        "import dbus, os, subprocess, sys\n"
+        "bus = dbus.SessionBus()\n"
+        "assert bus.request_name('com.zorvan.Materials') == dbus.bus.REQUEST_NAME_REPLY_PRIMARY_OWNER\n"
+        "run = subprocess.run([sys.argv[1], '--automation'], stdin=subprocess.DEVNULL, capture_output=True, timeout=120)\n"
+        "print('exit', run.returncode)\n"
+        "sys.stderr.write(run.stderr.decode())\n"
+        "print('owner', bus.get_unique_name(), 'pid', os.getpid())\n");
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(busRun, {QStringLiteral("--"), QStringLiteral("python3"), QStringLiteral("-c"), script, ProgramUnderTest()});
+    ASSERT_TRUE(process.waitForFinished(150000)) << "the bus run did not end";
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    ASSERT_EQ(process.exitCode(), 0) << out.toStdString() << errors.toStdString();
+    const QStringList lines = out.trimmed().split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << out.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("exit 1"));
+    const QStringList owner = lines[1].split(u' ');
+    ASSERT_EQ(owner.size(), 4) << out.toStdString();
+    QFile log(Folder("data") + QStringLiteral("/Zorvan/materials/Tracer/Log.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString trace = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(trace.contains(QStringLiteral("[Tracer_1] Application.Initialize"))) << trace.toStdString();
+    EXPECT_TRUE(trace.contains(owner[1])) << trace.toStdString();
+    EXPECT_TRUE(trace.contains(QStringLiteral("(процесс %1)").arg(owner[3]))) << trace.toStdString();
+    EXPECT_TRUE(errors.contains(owner[1])) << errors.toStdString();
+}
+
 // A program the bus starts slowly (here under valgrind's memory checker, which makes it some ten times slower)
 // answers the call it was started for, and ends after its client went.
 TEST_F(AppProgramFixture, ASlowlyStartedProgramAnswersTheCallItWasStartedFor) {
