@@ -285,6 +285,9 @@ bool TDesktopStartupServices::Connect() {
 }
 
 bool TDesktopStartupServices::ConnectCatalog() {
+    // The questions asked while connecting come before the titles are set, and carry the program's caption as
+    // every later box does.
+    if (GetDialogCaption().isEmpty()) SetDialogCaption(TranslatedDialogCaption());
     // A damaged configuration must not silently lead to another catalog: the user decides first.
     if (!AcceptConfiguration(GetRegistryXML())) return false;
     QString connection;

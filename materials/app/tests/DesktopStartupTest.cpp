@@ -448,6 +448,7 @@ TEST_F(AppDesktopFixture, AnEmptyServerDatabaseBecomesACatalogAfterTheQuestion) 
         EXPECT_TRUE(boxes.Shown()[0].Text.contains(empty.Name())) << boxes.Shown()[0].Text.toStdString();
         EXPECT_TRUE(boxes.Shown()[0].Text.contains(qEnvironmentVariable("SUITE_PG_HOST")));
         EXPECT_TRUE(boxes.Shown()[0].Text.endsWith(QStringLiteral("Создать в ней таблицы справочника?")));
+        EXPECT_EQ(boxes.Shown()[0].Caption, QStringLiteral("Велмира"));
         EXPECT_TRUE(boxes.Last().Text.contains(QStringLiteral("нет таблиц справочника"))) << boxes.Last().Text.toStdString();
     }
     boxes.Clear();
@@ -529,6 +530,7 @@ TEST_F(AppDesktopFixture, DamagedConfigurationIsNeverReplacedSilently) {
         EXPECT_TRUE(boxes.Last().Text.contains(config)) << boxes.Last().Text.toStdString();
         EXPECT_TRUE(boxes.Last().Text.contains(config + QStringLiteral(".bak")));
         EXPECT_TRUE(boxes.Last().Text.contains(QStringLiteral("ошибка XML")));
+        EXPECT_EQ(boxes.Last().Caption, QStringLiteral("Велмира")) << "the caption of every other box";
         EXPECT_EQ(services.MainWindow(), nullptr);
     }
     EXPECT_EQ(fileText(config), cut) << "nothing is written over the damaged file";
