@@ -53,6 +53,10 @@ int InputDataLines::Integer() {
     return value;
 }
 
+void InputDataLines::outOfRange() const {
+    throw PluginError(QStringLiteral("line %1: %2 is out of range").arg(at_).arg(lines_[at_ - 1].trimmed()));
+}
+
 QString InputDataLines::next() {
     if (at_ >= lines_.size()) {
         throw PluginError(QStringLiteral("line %1 is missing").arg(at_ + 1));
@@ -113,8 +117,10 @@ QString ProjectCalcLogic::Ns3Text() const {
     return FieldText(3, core_.state.n3);
 }
 
-bool ProjectCalcLogic::clearanceInRange(double value) const {
-    if (core_.state.Klass == 3) {
+bool ProjectCalcLogic::clearanceInRange(double value) const { return clearanceInRange(value, core_.state.Klass); }
+
+bool ProjectCalcLogic::clearanceInRange(double value, int klass) {
+    if (klass == 3) {
         return value >= 0.0999 && value <= 0.4001;
     }
     return value >= 0.0499 && value <= 0.2501;
@@ -327,26 +333,33 @@ void ProjectCalcLogic::LoadInputData(const QString& fileName) {
         if (!file.open(QIODevice::ReadOnly)) {
             throw PluginError(QStringLiteral("I/O error: %1: %2").arg(fileName, file.errorString()));
         }
-        QStringDecoder decoder("windows-1251");
-        InputDataLines in(decoder.decode(file.readAll()));
-        s.materialName = in.Text();
-        s.Klass = in.Integer();
-        s.Typ = in.Integer();
-        s.Clearance = in.Number();
-        s.D1 = in.Number();
-        s.n2 = in.Number();
-        s.n3 = in.Number();
-        s.F1 = in.Number();
-        s.F2 = in.Number();
-        s.targetH = in.Number();
-        s.targetL2 = in.Number();
-        s.G = in.Number();
-        s.Ro = in.Number();
-        s.InpTau = in.Number();
-        s.deltaN = in.Number();
-        s.n = in.Number();
-        s.d = in.Number();
-        s.L0 = in.Number();
+        // Read whole into a copy: a file refused at any line changes nothing.
+        SpringState read = s;
+        try {
+            QStringDecoder decoder("windows-1251");
+            InputDataLines in(decoder.decode(file.readAll()));
+            read.materialName = in.Text();
+            read.Klass = in.Integer();
+            read.Typ = in.Integer();
+            read.Clearance = in.Number([&](double v) { return clearanceInRange(v, read.Klass); });
+            read.D1 = in.Number(SpringDiameterAccepted);
+            read.n2 = in.Number(NotNegative);
+            read.n3 = in.Number(NotNegative);
+            read.F1 = in.Number(NotNegative);
+            read.F2 = in.Number(Positive);
+            read.targetH = in.Number(Positive);
+            read.targetL2 = in.Number(Positive);
+            read.G = in.Number(Positive);
+            read.Ro = in.Number(Positive);
+            read.InpTau = in.Number(NotNegative);
+            read.deltaN = in.Number();
+            read.n = in.Number(NotNegative);
+            read.d = in.Number(NotNegative);
+            read.L0 = in.Number(NotNegative);
+        } catch (const PluginError& e) {
+            throw PluginError(QStringLiteral("%1: %2").arg(fileName, QString::fromUtf8(e.what())));
+        }
+        s = read;
     }
     // The texts go into the fields as if typed, so the same checks apply to them.
     const SpringState loaded = s;

@@ -42,19 +42,33 @@ int FieldLengthLimit(ProjectField field);
 enum class DesignClick { Refused, Searched, Impossible, TableLost };
 
 // Reads saved input data one value a line (as the report preview writes it); PluginError naming the
-// line that is missing or is no number.
+// line that is missing, is no number, or holds a number the value's field would not take.
 class InputDataLines {
 public:
     explicit InputDataLines(const QString& text) : lines_(text.split(u'\n')) {}
     QString Text();
     double Number();
     int Integer();
+    // A number that `accepted` takes: the range of the form's field for it, or, for G and Ro that no field of
+    // the form edits, what every calculation can divide by.
+    template <class Accepts>
+    double Number(Accepts accepted) {
+        const double value = Number();
+        if (!accepted(value)) outOfRange();
+        return value;
+    }
 
 private:
     QString next();
+    [[noreturn]] void outOfRange() const;
     QStringList lines_;
     qsizetype at_ = 0;
 };
+
+// The ranges of loaded values that both spring forms share.
+inline bool Positive(double value) { return value > 0; }
+inline bool NotNegative(double value) { return value >= 0; }
+inline bool SpringDiameterAccepted(double value) { return value >= 2; }
 
 // The material box of the spring forms: its entries, the entry shown, the other-material button and
 // whether "OK" may search (not while the other material has no allowable stress).
@@ -154,6 +168,7 @@ public:
 protected:
     void show(ProjectField field, const QString& text) { texts_[int(field)] = text; }
     bool clearanceInRange(double value) const;
+    static bool clearanceInRange(double value, int klass);
     // Clearance outside its class range: the field turns red and takes the focus.
     void refuseClearance();
 

@@ -42,6 +42,8 @@ bool leadingValue(const QString& text, double& value) {
 
 }  // namespace
 
+bool ClearanceAccepted(double value) { return value >= 0.0499 && value <= 0.1001; }
+
 InputData ParseInputData(const QByteArray& bytes) {
     QStringDecoder decoder("windows-1251");
     pressel::InputDataLines in(decoder.decode(bytes));
@@ -49,22 +51,23 @@ InputData ParseInputData(const QByteArray& bytes) {
     v.materialName = in.Text();
     v.Klass = in.Integer();
     v.Typ = in.Integer();
-    v.Clearance = in.Number();
-    v.D1 = in.Number();
-    v.L_Right_Hook = in.Number();
-    v.L_Left_Hook = in.Number();
-    v.F0 = in.Number();
-    v.F1 = in.Number();
-    v.F2 = in.Number();
-    v.targetH = in.Number();
-    v.targetL2 = in.Number();
-    v.G = in.Number();
-    v.Ro = in.Number();
-    v.InpTau = in.Number();
+    // Each value within what its field takes when typed (G and Ro have no field: they must be positive).
+    v.Clearance = in.Number(ClearanceAccepted);
+    v.D1 = in.Number(pressel::SpringDiameterAccepted);
+    v.L_Right_Hook = in.Number(pressel::NotNegative);
+    v.L_Left_Hook = in.Number(pressel::NotNegative);
+    v.F0 = in.Number(pressel::NotNegative);
+    v.F1 = in.Number(pressel::NotNegative);
+    v.F2 = in.Number(pressel::Positive);
+    v.targetH = in.Number(pressel::Positive);
+    v.targetL2 = in.Number(pressel::Positive);
+    v.G = in.Number(pressel::Positive);
+    v.Ro = in.Number(pressel::Positive);
+    v.InpTau = in.Number(pressel::NotNegative);
     v.deltaN = in.Number();
-    v.n = in.Number();
-    v.d = in.Number();
-    v.L0 = in.Number();
+    v.n = in.Number(pressel::NotNegative);
+    v.d = in.Number(pressel::NotNegative);
+    v.L0 = in.Number(pressel::NotNegative);
     return v;
 }
 
@@ -145,7 +148,7 @@ bool DesignLogic::FieldChanged(DesignField field, const QString& text) {
         return false;
     }
     case DesignField::Clearance:
-        if (ok && value >= 0.0499 && value <= 0.1001) {
+        if (ok && ClearanceAccepted(value)) {
             s.Clearance = value;
             red_[i] = false;
             return true;

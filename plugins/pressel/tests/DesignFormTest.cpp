@@ -192,15 +192,57 @@ TEST_F(DesignFormTest, LoadedEndCoilsSelectTheirEndType) {
     EXPECT_EQ(logic.EndTypePicture(), 0) << "no picture for coils of no end type";
     EXPECT_EQ(logic.Ns2Text(), QStringLiteral("0.600"));
 
-    // A value that is no number ends the loading; what was read before it stays.
+    // A value that is no number refuses the file; nothing of it is taken.
     QFile bad(f.DataFolder() + QStringLiteral("bad.ccs"));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("X\r\n2\r\n2\r\n0.2\r\nabc\r\n");
     bad.close();
     EXPECT_THROW(logic.LoadInputData(bad.fileName()), PluginError);
-    EXPECT_DOUBLE_EQ(f.core.state.Clearance, 0.2);
+    EXPECT_DOUBLE_EQ(f.core.state.Clearance, 0.15);
     EXPECT_DOUBLE_EQ(f.core.state.D1, 30);
 }
+
+// A value its field would refuse when typed (or G, Ro, which every calculation divides by or multiplies with)
+// refuses the file, naming the line; the state keeps every value it had.
+struct OutOfRangeLine {
+    int line;  // 1-based
+    const char* text;
+};
+class PresselInputRangeTest : public DesignFormTest, public ::testing::WithParamInterface<OutOfRangeLine> {};
+
+TEST_P(PresselInputRangeTest, AValueOutsideItsFieldsRangeRefusesTheFile) {
+    // name, Klass, Typ, Clearance, D1, n2, n3, F1, F2, H, L2, G, Ro, InpTau, ΔN, n, d, L0
+    QStringList lines = {QStringLiteral("X"), QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("0.15"),
+                         QStringLiteral("30"), QStringLiteral("0.75"), QStringLiteral("0.75"), QStringLiteral("10"),
+                         QStringLiteral("200"), QStringLiteral("20"), QStringLiteral("40"), QStringLiteral("80000"),
+                         QStringLiteral("7850"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("8"),
+                         QStringLiteral("3"), QStringLiteral("60")};
+    const OutOfRangeLine c = GetParam();
+    lines[c.line - 1] = QString::fromLatin1(c.text);
+    const QString path = f.DataFolder() + QStringLiteral("range.ccs");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(lines.join(QStringLiteral("\r\n")).toLocal8Bit());
+    file.close();
+    const SpringState before = f.core.state;
+    try {
+        logic.LoadInputData(path);
+        FAIL() << "line " << c.line << " = " << c.text << " was taken";
+    } catch (const PluginError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("line %1").arg(c.line))) << e.what();
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(path)) << e.what();
+    }
+    EXPECT_DOUBLE_EQ(f.core.state.G, before.G);
+    EXPECT_DOUBLE_EQ(f.core.state.Ro, before.Ro);
+    EXPECT_DOUBLE_EQ(f.core.state.D1, before.D1);
+    EXPECT_DOUBLE_EQ(f.core.state.Clearance, before.Clearance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, PresselInputRangeTest,
+                         ::testing::Values(OutOfRangeLine{12, "0"}, OutOfRangeLine{12, "-78500"}, OutOfRangeLine{13, "0"},
+                                           OutOfRangeLine{13, "-1"}, OutOfRangeLine{4, "0.9"}, OutOfRangeLine{5, "1"},
+                                           OutOfRangeLine{8, "-5"}, OutOfRangeLine{9, "0"}, OutOfRangeLine{10, "-20"},
+                                           OutOfRangeLine{11, "0"}, OutOfRangeLine{14, "-300"}, OutOfRangeLine{17, "-3"}));
 
 TEST_F(DesignFormTest, RoundLimitClosesTheWaitWindowAndSaysTheCalculationIsImpossible) {
     logic.searchRoundLimit = 0;

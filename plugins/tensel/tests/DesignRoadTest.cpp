@@ -266,6 +266,46 @@ TEST_F(DesignRoadTest, UnreadableInputFileNamesItAndChangesNothing) {
     EXPECT_THROW(logic.LoadInputData(f.DataFolder() + QStringLiteral("missing.ces")), PluginError);
 }
 
+// A value its field would refuse when typed (or G, Ro, which every calculation divides by or multiplies with)
+// refuses the file, naming the line; the state keeps every value it had.
+struct OutOfRangeLine {
+    int line;  // 1-based
+    const char* text;
+};
+class TenselInputRangeTest : public DesignRoadTest, public ::testing::WithParamInterface<OutOfRangeLine> {};
+
+TEST_P(TenselInputRangeTest, AValueOutsideItsFieldsRangeRefusesTheFile) {
+    // name, Klass, Typ, Clearance, D1, right hook, left hook, F0, F1, F2, H, L2, G, Ro, InpTau, ΔN, n, d, L0
+    QStringList lines = {QStringLiteral("51ХФА-Ш"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("0.100"),
+                         QStringLiteral("20.00"), QStringLiteral("25.0"), QStringLiteral("35.0"), QStringLiteral("1.00"),
+                         QStringLiteral("2.00"), QStringLiteral("100.00"), QStringLiteral("35.00"), QStringLiteral("125.00"),
+                         QStringLiteral("78500"), QStringLiteral("8000"), QStringLiteral("0.00"), QStringLiteral("0.00"),
+                         QStringLiteral("10.00"), QStringLiteral("2.00"), QStringLiteral("82.00")};
+    const QString good = f.WriteInputFile(QStringLiteral("good.ces"), lines);
+    const OutOfRangeLine c = GetParam();
+    lines[c.line - 1] = QString::fromLatin1(c.text);
+    const QString path = f.WriteInputFile(QStringLiteral("range.ces"), lines);
+    const SpringState before = f.ext.state;
+    try {
+        logic.LoadInputData(path);
+        FAIL() << "line " << c.line << " = " << c.text << " was taken";
+    } catch (const PluginError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("line %1").arg(c.line))) << e.what();
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(path)) << e.what();
+    }
+    EXPECT_DOUBLE_EQ(f.ext.state.G, before.G);
+    EXPECT_DOUBLE_EQ(f.ext.state.Ro, before.Ro);
+    EXPECT_DOUBLE_EQ(f.ext.state.D1, before.D1);
+    EXPECT_NO_THROW(logic.LoadInputData(good)) << "the same file with the value in range";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, TenselInputRangeTest,
+                         ::testing::Values(OutOfRangeLine{13, "0"}, OutOfRangeLine{13, "-78500"}, OutOfRangeLine{14, "0"},
+                                           OutOfRangeLine{14, "-1"}, OutOfRangeLine{4, "0.2"}, OutOfRangeLine{5, "1"},
+                                           OutOfRangeLine{6, "-1"}, OutOfRangeLine{8, "-1"}, OutOfRangeLine{10, "0"},
+                                           OutOfRangeLine{11, "-35"}, OutOfRangeLine{12, "0"}, OutOfRangeLine{15, "-1"},
+                                           OutOfRangeLine{18, "-2"}));
+
 TEST_F(DesignRoadTest, DesignFormIsPictured) {
     DesignWindow window(f.ext, f.tensel, nullptr);
     window.setWindowTitle(f.tensel.FormCaption(SpringRoad::Project));
