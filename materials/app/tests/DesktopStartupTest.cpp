@@ -282,6 +282,33 @@ TEST_F(AppDesktopFixture, StrengthConditionsFindTheDemoMaterialsInTheUnitTheUser
     EXPECT_EQ(reopened.UnitBox()->currentText(), QStringLiteral("ГПа"));
     EXPECT_EQ(reopened.NumberEdit()->text(), QStringLiteral("0,5"));
     EXPECT_EQ(found(second), stronger);
+
+    // A unit the catalogue lacks, or one of another quantity, would compare the number in units it is not in: the
+    // file is refused with the reason, and the window keeps its conditions.
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(saved.readAll());
+    ASSERT_TRUE(text.contains(QStringLiteral("mUnitID=\"GPA\""))) << text.toStdString();
+    struct UnitCase {
+        const char* unit;
+        const char* reason;
+    };
+    for (const UnitCase& c : {UnitCase{"NOPE", "Единица измерения не найдена: NOPE"},
+                              UnitCase{"MM", "Единица измерения мм не подходит для свойства"},
+                              UnitCase{"KG", "Единица измерения кг не подходит для свойства"}}) {
+        const QString changed = QDir(root.path()).filePath(QStringLiteral("changed.xml"));
+        QFile out(changed);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(QString(text).replace(QStringLiteral("mUnitID=\"GPA\""),
+                                        QStringLiteral("mUnitID=\"%1\"").arg(QLatin1String(c.unit))).toUtf8());
+        out.close();
+        boxes.Clear();
+        EXPECT_FALSE(second.Logic().LoadConditions(changed)) << c.unit;
+        ASSERT_EQ(boxes.Shown().size(), 1u) << c.unit;
+        EXPECT_TRUE(boxes.Last().Text.contains(QStringLiteral("Неправильная структура файла!"))) << boxes.Last().Text.toStdString();
+        EXPECT_TRUE(boxes.Last().Text.contains(QString::fromUtf8(c.reason))) << boxes.Last().Text.toStdString();
+        EXPECT_EQ(second.Logic().Context().Condition(0)->Presentation(), name + QStringLiteral(" > 0,5 ГПа"));
+    }
 }
 
 // A search of the external classifier's objects, loaded from a condition file into the search window of a program

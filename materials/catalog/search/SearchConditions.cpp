@@ -5,7 +5,9 @@
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/foundation/ValueFormater.h"
+#include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
+#include "materials/model/PropValueText.h"
 #include "materials/model/ModelServices.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "platform/files/ReplacingFile.h"
@@ -35,6 +37,32 @@ int RequiredInt(const pugi::xml_node& node, const char* name) {
 }
 
 QString Attribute(const pugi::xml_node& node, const char* name) { return QString::fromUtf8(node.attribute(name).value()); }
+
+QString ConditionsText(const char* text) { return Tr(QString::fromUtf8(text), QStringLiteral("SearchConditions")); }
+
+// The unit of a condition read from a file: one of the catalogue that measures the condition's property. An
+// unknown unit, or one of another quantity, would compare the number in units it is not in ("σв > 500 мм" found
+// every material), so the file is refused instead.
+om::Object* ConditionUnit(TObjectSpace* space, const QString& id, om::Object* propDef, om::Object* externalPropDef) {
+    TMeasurementManager* units = space ? space->MeasurementManager() : nullptr;
+    auto* unit = ModelCast<TMeasurementUnit>(units ? units->FindUnitById(id) : nullptr);
+    if (!unit) throw EMaterialsError(ConditionsText("Единица измерения не найдена: %1").arg(id));
+    TMeasurementElement* measured = nullptr;
+    QString property;
+    if (auto* definition = ModelCast<TPropDef>(propDef)) {
+        measured = PropDefMeasurementEntity(definition);
+        property = definition->name();
+    } else if (auto* external = ModelCast<TExternalPropDef>(externalPropDef)) {
+        measured = external->measurementUnit();
+        property = external->name();
+    } else {
+        return unit;  // the condition lost its property: the check of the context drops it
+    }
+    if (!measured || !unit->compatible(measured))
+        throw EMaterialsError(
+            ConditionsText("Единица измерения %1 не подходит для свойства \"%2\"").arg(unit->designation(), property));
+    return unit;
+}
 
 // The text content of an element: its text and CDATA children together.
 QString ElementText(const pugi::xml_node& node) {
@@ -475,8 +503,7 @@ void TSearchContext::LoadFromXML(const QString& xml) {
         c->ExternalPropDef = FindReferencedObject(space_, Attribute(node, "externalPropDef"));
         if (c->ExternalPropDef && !c->ExternalPropDef->isA(u"ExternalPropDef")) throw EMaterialsError(SearchText(stxBadFile));
         const QString unit = Attribute(node, "mUnitID");
-        if (!unit.isEmpty() && objectSpace && objectSpace->MeasurementManager())
-            c->MUnit = objectSpace->MeasurementManager()->FindUnitById(unit);
+        if (!unit.isEmpty()) c->MUnit = ConditionUnit(objectSpace, unit, c->PropDef, c->ExternalPropDef);
         double number = 0;
         c->NumberValue = TryParseFloat(Attribute(node, "numberValue"), number) ? number : 0;
         c->RangeStrong = Attribute(node, "rangeStrong") == u"true";
@@ -488,7 +515,10 @@ void TSearchContext::LoadFromXML(const QString& xml) {
 void TSearchContext::LoadFromFile(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) throw EMaterialsError(SearchText(stxBadFile));
-    LoadFromXML(QString::fromUtf8(file.readAll()));
+    // Conditions are typed by hand: a file far larger than any list of them is no condition list.
+    if (file.size() > kMaxConditionFileBytes)
+        throw EMaterialsError(ConditionsText("Файл больше %1 байт").arg(kMaxConditionFileBytes));
+    LoadFromXML(QString::fromUtf8(file.read(kMaxConditionFileBytes + 1)));
 }
 
 void TSearchContext::SaveToFile(const QString& fileName) const {

@@ -22,6 +22,12 @@ namespace materials {
 
 class TSearchContext;
 
+// The largest condition file read (a list of typed conditions is a few kilobytes); a larger one is refused.
+inline constexpr qint64 kMaxConditionFileBytes = 1024 * 1024;
+// The characters of a condition's presentation a row of the condition list shows (a longer text ends in "…"):
+// laying out millions of characters at every repaint froze the window.
+inline constexpr qsizetype kConditionRowChars = 500;
+
 class TSearchCondition {
 public:
     explicit TSearchCondition(TSearchContext& context) : context_(&context) {}

@@ -209,7 +209,9 @@ TfrmSearch::TfrmSearch(TCatalogSpace& space, QWidget* parent)
     tvConditions_->GetDataController().OnGetValueEvent = [](TCustomListDataSource*, void* object, int, int binding) -> QVariant {
         auto* condition = static_cast<TSearchCondition*>(object);
         if (!condition) return {};
-        return binding == 0 ? QVariant(condition->Enabled) : QVariant(condition->Presentation());
+        if (binding == 0) return QVariant(condition->Enabled);
+        const QString text = condition->Presentation();
+        return text.size() > kConditionRowChars ? text.left(kConditionRowChars) + u'…' : text;
     };
     tvConditions_->GetDataController().OnSetValueEvent = [this](TCustomListDataSource*, void* object, int, int binding,
                                                               const QVariant& value) {

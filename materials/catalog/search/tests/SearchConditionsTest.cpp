@@ -218,8 +218,36 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"UnknownObjectType", "<conditionList objectType=\"99\" contextType=\"0\"/>",
                     "Тип объектов поиска не распознан: 99"},
         BadFileCase{"NegativeObjectType", "<conditionList objectType=\"-1\" contextType=\"0\"/>",
-                    "Тип объектов поиска не распознан: -1"}),
+                    "Тип объектов поиска не распознан: -1"},
+        BadFileCase{"UnknownUnit",
+                    "<conditionList objectType=\"0\" contextType=\"0\"><condition searchType=\"0\" operation=\"2\" "
+                    "priority=\"0\" mUnitID=\"NOPE\" numberValue=\"500\"/></conditionList>",
+                    "Единица измерения не найдена: NOPE"}),
     [](const ::testing::TestParamInfo<BadFileCase>& info) { return std::string(info.param.name); });
+
+// A text of millions of characters froze the window that lays it out at every repaint: a file far beyond any
+// list of typed conditions is refused, whatever it holds.
+TEST_F(CatalogSearchConditionTest, AConditionFileLargerThanTheLimitIsRefused) {
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("large.xml"));
+    const QByteArray head = "<conditionList objectType=\"0\" contextType=\"0\"><condition searchType=\"1\" operation=\"2\" "
+                            "priority=\"0\" enabled=\"true\">";
+    const QByteArray tail = "</condition></conditionList>";
+    const auto write = [&](qint64 size) {
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(head + QByteArray(size - head.size() - tail.size(), 'a') + tail);
+    };
+    write(kMaxConditionFileBytes);
+    EXPECT_EQ(LoadSearchContext(*space, file)->Count(), 1) << "a file of the limit's size is read";
+    write(kMaxConditionFileBytes + 1);
+    try {
+        LoadSearchContext(*space, file);
+        FAIL() << "loaded";
+    } catch (const EMaterialsError& e) {
+        EXPECT_EQ(e.Message(), file + QStringLiteral("\n\nНеправильная структура файла!\nФайл больше %1 байт").arg(kMaxConditionFileBytes));
+    }
+}
 
 TEST_F(CatalogSearchConditionTest, AMissingAsAndLoadsAsAndAndAPropertyReferenceMustNameADefinition) {
     context.LoadFromXML(QStringLiteral("<conditionList objectType=\"5\" contextType=\"1\"/>"));

@@ -334,6 +334,19 @@ TEST_F(CatalogSearchWindowTest, TheResultsTreeListsBelowProcessingsAndMaterialsW
 
 // A condition file that cannot be loaded is told by a box of the search window, which stays in front of the main
 // window it blocks, also when the system gives the activity to the main window as the file dialog closes.
+// A condition of a very long text shows its beginning in its row: the whole text, laid out at every repaint,
+// froze the window.
+TEST_F(CatalogSearchWindowTest, AConditionRowShowsABoundedText) {
+    AddNameCondition(QString(200000, u'я'));
+    AddNameCondition(QStringLiteral("сталь"));
+    const QString row = window->Conditions()->model()->index(0, 1).data().toString();
+    EXPECT_EQ(row.size(), kConditionRowChars + 1);
+    EXPECT_TRUE(row.endsWith(u'…'));
+    EXPECT_TRUE(window->Logic().Context().Condition(0)->Presentation().startsWith(row.chopped(1)));
+    EXPECT_EQ(window->Conditions()->model()->index(1, 1).data().toString(),
+              window->Logic().Context().Condition(1)->Presentation());
+}
+
 TEST_F(CatalogSearchWindowTest, TheErrorOfABadConditionFileBelongsToTheSearchWindow) {
     class OwnerRecorder : public TMessageService {
     public:
