@@ -24,6 +24,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace materials {
@@ -118,6 +119,54 @@ QStringList requiredOf(const QString& className) {
     if (c == u"substitution") return {"substituteby", "substitute"};
     if (c == u"sortamentpropdef") return {"sortament", "propdef"};
     return {};
+}
+
+// Whether a character may stand in an XML 1.0 document: tab, line feed, carriage return and the rest of the
+// planes other than the C0 controls, the surrogates and U+FFFE, U+FFFF.
+bool XmlCharAllowed(char32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// The text holds only characters XML 1.0 allows, as they stand and as character references outside CDATA
+// sections and comments. The parser would take "&#0;" as the end of a text and store "&#x1;", a lone surrogate
+// or "&#xFFFF;" as they come.
+bool XmlCharactersAllowed(const QString& xml) {
+    for (auto it = xml.cbegin(); it != xml.cend(); ++it) {
+        if (it->isHighSurrogate() && it + 1 != xml.cend() && (it + 1)->isLowSurrogate()) {
+            ++it;
+            continue;
+        }
+        if (it->isSurrogate() || !XmlCharAllowed(it->unicode())) return false;
+    }
+    for (qsizetype at = 0; at < xml.size(); ++at) {
+        if (xml[at] == u'<') {
+            const auto skip = [&](QStringView open, QStringView close) {
+                if (!QStringView(xml).mid(at).startsWith(open)) return false;
+                const qsizetype end = xml.indexOf(close, at + open.size());
+                at = end < 0 ? xml.size() : end + close.size() - 1;
+                return true;
+            };
+            if (skip(u"<![CDATA[", u"]]>") || skip(u"<!--", u"-->")) continue;
+        } else if (xml[at] == u'&' && at + 1 < xml.size() && xml[at + 1] == u'#') {
+            const qsizetype end = xml.indexOf(u';', at);
+            if (end < 0) return false;
+            const QStringView digits = QStringView(xml).mid(at + 2, end - at - 2);
+            bool ok = false;
+            const qulonglong code = digits.startsWith(u'x') ? digits.mid(1).toULongLong(&ok, 16) : digits.toULongLong(&ok, 10);
+            if (!ok || code > 0x10FFFF || !XmlCharAllowed(char32_t(code))) return false;
+            at = end;
+        }
+    }
+    return true;
+}
+
+// One document element: a second one after it would be dropped without a word.
+bool SingleDocumentElement(const pugi::xml_document& document) {
+    int elements = 0;
+    for (pugi::xml_node c = document.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element) ++elements;
+    return elements == 1;
 }
 
 // Nesting of "newobject" elements and of elements, within the limits.
@@ -216,7 +265,7 @@ void TXMLObjectCreator::Execute(const QString& xml, int& code, QString& message)
     message_.clear();
     pugi::xml_document document;
     try {
-        if (xml.length() > kMaxXmlLength) {
+        if (xml.length() > kMaxXmlLength || !XmlCharactersAllowed(xml)) {
             fail(120, kBadStructure);
         } else {
             const QByteArray utf8 = xml.toUtf8();
@@ -224,7 +273,8 @@ void TXMLObjectCreator::Execute(const QString& xml, int& code, QString& message)
             const pugi::xml_parse_result parsed =
                 document.load_buffer(utf8.constData(), size_t(utf8.size()),
                                      pugi::parse_default | pugi::parse_doctype | pugi::parse_pi, pugi::encoding_utf8);
-            if (!parsed || !document.document_element() || !withinLimits(document, 0, 0)) fail(120, kBadStructure);
+            if (!parsed || !document.document_element() || !SingleDocumentElement(document) || !withinLimits(document, 0, 0))
+                fail(120, kBadStructure);
         }
         if (ok()) CheckElement(document.document_element());
     } catch (const std::exception& e) {
@@ -424,7 +474,12 @@ om::Object* TXMLObjectCreator::Resolve(pugi::xml_node node, QString className, c
     pugi::xml_node target;
     for (pugi::xml_node c = reference.first_child(); c && !target; c = c.next_sibling())
         if (nameIs(c, "objectid") || nameIs(c, "newobject")) target = c;
-    if (!target) return nullptr;
+    // A reference given without a key or a new object names nothing: taken as absent, its value (a parent, a
+    // document) would be dropped without a word.
+    if (!target) {
+        fail(120, kRequired.arg(QString::fromUtf8(element)));
+        return nullptr;
+    }
     if (nameIs(target, "objectid")) {
         const QString key = textOf(target).trimmed();
         om::Object* found = nullptr;
@@ -804,6 +859,26 @@ om::Object* TXMLObjectCreator::CreatePropDefEnumItem(pugi::xml_node node) {
     return item;
 }
 
+// The numbers of a value as the value dialog takes them: a range from its minimum up, a tolerance from its lower
+// deviation up, and each end finite in the basic unit it is stored in (1e308 g/cm³ is no density).
+bool TXMLObjectCreator::NumbersStorable(const pugi::xml_node& node, const TPropValueRec& record, const QString& name) {
+    if (record.FormatType == 2 && record.MinValue > record.MaxValue)
+        return fail(120, kValueError.arg(name, QStringLiteral("Минимальное значение больше максимального.")));
+    if (record.FormatType == 3 && record.DeltaLower > record.DeltaUpper)
+        return fail(120, kValueError.arg(name, QStringLiteral("Нижнее отклонение больше верхнего.")));
+    TMeasurementManager* units = record.MUnit ? space_->MeasurementManager() : nullptr;
+    const std::pair<const char*, double> ends[] = {{"origin", record.Origin},
+                                                   {"min", record.MinValue},
+                                                   {"max", record.MaxValue},
+                                                   {"low", record.Origin + record.DeltaLower},
+                                                   {"high", record.Origin + record.DeltaUpper}};
+    for (const auto& [element, number] : ends) {
+        const double stored = units ? units->ToBasic(record.MUnit, number) : number;
+        if (!std::isfinite(stored)) return fail(120, kNotNumber.arg(childText(node, element).trimmed()));
+    }
+    return true;
+}
+
 om::Object* TXMLObjectCreator::CreatePropValue(pugi::xml_node node) {
     auto* owner = ModelCast<TPropHavingObject>(Resolve(node, QString(), QStringLiteral("./prophavingobject")));
     if (!ok()) return nullptr;
@@ -852,6 +927,7 @@ om::Object* TXMLObjectCreator::CreatePropValue(pugi::xml_node node) {
             record.MUnit = ModelCast<TMeasurementUnit>(found);
             record.Scale = 0;
         }
+        if (!NumbersStorable(node, record, def->name())) return nullptr;
         break;
     }
     case 1: {

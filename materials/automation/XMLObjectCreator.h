@@ -36,6 +36,7 @@ namespace materials {
 
 class TComRequestEvaluator;
 class TObjectSpace;
+struct TPropValueRec;
 
 class TXMLObjectCreator {
 public:
@@ -87,6 +88,7 @@ private:
     om::Object* CreatePropDef(pugi::xml_node node);
     om::Object* CreatePropDefEnumItem(pugi::xml_node node);
     om::Object* CreatePropValue(pugi::xml_node node);
+    bool NumbersStorable(const pugi::xml_node& node, const TPropValueRec& record, const QString& name);
     om::Object* CreateSortamentMaterial(pugi::xml_node node);
     om::Object* CreateTypoSizeValue(pugi::xml_node node);
     om::Object* CreateSubstitution(pugi::xml_node node);

@@ -26,6 +26,14 @@ namespace bo = outside::bosimple;
 
 class XMLObjectCreatorTest : public AutomationBusFixture {
 protected:
+    // Density, whose grams per cubic centimetre a thousand times the basic unit: a large number overflows.
+    QString UnitsCatalogue() const override {
+        return QStringLiteral(
+            "<MNatureCol><MNature ID=\"DENSITY\" Name=\"Плотность\"><MUnitCol>"
+            "<BasicUnit ID=\"KG_M3\" Name=\"Килограмм на кубический метр\" Designation=\"кг/м³\"/>"
+            "<DerivedUnit ID=\"G_CM3\" Name=\"Грамм на кубический сантиметр\" Designation=\"г/см³\" FromBasicFactor=\"0.001\"/>"
+            "</MUnitCol></MNature></MNatureCol>");
+    }
     void SetUp() override {
         AutomationBusFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
@@ -49,6 +57,7 @@ protected:
         props->setPropDefDomainNative(ModelCast<TPropDefDomain>(space->GetPropDefDomain(0)));
         density = NumberProp(QStringLiteral("RO"));
         density->setPartOf(props);
+        density->setMEntityReference(QStringLiteral("DENSITY"));
         magnetic = NumberProp(QStringLiteral("MAG"));
         magnetic->setPropType(3);
         magnetic->setPartOf(props);
@@ -225,6 +234,78 @@ TEST_P(XMLObjectCreatorTest, PropertyValuesAreCheckedByTheirDefinitionsType) {
     EXPECT_EQ(value->formatType(), 1);
     EXPECT_DOUBLE_EQ(value->bu_Origin(), 7.85);
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM PROPVALUE")), values + 1);
+}
+
+// What the value dialog refuses, and numbers that are no numbers once converted, are refused alike: nothing is
+// stored.
+TEST_P(XMLObjectCreatorTest, ValuesTheDialogRefusesAndNumbersThatOverflowAreRefused) {
+    const auto withValue = [&](const QString& fields) {
+        return NewMaterial(QStringLiteral("Сталь 71"),
+                           QStringLiteral("<propvaluelist><newobject><classname>PropValue</classname>%1%2</newobject></propvaluelist>")
+                               .arg(Ref("propdef", density), fields));
+    };
+    const struct {
+        QString fields;
+        QString message;
+    } cases[] = {
+        {u"<origin>1e308</origin><munitreference>G_CM3</munitreference>"_qs, u"Значение 1e308 не является числом."_qs},
+        {u"<formattype>2</formattype><min>1</min><max>1e308</max><munitreference>G_CM3</munitreference>"_qs,
+         u"Значение 1e308 не является числом."_qs},
+        {u"<origin>1e999</origin>"_qs, u"Значение 1e999 не является числом."_qs},
+        {u"<origin>inf</origin>"_qs, u"Значение inf не является числом."_qs},
+        {u"<origin>nan</origin>"_qs, u"Значение nan не является числом."_qs},
+        {u"<formattype>2</formattype><min>9</min><max>7</max>"_qs,
+         u"Ошибка при создании значения свойства RO свойство. Минимальное значение больше максимального."_qs},
+        {u"<formattype>3</formattype><origin>7.8</origin><low>0.1</low><high>-0.1</high>"_qs,
+         u"Ошибка при создании значения свойства RO свойство. Нижнее отклонение больше верхнего."_qs},
+    };
+    const int values = Rows(QStringLiteral("SELECT COUNT(*) FROM PROPVALUE"));
+    for (const auto& c : cases) {
+        QString message;
+        EXPECT_EQ(Create(withValue(c.fields), &message), 120) << c.fields.toStdString();
+        EXPECT_EQ(message, c.message) << c.fields.toStdString();
+    }
+    EXPECT_EQ(Materials("Сталь 71"), 0);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM PROPVALUE")), values);
+    QString message;
+    ASSERT_EQ(Create(withValue(u"<formattype>2</formattype><min>7</min><max>7.9</max><munitreference>G_CM3</munitreference>"_qs),
+                     &message),
+              0)
+        << message.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM PROPVALUE")), values + 1);
+}
+
+// The text is one XML 1.0 document: a second document element, a character XML forbids (as it stands or as a
+// reference) and a reference that names no object are refused, never cut, dropped or stored.
+TEST_P(XMLObjectCreatorTest, TextsOutsideXmlAndReferencesWithoutAnObjectAreRefused) {
+    const struct {
+        QString xml;
+        QString message;
+    } cases[] = {
+        {NewMaterial("Сталь 72") + NewMaterial("Сталь 73"), u"Неверная страктура XML"_qs},
+        {NewMaterial("Сталь&#0;72"), u"Неверная страктура XML"_qs},
+        {NewMaterial("Сталь&#x1;72"), u"Неверная страктура XML"_qs},
+        {NewMaterial("Сталь&#xD800;72"), u"Неверная страктура XML"_qs},
+        {NewMaterial("Сталь&#xFFFF;72"), u"Неверная страктура XML"_qs},
+        {NewMaterial("Сталь&#65535;72"), u"Неверная страктура XML"_qs},
+        {NewMaterial(u"Сталь"_qs + QChar(0xD800) + u"72"_qs), u"Неверная страктура XML"_qs},
+        {NewMaterial(u"Сталь"_qs + QChar(0x1) + u"72"_qs), u"Неверная страктура XML"_qs},
+        {u"<newobject><classname>Material</classname><name>Сталь 72</name><partof></partof></newobject>"_qs,
+         u"Не определено значение обязательного параметра partof."_qs},
+        {NewMaterial("Сталь 72", u"<gost_mat>ГОСТ 1050</gost_mat>"_qs),
+         u"Не определено значение обязательного параметра gost_mat."_qs},
+    };
+    for (const auto& c : cases) {
+        QString message;
+        EXPECT_EQ(Create(c.xml, &message), 120) << c.xml.toStdString();
+        EXPECT_EQ(message, c.message) << c.xml.toStdString();
+        EXPECT_EQ(query->Response()->Count(), 0);
+    }
+    for (const char* name : {"Сталь 72", "Сталь 73", "Сталь"}) EXPECT_EQ(Materials(QString::fromUtf8(name)), 0) << name;
+    // Allowed characters as references, and forbidden ones only as text of a CDATA section, are taken.
+    QString message;
+    ASSERT_EQ(Create(NewMaterial("Сталь&#x20;&#1090;&#x1F600;74 <![CDATA[&#0;]]>"), &message), 0) << message.toStdString();
+    EXPECT_EQ(Materials(u"Сталь т😀74 &#0;"_qs), 1);
 }
 
 TEST_P(XMLObjectCreatorTest, ReferencesMadeInPlaceDocumentsAndSortaments) {
