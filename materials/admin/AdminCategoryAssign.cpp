@@ -1,5 +1,7 @@
 #include "materials/admin/AdminCategoryAssign.h"
 
+#include "materials/controls/BoldBar.h"
+
 #include "materials/catalog/core/WindowTools.h"
 #include "materials/forms/FormManager.h"
 #include "materials/forms/ManagedForm.h"
@@ -226,11 +228,6 @@ void TAdmCategoryAssignLogic::SetMembersFocused(bool focused) {
     UpdateActions();
 }
 
-QString TAdmCategoryAssignLogic::StatusText() const {
-    if (!current_) return QString();
-    if (current_->isA(u"AbsTreeElement")) return TextOf(current_, u"path");
-    return TextOf(current_, u"displayValue");
-}
 
 void TAdmCategoryAssignLogic::UpdateActions() {
     bool filterDisabled = true;
@@ -351,8 +348,11 @@ public:
                 members->addAction(logic.Action(QString::fromLatin1(name)));
         root->addWidget(split, 1);
         auto* bottom = new QHBoxLayout;
-        status_ = new QLabel(this);
+        // The current object, followed: a tree element by its path, anything else by its display value.
+        status_ = new TdxBoldStatusBarTextPanelStyle(this);
         status_->setObjectName(QStringLiteral("lbCurrent"));
+        status_->BoldProperties().Expression =
+            QStringLiteral("if self.oclIsKindOf(AbsTreeElement) then path else displayValue endif");
         counter_ = new QLabel(this);
         counter_->setObjectName(QStringLiteral("lbChosen"));
         counter_->setVisible(logic.CounterVisible());
@@ -487,7 +487,7 @@ private:
                                       selected);
         }
         counter_->setText(logic_.CounterText());
-        status_->setText(logic_.StatusText());
+        SetPanelObject(*status_, logic_.CurrentObject());
     }
     void SelectObjects(const std::vector<om::Object*>& objects) {
         if (members_) {
@@ -506,7 +506,7 @@ private:
     QTreeWidget* categories_ = nullptr;
     QTreeWidget* members_ = nullptr;
     QListWidget* rows_ = nullptr;
-    QLabel* status_ = nullptr;
+    TdxBoldStatusBarTextPanelStyle* status_ = nullptr;
     QLabel* counter_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QAction* progressItem_ = nullptr;

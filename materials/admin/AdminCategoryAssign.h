@@ -53,8 +53,6 @@ public:
     om::Object* CurrentObject() const { return current_; }
     const std::vector<om::Object*>& Chosen() const { return chosen_; }
     void SetMembersFocused(bool focused);
-    // The status text of the current object: its path for a tree element, else its display value.
-    QString StatusText() const;
 
     bool OnlyAssigned() const;
     bool OnlyNotAssigned() const;

@@ -168,6 +168,23 @@ TdxBoldStatusBarTextPanelStyle::TdxBoldStatusBarTextPanelStyle(QWidget* statusBa
 
 TdxBoldStatusBarTextPanelStyle::~TdxBoldStatusBarTextPanelStyle() { delete follower_; }
 
+void SetPanelObject(TdxBoldStatusBarTextPanelStyle& panel, om::Object* object) {
+    auto* handle = panel.findChild<TBoldReferenceHandle*>(QStringLiteral("PanelObject"), Qt::FindDirectChildrenOnly);
+    if (!handle && object)
+        if (auto* ocl = dynamic_cast<om::ocl::RuntimeEvaluator*>(object->objectSystem().expressionEvaluator())) {
+            handle = new TBoldReferenceHandle(*ocl, &panel);
+            handle->setObjectName(QStringLiteral("PanelObject"));
+        }
+    if (!handle) {
+        panel.setText(QString());
+        return;
+    }
+    // A plain value, so that the handle's type does not stay that of the first object shown.
+    handle->SetValue(object ? om::ocl::RuntimeModel::value(object) : om::ocl::Value());
+    if (panel.BoldHandle() != handle) panel.SetBoldHandle(handle);
+    panel.Follower().Apply();
+}
+
 int CountVisibleItemLinks(const QMenu& popupMenu) {
     const QList<QAction*> actions = popupMenu.actions();
     return static_cast<int>(std::count_if(actions.begin(), actions.end(),

@@ -1,5 +1,6 @@
 #include "materials/modules/ModuleWindow.h"
 
+#include "materials/controls/BoldBar.h"
 #include "materials/controls/SearchBox.h"
 #include "materials/forms/CommonUtils.h"
 #include "materials/foundation/Localizer.h"
@@ -87,7 +88,10 @@ TModuleWindow::TTreePanel TModuleWindow::MakeTreePanel(QWidget* parent, int side
     column->setContentsMargins(0, 0, 0, 0);
     made.Caption = new QLabel(caption, made.Panel);
     column->addWidget(made.Caption);
-    paths_[side] = new QLabel(made.Panel);
+    // The path of the tree's element, followed through the model: a renamed group shows its new path at once.
+    paths_[side] = new TdxBoldStatusBarTextPanelStyle(made.Panel);
+    paths_[side]->setObjectName(side == 0 ? QStringLiteral("PathPanel0") : QStringLiteral("PathPanel1"));
+    paths_[side]->BoldProperties().Expression = QStringLiteral("path");
     paths_[side]->setFrameShape(QFrame::StyledPanel);
     column->addWidget(paths_[side]);
     QTreeView* tree = trees_[side] = MakeGroupTreeView(made.Panel);
@@ -124,7 +128,7 @@ void TModuleWindow::BindTrees() {
 void TModuleWindow::ShowTreeState() {
     editState_->setText(module_->EditStateText());
     for (int side = 0; side < 2; ++side) {
-        paths_[side]->setText(module_->PathText(side));
+        SetPanelObject(*paths_[side], module_->Element(side));
         paths_[side]->setStyleSheet(module_->ActiveTree() == side ? kActiveBar : QString());
     }
 }

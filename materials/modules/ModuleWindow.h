@@ -31,6 +31,8 @@ class QVBoxLayout;
 
 namespace materials {
 
+class TdxBoldStatusBarTextPanelStyle;
+
 class TGlueLogic;
 class TPairPropertiesLogic;
 class TlxSearchBoxBarManager;
@@ -87,7 +89,7 @@ protected:
 
     QString section_;
     QTreeView* trees_[2] = {nullptr, nullptr};
-    QLabel* paths_[2] = {nullptr, nullptr};
+    TdxBoldStatusBarTextPanelStyle* paths_[2] = {nullptr, nullptr};
     QLabel* editState_ = nullptr;
     QToolBar* searchBar_ = nullptr;
     TlxSearchBoxBarManager* searchBox_ = nullptr;

@@ -8,8 +8,11 @@
 #include "materials/forms/ManagedForm.h"
 #include "materials/model/AdminCategories.h"
 #include "materials/model/ModelCast.h"
+#include "materials/model/ModelHelpers.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -410,6 +413,34 @@ TEST_F(CategoriesTest, AListOfOneOpensAsTheSingleObjectAndTheWindowShowsTheGroup
         return int(QDialog::Accepted);
     });
     AssignAdmCategoriesToObject(*space, steels, true);
+}
+
+// The status panel follows the current object through the model: its path, and the new path once it is renamed,
+// without the window setting it again.
+TEST_F(CategoriesTest, TheStatusPanelFollowsTheCurrentObjectsPath) {
+    QString before, after, expectedBefore, expectedAfter;
+    TModalRunnerScope runner([&](QDialog& dialog) {
+        auto* tree = dialog.findChild<QTreeWidget*>(QStringLiteral("tvMembers"));
+        auto* status = dialog.findChild<QLabel*>(QStringLiteral("lbCurrent"));
+        EXPECT_TRUE(tree && status);
+        if (!tree || !status) return int(QDialog::Rejected);
+        tree->expandAll();
+        for (QTreeWidgetItem* item : tree->findItems(TextOf(st3, u"displayValue"), Qt::MatchExactly | Qt::MatchRecursive))
+            tree->setCurrentItem(item);
+        QCoreApplication::processEvents();
+        expectedBefore = TextOf(st3, u"path");
+        before = status->text();
+        st3->set(u"name", om::Value(QStringLiteral("Ст3 переименованная")));
+        QCoreApplication::processEvents();
+        expectedAfter = TextOf(st3, u"path");
+        after = status->text();
+        return int(QDialog::Rejected);
+    });
+    AssignAdmCategoriesToObject(*space, steels, true);
+    EXPECT_FALSE(expectedBefore.isEmpty());
+    EXPECT_EQ(before, expectedBefore);
+    EXPECT_NE(expectedAfter, expectedBefore);
+    EXPECT_EQ(after, expectedAfter);
 }
 
 TEST_F(CategoriesTest, PicturesOfTheEditingWindowWithItsObjectsAndOfTheListMode) {

@@ -265,12 +265,18 @@ TfrmSearch::TfrmSearch(TCatalogSpace& space, QWidget* parent)
     resultsBar->addActions({asTree, collapse});
     resultsBar->addSeparator();
     resultsBar->addAction(categories);
-    // The count of the shown results, followed from the list it is computed on.
+    // The count of the shown results, followed from the list it is computed on. It has a bar of its own beside the
+    // commands: at the window's size the commands' bar overflows, and the count must not go into its "››" menu.
     found_ = new TdxBoldBarStatic(this);
     found_->setObjectName(QStringLiteral("bsFound"));
     found_->BoldProperties().Expression = QStringLiteral("'Найдено объектов: '.translate + self->size.asString");
-    resultsBar->addAction(found_);
-    resultsLayout->addWidget(resultsBar);
+    auto* resultsBars = new QHBoxLayout;
+    resultsBars->addWidget(resultsBar, 1);
+    auto* foundBar = new QToolBar(resultsPage);
+    foundBar->setObjectName(QStringLiteral("FoundBar"));
+    foundBar->addAction(found_);
+    resultsBars->addWidget(foundBar);
+    resultsLayout->addLayout(resultsBars);
     resultPages_ = new QStackedWidget(resultsPage);
     results_ = new QStandardItemModel(this);
     tvResults_ = new QTableView(resultPages_);

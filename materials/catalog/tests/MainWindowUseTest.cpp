@@ -1,6 +1,8 @@
 // The main window as a user meets it every day: keys, shortcuts by scope, context menus, copying, and panes that
 // follow the current object.
 
+#include "materials/catalog/CatalogWindows.h"
+#include "materials/catalog/copy/CloneObject.h"
 #include "materials/catalog/core/ActionBinding.h"
 #include "materials/catalog/core/DemoCatalog.h"
 #include "materials/catalog/favorites/FavoritesWindow.h"
@@ -10,6 +12,7 @@
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/controls/Locator.h"
 #include "materials/controls/SearchBox.h"
+#include "materials/forms/WizardForm.h"
 #include "materials/forms/CommonUtils.h"
 #include "materials/forms/FormManager.h"
 #include "materials/forms/ManagedForm.h"
@@ -22,6 +25,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -414,6 +418,79 @@ TEST_F(MainWindowUseTest, TheApplicabilityEditorOpensFromItsToolbarButton) {
     });
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_TRUE(title.startsWith(QStringLiteral("Изменение применяемости материалов для \""))) << title.toStdString();
+}
+
+// The road of an edit ends where the user looks: after a wizard's Finish (a new material, then the same material
+// changed) and after a copy, the material tree shows the object selected, current and in view.
+TEST_F(MainWindowUseTest, TheTreeShowsTheObjectAfterAWizardAndAfterACopy) {
+    InstallCatalogObjectWindows();
+    Logic().SetEditMode(true);
+    Logic().SetActiveTab(mtMaterial);
+    QTreeView* view = window->TreeView(mtMaterial);
+    TCatalogTreeModel& tree = Logic().Tree(mtMaterial);
+    om::Object* steel = space->EvaluateList(QStringLiteral("Material.allInstances->select(name='Ст3сп')"), nullptr).front();
+    const QModelIndex start = tree.Locate(steel);
+    ASSERT_TRUE(start.isValid());
+    view->setFocus();
+    view->setCurrentIndex(start.parent());
+    ProcessEvents();
+    const auto shown = [&](const QString& name) -> om::Object* {
+        const QModelIndex current = view->currentIndex();
+        om::Object* object = tree.ObjectAt(current);
+        EXPECT_NE(object, nullptr) << name.toStdString();
+        if (!object) return nullptr;
+        EXPECT_EQ(TextOf(object, u"name"), name);
+        EXPECT_TRUE(view->selectionModel()->isSelected(current)) << name.toStdString();
+        EXPECT_TRUE(view->viewport()->rect().intersects(view->visualRect(current))) << name.toStdString() << " is in view";
+        EXPECT_EQ(Logic().GetNodeSubject(mtMaterial, Logic().SelectedNode()), object);
+        return object;
+    };
+    const auto wizardNamed = [](const QString& name) {
+        return [name](QDialog& dialog) {
+            if (auto* form = dynamic_cast<TStdWizardForm*>(&dialog)) {
+                form->ShowAndStart();
+                form->findChild<QLineEdit*>(QStringLiteral("edName"))->setText(name);
+                form->Logic().ActionOK();
+                if (!form->Logic().Closed() && form->Logic().Wizard()) form->Logic().Wizard()->Abort();
+            } else {
+                dialog.reject();
+            }
+            return dialog.result();
+        };
+    };
+    {
+        TModalRunnerScope runner(wizardNamed(QStringLiteral("Сталь новая")));
+        Logic().Action(QStringLiteral("ActionNewTreeLeaf"))->trigger();
+        ProcessEvents();
+    }
+    om::Object* made = shown(QStringLiteral("Сталь новая"));
+    ASSERT_NE(made, nullptr);
+    {
+        TModalRunnerScope runner(wizardNamed(QStringLiteral("Сталь новая изменённая")));
+        Logic().Action(QStringLiteral("ActionUpdate"))->trigger();
+        ProcessEvents();
+    }
+    EXPECT_EQ(shown(QStringLiteral("Сталь новая изменённая")), made);
+    // Somewhere else first, so that the copy's place is reached by the locate and not left as it was.
+    view->setCurrentIndex(tree.Locate(steel));
+    ProcessEvents();
+    {
+        TModalRunnerScope runner([](QDialog& dialog) {
+            if (auto* clone = dynamic_cast<TfrmCloneObject*>(&dialog)) {
+                dialog.show();
+                clone->NameEdit()->setText(QStringLiteral("Ст3сп копия"));
+                clone->OkButton()->click();
+            }
+            if (dialog.result() != QDialog::Accepted) dialog.reject();
+            return dialog.result();
+        });
+        Logic().Action(QStringLiteral("ActionNewOnBasis"))->trigger();
+        ProcessEvents();
+    }
+    om::Object* copy = shown(QStringLiteral("Ст3сп копия"));
+    EXPECT_NE(copy, steel);
+    EXPECT_TRUE(window->grab().save(
+        QDir(QStringLiteral(SUITE_CATALOG_SHOT_DIR)).filePath(QStringLiteral("CatalogMainWindow-after-copy.png"))));
 }
 
 // Closing the main window ends the program: the favourites window closes with it, so that nothing is left to steer

@@ -242,6 +242,15 @@ TEST_P(GlueModuleTest, TheWindowsShowTheTreesTheGluesAndTheSource) {
     window->Tree(1)->setCurrentIndex(window->Logic().Tree(1).Locate(nylon));
     QApplication::processEvents();
     EXPECT_EQ(window->GlueGrid()->model()->rowCount(), 2);
+    // Each tree's path panel follows its element through the model, also when the element is renamed.
+    auto* path = window->findChild<QLabel*>(QStringLiteral("PathPanel1"));
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->text(), TextOf(nylon, u"path"));
+    const QString before = path->text();
+    nylon->set(u"name", om::Value(QStringLiteral("Полиамид 6")));
+    QApplication::processEvents();
+    EXPECT_EQ(path->text(), TextOf(nylon, u"path"));
+    EXPECT_NE(path->text(), before);
     window->resize(1000, 660);
     QApplication::processEvents();
     window->grab().save(QStringLiteral(SUITE_MODULES_SHOT_DIR "/glue-module.png"));

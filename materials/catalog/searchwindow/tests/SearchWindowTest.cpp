@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QToolBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
@@ -68,6 +69,22 @@ TEST_F(CatalogSearchWindowTest, ObjectTypeIsLockedWhileConditionsExistAndAnEmpty
     window->DeleteConditions();
     EXPECT_EQ(boxes.Last().Text, QStringLiteral("Удалить условие поиска?"));
     EXPECT_TRUE(window->ObjectTypeBox()->isEnabled());
+}
+
+// At the window's own size the count of what was found is in view, not in the overflow menu of a bar.
+TEST_F(CatalogSearchWindowTest, TheCountOfFoundObjectsIsVisibleAtTheDefaultSize) {
+    AddNameCondition(QStringLiteral("Сталь"));
+    window->show();
+    window->RunSearch();
+    ProcessEvents();
+    EXPECT_EQ(window->FoundItem()->Caption(), QStringLiteral("Найдено объектов: 30"));
+    QWidget* shown = nullptr;
+    for (QToolBar* bar : window->findChildren<QToolBar*>())
+        if (QWidget* w = bar->widgetForAction(window->FoundItem()); w && w->isVisible()) shown = w;
+    ASSERT_NE(shown, nullptr) << "the count is in no bar's view";
+    const QRect inWindow(shown->mapTo(window.get(), QPoint(0, 0)), shown->size());
+    EXPECT_TRUE(window->rect().contains(inWindow));
+    EXPECT_GE(shown->width(), shown->sizeHint().width()) << "the whole text is shown";
 }
 
 TEST_F(CatalogSearchWindowTest, AStopAskedDuringTheSearchKeepsWhatWasFoundAndClosingIsRefused) {
