@@ -1,8 +1,16 @@
 #include "outside/partsserver/MethodFiles.h"
 
+#include "outside/partsserver/Geometry.h"
+
+#include "outside/partsserver/Drawing.h"
+#include "outside/partsserver/Exchange.h"
+
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QImageWriter>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <numbers>
@@ -11,175 +19,7 @@
 
 namespace outside::partsserver {
 
-namespace {
-
-struct Vec {
-    double x = 0, y = 0, z = 0;
-};
-
-// Corners of a round section (a multiple of six, so that a hexagon's hole fits its sides).
-constexpr int kRound = 24;
-
-Vec minus(Vec a, Vec b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-Vec cross(Vec a, Vec b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-double dot(Vec a, Vec b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-// A closed triangle mesh with one normal per point, written in the line-oriented VRML subset. Every face is
-// wound counter-clockwise seen from outside, as VRML's default (ccw, solid) has it: viewers cull the other
-// side, and the enclosed volume (signed tetrahedra) comes out positive.
-class Mesh {
-public:
-    // A face whose outward normal is `normal`; its corners are taken in the order that agrees with it.
-    void triangle(Vec a, Vec b, Vec c, Vec normal) {
-        if (dot(cross(minus(b, a), minus(c, a)), normal) < 0)
-            std::swap(b, c);
-        const int base = int(points_.size());
-        for (const Vec& p : {a, b, c}) {
-            points_.push_back(p);
-            normals_.push_back(normal);
-        }
-        faces_.push_back({base, base + 1, base + 2});
-    }
-    void quad(Vec a, Vec b, Vec c, Vec d, Vec normal) {
-        triangle(a, b, c, normal);
-        triangle(a, c, d, normal);
-    }
-    // A prism along x from x0 to x1 whose cross-section is a regular polygon of `sides` corners on radius r
-    // (a cylinder when sides is large). With inner > 0 it has a round hole of that radius, drawn with
-    // kRound corners (a multiple of `sides`).
-    void prism(int sides, double r, double x0, double x1, double inner = 0, double phase = 0) {
-        const double step = 2 * std::numbers::pi / sides;
-        const auto corner = [&](double radius, double angle, double x) {
-            return Vec{x, radius * std::cos(angle), radius * std::sin(angle)};
-        };
-        for (int i = 0; i < sides; ++i) {
-            const double a0 = phase + i * step, a1 = phase + (i + 1) * step, mid = phase + (i + 0.5) * step;
-            const Vec p0 = corner(r, a0, x0), p1 = corner(r, a1, x0), q0 = corner(r, a0, x1), q1 = corner(r, a1, x1);
-            quad(p0, q0, q1, p1, Vec{0, std::cos(mid), std::sin(mid)});
-            if (inner > 0) {
-                holeSector(sides, inner, x0, x1, phase + i * step, step, p0, p1, q0, q1);
-            } else {
-                triangle(Vec{x0, 0, 0}, p1, p0, Vec{-1, 0, 0});
-                triangle(Vec{x1, 0, 0}, q0, q1, Vec{1, 0, 0});
-            }
-        }
-    }
-    // A torus in the x-y plane centred at (cx, 0, 0): the ring of an eye bolt.
-    void torus(double cx, double ringRadius, double tubeRadius) {
-        constexpr int kRing = 48, kTube = 32;
-        const auto point = [&](int i, int j) {
-            const double u = 2 * std::numbers::pi * i / kRing, v = 2 * std::numbers::pi * j / kTube;
-            return Vec{cx + (ringRadius + tubeRadius * std::cos(v)) * std::cos(u),
-                       (ringRadius + tubeRadius * std::cos(v)) * std::sin(u), tubeRadius * std::sin(v)};
-        };
-        for (int i = 0; i < kRing; ++i)
-            for (int j = 0; j < kTube; ++j) {
-                // Outward: away from the tube's centre line at the middle of the face.
-                const double u = 2 * std::numbers::pi * (i + 0.5) / kRing, v = 2 * std::numbers::pi * (j + 0.5) / kTube;
-                const Vec n{std::cos(v) * std::cos(u), std::cos(v) * std::sin(u), std::sin(v)};
-                quad(point(i, j), point(i + 1, j), point(i + 1, j + 1), point(i, j + 1), n);
-            }
-    }
-
-    QByteArray vrml() const {
-        QByteArray out;
-        out += "Shape {\n";
-        out += "geometry IndexedFaceSet {\n";
-        out += "coord Coordinate {\n";
-        out += "point [\n";
-        for (const Vec& p : points_)
-            out += number(p.x) + ' ' + number(p.y) + ' ' + number(p.z) + ",\n";
-        out += "]\n}\n";
-        out += "normal Normal {\n";
-        out += "vector [\n";
-        for (const Vec& n : normals_)
-            out += number(n.x) + ' ' + number(n.y) + ' ' + number(n.z) + ",\n";
-        out += "]\n}\n";
-        out += "coordIndex [\n";
-        for (const auto& face : faces_)
-            out += QByteArray::number(face[0]) + ", " + QByteArray::number(face[1]) + ", " + QByteArray::number(face[2]) + ", -1,\n";
-        out += "]\n}\n}\n";
-        return out;
-    }
-
-private:
-    // One side's share of a prism's round hole: the hole's wall facing the axis and the two end faces between
-    // the side's corners and the hole's corners of the same angles.
-    void holeSector(int sides, double inner, double x0, double x1, double from, double step, Vec p0, Vec p1, Vec q0,
-                    Vec q1) {
-        const int per = kRound / sides;
-        const auto hole = [&](int k, double x) {
-            const double angle = from + step * k / per;
-            return Vec{x, inner * std::cos(angle), inner * std::sin(angle)};
-        };
-        for (int k = 0; k < per; ++k) {
-            const double mid = from + step * (k + 0.5) / per;
-            quad(hole(k, x0), hole(k + 1, x0), hole(k + 1, x1), hole(k, x1), Vec{0, -std::cos(mid), -std::sin(mid)});
-            // Each end: the first half of the hole's corners fans from the side's first corner, the rest from
-            // its second, and one face joins both corners to the middle one.
-            for (const auto& [x, first, second, normal] :
-                 {std::tuple{x0, p0, p1, Vec{-1, 0, 0}}, std::tuple{x1, q0, q1, Vec{1, 0, 0}}})
-                triangle(k < per / 2 ? first : second, hole(k, x), hole(k + 1, x), normal);
-        }
-        for (const auto& [x, first, second, normal] :
-             {std::tuple{x0, p0, p1, Vec{-1, 0, 0}}, std::tuple{x1, q0, q1, Vec{1, 0, 0}}})
-            triangle(first, hole(per / 2, x), second, normal);
-    }
-
-    static QByteArray number(double value) {
-        return FormatNumber(std::round(value * 10000.0) / 10000.0).toLatin1();
-    }
-
-    std::vector<Vec> points_;
-    std::vector<Vec> normals_;
-    std::vector<std::array<int, 3>> faces_;
-};
-
-double numberOf(const PartClass& part, const Typesize& typesize, const char* id) {
-    double value = 0;
-    ReadNumber(ValueById(part, typesize, QLatin1String(id)), value);
-    return value;
-}
-
-}  // namespace
-
-QByteArray VrmlModel(const PartClass& part, const Typesize& typesize) {
-    const auto v = [&](const char* id) { return numberOf(part, typesize, id); };
-    Mesh mesh;
-    const QString& shape = part.shape;
-    // The hexagon's corners lie on s / cos 30°.
-    const double hexRadius = v("s") / std::sqrt(3.0);
-    if (shape == QLatin1String("bolt")) {
-        mesh.prism(6, hexRadius, -v("k"), 0);
-        mesh.prism(kRound, v("D") / 2, 0, v("L"));
-    } else if (shape == QLatin1String("nut")) {
-        mesh.prism(6, hexRadius, 0, v("m"), v("D") / 2);
-    } else if (shape == QLatin1String("washer")) {
-        mesh.prism(kRound, v("d2") / 2, 0, v("h"), v("d1") / 2);
-    } else if (shape == QLatin1String("spring")) {
-        mesh.prism(kRound, v("d1") / 2 + v("h"), 0, v("h"), v("d1") / 2);
-    } else if (shape == QLatin1String("stud")) {
-        mesh.prism(kRound, v("D") / 2, 0, v("L"));
-    } else if (shape == QLatin1String("eyebolt")) {
-        mesh.torus(-(v("h") - v("d1") / 2), (v("d1") + v("d2")) / 4, (v("d1") - v("d2")) / 4);
-        mesh.prism(kRound, v("D") / 2, 0, v("L"));
-    } else if (shape == QLatin1String("hole")) {
-        mesh.prism(kRound, v("DH") / 2, 0, v("H"));
-    } else if (shape == QLatin1String("thole")) {
-        mesh.prism(kRound, v("D") / 2, 0, v("H"));
-    } else {
-        mesh.prism(4, std::max(1.0, v("C")), 0, 1);
-    }
-    return "#VRML V2.0 utf8\n" + mesh.vrml();
-}
+QByteArray VrmlModel(const PartClass& part, const Typesize& typesize) { return VrmlOf(PartSolids(part, typesize)); }
 
 QByteArray JoinModels(const std::vector<PlacedModel>& models) {
     QByteArray out = "#VRML V2.0 utf8\n";
@@ -250,16 +90,50 @@ QString CacheFileName(const PartClass& part, const Typesize& typesize, const QSt
            FormatExtension(format);
 }
 
-QByteArray MethodFileBytes(const PartClass& part, const Typesize& typesize, const QString& format, const QString& dataFolder) {
+QByteArray MethodFileBytes(const PartClass& part, const Typesize& typesize, const QString& format, QString* error) {
     const QString upper = format.toUpper();
+    const std::vector<PartSolid> solids = PartSolids(part, typesize);
     if (upper == QLatin1String("WRL"))
-        return VrmlModel(part, typesize);
-    if (upper == QLatin1String("PREVGIF")) {
-        QFile gif(QDir(dataFolder).filePath(QStringLiteral("preview.gif")));
-        if (gif.open(QIODevice::ReadOnly))
-            return gif.readAll();
+        return VrmlOf(solids);
+    if (upper == QLatin1String("STL"))
+        return StlOf(solids, QString(part.oid).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]")), QStringLiteral("_")));
+    if (IsExchangeFormat(upper)) {
+        QString reason;
+        const QByteArray bytes = ExchangeFile(solids, upper, &reason);
+        if (bytes.isEmpty() && error)
+            *error = QStringLiteral("Не удалось записать файл %1 детали \"%2\": %3").arg(upper, part.name, reason);
+        return bytes;
     }
-    return QStringLiteral("%1 method file\r\n%2\r\n%3\r\n").arg(format, part.name, Designation(part, typesize)).toUtf8();
+    if (upper == QLatin1String("DXF"))
+        return DxfOf(DrawingOf(solids));
+    if (const QByteArray picture = PictureFormatOf(upper); !picture.isEmpty()) {
+        const QImage image = DrawingPicture(DrawingOf(solids), kPreviewSize);
+        if (picture == "gif")
+            return GifOf(image);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, picture);
+        if (writer.write(image))
+            return bytes;
+        if (error)
+            *error = QStringLiteral("Не удалось записать рисунок %1 детали \"%2\": %3").arg(upper, part.name, writer.errorString());
+        return {};
+    }
+    // A format nothing here writes (a Parasolid or ACIS model, a metafile) is refused, never stood in for.
+    if (error)
+        *error = QStringLiteral("Формат \"%1\" не поддерживается: сервер не записывает файлы этого формата").arg(format);
+    return {};
+}
+
+QByteArray PictureFormatOf(const QString& format) {
+    const QString upper = format.toUpper();
+    if (upper == QLatin1String("PREVGIF") || upper == QLatin1String("GIF")) return "gif";
+    if (upper == QLatin1String("PREVJPG") || upper == QLatin1String("JPG")) return "jpg";
+    if (upper == QLatin1String("PREVPNG") || upper == QLatin1String("PNG")) return "png";
+    if (upper == QLatin1String("BMP")) return "bmp";
+    if (upper == QLatin1String("TIF")) return "tif";
+    return {};
 }
 
 }  // namespace outside::partsserver

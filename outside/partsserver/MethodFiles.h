@@ -4,6 +4,7 @@
 #include "outside/partsserver/Typesize.h"
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
 namespace outside::partsserver {
@@ -11,11 +12,18 @@ namespace outside::partsserver {
 // Folder of the method-file cache under the storage folder.
 inline constexpr char kCacheFolder[] = "Cash_Models";
 
-// The bytes of a method file of a typo-size in a format: "WRL" a VRML model in the subset the client's
-// preview reads (triangles with one normal per point, one point per line); "PREVGIF" the drawing preview
-// (a GIF shipped with the server); any other format a small placeholder text naming the part.
-QByteArray MethodFileBytes(const PartClass& part, const Typesize& typesize, const QString& format,
-                           const QString& dataFolder);
+// The bytes of a method file of a typo-size in a format, all made from the typo-size's solids: "WRL" a VRML model
+// in the subset the client's preview reads (triangles with one normal per point, one point per line), "STL" the same
+// triangles, "STEP" and "IGES" exchange files of the true solids; "PREVGIF", "PREVJPG", "PREVPNG", "BMP", "JPG",
+// "PNG", "TIF" the part's drawing as a picture, "DXF" as lines and circles. Any other format ("XT", "SAT", ...) is
+// not written: empty, with the message for the client in `error`.
+QByteArray MethodFileBytes(const PartClass& part, const Typesize& typesize, const QString& format, QString* error);
+
+// The image format (Qt's name) of a picture format code, empty for a code that is no picture.
+QByteArray PictureFormatOf(const QString& format);
+
+// The size of a part's drawing in picture formats.
+inline constexpr QSize kPreviewSize{192, 96};
 
 // The VRML model of a typo-size alone.
 QByteArray VrmlModel(const PartClass& part, const Typesize& typesize);

@@ -1,12 +1,15 @@
 #include "outside/partsserver/Requests.h"
 
+#include "outside/partsserver/Drawing.h"
 #include "outside/partsserver/MethodFiles.h"
 #include "platform/files/ReplacingFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -104,7 +107,11 @@ void getMethod(ServerState& state, const bo::Request& request, bo::Response& res
         requestFailed(QStringLiteral("Нет доступа к папке \"%1\"").arg(cache.path()));
     const QString fileName = CacheFileName(part, typesize, format);
     if (!QFile::exists(cache.filePath(fileName))) {
-        if (!suite::files::WriteFileWhole(cache.filePath(fileName), MethodFileBytes(part, typesize, format, state.dataFolder)))
+        QString refusal;
+        const QByteArray bytes = MethodFileBytes(part, typesize, format, &refusal);
+        if (bytes.isEmpty())
+            requestFailed(refusal);
+        if (!suite::files::WriteFileWhole(cache.filePath(fileName), bytes))
             requestFailed(QStringLiteral("Не удалось записать файл \"%1\"").arg(cache.filePath(fileName)));
     }
     const QString designation = Designation(part, typesize);
@@ -213,6 +220,58 @@ QByteArray cachedFile(const ServerState& state, const bo::Object& method) {
     return reader.readAll();
 }
 
+// Where each part of a set stands: moved along the axis by its "Distance", turned round unless its
+// "Orientation" is "True".
+struct Placement {
+    double offset = 0;
+    bool orientation = true;
+};
+Placement placementOf(const bo::Object& method, std::size_t index) {
+    Placement placement;
+    const auto& attrs = method.Objects()->items();
+    if (index < attrs.size()) {
+        ReadNumber(attributeText(*attrs[index], "Distance"), placement.offset);
+        placement.orientation = attributeText(*attrs[index], "Orientation").compare(QLatin1String("False"), Qt::CaseInsensitive) != 0;
+    }
+    return placement;
+}
+
+// The drawing of a set in a picture format: the solids of its parts where they stand, drawn as one part is.
+QByteArray setDrawing(const ServerState& state, const bo::Object& parts, const bo::Object& method, const QString& format) {
+    std::vector<PartSolid> solids;
+    const auto& partMethods = parts.Objects()->items();
+    for (std::size_t i = 0; i < partMethods.size(); ++i) {
+        const bo::ObjectPtr own = objectOfClass(*partMethods[i]->Objects(), QStringLiteral("Method"));
+        const PartClass* part = own ? state.catalog.findClass(attributeText(*own, "ClassID")) : nullptr;
+        if (!part)
+            continue;
+        KeyValues keys;
+        if (const bo::ObjectPtr given = objectOfClass(*partMethods[i]->Objects(), kKeyArguments))
+            for (const bo::AttributePtr& key : given->Attributes()->items())
+                keys[key->Name().toInt()] = key->AsString();
+        const Placement placement = placementOf(method, i);
+        for (PartSolid s : PartSolids(*part, FindTypesize(*part, keys))) {
+            const double sign = placement.orientation ? 1.0 : -1.0;
+            const double from = sign * s.from + placement.offset, to = sign * s.to + placement.offset;
+            s.from = std::min(from, to);
+            s.to = std::max(from, to);
+            s.centre = sign * s.centre + placement.offset;
+            solids.push_back(s);
+        }
+    }
+    if (solids.empty())
+        requestFailed(QStringLiteral("В наборе нет деталей с методом"));
+    const QImage image = DrawingPicture(DrawingOf(solids), kPreviewSize);
+    if (PictureFormatOf(format) == "gif")
+        return GifOf(image);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, PictureFormatOf(format).constData()))
+        requestFailed(QStringLiteral("Не удалось записать рисунок набора"));
+    return bytes;
+}
+
 }  // namespace
 
 QByteArray MethodAnswerBytes(ServerState& state, const bus::Variant& answer) {
@@ -227,28 +286,19 @@ QByteArray MethodAnswerBytes(ServerState& state, const bus::Variant& answer) {
         requestFailed(QStringLiteral("В ответе нет метода"));
     if (format.isEmpty())
         format = attributeText(*method, "FORMAT");
-    if (format.compare(QLatin1String("PREVGIF"), Qt::CaseInsensitive) == 0) {
-        QFile gif(QDir(state.dataFolder).filePath(QStringLiteral("preview.gif")));
-        if (!gif.open(QIODevice::ReadOnly))
-            requestFailed(QStringLiteral("Нет файла просмотра \"%1\"").arg(gif.fileName()));
-        return gif.readAll();
-    }
     const bo::ObjectPtr parts = objectOfClass(*response->Objects(), QStringLiteral("AssyPartsMethods"));
     if (!parts)
         return cachedFile(state, *method);
+    if (!PictureFormatOf(format).isEmpty())
+        return setDrawing(state, *parts, *method, format);
     std::vector<PlacedModel> models;
     const auto& partMethods = parts->Objects()->items();
-    const auto& partAttrs = method->Objects()->items();
     for (std::size_t i = 0; i < partMethods.size(); ++i) {
         const bo::ObjectPtr own = objectOfClass(*partMethods[i]->Objects(), QStringLiteral("Method"));
         if (!own)
             continue;
-        PlacedModel model{cachedFile(state, *own), 0, true};
-        if (i < partAttrs.size()) {
-            ReadNumber(attributeText(*partAttrs[i], "Distance"), model.offset);
-            model.orientation = attributeText(*partAttrs[i], "Orientation").compare(QLatin1String("False"), Qt::CaseInsensitive) != 0;
-        }
-        models.push_back(std::move(model));
+        const Placement placement = placementOf(*method, i);
+        models.push_back(PlacedModel{cachedFile(state, *own), placement.offset, placement.orientation});
     }
     if (models.empty())
         requestFailed(QStringLiteral("В наборе нет деталей с методом"));

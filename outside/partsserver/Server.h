@@ -21,7 +21,7 @@ public:
     ServerState(QString dataFolder, QString storageFolder);
 
     Catalog catalog;
-    const QString dataFolder;     // read-only: catalog.xml, preview.gif
+    const QString dataFolder;     // read-only: catalog.xml
     // Writable, the folder of member 18: the changed catalog, Pictures/, DataSets/ (the client's index
     // database), Cash_Models/ (method files), Incoming/ (files put by hosts).
     const QString storageFolder;
