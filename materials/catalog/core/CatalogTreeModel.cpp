@@ -281,9 +281,19 @@ QModelIndex TCatalogTreeModel::Locate(const om::Object* object) {
     QModelIndex at;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         at = ChildShowing(at, *it);
-        if (!at.isValid()) return QModelIndex();
+        if (!at.isValid()) break;
     }
-    return at;
+    if (at.isValid()) return at;
+    // A group of the path the tree does not show (filtered out, or a path of another tree): the object is looked
+    // for among the nodes the tree has made, in their order, as the object may be shown elsewhere.
+    std::vector<Node*> stack{root_.get()};
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        if (n != root_.get() && n->object == object) return IndexOf(n);
+        for (auto c = n->children.rbegin(); c != n->children.rend(); ++c) stack.push_back(c->get());
+    }
+    return QModelIndex();
 }
 
 int TCatalogTreeModel::LoadedNodeCount() const {

@@ -45,7 +45,8 @@ public:
     void EnsureChildren(const QModelIndex& index);
     // The child of a node showing the object (its children made present first); invalid when none does.
     QModelIndex ChildShowing(const QModelIndex& parent, const om::Object* object);
-    // Finds an element of the tree, expanding along its group path (partOf); invalid when the tree has no node of it.
+    // Finds an element of the tree, expanding along its group path (partOf); when a group of the path is not shown,
+    // the first node already made that shows the element; invalid when the tree has no node of it.
     QModelIndex Locate(const om::Object* object);
     // Applies pending list changes now (they are otherwise applied when control returns to the event loop).
     void ApplyPendingChanges();

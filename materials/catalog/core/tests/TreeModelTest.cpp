@@ -61,6 +61,24 @@ TEST_F(CatalogTreeModelTest, LocateExpandsAlongTheGroupPath) {
     EXPECT_EQ(tree.ObjectAt(tree.RootOf(at)), g);
 }
 
+// An element whose group path the tree does not show (a sortament's material link has no group) is found where the
+// tree shows it.
+TEST_F(CatalogTreeModelTest, LocateFindsAnElementOffItsPathAmongTheShownNodes) {
+    om::Object* bars = Group(QStringLiteral("SortamentGroup"), QStringLiteral("Прокат"));
+    om::Object* round = Leaf(QStringLiteral("Sortament"), QStringLiteral("Круг"), bars);
+    om::Object* steels = Group(QStringLiteral("MaterialGroup"), QStringLiteral("Стали"));
+    om::Object* link = Pair(round, Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 20"), steels));
+    TCatalogTreeModel tree(*space, SortamentTreeDescription());
+    EXPECT_FALSE(tree.Locate(link).isValid()) << "not shown until its sortament is";
+    const QModelIndex sortament = tree.Locate(round);
+    ASSERT_TRUE(sortament.isValid());
+    tree.EnsureChildren(sortament);
+    const QModelIndex at = tree.Locate(link);
+    ASSERT_TRUE(at.isValid());
+    EXPECT_EQ(tree.ObjectAt(at), link);
+    EXPECT_EQ(at.parent(), sortament);
+}
+
 TEST_F(CatalogTreeModelTest, DemoCatalogFillsEveryTree) {
     const TDemoCatalogCounts counts = LoadDemoCatalog(*space);
     EXPECT_EQ(counts.Materials, 15);
