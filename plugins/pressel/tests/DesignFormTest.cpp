@@ -1,5 +1,6 @@
 // The design form: its fields and their checks, the material box, the end types, loading saved input
 // data and "OK" with its refusals and its wait window.
+#include "plugins/spring/tests/InputFileRefusal.h"
 #include "platform/testing/WindowWaiting.h"
 #include "plugins/common/PluginError.h"
 #include "plugins/spring/MaterialLink.h"
@@ -204,10 +205,7 @@ TEST_F(DesignFormTest, LoadedEndCoilsSelectTheirEndType) {
 
 // A value its field would refuse when typed (or G, Ro, which every calculation divides by or multiplies with)
 // refuses the file, naming the line; the state keeps every value it had.
-struct OutOfRangeLine {
-    int line;  // 1-based
-    const char* text;
-};
+using plugins::springtest::OutOfRangeLine;
 class PresselInputRangeTest : public DesignFormTest, public ::testing::WithParamInterface<OutOfRangeLine> {};
 
 TEST_P(PresselInputRangeTest, AValueOutsideItsFieldsRangeRefusesTheFile) {
@@ -225,13 +223,7 @@ TEST_P(PresselInputRangeTest, AValueOutsideItsFieldsRangeRefusesTheFile) {
     file.write(lines.join(QStringLiteral("\r\n")).toLocal8Bit());
     file.close();
     const SpringState before = f.core.state;
-    try {
-        logic.LoadInputData(path);
-        FAIL() << "line " << c.line << " = " << c.text << " was taken";
-    } catch (const PluginError& e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("line %1").arg(c.line))) << e.what();
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(path)) << e.what();
-    }
+    plugins::springtest::ExpectFileRefused([&](const QString& file) { logic.LoadInputData(file); }, path, c);
     EXPECT_DOUBLE_EQ(f.core.state.G, before.G);
     EXPECT_DOUBLE_EQ(f.core.state.Ro, before.Ro);
     EXPECT_DOUBLE_EQ(f.core.state.D1, before.D1);

@@ -1,6 +1,7 @@
 // The extension spring's design road: the design form's fields, refusals and search, the result form
 // with the plug-in's own template, help topics and spring file, and the "*.ces" input data saved by the
 // report preview and loaded back.
+#include "plugins/spring/tests/InputFileRefusal.h"
 #include "plugins/common/MathRoutines.h"
 #include "plugins/common/PluginError.h"
 #include "plugins/common/ReportPreviewWindow.h"
@@ -189,7 +190,7 @@ TEST_F(DesignRoadTest, DetailedReportSavesInputDataTheFormsLoadBack) {
     window.grab().save(ScreenshotPath(QStringLiteral("tensel-result-form.png")));
     window.ViewData();
     EXPECT_EQ(f.tensel.lastHelpTopic, 29);
-    const QString text = plugins::testing::PdfText(out.filePath(QStringLiteral("spring.pdf")));
+    const QString text = plugins::springtest::PdfText(out.filePath(QStringLiteral("spring.pdf")));
     for (const char* expected : {"Расчет пружины растяжения", "Проволока Б-2-2", "82,00", "30,0", "119,15", "37,15"}) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
     }
@@ -268,10 +269,7 @@ TEST_F(DesignRoadTest, UnreadableInputFileNamesItAndChangesNothing) {
 
 // A value its field would refuse when typed (or G, Ro, which every calculation divides by or multiplies with)
 // refuses the file, naming the line; the state keeps every value it had.
-struct OutOfRangeLine {
-    int line;  // 1-based
-    const char* text;
-};
+using plugins::springtest::OutOfRangeLine;
 class TenselInputRangeTest : public DesignRoadTest, public ::testing::WithParamInterface<OutOfRangeLine> {};
 
 TEST_P(TenselInputRangeTest, AValueOutsideItsFieldsRangeRefusesTheFile) {
@@ -286,13 +284,7 @@ TEST_P(TenselInputRangeTest, AValueOutsideItsFieldsRangeRefusesTheFile) {
     lines[c.line - 1] = QString::fromLatin1(c.text);
     const QString path = f.WriteInputFile(QStringLiteral("range.ces"), lines);
     const SpringState before = f.ext.state;
-    try {
-        logic.LoadInputData(path);
-        FAIL() << "line " << c.line << " = " << c.text << " was taken";
-    } catch (const PluginError& e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("line %1").arg(c.line))) << e.what();
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(path)) << e.what();
-    }
+    plugins::springtest::ExpectFileRefused([&](const QString& file) { logic.LoadInputData(file); }, path, c);
     EXPECT_DOUBLE_EQ(f.ext.state.G, before.G);
     EXPECT_DOUBLE_EQ(f.ext.state.Ro, before.Ro);
     EXPECT_DOUBLE_EQ(f.ext.state.D1, before.D1);

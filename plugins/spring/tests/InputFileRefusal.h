@@ -1,0 +1,30 @@
+#pragma once
+// What both spring plug-ins' tests of their input files expect of a refused file.
+
+#include "plugins/common/PluginError.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+namespace plugins::springtest {
+
+// A line of an input file replaced by a value its field would refuse.
+struct OutOfRangeLine {
+    int line;  // 1-based
+    const char* text;
+};
+
+// The load must fail with an error naming the file and the line.
+template <class Load>
+void ExpectFileRefused(Load load, const QString& path, const OutOfRangeLine& c) {
+    try {
+        load(path);
+        ADD_FAILURE() << "line " << c.line << " = " << c.text << " was taken";
+    } catch (const PluginError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("line %1").arg(c.line))) << e.what();
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(path)) << e.what();
+    }
+}
+
+}  // namespace plugins::springtest
