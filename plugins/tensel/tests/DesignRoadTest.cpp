@@ -190,7 +190,7 @@ TEST_F(DesignRoadTest, DetailedReportSavesInputDataTheFormsLoadBack) {
     window.grab().save(ScreenshotPath(QStringLiteral("tensel-result-form.png")));
     window.ViewData();
     EXPECT_EQ(f.tensel.lastHelpTopic, 29);
-    const QString text = plugins::springtest::PdfText(out.filePath(QStringLiteral("spring.pdf")));
+    const QString text = plugins::testing::PdfText(out.filePath(QStringLiteral("spring.pdf")));
     for (const char* expected : {"Расчет пружины растяжения", "Проволока Б-2-2", "82,00", "30,0", "119,15", "37,15"}) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
     }
