@@ -6,6 +6,7 @@
 // TfrmClipBoardGlue, ...) and add only what is their own: TModuleWindowOf hands a window its own logic under its
 // own type, TPropertyModuleWindow adds the clipboard window of a property module.
 
+#include "materials/controls/BoldBar.h"
 #include "materials/forms/FormInterfaces.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/modules/ModuleLogic.h"
@@ -31,7 +32,6 @@ class QVBoxLayout;
 
 namespace materials {
 
-class TdxBoldStatusBarTextPanelStyle;
 
 class TGlueLogic;
 class TPairPropertiesLogic;
