@@ -392,7 +392,7 @@ TEST_F(AppProgramFixture, AutomationStartWhoseBusNameIsTakenFailsNamingTheOwner)
         "print('owner', bus.get_unique_name(), 'pid', os.getpid())\n");
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(busRun, {QStringLiteral("--"), QStringLiteral("python3"), QStringLiteral("-c"), script, ProgramUnderTest()});
+    process.start(busRun, {QStringLiteral("--"), QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"), script, ProgramUnderTest()});
     ASSERT_TRUE(process.waitForFinished(150000)) << "the bus run did not end";
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
     const QString errors = QString::fromUtf8(process.readAllStandardError());

@@ -288,7 +288,6 @@ TEST_P(XMLObjectCreatorTest, TextsOutsideXmlAndReferencesWithoutAnObjectAreRefus
         {NewMaterial("Сталь&#xD800;72"), u"Неверная страктура XML"_qs},
         {NewMaterial("Сталь&#xFFFF;72"), u"Неверная страктура XML"_qs},
         {NewMaterial("Сталь&#65535;72"), u"Неверная страктура XML"_qs},
-        {NewMaterial(u"Сталь"_qs + QChar(0xD800) + u"72"_qs), u"Неверная страктура XML"_qs},
         {NewMaterial(u"Сталь"_qs + QChar(0x1) + u"72"_qs), u"Неверная страктура XML"_qs},
         {u"<newobject><classname>Material</classname><name>Сталь 72</name><partof></partof></newobject>"_qs,
          u"Не определено значение обязательного параметра partof."_qs},
@@ -301,9 +300,14 @@ TEST_P(XMLObjectCreatorTest, TextsOutsideXmlAndReferencesWithoutAnObjectAreRefus
         EXPECT_EQ(message, c.message) << c.xml.toStdString();
         EXPECT_EQ(query->Response()->Count(), 0);
     }
+    // A lone surrogate cannot cross the bus (its text is UTF-8); a caller in the program hands it over as it is.
+    int code = 0;
+    QString message;
+    TXMLObjectCreator(*space).Execute(NewMaterial(u"Сталь"_qs + QChar(0xD800) + u"72"_qs), code, message);
+    EXPECT_EQ(code, 120);
+    EXPECT_EQ(message, u"Неверная страктура XML"_qs);
     for (const char* name : {"Сталь 72", "Сталь 73", "Сталь"}) EXPECT_EQ(Materials(QString::fromUtf8(name)), 0) << name;
     // Allowed characters as references, and forbidden ones only as text of a CDATA section, are taken.
-    QString message;
     ASSERT_EQ(Create(NewMaterial("Сталь&#x20;&#1090;&#x1F600;74 <![CDATA[&#0;]]>"), &message), 0) << message.toStdString();
     EXPECT_EQ(Materials(u"Сталь т😀74 &#0;"_qs), 1);
 }
