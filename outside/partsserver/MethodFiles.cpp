@@ -120,6 +120,9 @@ QByteArray MethodFileBytes(const PartClass& part, const Typesize& typesize, cons
             *error = QStringLiteral("Не удалось записать рисунок %1 детали \"%2\": %3").arg(upper, part.name, writer.errorString());
         return {};
     }
+    // The host's own part, fragment and assembly documents are the host stand-in's: a text naming the part.
+    if (upper == QLatin1String("VPT") || upper == QLatin1String("VFR") || upper == QLatin1String("VAS"))
+        return QStringLiteral("%1 method file\r\n%2\r\n%3\r\n").arg(format, part.name, Designation(part, typesize)).toUtf8();
     // A format nothing here writes (a Parasolid or ACIS model, a metafile) is refused, never stood in for.
     if (error)
         *error = QStringLiteral("Формат \"%1\" не поддерживается: сервер не записывает файлы этого формата").arg(format);

@@ -15,8 +15,9 @@ inline constexpr char kCacheFolder[] = "Cash_Models";
 // The bytes of a method file of a typo-size in a format, all made from the typo-size's solids: "WRL" a VRML model
 // in the subset the client's preview reads (triangles with one normal per point, one point per line), "STL" the same
 // triangles, "STEP" and "IGES" exchange files of the true solids; "PREVGIF", "PREVJPG", "PREVPNG", "BMP", "JPG",
-// "PNG", "TIF" the part's drawing as a picture, "DXF" as lines and circles. Any other format ("XT", "SAT", ...) is
-// not written: empty, with the message for the client in `error`.
+// "PNG", "TIF" the part's drawing as a picture, "DXF" as lines and circles; the host's own documents "VPT", "VFR",
+// "VAS" a text naming the part. Any other format ("XT", "SAT", ...) is not written: empty, with the message for the
+// client in `error`.
 QByteArray MethodFileBytes(const PartClass& part, const Typesize& typesize, const QString& format, QString* error);
 
 // The image format (Qt's name) of a picture format code, empty for a code that is no picture.

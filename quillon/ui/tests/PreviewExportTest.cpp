@@ -211,13 +211,27 @@ TEST_P(UiExportFormatTest, EveryFilterEntryWritesTheServersFileUnderItsExtension
 
 INSTANTIATE_TEST_SUITE_P(
     Filters, UiExportFormatTest,
-    ::testing::Values(ExportCase{"3DSolid", 1, "step"}, ExportCase{"3DSolid", 2, "wrl"}, ExportCase{"3DSolid", 3, "sat"},
-                      ExportCase{"3DSolid", 4, "x_t"}, ExportCase{"3DSolid", 5, "igs"}, ExportCase{"3DSolid", 6, "stl"},
+    ::testing::Values(ExportCase{"3DSolid", 1, "step"}, ExportCase{"3DSolid", 2, "wrl"}, ExportCase{"3DSolid", 5, "igs"},
+                      ExportCase{"3DSolid", 6, "stl"},
                       ExportCase{"3DSolid", 7, "vpt"}, ExportCase{"2D", 1, "dxf"}, ExportCase{"2D", 2, "bmp"},
                       ExportCase{"2D", 3, "jpg"}, ExportCase{"2D", 4, "vfr"}),
     [](const ::testing::TestParamInfo<ExportCase>& info) {
         return std::string(info.param.document) + "_" + (std::string(info.param.extension) == "x_t" ? "xt" : info.param.extension);
     });
+
+// A Parasolid or ACIS model is written by nothing here: the server refuses it and the user reads why; no file is made.
+TEST_F(UiPreviewTest, AFormatTheServerDoesNotWriteIsToldAndNothingIsWritten) {
+    MainForm& main = open(QStringLiteral("3DSolid"));
+    for (const auto& [index, extension] : {std::pair{3, "sat"}, std::pair{4, "x_t"}}) {
+        SCOPED_TRACE(extension);
+        messages.boxes.clear();
+        answerSave(folder.filePath(QStringLiteral("part")), index);
+        main.ExportToAnyFormat();
+        EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+        ASSERT_EQ(messages.boxes.size(), 1u);
+        EXPECT_TRUE(messages.boxes[0].text.startsWith(QStringLiteral("Произошла ошибка при экспорте модели.\n\rЭкспорт отменен.")));
+    }
+}
 
 TEST_F(UiPreviewTest, AnExtensionMissingFromTheTableAsksWithAnEmptyFormatAndTellsTheUser) {
     MainForm& main = open(QStringLiteral("3DSolid"));
