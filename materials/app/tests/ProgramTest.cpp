@@ -643,8 +643,13 @@ protected:
     };
 
     // Starts the program for each user at once under automation (it ends by itself with no client); their exit
-    // codes.
+    // codes. Each user has a session bus of their own, as two users of one catalog have: on one bus the second
+    // start could not take the program's name and would end with a failure.
     static std::vector<int> StartTogether(std::vector<User>& users, const QString& connection) {
+        QString failure;
+        const QString busRun =
+            suite::testing::FindRequiredProgram(QStringLiteral("dbus-run-session"), QStringLiteral("dbus"), failure);
+        EXPECT_FALSE(busRun.isEmpty()) << failure.toStdString();
         std::vector<std::unique_ptr<QProcess>> processes;
         for (User& user : users) {
             auto process = std::make_unique<QProcess>();
@@ -653,8 +658,8 @@ protected:
             processes.push_back(std::move(process));
         }
         for (std::size_t i = 0; i < users.size(); ++i)
-            processes[i]->start(ProgramUnderTest(),
-                                {QStringLiteral("--automation"), QStringLiteral("--database"), connection});
+            processes[i]->start(busRun, {QStringLiteral("--"), ProgramUnderTest(), QStringLiteral("--automation"),
+                                         QStringLiteral("--database"), connection});
         std::vector<int> codes;
         for (auto& process : processes) {
             if (!process->waitForFinished(90000)) {

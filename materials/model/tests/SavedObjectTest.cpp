@@ -58,7 +58,8 @@ TEST_F(ModelSavedObjectTest, AMalformedNumberKeyIsAnUnresolvablePart) {
     EXPECT_EQ(saved->GetObject(), material);
     QString reference = QStringLiteral("0^Material:Mnot-a-number");
     EXPECT_EQ(ResolveObjectReference(*system, reference), nullptr);
-    EXPECT_THROW(FindObjectByKey(*system, QStringLiteral("Material"), QStringLiteral("Mnot-a-number")), EMaterialsError);
+    // "M" without a number is no number key: an identifier that names nothing here.
+    EXPECT_EQ(FindObjectByKey(*system, QStringLiteral("Material"), QStringLiteral("Mnot-a-number")), nullptr);
 }
 
 TEST_F(ModelSavedObjectTest, TextsWithoutPartsOrKind) {

@@ -234,7 +234,9 @@ INSTANTIATE_TEST_SUITE_P(Lines, PresselInputRangeTest,
                          ::testing::Values(OutOfRangeLine{12, "0"}, OutOfRangeLine{12, "-78500"}, OutOfRangeLine{13, "0"},
                                            OutOfRangeLine{13, "-1"}, OutOfRangeLine{4, "0.9"}, OutOfRangeLine{5, "1"},
                                            OutOfRangeLine{8, "-5"}, OutOfRangeLine{9, "0"}, OutOfRangeLine{10, "-20"},
-                                           OutOfRangeLine{11, "0"}, OutOfRangeLine{14, "-300"}, OutOfRangeLine{17, "-3"}));
+                                           OutOfRangeLine{11, "0"}, OutOfRangeLine{14, "-300"}, OutOfRangeLine{17, "-3"}),
+                         plugins::springtest::OutOfRangeLineName());
+
 
 TEST_F(DesignFormTest, RoundLimitClosesTheWaitWindowAndSaysTheCalculationIsImpossible) {
     logic.searchRoundLimit = 0;

@@ -2,6 +2,7 @@
 // What both spring plug-ins' tests of their input files expect of a refused file.
 
 #include "plugins/common/PluginError.h"
+#include "platform/testing/CaseName.h"
 
 #include <QString>
 
@@ -13,6 +14,14 @@ namespace plugins::springtest {
 struct OutOfRangeLine {
     int line;  // 1-based
     const char* text;
+};
+
+// A row's name: its line and its text ("12_78500").
+struct OutOfRangeLineName {
+    template <typename Info>
+    std::string operator()(const Info& info) const {
+        return suite::testing::CaseName(info.param.line, info.param.text);
+    }
 };
 
 // The load must fail with an error naming the file and the line.

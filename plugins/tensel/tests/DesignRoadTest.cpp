@@ -296,7 +296,9 @@ INSTANTIATE_TEST_SUITE_P(Lines, TenselInputRangeTest,
                                            OutOfRangeLine{14, "-1"}, OutOfRangeLine{4, "0.2"}, OutOfRangeLine{5, "1"},
                                            OutOfRangeLine{6, "-1"}, OutOfRangeLine{8, "-1"}, OutOfRangeLine{10, "0"},
                                            OutOfRangeLine{11, "-35"}, OutOfRangeLine{12, "0"}, OutOfRangeLine{15, "-1"},
-                                           OutOfRangeLine{18, "-2"}));
+                                           OutOfRangeLine{18, "-2"}),
+                         plugins::springtest::OutOfRangeLineName());
+
 
 TEST_F(DesignRoadTest, DesignFormIsPictured) {
     DesignWindow window(f.ext, f.tensel, nullptr);
