@@ -170,17 +170,25 @@ TdxBoldStatusBarTextPanelStyle::~TdxBoldStatusBarTextPanelStyle() { delete follo
 
 void SetPanelObject(TdxBoldStatusBarTextPanelStyle& panel, om::Object* object) {
     auto* handle = panel.findChild<TBoldReferenceHandle*>(QStringLiteral("PanelObject"), Qt::FindDirectChildrenOnly);
-    if (!handle && object)
-        if (auto* ocl = dynamic_cast<om::ocl::RuntimeEvaluator*>(object->objectSystem().expressionEvaluator())) {
-            handle = new TBoldReferenceHandle(*ocl, &panel);
-            handle->setObjectName(QStringLiteral("PanelObject"));
-        }
-    if (!handle) {
+    auto* ocl = object ? dynamic_cast<om::ocl::RuntimeEvaluator*>(object->objectSystem().expressionEvaluator()) : nullptr;
+    if (handle && (!ocl || &handle->Ocl() != ocl)) {
+        // No object (a window let go of its system), or one of another system (a reloaded catalog): the follower
+        // lets go of what it followed now, while that system is still there, and the handle of it goes.
+        panel.SetBoldHandle(nullptr);
+        panel.Follower().Apply();
+        delete handle;
+        handle = nullptr;
+    }
+    if (!ocl) {
         panel.setText(QString());
         return;
     }
+    if (!handle) {
+        handle = new TBoldReferenceHandle(*ocl, &panel);
+        handle->setObjectName(QStringLiteral("PanelObject"));
+    }
     // A plain value, so that the handle's type does not stay that of the first object shown.
-    handle->SetValue(object ? om::ocl::RuntimeModel::value(object) : om::ocl::Value());
+    handle->SetValue(om::ocl::RuntimeModel::value(object));
     if (panel.BoldHandle() != handle) panel.SetBoldHandle(handle);
     panel.Follower().Apply();
 }

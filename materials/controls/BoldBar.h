@@ -176,7 +176,8 @@ private:
 
 // Points a status panel at an object (none: the panel's nil text) through a reference handle the panel owns, so that
 // the panel shows its expression on that object and follows the object's changes (a renamed group shows its new
-// path) without code in the window. A system without an expression evaluator leaves the panel empty.
+// path) without code in the window. A system without an expression evaluator leaves the panel empty. A window that
+// lets go of its system points its panels at none before the system goes.
 void SetPanelObject(TdxBoldStatusBarTextPanelStyle& panel, om::Object* object);
 
 // The item role under which a model-bound grid keeps a row's object (in column 0, as a void*).

@@ -125,6 +125,14 @@ void TModuleWindow::BindTrees() {
     module_->OnFocusTree = [this](int side) { trees_[side]->setFocus(); };
 }
 
+void TModuleWindow::SetAttached(bool attached) {
+    // The path panels let go of the system before it goes; they follow the trees' elements again afterwards.
+    if (!attached)
+        for (TdxBoldStatusBarTextPanelStyle* path : paths_)
+            if (path) SetPanelObject(*path, nullptr);
+    module_->SetAttached(attached);
+}
+
 void TModuleWindow::ShowTreeState() {
     editState_->setText(module_->EditStateText());
     for (int side = 0; side < 2; ++side) {

@@ -51,7 +51,7 @@ public:
 
     void LoadSettings(TCustomRegistry& registry) override;
     void SaveSettings(TCustomRegistry& registry) override;
-    void SetAttached(bool attached) override { module_->SetAttached(attached); }
+    void SetAttached(bool attached) override;
 
 protected:
     // The window owns the logic; `section` is the window's class name: its localizer section.
