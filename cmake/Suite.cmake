@@ -41,7 +41,7 @@ endfunction()
 set(SUITE_RUSSIAN_TESTS
   materials_foundation_tests materials_units_tests materials_model_tests materials_space_tests
   materials_services_tests materials_catalog_tests materials_propdefs_tests materials_window_tests om_ocl_tests
-  plugins_common_tests pressel_tests tensel_tests drivax_tests)
+  plugins_common_tests spring_tests pressel_tests tensel_tests drivax_tests)
 
 # suite_tests(<name> SOURCES ... LIBS ...): one GoogleTest executable; each test case is a CTest test.
 function(suite_tests name)
@@ -68,6 +68,19 @@ function(suite_tests name)
       PROPERTIES LABELS russian
                  ENVIRONMENT "SUITE_TEST_COPY=ru")
   endif()
+endfunction()
+
+# suite_test_support(<name> SOURCES ... LIBS ...): what the test programs of a folder and of the folders above it
+# share (fixtures, stand-ins, helpers), from the folder's tests/; built once, linked by every test program that
+# uses it, never compiled into another folder's program by path. Compiled like the test bodies.
+function(suite_test_support name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS} suite_testing GTest::gtest GTest::gmock)
+  target_compile_options(${name} PRIVATE -O1 -Wall -Wextra)
+  target_compile_definitions(${name} PRIVATE SUITE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    SUITE_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
 endfunction()
 
 # suite_benchmark(<name> SOURCES ... LIBS ...): built by CI, never timed by a test; ./dev bench runs every one

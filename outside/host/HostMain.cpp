@@ -9,10 +9,10 @@
 // file's contents.
 //
 // STEPS is a comma-separated list of ScriptDriver steps, e.g. "key:Alt+X,yes" or "shot:form.png,reject".
-#include "plugins/common/PluginAbi.h"
-#include "plugins/drivax/DrivaxAbi.h"
 #include "outside/host/PluginLibrary.h"
 #include "outside/host/ScriptDriver.h"
+#include "plugins/drivax/DrivaxAbi.h"
+#include "plugins/spring/SpringAbi.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,6 +1,6 @@
-#include "plugins/spring/CompressionPicture.h"
+#include "plugins/pressel/CompressionPicture.h"
 
-#include "plugins/common/SpringDrawing.h"
+#include "plugins/spring/SpringDrawing.h"
 
 #include <QFontMetrics>
 #include <QList>
@@ -82,7 +82,7 @@ QList<QPoint> CompressionWireSections(const CompressionLayout& layout) {
 }
 
 void PaintCompressionPicture(QImage& picture, const CompressionLayout& l, int l3Pixels) {
-    picture.fill(PictureBlack);
+    picture.fill(spring::PictureBlack);
     const int right = l.RightEnd();
     const int top = l.Top();
     const int r = l.wire / 2;
@@ -90,23 +90,23 @@ void PaintCompressionPicture(QImage& picture, const CompressionLayout& l, int l3
         QPainter p(&picture);
         p.setRenderHint(QPainter::Antialiasing, false);
         // Centre lines: the axis and the wire centres of both rows.
-        p.setPen(QPen(QColor(PictureDarkRed), 1, Qt::DashDotLine));
+        p.setPen(QPen(QColor(spring::PictureDarkRed), 1, Qt::DashDotLine));
         for (int y : {l.axis, l.axis - (l.coilHeight - l.wire) / 2, l.axis + (l.coilHeight - l.wire) / 2}) {
             p.drawLine(l.x0 - 6, y, right + 12, y);
         }
         // The wire sections as outlines first: the hatch fills them up to the outline.
-        p.setPen(QPen(QColor(PictureAqua), 1));
+        p.setPen(QPen(QColor(spring::PictureAqua), 1));
         p.setBrush(Qt::NoBrush);
         for (const QPoint& c : CompressionWireSections(l)) {
             p.drawEllipse(c, r, r);
         }
     }
     for (const QPoint& c : CompressionWireSections(l)) {
-        FloodFillHatched(picture, c, PictureAqua, PictureRed);
+        spring::FloodFillHatched(picture, c, spring::PictureAqua, spring::PictureRed);
     }
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(QPen(QColor(PictureAqua), 1));
+    p.setPen(QPen(QColor(spring::PictureAqua), 1));
     // The ground end faces and the front of the end turns.
     p.drawLine(l.x0, top, l.x0, top + l.coilHeight);
     p.drawLine(right, top, right, top + l.coilHeight);
@@ -115,12 +115,12 @@ void PaintCompressionPicture(QImage& picture, const CompressionLayout& l, int l3
     }
 
     // Dimension lines with red labels.
-    p.setFont(SpringLabelFont());
+    p.setFont(spring::SpringLabelFont());
     const auto dimension = [&p](int from, int to, int y, const QString& label) {
-        p.setPen(QPen(QColor(PictureDarkRed), 1));
-        DrawLineArrow(p, QPoint(from, y), QPoint(to, y), true, true);
-        p.setPen(QColor(PictureRed));
-        DrawLabelAbove(p, label, (from + to) / 2, y);
+        p.setPen(QPen(QColor(spring::PictureDarkRed), 1));
+        spring::DrawLineArrow(p, QPoint(from, y), QPoint(to, y), true, true);
+        p.setPen(QColor(spring::PictureRed));
+        spring::DrawLabelAbove(p, label, (from + to) / 2, y);
     };
     const int l3 = l.x0 + l3Pixels;
     dimension(l.x0, right, l.L0Level(), QStringLiteral("L0"));
@@ -128,39 +128,39 @@ void PaintCompressionPicture(QImage& picture, const CompressionLayout& l, int l3
     dimension(l3, right, l.L3Level(), QStringLiteral("S3"));
 
     // The force-length diagram above.
-    p.setPen(QPen(QColor(PictureDarkRed), 1));
+    p.setPen(QPen(QColor(spring::PictureDarkRed), 1));
     p.drawLine(l3, l.F3Level(), l3, l.L3Level() + 4);
     p.drawLine(l3, l.ZeroForceLevel(), right, l.ZeroForceLevel());
     p.drawLine(right, l.ZeroForceLevel(), right, top);
     p.drawLine(l.x0, l.L3Level() - 4, l.x0, top);
-    p.setPen(QPen(QColor(PictureAqua), 1));
+    p.setPen(QPen(QColor(spring::PictureAqua), 1));
     p.drawLine(l3, l.F3Level(), right, l.ZeroForceLevel());
-    p.setPen(QColor(PictureRed));
-    DrawLabelEndingAt(p, QStringLiteral("F3"), l3 - 2, l.F3Level());
-    p.setPen(QPen(QColor(PictureSilver), 1));
+    p.setPen(QColor(spring::PictureRed));
+    spring::DrawLabelEndingAt(p, QStringLiteral("F3"), l3 - 2, l.F3Level());
+    p.setPen(QPen(QColor(spring::PictureSilver), 1));
     p.drawLine(l.x0, l.L3Level() - 4, l.x0, l.LpLevel() - 4);
 }
 
 void PaintCompressionTestLayer(QImage& layer, const CompressionLayout& l, int testPixels, int barPixels, bool fpLabel) {
-    layer.fill(PictureBlack);
+    layer.fill(spring::PictureBlack);
     QPainter p(&layer);
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(QPen(QColor(PictureSilver), 1));
-    p.setFont(SpringLabelFont());
+    p.setPen(QPen(QColor(spring::PictureSilver), 1));
+    p.setFont(spring::SpringLabelFont());
     const QFontMetrics metrics(p.font());
     const int moving = l.x0 + testPixels;
     const int right = l.RightEnd();
     const int y = l.LpLevel();
-    DrawLineArrow(p, QPoint(l.x0, y), QPoint(moving, y), true, true);
-    DrawLabelAbove(p, QStringLiteral("Lp"), (l.x0 + moving) / 2, y);
+    spring::DrawLineArrow(p, QPoint(l.x0, y), QPoint(moving, y), true, true);
+    spring::DrawLabelAbove(p, QStringLiteral("Lp"), (l.x0 + moving) / 2, y);
     const QString sp = QStringLiteral("Sp");
     if (metrics.horizontalAdvance(sp) + 5 < right - moving) {
-        DrawLineArrow(p, QPoint(moving, y), QPoint(right, y), true, true);
-        DrawLabelAbove(p, sp, (moving + right) / 2, y);
+        spring::DrawLineArrow(p, QPoint(moving, y), QPoint(right, y), true, true);
+        spring::DrawLabelAbove(p, sp, (moving + right) / 2, y);
     } else {
         p.drawLine(moving, y, right, y);
-        DrawLineArrow(p, QPoint(right, y), QPoint(right + metrics.height() + 8, y), true, false);
-        DrawLabelAt(p, sp, right + 5, y);
+        spring::DrawLineArrow(p, QPoint(right, y), QPoint(right + metrics.height() + 8, y), true, false);
+        spring::DrawLabelAt(p, sp, right + 5, y);
     }
     const int barTop = l.ZeroForceLevel() - barPixels;
     p.drawLine(moving, barTop, moving, l.LpLevel() + 4);

@@ -36,12 +36,6 @@ struct CompressionLayout {
     static constexpr int BandHeight = 152;
 };
 
-inline constexpr QRgb PictureBlack = 0xFF000000;
-inline constexpr QRgb PictureAqua = 0xFF00FFFF;
-inline constexpr QRgb PictureRed = 0xFFFF0000;
-inline constexpr QRgb PictureDarkRed = 0xFF800000;
-inline constexpr QRgb PictureSilver = 0xFFC0C0C0;
-
 // The static picture with the solid length `l3Pixels` from the left end.
 void PaintCompressionPicture(QImage& picture, const CompressionLayout& layout, int l3Pixels);
 // The test layer (black where nothing is drawn) for the moving end at `testPixels` from the left edge,

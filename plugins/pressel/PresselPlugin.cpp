@@ -7,7 +7,7 @@
 namespace plugins::pressel {
 namespace {
 
-using PresselLibrary = SpringPluginLibrary<SpringCore, ProjectCalcWindow, VerifyCalcWindow, &PresselDefinition>;
+using PresselLibrary = spring::SpringPluginLibrary<CompressionCore, ProjectCalcWindow, VerifyCalcWindow, &PresselDefinition>;
 PresselLibrary presselLibrary;
 
 }  // namespace

@@ -1,16 +1,19 @@
-#include "plugins/spring/ProjectCalcLogic.h"
+#include "plugins/pressel/ProjectCalcLogic.h"
 
 #include "plugins/common/MessageBoxes.h"
 #include "plugins/common/PluginError.h"
-#include "plugins/common/SpringPlugin.h"
 #include "plugins/common/TextRoutines.h"
 #include "plugins/common/Translator.h"
 #include "plugins/spring/MaterialLink.h"
+#include "plugins/spring/SpringPlugin.h"
 
 #include <QFile>
 #include <QStringDecoder>
 
 namespace plugins::pressel {
+
+using spring::InputDataLines;
+using spring::SearchOutcome;
 
 namespace {
 
@@ -29,55 +32,6 @@ int materialListIndex(int klass, int typ) {
 
 }  // namespace
 
-QString InputDataLines::Text() {
-    QString line = next();
-    line.remove(u'\r');
-    return line.left(ShortTextLimit);
-}
-
-double InputDataLines::Number() {
-    bool ok = false;
-    const double value = StrToFloatOk(next().trimmed(), ok);
-    if (!ok) {
-        throw PluginError(QStringLiteral("line %1 is not a number").arg(at_));
-    }
-    return value;
-}
-
-int InputDataLines::Integer() {
-    bool ok = false;
-    const int value = StrToIntOk(next().trimmed(), ok);
-    if (!ok) {
-        throw PluginError(QStringLiteral("line %1 is not a whole number").arg(at_));
-    }
-    return value;
-}
-
-void InputDataLines::outOfRange() const {
-    throw PluginError(QStringLiteral("line %1: %2 is out of range").arg(at_).arg(lines_[at_ - 1].trimmed()));
-}
-
-QString InputDataLines::next() {
-    if (at_ >= lines_.size()) {
-        throw PluginError(QStringLiteral("line %1 is missing").arg(at_ + 1));
-    }
-    return lines_[at_++];
-}
-
-std::optional<QChar> FilterNumberKey(const QString& text, QChar key, int limit) {
-    if (key == QChar(u'\b')) {
-        return key;
-    }
-    if (limit > 0 && text.size() >= limit) {
-        return std::nullopt;
-    }
-    const QChar c = key == u',' ? QChar(u'.') : key;
-    if (c == u'.') {
-        return text.contains(u'.') ? std::nullopt : std::optional<QChar>(c);
-    }
-    return c.isDigit() && c.unicode() < 128 ? std::optional<QChar>(c) : std::nullopt;
-}
-
 int FieldLengthLimit(ProjectField field) {
     switch (field) {
     case ProjectField::Klass:
@@ -87,18 +41,18 @@ int FieldLengthLimit(ProjectField field) {
     }
 }
 
-ProjectCalcLogic::ProjectCalcLogic(SpringCore& core, SpringPlugin& plugin) : core_(core), plugin_(plugin) {
+ProjectCalcLogic::ProjectCalcLogic(CompressionCore& core, spring::SpringPlugin& plugin) : core_(core), plugin_(plugin) {
     plugin_.modeText = QStringLiteral("proj");
     core_.SetDesignDefaults(TranslateText(QStringLiteral("Проволока Б-2")),
                             TranslateText(QStringLiteral("Другой материал")));
-    core_.candidates = CandidateLists{};
+    core_.candidates = spring::CandidateLists{};
     showAll();
     fillMaterialBox();
     SetEndType(4);
 }
 
 void ProjectCalcLogic::showAll() {
-    ShowSpringFields<ProjectField>(core_.state, [this](ProjectField field, const QString& text) { show(field, text); });
+    spring::ShowSpringFields<ProjectField>(core_.state, [this](ProjectField field, const QString& text) { show(field, text); });
 }
 
 bool ProjectCalcLogic::IsRed(ProjectField field) const {
@@ -131,55 +85,13 @@ void ProjectCalcLogic::refuseClearance() {
     focus_ = ProjectField::Clearance;
 }
 
-void MaterialBox::Fill(SpringState& s, const QStringList& entries) {
-    entries_ = entries;
-    if (s.otherMaterial) {
-        s.materialName = TranslateText(QStringLiteral("Другой материал"));
-    }
-    int remembered = -1;
-    for (int i = 0; i < entries_.size(); ++i) {
-        // The last equal entry wins: "Другой материал" may be listed with a trailing blank.
-        if (TrimPrintable(entries_[i]) == TrimPrintable(s.materialName)) {
-            remembered = i;
-        }
-    }
-    index_ = remembered < 0 ? 0 : remembered;
-    s.materialName = TrimPrintable(entries_.value(index_)).left(ShortTextLimit);
-    if (s.otherMaterial) {
-        s.materialName = s.otherMaterialName;
-    }
-}
-
-void MaterialBox::Chosen(SpringState& s, int index) {
-    if (index < 0 || index >= entries_.size()) {
-        return;
-    }
-    index_ = index;
-    s.materialName = TrimPrintable(entries_[index]).left(ShortTextLimit);
-    s.otherMaterial = s.materialName == TranslateText(QStringLiteral("Другой материал"));
-    otherButtonVisible_ = s.otherMaterial;
-    okEnabled_ = !s.otherMaterial || s.InpTau != 0;
-}
-
-void MaterialBox::PickOther(SpringState& s, MaterialPicker& picker, QWidget* owner) {
-    PickMaterial(s, picker, owner);
-    okEnabled_ = s.InpTau != 0;
-}
-
-void MaterialBox::OtherLoaded(const SpringState& s) {
-    if (s.otherMaterial) {
-        otherButtonVisible_ = s.InpTau == 0;
-        okEnabled_ = s.InpTau != 0;
-    }
-}
-
 void ProjectCalcLogic::fillMaterialBox() {
-    SpringState& s = core_.state;
+    spring::SpringState& s = core_.state;
     materials_.Fill(s, plugin_.materialLists[std::size_t(materialListIndex(s.Klass, s.Typ))]);
 }
 
 void ProjectCalcLogic::klassChanged(const QString& text) {
-    SpringState& s = core_.state;
+    spring::SpringState& s = core_.state;
     bool ok = false;
     int klass = StrToIntOk(text, ok);
     if (!ok || klass < 1) {
@@ -198,7 +110,7 @@ void ProjectCalcLogic::klassChanged(const QString& text) {
 }
 
 void ProjectCalcLogic::typeChanged(const QString& text) {
-    SpringState& s = core_.state;
+    spring::SpringState& s = core_.state;
     bool ok = false;
     const int typ = StrToIntOk(text, ok);
     const int top = s.Klass == 3 ? 3 : 4;
@@ -210,7 +122,7 @@ void ProjectCalcLogic::typeChanged(const QString& text) {
 }
 
 bool ProjectCalcLogic::FieldChanged(ProjectField field, const QString& text) {
-    SpringState& s = core_.state;
+    spring::SpringState& s = core_.state;
     const int i = int(field);
     if (field != ProjectField::Klass && field != ProjectField::Type) {
         texts_[i] = text;
@@ -275,94 +187,78 @@ void ProjectCalcLogic::SetEndType(int position) {
     picture_ = position;
 }
 
-DesignClick ProjectCalcLogic::ClickOk(const std::function<void(bool)>& waitWindow) {
-    SpringState& s = core_.state;
+spring::DesignClick ProjectCalcLogic::ClickOk(const std::function<void(bool)>& waitWindow) {
+    spring::SpringState& s = core_.state;
     focus_.reset();
     plugin_.calculationRunFlag = true;
     if (s.F2 <= s.F1) {
         red_[int(ProjectField::F1)] = true;
         focus_ = ProjectField::F1;
-        return DesignClick::Refused;
+        return spring::DesignClick::Refused;
     }
     if (!clearanceInRange(s.Clearance)) {
         refuseClearance();
-        return DesignClick::Refused;
+        return spring::DesignClick::Refused;
     }
-    const SearchOutcome outcome =
-        SearchUnderWaitWindow(waitWindow, [this] { return RunDesignSearch(core_, searchRoundLimit); });
+    const spring::SearchOutcome outcome =
+        spring::SearchUnderWaitWindow(waitWindow, [this] { return RunDesignSearch(core_, searchRoundLimit); });
     switch (outcome) {
-    case SearchOutcome::Done:
-        return DesignClick::Searched;
-    case SearchOutcome::TableLost:
-        return DesignClick::TableLost;
-    case SearchOutcome::ChangeD1:
-    case SearchOutcome::ChangeH:
-    case SearchOutcome::ChangeL2:
-        focus_ = FieldToChange<ProjectField>(outcome);
+    case spring::SearchOutcome::Done:
+        return spring::DesignClick::Searched;
+    case spring::SearchOutcome::TableLost:
+        return spring::DesignClick::TableLost;
+    case spring::SearchOutcome::ChangeD1:
+    case spring::SearchOutcome::ChangeH:
+    case spring::SearchOutcome::ChangeL2:
+        focus_ = spring::FieldToChange<ProjectField>(outcome);
         red_[int(*focus_)] = true;
         break;
-    case SearchOutcome::RoundLimit:
-    case SearchOutcome::Impossible:
-    case SearchOutcome::LengthTooShort:
+    case spring::SearchOutcome::RoundLimit:
+    case spring::SearchOutcome::Impossible:
+    case spring::SearchOutcome::LengthTooShort:
         break;
     }
-    ShowSearchFailure(plugin_.ProductCaption(), outcome);
-    return DesignClick::Impossible;
-}
-
-QString SearchFailureText(SearchOutcome outcome) {
-    QString text = TranslateText(QStringLiteral("Невозможно произвести расчет!"));
-    const char* field = outcome == SearchOutcome::ChangeD1 ? "D1"
-                        : outcome == SearchOutcome::ChangeH ? "H"
-                        : outcome == SearchOutcome::ChangeL2 ? "L2"
-                                                             : nullptr;
-    if (field != nullptr) {
-        text += u'\n' + TranslateText(QStringLiteral("Измените значение %s.")).replace(QStringLiteral("%s"), QLatin1String(field));
-    }
-    return text;
-}
-
-void ShowSearchFailure(const QString& caption, SearchOutcome outcome) {
-    CurrentPrompter().ShowMessage(nullptr, caption, SearchFailureText(outcome), MessageIcon::Error);
+    spring::ShowSearchFailure(plugin_.ProductCaption(), outcome);
+    return spring::DesignClick::Impossible;
 }
 
 void ProjectCalcLogic::LoadInputData(const QString& fileName) {
-    SpringState& s = core_.state;
+    spring::SpringState& s = core_.state;
     if (!fileName.isEmpty()) {
         QFile file(fileName);
         if (!file.open(QIODevice::ReadOnly)) {
             throw PluginError(QStringLiteral("I/O error: %1: %2").arg(fileName, file.errorString()));
         }
         // Read whole into a copy: a file refused at any line changes nothing.
-        SpringState read = s;
+        spring::SpringState read = s;
         try {
             QStringDecoder decoder("windows-1251");
-            InputDataLines in(decoder.decode(file.readAll()));
+            spring::InputDataLines in(decoder.decode(file.readAll()));
             read.materialName = in.Text();
             read.Klass = in.Integer();
             read.Typ = in.Integer();
             read.Clearance = in.Number([&](double v) { return clearanceInRange(v, read.Klass); });
-            read.D1 = in.Number(SpringDiameterAccepted);
-            read.n2 = in.Number(NotNegative);
-            read.n3 = in.Number(NotNegative);
-            read.F1 = in.Number(NotNegative);
-            read.F2 = in.Number(Positive);
-            read.targetH = in.Number(Positive);
-            read.targetL2 = in.Number(Positive);
-            read.G = in.Number(Positive);
-            read.Ro = in.Number(Positive);
-            read.InpTau = in.Number(NotNegative);
+            read.D1 = in.Number(spring::SpringDiameterAccepted);
+            read.n2 = in.Number(spring::NotNegative);
+            read.n3 = in.Number(spring::NotNegative);
+            read.F1 = in.Number(spring::NotNegative);
+            read.F2 = in.Number(spring::Positive);
+            read.targetH = in.Number(spring::Positive);
+            read.targetL2 = in.Number(spring::Positive);
+            read.G = in.Number(spring::Positive);
+            read.Ro = in.Number(spring::Positive);
+            read.InpTau = in.Number(spring::NotNegative);
             read.deltaN = in.Number();
-            read.n = in.Number(NotNegative);
-            read.d = in.Number(NotNegative);
-            read.L0 = in.Number(NotNegative);
+            read.n = in.Number(spring::NotNegative);
+            read.d = in.Number(spring::NotNegative);
+            read.L0 = in.Number(spring::NotNegative);
         } catch (const PluginError& e) {
             throw PluginError(QStringLiteral("%1: %2").arg(fileName, QString::fromUtf8(e.what())));
         }
         s = read;
     }
     // The texts go into the fields as if typed, so the same checks apply to them.
-    const SpringState loaded = s;
+    const spring::SpringState loaded = s;
     showAll();
     for (ProjectField f : {ProjectField::Klass, ProjectField::Type, ProjectField::Diam, ProjectField::Clearance,
                            ProjectField::F1, ProjectField::F2, ProjectField::H, ProjectField::L2}) {

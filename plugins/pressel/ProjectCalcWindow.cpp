@@ -1,10 +1,10 @@
 #include "plugins/pressel/ProjectCalcWindow.h"
 
-#include "plugins/common/SpringPlugin.h"
 #include "plugins/common/Translator.h"
 #include "plugins/spring/FormControls.h"
 #include "plugins/spring/MaterialLink.h"
 #include "plugins/spring/ResultWindow.h"
+#include "plugins/spring/SpringPlugin.h"
 #include "plugins/spring/SpringReport.h"
 
 #include <QApplication>
@@ -56,12 +56,12 @@ QPixmap endTypePicture(int position) {
 
 }  // namespace
 
-ProjectCalcWindow::ProjectCalcWindow(SpringCore& core, SpringPlugin& plugin, QWidget* parent)
+ProjectCalcWindow::ProjectCalcWindow(CompressionCore& core, spring::SpringPlugin& plugin, QWidget* parent)
     : ProjectCalcWindow(std::make_unique<ProjectCalcLogic>(core, plugin), plugin, 10, parent) {}
 
-ProjectCalcWindow::ProjectCalcWindow(std::unique_ptr<ProjectCalcLogic> logic, SpringPlugin& plugin, int helpContext,
+ProjectCalcWindow::ProjectCalcWindow(std::unique_ptr<ProjectCalcLogic> logic, spring::SpringPlugin& plugin, int helpContext,
                                      QWidget* parent)
-    : SpringForm(std::move(logic), plugin, helpContext, SpringKind::Compression, parent) {
+    : SpringForm(std::move(logic), plugin, helpContext, spring::SpringKind::Compression, parent) {
     QFormLayout* form = form_;
     // The class's up-down buttons: the check form shows them, the design form keeps them hidden.
     auto* klassRow = new QHBoxLayout;
@@ -146,7 +146,7 @@ ProjectCalcWindow::ProjectCalcWindow(std::unique_ptr<ProjectCalcLogic> logic, Sp
 ProjectCalcWindow::~ProjectCalcWindow() = default;
 
 std::optional<QChar> ProjectCalcWindow::filterKey(ProjectField field, const QString& text, QChar key) const {
-    return FilterNumberKey(text, key, FieldLengthLimit(field));
+    return spring::FilterNumberKey(text, key, FieldLengthLimit(field));
 }
 
 void ProjectCalcWindow::Refresh() {

@@ -2,7 +2,7 @@
 
 // The design form of the compression spring over `ProjectCalcLogic`.
 
-#include "plugins/spring/ProjectCalcLogic.h"
+#include "plugins/pressel/ProjectCalcLogic.h"
 #include "plugins/spring/SpringForm.h"
 
 #include <memory>
@@ -14,9 +14,9 @@ class QScrollBar;
 
 namespace plugins::pressel {
 
-class ProjectCalcWindow : public SpringForm<ProjectCalcLogic, ProjectField, 8> {
+class ProjectCalcWindow : public spring::SpringForm<ProjectCalcLogic, ProjectField, 8> {
 public:
-    ProjectCalcWindow(SpringCore& core, SpringPlugin& plugin, QWidget* parent);
+    ProjectCalcWindow(CompressionCore& core, spring::SpringPlugin& plugin, QWidget* parent);
     ~ProjectCalcWindow() override;
 
     QScrollBar* EndTypeBar() const { return endType_; }
@@ -24,7 +24,7 @@ public:
 
 protected:
     // The check form builds on the design form with a logic of its own and its help topic.
-    ProjectCalcWindow(std::unique_ptr<ProjectCalcLogic> logic, SpringPlugin& plugin, int helpContext, QWidget* parent);
+    ProjectCalcWindow(std::unique_ptr<ProjectCalcLogic> logic, spring::SpringPlugin& plugin, int helpContext, QWidget* parent);
     std::optional<QChar> filterKey(ProjectField field, const QString& text, QChar key) const override;
 
     QToolButton* klassUp_ = nullptr;

@@ -3,9 +3,9 @@
 #include "plugins/common/MathRoutines.h"
 #include "plugins/common/MessageBoxes.h"
 #include "plugins/common/PluginError.h"
-#include "plugins/common/SpringPlugin.h"
 #include "plugins/common/TextRoutines.h"
 #include "plugins/common/Translator.h"
+#include "plugins/spring/SpringPlugin.h"
 
 #include <cmath>
 #include <numbers>
@@ -18,7 +18,7 @@ constexpr long double checkPi = std::numbers::pi_v<long double>;
 
 }  // namespace
 
-VerifyCalcLogic::VerifyCalcLogic(SpringCore& core, SpringPlugin& plugin)
+VerifyCalcLogic::VerifyCalcLogic(CompressionCore& core, spring::SpringPlugin& plugin)
     : ProjectCalcLogic(core, plugin), existing_(core, [this] { ComputeFreeLength(); }) {
     plugin_.modeText = QStringLiteral("prov");
     core_.state.L0 = 50;
@@ -27,7 +27,7 @@ VerifyCalcLogic::VerifyCalcLogic(SpringCore& core, SpringPlugin& plugin)
 }
 
 QString VerifyCalcLogic::Text(VerifyField field) const {
-    return field == VerifyField::L0 ? l0Text_ : existing_.Text(ExistingField(field));
+    return field == VerifyField::L0 ? l0Text_ : existing_.Text(spring::ExistingField(field));
 }
 
 bool VerifyCalcLogic::FieldChanged(ProjectField field, const QString& text) {
@@ -50,7 +50,7 @@ bool VerifyCalcLogic::FieldChanged(VerifyField field, const QString& text) {
         l0Text_ = text;
         return true;
     }
-    return existing_.FieldChanged(ExistingField(field), text);
+    return existing_.FieldChanged(spring::ExistingField(field), text);
 }
 
 VerifyCalcLogic::DeltaKey VerifyCalcLogic::FilterDeltaKey(const QString& text, QChar key) {
@@ -60,7 +60,7 @@ VerifyCalcLogic::DeltaKey VerifyCalcLogic::FilterDeltaKey(const QString& text, Q
         }
         return {true, QString(u'-') + text};
     }
-    const auto passed = FilterNumberKey(text, key, 6);
+    const auto passed = spring::FilterNumberKey(text, key, 6);
     if (!passed) {
         return {true, std::nullopt};
     }
@@ -72,19 +72,19 @@ VerifyCalcLogic::DeltaKey VerifyCalcLogic::FilterDeltaKey(const QString& text, Q
 }
 
 void VerifyCalcLogic::freeLength() {
-    SpringState& s = core_.state;
+    spring::SpringState& s = core_.state;
     s.rTau = core_.AllowableStress(s.d);
     const double D = s.D1 - s.d;
     s.D = D;
     s.n1 = 2 * s.n2 + s.n;
     s.L3 = (s.n1 + 1 - 2 * s.n3) * s.d;
-    const double c = Checked(D / s.d);
-    const double k = Checked(Checked((4 * c - 1) / (4 * c - 4)) + Checked(0.615 / c));
+    const double c = spring::Checked(D / s.d);
+    const double k = spring::Checked(spring::Checked((4 * c - 1) / (4 * c - 4)) + spring::Checked(0.615 / c));
     const double d3 = IntPower(3, s.d);
-    s.F3 = Checked(double(checkPi * d3 * s.rTau / (8 * k * D)));
-    s.Tau = Checked(double(8 * k * s.F3 * D / (checkPi * d3)));
-    s.f3 = Checked(8 * IntPower(3, D) * (s.n + s.deltaN) * s.F3 / IntPower(4, s.d) / s.G);
-    s.L0 = RoundToStep(0.01, Checked(s.L3 + s.f3));
+    s.F3 = spring::Checked(double(checkPi * d3 * s.rTau / (8 * k * D)));
+    s.Tau = spring::Checked(double(8 * k * s.F3 * D / (checkPi * d3)));
+    s.f3 = spring::Checked(8 * IntPower(3, D) * (s.n + s.deltaN) * s.F3 / IntPower(4, s.d) / s.G);
+    s.L0 = RoundToStep(0.01, spring::Checked(s.L3 + s.f3));
 }
 
 void VerifyCalcLogic::ComputeFreeLength() {
@@ -100,22 +100,22 @@ void VerifyCalcLogic::ComputeFreeLength() {
     }
 }
 
-CheckClick VerifyCalcLogic::ClickOk() {
-    SpringState& s = core_.state;
+spring::CheckClick VerifyCalcLogic::ClickOk() {
+    spring::SpringState& s = core_.state;
     focus_.reset();
     double dShown = 0;
     double nShown = 0;
     double l0Shown = 0;
     if (!FieldValue(Text(VerifyField::Dpr), dShown) || !FieldValue(Text(VerifyField::Ns), nShown)
         || !FieldValue(Text(VerifyField::L0), l0Shown)) {
-        return CheckClick::Ignored;
+        return spring::CheckClick::Ignored;
     }
     if (dShown > l0Shown || dShown * (nShown - 1) > l0Shown) {
-        return CheckClick::Ignored;
+        return spring::CheckClick::Ignored;
     }
     if (!clearanceInRange(s.Clearance)) {
         refuseClearance();
-        return CheckClick::Refused;
+        return spring::CheckClick::Refused;
     }
     bool impossible = false;
     try {
@@ -123,35 +123,35 @@ CheckClick VerifyCalcLogic::ClickOk() {
         l0Text_ = FieldText(2, s.L0);
         const double D = s.D;
         const double coils = s.n + s.deltaN;
-        s.t = Checked((s.L0 - s.L3) / s.n + s.d);
+        s.t = spring::Checked((s.L0 - s.L3) / s.n + s.d);
         s.F2 = (1 - s.Clearance) * s.F3;
-        s.f2 = Checked(8 * IntPower(3, D) * coils * s.F2 / IntPower(4, s.d) / s.G);
+        s.f2 = spring::Checked(8 * IntPower(3, D) * coils * s.F2 / IntPower(4, s.d) / s.G);
         s.targetL2 = s.deltaN * s.t + s.L0 - s.f2;
         s.F1 = 0;
         s.f1 = 0;
         s.L1 = s.deltaN * s.t + s.L0;
         s.targetH = s.L1 - s.targetL2;
         s.safety = s.Tau > 0 ? s.rTau / s.Tau : 0;
-        const double alpha = std::atan(Checked(double(s.d / (checkPi * D))));
-        s.Lr = RoundLength(Checked(double(checkPi * D * (s.n1 + s.deltaN) / std::cos(alpha))));
-        s.Mass = Checked(double(s.d * s.d * checkPi * s.Lr * s.Ro / 4 / 1e9));
-        s.C = Checked(IntPower(4, s.d) * s.G / 8 / IntPower(3, D) / coils);
+        const double alpha = std::atan(spring::Checked(double(s.d / (checkPi * D))));
+        s.Lr = spring::RoundLength(spring::Checked(double(checkPi * D * (s.n1 + s.deltaN) / std::cos(alpha))));
+        s.Mass = spring::Checked(double(s.d * s.d * checkPi * s.Lr * s.Ro / 4 / 1e9));
+        s.C = spring::Checked(IntPower(4, s.d) * s.G / 8 / IntPower(3, D) / coils);
     } catch (const PluginError&) {
         impossible = true;
     }
     if (impossible || s.F2 <= 0.01 || s.F3 <= 0.01 || s.f3 <= 0.01 || s.f2 <= 0.01 || s.targetH <= 0.01 || s.L1 <= 0.01) {
         CurrentPrompter().ShowMessage(nullptr, plugin_.ProductCaption(),
                                       TranslateText(QStringLiteral("Невозможно произвести расчет!")), MessageIcon::Error);
-        return CheckClick::Impossible;
+        return spring::CheckClick::Impossible;
     }
     plugin_.modeText = QStringLiteral("prov");
     plugin_.calculationRunFlag = true;
-    return CheckClick::Checked;
+    return spring::CheckClick::Checked;
 }
 
 void VerifyCalcLogic::LoadInputData(const QString& fileName) {
     ProjectCalcLogic::LoadInputData(fileName);
-    const SpringState& s = core_.state;
+    const spring::SpringState& s = core_.state;
     existing_.ShowLoaded();
     l0Text_ = FieldText(2, s.L0);
     // The diameter shown runs its change: the free length follows the loaded spring.

@@ -4,8 +4,8 @@
 // diameter, the working coils of an existing spring and the coils added to or taken from it, the free
 // length derived at once, and the check behind "OK" (loads and lengths of the changed spring).
 
+#include "plugins/pressel/ProjectCalcLogic.h"
 #include "plugins/spring/ExistingSpring.h"
-#include "plugins/spring/ProjectCalcLogic.h"
 
 #include <QString>
 
@@ -18,7 +18,7 @@ enum class VerifyField { Dpr, Ns, DeltaNs, L0 };
 
 class VerifyCalcLogic : public ProjectCalcLogic {
 public:
-    VerifyCalcLogic(SpringCore& core, SpringPlugin& plugin);
+    VerifyCalcLogic(CompressionCore& core, spring::SpringPlugin& plugin);
 
     QString Text(VerifyField field) const;
     using ProjectCalcLogic::Text;
@@ -41,10 +41,10 @@ public:
     void ComputeFreeLength();
 
     // "OK": the check of the changed spring into the state; Ignored for inconsistent lengths.
-    CheckClick ClickOk();
+    spring::CheckClick ClickOk();
 
     // The wire and the coils of the existing spring, and their pickers.
-    ExistingSpring& Existing() { return existing_; }
+    spring::ExistingSpring& Existing() { return existing_; }
 
     // "Загрузить данные": the design form's loading, then the check's fields show the loaded spring.
     void LoadInputData(const QString& fileName) override;
@@ -54,7 +54,7 @@ private:
     void freeLength();
 
     bool ready_ = false;
-    ExistingSpring existing_;
+    spring::ExistingSpring existing_;
     QString l0Text_;
 };
 

@@ -1,10 +1,10 @@
 #include "plugins/pressel/VerifyCalcWindow.h"
 
-#include "plugins/common/SpringPlugin.h"
+#include "plugins/pressel/VisualVerifyWindow.h"
 #include "plugins/spring/FormControls.h"
 #include "plugins/spring/PickerWindows.h"
+#include "plugins/spring/SpringPlugin.h"
 #include "plugins/spring/SpringReport.h"
-#include "plugins/spring/VisualVerifyWindow.h"
 
 #include <QFormLayout>
 #include <QKeyEvent>
@@ -13,7 +13,7 @@
 
 namespace plugins::pressel {
 
-VerifyCalcWindow::VerifyCalcWindow(SpringCore& core, SpringPlugin& plugin, QWidget* parent)
+VerifyCalcWindow::VerifyCalcWindow(CompressionCore& core, spring::SpringPlugin& plugin, QWidget* parent)
     : SpringCheckForm(std::make_unique<VerifyCalcLogic>(core, plugin), plugin, 40, parent) {
     setObjectName(QStringLiteral("TFormVerifyCalc"));
     klassUp_->show();
@@ -33,9 +33,9 @@ VerifyCalcWindow::VerifyCalcWindow(SpringCore& core, SpringPlugin& plugin, QWidg
 
 bool VerifyCalcWindow::checkKey(VerifyField field, QLineEdit* edit, QKeyEvent* key) {
     std::optional<QString> written;
-    const KeyHandling handling = FilterTypedKey(edit, key, [field, &written](const QString& text, QChar c) {
+    const spring::KeyHandling handling = spring::FilterTypedKey(edit, key, [field, &written](const QString& text, QChar c) {
         if (field != VerifyField::DeltaNs) {
-            return FilterNumberKey(text, c, 6);
+            return spring::FilterNumberKey(text, c, 6);
         }
         const VerifyCalcLogic::DeltaKey result = VerifyCalcLogic::FilterDeltaKey(text, c);
         written = result.text;
@@ -44,13 +44,13 @@ bool VerifyCalcWindow::checkKey(VerifyField field, QLineEdit* edit, QKeyEvent* k
     if (written) {
         edit->setText(*written);
         checkFieldChanged(field, edit->text());
-    } else if (handling == KeyHandling::Replaced) {
+    } else if (handling == spring::KeyHandling::Replaced) {
         checkFieldChanged(field, edit->text());
     }
-    return handling == KeyHandling::Dropped || handling == KeyHandling::Replaced;
+    return handling == spring::KeyHandling::Dropped || handling == spring::KeyHandling::Replaced;
 }
 
-std::unique_ptr<VisualVerifyWindow> VerifyCalcWindow::makeDrawing() {
+std::unique_ptr<spring::SpringDrawingWindow> VerifyCalcWindow::makeDrawing() {
     return std::make_unique<VisualVerifyWindow>(Verify().Core(), plugin_, this);
 }
 

@@ -5,22 +5,22 @@
 // the check report and then the drawing, whose confirmation ends the road.
 
 #include "plugins/pressel/ProjectCalcWindow.h"
-#include "plugins/spring/SpringCheckForm.h"
 #include "plugins/pressel/VerifyCalcLogic.h"
+#include "plugins/spring/SpringCheckForm.h"
 
 namespace plugins::pressel {
 
-class VerifyCalcWindow : public SpringCheckForm<ProjectCalcWindow, VerifyCalcLogic, VerifyField, 4> {
+class VerifyCalcWindow : public spring::SpringCheckForm<ProjectCalcWindow, VerifyCalcLogic, VerifyField, 4> {
 public:
-    VerifyCalcWindow(SpringCore& core, SpringPlugin& plugin, QWidget* parent);
+    VerifyCalcWindow(CompressionCore& core, spring::SpringPlugin& plugin, QWidget* parent);
 
     VerifyCalcLogic& Verify() { return static_cast<VerifyCalcLogic&>(Logic()); }
 
 protected:
     // The increment's "-" goes in front of the text: the filter writes the text itself.
     bool checkKey(VerifyField field, QLineEdit* edit, QKeyEvent* key) override;
-    QString checkReportTemplate() const override { return CheckReportTemplate; }
-    std::unique_ptr<VisualVerifyWindow> makeDrawing() override;
+    QString checkReportTemplate() const override { return spring::CheckReportTemplate; }
+    std::unique_ptr<spring::SpringDrawingWindow> makeDrawing() override;
 };
 
 }  // namespace plugins::pressel

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace plugins::pressel {
+namespace plugins::spring {
 
 namespace {
 
@@ -17,14 +17,6 @@ struct BatchScope {
     ~BatchScope() { core.EndLookupBatch(); }
     SpringCore& core;
 };
-
-// Coils of a compression spring that give the wanted length L2 under F2 with the clearance kept.
-double compressionLengthCoils(const SpringState& s, double d) {
-    const double D = s.D1 - d;
-    const double spring = Checked(8 * s.F2 * IntPower(3, D) * s.Clearance / (IntPower(4, d) * s.G * (1 - s.Clearance)));
-    return Checked((s.targetL2 - (2 * s.n2 + 1 - 2 * s.n3) * d) / (spring + d));
-}
-
 
 double stressFor(double k, double F3, double D, double d) {
     return Checked(double(k * 8 * F3 * D / searchPi / IntPower(3, d)));
@@ -130,8 +122,6 @@ double StrokeCoils(const SpringState& s, double d) {
     return Checked(IntPower(4, d) * s.targetH * s.G / 8 / IntPower(3, D) / (s.F2 - s.F1));
 }
 
-const SearchFormulas CompressionFormulas{&compressionLengthCoils, false, nullptr};
-
 void StopAtOuterDiameter(double d, double D1, SearchOutcome outcome) {
     if (!(d < D1)) {
         throw SearchStop{outcome};
@@ -175,10 +165,6 @@ SearchOutcome SearchUnderWaitWindow(const std::function<void(bool)>& waitWindow,
         }
     } wait(waitWindow);
     return search();
-}
-
-SearchOutcome RunDesignSearch(SpringCore& core, int roundLimit) {
-    return RunSpringSearch(core, CompressionFormulas, roundLimit);
 }
 
 SearchOutcome RunSpringSearch(SpringCore& core, const SearchFormulas& formulas, int roundLimit) {
@@ -252,4 +238,4 @@ SearchOutcome runDesignSearch(SpringCore& core, const SearchFormulas& formulas, 
 
 }  // namespace
 
-}  // namespace plugins::pressel
+}  // namespace plugins::spring

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "plugins/spring/SpringCalc.h"
+#include "plugins/spring/SpringCore.h"
 
 #include <functional>
 
-namespace plugins::pressel {
+namespace plugins::spring {
 
 enum class SearchOutcome {
     Done,        // candidates 1..count are set, the last row a copy of the first
@@ -27,7 +27,6 @@ struct SearchFormulas {
     bool initialTension;
     bool (*lengthAllows)(const SpringState& s, double d);
 };
-extern const SearchFormulas CompressionFormulas;
 // Coils that give the wanted stroke between F1 and F2 (both springs).
 double StrokeCoils(const SpringState& s, double d);
 
@@ -44,9 +43,6 @@ double StageRoot(double x, double e, SearchOutcome outcome);
 // rounds when it converges at all; past this it is only circling.
 constexpr int StrokeSearchRoundLimit = 500;
 
-// The design search from F3 on: wire diameter from strength, wire diameter from stroke and length,
-// eight candidates around them and the admissible ones kept. Never raises a floating-point error.
-SearchOutcome RunDesignSearch(SpringCore& core, int roundLimit = StrokeSearchRoundLimit);
 // Runs `search` between `waitWindow(true)` and `waitWindow(false)` (either may be empty); the wait window
 // closes also when the search stops by an error.
 SearchOutcome SearchUnderWaitWindow(const std::function<void(bool)>& waitWindow,
@@ -54,7 +50,9 @@ SearchOutcome SearchUnderWaitWindow(const std::function<void(bool)>& waitWindow,
 // The catalogue wire diameter the search starts from (F3 from F0, F2 and the clearance, then the
 // diameter from strength); 0 when the inputs allow none.
 double StrengthDiameter(SpringCore& core);
-// The same search with another spring's formulas.
+// The design search from F3 on with a spring's formulas: wire diameter from strength, wire diameter from
+// stroke and length, eight candidates around them and the admissible ones (by the core's `CalcSpring`)
+// kept. Never raises a floating-point error.
 SearchOutcome RunSpringSearch(SpringCore& core, const SearchFormulas& formulas, int roundLimit = StrokeSearchRoundLimit);
 
-}  // namespace plugins::pressel
+}  // namespace plugins::spring

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace plugins::pressel {
+namespace plugins::spring {
 
 ExistingSpring::ExistingSpring(SpringCore& core, std::function<void()> changed)
     : core_(core), changed_(std::move(changed)) {
@@ -101,4 +101,4 @@ void ExistingSpring::ShowLoaded() {
     show(ExistingField::DeltaNs, FieldText(1, s.deltaN));
 }
 
-}  // namespace plugins::pressel
+}  // namespace plugins::spring

@@ -4,13 +4,13 @@
 // the coils added to or taken from it, their validation, and their exchange with the pickers through
 // position 0 of the candidate lists.
 
-#include "plugins/spring/SpringCalc.h"
+#include "plugins/spring/SpringCore.h"
 
 #include <QString>
 
 #include <functional>
 
-namespace plugins::pressel {
+namespace plugins::spring {
 
 enum class ExistingField { Dpr, Ns, DeltaNs };
 
@@ -54,4 +54,4 @@ private:
     double savedCoils_ = 0;
 };
 
-}  // namespace plugins::pressel
+}  // namespace plugins::spring

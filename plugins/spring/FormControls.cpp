@@ -1,8 +1,8 @@
 #include "plugins/spring/FormControls.h"
 
-#include "plugins/common/SpringPlugin.h"
 #include "plugins/common/Translator.h"
 #include "plugins/spring/MaterialLink.h"
+#include "plugins/spring/SpringPlugin.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,7 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace plugins::pressel {
+namespace plugins::spring {
 
 KeyHandling FilterTypedKey(QLineEdit* edit, const QKeyEvent* key, const KeyFilter& filter) {
     if (key->text().isEmpty() || key->modifiers() & (Qt::AltModifier | Qt::ControlModifier) || key->key() == Qt::Key_Escape
@@ -182,4 +182,4 @@ void PickOtherMaterial(SpringPlugin& plugin, QPushButton* input, const std::func
     input->hide();
 }
 
-}  // namespace plugins::pressel
+}  // namespace plugins::spring

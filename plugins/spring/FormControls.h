@@ -23,11 +23,9 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-namespace plugins {
-class SpringPlugin;
-}
+namespace plugins::spring {
 
-namespace plugins::pressel {
+class SpringPlugin;
 
 class MaterialPicker;
 
@@ -99,4 +97,4 @@ void ShowField(QLineEdit* edit, const QString& text, bool red);
 // input button shown while it is open.
 void PickOtherMaterial(SpringPlugin& plugin, QPushButton* input, const std::function<void(MaterialPicker&)>& pick);
 
-}  // namespace plugins::pressel
+}  // namespace plugins::spring

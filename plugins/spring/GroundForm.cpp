@@ -4,7 +4,7 @@
 #include <QAction>
 #include <QWidget>
 
-namespace plugins::pressel {
+namespace plugins::spring {
 
 void GroundForm::Ground(QWidget* form) {
     UnGround();
@@ -29,4 +29,4 @@ void GroundForm::UnGround() {
     saved_.clear();
 }
 
-}  // namespace plugins::pressel
+}  // namespace plugins::spring

@@ -9,7 +9,7 @@
 class QObject;
 class QWidget;
 
-namespace plugins::pressel {
+namespace plugins::spring {
 
 class GroundForm {
 public:
@@ -25,4 +25,4 @@ private:
     QList<Saved> saved_;
 };
 
-}  // namespace plugins::pressel
+}  // namespace plugins::spring

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-namespace plugins::pressel {
+namespace plugins::spring {
 
 namespace {
 
@@ -133,4 +133,4 @@ MaterialRecord PickMaterial(SpringState& s, MaterialPicker& picker, QWidget* own
     return record;
 }
 
-}  // namespace plugins::pressel
+}  // namespace plugins::spring

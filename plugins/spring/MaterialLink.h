@@ -3,7 +3,7 @@
 // The link to the outside material picker `Melvane`: what the plug-in sends ("#"-separated name and
 // value/flag pairs) and what it takes back into the calculation state.
 
-#include "plugins/spring/SpringCalc.h"
+#include "plugins/spring/SpringCore.h"
 
 #include <QString>
 
@@ -11,7 +11,7 @@
 
 class QWidget;
 
-namespace plugins::pressel {
+namespace plugins::spring {
 
 struct MaterialRecord {
     QString name;
@@ -51,4 +51,4 @@ inline const QString MaterialPickerLibraryName = QStringLiteral("Melvane.so");
 // the state are taken from it; otherwise the state keeps its values. Returns the record as it ended.
 MaterialRecord PickMaterial(SpringState& s, MaterialPicker& picker, QWidget* owner);
 
-}  // namespace plugins::pressel
+}  // namespace plugins::spring

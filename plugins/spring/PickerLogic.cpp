@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace plugins::pressel {
+namespace plugins::spring {
 
 DiameterPickerLogic::DiameterPickerLogic(SpringCore& core) : core_(core) {
     CandidateLists& c = core_.candidates;
@@ -140,4 +140,4 @@ void CoilPickerLogic::Pick(int column) {
     c.n[std::size_t(c.count)] = values_[std::size_t(std::clamp(column, 0, Cells - 1))];
 }
 
-}  // namespace plugins::pressel
+}  // namespace plugins::spring

@@ -4,13 +4,13 @@
 // working-coil numbers on the coil scale, and the check road's coil increment on the same scale. Each
 // exchanges its value through the candidate row given by the candidate count.
 
-#include "plugins/spring/SpringCalc.h"
+#include "plugins/spring/SpringCore.h"
 
 #include <QString>
 
 #include <vector>
 
-namespace plugins::pressel {
+namespace plugins::spring {
 
 class DiameterPickerLogic {
 public:
@@ -65,4 +65,4 @@ private:
     bool rightEnabled_ = true;
 };
 
-}  // namespace plugins::pressel
+}  // namespace plugins::spring

@@ -8,7 +8,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 
-namespace plugins::pressel {
+namespace plugins::spring {
 
 namespace {
 
@@ -184,4 +184,4 @@ bool PickExistingSpring(ExistingSpring& spring, ExistingField field, QWidget* ow
     return false;
 }
 
-}  // namespace plugins::pressel
+}  // namespace plugins::spring

@@ -10,7 +10,7 @@
 class QTableWidget;
 class QToolButton;
 
-namespace plugins::pressel {
+namespace plugins::spring {
 
 class DiameterPickerWindow : public QDialog {
 public:
@@ -49,4 +49,4 @@ bool PickCoils(SpringCore& core, bool increment, QWidget* owner);
 // when one was taken.
 bool PickExistingSpring(ExistingSpring& spring, ExistingField field, QWidget* owner);
 
-}  // namespace plugins::pressel
+}  // namespace plugins::spring

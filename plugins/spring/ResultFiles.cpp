@@ -1,12 +1,12 @@
 #include "plugins/spring/ResultFiles.h"
 
+#include "platform/files/ReplacingFile.h"
 #include "plugins/common/PluginError.h"
 #include "plugins/common/TextRoutines.h"
-#include "platform/files/ReplacingFile.h"
 
 #include <QStringEncoder>
 
-namespace plugins::pressel {
+namespace plugins::spring {
 
 namespace {
 
@@ -171,4 +171,4 @@ void WriteDesignResultFile(SpringCore& core, const QString& dataFolder, double d
                                                                    : DesignResultLines(core.state));
 }
 
-}  // namespace plugins::pressel
+}  // namespace plugins::spring

@@ -3,12 +3,12 @@
 // The result files through which the host learns what the user designed: the hand-off file
 // "spr_pro.tas" and the spring file "Pressel.tas", in the host's data folder.
 
-#include "plugins/spring/SpringCalc.h"
+#include "plugins/spring/SpringCore.h"
 
 #include <QString>
 #include <QStringList>
 
-namespace plugins::pressel {
+namespace plugins::spring {
 
 inline const QString ModeFileName = QStringLiteral("spr_pro.tas");
 inline const QString SpringFileName = QStringLiteral("Pressel.tas");
@@ -43,4 +43,4 @@ void WriteExtensionCheckResultFiles(const SpringState& s, const QString& dataFol
 // Loads d and n of the chosen row into the state, recalculates and writes the spring file.
 void WriteDesignResultFile(SpringCore& core, const QString& dataFolder, double d, double n);
 
-}  // namespace plugins::pressel
+}  // namespace plugins::spring

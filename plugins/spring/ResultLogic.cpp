@@ -1,12 +1,12 @@
 #include "plugins/spring/ResultLogic.h"
 
 #include "plugins/common/MessageBoxes.h"
-#include "plugins/common/SpringPlugin.h"
 #include "plugins/common/TextRoutines.h"
 #include "plugins/common/Translator.h"
 #include "plugins/spring/ResultFiles.h"
+#include "plugins/spring/SpringPlugin.h"
 
-namespace plugins::pressel {
+namespace plugins::spring {
 
 ResultLogic::ResultLogic(SpringCore& core, SpringPlugin& plugin) : core_(core), plugin_(plugin) {
     const int count = RowCount();
@@ -119,4 +119,4 @@ bool ResultLogic::Confirm(QWidget* owner) {
     return true;
 }
 
-}  // namespace plugins::pressel
+}  // namespace plugins::spring

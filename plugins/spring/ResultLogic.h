@@ -3,7 +3,7 @@
 // The result form's behaviour: the variant table (one row per admissible candidate and the own-variant
 // row last), the selection rules, the own variant and the confirmation that writes the result files.
 
-#include "plugins/spring/SpringCalc.h"
+#include "plugins/spring/SpringCore.h"
 
 #include <QString>
 #include <QWidget>
@@ -11,11 +11,9 @@
 #include <array>
 #include <vector>
 
-namespace plugins {
-class SpringPlugin;
-}
+namespace plugins::spring {
 
-namespace plugins::pressel {
+class SpringPlugin;
 
 class ResultLogic {
 public:
@@ -68,4 +66,4 @@ private:
     double savedN_ = 0;
 };
 
-}  // namespace plugins::pressel
+}  // namespace plugins::spring

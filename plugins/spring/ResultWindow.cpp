@@ -1,7 +1,7 @@
 #include "plugins/spring/ResultWindow.h"
 
 #include "plugins/common/ReportPreviewWindow.h"
-#include "plugins/common/SpringPlugin.h"
+#include "plugins/spring/SpringPlugin.h"
 #include "plugins/spring/SpringReport.h"
 #include "plugins/spring/UserDataWindow.h"
 
@@ -14,7 +14,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace plugins::pressel {
+namespace plugins::spring {
 
 namespace {
 
@@ -165,4 +165,4 @@ bool ShowResultForm(SpringCore& core, SpringPlugin& plugin, QWidget* form) {
     return false;
 }
 
-}  // namespace plugins::pressel
+}  // namespace plugins::spring

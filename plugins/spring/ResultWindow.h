@@ -16,7 +16,7 @@ namespace plugins {
 class ReportPreviewWindow;
 }
 
-namespace plugins::pressel {
+namespace plugins::spring {
 
 class ResultWindow : public QDialog {
 public:
@@ -47,4 +47,4 @@ private:
 // result-cancelled flag is set.
 bool ShowResultForm(SpringCore& core, SpringPlugin& plugin, QWidget* form);
 
-}  // namespace plugins::pressel
+}  // namespace plugins::spring

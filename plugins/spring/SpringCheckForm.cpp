@@ -3,12 +3,12 @@
 #include "plugins/common/ReportPreviewWindow.h"
 #include "plugins/spring/SpringReport.h"
 
-namespace plugins::pressel {
+namespace plugins::spring {
 
 bool ShowCheckRoad(SpringPlugin& plugin, SpringCore& core, const QString& templateName, QWidget* form,
-                   const std::function<std::unique_ptr<VisualVerifyWindow>()>& makeDrawing,
+                   const std::function<std::unique_ptr<SpringDrawingWindow>()>& makeDrawing,
                    const std::function<void(ReportPreviewWindow&)>& previewShown,
-                   const std::function<void(VisualVerifyWindow&)>& drawingShown) {
+                   const std::function<void(SpringDrawingWindow&)>& drawingShown) {
     {
         ReportPreviewWindow preview(SpringPreviewOptions(plugin, core, templateName, SpringReportData::Given, form), form);
         if (previewShown) {
@@ -16,7 +16,7 @@ bool ShowCheckRoad(SpringPlugin& plugin, SpringCore& core, const QString& templa
         }
         preview.exec();
     }
-    const std::unique_ptr<VisualVerifyWindow> drawing = makeDrawing();
+    const std::unique_ptr<SpringDrawingWindow> drawing = makeDrawing();
     if (drawingShown) {
         drawingShown(*drawing);
     }
@@ -27,4 +27,4 @@ bool ShowCheckRoad(SpringPlugin& plugin, SpringCore& core, const QString& templa
     return false;
 }
 
-}  // namespace plugins::pressel
+}  // namespace plugins::spring

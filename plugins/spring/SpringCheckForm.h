@@ -6,13 +6,13 @@
 // check report and then the drawing, whose confirmation ends the road. Each form adds its fields, says
 // which keys they take, and names its report and drawing.
 //
-//   class CheckWindow : public pressel::SpringCheckForm<DesignWindow, CheckLogic, CheckField, 3> { ... };
+//   class CheckWindow : public spring::SpringCheckForm<DesignWindow, CheckLogic, CheckField, 3> { ... };
 
-#include "plugins/common/SpringPlugin.h"
 #include "plugins/spring/ExistingSpring.h"
 #include "plugins/spring/FormControls.h"
 #include "plugins/spring/PickerWindows.h"
-#include "plugins/spring/VisualVerifyWindow.h"
+#include "plugins/spring/SpringDrawingWindow.h"
+#include "plugins/spring/SpringPlugin.h"
 
 #include <QEvent>
 #include <QFormLayout>
@@ -28,16 +28,16 @@ namespace plugins {
 class ReportPreviewWindow;
 }
 
-namespace plugins::pressel {
+namespace plugins::spring {
 
 // What follows a check that passed, in both spring plug-ins: the check report of `templateName` in the
 // report preview, then the drawing `makeDrawing` gives. True when the drawing was confirmed (the form then
 // closes with OK); false sets the plug-in's result-cancelled flag. The callbacks see each window before
 // it is shown modally.
 bool ShowCheckRoad(SpringPlugin& plugin, SpringCore& core, const QString& templateName, QWidget* form,
-                   const std::function<std::unique_ptr<VisualVerifyWindow>()>& makeDrawing,
+                   const std::function<std::unique_ptr<SpringDrawingWindow>()>& makeDrawing,
                    const std::function<void(ReportPreviewWindow&)>& previewShown,
-                   const std::function<void(VisualVerifyWindow&)>& drawingShown);
+                   const std::function<void(SpringDrawingWindow&)>& drawingShown);
 
 template <class Base, class CheckLogicT, class Field, std::size_t FieldCount> class SpringCheckForm : public Base {
 public:
@@ -70,7 +70,7 @@ public:
 
     // Called with each window of the road before it is shown modally (tests act on them there).
     std::function<void(ReportPreviewWindow&)> previewShown;
-    std::function<void(VisualVerifyWindow&)> drawingShown;
+    std::function<void(SpringDrawingWindow&)> drawingShown;
 
 protected:
     using Base::Base;
@@ -103,7 +103,7 @@ protected:
     virtual bool checkKey(Field field, QLineEdit* edit, QKeyEvent* key) = 0;
     // The check report's template and the drawing of the road.
     virtual QString checkReportTemplate() const = 0;
-    virtual std::unique_ptr<VisualVerifyWindow> makeDrawing() = 0;
+    virtual std::unique_ptr<SpringDrawingWindow> makeDrawing() = 0;
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         const auto at = std::find(checkEdits_.begin(), checkEdits_.end(), qobject_cast<QLineEdit*>(watched));
@@ -140,4 +140,4 @@ private:
     std::array<bool, FieldCount> pickers_{};
 };
 
-}  // namespace plugins::pressel
+}  // namespace plugins::spring

@@ -1,15 +1,15 @@
-#include "plugins/spring/SpringCalc.h"
+#include "plugins/spring/SpringCore.h"
 
 #include "plugins/common/MessageBoxes.h"
 #include "plugins/common/PluginError.h"
-#include "plugins/common/SpringPlugin.h"
 #include "plugins/common/Translator.h"
+#include "plugins/spring/SpringPlugin.h"
 
 #include <QApplication>
 
 #include <cmath>
 
-namespace plugins::pressel {
+namespace plugins::spring {
 
 namespace {
 
@@ -196,4 +196,4 @@ double SpringCore::allowableStress(double d) {
     }
 }
 
-}  // namespace plugins::pressel
+}  // namespace plugins::spring

@@ -1,8 +1,8 @@
 #pragma once
 
-// The engineering of the springs: the calculation state every form of a spring plug-in works on, the
-// catalogue lookups (standard wire diameters, allowable shear stresses) and the rounding rules, which
-// both spring plug-ins share (SpringCore.cpp), and the compression spring's `CalcSpring`.
+// The engineering both springs share: the calculation state every form of a spring plug-in works on,
+// the catalogue lookups (standard wire diameters, allowable shear stresses) and the rounding rules. Each
+// spring plug-in derives its core from `SpringCore` with its own `CalcSpring`.
 
 #include "plugins/common/TrioDbf.h"
 
@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-namespace plugins::pressel {
+namespace plugins::spring {
 
 // Lengths in mm, forces in N, stresses and the shear modulus in MPa, density in kg/m³, mass in kg.
 struct SpringState {
@@ -69,13 +69,7 @@ struct SpringTableAccess {
     std::function<void(const QString& shownName)> reportMissing;
 };
 
-}  // namespace plugins::pressel
-
-namespace plugins {
 class SpringPlugin;
-}
-
-namespace plugins::pressel {
 
 // Table access of a plug-in: `pathOf` from its table lookup, failures as "База %s не доступна".
 SpringTableAccess PluginTableAccess(SpringPlugin& plugin);
@@ -89,23 +83,21 @@ double RoundLength(double x);
 // of the shared forms and the saved input data.
 enum class SpringKind { Compression, Extension };
 
-// One set per loaded plug-in, shared by all its forms.
+// One set per loaded plug-in, shared by all its forms; each spring plug-in's core derives from it.
 class SpringCore {
 public:
-    explicit SpringCore(SpringTableAccess tables, SpringKind kind = SpringKind::Compression);
+    SpringCore(SpringTableAccess tables, SpringKind kind);
     virtual ~SpringCore() = default;
-    SpringCore(const SpringCore&) = default;
-    SpringCore& operator=(const SpringCore&) = default;
 
     double NearestWireDiameter(double d);
     DbfNeighbourValues WireDiameterNeighbours(double d);
     // Allowable shear stress for wire diameter d under the current class, category and material. The
     // extension spring's lookup also leaves it in rTau.
     double AllowableStress(double d);
-    // Derives every computed member of the state (the compression spring here, the extension spring in
-    // its plug-in). A floating-point error ends it quietly: the members computed so far keep their
-    // values and H and L2 are set to twice their targets.
-    virtual void CalcSpring();
+    // Derives every computed member of the state, by the spring's own formulas. A floating-point error
+    // ends it quietly: the members computed so far keep their values and H and L2 are set to twice their
+    // targets.
+    virtual void CalcSpring() = 0;
     // Resets the state to the design form's defaults (material name as given, already translated).
     void SetDesignDefaults(const QString& materialName, const QString& otherMaterialName);
 
@@ -120,7 +112,7 @@ public:
 
     SpringState state;
     CandidateLists candidates;
-    SpringKind kind = SpringKind::Compression;
+    const SpringKind kind;
 
 private:
     double allowableStress(double d);
@@ -146,4 +138,4 @@ double Checked(double value);
 // x to the power e for x >= 0; a negative x is an invalid operation.
 double FloatPower(double x, double e);
 
-}  // namespace plugins::pressel
+}  // namespace plugins::spring

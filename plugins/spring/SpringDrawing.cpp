@@ -1,4 +1,4 @@
-#include "plugins/common/SpringDrawing.h"
+#include "plugins/spring/SpringDrawing.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-namespace plugins {
+namespace plugins::spring {
 
 void DrawArrow(QPainter& painter, QPoint tip, double ux, double uy) {
     const QPoint a(tip.x() + int(std::lround(10 * ux - 2 * uy)), tip.y() + int(std::lround(10 * uy + 2 * ux)));
@@ -104,4 +104,4 @@ void OrCompose(QImage& target, const QImage& layer) {
     painter.drawImage(QPoint(0, 0), layer);
 }
 
-}  // namespace plugins
+}  // namespace plugins::spring

@@ -11,7 +11,14 @@
 
 class QPainter;
 
-namespace plugins {
+namespace plugins::spring {
+
+// The colours of the spring pictures.
+inline constexpr QRgb PictureBlack = 0xFF000000;
+inline constexpr QRgb PictureAqua = 0xFF00FFFF;
+inline constexpr QRgb PictureRed = 0xFFFF0000;
+inline constexpr QRgb PictureDarkRed = 0xFF800000;
+inline constexpr QRgb PictureSilver = 0xFFC0C0C0;
 
 // An arrowhead at `tip` whose line runs from the tip along (ux, uy) (a unit vector): two strokes of 10
 // pixels along the line and 2 to each side.
@@ -38,4 +45,4 @@ void OrCompose(QImage& target, const QImage& layer);
 // Font of the picture's labels (11 points).
 QFont SpringLabelFont();
 
-}  // namespace plugins
+}  // namespace plugins::spring

@@ -1,8 +1,7 @@
-#include "plugins/spring/VisualVerifyWindow.h"
+#include "plugins/spring/SpringDrawingWindow.h"
 
-#include "plugins/common/SpringPlugin.h"
 #include "plugins/spring/FormControls.h"
-#include "plugins/spring/ProjectCalcLogic.h"
+#include "plugins/spring/SpringPlugin.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -17,7 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace plugins::pressel {
+namespace plugins::spring {
 
 // The picture: the static picture with the band and its test layer over it; the moving end is dragged
 // with the left button.
@@ -58,15 +57,8 @@ const char* const viewLabels[4] = {"L0 =", "F3 =", "S3 =", "L3 ="};
 
 }  // namespace
 
-VisualVerifyWindow::VisualVerifyWindow(SpringCore& core, SpringPlugin& plugin, QWidget* parent)
-    : VisualVerifyWindow(std::make_unique<VisualVerifyLogic>(core, plugin),
-                         QSize(CompressionLayout{}.Width(), CompressionLayout{}.Height()),
-                         {QStringLiteral("Визуальное тестирование диаграммы пружины сжатия"),
-                          QStringLiteral("Расчетные данные"), QStringLiteral("Тестируемые данные"), 45},
-                         plugin, parent) {}
-
-VisualVerifyWindow::VisualVerifyWindow(std::unique_ptr<SpringDrawingLogic> logic, QSize pictureSize,
-                                       const DrawingTexts& texts, SpringPlugin& plugin, QWidget* parent)
+SpringDrawingWindow::SpringDrawingWindow(std::unique_ptr<SpringDrawingLogic> logic, QSize pictureSize,
+                                         const DrawingTexts& texts, SpringPlugin& plugin, QWidget* parent)
     : QDialog(parent), plugin_(plugin), logic_(std::move(logic)) {
     setObjectName(QStringLiteral("TFormVisualVerify"));
     setWindowTitle(texts.title);
@@ -98,11 +90,11 @@ VisualVerifyWindow::VisualVerifyWindow(std::unique_ptr<SpringDrawingLogic> logic
     apply_->setObjectName(QStringLiteral("ButtonApply"));
     apply_->setToolTip(QStringLiteral("Применить данные"));
     apply_->setAutoDefault(false);
-    connect(apply_, &QPushButton::clicked, this, &VisualVerifyWindow::ApplyClicked);
+    connect(apply_, &QPushButton::clicked, this, &SpringDrawingWindow::ApplyClicked);
     testedForm->addRow(apply_);
 
     const auto [ok, cancel, help] = MakeFormButtons(this);
-    connect(ok, &QPushButton::clicked, this, &VisualVerifyWindow::Confirm);
+    connect(ok, &QPushButton::clicked, this, &SpringDrawingWindow::Confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(help, &QPushButton::clicked, this, [this, topic = texts.helpContext] { plugin_.ShowHelp(topic); });
 
@@ -119,13 +111,13 @@ VisualVerifyWindow::VisualVerifyWindow(std::unique_ptr<SpringDrawingLogic> logic
     Refresh();
 }
 
-VisualVerifyWindow::~VisualVerifyWindow() = default;
+SpringDrawingWindow::~SpringDrawingWindow() = default;
 
-QWidget* VisualVerifyWindow::PictureView() const {
+QWidget* SpringDrawingWindow::PictureView() const {
     return picture_;
 }
 
-void VisualVerifyWindow::Refresh() {
+void SpringDrawingWindow::Refresh() {
     for (int f = 0; f < 3; ++f) {
         QLineEdit* edit = edits_[std::size_t(f)];
         if (edit->text() != logic_->Text(TestField(f))) {
@@ -139,7 +131,7 @@ void VisualVerifyWindow::Refresh() {
     picture_->update();
 }
 
-void VisualVerifyWindow::fieldChanged(TestField field, const QString& text, bool focused) {
+void SpringDrawingWindow::fieldChanged(TestField field, const QString& text, bool focused) {
     QLineEdit* edit = edits_[std::size_t(field)];
     const bool valid = logic_->FieldChanged(field, text, focused);
     Refresh();
@@ -149,12 +141,12 @@ void VisualVerifyWindow::fieldChanged(TestField field, const QString& text, bool
     }
 }
 
-void VisualVerifyWindow::ApplyClicked() {
+void SpringDrawingWindow::ApplyClicked() {
     logic_->Apply();
     Refresh();
 }
 
-void VisualVerifyWindow::Confirm() {
+void SpringDrawingWindow::Confirm() {
     plugin_.Guard([this] {
         if (logic_->Confirm(this)) {
             accept();
@@ -162,7 +154,7 @@ void VisualVerifyWindow::Confirm() {
     });
 }
 
-bool VisualVerifyWindow::event(QEvent* event) {
+bool SpringDrawingWindow::event(QEvent* event) {
     // The picture is drawn at each activation: the first showing and every return to the window.
     if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show) {
         logic_->Activate();
@@ -171,7 +163,7 @@ bool VisualVerifyWindow::event(QEvent* event) {
     return QDialog::event(event);
 }
 
-bool VisualVerifyWindow::eventFilter(QObject* watched, QEvent* event) {
+bool SpringDrawingWindow::eventFilter(QObject* watched, QEvent* event) {
     const auto at = std::find(edits_.begin(), edits_.end(), qobject_cast<QLineEdit*>(watched));
     if (at == edits_.end()) {
         return QDialog::eventFilter(watched, event);
@@ -200,4 +192,4 @@ bool VisualVerifyWindow::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-}  // namespace plugins::pressel
+}  // namespace plugins::spring

@@ -1,9 +1,10 @@
 #pragma once
 
-// The drawing of a spring's check road over its drawing logic: "Визуальное тестирование диаграммы
-// пружины сжатия" over `VisualVerifyLogic`, and the extension spring's over its own.
+// The drawing window of a spring's check road over its drawing logic: the picture, the calculated values,
+// the test point's fields with "Применить", and OK / Cancel / Help. Each spring plug-in makes its drawing
+// from it with its own logic, picture size and texts.
 
-#include "plugins/spring/VisualVerifyLogic.h"
+#include "plugins/spring/SpringDrawingLogic.h"
 
 #include <QDialog>
 
@@ -13,14 +14,13 @@
 class QLineEdit;
 class QPushButton;
 
-namespace plugins::pressel {
+namespace plugins::spring {
 
 class SpringPictureView;
 
-class VisualVerifyWindow : public QDialog {
+class SpringDrawingWindow : public QDialog {
 public:
-    VisualVerifyWindow(SpringCore& core, SpringPlugin& plugin, QWidget* parent);
-    ~VisualVerifyWindow() override;
+    ~SpringDrawingWindow() override;
 
     SpringDrawingLogic& Logic() { return *logic_; }
     QWidget* PictureView() const;
@@ -39,8 +39,8 @@ protected:
         QString tested;      // the group of the test point
         int helpContext;
     };
-    VisualVerifyWindow(std::unique_ptr<SpringDrawingLogic> logic, QSize pictureSize, const DrawingTexts& texts,
-                       SpringPlugin& plugin, QWidget* parent);
+    SpringDrawingWindow(std::unique_ptr<SpringDrawingLogic> logic, QSize pictureSize, const DrawingTexts& texts,
+                        SpringPlugin& plugin, QWidget* parent);
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -55,4 +55,4 @@ private:
     QPushButton* apply_ = nullptr;
 };
 
-}  // namespace plugins::pressel
+}  // namespace plugins::spring

@@ -6,12 +6,12 @@
 // form that follows, and the loading of saved input data. Each form lays out its own fields and pictures and says
 // which keys its fields take.
 //
-//   class DesignWindow : public pressel::SpringForm<DesignLogic, DesignField, DesignFieldCount> { ... };
+//   class DesignWindow : public spring::SpringForm<DesignLogic, DesignField, DesignFieldCount> { ... };
 
-#include "plugins/common/SpringPlugin.h"
 #include "plugins/spring/FormControls.h"
-#include "plugins/spring/ProjectCalcLogic.h"
 #include "plugins/spring/ResultWindow.h"
+#include "plugins/spring/SpringFormLogic.h"
+#include "plugins/spring/SpringPlugin.h"
 #include "plugins/spring/SpringReport.h"
 
 #include <QComboBox>
@@ -30,7 +30,7 @@
 #include <memory>
 #include <optional>
 
-namespace plugins::pressel {
+namespace plugins::spring {
 
 template <class FormLogic, class Field, std::size_t FieldCount> class SpringForm : public QDialog {
 public:
@@ -59,7 +59,7 @@ public:
         if (ShowResultForm(logic_->Core(), plugin_, this)) accept();
     }
     void PickOtherMaterial() {
-        pressel::PickOtherMaterial(plugin_, inputOtherMaterial_,
+        spring::PickOtherMaterial(plugin_, inputOtherMaterial_,
                                    [this](MaterialPicker& picker) { logic_->PickOtherMaterial(picker, this); });
         Refresh();
     }
@@ -183,4 +183,4 @@ private:
     SearchWait wait_;
 };
 
-}  // namespace plugins::pressel
+}  // namespace plugins::spring

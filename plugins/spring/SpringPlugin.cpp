@@ -1,5 +1,6 @@
-#include "plugins/common/SpringPlugin.h"
+#include "plugins/spring/SpringPlugin.h"
 
+#include "platform/files/ReplacingFile.h"
 #include "plugins/common/MessageBoxes.h"
 #include "plugins/common/PluginError.h"
 #include "plugins/common/PluginHost.h"
@@ -7,7 +8,6 @@
 #include "plugins/common/Translator.h"
 #include "plugins/common/TrioDbf.h"
 #include "plugins/common/UserProfileDir.h"
-#include "platform/files/ReplacingFile.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -19,7 +19,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace plugins {
+namespace plugins::spring {
 
 // Watches the plug-in's windows during a call: translates each window when it is first shown, and
 // turns Alt+X (exactly Alt) into the abort confirmation.
@@ -278,4 +278,4 @@ std::unique_ptr<QDialog> MakeSpringPlaceholderForm(QWidget* owner) {
     return form;
 }
 
-}  // namespace plugins
+}  // namespace plugins::spring

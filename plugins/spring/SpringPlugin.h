@@ -15,7 +15,7 @@
 #include <functional>
 #include <memory>
 
-namespace plugins {
+namespace plugins::spring {
 
 enum class SpringRoad { Project, Verify };
 
@@ -112,4 +112,4 @@ private:
 // Stands for an input form until the road's own form is built: the caption and a Cancel button.
 std::unique_ptr<QDialog> MakeSpringPlaceholderForm(QWidget* owner);
 
-}  // namespace plugins
+}  // namespace plugins::spring

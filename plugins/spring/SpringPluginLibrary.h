@@ -6,14 +6,14 @@
 // at namespace scope and exports its two roads through it with SPRING_PLUGIN_EXPORTS.
 
 #include "plugins/common/PluginHost.h"
-#include "plugins/common/SpringPlugin.h"
-#include "plugins/spring/SpringCalc.h"
+#include "plugins/spring/SpringCore.h"
+#include "plugins/spring/SpringPlugin.h"
 
 #include <memory>
 
-namespace plugins {
+namespace plugins::spring {
 
-// `Core` is the plug-in's calculation core (a pressel::SpringCore); both forms are built on (core, plugin, owner).
+// `Core` is the plug-in's calculation core (a SpringCore of its own); both forms are built on (core, plugin, owner).
 template <class Core, class ProjectForm, class VerifyForm, SpringPluginDefinition (*Definition)()>
 class SpringPluginLibrary {
 public:
@@ -35,7 +35,7 @@ private:
     }
     // The calculation state and candidate lists, over the tables the plug-in found.
     static Core& TheCore() {
-        static Core core(pressel::PluginTableAccess(Plugin()));
+        static Core core(PluginTableAccess(Plugin()));
         return core;
     }
     static std::unique_ptr<QDialog> MakeInputForm(SpringRoad road, QWidget* owner) {
@@ -46,14 +46,14 @@ private:
     }
 };
 
-}  // namespace plugins
+}  // namespace plugins::spring
 
-// The two C entry points of a spring plug-in library (plugins/common/PluginAbi.h), each one road of `Library`, a
+// The two C entry points of a spring plug-in library (plugins/spring/SpringAbi.h), each one road of `Library`, a
 // SpringPluginLibrary. A macro, because an exported C function cannot come from a template.
-#define SPRING_PLUGIN_EXPORTS(Library)                                                                 \
-    PLUGIN_EXPORT int CalcProject(void* parentWindow, const char* dataFolderUtf8) {                   \
-        return Library::Run(plugins::SpringRoad::Project, parentWindow, dataFolderUtf8);             \
-    }                                                                                                 \
-    PLUGIN_EXPORT int CalcVerify(void* parentWindow, const char* dataFolderUtf8) {                    \
-        return Library::Run(plugins::SpringRoad::Verify, parentWindow, dataFolderUtf8);              \
+#define SPRING_PLUGIN_EXPORTS(Library)                                                           \
+    PLUGIN_EXPORT int CalcProject(void* parentWindow, const char* dataFolderUtf8) {              \
+        return Library::Run(plugins::spring::SpringRoad::Project, parentWindow, dataFolderUtf8); \
+    }                                                                                            \
+    PLUGIN_EXPORT int CalcVerify(void* parentWindow, const char* dataFolderUtf8) {               \
+        return Library::Run(plugins::spring::SpringRoad::Verify, parentWindow, dataFolderUtf8);  \
     }

@@ -1,14 +1,14 @@
 #include "plugins/spring/SpringReport.h"
 
-#include "plugins/common/SpringPlugin.h"
 #include "plugins/common/TextRoutines.h"
 #include "plugins/common/Translator.h"
 #include "plugins/spring/ResultFiles.h"
+#include "plugins/spring/SpringPlugin.h"
 
 #include <functional>
 #include <map>
 
-namespace plugins::pressel {
+namespace plugins::spring {
 
 namespace {
 
@@ -155,4 +155,4 @@ ReportPreviewOptions SpringPreviewOptions(SpringPlugin& plugin, SpringCore& core
     return o;
 }
 
-}  // namespace plugins::pressel
+}  // namespace plugins::spring

@@ -5,18 +5,16 @@
 
 #include "plugins/common/ReportPreviewWindow.h"
 #include "plugins/common/ReportTemplate.h"
-#include "plugins/spring/SpringCalc.h"
+#include "plugins/spring/SpringCore.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
-namespace plugins {
-class SpringPlugin;
-}
+namespace plugins::spring {
 
-namespace plugins::pressel {
+class SpringPlugin;
 
 // `Computed`: the result form's report of a variant, with the stroke and the length the calculation
 // gave; `Given`: the check form's own report, with the stroke and the length stored as given.
@@ -58,4 +56,4 @@ QString CheckReportTemplateOf(SpringKind kind);
 ReportPreviewOptions SpringPreviewOptions(SpringPlugin& plugin, SpringCore& core, const QString& templateName,
                                           SpringReportData data, QWidget* owner);
 
-}  // namespace plugins::pressel
+}  // namespace plugins::spring

@@ -2,7 +2,7 @@
 
 #include "plugins/common/TextRoutines.h"
 
-namespace plugins::pressel {
+namespace plugins::spring {
 
 UserDataLogic::UserDataLogic(ResultLogic& result) : result_(result) {
     dprText_ = FieldText(3, OwnD());
@@ -76,4 +76,4 @@ void UserDataLogic::CoilsPicked() {
     nsText_ = FieldText(2, OwnN());
 }
 
-}  // namespace plugins::pressel
+}  // namespace plugins::spring

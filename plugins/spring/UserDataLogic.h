@@ -7,7 +7,7 @@
 
 #include <QString>
 
-namespace plugins::pressel {
+namespace plugins::spring {
 
 class UserDataLogic {
 public:
@@ -39,4 +39,4 @@ private:
     double appliedN_ = 0;
 };
 
-}  // namespace plugins::pressel
+}  // namespace plugins::spring

@@ -1,9 +1,9 @@
 #include "plugins/spring/UserDataWindow.h"
 
-#include "plugins/common/SpringPlugin.h"
 #include "plugins/spring/FormControls.h"
 #include "plugins/spring/PickerWindows.h"
-#include "plugins/spring/ProjectCalcLogic.h"
+#include "plugins/spring/SpringFormLogic.h"
+#include "plugins/spring/SpringPlugin.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace plugins::pressel {
+namespace plugins::spring {
 
 UserDataWindow::UserDataWindow(ResultLogic& result, std::function<void()> onRowRewritten, QWidget* parent)
     : QDialog(parent), result_(result), logic_(result), onRowRewritten_(std::move(onRowRewritten)) {
@@ -137,4 +137,4 @@ void UserDataWindow::OpenCoilPicker() {
     refresh();
 }
 
-}  // namespace plugins::pressel
+}  // namespace plugins::spring

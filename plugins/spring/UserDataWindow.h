@@ -10,7 +10,7 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 
-namespace plugins::pressel {
+namespace plugins::spring {
 
 class UserDataWindow : public QDialog {
 public:
@@ -37,4 +37,4 @@ private:
     QPushButton* apply_ = nullptr;
 };
 
-}  // namespace plugins::pressel
+}  // namespace plugins::spring

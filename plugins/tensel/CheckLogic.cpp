@@ -2,16 +2,16 @@
 
 #include "plugins/common/MathRoutines.h"
 #include "plugins/common/PluginError.h"
-#include "plugins/common/SpringPlugin.h"
 #include "plugins/common/TextRoutines.h"
-#include "plugins/spring/ProjectCalcLogic.h"
+#include "plugins/pressel/ProjectCalcLogic.h"
+#include "plugins/spring/SpringPlugin.h"
 
 #include <cmath>
 #include <numbers>
 
 namespace plugins::tensel {
 
-using pressel::Checked;
+using spring::Checked;
 
 namespace {
 
@@ -19,7 +19,7 @@ constexpr long double checkPi = std::numbers::pi_v<long double>;
 
 }  // namespace
 
-CheckLogic::CheckLogic(ExtensionCore& core, SpringPlugin& plugin) : DesignLogic(core, plugin), existing_(core) {
+CheckLogic::CheckLogic(ExtensionCore& core, spring::SpringPlugin& plugin) : DesignLogic(core, plugin), existing_(core) {
     plugin_.modeText = QStringLiteral("prov");
 }
 
@@ -30,7 +30,7 @@ std::optional<QChar> CheckLogic::FilterKey(DesignField field, const QString& tex
     case DesignField::LeftHook:
     case DesignField::RightHook:
     case DesignField::F0:
-        return pressel::FilterNumberKey(text, key, 6);
+        return spring::FilterNumberKey(text, key, 6);
     default:
         return DesignLogic::FilterKey(field, text, key);
     }
@@ -44,28 +44,28 @@ std::optional<QChar> CheckLogic::FilterKey(CheckField field, QChar key) {
 }
 
 void CheckLogic::check() {
-    SpringState& s = core_.state;
+    spring::SpringState& s = core_.state;
     const double coils = s.n + s.deltaN;
     s.rTau = core_.AllowableStress(s.d);
     const double D = s.D1 - s.d;
     s.D = D;
-    const double c = Checked(D / s.d);
-    const double k = Checked(Checked((4 * c - 1) / (4 * c - 4)) + Checked(0.615 / c));
+    const double c = spring::Checked(D / s.d);
+    const double k = spring::Checked(spring::Checked((4 * c - 1) / (4 * c - 4)) + spring::Checked(0.615 / c));
     const double d3 = IntPower(3, s.d);
     const double d4 = IntPower(4, s.d);
     const double D3 = IntPower(3, D);
     // The largest force: the stress reaches the allowable stress.
-    s.F3 = Checked(double(checkPi * d3 * s.rTau / (8 * k * D)));
-    s.f3 = Checked(8 * D3 * coils * (s.F3 - s.F0) / (d4 * s.G));
-    s.Tau = Checked(double(8 * k * s.F3 * D / (checkPi * d3)));
+    s.F3 = spring::Checked(double(checkPi * d3 * s.rTau / (8 * k * D)));
+    s.f3 = spring::Checked(8 * D3 * coils * (s.F3 - s.F0) / (d4 * s.G));
+    s.Tau = spring::Checked(double(8 * k * s.F3 * D / (checkPi * d3)));
     s.safety = s.Tau > 0 ? s.rTau / s.Tau : 0;
     s.L0 = (coils + 1) * s.d + s.L_Right_Hook + s.L_Left_Hook;
-    const double alpha = std::atan(Checked(double(s.d / (checkPi * D))));
-    s.Lr = pressel::RoundLength(Checked(double(checkPi * D * coils / std::cos(alpha))));
-    s.Mass = Checked(double(s.d * s.d * checkPi * s.Lr * s.Ro / 4 / 1e9));
-    s.C = Checked(d4 * s.G / (8 * D3 * coils));
+    const double alpha = std::atan(spring::Checked(double(s.d / (checkPi * D))));
+    s.Lr = spring::RoundLength(spring::Checked(double(checkPi * D * coils / std::cos(alpha))));
+    s.Mass = spring::Checked(double(s.d * s.d * checkPi * s.Lr * s.Ro / 4 / 1e9));
+    s.C = spring::Checked(d4 * s.G / (8 * D3 * coils));
     s.F2 = s.F0 + (s.F3 - s.F0) * (1 - s.Clearance);
-    s.f2 = Checked(8 * D3 * coils * (s.F2 - s.F0) / (d4 * s.G));
+    s.f2 = spring::Checked(8 * D3 * coils * (s.F2 - s.F0) / (d4 * s.G));
     s.L2 = RoundToStep(0.01, s.L0 + s.f2);
     s.L3 = RoundToStep(0.01, s.L0 + s.f3);
     s.f1 = 0;
@@ -77,22 +77,22 @@ void CheckLogic::check() {
     s.targetH = s.H;
 }
 
-CheckClick CheckLogic::ClickOk() {
-    SpringState& s = core_.state;
+spring::CheckClick CheckLogic::ClickOk() {
+    spring::SpringState& s = core_.state;
     focus_.reset();
     double left = 0;
     double right = 0;
     if (!FieldValue(Text(DesignField::LeftHook), left) || !FieldValue(Text(DesignField::RightHook), right) || left <= 0
         || right <= 0 || s.F2 <= 0) {
-        return CheckClick::Ignored;
+        return spring::CheckClick::Ignored;
     }
     s.L_Left_Hook = left;
     s.L_Right_Hook = right;
-    pressel::SearchOutcome failure = pressel::SearchOutcome::Impossible;
+    spring::SearchOutcome failure = spring::SearchOutcome::Impossible;
     bool failed = false;
     if (!(s.d < s.D1)) {
         // The wire as thick as the spring: the outer diameter is the value to change.
-        failure = pressel::SearchOutcome::ChangeD1;
+        failure = spring::SearchOutcome::ChangeD1;
         red_[int(DesignField::Diam)] = true;
         focus_ = DesignField::Diam;
         failed = true;
@@ -104,16 +104,16 @@ CheckClick CheckLogic::ClickOk() {
         }
     }
     if (failed || s.F2 <= 0.01 || s.F3 <= 0.01) {
-        pressel::ShowSearchFailure(plugin_.ProductCaption(), failure);
-        return focus_ ? CheckClick::Refused : CheckClick::Impossible;
+        spring::ShowSearchFailure(plugin_.ProductCaption(), failure);
+        return focus_ ? spring::CheckClick::Refused : spring::CheckClick::Impossible;
     }
     plugin_.modeText = QStringLiteral("prov");
     plugin_.calculationRunFlag = true;
-    return CheckClick::Checked;
+    return spring::CheckClick::Checked;
 }
 
 void CheckLogic::LoadInputData(const QString& fileName) {
-    SpringState& s = core_.state;
+    spring::SpringState& s = core_.state;
     const double deltaN = s.deltaN;
     DesignLogic::LoadInputData(fileName);
     s.deltaN = deltaN;

@@ -10,13 +10,13 @@
 
 namespace plugins::tensel {
 
-using CheckField = pressel::ExistingField;
+using CheckField = spring::ExistingField;
 
-using CheckClick = pressel::CheckClick;
+using CheckClick = spring::CheckClick;
 
 class CheckLogic : public DesignLogic {
 public:
-    CheckLogic(ExtensionCore& core, SpringPlugin& plugin);
+    CheckLogic(ExtensionCore& core, spring::SpringPlugin& plugin);
 
     using DesignLogic::FieldChanged;
     using DesignLogic::Text;
@@ -27,10 +27,10 @@ public:
     static std::optional<QChar> FilterKey(CheckField field, QChar key);
 
     // Ignored for a hook or F2 not above 0; a refused click also shows the message.
-    CheckClick ClickOk();
+    spring::CheckClick ClickOk();
 
     // The wire and the coils of the existing spring, and their pickers.
-    pressel::ExistingSpring& Existing() { return existing_; }
+    spring::ExistingSpring& Existing() { return existing_; }
 
     // The design form's loading; the coil correction set before stays.
     void LoadInputData(const QString& fileName) override;
@@ -38,7 +38,7 @@ public:
 private:
     void check();
 
-    pressel::ExistingSpring existing_;
+    spring::ExistingSpring existing_;
 };
 
 }  // namespace plugins::tensel

@@ -1,7 +1,7 @@
 #include "plugins/tensel/CheckWindow.h"
 
-#include "plugins/common/SpringPlugin.h"
 #include "plugins/spring/FormControls.h"
+#include "plugins/spring/SpringPlugin.h"
 #include "plugins/spring/SpringReport.h"
 #include "plugins/tensel/DrawingWindow.h"
 
@@ -11,7 +11,7 @@
 
 namespace plugins::tensel {
 
-CheckWindow::CheckWindow(ExtensionCore& core, SpringPlugin& plugin, QWidget* parent)
+CheckWindow::CheckWindow(ExtensionCore& core, spring::SpringPlugin& plugin, QWidget* parent)
     : SpringCheckForm(std::make_unique<CheckLogic>(core, plugin), plugin, 85, parent) {
     setObjectName(QStringLiteral("TFormVerifyCalc"));
     for (DesignField f : {DesignField::F1, DesignField::F2, DesignField::H, DesignField::L2}) {
@@ -25,12 +25,12 @@ CheckWindow::CheckWindow(ExtensionCore& core, SpringPlugin& plugin, QWidget* par
 }
 
 bool CheckWindow::checkKey(CheckField field, QLineEdit* edit, QKeyEvent* key) {
-    const pressel::KeyHandling handling = pressel::FilterTypedKey(
+    const spring::KeyHandling handling = spring::FilterTypedKey(
         edit, key, [field](const QString&, QChar c) { return CheckLogic::FilterKey(field, c); });
-    return handling == pressel::KeyHandling::Dropped;
+    return handling == spring::KeyHandling::Dropped;
 }
 
-std::unique_ptr<pressel::VisualVerifyWindow> CheckWindow::makeDrawing() {
+std::unique_ptr<spring::SpringDrawingWindow> CheckWindow::makeDrawing() {
     return std::make_unique<DrawingWindow>(Check().Core(), plugin_, this);
 }
 

@@ -10,16 +10,16 @@
 
 namespace plugins::tensel {
 
-class CheckWindow : public pressel::SpringCheckForm<DesignWindow, CheckLogic, CheckField, 3> {
+class CheckWindow : public spring::SpringCheckForm<DesignWindow, CheckLogic, CheckField, 3> {
 public:
-    CheckWindow(ExtensionCore& core, SpringPlugin& plugin, QWidget* parent);
+    CheckWindow(ExtensionCore& core, spring::SpringPlugin& plugin, QWidget* parent);
 
     CheckLogic& Check() { return static_cast<CheckLogic&>(Logic()); }
 
 protected:
     bool checkKey(CheckField field, QLineEdit* edit, QKeyEvent* key) override;
-    QString checkReportTemplate() const override { return pressel::ExtensionCheckReportTemplate; }
-    std::unique_ptr<pressel::VisualVerifyWindow> makeDrawing() override;
+    QString checkReportTemplate() const override { return spring::ExtensionCheckReportTemplate; }
+    std::unique_ptr<spring::SpringDrawingWindow> makeDrawing() override;
 };
 
 }  // namespace plugins::tensel

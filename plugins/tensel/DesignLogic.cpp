@@ -2,18 +2,18 @@
 
 #include "plugins/common/MessageBoxes.h"
 #include "plugins/common/PluginError.h"
-#include "plugins/common/SpringPlugin.h"
 #include "plugins/common/TextRoutines.h"
 #include "plugins/common/Translator.h"
+#include "plugins/pressel/ProjectCalcLogic.h"
 #include "plugins/spring/MaterialLink.h"
-#include "plugins/spring/ProjectCalcLogic.h"
+#include "plugins/spring/SpringPlugin.h"
 
 #include <QFile>
 #include <QStringDecoder>
 
 namespace plugins::tensel {
 
-using pressel::SearchOutcome;
+using spring::SearchOutcome;
 
 namespace {
 
@@ -46,28 +46,28 @@ bool ClearanceAccepted(double value) { return value >= 0.0499 && value <= 0.1001
 
 InputData ParseInputData(const QByteArray& bytes) {
     QStringDecoder decoder("windows-1251");
-    pressel::InputDataLines in(decoder.decode(bytes));
+    spring::InputDataLines in(decoder.decode(bytes));
     InputData v;
     v.materialName = in.Text();
     v.Klass = in.Integer();
     v.Typ = in.Integer();
     // Each value within what its field takes when typed (G and Ro have no field: they must be positive).
     v.Clearance = in.Number(ClearanceAccepted);
-    v.D1 = in.Number(pressel::SpringDiameterAccepted);
-    v.L_Right_Hook = in.Number(pressel::NotNegative);
-    v.L_Left_Hook = in.Number(pressel::NotNegative);
-    v.F0 = in.Number(pressel::NotNegative);
-    v.F1 = in.Number(pressel::NotNegative);
-    v.F2 = in.Number(pressel::Positive);
-    v.targetH = in.Number(pressel::Positive);
-    v.targetL2 = in.Number(pressel::Positive);
-    v.G = in.Number(pressel::Positive);
-    v.Ro = in.Number(pressel::Positive);
-    v.InpTau = in.Number(pressel::NotNegative);
+    v.D1 = in.Number(spring::SpringDiameterAccepted);
+    v.L_Right_Hook = in.Number(spring::NotNegative);
+    v.L_Left_Hook = in.Number(spring::NotNegative);
+    v.F0 = in.Number(spring::NotNegative);
+    v.F1 = in.Number(spring::NotNegative);
+    v.F2 = in.Number(spring::Positive);
+    v.targetH = in.Number(spring::Positive);
+    v.targetL2 = in.Number(spring::Positive);
+    v.G = in.Number(spring::Positive);
+    v.Ro = in.Number(spring::Positive);
+    v.InpTau = in.Number(spring::NotNegative);
     v.deltaN = in.Number();
-    v.n = in.Number(pressel::NotNegative);
-    v.d = in.Number(pressel::NotNegative);
-    v.L0 = in.Number(pressel::NotNegative);
+    v.n = in.Number(spring::NotNegative);
+    v.d = in.Number(spring::NotNegative);
+    v.L0 = in.Number(spring::NotNegative);
     return v;
 }
 
@@ -84,39 +84,39 @@ QString LoadedMaterialName(const QString& name, const QStringList& entries) {
     return name;
 }
 
-DesignLogic::DesignLogic(ExtensionCore& core, SpringPlugin& plugin) : core_(core), plugin_(plugin) {
+DesignLogic::DesignLogic(ExtensionCore& core, spring::SpringPlugin& plugin) : core_(core), plugin_(plugin) {
     plugin_.modeText = QStringLiteral("proj");
     core_.SetExtensionDefaults(TranslateText(QStringLiteral("Проволока Б-2")),
                                TranslateText(QStringLiteral("Другой материал")));
-    core_.candidates = pressel::CandidateLists{};
+    core_.candidates = spring::CandidateLists{};
     showAll();
     fillMaterialBox();
 }
 
 void DesignLogic::showAll() {
-    const SpringState& s = core_.state;
-    pressel::ShowSpringFields<DesignField>(s, [this](DesignField field, const QString& text) { show(field, text); });
+    const spring::SpringState& s = core_.state;
+    spring::ShowSpringFields<DesignField>(s, [this](DesignField field, const QString& text) { show(field, text); });
     show(DesignField::LeftHook, FieldText(1, s.L_Left_Hook));
     show(DesignField::RightHook, FieldText(1, s.L_Right_Hook));
     show(DesignField::F0, FieldText(2, s.F0));
 }
 
 void DesignLogic::fillMaterialBox() {
-    SpringState& s = core_.state;
+    spring::SpringState& s = core_.state;
     materials_.Fill(s, plugin_.materialLists[std::size_t(materialListIndex(s.Klass, s.Typ))]);
 }
 
 bool DesignLogic::lengthHoldsHooks() const {
-    const SpringState& s = core_.state;
+    const spring::SpringState& s = core_.state;
     return s.targetL2 - 2 * s.d > s.L_Left_Hook + s.L_Right_Hook;
 }
 
 std::optional<QChar> DesignLogic::FilterKey(DesignField, const QString& text, QChar key) const {
-    return pressel::FilterNumberKey(text, key, 0);
+    return spring::FilterNumberKey(text, key, 0);
 }
 
 bool DesignLogic::FieldChanged(DesignField field, const QString& text) {
-    SpringState& s = core_.state;
+    spring::SpringState& s = core_.state;
     const int i = int(field);
     texts_[i] = text;
     bool ok = false;
@@ -207,8 +207,8 @@ bool DesignLogic::FieldChanged(DesignField field, const QString& text) {
     return false;
 }
 
-DesignClick DesignLogic::ClickOk(const std::function<void(bool)>& waitWindow) {
-    SpringState& s = core_.state;
+spring::DesignClick DesignLogic::ClickOk(const std::function<void(bool)>& waitWindow) {
+    spring::SpringState& s = core_.state;
     focus_.reset();
     plugin_.calculationRunFlag = true;
     const QString caption = plugin_.ProductCaption();
@@ -216,45 +216,45 @@ DesignClick DesignLogic::ClickOk(const std::function<void(bool)>& waitWindow) {
     double right = 0;
     const bool hooks = leadingValue(Text(DesignField::LeftHook), left) && leadingValue(Text(DesignField::RightHook), right);
     if (!hooks || left <= 0 || right <= 0 || s.F2 < 0.01) {
-        pressel::ShowSearchFailure(caption, SearchOutcome::Impossible);
-        return DesignClick::Impossible;
+        spring::ShowSearchFailure(caption, spring::SearchOutcome::Impossible);
+        return spring::DesignClick::Impossible;
     }
     s.L_Left_Hook = left;
     s.L_Right_Hook = right;
     if (s.F1 < s.F0) {
         red_[int(DesignField::F0)] = true;
         focus_ = DesignField::F0;
-        return DesignClick::Refused;
+        return spring::DesignClick::Refused;
     }
     if (s.F2 <= s.F1) {
         red_[int(DesignField::F1)] = true;
         focus_ = DesignField::F1;
-        return DesignClick::Refused;
+        return spring::DesignClick::Refused;
     }
-    const SearchOutcome outcome =
-        pressel::SearchUnderWaitWindow(waitWindow, [this] { return RunExtensionSearch(core_, searchRoundLimit); });
+    const spring::SearchOutcome outcome =
+        spring::SearchUnderWaitWindow(waitWindow, [this] { return RunExtensionSearch(core_, searchRoundLimit); });
     switch (outcome) {
-    case SearchOutcome::Done:
-        return DesignClick::Searched;
-    case SearchOutcome::TableLost:
-        return DesignClick::TableLost;
-    case SearchOutcome::LengthTooShort:
+    case spring::SearchOutcome::Done:
+        return spring::DesignClick::Searched;
+    case spring::SearchOutcome::TableLost:
+        return spring::DesignClick::TableLost;
+    case spring::SearchOutcome::LengthTooShort:
         // The wanted length leaves no room for the hooks and the body's two coils.
         red_[int(DesignField::LeftHook)] = red_[int(DesignField::RightHook)] = red_[int(DesignField::L2)] = true;
         focus_ = DesignField::L2;
-        return DesignClick::Refused;
-    case SearchOutcome::ChangeD1:
-    case SearchOutcome::ChangeH:
-    case SearchOutcome::ChangeL2:
-        focus_ = pressel::FieldToChange<DesignField>(outcome);
+        return spring::DesignClick::Refused;
+    case spring::SearchOutcome::ChangeD1:
+    case spring::SearchOutcome::ChangeH:
+    case spring::SearchOutcome::ChangeL2:
+        focus_ = spring::FieldToChange<DesignField>(outcome);
         red_[int(*focus_)] = true;
         break;
-    case SearchOutcome::RoundLimit:
-    case SearchOutcome::Impossible:
+    case spring::SearchOutcome::RoundLimit:
+    case spring::SearchOutcome::Impossible:
         break;
     }
-    pressel::ShowSearchFailure(caption, outcome);
-    return DesignClick::Impossible;
+    spring::ShowSearchFailure(caption, outcome);
+    return spring::DesignClick::Impossible;
 }
 
 void DesignLogic::LoadInputData(const QString& fileName) {
@@ -273,7 +273,7 @@ void DesignLogic::LoadInputData(const QString& fileName) {
     } catch (const PluginError& e) {
         throw PluginError(QStringLiteral("%1: %2").arg(fileName, QString::fromUtf8(e.what())));
     }
-    SpringState& s = core_.state;
+    spring::SpringState& s = core_.state;
     s.materialName = data.materialName;
     s.Klass = data.Klass;
     s.Typ = data.Typ;
@@ -297,7 +297,7 @@ void DesignLogic::LoadInputData(const QString& fileName) {
 }
 
 void DesignLogic::applyInputData(const InputData&) {
-    SpringState& s = core_.state;
+    spring::SpringState& s = core_.state;
     const QString loadedName = s.materialName;
     // The texts go into the fields as if typed, so the same checks apply to them.
     showAll();

@@ -4,8 +4,8 @@
 // clearance, both hook lengths, F0, F1, F2 and the wanted stroke and length, their validation, the
 // loading of a saved "*.ces" file, and the design search behind "OK".
 
+#include "plugins/pressel/ProjectCalcLogic.h"
 #include "plugins/spring/DesignSearch.h"
-#include "plugins/spring/ProjectCalcLogic.h"
 #include "plugins/tensel/ExtensionCalc.h"
 
 #include <QByteArray>
@@ -18,13 +18,10 @@
 
 class QWidget;
 
-namespace plugins {
-class SpringPlugin;
-}
-
-namespace plugins::pressel {
+namespace plugins::spring {
 class MaterialPicker;
-}
+class SpringPlugin;
+}  // namespace plugins::spring
 
 namespace plugins::tensel {
 
@@ -48,11 +45,11 @@ InputData ParseInputData(const QByteArray& bytes);
 // (trimmed), else without the part from its last "-" when that "-" is neither first nor last.
 QString LoadedMaterialName(const QString& name, const QStringList& entries);
 
-using DesignClick = pressel::DesignClick;
+using DesignClick = spring::DesignClick;
 
 class DesignLogic {
 public:
-    DesignLogic(ExtensionCore& core, SpringPlugin& plugin);
+    DesignLogic(ExtensionCore& core, spring::SpringPlugin& plugin);
     virtual ~DesignLogic() = default;
 
     QString Text(DesignField field) const { return texts_[int(field)]; }
@@ -68,12 +65,12 @@ public:
     void MaterialChosen(int index) { materials_.Chosen(core_.state, index); }
     bool OtherMaterialButtonVisible() const { return materials_.OtherButtonVisible(); }
     bool OkEnabled() const { return materials_.OkEnabled(); }
-    void PickOtherMaterial(pressel::MaterialPicker& picker, QWidget* owner) {
+    void PickOtherMaterial(spring::MaterialPicker& picker, QWidget* owner) {
         materials_.PickOther(core_.state, picker, owner);
     }
 
     // "OK": `waitWindow(true)` before the search, `waitWindow(false)` after it, also when it stops.
-    DesignClick ClickOk(const std::function<void(bool)>& waitWindow = {});
+    spring::DesignClick ClickOk(const std::function<void(bool)>& waitWindow = {});
     // The fields that turned red and the one that takes the focus after a refused click.
     std::optional<DesignField> FocusField() const { return focus_; }
 
@@ -82,9 +79,9 @@ public:
     virtual void LoadInputData(const QString& fileName);
 
     ExtensionCore& Core() { return core_; }
-    SpringPlugin& Plugin() { return plugin_; }
+    spring::SpringPlugin& Plugin() { return plugin_; }
 
-    int searchRoundLimit = pressel::StrokeSearchRoundLimit;
+    int searchRoundLimit = spring::StrokeSearchRoundLimit;
 
 protected:
     void show(DesignField field, const QString& text) { texts_[int(field)] = text; }
@@ -93,7 +90,7 @@ protected:
     void applyInputData(const InputData& data);
 
     ExtensionCore& core_;
-    SpringPlugin& plugin_;
+    spring::SpringPlugin& plugin_;
     std::optional<DesignField> focus_;
     bool red_[DesignFieldCount] = {};
 
@@ -102,7 +99,7 @@ private:
     bool lengthHoldsHooks() const;
 
     QString texts_[DesignFieldCount];
-    pressel::MaterialBox materials_;
+    spring::MaterialBox materials_;
 };
 
 }  // namespace plugins::tensel

@@ -1,10 +1,10 @@
 #include "plugins/tensel/DesignWindow.h"
 
-#include "plugins/common/SpringPlugin.h"
 #include "plugins/common/Translator.h"
 #include "plugins/spring/FormControls.h"
 #include "plugins/spring/MaterialLink.h"
 #include "plugins/spring/ResultWindow.h"
+#include "plugins/spring/SpringPlugin.h"
 #include "plugins/spring/SpringReport.h"
 
 #include <QComboBox>
@@ -43,11 +43,11 @@ QPixmap extensionSpringPicture() {
 
 }  // namespace
 
-DesignWindow::DesignWindow(ExtensionCore& core, SpringPlugin& plugin, QWidget* parent)
+DesignWindow::DesignWindow(ExtensionCore& core, spring::SpringPlugin& plugin, QWidget* parent)
     : DesignWindow(std::make_unique<DesignLogic>(core, plugin), plugin, 65, parent) {}
 
-DesignWindow::DesignWindow(std::unique_ptr<DesignLogic> logic, SpringPlugin& plugin, int helpContext, QWidget* parent)
-    : SpringForm(std::move(logic), plugin, helpContext, pressel::SpringKind::Extension, parent) {
+DesignWindow::DesignWindow(std::unique_ptr<DesignLogic> logic, spring::SpringPlugin& plugin, int helpContext, QWidget* parent)
+    : SpringForm(std::move(logic), plugin, helpContext, spring::SpringKind::Extension, parent) {
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("Image1"));
     picture->setPixmap(extensionSpringPicture());

@@ -2,12 +2,12 @@
 
 #include "plugins/common/MathRoutines.h"
 #include "plugins/common/MessageBoxes.h"
-#include "plugins/common/SpringDrawing.h"
-#include "plugins/common/SpringPlugin.h"
 #include "plugins/common/TextRoutines.h"
 #include "plugins/common/Translator.h"
-#include "plugins/spring/ProjectCalcLogic.h"
+#include "plugins/pressel/ProjectCalcLogic.h"
 #include "plugins/spring/ResultFiles.h"
+#include "plugins/spring/SpringDrawing.h"
+#include "plugins/spring/SpringPlugin.h"
 
 #include <QPainter>
 
@@ -15,77 +15,77 @@
 
 namespace plugins::tensel {
 
-DrawingLogic::DrawingLogic(pressel::SpringCore& core, SpringPlugin& plugin, double scale)
+DrawingLogic::DrawingLogic(spring::SpringCore& core, spring::SpringPlugin& plugin, double scale)
     : SpringDrawingLogic(core, plugin, QSize(ExtensionLayout::Width, ExtensionLayout::Height), ExtensionLayout::BandHeight),
       layout_(ExtensionLayout::Scaled(scale)) {
-    const SpringState& s = core_.state;
+    const spring::SpringState& s = core_.state;
     start(s.F3, s.f3, s.L3);
 }
 
-QString DrawingLogic::ViewText(CalculatedValue value) const {
-    const SpringState& s = core_.state;
+QString DrawingLogic::ViewText(spring::CalculatedValue value) const {
+    const spring::SpringState& s = core_.state;
     switch (value) {
-    case CalculatedValue::L0: return FieldText(2, s.L0);
-    case CalculatedValue::F3: return FieldText(2, s.F3);
-    case CalculatedValue::S3: return FieldText(2, s.f3);
-    case CalculatedValue::L3: return FieldText(2, s.L3);
+    case spring::CalculatedValue::L0: return FieldText(2, s.L0);
+    case spring::CalculatedValue::F3: return FieldText(2, s.F3);
+    case spring::CalculatedValue::S3: return FieldText(2, s.f3);
+    case spring::CalculatedValue::L3: return FieldText(2, s.L3);
     }
     return {};
 }
 
-double DrawingLogic::Limit(TestField field) const {
-    const SpringState& s = core_.state;
+double DrawingLogic::Limit(spring::TestField field) const {
+    const spring::SpringState& s = core_.state;
     switch (field) {
-    case TestField::Fp: return s.F3;
-    case TestField::Sp: return s.f3;
-    case TestField::Lp: return s.L3;
+    case spring::TestField::Fp: return s.F3;
+    case spring::TestField::Sp: return s.f3;
+    case spring::TestField::Lp: return s.L3;
     }
     return 0;
 }
 
 // Extension under a force above the initial tension, and back: the coils of the changed spring.
 double DrawingLogic::extensionFor(double force) const {
-    const SpringState& s = core_.state;
+    const spring::SpringState& s = core_.state;
     return 8 * IntPower(3, s.D) * (s.n + s.deltaN) * (force - s.F0) / (IntPower(4, s.d) * s.G);
 }
 
 double DrawingLogic::forceFor(double extension) const {
-    const SpringState& s = core_.state;
+    const spring::SpringState& s = core_.state;
     return IntPower(4, s.d) * extension * s.G / (8 * IntPower(3, s.D) * (s.n + s.deltaN));
 }
 
-void DrawingLogic::show(TestField field, double value) {
+void DrawingLogic::show(spring::TestField field, double value) {
     const int i = int(field);
     values_[i] = value;
     texts_[i] = FieldText(2, value);
     red_[i] = false;
 }
 
-bool DrawingLogic::accepts(TestField field, double value) const {
-    const SpringState& s = core_.state;
-    if (field == TestField::Lp) {
+bool DrawingLogic::accepts(spring::TestField field, double value) const {
+    const spring::SpringState& s = core_.state;
+    if (field == spring::TestField::Lp) {
         return Hundredths(s.L0) <= Hundredths(value) && Hundredths(value) <= Hundredths(s.L3);
     }
-    return SpringDrawingLogic::accepts(field, value);
+    return spring::SpringDrawingLogic::accepts(field, value);
 }
 
-void DrawingLogic::follow(TestField field, double value) {
-    const SpringState& s = core_.state;
+void DrawingLogic::follow(spring::TestField field, double value) {
+    const spring::SpringState& s = core_.state;
     switch (field) {
-    case TestField::Fp: {
+    case spring::TestField::Fp: {
         const double sp = Hundredths(extensionFor(value));
-        show(TestField::Sp, sp);
-        show(TestField::Lp, Hundredths(s.L0 + sp));
+        show(spring::TestField::Sp, sp);
+        show(spring::TestField::Lp, Hundredths(s.L0 + sp));
         break;
     }
-    case TestField::Sp:
-        show(TestField::Fp, Hundredths(forceFor(value)) + s.F0);
-        show(TestField::Lp, Hundredths(value) + s.L0);
+    case spring::TestField::Sp:
+        show(spring::TestField::Fp, Hundredths(forceFor(value)) + s.F0);
+        show(spring::TestField::Lp, Hundredths(value) + s.L0);
         break;
-    case TestField::Lp: {
+    case spring::TestField::Lp: {
         const double sp = Hundredths(value - s.L0);
-        show(TestField::Sp, sp);
-        show(TestField::Fp, Hundredths(forceFor(sp) + s.F0));
+        show(spring::TestField::Sp, sp);
+        show(spring::TestField::Fp, Hundredths(forceFor(sp) + s.F0));
         break;
     }
     }
@@ -93,7 +93,7 @@ void DrawingLogic::follow(TestField field, double value) {
 
 int DrawingLogic::ExtensionPixels() const {
     const double f3 = core_.state.f3;
-    return f3 == 0 ? 0 : int(std::lround(Value(TestField::Sp) / f3 * layout_.pS3()));
+    return f3 == 0 ? 0 : int(std::lround(Value(spring::TestField::Sp) / f3 * layout_.pS3()));
 }
 
 int DrawingLogic::ForcePixels(double force) const {
@@ -107,45 +107,45 @@ bool DrawingLogic::OverMovingEnd(QPoint at) const {
 }
 
 void DrawingLogic::DragTo(int x) {
-    const SpringState& s = core_.state;
+    const spring::SpringState& s = core_.state;
     x = std::clamp(x, layout_.x0 + layout_.pL0(), layout_.x0 + layout_.pL3());
     const int pM = x - layout_.x0;
     const double sp = Hundredths((pM - layout_.pL0()) * s.f3 / layout_.pS3());
-    show(TestField::Sp, sp);
-    show(TestField::Fp, Hundredths(forceFor(sp)) + s.F0);
-    show(TestField::Lp, Hundredths(sp) + s.L0);
+    show(spring::TestField::Sp, sp);
+    show(spring::TestField::Fp, Hundredths(forceFor(sp)) + s.F0);
+    show(spring::TestField::Lp, Hundredths(sp) + s.L0);
     Apply();
 }
 
 void DrawingLogic::Apply() {
-    CopyTopBand(copy_, view_);
+    spring::CopyTopBand(copy_, view_);
     ReView();
 }
 
 void DrawingLogic::Activate() {
-    const SpringState& s = core_.state;
+    const spring::SpringState& s = core_.state;
     PaintExtensionPicture(view_, layout_, ForcePixels(s.F0), s.F0 > 0);
-    CopyTopBand(copy_, view_);
+    spring::CopyTopBand(copy_, view_);
     lastDrawn_ = -1000000;
     ReView();
 }
 
 bool DrawingLogic::FpLabelShown() const {
-    return Hundredths(Value(TestField::Sp)) != Hundredths(core_.state.f3);
+    return Hundredths(Value(spring::TestField::Sp)) != Hundredths(core_.state.f3);
 }
 
 void DrawingLogic::ReView() {
     const int pM = MarkerPixels();
     if (pM != lastDrawn_) {
-        PaintExtensionTestLayer(draw_, layout_, pM, ExtensionPixels(), ForcePixels(Value(TestField::Fp)), FpLabelShown());
+        PaintExtensionTestLayer(draw_, layout_, pM, ExtensionPixels(), ForcePixels(Value(spring::TestField::Fp)), FpLabelShown());
     }
-    OrCompose(copy_, draw_);
+    spring::OrCompose(copy_, draw_);
     markDrawn();
     lastDrawn_ = pM;
 }
 
 void DrawingLogic::writeCheckFiles() {
-    pressel::WriteExtensionCheckResultFiles(core_.state, plugin_.dataFolder);
+    spring::WriteExtensionCheckResultFiles(core_.state, plugin_.dataFolder);
 }
 
 }  // namespace plugins::tensel

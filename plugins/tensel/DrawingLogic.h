@@ -4,7 +4,7 @@
 // a test point (force Fp, extension Sp, length Lp) typed or dragged on the picture, "Применить", and
 // the confirmation that writes the check road's files.
 
-#include "plugins/spring/VisualVerifyLogic.h"
+#include "plugins/pressel/VisualVerifyLogic.h"
 #include "plugins/tensel/ExtensionCalc.h"
 #include "plugins/tensel/ExtensionPicture.h"
 
@@ -16,23 +16,23 @@
 
 class QWidget;
 
-namespace plugins {
+namespace plugins::spring {
 class SpringPlugin;
 }
 
 namespace plugins::tensel {
 
-using pressel::CalculatedValue;
-using pressel::TestField;
+using spring::CalculatedValue;
+using spring::TestField;
 
-class DrawingLogic : public pressel::SpringDrawingLogic {
+class DrawingLogic : public spring::SpringDrawingLogic {
 public:
-    DrawingLogic(pressel::SpringCore& core, SpringPlugin& plugin, double scale = 1);
+    DrawingLogic(spring::SpringCore& core, spring::SpringPlugin& plugin, double scale = 1);
 
     const ExtensionLayout& Layout() const { return layout_; }
-    QString ViewText(CalculatedValue value) const override;
+    QString ViewText(spring::CalculatedValue value) const override;
     // F3, S3 and L3: the largest value of each.
-    double Limit(TestField field) const override;
+    double Limit(spring::TestField field) const override;
 
     // The marker's position from the left margin (pM) and the extension in pixels (pSp).
     int MarkerPixels() const { return layout_.pL0() + ExtensionPixels(); }
@@ -51,11 +51,11 @@ private:
     // The spring file first, then "spr_pro.tas".
     void writeCheckFiles() override;
     // Lp lies between L0 and L3; Fp and Sp as in the base.
-    bool accepts(TestField field, double value) const override;
-    void follow(TestField field, double value) override;
+    bool accepts(spring::TestField field, double value) const override;
+    void follow(spring::TestField field, double value) override;
     double extensionFor(double force) const;
     double forceFor(double extension) const;
-    void show(TestField field, double value);
+    void show(spring::TestField field, double value);
 
     ExtensionLayout layout_;
     int lastDrawn_ = -1000000;

@@ -2,8 +2,8 @@
 
 namespace plugins::tensel {
 
-DrawingWindow::DrawingWindow(pressel::SpringCore& core, SpringPlugin& plugin, QWidget* parent)
-    : VisualVerifyWindow(std::make_unique<DrawingLogic>(core, plugin),
+DrawingWindow::DrawingWindow(spring::SpringCore& core, spring::SpringPlugin& plugin, QWidget* parent)
+    : SpringDrawingWindow(std::make_unique<DrawingLogic>(core, plugin),
                          QSize(ExtensionLayout::Width, ExtensionLayout::Height),
                          {QStringLiteral("Визуальное тестирование диаграммы пружины растяжения"),
                           QStringLiteral("Расчетные значения"), QStringLiteral("Тестируемые значения"), 90},

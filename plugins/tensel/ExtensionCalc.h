@@ -4,15 +4,15 @@
 // hooks. It shares the state, the catalogue lookups and the rounding rules with the compression spring.
 
 #include "plugins/spring/DesignSearch.h"
-#include "plugins/spring/SpringCalc.h"
+#include "plugins/spring/SpringCore.h"
 
 namespace plugins::tensel {
 
-using pressel::SpringState;
+using spring::SpringState;
 
-class ExtensionCore : public pressel::SpringCore {
+class ExtensionCore : public spring::SpringCore {
 public:
-    explicit ExtensionCore(pressel::SpringTableAccess tables);
+    explicit ExtensionCore(spring::SpringTableAccess tables);
     // D, the extensions f1..f3 from F0 on, L0 (body of n + 1 wire diameters and both hooks), L1..L3, H,
     // Tau, rTau, the safety ratio, Lr of the working coils, Mass and C. A floating-point error sets H and
     // L2 to twice their targets and keeps what was computed before it.
@@ -23,12 +23,12 @@ public:
 
 // Coils that give the wanted length L2 under F2: the length left by the hooks over a coil's wire
 // and its extension per coil.
-double ExtensionLengthCoils(const SpringState& s, double d);
+double ExtensionLengthCoils(const spring::SpringState& s, double d);
 // The wanted length holds the body's two wire diameters and both hooks.
-bool ExtensionLengthAllows(const SpringState& s, double d);
-extern const pressel::SearchFormulas ExtensionFormulas;
+bool ExtensionLengthAllows(const spring::SpringState& s, double d);
+extern const spring::SearchFormulas ExtensionFormulas;
 
 // The design search of the extension spring from F3 = F0 + (F2 − F0) / (1 − δ) on.
-pressel::SearchOutcome RunExtensionSearch(pressel::SpringCore& core, int roundLimit = pressel::StrokeSearchRoundLimit);
+spring::SearchOutcome RunExtensionSearch(spring::SpringCore& core, int roundLimit = spring::StrokeSearchRoundLimit);
 
 }  // namespace plugins::tensel

@@ -1,6 +1,6 @@
 #include "plugins/tensel/ExtensionPicture.h"
 
-#include "plugins/common/SpringDrawing.h"
+#include "plugins/spring/SpringDrawing.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -51,8 +51,8 @@ void drawPrimitive(QPainter& painter, const Primitive& p) {
 }
 
 void dimensionLine(QPainter& p, int from, int to, int y, const QString& label) {
-    DrawLineArrow(p, QPoint(from, y), QPoint(to, y), true, true);
-    DrawLabelAbove(p, label, (from + to) / 2, y);
+    spring::DrawLineArrow(p, QPoint(from, y), QPoint(to, y), true, true);
+    spring::DrawLabelAbove(p, label, (from + to) / 2, y);
 }
 
 }  // namespace
@@ -115,7 +115,7 @@ QList<Primitive> RightEndPrimitives(const ExtensionLayout& l) {
 }
 
 void PaintExtensionPicture(QImage& picture, const ExtensionLayout& l, int pF0, bool showF0) {
-    picture.fill(ExtensionBlack);
+    picture.fill(spring::PictureBlack);
     const int x0 = l.x0;
     const int yA = l.yA();
     const int yD = l.yD();
@@ -123,13 +123,13 @@ void PaintExtensionPicture(QImage& picture, const ExtensionLayout& l, int pF0, b
     {
         QPainter p(&picture);
         p.setRenderHint(QPainter::Antialiasing, false);
-        p.setPen(QPen(QColor(ExtensionMaroon), 1, Qt::DashDotLine));
+        p.setPen(QPen(QColor(spring::PictureDarkRed), 1, Qt::DashDotLine));
         p.drawLine(x0 - l.K12 - 3, yA, x0 + l.pL0() + l.K12 + 3, yA);
         const int lower = yA + l.K90 / 2 - l.K12 / 2;
         const int upper = yA + l.K12 / 2 - l.K90 / 2;
         p.drawLine(x0 + l.K70 + l.K12 / 2 - 3, lower, x0 + l.pL0() - l.K70 + l.K12 / 2 + 3, lower);
         p.drawLine(x0 + l.K70 - l.K12 / 2 - 3, upper, x0 + l.pL0() - l.K70 - l.K12 / 2 + 3, upper);
-        p.setPen(QPen(QColor(ExtensionAqua), 1));
+        p.setPen(QPen(QColor(spring::PictureAqua), 1));
         p.setBrush(Qt::NoBrush);
         for (const Primitive& q : ends) {
             drawPrimitive(p, q);
@@ -137,47 +137,47 @@ void PaintExtensionPicture(QImage& picture, const ExtensionLayout& l, int pF0, b
     }
     for (const Primitive& q : ends) {
         if (q.kind == Primitive::Ellipse) {
-            FloodFillHatched(picture, q.seed, ExtensionAqua, ExtensionRed);
+            spring::FloodFillHatched(picture, q.seed, spring::PictureAqua, spring::PictureRed);
         }
     }
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.setFont(SpringLabelFont());
+    p.setFont(spring::SpringLabelFont());
     const int pL0 = x0 + l.pL0();
     const int pL3 = x0 + l.pL3();
     const int zero = l.ZeroForceLevel();
     const int f0Level = zero - pF0;
     {
-        p.setPen(QPen(QColor(ExtensionMaroon), 1));
-        DrawLineArrow(p, QPoint(x0, yD), QPoint(pL0, yD), true, true);
-        DrawLineArrow(p, QPoint(x0, yD - l.K25), QPoint(pL3, yD - l.K25), true, true);
-        DrawLineArrow(p, QPoint(pL0, yD - 2 * l.K25), QPoint(pL3, yD - 2 * l.K25), true, true);
+        p.setPen(QPen(QColor(spring::PictureDarkRed), 1));
+        spring::DrawLineArrow(p, QPoint(x0, yD), QPoint(pL0, yD), true, true);
+        spring::DrawLineArrow(p, QPoint(x0, yD - l.K25), QPoint(pL3, yD - l.K25), true, true);
+        spring::DrawLineArrow(p, QPoint(pL0, yD - 2 * l.K25), QPoint(pL3, yD - 2 * l.K25), true, true);
         // Witness lines and the zero-force base line.
         p.drawLine(pL3, l.F3Level(), pL3, yD - l.K25 + 4);
         p.drawLine(pL0, f0Level, pL0, yA);
         p.drawLine(x0, yD - 3 * l.K25 - 4, x0, yA);
         p.drawLine(pL0, zero, pL3, zero);
     }
-    p.setPen(QPen(QColor(ExtensionRed), 1));
-    DrawLabelAbove(p, QStringLiteral("L0"), (x0 + pL0) / 2, yD);
-    DrawLabelAbove(p, QStringLiteral("L3"), (x0 + pL3) / 2, yD - l.K25);
-    DrawLabelAbove(p, QStringLiteral("S3"), (pL0 + pL3) / 2, yD - 2 * l.K25);
+    p.setPen(QPen(QColor(spring::PictureRed), 1));
+    spring::DrawLabelAbove(p, QStringLiteral("L0"), (x0 + pL0) / 2, yD);
+    spring::DrawLabelAbove(p, QStringLiteral("L3"), (x0 + pL3) / 2, yD - l.K25);
+    spring::DrawLabelAbove(p, QStringLiteral("S3"), (pL0 + pL3) / 2, yD - 2 * l.K25);
     // The characteristic from F0 at the body end to F3 at L3.
-    p.setPen(QPen(QColor(ExtensionAqua), 1));
+    p.setPen(QPen(QColor(spring::PictureAqua), 1));
     p.drawLine(pL3, l.F3Level(), pL0, f0Level);
-    p.setPen(QPen(QColor(ExtensionRed), 1));
-    DrawLabelAt(p, QStringLiteral("F3"), pL3 + 3, l.F3Level() + QFontMetrics(p.font()).ascent());
+    p.setPen(QPen(QColor(spring::PictureRed), 1));
+    spring::DrawLabelAt(p, QStringLiteral("F3"), pL3 + 3, l.F3Level() + QFontMetrics(p.font()).ascent());
     if (showF0) {
-        DrawLabelEndingAt(p, QStringLiteral("F0"), pL0 - 3, f0Level + QFontMetrics(p.font()).ascent());
+        spring::DrawLabelEndingAt(p, QStringLiteral("F0"), pL0 - 3, f0Level + QFontMetrics(p.font()).ascent());
     }
 }
 
 void PaintExtensionTestLayer(QImage& layer, const ExtensionLayout& l, int pM, int pSp, int pFp, bool fpLabel) {
-    layer.fill(ExtensionBlack);
+    layer.fill(spring::PictureBlack);
     QPainter p(&layer);
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.setFont(SpringLabelFont());
-    p.setPen(QPen(QColor(ExtensionSilver), 1));
+    p.setFont(spring::SpringLabelFont());
+    p.setPen(QPen(QColor(spring::PictureSilver), 1));
     const int x0 = l.x0;
     const int marker = x0 + pM;
     const int bodyEnd = x0 + l.pL0();
@@ -190,14 +190,14 @@ void PaintExtensionTestLayer(QImage& layer, const ExtensionLayout& l, int pM, in
     } else {
         // Too short for the label between the arrows: two arrows pointing in, the label left of them.
         const int leftLength = metrics.height() + 8;
-        DrawLineArrow(p, QPoint(bodyEnd - leftLength, y), QPoint(bodyEnd, y), false, true);
-        DrawLineArrow(p, QPoint(marker + 12, y), QPoint(marker, y), false, true);
-        DrawLabelEndingAt(p, sp, bodyEnd - 5, y);
+        spring::DrawLineArrow(p, QPoint(bodyEnd - leftLength, y), QPoint(bodyEnd, y), false, true);
+        spring::DrawLineArrow(p, QPoint(marker + 12, y), QPoint(marker, y), false, true);
+        spring::DrawLabelEndingAt(p, sp, bodyEnd - 5, y);
     }
     const int top = l.ZeroForceLevel() - pFp;
     p.drawLine(marker, top, marker, l.LpLevel() + 4);
     if (fpLabel) {
-        DrawLabelEndingAt(p, QStringLiteral("Fp"), marker - 3, top + metrics.ascent());
+        spring::DrawLabelEndingAt(p, QStringLiteral("Fp"), marker - 3, top + metrics.ascent());
     }
 }
 

@@ -57,12 +57,6 @@ QList<Primitive> LeftEndPrimitives(const ExtensionLayout& l);
 // The same turned half a turn about (x0 + pL0 / 2, yA): (x, y) becomes (2 x0 + pL0 − x, 2 yA − y).
 QList<Primitive> RightEndPrimitives(const ExtensionLayout& l);
 
-inline constexpr QRgb ExtensionBlack = 0xFF000000;
-inline constexpr QRgb ExtensionAqua = 0xFF00FFFF;
-inline constexpr QRgb ExtensionRed = 0xFFFF0000;
-inline constexpr QRgb ExtensionMaroon = 0xFF800000;
-inline constexpr QRgb ExtensionSilver = 0xFFC0C0C0;
-
 // The static picture; `pF0` is the height of F0 on the force diagram, `showF0` its label.
 void PaintExtensionPicture(QImage& picture, const ExtensionLayout& l, int pF0, bool showF0);
 // The test layer (black where nothing is drawn) with the marker at `pM` from the left margin, its

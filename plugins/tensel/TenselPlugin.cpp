@@ -7,7 +7,7 @@
 namespace plugins::tensel {
 namespace {
 
-using TenselLibrary = SpringPluginLibrary<ExtensionCore, DesignWindow, CheckWindow, &TenselDefinition>;
+using TenselLibrary = spring::SpringPluginLibrary<ExtensionCore, DesignWindow, CheckWindow, &TenselDefinition>;
 TenselLibrary tenselLibrary;
 
 }  // namespace

@@ -3,15 +3,15 @@
 // The extension spring plug-in: its definition. The library itself
 // (TenselPlugin.cpp) is a SpringPluginLibrary of it (plugins/spring).
 
-#include "plugins/common/PluginAbi.h"
-#include "plugins/common/SpringPlugin.h"
+#include "plugins/spring/SpringAbi.h"
+#include "plugins/spring/SpringPlugin.h"
 #include "plugins/tensel/ExtensionCalc.h"
 
 namespace plugins::tensel {
 
 // Inline, so that the tests' plug-in is the product's without linking the plug-in library.
-inline SpringPluginDefinition TenselDefinition() {
-    SpringPluginDefinition d;
+inline spring::SpringPluginDefinition TenselDefinition() {
+    spring::SpringPluginDefinition d;
     d.productCaption = QStringLiteral("Tensel");
     d.projectCaptionTail = QStringLiteral(". Проектный расчет пружины растяжения ");
     d.verifyCaptionTail = QStringLiteral(". Проверочный расчет пружины растяжения");

@@ -70,10 +70,8 @@ bool WriteFile(const QString& path, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-#ifdef SUITE_TEST_DATA_DIR
 QString FixturePath(const QString& name) {
     return QStringLiteral(SUITE_TEST_DATA_DIR "/tests/data/") + name;
 }
-#endif
 
 }  // namespace plugins::testing

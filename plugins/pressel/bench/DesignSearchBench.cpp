@@ -1,24 +1,25 @@
 // The full candidate search of the design form on the shipped tables: it runs while the user waits.
-#include "plugins/common/SpringPlugin.h"
-#include "plugins/spring/DesignSearch.h"
+#include "plugins/pressel/CompressionCalc.h"
+#include "plugins/spring/SpringPlugin.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
 using namespace plugins::pressel;
+using plugins::spring::SearchOutcome;
 
-SpringCore shippedTablesCore() {
-    SpringTableAccess access;
-    access.pathOf = [](int n) { return QStringLiteral(PRESSEL_TABLES_DIR "/") + plugins::SpringTableName(n); };
+plugins::spring::SpringTableAccess shippedTables() {
+    plugins::spring::SpringTableAccess access;
+    access.pathOf = [](int n) { return QStringLiteral(PRESSEL_TABLES_DIR "/") + plugins::spring::SpringTableName(n); };
     access.reportMissing = [](const QString& name) { throw std::runtime_error(name.toStdString() + " is missing"); };
-    return SpringCore(access);
+    return access;
 }
 
 // Categories 3 and 4 take their allowable stress from the class, so the search reads the shipped
 // wire-diameter table only.
 void BM_DesignSearch(benchmark::State& state, int klass, int typ, double force) {
-    SpringCore core = shippedTablesCore();
+    CompressionCore core(shippedTables());
     for (auto _ : state) {
         core.SetDesignDefaults(QStringLiteral("60С2А"), QStringLiteral("Другой материал"));
         core.state.Klass = klass;

@@ -1,11 +1,11 @@
 // One drag step of the check road's drawing (three test values, the band restored, the test layer drawn
 // and combined) beside a plain copy of the 152-pixel band: the step runs on every mouse move. Goal:
 // under 5 ms.
-#include "plugins/common/SpringDrawing.h"
-#include "plugins/common/SpringPlugin.h"
 #include "plugins/pressel/PresselPlugin.h"
 #include "plugins/pressel/VerifyCalcLogic.h"
-#include "plugins/spring/VisualVerifyLogic.h"
+#include "plugins/pressel/VisualVerifyLogic.h"
+#include "plugins/spring/SpringDrawing.h"
+#include "plugins/spring/SpringPlugin.h"
 
 #include <QApplication>
 
@@ -15,6 +15,7 @@ namespace {
 
 using namespace plugins;
 using namespace plugins::pressel;
+using namespace plugins::spring;
 
 QApplication& benchApplication() {
     static int argc = 1;
@@ -40,7 +41,7 @@ struct CheckedSpring {
         }
     }
     SpringPlugin plugin;
-    SpringCore core;
+    CompressionCore core;
 };
 
 void BM_DragStep(benchmark::State& state) {

@@ -4,13 +4,14 @@
 #include "plugins/common/MathRoutines.h"
 #include "plugins/common/ReportPreviewWindow.h"
 #include "plugins/common/TextRoutines.h"
-#include "plugins/spring/PickerLogic.h"
-#include "plugins/spring/ResultFiles.h"
 #include "plugins/pressel/VerifyCalcLogic.h"
 #include "plugins/pressel/VerifyCalcWindow.h"
-#include "plugins/spring/VisualVerifyLogic.h"
-#include "plugins/spring/VisualVerifyWindow.h"
+#include "plugins/pressel/VisualVerifyLogic.h"
+#include "plugins/pressel/VisualVerifyWindow.h"
 #include "plugins/pressel/tests/PresselTestSupport.h"
+#include "plugins/spring/PickerLogic.h"
+#include "plugins/spring/ResultFiles.h"
+#include "plugins/spring/SpringDrawing.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,6 +25,7 @@
 
 using namespace plugins;
 using namespace plugins::pressel;
+using namespace plugins::spring;
 using plugins::pressel::testing::PresselFixture;
 using plugins::pressel::testing::ResultFileLines;
 
@@ -182,7 +184,7 @@ TEST_F(CheckFormTest, CancelInTheDrawingKeepsTheFormAndASecondOkChecksAgain) {
         ++previews;
         QTimer::singleShot(0, &preview, [&preview] { preview.reject(); });
     };
-    window.drawingShown = [&drawings](VisualVerifyWindow& drawing) {
+    window.drawingShown = [&drawings](SpringDrawingWindow& drawing) {
         ++drawings;
         const bool confirm = drawings == 2;
         QTimer::singleShot(0, &drawing, [&drawing, confirm] { confirm ? drawing.accept() : drawing.reject(); });
@@ -246,7 +248,7 @@ TEST_F(DrawingTest, OpensAtTheMaximalForceWithApplyOff) {
         int n = 0;
         for (int x = bar + 2; x < bar + 22 && x < band.width(); ++x) {
             for (int y = std::max(0, top - 8); y < top + 10; ++y) {
-                n += isColour(band, x, y, PictureSilver) ? 1 : 0;
+                n += isColour(band, x, y, spring::PictureSilver) ? 1 : 0;
             }
         }
         return n;
@@ -325,32 +327,32 @@ TEST_F(DrawingTest, PictureAtScaleOne) {
         }
         return n;
     };
-    EXPECT_GT(countRow(280, 24, 367, PictureDarkRed), 150) << "the axis, dash-dotted";
+    EXPECT_GT(countRow(280, 24, 367, spring::PictureDarkRed), 150) << "the axis, dash-dotted";
     // (The witness lines meet the end faces at the top, y 235.)
     for (int y = 240; y <= 325; y += 5) {
-        EXPECT_TRUE(isColour(p, 30, y, PictureAqua)) << "left end face at " << y;
-        EXPECT_TRUE(isColour(p, right, y, PictureAqua)) << "right end face at " << y;
-        EXPECT_EQ(countRow(y, 0, 29, PictureAqua) + countRow(y, right + 1, p.width() - 1, PictureAqua), 0) << y;
+        EXPECT_TRUE(isColour(p, 30, y, spring::PictureAqua)) << "left end face at " << y;
+        EXPECT_TRUE(isColour(p, right, y, spring::PictureAqua)) << "right end face at " << y;
+        EXPECT_EQ(countRow(y, 0, 29, spring::PictureAqua) + countRow(y, right + 1, p.width() - 1, spring::PictureAqua), 0) << y;
     }
-    EXPECT_EQ(countRow(205, 45, right - 15, PictureDarkRed), right - 15 - 45 + 1) << "L0 at 205";
-    EXPECT_EQ(countRow(175, 45, l3 - 15, PictureDarkRed), l3 - 15 - 45 + 1) << "L3 at 175";
-    EXPECT_EQ(countRow(175, l3 + 15, right - 15, PictureDarkRed), right - 15 - l3 - 15 + 1) << "S3 at 175";
-    EXPECT_GT(countRow(145, 45, l3 - 15, PictureSilver), l3 - 15 - 45) << "Lp at 145";
-    EXPECT_GT(countRow(115, l3 + 3, right - 3, PictureDarkRed), right - l3 - 10) << "zero force at 115";
-    EXPECT_TRUE(isColour(p, l3 + 1, 35, PictureAqua) || isColour(p, l3 + 2, 35, PictureAqua)) << "F3 at 35";
-    EXPECT_FALSE(isColour(p, l3 + 1, 34, PictureAqua));
+    EXPECT_EQ(countRow(205, 45, right - 15, spring::PictureDarkRed), right - 15 - 45 + 1) << "L0 at 205";
+    EXPECT_EQ(countRow(175, 45, l3 - 15, spring::PictureDarkRed), l3 - 15 - 45 + 1) << "L3 at 175";
+    EXPECT_EQ(countRow(175, l3 + 15, right - 15, spring::PictureDarkRed), right - 15 - l3 - 15 + 1) << "S3 at 175";
+    EXPECT_GT(countRow(145, 45, l3 - 15, spring::PictureSilver), l3 - 15 - 45) << "Lp at 145";
+    EXPECT_GT(countRow(115, l3 + 3, right - 3, spring::PictureDarkRed), right - l3 - 10) << "zero force at 115";
+    EXPECT_TRUE(isColour(p, l3 + 1, 35, spring::PictureAqua) || isColour(p, l3 + 2, 35, spring::PictureAqua)) << "F3 at 35";
+    EXPECT_FALSE(isColour(p, l3 + 1, 34, spring::PictureAqua));
     // Arrowheads: 10 pixels back along the line and 2 aside.
-    EXPECT_TRUE(isColour(p, 40, 203, PictureDarkRed));
-    EXPECT_TRUE(isColour(p, 40, 207, PictureDarkRed));
-    EXPECT_TRUE(isColour(p, right - 10, 203, PictureDarkRed));
-    EXPECT_TRUE(isColour(p, right - 10, 207, PictureDarkRed));
-    EXPECT_FALSE(isColour(p, 41, 202, PictureDarkRed));
+    EXPECT_TRUE(isColour(p, 40, 203, spring::PictureDarkRed));
+    EXPECT_TRUE(isColour(p, 40, 207, spring::PictureDarkRed));
+    EXPECT_TRUE(isColour(p, right - 10, 203, spring::PictureDarkRed));
+    EXPECT_TRUE(isColour(p, right - 10, 207, spring::PictureDarkRed));
+    EXPECT_FALSE(isColour(p, 41, 202, spring::PictureDarkRed));
     // The hatch lies only inside the wire sections' outlines, and every section has it.
     const QList<QPoint> sections = CompressionWireSections(l);
     QList<int> hatched(sections.size(), 0);
     for (int y = 230; y < p.height(); ++y) {
         for (int x = 0; x < p.width(); ++x) {
-            if (!isColour(p, x, y, PictureRed)) {
+            if (!isColour(p, x, y, spring::PictureRed)) {
                 continue;
             }
             int inside = -1;

@@ -3,10 +3,10 @@
 #include "plugins/spring/tests/InputFileRefusal.h"
 #include "platform/testing/WindowWaiting.h"
 #include "plugins/common/PluginError.h"
-#include "plugins/spring/MaterialLink.h"
-#include "plugins/spring/ProjectCalcLogic.h"
+#include "plugins/pressel/ProjectCalcLogic.h"
 #include "plugins/pressel/ProjectCalcWindow.h"
 #include "plugins/pressel/tests/PresselTestSupport.h"
+#include "plugins/spring/MaterialLink.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -18,6 +18,7 @@
 
 using namespace plugins;
 using namespace plugins::pressel;
+using namespace plugins::spring;
 using plugins::pressel::testing::PresselFixture;
 
 namespace {
@@ -205,7 +206,7 @@ TEST_F(DesignFormTest, LoadedEndCoilsSelectTheirEndType) {
 
 // A value its field would refuse when typed (or G, Ro, which every calculation divides by or multiplies with)
 // refuses the file, naming the line; the state keeps every value it had.
-using plugins::springtest::OutOfRangeLine;
+using plugins::spring::testing::OutOfRangeLine;
 class PresselInputRangeTest : public DesignFormTest, public ::testing::WithParamInterface<OutOfRangeLine> {};
 
 TEST_P(PresselInputRangeTest, AValueOutsideItsFieldsRangeRefusesTheFile) {
@@ -223,7 +224,7 @@ TEST_P(PresselInputRangeTest, AValueOutsideItsFieldsRangeRefusesTheFile) {
     file.write(lines.join(QStringLiteral("\r\n")).toLocal8Bit());
     file.close();
     const SpringState before = f.core.state;
-    plugins::springtest::ExpectFileRefused([&](const QString& file) { logic.LoadInputData(file); }, path, c);
+    plugins::spring::testing::ExpectFileRefused([&](const QString& file) { logic.LoadInputData(file); }, path, c);
     EXPECT_DOUBLE_EQ(f.core.state.G, before.G);
     EXPECT_DOUBLE_EQ(f.core.state.Ro, before.Ro);
     EXPECT_DOUBLE_EQ(f.core.state.D1, before.D1);
@@ -235,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, PresselInputRangeTest,
                                            OutOfRangeLine{13, "-1"}, OutOfRangeLine{4, "0.9"}, OutOfRangeLine{5, "1"},
                                            OutOfRangeLine{8, "-5"}, OutOfRangeLine{9, "0"}, OutOfRangeLine{10, "-20"},
                                            OutOfRangeLine{11, "0"}, OutOfRangeLine{14, "-300"}, OutOfRangeLine{17, "-3"}),
-                         plugins::springtest::OutOfRangeLineName());
+                         plugins::spring::testing::OutOfRangeLineName());
 
 
 TEST_F(DesignFormTest, RoundLimitClosesTheWaitWindowAndSaysTheCalculationIsImpossible) {

@@ -2,8 +2,8 @@
 // plug-in folder with its tables, the user runs the search, confirms the first variant, and the
 // result files are in the data folder.
 #include "outside/host/tests/DesignHostRun.h"
-#include "plugins/common/SpringPlugin.h"
 #include "plugins/pressel/tests/PresselTestSupport.h"
+#include "plugins/spring/SpringPlugin.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +21,7 @@ class HostRoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(install.isValid() && dataHome.isValid() && results.isValid());
-        plugins::pressel::testing::InstallPluginFolder(install.path(), QStringLiteral(PRESSEL_PATH),
+        plugins::spring::testing::InstallPluginFolder(install.path(), QStringLiteral(PRESSEL_PATH),
                                                        {QStringLiteral("Pressel_pr.frf"), QStringLiteral("Pressel_ts.frf")});
     }
     QString run(const QString& script, const QString& exportName = QStringLiteral("CalcProject")) {

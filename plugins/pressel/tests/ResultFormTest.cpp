@@ -5,14 +5,14 @@
 #include "plugins/common/PluginError.h"
 #include "plugins/common/ReportPreviewWindow.h"
 #include "plugins/common/tests/PdfText.h"
-#include "plugins/spring/ProjectCalcLogic.h"
-#include "plugins/spring/SpringReport.h"
+#include "plugins/pressel/ProjectCalcLogic.h"
+#include "plugins/pressel/tests/PresselTestSupport.h"
 #include "plugins/spring/ResultFiles.h"
 #include "plugins/spring/ResultLogic.h"
 #include "plugins/spring/ResultWindow.h"
+#include "plugins/spring/SpringReport.h"
 #include "plugins/spring/UserDataLogic.h"
 #include "plugins/spring/UserDataWindow.h"
-#include "plugins/pressel/tests/PresselTestSupport.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -30,6 +30,7 @@
 
 using namespace plugins;
 using namespace plugins::pressel;
+using namespace plugins::spring;
 using plugins::pressel::testing::PresselFixture;
 
 namespace {

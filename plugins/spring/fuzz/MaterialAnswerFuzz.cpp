@@ -11,12 +11,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
-        plugins::pressel::ParseMaterialAnswer(text);
+        plugins::spring::ParseMaterialAnswer(text);
     } catch (const plugins::PluginError&) {
     }
-    plugins::pressel::MaterialRecord record;
+    plugins::spring::MaterialRecord record;
     record.name = text;
-    const QString request = plugins::pressel::BuildMaterialRequest(record);
+    const QString request = plugins::spring::BuildMaterialRequest(record);
     if (request.count(u'#') != 15) {
         __builtin_trap();
     }

@@ -6,12 +6,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "platform/testing/Unprivileged.h"
+#include "platform/testing/WriteFaults.h"
 #include "plugins/common/DbfWriter.h"
 #include "plugins/common/PluginError.h"
 #include "plugins/common/ReportTemplate.h"
 #include "plugins/spring/ResultFiles.h"
-#include "platform/testing/Unprivileged.h"
-#include "platform/testing/WriteFaults.h"
 
 namespace plugins {
 namespace {
@@ -26,7 +26,7 @@ struct PluginWriteCase {
 void writeResults(const QString& file, int rows) {
     QStringList lines;
     for (int i = 0; i < rows; ++i) lines << QStringLiteral("%1.000000 пружина").arg(i);
-    pressel::WriteResultLines(file, lines);
+    spring::WriteResultLines(file, lines);
 }
 
 void writeTable(const QString& file, int rows) {

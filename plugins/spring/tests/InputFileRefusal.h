@@ -1,14 +1,14 @@
 #pragma once
 // What both spring plug-ins' tests of their input files expect of a refused file.
 
-#include "plugins/common/PluginError.h"
 #include "platform/testing/CaseName.h"
+#include "plugins/common/PluginError.h"
 
 #include <QString>
 
 #include <gtest/gtest.h>
 
-namespace plugins::springtest {
+namespace plugins::spring::testing {
 
 // A line of an input file replaced by a value its field would refuse.
 struct OutOfRangeLine {
@@ -36,4 +36,4 @@ void ExpectFileRefused(Load load, const QString& path, const OutOfRangeLine& c) 
     }
 }
 
-}  // namespace plugins::springtest
+}  // namespace plugins::spring::testing

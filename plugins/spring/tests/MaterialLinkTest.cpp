@@ -2,7 +2,7 @@
 // from it, with a scripted picker and with the picker stand-in library itself.
 #include "plugins/common/PluginError.h"
 #include "plugins/spring/MaterialLink.h"
-#include "plugins/pressel/tests/PresselTestSupport.h"
+#include "plugins/spring/tests/SpringTestSupport.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace plugins;
-using namespace plugins::pressel;
+using namespace plugins::spring;
 
 namespace {
 
@@ -116,7 +116,7 @@ TEST(MaterialLinkTest, FlagBeyondTheIntegerRangeIsAnError) {
 }
 
 TEST(MaterialLinkTest, StandInLibraryAnswersThroughItsEntryPoint) {
-    plugins::pressel::testing::PresselTestApplication();
+    plugins::spring::testing::SpringTestApplication();
     SpringState s = otherMaterialState();
     LibraryMaterialPicker missing(QStringLiteral("/nonexistent/Melvane.so"));
     PickMaterial(s, missing, nullptr);

@@ -3,7 +3,7 @@
 #include "plugins/spring/GroundForm.h"
 #include "plugins/spring/PickerLogic.h"
 #include "plugins/spring/PickerWindows.h"
-#include "plugins/pressel/tests/PresselTestSupport.h"
+#include "plugins/spring/tests/SpringTestSupport.h"
 
 #include <QAction>
 #include <QFile>
@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 
 using namespace plugins;
-using namespace plugins::pressel;
-using plugins::pressel::testing::PresselFixture;
+using namespace plugins::spring;
+using plugins::spring::testing::LookupFixture;
 
 namespace {
 
@@ -39,7 +39,7 @@ protected:
         f.core.candidates.d[2] = d;
         f.core.candidates.n[2] = n;
     }
-    PresselFixture f;
+    LookupFixture f;
 };
 
 TEST_F(PickerTest, CoilScaleAroundTheCentre) {
@@ -141,7 +141,7 @@ TEST_F(PickerTest, DiameterPickerWithoutItsTableOffersNothing) {
     EXPECT_EQ(picker.RowCount(), 0);
     EXPECT_FALSE(picker.Pick(0, 0));
     EXPECT_DOUBLE_EQ(f.core.candidates.d[2], 2);
-    EXPECT_TRUE(f.prompter.messages.contains(QStringLiteral("Pressel | База spces000.DBF не доступна")));
+    EXPECT_TRUE(f.prompter.messages.contains(QStringLiteral("Spring | База spces000.DBF не доступна")));
 }
 
 TEST_F(PickerTest, PickerWindowsTakeAClickAndRefuseEmptyCells) {
@@ -168,7 +168,7 @@ TEST_F(PickerTest, PickerWindowsTakeAClickAndRefuseEmptyCells) {
 }
 
 TEST(GroundFormTest, ButtonsAndCommandsGetTheirOwnStatesBack) {
-    plugins::pressel::testing::PresselTestApplication();
+    plugins::spring::testing::SpringTestApplication();
     QWidget form;
     auto* on = new QPushButton(&form);
     auto* off = new QPushButton(&form);

@@ -1,12 +1,12 @@
-#include "plugins/common/SpringPlugin.h"
+#include "plugins/spring/SpringPlugin.h"
 
+#include "platform/testing/RequiredTool.h"
 #include "plugins/common/MessageBoxes.h"
 #include "plugins/common/PluginError.h"
 #include "plugins/common/PluginHost.h"
 #include "plugins/common/Translator.h"
 #include "plugins/common/tests/DbfTestTables.h"
 #include "plugins/common/tests/TestApplication.h"
-#include "platform/testing/RequiredTool.h"
 
 #include <QApplication>
 #include <QFile>

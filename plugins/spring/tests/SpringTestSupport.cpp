@@ -1,16 +1,18 @@
-#include "plugins/pressel/tests/PresselTestSupport.h"
+#include "plugins/spring/tests/SpringTestSupport.h"
 
 #include "plugins/common/DbfWriter.h"
 #include "plugins/common/TextRoutines.h"
 #include "plugins/common/tests/TestApplication.h"
-#include "plugins/pressel/PresselPlugin.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
-namespace plugins::pressel::testing {
+#include <cerrno>
+
+namespace plugins::spring::testing {
 
 namespace {
 
@@ -27,10 +29,18 @@ const QStringList fixtureDiameters = {
     QStringLiteral("2.500"), QStringLiteral("3.000"), QStringLiteral("3.500"), QStringLiteral("4.000"),
     QStringLiteral("4.500"), QStringLiteral("5.000")};
 
+SpringPluginDefinition lookupDefinition() {
+    SpringPluginDefinition d;
+    d.productCaption = QStringLiteral("Spring");
+    d.projectCaptionTail = QStringLiteral(". Проектный расчет");
+    d.verifyCaptionTail = QStringLiteral(". Проверочный расчет");
+    return d;
+}
+
 }  // namespace
 
-QApplication& PresselTestApplication() {
-    return plugins::testing::TestApplication("pressel_tests");
+QApplication& SpringTestApplication() {
+    return plugins::testing::TestApplication(program_invocation_short_name);
 }
 
 void RecordingPrompter::ShowMessage(QWidget*, const QString& caption, const QString& text, MessageIcon icon) {
@@ -45,20 +55,9 @@ bool RecordingPrompter::AskYesNo(QWidget*, const QString&, const QString& text, 
     return answerYes;
 }
 
-PresselFixture::PresselFixture()
-    : plugin(PresselDefinition(), nullptr),
-      core(SpringTableAccess{[this](int n) { return TablePath(n); },
-                             [this](const QString& name) {
-                                 prompter.ShowMessage(nullptr, QStringLiteral("Pressel"),
-                                                      QStringLiteral("База %1 не доступна").arg(name),
-                                                      MessageIcon::Exclamation);
-                             }}) {
-    PresselTestApplication();
+SpringFixture::SpringFixture() {
+    SpringTestApplication();
     SetPrompter(&prompter);
-    plugin.pluginFolder = tables.path() + u'/';
-    plugin.dataFolder = DataFolder();
-    // No capability exchange with a print utility: tests run side by side.
-    plugin.printerLayer.folder.clear();
     WriteDiameters(fixtureDiameters);
     // Strengths fall with the diameter, as drawn wire's do; each table its own level so a test can
     // tell which one was read.
@@ -72,15 +71,15 @@ PresselFixture::PresselFixture()
     }
 }
 
-PresselFixture::~PresselFixture() {
+SpringFixture::~SpringFixture() {
     SetPrompter(nullptr);
 }
 
-QString PresselFixture::TablePath(int n) const {
+QString SpringFixture::TablePath(int n) const {
     return tables.path() + u'/' + SpringTableName(n);
 }
 
-void PresselFixture::WriteDiameters(const QStringList& values) {
+void SpringFixture::WriteDiameters(const QStringList& values) {
     QList<QStringList> rows;
     for (const QString& v : values) {
         rows.push_back({v});
@@ -88,12 +87,30 @@ void PresselFixture::WriteDiameters(const QStringList& values) {
     writeTable(TablePath(0), {{QStringLiteral("DPR"), 'N', 8, 3}}, rows);
 }
 
-void PresselFixture::InstallReportTemplates() {
+void SpringFixture::InstallReportTemplates(const QString& sourceFolder, const QStringList& names) {
     QDir().mkpath(tables.path() + QStringLiteral("/Forms/Report"));
-    for (const char* name : {"Pressel_pr.frf", "Pressel_ts.frf"}) {
-        QFile::copy(QStringLiteral(SUITE_SOURCE_DIR "/plugins/pressel/reports/") + QString::fromLatin1(name),
-                    tables.path() + QStringLiteral("/Forms/Report/") + QString::fromLatin1(name));
+    for (const QString& name : names) {
+        QFile::copy(QStringLiteral(SUITE_SOURCE_DIR "/") + sourceFolder + u'/' + name,
+                    tables.path() + QStringLiteral("/Forms/Report/") + name);
     }
+}
+
+SpringTableAccess SpringFixture::TableAccess(const QString& caption) {
+    return SpringTableAccess{[this](int n) { return TablePath(n); },
+                             [this, caption](const QString& name) {
+                                 prompter.ShowMessage(nullptr, caption, QStringLiteral("База %1 не доступна").arg(name),
+                                                      MessageIcon::Exclamation);
+                             }};
+}
+
+void SpringFixture::UseFolders(SpringPlugin& plugin) const {
+    plugin.pluginFolder = tables.path() + u'/';
+    plugin.dataFolder = DataFolder();
+    plugin.printerLayer.folder.clear();
+}
+
+LookupFixture::LookupFixture() : plugin(lookupDefinition(), nullptr), core(TableAccess(QStringLiteral("Spring"))) {
+    UseFolders(plugin);
 }
 
 QStringList ResultFileLines(const QString& path) {
@@ -138,9 +155,10 @@ void InstallPluginFolder(const QString& folder, const QString& libraryPath, cons
 QString ScreenshotPath(const QString& name) {
     // The Russian-locale copy of a test runs beside the original: its pictures go to a folder of their own.
     const QString copy = qEnvironmentVariable("SUITE_TEST_COPY");
-    const QString folder = QStringLiteral(PRESSEL_BUILD_DIR "/screenshots") + (copy.isEmpty() ? QString() : u'/' + copy);
+    const QString folder =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots") + (copy.isEmpty() ? QString() : u'/' + copy);
     QDir().mkpath(folder);
     return folder + u'/' + name;
 }
 
-}  // namespace plugins::pressel::testing
+}  // namespace plugins::spring::testing

@@ -1,19 +1,22 @@
 #pragma once
 
-// Tiny catalogue tables of the tests' own, written with the suite's table writer, and a spring core
-// and plug-in over them.
+// What the tests of the spring library and of both spring plug-ins share: tiny catalogue tables of the
+// tests' own, written with the suite's table writer, in a plug-in folder beside a data folder; a prompter
+// that records what the user would see; a core and plug-in over them for the units every spring shares;
+// the result files read back; a plug-in folder as the host finds it; the place of the screenshots.
 
 #include "plugins/common/MessageBoxes.h"
-#include "plugins/common/SpringPlugin.h"
-#include "plugins/spring/SpringCalc.h"
+#include "plugins/spring/SpringCore.h"
+#include "plugins/spring/SpringPlugin.h"
 
 #include <QApplication>
 #include <QStringList>
 #include <QTemporaryDir>
 
-namespace plugins::pressel::testing {
+namespace plugins::spring::testing {
 
-QApplication& PresselTestApplication();
+// The widget application of the test program (offscreen), named after it.
+QApplication& SpringTestApplication();
 
 class RecordingPrompter : public Prompter {
 public:
@@ -28,24 +31,51 @@ public:
     bool answerYes = true;
 };
 
-// Wire diameters 0.5 .. 5.0 and strength tables for them.
-class PresselFixture {
+// Wire diameters 0.5 .. 5.0 and strength tables for them in a plug-in folder of the tests' own, a data
+// folder for the result files, and the recording prompter installed. Each spring's fixture adds its
+// plug-in and core.
+class SpringFixture {
 public:
-    PresselFixture();
-    ~PresselFixture();
+    SpringFixture();
+    ~SpringFixture();
+    SpringFixture(const SpringFixture&) = delete;
+    SpringFixture& operator=(const SpringFixture&) = delete;
 
     QString TablePath(int n) const;
     QString DataFolder() const { return data.path() + u'/'; }
-    // Replaces table n by a one-column table of diameters.
+    // Replaces table 0 by a one-column table of diameters.
     void WriteDiameters(const QStringList& values);
-    // Copies the plug-in's report templates into its folder ("Forms/Report/").
-    void InstallReportTemplates();
+    // Copies the report templates `names` of the source folder `sourceFolder` (from the top of the tree) into
+    // the plug-in folder ("Forms/Report/").
+    void InstallReportTemplates(const QString& sourceFolder, const QStringList& names);
+    // The tables as a core reads them; a table that cannot be opened is recorded as "<caption> | База <name>
+    // не доступна".
+    SpringTableAccess TableAccess(const QString& caption);
+    // Points the plug-in at these folders, with no capability exchange with a print utility (tests run side
+    // by side).
+    void UseFolders(SpringPlugin& plugin) const;
 
     QTemporaryDir tables;
     QTemporaryDir data;
     RecordingPrompter prompter;
+};
+
+// A core whose calculation derives nothing: for the lookups, pickers and files every spring shares, which
+// call no spring's formulas.
+class LookupCore : public SpringCore {
+public:
+    explicit LookupCore(SpringTableAccess tables, SpringKind kind = SpringKind::Compression)
+        : SpringCore(std::move(tables), kind) {}
+    void CalcSpring() override {}
+};
+
+// The tables with a plug-in "Spring" and a lookup core over them.
+class LookupFixture : public SpringFixture {
+public:
+    LookupFixture();
+
     SpringPlugin plugin;
-    SpringCore core;
+    LookupCore core;
 };
 
 // The lines of a result file (Windows-1251, CR LF).
@@ -55,7 +85,7 @@ QStringList ResultFileLines(const QString& path);
 // the build placed them beside it, and small value tables of the tests' own.
 void InstallPluginFolder(const QString& folder, const QString& libraryPath, const QStringList& templates);
 
-// Where the tests leave their screenshots.
+// Where the tests leave their screenshots: "screenshots" beside the test program.
 QString ScreenshotPath(const QString& name);
 
-}  // namespace plugins::pressel::testing
+}  // namespace plugins::spring::testing

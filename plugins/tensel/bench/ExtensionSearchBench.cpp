@@ -2,8 +2,9 @@
 // fixture tables (the shipped wire diameters, strength tables of the benchmark's own): the user waits
 // for it after "OK", so it should stay well under 50 ms.
 #include "plugins/common/DbfWriter.h"
-#include "plugins/common/SpringPlugin.h"
+#include "plugins/pressel/CompressionCalc.h"
 #include "plugins/spring/DesignSearch.h"
+#include "plugins/spring/SpringPlugin.h"
 #include "plugins/tensel/ExtensionCalc.h"
 
 #include <QFile>
@@ -14,6 +15,7 @@
 namespace {
 
 using namespace plugins;
+using spring::SpringTableName;
 
 // Wire diameters as shipped; "RM" falling with the diameter from 2000 MPa, as drawn wire's does.
 const QTemporaryDir& fixtureTables() {
@@ -34,21 +36,21 @@ const QTemporaryDir& fixtureTables() {
     return dir;
 }
 
-pressel::SpringTableAccess fixtureAccess() {
-    pressel::SpringTableAccess access;
+spring::SpringTableAccess fixtureAccess() {
+    spring::SpringTableAccess access;
     access.pathOf = [](int n) { return fixtureTables().filePath(SpringTableName(n)); };
     access.reportMissing = [](const QString& name) { throw std::runtime_error(name.toStdString() + " is missing"); };
     return access;
 }
 
 template <typename Core>
-void runSearch(benchmark::State& state, Core& core, pressel::SearchOutcome (*search)(pressel::SpringCore&, int),
+void runSearch(benchmark::State& state, Core& core, spring::SearchOutcome (*search)(spring::SpringCore&, int),
                void (*defaults)(Core&)) {
     for (auto _ : state) {
         defaults(core);
         core.state.Klass = 2;
         core.state.Typ = 2;
-        if (search(core, pressel::StrokeSearchRoundLimit) != pressel::SearchOutcome::Done || core.candidates.count < 2) {
+        if (search(core, spring::StrokeSearchRoundLimit) != spring::SearchOutcome::Done || core.candidates.count < 2) {
             state.SkipWithError("the search found no admissible spring");
             break;
         }
@@ -64,8 +66,8 @@ void BM_ExtensionSearch(benchmark::State& state) {
 }
 
 void BM_CompressionSearch(benchmark::State& state) {
-    pressel::SpringCore core(fixtureAccess());
-    runSearch<pressel::SpringCore>(state, core, &pressel::RunDesignSearch, [](pressel::SpringCore& c) {
+    pressel::CompressionCore core(fixtureAccess());
+    runSearch<pressel::CompressionCore>(state, core, &pressel::RunDesignSearch, [](pressel::CompressionCore& c) {
         c.SetDesignDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
     });
 }

@@ -3,6 +3,7 @@
 #include "plugins/common/MathRoutines.h"
 #include "plugins/common/ReportPreviewWindow.h"
 #include "plugins/common/tests/PdfText.h"
+#include "plugins/spring/SpringDrawing.h"
 #include "plugins/tensel/CheckWindow.h"
 #include "plugins/tensel/DrawingWindow.h"
 #include "plugins/tensel/tests/TenselTestSupport.h"
@@ -19,8 +20,8 @@
 namespace plugins::tensel {
 namespace {
 
-using pressel::testing::ResultFileLines;
-using pressel::testing::ScreenshotPath;
+using spring::testing::ResultFileLines;
+using spring::testing::ScreenshotPath;
 
 class CheckRoadTest : public ::testing::Test {
 protected:
@@ -128,7 +129,7 @@ TEST_F(CheckRoadTest, ReportDrawingAndConfirmationInTheWindows) {
     f.InstallTenselTemplates();
     QTemporaryDir out;
     CheckWindow window(f.ext, f.tensel, nullptr);
-    window.setWindowTitle(f.tensel.FormCaption(SpringRoad::Verify));
+    window.setWindowTitle(f.tensel.FormCaption(spring::SpringRoad::Verify));
     window.show();
     EXPECT_TRUE(window.grab().save(ScreenshotPath(QStringLiteral("tensel-check-form.png"))));
     window.previewShown = [&](ReportPreviewWindow& preview) {
@@ -141,7 +142,7 @@ TEST_F(CheckRoadTest, ReportDrawingAndConfirmationInTheWindows) {
     // "spr_pro.tas" cannot be written: the spring file, written first, is there all the same.
     ASSERT_TRUE(QDir().mkpath(f.DataFolder() + QStringLiteral("spr_pro.tas")));
     int attempts = 0;
-    window.drawingShown = [&](pressel::VisualVerifyWindow& drawing) {
+    window.drawingShown = [&](spring::SpringDrawingWindow& drawing) {
         QTimer::singleShot(0, &drawing, [&] {
             EXPECT_TRUE(drawing.grab().save(ScreenshotPath(QStringLiteral("tensel-drawing.png"))));
             drawing.Confirm();
@@ -236,7 +237,7 @@ TEST_F(DrawingTest, InitialTensionLabelOnlyWhenThereIsOne) {
         int red = 0;
         for (int x = l.x0 + l.pL0() - 40; x < l.x0 + l.pL0() - 1; ++x) {
             for (int y = l.F3Level(); y < l.ZeroForceLevel(); ++y) {
-                red += picture.pixel(x, y) == ExtensionRed;
+                red += picture.pixel(x, y) == spring::PictureRed;
             }
         }
         return red;
@@ -246,7 +247,7 @@ TEST_F(DrawingTest, InitialTensionLabelOnlyWhenThereIsOne) {
 }
 
 TEST(ExtensionPicture, HookPrimitivesAtScaleOne) {
-    pressel::testing::PresselTestApplication();  // the labels' fonts
+    spring::testing::SpringTestApplication();  // the labels' fonts
     const ExtensionLayout l;
     const QList<Primitive> left = LeftEndPrimitives(l);
     ASSERT_EQ(left.size(), 14);
@@ -281,7 +282,7 @@ TEST(ExtensionPicture, HookPrimitivesAtScaleOne) {
         const QRect box = QRect(p.a, p.b).normalized();
         for (int x = box.left(); x <= box.right(); ++x) {
             for (int y = box.top(); y <= box.bottom(); ++y) {
-                red += picture.pixel(x, y) == ExtensionRed;
+                red += picture.pixel(x, y) == spring::PictureRed;
             }
         }
     }

@@ -24,8 +24,8 @@
 namespace plugins::tensel {
 namespace {
 
-using pressel::testing::ResultFileLines;
-using pressel::testing::ScreenshotPath;
+using spring::testing::ResultFileLines;
+using spring::testing::ScreenshotPath;
 
 class DesignRoadTest : public ::testing::Test {
 protected:
@@ -113,7 +113,7 @@ TEST_F(DesignRoadTest, ForceOrderAndHookLengthsAreCheckedBeforeTheSearch) {
 }
 
 TEST_F(DesignRoadTest, WantedLengthMustHoldTwoWireDiametersAndTheHooks) {
-    const double d = pressel::StrengthDiameter(f.ext);
+    const double d = spring::StrengthDiameter(f.ext);
     ASSERT_GT(d, 0);
     const QString exact = QString::number(2 * d + 60, 'f', 2);
     ASSERT_TRUE(logic.FieldChanged(DesignField::L2, exact));
@@ -160,9 +160,9 @@ TEST_F(DesignRoadTest, ResultFormOfOneEntryShowsOnlyTheBlankOwnRow) {
     f.ext.candidates.count = 1;
     f.ext.candidates.d[1] = 2;
     f.ext.candidates.n[1] = 10;
-    pressel::ResultLogic result(f.ext, f.tensel);
+    spring::ResultLogic result(f.ext, f.tensel);
     ASSERT_EQ(result.RowCount(), 1);
-    for (int c = 0; c < pressel::ResultLogic::ColumnCount; ++c) {
+    for (int c = 0; c < spring::ResultLogic::ColumnCount; ++c) {
         EXPECT_TRUE(result.Cell(c, 0).trimmed().isEmpty()) << c;
     }
     EXPECT_FALSE(result.SelectCell(0));
@@ -174,7 +174,7 @@ TEST_F(DesignRoadTest, DetailedReportSavesInputDataTheFormsLoadBack) {
     f.InstallTenselTemplates();
     ASSERT_EQ(logic.ClickOk(), DesignClick::Searched);
     QTemporaryDir out;
-    pressel::ResultWindow window(f.ext, f.tensel, nullptr);
+    spring::ResultWindow window(f.ext, f.tensel, nullptr);
     const int last = f.ext.candidates.count;
     f.ext.candidates.d[last] = 2;
     f.ext.candidates.n[last] = 10;
@@ -217,7 +217,7 @@ TEST_F(DesignRoadTest, DetailedReportSavesInputDataTheFormsLoadBack) {
 
 TEST_F(DesignRoadTest, ConfirmationWritesTheModeFileAndTheExtensionSpringFile) {
     ASSERT_EQ(logic.ClickOk(), DesignClick::Searched);
-    pressel::ResultLogic result(f.ext, f.tensel);
+    spring::ResultLogic result(f.ext, f.tensel);
     ASSERT_TRUE(result.SelectCell(0));
     ASSERT_TRUE(result.Confirm(nullptr));
     EXPECT_EQ(ResultFileLines(f.DataFolder() + QStringLiteral("spr_pro.tas")), QStringList{QStringLiteral("proj")});
@@ -269,7 +269,7 @@ TEST_F(DesignRoadTest, UnreadableInputFileNamesItAndChangesNothing) {
 
 // A value its field would refuse when typed (or G, Ro, which every calculation divides by or multiplies with)
 // refuses the file, naming the line; the state keeps every value it had.
-using plugins::springtest::OutOfRangeLine;
+using plugins::spring::testing::OutOfRangeLine;
 class TenselInputRangeTest : public DesignRoadTest, public ::testing::WithParamInterface<OutOfRangeLine> {};
 
 TEST_P(TenselInputRangeTest, AValueOutsideItsFieldsRangeRefusesTheFile) {
@@ -284,7 +284,7 @@ TEST_P(TenselInputRangeTest, AValueOutsideItsFieldsRangeRefusesTheFile) {
     lines[c.line - 1] = QString::fromLatin1(c.text);
     const QString path = f.WriteInputFile(QStringLiteral("range.ces"), lines);
     const SpringState before = f.ext.state;
-    plugins::springtest::ExpectFileRefused([&](const QString& file) { logic.LoadInputData(file); }, path, c);
+    plugins::spring::testing::ExpectFileRefused([&](const QString& file) { logic.LoadInputData(file); }, path, c);
     EXPECT_DOUBLE_EQ(f.ext.state.G, before.G);
     EXPECT_DOUBLE_EQ(f.ext.state.Ro, before.Ro);
     EXPECT_DOUBLE_EQ(f.ext.state.D1, before.D1);
@@ -297,17 +297,17 @@ INSTANTIATE_TEST_SUITE_P(Lines, TenselInputRangeTest,
                                            OutOfRangeLine{6, "-1"}, OutOfRangeLine{8, "-1"}, OutOfRangeLine{10, "0"},
                                            OutOfRangeLine{11, "-35"}, OutOfRangeLine{12, "0"}, OutOfRangeLine{15, "-1"},
                                            OutOfRangeLine{18, "-2"}),
-                         plugins::springtest::OutOfRangeLineName());
+                         plugins::spring::testing::OutOfRangeLineName());
 
 
 TEST_F(DesignRoadTest, DesignFormIsPictured) {
     DesignWindow window(f.ext, f.tensel, nullptr);
-    window.setWindowTitle(f.tensel.FormCaption(SpringRoad::Project));
+    window.setWindowTitle(f.tensel.FormCaption(spring::SpringRoad::Project));
     window.show();
     EXPECT_EQ(window.MaterialBox()->currentText(), QStringLiteral("Проволока Б-2"));
     EXPECT_TRUE(window.grab().save(ScreenshotPath(QStringLiteral("tensel-design-form.png"))));
-    pressel::ResultLogic result(f.ext, f.tensel);
-    pressel::UserDataWindow own(result, [] {}, nullptr);
+    spring::ResultLogic result(f.ext, f.tensel);
+    spring::UserDataWindow own(result, [] {}, nullptr);
     QTest::mouseClick(own.findChild<QPushButton*>(QStringLiteral("ButtonHelp")), Qt::LeftButton);
     EXPECT_EQ(f.tensel.lastHelpTopic, 77);
 }

@@ -1,6 +1,7 @@
 // The extension spring's calculation and its design search on the fixture tables.
 #include "plugins/tensel/tests/TenselTestSupport.h"
 
+#include "plugins/common/TextRoutines.h"
 #include "plugins/spring/ResultFiles.h"
 #include "plugins/spring/SpringReport.h"
 
@@ -76,22 +77,23 @@ TEST(ExtensionCalc, FailuresDoubleTheTargetsAndOtherMaterialIgnoresTheTables) {
 TEST(ExtensionCalc, LookupLeavesTheAllowableStressInTheState) {
     TenselFixture f;
     SetWorkedExample(f.ext.state);
-    SetWorkedExample(f.core.state);
     f.ext.state.rTau = 0;
     EXPECT_DOUBLE_EQ(f.ext.AllowableStress(2), 825);
     EXPECT_DOUBLE_EQ(f.ext.state.rTau, 825);
     // The compression spring's lookup leaves the state alone.
-    f.core.state.rTau = 0;
-    f.core.AllowableStress(2);
-    EXPECT_DOUBLE_EQ(f.core.state.rTau, 0);
+    spring::testing::LookupCore compression(f.TableAccess(QStringLiteral("Pressel")), spring::SpringKind::Compression);
+    SetWorkedExample(compression.state);
+    compression.state.rTau = 0;
+    compression.AllowableStress(2);
+    EXPECT_DOUBLE_EQ(compression.state.rTau, 0);
 }
 
 TEST(ExtensionSearch, DefaultsListAdmissibleCandidatesOnlyWithinTheOuterDiameter) {
     TenselFixture f;
     f.ext.SetExtensionDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
-    ASSERT_EQ(RunExtensionSearch(f.ext), pressel::SearchOutcome::Done);
+    ASSERT_EQ(RunExtensionSearch(f.ext), spring::SearchOutcome::Done);
     EXPECT_NEAR(f.ext.state.F3, 111.11, 0.005);
-    const pressel::CandidateLists& c = f.ext.candidates;
+    const spring::CandidateLists& c = f.ext.candidates;
     ASSERT_GE(c.count, 2);
     for (int i = 1; i < c.count; ++i) {
         EXPECT_LE(2.5 * c.d[i], 20) << i;
@@ -108,7 +110,7 @@ TEST(ExtensionSearch, DefaultsListAdmissibleCandidatesOnlyWithinTheOuterDiameter
 TEST(ExtensionSearch, ASearchReadsEachTableOnceAndTheNextSearchReadsThemAgain) {
     TenselFixture f;
     std::map<int, int> reads;
-    ExtensionCore counted(pressel::SpringTableAccess{[&](int n) {
+    ExtensionCore counted(spring::SpringTableAccess{[&](int n) {
                                                          ++reads[n];
                                                          return f.TablePath(n);
                                                      },
@@ -116,14 +118,14 @@ TEST(ExtensionSearch, ASearchReadsEachTableOnceAndTheNextSearchReadsThemAgain) {
     counted.SetExtensionDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
     counted.state.Klass = 2;
     counted.state.Typ = 2;
-    ASSERT_EQ(RunExtensionSearch(counted), pressel::SearchOutcome::Done);
+    ASSERT_EQ(RunExtensionSearch(counted), spring::SearchOutcome::Done);
     // The wire diameters and the strength table of the material.
     EXPECT_EQ(reads, (std::map<int, int>{{0, 1}, {2, 1}}));
     // The same candidates as a core whose lookups each read their table.
     f.ext.SetExtensionDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
     f.ext.state.Klass = 2;
     f.ext.state.Typ = 2;
-    ASSERT_EQ(RunExtensionSearch(f.ext), pressel::SearchOutcome::Done);
+    ASSERT_EQ(RunExtensionSearch(f.ext), spring::SearchOutcome::Done);
     ASSERT_EQ(counted.candidates.count, f.ext.candidates.count);
     for (int i = 1; i <= counted.candidates.count; ++i) {
         EXPECT_EQ(counted.candidates.d[i], f.ext.candidates.d[i]) << i;
@@ -133,7 +135,7 @@ TEST(ExtensionSearch, ASearchReadsEachTableOnceAndTheNextSearchReadsThemAgain) {
     counted.AllowableStress(2);
     counted.AllowableStress(2);
     EXPECT_EQ(reads[2], 3);
-    ASSERT_EQ(RunExtensionSearch(counted), pressel::SearchOutcome::Done);
+    ASSERT_EQ(RunExtensionSearch(counted), spring::SearchOutcome::Done);
     EXPECT_EQ(reads, (std::map<int, int>{{0, 2}, {2, 4}}));
 }
 
@@ -145,24 +147,24 @@ TEST(ExtensionSearch, NoAdmissibleCandidateLeavesTheOwnRowWithTheStrengthDiamete
     f.ext.state.InpTau = 30;
     f.ext.state.D1 = 40;
     f.ext.state.targetL2 = 400;
-    const pressel::SearchOutcome outcome = RunExtensionSearch(f.ext);
-    ASSERT_EQ(outcome, pressel::SearchOutcome::Done);
+    const spring::SearchOutcome outcome = RunExtensionSearch(f.ext);
+    ASSERT_EQ(outcome, spring::SearchOutcome::Done);
     ASSERT_EQ(f.ext.candidates.count, 1);
     const double d = f.ext.candidates.d[1];
-    EXPECT_EQ(f.ext.candidates.n[1], pressel::RoundCoils(ExtensionLengthCoils(f.ext.state, d)));
+    EXPECT_EQ(f.ext.candidates.n[1], spring::RoundCoils(ExtensionLengthCoils(f.ext.state, d)));
 }
 
 TEST(ExtensionSearch, ARoundCapEndsACirclingSearch) {
     TenselFixture f;
     f.ext.SetExtensionDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
-    EXPECT_EQ(RunExtensionSearch(f.ext, 1), pressel::SearchOutcome::RoundLimit);
+    EXPECT_EQ(RunExtensionSearch(f.ext, 1), spring::SearchOutcome::RoundLimit);
 }
 
 TEST(ExtensionSearch, ImpossibleInputsStopWithTheFieldToChange) {
     TenselFixture f;
     f.ext.SetExtensionDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
     f.ext.state.targetL2 = 61;  // hooks 60: no room for the body's coils
-    EXPECT_EQ(RunExtensionSearch(f.ext), pressel::SearchOutcome::LengthTooShort);
+    EXPECT_EQ(RunExtensionSearch(f.ext), spring::SearchOutcome::LengthTooShort);
     // Across wanted lengths and strokes the search ends with candidates or names what to change; it
     // never fails on a floating-point operation.
     for (double H : {2.0, 35.0, 300.0}) {
@@ -170,14 +172,14 @@ TEST(ExtensionSearch, ImpossibleInputsStopWithTheFieldToChange) {
             f.ext.SetExtensionDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
             f.ext.state.targetL2 = L2;
             f.ext.state.targetH = H;
-            const pressel::SearchOutcome outcome = RunExtensionSearch(f.ext);
-            EXPECT_NE(outcome, pressel::SearchOutcome::Impossible) << L2 << " " << H;
+            const spring::SearchOutcome outcome = RunExtensionSearch(f.ext);
+            EXPECT_NE(outcome, spring::SearchOutcome::Impossible) << L2 << " " << H;
         }
     }
     f.ext.SetExtensionDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
     f.ext.state.D1 = 2;
     f.ext.state.F2 = 5000;
-    EXPECT_EQ(RunExtensionSearch(f.ext), pressel::SearchOutcome::ChangeD1);
+    EXPECT_EQ(RunExtensionSearch(f.ext), spring::SearchOutcome::ChangeD1);
 }
 
 TEST(ExtensionFiles, DesignAndCheckColumnsOfTheSpringFile) {
@@ -187,8 +189,8 @@ TEST(ExtensionFiles, DesignAndCheckColumnsOfTheSpringFile) {
     s.F0 = 5;
     s.F1 = 5;
     s.F3 = 111.11;
-    pressel::WriteDesignResultFile(f.ext, f.DataFolder(), 2, 10);
-    const QStringList lines = pressel::testing::ResultFileLines(f.DataFolder() + QStringLiteral("Tensel.tas"));
+    spring::WriteDesignResultFile(f.ext, f.DataFolder(), 2, 10);
+    const QStringList lines = spring::testing::ResultFileLines(f.DataFolder() + QStringLiteral("Tensel.tas"));
     ASSERT_EQ(lines.size(), 26);
     EXPECT_EQ(lines[0], QStringLiteral("Проволока Б-2-2"));
     EXPECT_EQ(lines[5], QStringLiteral("  2.0000"));
@@ -202,11 +204,11 @@ TEST(ExtensionFiles, DesignAndCheckColumnsOfTheSpringFile) {
 
     s.deltaN = -1;
     s.targetH = 12.345;
-    pressel::WriteExtensionCheckResultFiles(s, f.DataFolder());
-    const QStringList check = pressel::testing::ResultFileLines(f.DataFolder() + QStringLiteral("Tensel.tas"));
+    spring::WriteExtensionCheckResultFiles(s, f.DataFolder());
+    const QStringList check = spring::testing::ResultFileLines(f.DataFolder() + QStringLiteral("Tensel.tas"));
     EXPECT_EQ(check[6], QStringLiteral("     9.0"));
     EXPECT_EQ(check[7], QStringLiteral("    12.3"));
-    EXPECT_EQ(pressel::testing::ResultFileLines(f.DataFolder() + QStringLiteral("spr_pro.tas")), QStringList{QStringLiteral("prov")});
+    EXPECT_EQ(spring::testing::ResultFileLines(f.DataFolder() + QStringLiteral("spr_pro.tas")), QStringList{QStringLiteral("prov")});
 }
 
 TEST(ExtensionFiles, InputDataLinesFollowTheReportDataSelector) {
@@ -216,8 +218,8 @@ TEST(ExtensionFiles, InputDataLinesFollowTheReportDataSelector) {
     s.L2 = 119.15;
     s.targetH = 35;
     s.targetL2 = 125;
-    const QStringList computed = pressel::TenselInputDataLines(s, pressel::SpringReportData::Computed);
-    const QStringList given = pressel::TenselInputDataLines(s, pressel::SpringReportData::Given);
+    const QStringList computed = spring::TenselInputDataLines(s, spring::SpringReportData::Computed);
+    const QStringList given = spring::TenselInputDataLines(s, spring::SpringReportData::Given);
     ASSERT_EQ(computed.size(), 19);
     EXPECT_EQ(computed[10], QStringLiteral("37.15"));
     EXPECT_EQ(computed[11], QStringLiteral("119.15"));

@@ -1,7 +1,7 @@
 // Both roads as the host's design library runs them: design-host loads Tensel.so from a plug-in folder
 // with its tables and templates; the user designs or checks an extension spring and confirms.
 #include "outside/host/tests/DesignHostRun.h"
-#include "plugins/pressel/tests/PresselTestSupport.h"
+#include "plugins/spring/tests/SpringTestSupport.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -10,14 +10,14 @@
 
 namespace {
 
-using plugins::pressel::testing::ResultFileLines;
-using plugins::pressel::testing::ScreenshotPath;
+using plugins::spring::testing::ResultFileLines;
+using plugins::spring::testing::ScreenshotPath;
 
 class TenselHostRoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(install.isValid() && dataHome.isValid() && results.isValid());
-        plugins::pressel::testing::InstallPluginFolder(install.path(), QStringLiteral(TENSEL_PATH),
+        plugins::spring::testing::InstallPluginFolder(install.path(), QStringLiteral(TENSEL_PATH),
                                                        {QStringLiteral("Tensel_pr.frf"), QStringLiteral("Tensel_ts.frf")});
     }
     QString run(const QString& script, const QString& exportName) {

@@ -1,6 +1,5 @@
 #include "plugins/tensel/tests/TenselTestSupport.h"
 
-#include "plugins/common/TextRoutines.h"
 #include "plugins/tensel/TenselPlugin.h"
 
 #include <QDir>
@@ -9,25 +8,13 @@
 
 namespace plugins::tensel::testing {
 
-TenselFixture::TenselFixture()
-    : tensel(TenselDefinition(), nullptr),
-      ext(pressel::SpringTableAccess{[this](int n) { return TablePath(n); },
-                                     [this](const QString& name) {
-                                         prompter.ShowMessage(nullptr, QStringLiteral("Tensel"),
-                                                              QStringLiteral("База %1 не доступна").arg(name),
-                                                              MessageIcon::Exclamation);
-                                     }}) {
-    tensel.pluginFolder = tables.path() + u'/';
-    tensel.dataFolder = DataFolder();
-    tensel.printerLayer.folder.clear();
+TenselFixture::TenselFixture() : tensel(TenselDefinition(), nullptr), ext(TableAccess(QStringLiteral("Tensel"))) {
+    UseFolders(tensel);
 }
 
 void TenselFixture::InstallTenselTemplates() {
-    QDir().mkpath(tables.path() + QStringLiteral("/Forms/Report"));
-    for (const char* name : {"Tensel_pr.frf", "Tensel_ts.frf"}) {
-        QFile::copy(QStringLiteral(SUITE_SOURCE_DIR "/plugins/tensel/reports/") + QString::fromLatin1(name),
-                    tables.path() + QStringLiteral("/Forms/Report/") + QString::fromLatin1(name));
-    }
+    InstallReportTemplates(QStringLiteral("plugins/tensel/reports"),
+                           {QStringLiteral("Tensel_pr.frf"), QStringLiteral("Tensel_ts.frf")});
 }
 
 QString TenselFixture::WriteInputFile(const QString& name, const QStringList& lines) {

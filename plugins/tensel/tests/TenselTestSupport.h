@@ -1,13 +1,16 @@
 #pragma once
 
-// The compression tests' fixture tables and prompter, with the extension spring's plug-in and core.
+// The extension spring's plug-in and core over the spring tests' tables.
 
-#include "plugins/pressel/tests/PresselTestSupport.h"
+#include "plugins/spring/tests/SpringTestSupport.h"
 #include "plugins/tensel/ExtensionCalc.h"
 
 namespace plugins::tensel::testing {
 
-class TenselFixture : public pressel::testing::PresselFixture {
+using spring::testing::ResultFileLines;
+using spring::testing::ScreenshotPath;
+
+class TenselFixture : public spring::testing::SpringFixture {
 public:
     TenselFixture();
     // Copies the plug-in's report templates into its folder ("Forms/Report/").
@@ -15,7 +18,7 @@ public:
     // A "*.ces" file of the given lines in the data folder.
     QString WriteInputFile(const QString& name, const QStringList& lines);
 
-    SpringPlugin tensel;
+    spring::SpringPlugin tensel;
     ExtensionCore ext;
 };
 
