@@ -2,7 +2,7 @@
 // its own copy of the layer once: inside the utility the layer writes the current printer's
 // capabilities (paper size, paper names, bins) into the capability files of the user's runtime folder.
 // It shows no window.
-#include "plugins/common/PrinterCapabilities.h"
+#include "plugins/spring/PrinterCapabilities.h"
 
 #include <QApplication>
 #include <QPrinter>
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     QPrinter printer;
-    plugins::PrinterCapabilityLayer layer;
+    plugins::spring::PrinterCapabilityLayer layer;
     if (!layer.InsideUtility()) {
         std::fprintf(stderr, "kestrin: the program must be named kestrin\n");
         return 2;
@@ -29,6 +29,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kestrin: no private runtime folder ($XDG_RUNTIME_DIR)\n");
         return 1;
     }
-    layer.Refresh(plugins::QtPrinterCapabilities(printer));
+    layer.Refresh(plugins::spring::QtPrinterCapabilities(printer));
     return 0;
 }

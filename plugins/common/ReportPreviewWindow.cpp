@@ -2,7 +2,6 @@
 
 #include "plugins/common/MessageBoxes.h"
 #include "plugins/common/PluginError.h"
-#include "plugins/common/PrinterCapabilities.h"
 #include "plugins/common/Translator.h"
 
 #include <QAction>
@@ -106,8 +105,8 @@ ReportPreviewWindow::ReportPreviewWindow(ReportPreviewOptions options, QWidget* 
     setWindowFlag(Qt::WindowMinimizeButtonHint, true);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     logic_.SetTableNum(options_.tableNum);
-    if (spring && options_.printerLayer != nullptr) {
-        options_.printerLayer->PreparePrinter(printer_);
+    if (spring && options_.preparePrinter) {
+        options_.preparePrinter(printer_);
     }
 
     bar_ = new QToolBar(QStringLiteral("Диалоговое меню"), this);

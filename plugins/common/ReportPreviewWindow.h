@@ -23,8 +23,6 @@ class QToolBar;
 
 namespace plugins {
 
-class PrinterCapabilityLayer;
-
 struct ReportPreviewOptions {
     ReportPreviewKind kind = ReportPreviewKind::Spring;
     // Loads the template and fills its variables; run when the window opens and for each rebuild.
@@ -44,8 +42,9 @@ struct ReportPreviewOptions {
     // Spring: F1 shows this topic.
     std::function<int()> helpTopic;
     std::function<void(int topic)> showHelp;
-    // Spring: the report printer layer that reads the printer's capabilities.
-    PrinterCapabilityLayer* printerLayer = nullptr;
+    // Spring: puts the printer's capabilities, as the plug-in's printer layer reads them, on the report's
+    // printer when the window opens.
+    std::function<void(QPrinter& printer)> preparePrinter;
 };
 
 class ReportPreviewWindow : public QDialog {

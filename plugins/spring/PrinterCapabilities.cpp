@@ -1,8 +1,8 @@
-#include "plugins/common/PrinterCapabilities.h"
+#include "plugins/spring/PrinterCapabilities.h"
 
+#include "platform/files/ReplacingFile.h"
 #include "plugins/common/Translator.h"
 #include "plugins/common/UserProfileDir.h"
-#include "platform/files/ReplacingFile.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -22,7 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace plugins {
+namespace plugins::spring {
 
 namespace {
 
@@ -374,4 +374,4 @@ PrinterCapabilities PrinterCapabilityLayer::PreparePrinter(QPrinter& printer) {
     return c;
 }
 
-}  // namespace plugins
+}  // namespace plugins::spring

@@ -17,7 +17,7 @@
 
 class QPrinter;
 
-namespace plugins {
+namespace plugins::spring {
 
 struct PrinterCapabilities {
     // The paper number table is 512 bytes of 16-bit numbers; the bin table has as many places.
@@ -102,4 +102,4 @@ private:
     CapabilityRead lastRead_ = CapabilityRead::NoFiles;
 };
 
-}  // namespace plugins
+}  // namespace plugins::spring

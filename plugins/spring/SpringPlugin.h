@@ -3,7 +3,7 @@
 // Start-up, entry points and plug-in-wide values of the two spring plug-ins (Pressel, Tensel). Each
 // plug-in library holds one `SpringPlugin`, made from its definition and a factory of its input forms.
 
-#include "plugins/common/PrinterCapabilities.h"
+#include "plugins/spring/PrinterCapabilities.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -151,7 +151,7 @@ ReportPreviewOptions SpringPreviewOptions(SpringPlugin& plugin, SpringCore& core
     o.startFolder = plugin.pluginFolder;
     o.helpTopic = [&plugin] { return ReportPreviewLogic::HelpTopic(plugin.modeText, plugin.calculationRunFlag); };
     o.showHelp = [&plugin](int topic) { plugin.ShowHelp(topic); };
-    o.printerLayer = &plugin.printerLayer;
+    o.preparePrinter = [&plugin](QPrinter& printer) { plugin.printerLayer.PreparePrinter(printer); };
     return o;
 }
 

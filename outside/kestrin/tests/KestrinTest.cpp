@@ -1,6 +1,6 @@
 // The print utility's stand-in as the printer layer starts it: "kestrin Open" with the user's runtime
 // folder, where it leaves the three capability files that the plug-ins read.
-#include "plugins/common/PrinterCapabilities.h"
+#include "plugins/spring/PrinterCapabilities.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace plugins;
+using namespace plugins::spring;
 
 int runKestrin(const QString& runtimeFolder, const QStringList& arguments = {QStringLiteral("Open")}) {
     QProcess kestrin;

@@ -1,13 +1,13 @@
 // Reads any bytes as the three printer capability files (split at 0xFF bytes): what is taken stays
 // inside the layer's tables.
-#include "plugins/common/PrinterCapabilities.h"
+#include "plugins/spring/PrinterCapabilities.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using namespace plugins;
+    using namespace plugins::spring;
     const QList<QByteArray> parts = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)).split('\xFF');
     PrinterCapabilities c;
     c.paperWidth = 1;

@@ -1,8 +1,8 @@
 // The printer capability exchange of the spring plug-ins' printer layer with the print utility: the
 // files in the user's runtime folder, their reading with the defaults, and what damaged, foreign or
 // leftover files do.
-#include "plugins/common/PrinterCapabilities.h"
 #include "plugins/common/tests/TestApplication.h"
+#include "plugins/spring/PrinterCapabilities.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,7 +16,7 @@
 
 #include <unistd.h>
 
-using namespace plugins;
+using namespace plugins::spring;
 
 namespace {
 
