@@ -49,7 +49,7 @@ GrDraw::~GrDraw() {
     // The rectangles go with their owning stacks; an owned DC only with Destroy or SetDrawDC.
 }
 
-void GrDraw::SetDrawDC(GDC* dc, bool owns, COLORREF background) {
+void GrDraw::SetDrawDC(DeviceContext* dc, bool owns, COLORREF background) {
     if (ownsDC_ && dc_ && dc_ != dc) delete dc_;
     dc_ = dc;
     ownsDC_ = owns;

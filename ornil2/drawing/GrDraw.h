@@ -15,8 +15,8 @@
 
 #include "ornil2/base/PArray.h"
 #include "ornil2/base/SArray.h"
+#include "ornil2/drawing/DeviceContext.h"
 #include "ornil2/drawing/DrawTypes.h"
-#include "ornil2/drawing/gdi/GDC.h"
 #include "ornil2/drawing/GrFilter.h"
 #include "outside/quetra/Curve.h"
 #include "outside/quetra/Matrix.h"
@@ -57,7 +57,7 @@ public:
     virtual ~GrDraw();
     virtual bool Create(bool, bool) = 0;
     virtual void Destroy() { ShutDownDrawTool(); }
-    virtual void SetDrawDC(GDC* dc, bool owns, COLORREF background);
+    virtual void SetDrawDC(DeviceContext* dc, bool owns, COLORREF background);
     virtual void Flush() const {}
     virtual bool ApplyPalette() { return true; }
     virtual double GetCoefPolygon() { return 1.0; }
@@ -207,7 +207,7 @@ protected:
 
 public:
     // ---- device context and state
-    GDC* GetDrawDC() const { return dc_; }
+    DeviceContext* GetDrawDC() const { return dc_; }
     bool IsMetafileDC() const { return metafile_; }
     // The tool owns its filter: hang one here, or take it away (deleting it yourself).
     GrFilter*& Filter() { return filter_; }
@@ -353,7 +353,7 @@ private:
     void applyPenRule(const DCPen& pen, bool object);
     void handPen(enLogicOp op);
 
-    GDC* dc_ = nullptr;
+    DeviceContext* dc_ = nullptr;
     GrDrawPenState* pen_;
     COLORREF background_ = 0xFF000000u;
     bool ownsDC_ = false;

@@ -13,9 +13,11 @@ GlDraw::GlDraw(double unitsPerMm, bool yDown, double originX, double originY, bo
 
 GlDraw::~GlDraw() { Destroy(); }
 
+ornil2::GDC* GlDraw::drawContext() const { return dynamic_cast<ornil2::GDC*>(GetDrawDC()); }
+
 bool GlDraw::Create(bool window, bool) {
-    ogl_.SetDrawDC(GetDrawDC());
-    if (!ogl_.Create(GetDrawDC(), window)) return false;
+    ogl_.SetDrawDC(drawContext());
+    if (!ogl_.Create(drawContext(), window)) return false;
     if (GetBkgColor() != 0xFF000000u) ogl_.SetBkgColor(GetBkgColor());
     return true;
 }
@@ -72,11 +74,11 @@ void GlDraw::DrawRect(int left, int top, int right, int bottom, ornil2::COLORREF
 }
 
 void GlDraw::PushClipRect(const ornil2::RECT& rect) {
-    if (GetDrawDC()) GetDrawDC()->PushClipRect(rect);
+    if (ornil2::GDC* dc = drawContext()) dc->PushClipRect(rect);
 }
 
 void GlDraw::PopClipRgn() {
-    if (GetDrawDC()) GetDrawDC()->PopClipRgn();
+    if (ornil2::GDC* dc = drawContext()) dc->PopClipRgn();
 }
 
 void GlDraw::DrawPixel(int x, int y, ornil2::COLORREF colour) {

@@ -83,6 +83,8 @@ protected:
     }
 
 private:
+    // The draw DC as the OpenGL back end takes it: the host binds the GL tool to the raster back end's contexts.
+    ornil2::GDC* drawContext() const;
     ornil2::DrawOGL ogl_;
     ornil2::HFONT font_ = nullptr;
 };

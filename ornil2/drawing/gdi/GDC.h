@@ -9,17 +9,19 @@
 // them) take any coordinate. PaintGDC, ClientGDC and WindowGDC draw on a window's image (a
 // RasterWindow shows it), ScreenGDC on an image of the screen's size. Derived classes may replace
 // the virtual operations (to record instead of draw); the layer and block hooks do nothing here.
-// A context made without a device draws nothing and converts one to one.
+// A context made without a device draws nothing and converts one to one. It is the drawing tools'
+// DeviceContext.
 #include <string>
 
 #include "ornil2/base/SArray.h"
+#include "ornil2/drawing/DeviceContext.h"
 #include "ornil2/drawing/gdi/RasterDevice.h"
 
 namespace ornil2 {
 
 class GrPen;
 
-class GDC {
+class GDC : public DeviceContext {
 public:
     struct ClipRgnStruct {
         HRGN previous = nullptr;
@@ -32,7 +34,7 @@ public:
     GDC& operator=(const GDC&) = delete;
 
     // ---- slots, in their order
-    virtual ~GDC();
+    ~GDC() override;
     virtual void StartLayer(unsigned short) {}
     virtual void StartBlock(unsigned short, unsigned short, unsigned short, unsigned short) {}
     virtual void EndBlock() {}
@@ -81,14 +83,14 @@ public:
     virtual HBRUSH CreateSolidBrush(COLORREF colour);
     virtual bool IsVirtualAlpha() const { return false; }
     // The conversions drawing tools call (virtual too, so that a recording context can replace them).
-    virtual void DPtoLP(Point_<long>& p) const;
-    virtual void DPtoLP(Point_<double>& p) const;
-    virtual void DPtoLP(Rect_<long>& r) const;
-    virtual void DPtoLP(Size_<long>& s) const;
-    virtual void DPtoLP(TRect& r) const;
-    virtual void LPtoDP(Point_<long>& p) const;
-    virtual void LPtoDP(TRect& r) const;
-    virtual bool IsValidDC() const { return device_ != nullptr; }
+    void DPtoLP(Point_<long>& p) const override;
+    void DPtoLP(Point_<double>& p) const override;
+    void DPtoLP(Rect_<long>& r) const override;
+    void DPtoLP(Size_<long>& s) const override;
+    void DPtoLP(TRect& r) const override;
+    void LPtoDP(Point_<long>& p) const override;
+    void LPtoDP(TRect& r) const override;
+    bool IsValidDC() const override { return device_ != nullptr; }
 
     // ---- state
     RasterDevice* GetDevice() const { return device_; }
@@ -96,7 +98,7 @@ public:
     bool IsEqu(const GDC& other) const { return device_ == other.device_; }
     bool IsEqu(const RasterDevice* device) const { return device_ == device; }
     // Virtual, so that a recording context can say it records.
-    virtual bool IsMetafileDC() const { return GetDeviceCaps(TECHNOLOGY) == DT_METAFILE; }
+    bool IsMetafileDC() const override { return GetDeviceCaps(TECHNOLOGY) == DT_METAFILE; }
     bool IsBigCoordinates() const { return big_; }
     void SetDefMode();
     int SaveDCEx();

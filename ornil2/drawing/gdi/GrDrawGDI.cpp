@@ -117,9 +117,11 @@ void GrDrawGDI::DetachCacheItem() {
     lockedPen_ = nullptr;
 }
 
-void GrDrawGDI::SetDrawDC(GDC* dc, bool owns, COLORREF background) {
+void GrDrawGDI::SetDrawDC(DeviceContext* context, bool owns, COLORREF background) {
+    GDC* dc = dynamic_cast<GDC*>(context);
+    if (context && !dc && owns) delete context;
     if (dc != GetDrawDC()) DetachCacheItem();
-    GrDraw::SetDrawDC(dc, owns, background);
+    GrDraw::SetDrawDC(dc, dc && owns, background);
 }
 
 void GrDrawGDI::EndDraw() {

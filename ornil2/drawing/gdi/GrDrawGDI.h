@@ -41,7 +41,10 @@ public:
 class GrDrawGDI : public GrDraw {
 public:
     bool Create(bool, bool) override { return true; }
-    void SetDrawDC(GDC* dc, bool owns, COLORREF background) override;
+    // The GDI tool draws on the raster back end's contexts: a context of another kind is taken as none (and
+    // deleted when the tool was to own it).
+    void SetDrawDC(DeviceContext* dc, bool owns, COLORREF background) override;
+    GDC* GetDrawDC() const { return static_cast<GDC*>(GrDraw::GetDrawDC()); }
     void EndDraw() override;
     void GoUp(double x, double y) override;
     void GoDn(double x, double y) override;
