@@ -70,16 +70,24 @@ function(suite_tests name)
   endif()
 endfunction()
 
-# suite_test_support(<name> SOURCES ... LIBS ...): what the test programs of a folder and of the folders above it
-# share (fixtures, stand-ins, helpers), from the folder's tests/; built once, linked by every test program that
-# uses it, never compiled into another folder's program by path. Compiled like the test bodies.
+# suite_test_support(<name> [WHOLE] SOURCES ... LIBS ...): what the test programs of a folder and of the folders
+# above it share (fixtures, stand-ins, helpers), from the folder's tests/; built once and linked by every test
+# program that uses it, never compiled into another folder's program by path. Compiled like the test bodies.
+# WHOLE: every program that links it gets all of it, for sources that only register a test environment, which
+# no test names.
 function(suite_test_support name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${ARG_LIBS} suite_testing GTest::gtest GTest::gmock)
-  target_compile_options(${name} PRIVATE -O1 -Wall -Wextra)
-  target_compile_definitions(${name} PRIVATE SUITE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+  cmake_parse_arguments(ARG "WHOLE" "" "SOURCES;LIBS" ${ARGN})
+  set(library ${name})
+  if(ARG_WHOLE)
+    set(library ${name}_objects)
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${library}>")
+  endif()
+  add_library(${library} STATIC ${ARG_SOURCES})
+  target_include_directories(${library} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${library} PUBLIC ${ARG_LIBS} suite_testing GTest::gtest GTest::gmock)
+  target_compile_options(${library} PRIVATE -O1 -Wall -Wextra)
+  target_compile_definitions(${library} PRIVATE SUITE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     SUITE_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
 endfunction()
 

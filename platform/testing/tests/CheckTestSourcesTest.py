@@ -59,8 +59,30 @@ def refused(code, rel="materials/x/tests/SampleTest.cpp"):
     return list(check.findings(pathlib.Path(rel), code))
 
 
+# CMake lines of a file in materials/sample: another folder's test sources compiled in, and the forms that are
+# the folder's own or a library linked.
+CMAKE_REFUSED = {
+    "a source by the tree's path": "suite_tests(t SOURCES ${CMAKE_SOURCE_DIR}/materials/other/tests/Fixture.cpp LIBS x)",
+    "a source by a relative path": "suite_tests(t SOURCES tests/ATest.cpp ../other/tests/Fixture.cpp LIBS x)",
+    "a source of the folder above": "add_library(f STATIC ${CMAKE_CURRENT_SOURCE_DIR}/../tests/Fixture.cpp)",
+}
+CMAKE_ALLOWED = {
+    "the folder's own tests": "suite_tests(t SOURCES tests/ATest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/B.cpp LIBS x)",
+    "its own by the tree's path": "file(GLOB t ${CMAKE_SOURCE_DIR}/materials/sample/tests/*.cpp)",
+    "a support library linked": "suite_tests(t SOURCES tests/ATest.cpp LIBS materials_other_test_support)",
+    "a comment": "# the fixtures once came from ../other/tests/Fixture.cpp",
+}
+
+
 def main():
     failures = []
+    folder = pathlib.Path("materials/sample")
+    for what, text in CMAKE_REFUSED.items():
+        if not list(check.cmake_findings(folder, text)):
+            failures.append("not refused: " + what)
+    for what, text in CMAKE_ALLOWED.items():
+        if list(check.cmake_findings(folder, text)):
+            failures.append("refused: " + what)
     for what, code in REFUSED.items():
         if not refused(code):
             failures.append("not refused: " + what)

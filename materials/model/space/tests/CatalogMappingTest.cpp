@@ -1,4 +1,5 @@
 #include "materials/model/space/tests/SpaceFixture.h"
+#include "materials/model/sql/CatalogDatabase.h"
 
 #include "materials/model/BusinessModel.h"
 
