@@ -1,4 +1,6 @@
 #pragma once
+// The named values of a part instance: attribute and part type numbers and the attribute bound to a column
+// of a parameter table, or unbound as derived data and search rules hold it.
 
 #include "quillon/component/KeyArguments.h"
 

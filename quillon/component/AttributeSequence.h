@@ -1,4 +1,6 @@
 #pragma once
+// The order of the parameter-table window's columns the user arranged: the stored order text and the manager
+// that writes it from a column grid and applies it back.
 
 #include <QDateTime>
 #include <QString>

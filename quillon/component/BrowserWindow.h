@@ -1,4 +1,5 @@
 #pragma once
+// The browser window as the component's select road drives it, which the user interface implements.
 
 #include "outside/bosimple/RequestResponse.h"
 

@@ -1,4 +1,6 @@
 #pragma once
+// The content model: every catalog tree node loaded from the standard-parts server, the filters over them and
+// the catalogues of attribute types and extra parameters, with the fixed OIDs the loading relies on.
 
 #include "quillon/component/Attribute.h"
 #include "quillon/component/TreeNodes.h"

@@ -1,4 +1,6 @@
 #pragma once
+// What the typo-size model asks of the content model (nodes by OID, fetches from the server), so that the
+// two do not include each other.
 
 #include <QString>
 

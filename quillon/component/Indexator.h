@@ -1,4 +1,6 @@
 #pragma once
+// The index of a storage: the indexer that writes the server's folders and classes to the storage's index
+// database, and the index exports that run it.
 
 #include <QString>
 

@@ -1,4 +1,6 @@
 #pragma once
+// The typo-size model of one part class: its parameter tables, the attributes bound to their columns and the
+// location strings written from the chosen values.
 
 #include "quillon/component/Attribute.h"
 #include "quillon/component/ServerConnect.h"

@@ -1,4 +1,6 @@
 #pragma once
+// The standard-parts provider the host creates: one session with the server and the automation API's entry
+// objects over it.
 
 #include "quillon/component/ProviderBase.h"
 

@@ -1,4 +1,6 @@
 #pragma once
+// The parameter tables of a part class: the typo-size rows, the filters over their columns and the row the
+// user selected.
 
 #include "quillon/component/KeyArguments.h"
 

@@ -1,4 +1,6 @@
 #pragma once
+// The search over the catalog: the rules (what is tested, the comparison, the value) and the search that
+// finds the classes meeting them.
 
 #include "quillon/component/Attribute.h"
 

@@ -1,4 +1,6 @@
 #pragma once
+// The client's connection to the standard-parts server: the server's identity, the answers of its requests
+// as the client reads them, and the requests themselves.
 
 #include "quillon/component/RemoteConnection.h"
 

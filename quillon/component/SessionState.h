@@ -1,4 +1,6 @@
 #pragma once
+// What one session with the host knows: the host's user-interface flags, the document kind and context, and
+// the session's server connection and form factory.
 
 #include <QString>
 

@@ -1,4 +1,6 @@
 #pragma once
+// The elements of a fastener set (pivot, washers, nuts, packet, holes) with their compatibility flags, and
+// the list of parameter tables a set changed.
 
 #include "quillon/component/TKRConsts.h"
 

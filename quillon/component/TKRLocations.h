@@ -1,4 +1,5 @@
 #pragma once
+// The location text of a fastener set, written from the set and read back into its fields.
 
 #include "quillon/component/TKRConsts.h"
 

@@ -1,4 +1,6 @@
 #pragma once
+// The model of a fastener set while the user configures it: joint type, pivot, stack of elements, checks,
+// warnings and the set's texts.
 
 #include "quillon/component/TKRConsts.h"
 #include "quillon/component/TKRElements.h"

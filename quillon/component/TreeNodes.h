@@ -1,4 +1,6 @@
 #pragma once
+// The nodes of the catalog trees as the server lists them: folders, part classes, design features, fastener
+// sets and favourites.
 
 #include "quillon/component/Attribute.h"
 

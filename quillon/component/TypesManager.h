@@ -1,4 +1,6 @@
 #pragma once
+// The server's attribute-type catalogue: the attribute types each class type carries and which are key
+// arguments.
 
 #include "quillon/component/Attribute.h"
 

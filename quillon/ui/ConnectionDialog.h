@@ -1,4 +1,5 @@
 #pragma once
+// The connection dialog's logic: the settings of the way to the standard-parts server and their check.
 
 #include "quillon/ui/UiCommon.h"
 

@@ -1,4 +1,6 @@
 #pragma once
+// The catalog trees the browser shows: their items over the content model's nodes and the item model the
+// tree views show.
 
 #include "quillon/component/Attribute.h"
 

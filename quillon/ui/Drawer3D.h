@@ -1,4 +1,6 @@
 #pragma once
+// The browser's model preview: the vector arithmetic it turns and projects with, and the renderer that draws
+// a part's VRML model into the preview's image.
 
 #include <QByteArray>
 #include <QImage>

@@ -1,4 +1,5 @@
 #pragma once
+// The user's export attributes (the extra-properties file) and the logic of the dialog that edits them.
 
 #include "quillon/ui/UiCommon.h"
 

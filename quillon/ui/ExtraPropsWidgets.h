@@ -1,4 +1,5 @@
 #pragma once
+// The widget of the export-attributes dialog over its logic (ExtraProps.h).
 
 #include "quillon/ui/ExtraProps.h"
 

@@ -1,4 +1,6 @@
 #pragma once
+// The logic of the browser's search panel: the search options kept in the settings, the conditions and the
+// search run.
 
 #include "quillon/ui/UiCommon.h"
 

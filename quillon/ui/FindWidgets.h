@@ -1,4 +1,5 @@
 #pragma once
+// The widgets of the browser's search panel and of its condition dialog over their logic (FindFrame.h).
 
 #include "quillon/ui/FindFrame.h"
 

@@ -1,4 +1,6 @@
 #pragma once
+// The item models of the browser's views: the folder content and search result list, the parameter tree and
+// the other lists its pages show.
 
 #include "quillon/component/AttributeSequence.h"
 

@@ -1,4 +1,6 @@
 #pragma once
+// The browser window's logic: the catalog tabs, the list and parameter pages, the preview, the select road's
+// answer, and the screen side it drives (MainFormView).
 
 #include "quillon/ui/ContentTree.h"
 #include "quillon/ui/Drawer3D.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The browser window's widget over its logic (MainForm.h).
 
 #include "quillon/ui/MainForm.h"
 

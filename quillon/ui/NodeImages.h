@@ -1,4 +1,6 @@
 #pragma once
+// The pictures of the catalog's nodes: image lists by size, the pictures each node gets, reading and fitting
+// picture files, and the wait indicator.
 
 #include <QIcon>
 #include <QImage>

@@ -1,4 +1,5 @@
 #pragma once
+// The parameter-table window's logic: the columns as the user arranged them, the filters and the chosen row.
 
 #include "quillon/ui/UiCommon.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// The parameter-table window's widget over its logic (ParamTableForm.h).
 
 #include "quillon/ui/ParamTableForm.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// The widgets of the browser's picture and model previews over the browser's logic (MainForm.h).
 
 #include <QWidget>
 

@@ -1,4 +1,5 @@
 #pragma once
+// The widgets of the browser's small dialogs over their logic (SmallDialogs.h).
 
 #include "quillon/ui/SmallDialogs.h"
 

@@ -1,4 +1,6 @@
 #pragma once
+// The logic of the browser's small windows: add to favourites, text input, advice, splash, about and
+// progress.
 
 #include "quillon/ui/ContentTree.h"
 #include "quillon/ui/UiCommon.h"

@@ -1,4 +1,6 @@
 #pragma once
+// The fastener-set configurator's logic on the browser's fastener-set page, with the tree of parts a set may
+// take and the default sets kept in the settings.
 
 #include "quillon/ui/ContentTree.h"
 #include "quillon/ui/Drawer3D.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The widget of the fastener-set configurator over its logic (TKRConfig.h).
 
 #include <QWidget>
 

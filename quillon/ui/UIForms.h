@@ -1,4 +1,6 @@
 #pragma once
+// The session's form factory: it makes the client's windows (logic, and a widget where there is a screen)
+// and keeps the browser window's place.
 
 #include "quillon/component/BrowserWindow.h"
 

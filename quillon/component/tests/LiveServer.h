@@ -1,4 +1,6 @@
 #pragma once
+// The stand-in standard-parts server run as a host would reach it, on a socket or on a session bus of the
+// test's own, for the component's tests and those of the client's windows.
 
 #include "outside/partsserver/tests/ServerFixture.h"
 

@@ -1,4 +1,6 @@
 #pragma once
+// What the tests of the client's windows share: the test environment, message boxes answered by script,
+// and pictures of the windows.
 
 #include "quillon/ui/UiCommon.h"
 
