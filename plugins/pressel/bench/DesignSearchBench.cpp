@@ -1,6 +1,8 @@
-// The full candidate search of the design form on the shipped tables: it runs while the user waits.
+// The full candidate search of the design form on the shipped tables: it runs while the user waits. And the
+// same search on the tables the extension spring's search runs on in tensel_bench, to set the two side by side.
 #include "plugins/pressel/CompressionCalc.h"
 #include "plugins/spring/SpringPlugin.h"
+#include "plugins/spring/bench/SearchFixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,8 +35,16 @@ void BM_DesignSearch(benchmark::State& state, int klass, int typ, double force) 
     }
 }
 
+void BM_CompressionSearch(benchmark::State& state) {
+    CompressionCore core(plugins::spring::bench::SearchFixtureAccess(QStringLiteral(PRESSEL_TABLES_DIR)));
+    plugins::spring::bench::RunSearch<CompressionCore>(state, core, &RunDesignSearch, [](CompressionCore& c) {
+        c.SetDesignDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
+    });
+}
+
 BENCHMARK_CAPTURE(BM_DesignSearch, Class2Category3Defaults, 2, 3, 100.0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DesignSearch, Class1Category4HeavyLoad, 1, 4, 800.0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DesignSearch, Class3Category2, 3, 2, 300.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompressionSearch)->Unit(benchmark::kMillisecond);
 
 }  // namespace
