@@ -298,14 +298,21 @@ bool QtRasterOutput::paintImage(GDC* dc, const QImage& image, const RECT& whole,
     return true;
 }
 
+namespace {
+
+// The raster engine paints on the raster back end's contexts; a tool drawing on another kind has none to offer.
+GDC* rasterContextOf(const GrDraw* tool) { return tool ? dynamic_cast<GDC*>(tool->GetDrawDC()) : nullptr; }
+
+}  // namespace
+
 bool QtRasterOutput::Paint(GrDraw* tool, GDC* dc, double, const RECT& whole, const RECT* part, COLORREF transparent) const {
     if (!image_) return false;
-    return paintImage(dc ? dc : tool ? tool->GetDrawDC() : nullptr, pixels(false, transparent), whole, part);
+    return paintImage(dc ? dc : rasterContextOf(tool), pixels(false, transparent), whole, part);
 }
 
 bool QtRasterOutput::PaintMonochrome(GrDraw* tool, double, const RECT& whole, const RECT* part, COLORREF colour) const {
     if (!image_) return false;
-    return paintImage(tool ? tool->GetDrawDC() : nullptr, pixels(true, colour), whole, part);
+    return paintImage(rasterContextOf(tool), pixels(true, colour), whole, part);
 }
 
 } // namespace outside::rasterengine

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "ornil2/base/options/HostFunctions.h"
+#include "ornil2/drawing/gdi/GDC.h"
 #include "ornil2/drawing/tests/DrawFixture.h"
 
 namespace ornil2 {
@@ -20,7 +21,7 @@ bool sameMoves(const std::vector<Move>& got, const std::vector<Move>& want) {
     return true;
 }
 
-// A context that counts its own deletion.
+// A context that counts its own deletion (the raster back end's, as the host's tools draw on).
 struct CountedDC : GDC {
     explicit CountedDC(int& deleted) : deleted_(deleted) {}
     ~CountedDC() override { ++deleted_; }
