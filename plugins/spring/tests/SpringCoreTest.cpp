@@ -41,19 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RoundLengthTest,
 
 class SpringCoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SpringState& s = f.core.state;
-        s.D1 = 20;
-        s.d = 2;
-        s.n = 10;
-        s.n2 = s.n3 = 0.75;
-        s.F1 = 0;
-        s.F2 = 100;
-        s.F3 = 100 / 0.9;
-        s.G = 78500;
-        s.Ro = 8000;
-        s.materialName = QStringLiteral("Проволока Б-2");
-    }
+    void SetUp() override { plugins::spring::testing::SetWorkedExample(f.core.state); }
     LookupFixture f;
 };
 

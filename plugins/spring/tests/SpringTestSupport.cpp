@@ -161,4 +161,17 @@ QString ScreenshotPath(const QString& name) {
     return folder + u'/' + name;
 }
 
+void SetWorkedExample(SpringState& s) {
+    s.D1 = 20;
+    s.d = 2;
+    s.n = 10;
+    s.n2 = s.n3 = 0.75;
+    s.F1 = 0;
+    s.F2 = 100;
+    s.F3 = 100 / 0.9;
+    s.G = 78500;
+    s.Ro = 8000;
+    s.materialName = QStringLiteral("Проволока Б-2");
+}
+
 }  // namespace plugins::spring::testing

@@ -78,6 +78,10 @@ public:
     LookupCore core;
 };
 
+// The worked example the tests of a spring's calculation start from: D1 20, d 2, n 10, n2 = n3 0.75, F1 0, F2 100,
+// F3 100 / 0.9, G 78500, Ro 8000, wire "Проволока Б-2".
+void SetWorkedExample(SpringState& s);
+
 // The lines of a result file (Windows-1251, CR LF).
 QStringList ResultFileLines(const QString& path);
 
