@@ -5,7 +5,7 @@
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelCast.h"
-#include "materials/modules/PairPropertiesLogic.h"
+#include "materials/modules/material/PairPropertiesLogic.h"
 
 namespace materials {
 

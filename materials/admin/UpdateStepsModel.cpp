@@ -11,7 +11,7 @@
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/services/RegistryConfig.h"
 #include "materials/model/space/ObjectSpace.h"
-#include "materials/modules/Codification.h"
+#include "materials/modules/codification/Codification.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -6,7 +6,7 @@
 #include "materials/catalog/core/CatalogSpace.h"
 #include "materials/forms/ClientWindow.h"
 #include "materials/model/SavedObject.h"
-#include "materials/modules/CoatingModule.h"
+#include "materials/modules/material/CoatingModule.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -5,8 +5,8 @@
 #include "materials/catalog/core/CatalogSpace.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/space/ObjectSpace.h"
-#include "materials/modules/CodeClassifier.h"
-#include "materials/modules/Codification.h"
+#include "materials/modules/codification/CodeClassifier.h"
+#include "materials/modules/codification/Codification.h"
 
 namespace materials {
 

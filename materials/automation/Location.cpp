@@ -3,7 +3,7 @@
 #include "materials/forms/FormManager.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/modules/CoatingLogic.h"
+#include "materials/modules/material/CoatingLogic.h"
 
 namespace materials {
 

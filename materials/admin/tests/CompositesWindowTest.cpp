@@ -13,9 +13,9 @@
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/space/CoreObject.h"
 #include "materials/model/space/ObjectSpace.h"
-#include "materials/modules/Composites.h"
-#include "materials/modules/ModuleTools.h"
-#include "materials/modules/PairProperties.h"
+#include "materials/modules/material/Composites.h"
+#include "materials/modules/core/ModuleTools.h"
+#include "materials/modules/material/PairProperties.h"
 
 #include <QApplication>
 #include <QButtonGroup>

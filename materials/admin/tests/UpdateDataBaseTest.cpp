@@ -14,7 +14,7 @@
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelServices.h"
-#include "materials/modules/Codification.h"
+#include "materials/modules/codification/Codification.h"
 #include "materials/model/space/CatalogMapping.h"
 #include "materials/model/space/CatalogPersistence.h"
 #include "materials/model/space/CoreObject.h"

@@ -12,7 +12,7 @@
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/SavedObject.h"
 #include "materials/model/space/CoreObject.h"
-#include "materials/modules/CoatingModule.h"
+#include "materials/modules/material/CoatingModule.h"
 #include "materials/properties/DesignationPatterns.h"
 #include "platform/testing/RequiredTool.h"
 #include "platform/testing/Waiting.h"

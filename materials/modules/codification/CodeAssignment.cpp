@@ -1,8 +1,8 @@
-#include "materials/modules/CodeAssignment.h"
+#include "materials/modules/codification/CodeAssignment.h"
 
 #include "materials/catalog/core/WindowTools.h"
 #include "materials/foundation/Localizer.h"
-#include "materials/modules/Codification.h"
+#include "materials/modules/codification/Codification.h"
 
 #include <QAction>
 #include <QFormLayout>

@@ -3,7 +3,7 @@
 // one tab per template item with its rows and the choice of its code, OK while every piece has a code.
 
 #include "materials/forms/ManagedForm.h"
-#include "materials/modules/CodeAssignmentLogic.h"
+#include "materials/modules/codification/CodeAssignmentLogic.h"
 
 class QLabel;
 class QPushButton;

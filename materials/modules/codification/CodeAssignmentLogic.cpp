@@ -1,9 +1,9 @@
-#include "materials/modules/CodeAssignmentLogic.h"
+#include "materials/modules/codification/CodeAssignmentLogic.h"
 
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/services/UndoManager.h"
-#include "materials/modules/Codification.h"
+#include "materials/modules/codification/Codification.h"
 
 namespace materials {
 

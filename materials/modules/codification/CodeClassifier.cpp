@@ -1,11 +1,11 @@
-#include "materials/modules/CodeClassifier.h"
+#include "materials/modules/codification/CodeClassifier.h"
 
 #include "materials/catalog/core/WindowTools.h"
 #include "materials/forms/ClientWindow.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/foundation/Localizer.h"
-#include "materials/modules/Codification.h"
-#include "materials/modules/ModuleTools.h"
+#include "materials/modules/codification/Codification.h"
+#include "materials/modules/core/ModuleTools.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -7,8 +7,8 @@
 //   om::Object* chosen = ExecuteCodeClassifier(space, true, "C" + code, 0, nullptr);
 //   const auto& all = GetCodeClassifierForm(space)->Logic().Result();
 
-#include "materials/modules/CodeClassifierLogic.h"
-#include "materials/modules/CodificationTreeForm.h"
+#include "materials/modules/codification/CodeClassifierLogic.h"
+#include "materials/modules/codification/CodificationTreeForm.h"
 
 namespace materials {
 

@@ -1,4 +1,4 @@
-#include "materials/modules/CodeClassifierLogic.h"
+#include "materials/modules/codification/CodeClassifierLogic.h"
 
 #include "materials/catalog/core/ActionBinding.h"
 #include "materials/catalog/favorites/FavoritesWindow.h"
@@ -6,8 +6,9 @@
 #include "materials/catalog/core/TreeDescriptions.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/SavedObject.h"
-#include "materials/modules/Codification.h"
-#include "materials/modules/ModuleTools.h"
+#include "materials/modules/codification/Codification.h"
+#include "materials/modules/core/ModuleTools.h"
+#include "materials/modules/codification/CodificationLists.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "materials/modules/Codification.h"
+#include "materials/modules/codification/Codification.h"
 
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelCast.h"

@@ -1,4 +1,4 @@
-#include "materials/modules/CodificationBinding.h"
+#include "materials/modules/codification/CodificationBinding.h"
 
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/settings/SetupLogic.h"
@@ -8,16 +8,16 @@
 #include "materials/catalog/wizards/WizardUtils.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/modules/CodeAssignment.h"
-#include "materials/modules/CodeClassifier.h"
-#include "materials/modules/CodificationDialogs.h"
-#include "materials/modules/CodificationEditors.h"
-#include "materials/modules/CodificationSetup.h"
-#include "materials/modules/CodificationGroupWizard.h"
-#include "materials/modules/Codifier.h"
-#include "materials/modules/TableCodes.h"
-#include "materials/modules/TypoSizeCodes.h"
-#include "materials/modules/Codification.h"
+#include "materials/modules/codification/CodeAssignment.h"
+#include "materials/modules/codification/CodeClassifier.h"
+#include "materials/modules/codification/CodificationDialogs.h"
+#include "materials/modules/codification/CodificationEditors.h"
+#include "materials/modules/codification/CodificationSetup.h"
+#include "materials/modules/codification/CodificationGroupWizard.h"
+#include "materials/modules/codification/Codifier.h"
+#include "materials/modules/codification/TableCodes.h"
+#include "materials/modules/codification/TypoSizeCodes.h"
+#include "materials/modules/codification/Codification.h"
 
 namespace materials {
 

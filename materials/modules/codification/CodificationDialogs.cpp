@@ -1,4 +1,4 @@
-#include "materials/modules/CodificationDialogs.h"
+#include "materials/modules/codification/CodificationDialogs.h"
 
 #include "materials/catalog/core/ExpressionListModel.h"
 #include "materials/catalog/core/WindowTools.h"
@@ -7,8 +7,9 @@
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/modules/Codification.h"
-#include "materials/modules/ModuleTools.h"
+#include "materials/modules/codification/Codification.h"
+#include "materials/modules/core/ModuleTools.h"
+#include "materials/modules/codification/CodificationLists.h"
 
 #include <QAction>
 #include <QFormLayout>

@@ -1,4 +1,4 @@
-#include "materials/modules/CodificationEditors.h"
+#include "materials/modules/codification/CodificationEditors.h"
 
 #include "materials/catalog/wizards/MaterialsWizard.h"
 #include "materials/catalog/core/WindowTools.h"
@@ -7,8 +7,8 @@
 #include "materials/foundation/Localizer.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/model/ModelCast.h"
-#include "materials/modules/Codification.h"
-#include "materials/modules/TableCodesLogic.h"
+#include "materials/modules/codification/Codification.h"
+#include "materials/modules/codification/TableCodesLogic.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,9 +1,9 @@
-#include "materials/modules/CodificationGroupWizard.h"
+#include "materials/modules/codification/CodificationGroupWizard.h"
 
 #include "materials/catalog/wizards/WizardUtils.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
-#include "materials/modules/Codification.h"
+#include "materials/modules/codification/Codification.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,9 +1,9 @@
-#include "materials/modules/CodificationSetup.h"
+#include "materials/modules/codification/CodificationSetup.h"
 
 #include "materials/catalog/core/WindowTools.h"
 #include "materials/foundation/Localizer.h"
-#include "materials/modules/ModuleTools.h"
-#include "materials/modules/TypoSizeCodes.h"
+#include "materials/modules/core/ModuleTools.h"
+#include "materials/modules/codification/TypoSizeCodes.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

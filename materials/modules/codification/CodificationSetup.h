@@ -3,7 +3,7 @@
 // pages of attributes, tables, templates, options and typo-size codes, each list with its commands.
 
 #include "materials/forms/ManagedForm.h"
-#include "materials/modules/CodificationSetupLogic.h"
+#include "materials/modules/codification/CodificationSetupLogic.h"
 
 #include <array>
 

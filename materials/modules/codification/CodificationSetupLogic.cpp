@@ -1,11 +1,12 @@
-#include "materials/modules/CodificationSetupLogic.h"
+#include "materials/modules/codification/CodificationSetupLogic.h"
 
 #include "materials/catalog/core/ActionBinding.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/services/UndoManager.h"
-#include "materials/modules/Codification.h"
-#include "materials/modules/ModuleTools.h"
+#include "materials/modules/codification/Codification.h"
+#include "materials/modules/core/ModuleTools.h"
+#include "materials/modules/codification/CodificationLists.h"
 
 namespace materials {
 

@@ -5,8 +5,8 @@
 // command and state followed, and the logic started each time the window opens.
 
 #include "materials/forms/ManagedForm.h"
-#include "materials/modules/Codification.h"
-#include "materials/modules/ModuleTools.h"
+#include "materials/modules/codification/Codification.h"
+#include "materials/modules/core/ModuleTools.h"
 
 #include <QItemSelectionModel>
 #include <QLabel>

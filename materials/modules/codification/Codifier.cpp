@@ -1,9 +1,9 @@
-#include "materials/modules/Codifier.h"
+#include "materials/modules/codification/Codifier.h"
 
 #include "materials/catalog/core/WindowTools.h"
 #include "materials/foundation/Localizer.h"
-#include "materials/modules/Codification.h"
-#include "materials/modules/ModuleTools.h"
+#include "materials/modules/codification/Codification.h"
+#include "materials/modules/core/ModuleTools.h"
 
 #include <QEvent>
 #include <QFormLayout>

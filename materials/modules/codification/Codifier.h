@@ -3,8 +3,8 @@
 // template and code, its template items and coded objects, a menu and toolbar of the commands, and the status
 // line of the completeness state. One window per process, bound to the caller's catalog space on every call.
 
-#include "materials/modules/CodificationTreeForm.h"
-#include "materials/modules/CodifierLogic.h"
+#include "materials/modules/codification/CodificationTreeForm.h"
+#include "materials/modules/codification/CodifierLogic.h"
 
 namespace materials {
 

@@ -1,12 +1,13 @@
-#include "materials/modules/CodifierLogic.h"
+#include "materials/modules/codification/CodifierLogic.h"
 
 #include "materials/catalog/core/ActionBinding.h"
 #include "materials/catalog/core/TreeDescriptions.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/services/UndoManager.h"
-#include "materials/modules/Codification.h"
-#include "materials/modules/ModuleTools.h"
+#include "materials/modules/codification/Codification.h"
+#include "materials/modules/core/ModuleTools.h"
+#include "materials/modules/codification/CodificationLists.h"
 
 #include <set>
 

@@ -1,13 +1,13 @@
-#include "materials/modules/TableCodes.h"
+#include "materials/modules/codification/TableCodes.h"
 
 #include "materials/catalog/core/ActionBinding.h"
 #include "materials/catalog/core/WindowTools.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelCast.h"
-#include "materials/modules/Codification.h"
-#include "materials/modules/CodificationDialogs.h"
-#include "materials/modules/ModuleTools.h"
+#include "materials/modules/codification/Codification.h"
+#include "materials/modules/codification/CodificationDialogs.h"
+#include "materials/modules/core/ModuleTools.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

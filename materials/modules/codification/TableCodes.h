@@ -4,7 +4,7 @@
 // commands.
 
 #include "materials/forms/ManagedForm.h"
-#include "materials/modules/TableCodesLogic.h"
+#include "materials/modules/codification/TableCodesLogic.h"
 
 class QTableWidget;
 

@@ -1,8 +1,8 @@
-#include "materials/modules/TableCodesLogic.h"
+#include "materials/modules/codification/TableCodesLogic.h"
 
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelCast.h"
-#include "materials/modules/Codification.h"
+#include "materials/modules/codification/Codification.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "materials/modules/TypoSizeCodes.h"
+#include "materials/modules/codification/TypoSizeCodes.h"
 
 #include "materials/catalog/core/ActionBinding.h"
 #include "materials/catalog/core/CatalogTreeModel.h"
@@ -6,7 +6,7 @@
 #include "materials/catalog/core/WindowTools.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
-#include "materials/modules/ModuleTools.h"
+#include "materials/modules/core/ModuleTools.h"
 
 #include <QAction>
 #include <QGridLayout>

@@ -4,7 +4,7 @@
 // sortament choice (TfrmSortamentSelect, "Выбор сортамента").
 
 #include "materials/forms/ManagedForm.h"
-#include "materials/modules/TypoSizeCodesLogic.h"
+#include "materials/modules/codification/TypoSizeCodesLogic.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
-#include "materials/modules/TypoSizeCodesLogic.h"
+#include "materials/modules/codification/TypoSizeCodesLogic.h"
 
 #include "materials/model/ModelCast.h"
-#include "materials/modules/Codification.h"
+#include "materials/modules/codification/Codification.h"
 
 #include <algorithm>
 #include <set>

@@ -1,11 +1,12 @@
-#include "materials/modules/ModuleLogic.h"
+#include "materials/modules/core/ModuleLogic.h"
 
 #include "materials/catalog/core/WindowTools.h"
+#include "materials/forms/TreeViewManager.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/PropValueRec.h"
-#include "materials/modules/ModuleTools.h"
+#include "materials/modules/core/ModuleTools.h"
 
 #include <QColor>
 #include <QIcon>

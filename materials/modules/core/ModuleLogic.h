@@ -10,7 +10,7 @@
 #include "materials/catalog/core/CatalogTreeModel.h"
 #include "materials/controls/LxCommon.h"
 #include "materials/model/BusinessModel.h"
-#include "materials/modules/ObjectRowsModel.h"
+#include "materials/modules/core/ObjectRowsModel.h"
 
 #include <QAction>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "materials/modules/ModuleTools.h"
+#include "materials/modules/core/ModuleTools.h"
 
 #include "materials/catalog/core/CatalogSpace.h"
 #include "materials/catalog/core/CatalogTreeModel.h"
@@ -10,7 +10,6 @@
 #include "materials/forms/CommonUtils.h"
 #include "materials/foundation/Registry.h"
 #include "materials/forms/ManagedForm.h"
-#include "materials/modules/Codification.h"
 #include "materials/foundation/Localizer.h"
 
 #include <QAbstractItemView>
@@ -37,22 +36,6 @@ QAction* MakeModuleAction(QObject* owner, const char* name, const QString& capti
     if (!shortcut.isEmpty()) action->setShortcut(QKeySequence(shortcut));
     action->setCheckable(checkable);
     return action;
-}
-
-TTreeDescription CodificationGroupTreeDescription(bool orderByCode, bool onlyCodedRoots) {
-    const QString order = orderByCode ? QStringLiteral("code + name") : QStringLiteral("name + code");
-    TTreeDescription tree;
-    tree.Name = QStringLiteral("btvCodification");
-    tree.Kind = -1;
-    tree.RootExpression = QStringLiteral("CodificationGroup.allInstances->select(partOf=nil)%1->orderby(%2)")
-                              .arg(onlyCodedRoots ? QStringLiteral("->select(code<>'')") : QString(), order);
-    TNodeDescription group;
-    group.Name = QStringLiteral("CodificationGroup");
-    group.ContextClass = QStringLiteral("CodificationGroup");
-    group.Parts.push_back({QStringLiteral("members->orderby(%1)").arg(order), QString(), QString(), false, false});
-    group.Text = orderByCode ? QStringLiteral("code + ' - ' + name") : QStringLiteral("name + ' - ' + code");
-    tree.Descriptions.push_back(group);
-    return tree;
 }
 
 void SetUpModuleWindow(QDialog* window, const char* name, const QString& caption, QSize minimum, QSize size, int help) {
@@ -84,16 +67,6 @@ QTableView* MakeRowGrid(QWidget* parent, const char* name, bool multiSelect) {
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     return grid;
-}
-
-void ShowExtentList(TExpressionListModel& list, TCatalogSpace& space) {
-    TCodificationTopic* topic = FindCodificationTopic(space.System(), ctMaterial);
-    if (!topic) {
-        EnsureCodificationTopics(space.System());
-        topic = FindCodificationTopic(space.System(), ctMaterial);
-    }
-    list.SetRoot(topic);
-    list.Refresh();
 }
 
 QAction* MakeSeparator(QWidget* owner) {

@@ -30,21 +30,15 @@ namespace materials {
 
 class TCatalogTreeModel;
 class TCustomRegistry;
-class TExpressionListModel;
 class TCatalogSpace;
 class TlxSearchBoxBarManager;
 class TlxSearchBoxController;
 enum class TlxButtonType;
-struct TTreeDescription;
 
 // An action of a window's logic: the caption translated in the window's localizer section, the hint the caption
 // without '&', the shortcut when given.
 QAction* MakeModuleAction(QObject* owner, const char* name, const QString& caption, const QString& section,
                           const QString& shortcut = {}, bool checkable = false);
-
-// The tree of codification groups: the roots (all of them, or those with a code), each group's members, ordered by
-// code then name or by name then code; a node reads "code - name" or "name - code".
-TTreeDescription CodificationGroupTreeDescription(bool orderByCode, bool onlyCodedRoots);
 
 // The one window of its class in the process, bound to the catalog space: a closed window of another space is made
 // again.
@@ -90,9 +84,6 @@ void SetUpModuleWindow(QDialog* window, const char* name, const QString& caption
 QTreeView* MakeGroupTreeView(QWidget* parent);
 // A read-only grid of rows, one or several selected, its actions as context menu.
 QTableView* MakeRowGrid(QWidget* parent, const char* name, bool multiSelect);
-// A list of a whole extent ("CodificationTemplate.allInstances..."): a list model reads only with a root, and the
-// material topic, always there, is the one its expression is evaluated on.
-void ShowExtentList(TExpressionListModel& list, TCatalogSpace& space);
 // A separator for a window's menus and bars.
 QAction* MakeSeparator(QWidget* owner);
 // Shows a tree node: its parents expanded, the node current (an invalid node clears the current one).

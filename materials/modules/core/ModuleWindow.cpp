@@ -1,10 +1,10 @@
-#include "materials/modules/ModuleWindow.h"
+#include "materials/modules/core/ModuleWindow.h"
 
 #include "materials/controls/BoldBar.h"
 #include "materials/controls/SearchBox.h"
 #include "materials/forms/CommonUtils.h"
 #include "materials/foundation/Localizer.h"
-#include "materials/modules/ModuleTools.h"
+#include "materials/modules/core/ModuleTools.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -9,8 +9,8 @@
 #include "materials/controls/BoldBar.h"
 #include "materials/forms/FormInterfaces.h"
 #include "materials/forms/ManagedForm.h"
-#include "materials/modules/ModuleLogic.h"
-#include "materials/modules/ModuleTools.h"
+#include "materials/modules/core/ModuleLogic.h"
+#include "materials/modules/core/ModuleTools.h"
 
 #include <QDialog>
 #include <QTableView>

@@ -1,6 +1,6 @@
 // The coating kinds (TfrmCoatingManager, "Виды покрытий") and the coating lists (TfrmCoatingExtAppSetup,
 // "Добавление/Удаление свойств"): the catalog's coating vocabulary, apart from the module's assignments.
-#include "materials/modules/CoatingLogic.h"
+#include "materials/modules/material/CoatingLogic.h"
 
 #include "materials/catalog/search/FastFind.h"
 #include "materials/catalog/core/WindowTools.h"
@@ -14,7 +14,7 @@
 #include "materials/model/ModelServices.h"
 #include "materials/model/services/UndoManager.h"
 #include "materials/model/space/ObjectSpace.h"
-#include "materials/modules/ModuleTools.h"
+#include "materials/modules/core/ModuleTools.h"
 #include "platform/objectmodel/ocl/ObjectLookup.h"
 
 #include <algorithm>

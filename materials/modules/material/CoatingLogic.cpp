@@ -1,4 +1,4 @@
-#include "materials/modules/CoatingLogic.h"
+#include "materials/modules/material/CoatingLogic.h"
 
 #include "materials/catalog/search/FastFind.h"
 #include "materials/catalog/core/WindowTools.h"
@@ -15,8 +15,8 @@
 #include "materials/model/SavedObject.h"
 #include "materials/model/services/UndoManager.h"
 #include "materials/model/space/ObjectSpace.h"
-#include "materials/modules/ModuleTools.h"
-#include "materials/modules/PairPropertiesLogic.h"
+#include "materials/modules/core/ModuleTools.h"
+#include "materials/modules/material/PairPropertiesLogic.h"
 #include "materials/properties/Designations.h"
 #include "platform/objectmodel/ocl/ObjectLookup.h"
 

@@ -13,7 +13,7 @@
 #include "materials/catalog/wizards/WizardUtils.h"
 #include "materials/controls/LxCommon.h"
 #include "materials/model/BusinessModel.h"
-#include "materials/modules/ModuleLogic.h"
+#include "materials/modules/core/ModuleLogic.h"
 
 #include <QAbstractTableModel>
 #include <QAction>

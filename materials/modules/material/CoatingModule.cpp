@@ -1,4 +1,4 @@
-#include "materials/modules/CoatingModule.h"
+#include "materials/modules/material/CoatingModule.h"
 
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/wizards/WizardUtils.h"
@@ -11,7 +11,7 @@
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/SavedObject.h"
 #include "materials/model/space/ObjectSpace.h"
-#include "materials/modules/ModuleTools.h"
+#include "materials/modules/core/ModuleTools.h"
 #include "materials/properties/DescriptionEditor.h"
 #include "materials/properties/DesignationPatternEditor.h"
 #include "materials/properties/Designations.h"

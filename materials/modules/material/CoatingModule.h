@@ -8,8 +8,8 @@
 
 #include "materials/catalog/wizards/MaterialsWizard.h"
 #include "materials/forms/Wizard.h"
-#include "materials/modules/CoatingLogic.h"
-#include "materials/modules/ModuleWindow.h"
+#include "materials/modules/material/CoatingLogic.h"
+#include "materials/modules/core/ModuleWindow.h"
 
 #include <QDialog>
 #include <QStyledItemDelegate>

@@ -1,4 +1,4 @@
-#include "materials/modules/Composites.h"
+#include "materials/modules/material/Composites.h"
 
 #include "materials/catalog/core/ActionBinding.h"
 #include "materials/catalog/MainWindowLogic.h"
@@ -9,8 +9,8 @@
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/foundation/Registry.h"
-#include "materials/modules/ModuleTools.h"
-#include "materials/modules/ModuleWindow.h"
+#include "materials/modules/core/ModuleTools.h"
+#include "materials/modules/core/ModuleWindow.h"
 #include "materials/properties/DescriptionEditor.h"
 
 #include <QApplication>

@@ -8,7 +8,7 @@
 
 #include "materials/forms/FormInterfaces.h"
 #include "materials/forms/ManagedForm.h"
-#include "materials/modules/CompositesLogic.h"
+#include "materials/modules/material/CompositesLogic.h"
 
 #include <QDialog>
 

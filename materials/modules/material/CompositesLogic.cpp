@@ -1,4 +1,4 @@
-#include "materials/modules/CompositesLogic.h"
+#include "materials/modules/material/CompositesLogic.h"
 
 #include "materials/catalog/wizards/MaterialSelect.h"
 #include "materials/forms/TreeViewManager.h"
@@ -7,7 +7,7 @@
 #include "materials/foundation/ValueFormater.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/modules/ModuleTools.h"
+#include "materials/modules/core/ModuleTools.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

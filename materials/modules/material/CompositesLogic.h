@@ -13,7 +13,7 @@
 //   logic.SetEditMode(true); logic.EditComponent();
 
 #include "materials/catalog/core/ExpressionListModel.h"
-#include "materials/modules/PairPropertiesLogic.h"
+#include "materials/modules/material/PairPropertiesLogic.h"
 
 namespace materials {
 

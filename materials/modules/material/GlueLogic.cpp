@@ -1,4 +1,4 @@
-#include "materials/modules/GlueLogic.h"
+#include "materials/modules/material/GlueLogic.h"
 
 #include "materials/catalog/wizards/MaterialSelect.h"
 #include "materials/catalog/core/WindowTools.h"
@@ -9,7 +9,7 @@
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/PropValueRec.h"
 #include "materials/model/services/UndoManager.h"
-#include "materials/modules/ModuleTools.h"
+#include "materials/modules/core/ModuleTools.h"
 #include "platform/objectmodel/ocl/ObjectLookup.h"
 
 #include <QColor>

@@ -9,7 +9,7 @@
 //   TGlueLogic logic(space);
 //   logic.SetNode(0, left); logic.SetNode(1, right);   // Glues() then lists the pair's glue members
 
-#include "materials/modules/PairPropertiesLogic.h"
+#include "materials/modules/material/PairPropertiesLogic.h"
 
 #include <QAbstractTableModel>
 

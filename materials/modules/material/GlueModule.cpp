@@ -1,9 +1,9 @@
-#include "materials/modules/GlueModule.h"
+#include "materials/modules/material/GlueModule.h"
 
 #include "materials/controls/SearchBox.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/forms/CommonUtils.h"
-#include "materials/modules/ModuleTools.h"
+#include "materials/modules/core/ModuleTools.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>

@@ -6,8 +6,8 @@
 //
 //   ShowGlueModule(space, material, navigate);
 
-#include "materials/modules/ModuleWindow.h"
-#include "materials/modules/GlueLogic.h"
+#include "materials/modules/core/ModuleWindow.h"
+#include "materials/modules/material/GlueLogic.h"
 
 #include <QDialog>
 

@@ -1,16 +1,16 @@
-#include "materials/modules/PairProperties.h"
+#include "materials/modules/material/PairProperties.h"
 
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/controls/SearchBox.h"
-#include "materials/modules/CoatingModule.h"
+#include "materials/modules/material/CoatingModule.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/forms/CommonUtils.h"
 #include "materials/model/ModelCast.h"
 #include "materials/catalog/wizards/WizardUtils.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/modules/Composites.h"
-#include "materials/modules/GlueModule.h"
-#include "materials/modules/ModuleTools.h"
+#include "materials/modules/material/Composites.h"
+#include "materials/modules/material/GlueModule.h"
+#include "materials/modules/core/ModuleTools.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -7,8 +7,8 @@
 //   ShowPairProperties(space, nullptr, false, navigate);          // from the main window's menu
 //   ShowPairPropertiesAt(space, material, navigate);              // "Показать в" -> "Свойства пар материалов"
 
-#include "materials/modules/ModuleWindow.h"
-#include "materials/modules/PairPropertiesLogic.h"
+#include "materials/modules/core/ModuleWindow.h"
+#include "materials/modules/material/PairPropertiesLogic.h"
 
 #include <QDialog>
 

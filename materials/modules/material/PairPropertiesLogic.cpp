@@ -1,4 +1,4 @@
-#include "materials/modules/PairPropertiesLogic.h"
+#include "materials/modules/material/PairPropertiesLogic.h"
 
 #include "materials/catalog/wizards/GroupSelect.h"
 #include "materials/catalog/core/WindowTools.h"
@@ -9,7 +9,7 @@
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/PropValueRec.h"
 #include "materials/model/services/UndoManager.h"
-#include "materials/modules/ModuleTools.h"
+#include "materials/modules/core/ModuleTools.h"
 
 #include <QColor>
 #include <QIcon>

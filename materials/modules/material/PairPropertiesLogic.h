@@ -9,7 +9,7 @@
 //   logic.SetNode(0, leftNode); logic.SetNode(1, rightNode);   // what the trees focus
 //   logic.SetEditMode(true); logic.AddProperty();
 
-#include "materials/modules/ModuleLogic.h"
+#include "materials/modules/core/ModuleLogic.h"
 
 #include <QAbstractTableModel>
 

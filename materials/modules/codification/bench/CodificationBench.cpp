@@ -1,8 +1,8 @@
 // The codes of 100,000 codification objects (materials coded by a template of two table segments in a group),
 // beside hand-written C++ joining the same segments.
 #include "materials/model/BusinessModel.h"
-#include "materials/modules/Codification.h"
-#include "materials/modules/CodificationBinding.h"
+#include "materials/modules/codification/Codification.h"
+#include "materials/modules/codification/CodificationBinding.h"
 
 #include "platform/objectmodel/ocl/RuntimeModel.h"
 

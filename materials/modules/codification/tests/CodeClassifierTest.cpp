@@ -3,10 +3,10 @@
 
 #include "materials/forms/ManagedForm.h"
 #include "materials/model/ModelCast.h"
-#include "materials/modules/CodeClassifier.h"
-#include "materials/modules/Codification.h"
-#include "materials/modules/ModuleTools.h"
-#include "materials/modules/tests/CodificationFixture.h"
+#include "materials/modules/codification/CodeClassifier.h"
+#include "materials/modules/codification/Codification.h"
+#include "materials/modules/core/ModuleTools.h"
+#include "materials/modules/codification/tests/CodificationFixture.h"
 #include "platform/testing/RequiredTool.h"
 
 #include <QGuiApplication>

@@ -11,8 +11,8 @@
 #include "materials/model/space/CoreObject.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/model/sql/tests/SqlTestDatabase.h"
-#include "materials/modules/Codification.h"
-#include "materials/modules/CodificationBinding.h"
+#include "materials/modules/codification/Codification.h"
+#include "materials/modules/codification/CodificationBinding.h"
 
 namespace materials::modulestest {
 namespace {

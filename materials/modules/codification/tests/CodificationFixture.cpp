@@ -1,9 +1,9 @@
-#include "materials/modules/tests/CodificationFixture.h"
+#include "materials/modules/codification/tests/CodificationFixture.h"
 
 #include "materials/catalog/core/DemoCatalog.h"
 #include "materials/model/ModelCast.h"
-#include "materials/modules/Codification.h"
-#include "materials/modules/CodificationBinding.h"
+#include "materials/modules/codification/Codification.h"
+#include "materials/modules/codification/CodificationBinding.h"
 
 namespace materials::modulestest {
 

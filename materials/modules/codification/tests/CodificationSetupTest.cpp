@@ -5,11 +5,11 @@
 #include "materials/foundation/MessageService.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/services/UndoManager.h"
-#include "materials/modules/Codification.h"
-#include "materials/modules/CodificationBinding.h"
-#include "materials/modules/CodificationEditors.h"
-#include "materials/modules/CodificationSetup.h"
-#include "materials/modules/tests/CodificationFixture.h"
+#include "materials/modules/codification/Codification.h"
+#include "materials/modules/codification/CodificationBinding.h"
+#include "materials/modules/codification/CodificationEditors.h"
+#include "materials/modules/codification/CodificationSetup.h"
+#include "materials/modules/codification/tests/CodificationFixture.h"
 
 #include <QTabWidget>
 #include <QTableView>

@@ -1,8 +1,8 @@
 // The codifier's model decisions: code composition, completeness, group lookup, topics and typo-size codes.
 
 #include "materials/model/ModelCast.h"
-#include "materials/modules/Codification.h"
-#include "materials/modules/tests/CodificationFixture.h"
+#include "materials/modules/codification/Codification.h"
+#include "materials/modules/codification/tests/CodificationFixture.h"
 
 namespace materials::modulestest {
 namespace {

@@ -1,6 +1,6 @@
 // The small pieces the module windows share: the views that let go of the logic's models, the choice boxes.
 
-#include "materials/modules/ModuleTools.h"
+#include "materials/modules/core/ModuleTools.h"
 
 #include <QComboBox>
 #include <QSignalSpy>

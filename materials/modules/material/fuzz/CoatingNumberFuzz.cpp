@@ -1,6 +1,6 @@
 // What a user types into a numeric designation cell of the coating assignment: any text goes through the cell's
 // validator and the check; a text the check accepts is rewritten, and the rewritten text reads back the same.
-#include "materials/modules/CoatingLogic.h"
+#include "materials/modules/material/CoatingLogic.h"
 
 #include <QByteArray>
 #include <QRegularExpressionValidator>

@@ -13,7 +13,7 @@
 #include "materials/model/space/CoreObject.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/forms/FormManager.h"
-#include "materials/modules/GlueModule.h"
+#include "materials/modules/material/GlueModule.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -13,7 +13,7 @@
 #include "materials/model/services/UndoManager.h"
 #include "materials/model/space/CoreObject.h"
 #include "materials/model/space/ObjectSpace.h"
-#include "materials/modules/PairProperties.h"
+#include "materials/modules/material/PairProperties.h"
 
 #include <QApplication>
 #include <QComboBox>
