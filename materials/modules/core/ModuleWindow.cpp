@@ -143,6 +143,22 @@ void TModuleWindow::ShowTreeState() {
 
 void TModuleWindow::ShowWith(QAction* toggle, QWidget* part) { connect(toggle, &QAction::toggled, part, &QWidget::setVisible); }
 
+TModuleWindow::TStandardToggles TModuleWindow::MakeStandardViewToggles() {
+    TStandardToggles toggles;
+    toggles.Search = MakeViewToggle("ActionShowFastSearch", QStringLiteral("Панель быстрого поиска"));
+    toggles.Bar = MakeViewToggle("ActionShowToolBar", QStringLiteral("Панель инструментов"));
+    toggles.Status = MakeViewToggle("ActionShowStatusBar", QStringLiteral("Строка состояния"));
+    toggles.Path = MakeViewToggle("ActionShowPath", QStringLiteral("Строки выбранных объектов"));
+    return toggles;
+}
+
+void TModuleWindow::ShowWithStandardToggles(const TStandardToggles& toggles, QWidget* toolBar, QWidget* statusBar) {
+    ShowWith(toggles.Search, searchBar_);
+    ShowWith(toggles.Bar, toolBar);
+    ShowWith(toggles.Status, statusBar);
+    for (QLabel* path : paths_) ShowWith(toggles.Path, path);
+}
+
 void TModuleWindow::LoadSettings(TCustomRegistry& registry) { LoadCheckedSettings(registry, viewToggles_, true); }
 
 void TModuleWindow::SaveSettings(TCustomRegistry& registry) { SaveCheckedSettings(registry, viewToggles_); }

@@ -62,6 +62,18 @@ protected:
 
     // A view toggle of the window (checked), kept with the others.
     QAction* MakeViewToggle(const char* name, const QString& caption);
+    // The view toggles every module window has, made first and so first in the saved order: the fast-search bar, the
+    // tool bar, the status bar and the path bars ("Строки выбранных объектов").
+    struct TStandardToggles {
+        QAction* Search = nullptr;
+        QAction* Bar = nullptr;
+        QAction* Status = nullptr;
+        QAction* Path = nullptr;
+    };
+    TStandardToggles MakeStandardViewToggles();
+    // The standard toggles show and hide their parts: the fast-search bar, the tool bar, the status bar and the
+    // trees' path bars.
+    void ShowWithStandardToggles(const TStandardToggles& toggles, QWidget* toolBar, QWidget* statusBar);
     // The window's layout, with no margins to speak of.
     QVBoxLayout* MakeRoot();
     // The fast-search bar over the active tree, added to the layout.

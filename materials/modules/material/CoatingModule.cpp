@@ -85,10 +85,7 @@ TfrmMainCoating::TfrmMainCoating(TCatalogSpace& space, QWidget* parent)
     auto a = [&l](const char* name) { return l.Action(QString::fromLatin1(name)); };
 
     // View toggles of the window itself.
-    QAction* showSearch = MakeViewToggle("ActionShowFastSearch", QStringLiteral("Панель быстрого поиска"));
-    QAction* showBar = MakeViewToggle("ActionShowToolBar", QStringLiteral("Панель инструментов"));
-    QAction* showStatus = MakeViewToggle("ActionShowStatusBar", QStringLiteral("Строка состояния"));
-    QAction* showPath = MakeViewToggle("ActionShowPath", QStringLiteral("Строки выбранных объектов"));
+    const TStandardToggles show = MakeStandardViewToggles();
     QAction* showInfo = MakeViewToggle("ActionShowCoatingInformation", QStringLiteral("Информация о покрытии"));
 
     QVBoxLayout* root = MakeRoot();
@@ -99,8 +96,8 @@ TfrmMainCoating::TfrmMainCoating(TCatalogSpace& space, QWidget* parent)
                       a("ActionSetup")});
     menuBar->addMenu(Tr(QStringLiteral("&Вид"), kMainCoatingSection))
         ->addActions({a("ActionInform"), a("ActionShowInCatalog"), a("ActionCollapse"), MakeSeparator(this),
-                      a("ActionFilter"), a("ActionAbility"), MakeSeparator(this), showBar, showStatus, showPath, showInfo,
-                      showSearch});
+                      a("ActionFilter"), a("ActionAbility"), MakeSeparator(this), show.Bar, show.Status, show.Path, showInfo,
+                      show.Search});
     menuBar->addMenu(Tr(QStringLiteral("С&ервис"), kMainCoatingSection))->addAction(a("ActionEditMode"));
     root->setMenuBar(menuBar);
 
@@ -122,7 +119,7 @@ TfrmMainCoating::TfrmMainCoating(TCatalogSpace& space, QWidget* parent)
         const TTreePanel panel =
             MakeTreePanel(horizontal, tree, captions[tree], tree == 0 ? QStringLiteral("btvMaterial") : QStringLiteral("btvCoating"),
                           {a("ActionInform"), a("ActionShowInCatalog"), a("ActionCollapse")}, false);
-        ShowWith(showPath, panel.Caption);
+        ShowWith(show.Path, panel.Caption);
     }
     auto* right = new QSplitter(Qt::Vertical, horizontal);
     grid_ = MakeRowGrid(right, "tvPropValues", false);
@@ -155,11 +152,8 @@ TfrmMainCoating::TfrmMainCoating(TCatalogSpace& space, QWidget* parent)
     root->addWidget(status);
     addActions(l.Actions());
     addActions(viewToggles_);
-    ShowWith(showSearch, searchBar_);
-    ShowWith(showBar, bar);
-    ShowWith(showStatus, status);
+    ShowWithStandardToggles(show, bar, status);
     ShowWith(showInfo, info);
-    for (QLabel* path : paths_) ShowWith(showPath, path);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& index) { Logic().SetFocusedRow(index.isValid() ? index.row() : -1); });
     connect(grid_, &QTableView::doubleClicked, this, [this] {

@@ -46,10 +46,7 @@ TfrmMainGlue::TfrmMainGlue(TCatalogSpace& space, QWidget* parent)
     auto a = [&l](const char* name) { return l.Action(QString::fromLatin1(name)); };
 
     // View toggles of the window itself.
-    QAction* showSearch = MakeViewToggle("ActionShowFastSearch", QStringLiteral("Панель быстрого поиска"));
-    QAction* showBar = MakeViewToggle("ActionShowToolBar", QStringLiteral("Панель инструментов"));
-    QAction* showStatus = MakeViewToggle("ActionShowStatusBar", QStringLiteral("Строка состояния"));
-    QAction* showPath = MakeViewToggle("ActionShowPath", QStringLiteral("Строки выбранных объектов"));
+    const TStandardToggles show = MakeStandardViewToggles();
 
     QVBoxLayout* root = MakeRoot();
     auto* menuBar = new QMenuBar(this);
@@ -64,7 +61,7 @@ TfrmMainGlue::TfrmMainGlue(TCatalogSpace& space, QWidget* parent)
     viewMenu->addActions({a("ActionInform"), a("ActionShowInCatalog"), a("ActionSearchTree"), a("ActionCollapse"),
                           MakeSeparator(this),
                           a("ActionAbility"), a("ActionAbilityOnly"), a("ActionShowInherited"), a("ActionShowDenied"),
-                          MakeSeparator(this), showBar, showStatus, showPath, showSearch});
+                          MakeSeparator(this), show.Bar, show.Status, show.Path, show.Search});
     menuBar->addMenu(Tr(QStringLiteral("С&ервис"), kGlueWindowSection))->addAction(a("ActionEditMode"));
     root->setMenuBar(menuBar);
 
@@ -115,10 +112,7 @@ TfrmMainGlue::TfrmMainGlue(TCatalogSpace& space, QWidget* parent)
 
     QWidget* status = MakeStatusBar();
     root->addWidget(status);
-    ShowWith(showSearch, searchBar_);
-    ShowWith(showBar, bar);
-    ShowWith(showStatus, status);
-    for (QLabel* path : paths_) ShowWith(showPath, path);
+    ShowWithStandardToggles(show, bar, status);
     addActions(l.Actions());
     // Ins, Del and the other row keys act on the pane that has the focus: the glue list and the property list
     // share them, so each pane holds its own and the window holds neither.

@@ -50,10 +50,7 @@ TfrmMainPairProperties::TfrmMainPairProperties(TCatalogSpace& space, QWidget* pa
     auto a = [&l](const char* name) { return l.Action(QString::fromLatin1(name)); };
 
     // View toggles of the window itself (the fast search first in the settings, last in the menu).
-    QAction* showSearch = MakeViewToggle("ActionShowFastSearch", QStringLiteral("Панель быстрого поиска"));
-    QAction* showBar = MakeViewToggle("ActionShowToolBar", QStringLiteral("Панель инструментов"));
-    QAction* showStatus = MakeViewToggle("ActionShowStatusBar", QStringLiteral("Строка состояния"));
-    QAction* showPath = MakeViewToggle("ActionShowPath", QStringLiteral("Строки выбранных объектов"));
+    const TStandardToggles show = MakeStandardViewToggles();
 
     QVBoxLayout* root = MakeRoot();
     auto* menuBar = new QMenuBar(this);
@@ -64,7 +61,7 @@ TfrmMainPairProperties::TfrmMainPairProperties(TCatalogSpace& space, QWidget* pa
                           a("ActionPaste"), a("ActionClipboard"), a("ActionClearClipboard"), MakeSeparator(this),
                           a("ActionInform"), a("ActionShowInCatalog"), a("ActionFindPair")});
     QMenu* viewMenu = menuBar->addMenu(Tr(QStringLiteral("&Вид"), kPairWindowSection));
-    viewMenu->addActions({showBar, showStatus, showPath, showSearch, MakeSeparator(this), a("ActionAbility"),
+    viewMenu->addActions({show.Bar, show.Status, show.Path, show.Search, MakeSeparator(this), a("ActionAbility"),
                           a("ActionShowInherited"), MakeSeparator(this), a("ActionCollapse")});
     QMenu* serviceMenu = menuBar->addMenu(Tr(QStringLiteral("С&ервис"), kPairWindowSection));
     serviceMenu->addActions({a("ActionSetup"), a("ActionEditMode")});
@@ -114,10 +111,7 @@ TfrmMainPairProperties::TfrmMainPairProperties(TCatalogSpace& space, QWidget* pa
     root->addWidget(status);
 
     addActions(l.Actions());
-    ShowWith(showBar, bar);
-    ShowWith(showStatus, status);
-    for (QLabel* path : paths_) ShowWith(showPath, path);
-    ShowWith(showSearch, searchBar_);
+    ShowWithStandardToggles(show, bar, status);
     connect(apps_, &QComboBox::activated, this, [this](int index) { Logic().SetApplication(index); });
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { GridChanged(); });
     connect(grid_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { GridChanged(); });
