@@ -1,4 +1,4 @@
-#include "materials/catalog/MainWindowLogic.h"
+#include "materials/catalog/core/MainWindowHooks.h"
 #include "materials/catalog/search/SearchDefs.h"
 #include "materials/catalog/searchwindow/SearchWindow.h"
 #include "platform/testing/ControlsShown.h"
