@@ -2,6 +2,7 @@
 
 #include "materials/modules/core/ModuleTools.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -14,8 +15,26 @@
 namespace materials {
 namespace {
 
+// The views and boxes want an application: one for the suite, made before its first test.
+class ModuleToolsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "materials_modules_core_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance()) application_ = new QApplication(argc, argv);
+    }
+    static void TearDownTestSuite() {
+        delete application_;
+        application_ = nullptr;
+    }
+
+private:
+    static inline QApplication* application_ = nullptr;
+};
+
 // A window holds its logic (and so the models) before the views: the views must be empty when the models go.
-TEST(ModuleToolsTest, LogicViewsLetGoOfTheModelsBeforeTheLogicGoes) {
+TEST_F(ModuleToolsTest, LogicViewsLetGoOfTheModelsBeforeTheLogicGoes) {
     QTableView kept;
     auto closed = std::make_unique<QTableView>();
     auto model = std::make_unique<QStandardItemModel>(2, 2);
@@ -30,7 +49,7 @@ TEST(ModuleToolsTest, LogicViewsLetGoOfTheModelsBeforeTheLogicGoes) {
     EXPECT_EQ(kept.model(), nullptr);
 }
 
-TEST(ModuleToolsTest, ChoicesAreShownWithoutTellingTheListeners) {
+TEST_F(ModuleToolsTest, ChoicesAreShownWithoutTellingTheListeners) {
     QComboBox box;
     box.addItem(QStringLiteral("старый"));
     QSignalSpy changed(&box, &QComboBox::currentIndexChanged);
