@@ -19,9 +19,11 @@ endfunction()
 # stay inside it, so that two plug-ins loaded into one host keep their own values; every symbol is resolved when
 # it is linked, not when a host loads it. DEPENDS names what must lie in its folder when it runs (catalogue
 # tables, the programs it loads); its report templates go beside it, where it looks for them ("Forms/Report/").
+# DESCRIPTION goes into its version block, which the plug-in and the host read its version from.
 function(suite_plugin name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;DEPENDS;REPORTS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DESCRIPTION" "SOURCES;LIBS;DEPENDS;REPORTS" ${ARGN})
   suite_library(${name} SHARED SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS})
+  suite_version_block(${name} TYPE 2 FILE ${name}.so DESCRIPTION "${ARG_DESCRIPTION}")
   set_target_properties(${name} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
   if(ARG_DEPENDS)
@@ -159,9 +161,10 @@ function(suite_fuzz_manifest)
 endfunction()
 
 # The version block of a library (TYPE 2) or program (TYPE 1) in its ELF section ".suite_version", from
-# the project's version; FsModuleVersionInfo of Ornil2 reads it.
+# the project's version; FsModuleVersionInfo of Ornil2 reads it. FILE names the file when it is not the
+# usual one (a plug-in has no "lib" prefix).
 function(suite_version_block target)
-  cmake_parse_arguments(VB "" "TYPE;DESCRIPTION" "" ${ARGN})
+  cmake_parse_arguments(VB "" "TYPE;DESCRIPTION;FILE" "" ${ARGN})
   if(NOT VB_TYPE)
     set(VB_TYPE 2)
   endif()
@@ -169,7 +172,8 @@ function(suite_version_block target)
   string(MAKE_C_IDENTIFIER ${target} VB_ID)
   set(VB_PRODUCT "Engineering suite")
   set(VB_COPYRIGHT "")
-  if(VB_TYPE EQUAL 1)
+  if(VB_FILE)
+  elseif(VB_TYPE EQUAL 1)
     set(VB_FILE ${target})
   else()
     set(VB_FILE "lib${target}.so")

@@ -1,7 +1,6 @@
 #include "ornil2/documents/VersionInfo.h"
 
 #include <dlfcn.h>
-#include <elf.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 
 #include "ornil2/documents/NativeNames.h"
 #include "ornil2/documents/VersionBlock.h"
+#include "platform/files/ElfSection.h"
 
 namespace ornil2 {
 
@@ -52,34 +52,6 @@ private:
     std::size_t at_ = 0;
 };
 
-template <class Ehdr, class Shdr>
-bool findSection(const FsModuleVersionInfo::ReadAt& read, std::uint64_t fileSize, std::vector<std::uint8_t>& out) {
-    Ehdr eh{};
-    if (fileSize < sizeof eh || !read(0, sizeof eh, &eh)) return false;
-    if (eh.e_shentsize != sizeof(Shdr) || eh.e_shnum == 0 || eh.e_shstrndx >= eh.e_shnum) return false;
-    const std::uint64_t table = eh.e_shoff, tableSize = std::uint64_t(eh.e_shnum) * sizeof(Shdr);
-    if (table > fileSize || tableSize > fileSize - table) return false;
-    const auto header = [&](unsigned i, Shdr& sh) { return read(table + std::uint64_t(i) * sizeof(Shdr), sizeof sh, &sh); };
-    Shdr names{};
-    if (!header(eh.e_shstrndx, names) || names.sh_offset > fileSize || names.sh_size > fileSize - names.sh_offset)
-        return false;
-    const std::string wanted = version_block::kSectionName;
-    for (unsigned i = 0; i < eh.e_shnum; ++i) {
-        Shdr sh{};
-        if (!header(i, sh)) return false;
-        if (sh.sh_name >= names.sh_size || names.sh_size - sh.sh_name < wanted.size() + 1) continue;
-        char name[32] = {};
-        if (!read(names.sh_offset + sh.sh_name, wanted.size() + 1, name)) return false;
-        if (std::memcmp(name, wanted.c_str(), wanted.size() + 1) != 0) continue;
-        if (sh.sh_type == SHT_NOBITS || sh.sh_offset > fileSize || sh.sh_size > fileSize - sh.sh_offset ||
-            sh.sh_size > version_block::kMaxSize * 4)
-            return false;
-        out.resize(std::size_t(sh.sh_size));
-        return out.empty() || read(sh.sh_offset, out.size(), out.data());
-    }
-    return false;
-}
-
 std::u16string fileOfModule(ModuleHandle module) {
     Dl_info info{};
     if (!module || ::dladdr(module, &info) == 0 || !info.dli_fname) return {};
@@ -120,12 +92,7 @@ bool FsModuleVersionInfo::ParseBlock(const std::uint8_t* bytes, std::size_t size
 }
 
 bool FsModuleVersionInfo::FindBlock(const ReadAt& read, std::uint64_t fileSize, std::vector<std::uint8_t>& block) {
-    unsigned char ident[EI_NIDENT] = {};
-    if (fileSize < EI_NIDENT || !read(0, EI_NIDENT, ident) || std::memcmp(ident, ELFMAG, SELFMAG) != 0) return false;
-    if (ident[EI_DATA] != ELFDATA2LSB) return false;
-    if (ident[EI_CLASS] == ELFCLASS64) return findSection<Elf64_Ehdr, Elf64_Shdr>(read, fileSize, block);
-    if (ident[EI_CLASS] == ELFCLASS32) return findSection<Elf32_Ehdr, Elf32_Shdr>(read, fileSize, block);
-    return false;
+    return suite::files::FindElfSection(read, fileSize, version_block::kSectionName, version_block::kMaxSize * 4, block);
 }
 
 bool FsModuleVersionInfo::FindBlock(const std::uint8_t* file, std::size_t size, std::vector<std::uint8_t>& block) {

@@ -4,6 +4,7 @@
 #include "plugins/common/PluginError.h"
 #include "plugins/common/Translator.h"
 #include "plugins/drivax/CalcWindow.h"
+#include "plugins/drivax/FileVersion.h"
 #include "plugins/drivax/ReadDataWindow.h"
 
 #include <QAction>
@@ -93,6 +94,7 @@ void MainWindow::showEvent(QShowEvent* event) {
     if (module.exists()) {
         lblDateSborka_->setText(module.lastModified().toString(QStringLiteral("dd.MM.yyyy")));
     }
+    lblTitle_->setText(TitleWithVersion(QStringLiteral("MURTEX"), module.filePath()));
     lblDateSborka_->adjustSize();
     placeDateLabel();
     QDialog::showEvent(event);
