@@ -2,7 +2,12 @@
 // starts it through its activation file) and, when asked, listens on a TCP stream and on HTTP.
 //
 //   partsserver [--dbus] [--tcp PORT] [--http PORT] [--bind ADDRESS] [--data DIR] [--storage DIR]
+//               [--http-user NAME --http-password-file FILE] [--tls-certificate FILE --tls-key FILE]
 //   partsserver --regserver | --unregserver
+//
+// --http-user asks every HTTP request for that login (HTTP Basic), its password the first line of the file
+// (never on the command line, where other users see it); --tls-certificate and --tls-key (PEM) make the HTTP
+// port speak HTTPS.
 //
 // --regserver writes the user's activation file (the session bus then starts the server, with --dbus, when a
 // client first calls it), --unregserver removes it; both end at once.
@@ -28,6 +33,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -72,6 +80,54 @@ bool listenAs(bus::SocketService& service, const QCommandLineParser& options, co
         return false;
     }
     say(QStringLiteral("%1 %2").arg(transport).arg(service.Port()));
+    return true;
+}
+
+QString firstLineOf(const QString& fileName, QString& error) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("%1: %2").arg(fileName, file.errorString());
+        return {};
+    }
+    return QString::fromUtf8(file.readLine()).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
+}
+
+// The login and TLS the HTTP service asks for; false, with the reason on stderr, when the options are
+// incomplete or their files cannot be read.
+bool secureHttp(bus::HttpService& http, const QCommandLineParser& options) {
+    const auto fail = [](const QString& reason) {
+        std::fprintf(stderr, "partsserver: %s\n", qPrintable(reason));
+        return false;
+    };
+    QString error;
+    if (options.isSet(QStringLiteral("http-user")) != options.isSet(QStringLiteral("http-password-file")))
+        return fail(QStringLiteral("--http-user and --http-password-file go together"));
+    if (options.isSet(QStringLiteral("http-user"))) {
+        const QString password = firstLineOf(options.value(QStringLiteral("http-password-file")), error);
+        if (!error.isEmpty())
+            return fail(error);
+        http.RequireLogin({options.value(QStringLiteral("http-user")), password});
+    }
+    if (options.isSet(QStringLiteral("tls-certificate")) != options.isSet(QStringLiteral("tls-key")))
+        return fail(QStringLiteral("--tls-certificate and --tls-key go together"));
+    if (options.isSet(QStringLiteral("tls-certificate"))) {
+        QFile certificateFile(options.value(QStringLiteral("tls-certificate")));
+        QFile keyFile(options.value(QStringLiteral("tls-key")));
+        if (!certificateFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("cannot read the TLS certificate or key"));
+        const QList<QSslCertificate> chain = QSslCertificate::fromData(certificateFile.readAll(), QSsl::Pem);
+        const QByteArray keyBytes = keyFile.readAll();
+        QSslKey key(keyBytes, QSsl::Rsa, QSsl::Pem);
+        if (key.isNull())
+            key = QSslKey(keyBytes, QSsl::Ec, QSsl::Pem);
+        if (chain.isEmpty() || key.isNull())
+            return fail(QStringLiteral("the TLS certificate or key is not PEM"));
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setLocalCertificateChain(chain);
+        configuration.setPrivateKey(key);
+        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+        http.UseTls(configuration);
+    }
     return true;
 }
 
@@ -137,6 +193,11 @@ int main(int argc, char** argv) {
     options.addOption({QStringLiteral("data"), QStringLiteral("Folder of the shipped catalog."), QStringLiteral("folder"),
                        QStringLiteral(PARTSSERVER_DATA_DIR)});
     options.addOption({QStringLiteral("storage"), QStringLiteral("Writable storage folder."), QStringLiteral("folder")});
+    options.addOption({QStringLiteral("http-user"), QStringLiteral("Ask HTTP requests for this user's login."), QStringLiteral("name")});
+    options.addOption({QStringLiteral("http-password-file"), QStringLiteral("File whose first line is that user's password."),
+                       QStringLiteral("file")});
+    options.addOption({QStringLiteral("tls-certificate"), QStringLiteral("Serve HTTPS with this certificate (PEM)."), QStringLiteral("file")});
+    options.addOption({QStringLiteral("tls-key"), QStringLiteral("The certificate's private key (PEM, RSA or EC)."), QStringLiteral("file")});
     options.addOption({QStringLiteral("regserver"), QStringLiteral("Install the user's bus activation file and end.")});
     options.addOption({QStringLiteral("unregserver"), QStringLiteral("Remove the user's bus activation file and end.")});
     options.process(app);
@@ -163,7 +224,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<bus::HttpService> http;
     if (options.isSet(QStringLiteral("http"))) {
         http = std::make_unique<bus::HttpService>(host);
-        if (!listenAs(*http, options, QStringLiteral("http"), address))
+        if (!secureHttp(*http, options) || !listenAs(*http, options, QStringLiteral("http"), address))
             return 1;
     }
     std::unique_ptr<bus::DBusPresence> dbus;

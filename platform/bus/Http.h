@@ -8,9 +8,18 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
+class QSslConfiguration;
 class QTcpSocket;
 
 namespace bus {
+
+// A user name and password of HTTP authentication (Basic: RFC 7617, the user name and password in UTF-8).
+struct HttpLogin {
+    QString user;
+    QString password;
+};
 
 // Serves a host over HTTP/1.1: every call is a POST of a request frame (Wire.h) to the path "/bus",
 // answered with the reply frame ("application/octet-stream"). HTTP keeps no connection, so a session is
@@ -22,9 +31,15 @@ public:
     explicit HttpService(Host& host, QObject* parent = nullptr);
     ~HttpService() override;
 
+    // Every later request must carry this login; one without it, or with another, is answered 401 and reaches
+    // no object.
+    void RequireLogin(const HttpLogin& login) { login_ = login; }
+
 private:
     void serve(QTcpSocket* socket) override;
     void readFrom(QTcpSocket* socket);
+
+    std::optional<HttpLogin> login_;
 };
 
 inline constexpr int kMaxHttpSessions = 1024;
@@ -36,11 +51,24 @@ struct HttpExchange {
     bool close = false;
 };
 // Answers the complete requests at the start of the buffer and removes them from it; an incomplete request
-// stays for more bytes.
-HttpExchange AnswerHttpRequests(Host& host, QByteArray& buffer);
+// stays for more bytes. With a login, requests that do not carry it are answered 401.
+HttpExchange AnswerHttpRequests(Host& host, QByteArray& buffer, const HttpLogin* login = nullptr);
 
-// Connects to an HTTP service ("http://host:port" or "http://host:port/bus") and returns the proxy of a new
-// session's root. Plain HTTP only. Raises TransportError when it cannot be reached.
+// How a client reaches an HTTP service: the login it answers the server's request for one with (sent only when
+// the server asks: a server without authentication never sees it), and an HTTP proxy ("host:port" or
+// "http://host:port"; empty: none). Plain HTTP goes to the proxy as absolute requests, HTTPS through a tunnel
+// the proxy opens (CONNECT).
+struct HttpOptions {
+    HttpLogin login;
+    QString proxy;
+    int timeoutMs = 30000;
+};
+
+// Connects to an HTTP service ("http://host:port" or "http://host:port/bus"; "https://..." over TLS, port 443 by
+// default, the server's certificate checked against the system's authorities and its name) and returns the
+// proxy of a new session's root. Raises TransportError when it cannot be reached, its certificate is not
+// trusted, or it refuses the login. No message names the password.
+Reference ConnectHttp(const QUrl& url, const HttpOptions& options);
 Reference ConnectHttp(const QUrl& url, int timeoutMs = 30000);
 
 }  // namespace bus

@@ -2,14 +2,28 @@
 
 #include "platform/bus/Error.h"
 
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 namespace bus {
 
-SocketService::SocketService(Host& host, QObject* parent)
-    : QObject(parent), host_(host), server_(new QTcpServer(this)) {
+SocketService::SocketService(Host& host, QObject* parent) : QObject(parent), host_(host), server_(nullptr) {
+    setServer(new QTcpServer(this));
+}
+
+void SocketService::setServer(QTcpServer* server) {
+    delete server_;
+    server_ = server;
+    // A TLS server queues a connection once its handshake is done, which newConnection does not tell.
+    connect(server_, &QTcpServer::pendingConnectionAvailable, this, &SocketService::accept);
     connect(server_, &QTcpServer::newConnection, this, &SocketService::accept);
+}
+
+void SocketService::UseTls(const QSslConfiguration& configuration) {
+    auto* server = new QSslServer(this);
+    server->setSslConfiguration(configuration);
+    setServer(server);
 }
 
 SocketService::~SocketService() = default;

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+class QSslConfiguration;
 class QTcpServer;
 class QTcpSocket;
 
@@ -21,6 +22,9 @@ public:
 
     // Listens on the address (loopback by default); port 0 takes a free port. False when it cannot.
     bool Listen(quint16 port = 0, const QHostAddress& address = QHostAddress::LocalHost);
+    // Before Listen: connections speak TLS with this certificate and key; a connection is served once its
+    // handshake is done.
+    void UseTls(const QSslConfiguration& configuration);
     quint16 Port() const;
     QString ErrorText() const;
 
@@ -33,6 +37,7 @@ protected:
 
 private:
     void accept();
+    void setServer(QTcpServer* server);
 
     QTcpServer* server_;
 };

@@ -237,7 +237,12 @@ bus::Reference RemoteConnection::open() {
     switch (type_) {
     case ConnectionType::ctDCOM: return openBus();
     case ConnectionType::ctSocket: return bus::ConnectTcp(host_, quint16(port_));
-    case ConnectionType::ctWeb: return bus::ConnectHttp(QUrl(host_));
+    case ConnectionType::ctWeb: {
+        bus::HttpOptions options;
+        options.login = {user_, password_};
+        options.proxy = proxy_;
+        return bus::ConnectHttp(QUrl(host_), options);
+    }
     }
     return {};
 }

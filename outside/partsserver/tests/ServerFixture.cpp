@@ -17,10 +17,7 @@
 
 namespace outside::partsserver::testing {
 
-namespace {
-
-// Reads the program's announcement lines up to "ready".
-std::map<QString, quint16> readAnnouncements(QProcess& process) {
+std::map<QString, quint16> ReadAnnouncements(QProcess& process) {
     std::map<QString, quint16> ports;
     for (;;) {
         while (!process.canReadLine())
@@ -35,8 +32,6 @@ std::map<QString, quint16> readAnnouncements(QProcess& process) {
             ports[words[0]] = quint16(words[1].toUInt());
     }
 }
-
-}  // namespace
 
 void SetDataLink(const QString& folder) {
     static QTemporaryDir settings;
@@ -100,7 +95,7 @@ ServerConnection::ServerConnection(Transport transport) {
         process_->start();
         if (!process_->waitForStarted(suite::testing::kDeadlineMs))
             throw std::runtime_error(process_->errorString().toStdString());
-        const auto ports = readAnnouncements(*process_);
+        const auto ports = ReadAnnouncements(*process_);
         if (transport == Transport::Tcp)
             root_ = bus::ConnectTcp(QStringLiteral("127.0.0.1"), ports.at(QStringLiteral("tcp")));
         else

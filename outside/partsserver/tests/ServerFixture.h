@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -38,6 +39,9 @@ private:
 };
 
 std::string TransportName(Transport transport);
+
+// The ports a started server program announces ("tcp PORT", "http PORT"), read up to its "ready" line.
+std::map<QString, quint16> ReadAnnouncements(QProcess& process);
 
 // The application object Qt's sockets, processes and D-Bus want, made by the first call of the program under
 // its name and never destroyed, as Qt's own globals go after it. Nothing when the program already has one.

@@ -1,3 +1,4 @@
+#include "platform/testing/CaseName.h"
 #include "plugins/drivax/FileVersion.h"
 #include "plugins/drivax/MainWindow.h"
 #include "plugins/drivax/tests/DrivaxTestSupport.h"
@@ -72,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DrivaxVersionTextTest,
                                            VersionCase{5 << 16 | 1, 3 << 16 | 0, true, "5.1.3.0", "MURTEX 5.1.03"},
                                            // a third number of three digits is cut to its first two
                                            VersionCase{5 << 16 | 1, 123u << 16 | 7, true, "5.1.123.7", "MURTEX 5.1.12"},
-                                           VersionCase{0, 0, false, "", "MURTEX"}));
+                                           VersionCase{0, 0, false, "", "MURTEX"}),
+                         suite::testing::NameOfRow<&VersionCase::title>{});
 
 TEST(DrivaxFileVersionTest, MissingOrForeignFilesHaveNoVersion) {
     QString text = QStringLiteral("old");

@@ -6,7 +6,15 @@
 
 #include "quillon/core/Errors.h"
 
+#include "outside/partsserver/tests/ServerFixture.h"
+#include "platform/bus/Error.h"
+#include "platform/testing/Waiting.h"
+
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTcpServer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +159,72 @@ TEST(ComponentRemoteConnectionTest, PasswordNeverReachesTheLog) {
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].contains("Password=***"));
     EXPECT_FALSE(lines[0].contains(EncodePasswordValue(QStringLiteral("topsecret"))));
+}
+
+// The standard-parts server stand-in asking for a login over HTTPS, its test authority trusted while it runs.
+class WebServerStandIn {
+public:
+    WebServerStandIn() : trusted_(QSslConfiguration::defaultConfiguration()) {
+        QFile password(folder_.filePath(QStringLiteral("password")));
+        EXPECT_TRUE(password.open(QIODevice::WriteOnly));
+        password.write("секрет:42\n");
+        password.close();
+        const QString tls = QStringLiteral(BUS_TLS_FIXTURES);
+        process_.start(QStringLiteral(PARTSSERVER_PROGRAM),
+                       {QStringLiteral("--http"), QStringLiteral("0"), QStringLiteral("--storage"), folder_.path(),
+                        QStringLiteral("--http-user"), QStringLiteral("анна"), QStringLiteral("--http-password-file"),
+                        password.fileName(), QStringLiteral("--tls-certificate"), tls + QStringLiteral("/server.pem"),
+                        QStringLiteral("--tls-key"), tls + QStringLiteral("/server.key")});
+        port_ = outside::partsserver::testing::ReadAnnouncements(process_).at(QStringLiteral("http"));
+        QSslConfiguration trusting = trusted_;
+        QFile authority(tls + QStringLiteral("/ca.pem"));
+        EXPECT_TRUE(authority.open(QIODevice::ReadOnly));
+        trusting.addCaCertificates(QSslCertificate::fromData(authority.readAll()));
+        QSslConfiguration::setDefaultConfiguration(trusting);
+    }
+    ~WebServerStandIn() {
+        QSslConfiguration::setDefaultConfiguration(trusted_);
+        process_.terminate();
+        process_.waitForFinished(suite::testing::kDeadlineMs);
+    }
+    // A web connection string to the stand-in with that user and password.
+    QString ConnectionString(const QString& scheme, const QString& user, const QString& password) const {
+        ConnectionSettings settings;
+        settings.type = ConnectionType::ctWeb;
+        settings.url = QStringLiteral("%1://127.0.0.1:%2/bus").arg(scheme).arg(port_);
+        settings.user = user;
+        settings.password = password;
+        return settings.ConnectionString();
+    }
+
+private:
+    QTemporaryDir folder_;
+    QProcess process_;
+    quint16 port_ = 0;
+    QSslConfiguration trusted_;
+};
+
+// The web connection gives the server its User and Password when asked, over HTTPS; a refused login says so
+// without showing the password.
+TEST(ComponentRemoteConnectionTest, WebConnectionLogsInWithItsUserAndPassword) {
+    const WebServerStandIn server;
+    RemoteConnection connection{QLatin1String(kNorvexServerName), QLatin1String(kNorvexServerGuid)};
+    connection.SetConnectionParams(server.ConnectionString(QStringLiteral("https"), QStringLiteral("анна"),
+                                                           QStringLiteral("секрет:42")));
+    connection.SetConnected(true);
+    EXPECT_TRUE(connection.Connected());
+    connection.SetConnected(false);
+
+    connection.SetConnectionParams(server.ConnectionString(QStringLiteral("https"), QStringLiteral("анна"),
+                                                           QStringLiteral("секрет:43")));
+    try {
+        connection.SetConnected(true);
+        FAIL() << "a wrong password was taken";
+    } catch (const bus::TransportError& error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("refused the login of \"анна\""))) << error.message().toStdString();
+        EXPECT_FALSE(error.message().contains(QStringLiteral("секрет")));
+    }
+    EXPECT_FALSE(connection.Connected());
 }
 
 TEST(ComponentServerConnectTest, FailingConnectReturnsFourWithMessageAndQuotedHost) {
