@@ -2,6 +2,7 @@
 
 #include "materials/admin/ObjectDetails.h"
 #include "materials/catalog/core/WindowTools.h"
+#include "materials/catalog/favorites/FavoritesWindow.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
@@ -85,10 +86,10 @@ TfrmMaterialAbilityManager::TfrmMaterialAbilityManager(const std::vector<om::Obj
     QAction* inform = MakeWindowAction(this, actions_, "ActionInform", QStringLiteral("Подробнее..."),
                                        kAbilityManagerSection, QStringLiteral("F3"));
     connect(inform, &QAction::triggered, this, [this] { logic_.Inform(grid_->currentRow()); });
-    // The favourites take a material by its location once they can be reached from here.
+    // The current material goes into the favourites by its location.
     QAction* favourite = MakeWindowAction(this, actions_, "ActionAddToSelected", QStringLiteral("Включить в избранное"),
                                           kAbilityManagerSection, QStringLiteral("Shift+Ins"));
-    favourite->setEnabled(false);
+    connect(favourite, &QAction::triggered, this, [this] { AddObjectToSelected(logic_.Material(grid_->currentRow())); });
     QAction* allOn = MakeWindowAction(this, actions_, "ActionAllOn", QStringLiteral("Включить все"),
                                       kAbilityManagerSection, {});
     connect(allOn, &QAction::triggered, this, [this] {
@@ -148,6 +149,8 @@ void TfrmMaterialAbilityManager::Fill() {
 void TfrmMaterialAbilityManager::UpdateActions() {
     if (QAction* inform = Action(QStringLiteral("ActionInform")))
         inform->setEnabled(HasObjectWindow(logic_.Material(grid_->currentRow()), false));
+    if (QAction* favourite = Action(QStringLiteral("ActionAddToSelected")))
+        favourite->setEnabled(logic_.Material(grid_->currentRow()) != nullptr);
 }
 
 void RunMaterialAbilityManager(const std::vector<om::Object*>& materials) {

@@ -375,8 +375,8 @@ void TMainWindowLogic::UpdateActionStates() {
     set("ActionPaste", e, t && CanPaste());
     const bool inform = t && HasObjectWindow(s, false);
     set("ActionInform", true, inform);
-    // The object's own window is no condition: most classes have none yet, and the search needs only values.
-    set("ActionAnalogs", true, t && CanShowObjectAnalogs(space_, s));
+    // The analog search starts from what the information window shows: an object that has one and property values.
+    set("ActionAnalogs", true, inform && CanShowObjectAnalogs(space_, s));
     const bool pelvar = inform && GetPelvarIntegrator().CanOpen(s);
     set("ActionPelvar", pelvar, pelvar);
     set("ActionAddToSelected", true, t && s);

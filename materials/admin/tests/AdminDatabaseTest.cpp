@@ -17,6 +17,8 @@
 #include "materials/forms/ManagedForm.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/BusinessModel.h"
+#include "materials/model/ModelCast.h"
+#include "materials/model/ModelHelpers.h"
 #include "materials/model/ModelServices.h"
 #include "materials/model/services/UserConfig.h"
 #include "materials/model/services/UndoManager.h"
@@ -24,9 +26,13 @@
 #include "materials/model/space/CoreObject.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/model/sql/tests/SqlTestDatabase.h"
+#include "materials/modules/material/CoatingLogic.h"
+#include "materials/modules/material/GlueLogic.h"
 
 #include <QLabel>
 #include <QLineEdit>
+
+#include <map>
 
 namespace materials::admintest {
 namespace {
@@ -288,6 +294,65 @@ TEST_P(AdminDatabaseTest, DeletingASortamentLeavesNoRowOfItsInstancesTypoSizesPa
     EXPECT_EQ(StoredOptions(QStringLiteral("MATERIAL"), QStringLiteral("Ст3сп")) & kAbilityBit, 0)
         << "the deletion's save ran the follow-up over what lost its instances";
     EXPECT_FALSE(Undo().InTransaction());
+}
+
+// The link window of a deletion reads the tools' links of a catalog just opened: the parts a material is glued with,
+// the parts a glue joins and the coatings assigned to a material, as stored.
+TEST_P(AdminDatabaseTest, TheLinkWindowListsTheToolLinksOfAReloadedCatalog) {
+    space->RunEdit(QStringLiteral("test"), [&] {
+        om::Object* group = Make(u"MaterialGroup", QStringLiteral("Материалы"), nullptr);
+        om::Object* steel = Make(u"Material", QStringLiteral("Сталь 20"), group);
+        om::Object* nylon = Make(u"Material", QStringLiteral("Капрон"), group);
+        om::Object* epoxy = Make(u"Material", QStringLiteral("Эпоксидный клей"), group);
+        auto* glue = System().create<TAssembly>();
+        glue->setExtApp(EnsureGluingExtApp(*space));
+        for (om::Object* part : {steel, nylon, epoxy}) {
+            auto* member = System().create<TAssemblyMember>();
+            member->setAssembly(glue);
+            member->setRefPHO(ModelCast<TPropHavingObject>(part));
+            member->setStatus(part == epoxy ? 1 : 0);
+        }
+        auto* kinds = System().create<TCoatingGroup>();
+        kinds->setName(QStringLiteral("Металлические"));
+        auto* zinc = System().create<TCoating>();
+        zinc->setName(QStringLiteral("Цинковое"));
+        zinc->setPartOf(kinds);
+        FindOrCreateExtAppAssembly(EnsureCoatingExtApp(*space), ModelCast<TPropHavingObject>(steel), zinc, true);
+    });
+    space.reset();
+    ASSERT_TRUE(objectSpace->Reload());
+    space = std::make_unique<TCatalogSpace>(*objectSpace->GetSystem(), &objectSpace->Evaluator()->model());
+    space->SetUndoManager(objectSpace->UndoManager());
+    const auto named = [this](const char* name) {
+        const std::vector<om::Object*> found =
+            space->EvaluateList(QStringLiteral("Material.allInstances->select(name=varName)"), nullptr,
+                                {{QStringLiteral("varName"), om::ocl::Value(QString::fromUtf8(name))}});
+        return found.empty() ? nullptr : found.front();
+    };
+    // The tools' lists under "Инструменты", each with the texts of its rows.
+    const auto tools = [](om::Object* material) {
+        TCanDeleteObjectLogic logic(material, nullptr, true);
+        logic.Build();
+        std::map<QString, QStringList> lists;
+        for (const TLinkNode& root : logic.Roots())
+            if (root.Text == QStringLiteral("Инструменты"))
+                for (const TLinkNode& list : root.Children)
+                    for (const TLinkNode& row : list.Children) lists[list.Text] << row.Text;
+        return lists;
+    };
+    om::Object* steel = named("Сталь 20");
+    om::Object* epoxy = named("Эпоксидный клей");
+    ASSERT_TRUE(steel && epoxy);
+    const std::map<QString, QStringList> steelTools = tools(steel);
+    ASSERT_EQ(steelTools.count(QStringLiteral("Склеивается с...")), 1u);
+    EXPECT_EQ(steelTools.at(QStringLiteral("Склеивается с...")), QStringList{QStringLiteral("Капрон")});
+    ASSERT_EQ(steelTools.count(QStringLiteral("Имеет назначенные покрытия")), 1u);
+    EXPECT_EQ(steelTools.at(QStringLiteral("Имеет назначенные покрытия")), QStringList{QStringLiteral("Цинковое")});
+    const std::map<QString, QStringList> glueTools = tools(epoxy);
+    ASSERT_EQ(glueTools.count(QStringLiteral("Является клеем для...")), 1u);
+    QStringList glued = glueTools.at(QStringLiteral("Является клеем для..."));
+    glued.sort();
+    EXPECT_EQ(glued, (QStringList{QStringLiteral("Капрон"), QStringLiteral("Сталь 20")}));
 }
 
 // The names of the sortament instances follow a renamed material after the save: through the model and saved with

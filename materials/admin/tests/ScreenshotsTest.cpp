@@ -9,6 +9,8 @@
 #include "materials/admin/MaterialAbilityManager.h"
 #include "materials/admin/tests/AdminFixture.h"
 #include "materials/admin/ApplyAbility.h"
+#include "materials/catalog/favorites/Favorites.h"
+#include "materials/catalog/favorites/FavoritesWindow.h"
 
 #include <QDir>
 #include <QLabel>
@@ -105,10 +107,19 @@ TEST_F(AdminScreenshotsTest, TheReviewWindowListsTheMaterialsWithTheirFlags) {
     // A click on the check box writes the flag at once.
     window.Grid()->item(0, 1)->setCheckState(Qt::Unchecked);
     EXPECT_EQ(window.Logic().Material(0)->get(u"ability").toInt(), 0);
+    EXPECT_TRUE(Shot(window, "review-window"));
+    // "Включить в избранное" puts the current material into the favourites by its location.
     QAction* favourite = window.Action(QStringLiteral("ActionAddToSelected"));
     ASSERT_NE(favourite, nullptr);
-    EXPECT_FALSE(favourite->isEnabled());
-    EXPECT_TRUE(Shot(window, "review-window"));
+    window.Grid()->setCurrentCell(1, 0);
+    ASSERT_TRUE(favourite->isEnabled());
+    om::Object* chosen = window.Logic().Material(1);
+    favourite->trigger();
+    QStringList favourites;
+    for (om::Object* element : FavoritesChildren(FavoritesRootOf(*system))) favourites << FavoritesNodeText(element);
+    ASSERT_EQ(favourites.size(), 1);
+    EXPECT_TRUE(favourites.front().contains(TextOf(chosen, u"name"))) << favourites.front().toStdString();
+    if (TfrmSelected* shared = GetFavoritesForm()) delete shared;
 }
 
 }  // namespace

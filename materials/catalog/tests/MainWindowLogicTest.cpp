@@ -167,6 +167,31 @@ TEST_F(CatalogMainWindowLogicTest, TheApplicabilityEditorIsOfferedInEditModeForA
     EXPECT_FALSE(ability->isEnabled());
 }
 
+// "Поиск аналога..." goes with "Подробнее...": for a selected object whose class has an information window and that
+// has property values.
+TEST_F(CatalogMainWindowLogicTest, AnalogsAreOfferedWithTheInformationOfAnObjectWithPropertyValues) {
+    QAction* inform = logic->Action(QStringLiteral("ActionInform"));
+    QAction* analogs = logic->Action(QStringLiteral("ActionAnalogs"));
+    om::Object* hardness = system->create(u"PropDef");
+    hardness->set(u"name", QStringLiteral("Твёрдость"));
+    hardness->set(u"propType", qint32(0));
+    om::Object* value = system->create(u"PropValue");
+    value->set(u"propDef", hardness);
+    value->set(u"propHavingObject", st20);
+    // No information window for materials: neither.
+    SelectInTree(mtMaterial, st20);
+    EXPECT_FALSE(inform->isEnabled());
+    EXPECT_FALSE(analogs->isEnabled());
+    RegisterObjectWindow(QStringLiteral("Material"), [](om::Object&, bool) { return false; });
+    SelectInTree(mtMaterial, st45);
+    EXPECT_TRUE(inform->isEnabled());
+    EXPECT_FALSE(analogs->isEnabled());  // no values
+    SelectInTree(mtMaterial, st20);
+    EXPECT_TRUE(inform->isEnabled());
+    EXPECT_TRUE(analogs->isEnabled());
+    RegisterObjectWindow(QStringLiteral("Material"), {});
+}
+
 TEST_F(CatalogMainWindowLogicTest, RefusedWriteProbeKeepsReadMode) {
     int probes = 0;
     logic->CheckWriteAccess = [&] { ++probes; return false; };

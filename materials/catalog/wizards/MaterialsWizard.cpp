@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -110,14 +112,13 @@ TfrmCommonWizardPages::TfrmCommonWizardPages(TCatalogSpace& space, TlxWizardMode
     auto* description = new QVBoxLayout(descriptionPanel);
     description->setContentsMargins(0, 0, 0, 0);
     description->addWidget(new QLabel(Tr(rsCwpComment), descriptionPanel));
-    // The comment of the link is shown; it is edited in the description editor of the link.
-    comment_ = new QLabel(descriptionPanel);
-    comment_->setObjectName(QStringLiteral("SuppliersDescription"));
-    comment_->setWordWrap(true);
-    comment_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    comment_->setFrameShape(QFrame::StyledPanel);
-    comment_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    description->addWidget(comment_, 1);
+    // The comment of the link with the focused supplier: the link's description frame, made when a supplier is
+    // focused (editable unless the wizard only informs).
+    commentHost_ = new QWidget(descriptionPanel);
+    commentHost_->setObjectName(QStringLiteral("SuppliersDescription"));
+    auto* commentLayout = new QVBoxLayout(commentHost_);
+    commentLayout->setContentsMargins(0, 0, 0, 0);
+    description->addWidget(commentHost_, 1);
     splitter->addWidget(tvSuppliers_);
     splitter->addWidget(descriptionPanel);
     left->addWidget(splitter, 1);
@@ -168,7 +169,10 @@ TfrmCommonWizardPages::TfrmCommonWizardPages(TCatalogSpace& space, TlxWizardMode
     pnSummaryPage_->hide();
 }
 
-TfrmCommonWizardPages::~TfrmCommonWizardPages() { tvSuppliers_->setModel(nullptr); }
+TfrmCommonWizardPages::~TfrmCommonWizardPages() {
+    comment_.reset();
+    tvSuppliers_->setModel(nullptr);
+}
 
 void TfrmCommonWizardPages::SetSuppliers(om::Object* owner) {
     suppliersOwner_ = owner;
@@ -263,7 +267,44 @@ void TfrmCommonWizardPages::FocusedSupplierChanged() {
         if (auto* material = ModelCast<TMaterial>(suppliersOwner_)) link = FindSupplierMaterial(material, s);
         else if (auto* instance = ModelCast<TSortamentEx>(suppliersOwner_)) link = FindSupplierSortamentEx(instance, s);
     }
-    comment_->setText(link ? TextOf(link, u"descriptionAsString") : QString());
+    BindComment(link);
+}
+
+void TfrmCommonWizardPages::SaveComment() {
+    if (comment_ && mode_ != wmInform && commentOf_ && !commentOf_->isDeleted()) comment_->Save();
+}
+
+void TfrmCommonWizardPages::BindComment(om::Object* link) {
+    if (link == commentOf_ && (comment_ || !link)) return;
+    // One frame, that of the focused supplier's link: the one it replaces keeps its text in its link and goes
+    // (later: the change may come from its own loss of the focus).
+    SaveComment();
+    if (comment_) {
+        QWidget* page = comment_->Page();
+        comment_.reset();
+        page->hide();
+        page->setParent(nullptr);
+        page->deleteLater();
+    }
+    commentOf_ = link;
+    if (!link || !MakeCommentPage) return;
+    comment_ = MakeCommentPage(*link);
+    if (!comment_) return;
+    QWidget* page = comment_->Page();
+    page->setParent(commentHost_);
+    commentHost_->layout()->addWidget(page);
+    // Leaving the text writes it into the link.
+    for (QWidget* text : page->findChildren<QTextEdit*>()) text->installEventFilter(this);
+    page->show();
+}
+
+bool TfrmCommonWizardPages::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut && comment_ && qobject_cast<QTextEdit*>(watched)) SaveComment();
+    return QWidget::eventFilter(watched, event);
+}
+
+QTextEdit* TfrmCommonWizardPages::SupplierComment() const {
+    return comment_ ? comment_->Page()->findChild<QTextEdit*>() : nullptr;
 }
 
 void TfrmCommonWizardPages::InsertSupplier() {
@@ -286,11 +327,13 @@ void TfrmCommonWizardPages::DeleteSuppliers() {
                                  ? WizardText(rsCwpDeleteSupplier, {TextOf(doomed.front(), u"name")})
                                  : WizardText(rsCwpDeleteSuppliers, {QString::number(doomed.size())});
     if (AskYesNo(question)) {
+        BindComment(nullptr);
         {
             TCursorScope busy;
             for (om::Object* supplier : doomed) UnlinkSupplier(supplier);
         }
         suppliers_->Refresh();
+        FocusedSupplierChanged();
     }
     UpdateSupplierActions();
 }
@@ -375,6 +418,8 @@ om::Object* TMaterialsWizard::Setup(om::Object* object) {
     }
     const bool supplierOwner = edited_->isA(u"Material") || edited_->isA(u"SortamentEx");
     if ((pageFlags_ & wpSuppliers) && supplierOwner) {
+        if (hooks.MakeDescriptionPage)
+            holder_->MakeCommentPage = [this](om::Object& link) { return WizardHooks().MakeDescriptionPage(*this, link); };
         holder_->SetSuppliers(edited_);
         AddStep(holder_->SuppliersPage(), Tr(rsCwpSuppliers), pkSuppliers, holder_,
                 QStringLiteral("CommonWizardPages.suppliers"));
@@ -424,6 +469,7 @@ void TMaterialsWizard::Apply() {
     if (codeEdit_ && edited_->isA(u"NameAbleObject"))
         ModelCast<TNameAbleObject>(edited_)->SetCode(codeEdit_->text().trimmed());
     if (description_) description_->Save();
+    if (holder_) holder_->SaveComment();
 }
 
 void TMaterialsWizard::Cancel() {

@@ -30,6 +30,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QTextEdit;
 class QVBoxLayout;
 
 namespace materials {
@@ -113,10 +114,19 @@ public:
     QAction* ActionInsertSupplier() const { return actionInsert_; }
     QAction* ActionDeleteSupplier() const { return actionDelete_; }
     QAction* ActionInformSupplier() const { return actionInform_; }
-    QLabel* SupplierComment() const { return comment_; }
+    // The text of the focused supplier's link comment; none without a focused supplier.
+    QTextEdit* SupplierComment() const;
+    // Writes an edited comment into its link (not in inform mode).
+    void SaveComment();
+    // The comment frame of a supplier link (the wizard's description frame).
+    std::function<std::unique_ptr<IWizardObjectPage>(om::Object& link)> MakeCommentPage;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FocusedSupplierChanged();
+    void BindComment(om::Object* link);
     void LinkSupplier(om::Object* supplier);
     void UnlinkSupplier(om::Object* supplier);
 
@@ -129,7 +139,9 @@ private:
     TframeSummaryPage* summary_ = nullptr;
     std::unique_ptr<TExpressionListModel> suppliers_;
     QTableView* tvSuppliers_ = nullptr;
-    QLabel* comment_ = nullptr;
+    QWidget* commentHost_ = nullptr;
+    std::unique_ptr<IWizardObjectPage> comment_;
+    om::Object* commentOf_ = nullptr;
     QAction* actionInsert_ = nullptr;
     QAction* actionDelete_ = nullptr;
     QAction* actionInform_ = nullptr;

@@ -10,13 +10,16 @@
 #include <QApplication>
 #include <QCursor>
 #include <QClipboard>
+#include <QColor>
 #include <QComboBox>
+#include <QFont>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
-#include <QMenu>
+#include <QPointer>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -63,6 +66,68 @@ public:
 private:
     TPropertiesFrameLogic& logic_;
 };
+
+// The unit cell's editor: a fixed list of the entity's units in their order, each by its designation, the basic one
+// in bold navy. Choosing a unit makes it the entity's user unit; closing the list without a choice, Escape or the
+// focus going elsewhere closes the combo and changes nothing.
+class TUnitCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> OnPopupHidden;
+    void hidePopup() override {
+        QComboBox::hidePopup();
+        if (OnPopupHidden) OnPopupHidden();
+    }
+};
+
+class TUnitCellDelegate : public QStyledItemDelegate {
+public:
+    TUnitCellDelegate(TPropertiesFrameLogic& logic, QObject* parent) : QStyledItemDelegate(parent), logic_(logic) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+        om::Object* value = logic_.List().ObjectAt(index.row());
+        std::vector<TMeasurementUnit*> units;
+        try {
+            units = TPropertiesFrameLogic::UnitsOf(value);
+        } catch (const std::exception&) {
+            return nullptr;  // a value that cannot be read keeps its label
+        }
+        if (units.empty()) return nullptr;
+        auto* combo = new TUnitCombo(parent);
+        combo->setObjectName(QStringLiteral("UnitCombo"));
+        combo->setEditable(false);
+        combo->setMaxVisibleItems(12);
+        for (TMeasurementUnit* unit : units) {
+            combo->addItem(unit->designation(), QVariant::fromValue(static_cast<void*>(unit)));
+            if (!unit->isBasic()) continue;
+            QFont bold = combo->font();
+            bold.setBold(true);
+            combo->setItemData(combo->count() - 1, bold, Qt::FontRole);
+            combo->setItemData(combo->count() - 1, QColor(0, 0, 128), Qt::ForegroundRole);
+        }
+        return combo;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        auto* combo = static_cast<QComboBox*>(editor);
+        const QString shown = index.data(Qt::DisplayRole).toString();
+        int at = -1;
+        try {
+            auto* v = ModelCast<TPropValue>(logic_.List().ObjectAt(index.row()));
+            TMeasurementEntity* entity = v && v->propDef() ? v->propDef()->measurementEntity() : nullptr;
+            TMeasurementUnit* current = entity ? entity->userUnit() : nullptr;
+            at = combo->findData(QVariant::fromValue(static_cast<void*>(current)));
+        } catch (const std::exception&) {
+        }
+        combo->setCurrentIndex(at >= 0 ? at : combo->findText(shown));
+    }
+    // The choice is taken when it is made (the combo's activation), not by the view's commit.
+    void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        editor->setGeometry(option.rect);
+    }
+
+private:
+    TPropertiesFrameLogic& logic_;
+};
 }  // namespace
 
 TPropertiesFrame::TPropertiesFrame(TCatalogSpace& space, QTableView& grid, TExpressionListModel& list)
@@ -84,25 +149,11 @@ TPropertiesFrame::TPropertiesFrame(TCatalogSpace& space, QTableView& grid, TExpr
         ReadSelection();
     });
     connect(&grid_, &QTableView::doubleClicked, this, [this] { logic_.DoubleClick(); });
-    // The unit cell offers the entity's units, the basic one in bold navy.
+    // A click on the unit cell opens its unit combo; a value without a measurement entity has none (its cell stays a
+    // label).
+    grid_.setItemDelegateForColumn(fcUnit, new TUnitCellDelegate(logic_, this));
     connect(&grid_, &QTableView::clicked, this, [this](const QModelIndex& at) {
-        if (at.column() != fcUnit) return;
-        om::Object* value = logic_.List().ObjectAt(at.row());
-        const std::vector<TMeasurementUnit*> units = TPropertiesFrameLogic::UnitsOf(value);
-        if (units.empty()) return;
-        QMenu menu(&grid_);
-        menu.setObjectName(QStringLiteral("UnitMenu"));
-        for (TMeasurementUnit* unit : units) {
-            QAction* a = menu.addAction(unit->designation());
-            a->setData(QVariant::fromValue(static_cast<void*>(unit)));
-            if (unit->isBasic()) {
-                QFont bold = a->font();
-                bold.setBold(true);
-                a->setFont(bold);
-            }
-        }
-        if (QAction* chosen = menu.exec(grid_.viewport()->mapToGlobal(grid_.visualRect(at).bottomLeft())))
-            logic_.SetUserUnit(value, static_cast<TMeasurementUnit*>(chosen->data().value<void*>()));
+        if (at.column() == fcUnit) OpenUnitCombo(at);
     });
     logic_.OnFocusValue = [this](om::Object* value) {
         const int row = logic_.List().IndexOf(value);
@@ -121,6 +172,42 @@ TPropertiesFrame::TPropertiesFrame(TCatalogSpace& space, QTableView& grid, TExpr
         TfrmClipBoard window(GetClipBoard(), grid_.window());
         window.exec();
     };
+}
+
+void TPropertiesFrame::OpenUnitCombo(const QModelIndex& at) {
+    if (unitCell_.isValid()) grid_.closePersistentEditor(unitCell_);
+    unitCell_ = QPersistentModelIndex(at);
+    grid_.openPersistentEditor(at);
+    auto* combo = qobject_cast<QComboBox*>(grid_.indexWidget(at));
+    if (!combo) {
+        unitCell_ = QPersistentModelIndex();
+        return;
+    }
+    om::Object* value = logic_.List().ObjectAt(at.row());
+    QPointer<QComboBox> guard(combo);
+    const auto close = [this, guard] {
+        // Later: the list closes from inside the combo's own handlers.
+        QTimer::singleShot(0, this, [this, guard] {
+            if (!guard || !unitCell_.isValid() || grid_.indexWidget(unitCell_) != guard) return;
+            grid_.closePersistentEditor(unitCell_);
+            unitCell_ = QPersistentModelIndex();
+        });
+    };
+    static_cast<TUnitCombo*>(combo)->OnPopupHidden = close;
+    connect(combo, &QComboBox::activated, this, [this, combo, value, close](int index) {
+        auto* unit = static_cast<TMeasurementUnit*>(combo->itemData(index).value<void*>());
+        close();
+        // After the combo has gone: the list is read again for the new unit.
+        QTimer::singleShot(0, this, [this, value, unit] {
+            try {
+                logic_.SetUserUnit(value, unit);
+            } catch (const std::exception&) {
+                // The unit stays as it was.
+            }
+        });
+    });
+    combo->setFocus();
+    combo->showPopup();
 }
 
 TPropertiesFrame::~TPropertiesFrame() { grid_.viewport()->removeEventFilter(this); }

@@ -10,6 +10,7 @@
 #include "materials/properties/values/PropertiesFrame.h"
 
 #include <QObject>
+#include <QPersistentModelIndex>
 #include <QWidget>
 
 #include <memory>
@@ -48,6 +49,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // Opens the unit cell's combo of the entity's units at that cell (none for a value without units).
+    void OpenUnitCombo(const QModelIndex& at);
+
 private:
     void ShowColumns();
 
@@ -55,6 +59,7 @@ private:
     QTableView& grid_;
     TBalloonHint* balloon_ = nullptr;
     QComboBox* filters_ = nullptr;
+    QPersistentModelIndex unitCell_;
 };
 
 // The frame as a page of its own, with a tool bar of the fourteen property actions (the common wizard pages and

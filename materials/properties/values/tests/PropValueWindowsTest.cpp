@@ -15,6 +15,7 @@
 #include "platform/testing/ControlsShown.h"
 
 #include <algorithm>
+#include <cmath>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -250,6 +251,114 @@ INSTANTIATE_TEST_SUITE_P(Table, StoredTemperatureTest, ::testing::Values(
     StoredTemperatureCase{"RangeInCelsius", "DEGC", 2, {"1480", "1510"}},
     StoredTemperatureCase{"RangeInFahrenheit", "DEGF", 2, {"2696", "2750"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The unit cell of the frame is a combo of the entity's units in their order, the basic one in bold navy; a unit
+// chosen there is how every value of the entity is shown, and a value opened in the dialog in that unit and
+// confirmed unchanged keeps its stored numbers, in every unit of the shipped catalogue's temperature, tensile
+// strength and length.
+TEST_F(TemperatureFixture, TheUnitCellChoosesEveryUnitInWhichAValueSurvivesOpenAndOk) {
+    struct Probe {
+        const char* entity;
+        double origin, upper, lower;  // a tolerance in the basic unit
+    };
+    for (const Probe& probe : {Probe{"TEMPERATURE", 1773.15, 10, -20}, Probe{"PRESSURE_TENSILE_STRENGTH", 637.4, 12.3, -7.7},
+                               Probe{"LENGTH", 0.0123456, 0.0001, -0.0002}}) {
+        SCOPED_TRACE(probe.entity);
+        auto* entity = ModelCast<TMeasurementEntity>(ShippedUnits().FindEntityByKey(QString::fromLatin1(probe.entity)));
+        ASSERT_NE(entity, nullptr);
+        om::Object* def = Def(QString::fromLatin1(probe.entity), group, 0);
+        def->set(u"MEntityReference", om::Value(QString::fromLatin1(probe.entity)));
+        om::Object* holder = Leaf(QStringLiteral("Material"), QString::fromLatin1(probe.entity), metals);
+        auto* value = system->create<TPropValue>();
+        value->setPropDef(ModelCast<TPropDef>(def));
+        value->setPropHavingObject(ModelCast<TPropHavingObject>(holder));
+        TPropValueRec record;
+        record.FormatType = 3;
+        record.Origin = probe.origin;
+        record.DeltaUpper = probe.upper;
+        record.DeltaLower = probe.lower;
+        value->LoadFromRecord(record);
+        const double before[3] = {value->bu_Origin(), value->bu_Min(), value->bu_Max()};
+
+        TExpressionListModel list(*space, QStringLiteral("propValue"));
+        QTableView grid;
+        grid.setModel(&list);
+        grid.setEditTriggers(QAbstractItemView::NoEditTriggers);
+        TPropertiesFrame frame(*space, grid, list);
+        QList<QAction*> actions = BindFrameActions(frame, grid);
+        frame.SetAllowEdit(true);
+        frame.SetActive(true);
+        frame.SetPropHavingObject(holder);
+        grid.resize(700, 200);
+        grid.show();
+        ProcessEvents();
+        ASSERT_EQ(list.Count(), 1);
+        const QModelIndex unitCell = list.index(0, 4);
+        const auto openCombo = [&]() -> QComboBox* {
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(unitCell).center());
+            ProcessEvents();
+            return qobject_cast<QComboBox*>(grid.indexWidget(unitCell));
+        };
+
+        std::vector<TMeasurementUnit*> units;
+        for (TMeasurementUnit* unit : entity->unitsOrdered()) units.push_back(unit);
+        ASSERT_GE(units.size(), 2u);
+        for (size_t i = 0; i < units.size(); ++i) {
+            SCOPED_TRACE(units[i]->designation().toStdString());
+            QComboBox* combo = openCombo();
+            ASSERT_NE(combo, nullptr);
+            EXPECT_TRUE(combo->isVisible());
+            EXPECT_EQ(combo->maxVisibleItems(), 12);
+            ASSERT_EQ(combo->count(), int(units.size()));
+            for (int row = 0; row < combo->count(); ++row) {
+                EXPECT_EQ(combo->itemText(row), units[size_t(row)]->designation());
+                EXPECT_EQ(combo->itemData(row, Qt::FontRole).value<QFont>().bold(), units[size_t(row)]->isBasic());
+                if (units[size_t(row)]->isBasic())
+                    EXPECT_EQ(combo->itemData(row, Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 128));
+            }
+            EXPECT_EQ(combo->currentText(), list.CellText(0, 4));
+            // The row is chosen in the drop-down list as a user does, with the arrows and Enter.
+            QAbstractItemView* rows = combo->view();
+            rows->setCurrentIndex(combo->model()->index(int(i), 0));
+            QTest::keyClick(rows, Qt::Key_Return);
+            ProcessEvents();
+            EXPECT_EQ(grid.indexWidget(unitCell), nullptr);
+            EXPECT_EQ(entity->userUnit(), units[i]);
+            EXPECT_EQ(list.CellText(0, 4), units[i]->designation());
+
+            Script({[&](QDialog& d) {
+                dynamic_cast<TfrmPropValueEditor&>(d).PressOk();
+                return d.result();
+            }});
+            grid.setCurrentIndex(list.index(0, 2));
+            frame.ReadSelection();
+            ASSERT_TRUE(actions[3]->isEnabled());
+            actions[3]->trigger();
+            const double after[3] = {value->bu_Origin(), value->bu_Min(), value->bu_Max()};
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(after[k], before[k], 1e-9 * std::abs(before[k])) << k;
+        }
+        // Escape closes the list and the combo without a change.
+        QComboBox* combo = openCombo();
+        ASSERT_NE(combo, nullptr);
+        QTest::keyClick(combo->view(), Qt::Key_Escape);
+        ProcessEvents();
+        EXPECT_EQ(grid.indexWidget(unitCell), nullptr);
+        EXPECT_EQ(entity->userUnit(), units.back());
+    }
+    // A value without a measurement entity has no combo: its unit cell is a label.
+    Value(steel, note, QStringLiteral("текст"));
+    TExpressionListModel list(*space, QStringLiteral("propValue"));
+    QTableView grid;
+    grid.setModel(&list);
+    TPropertiesFrame frame(*space, grid, list);
+    frame.SetPropHavingObject(steel);
+    grid.show();
+    ProcessEvents();
+    ASSERT_EQ(list.Count(), 1);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(list.index(0, 4)).center());
+    ProcessEvents();
+    EXPECT_EQ(grid.indexWidget(list.index(0, 4)), nullptr);
+}
 
 struct TemperatureSwitchCase {
     const char* name;
