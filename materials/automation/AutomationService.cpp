@@ -359,7 +359,8 @@ QString TAutomationService::CreateProvider(const bus::Call& call) {
                    return QVariantList{};
                }),
     };
-    service_->AddObject(path, caller, {{QString::fromLatin1(kAutomationProviderInterface), methods}});
+    // Held by the connection that made it: it goes when every connection that used it has left.
+    service_->AddObject(path, call.caller, {{QString::fromLatin1(kAutomationProviderInterface), methods}});
     return path;
 }
 
