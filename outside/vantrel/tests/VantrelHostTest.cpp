@@ -683,6 +683,41 @@ TEST_F(VantrelHostTest, SixteenHostsWritingOneIniKeepEveryKey) {
     EXPECT_EQ(QDir(userConfig()).entryList(QDir::Files | QDir::Hidden), QStringList{"vantrel.ini"});
 }
 
+// Twelve runs of the host at once, each changing one option of the configuration catalog: a run that finds the file
+// changed by another run meanwhile is asked whether to overwrite it, answers no on the terminal and stores nothing;
+// it says so and ends with 1. Every run that ends with 0 has its value stored; every run that ends with 1 left its
+// option as it was.
+TEST_F(VantrelHostTest, TwelveHostsChangingTheConfigurationSayWhetherTheirChangeWasStored) {
+    const QStringList items{"drawInvisibleViewsFrame",  "drawAssociativeViewsFrame", "showInvisibleLayersOfSelected",
+                            "displayCS",                "holeDefectSystem",          "showViewsNumbers",
+                            "showLayersNumbers",        "embRasterEditSavDPI",       "embRasterEditDefaultApp",
+                            "editFillingOnlyAsBorder",  "editRasterOnlyAsBorder",    "groupUndo"};
+    const auto valueOf = [&](int i) { return i < 9 ? QStringLiteral("No") : QStringLiteral("Yes"); };
+    const auto runs = suite::testing::RunProgramsAtOnce(
+        VANTREL_HOST, 12, [&](int i) { return QStringList{"options", "set", "EnvDrawOpt." + items[i], valueOf(i)}; },
+        cwd());
+    const HostRun listed = host({"options"});
+    ASSERT_EQ(listed.code, 0) << listed.err.toStdString();
+    int stored = 0;
+    for (int i = 0; i < 12; ++i) {
+        const auto& run = runs[std::size_t(i)];
+        const QString item = "EnvDrawOpt." + items[i];
+        const QString out = QString::fromUtf8(run.output), err = QString::fromUtf8(run.errors);
+        const bool now = listed.out.contains(QRegularExpression(QRegularExpression::escape(item) + " \\([^)]*\\) = " + valueOf(i) + "\n"));
+        if (run.exitCode == 0) {
+            ++stored;
+            EXPECT_EQ(out, item + " = " + valueOf(i) + "\n") << err.toStdString();
+            EXPECT_TRUE(now) << item.toStdString() << " said it was stored:\n" << listed.out.toStdString();
+        } else {
+            EXPECT_EQ(run.exitCode, 1) << err.toStdString();
+            EXPECT_TRUE(out.isEmpty()) << out.toStdString();
+            EXPECT_TRUE(err.contains(item + " not stored: its file was changed by another program")) << err.toStdString();
+            EXPECT_FALSE(now) << item.toStdString() << " said it was not stored";
+        }
+    }
+    EXPECT_GT(stored, 0);
+}
+
 TEST_F(VantrelHostTest, SixteenHostsAddingToOneStyleLibraryKeepEveryStyleUnderItsOwnNumber) {
     const QString lib = path("общие стили.lib");
     ASSERT_EQ(host({"stylelib", "add", lib, "0"}).code, 0);
