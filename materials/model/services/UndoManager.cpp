@@ -175,6 +175,17 @@ void TUndoManager::WriteDirty() {
     m_handler->ForgetObjects(gone);
 }
 
+void TUndoManager::DeletedInCatalog(const std::vector<om::Object*>& objects) {
+    if (!m_system) return;
+    std::unordered_set<const om::Object*> gone;
+    for (om::Object* o : objects)
+        if (o && o->isDeleted() && !o->isNew() && !gone.count(o)) {
+            gone.insert(o);
+            m_system->markSaved(o, o->dbId());
+        }
+    if (m_handler && !gone.empty()) m_handler->ForgetObjects(gone);
+}
+
 void TUndoManager::TakeBackUnsaved(std::exception_ptr failure) {
     // What was not stored is told (a lost connection names it to the user) before memory forgets it.
     m_notSaved = UnsavedChanges ? UnsavedChanges() : QStringList();

@@ -58,6 +58,10 @@ public:
     void MakePersistent();
     // Writes pending changes unless a transaction is open.
     void UpdateDatabase();
+    // Deleted objects whose rows a statement of the program has already deleted (and committed): memory frees them
+    // as a saved deletion does, with nothing left to write for them, and the blocks forget them. Objects not
+    // deleted, or deleted but never stored, are left as they are.
+    void DeletedInCatalog(const std::vector<om::Object*>& objects);
 
     bool InTransaction() const { return m_level > 0; }
     // Whether a roll-back is going on (its closing write of what was made persistent included).
