@@ -13,6 +13,9 @@
 #   full           one user on a catalog whose file system the caller fills: the client makes M with code C-1 and
 #                  says "fill" on its output, waiting for a line on its input; then changes M's code, deletes M,
 #                  reads M; says "free" and waits again; then makes M3 and reads M.
+#   locked         one user on a SQLite catalog that another writer holds: the client makes M with code C-1; then,
+#                  while an exclusive transaction of its own holds the file, changes M's code and deletes M; once
+#                  the file is free it reads M.
 #   lost           one user on a catalog whose server the caller stops: the client makes M; twice it says "stop"
 #                  and waits for a line, asks once (M's code changed, then a new material), sees the program end,
 #                  says "start" and waits, and makes a new provider (a fresh program the bus starts); then it
@@ -156,6 +159,25 @@ def full():
         a.close()
 
 
+def locked():
+    import sqlite3
+    a = User(users[0], 'A')
+    try:
+        a.new_provider()
+        group = a.create(group_xml('Группа занятого файла'))
+        m = a.create(material('Сталь занятого файла', group, 'C-1'))
+        holder = sqlite3.connect(catalog.split('Data Source=', 1)[1], isolation_level=None)
+        holder.execute('BEGIN EXCLUSIVE')
+        a.ask('setcodematerialorsortamentex', ClassID='Material', ObjectID=m, Code='C-2')
+        a.ask('objectdelete', ClassID='Material', ObjectID=m)
+        holder.execute('ROLLBACK')
+        holder.close()
+        a.ask('properties', ClassID='Material', ObjectID=m, Action='get')
+        return {'M': m}
+    finally:
+        a.close()
+
+
 def lost():
     import select
     a = User(users[0], 'A')
@@ -186,7 +208,7 @@ def lost():
 
 status = 1
 try:
-    keys = {'delete-change': delete_change, 'full': full, 'lost': lost}[scenario]()
+    keys = {'delete-change': delete_change, 'full': full, 'locked': locked, 'lost': lost}[scenario]()
     with open(os.path.join(results, 'steps.json'), 'w') as out:
         json.dump({'keys': keys, 'steps': steps}, out, ensure_ascii=False, indent=1)
     status = 0

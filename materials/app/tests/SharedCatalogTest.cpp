@@ -164,6 +164,29 @@ TEST(AppFullCatalogTest, RefusedWritesOnAFullFileSystemNeverReachTheCatalogLater
     EXPECT_TRUE(StoredCode(catalog.Connection(), run.keys.value(u"M3").toString()).has_value());
 }
 
+// The catalog's file held by another writer (an exclusive transaction of the client's own): the change of code and
+// the deletion asked for meanwhile are answered "database is locked" (code 1000: the object could not be looked up)
+// once the program's wait for the file is over, never as an object that does not exist; the object and its code are
+// as they were.
+TEST(AppLockedCatalogTest, AFileAnotherWriterHoldsIsAnsweredAsLockedNotAsAMissingObject) {
+    SUITE_REQUIRE_PROGRAM(daemon, "dbus-daemon", "dbus");
+    SUITE_REQUIRE_PYTHON_MODULE("dbus", "python3-dbus");
+    SUITE_REQUIRE_PYTHON_MODULE("sqlite3", "python3");
+    QTemporaryDir users;
+    NewSharedCatalog catalog(CatalogKind::SQLite);
+    const ScenarioRun run = RunScenario(QStringLiteral("locked"), catalog.Connection(), {users.filePath(QStringLiteral("a"))});
+    ASSERT_TRUE(run.failure.isEmpty()) << Describe(run);
+    ASSERT_EQ(run.steps.size(), 5) << Describe(run);
+    for (int n : {2, 3}) {
+        const QJsonObject step = run.Step(n);
+        EXPECT_EQ(step.value(u"code").toInt(-1), 1000) << Describe(run);
+        EXPECT_TRUE(step.value(u"message").toString().contains(u"database is locked"_qs)) << Describe(run);
+    }
+    EXPECT_EQ(run.Step(4).value(u"code").toInt(-1), 0) << Describe(run);
+    EXPECT_EQ(run.Step(4).value(u"object_attributes").toObject().value(u"Code").toString(), u"C-1"_qs);
+    EXPECT_EQ(StoredCode(catalog.Connection(), run.keys.value(u"M").toString()), std::optional<QString>(QStringLiteral("C-1")));
+}
+
 // The server of the catalog stops under the program (a PostgreSQL server of the test's own): the change and the
 // new material asked for then are answered with the lost connection (code 1, "Потеряно соединение с базой
 // данных!"), which the trace log says too; the program ends each time, and the next provider, once the server is
