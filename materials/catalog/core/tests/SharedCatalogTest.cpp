@@ -25,6 +25,17 @@ namespace {
 
 class SharedCatalogTest : public CatalogDatabaseTest {};
 
+// The group "Стали" with the material "Сталь 20", stored; the group.
+om::Object* StoreSteels(TObjectSpace& objectSpace) {
+    om::Object* group = objectSpace.GetSystem()->create(u"MaterialGroup");
+    group->set(u"name", QStringLiteral("Стали"));
+    om::Object* material = objectSpace.GetSystem()->create(u"Material");
+    material->set(u"name", QStringLiteral("Сталь 20"));
+    material->set(u"partOf", om::Value(group));
+    objectSpace.UpdateDatabase();
+    return group;
+}
+
 // Two programs of one user: the first has read the user's keys at its start, the second makes "\properties\bind"
 // and saves it; read again, the first finds that key and makes no second one.
 TEST_P(SharedCatalogTest, KeysAnotherProgramMadeAreFoundOnceReadAgain) {
@@ -54,12 +65,7 @@ TEST_P(SharedCatalogTest, AListTheCatalogCannotGiveIsToldOnceNamingTheCatalog) {
     {
         TObjectSpace writer;
         ASSERT_TRUE(Connect(writer)) << GetCoreObject().ErrorText().toStdString();
-        om::Object* group = writer.GetSystem()->create(u"MaterialGroup");
-        group->set(u"name", QStringLiteral("Стали"));
-        om::Object* material = writer.GetSystem()->create(u"Material");
-        material->set(u"name", QStringLiteral("Сталь 20"));
-        material->set(u"partOf", om::Value(group));
-        writer.UpdateDatabase();
+        StoreSteels(writer);
     }
     TObjectSpace objectSpace;
     ASSERT_TRUE(Connect(objectSpace)) << GetCoreObject().ErrorText().toStdString();
@@ -103,12 +109,8 @@ TEST(SharedCatalogLostTest, AServerThatStopsUnderTheListsIsToldOnceAsTheLostConn
     {
         TObjectSpace objectSpace;
         ASSERT_TRUE(CatalogFixture::ConnectObjectSpace(objectSpace, connection)) << GetCoreObject().ErrorText().toStdString();
-        om::Object* group = objectSpace.GetSystem()->create(u"MaterialGroup");
-        group->set(u"name", QStringLiteral("Стали"));
-        om::Object* material = objectSpace.GetSystem()->create(u"Material");
-        material->set(u"name", QStringLiteral("Сталь 20"));
-        material->set(u"partOf", om::Value(group));
-        objectSpace.UpdateDatabase();
+        om::Object* group = StoreSteels(objectSpace);
+        om::Object* material = group->list(u"parts").at(0);
         TCatalogSpace space(*objectSpace.GetSystem(), &objectSpace.Evaluator()->model());
         TExpressionListModel first(space, QStringLiteral("parts"));
         TExpressionListModel second(space, QStringLiteral("parts->select(name <> '')"));
