@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -447,6 +449,22 @@ TEST_F(VantrelHostTest, ScreenshotOfTheOpenGlStylesWindow) {
 } // namespace
 
 namespace {
+
+// A document saved again leaves its previous copy "<document>.bak" beside it with the document's own mode: whoever
+// may read the document may read its copy, and nobody else.
+TEST_F(VantrelHostTest, TheCopyASaveLeavesBesideADocumentHasTheDocumentsMode) {
+    const QString doc = path("записка.vdw");
+    ASSERT_EQ(host({"doc", "save", doc, "Первый текст"}).code, 0);
+    for (const mode_t mode : {mode_t(0644), mode_t(0640)}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(QFile::encodeName(doc).constData(), mode), 0);
+        const HostRun saved = host({"doc", "save", doc, "Новый текст"});
+        ASSERT_EQ(saved.code, 0) << saved.err.toStdString();
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(doc + ".bak").constData(), &st), 0) << "no copy beside the document";
+        EXPECT_EQ(st.st_mode & 07777, mode);
+    }
+}
 
 TEST_F(VantrelHostTest, DocumentsAreSavedOpenedAndGuardedAgainstASecondEditor) {
     const QString doc = path("записка.vdw");
