@@ -3,9 +3,11 @@
 #include "platform/testing/CaseName.h"
 #include "platform/testing/DamagedPictures.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 
 #include <QFile>
+#include <QImage>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -107,9 +109,19 @@ class DamagedDescriptionPictureTest : public RichTextTest,
 protected:
     DamagedDescriptionPictureTest() {
         // What the first document of a program pays once (the decoders' plug-ins, the fonts of the layout).
+        // The description's whole road once, with a whole picture: each case runs in a process of its own.
         suite::testing::WarmUpPictureDecoders();
+        QImage source(8, 8, QImage::Format_RGB32);
+        source.fill(0xFF336699);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        source.save(&buffer, "png");
+        const QByteArray html = QByteArray("<html><body><p>Сталь<img src=\"data:image/png;base64,") + png.toBase64() +
+                                "\"></p></body></html>";
+        (void)RichTextToPlainText(html);
         QTextDocument warm;
-        warm.setHtml(QStringLiteral("<p>Сталь</p>"));
+        LoadDescriptionDocument(html, warm);
         (void)warm.size();
     }
 };

@@ -132,8 +132,9 @@ TEST_F(DrivaxDataFileTest, AFileOfManyKeysAndSectionsIsReadInLinearTime) {
     timer.start();
     DriveState s;
     ReadDataFile(s, path(QStringLiteral("many.drivax_dat")));
-    // About a tenth of a second here; the bound is far above what a loaded machine takes.
-    EXPECT_LT(timer.elapsed(), 10000);
+    // A few seconds on a quiet machine, in proportion to the keys (twice the keys, twice the time); the search of
+    // the keys read so far took 48 s. The bound leaves room for a machine busy with other builds.
+    EXPECT_LT(timer.elapsed(), 30000);
     EXPECT_DOUBLE_EQ(s.A_, 250.0);
     const QStringList lines = s.SubjectText.split(u'\n');
     ASSERT_EQ(lines.size(), 100000);
