@@ -11,6 +11,7 @@
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/space/CatalogMapping.h"
 #include "materials/model/space/CatalogPersistence.h"
+#include "materials/model/services/UndoManager.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/model/sql/CatalogDatabase.h"
 #include "materials/properties/HtmlReport.h"
@@ -109,9 +110,10 @@ QString DialectSql(TSchemaDialect& dialect, const char* text) {
 // Deletes the rows of the ids from every table of the class (BOLD_OBJECT included), in blocks with bound ids. The
 // objects memory holds of them are deleted through the model first, so that no window or later save meets them. An
 // object the model will not delete keeps its rows (a live object without rows would lose every later edit): its
-// line goes into `refused` and a later run tries again.
+// line goes into `refused` and a later run tries again. The ids whose rows were deleted go into `deleted`: once
+// the statements are committed, memory lets go of their objects (Forget), which no later save may delete again.
 void DeleteRowsOf(TObjectSpace& space, TSchemaDialect& dialect, const char16_t* className, std::vector<qint64> ids,
-                  QStringList& refused) {
+                  QStringList& refused, std::vector<qint64>& deleted) {
     if (ids.empty() || !space.Persistence()) return;
     const TCatalogMapping& mapping = space.Persistence()->Mapping();
     const om::ClassInfo* cls = mapping.Types().classInfo(className);
@@ -153,6 +155,20 @@ void DeleteRowsOf(TObjectSpace& space, TSchemaDialect& dialect, const char16_t* 
                                     dialect.QuoteColumn(mapping.Table(*it).Name, QStringLiteral("BOLD_ID")), marks.join(u',')),
                     values);
     }
+    deleted.insert(deleted.end(), ids.begin(), ids.end());
+}
+
+// The objects memory holds of rows deleted by a committed statement are freed as a saved deletion frees them.
+void Forget(TObjectSpace& space, const std::vector<qint64>& deleted) {
+    om::System* system = space.GetSystem();
+    if (!system || deleted.empty()) return;
+    std::vector<om::Object*> objects;
+    for (qint64 id : deleted)
+        if (om::Object* object = system->objectByDbId(id); object && object->isDeleted()) objects.push_back(object);
+    if (objects.empty()) return;
+    if (TUndoManager* undo = space.UndoManager()) undo->DeletedInCatalog(objects);
+    else
+        for (om::Object* object : objects) system->markSaved(object, object->dbId());
 }
 
 // The ids of the rows of a class whose single link `role` names one of the owners.
@@ -612,8 +628,11 @@ QStringList RunIntegrityRepairs(TObjectSpace& space) {
     {
         // Orphan sortament instances.
         TSqlTransaction transaction(space.Database());
-        DeleteRowsOf(space, dialect, u"SortamentEx", FetchIds(space, DialectSql(dialect, kSqlOrphanInstances)), refused);
+        std::vector<qint64> deleted;
+        DeleteRowsOf(space, dialect, u"SortamentEx", FetchIds(space, DialectSql(dialect, kSqlOrphanInstances)), refused,
+                     deleted);
         transaction.Commit();
+        Forget(space, deleted);
     }
     // Broken assemblies: gluing ones of fewer than three members, and those with a member that names nothing.
     std::vector<qint64> assemblies = FetchIds(space, DialectSql(dialect, kSqlShortGluings),
@@ -623,15 +642,17 @@ QStringList RunIntegrityRepairs(TObjectSpace& space) {
         if (om::Object* assembly = LiveObjectById(space, id)) assembly->deleteObject();
     // Property values of vanished owners, with their sub-values and the sub-values' item links.
     TSqlTransaction transaction(space.Database());
+    std::vector<qint64> deleted;
     const std::vector<qint64> values = FetchIds(space, DialectSql(dialect, kSqlOrphanValues));
     if (!values.empty()) {
         const std::vector<qint64> subValues = RowsNaming(space, dialect, u"PropSubValue", u"ownerPropValue", values);
         DeleteRowsOf(space, dialect, u"PropSubValueItem",
-                     RowsNaming(space, dialect, u"PropSubValueItem", u"propSubValue", subValues), refused);
-        DeleteRowsOf(space, dialect, u"PropSubValue", subValues, refused);
-        DeleteRowsOf(space, dialect, u"PropValue", values, refused);
+                     RowsNaming(space, dialect, u"PropSubValueItem", u"propSubValue", subValues), refused, deleted);
+        DeleteRowsOf(space, dialect, u"PropSubValue", subValues, refused, deleted);
+        DeleteRowsOf(space, dialect, u"PropValue", values, refused, deleted);
     }
     transaction.Commit();
+    Forget(space, deleted);
     return refused;
 }
 

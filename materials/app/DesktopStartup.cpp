@@ -58,6 +58,13 @@ namespace materials {
 
 namespace {
 
+// What the program sent on the bus (the answer to the last call) leaves before it ends: the bus answers this call
+// only after what was sent before it.
+void SendPendingAnswers() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected() && bus.interface()) bus.interface()->serviceOwner(QString::fromLatin1(kAutomationServiceName));
+}
+
 constexpr const char* kNewCatalogConnection = "materials-new-catalog";
 
 // The parts of a connection string naming a catalog of the given kind; none for another kind or a malformed string,
@@ -398,6 +405,12 @@ void TDesktopStartupServices::InitializeApplication() {
         if (reason.isEmpty()) reason = QStringLiteral("Имя %1 на шине сеанса недоступно").arg(name);
         throw EMaterialsError(reason);
     }
+    // A lost catalog ends the program: the client that met it has its answer first, and the bus starts a fresh
+    // program for the next call.
+    GetCoreObject().Terminate = [] {
+        SendPendingAnswers();
+        QCoreApplication::exit(1);
+    };
 }
 
 namespace {
@@ -428,9 +441,7 @@ void TDesktopStartupServices::AnswerFailedStart() {
     automationService_->RefuseClients(reason, [&loop] { loop.quit(); });
     QTimer::singleShot(TCoreObject::kFirstClientWait, &loop, &QEventLoop::quit);
     loop.exec();
-    // The refusal leaves before the program ends: the bus answers this call only after what was sent before it.
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected() && bus.interface()) bus.interface()->serviceOwner(QString::fromLatin1(kAutomationServiceName));
+    SendPendingAnswers();
 }
 
 TfrmClient* TDesktopStartupServices::MainWindow() const { return mainWindow_; }

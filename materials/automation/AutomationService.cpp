@@ -103,7 +103,7 @@ TAutomationService::TAutomationService(QDBusConnection connection)
                         {{QString::fromLatin1(kAutomationServerInterface),
                           {{QStringLiteral("CreateProvider"), QString(), QStringLiteral("o"), {}, {QStringLiteral("provider")},
                             [this](const bus::Call& call) {
-                                return QVariantList{QVariant::fromValue(QDBusObjectPath(CreateProvider(call.caller)))};
+                                return QVariantList{QVariant::fromValue(QDBusObjectPath(CreateProvider(call)))};
                             }}}}});
 }
 
@@ -214,14 +214,19 @@ void TAutomationService::RefuseClients(const QString& reason, std::function<void
     refused_ = std::move(refused);
 }
 
-QString TAutomationService::CreateProvider(const QString& caller) {
+QString TAutomationService::CreateProvider(const bus::Call& call) {
     if (!refusal_.isEmpty()) {
         if (refused_) QMetaObject::invokeMethod(service_.get(), refused_, Qt::QueuedConnection);
         throw bus::CallError(QString::fromLatin1(kAutomationFailedError), refusal_);
     }
+    // A client is its process: one that opens more connections gets no more providers for it.
+    const QString caller = call.process >= 0 ? QStringLiteral("pid:%1").arg(call.process) : call.caller;
     if (made_.value(caller) >= kMaxProvidersPerClient)
         throw bus::CallError(QString::fromLatin1(bus::kLimitsExceededError),
                              QStringLiteral("A client holds at most %1 providers at once").arg(kMaxProvidersPerClient));
+    if (int(providers_.size()) >= kMaxProviders)
+        throw bus::CallError(QString::fromLatin1(bus::kLimitsExceededError),
+                             QStringLiteral("The server holds at most %1 providers at once").arg(kMaxProviders));
     auto server = std::make_unique<TMaterialsServer>();
     const QString path = QStringLiteral("%1/Provider/%2").arg(QLatin1String(kAutomationRootPath)).arg(server->ClientID());
     TMaterialsServer* p = server.get();
@@ -354,7 +359,8 @@ QString TAutomationService::CreateProvider(const QString& caller) {
                    return QVariantList{};
                }),
     };
-    service_->AddObject(path, caller, {{QString::fromLatin1(kAutomationProviderInterface), methods}});
+    // Held by the connection that made it: it goes when every connection that used it has left.
+    service_->AddObject(path, call.caller, {{QString::fromLatin1(kAutomationProviderInterface), methods}});
     return path;
 }
 

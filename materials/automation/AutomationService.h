@@ -59,9 +59,11 @@ inline constexpr char kAutomationServerInterface[] = "com.zorvan.Materials.Serve
 inline constexpr char kAutomationProviderInterface[] = "com.zorvan.Materials.Provider";
 inline constexpr char kAutomationFailedError[] = "com.zorvan.Materials.Error.Failed";
 inline constexpr char kAutomationCancelledError[] = "com.zorvan.Materials.Error.Cancelled";
-// The live providers one client (a unique bus name) may have made; CreateProvider beyond it is refused with
-// org.freedesktop.DBus.Error.LimitsExceeded.
+// The live providers one client process may have made (however many bus connections it opens; the bus tells a
+// caller's process), and all clients together; CreateProvider beyond either is refused with
+// org.freedesktop.DBus.Error.LimitsExceeded. A provider goes when every connection that used it has left the bus.
 inline constexpr int kMaxProvidersPerClient = 10000;
+inline constexpr int kMaxProviders = 20000;
 
 class TAutomationService {
 public:
@@ -85,7 +87,7 @@ public:
 private:
     struct TProviderEntry {
         std::unique_ptr<TMaterialsServer> server;
-        QString creator;       // the client that made it
+        QString creator;       // the client process that made it (its id, or its bus name when the bus did not tell)
         int running = 0;       // its calls on the stack
         bool dropped = false;  // gone for its clients; freed when the last running call returns
     };
@@ -107,7 +109,7 @@ private:
     };
     class TWindowWatch;
 
-    QString CreateProvider(const QString& caller);
+    QString CreateProvider(const bus::Call& call);
     // `asking`: the provider's own call that lets it go (Release), which is not cancelled.
     void DropProvider(const QString& path, const TRunningCall* asking = nullptr);
     void Erase(std::map<QString, TProviderEntry>::iterator entry);
@@ -120,7 +122,7 @@ private:
     std::unique_ptr<bus::ObjectService> service_;
     std::map<QString, TProviderEntry> providers_;
     std::vector<TRunningCall*> calls_;  // the innermost last
-    QHash<QString, int> made_;           // live providers by the client that made them
+    QHash<QString, int> made_;           // live providers by the client process that made them
     QString refusal_;                    // why no client is served (a start that failed)
     std::function<void()> refused_;
     QTimer trim_;

@@ -189,7 +189,14 @@ void DispatchComRequest(TComRequestEvaluator& evaluator) {
     if (it == handlers().end()) return;
     // A copy: a handler may install handlers.
     const TComRequestHandler handler = it->second;
-    handler(evaluator);
+    // A catalog that failed under a request is answered as such (what happened, in the database's words), never as
+    // a failed call; other errors fail the call.
+    const TDatabaseErrorWatch database;
+    try {
+        handler(evaluator);
+    } catch (const std::exception& error) {
+        if (!evaluator.Params().AddCatalogError(error, database)) throw;
+    }
 }
 
 QString ProgramFileVersion() {

@@ -63,11 +63,14 @@ void RequestObjectDelete(TComRequestEvaluator& e) {
     }
     // The object may be freed by its deletion: the watch answers without reading it again.
     const TDeletionWatch watch(object->objectSystem());
+    const TDatabaseErrorWatch database;
     try {
         deleteByKind(object, e);
-    } catch (const std::exception&) {
-        // A deletion or a save that failed is no success, whatever it left in memory.
-        p.AddError(106, kCannotDelete);
+    } catch (const std::exception& error) {
+        // A deletion or a save that failed is no success; the write that failed took its changes back from memory.
+        // A failure of the catalog says what happened after the refusal (an object another program deleted, a lost
+        // connection: as every request says them).
+        if (!p.AddCatalogError(error, database, 106, kCannotDelete)) p.AddError(106, kCannotDelete);
         return;
     }
     // Whatever the routine answered: a window that refused or was cancelled (also inside a group's deletion) leaves

@@ -69,15 +69,8 @@ bool RunRequestEdit(TComRequestEvaluator& e, const std::function<bool()>& edit) 
         while (undo->Level() > level) undo->RollBack();
         return false;
     }
-    try {
-        undo->Commit();
-    } catch (...) {
-        // The commit closed the edit before its write failed: the edit's changes, the last undo block, are taken
-        // back from memory.
-        if (undo->Level() == 0 && undo->GetUndoHandler() && undo->GetUndoHandler()->UndoCount() > 0)
-            undo->GetUndoHandler()->UndoLatest(false);
-        throw;
-    }
+    // A write that fails takes the edit's changes back from memory (the undo manager does) and passes on.
+    undo->Commit();
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include "materials/automation/RequestEvaluator.h"
 #include "materials/model/ModelHelpers.h"
+#include "materials/foundation/Exception.h"
+#include "materials/model/space/CoreObject.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "outside/bosimple/Error.h"
 
@@ -129,8 +131,13 @@ bool TBOParamObject::Validate() {
     const QString key = textOf(Value);
     om::System* system = Owner->System();
     if (system && !className.isEmpty() && !key.isEmpty()) {
-        // A class name that names no class finds nothing.
+        // A class name that names no class finds nothing. A catalog that cannot be read finds nothing either, and
+        // that is no answer that the object does not exist: the failure goes on to the request.
+        const TDatabaseErrorWatch database;
         if (system->typeSystem().classInfo(className)) FoundObject = FindObjectByKey(*system, className, key);
+        if (!FoundObject) {
+            if (const QString failure = database.Raised(); !failure.isEmpty()) throw EDatabaseError(failure);
+        }
     }
     Valid = !Required() || FoundObject;
     if (!Valid)
@@ -203,6 +210,36 @@ om::System* TBOParams::System() const { return space_ ? space_->GetSystem() : nu
 
 void TBOParams::AddError(int code, const QString& message) {
     if (code != 0) evaluator_->GetResponse()->SetError(code, message);
+}
+
+bool CatalogFailureAnswer(const std::exception& error, const TDatabaseErrorWatch& database, int& code,
+                          QString& message, int otherCode, const QString& text) {
+    if (const auto* gone = dynamic_cast<const EObjectsGone*>(&error)) {
+        code = 2;
+        message = gone->Message();
+        return true;
+    }
+    const QString failure = dynamic_cast<const EDatabaseError*>(&error) ? ErrorMessageOf(error) : database.Raised();
+    if (failure.isEmpty() && !dynamic_cast<const EDatabaseError*>(&error)) return false;
+    if (GetCoreObject().ConnectionLostOn(failure)) {
+        code = ceConnection;
+        message = TCoreObject::LostConnectionText();
+        return true;
+    }
+    code = otherCode;
+    message = text.isEmpty() ? failure : failure.isEmpty() ? text : text + u'\n' + failure;
+    return true;
+}
+
+bool TBOParams::AddCatalogError(const std::exception& error, const TDatabaseErrorWatch& database, int code,
+                                const QString& text) {
+    int answer = 0;
+    QString message;
+    if (!CatalogFailureAnswer(error, database, answer, message, code, text)) return false;
+    const bo::ResponsePtr& response = evaluator_->GetResponse();
+    response->Clear();
+    response->SetError(answer, message);
+    return true;
 }
 
 bool TBOParams::HasAttribute(const QString& name) const { return evaluator_->GetRequest()->Attributes()->Exists(name); }

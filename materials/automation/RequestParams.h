@@ -11,11 +11,13 @@
 //   if (!p.ValidateAll()) return;          // the error is in the response
 //   om::Object* object = p.ObjectOf(1);
 
+#include "materials/foundation/Exception.h"
 #include "materials/model/BusinessModel.h"
 #include "outside/bosimple/Variant.h"
 
 #include <QString>
 
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -71,6 +73,14 @@ public:
     om::Object* FoundObject = nullptr;
 };
 
+// What a request answers for a failure of the catalog: objects another program deleted (EObjectsGone) code 2 with
+// the names of the objects; a lost connection the status code 1 and the lost-connection text (the program then
+// ends, TCoreObject::ConnectionLost); any other database failure `otherCode` with `text` followed by the database's
+// own words (the words alone without a text). False for a failure that is not the catalog's: `error` is not a
+// database error and `database` saw none.
+bool CatalogFailureAnswer(const std::exception& error, const TDatabaseErrorWatch& database, int& code,
+                          QString& message, int otherCode = 1000, const QString& text = {});
+
 class TBOParams {
 public:
     TBOParams(TObjectSpace* space, TComRequestEvaluator* evaluator);
@@ -102,6 +112,10 @@ public:
     om::System* System() const;
     // Sets the evaluator response's error when code is not 0 (a later error replaces an earlier one).
     void AddError(int code, const QString& message);
+    // A request that met a failure of the catalog answers what happened (CatalogFailureAnswer), everything it
+    // answered before gone; False (nothing answered) for a failure that is not the catalog's.
+    bool AddCatalogError(const std::exception& error, const TDatabaseErrorWatch& database, int code = 1000,
+                         const QString& text = {});
     bool HasAttribute(const QString& name) const;
     QString RequestName() const;
     TComRequestEvaluator* Evaluator() const { return evaluator_; }

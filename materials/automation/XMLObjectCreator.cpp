@@ -2,6 +2,7 @@
 
 #include "materials/automation/ObjectAnswers.h"
 #include "materials/automation/RequestEvaluator.h"
+#include "materials/automation/RequestParams.h"
 #include "materials/catalog/core/CatalogSpace.h"
 #include "materials/catalog/sortament/RenameSortamentEx.h"
 #include "materials/foundation/Exception.h"
@@ -230,6 +231,16 @@ void TXMLObjectCreator::AddPending(const om::ClassInfo& cls, std::vector<om::Obj
             into.push_back(o);
 }
 
+void TXMLObjectCreator::failOnCatalog(const std::exception& error) {
+    int code = 1000;
+    QString message;
+    if (!CatalogFailureAnswer(error, database_, code, message)) {
+        code = 1000;
+        message = ErrorMessageOf(error);
+    }
+    fail(code, message);
+}
+
 bool TXMLObjectCreator::fail(int code, const QString& message) {
     code_ = code;
     message_ = message;
@@ -263,6 +274,7 @@ void TXMLObjectCreator::Execute(const QString& xml, int& code, QString& message)
     found_.clear();
     code_ = 0;
     message_.clear();
+    database_ = TDatabaseErrorWatch();
     pugi::xml_document document;
     try {
         if (xml.length() > kMaxXmlLength || !XmlCharactersAllowed(xml)) {
@@ -278,7 +290,7 @@ void TXMLObjectCreator::Execute(const QString& xml, int& code, QString& message)
         }
         if (ok()) CheckElement(document.document_element());
     } catch (const std::exception& e) {
-        fail(1000, ErrorMessageOf(e));
+        failOnCatalog(e);
     }
     if (ok() && space_ && space_->GetSystem()) {
         TUndoManager* undo = space_->UndoManager();
@@ -296,7 +308,7 @@ void TXMLObjectCreator::Execute(const QString& xml, int& code, QString& message)
                 fail(120, kBadCommand);
             }
         } catch (const std::exception& e) {
-            fail(1000, ErrorMessageOf(e));
+            failOnCatalog(e);
         }
         if (undo) {
             try {
@@ -309,14 +321,11 @@ void TXMLObjectCreator::Execute(const QString& xml, int& code, QString& message)
                 }
             } catch (const std::exception& e) {
                 // A save that failed is no success: nothing of the run is answered, and nothing of it stays in
-                // memory for a later save to store. The commit closed the edit before its write failed, so the
-                // run's changes (the last undo block) are taken back here.
+                // memory for a later save to store (the undo manager took it back).
                 objects_.clear();
-                fail(1000, ErrorMessageOf(e));
+                failOnCatalog(e);
                 try {
                     while (undo->Level() > level) undo->RollBack();
-                    if (level == 0 && undo->GetUndoHandler() && undo->GetUndoHandler()->UndoCount() > 0)
-                        undo->GetUndoHandler()->UndoLatest(false);
                 } catch (const std::exception&) {
                 }
             }
@@ -376,7 +385,7 @@ void TXMLObjectCreator::ProcessList(pugi::xml_node& root) {
             }
         } catch (const std::exception& e) {
             made = nullptr;
-            fail(1000, ErrorMessageOf(e));
+            failOnCatalog(e);
         }
         if (ok()) {
             if (undo) undo->Commit();

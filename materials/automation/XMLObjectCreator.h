@@ -17,6 +17,7 @@
 // beyond them: 120 "Неверная страктура XML". A description "file" is read only from the import folder of the
 // user's configuration (DescriptionImportFolder), a regular file of at most kMaxDescriptionFileSize bytes.
 
+#include "materials/foundation/Exception.h"
 #include "materials/model/BusinessModel.h"
 
 #include <QHash>
@@ -25,6 +26,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <exception>
 #include <map>
 #include <vector>
 
@@ -58,6 +60,9 @@ public:
 
 private:
     bool fail(int code, const QString& message);
+    // A failure met on the way: a failure of the catalog is answered as every request answers it
+    // (CatalogFailureAnswer), any other 1000 with its message.
+    void failOnCatalog(const std::exception& error);
     bool ok() const { return code_ == 0; }
     om::System& system() const;
 
@@ -100,6 +105,7 @@ private:
     QStringList messages_;
     int code_ = 0;
     QString message_;
+    TDatabaseErrorWatch database_;  // database failures of the run being executed
     // What this run made, for references and for the duplicate tests: objects by the key their owner references
     // carry, names of materials without a document, codes of materials and instances. The journal lets a failed
     // list item take back what it added.

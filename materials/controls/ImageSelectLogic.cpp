@@ -1,5 +1,7 @@
 #include "materials/controls/ImageSelectLogic.h"
 
+#include "platform/pictures/Pictures.h"
+
 #include "materials/controls/ImageList.h"
 
 namespace materials {
@@ -45,17 +47,17 @@ void TlxImageSelectLogic::CloseUp(int chosen) {
 }
 
 bool TlxImageSelectLogic::CanCloseOn(const QString& fileName) {
-    QImage scratch;
-    if (!scratch.load(fileName)) return true;
+    const QImage scratch = suite::pictures::ReadPicture(fileName);
+    if (scratch.isNull()) return true;
     bool canClose = scratch.width() == 16 && scratch.height() == 16;
     if (OnCanSelect) OnCanSelect(canClose);
     return canClose;
 }
 
 void TlxImageSelectLogic::FileChosen(const QString& fileName) {
-    QImage loaded;
     loadError_.clear();
-    if (loaded.load(fileName)) SetPicture(loaded);
+    const QImage loaded = suite::pictures::ReadPicture(fileName);
+    if (!loaded.isNull()) SetPicture(loaded);
     else loadError_ = QStringLiteral("Не удалось загрузить изображение из файла \"%1\".").arg(fileName);
     if (OnSelect) OnSelect();
 }

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <stdexcept>
+#include <vector>
 
 namespace materials {
 
@@ -24,9 +25,12 @@ private:
 // TDatabaseErrorWatch tells whether one was raised while it watched.
 class EDatabaseError : public EMaterialsError {
 public:
-    explicit EDatabaseError(const QString& message) : EMaterialsError(message) {
+    // A driver that gives no words (a connection it closed under the program) still fails with a text: an empty one
+    // would read as no failure to every reader of the message.
+    explicit EDatabaseError(const QString& message)
+        : EMaterialsError(message.trimmed().isEmpty() ? QStringLiteral("База данных не назвала причину.") : message) {
         ++Raised().Count;
-        Raised().Message = message;
+        Raised().Message = Message();
     }
 
 private:
@@ -39,6 +43,18 @@ private:
         thread_local TRaised raised;
         return raised;
     }
+};
+
+// A write of changes to objects the catalog no longer holds (another program deleted them since they were read):
+// the statement changed no row. The message names the first such object as a request names an object that does
+// not exist; Ids are the database ids of all of them.
+class EObjectsGone : public EMaterialsError {
+public:
+    EObjectsGone(const QString& message, std::vector<qint64> ids) : EMaterialsError(message), ids_(std::move(ids)) {}
+    const std::vector<qint64>& Ids() const noexcept { return ids_; }
+
+private:
+    std::vector<qint64> ids_;
 };
 
 class TDatabaseErrorWatch {

@@ -3,6 +3,7 @@
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/Tracer.h"
 #include "materials/foundation/XMLElement.h"
+#include "platform/files/KeepAside.h"
 #include "platform/files/ReplacingFile.h"
 #include "platform/files/WriteLock.h"
 
@@ -452,37 +453,7 @@ void TRegistryXML::LoadFromFile(const QString& fileName) {
     EnsureDocumentElement();
 }
 
-namespace {
-
-bool NameIsFree(const QString& name) {
-    struct stat info {};
-    return ::lstat(QFile::encodeName(name).constData(), &info) != 0 && errno == ENOENT;
-}
-
-// Renames without ever replacing what stands under the new name.
-bool RenameKeepingTarget(const QString& from, const QString& to) {
-    const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) {
-        return true;
-    }
-    // A file system that cannot rename so: the name is checked just before.
-    return errno == EINVAL && NameIsFree(to) && std::rename(source.constData(), target.constData()) == 0;
-}
-
-}  // namespace
-
-QString TRegistryXML::BackupFileName(const QString& fileName) {
-    const QString first = fileName + QStringLiteral(".bak");
-    if (NameIsFree(first)) {
-        return first;
-    }
-    for (int n = 1;; ++n) {
-        const QString next = first + QLatin1Char('.') + QString::number(n);
-        if (NameIsFree(next)) {
-            return next;
-        }
-    }
-}
+QString TRegistryXML::BackupFileName(const QString& fileName) { return suite::files::AsideName(fileName); }
 
 bool TRegistryXML::StartNewConfiguration(const QString& backup) {
     if (damage_.isEmpty()) {
@@ -490,7 +461,7 @@ bool TRegistryXML::StartNewConfiguration(const QString& backup) {
     }
     // Moved aside whole, whatever it is (a file, a folder, a link): the user's settings may still be in it, and so
     // may they be in what an earlier start kept.
-    if (!RenameKeepingTarget(fileName_, backup.isEmpty() ? BackupFileName(fileName_) : backup)) {
+    if (suite::files::KeepAside(fileName_, backup).isEmpty()) {
         return false;
     }
     damage_.clear();

@@ -1,5 +1,7 @@
 #include "materials/foundation/TextCodec.h"
 
+#include "platform/pictures/Pictures.h"
+
 #include <QBuffer>
 
 #include <algorithm>
@@ -114,8 +116,8 @@ bool TextToBitmap(QImage& bitmap, const QString& text) {
     }
     QByteArray bytes;
     DecodeTextToStream(text, bytes, 7);
-    QImage loaded;
-    if (!loaded.loadFromData(bytes, "BMP")) return false;
+    const QImage loaded = suite::pictures::ReadPicture(bytes, "BMP");
+    if (loaded.isNull()) return false;
     bitmap = loaded;
     return true;
 }

@@ -1,5 +1,7 @@
 #include "materials/properties/RichText.h"
 
+#include "platform/pictures/Pictures.h"
+
 #include "materials/foundation/Exception.h"
 
 #include <QBuffer>
@@ -241,22 +243,6 @@ private:
 
 // ---- pictures ----
 
-const QRegularExpression& DataImagePattern() {
-    static const QRegularExpression pattern(QStringLiteral("src=\"(data:image/[a-zA-Z+]+;base64,[A-Za-z0-9+/=]*)\""));
-    return pattern;
-}
-
-// The pictures of stored HTML are embedded; the document learns them before it lays the text out.
-void AddEmbeddedImages(const QString& html, QTextDocument& document) {
-    auto it = DataImagePattern().globalMatch(html);
-    while (it.hasNext()) {
-        const QString address = it.next().captured(1);
-        const QByteArray data = QByteArray::fromBase64(address.section(u',', 1).toLatin1());
-        QImage image;
-        if (image.loadFromData(data)) document.addResource(QTextDocument::ImageResource, QUrl(address), image);
-    }
-}
-
 QString EmbeddedImageAddress(const QTextDocument& document, const QString& name) {
     if (name.startsWith(u"data:")) return name;
     const QVariant resource = document.resource(QTextDocument::ImageResource, QUrl(name));
@@ -264,7 +250,7 @@ QString EmbeddedImageAddress(const QTextDocument& document, const QString& name)
     if (image.isNull()) {
         if (resource.canConvert<QPixmap>()) image = resource.value<QPixmap>().toImage();
     }
-    if (image.isNull()) image.load(QUrl(name).isLocalFile() ? QUrl(name).toLocalFile() : name);
+    if (image.isNull()) image = suite::pictures::ReadPicture(QUrl(name).isLocalFile() ? QUrl(name).toLocalFile() : name);
     if (image.isNull()) throw EMaterialsError(QStringLiteral("Не удается прочитать рисунок \"%1\"").arg(name));
     QByteArray png;
     QBuffer buffer(&png);
@@ -300,13 +286,15 @@ void ReadRtf(const QByteArray& rtf, QTextDocument& document) {
     TRtfReader(rtf.mid(start + 1), document).Read();
 }
 
-void LoadDescriptionDocument(const QByteArray& blob, QTextDocument& document) {
+void LoadDescriptionDocument(const QByteArray& blob, QTextDocument& document, bool pictures) {
     if (IsRtfText(blob)) {
         ReadRtf(blob, document);
     } else if (LooksLikeHtml(blob)) {
         const QString html = QString::fromUtf8(blob);
         document.clear();
-        AddEmbeddedImages(html, document);
+        // The pictures of stored HTML are embedded; the document learns them (through the picture guard) before it
+        // lays the text out.
+        suite::pictures::AddDataPictures(html, document, pictures);
         document.setHtml(html);
     } else {
         document.setPlainText(DecodePlainText(blob));
@@ -337,7 +325,7 @@ QByteArray SaveDescriptionDocument(const QTextDocument& document) {
 QString RichTextToPlainText(const QByteArray& blob) {
     if (blob.isEmpty()) return QString();
     QTextDocument document;
-    LoadDescriptionDocument(blob, document);
+    LoadDescriptionDocument(blob, document, false);
     return document.toPlainText();
 }
 

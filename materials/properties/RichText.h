@@ -16,8 +16,10 @@ class QTextDocument;
 
 namespace materials {
 
-// Replaces the document's content with the blob's text; the modified flag is cleared.
-void LoadDescriptionDocument(const QByteArray& blob, QTextDocument& document);
+// Replaces the document's content with the blob's text; the modified flag is cleared. Pictures are read through
+// the suite's picture guard (a damaged or oversized one shows as nothing); `pictures` false: none is decoded (a
+// document read for its text).
+void LoadDescriptionDocument(const QByteArray& blob, QTextDocument& document, bool pictures = true);
 // The HTML (UTF-8) of the document with every picture embedded. A picture the document cannot give as an image
 // raises an error naming it; the document stays as it was.
 QByteArray SaveDescriptionDocument(const QTextDocument& document);

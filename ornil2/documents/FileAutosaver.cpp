@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "ornil2/base/FileNames.h"
@@ -135,9 +136,10 @@ bool ensureFolder(const std::u16string& folder, int kind) {
     return true;
 }
 
-void copyWithMessage(const std::u16string& source, const std::u16string& target, int kind) {
+void copyWithMessage(const std::u16string& source, const std::u16string& target, int kind,
+                     std::optional<mode_t> mode = std::nullopt) {
     if (!IsFileExist(source.c_str())) return;
-    if (!CopyFileSafely(source, target))
+    if (!CopyFileSafely(source, target, mode))
         warn(target, kind == kBackupPrevious ? 812 : kind == kBackupMirror ? 813 : 811);
 }
 
@@ -157,9 +159,9 @@ bool copyIntoFolder(const std::u16string& source, const std::u16string& folder, 
 
 } // namespace
 
-bool CopyFileSafely(const std::u16string& source, const std::u16string& target) {
+bool CopyFileSafely(const std::u16string& source, const std::u16string& target, std::optional<mode_t> mode) {
     return suite::files::CopyFileWhole(QString::fromStdU16String(source), QString::fromStdU16String(target), nullptr,
-                                       0600);
+                                       mode.value_or(0600));
 }
 
 // ---- autosave objects ----
@@ -314,7 +316,11 @@ void MakeBackupCopy(const char16_t* fileName, const char16_t* folder, int kind) 
         }))
         return;
     if (!folder || !*folder) {
-        if (kind == kBackupPrevious) copyWithMessage(file, file + u".bak", kind);
+        // The copy beside the file is read by whoever may read the file, as the file is: it takes the file's mode.
+        struct stat st {};
+        std::optional<mode_t> mode;
+        if (::stat(QFile::encodeName(QString::fromStdU16String(file)).constData(), &st) == 0) mode = st.st_mode & 07777;
+        if (kind == kBackupPrevious) copyWithMessage(file, file + u".bak", kind, mode);
         return;
     }
     if (copyIntoFolder(file, folder, kind) && kind == kBackupOriginal) originals.push_back(file);

@@ -1,9 +1,13 @@
 #pragma once
+
 // Autosave and backup copies. Objects that can save a copy of themselves (the open documents) derive
 // from SyAutoSaveObject and are called by a timer every few minutes; one with unsaved changes writes
 // itself into an autosave file named once per object and kept until the object goes. MakeBackupCopy
 // copies a file into a backup folder before (previous and original copies) or after (mirror copy) the
 // document writer saves it. Everything runs on the GUI thread.
+#include <sys/types.h>
+
+#include <optional>
 #include <string>
 
 #include "ornil2/base/FileServices.h"
@@ -62,7 +66,9 @@ enum BackupKind : int { kBackupPrevious = 1, kBackupMirror = 2, kBackupOriginal 
 // "a.doc.bak" beside itself. Failures are shown to the user and never stop the save.
 void MakeBackupCopy(const char16_t* fileName, const char16_t* folder, int kind);
 
-// Copies a file to a temporary file in the target's folder (mode 0600) and renames it over the target.
-bool CopyFileSafely(const std::u16string& source, const std::u16string& target);
+// Copies a file to a temporary file in the target's folder (mode 0600 unless another is given) and renames it over
+// the target. The copy "a.doc.bak" beside a file takes the file's mode; copies into backup folders stay 0600.
+bool CopyFileSafely(const std::u16string& source, const std::u16string& target,
+                    std::optional<mode_t> mode = std::nullopt);
 
 } // namespace ornil2

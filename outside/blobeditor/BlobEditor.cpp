@@ -2,6 +2,8 @@
 // bold, italic and underline, and OK and Cancel. The entry point answers 1 when the user changed the text and
 // pressed OK; the text then holds the new HTML.
 
+#include "platform/pictures/Pictures.h"
+
 #include <QAction>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -33,7 +35,11 @@ extern "C" __attribute__((visibility("default"))) int ShowBlobEditor(QWidget* pa
         auto* edit = new QTextEdit(&dialog);
         edit->setObjectName(QStringLiteral("RichEdit"));
         const QString given = QString::fromUtf8(*text);
-        if (Qt::mightBeRichText(given)) edit->setHtml(given);
+        // Pictures embedded in the text are read through the suite's guard before the editor lays it out.
+        if (Qt::mightBeRichText(given)) {
+            suite::pictures::AddDataPictures(given, *edit->document());
+            edit->setHtml(given);
+        }
         else edit->setPlainText(given);
         edit->document()->setModified(false);
         edit->setReadOnly(readOnly);

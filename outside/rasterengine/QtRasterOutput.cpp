@@ -1,4 +1,6 @@
 #include "outside/rasterengine/QtRasterOutput.h"
+
+#include "platform/pictures/Pictures.h"
 #include "platform/files/ReplacingFile.h"
 
 #include <QBuffer>
@@ -85,13 +87,12 @@ bool QtRasterOutput::LoadFile(const char16_t* path, int* error) {
         return false;
     };
     if (!QFileInfo(file).isFile()) return fail(FileNotFound);
-    QImageReader reader(file);
-    if (!reader.canRead()) return fail(UnknownFormat);
-    reader.setAutoTransform(false);
-    const QImage image = reader.read();
+    if (!QImageReader(file).canRead()) return fail(UnknownFormat);
+    QByteArray format;
+    const QImage image = suite::pictures::ReadPicture(file, nullptr, nullptr, &format);
     if (image.isNull() || !setImage(image)) return fail(Unreadable);
     resolution_ = {dpiOf(image.dotsPerMeterX()), dpiOf(image.dotsPerMeterY())};
-    type_ = typeOf(reader.format());
+    type_ = typeOf(format);
     if (error) *error = NoError;
     return true;
 }
@@ -111,7 +112,8 @@ bool QtRasterOutput::LoadMemory(const void* data, unsigned long length, int, int
         const TDib view(&block, NoAutoDelete);
         if (view.IsOK()) return SetTDib(view);
     }
-    const QImage image = QImage::fromData(bytes, int(std::min<unsigned long>(length, 0x7FFFFFFF)));
+    const QImage image = suite::pictures::ReadPicture(
+        QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(std::min<unsigned long>(length, 0x7FFFFFFF))));
     return !image.isNull() && setImage(image);
 }
 
@@ -187,7 +189,8 @@ std::uint8_t* QtRasterOutput::GetRGBA(COLORREF transparent, int, int) {
 
 bool QtRasterOutput::Decode(const void* data, unsigned long length, int format, ItDib* out) {
     if (!data || !length || !out || length > 0x7FFFFFFF) return false;
-    const QImage image = QImage::fromData(static_cast<const uchar*>(data), int(length), format == kRasterFormatPng ? "PNG" : nullptr);
+    const QImage image = suite::pictures::ReadPicture(QByteArray(static_cast<const char*>(data), qsizetype(length)),
+                                                      format == kRasterFormatPng ? "PNG" : nullptr);
     std::unique_ptr<TDib> dib = DibOfImage(image);
     if (!dib) return false;
     out->CopyFromHandle(dib->GetHandle());
@@ -241,13 +244,11 @@ bool QtRasterOutput::ReadFileResolution(const char16_t* path, TSize* resolution)
         const int at = head.indexOf("JFIF");
         stated = at >= 0 && head.size() > at + 7 && head[at + 7] != 0;
     } else {
-        QImageReader reader(pathOf(path));
-        const QImage image = reader.read();
+        const QImage image = suite::pictures::ReadPicture(pathOf(path));
         stated = !image.isNull() && image.dotsPerMeterX() != QImage(1, 1, QImage::Format_RGB32).dotsPerMeterX();
     }
     if (!stated) return false;
-    QImageReader reader(pathOf(path));
-    const QImage image = reader.read();
+    const QImage image = suite::pictures::ReadPicture(pathOf(path));
     if (image.isNull()) return false;
     const TSize r{dpiOf(image.dotsPerMeterX()), dpiOf(image.dotsPerMeterY())};
     if (resolution) *resolution = r;

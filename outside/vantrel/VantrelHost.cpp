@@ -89,6 +89,58 @@ private:
     QTextStream& err_;
 };
 
+// The program's file observer as it stands, noting every write it refused (a file another program changed, and the
+// overwrite question answered no): what a command stored is then known, not assumed.
+class RefusalWatch final : public ornil2::SyFileObserver {
+public:
+    RefusalWatch() : inner_(ornil2::GetSyFileObserver()) { ornil2::SetSyFileObserver(this); }
+    ~RefusalWatch() override { ornil2::SetSyFileObserver(&inner_); }
+    RefusalWatch(const RefusalWatch&) = delete;
+    RefusalWatch& operator=(const RefusalWatch&) = delete;
+    bool Refused() const { return refused_; }
+
+    bool ConfirmWrite(const char16_t* name) override {
+        const bool yes = inner_.ConfirmWrite(name);
+        refused_ = refused_ || !yes;
+        return yes;
+    }
+    void RegisterFile(QObject* owner, unsigned char kind, bool alwaysCheck, const char16_t* name,
+                      ornil2::ObservedProcess process, bool deleteOnSignal, int accessMode, bool holdDirect,
+                      bool watchWritable, bool post, bool singleNotify) override {
+        inner_.RegisterFile(owner, kind, alwaysCheck, name, process, deleteOnSignal, accessMode, holdDirect,
+                            watchWritable, post, singleNotify);
+    }
+    void UnregisterFile(QObject* owner, unsigned char kind, const char16_t* name) override {
+        inner_.UnregisterFile(owner, kind, name);
+    }
+    void ReplaceOwner(QObject* oldOwner, QObject* newOwner) override { inner_.ReplaceOwner(oldOwner, newOwner); }
+    void StartChecking(int minutes) override { inner_.StartChecking(minutes); }
+    int SuspendChecking() override { return inner_.SuspendChecking(); }
+    void ResumeChecking(bool force) override { inner_.ResumeChecking(force); }
+    void UpdateFileStamp(const char16_t* name, bool notify) override { inner_.UpdateFileStamp(name, notify); }
+    void NotifyDeferredUpdates() override { inner_.NotifyDeferredUpdates(); }
+    void NotifyAllFiles(bool updated) override { inner_.NotifyAllFiles(updated); }
+    void SetAccessModeAll(int mode) override { inner_.SetAccessModeAll(mode); }
+    void SetAccessMode(const char16_t* name, int mode) override { inner_.SetAccessMode(name, mode); }
+    void ReleaseFileAccess(const char16_t* name) override { inner_.ReleaseFileAccess(name); }
+    void RestoreFileAccess(const char16_t* name, bool message) override { inner_.RestoreFileAccess(name, message); }
+    void ReserveFiles(int count) override { inner_.ReserveFiles(count); }
+    void CompactFiles() override { inner_.CompactFiles(); }
+    std::uint32_t GetFileStamp(const char16_t* name) override { return inner_.GetFileStamp(name); }
+    void SetChangedFilesHandler(ornil2::ChangedFilesHandler handler) override {
+        inner_.SetChangedFilesHandler(std::move(handler));
+    }
+    int GetAnswerMode() const override { return inner_.GetAnswerMode(); }
+    void SetAnswerMode(int mode) override { inner_.SetAnswerMode(mode); }
+    int FillSearchCache() override { return inner_.FillSearchCache(); }
+    bool EnableMessages(bool enable) override { return inner_.EnableMessages(enable); }
+    bool AreMessagesEnabled() const override { return inner_.AreMessagesEnabled(); }
+
+private:
+    ornil2::SyFileObserver& inner_;
+    bool refused_ = false;
+};
+
 // Where the DDE commands of `dde serve` print their argument.
 QTextStream* ddeOutput = nullptr;
 
@@ -240,10 +292,15 @@ int VantrelHost::options(const QStringList& words) {
     item.SetValueText(words[2].toStdU16String().c_str());
     item.Parse();
     item.SetModified(true);
+    RefusalWatch watch;
     item.Save();
     if (!ornil2::ItOptionContainer::IsCFGWriteSuccess() || !ornil2::ItOptionContainer::IsPRJWriteSuccess() ||
         !ornil2::ItOptionContainer::IsINIWriteSuccess())
         return 1;
+    if (watch.Refused()) {
+        err_ << target << " not stored: its file was changed by another program" << Qt::endl;
+        return 1;
+    }
     out_ << containerName << '.' << keyText(item) << " = " << valueText(item) << Qt::endl;
     return 0;
 }

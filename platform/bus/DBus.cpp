@@ -32,16 +32,6 @@ const BusMethod kBusMethods[] = {
     {QLatin1String("DispidOfName"), QLatin1String("tts")}, {QLatin1String("Supports"), QLatin1String("tts")},
 };
 
-qsizetype textSize(const WireValue& value) {
-    if (const auto* text = std::get_if<QString>(&value))
-        return text->size();
-    if (const auto* bytes = std::get_if<QByteArray>(&value))
-        return bytes->size();
-    if (const auto* byValue = std::get_if<ByValue>(&value))
-        return byValue->xml.size();
-    return 0;
-}
-
 QString objectPrefix(const QString& path) {
     return path + QStringLiteral("/object/");
 }
@@ -265,9 +255,9 @@ bool DBusService::signatureIs(const QDBusMessage& message, const QString& signat
     return false;
 }
 
-// No call carries more text than kMaxCallText: a larger one is refused before anything is done with it.
-bool DBusService::withinLimit(const QDBusMessage& message, qsizetype text) {
-    if (text <= kMaxCallText)
+// No call carries more than kMaxCallSize: a larger one is refused before anything is done with it.
+bool DBusService::withinLimit(const QDBusMessage& message) {
+    if (!CallTooLarge(message))
         return true;
     sendReply(message, TooLarge(message));
     return false;
@@ -307,12 +297,10 @@ bool DBusService::answerBus(const QDBusMessage& message) {
                 const uint kind = args.at(3).toUInt();
                 if (kind > uint(CallKind::Method))
                     throw Error(QStringLiteral("Unknown call kind %1").arg(kind));
-                WireCall call{args.at(1).toULongLong(), args.at(2).toInt(), CallKind(kind), fromDBusList(args.at(4), path_)};
-                qsizetype text = 0;
-                for (const WireValue& value : call.args)
-                    text += textSize(value);
-                if (!withinLimit(message, text))
+                // What the call carries is counted before anything is built from it.
+                if (!withinLimit(message))
                     return true;
+                WireCall call{args.at(1).toULongLong(), args.at(2).toInt(), CallKind(kind), fromDBusList(args.at(4), path_)};
                 const WireReply answer = host_.Invoke(session, call);
                 if (!answer.ok)
                     throw Error(answer.error);
@@ -339,13 +327,9 @@ bool DBusService::answerBus(const QDBusMessage& message) {
 }
 
 bool DBusService::answerExported(const QDBusMessage& message, const ExportedMember& member) {
-    const QList<QVariant> args = message.arguments();
-    qsizetype text = 0;
-    for (const QVariant& arg : args)
-        if (arg.metaType() == QMetaType::fromType<QString>())
-            text += arg.toString().size();
-    if (!withinLimit(message, text))
+    if (!withinLimit(message))
         return true;
+    const QList<QVariant> args = message.arguments();
     QDBusMessage reply;
     {
         std::uint64_t session = exportedSessions_.value(message.service());

@@ -69,7 +69,7 @@ public:
 
 private:
     bool signatureIs(const QDBusMessage& message, const QString& signature);
-    bool withinLimit(const QDBusMessage& message, qsizetype text);
+    bool withinLimit(const QDBusMessage& message);
     bool answerBus(const QDBusMessage& message);
     bool answerExported(const QDBusMessage& message, const ExportedMember& member);
     std::uint64_t ownedSession(const QDBusMessage& message, std::uint64_t session) const;

@@ -14,72 +14,86 @@ namespace {
 
 constexpr long kQueuedBytesBeforePause = 1L << 30;
 
-qsizetype textOf(const QVariant& value);
+// Counts what a call carries, stopping once it has passed its bound.
+class SizeCount {
+public:
+    explicit SizeCount(qsizetype stopAt) : stopAt_(stopAt) {}
+    qsizetype Total() const { return total_; }
+    bool Over() const { return total_ > stopAt_; }
 
-// The text of the argument's elements from where it stands to its end (D-Bus nests at most 64 containers).
-qsizetype textOfElements(const QDBusArgument& argument);
-
-qsizetype textOfElement(const QDBusArgument& argument) {
-    qsizetype text = 0;
-    switch (argument.currentType()) {
-    case QDBusArgument::BasicType:
-        return textOf(argument.asVariant());
-    case QDBusArgument::VariantType: {
-        QDBusVariant inner;
-        argument >> inner;
-        return textOf(inner.variant());
+    void Value(const QVariant& value) {
+        total_ += kElementCost;
+        const QMetaType type = value.metaType();
+        if (type == QMetaType::fromType<QString>()) total_ += value.toString().size();
+        else if (type == QMetaType::fromType<QByteArray>()) total_ += value.toByteArray().size();
+        else if (type == QMetaType::fromType<QStringList>()) {
+            for (const QString& item : value.toStringList()) {
+                total_ += kElementCost + item.size();
+                if (Over()) return;
+            }
+        } else if (type == QMetaType::fromType<QDBusVariant>()) Value(value.value<QDBusVariant>().variant());
+        else if (type == QMetaType::fromType<QDBusObjectPath>()) total_ += value.value<QDBusObjectPath>().path().size();
+        else if (type == QMetaType::fromType<QDBusSignature>()) total_ += value.value<QDBusSignature>().signature().size();
+        // Read from a copy: reading detaches it from the argument the handler reads later.
+        else if (type == QMetaType::fromType<QDBusArgument>()) Elements(value.value<QDBusArgument>());
+        else total_ += qsizetype(type.sizeOf());
     }
-    case QDBusArgument::ArrayType:
-        if (argument.currentSignature() == QLatin1String("ay")) {
-            QByteArray bytes;
-            argument >> bytes;
-            return bytes.size();
+
+private:
+    // The argument's elements from where it stands to its end (D-Bus nests at most 64 containers).
+    void Elements(const QDBusArgument& argument) {
+        while (!Over() && !argument.atEnd() && argument.currentType() != QDBusArgument::UnknownType) Element(argument);
+    }
+
+    void Element(const QDBusArgument& argument) {
+        switch (argument.currentType()) {
+        case QDBusArgument::BasicType:
+            Value(argument.asVariant());
+            return;
+        case QDBusArgument::VariantType: {
+            QDBusVariant inner;
+            argument >> inner;
+            total_ += kElementCost;
+            Value(inner.variant());
+            return;
         }
-        argument.beginArray();
-        text = textOfElements(argument);
-        argument.endArray();
-        return text;
-    case QDBusArgument::StructureType:
-        argument.beginStructure();
-        text = textOfElements(argument);
-        argument.endStructure();
-        return text;
-    case QDBusArgument::MapType:
-        argument.beginMap();
-        while (!argument.atEnd()) {
-            argument.beginMapEntry();
-            text += textOfElements(argument);
-            argument.endMapEntry();
+        case QDBusArgument::ArrayType:
+            total_ += kElementCost;
+            if (argument.currentSignature() == QLatin1String("ay")) {
+                QByteArray bytes;
+                argument >> bytes;
+                total_ += bytes.size();
+                return;
+            }
+            argument.beginArray();
+            Elements(argument);
+            argument.endArray();
+            return;
+        case QDBusArgument::StructureType:
+            total_ += kElementCost;
+            argument.beginStructure();
+            Elements(argument);
+            argument.endStructure();
+            return;
+        case QDBusArgument::MapType:
+            total_ += kElementCost;
+            argument.beginMap();
+            while (!Over() && !argument.atEnd()) {
+                argument.beginMapEntry();
+                Elements(argument);
+                argument.endMapEntry();
+            }
+            argument.endMap();
+            return;
+        default:
+            total_ += kElementCost;
+            return;
         }
-        argument.endMap();
-        return text;
-    default:
-        return 0;
     }
-}
 
-qsizetype textOfElements(const QDBusArgument& argument) {
-    qsizetype text = 0;
-    while (!argument.atEnd() && argument.currentType() != QDBusArgument::UnknownType) text += textOfElement(argument);
-    return text;
-}
-
-qsizetype textOf(const QVariant& value) {
-    const QMetaType type = value.metaType();
-    if (type == QMetaType::fromType<QString>()) return value.toString().size();
-    if (type == QMetaType::fromType<QByteArray>()) return value.toByteArray().size();
-    if (type == QMetaType::fromType<QStringList>()) {
-        qsizetype text = 0;
-        for (const QString& item : value.toStringList()) text += item.size();
-        return text;
-    }
-    if (type == QMetaType::fromType<QDBusVariant>()) return textOf(value.value<QDBusVariant>().variant());
-    if (type == QMetaType::fromType<QDBusObjectPath>()) return value.value<QDBusObjectPath>().path().size();
-    if (type == QMetaType::fromType<QDBusSignature>()) return value.value<QDBusSignature>().signature().size();
-    // Read from a copy: reading detaches it from the argument the handler reads later.
-    if (type == QMetaType::fromType<QDBusArgument>()) return textOfElements(value.value<QDBusArgument>());
-    return 0;
-}
+    qsizetype stopAt_;
+    qsizetype total_ = 0;
+};
 
 }  // namespace
 
@@ -88,15 +102,18 @@ void KeepReading(const QDBusConnection& connection) {
         dbus_connection_set_max_received_size(raw, kQueuedBytesBeforePause);
 }
 
-qsizetype CallText(const QDBusMessage& message) {
-    qsizetype text = 0;
-    for (const QVariant& argument : message.arguments()) text += textOf(argument);
-    return text;
+qsizetype CallSize(const QDBusMessage& message, qsizetype stopAt) {
+    SizeCount count(stopAt);
+    for (const QVariant& argument : message.arguments()) {
+        count.Value(argument);
+        if (count.Over()) break;
+    }
+    return count.Total();
 }
 
 QDBusMessage TooLarge(const QDBusMessage& call) {
     return call.createErrorReply(QString::fromLatin1(kLimitsExceededError),
-                                 QStringLiteral("The call carries more than %1 MiB of text").arg(kMaxCallText >> 20));
+                                 QStringLiteral("The call carries more than %1 MiB of data").arg(kMaxCallSize >> 20));
 }
 
 }  // namespace bus

@@ -159,7 +159,7 @@ void ObjectService::Answer(const QDBusMessage& message) {
         send(SameUserCallers::Refusal(message));
         return;
     }
-    if (CallText(message) > kMaxCallText) {
+    if (CallTooLarge(message)) {
         send(TooLarge(message));
         return;
     }
@@ -197,7 +197,7 @@ void ObjectService::Answer(const QDBusMessage& message) {
     std::weak_ptr<bool> alive = alive_;
     QDBusMessage reply;
     try {
-        reply = message.createReply(handler(Call{message, path, caller}));
+        reply = message.createReply(handler(Call{message, path, caller, callers_.ProcessOf(caller)}));
     } catch (const DeferCall&) {
         if (!alive.expired()) waiting_.append(message);
         return;

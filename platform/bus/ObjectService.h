@@ -16,8 +16,8 @@
 // goes. The grace lets one-shot tools (gdbus, busctl: one call per process) use an object another run made.
 // Arguments whose signature is not the method's get org.freedesktop.DBus.Error.InvalidArgs; a handler raising
 // CallError answers with its name and text, any other exception with the service's failure name and its text.
-// A call carrying more text than bus::kMaxCallText is refused (LimitsExceeded) before its handler sees it, and
-// the connection reads on however large a call was (Limits.h).
+// A call carrying more than bus::kMaxCallSize (bytes and elements) is refused (LimitsExceeded) before its handler
+// sees it, and the connection reads on however large a call was (Limits.h).
 //
 // A handler that must not run now (another call it may not run inside of is on the stack below) raises DeferCall:
 // the call waits unanswered until ServeWaiting() and then runs again, the waiting calls in the order they came.
@@ -69,6 +69,7 @@ struct Call {
     const QDBusMessage& message;
     QString path;
     QString caller;  // the caller's unique bus name
+    qint64 process = -1;  // the caller's Unix process id, as the bus tells it (-1: not told)
     QVariantList arguments() const { return message.arguments(); }
 };
 

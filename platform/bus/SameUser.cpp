@@ -9,12 +9,17 @@ namespace bus {
 
 bool SameUserCallers::Serves(const QString& caller) {
     const auto known = known_.constFind(caller);
-    if (known != known_.constEnd()) return *known;
+    if (known != known_.constEnd()) return known->same;
     QDBusConnectionInterface* bus = connection_.interface();
     const QDBusReply<uint> uid = bus ? bus->serviceUid(caller) : QDBusReply<uint>();
-    const bool same = uid.isValid() && uid.value() == uint(::getuid());
-    known_.insert(caller, same);
-    return same;
+    Known found;
+    found.same = uid.isValid() && uid.value() == uint(::getuid());
+    if (found.same) {
+        const QDBusReply<uint> pid = bus->servicePid(caller);
+        if (pid.isValid()) found.process = qint64(pid.value());
+    }
+    known_.insert(caller, found);
+    return found.same;
 }
 
 QDBusMessage SameUserCallers::Refusal(const QDBusMessage& call) {

@@ -162,6 +162,39 @@ bool System::unloadObject(Object* o) {
     return true;
 }
 
+void System::discardChanges(Object* o) {
+    if (!o) return;
+    if (o->isNew()) {
+        deleteObject(o);
+        return;
+    }
+    if (o->isDeleted()) restoreObject(o);
+    if (!o->m_class->persistent) return;
+    removeDirty(o);
+    o->m_state = PersistenceState::Current;
+    quint8* flags = o->heldFlags();
+    for (size_t i = 0, n = size_t(o->m_class->heldSlots); i < n; ++i) flags[i] &= quint8(~Modified);
+    // Read anew from the store where there is one to read from.
+    if (m_persistence) unloadObject(o);
+}
+
+void System::forgetObject(Object* o) {
+    if (!o || o->isNew()) return;
+    std::unordered_set<Object*> before;
+    for (Object* d : m_dirty)
+        if (d) before.insert(d);
+    deleteObject(o);
+    // What the deletion left to be written: the deleted stored objects are freed as saved, other changes of it
+    // are taken back.
+    std::vector<Object*> deleted, changed;
+    for (Object* d : m_dirty) {
+        if (!d || before.count(d)) continue;
+        (d->isDeleted() ? deleted : changed).push_back(d);
+    }
+    for (Object* d : changed) discardChanges(d);
+    for (Object* d : deleted) markSaved(d, d->dbId());
+}
+
 Object* System::loadObject(const ClassInfo& cls, qint64 dbId) {
     if (Object* const* found = m_byDbId.find(dbId)) return *found;
     Object* o = instantiate(cls);

@@ -125,6 +125,16 @@ public:
     // one given an outside reader): the code that keeps them reads the object's held values (heldValue), which an
     // unload would leave null.
     bool unloadObject(Object* object);
+    // Takes back what memory changed of an object and was not stored, after a save that failed: a new object goes
+    // (as deleteObject leaves it), a deleted stored object comes back, and a stored object counts as read again:
+    // it leaves the dirty objects, its members lose their changed state and its stored attributes are read anew
+    // from the persistence (unloadObject) where that may be done. Links are not read again: the undo that ran before has put them back.
+    void discardChanges(Object* object);
+    // Lets a stored object go from memory as a saved deletion does, without asking the persistence: what the
+    // database no longer holds (another program deleted it). The object is deleted (its hooks and cascades run, as
+    // in the program that deleted it), then it and every stored object that deletion deleted are freed; what the
+    // hooks changed in other objects is discarded. Nothing of it is left to be written.
+    void forgetObject(Object* object);
     void setLoadedValue(Object* object, const MemberInfo& member, Value value);
     // Sets a loaded single link without any check of the linked object's class (and without its opposite end).
     void setLoadedLink(Object* object, const MemberInfo& member, Object* target);

@@ -11,8 +11,9 @@ namespace plugins::drivax {
 
 namespace {
 
-bool iniSameName(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+// Names compare without regard to case: the form they are hashed by.
+QString iniNameKey(const QString& name) {
+    return name.toCaseFolded();
 }
 
 }  // namespace
@@ -29,41 +30,26 @@ QString DataFileText(const QByteArray& bytes) {
 
 void IniFile::Parse(const QString& text) {
     sections_.clear();
+    sectionIndex_.clear();
     Section* current = nullptr;
-    for (QString line : text.split(u'\n')) {
+    for (QStringView line : QStringView(text).split(u'\n')) {
         line = line.trimmed();
         if (line.startsWith(u'[')) {
             const qsizetype close = line.indexOf(u']');
-            const QString name = line.mid(1, close < 0 ? -1 : close - 1).trimmed();
-            current = const_cast<Section*>(findSection(name));
-            if (current == nullptr) {
-                sections_.push_back(Section{name, {}});
-                current = &sections_.back();
-            }
+            current = &sectionFor(line.mid(1, close < 0 ? -1 : close - 1).trimmed().toString());
             continue;
         }
         const qsizetype eq = line.indexOf(u'=');
         if (current == nullptr || eq <= 0) {
             continue;
         }
-        const QString key = line.left(eq).trimmed();
-        const QString value = line.mid(eq + 1).trimmed();
-        bool replaced = false;
-        for (Entry& e : current->entries) {
-            if (iniSameName(e.first, key)) {
-                e.second = value;
-                replaced = true;
-                break;
-            }
-        }
-        if (!replaced) {
-            current->entries.push_back({key, value});
-        }
+        setEntry(*current, line.left(eq).trimmed().toString(), line.mid(eq + 1).trimmed().toString());
     }
 }
 
 void IniFile::Load(const QString& path) {
     sections_.clear();
+    sectionIndex_.clear();
     const QFileInfo info(path);
     if (!info.exists()) {
         return;
@@ -86,12 +72,35 @@ void IniFile::Save(const QString& path) const {
 }
 
 const IniFile::Section* IniFile::findSection(const QString& name) const {
-    for (const Section& s : sections_) {
-        if (iniSameName(s.name, name)) {
-            return &s;
-        }
+    const auto it = sectionIndex_.constFind(iniNameKey(name));
+    return it == sectionIndex_.cend() ? nullptr : &sections_[*it];
+}
+
+IniFile::Section& IniFile::sectionFor(const QString& name) {
+    const QString key = iniNameKey(name);
+    const auto it = sectionIndex_.constFind(key);
+    if (it != sectionIndex_.cend()) {
+        return sections_[*it];
     }
-    return nullptr;
+    sectionIndex_.insert(key, sections_.size());
+    sections_.push_back(Section{name, {}, {}});
+    return sections_.back();
+}
+
+const IniFile::Entry* IniFile::findEntry(const Section& section, const QString& key) {
+    const auto it = section.keys.constFind(iniNameKey(key));
+    return it == section.keys.cend() ? nullptr : &section.entries[*it];
+}
+
+void IniFile::setEntry(Section& section, const QString& key, const QString& value) {
+    const QString folded = iniNameKey(key);
+    const auto it = section.keys.constFind(folded);
+    if (it != section.keys.cend()) {
+        section.entries[*it].second = value;
+        return;
+    }
+    section.keys.insert(folded, section.entries.size());
+    section.entries.push_back({key, value});
 }
 
 bool IniFile::HasSection(const QString& section) const {
@@ -104,40 +113,18 @@ QList<IniFile::Entry> IniFile::SectionEntries(const QString& section) const {
 }
 
 bool IniFile::HasKey(const QString& section, const QString& key) const {
-    if (const Section* s = findSection(section)) {
-        for (const Entry& e : s->entries) {
-            if (iniSameName(e.first, key)) {
-                return true;
-            }
-        }
-    }
-    return false;
+    const Section* s = findSection(section);
+    return s != nullptr && findEntry(*s, key) != nullptr;
 }
 
 QString IniFile::Value(const QString& section, const QString& key, const QString& defaultValue) const {
-    if (const Section* s = findSection(section)) {
-        for (const Entry& e : s->entries) {
-            if (iniSameName(e.first, key)) {
-                return e.second;
-            }
-        }
-    }
-    return defaultValue;
+    const Section* s = findSection(section);
+    const Entry* e = s == nullptr ? nullptr : findEntry(*s, key);
+    return e == nullptr ? defaultValue : e->second;
 }
 
 void IniFile::SetValue(const QString& section, const QString& key, const QString& value) {
-    auto* s = const_cast<Section*>(findSection(section));
-    if (s == nullptr) {
-        sections_.push_back(Section{section, {}});
-        s = &sections_.back();
-    }
-    for (Entry& e : s->entries) {
-        if (iniSameName(e.first, key)) {
-            e.second = value;
-            return;
-        }
-    }
-    s->entries.push_back({key, value});
+    setEntry(sectionFor(section), key, value);
 }
 
 QString IniFile::Text() const {

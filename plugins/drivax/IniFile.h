@@ -2,9 +2,11 @@
 
 // A small INI file with the profile rules the host's data files follow: section and key names compare
 // without regard to case, a key written again keeps its place and takes the new value, and the keys of
-// a section come back in file order.
+// a section come back in file order. Names are found through hashes of their case-folded form, so that reading
+// or writing a file of many keys takes time in proportion to its size.
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -39,10 +41,15 @@ private:
     struct Section {
         QString name;
         QList<Entry> entries;
+        QHash<QString, qsizetype> keys;  // case-folded key -> position in entries
     };
     const Section* findSection(const QString& name) const;
+    Section& sectionFor(const QString& name);
+    static const Entry* findEntry(const Section& section, const QString& key);
+    static void setEntry(Section& section, const QString& key, const QString& value);
 
     QList<Section> sections_;
+    QHash<QString, qsizetype> sectionIndex_;  // case-folded name -> position in sections_
 };
 
 }  // namespace plugins::drivax

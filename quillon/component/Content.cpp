@@ -22,12 +22,18 @@
 #include "quillon/core/SystemLog.h"
 #include "quillon/core/TextFile.h"
 
+#include "platform/files/ReplacingFile.h"
+#include "platform/files/WriteLock.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <set>
 
 namespace quillon {
@@ -58,6 +64,9 @@ struct ContentState {
     std::unique_ptr<KTEInstances> ktes;
     std::unique_ptr<TKRInstances> tkrs;
     std::unique_ptr<FavInstances> favs;
+    // The favourites file's lines as this session last read or wrote them: what another session changed since is
+    // told from what this one changed by them.
+    QStringList favoritesBase;
     // Lists Clear let go of: their nodes live on until GlobalFree, as callers may still hold them.
     std::vector<std::unique_ptr<PartInstances>> oldParts;
     std::vector<std::unique_ptr<KTEInstances>> oldKtes;
@@ -656,6 +665,120 @@ void loadFavoriteLine(QString line) {
     }
 }
 
+// One line of the favourites file as a merge sees it: the line's fields, and the key that names the same favourite
+// or folder in every session's file (the numbers are renewed at every save): its folders' names from the root, its
+// kind, its name and, for a favourite, its location.
+struct FavoriteLine {
+    QString name, location, flags, image;
+    int number = 0, parent = -1;
+    bool folder = false;
+    QString key, folderPath;  // folderPath: the names of the folders it is in, and its own name for a folder
+    QString parentPath;
+};
+
+// The lines of a file in their order with their keys; nullopt when a line does not read (the merge then keeps
+// what this session has).
+std::optional<std::vector<FavoriteLine>> favoriteLines(const QStringList& lines) {
+    std::vector<FavoriteLine> out;
+    QHash<int, QString> pathOf;  // folder number -> its path
+    pathOf.insert(0, QString());
+    try {
+        for (QString line : lines) {
+            FavoriteLine f;
+            f.name = CutField(line, QString(kFieldMark));
+            f.location = CutField(line, QString(kFieldMark));
+            f.flags = CutField(line, QString(kFieldMark));
+            f.number = favoriteNumber(CutField(line, QString(kFieldMark)), "favourite number");
+            f.parent = favoriteNumber(CutField(line, QString(kFieldMark)), "favourite folder number");
+            f.image = line;
+            f.folder = favoriteNumber(f.flags, "favourite kind") % 2 != 0;
+            if (f.parent >= 0 && !pathOf.contains(f.parent))
+                return std::nullopt;
+            f.parentPath = f.parent < 0 ? QString() : pathOf.value(f.parent);
+            f.folderPath = f.parentPath + kFieldMark + f.name;
+            f.key = (f.folder ? QStringLiteral("F") : QStringLiteral("R")) + f.folderPath +
+                    (f.folder ? QString() : kLocationMark + f.location);
+            if (f.folder)
+                pathOf.insert(f.number, f.folderPath);
+            out.push_back(std::move(f));
+        }
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+    return out;
+}
+
+// The file another session wrote since this one read it, with this session's changes made over it: what this
+// session removed (or renamed, or moved: its old key) goes, unless it is a folder that still holds what the other
+// session put there; what it added comes after the rest of its folder, its folders made where the other session
+// removed them. Every folder precedes what it holds; numbers are renewed.
+QStringList mergeFavoriteLines(const QStringList& base, const QStringList& mine, const QStringList& theirs) {
+    const auto baseLines = favoriteLines(base), mineLines = favoriteLines(mine), theirLines = favoriteLines(theirs);
+    if (!baseLines || !mineLines || !theirLines)
+        return mine;
+    QSet<QString> before, now;
+    for (const FavoriteLine& f : *baseLines)
+        before.insert(f.key);
+    for (const FavoriteLine& f : *mineLines)
+        now.insert(f.key);
+    const auto removed = [&](const FavoriteLine& f) { return before.contains(f.key) && !now.contains(f.key); };
+    const auto under = [](const FavoriteLine& f, const QString& folderPath) {
+        return f.parentPath == folderPath || f.parentPath.startsWith(folderPath + kFieldMark);
+    };
+    std::vector<FavoriteLine> kept;
+    for (const FavoriteLine& f : *theirLines)
+        if (!removed(f))
+            kept.push_back(f);
+    std::vector<FavoriteLine> result;
+    QSet<QString> held;
+    for (const FavoriteLine& f : *theirLines) {
+        const bool stays = !removed(f) || (f.folder && std::any_of(kept.begin(), kept.end(), [&](const FavoriteLine& k) {
+                                               return under(k, f.folderPath);
+                                           }));
+        if (stays && !held.contains(f.key)) {
+            result.push_back(f);
+            held.insert(f.key);
+        }
+    }
+    for (const FavoriteLine& f : *mineLines)
+        if (!before.contains(f.key) && !held.contains(f.key)) {
+            result.push_back(f);
+            held.insert(f.key);
+        }
+    // Folders that what stays needs and the other session removed: this session's own.
+    QSet<QString> folders;
+    for (const FavoriteLine& f : result)
+        if (f.folder)
+            folders.insert(f.folderPath);
+    for (size_t i = 0; i < result.size(); ++i)
+        if (!result[i].parentPath.isEmpty() && !folders.contains(result[i].parentPath))
+            for (const FavoriteLine& f : *mineLines)
+                if (f.folder && f.folderPath == result[i].parentPath) {
+                    result.push_back(f);
+                    folders.insert(f.folderPath);
+                    break;
+                }
+    // In tree order: each folder, then what it holds, in the order gathered.
+    QHash<QString, std::vector<const FavoriteLine*>> byParent;
+    for (const FavoriteLine& f : result)
+        byParent[folders.contains(f.parentPath) ? f.parentPath : QString()].push_back(&f);
+    QStringList lines;
+    int number = 0;
+    const std::function<void(const QString&, int)> write = [&](const QString& path, int parent) {
+        for (const FavoriteLine* f : byParent.value(path)) {
+            const int own = ++number;
+            QString location = f->location;
+            location.replace(kFieldMark, kLocationMark);
+            lines.append(f->name + kFieldMark + location + kFieldMark + f->flags + kFieldMark + QString::number(own) +
+                         kFieldMark + QString::number(parent) + kFieldMark + f->image);
+            if (f->folder)
+                write(f->folderPath, own);
+        }
+    };
+    write(QString(), 0);  // the root's number
+    return lines;
+}
+
 }  // namespace
 
 QString Content::FavoritesFileName() {
@@ -676,11 +799,13 @@ void Content::LoadFavorite() {
         LoadNodeImages(*root);
         root->Location = QStringLiteral("folder");
         const QString file = FavoritesFileName();
+        content().favoritesBase.clear();
         if (!QFile::exists(file)) {
             SystemLogEvent(QStringLiteral("LOAD FAVORITE: FILE DOES NOT EXISTS"));
             return;
         }
-        for (const QString& line : ReadUnicodeOrAnsiLines(file))
+        content().favoritesBase = ReadUnicodeOrAnsiLines(file);
+        for (const QString& line : content().favoritesBase)
             loadFavoriteLine(line);
     } catch (const std::exception& error) {
         SystemLogFatal(QStringLiteral("ERROR IN LOAD FAVORITE: ") + MessageOf(error));
@@ -727,7 +852,21 @@ void Content::SaveFavorite() {
                      QString::number(node.FavNumber) + kFieldMark + QString::number(parentNumber) + kFieldMark +
                      node.ImageFile);
     }
-    WriteUtf16Lines(FavoritesFileName(), lines);
+    // Several sessions keep one file: under its write lock, what another session wrote since this one read it is
+    // read back and this session's changes are made over it.
+    const QString file = FavoritesFileName();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    const suite::files::WriteLock lock(file);
+    if (!lock.held())
+        throw Error(QStringLiteral("Can't lock file \"%1\": %2").arg(file, suite::files::ErrorText(lock.error())));
+    QStringList& base = content().favoritesBase;
+    if (QFile::exists(file)) {
+        const QStringList theirs = ReadUnicodeOrAnsiLines(file);
+        if (theirs != base)
+            lines = mergeFavoriteLines(base, lines, theirs);
+    }
+    WriteUtf16Lines(file, lines);
+    base = lines;
 }
 
 void Content::ClearFavorite() {

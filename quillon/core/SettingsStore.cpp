@@ -1,6 +1,9 @@
 #include "quillon/core/SettingsStore.h"
 
 #include "quillon/core/Errors.h"
+#include "quillon/core/Localization.h"
+#include "quillon/core/SystemLog.h"
+#include "platform/files/KeepAside.h"
 #include "platform/files/ReplacingFile.h"
 #include "platform/files/WriteLock.h"
 
@@ -11,9 +14,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace quillon {
@@ -46,7 +51,9 @@ bool sameText(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-StoredKeys loadKeys(const QString& filePath) {
+// The keys of the file; a missing file has none. A file that is there and does not read as settings (not JSON, not
+// an object) has none either and `damage` says why; one that cannot be read at all raises Error.
+StoredKeys loadKeys(const QString& filePath, QString* damage = nullptr) {
     QFile file(filePath);
     if (!file.exists())
         return {};
@@ -54,8 +61,15 @@ StoredKeys loadKeys(const QString& filePath) {
         throw Error(QStringLiteral("Can't read settings file \"%1\": %2").arg(filePath, file.errorString()));
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
-        throw Error(QStringLiteral("Settings file \"%1\" is damaged: %2").arg(filePath, parseError.errorString()));
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        const QString why = parseError.error != QJsonParseError::NoError ? parseError.errorString()
+                                                                          : QStringLiteral("no settings object");
+        if (damage)
+            *damage = why;
+        else
+            throw Error(QStringLiteral("Settings file \"%1\" is damaged: %2").arg(filePath, why));
+        return {};
+    }
     StoredKeys keys;
     for (const QJsonValue& keyValue : document.object().value(QLatin1String("keys")).toArray()) {
         const QJsonObject keyObject = keyValue.toObject();
@@ -70,6 +84,76 @@ StoredKeys loadKeys(const QString& filePath) {
         }
         keys.push_back(std::move(key));
     }
+    return keys;
+}
+
+// --- Damaged files ---------------------------------------------------------------------------------------------
+// A damaged store is told to the user once a run and moved aside whole (the settings may still be read from it by
+// hand); the store starts afresh in its place, so that later changes are kept. Until a notice can be shown (the
+// component's windows install the teller) it waits.
+
+struct DamageNotices {
+    QMutex mutex;
+    QSet<QString> told;  // stores told about in this run
+    QStringList waiting;
+    std::function<void(const QString&)> teller;
+};
+
+DamageNotices& damageNotices() {
+    static DamageNotices notices;
+    return notices;
+}
+
+void tellDamage(const QString& filePath, const QString& text) {
+    DamageNotices& notices = damageNotices();
+    std::function<void(const QString&)> teller;
+    {
+        QMutexLocker lock(&notices.mutex);
+        if (notices.told.contains(filePath))
+            return;
+        notices.told.insert(filePath);
+        if (!notices.teller) {
+            notices.waiting.append(text);
+            return;
+        }
+        teller = notices.teller;
+    }
+    teller(text);
+}
+
+// What the user is told of a damaged store: where it was kept, or that the defaults are used.
+QString damageText(const QString& filePath, const QString& damage, const QString& kept) {
+    if (kept.isEmpty())
+        return TranslateInterfaceString(
+                   QStringLiteral("Файл настроек \"%1\" поврежден (%2). Используются настройки по умолчанию."))
+            .arg(filePath, damage);
+    return TranslateInterfaceString(QStringLiteral("Файл настроек \"%1\" поврежден (%2). Он сохранен как \"%3\", "
+                                                   "настройки будут записаны заново."))
+        .arg(filePath, damage, kept);
+}
+
+// Under the store's write lock (`locked`): the damaged file goes aside and is told about; false when it cannot be
+// moved (a store the user may not change), and the store is then read as empty and left as it is.
+bool setDamagedAside(const QString& filePath, const QString& damage, bool locked) {
+    const QString kept = locked ? suite::files::KeepAside(filePath) : QString();
+    const QString text = damageText(filePath, damage, kept);
+    SystemLogWarning(text);
+    tellDamage(filePath, text);
+    return !kept.isEmpty();
+}
+
+// The keys of the store for a reader: a damaged store is set aside under the write lock (when it still is damaged
+// there) and read as empty.
+StoredKeys readKeys(const QString& filePath) {
+    QString damage;
+    StoredKeys keys = loadKeys(filePath, &damage);
+    if (damage.isEmpty())
+        return keys;
+    const suite::files::WriteLock fileLock(filePath);
+    QString still;
+    keys = loadKeys(filePath, &still);
+    if (!still.isEmpty())
+        setDamagedAside(filePath, still, fileLock.held());
     return keys;
 }
 
@@ -134,7 +218,11 @@ bool modifyStore(const QString& filePath, const std::function<bool(StoredKeys&)>
     if (!fileLock.held())
         throw Error(QStringLiteral("Can't lock settings file \"%1\": %2")
                         .arg(filePath, suite::files::ErrorText(fileLock.error())));
-    StoredKeys keys = loadKeys(filePath);
+    QString damage;
+    StoredKeys keys = loadKeys(filePath, &damage);
+    // A damaged store would refuse every change for good: it goes aside, and the change starts a fresh one.
+    if (!damage.isEmpty() && !setDamagedAside(filePath, damage, true))
+        throw Error(QStringLiteral("Settings file \"%1\" is damaged: %2").arg(filePath, damage));
     if (!change(keys))
         return false;
     saveKeys(filePath, keys);
@@ -144,6 +232,19 @@ bool modifyStore(const QString& filePath, const std::function<bool(StoredKeys&)>
 }  // namespace
 
 SettingsStore::SettingsStore(QString filePath) : filePath_(std::move(filePath)) {}
+
+void SettingsStore::SetDamageTeller(std::function<void(const QString& text)> teller) {
+    DamageNotices& notices = damageNotices();
+    QStringList waiting;
+    {
+        QMutexLocker lock(&notices.mutex);
+        notices.teller = teller;
+        if (teller)
+            waiting = std::exchange(notices.waiting, {});
+    }
+    for (const QString& text : waiting)
+        teller(text);
+}
 
 SettingsStore SettingsStore::User() {
     return SettingsStore(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
@@ -157,7 +258,7 @@ SettingsStore SettingsStore::Machine() {
 
 bool SettingsStore::KeyExists(const QString& key) const {
     QMutexLocker lock(&storeMutex());
-    const StoredKeys keys = loadKeys(filePath_);
+    const StoredKeys keys = readKeys(filePath_);
     return findKey(keys, key) != nullptr;
 }
 
@@ -184,7 +285,7 @@ QStringList SettingsStore::SubKeys(const QString& key) const {
     QMutexLocker lock(&storeMutex());
     const QString below = normalKey(key) + QLatin1Char('\\');
     QStringList names;
-    for (const StoredKey& stored : loadKeys(filePath_)) {
+    for (const StoredKey& stored : readKeys(filePath_)) {
         if (!stored.path.startsWith(below, Qt::CaseInsensitive))
             continue;
         const QString name = stored.path.mid(below.size()).section(QLatin1Char('\\'), 0, 0);
@@ -196,7 +297,7 @@ QStringList SettingsStore::SubKeys(const QString& key) const {
 
 std::optional<QString> SettingsStore::ReadString(const QString& key, const QString& name) const {
     QMutexLocker lock(&storeMutex());
-    const StoredKeys keys = loadKeys(filePath_);
+    const StoredKeys keys = readKeys(filePath_);
     if (const SettingsValue* value = findValue(findKey(keys, key), name))
         return value->data.toString();
     return std::nullopt;
@@ -208,7 +309,7 @@ QString SettingsStore::ReadString(const QString& key, const QString& name, const
 
 std::optional<qint32> SettingsStore::ReadInteger(const QString& key, const QString& name) const {
     QMutexLocker lock(&storeMutex());
-    const StoredKeys keys = loadKeys(filePath_);
+    const StoredKeys keys = readKeys(filePath_);
     const SettingsValue* value = findValue(findKey(keys, key), name);
     if (!value)
         return std::nullopt;
@@ -254,7 +355,7 @@ bool SettingsStore::DeleteValue(const QString& key, const QString& name) {
 
 QList<SettingsValue> SettingsStore::Values(const QString& key) const {
     QMutexLocker lock(&storeMutex());
-    const StoredKeys keys = loadKeys(filePath_);
+    const StoredKeys keys = readKeys(filePath_);
     const StoredKey* stored = findKey(keys, key);
     return stored ? stored->values : QList<SettingsValue>();
 }

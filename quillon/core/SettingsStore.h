@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 namespace quillon {
@@ -26,8 +27,10 @@ struct SettingsValue {
 // settings.json", or the file named by the environment variable QUILLON_MACHINE_SETTINGS, which tests
 // use). Every call reads the file afresh, so that several processes see each other's changes; every
 // change holds an exclusive lock on "<store>.lock" beside the file (so changes of several processes
-// are all kept), reads the file under it, and writes a temporary file renamed into place. A damaged file raises Error and is never
-// overwritten.
+// are all kept), reads the file under it, and writes a temporary file renamed into place. A damaged file (not a
+// settings document) is moved aside whole ("settings.json.bak", or the first free "settings.json.bak.N") under the
+// lock and read as empty: the next change writes fresh settings in its place, and the user is told once a run
+// (SetDamageTeller). A damaged file that cannot be moved is read as empty and refuses changes with Error.
 class SettingsStore {
 public:
     explicit SettingsStore(QString filePath);
@@ -37,6 +40,10 @@ public:
     static SettingsStore Machine();
 
     const QString& FilePath() const { return filePath_; }
+
+    // How the user is told that a store was damaged and set aside (the component's windows show a box); notices
+    // that came before a teller was installed are told to it at once. None: they wait.
+    static void SetDamageTeller(std::function<void(const QString& text)> teller);
 
     bool KeyExists(const QString& key) const;
     // Creates the key (and nothing else) when missing.

@@ -1,5 +1,7 @@
 #include "quillon/ui/HelpViewer.h"
 
+#include "platform/pictures/Pictures.h"
+
 #include "quillon/ui/UiCommon.h"
 
 #include "quillon/core/ClientFunctions.h"
@@ -58,6 +60,17 @@ QString pageFile(const QString& page) {
     return path;
 }
 
+// The help's pictures are read through the suite's picture guard like every other picture.
+class HelpBrowser : public QTextBrowser {
+public:
+    QVariant loadResource(int type, const QUrl& name) override {
+        if (type != QTextDocument::ImageResource)
+            return QTextBrowser::loadResource(type, name);
+        const QVariant loaded = QTextBrowser::loadResource(QTextDocument::UnknownResource, name);
+        return suite::pictures::ReadPicture(loaded.toByteArray());
+    }
+};
+
 bool show(const QString& path) {
     if (path.isEmpty())
         return false;
@@ -65,7 +78,7 @@ bool show(const QString& path) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return true;
     if (!help().window) {
-        auto* browser = new QTextBrowser();
+        auto* browser = new HelpBrowser();
         browser->setObjectName(QStringLiteral("HelpWindow"));
         browser->setAttribute(Qt::WA_DeleteOnClose);
         browser->setOpenExternalLinks(false);

@@ -10,6 +10,7 @@
 #include "quillon/ui/ReferenceLink.h"
 #include "quillon/ui/SmallDialogs.h"
 #include "quillon/ui/UIForms.h"
+#include "quillon/ui/UiCommon.h"
 
 #include "quillon/component/Content.h"
 #include "quillon/component/LastAppliedParams.h"
@@ -23,6 +24,7 @@
 #include "quillon/core/StringUtils.h"
 #include "quillon/core/SystemLog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 namespace quillon {
@@ -47,6 +49,13 @@ constexpr NodeTypeSet kTabTypes[MainForm::kTabCount] = {
 }  // namespace
 
 MainForm::MainForm(UIForms* forms) : forms_(forms) {
+    // A damaged settings file is told to the user, once a run, when the browser can say it (the store sets it aside
+    // and writes fresh settings).
+    SettingsStore::SetDamageTeller([](const QString& text) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [text] { ShowMessage(text, ProductTitle(), MsgIcon::Warning); },
+            Qt::QueuedConnection);
+    });
     // FormCreate.
     OnPaintShouldWork = true;
     afterMeasureTimer_.setInterval(200);

@@ -104,77 +104,14 @@ QImage toRgb24(const QImage& image) {
     return image.convertToFormat(QImage::Format_RGB888);
 }
 
-// An invalid size (none declared) is not too large.
-bool tooLarge(const QSize& size) {
-    return size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||
-           qint64(size.width()) * size.height() > kMaxPicturePixels;
-}
-
-// The logical screen of a GIF (bytes 6-9 after "GIF87a" or "GIF89a", little-endian): the decoder paints every frame
-// on a canvas of that size but reports only the first frame's own size.
-QSize gifScreen(QIODevice& device) {
-    const QByteArray head = device.peek(10);
-    if (head.size() < 10 || !(head.startsWith("GIF87a") || head.startsWith("GIF89a")))
-        return QSize();
-    const auto word = [&](int at) { return int(quint8(head[at])) | int(quint8(head[at + 1])) << 8; };
-    return QSize(word(6), word(8));
-}
-
-// A PNG is a row of chunks, each declaring its length (4 bytes, big-endian) before its type, data and check sum.
-// libpng allocates and clears a chunk's declared length before it reads it, so a few hundred bytes may make it take
-// a gigabyte: true when a chunk runs past the end of a file that is all there (a device that can seek).
-bool pngChunkPastEnd(QIODevice& device) {
-    static const QByteArray kSignature("\x89PNG\r\n\x1a\n", 8);
-    if (device.isSequential() || device.peek(8) != kSignature) return false;
-    const qint64 start = device.pos();
-    const qint64 end = device.size();
-    bool past = false;
-    for (qint64 at = start + 8; at + 8 <= end;) {
-        if (!device.seek(at)) break;
-        const QByteArray head = device.read(8);
-        if (head.size() < 8) break;
-        const qint64 whole = qint64(qFromBigEndian<quint32>(head.constData())) + 12;
-        if (whole > end - at) {
-            past = true;
-            break;
-        }
-        if (head.mid(4, 4) == "IEND") break;
-        at += whole;
-    }
-    device.seek(start);
-    return past;
-}
-
 }  // namespace
 
 QImage ReadPicture(QIODevice& device, const char* format, QString* error) {
-    // The sizes the header declares are checked before anything is decoded: a few bytes may declare millions of
-    // pixels, which the decoders and the reductions after them would run over for minutes.
-    if (pngChunkPastEnd(device)) {
-        if (error) *error = QStringLiteral("The picture is damaged: a part of it runs past the end of the file");
-        return QImage();
-    }
-    const QSize screen = gifScreen(device);
-    QImageReader reader(&device, format);
-    reader.setDecideFormatFromContent(true);
-    const QSize declared = tooLarge(screen) ? screen : reader.size();
-    if (tooLarge(declared)) {
-        if (error)
-            *error = QStringLiteral("The picture is too large: %1 x %2").arg(declared.width()).arg(declared.height());
-        return QImage();
-    }
-    QImage image = reader.read();
-    if (image.isNull() && error) *error = reader.errorString();
-    return image;
+    return suite::pictures::ReadPicture(device, format, error);
 }
 
 QImage ReadPicture(const QString& file, const char* format, QString* error) {
-    QFile device(file);
-    if (!device.open(QIODevice::ReadOnly)) {
-        if (error) *error = device.errorString();
-        return QImage();
-    }
-    return ReadPicture(device, format, error);
+    return suite::pictures::ReadPicture(file, format, error);
 }
 
 TreeImages::TreeImages() {

@@ -2,6 +2,8 @@
 // The pictures of the catalog's nodes: image lists by size, the pictures each node gets, reading and fitting
 // picture files, and the wait indicator.
 
+#include "platform/pictures/Pictures.h"
+
 #include <QIcon>
 #include <QImage>
 #include <QIODevice>
@@ -58,14 +60,13 @@ private:
 // shared lists and records their indexes in the node; marks its content loaded.
 void LoadNodeImages(AbstractNode& node);
 
-// The largest picture read: sides up to 8192 pixels, 4096 x 4096 pixels in all (icons, previews and part pictures
-// are far smaller).
-inline constexpr int kMaxPictureSide = 8192;
-inline constexpr qint64 kMaxPicturePixels = qint64(4096) * 4096;
+// The largest picture read (icons, previews and part pictures are far smaller): the suite's picture budget.
+inline constexpr int kMaxPictureSide = suite::pictures::kMaxSide;
+inline constexpr qint64 kMaxPicturePixels = suite::pictures::kMaxPixels;
 
-// A picture the catalog or the parts server delivered: the format read from the content (the given one tried
-// first), within Qt's limit on the memory one picture may take and the size above. A null image when it is not a
-// picture that reads, `error` then saying why.
+// A picture the catalog or the parts server delivered, read through the suite's picture guard
+// (suite::pictures::ReadPicture): the format read from the content (the given one tried first). A null image when
+// it is refused or is not a picture that reads, `error` then saying why.
 QImage ReadPicture(QIODevice& device, const char* format = nullptr, QString* error = nullptr);
 QImage ReadPicture(const QString& file, const char* format = nullptr, QString* error = nullptr);
 

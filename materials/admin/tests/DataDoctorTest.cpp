@@ -512,8 +512,9 @@ TEST_P(DataDoctorDatabaseTest, TheRepairsDeleteOrphansWithTheirObjectRowsAndWhat
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM SORTAMENTEX WHERE BOLD_ID = %1").arg(instanceId)), 0);
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM BOLD_OBJECT WHERE BOLD_ID = %1").arg(instanceId)), 0);
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM PROPVALUE WHERE BOLD_ID = %1").arg(keptId)), 1);
-    EXPECT_TRUE(orphanValue->isDeleted()) << "memory lets go of the deleted rows";
-    EXPECT_TRUE(orphanInstance->isDeleted());
+    // Memory lets go of the deleted rows as a saved deletion does: nothing is left to delete again.
+    EXPECT_EQ(System().objectByDbId(valueId), nullptr) << "memory lets go of the deleted rows";
+    EXPECT_EQ(System().objectByDbId(instanceId), nullptr);
     EXPECT_FALSE(kept->isDeleted());
     Save();
     // Every object row has its object's own row.
@@ -551,7 +552,7 @@ TEST_P(DataDoctorDatabaseTest, AnOrphanTheModelWillNotDeleteKeepsItsRowsAndIsRep
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM SORTAMENTEX WHERE BOLD_ID = %1").arg(refusingId)), 1)
         << "a live object keeps its rows";
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM BOLD_OBJECT WHERE BOLD_ID = %1").arg(refusingId)), 1);
-    EXPECT_TRUE(orphan->isDeleted()) << "the others are repaired all the same";
+    EXPECT_EQ(System().objectByDbId(orphanId), nullptr) << "the others are repaired all the same";
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM SORTAMENTEX WHERE BOLD_ID = %1").arg(orphanId)), 0);
     // An edit of the object kept still reaches the database.
     refusing->set(u"name", QStringLiteral("Изменен"));

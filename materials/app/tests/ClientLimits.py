@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 # Clients that send what the program must refuse, against the program as the session bus starts it: a call of
-# 70 MiB is refused and the next call of another client is answered; one client's providers beyond the limit are
-# refused, and the memory they took goes back once that client has left the bus; when the last client has gone the
-# program ends.
+# 70 MiB, and one of a million numeric attributes, are refused and the next call of another client is answered; one
+# client process's providers beyond the limit are refused whichever of its connections asks, and the memory they
+# took goes back once its connections have left the bus; when the last client has gone the program ends.
 #
 #   ClientLimits.py <results folder> <providers per client> <the bus session's output>
 # writes "report.txt" and "status" (0: all as expected) into the results folder. The program, started by the bus,
@@ -13,6 +13,7 @@ import dbus
 import os
 import re
 import select
+import subprocess
 import sys
 import time
 import traceback
@@ -21,8 +22,9 @@ NAME = 'com.zorvan.Materials'
 ROOT = '/com/zorvan/Materials'
 SERVER = 'com.zorvan.Materials.Server'
 PROVIDER = 'com.zorvan.Materials.Provider'
-results, limit, output = sys.argv[1], int(sys.argv[2]), sys.argv[3]
-report = open(os.path.join(results, 'report.txt'), 'w')
+if sys.argv[1] != '--flood':
+    results, limit, output = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+    report = open(os.path.join(results, 'report.txt'), 'w')
 failures = []
 
 
@@ -41,13 +43,17 @@ def connection():
     return dbus.bus.BusConnection(os.environ['DBUS_SESSION_BUS_ADDRESS'])
 
 
-def resident(pid):
-    """The program's resident memory in MiB."""
+def memory(pid, field):
+    """A memory figure of the program in MiB: 'VmRSS' resident now, 'VmHWM' the most it has been resident."""
     with open('/proc/%d/status' % pid) as status:
         for line in status:
-            if line.startswith('VmRSS:'):
+            if line.startswith(field + ':'):
                 return int(line.split()[1]) / 1024.0
     return 0.0
+
+
+def resident(pid):
+    return memory(pid, 'VmRSS')
 
 
 def lines_written(path, start, seconds):
@@ -107,28 +113,43 @@ def run():
                                                  ['x' * (70 << 20), dbus.Array([], signature='(isv)')], timeout=120))
     check(refused == 'org.freedesktop.DBus.Error.LimitsExceeded',
           'a call of 70 MiB is refused (%s, %.1f s)' % (refused, time.monotonic() - started))
+    # A call of many small elements and hardly any text: a million numeric attributes (some 24 MiB on the wire) is
+    # refused as quickly, before the program builds anything of it.
+    numbers = dbus.Array([dbus.Struct((dbus.Int32(-1), 'n', dbus.Int32(i, variant_level=1)), signature='isv')
+                          for i in range(1000000)], signature='(isv)')
+    peak = memory(pid, 'VmHWM')
+    started = time.monotonic()
+    refused = error_of(lambda: big.call_blocking(owner, path, PROVIDER, 'ExecuteQuery', 'sa(isv)', ['taskinfo', numbers],
+                                                 timeout=120))
+    took = time.monotonic() - started
+    grown = memory(pid, 'VmHWM') - peak
+    check(refused == 'org.freedesktop.DBus.Error.LimitsExceeded' and took < 30 and grown < 200,
+          'a call of a million numeric attributes is refused (%s, %.1f s, the program\'s peak memory %.0f MiB higher)'
+          % (refused, took, grown))
+    del numbers
     big.close()
     check(task_info(connection()) == 0, 'the next call of another client is answered')
 
-    # One client's providers up to the limit, and one more.
+    # One client process's providers up to the limit, made over five connections of its own, and one more on a
+    # sixth: the limit is the process's, however many connections it opens (a process of its own: flood()).
     before = resident(pid)
-    many = connection()
     started = time.monotonic()
-    made = 0
-    for _ in range(limit):
-        many.call_blocking(owner, ROOT, SERVER, 'CreateProvider', '', [])
-        made += 1
+    flood = subprocess.Popen([sys.executable, os.path.abspath(__file__), '--flood', owner, str(limit)],
+                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    made, refused = flood.stdout.readline().split()
     took = time.monotonic() - started
     peak = resident(pid)
-    refused = error_of(lambda: many.call_blocking(owner, ROOT, SERVER, 'CreateProvider', '', []))
-    check(refused == 'org.freedesktop.DBus.Error.LimitsExceeded',
-          'provider %d of one client is refused (%s); %d made in %.1f s, memory %.0f MiB before, %.0f MiB with them'
+    check(int(made) == limit and refused == 'org.freedesktop.DBus.Error.LimitsExceeded',
+          'provider %d of one client process is refused on another connection of it (%s); %s made over 5 '
+          'connections in %.1f s, memory %.0f MiB before, %.0f MiB with them'
           % (limit + 1, refused, made, took, before, peak))
     check(task_info(main) == 0, 'another client is served meanwhile')
-    # The client leaves: its providers go after the grace of the bus layer, and their memory with them; the program
-    # says when the memory has gone back and how many providers live then (only the first client's).
+    # The client's connections leave: its providers go after the grace of the bus layer, and their memory with
+    # them; the program says when the memory has gone back and how many providers live then (only the first
+    # client's).
     start = os.path.getsize(output)
-    many.close()
+    flood.stdin.close()
+    flood.wait()
     left = time.monotonic()
     freed = re.compile(r'providers freed: \d+, memory given back to the system, providers live: (\d+)')
     back = any(m and int(m.group(1)) == 1 for m in map(freed.search, lines_written(output, start, 120)))
@@ -142,6 +163,23 @@ def run():
     ended = bool(select.select([program], [], [], 120)[0])
     check(ended, 'the program ended after its last client went')
 
+
+def flood(owner, limit):
+    """As a client process of its own: `limit` providers over five connections, then one more on a sixth; prints
+    how many were made and the error the last one got, and leaves when its standard input closes."""
+    many = [connection() for _ in range(5)]
+    made = 0
+    for n in range(limit):
+        many[n % len(many)].call_blocking(owner, ROOT, SERVER, 'CreateProvider', '', [])
+        made += 1
+    sixth = connection()
+    print(made, error_of(lambda: sixth.call_blocking(owner, ROOT, SERVER, 'CreateProvider', '', [])), flush=True)
+    sys.stdin.read()
+
+
+if sys.argv[1] == '--flood':
+    flood(sys.argv[2], int(sys.argv[3]))
+    sys.exit(0)
 
 try:
     run()

@@ -555,72 +555,9 @@ TEST_F(AppProgramFixture, ClosingAWindowOpenedForAClientKeepsTheProgramServing) 
 
 }  // namespace
 
-#include "materials/model/BusinessModel.h"
-#include "materials/model/space/CatalogMapping.h"
-#include "materials/model/sql/CatalogDatabase.h"
-
-#include <QSqlQuery>
-#include <QUuid>
-
-#include <map>
+#include "materials/app/tests/SharedCatalog.h"
 
 namespace {
-
-enum class CatalogKind { SQLite, PostgreSQL };
-
-// A new catalog of its own: an empty SQLite file, or a schema on the test server (SUITE_PG_*) with the catalog's
-// tables and no object, dropped at the end.
-class NewSharedCatalog {
-public:
-    explicit NewSharedCatalog(CatalogKind kind) {
-        const QString id = QUuid::createUuid().toString(QUuid::Id128).left(12);
-        if (kind == CatalogKind::SQLite) {
-            const QString file = dir_.filePath(QStringLiteral("catalog.db"));
-            QFile(file).open(QIODevice::WriteOnly);
-            connection_ = QStringLiteral("Provider=SQLite;Data Source=") + file;
-            return;
-        }
-        const QString host = qEnvironmentVariable("SUITE_PG_HOST"), port = qEnvironmentVariable("SUITE_PG_PORT");
-        const QString user = qEnvironmentVariable("SUITE_PG_USER"), database = qEnvironmentVariable("SUITE_PG_DATABASE");
-        if (host.isEmpty() || port.isEmpty() || user.isEmpty() || database.isEmpty()) return;
-        const QString server = QStringLiteral("Provider=PostgreSQL;Host=%1;Port=%2;User ID=%3;Database=%4")
-                                   .arg(host, port, user, database);
-        schema_ = QStringLiteral("two_starts_") + id.toLower();
-        admin_ = QStringLiteral("two-starts-admin-") + id;
-        materials::ExecuteStatement(materials::OpenCatalogDatabase(server, admin_),
-                                    QStringLiteral("CREATE SCHEMA %1").arg(schema_));
-        connection_ = server + QStringLiteral(";Schema=") + schema_;
-        const QString tables = QStringLiteral("two-starts-tables-") + id;
-        materials::CreateCatalogSchema(materials::OpenCatalogDatabase(connection_, tables),
-                                       materials::TCatalogMapping(materials::BusinessTypeSystem()));
-        materials::CloseCatalogDatabase(tables);
-    }
-    ~NewSharedCatalog() {
-        if (schema_.isEmpty()) return;
-        materials::ExecuteStatement(QSqlDatabase::database(admin_), QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema_));
-        materials::CloseCatalogDatabase(admin_);
-    }
-    bool Available() const { return !connection_.isEmpty(); }
-    const QString& Connection() const { return connection_; }
-
-    // The stored objects by class.
-    std::map<QString, int> Objects() const {
-        const QString name = QStringLiteral("two-starts-read");
-        std::map<QString, int> objects;
-        {
-            QSqlQuery query(materials::OpenCatalogDatabase(connection_, name));
-            EXPECT_TRUE(query.exec(QStringLiteral("SELECT t.CLASSNAME, COUNT(*) FROM BOLD_OBJECT o JOIN BOLD_TYPE t "
-                                                  "ON t.BOLD_TYPE = o.BOLD_TYPE GROUP BY t.CLASSNAME")));
-            while (query.next()) objects[query.value(0).toString().toUpper()] = query.value(1).toInt();
-        }
-        materials::CloseCatalogDatabase(name);
-        return objects;
-    }
-
-private:
-    QTemporaryDir dir_;
-    QString connection_, schema_, admin_;
-};
 
 // Two users start the program at the same moment on one new shared catalog, each with folders of their own:
 // one set of fixed objects is made and both starts succeed. Five times on each kind of database.

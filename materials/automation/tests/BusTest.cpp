@@ -218,9 +218,12 @@ TEST_P(AutomationBusTest, RequestsNestedDeeperThanTheLimitAreRefusedAndTheServer
     };
     QString message;
     EXPECT_EQ(RequestFlat(QStringLiteral("taskinfo"), chain(bus::kMaxFlatDepth), &message), 0) << message.toStdString();
-    EXPECT_EQ(RequestFlat(QStringLiteral("taskinfo"), chain(100000), &message), -1);
+    EXPECT_EQ(RequestFlat(QStringLiteral("taskinfo"), chain(bus::kMaxFlatDepth + 1), &message), -1);
     EXPECT_TRUE(message.startsWith(u"org.freedesktop.DBus.Error.LimitsExceeded: "_qs)) << message.toStdString();
     EXPECT_TRUE(message.contains(u"1000"_qs)) << message.toStdString();
+    // A chain too long to carry is refused by its size before its depth is looked at.
+    EXPECT_EQ(RequestFlat(QStringLiteral("taskinfo"), chain(100000), &message), -1);
+    EXPECT_TRUE(message.startsWith(u"org.freedesktop.DBus.Error.LimitsExceeded: "_qs)) << message.toStdString();
     EXPECT_EQ(Request(QStringLiteral("taskinfo"), {}, &message), 0) << message.toStdString();
 }
 

@@ -5,6 +5,7 @@
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/Tracer.h"
 #include "materials/model/ModelHelpers.h"
+#include "materials/model/space/CoreObject.h"
 #include "materials/model/space/ObjectSpace.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,8 @@ namespace {
 // each failure: a damaged table must not pass for one without rows, and a box for every cell drawn would stop the
 // user. The box waits until the reading or painting that met the failure has ended.
 void TellReadFailure(TCatalogSpace& space, const QString& failure) {
+    // A connection that is gone is said once, by the core object, and the program ends: no box of a read.
+    if (GetCoreObject().ConnectionLostOn(failure)) return;
     static QSet<QString> told;
     const TObjectSpace* objectSpace = GetObjectSpace(&space.System());
     const QString catalog = objectSpace ? MaskConnectionString(objectSpace->ConnectionString()) : QString();

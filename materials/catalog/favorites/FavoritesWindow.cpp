@@ -16,6 +16,7 @@
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/SavedObject.h"
+#include "materials/model/space/CoreObject.h"
 #include "materials/model/space/ObjectSpace.h"
 
 #include <QAction>
@@ -46,6 +47,19 @@ namespace {
 
 const QString kReferenceMime = QStringLiteral("application/x-materials-reference");
 constexpr int kFavoritesElementRole = Qt::UserRole + 7;
+
+// The favourites are the user's own and are stored as soon as they change, not first when the window closes: a
+// program that ends abruptly keeps them. A change made while an edit is open is written when that edit ends (no
+// write runs inside an undo transaction). A write that fails is said; the undo manager took it back.
+void StoreFavorites(om::System* system) {
+    if (!system) return;
+    try {
+        if (TCatalogSpace* space = FindCatalogSpace(*system)) space->UpdateDatabase();
+    } catch (const std::exception& error) {
+        const QString failure = ErrorMessageOf(error);
+        if (!GetCoreObject().ConnectionLostOn(failure)) ShowErrorMessage(failure);
+    }
+}
 
 QPointer<TfrmSelected>& SharedFavorites() {
     static QPointer<TfrmSelected> window;
@@ -335,6 +349,7 @@ void TfrmSelected::NewFolder() {
     if (!EditSelFolder(0, true, name, atRoot)) return;
     if (system_ && !CatalogStoresFavorites(*system_)) return;
     om::Object* folder = CreateSelFolder(atRoot ? root_ : CurrentElement(), name.trimmed());
+    StoreFavorites(system_);
     Refresh();
     if (folder) LocateElement(folder);
 }
@@ -348,6 +363,7 @@ void TfrmSelected::RenameFolder() {
     if (!EditSelFolder(1, !underRoot, name, atRoot)) return;
     folder->set(u"name", name.trimmed());
     if (atRoot) folder->set(u"partOf", root_);
+    StoreFavorites(system_);
     Refresh();
     LocateElement(folder);
 }
@@ -355,7 +371,9 @@ void TfrmSelected::RenameFolder() {
 void TfrmSelected::Exclude() {
     std::vector<om::Object*> selected = SelectedElements();
     if (selected.empty()) return;
-    if (ExcludeFromFavorites(selected, ElementOf(tree_->currentItem()))) Refresh();
+    if (!ExcludeFromFavorites(selected, ElementOf(tree_->currentItem()))) return;
+    StoreFavorites(system_);
+    Refresh();
 }
 
 void TfrmSelected::LocateSelected() {
@@ -391,6 +409,7 @@ void TfrmSelected::LoadFromFile(const QString& fileName) {
         choice.Mode = AskLoadSelectionMode(choice.FolderName);
         return choice;
     });
+    StoreFavorites(system_);
     Refresh();
 }
 
@@ -410,6 +429,7 @@ bool TfrmSelected::DropReference(om::Object* target, const QString& reference) {
     if (!target) target = root_;
     if (!CatalogStoresFavorites(*system_)) return false;
     om::Object* made = CreateSelReference(target, TSavedObject::CreateFromText(*system_, reference), fdmAsk);
+    StoreFavorites(system_);
     Refresh();
     if (made) LocateElement(made);
     return made != nullptr;
@@ -419,6 +439,7 @@ bool TfrmSelected::DropElement(om::Object* target, om::Object* dragged) {
     if (!target) target = root_;
     if (!CanDropElement(target, dragged) || !CanMoveElement(target, dragged, fdmAsk)) return false;
     dragged->set(u"partOf", target);
+    StoreFavorites(system_);
     Refresh();
     LocateElement(dragged);
     return true;
@@ -532,8 +553,10 @@ QString SelectFromFavoritesForAutomation(om::System& system, quintptr windowHand
 om::Object* AddToSelected(std::unique_ptr<TSavedObject> saved) {
     if (!saved || !saved->GetObject()) return nullptr;
     if (!CatalogStoresFavorites(saved->GetObject()->objectSystem())) return nullptr;
-    TfrmSelected* window = GetFavoritesForm(&saved->GetObject()->objectSystem());
+    om::System& system = saved->GetObject()->objectSystem();
+    TfrmSelected* window = GetFavoritesForm(&system);
     om::Object* made = CreateSelReference(window->CurrentParent(), std::move(saved), fdmAsk);
+    StoreFavorites(&system);
     if (window->isVisible()) {
         window->Refresh();
         if (made) window->LocateElement(made);

@@ -7,6 +7,9 @@
 
 #include "FoundationTestPrinters.h"
 #include "platform/testing/CaseName.h"
+#include "platform/testing/DamagedPictures.h"
+
+#include <QElapsedTimer>
 
 using namespace materials;
 
@@ -81,4 +84,17 @@ TEST(TextCodecTest, BitmapRoundTripAndEmptyCases) {
     EXPECT_TRUE(loaded.isNull());
     QImage kept = image;
     EXPECT_FALSE(TextToBitmap(kept, EncodeStreamToText(QByteArray("not a bitmap"), 7)));
+    // Damaged bitmaps kept as text (the pictures of sortament instances' states) are refused quickly, without a
+    // picture made of memory never written, and the picture held stays.
+    suite::testing::WarmUpPictureDecoders();
+    for (const suite::testing::DamagedPicture& damaged : suite::testing::DamagedPictures()) {
+        SCOPED_TRACE(damaged.name);
+        const suite::testing::PeakMemory peak;
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(TextToBitmap(kept, EncodeStreamToText(damaged.bytes, 7)));
+        EXPECT_LT(timer.elapsed(), 100);
+        EXPECT_LT(peak.GrownMiB(), 64);
+        EXPECT_EQ(kept.size(), image.size());
+    }
 }

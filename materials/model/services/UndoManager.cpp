@@ -156,23 +156,75 @@ void TUndoManager::WriteDirty() {
     m_system->forEachDirty([&deleted](om::Object* o) {
         if (o->isDeleted()) deleted.push_back(o);
     });
-    // A saved deletion frees the object: the blocks forget it, whether the write succeeded or not.
-    auto forgetFreed = [this, &deleted] {
-        if (deleted.empty()) return;
-        const std::vector<om::Object*> still = m_system->dirtyObjects();
-        const std::unordered_set<const om::Object*> dirty(still.begin(), still.end());
-        std::unordered_set<const om::Object*> gone;
-        for (const om::Object* o : deleted)
-            if (!dirty.count(o)) gone.insert(o);
-        m_handler->ForgetObjects(gone);
-    };
     try {
         m_writer->WriteDirtyObjects(*m_system);
     } catch (...) {
-        forgetFreed();
+        // Nothing of a failed write is in the catalog, so nothing of it stays in memory either: a later write (of
+        // this program, for another client or another window) must not store what was refused here.
+        TakeBackUnsaved(std::current_exception());
         throw;
     }
-    forgetFreed();
+    m_notSaved.clear();
+    // A saved deletion frees the object: the blocks forget it.
+    if (deleted.empty()) return;
+    const std::vector<om::Object*> still = m_system->dirtyObjects();
+    const std::unordered_set<const om::Object*> dirty(still.begin(), still.end());
+    std::unordered_set<const om::Object*> gone;
+    for (const om::Object* o : deleted)
+        if (!dirty.count(o)) gone.insert(o);
+    m_handler->ForgetObjects(gone);
+}
+
+void TUndoManager::DeletedInCatalog(const std::vector<om::Object*>& objects) {
+    if (!m_system) return;
+    std::unordered_set<const om::Object*> gone;
+    for (om::Object* o : objects)
+        if (o && o->isDeleted() && !o->isNew() && !gone.count(o)) {
+            gone.insert(o);
+            m_system->markSaved(o, o->dbId());
+        }
+    if (m_handler && !gone.empty()) m_handler->ForgetObjects(gone);
+}
+
+void TUndoManager::TakeBackUnsaved(std::exception_ptr failure) {
+    // What was not stored is told (a lost connection names it to the user) before memory forgets it.
+    m_notSaved = UnsavedChanges ? UnsavedChanges() : QStringList();
+    TBoldUndoHandler& handler = Handler();
+    // Every change since the last write that succeeded is recorded in the blocks (they are cleared only after
+    // one): undone from the latest to the oldest, the objects hold again what the catalog holds.
+    while (handler.UndoCount() > 0) {
+        try {
+            handler.UndoLatest(false);
+        } catch (...) {
+            break;  // what the blocks could not put back is read anew below
+        }
+    }
+    ClearBlocks();
+    handler.SetEnabled(false);
+    // What stays changed (a new object no block saw made, a flag an undo does not clear) is taken back, stored
+    // objects counting as read again.
+    for (om::Object* o : m_system->dirtyObjects())
+        if (!o->isNew()) m_system->discardChanges(o);
+    // New objects go one at a time: one may take others with it (its parts), freed at once.
+    for (bool more = true; more;) {
+        more = false;
+        for (om::Object* o : m_system->dirtyObjects())
+            if (o->isNew() && !o->isDeleted()) {
+                m_system->discardChanges(o);
+                more = true;
+                break;
+            }
+    }
+    // Objects the catalog no longer holds leave memory as a saved deletion would.
+    try {
+        std::rethrow_exception(failure);
+    } catch (const EObjectsGone& gone) {
+        for (qint64 id : gone.Ids())
+            if (om::Object* o = m_system->objectByDbId(id)) m_system->forgetObject(o);
+    } catch (...) {
+    }
+    handler.SetEnabled(true);
+    m_level = 0;
 }
 
 void TUndoManager::ClearBlocks() {

@@ -10,11 +10,17 @@
 //   undo.UpdateDatabase();        // outside transactions: writes pending changes
 //
 // Changes reach the database only through the writer: when the outermost transaction begins and ends, and on
-// UpdateDatabase outside transactions.
+// UpdateDatabase outside transactions. A write that fails leaves memory as the catalog holds it: every change
+// since the last write that succeeded is undone, what stays changed is discarded (stored objects are read anew),
+// objects the catalog no longer holds (EObjectsGone) leave memory; no transaction stays open, and the error passes
+// on.
 
 #include "materials/model/services/DatabaseLink.h"
 #include "materials/model/services/UndoHandler.h"
 
+#include <QStringList>
+
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -52,6 +58,10 @@ public:
     void MakePersistent();
     // Writes pending changes unless a transaction is open.
     void UpdateDatabase();
+    // Deleted objects whose rows a statement of the program has already deleted (and committed): memory frees them
+    // as a saved deletion does, with nothing left to write for them, and the blocks forget them. Objects not
+    // deleted, or deleted but never stored, are left as they are.
+    void DeletedInCatalog(const std::vector<om::Object*>& objects);
 
     bool InTransaction() const { return m_level > 0; }
     // Whether a roll-back is going on (its closing write of what was made persistent included).
@@ -67,6 +77,11 @@ public:
     // The number of dirty objects recorded in the undo block at Index.
     int CountDirtyInBlock(int index) const;
 
+    // The lines that name the unsaved changes (the object space's PendingChangesText), read before a failed write
+    // takes them back; what the last failed write did not store, as they named it.
+    std::function<QStringList()> UnsavedChanges;
+    const QStringList& NotSaved() const { return m_notSaved; }
+
 private:
     void Finish(quint8 kind);
     void DoCommit();
@@ -74,6 +89,7 @@ private:
     void DoUpdateDatabase();
     void LongUpdateDatabase();
     void WriteDirty();
+    void TakeBackUnsaved(std::exception_ptr failure);
     void MarkerStep();
     void ClearBlocks();
     TBoldUndoHandler& Handler() const;
@@ -85,6 +101,7 @@ private:
     std::vector<om::Object*> m_markers;  // deleted once the blocks that recorded them are cleared
     int m_level = 0;
     bool m_rollingBack = false;
+    QStringList m_notSaved;
 };
 
 // Runs before every merge of two undo blocks: every object that Later holds a record of and Earlier does not

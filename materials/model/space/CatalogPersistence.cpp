@@ -396,7 +396,9 @@ std::vector<om::Object*> TCatalogPersistence::FindByAttribute(const om::ClassInf
             if (o->get(attribute.index) == value) result.push_back(o);
         return result;
     }
-    if (!ExtentLoaded(cls)) {
+    // The stored objects whose column holds the value, read where memory does not hold them yet; those memory
+    // changed count by what memory holds.
+    auto stored = [&] {
         // The table of the attribute for each class (a member may stand in a superclass's table).
         std::map<int, QStringList> codesByTable;
         for (const om::ClassInfo* k : mapping_->Storage(cls).Concrete) {
@@ -416,10 +418,14 @@ std::vector<om::Object*> TCatalogPersistence::FindByAttribute(const om::ClassInf
             const QString column = TCatalogMapping::ColumnName(attribute);
             const QString where = QStringLiteral("BOLD_TYPE IN (%1) AND %2 = ?").arg(codes.join(u','), column);
             for (om::Object* o : LoadRows(table, where, {bound}, &cls)) {
+                if (o->isDeleted()) continue;
                 if (o->memberState(attribute.index) == om::PersistenceState::Invalid) FetchObjects({o});
                 if (matches(o)) result.push_back(o);
             }
         }
+    };
+    if (!ExtentLoaded(cls)) {
+        stored();
         // What memory changed: new objects and changed values.
         for (om::Object* o : system_.dirtyObjects()) {
             if (o->isDeleted() || !o->classInfo().isA(&cls)) continue;
@@ -436,6 +442,9 @@ std::vector<om::Object*> TCatalogPersistence::FindByAttribute(const om::ClassInf
     FetchObjects(unread);
     for (om::Object* o : extent)
         if (matches(o)) result.push_back(o);
+    // None in memory: another program may have stored one since the extent was read (an object it made, a value it
+    // gave), and the database is asked before the answer is none.
+    if (result.empty()) stored();
     return result;
 }
 
@@ -782,6 +791,33 @@ void TCatalogPersistence::CheckStringLengths(const std::vector<om::Object*>& dir
     });
 }
 
+EObjectsGone TCatalogPersistence::ObjectsGone(const std::vector<qint64>& named) {
+    // The save's transaction is taken back: the rows that exist are there to be found again.
+    std::set<qint64> found;
+    for (size_t from = 0; from < named.size(); from += kFetchBlockSize) {
+        const size_t to = std::min(named.size(), from + kFetchBlockSize);
+        const QString sql = QStringLiteral("SELECT BOLD_ID FROM BOLD_OBJECT WHERE ") +
+                            KeysCondition(QStringLiteral("BOLD_ID"), int(to - from));
+        for (TStatementRun row = Read(sql, IdValues(named, from, to)); row.Next();) found.insert(row.Int64(0));
+    }
+    std::vector<qint64> gone;
+    for (qint64 id : named)
+        if (!found.count(id) && (gone.empty() || gone.back() != id)) gone.push_back(id);
+    QStringList lines;
+    for (qint64 id : gone) {
+        const om::Object* o = system_.objectByDbId(id);
+        if (!o) continue;
+        // Named as a request names it: by its object identifier where it has one.
+        const om::MemberInfo* key = o->classInfo().member(u"objectID");
+        const QString text = key ? system_.heldValue(const_cast<om::Object*>(o), *key).toString() : QString();
+        lines << QStringLiteral("Объект класса \"%1\" с идентификатором \"%2\" не существует")
+                     .arg(o->classInfo().name, text.isEmpty() ? QStringLiteral("P%1").arg(id) : text);
+    }
+    // Rows that came back meanwhile leave a save that cannot be told apart from a refused one.
+    if (gone.empty()) throw EDatabaseError(QStringLiteral("Изменения не записаны: строки объектов не найдены."));
+    return EObjectsGone(lines.join(u'\n'), std::move(gone));
+}
+
 void TCatalogPersistence::Save() {
     std::vector<om::Object*> dirty;
     dirty.reserve(size_t(system_.dirtyCount()));
@@ -800,7 +836,7 @@ void TCatalogPersistence::Save() {
     CheckStringLengths(dirty);
     std::unordered_map<om::Object*, qint64> newIds;
     std::set<int> codesWritten;
-    {
+    try {
         TSqlTransaction transaction(database_);
         int created = 0;
         for (om::Object* o : dirty)
@@ -818,7 +854,18 @@ void TCatalogPersistence::Save() {
             if (OnAssignOutsideKeys) OnAssignOutsideKeys(dirty);
             auto bindRun = [this](const QString& sql, const QVariantList& values) {
                 Told(sql);
-                cache_->Write(sql, values);
+                return cache_->Write(sql, values);
+            };
+            // A change or deletion of stored rows must find every row it names: one another program deleted since
+            // it was read is no change made. The ids named end the save; which of them are gone is known once the
+            // transaction has been taken back.
+            auto expect = [](qint64 changed, std::vector<qint64> ids) {
+                if (changed != qint64(ids.size())) throw TRowsMissing{std::move(ids)};
+            };
+            auto between = [](qint64 first, qint64 last) {
+                std::vector<qint64> ids;
+                for (qint64 id = first; id <= last; ++id) ids.push_back(id);
+                return ids;
             };
             for (om::Object* o : dirty) {
                 const int code = ClassCode(o->classInfo());
@@ -845,13 +892,15 @@ void TCatalogPersistence::Save() {
                 ForKeyRuns(
                     ids, size_t(kFetchBlockSize),
                     [&](qint64 first, qint64 last) {
-                        bindRun(QStringLiteral("DELETE FROM %1 WHERE BOLD_ID BETWEEN ? AND ?").arg(name),
-                                {first, last});
+                        expect(bindRun(QStringLiteral("DELETE FROM %1 WHERE BOLD_ID BETWEEN ? AND ?").arg(name),
+                                       {first, last}),
+                               between(first, last));
                     },
                     [&](const std::vector<qint64>& block) {
-                        bindRun(QStringLiteral("DELETE FROM %1 WHERE %2")
-                                    .arg(name, KeysCondition(QStringLiteral("BOLD_ID"), int(block.size()))),
-                                IdValues(block, 0, block.size()));
+                        expect(bindRun(QStringLiteral("DELETE FROM %1 WHERE %2")
+                                           .arg(name, KeysCondition(QStringLiteral("BOLD_ID"), int(block.size()))),
+                                       IdValues(block, 0, block.size())),
+                               block);
                     });
             }
             // Stored objects in a row whose change sets the same columns of one table to the same values (one status
@@ -883,8 +932,9 @@ void TCatalogPersistence::Save() {
                 const QString& table = mapping_->Table(batch.Table).Name;
                 const QString columns = setList(batch.Table, *batchClass, batch.Members);
                 if (batch.Ids.size() == 1) {
-                    bindRun(QStringLiteral("UPDATE %1 SET %2 = ? WHERE BOLD_ID = ?").arg(table, columns),
-                            batch.Values + QVariantList{batch.Ids.front()});
+                    expect(bindRun(QStringLiteral("UPDATE %1 SET %2 = ? WHERE BOLD_ID = ?").arg(table, columns),
+                                   batch.Values + QVariantList{batch.Ids.front()}),
+                           {batch.Ids.front()});
                 } else {
                     auto statement = [&](const QString& condition) {
                         return QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3").arg(table, columns, condition);
@@ -895,24 +945,25 @@ void TCatalogPersistence::Save() {
                         bound.reserve(batch.Values.size() + qsizetype(count));
                         for (const QVariant& value : batch.Values) bound << value;
                         for (size_t i = 0; i < count; ++i) bound << ids[i];
-                        bindRun(sql, bound);
+                        return bindRun(sql, bound);
                     };
                     ForKeyRuns(
                         batch.Ids, size_t(kFetchBlockSize),
                         [&](qint64 first, qint64 last) {
                             if (range.isEmpty()) range = statement(QStringLiteral("BOLD_ID BETWEEN ? AND ?"));
                             const qint64 ends[] = {first, last};
-                            run(ends, 2, range);
+                            expect(run(ends, 2, range), between(first, last));
                         },
                         [&](const std::vector<qint64>& block) {
                             if (block.size() < size_t(kFetchBlockSize)) {
-                                run(block.data(), block.size(),
-                                    statement(KeysCondition(QStringLiteral("BOLD_ID"), int(block.size()))));
+                                expect(run(block.data(), block.size(),
+                                           statement(KeysCondition(QStringLiteral("BOLD_ID"), int(block.size())))),
+                                       block);
                                 return;
                             }
                             if (whole.isEmpty())
                                 whole = statement(KeysCondition(QStringLiteral("BOLD_ID"), int(block.size())));
-                            run(block.data(), block.size(), whole);
+                            expect(run(block.data(), block.size(), whole), block);
                         });
                 }
                 batch.Ids.clear();
@@ -973,9 +1024,10 @@ void TCatalogPersistence::Save() {
                             change << ColumnValue(o, *member.Column, *cls.members[size_t(member.Index)], newIds);
                         }
                         change << o->dbId();
-                        bindRun(QStringLiteral("UPDATE %1 SET %2 = ? WHERE BOLD_ID = ?")
-                                    .arg(mapping_->Table(table.Table).Name, setList(table.Table, cls, members)),
-                                change);
+                        expect(bindRun(QStringLiteral("UPDATE %1 SET %2 = ? WHERE BOLD_ID = ?")
+                                           .arg(mapping_->Table(table.Table).Name, setList(table.Table, cls, members)),
+                                       change),
+                               {o->dbId()});
                     }
                     continue;
                 }
@@ -1009,6 +1061,8 @@ void TCatalogPersistence::Save() {
             if (OnOutsideSaveFailed) OnOutsideSaveFailed();
             throw;
         }
+    } catch (const TRowsMissing& missing) {
+        throw ObjectsGone(missing.Ids);
     }
     for (int code : codesWritten) {
         unstoredCodes_.erase(code);

@@ -12,6 +12,7 @@
 //   persistence.FetchRole(materials, *materialClass->member(u"sortamentMaterial"));
 //   persistence.Save();
 
+#include "materials/foundation/Exception.h"
 #include "materials/model/space/CatalogMapping.h"
 #include "materials/model/space/StatementCache.h"
 #include "materials/model/services/TextNarrowing.h"
@@ -119,7 +120,8 @@ public:
     // Writes every dirty object in one transaction (new ids from the atomic allocation). On failure nothing is
     // written, the objects stay dirty and the error passes on. An object whose MayUpdate answers False refuses
     // the whole save, and so does a text to be written that is longer than its column (on every database; the
-    // message names the class, the member, the length and the limit).
+    // message names the class, the member, the length and the limit). A change or deletion of an object whose row
+    // the catalog no longer holds (another program deleted it) refuses the save with EObjectsGone naming them.
     void Save();
 
     // Members kept by an outside source (the classification engine), in three steps of a save that has passed its
@@ -140,6 +142,12 @@ public:
     const TStatementCache& Statements() const { return *cache_; }
 
 private:
+    // A statement of a save changed fewer rows than it named.
+    struct TRowsMissing {
+        std::vector<qint64> Ids;
+    };
+    // Which of the ids named the catalog does not hold, once the save is taken back; the error that says so.
+    EObjectsGone ObjectsGone(const std::vector<qint64>& named);
     struct PendingLink {
         om::Object* object;
         const om::MemberInfo* member;

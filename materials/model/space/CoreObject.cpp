@@ -2,6 +2,8 @@
 
 #include "materials/foundation/Localizer.h"
 #include "materials/foundation/MessageService.h"
+#include "materials/foundation/Tracer.h"
+#include "materials/model/services/UndoManager.h"
 #include "materials/model/space/ObjectSpace.h"
 
 #include <QCoreApplication>
@@ -36,7 +38,10 @@ TCoreObject::TCoreObject() {
     DropPendingChanges = [] {
         TObjectSpace* space = GetObjectSpace();
         if (!space) return QStringList();
-        const QStringList lost = space->PendingChangesText();
+        // What a write that failed just now took back, then what is still unsaved.
+        QStringList lost = space->UndoManager() ? space->UndoManager()->NotSaved() : QStringList();
+        lost += space->PendingChangesText();
+        lost.removeDuplicates();
         space->DiscardOnClose();
         return lost;
     };
@@ -116,43 +121,84 @@ void TCoreObject::WatchClients(int wait) {
 void TCoreObject::ApplicationException(QObject* sender, const QString& message) {
     const QString caption = Tr(kProgramName);
     if (!handlerBound_) {
-        GetMessageService().ShowMessageBox(message, caption, mbOK | mbIconError);
+        if (!lost_) GetMessageService().ShowMessageBox(message, caption, mbOK | mbIconError);
         return;
     }
     handlerBound_ = false;
-    bool lost = false;
-    try {
-        lost = DatabaseAlive && !DatabaseAlive();
-    } catch (...) {
-        lost = true;
-    }
-    if (!ClientVisible()) return;
-    if (lost) {
-        // One box says what is lost with the connection; the close that follows tries no save.
-        QString text = Translate(QStringLiteral("Потеряно соединение с базой данных!\nПриложение будет закрыто."));
-        QStringList lostChanges;
-        try {
-            if (DropPendingChanges) lostChanges = DropPendingChanges();
-        } catch (...) {
-        }
-        if (!lostChanges.isEmpty())
-            text += QStringLiteral("\n\n") + Translate(QStringLiteral("Не сохранены изменения:")) + u'\n' +
-                    lostChanges.join(u'\n');
-        SetError(text, true);
-        try {
-            ReleaseMutex();
-            if (Client) Client->close();
-        } catch (...) {
-        }
-        if (Terminate) Terminate();
+    if (ProbeLost(message)) {
+        ConnectionLost(message);
         return;
     }
+    if (!ClientVisible()) return;
     QString text;
     if (sender) {
         text = QString::fromLatin1(sender->metaObject()->className());
         if (!sender->objectName().isEmpty()) text += QStringLiteral(": ") + sender->objectName();
     }
     GetMessageService().ShowMessageBox(text + u'\n' + message, caption, mbOK | mbIconError);
+}
+
+QString TCoreObject::LostConnectionText() {
+    return Translate(QStringLiteral("Потеряно соединение с базой данных!\nПриложение будет закрыто."));
+}
+
+bool TCoreObject::ProbeLost(const QString& failure) const {
+    if (lost_) return true;
+    // Another writer holding the catalog makes it busy, not gone.
+    if (failure.contains(u"database is locked", Qt::CaseInsensitive)) return false;
+    try {
+        return DatabaseAlive && !DatabaseAlive();
+    } catch (...) {
+        return true;
+    }
+}
+
+bool TCoreObject::ConnectionLostOn(const QString& failure) {
+    if (lost_) return true;
+    if (!ProbeLost(failure)) return false;
+    // From now on every failure is this one; it is told once the reading or painting that met it has ended.
+    lost_ = true;
+    errorCode_ = ceConnection;
+    QMetaObject::invokeMethod(this, [this, failure] { TellConnectionLost(failure); }, Qt::QueuedConnection);
+    return true;
+}
+
+void TCoreObject::ConnectionLost(const QString& failure) {
+    lost_ = true;
+    errorCode_ = ceConnection;
+    TellConnectionLost(failure);
+}
+
+void TCoreObject::TellConnectionLost(const QString& failure) {
+    if (lostTold_) return;
+    lostTold_ = true;
+    QString text = LostConnectionText();
+    QStringList notSaved;
+    try {
+        if (DropPendingChanges) notSaved = DropPendingChanges();
+    } catch (...) {
+    }
+    if (!notSaved.isEmpty())
+        text += QStringLiteral("\n\n") + Translate(QStringLiteral("Не сохранены изменения:")) + u'\n' + notSaved.join(u'\n');
+    GetTracer().WriteFailureOrWarn(QStringLiteral("TCoreObject.ConnectionLost"),
+                                   failure.trimmed().isEmpty() ? text : failure + u'\n' + text);
+    if (automation_ && !ClientVisible()) {
+        // Every later request answers the status; the program ends once the call that met the loss is answered.
+        errorText_ = text;
+        failed_ = true;
+        QMetaObject::invokeMethod(this, [this] {
+            if (Terminate) Terminate();
+        }, Qt::QueuedConnection);
+        return;
+    }
+    // One box says what is lost with the connection; the close that follows tries no save.
+    SetError(text, true);
+    try {
+        ReleaseMutex();
+        if (Client) Client->close();
+    } catch (...) {
+    }
+    if (Terminate) Terminate();
 }
 
 TCoreObject& GetCoreObject() {

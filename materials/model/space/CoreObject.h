@@ -77,9 +77,9 @@ public:
     std::function<void()> OnNoClients;
 
     // The handler of unhandled exceptions, active until its first use: probes the database (a statement on the
-    // first object space's connection) and, with the main window visible, either ends the program after
-    // "Потеряно соединение с базой данных!\nПриложение будет закрыто." or shows the sender and the message.
-    // Later exceptions get a plain error box. The program's QApplication::notify calls it.
+    // first object space's connection); a lost connection goes to ConnectionLost whether a window is in view or not;
+    // otherwise, with the main window visible, a box shows the sender and the message. Later exceptions get a plain
+    // error box. The program's QApplication::notify calls it.
     void ApplicationException(QObject* sender, const QString& message);
     bool ExceptionHandlerBound() const { return handlerBound_; }
     // Probe of the database: True while a statement can run (the default asks the first object space).
@@ -90,10 +90,28 @@ public:
     // Ends the program (the default quits the application's event loop).
     std::function<void()> Terminate;
 
+    // A database failure met while serving the user or a client: True when the catalog's connection is gone, the
+    // probe failing too (the status becomes ceConnection at once, and ConnectionLost's telling follows once the
+    // event loop runs again); False for anything else, a catalog locked by another writer included ("database is
+    // locked": the catalog is there, only busy).
+    bool ConnectionLostOn(const QString& failure);
+    // The catalog's connection is gone (told once a run): the trace log gets the failure. Under automation with no
+    // window in view the status becomes ceConnection, so that every later request answers it, and the program
+    // ends once the event loop runs again (the call that met the failure answered first), so that the bus starts a
+    // fresh program for the next call. Otherwise one box says "Потеряно соединение с базой данных!\nПриложение
+    // будет закрыто." naming the changes that were not saved, and the program ends after it.
+    void ConnectionLost(const QString& failure);
+    bool Lost() const { return lost_; }
+    // The text a client or the user is given for a lost connection.
+    static QString LostConnectionText();
+
     static QString Translate(const QString& text);
 
 private:
     void ServerTimerFired();
+    void TellConnectionLost(const QString& failure);
+    // Whether the failure comes from a lost connection (the probe fails), without telling anyone.
+    bool ProbeLost(const QString& failure) const;
 
     bool automation_ = false;
     bool busy_ = false;
@@ -101,6 +119,8 @@ private:
     bool failed_ = false;
     bool noClients_ = true;
     bool handlerBound_ = true;
+    bool lost_ = false;
+    bool lostTold_ = false;
     QString errorText_;
     std::unique_ptr<QLockFile> lock_;
     std::vector<QPointer<QWidget>> updateWindows_;

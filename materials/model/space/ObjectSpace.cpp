@@ -275,6 +275,7 @@ bool TObjectSpace::AfterActivate() {
     undo_ = std::make_unique<TUndoManager>(QStringLiteral("CustomDummy"));
     undo_->SetSystemHandle(system_.get(), this);
     undo_->OnChange = [this](TUndoManager&, quint8 kind) { UndoManagerChanged(kind); };
+    undo_->UnsavedChanges = [this] { return PendingChangesText(); };
     // 3: units; a catalogue out of reach is reported once and activation goes on without units.
     measurement_ = std::make_unique<TMeasurementManager>(*system_, persistence_.get(), UnitsCatalogue);
     // A reload (the demo catalog, the update window) activates again: the same failure is not told twice.

@@ -500,7 +500,7 @@ TStatementRun TStatementCache::Read(const QString& sql, const QVariantList& valu
     }
 }
 
-void TStatementCache::Write(const QString& sql, const QVariantList& values) {
+qint64 TStatementCache::Write(const QString& sql, const QVariantList& values) {
     const bool direct = ReadsDirectly();
     std::unique_ptr<Entry> own;
     Entry* entry = Cached(direct ? QStringLiteral("w:") + sql : QStringLiteral("q:") + sql, sql, direct, own);
@@ -511,13 +511,13 @@ void TStatementCache::Write(const QString& sql, const QVariantList& values) {
         int rc = SQLITE_DONE;
         while (ok && (rc = sqlite3_step(entry->statement)) == SQLITE_ROW) {
         }
-        if (ok && rc == SQLITE_DONE) return;
+        if (ok && rc == SQLITE_DONE) return sqlite3_changes(handle_);
         const QString error = QString::fromUtf8(sqlite3_errmsg(handle_));
         Drop(entry);
-        throw EMaterialsError(error);
+        throw EDatabaseError(error);
     }
     for (int i = 0; i < values.size(); ++i) entry->query->bindValue(i, values[i]);
-    if (entry->query->exec()) return;
+    if (entry->query->exec()) return entry->query->numRowsAffected();
     const QSqlError error = entry->query->lastError();
     Drop(entry);
     throw EDatabaseError(error.text());

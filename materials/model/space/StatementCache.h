@@ -97,8 +97,8 @@ public:
 
     // Runs a read statement with `values` bound to its "?" in order; the rows are read from the run.
     TStatementRun Read(const QString& sql, const QVariantList& values = {});
-    // Runs a statement that writes.
-    void Write(const QString& sql, const QVariantList& values);
+    // Runs a statement that writes; the number of rows it changed (inserted, updated or deleted).
+    qint64 Write(const QString& sql, const QVariantList& values);
 
     size_t Size() const { return entries_.size(); }
     // Whether reads run through the sqlite3 C API (SQLite, with this program's own library).

@@ -1,7 +1,13 @@
 #include "materials/properties/RichText.h"
 #include "materials/properties/tests/DesignationFixture.h"
+#include "platform/testing/CaseName.h"
+#include "platform/testing/DamagedPictures.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
 
 #include <QFile>
+#include <QImage>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -94,6 +100,50 @@ TEST_F(RichTextTest, PicturesAreEmbeddedAndReadBack) {
     }
     EXPECT_TRUE(found);
 }
+
+// A description holding a damaged picture (a PNG whose chunk runs past its end took the server from 49 to 849 MB):
+// read for its text (the object's checksum, "descriptionAsString") and read and laid out for the editor, it costs
+// less than 100 ms and 64 MiB, and the picture shows as nothing.
+class DamagedDescriptionPictureTest : public RichTextTest,
+                                      public ::testing::WithParamInterface<suite::testing::DamagedPicture> {
+protected:
+    DamagedDescriptionPictureTest() {
+        // What the first document of a program pays once (the decoders' plug-ins, the fonts of the layout).
+        // The description's whole road once, with a whole picture: each case runs in a process of its own.
+        suite::testing::WarmUpPictureDecoders();
+        QImage source(8, 8, QImage::Format_RGB32);
+        source.fill(0xFF336699);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        source.save(&buffer, "png");
+        const QByteArray html = QByteArray("<html><body><p>Сталь<img src=\"data:image/png;base64,") + png.toBase64() +
+                                "\"></p></body></html>";
+        (void)RichTextToPlainText(html);
+        QTextDocument warm;
+        LoadDescriptionDocument(html, warm);
+        (void)warm.size();
+    }
+};
+
+TEST_P(DamagedDescriptionPictureTest, IsReadQuicklyWithLittleMemoryAndShowsAsNothing) {
+    const suite::testing::DamagedPicture& picture = GetParam();
+    const QByteArray html = QByteArray("<html><body><p>Сталь<img src=\"data:") + picture.mime + ";base64," +
+                            picture.bytes.toBase64() + "\"></p></body></html>";
+    const suite::testing::PeakMemory peak;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(RichTextToPlainText(html).startsWith(u"Сталь"_qs));
+    QTextDocument document;
+    LoadDescriptionDocument(html, document);
+    const QSizeF laidOut = document.size();
+    EXPECT_LT(timer.elapsed(), 100);
+    EXPECT_LT(peak.GrownMiB(), 64);
+    EXPECT_LT(laidOut.width(), 500) << "the picture shows as nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Damaged, DamagedDescriptionPictureTest, ::testing::ValuesIn(suite::testing::DamagedPictures()),
+                         suite::testing::NameOf<&suite::testing::DamagedPicture::name>());
 
 TEST_F(RichTextTest, APictureThatCannotBeReadIsAnErrorNamingIt) {
     QTextDocument document;

@@ -57,12 +57,20 @@ bool isValidUtf8(const QByteArray& bytes) {
     return !decoder.hasError();
 }
 
-std::u16string decodeLine(const QByteArray& raw, IniText::Encoding encoding) {
+// A line's text. A byte-order mark that starts a line (files pasted together, an editor that wrote one on a
+// later line) is no part of it, whichever encoding the file has: a section header behind one is a header for
+// reading and for writing alike. The line's bytes stay as they are.
+std::u16string decodeLine(QByteArray raw, IniText::Encoding encoding) {
     std::u16string text;
     switch (encoding) {
     case IniText::Encoding::Utf8:
-        return QString::fromUtf8(raw).toStdU16String();
     case IniText::Encoding::Windows1251:
+        if (raw.startsWith("\xEF\xBB\xBF")) raw.remove(0, 3);
+        if (encoding == IniText::Encoding::Utf8) {
+            // One mark goes, never a second: the decoder is told to keep what follows as it is.
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+            return QString(utf8.decode(raw)).toStdU16String();
+        }
         text.reserve(std::size_t(raw.size()));
         for (const char c : raw) text.push_back(o1::Cp1251ToUnicode(static_cast<unsigned char>(c)));
         return text;
@@ -72,7 +80,8 @@ std::u16string decodeLine(const QByteArray& raw, IniText::Encoding encoding) {
         for (qsizetype i = 0; i + 1 < raw.size(); i += 2) {
             const auto lo = static_cast<unsigned char>(raw[little ? i : i + 1]);
             const auto hi = static_cast<unsigned char>(raw[little ? i + 1 : i]);
-            text.push_back(char16_t(lo | hi << 8));
+            const char16_t c = char16_t(lo | hi << 8);
+            if (!(i == 0 && c == 0xFEFF)) text.push_back(c);
         }
         return text;
     }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -215,6 +217,19 @@ TEST_F(BackupTest, WithoutAFolderOnlyThePreviousCopyIsMadeBesideTheFile) {
     EXPECT_FALSE(QFile::exists(source + QStringLiteral(".bak")));
     MakeBackupCopy(u(source).c_str(), u"", kBackupPrevious);
     EXPECT_EQ(readSavedFile(source + QStringLiteral(".bak")), "version 1");
+}
+
+// The copy beside the file may be read by whoever may read the file, and by no one else: it takes the file's mode
+// (a copy into a backup folder stays the owner's alone).
+TEST_F(BackupTest, TheCopyBesideTheFileKeepsTheFilesMode) {
+    for (const mode_t mode : {mode_t(0644), mode_t(0640), mode_t(0600)}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(QFile::encodeName(source).constData(), mode), 0);
+        MakeBackupCopy(u(source).c_str(), u"", kBackupPrevious);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(source + QStringLiteral(".bak")).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+    }
 }
 
 TEST_F(BackupTest, ARelativeNameGetsNoCopyAndNoMessage) {

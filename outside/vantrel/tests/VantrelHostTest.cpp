@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -448,6 +450,22 @@ TEST_F(VantrelHostTest, ScreenshotOfTheOpenGlStylesWindow) {
 
 namespace {
 
+// A document saved again leaves its previous copy "<document>.bak" beside it with the document's own mode: whoever
+// may read the document may read its copy, and nobody else.
+TEST_F(VantrelHostTest, TheCopyASaveLeavesBesideADocumentHasTheDocumentsMode) {
+    const QString doc = path("записка.vdw");
+    ASSERT_EQ(host({"doc", "save", doc, "Первый текст"}).code, 0);
+    for (const mode_t mode : {mode_t(0644), mode_t(0640)}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(QFile::encodeName(doc).constData(), mode), 0);
+        const HostRun saved = host({"doc", "save", doc, "Новый текст"});
+        ASSERT_EQ(saved.code, 0) << saved.err.toStdString();
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(doc + ".bak").constData(), &st), 0) << "no copy beside the document";
+        EXPECT_EQ(st.st_mode & 07777, mode);
+    }
+}
+
 TEST_F(VantrelHostTest, DocumentsAreSavedOpenedAndGuardedAgainstASecondEditor) {
     const QString doc = path("записка.vdw");
     const HostRun saved = host({"doc", "save", doc, "Текст записки", "--password", "тайна"});
@@ -681,6 +699,41 @@ TEST_F(VantrelHostTest, SixteenHostsWritingOneIniKeepEveryKey) {
     for (int i = 0; i < 16; ++i)
         EXPECT_TRUE(text.contains("=" + valueOf(i) + "\n")) << items[i].toStdString() << " lost:\n" << text.toStdString();
     EXPECT_EQ(QDir(userConfig()).entryList(QDir::Files | QDir::Hidden), QStringList{"vantrel.ini"});
+}
+
+// Twelve runs of the host at once, each changing one option of the configuration catalog: a run that finds the file
+// changed by another run meanwhile is asked whether to overwrite it, answers no on the terminal and stores nothing;
+// it says so and ends with 1. Every run that ends with 0 has its value stored; every run that ends with 1 left its
+// option as it was.
+TEST_F(VantrelHostTest, TwelveHostsChangingTheConfigurationSayWhetherTheirChangeWasStored) {
+    const QStringList items{"drawInvisibleViewsFrame",  "drawAssociativeViewsFrame", "showInvisibleLayersOfSelected",
+                            "displayCS",                "holeDefectSystem",          "showViewsNumbers",
+                            "showLayersNumbers",        "embRasterEditSavDPI",       "embRasterEditDefaultApp",
+                            "editFillingOnlyAsBorder",  "editRasterOnlyAsBorder",    "groupUndo"};
+    const auto valueOf = [&](int i) { return i < 9 ? QStringLiteral("No") : QStringLiteral("Yes"); };
+    const auto runs = suite::testing::RunProgramsAtOnce(
+        VANTREL_HOST, 12, [&](int i) { return QStringList{"options", "set", "EnvDrawOpt." + items[i], valueOf(i)}; },
+        cwd());
+    const HostRun listed = host({"options"});
+    ASSERT_EQ(listed.code, 0) << listed.err.toStdString();
+    int stored = 0;
+    for (int i = 0; i < 12; ++i) {
+        const auto& run = runs[std::size_t(i)];
+        const QString item = "EnvDrawOpt." + items[i];
+        const QString out = QString::fromUtf8(run.output), err = QString::fromUtf8(run.errors);
+        const bool now = listed.out.contains(QRegularExpression(QRegularExpression::escape(item) + " \\([^)]*\\) = " + valueOf(i) + "\n"));
+        if (run.exitCode == 0) {
+            ++stored;
+            EXPECT_EQ(out, item + " = " + valueOf(i) + "\n") << err.toStdString();
+            EXPECT_TRUE(now) << item.toStdString() << " said it was stored:\n" << listed.out.toStdString();
+        } else {
+            EXPECT_EQ(run.exitCode, 1) << err.toStdString();
+            EXPECT_TRUE(out.isEmpty()) << out.toStdString();
+            EXPECT_TRUE(err.contains(item + " not stored: its file was changed by another program")) << err.toStdString();
+            EXPECT_FALSE(now) << item.toStdString() << " said it was not stored";
+        }
+    }
+    EXPECT_GT(stored, 0);
 }
 
 TEST_F(VantrelHostTest, SixteenHostsAddingToOneStyleLibraryKeepEveryStyleUnderItsOwnNumber) {

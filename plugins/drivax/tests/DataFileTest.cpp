@@ -5,6 +5,7 @@
 #include "plugins/drivax/tests/DrivaxTestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -112,6 +113,33 @@ TEST_F(DrivaxDataFileTest, IniKeysCompareWithoutCaseAndKeepTheirPlace) {
     EXPECT_EQ(ini.Value(QStringLiteral("IniData"), QStringLiteral("ZMAX"), {}), QStringLiteral("3"));
     ini.SetValue(QStringLiteral("INIDATA"), QStringLiteral("a_"), QStringLiteral("5"));
     EXPECT_EQ(ini.Text(), QStringLiteral("[iNIdata]\nA_=5\nzmax=3\n"));
+}
+
+// A data file of 100,000 subject lines and 100,000 other sections is read in time proportional to its size (a
+// search of the keys read so far for each new one took most of a minute before the window showed); the last line
+// read of a key twice still wins.
+TEST_F(DrivaxDataFileTest, AFileOfManyKeysAndSectionsIsReadInLinearTime) {
+    QByteArray text = "[SubjectCalc]\n";
+    for (int i = 0; i < 100000; ++i) {
+        text += "Line" + QByteArray::number(i) + "=subject " + QByteArray::number(i) + "\n";
+    }
+    for (int i = 0; i < 100000; ++i) {
+        text += "[Other" + QByteArray::number(i) + "]\nKey=" + QByteArray::number(i) + "\n";
+    }
+    text += "[IniData]\nA_=1\n[subjectcalc]\nLINE7=last\n[INIDATA]\na_=250\n";
+    write(QStringLiteral("many.drivax_dat"), text);
+    QElapsedTimer timer;
+    timer.start();
+    DriveState s;
+    ReadDataFile(s, path(QStringLiteral("many.drivax_dat")));
+    // A few seconds on a quiet machine, in proportion to the keys (twice the keys, twice the time); the search of
+    // the keys read so far took 48 s. The bound leaves room for a machine busy with other builds.
+    EXPECT_LT(timer.elapsed(), 30000);
+    EXPECT_DOUBLE_EQ(s.A_, 250.0);
+    const QStringList lines = s.SubjectText.split(u'\n');
+    ASSERT_EQ(lines.size(), 100000);
+    EXPECT_EQ(lines[7], QStringLiteral("last"));
+    EXPECT_EQ(lines[99999], QStringLiteral("subject 99999"));
 }
 
 struct DecimalsCase {

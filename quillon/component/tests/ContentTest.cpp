@@ -312,6 +312,44 @@ TEST_F(FavoritesTest, DeletedFoldersAndOrphansOnSave) {
     EXPECT_EQ(favoritesTree().back().name, "Последняя");
 }
 
+// Two sessions keep one favourites file: what the other session wrote since this one read it (a favourite added
+// into a folder, a favourite deleted, a folder with a favourite made) stays, and this session's own changes (a
+// favourite added, one deleted) are made over it; nothing either session changed is lost.
+TEST_F(FavoritesTest, TwoSessionsKeepEachOthersChanges) {
+    const QChar f(1);
+    const auto line = [&](const QString& name, const QString& location, int flags, int number, int parent) {
+        return name + f + location + f + QString::number(flags) + f + QString::number(number) + f +
+               QString::number(parent) + f;
+    };
+    QDir().mkpath(GetAppDataPath());
+    WriteUtf16Lines(Content::FavoritesFileName(),
+                    {line(QStringLiteral("Болты"), QStringLiteral("folder"), 1, 1, 0),
+                     line(QStringLiteral("М8"), QStringLiteral("PART:A[]"), 0, 2, 1),
+                     line(QStringLiteral("Гайка"), QStringLiteral("PART:B[]"), 0, 3, 0)});
+    Content::LoadFavorite();
+    ASSERT_EQ(Content::GetFavInstances().Count(), 4);
+    FavoriteNode& bolts = Content::GetFavInstances().GetNode(1);
+    Content::DelNode(Content::GetFavInstances().GetNode(2), state);
+    add(QStringLiteral("М10"), bolts.OID(), ntFavorite, QStringLiteral("PART:E[]"));
+    // The other session, meanwhile: a favourite into the folder, "Гайка" deleted, a folder with a favourite.
+    WriteUtf16Lines(Content::FavoritesFileName(),
+                    {line(QStringLiteral("Болты"), QStringLiteral("folder"), 1, 1, 0),
+                     line(QStringLiteral("М8"), QStringLiteral("PART:A[]"), 0, 2, 1),
+                     line(QStringLiteral("М12"), QStringLiteral("PART:C[]"), 0, 3, 1),
+                     line(QStringLiteral("Шайбы"), QStringLiteral("folder"), 1, 4, 0),
+                     line(QStringLiteral("Шайба 8"), QStringLiteral("PART:D[]"), 0, 5, 4)});
+    Content::SaveFavorite();
+    Content::LoadFavorite();
+    std::vector<std::pair<QString, QString>> tree;
+    for (const FavoriteShape& node : favoritesTree()) tree.emplace_back(node.name, node.parentName);
+    EXPECT_EQ(tree, (std::vector<std::pair<QString, QString>>{{QStringLiteral("Избранное"), QStringLiteral("NULL")},
+                                                             {QStringLiteral("Болты"), QStringLiteral("Избранное")},
+                                                             {QStringLiteral("М12"), QStringLiteral("Болты")},
+                                                             {QStringLiteral("М10"), QStringLiteral("Болты")},
+                                                             {QStringLiteral("Шайбы"), QStringLiteral("Избранное")},
+                                                             {QStringLiteral("Шайба 8"), QStringLiteral("Шайбы")}}));
+}
+
 TEST_F(FavoritesTest, WindowsCodePageFileAndADamagedLine) {
     const QByteArray ansi = testing::Cp1251ByIconv(QStringLiteral("Папка\x01" "folder\x01" "1\x01" "1\x01-1\x01\r\n"
                                                              "Болт\x01PART:A[1]\x01" "0\x01" "2\x01" "1\x01\r\n"

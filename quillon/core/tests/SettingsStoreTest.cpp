@@ -2,8 +2,12 @@
 
 #include "quillon/core/Errors.h"
 #include "quillon/core/SettingsStore.h"
+#include "platform/testing/Unprivileged.h"
+#include "platform/testing/WriteFaults.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,18 +83,65 @@ TEST(QuillonSettingsStoreTest, MachineStoreIsAnotherFileNamedByTheEnvironment) {
     EXPECT_FALSE(SettingsStore::User().ReadString(QStringLiteral("Software\\Zorvan\\Norvex"), QStringLiteral("Language")));
 }
 
-TEST(QuillonSettingsStoreTest, DamagedFileRaisesAndIsNotOverwritten) {
-    SettingsStore store(quillon::testing::TestRoot() + QStringLiteral("/damaged.json"));
-    {
+// A damaged settings file would refuse every later write (window places, recent parts and defaults lost in every
+// session after): it is kept aside whole, the user is told once, reads find the defaults, and the next write
+// stores fresh settings in its place. A second damaged file later is kept aside too, under a name of its own.
+TEST(QuillonSettingsStoreTest, ADamagedFileIsKeptAsideToldOnceAndFreshSettingsAreWritten) {
+    SettingsStore store(quillon::testing::TestRoot() + QStringLiteral("/damaged/settings.json"));
+    const auto damage = [&] {
+        QDir().mkpath(QFileInfo(store.FilePath()).absolutePath());
         QFile file(store.FilePath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("{\"keys\": [");
+    };
+    damage();
+    QStringList told;
+    SettingsStore::SetDamageTeller([&told](const QString& text) { told << text; });
+    EXPECT_EQ(store.ReadString(kSettingsKey, QStringLiteral("x"), QStringLiteral("default")), u"default"_qs);
+    store.WriteString(kSettingsKey, QStringLiteral("x"), QStringLiteral("y"));
+    store.WriteInteger(kSettingsKey, QStringLiteral("n"), 5);
+    EXPECT_EQ(store.ReadString(kSettingsKey, QStringLiteral("x"), QString()), u"y"_qs);
+    EXPECT_EQ(store.ReadInteger(kSettingsKey, QStringLiteral("n"), 0), 5);
+    ASSERT_EQ(told.size(), 1);
+    const QString kept = store.FilePath() + QStringLiteral(".bak");
+    EXPECT_TRUE(told.front().contains(kept)) << told.front().toStdString();
+    QFile aside(kept);
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), "{\"keys\": [");
+    damage();
+    store.WriteString(kSettingsKey, QStringLiteral("x"), QStringLiteral("z"));
+    EXPECT_EQ(store.ReadString(kSettingsKey, QStringLiteral("x"), QString()), u"z"_qs);
+    EXPECT_TRUE(QFile::exists(kept + QStringLiteral(".1"))) << "the earlier copy is never replaced";
+    EXPECT_EQ(told.size(), 1) << "told once a run";
+    SettingsStore::SetDamageTeller(nullptr);
+}
+
+// A notice that came before anybody could show it waits for the teller; a store that cannot be set aside (one the
+// user may not change) is read as the defaults and refuses writes.
+TEST(QuillonSettingsStoreTest, ANoticeWaitsForItsTellerAndAStoreThatCannotBeMovedKeepsItsFile) {
+    SUITE_RUN_UNPRIVILEGED();
+    const QString folder = quillon::testing::TestRoot() + QStringLiteral("/readonly");
+    QDir().mkpath(folder);
+    SettingsStore store(folder + QStringLiteral("/settings.json"));
+    {
+        QFile file(store.FilePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[1, 2");
     }
-    EXPECT_THROW(store.ReadString(kSettingsKey, QStringLiteral("x")), Error);
-    EXPECT_THROW(store.WriteString(kSettingsKey, QStringLiteral("x"), QStringLiteral("y")), Error);
+    SettingsStore::SetDamageTeller(nullptr);
+    {
+        const suite::testing::ReadOnlyFolder locked(folder);
+        EXPECT_EQ(store.ReadInteger(kSettingsKey, QStringLiteral("n"), 7), 7);
+        EXPECT_THROW(store.WriteInteger(kSettingsKey, QStringLiteral("n"), 1), Error);
+    }
     QFile file(store.FilePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), "{\"keys\": [");
+    EXPECT_EQ(file.readAll(), "[1, 2");
+    QStringList told;
+    SettingsStore::SetDamageTeller([&told](const QString& text) { told << text; });
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.front().contains(u"Используются настройки по умолчанию"_qs)) << told.front().toStdString();
+    SettingsStore::SetDamageTeller(nullptr);
 }
 
 // Hosts load the component into several processes, each writing the same per-user store.

@@ -12,11 +12,29 @@
 #include "materials/model/space/CatalogEvaluator.h"
 #include "materials/model/space/CoreObject.h"
 #include "materials/model/space/ObjectSpace.h"
+#include "materials/foundation/Tracer.h"
+#include "materials/model/BusinessModel.h"
+#include "materials/model/services/UndoManager.h"
+#include "materials/model/space/CatalogMapping.h"
+#include "platform/testing/Servers.h"
+
+#include <QFile>
 
 namespace materials::catalogtest {
 namespace {
 
 class SharedCatalogTest : public CatalogDatabaseTest {};
+
+// The group "Стали" with the material "Сталь 20", stored; the group.
+om::Object* StoreSteels(TObjectSpace& objectSpace) {
+    om::Object* group = objectSpace.GetSystem()->create(u"MaterialGroup");
+    group->set(u"name", QStringLiteral("Стали"));
+    om::Object* material = objectSpace.GetSystem()->create(u"Material");
+    material->set(u"name", QStringLiteral("Сталь 20"));
+    material->set(u"partOf", om::Value(group));
+    objectSpace.UpdateDatabase();
+    return group;
+}
 
 // Two programs of one user: the first has read the user's keys at its start, the second makes "\properties\bind"
 // and saves it; read again, the first finds that key and makes no second one.
@@ -47,12 +65,7 @@ TEST_P(SharedCatalogTest, AListTheCatalogCannotGiveIsToldOnceNamingTheCatalog) {
     {
         TObjectSpace writer;
         ASSERT_TRUE(Connect(writer)) << GetCoreObject().ErrorText().toStdString();
-        om::Object* group = writer.GetSystem()->create(u"MaterialGroup");
-        group->set(u"name", QStringLiteral("Стали"));
-        om::Object* material = writer.GetSystem()->create(u"Material");
-        material->set(u"name", QStringLiteral("Сталь 20"));
-        material->set(u"partOf", om::Value(group));
-        writer.UpdateDatabase();
+        StoreSteels(writer);
     }
     TObjectSpace objectSpace;
     ASSERT_TRUE(Connect(objectSpace)) << GetCoreObject().ErrorText().toStdString();
@@ -76,6 +89,60 @@ TEST_P(SharedCatalogTest, AListTheCatalogCannotGiveIsToldOnceNamingTheCatalog) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SharedCatalogTest, sqltest::SqlTestKinds(), sqltest::SqlTestKindName);
+
+// The server of the catalog stops while the program shows its lists (a PostgreSQL server of the test's own): the
+// lists that can no longer be read show no box of their own; the one box says "Потеряно соединение с базой
+// данных!\nПриложение будет закрыто." naming the change that was not saved, the trace log says so, and the
+// program ends.
+TEST(SharedCatalogLostTest, AServerThatStopsUnderTheListsIsToldOnceAsTheLostConnection) {
+    SUITE_REQUIRE_OWN_POSTGRES(server);
+    CatalogFixture::EnsureApplication();
+    GetCoreObject().SetAutomation(false);
+    const QString connection = QStringLiteral("Provider=PostgreSQL;") + server.Server();
+    const QString tables = QStringLiteral("lost-catalog-tables");
+    CreateCatalogSchema(OpenCatalogDatabase(connection, tables), TCatalogMapping(BusinessTypeSystem()));
+    CloseCatalogDatabase(tables);
+    TScriptedMessageService boxes;
+    TMessageServiceScope scope{boxes};
+    bool ended = false;
+    GetCoreObject().Terminate = [&ended] { ended = true; };
+    {
+        TObjectSpace objectSpace;
+        ASSERT_TRUE(CatalogFixture::ConnectObjectSpace(objectSpace, connection)) << GetCoreObject().ErrorText().toStdString();
+        om::Object* group = StoreSteels(objectSpace);
+        om::Object* material = group->list(u"parts").at(0);
+        TCatalogSpace space(*objectSpace.GetSystem(), &objectSpace.Evaluator()->model());
+        TExpressionListModel first(space, QStringLiteral("parts"));
+        TExpressionListModel second(space, QStringLiteral("parts->select(name <> '')"));
+        first.SetRoot(group);
+        second.SetRoot(group);
+        CatalogFixture::ProcessEvents();
+        ASSERT_EQ(first.Count(), 1);
+        boxes.Clear();
+        ASSERT_TRUE(server.Stop());
+        objectSpace.UndoManager()->Start();
+        material->set(u"code", QStringLiteral("C-2"));
+        EXPECT_THROW(objectSpace.UndoManager()->Commit(), EMaterialsError);
+        first.Refresh();
+        second.Refresh();
+        (void)first.CellText(0, 0);
+        CatalogFixture::ProcessEvents();
+        ASSERT_TRUE(server.Start());
+    }
+    EXPECT_TRUE(ended);
+    QStringList shown;
+    for (const auto& box : boxes.Shown()) shown << box.Text;
+    ASSERT_EQ(boxes.Shown().size(), 1u) << shown.join(u"\n---\n").toStdString();
+    const QString text = boxes.Last().Text;
+    EXPECT_TRUE(text.startsWith(u"Потеряно соединение с базой данных!\nПриложение будет закрыто.\n\n"
+                                u"Не сохранены изменения:\nизменён "_qs))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(u"\"Сталь 20\""_qs)) << text.toStdString();
+    QFile log(GetTracer().FileName());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(u"Потеряно соединение с базой данных!"_qs));
+}
+
 
 }  // namespace
 }  // namespace materials::catalogtest

@@ -356,18 +356,37 @@ TEST(ServicesUndoManager, DeletionSavedByAnOuterStartIsForgottenByTheBlocks) {
     EXPECT_EQ(group->get(u"name").toString(), QString());
 }
 
-TEST(ServicesUndoManager, FailedWriteKeepsLevelDecreasedAndChangesDirty) {
+// A write that fails leaves memory as the catalog holds it: the transaction is over, every change since the last
+// write that succeeded is taken back (a change, a new object, a deletion), nothing stays dirty, and the next write
+// that succeeds stores none of it. What was not stored is named.
+TEST(ServicesUndoManager, AFailedWriteTakesItsChangesBackFromMemory) {
     UndoFixture f;
+    f.undo.UnsavedChanges = [&f] { return QStringList{QString::number(f.system->dirtyCount())}; };
     f.undo.Start();
     f.outer->set(u"name", QStringLiteral("changed"));
+    om::Object* made = NewMaterial(*f.system, QStringLiteral("new"));
+    const quint64 madeSerial = made->serial();
+    f.inner->deleteObject();
     f.writer.fail = true;
     EXPECT_THROW(f.undo.Commit(), std::runtime_error);
     EXPECT_EQ(f.undo.Level(), 0);
-    EXPECT_GT(f.Blocks(), 0);
-    EXPECT_EQ(f.system->dirtyCount(), 1);
+    EXPECT_EQ(f.Blocks(), 0);
+    EXPECT_EQ(f.system->dirtyCount(), 0);
+    EXPECT_FALSE(f.undo.InTransaction());
+    EXPECT_EQ(f.outer->get(u"name").toString(), u"outer"_qs);
+    EXPECT_FALSE(f.inner->isDeleted());
+    EXPECT_EQ(f.inner->get(u"name").toString(), u"inner"_qs);
+    EXPECT_EQ(f.system->objectByKey(QStringLiteral("M%1").arg(madeSerial)), nullptr) << "the new object is gone";
+    EXPECT_EQ(f.undo.NotSaved(), QStringList{u"3"_qs});
     f.writer.fail = false;
-    f.undo.UpdateDatabase();
-    EXPECT_EQ(f.writer.stored[f.outer->dbId()], QStringLiteral("changed"));
+    const int written = f.writer.writtenObjects;
+    f.undo.Start();
+    f.outer->set(u"name", QStringLiteral("kept"));
+    f.undo.Commit();
+    EXPECT_EQ(f.writer.writtenObjects - written, 1);
+    EXPECT_EQ(f.writer.stored[f.outer->dbId()], u"kept"_qs);
+    EXPECT_EQ(f.writer.stored[f.inner->dbId()], u"inner"_qs);
+    EXPECT_TRUE(f.undo.NotSaved().isEmpty());
 }
 
 TEST(ServicesUndoManager, UndoDuringADatabaseTransactionIsRefusedAndLevelKept) {

@@ -93,23 +93,26 @@ TEST_F(ServicesUndoSqlFixture, OuterCommitWritesTheEdit) {
     EXPECT_EQ(steel->get(u"name").toString(), QStringLiteral("Сталь"));
 }
 
-TEST_F(ServicesUndoSqlFixture, RefusedSaveWritesNothingAndKeepsTheChanges) {
+// A save the database refuses writes nothing and takes its changes back from memory: the object holds the name the
+// catalog holds, the new one is gone, and the next save stores only what was changed after.
+TEST_F(ServicesUndoSqlFixture, ARefusedSaveWritesNothingAndLeavesMemoryAsTheCatalog) {
     undo.Start();
     om::Object* steel = NewMaterial(*system, QStringLiteral("Сталь"));
     undo.Commit();
 
     undo.Start();
     steel->set(u"name", QStringLiteral("refused"));
-    om::Object* copper = NewMaterial(*system, QStringLiteral("Медь"));
+    NewMaterial(*system, QStringLiteral("Медь"));
     EXPECT_THROW(undo.Commit(), EMaterialsError);
     EXPECT_EQ(Names(), QStringList{QStringLiteral("Сталь")});
     EXPECT_EQ(undo.Level(), 0);
-    EXPECT_EQ(system->dirtyCount(), 2);
-    EXPECT_TRUE(copper->isNew());
+    EXPECT_EQ(system->dirtyCount(), 0);
+    EXPECT_EQ(steel->get(u"name").toString(), QStringLiteral("Сталь"));
+    EXPECT_EQ(system->allInstances(*system->typeSystem().classInfo(u"Material")).size(), 1u);
 
     steel->set(u"name", QStringLiteral("Сталь 45"));
     undo.UpdateDatabase();
-    EXPECT_EQ(Names(), (QStringList{QStringLiteral("Сталь 45"), QStringLiteral("Медь")}));
+    EXPECT_EQ(Names(), QStringList{QStringLiteral("Сталь 45")});
     EXPECT_EQ(system->dirtyCount(), 0);
 }
 

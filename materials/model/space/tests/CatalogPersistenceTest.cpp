@@ -108,6 +108,56 @@ TEST_P(SpacePersistenceTest, ChangesAndDeletionsReachTheDatabase) {
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BOLD_OBJECT WHERE BOLD_ID = %1").arg(bId)), 0);
 }
 
+// Another program deleted rows this one had read (here the test's own statements): a change of one of them, or its
+// deletion, finds no row, and the save refuses whole with EObjectsGone naming it, storing nothing of the other
+// changes either.
+TEST_P(SpacePersistenceTest, AChangeOrDeletionOfRowsAnotherProgramDeletedRefusesTheSave) {
+    for (const bool deleteIt : {false, true}) {
+        SCOPED_TRACE(deleteIt ? "deletion" : "change");
+        Reopen();
+        om::Object* gone = Create(u"Material");
+        gone->set(u"name", QStringLiteral("gone"));
+        gone->set(u"objectID", QStringLiteral("VGONE%1").arg(int(deleteIt)));
+        om::Object* kept = Create(u"Material");
+        kept->set(u"name", QStringLiteral("kept"));
+        persistence->Save();
+        const qint64 goneId = gone->dbId(), keptId = kept->dbId();
+        for (const char* table : {"MATERIAL", "BOLD_OBJECT"})
+            ExecuteStatement(database, QStringLiteral("DELETE FROM %1 WHERE BOLD_ID = ?").arg(QLatin1String(table)), {goneId});
+        kept->set(u"name", QStringLiteral("kept changed"));
+        if (deleteIt) gone->deleteObject();
+        else gone->set(u"code", QStringLiteral("K-1"));
+        try {
+            persistence->Save();
+            ADD_FAILURE() << "the save answered success";
+        } catch (const EObjectsGone& error) {
+            EXPECT_EQ(error.Ids(), std::vector<qint64>{goneId});
+            EXPECT_EQ(error.Message(), QStringLiteral("Объект класса \"Material\" с идентификатором \"VGONE%1\" не "
+                                                      "существует").arg(int(deleteIt)));
+        }
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT NAME FROM MATERIAL WHERE BOLD_ID = %1").arg(keptId)).toString(), u"kept"_qs);
+    }
+}
+
+// An object another program stored after this one read the whole class is found by its identifier: the database
+// is asked when memory holds none.
+TEST_P(SpacePersistenceTest, AnObjectStoredAfterTheClassWasReadIsFoundByItsIdentifier) {
+    persistence->LoadExtent(Class(u"Material"));
+    {
+        std::unique_ptr<om::System> other = CreateBusinessSystem();
+        TCatalogPersistence writer(*other, database, mapping);
+        om::Object* made = other->create(u"Material");
+        made->set(u"name", QStringLiteral("made by another program"));
+        made->set(u"objectID", QStringLiteral("VMADEELSEWHERE"));
+        writer.Save();
+    }
+    const auto found = persistence->FindByAttribute(Class(u"Material"), *Class(u"Material").member(u"objectID"),
+                                                    om::Value(QStringLiteral("VMADEELSEWHERE")));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->get(u"name").toString(), u"made by another program"_qs);
+    EXPECT_EQ(persistence->LoadExtent(Class(u"Material")).size(), 1u) << "it joins the class read before";
+}
+
 TEST_P(SpacePersistenceTest, LinkObjectsComeBackWithBothEnds) {
     om::Object* steel = Create(u"Material");
     steel->set(u"name", QStringLiteral("Сталь"));

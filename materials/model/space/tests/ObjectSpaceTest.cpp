@@ -5,11 +5,16 @@
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/BusinessClasses.h"
+#include "materials/model/BusinessModel.h"
+#include "materials/model/space/CatalogMapping.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/services/UndoManager.h"
 #include "materials/model/space/CoreObject.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/model/sql/CatalogDatabase.h"
+#include "platform/testing/Servers.h"
+
+#include <QSqlQuery>
 
 #include <QRegularExpression>
 #include <QWidget>
@@ -401,6 +406,59 @@ TEST_P(SpaceObjectSpaceTest, ExpressionsAndCodeShowNumbersAndTranslationsAlike) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Space, SpaceObjectSpaceTest, ::testing::ValuesIn(SpaceKinds()), SpaceKindName);
+
+// The program's windows save through the undo manager; with the catalog on a file system that fills up (a tmpfs of
+// the test's own: the test runs as root), a change and a deletion are refused, memory keeps what the catalog holds,
+// and the next save, once there is room, stores only itself.
+TEST(SpaceFullCatalogTest, RefusedSavesOnAFullFileSystemLeaveMemoryAsTheCatalogAndNeverReachItLater) {
+    SUITE_REQUIRE_SMALL_FILE_SYSTEM(disk, 16384);
+    ResetCore();
+    TScriptedMessageService boxes;
+    TMessageServiceScope scope{boxes};
+    const QString connection = QStringLiteral("Provider=SQLite;Data Source=") + disk.Path() + QStringLiteral("/catalog.db");
+    const QString tables = QStringLiteral("full-catalog-tables");
+    CreateCatalogSchema(OpenCatalogDatabase(connection, tables), TCatalogMapping(BusinessTypeSystem()));
+    CloseCatalogDatabase(tables);
+    {
+        TObjectSpace space;
+        Prepare(space, connection);
+        ASSERT_TRUE(space.Connect()) << GetCoreObject().ErrorText().toStdString();
+        TUndoManager& undo = *space.UndoManager();
+        om::Object* material = space.GetSystem()->create(u"Material");
+        material->set(u"name", QStringLiteral("Сталь 20"));
+        material->set(u"code", QStringLiteral("C-1"));
+        undo.UpdateDatabase();
+        const qint64 id = material->dbId();
+        ASSERT_GT(disk.Fill(), 0);
+        undo.Start();
+        material->set(u"code", QStringLiteral("C-2"));
+        EXPECT_THROW(undo.Commit(), EMaterialsError);
+        EXPECT_EQ(material->get(u"code").toString(), u"C-1"_qs);
+        undo.Start();
+        material->deleteObject();
+        EXPECT_THROW(undo.Commit(), EMaterialsError);
+        ASSERT_EQ(space.GetSystem()->objectByDbId(id), material);
+        EXPECT_FALSE(material->isDeleted());
+        EXPECT_EQ(space.GetSystem()->dirtyCount(), 0);
+        EXPECT_TRUE(undo.NotSaved().join(u'\n').contains(u"удалён Material"_qs)) << undo.NotSaved().join(u'\n').toStdString();
+        disk.Free();
+        undo.Start();
+        space.GetSystem()->create(u"Material")->set(u"name", QStringLiteral("Сталь 45"));
+        undo.Commit();
+        space.Disconnect();
+    }
+    const QString reader = QStringLiteral("full-catalog-read");
+    {
+        QSqlQuery query(OpenCatalogDatabase(connection, reader));
+        ASSERT_TRUE(query.exec(QStringLiteral("SELECT NAME, CODE FROM MATERIAL ORDER BY NAME")));
+        QStringList rows;
+        while (query.next()) rows << query.value(0).toString() + u' ' + query.value(1).toString();
+        EXPECT_EQ(rows, (QStringList{u"Сталь 20 C-1"_qs, u"Сталь 45 "_qs}));
+    }
+    CloseCatalogDatabase(reader);
+}
+
+
 
 }  // namespace
 }  // namespace materials::spacetest

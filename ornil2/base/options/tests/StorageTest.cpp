@@ -191,7 +191,7 @@ TEST_F(StorageTest, AValueTheIniCannotHoldIsRefusedWithTheWarning) {
 }
 
 // Files as fuzzing found them: a last line ending in a carriage return (a section name broken by a line end),
-// byte-order marks repeated, NUL bytes. The value written is found again and every other byte stays; a UTF-16
+// byte-order marks repeated or on a later line, NUL bytes. The value written is found again and every other byte stays; a UTF-16
 // file of an odd length, which no write can keep whole, is refused with the warning and left as it was.
 TEST_F(StorageTest, AnIniOfOddLineEndsMarksAndNulsTakesTheValueWrittenOrRefusesItWhole) {
     struct Case {
@@ -204,6 +204,16 @@ TEST_F(StorageTest, AnIniOfOddLineEndsMarksAndNulsTakesTheValueWrittenOrRefusesI
         {QByteArray("[S]\r\nk=v\r\n[Direc\rtories]\r\n[Directories]\r\nWork=/old"),
          QByteArray("[S]\r\nk=v\r\n[Direc\rtories]\r\n[Directories]\r\nWork=/new")},
         {QByteArray("\xFE\xFF\r", 3), QByteArray()},
+        // A mark on a later line is no part of the line in a Windows-1251 file as in a UTF-8 one: the section
+        // behind it takes the key, and no second section is made.
+        {QByteArray("; \xCF\xF3\xF2\xE8\r\n\xEF\xBB\xBF[Directories]\r\nWork=/old\r\n"),
+         QByteArray("; \xCF\xF3\xF2\xE8\r\n\xEF\xBB\xBF[Directories]\r\nWork=/new\r\n")},
+        {QByteArray("; x\n\xEF\xBB\xBF[Directories]\nArchive=/a\n"),
+         QByteArray("; x\n\xEF\xBB\xBF[Directories]\nArchive=/a\nWork=/new\n")},
+        // The file fuzzing found: the write turns it from Windows-1251 to UTF-8 (its one such byte is in the line
+        // written), which must not change which section comes first.
+        {QByteArray("\n\xEF\xBB\xBF[Directories]\n[Directories]\nWork=\xC0"),
+         QByteArray("\n\xEF\xBB\xBF[Directories]\nWork=/new\n[Directories]\nWork=\xC0")},
     };
     for (const Case& c : cases) {
         restart();

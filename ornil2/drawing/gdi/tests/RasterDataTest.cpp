@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "outside/ornil1/Stream.h"
 #include "outside/rasterengine/QtRasterOutput.h"
 #include "outside/vantrel/RasterDraw.h"
+#include "platform/testing/DamagedPictures.h"
 #include "platform/testing/RequiredTool.h"
 #include "platform/testing/Waiting.h"
 
@@ -38,6 +40,35 @@ protected:
         return TDib::FromImage(image);
     }
 };
+
+// The host's raster engine reads pictures of documents and files through the suite's picture guard: damaged ones
+// (a BMP whose pixels start past its end was drawn from memory nobody wrote, a different picture each run) are
+// refused from memory, from a file and when decoded, each within 100 ms and 64 MiB.
+TEST_F(RasterData, DamagedPicturesAreRefusedFromMemoryFilesAndDecoding) {
+    suite::testing::WarmUpPictureDecoders();
+    QTemporaryDir folder;
+    for (const suite::testing::DamagedPicture& damaged : suite::testing::DamagedPictures()) {
+        SCOPED_TRACE(damaged.name);
+        const QString file = folder.filePath(QString::fromLatin1(damaged.name));
+        {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(damaged.bytes);
+        }
+        const suite::testing::PeakMemory peak;
+        QElapsedTimer timer;
+        timer.start();
+        const auto release = [](RasterOutput* r) { r->Release(); };
+        std::unique_ptr<RasterOutput, decltype(release)> raster(outside::rasterengine::QtRasterOutput::Create(), release);
+        EXPECT_FALSE(raster->LoadMemory(damaged.bytes.constData(), (unsigned long)damaged.bytes.size(), 0, 0));
+        int error = 0;
+        EXPECT_FALSE(raster->LoadFile(file.toStdU16String().c_str(), &error));
+        ItDib decoded;
+        EXPECT_FALSE(raster->Decode(damaged.bytes.constData(), (unsigned long)damaged.bytes.size(), 0, &decoded));
+        EXPECT_LT(timer.elapsed(), 100);
+        EXPECT_LT(peak.GrownMiB(), 64);
+    }
+}
 
 TEST_F(RasterData, TurnsOnlyBeyondItsAngleTolerance) {
     CSRaster raster(*picture());

@@ -1,0 +1,219 @@
+#!/usr/bin/python3
+# Clients of the program on a catalog shared with another program, or one that fails under it, as the session bus
+# starts the program: each "user" is a session bus of its own (a dbus-daemon with its own folders), whose bus starts
+# the program on the catalog named. The scenario's steps are written as they went into the results folder
+# ("steps.json": each step's request, code and message) and "status" (0: the scenario ran to its end; the caller
+# judges the answers and the catalog).
+#
+#   SharedCatalog.py <scenario> <results folder> <program> <catalog connection> <user folder>... [-- <commands>]
+#
+# Scenarios:
+#   delete-change  two users A and B: A makes a group and a material M; B reads M and loads every material; A
+#                  deletes M and makes M2; B changes M's code, reads M and reads M2.
+#   full           one user on a catalog whose file system the caller fills: the client makes M with code C-1 and
+#                  says "fill" on its output, waiting for a line on its input; then changes M's code, deletes M,
+#                  reads M; says "free" and waits again; then makes M3 and reads M.
+#   locked         one user on a SQLite catalog that another writer holds: the client makes M with code C-1; then,
+#                  while an exclusive transaction of its own holds the file, changes M's code and deletes M; once
+#                  the file is free it reads M.
+#   lost           one user on a catalog whose server the caller stops: the client makes M; twice it says "stop"
+#                  and waits for a line, asks once (M's code changed, then a new material), sees the program end,
+#                  says "start" and waits, and makes a new provider (a fresh program the bus starts); then it
+#                  changes M's code and reads M.
+import dbus
+import json
+import os
+import subprocess
+import sys
+import time
+import traceback
+
+NAME = 'com.zorvan.Materials'
+ROOT = '/com/zorvan/Materials'
+SERVER = 'com.zorvan.Materials.Server'
+PROVIDER = 'com.zorvan.Materials.Provider'
+
+scenario, results, program, catalog = sys.argv[1:5]
+users = sys.argv[5:]
+steps = []
+
+
+def attributes(**values):
+    return dbus.Array([dbus.Struct((dbus.Int32(-1), name, dbus.String(value, variant_level=1)), signature='isv')
+                       for name, value in values.items()], signature='(isv)')
+
+
+class User:
+    """A session bus of its own whose activation file starts the program on the catalog."""
+
+    def __init__(self, folder, label):
+        self.label = label
+        environment = dict(os.environ)
+        for name, sub in (('HOME', 'home'), ('XDG_DATA_HOME', 'data'), ('XDG_CONFIG_HOME', 'config'),
+                          ('XDG_CACHE_HOME', 'cache'), ('XDG_RUNTIME_DIR', 'run')):
+            path = os.path.join(folder, sub)
+            os.makedirs(path, mode=0o700, exist_ok=True)
+            environment[name] = path
+        environment.pop('DBUS_SESSION_BUS_ADDRESS', None)
+        environment['QT_QPA_PLATFORM'] = 'offscreen'
+        services = os.path.join(folder, 'data', 'dbus-1', 'services')
+        os.makedirs(services, exist_ok=True)
+        with open(os.path.join(services, NAME + '.service'), 'w') as service:
+            service.write("[D-BUS Service]\nName=%s\nExec=%s --automation --database '%s'\n" % (NAME, program, catalog))
+        self.daemon = subprocess.Popen(['dbus-daemon', '--session', '--nofork', '--print-address=1'],
+                                       stdout=subprocess.PIPE, env=environment, text=True)
+        self.address = self.daemon.stdout.readline().strip()
+        self.bus = dbus.bus.BusConnection(self.address)
+        self.trace = os.path.join(folder, 'data', 'Zorvan', 'materials', 'Tracer', 'Log.txt')
+        self.provider = None
+
+    def new_provider(self):
+        self.provider = self.bus.call_blocking(NAME, ROOT, SERVER, 'CreateProvider', '', [], timeout=120)
+        return self.provider
+
+    def program(self):
+        owner = self.bus.get_name_owner(NAME)
+        return int(self.bus.call_blocking('org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus',
+                                          'GetConnectionUnixProcessID', 's', [owner]))
+
+    def ask(self, request, **values):
+        """The request's answer as a step: its code and message, or the bus error the call got."""
+        step = {'user': self.label, 'request': request}
+        try:
+            code, message, objects, answer, _ = self.bus.call_blocking(
+                NAME, self.provider, PROVIDER, 'ExecuteQuery', 'sa(isv)', [request, attributes(**values)], timeout=120)
+            step.update(code=int(code), message=str(message), objects=[str(o[2]) for o in objects],
+                        attributes=dict((str(a[1]), str(a[2])) for a in answer))
+            for o in objects:
+                step.setdefault('object_attributes', dict((str(a[1]), str(a[2])) for a in o[4]))
+        except dbus.DBusException as error:
+            step.update(code=None, error=error.get_dbus_name(), message=error.get_dbus_message())
+        steps.append(step)
+        return step
+
+    def create(self, xml):
+        step = self.ask('createobjectbyxml', xml=xml)
+        return step['objects'][0] if step.get('code') == 0 and step.get('objects') else None
+
+    def close(self):
+        try:
+            if self.provider:
+                self.bus.call_blocking(NAME, self.provider, PROVIDER, 'Release', '', [], timeout=30)
+        except dbus.DBusException:
+            pass
+        self.bus.close()
+        self.daemon.terminate()
+        self.daemon.wait()
+
+
+def material(name, group, code=None):
+    return ('<newobject><classname>Material</classname><name>%s</name>%s<partof><objectid>%s</objectid></partof>'
+            '</newobject>' % (name, '<code>%s</code>' % code if code else '', group))
+
+
+def group_xml(name):
+    return '<newobject><classname>MaterialGroup</classname><name>%s</name></newobject>' % name
+
+
+def wait_for_caller(word):
+    """Says `word` on the output and waits for the caller's line on the input."""
+    print(word, flush=True)
+    sys.stdin.readline()
+
+
+def delete_change():
+    a, b = User(users[0], 'A'), User(users[1], 'B')
+    try:
+        a.new_provider()
+        b.new_provider()
+        group = a.create(group_xml('Общая группа'))
+        m = a.create(material('Сталь общая', group))
+        b.ask('properties', ClassID='Material', ObjectID=m, Action='get')
+        b.ask('evaluateexpression', Expression='Material.allInstances->size')
+        a.ask('objectdelete', ClassID='Material', ObjectID=m)
+        m2 = a.create(material('Сталь новая', group))
+        b.ask('setcodematerialorsortamentex', ClassID='Material', ObjectID=m, Code='K-1')
+        b.ask('properties', ClassID='Material', ObjectID=m, Action='get')
+        b.ask('properties', ClassID='Material', ObjectID=m2, Action='get')
+        return {'M': m, 'M2': m2}
+    finally:
+        a.close()
+        b.close()
+
+
+def full():
+    a = User(users[0], 'A')
+    try:
+        a.new_provider()
+        group = a.create(group_xml('Группа на полном диске'))
+        m = a.create(material('Сталь на полном диске', group, 'C-1'))
+        wait_for_caller('fill')
+        a.ask('setcodematerialorsortamentex', ClassID='Material', ObjectID=m, Code='C-2')
+        a.ask('objectdelete', ClassID='Material', ObjectID=m)
+        a.ask('properties', ClassID='Material', ObjectID=m, Action='get')
+        wait_for_caller('free')
+        m3 = a.create(material('Сталь после', group))
+        a.ask('properties', ClassID='Material', ObjectID=m, Action='get')
+        return {'M': m, 'M3': m3}
+    finally:
+        a.close()
+
+
+def locked():
+    import sqlite3
+    a = User(users[0], 'A')
+    try:
+        a.new_provider()
+        group = a.create(group_xml('Группа занятого файла'))
+        m = a.create(material('Сталь занятого файла', group, 'C-1'))
+        holder = sqlite3.connect(catalog.split('Data Source=', 1)[1], isolation_level=None)
+        holder.execute('BEGIN EXCLUSIVE')
+        a.ask('setcodematerialorsortamentex', ClassID='Material', ObjectID=m, Code='C-2')
+        a.ask('objectdelete', ClassID='Material', ObjectID=m)
+        holder.execute('ROLLBACK')
+        holder.close()
+        a.ask('properties', ClassID='Material', ObjectID=m, Action='get')
+        return {'M': m}
+    finally:
+        a.close()
+
+
+def lost():
+    import select
+    a = User(users[0], 'A')
+    try:
+        a.new_provider()
+        group = a.create(group_xml('Группа на сервере'))
+        m = a.create(material('Сталь на сервере', group))
+        programs = [a.program()]
+        for request, values in (('setcodematerialorsortamentex', dict(ClassID='Material', ObjectID=m, Code='L-1')),
+                                ('createobjectbyxml', dict(xml=material('Сталь без сервера', group)))):
+            wait_for_caller('stop')
+            a.ask(request, **values)
+            # The program ends once it has answered, so that the bus starts a fresh one for the next call.
+            ended = os.pidfd_open(programs[-1])
+            gone = bool(select.select([ended], [], [], 60)[0])
+            steps.append({'user': 'A', 'request': 'the program ended', 'code': 0 if gone else 1})
+            wait_for_caller('start')
+            a.new_provider()
+            programs.append(a.program())
+        a.ask('setcodematerialorsortamentex', ClassID='Material', ObjectID=m, Code='L-2')
+        a.ask('properties', ClassID='Material', ObjectID=m, Action='get')
+        with open(a.trace, encoding='utf-8', errors='replace') as trace:
+            traced = trace.read()
+        return {'M': m, 'programs': programs, 'trace': traced}
+    finally:
+        a.close()
+
+
+status = 1
+try:
+    keys = {'delete-change': delete_change, 'full': full, 'locked': locked, 'lost': lost}[scenario]()
+    with open(os.path.join(results, 'steps.json'), 'w') as out:
+        json.dump({'keys': keys, 'steps': steps}, out, ensure_ascii=False, indent=1)
+    status = 0
+except Exception:
+    with open(os.path.join(results, 'steps.json'), 'w') as out:
+        json.dump({'error': traceback.format_exc(), 'steps': steps}, out, ensure_ascii=False, indent=1)
+with open(os.path.join(results, 'status'), 'w') as out:
+    out.write('%d\n' % status)

@@ -1,0 +1,232 @@
+// The program on a catalog shared with another program, on a full file system and on a server that stops under
+// it, as the session bus starts it for clients that are not our code (python3-dbus, SharedCatalog.py): what is
+// written is never lost, a refused change is never written later, and each failure is answered as what it is.
+
+#include "materials/app/tests/SharedCatalog.h"
+#include "platform/testing/OutsideProgram.h"
+#include "platform/testing/RequiredTool.h"
+#include "platform/testing/Servers.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+QString Program() {
+    const QString other = qEnvironmentVariable("SUITE_MATERIALS_PROGRAM");
+    return other.isEmpty() ? QStringLiteral(MATERIALS_PROGRAM) : other;
+}
+
+// A run of SharedCatalog.py: its steps and keys once it has ended; the caller answers its "fill", "free", "stop"
+// and "start" lines (`answer` does what the line asks and the run goes on).
+struct ScenarioRun {
+    QJsonObject keys;
+    QJsonArray steps;
+    QString failure;  // why the run did not end well
+
+    // The step `n` (in the order they went) and whether it answered `code`.
+    QJsonObject Step(int n) const { return steps.at(n).toObject(); }
+};
+
+ScenarioRun RunScenario(const QString& scenario, const QString& connection, const QStringList& users,
+                        const std::function<bool(const QByteArray&)>& answer = {}) {
+    ScenarioRun run;
+    QTemporaryDir results;
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral("/usr/bin/python3"),
+                  QStringList{QStringLiteral(SUITE_TEST_DATA_DIR) + QStringLiteral("/tests/SharedCatalog.py"), scenario,
+                              results.path(), Program(), connection} +
+                      users);
+    for (QByteArray line; !(line = suite::testing::WaitForLine(process, 5 * 60000)).isEmpty();) {
+        if (!answer || !answer(line.trimmed())) {
+            run.failure = QStringLiteral("the test could not do what the client asked: ") + QString::fromUtf8(line);
+            process.kill();
+            break;
+        }
+        process.write("\n");
+    }
+    if (!process.waitForFinished(5 * 60000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    QFile file(results.filePath(QStringLiteral("steps.json")));
+    if (!file.open(QIODevice::ReadOnly)) {
+        run.failure += QStringLiteral(" no steps were written");
+        return run;
+    }
+    const QJsonObject written = QJsonDocument::fromJson(file.readAll()).object();
+    run.keys = written.value(u"keys").toObject();
+    run.steps = written.value(u"steps").toArray();
+    if (written.contains(u"error")) run.failure += written.value(u"error").toString();
+    return run;
+}
+
+std::string Describe(const ScenarioRun& run) {
+    return (QJsonDocument(run.steps).toJson() + run.failure.toUtf8()).toStdString();
+}
+
+// A material of the catalog as SQL reads it: its code, or none when there is no such row.
+std::optional<QString> StoredCode(const QString& connection, const QString& objectId) {
+    const QString name = QStringLiteral("shared-catalog-read");
+    std::optional<QString> code;
+    {
+        QSqlQuery query(materials::OpenCatalogDatabase(connection, name));
+        query.prepare(QStringLiteral("SELECT CODE FROM MATERIAL WHERE OBJECTID = ?"));
+        query.addBindValue(objectId);
+        EXPECT_TRUE(query.exec());
+        if (query.next()) code = query.value(0).toString();
+    }
+    materials::CloseCatalogDatabase(name);
+    return code;
+}
+
+class AppSharedCatalogTest : public ::testing::TestWithParam<CatalogKind> {
+protected:
+    QTemporaryDir users;
+    QString User(const char* name) const { return users.filePath(QString::fromLatin1(name)); }
+};
+
+// Two programs on one catalog: B read material M, A deleted it; B's change of M's code is answered "не существует"
+// (code 2) and stores nothing, and M leaves B's memory (B reads it as not existing). A material A made after B read
+// every material is found by B.
+TEST_P(AppSharedCatalogTest, AChangeOfAnObjectAnotherProgramDeletedFailsAndAnObjectItMadeIsFound) {
+    SUITE_REQUIRE_PROGRAM(daemon, "dbus-daemon", "dbus");
+    SUITE_REQUIRE_PYTHON_MODULE("dbus", "python3-dbus");
+    NewSharedCatalog catalog(GetParam());
+    ASSERT_TRUE(catalog.Available()) << "no PostgreSQL server here (SUITE_PG_* are not set)";
+    const ScenarioRun run = RunScenario(QStringLiteral("delete-change"), catalog.Connection(), {User("a"), User("b")});
+    ASSERT_TRUE(run.failure.isEmpty()) << Describe(run);
+    ASSERT_EQ(run.steps.size(), 9) << Describe(run);
+    const QString m = run.keys.value(u"M").toString(), m2 = run.keys.value(u"M2").toString();
+    for (int n : {0, 1, 2, 3, 4, 5}) EXPECT_EQ(run.Step(n).value(u"code").toInt(-1), 0) << n << Describe(run);
+    const QJsonObject change = run.Step(6);
+    EXPECT_EQ(change.value(u"request").toString(), u"setcodematerialorsortamentex"_qs);
+    EXPECT_EQ(change.value(u"code").toInt(-1), 2) << Describe(run);
+    EXPECT_EQ(change.value(u"message").toString(),
+              QStringLiteral("Объект класса \"Material\" с идентификатором \"%1\" не существует").arg(m));
+    EXPECT_EQ(run.Step(7).value(u"code").toInt(-1), 2) << "M is no longer in B's memory: " << Describe(run);
+    EXPECT_EQ(run.Step(8).value(u"code").toInt(-1), 0) << "M2, made by A after B read every material: " << Describe(run);
+    EXPECT_FALSE(StoredCode(catalog.Connection(), m).has_value()) << "M is deleted for good";
+    EXPECT_TRUE(StoredCode(catalog.Connection(), m2).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, AppSharedCatalogTest, ::testing::Values(CatalogKind::SQLite, CatalogKind::PostgreSQL),
+                         [](const ::testing::TestParamInfo<CatalogKind>& info) {
+                             return std::string(info.param == CatalogKind::SQLite ? "SQLite" : "PostgreSQL");
+                         });
+
+// The catalog on a file system that fills up under the program (a tmpfs of the test's own: the test runs as root):
+// a change of code and a deletion are refused, each saying what the database said, and memory keeps what the
+// catalog holds; once there is room again, the next write stores only itself: the refused changes never reach the
+// catalog.
+TEST(AppFullCatalogTest, RefusedWritesOnAFullFileSystemNeverReachTheCatalogLater) {
+    SUITE_REQUIRE_PROGRAM(daemon, "dbus-daemon", "dbus");
+    SUITE_REQUIRE_PYTHON_MODULE("dbus", "python3-dbus");
+    SUITE_REQUIRE_SMALL_FILE_SYSTEM(disk, 16384);
+    QTemporaryDir users;
+    NewSharedCatalog catalog(CatalogKind::SQLite, disk.Path());
+    const ScenarioRun run = RunScenario(QStringLiteral("full"), catalog.Connection(), {users.filePath(QStringLiteral("a"))},
+                                        [&](const QByteArray& line) {
+                                            if (line == "fill") return disk.Fill() >= 0;
+                                            if (line == "free") {
+                                                disk.Free();
+                                                return true;
+                                            }
+                                            return false;
+                                        });
+    ASSERT_TRUE(run.failure.isEmpty()) << Describe(run);
+    ASSERT_EQ(run.steps.size(), 7) << Describe(run);
+    const QString m = run.keys.value(u"M").toString();
+    const QJsonObject change = run.Step(2), deletion = run.Step(3), read = run.Step(4), after = run.Step(6);
+    EXPECT_EQ(change.value(u"code").toInt(-1), 1000) << Describe(run);
+    EXPECT_TRUE(change.value(u"message").toString().contains(u"full"_qs)) << Describe(run);
+    EXPECT_EQ(deletion.value(u"code").toInt(-1), 106) << Describe(run);
+    EXPECT_TRUE(deletion.value(u"message").toString().startsWith(u"Невозможно удалить объект.\n"_qs)) << Describe(run);
+    EXPECT_EQ(read.value(u"code").toInt(-1), 0) << "M is still there for the program: " << Describe(run);
+    EXPECT_EQ(read.value(u"object_attributes").toObject().value(u"Code").toString(), u"C-1"_qs) << Describe(run);
+    EXPECT_EQ(run.Step(5).value(u"code").toInt(-1), 0) << "M3 is made once there is room: " << Describe(run);
+    EXPECT_EQ(after.value(u"object_attributes").toObject().value(u"Code").toString(), u"C-1"_qs) << Describe(run);
+    EXPECT_EQ(StoredCode(catalog.Connection(), m), std::optional<QString>(QStringLiteral("C-1")))
+        << "the refused change and deletion never reached the catalog";
+    EXPECT_TRUE(StoredCode(catalog.Connection(), run.keys.value(u"M3").toString()).has_value());
+}
+
+// The catalog's file held by another writer (an exclusive transaction of the client's own): the change of code and
+// the deletion asked for meanwhile are answered "database is locked" (code 1000: the object could not be looked up)
+// once the program's wait for the file is over, never as an object that does not exist; the object and its code are
+// as they were.
+TEST(AppLockedCatalogTest, AFileAnotherWriterHoldsIsAnsweredAsLockedNotAsAMissingObject) {
+    SUITE_REQUIRE_PROGRAM(daemon, "dbus-daemon", "dbus");
+    SUITE_REQUIRE_PYTHON_MODULE("dbus", "python3-dbus");
+    SUITE_REQUIRE_PYTHON_MODULE("sqlite3", "python3");
+    QTemporaryDir users;
+    NewSharedCatalog catalog(CatalogKind::SQLite);
+    const ScenarioRun run = RunScenario(QStringLiteral("locked"), catalog.Connection(), {users.filePath(QStringLiteral("a"))});
+    ASSERT_TRUE(run.failure.isEmpty()) << Describe(run);
+    ASSERT_EQ(run.steps.size(), 5) << Describe(run);
+    for (int n : {2, 3}) {
+        const QJsonObject step = run.Step(n);
+        EXPECT_EQ(step.value(u"code").toInt(-1), 1000) << Describe(run);
+        EXPECT_TRUE(step.value(u"message").toString().contains(u"database is locked"_qs)) << Describe(run);
+    }
+    EXPECT_EQ(run.Step(4).value(u"code").toInt(-1), 0) << Describe(run);
+    EXPECT_EQ(run.Step(4).value(u"object_attributes").toObject().value(u"Code").toString(), u"C-1"_qs);
+    EXPECT_EQ(StoredCode(catalog.Connection(), run.keys.value(u"M").toString()), std::optional<QString>(QStringLiteral("C-1")));
+}
+
+// The server of the catalog stops under the program (a PostgreSQL server of the test's own): the change and the
+// new material asked for then are answered with the lost connection (code 1, "Потеряно соединение с базой
+// данных!"), which the trace log says too; the program ends each time, and the next provider, once the server is
+// back, is served by a fresh program that stores the change.
+TEST(AppLostServerTest, AStoppedServerIsAnsweredAsLostAndAFreshProgramServesWhenItIsBack) {
+    SUITE_REQUIRE_PROGRAM(daemon, "dbus-daemon", "dbus");
+    SUITE_REQUIRE_PYTHON_MODULE("dbus", "python3-dbus");
+    SUITE_REQUIRE_OWN_POSTGRES(server);
+    QTemporaryDir users;
+    std::optional<QString> m;
+    {
+        NewSharedCatalog catalog(CatalogKind::PostgreSQL, server.Server());
+        ASSERT_TRUE(catalog.Available());
+        const ScenarioRun run = RunScenario(QStringLiteral("lost"), catalog.Connection(),
+                                            {users.filePath(QStringLiteral("a"))}, [&](const QByteArray& line) {
+                                                if (line == "stop") return server.Stop();
+                                                if (line == "start") return server.Start();
+                                                return false;
+                                            });
+        ASSERT_TRUE(run.failure.isEmpty()) << Describe(run);
+        ASSERT_EQ(run.steps.size(), 8) << Describe(run);
+        for (int n : {2, 4}) {
+            const QJsonObject lost = run.Step(n);
+            EXPECT_EQ(lost.value(u"code").toInt(-1), 1) << n << Describe(run);
+            EXPECT_EQ(lost.value(u"message").toString(),
+                      u"Потеряно соединение с базой данных!\nПриложение будет закрыто."_qs)
+                << n << Describe(run);
+            EXPECT_EQ(run.Step(n + 1).value(u"code").toInt(-1), 0) << "the program ended: " << Describe(run);
+        }
+        const QJsonArray programs = run.keys.value(u"programs").toArray();
+        ASSERT_EQ(programs.size(), 3);
+        EXPECT_NE(programs[0].toInt(), programs[1].toInt());
+        EXPECT_NE(programs[1].toInt(), programs[2].toInt());
+        EXPECT_EQ(run.Step(6).value(u"code").toInt(-1), 0) << Describe(run);
+        EXPECT_EQ(run.Step(7).value(u"object_attributes").toObject().value(u"Code").toString(), u"L-2"_qs);
+        EXPECT_TRUE(run.keys.value(u"trace").toString().contains(u"Потеряно соединение с базой данных!"_qs))
+            << run.keys.value(u"trace").toString().toStdString();
+        m = StoredCode(catalog.Connection(), run.keys.value(u"M").toString());
+    }
+    EXPECT_EQ(m, std::optional<QString>(QStringLiteral("L-2")));
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+// The favourites of a catalog in a database (SQLite and PostgreSQL): each change is stored as it is made, so that a
+// program that ends abruptly afterwards keeps it; another connection reads it at once.
+
+#include "materials/catalog/core/CatalogSpace.h"
+#include "materials/catalog/favorites/Favorites.h"
+#include "materials/catalog/favorites/FavoritesWindow.h"
+#include "materials/catalog/tests/CatalogDatabaseFixture.h"
+#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/model/services/UndoManager.h"
+#include "materials/model/space/CatalogEvaluator.h"
+#include "materials/model/space/CoreObject.h"
+#include "materials/model/space/ObjectSpace.h"
+
+namespace materials::catalogtest {
+namespace {
+
+class StoredFavoritesTest : public CatalogDatabaseTest {
+protected:
+    // The favourites the catalog holds, as another connection reads them.
+    int StoredReferences() const {
+        return Rows(QStringLiteral("SELECT COUNT(*) FROM BOLD_OBJECT o JOIN BOLD_TYPE t ON t.BOLD_TYPE = o.BOLD_TYPE "
+                                   "WHERE t.CLASSNAME = 'SELREFERENCE'"));
+    }
+};
+
+TEST_P(StoredFavoritesTest, AFavouriteIsInTheCatalogAsSoonAsItIsAdded) {
+    TObjectSpace objectSpace;
+    ASSERT_TRUE(Connect(objectSpace)) << GetCoreObject().ErrorText().toStdString();
+    om::System& system = *objectSpace.GetSystem();
+    om::Object* group = system.create(u"MaterialGroup");
+    group->set(u"name", QStringLiteral("Стали"));
+    om::Object* material = system.create(u"Material");
+    material->set(u"name", QStringLiteral("Сталь 20"));
+    material->set(u"partOf", om::Value(group));
+    objectSpace.UpdateDatabase();
+    TCatalogSpace space(system, &objectSpace.Evaluator()->model());
+    space.SetUndoManager(objectSpace.UndoManager());
+    const int before = StoredReferences();
+    ASSERT_NE(AddObjectToSelected(material), nullptr);
+    EXPECT_EQ(StoredReferences(), before + 1) << "read by another connection";
+    EXPECT_EQ(system.dirtyCount(), 0);
+    // While an edit is open the favourite goes with the edit's end.
+    objectSpace.UndoManager()->Start();
+    om::Object* other = system.create(u"Material");
+    other->set(u"name", QStringLiteral("Сталь 45"));
+    other->set(u"partOf", om::Value(group));
+    ASSERT_NE(AddObjectToSelected(other), nullptr);
+    EXPECT_EQ(StoredReferences(), before + 1);
+    objectSpace.UndoManager()->Commit();
+    EXPECT_EQ(StoredReferences(), before + 2);
+    if (TfrmSelected* window = GetFavoritesForm()) delete window;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StoredFavoritesTest, sqltest::SqlTestKinds(), sqltest::SqlTestKindName);
+
+}  // namespace
+}  // namespace materials::catalogtest
