@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFontDatabase>
 #include <QImageReader>
 
 namespace materials {
@@ -20,10 +21,15 @@ void loadImagePlugins() {
     (void)reader.canRead();
 }
 
+// Reads the system's fonts (fontconfig's configuration and the families it lists), which the first text the main
+// window measures would otherwise wait for; Qt's font database is shared by the threads and locked.
+void readFonts() { (void)QFontDatabase::families(); }
+
 }  // namespace
 
 TStartWarmUp::TStartWarmUp()
     : thread_([] {
+          readFonts();
           loadImagePlugins();
           (void)BusinessTypeSystem();
       }) {}

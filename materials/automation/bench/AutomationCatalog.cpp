@@ -7,19 +7,23 @@
 
 namespace materials {
 
-TAutomationBenchCatalog::TAutomationBenchCatalog(const char* programName) {
+TAutomationBenchSpace::TAutomationBenchSpace(const char* programName, const QString& catalogName) {
     static int argc = 1;
     static QByteArray name = programName;
     static char* argv[] = {name.data(), nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!QApplication::instance()) new QApplication(argc, argv);
-    fileName = dir.filePath(QStringLiteral("bench.db"));
+    fileName = dir.filePath(catalogName);
     const QString connection = QStringLiteral("Provider=SQLite;Data Source=") + fileName;
     PrepareEmbeddedCatalog(connection, fileName);
     space.ConnectionStringSource = [connection] { return connection; };
     space.UserAccountName = [] { return QStringLiteral("host\\bench"); };
     space.UnitsCatalogue = [] { return QStringLiteral("<MNatureCol/>"); };
     ok = space.Connect();
+}
+
+TAutomationBenchCatalog::TAutomationBenchCatalog(const char* programName)
+    : TAutomationBenchSpace(programName, QStringLiteral("bench.db")) {
     if (!ok) return;
     om::System& system = *space.GetSystem();
     auto* group = system.create<TMaterialGroup>();

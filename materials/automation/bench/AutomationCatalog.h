@@ -1,7 +1,9 @@
 #pragma once
-// The catalog of the automation benchmarks, in a SQLite file of its own: the group "Стали" with the material
-// "Сталь 20", twelve numeric values of twelve definitions between them (six each), saved. Its object space stays
-// open in the benchmark's process; the materials program started by a benchmark opens the same file.
+// The catalogs of the automation benchmarks: an object space with the program's bindings, connected to a new SQLite
+// catalog of its own in a temporary folder (TAutomationBenchSpace), and the catalog of the requests, the group
+// "Стали" with the material "Сталь 20", twelve numeric values of twelve definitions between them (six each), saved
+// (TAutomationBenchCatalog). The object space stays open in the benchmark's process; the materials program started
+// by a benchmark opens the same file.
 
 #include "materials/app/ModelServicesBinding.h"
 #include "materials/automation/AutomationBinding.h"
@@ -13,9 +15,9 @@
 
 namespace materials {
 
-struct TAutomationBenchCatalog {
-    // Makes the application of the process when there is none yet (offscreen).
-    explicit TAutomationBenchCatalog(const char* programName);
+struct TAutomationBenchSpace {
+    // Makes the application of the process when there is none yet (offscreen); `ok` says whether the space connected.
+    TAutomationBenchSpace(const char* programName, const QString& catalogName);
     QTemporaryDir dir;
     QString fileName;
     TObjectSpace space;
@@ -23,6 +25,10 @@ struct TAutomationBenchCatalog {
     TPropertiesBinding properties{space};
     TAutomationBinding automation{space};
     bool ok = false;
+};
+
+struct TAutomationBenchCatalog : TAutomationBenchSpace {
+    explicit TAutomationBenchCatalog(const char* programName);
     QString key;  // the material's
 };
 

@@ -314,21 +314,21 @@ private:
     std::string error_;
 };
 
-Program& TheProgram() {
+// The program, started at the first use; none, with the benchmark failed, when it did not start.
+Program* TheProgram(benchmark::State& state) {
     static Program program;
-    return program;
+    if (program.Error().empty()) return &program;
+    state.SkipWithError(program.Error().c_str());
+    return nullptr;
 }
 
 // One request after another from the one client.
 void askInTurn(benchmark::State& state, const std::string& kind) {
-    Program& program = TheProgram();
-    if (!program.Error().empty()) {
-        state.SkipWithError(program.Error().c_str());
-        return;
-    }
-    const Request request = program.RequestOf(kind);
+    Program* program = TheProgram(state);
+    if (!program) return;
+    const Request request = program->RequestOf(kind);
     for (auto _ : state) {
-        const std::string failure = Ask(program.ClientConnection(), request);
+        const std::string failure = Ask(program->ClientConnection(), request);
         if (!failure.empty()) {
             state.SkipWithError(failure.c_str());
             break;
@@ -352,12 +352,9 @@ constexpr int kCallsPerClient = 500;
 // connected (each with its provider) until the last has its last answer, and is given per request: the inverse of
 // the throughput of the eight.
 void askFromEightClients(benchmark::State& state, const std::string& kind) {
-    Program& program = TheProgram();
-    if (!program.Error().empty()) {
-        state.SkipWithError(program.Error().c_str());
-        return;
-    }
-    const Request request = program.RequestOf(kind);
+    Program* program = TheProgram(state);
+    if (!program) return;
+    const Request request = program->RequestOf(kind);
     for (auto _ : state) {
         std::vector<std::unique_ptr<QProcess>> clients;
         std::string failure;
