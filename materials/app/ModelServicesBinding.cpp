@@ -75,6 +75,8 @@ TModelServicesBinding::TModelServicesBinding(TObjectSpace& space)
         const om::ClassInfo* element = system.typeSystem().classInfo(u"ClassificationElement");
         if (classifier && cls && element && cls->isA(element) && key.startsWith(u"EK_"))
             return classifier->ObjectByExternalKey(*cls, classifier->AddRoutinePrefix(key.mid(3)));
+        if (const om::ocl::ObjectRef known = om::ocl::RecentObjectByKey(space->Evaluator()->model(), className, key))
+            return om::ocl::RuntimeModel::object(known);
         om::ocl::Interpreter interpreter(space->Evaluator()->model());
         om::ocl::LookupServices lookup;
         if (classifier) lookup.makeExternalKey = [classifier](const QString& k) { return classifier->AddRoutinePrefix(k); };

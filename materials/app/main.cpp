@@ -4,6 +4,7 @@
 #include "materials/app/DesktopStartup.h"
 #include "materials/app/MaterialsApplication.h"
 #include "materials/app/PlatformTexts.h"
+#include "materials/app/StartWarmUp.h"
 #include "materials/app/Startup.h"
 #include "materials/forms/MessageDialogs.h"
 #include "materials/foundation/Localizer.h"
@@ -41,6 +42,9 @@ int main(int argc, char* argv[]) {
         application = std::make_unique<TMaterialsApplication>(argc, argv);
     }
     QCoreApplication::setApplicationVersion(QStringLiteral(MATERIALS_VERSION));
+    // A start that opens windows loads the image plugins and builds the model's types beside the start itself.
+    std::unique_ptr<TStartWarmUp> warmUp;
+    if (!registration) warmUp = std::make_unique<TStartWarmUp>();
     InstallDefaultLocalizer();
     if (!registration) {
         InstallPlatformTexts(*application);
@@ -49,5 +53,7 @@ int main(int argc, char* argv[]) {
 
     TDesktopStartupServices services(options);
     TApplicationStartup startup(services, GetTracer());
-    return startup.Run(options);
+    const int exitCode = startup.Run(options);
+    warmUp.reset();
+    return exitCode;
 }

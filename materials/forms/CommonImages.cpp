@@ -5,8 +5,11 @@
 
 #include "materials/forms/CommonUtils.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <png.h>
 
 #include <functional>
 #include <map>
@@ -31,9 +34,23 @@ QImage Drawn(const TDraw& draw) {
     return image;
 }
 
+// A picture of the resources, decoded by libpng itself: Qt's image reader loads every image format plugin of the
+// system before it reads the first picture of a process (to ask each whether it reads PNG), a good part of the
+// program's start for pictures that are all PNG.
 QImage File(const char* name) {
-    QImage image(QStringLiteral(":/materials/images/%1.png").arg(QLatin1String(name)));
-    return image.isNull() ? Blank() : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QFile file(QStringLiteral(":/materials/images/%1.png").arg(QLatin1String(name)));
+    if (!file.open(QIODevice::ReadOnly)) return Blank();
+    const QByteArray data = file.readAll();
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, data.constData(), size_t(data.size()))) return Blank();
+    png.format = PNG_FORMAT_BGRA;  // QImage's ARGB32 as it lies in memory on this byte order
+    QImage image(int(png.width), int(png.height), QImage::Format_ARGB32);
+    if (image.isNull() || !png_image_finish_read(&png, nullptr, image.bits(), int(image.bytesPerLine()), nullptr)) {
+        png_image_free(&png);
+        return Blank();
+    }
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 void Pen(QPainter& p, const QColor& colour, qreal width = 1.0) { p.setPen(QPen(colour, width)); }

@@ -49,7 +49,19 @@ void TDataStream::WriteString(const QByteArray& bytes) {
 
 void TDataStream::WriteBoolean(bool value) { WriteInteger(value ? 1 : 0); }
 
-void TDataStream::WriteBitmap(const QImage& bitmap) { WriteString(BitmapToText(bitmap)); }
+void TDataStream::WriteBitmap(const QImage& bitmap) {
+    if (bitmap.isNull() || bitmap.width() == 0 || bitmap.height() == 0) {
+        WriteString(QString());
+        return;
+    }
+    // The pixels themselves, not an image file: writing one goes through Qt's image writer, which loads every image
+    // format plugin of the system first (the program computes such a checksum while it starts).
+    const QImage pixels = bitmap.convertToFormat(QImage::Format_ARGB32);
+    WriteInteger(pixels.width());
+    WriteInteger(pixels.height());
+    for (int y = 0; y < pixels.height(); ++y)
+        Write(pixels.constScanLine(y), std::size_t(pixels.width()) * sizeof(quint32));
+}
 
 std::int64_t TDataStream::GetCheckSum() const { return Crc64(data_); }
 

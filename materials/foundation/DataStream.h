@@ -25,6 +25,8 @@ public:
     virtual void WriteString(const QByteArray& bytes);
     virtual void WriteBoolean(bool value);          // 4 bytes: 1 or 0
     void WriteFloat(double value) { WriteDouble(value); }
+    // The picture's width and height and its pixels as 32-bit ARGB, row after row; an empty picture as the empty
+    // text.
     void WriteBitmap(const QImage& bitmap);
     // Writes raw bytes at the current position, growing the stream as needed.
     void Write(const void* data, std::size_t length);

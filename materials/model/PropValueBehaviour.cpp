@@ -10,6 +10,7 @@
 #include "materials/model/PropValueText.h"
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 
 namespace materials {
@@ -408,11 +409,39 @@ std::vector<TPropValue*> valuesOfList(om::Object& object, const char16_t* member
     return values;
 }
 
-bool isDesignationValue(TPropValue* value) {
-    TPropDef* propDef = value->propDef();
-    TPropDefDomain* domain = propDef ? propDef->propDefDomain() : nullptr;
-    return domain && domain->isDesignation();
-}
+// The designation domain's stored identifier (its derived `isDesignation` compares with it).
+constexpr char16_t kDesignationDomainID[] = u"V6F7EA94BE08055419B20000420C60FC3";
+
+// Which values' definitions belong to the designation domain, read as the derived `propDefDomain` and
+// `isDesignation` define it (the domain stored on the topmost property group above the definition; none when a step
+// up is not a property group) but from the stored links themselves, each group's answer found once: listing a
+// thousand values for the first time would otherwise evaluate two expressions for each definition.
+class TDesignationValues {
+public:
+    bool contains(TPropValue* value) {
+        TPropDef* propDef = value->propDef();
+        TAbsTreeNode* partOf = propDef ? propDef->partOf() : nullptr;
+        for (const auto& [group, designation] : groups_)
+            if (group == partOf) return designation;
+        const bool designation = groupIsDesignation(ModelCast<TPropDefGroup>(partOf));
+        groups_.emplace_back(partOf, designation);
+        return designation;
+    }
+
+private:
+    static bool groupIsDesignation(TPropDefGroup* group) {
+        while (group) {
+            TAbsTreeNode* above = group->partOf();
+            if (!above) {
+                TPropDefDomain* domain = group->propDefDomainNative();
+                return domain && domain->objectID() == QStringView(kDesignationDomainID);
+            }
+            group = ModelCast<TPropDefGroup>(above);
+        }
+        return false;
+    }
+    std::vector<std::pair<TAbsTreeNode*, bool>> groups_;  // the groups met, few in a catalog
+};
 
 }  // namespace
 
@@ -436,6 +465,17 @@ bool TPropHavingObject::DeriveMember(om::Derivation& d) {
     std::vector<TPropValue*> result;
     const auto append = [&](const std::vector<TPropValue*>& values) { result.insert(result.end(), values.begin(), values.end()); };
     auto* instance = ModelCast<TSortamentEx>(this);
+    // An instance's own values split into its designation values and the others, once for both groups.
+    std::optional<std::pair<std::vector<TPropValue*>, std::vector<TPropValue*>>> split;
+    const auto ownSplit = [&]() -> auto& {
+        if (!split) {
+            split.emplace();
+            TDesignationValues designation;
+            for (TPropValue* value : propValue())
+                (instance && designation.contains(value) ? split->first : split->second).push_back(value);
+        }
+        return *split;
+    };
     if (order.startsWith(u'A')) {
         append(valuesByDefinitionName(valuesOfList(*this, viewInherited ? u"inhPropValue" : u"propValue")));
     } else {
@@ -444,10 +484,7 @@ bool TPropHavingObject::DeriveMember(om::Derivation& d) {
             if (group == u'I') {
                 if (viewInherited) append(valuesByDefinitionName(valuesOfList(*this, u"onlyInhPropValue")));
             } else if (group == u'O') {
-                std::vector<TPropValue*> own;
-                for (TPropValue* value : propValue())
-                    if (!instance || !isDesignationValue(value)) own.push_back(value);
-                append(valuesByDefinitionName(own));
+                append(valuesByDefinitionName(ownSplit().second));
             } else if (group == u'D' && instance) {
                 if (order.size() > 4 && order[4] == u'+') {
                     TSortamentMaterial* link = instance->sortamentMaterial();
@@ -463,10 +500,7 @@ bool TPropHavingObject::DeriveMember(om::Derivation& d) {
                     for (TFieldDef* field : fields)
                         if (TPropValue* value = FindPropValue(this, field->propDef(), QString())) result.push_back(value);
                 } else {
-                    std::vector<TPropValue*> designation;
-                    for (TPropValue* value : propValue())
-                        if (isDesignationValue(value)) designation.push_back(value);
-                    append(valuesByDefinitionName(designation));
+                    append(valuesByDefinitionName(ownSplit().first));
                 }
             }
         }

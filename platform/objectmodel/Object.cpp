@@ -11,17 +11,18 @@
 
 namespace om {
 
-namespace {
-
-
 // The derivation running on this thread: members read while it runs are subscribed for it.
-struct DerivationFrame {
+struct detail::DerivationFrame {
     Object* object;
     int member;
     quint32 generation;
     SubscriberToken* token = nullptr;  // the object's token, once a read subscribed
 };
-thread_local DerivationFrame* t_frame = nullptr;
+constinit thread_local detail::DerivationFrame* detail::t_derivation = nullptr;
+
+namespace {
+
+using detail::DerivationFrame;
 
 Value emptyValueOf(const MemberInfo& m) {
     if (m.nullAllowed) return Value();
@@ -66,7 +67,7 @@ QString shapeName(MemberShape s) {
 
 }  // namespace
 
-bool derivationRunning() { return t_frame != nullptr; }
+bool derivationRunning() { return detail::t_derivation != nullptr; }
 
 Subscriber::Subscriber() : m_token(new SubscriberToken{nullptr, this}) {}
 Subscriber::~Subscriber() { m_token->subscriber = nullptr; }
@@ -314,7 +315,7 @@ void SubscriberToken::release(SubscriberToken* token) {
 }
 
 void Object::track(int index) {
-    DerivationFrame* f = t_frame;
+    DerivationFrame* f = detail::t_derivation;
     if (!f) return;
     SubscriberToken* token = f->token ? f->token : (f->token = &f->object->extra());
     Extra::Entries& list = extra().entriesOf(index);
@@ -354,8 +355,8 @@ void Object::ensureDerived(int index) {
         s.flags &= quint8(~ChainHeld);
     }
     DerivationFrame frame{this, index, s.generation};
-    DerivationFrame* previous = t_frame;
-    t_frame = &frame;
+    DerivationFrame* previous = detail::t_derivation;
+    detail::t_derivation = &frame;
     Derivation d{*this, m, m.isMulti() ? Value() : s.value, {}, {}};
     // A member its class does not derive in code keeps the list it holds.
     if (m.isMulti() && m.derivation == DerivationKind::Code)
@@ -373,11 +374,11 @@ void Object::ensureDerived(int index) {
             m_system->m_evaluator->evaluate(d);
         }
     } catch (...) {
-        t_frame = previous;
+        detail::t_derivation = previous;
         s.flags &= quint8(~Deriving);
         throw;
     }
-    t_frame = previous;
+    detail::t_derivation = previous;
     if (m.isMulti()) {
         if (d.chain) {
             // The list is laid out from the slot when read.
@@ -406,7 +407,7 @@ void Object::ensureDerived(int index) {
     s.flags = quint8((s.flags & ~Deriving) | (fresh ? DerivedValid : 0));
 }
 
-Value Object::get(int index) { return readMember(index, *m_class->members[size_t(index)]); }
+Value Object::get(int index) { return readValue(*m_class->members[size_t(index)]); }
 
 const Value& Object::readMember(int index, const MemberInfo& m) {
     track(index);
@@ -492,7 +493,7 @@ const MemberInfo& Object::checkMember(int index, QStringView name, MemberShape s
 
 Object* Object::checkedLink(int index, QStringView name, QStringView targetClass) {
     // Read without copying the value: a code reads links of a hundred thousand objects one after another.
-    Object* o = readMember(index, checkedMember(index, name, MemberShape::SingleLink)).toObject();
+    Object* o = readValue(checkedMember(index, name, MemberShape::SingleLink)).toObject();
     if (!o) return nullptr;
     std::atomic_ref<const char16_t*> seen(o->m_class->checkedAncestorText);
     if (targetClass.utf16() && seen.load(std::memory_order_relaxed) == targetClass.utf16()) return o;
@@ -595,7 +596,7 @@ bool Derivation::deriveChain(const MemberInfo& link) {
 }
 
 void System::subscribeToExtentConst(const ClassInfo& cls) const {
-    DerivationFrame* f = t_frame;
+    DerivationFrame* f = detail::t_derivation;
     if (!f) return;
     SubscriberToken* token = f->token ? f->token : (f->token = &f->object->extra());
     subscribeRunning(m_extentSubscribers[size_t(cls.index)], token, f->member, f->generation);
@@ -749,7 +750,7 @@ ChainRef ObjectList::sharedChain() const {
     return (s.flags & ChainHeld) ? s.chain : nullptr;
 }
 
-const std::vector<Object*>& ObjectList::items() const {
+const std::vector<Object*>& ObjectList::readItems() const {
     if (m_owner) {
         m_owner->track(m_member->index);
         if (m_member->isDerived()) m_owner->ensureDerived(m_member->index);

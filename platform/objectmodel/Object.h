@@ -17,6 +17,16 @@ class Object;
 class ObjectList;
 class System;
 
+// Held values come in chunks of this many: an object whose members a list reads one column at a time makes the chunk
+// of that column's member alone, not a value for each of the class's members.
+inline constexpr size_t kHeldChunk = 8;
+
+namespace detail {
+struct DerivationFrame;
+// The derivation running on this thread (Object.cpp): members read while one runs are subscribed for it.
+extern constinit thread_local DerivationFrame* t_derivation;
+}  // namespace detail
+
 struct ObjectInit {
     const ClassInfo* cls = nullptr;
     System* system = nullptr;
@@ -288,7 +298,10 @@ public:
 
 protected:
     // What get() answers, without the copy (a generated accessor converts it at once): valid until the object changes.
-    const Value& readValue(const MemberInfo& member) { return readMember(member.index, member); }
+    const Value& readValue(const MemberInfo& member) {
+        if (const Value* held = heldValueAtOnce(member.index)) return *held;
+        return readMember(member.index, member);
+    }
 
 private:
     friend class System;
@@ -307,6 +320,11 @@ private:
     Slot* madeDerivedSlot(int index) const;  // the slot if its chunk is made, without making it
     Slot* makeDerivedChunk(size_t chunk);
     quint8* heldFlags() const { return m_held; }
+    // Whether a held multi link's list is read from the store already.
+    bool listFetched(const MemberInfo& member) const {
+        const int at = m_class->slotMap[size_t(member.index)];
+        return at >= 0 && (heldFlags()[at] & kFetchedFlag);
+    }
     // The held block: the state bytes, rounded up to whole words, then the table of the held values' chunks.
     static size_t heldFlagBytes(const ClassInfo& c) { return (size_t(c.heldSlots) + 7) & ~size_t(7); }
     Value** heldChunks() const { return reinterpret_cast<Value**>(m_held + heldFlagBytes(*m_class)); }
@@ -324,6 +342,16 @@ private:
     void fetch(int index);  // ensureFetched of a member not read yet
     // What get() reads (tracked, fetched or derived first), without the copy; null for a multi link.
     const Value& readMember(int index, const MemberInfo& member);
+    // The held value of a member read outside a derivation when it is fetched and its chunk made, which is what
+    // nearly every read finds: answered in place, without the calls of readMember (a list of codes or names reads
+    // a few members of a hundred thousand objects). Null when readMember has to do more.
+    const Value* heldValueAtOnce(int index) const {
+        if (detail::t_derivation) return nullptr;
+        const int at = m_class->valueMap[size_t(index)];
+        if (at < 0 || !(heldFlags()[m_class->slotMap[size_t(index)]] & kFetchedFlag)) return nullptr;
+        const Value* chunk = heldChunks()[size_t(at) / kHeldChunk];
+        return chunk ? chunk + size_t(at) % kHeldChunk : nullptr;
+    }
     void setAttribute(const MemberInfo& m, const Value& value);
 
     const ClassInfo* m_class;
@@ -462,7 +490,12 @@ public:
 
     Object* owner() const { return m_owner; }
     const MemberInfo* member() const { return m_member; }
-    const std::vector<Object*>& items() const;
+    const std::vector<Object*>& items() const {
+        // A held list read outside a derivation, fetched and without holes: its storage as it is.
+        if (!detail::t_derivation && !m_derivedList && !m_holes && (!m_owner || m_owner->listFetched(*m_member)))
+            return m_items;
+        return readItems();
+    }
     // A derived list made as a chain (ObjectChain), read as items() reads it (derived first, subscribed) but without
     // laying the chain out; null when the list is not a chain or is empty. The caller holds the chain it is given,
     // whatever the list derives later.
@@ -472,6 +505,7 @@ private:
     friend class System;
     friend class Object;
     friend struct Derivation;
+    const std::vector<Object*>& readItems() const;  // items() tracked, fetched or derived first
     void checkWritable() const;
     // Storage. Long lists keep an index of positions and leave holes where links were removed, closed up before the
     // next read, so that removing many links one by one does not cost a scan and a shift each.

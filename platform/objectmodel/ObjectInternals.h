@@ -146,8 +146,6 @@ struct alignas(64) Object::Extra : SubscriberToken {
 // Derived slots come in chunks of this many: an object that derives a few members (a list shows a name, a code) makes
 // the chunks of those alone, not a slot for each of the class's derived members.
 inline constexpr size_t kDerivedChunk = 8;
-// Held values come in chunks of this many, for the same reason.
-inline constexpr size_t kHeldChunk = 8;
 
 inline Object::Slot& Object::derivedSlot(int index) {
     const size_t at = size_t(-1 - m_class->slotMap[size_t(index)]);

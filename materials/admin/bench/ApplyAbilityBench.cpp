@@ -10,7 +10,10 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -69,6 +72,51 @@ GeneratedCatalog& Catalog() {
     return catalog;
 }
 
+// The rows marked applicable, by kind. With forceAll every pair is marked (each has instances), and with it its
+// material, sortament and document, and the groups above them: both sides must mark exactly these.
+struct Marked {
+    int pairs = 0, materials = 0, sortaments = 0, documents = 0, materialGroups = 0, sortamentGroups = 0,
+        documentGroups = 0;
+    bool operator==(const Marked&) const = default;
+    std::string Text() const {
+        return std::to_string(pairs) + " pairs, " + std::to_string(materials) + " materials, " +
+               std::to_string(sortaments) + " sortaments, " + std::to_string(documents) + " documents, " +
+               std::to_string(materialGroups) + "+" + std::to_string(sortamentGroups) + "+" +
+               std::to_string(documentGroups) + " groups";
+    }
+};
+
+const Marked kAllMarked{kSortamentGroups * kSortamentsPerGroup * 10, kMaterialGroups * kMaterialsPerGroup,
+                        kSortamentGroups * kSortamentsPerGroup, kMaterialGroups * kMaterialsPerGroup, kMaterialGroups,
+                        kSortamentGroups, 1};
+
+// Checks what one side marked against kAllMarked; false, with the benchmark failed, when they differ.
+bool CheckMarked(benchmark::State& state, const Marked& marked) {
+    if (marked == kAllMarked) return true;
+    state.SkipWithError(("marked " + marked.Text() + " instead of " + kAllMarked.Text()).c_str());
+    return false;
+}
+
+Marked MarkedInTheModel(GeneratedCatalog& catalog) {
+    Marked m;
+    std::set<om::Object*> pairs, materialGroups, sortamentGroups, documentGroups;
+    for (om::Object* instance : catalog.instances) pairs.insert(instance->get(u"sortamentMaterial").toObject());
+    for (om::Object* material : catalog.materials) materialGroups.insert(material->get(u"partOf").toObject());
+    for (om::Object* sortament : catalog.sortaments) sortamentGroups.insert(sortament->get(u"partOf").toObject());
+    for (om::Object* document : catalog.tus) documentGroups.insert(document->get(u"partOf").toObject());
+    const auto count = [](const auto& objects) {
+        return int(std::count_if(objects.begin(), objects.end(), [](om::Object* o) { return IsAbilityMarked(o); }));
+    };
+    m.pairs = count(pairs);
+    m.materials = count(catalog.materials);
+    m.sortaments = count(catalog.sortaments);
+    m.documents = count(catalog.tus);
+    m.materialGroups = count(materialGroups);
+    m.sortamentGroups = count(sortamentGroups);
+    m.documentGroups = count(documentGroups);
+    return m;
+}
+
 void BM_ApplyAbilityForceAll(benchmark::State& state) {
     GeneratedCatalog& catalog = Catalog();
     for (auto _ : state) {
@@ -79,7 +127,7 @@ void BM_ApplyAbilityForceAll(benchmark::State& state) {
         for (om::Object* instance : catalog.instances) list.AddMaterial(instance, false);
         list.Apply(nullptr, true, false);
     }
-    if (!IsAbilityMarked(catalog.materials.front())) state.SkipWithError("the materials were not marked");
+    CheckMarked(state, MarkedInTheModel(catalog));
 }
 BENCHMARK(BM_ApplyAbilityForceAll)->Unit(benchmark::kMillisecond);
 
@@ -115,6 +163,29 @@ struct SqlCatalog {
         Exec("COMMIT");
     }
     ~SqlCatalog() { sqlite3_close(db); }
+    int Count(const char* sql) {
+        sqlite3_stmt* stmt = nullptr;
+        int value = -1;
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+            value = sqlite3_column_int(stmt, 0);
+        sqlite3_finalize(stmt);
+        return value;
+    }
+    // The groups are numbered: material groups first, then sortament groups, then the documents' group.
+    Marked MarkedRows() {
+        Marked m;
+        m.pairs = Count("SELECT COUNT(*) FROM PAIR WHERE OPTIONS&8");
+        m.materials = Count("SELECT COUNT(*) FROM MATERIAL WHERE OPTIONS&8");
+        m.sortaments = Count("SELECT COUNT(*) FROM SORTAMENT WHERE OPTIONS&8");
+        m.documents = Count("SELECT COUNT(*) FROM DOC WHERE OPTIONS&8");
+        const std::string materialGroups = std::to_string(kMaterialGroups);
+        const std::string documentGroup = std::to_string(kMaterialGroups + kSortamentGroups);
+        m.materialGroups = Count(("SELECT COUNT(*) FROM GRP WHERE OPTIONS&8 AND ID<" + materialGroups).c_str());
+        m.sortamentGroups = Count(("SELECT COUNT(*) FROM GRP WHERE OPTIONS&8 AND ID>=" + materialGroups + " AND ID<" +
+                                   documentGroup).c_str());
+        m.documentGroups = Count(("SELECT COUNT(*) FROM GRP WHERE OPTIONS&8 AND ID=" + documentGroup).c_str());
+        return m;
+    }
     void Exec(const QString& sql) { sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr); }
     void Exec(const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
     sqlite3* db = nullptr;
@@ -136,6 +207,7 @@ void BM_ApplyAbilityForceAll_Sqlite3(benchmark::State& state) {
                      " UNION SELECT PARTOF FROM SORTAMENT WHERE OPTIONS&8 UNION SELECT PARTOF FROM DOC WHERE OPTIONS&8);"
                      "COMMIT");
     }
+    CheckMarked(state, catalog.MarkedRows());
 }
 BENCHMARK(BM_ApplyAbilityForceAll_Sqlite3)->Unit(benchmark::kMillisecond);
 

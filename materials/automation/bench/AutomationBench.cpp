@@ -1,14 +1,9 @@
 // GetObject (options 3) of a material with its properties and document: answered in-process, and the same answers
 // over the session bus (one client connection, the server in this process). The difference is the bus's cost
 // per call; the goal is under 1 ms.
-#include "materials/app/DesktopStartup.h"
-#include "materials/app/ModelServicesBinding.h"
-#include "materials/automation/AutomationBinding.h"
 #include "materials/automation/AutomationService.h"
 #include "materials/automation/MaterialsServer.h"
-#include "materials/model/BusinessModel.h"
-#include "materials/model/space/ObjectSpace.h"
-#include "materials/properties/PropertiesBinding.h"
+#include "materials/automation/bench/AutomationCatalog.h"
 #include "platform/bus/FlatObjects.h"
 
 #include <QApplication>
@@ -16,7 +11,6 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusObjectPath>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -24,46 +18,8 @@ namespace {
 
 using namespace materials;
 
-struct Catalog {
-    Catalog() {
-        static int argc = 1;
-        static char name[] = "materials_automation_bench";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
-        const QString file = dir.filePath(QStringLiteral("bench.db"));
-        const QString connection = QStringLiteral("Provider=SQLite;Data Source=") + file;
-        PrepareEmbeddedCatalog(connection, file);
-        space.ConnectionStringSource = [connection] { return connection; };
-        space.UserAccountName = [] { return QStringLiteral("host\\bench"); };
-        space.UnitsCatalogue = [] { return QStringLiteral("<MNatureCol/>"); };
-        ok = space.Connect();
-        if (!ok) return;
-        om::System& system = *space.GetSystem();
-        auto* group = system.create<TMaterialGroup>();
-        group->setName(QStringLiteral("Стали"));
-        auto* material = system.create<TMaterial>();
-        material->setName(QStringLiteral("Сталь 20"));
-        material->setPartOf(group);
-        for (int i = 0; i < 12; ++i) {
-            auto* prop = system.create<TPropDef>();
-            prop->setName(QStringLiteral("Свойство %1").arg(i));
-            prop->setCode(QStringLiteral("P%1").arg(i));
-            auto* value = system.create<TPropValue>();
-            value->setPropDef(prop);
-            value->setPropHavingObject(i % 2 ? static_cast<TPropHavingObject*>(material) : group);
-            value->setFormatType(1);
-            value->setBu_Origin(i * 1.5);
-        }
-        space.UpdateDatabase();
-        key = material->objectID();
-    }
-    QTemporaryDir dir;
-    TObjectSpace space;
-    TModelServicesBinding model{space};
-    TPropertiesBinding properties{space};
-    TAutomationBinding automation{space};
-    bool ok = false;
-    QString key;
+struct Catalog : TAutomationBenchCatalog {
+    Catalog() : TAutomationBenchCatalog("materials_automation_bench") {}
 };
 
 void BM_GetObjectInProcess(benchmark::State& state) {

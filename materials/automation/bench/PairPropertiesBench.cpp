@@ -1,18 +1,11 @@
 // "pairproperties" (Options 0) for two materials each ten groups deep, every one of the 121 pairs of the two
 // chains holding two values, answered in-process; beside it hand-written C++ walking the same pairs of the same
 // objects and building the same answer attributes without parameters or expressions. Goal: within 5x.
-#include "materials/app/DesktopStartup.h"
-#include "materials/app/ModelServicesBinding.h"
-#include "materials/automation/AutomationBinding.h"
 #include "materials/automation/MaterialsServer.h"
 #include "materials/automation/ObjectAnswers.h"
+#include "materials/automation/bench/AutomationCatalog.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/space/ObjectSpace.h"
-#include "materials/properties/PropertiesBinding.h"
-
-#include <QApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -21,19 +14,8 @@ namespace {
 using namespace materials;
 namespace bo = outside::bosimple;
 
-struct PairCatalog {
-    PairCatalog() {
-        static int argc = 1;
-        static char name[] = "materials_automation_bench";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
-        const QString file = dir.filePath(QStringLiteral("pairs.db"));
-        const QString connection = QStringLiteral("Provider=SQLite;Data Source=") + file;
-        PrepareEmbeddedCatalog(connection, file);
-        space.ConnectionStringSource = [connection] { return connection; };
-        space.UserAccountName = [] { return QStringLiteral("host\\bench"); };
-        space.UnitsCatalogue = [] { return QStringLiteral("<MNatureCol/>"); };
-        ok = space.Connect();
+struct PairCatalog : TAutomationBenchSpace {
+    PairCatalog() : TAutomationBenchSpace("materials_automation_bench", QStringLiteral("pairs.db")) {
         if (!ok) return;
         om::System& system = *space.GetSystem();
         auto* joints = system.create<TPropDefGroup>();
@@ -76,12 +58,6 @@ struct PairCatalog {
             }
         space.UpdateDatabase();
     }
-    QTemporaryDir dir;
-    TObjectSpace space;
-    TModelServicesBinding model{space};
-    TPropertiesBinding properties{space};
-    TAutomationBinding automation{space};
-    bool ok = false;
     TExtApp* app = nullptr;
     std::vector<TPropHavingObject*> chains[2];  // the material, then its groups nearest first
 };

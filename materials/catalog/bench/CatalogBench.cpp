@@ -23,12 +23,17 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <sqlite3.h>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -105,7 +110,9 @@ struct FileSession : catalogbench::Session {
 
 // The file read through the sqlite3 library itself, without any layer of ours or of Qt.
 struct RawFile {
-    RawFile() { sqlite3_open_v2(BenchCatalogFile().fileName.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr); }
+    explicit RawFile(const QString& fileName = BenchCatalogFile().fileName) {
+        sqlite3_open_v2(fileName.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    }
     ~RawFile() { sqlite3_close(db); }
     // Runs the statement with one text bound to ?1, calling Row for each row.
     template <typename F>
@@ -159,6 +166,32 @@ void BM_FastFindContainsInTheMaterialsTree(benchmark::State& state) {
 }
 BENCHMARK(BM_FastFindContainsInTheMaterialsTree)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The entries of the fast find by hand through sqlite3: the matching materials with their two groups, and the
+// sortament-materials found through their sortament's name, as display and identifier paths sorted by the display path.
+std::vector<std::pair<QString, QString>> FastFindBySql(RawFile& file, const QByteArray& pattern) {
+    std::vector<std::pair<QString, QString>> found;  // display path, identifier path
+    file.Query("SELECT m.BOLD_ID, m.NAME, g.BOLD_ID, g.NAME, t.BOLD_ID, t.NAME FROM MATERIAL m "
+               "LEFT JOIN ABSTREENODE g ON g.BOLD_ID = m.PARTOF LEFT JOIN ABSTREENODE t ON t.BOLD_ID = g.PARTOF "
+               "WHERE m.NAME LIKE ?1",
+               pattern, [&](sqlite3_stmt* row) {
+                   found.push_back({RawFile::Text(row, 5).toUpper() + u'\x03' + RawFile::Text(row, 3).toUpper() +
+                                        u'\x03' + RawFile::Text(row, 1).toUpper(),
+                                    QStringLiteral("%1 %2 %3").arg(sqlite3_column_int64(row, 4))
+                                        .arg(sqlite3_column_int64(row, 2)).arg(sqlite3_column_int64(row, 0))});
+               });
+    file.Query("SELECT sm.BOLD_ID, m.BOLD_ID, m.NAME, s.NAME FROM SORTAMENTMATERIAL sm "
+               "JOIN SORTAMENT s ON s.BOLD_ID = sm.SORTAMENT JOIN MATERIAL m ON m.BOLD_ID = sm.MATERIAL "
+               "WHERE s.NAME LIKE ?1",
+               pattern, [&](sqlite3_stmt* row) {
+                   found.push_back({RawFile::Text(row, 2).toUpper() + u'\x03' + RawFile::Text(row, 3).toUpper(),
+                                    QString::number(sqlite3_column_int64(row, 0))});
+               });
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
+    });
+    return found;
+}
+
 // The same entries by hand: the matching materials with their two groups, and the sortament-materials found
 // through their sortament's name (none here), as identifier and display paths sorted by the display path.
 void BM_FastFindContainsInTheMaterialsTree_PlainSql(benchmark::State& state) {
@@ -171,26 +204,7 @@ void BM_FastFindContainsInTheMaterialsTree_PlainSql(benchmark::State& state) {
         auto opened = std::make_unique<RawFile>();
         RawFile& file = *opened;
         state.ResumeTiming();
-        std::vector<std::pair<QString, QString>> found;  // display path, identifier path
-        file.Query("SELECT m.BOLD_ID, m.NAME, g.BOLD_ID, g.NAME, t.BOLD_ID, t.NAME FROM MATERIAL m "
-                   "LEFT JOIN ABSTREENODE g ON g.BOLD_ID = m.PARTOF LEFT JOIN ABSTREENODE t ON t.BOLD_ID = g.PARTOF "
-                   "WHERE m.NAME LIKE ?1",
-                   pattern, [&](sqlite3_stmt* row) {
-                       found.push_back({RawFile::Text(row, 5).toUpper() + u'\x03' + RawFile::Text(row, 3).toUpper() +
-                                            u'\x03' + RawFile::Text(row, 1).toUpper(),
-                                        QStringLiteral("%1 %2 %3").arg(sqlite3_column_int64(row, 4))
-                                            .arg(sqlite3_column_int64(row, 2)).arg(sqlite3_column_int64(row, 0))});
-                   });
-        file.Query("SELECT sm.BOLD_ID, m.BOLD_ID, m.NAME, s.NAME FROM SORTAMENTMATERIAL sm "
-                   "JOIN SORTAMENT s ON s.BOLD_ID = sm.SORTAMENT JOIN MATERIAL m ON m.BOLD_ID = sm.MATERIAL "
-                   "WHERE s.NAME LIKE ?1",
-                   pattern, [&](sqlite3_stmt* row) {
-                       found.push_back({RawFile::Text(row, 2).toUpper() + u'\x03' + RawFile::Text(row, 3).toUpper(),
-                                        QString::number(sqlite3_column_int64(row, 0))});
-                   });
-        std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-            return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
-        });
+        const std::vector<std::pair<QString, QString>> found = FastFindBySql(file, pattern);
         entries = found.size();
         benchmark::DoNotOptimize(found.data());
         state.PauseTiming();
@@ -200,6 +214,86 @@ void BM_FastFindContainsInTheMaterialsTree_PlainSql(benchmark::State& state) {
     state.counters["entries"] = double(entries);
 }
 BENCHMARK(BM_FastFindContainsInTheMaterialsTree_PlainSql)->Unit(benchmark::kMillisecond);
+
+// ---- the first search of a program ----
+//
+// What a user waits for after starting the program: its first fast find, in a process that has searched nothing
+// yet, on a connection opened for it. Each iteration starts this program again with the kind of search and the
+// catalog file in its environment; the new process registers only the benchmark below, opens its connection,
+// times its one search and prints the seconds; the parent takes them as the iteration's time. The baseline is the
+// same statements run by hand the same way: the first run of the query in a new process on a new connection.
+
+constexpr char kFirstSearchKind[] = "MATERIALS_BENCH_FIRST_SEARCH";
+constexpr char kFirstSearchFile[] = "MATERIALS_BENCH_FIRST_SEARCH_FILE";
+constexpr char kFirstSearchSaid[] = "first search seconds: ";
+
+// The one search of a started process: the fast find ("find") or the statements by hand ("sql"), connection made
+// first and untimed.
+void FirstSearchOfThisProcess(benchmark::State& state) {
+    const QString file = QString::fromLocal8Bit(qgetenv(kFirstSearchFile));
+    const bool bySql = qgetenv(kFirstSearchKind) == "sql";
+    for (auto _ : state) {
+        double seconds = -1;
+        if (bySql) {
+            RawFile raw(file);
+            QElapsedTimer timer;
+            timer.start();
+            const auto found = FastFindBySql(raw, (QStringLiteral("%") + kFastFindText + QStringLiteral("%")).toUtf8());
+            seconds = double(timer.nsecsElapsed()) * 1e-9;
+            if (found.empty()) seconds = -1;
+        } else {
+            Application();
+            FileSession session(QStringLiteral("Provider=SQLite;Data Source=") + file);
+            if (session.connected) {
+                QElapsedTimer timer;
+                timer.start();
+                const QList<qint64> ids =
+                    GetFastFind().Find(*session.space, 0, lmContain, kFastFindText, btFirst, QString(), ffVisible);
+                seconds = double(timer.nsecsElapsed()) * 1e-9;
+                if (ids.isEmpty()) seconds = -1;
+                GetFastFind().Reset();
+            }
+        }
+        std::printf("%s%.9f\n", kFirstSearchSaid, seconds);
+        std::fflush(stdout);
+    }
+}
+
+// Registered only in a process started for one first search, which runs nothing else.
+const bool firstSearchRegistered = [] {
+    if (std::getenv(kFirstSearchKind)) benchmark::RegisterBenchmark("FirstSearchOfThisProcess", FirstSearchOfThisProcess)->Iterations(1);
+    return true;
+}();
+
+void firstSearchInANewProcess(benchmark::State& state, const char* kind) {
+    Application();
+    const QString file = BenchCatalogFile().fileName;
+    for (auto _ : state) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kFirstSearchKind), QString::fromLatin1(kind));
+        environment.insert(QString::fromLatin1(kFirstSearchFile), file);
+        process.setProcessEnvironment(environment);
+        process.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--benchmark_filter=^FirstSearchOfThisProcess/"),
+                       QStringLiteral("--benchmark_format=console")});
+        process.waitForFinished(120000);
+        const QByteArray output = process.readAllStandardOutput();
+        const qsizetype at = output.indexOf(kFirstSearchSaid);
+        const double seconds = at < 0 ? -1 : output.mid(at + qsizetype(std::strlen(kFirstSearchSaid))).split('\n').value(0).toDouble();
+        if (process.exitCode() != 0 || seconds <= 0) {
+            state.SkipWithError(("the first search of a new process failed: " + process.readAllStandardError().right(400)).constData());
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+
+void BM_FastFindFirstSearchOfAProgram(benchmark::State& state) { firstSearchInANewProcess(state, "find"); }
+BENCHMARK(BM_FastFindFirstSearchOfAProgram)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_FastFindFirstSearchOfAProgram_PlainSql(benchmark::State& state) { firstSearchInANewProcess(state, "sql"); }
+BENCHMARK(BM_FastFindFirstSearchOfAProgram_PlainSql)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // The instances whose name holds the text (Экземпляр <id> for the ids holding 1234).
 const QString kInstanceText = QStringLiteral("1234");

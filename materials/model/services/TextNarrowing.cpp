@@ -3,71 +3,46 @@
 #include <QHash>
 
 #include <algorithm>
-#include <numeric>
 #include <vector>
 
 namespace materials {
 
 namespace {
 
-bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+#include "CaseClasses.inc"
 
-// The case forms of the characters of the basic plane: characters that any of Qt's case mappings (upper, lower,
-// title, folding) ties together share a class; a class some member of which stands in a one-to-many mapping
-// ("ß" -> "SS", "ﬁ" -> "FI", "İ" -> "i̇") is marked, as the full mappings of whole strings may change lengths there.
+// The case forms of the characters of the basic plane, as materials_case_classes_gen found them in Qt's case mappings
+// when the program was built: characters that any of the mappings (upper, lower, title, folding) ties together share a
+// class; a class some member of which stands in a one-to-many mapping ("ß" -> "SS", "ﬁ" -> "FI", "İ" -> "i̇") is
+// marked, as the full mappings of whole strings may change lengths there.
 class TCaseClasses {
 public:
-    TCaseClasses() : parent_(0x10000), expands_(0x10000, false) {
-        std::iota(parent_.begin(), parent_.end(), 0);
-        for (char32_t u = 0; u < 0x10000; ++u) {
-            if (IsSurrogate(u)) continue;
-            for (char32_t m : {QChar::toCaseFolded(u), QChar::toUpper(u), QChar::toLower(u), QChar::toTitleCase(u)})
-                if (m != u && m < 0x10000 && !IsSurrogate(m)) Unite(u, m);
-        }
-        std::vector<char16_t> marked;
-        for (char32_t u = 0; u < 0x10000; ++u) {
-            if (IsSurrogate(u) || !(QChar::isLower(u) || QChar::isUpper(u) || QChar::isTitleCase(u))) continue;
-            const QString one{QChar(char16_t(u))};
-            for (const QString& mapped : {one.toUpper(), one.toLower(), one.toCaseFolded()}) {
-                if (mapped.size() == 1) continue;
-                marked.push_back(char16_t(u));
-                for (QChar c : mapped) marked.push_back(c.unicode());
-            }
-        }
-        for (char16_t c : marked) expands_[Find(c)] = true;
-        for (char32_t u = 0; u < 0x10000; ++u) {
-            if (IsSurrogate(u)) continue;
-            const char16_t root = Find(u);
-            if (root != u || forms_.contains(root)) forms_[root] += QChar(char16_t(u));
-        }
-        // Classes of one character hold none; the roots of larger ones get themselves in code order.
-        for (auto it = forms_.begin(); it != forms_.end(); ++it) {
-            QString& f = it.value();
-            if (!f.contains(QChar(it.key()))) f.prepend(QChar(it.key()));
-            std::sort(f.begin(), f.end());
+    TCaseClasses() {
+        for (const char16_t* p = kCaseClasses; *p;) {
+            const qsizetype count = *p++;
+            const bool expands = *p++ != 0;
+            const QString forms = QString::fromUtf16(p, count);
+            p += count;
+            for (QChar c : forms) classOf_.insert(c.unicode(), qsizetype(forms_.size()));
+            forms_.push_back(forms);
+            expands_.push_back(expands);
         }
     }
 
     // The case forms of the character (the character alone when it has no other).
     QString Forms(char16_t c) const {
-        const auto it = forms_.constFind(Find(c));
-        return it == forms_.constEnd() ? QString(QChar(c)) : it.value();
+        const auto it = classOf_.constFind(c);
+        return it == classOf_.constEnd() ? QString(QChar(c)) : forms_[size_t(*it)];
     }
-    bool Expands(char16_t c) const { return expands_[Find(c)]; }
+    bool Expands(char16_t c) const {
+        const auto it = classOf_.constFind(c);
+        return it != classOf_.constEnd() && expands_[size_t(*it)];
+    }
 
 private:
-    char16_t Find(char32_t c) const {
-        char16_t at = char16_t(c);
-        while (parent_[at] != at) at = parent_[at];
-        return at;
-    }
-    void Unite(char32_t a, char32_t b) {
-        const char16_t ra = Find(a), rb = Find(b);
-        if (ra != rb) parent_[std::max(ra, rb)] = std::min(ra, rb);
-    }
-    std::vector<char16_t> parent_;
-    std::vector<bool> expands_;  // by class root
-    QHash<char16_t, QString> forms_;  // by class root, classes of more than one character
+    QHash<char16_t, qsizetype> classOf_;  // the characters of the classes listed
+    std::vector<QString> forms_;
+    std::vector<bool> expands_;
 };
 
 const TCaseClasses& CaseClasses() {

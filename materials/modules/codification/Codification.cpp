@@ -146,29 +146,40 @@ QString ComposeCodificationCode(TCodificationObject* object, const QString& deli
     if (!codeTemplate) return {};
     TNameAbleObject* native = object->nativeObject();
     if (!native) return {};
-    // The object's code links, read once for all the items.
+    // A list of codes reads thousands of objects one after another, each with its links and their codes somewhere
+    // else in memory: the links are asked for together, then their codes together, so that the waits on memory
+    // overlap instead of following one another.
+    const std::vector<om::Object*>& linkObjects = object->CodificationObjectCode().list().items();
+    for (om::Object* link : linkObjects) link->prefetchRecord();
     QVarLengthArray<std::pair<TCodificationTemplateItem*, TCodificationCode*>, 8> links;
-    for (TCodificationObjectCode* link : object->CodificationObjectCode())
-        links.emplace_back(link->templateItem(), link->codificationCode());
-    QString result;
+    for (om::Object* link : linkObjects) {
+        auto* objectCode = static_cast<TCodificationObjectCode*>(link);
+        links.emplace_back(objectCode->templateItem(), objectCode->codificationCode());
+    }
+    for (const auto& link : links)
+        if (link.second) link.second->prefetchRecord();
+    // The pieces are joined in one buffer and made a string once.
+    QVarLengthArray<QChar, 64> text;
     bool first = true;
     const auto append = [&](const QString& segment) {
-        if (!first) result += delimiter;
-        result += segment;
+        if (!first) text.append(delimiter.constData(), delimiter.size());
+        text.append(segment.constData(), segment.size());
         first = false;
     };
-    for (TCodificationTemplateItem* item : OrderedTemplateItems(codeTemplate)) {
-        if (!item->conformsTo(native)) continue;
+    for (TCodificationTemplateItem* item : codeTemplate->itemsOrdered()) {
+        const int topic = item->topic();
+        // The item's piece belongs to the object: a material piece to any, the others to sortament instances.
+        if (topic != ctMaterial && !item->conformsTo(native)) continue;
         const auto link = std::find_if(links.begin(), links.end(), [item](const auto& l) { return l.first == item; });
         if (link != links.end()) {
             append(link->second ? link->second->code() : QString());
         } else if (TCodificationTable* table = item->codificationTable()) {
             append(table->nilCode());
-        } else if (item->topic() == ctTypoSize) {
+        } else if (topic == ctTypoSize) {
             if (TSortament* sortament = sortamentOfInstance(ModelCast<TSortamentEx>(native))) append(sortament->nilCode());
         }
     }
-    return result;
+    return QString(text.constData(), text.size());
 }
 
 bool CodificationObjectHasNilMandatoryCode(TCodificationObject* object) {

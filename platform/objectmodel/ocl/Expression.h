@@ -67,6 +67,7 @@ struct Node {
 
     // The member a name or call resolved to for the last class seen here: expressions are evaluated over
     // many objects of the same class, so one lookup serves them all.
+    mutable quint64 cachedModel = 0;  // the serial of the model they were found in
     mutable ClassRef cachedClass;
     mutable MemberRef cachedMember;
     mutable bool cachedExact = false;  // the member's name is written in its exact case

@@ -4,6 +4,7 @@
 #include "platform/objectmodel/ocl/Semantics.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <numeric>
 
@@ -26,8 +27,13 @@ const Value* Variables::find(const QString& name) const {
 
 // Registry --------------------------------------------------------------------------------------------------
 
+quint64 OperationRegistry::NextGeneration() {
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
 void OperationRegistry::add(Operation operation) {
-    ++generation_;
+    generation_ = NextGeneration();
     const QString key = operation.name.toLower();
     auto& index = operation.onCollection ? collectionOps_ : valueOps_;
     auto it = index.constFind(key);
@@ -178,10 +184,11 @@ private:
 
     MemberRef memberOf(const Node& n, ObjectRef object) {
         const ClassRef cls = model_.classOf(object);
-        if (!(n.cachedClass == cls) || !n.cachedClass) {
+        if (!(n.cachedClass == cls) || !n.cachedClass || n.cachedModel != model_.serial()) {
             n.cachedMember = model_.findMember(cls, n.name);
             n.cachedExact = n.cachedMember && model_.memberName(n.cachedMember) == n.name;
             n.cachedClass = cls;
+            n.cachedModel = model_.serial();
         }
         return n.cachedMember;
     }
@@ -586,8 +593,17 @@ Interpreter::Interpreter(ObjectModel& model) : model_(model), environment_(Defau
 std::shared_ptr<const Expression> Interpreter::parse(const QString& text) {
     auto it = cache_.constFind(text);
     if (it != cache_.constEnd()) return *it;
-    auto parsed = Parse(text);
-    // Clients may send any number of distinct expressions; the cache must not grow without end.
+    // The trees of the thread's interpreters are shared: a catalog opened again (a new model and interpreter) does
+    // not parse the model's expressions again. A tree keeps what it found with the model and the registry it was
+    // found in, so another interpreter finds its own.
+    thread_local QHash<QString, std::shared_ptr<const Expression>> shared;
+    auto known = shared.constFind(text);
+    std::shared_ptr<const Expression> parsed = known != shared.constEnd() ? *known : Parse(text);
+    // Clients may send any number of distinct expressions; the caches must not grow without end.
+    if (known == shared.constEnd()) {
+        if (shared.size() >= 4096) shared.clear();
+        shared.insert(text, parsed);
+    }
     if (cache_.size() >= 4096) cache_.clear();
     cache_.insert(text, parsed);
     return parsed;

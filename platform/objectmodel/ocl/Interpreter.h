@@ -103,11 +103,13 @@ public:
     void add(Operation operation);
     const Operation* find(const QString& lowerName, bool onCollection) const;
     QStringList names() const;  // in registration order
-    // Changes with every registration, so that lookups kept in expression trees are made again.
+    // Changes with every registration, so that lookups kept in expression trees are made again; no two registries
+    // of the process share one (parsed trees are shared between interpreters).
     quint64 generation() const { return generation_; }
 
 private:
-    quint64 generation_ = 1;
+    quint64 generation_ = NextGeneration();
+    static quint64 NextGeneration();
     std::vector<Operation> operations_;
     QHash<QString, int> valueOps_;
     QHash<QString, int> collectionOps_;

@@ -1,5 +1,7 @@
 #include "platform/objectmodel/ocl/ObjectLookup.h"
 
+#include <array>
+
 namespace om::ocl {
 
 namespace {
@@ -30,6 +32,52 @@ ObjectRef Quietly(Interpreter& ocl, const QString& expression, const Variables& 
     } catch (const std::exception&) {
         return {};
     }
+}
+
+// The objects found lately by an identifier (objectID, extKey), by the model, class, attribute and value: a host
+// asks for the same few objects again and again, and each lookup would otherwise query the database. An entry is
+// used only while its object lives, exists and still carries the value it was found by (identifiers are unique, so
+// that object is then the one a query would find).
+class RecentLookups {
+public:
+    ObjectRef find(ObjectModel& model, ClassRef cls, const QString& attribute, const Value& wanted) {
+        for (const Entry& e : entries_) {
+            if (e.model != model.serial() || !(e.cls == cls) || e.attribute != attribute || !(e.wanted == wanted)) continue;
+            const ObjectRef object = model.objectByIdentity(e.identity);
+            if (!object || !model.isExisting(object) || !model.isKindOf(model.classOf(object), cls)) return {};
+            const MemberRef member = model.findMember(model.classOf(object), attribute);
+            if (!member || !(model.readAttribute(object, member) == wanted)) return {};
+            return object;
+        }
+        return {};
+    }
+    void remember(ObjectModel& model, ClassRef cls, const QString& attribute, const Value& wanted, ObjectRef object) {
+        entries_[next_] = Entry{model.serial(), cls, attribute, wanted, model.identityNumber(object)};
+        next_ = (next_ + 1) % kEntries;
+    }
+
+private:
+    struct Entry {
+        quint64 model = 0;  // none
+        ClassRef cls;
+        QString attribute;
+        Value wanted;
+        qint64 identity = 0;
+    };
+    static constexpr size_t kEntries = 32;
+    std::array<Entry, kEntries> entries_{};
+    size_t next_ = 0;
+};
+
+RecentLookups& recentLookups() {
+    // One thread uses its models; the entries of another thread's are never its own.
+    thread_local RecentLookups recent;
+    return recent;
+}
+
+// Keys of objects of other kinds than those found by their objectID.
+bool isObjectIdKey(const QString& key) {
+    return !key.isEmpty() && key.front() != u'M' && key.front() != u'P' && !key.startsWith(u"EK_");
 }
 
 ObjectRef DefaultCoatingMember(Interpreter& ocl, ObjectRef owner, ObjectRef coating, const QString& itemValue) {
@@ -125,15 +173,28 @@ ObjectRef FindObjectByKey(Interpreter& ocl, const QString& className, const QStr
         const QString outside = key.mid(3);
         wanted = services.makeExternalKey ? services.makeExternalKey(outside) : outside;
     }
+    RecentLookups& recent = recentLookups();
     try {
+        if (const ObjectRef known = recent.find(model, cls, attribute, wanted)) return known;
         std::vector<ObjectRef> found;
         model.findByAttribute(cls, attribute, wanted, found);
-        if (!found.empty()) return found.front();
+        if (!found.empty()) {
+            recent.remember(model, cls, attribute, wanted, found.front());
+            return found.front();
+        }
     } catch (const std::exception&) {
         // a failed query counts as not found; the objects in memory are searched next
     }
     const Variables loaded{{QStringLiteral("varClass"), Value(cls)}, {QStringLiteral("varKey"), wanted}};
     return Quietly(ocl, QStringLiteral("varClass.allLoadedObjects->select(%1=varKey)->first").arg(attribute), loaded);
+}
+
+ObjectRef RecentObjectByKey(ObjectModel& model, const QString& className, const QString& key) {
+    if (className.isEmpty() || !isObjectIdKey(key) || className.compare(u"CoatingEx", Qt::CaseInsensitive) == 0) return {};
+    const ClassRef cls = GetObjectClass(model, className);
+    const ClassRef measurement = model.findClass(QStringLiteral("MeasurementElement"));
+    if (!cls || (measurement && model.isKindOf(cls, measurement))) return {};
+    return recentLookups().find(model, cls, QStringLiteral("objectID"), Value(key));
 }
 
 }  // namespace om::ocl

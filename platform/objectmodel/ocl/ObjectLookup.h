@@ -51,5 +51,9 @@ ObjectRef GetGluingExtApp(Interpreter& interpreter);
 // a key holding a quote or an expression fragment finds nothing and changes nothing.
 ObjectRef FindObjectByKey(Interpreter& interpreter, const QString& className, const QString& key,
                           const LookupServices& services = {});
+// The object an objectID key named in one of the thread's last lookups over the model, when it still lives, exists
+// and carries that key (FindObjectByKey would find it again); none otherwise. A caller that must build an
+// interpreter for the lookup asks this first.
+ObjectRef RecentObjectByKey(ObjectModel& model, const QString& className, const QString& key);
 
 }  // namespace om::ocl

@@ -1,8 +1,14 @@
 #include "platform/objectmodel/ocl/ObjectModel.h"
 
+#include <atomic>
 #include <stdexcept>
 
 namespace om::ocl {
+
+quint64 ObjectModel::NextSerial() {
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
 
 bool ObjectModel::isKindOf(ClassRef cls, ClassRef ancestor) const {
     for (ClassRef c = cls; c; c = superClass(c))

@@ -37,6 +37,9 @@ public:
 class ObjectModel {
 public:
     virtual ~ObjectModel() = default;
+    // Unique to the model for the process's life: a parsed tree, shared between interpreters, keeps the members it
+    // found with the model they were found in.
+    quint64 serial() const { return serial_; }
 
     // Classes.
     virtual ClassRef findClass(const QString& name) const = 0;
@@ -91,6 +94,10 @@ public:
     virtual quint64 subscribeMember(ObjectRef object, MemberRef member, Listener listener);
     virtual quint64 subscribeExtent(ClassRef cls, Listener listener);
     virtual void unsubscribe(quint64 id);
+
+private:
+    static quint64 NextSerial();
+    const quint64 serial_ = NextSerial();
 };
 
 }  // namespace om::ocl

@@ -7,7 +7,7 @@
 #include "plugins/common/tests/DbfTestTables.h"
 #include "platform/testing/OutsideProgram.h"
 
-#include <QDir>
+#include <QTemporaryDir>
 #include <QStringEncoder>
 
 #include <benchmark/benchmark.h>
@@ -20,7 +20,9 @@
 
 namespace {
 
+// The table file, written once into a folder of the process's own that goes when the process ends.
 QString benchTablePath() {
+    static QTemporaryDir dir;
     static const QString path = [] {
         using plugins::testing::TestField;
         QStringEncoder encoder("windows-1251");
@@ -32,7 +34,7 @@ QString benchTablePath() {
         }
         const QByteArray table = plugins::testing::MakeDbfTable(
             {TestField{"DPR", 'N', 8, 3}, TestField{"RM", 'N', 10, 1}, TestField{"NAME", 'C', 40, 0}}, records);
-        const QString p = QDir::temp().filePath(QStringLiteral("plugins-bench-100k.dbf"));
+        const QString p = dir.filePath(QStringLiteral("plugins-bench-100k.dbf"));
         plugins::testing::WriteFile(p, table);
         std::fprintf(stderr, "table: %s\n", p.toLocal8Bit().constData());
         return p;

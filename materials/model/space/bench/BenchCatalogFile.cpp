@@ -90,7 +90,11 @@ TBenchCatalogFile::TBenchCatalogFile() {
 }
 
 TBenchCatalogFile& BenchCatalogFile() {
+    // Kept to the end of the process, its connection with it; its folder goes when the process ends.
     static TBenchCatalogFile* file = new TBenchCatalogFile;
+    static const struct Removal {
+        ~Removal() { file->dir.remove(); }
+    } removal;
     return *file;
 }
 

@@ -109,19 +109,33 @@ void BM_PropertiesFrameUserOrder(benchmark::State& state) {
 }
 BENCHMARK(BM_PropertiesFrameUserOrder)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The domain of a definition's group, as a hand-written walk finds it: the stored domain of the topmost group above
+// the definition (no domain when a step up is not a property group).
+TPropDefDomain* DomainByHand(TPropDef* def) {
+    auto* group = ModelCast<TPropDefGroup>(def->partOf());
+    while (group) {
+        TAbsTreeNode* above = group->partOf();
+        if (!above) return group->propDefDomainNative();
+        group = ModelCast<TPropDefGroup>(above);
+    }
+    return nullptr;
+}
+
 // The same list by hand over a catalog made anew the same way: the designation values, the material's values, the
-// own others, each by definition name.
+// own others, each by definition name. Each value is classified by walking its stored links and reading the stored
+// identifier of its domain, as hand-written code would, not through the model's derived members.
 void BM_PropertiesFrameUserOrder_Cpp(benchmark::State& state) {
     EnsureApplication();
     for (auto _ : state) {
         state.PauseTiming();
         auto c = std::make_unique<Catalog>();
         state.ResumeTiming();
+        const QString designationDomain = QStringLiteral("V6F7EA94BE08055419B20000420C60FC3");
         std::vector<TPropValue*> designation, inherited, own;
         for (om::Object* o : c->instance->list(u"propValue")) {
             auto* v = static_cast<TPropValue*>(o);
-            TPropDefDomain* domain = v->propDef()->propDefDomain();
-            (domain && domain->isDesignation() ? designation : own).push_back(v);
+            TPropDefDomain* domain = DomainByHand(v->propDef());
+            (domain && domain->objectID() == designationDomain ? designation : own).push_back(v);
         }
         for (om::Object* o : c->material->list(u"propValue")) inherited.push_back(static_cast<TPropValue*>(o));
         std::vector<TPropValue*> result;

@@ -93,14 +93,18 @@ BENCHMARK(BM_ReadVariantDoubles_HandCopy)->Unit(benchmark::kMillisecond);
 
 bool ran(const char16_t*) { return true; }
 
+// The bus daemon of the benchmark's own and the application, made at the first use. The daemon is ended when the
+// process ends (after the application, which is made after it): a benchmark leaves no process behind.
+struct BusAndApplication {
+    BusAndApplication() { qputenv("DBUS_SESSION_BUS_ADDRESS", daemon.Address().toUtf8()); }
+    bus::PrivateBus daemon;
+};
+
 // One execute: the client's call through a bus daemon of the benchmark's own to the server of this process
 // and its answer.
 void BM_DdeExecuteOverTheBus(benchmark::State& state) {
-    static bus::PrivateBus* daemon = [] {
-        auto* b = new bus::PrivateBus();
-        qputenv("DBUS_SESSION_BUS_ADDRESS", b->Address().toUtf8());
-        return b;
-    }();
+    static BusAndApplication bus;
+    bus::PrivateBus* daemon = &bus.daemon;
     if (!daemon->IsRunning()) {
         state.SkipWithError(daemon->ErrorText().toUtf8().constData());
         return;
