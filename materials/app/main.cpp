@@ -5,6 +5,7 @@
 #include "materials/app/MaterialsApplication.h"
 #include "materials/app/PlatformTexts.h"
 #include "materials/app/Startup.h"
+#include "materials/forms/CommonUtils.h"
 #include "materials/forms/MessageDialogs.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/foundation/Tracer.h"
@@ -45,6 +46,7 @@ int main(int argc, char* argv[]) {
     if (!registration) {
         InstallPlatformTexts(*application);
         InstallMessageDialogs();
+        KeepReadOnlyFieldsAtTheirStart(*application);
     }
 
     TDesktopStartupServices services(options);

@@ -1,4 +1,5 @@
 #include "materials/catalog/MainWindow.h"
+#include "materials/foundation/QueryHelper.h"
 #include "materials/catalog/classifier/ClassifierEditorsView.h"
 
 #include "materials/catalog/favorites/FavoritesWindow.h"
@@ -719,6 +720,7 @@ void TfrmClient::SyncView() {
     statusIcons_[4]->setVisible(edit);
     const int clipboard = GetClipBoard().Count();
     statusPanels_[4]->setText(QString::number(clipboard));
+    statusPanels_[5]->setText(l.Notice());
     statusIcons_[4]->setPixmap(CommonIcon(clipboard > 0 ? 34 : 124).pixmap(16, 16));
     // The grids show the row the logic holds current: the first typo-size used is the one highlighted.
     ShowFocusedTypoSize();
@@ -823,7 +825,7 @@ bool TfrmClient::LoadDemoUnderLock(bool onlyIntoEmpty) {
                 if (!groups.exec(QStringLiteral("SELECT COUNT(*) FROM BOLD_OBJECT o JOIN BOLD_TYPE t "
                                                 "ON t.BOLD_TYPE = o.BOLD_TYPE WHERE UPPER(t.CLASSNAME) = 'MATERIALGROUP'")) ||
                     !groups.next())
-                    throw EMaterialsError(groups.lastError().text());
+                    throw EMaterialsError(DatabaseErrorText(groups.lastError()));
                 if (groups.value(0).toLongLong() != 0) return false;
             }
             if (!CatalogTakesDemo(*space_)) return false;

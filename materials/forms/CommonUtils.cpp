@@ -186,6 +186,41 @@ bool FocusFirstInput(QWidget* area) {
     return false;
 }
 
+namespace {
+
+void ShowStartOf(QLineEdit* edit) {
+    if (edit->isReadOnly() && !edit->hasFocus() && edit->cursorPosition() != 0) edit->setCursorPosition(0);
+}
+
+// Looks at each field as it is shown, and from then on at each of its texts.
+class TReadOnlyFieldStart : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
+                if (!edit->property(kWatched).toBool()) {
+                    edit->setProperty(kWatched, true);
+                    connect(edit, &QLineEdit::textChanged, edit, [edit] { ShowStartOf(edit); });
+                }
+                ShowStartOf(edit);
+            }
+        return false;
+    }
+
+private:
+    static constexpr const char* kWatched = "readOnlyFieldStart";
+};
+
+}  // namespace
+
+void KeepReadOnlyFieldsAtTheirStart(QCoreApplication& application) {
+    if (application.findChild<TReadOnlyFieldStart*>(QString(), Qt::FindDirectChildrenOnly)) return;
+    application.installEventFilter(new TReadOnlyFieldStart(&application));
+}
+
 void ShowEditState(QLabel* panel, bool editing) {
     if (!panel) return;
     panel->setText(Tr(editing ? rsEditing : rsReading));

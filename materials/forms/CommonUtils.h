@@ -16,6 +16,7 @@
 class QAbstractItemView;
 class QColor;
 class QFont;
+class QCoreApplication;
 class QAction;
 class QLabel;
 class QModelIndex;
@@ -76,6 +77,11 @@ void CopySelectedRowsText(const QAbstractItemView* view);
 // Gives the focus to where the first input goes: the first text field of the area (in the order it was laid out)
 // that is shown, enabled and editable; without one its first shown, enabled combo box. False when there is none.
 bool FocusFirstInput(QWidget* area);
+
+// Read-only fields of every window show the start of their text, not its end (where Qt leaves the cursor after a
+// text is set): a document name longer than its field reads "ГОСТ 4543-2016 Металлопр..." rather than "...ТУ". The
+// program installs it once on its application; a field with the focus keeps the cursor the user put.
+void KeepReadOnlyFieldsAtTheirStart(QCoreApplication& application);
 
 // The status-bar panel that tells whether the window edits ("Редактирование", picture 78) or reads ("Чтение",
 // picture 77).

@@ -14,6 +14,28 @@ namespace {
 // unit) install the translation once.
 constexpr const char* kInstalledMark = "suiteQtRussianTexts";
 
+// Texts Qt 6 asks for that the shipped Russian translation lacks: the file types the file dialogs and file models
+// show ("Folder" in the type column), whose context was renamed in Qt 6 and is not in the translation yet.
+class MissingQtTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* sourceText, const char* disambiguation, int n) const override {
+        Q_UNUSED(disambiguation);
+        Q_UNUSED(n);
+        if (!context || !sourceText || qstrcmp(context, "QAbstractFileIconProvider") != 0) return {};
+        static const struct {
+            const char* source;
+            const char* russian;
+        } texts[] = {{"Drive", "Диск"},      {"Folder", "Папка"}, {"File Folder", "Папка"},
+                     {"Shortcut", "Ярлык"},  {"Alias", "Ярлык"},  {"%1 File", "Файл %1"},
+                     {"File", "Файл"}};
+        for (const auto& text : texts)
+            if (qstrcmp(sourceText, text.source) == 0) return QString::fromUtf8(text.russian);
+        return {};
+    }
+};
+
 }  // namespace
 
 bool InstallQtRussianTexts() {
@@ -30,6 +52,8 @@ bool InstallQtRussianTexts() {
         delete translator;
         return false;
     }
+    // Asked first (the last installed is), answering only what the translation above lacks.
+    QCoreApplication::installTranslator(new MissingQtTexts(application));
     application->setProperty(kInstalledMark, true);
     return true;
 }

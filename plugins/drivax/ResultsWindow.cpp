@@ -2,6 +2,7 @@
 
 #include "plugins/common/MessageBoxes.h"
 #include "plugins/common/PluginError.h"
+#include "plugins/common/TextRoutines.h"
 #include "plugins/drivax/EditDiamWindow.h"
 #include "plugins/drivax/ReportWindow.h"
 #include "plugins/drivax/ToolCommand.h"
@@ -20,13 +21,13 @@ namespace {
 QString resultsCellText(const VariantRow& r, ResultColumn c) {
     switch (c) {
     case ResultColumn::MarkNtd: return r.MarkNtd;
-    case ResultColumn::D1: return QString::number(r.D1, 'g', 10);
-    case ResultColumn::D2: return QString::number(r.D2, 'g', 10);
-    case ResultColumn::L: return QString::number(r.L, 'g', 10);
-    case ResultColumn::U: return QString::number(r.U, 'f', 3);
-    case ResultColumn::A: return QString::number(r.A, 'g', 10);
+    case ResultColumn::D1: return ShownNumbers(QString::number(r.D1, 'g', 10));
+    case ResultColumn::D2: return ShownNumbers(QString::number(r.D2, 'g', 10));
+    case ResultColumn::L: return ShownNumbers(QString::number(r.L, 'g', 10));
+    case ResultColumn::U: return ShownNumbers(QString::number(r.U, 'f', 3));
+    case ResultColumn::A: return ShownNumbers(QString::number(r.A, 'g', 10));
     case ResultColumn::Z: return QString::number(r.Z);
-    case ResultColumn::KZ: return QString::number(r.KZ, 'f', 3);
+    case ResultColumn::KZ: return ShownNumbers(QString::number(r.KZ, 'f', 3));
     }
     return {};
 }

@@ -1027,6 +1027,14 @@ WindowPositions MainWindow::Positions() const {
     return p;
 }
 
+int MainWindow::DesignedTreeWidth(int windowWidth) const {
+    // The tree panel shows its tabs whole ("Крепежные соединения" not behind scroll arrows), as far as the window
+    // leaves room for the pages beside it.
+    const QMargins margins = treePanel_->layout() ? treePanel_->layout()->contentsMargins() : QMargins();
+    const int tabsWidth = tabs_->sizeHint().width() + margins.left() + margins.right() + 4;
+    return std::max(std::min(tabsWidth, windowWidth - 300), 200);
+}
+
 void MainWindow::ApplyPositions(const WindowPositions& p) {
     QRect wanted(p.left, p.top, std::max(p.width, 400), std::max(p.height, 300));
     // Kept on a screen.
@@ -1040,7 +1048,7 @@ void MainWindow::ApplyPositions(const WindowPositions& p) {
     if (p.maximized && isVisible())
         setWindowState(windowState() | Qt::WindowMaximized);
     // A stored width of nothing (kept by a session that ended with the panel hidden) is no width to show.
-    const int treeWidth = p.treeWidth > 0 ? p.treeWidth : WindowPositions().treeWidth;
+    const int treeWidth = p.treeWidth > 0 ? p.treeWidth : DesignedTreeWidth(wanted.width());
     shownTreeWidth_ = treeWidth;
     const int total = std::max(wanted.width() - 20, treeWidth + 200);
     treeSplitter_->setSizes({treeWidth, total - treeWidth});

@@ -166,7 +166,7 @@ TEST_F(DrivaxDialogueTest, EmptyPathFinishedDesignReturnsThePrivateResultFile) {
         ASSERT_GE(row, 0);
         results->SelectRow(row);
         EXPECT_EQ(results->Grid()->item(row, 6)->text(), QStringLiteral("2"));
-        EXPECT_EQ(results->Grid()->item(row, 7)->text(), QStringLiteral("1.631"));
+        EXPECT_EQ(results->Grid()->item(row, 7)->text(), QStringLiteral("1,631")) << "the reports' comma";
         saveScreenshot(w, QStringLiteral("drivax-results-grid.png"));
         results->FinishCalculation();
     });
@@ -252,7 +252,7 @@ TEST_F(DrivaxDialogueTest, CheckRoadEndsWhenTheUserLeavesTheCheckWindow) {
         ASSERT_GT(results->Grid()->rowCount(), 0);
         for (int r = 0; r < results->Grid()->rowCount(); ++r) {
             EXPECT_EQ(results->Grid()->item(r, 6)->text(), QStringLiteral("3"));
-            EXPECT_EQ(results->Grid()->item(r, 7)->text(), QStringLiteral("0.000"));
+            EXPECT_EQ(results->Grid()->item(r, 7)->text(), QStringLiteral("0,000"));
         }
         results->FinishCalculation();
     });
