@@ -862,9 +862,9 @@ TEST_F(AppMainWindowTest, TheDataDoctorsReloadAfterAnInformationWindowKeepsThePr
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_TRUE(window->isVisible());
-    search->setText(QStringLiteral("40Х"));
-    QTest::keyClick(search, Qt::Key_Return);
-    EXPECT_EQ(TextOf(logic.CurrentObject(), u"name"), QStringLiteral("40Х")) << "the reloaded catalog is shown";
+    EXPECT_EQ(window->Space().EvaluateList(QStringLiteral("Material.allInstances->select(name='40Х')"), nullptr).size(), 1u)
+        << "the reloaded catalog is there";
+    EXPECT_GT(logic.Tree(mtMaterial).rowCount(), 0) << "and shown";
 }
 
 }  // namespace

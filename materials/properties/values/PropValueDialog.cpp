@@ -382,8 +382,19 @@ void TfrmPropValueEditor::Sync() {
 void TfrmPropValueEditor::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (TCustomPropValueEditor* editor = logic_.Editor()) {
-        if (logic_.Typed.isEmpty()) editor->Activate();
-        else editor->StartTyping(std::exchange(logic_.Typed, QString()));
+        if (logic_.Typed.isEmpty()) {
+            editor->Activate();
+        } else {
+            // After the dialog has given its focus widget the focus as a tab would (which selects a field's whole
+            // text): the typed text is then the field's, with the cursor after it.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (TCustomPropValueEditor* typing = logic_.Editor())
+                        typing->StartTyping(std::exchange(logic_.Typed, QString()));
+                },
+                Qt::QueuedConnection);
+        }
         return;
     }
     // Without a definition the property is the first thing to choose: its button takes the focus (Space or Enter
