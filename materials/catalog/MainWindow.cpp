@@ -113,9 +113,11 @@ void TfrmClient::Initialise() {
     setObjectName(QStringLiteral("frmClient"));
     logic_ = std::make_unique<TMainWindowLogic>(*space_, this);
     setMinimumSize(800, 600);
-    // The first size fits the screen's free area: a 1024 x 768 screen gets no window wider than itself.
+    // The first size fits the screen's free area with the window manager's frame around it: a 1024 x 768 screen
+    // gets no window wider than itself.
     QSize size(1090, 738);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) size = size.boundedTo(screen->availableGeometry().size());
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 40));
     resize(size.expandedTo(minimumSize()));
     setWindowTitle(QCoreApplication::applicationName().isEmpty() ? QStringLiteral("Справочник материалов")
                                                                   : QCoreApplication::applicationName());

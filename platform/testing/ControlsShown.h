@@ -80,8 +80,19 @@ inline QStringList TextsNotShown(const QWidget& window) {
         if (w->isWindow() || !w->isVisibleTo(&window) || w->width() <= 0) continue;
         // A tool bar's commands behind its extension button.
         if (const auto* bar = qobject_cast<const QToolBar*>(w)) {
-            for (const QToolButton* more : bar->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"), Qt::FindDirectChildrenOnly))
-                if (more->isVisibleTo(&window)) faults << nameOf(w) + QStringLiteral(": commands behind its \u00bb button");
+            for (const QToolButton* more : bar->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"), Qt::FindDirectChildrenOnly)) {
+                if (!more->isVisibleTo(&window)) continue;
+                QStringList hidden;
+                for (QAction* action : bar->actions()) {
+                    const QWidget* shown = bar->widgetForAction(action);
+                    if (action->isVisible() && !action->isSeparator() && (!shown || !shown->isVisibleTo(&window)))
+                        hidden << (action->text().isEmpty() ? action->objectName() : action->text());
+                }
+                faults << nameOf(w) + QStringLiteral(": commands behind its \u00bb button (%1; %2 of %3 px)")
+                                          .arg(hidden.join(QStringLiteral(", ")))
+                                          .arg(bar->width())
+                                          .arg(bar->sizeHint().width());
+            }
             continue;
         }
         // Tabs behind scroll arrows (a tab bar of a tab widget or on its own).
