@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QTranslator>
 #include <QVariant>
 
@@ -36,11 +37,30 @@ public:
     }
 };
 
+// One for each library that installs the texts, never a child of the application: a plug-in's library may be
+// unloaded while the application goes on, and the application must not then delete an object whose code went with
+// it. The translator takes itself out of the application when the library goes.
+MissingQtTexts& OwnMissingQtTexts() {
+    static MissingQtTexts texts;
+    return texts;
+}
+
+// The application the texts above were given to, by this library.
+QPointer<QCoreApplication>& MissingTextsApplication() {
+    static QPointer<QCoreApplication> application;
+    return application;
+}
+
 }  // namespace
 
 bool InstallQtRussianTexts() {
     QCoreApplication* application = QCoreApplication::instance();
     if (!application) return false;
+    // Asked before Qt's translation (the last installed is asked first), answering only what it lacks.
+    if (MissingTextsApplication() != application) {
+        MissingTextsApplication() = application;
+        QCoreApplication::installTranslator(&OwnMissingQtTexts());
+    }
     if (application->property(kInstalledMark).toBool()) return true;
     auto* translator = new QTranslator(application);
     if (!translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
@@ -52,8 +72,9 @@ bool InstallQtRussianTexts() {
         delete translator;
         return false;
     }
-    // Asked first (the last installed is), answering only what the translation above lacks.
-    QCoreApplication::installTranslator(new MissingQtTexts(application));
+    // Still asked before it.
+    QCoreApplication::removeTranslator(&OwnMissingQtTexts());
+    QCoreApplication::installTranslator(&OwnMissingQtTexts());
     application->setProperty(kInstalledMark, true);
     return true;
 }

@@ -123,7 +123,14 @@ inline QStringList TextsNotShown(const QWidget& window) {
             continue;
         }
         const auto* edit = qobject_cast<const QLineEdit*>(w);
-        if (!edit || ShowsItsOwnWay(w, &window)) continue;
+        if (!edit) continue;
+        // A field of a tool bar (a search box) is measured too; one inside a grid, a list or another control is not.
+        bool inner = false;
+        for (const QWidget* p = w->parentWidget(); p && p != &window && !inner; p = p->parentWidget())
+            inner = qobject_cast<const QAbstractItemView*>(p) || qobject_cast<const QComboBox*>(p) ||
+                    qobject_cast<const QAbstractSpinBox*>(p) || qobject_cast<const QLineEdit*>(p) ||
+                    (qobject_cast<const QAbstractScrollArea*>(p) && w->parentWidget() != p);
+        if (inner) continue;
         const QFontMetrics metrics = edit->fontMetrics();
         // A field a few letters wide; one that shows a short text of its own is as wide as that text.
         const int letters = metrics.averageCharWidth() * 6 + 16;

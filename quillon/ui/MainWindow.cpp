@@ -41,6 +41,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -211,16 +212,19 @@ void MainWindow::buildMenus() {
 void MainWindow::buildToolBars() {
     auto* bar = new QToolBar;
     bar->setObjectName(QStringLiteral("ToolBarMain"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // The buttons show their pictures, their texts as hints; "Экспорт" and "Добавить в избранное" their captions too.
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     bar->setIconSize(QSize(16, 16));
     QAction* exportButton = action("tbExport");
     exportButton->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     connect(exportButton, &QAction::triggered, this, [this] { form_.ExportToAnyFormat(); });
     bar->addAction(exportButton);
     QAction* rexnal = action("tbRexnal");
+    rexnal->setIcon(style()->standardIcon(QStyle::SP_FileLinkIcon));
     connect(rexnal, &QAction::triggered, this, [this] { form_.ShowInRexnal(); });
     bar->addAction(rexnal);
-    bar->addAction(action("tbAddToFav"));
+    QAction* favourite = action("tbAddToFav");
+    bar->addAction(favourite);
     QAction* findButton = action("tbFind", QString(), true);
     findButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     connect(findButton, &QAction::triggered, this, [this](bool down) { form_.tbFindClick(down); });
@@ -249,6 +253,9 @@ void MainWindow::buildToolBars() {
     about->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
     connect(about, &QAction::triggered, this, [this] { form_.AboutClick(); });
     bar->addAction(about);
+    for (QAction* captioned : {exportButton, favourite})
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(captioned)))
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     layout()->addWidget(bar);
 }
 

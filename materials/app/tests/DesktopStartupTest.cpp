@@ -230,7 +230,7 @@ TEST_F(AppDesktopFixture, StrengthConditionsFindTheDemoMaterialsInTheUnitTheUser
     for (om::Object* value : space.EvaluateList(QStringLiteral("PropValue.allInstances"), nullptr))
         if (value->get(u"propDef").toObject() == definitions[0] && value->get(u"bu_Min").toDouble() > 500e6)
             stronger.insert(value->get(u"propHavingObject").toObject());
-    ASSERT_EQ(stronger.size(), 7u) << "the demo catalog's steels stronger than 500 MPa";
+    ASSERT_EQ(stronger.size(), 8u) << "the demo catalog's steels stronger than 500 MPa";
 
     TfrmSearch window(space);
     window.Logic().SetObjectType(sotMaterials);

@@ -22,8 +22,7 @@ LENGTHS_4014 = {6: [30, 35, 40, 45, 50, 60], 8: [40, 45, 50, 55, 60, 70, 80], 10
                 12: [50, 60, 70, 80, 90, 100, 120], 16: [65, 70, 80, 90, 100, 120, 140, 160]}
 # GOST 7798-70 lists its bolts from shorter lengths than ISO 4014 does: the commonly made shorter ones are added to the
 # ISO 4014 list (M10x40 ГОСТ 7798-70, not an ISO 4014 size, among them).
-LENGTHS_7798 = {d: sorted(set(LENGTHS_4014[d]) | set({8: [25, 30, 35], 10: [25, 30, 35, 40], 12: [30, 35, 40, 45]}.get(d, [])))
-                for d in THREADS}
+LENGTHS_7798 = {d: sorted(set(LENGTHS_4014[d]) | set({10: [25, 30, 35, 40]}.get(d, []))) for d in THREADS}
 LENGTHS_4017 = {6: [12, 16, 20, 25, 30, 35, 40, 50, 60], 8: [16, 20, 25, 30, 35, 40, 50, 60, 70, 80],
                 10: [20, 25, 30, 35, 40, 50, 60, 70, 80, 100], 12: [25, 30, 35, 40, 50, 60, 70, 80, 100, 120],
                 16: [30, 35, 40, 50, 60, 70, 80, 100, 120, 150]}

@@ -24,7 +24,7 @@ TEST(QtTexts, StandardButtonsSpeakRussianAndTheTranslationIsInstalledOnce) {
     EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "%1 File").arg(u"DAT"), QStringLiteral("Файл DAT"));
     EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Other"), QStringLiteral("Other"));
     EXPECT_TRUE(qttexts::InstallQtRussianTexts());
-    EXPECT_EQ(application.findChildren<QTranslator*>().size(), 2) << "installed once: the translation and what it lacks";
+    EXPECT_EQ(application.findChildren<QTranslator*>().size(), 1) << "one translator of the application's own";
 }
 
 }  // namespace
