@@ -154,9 +154,8 @@ void TMainWindowLogic::NoticeHidden(om::Object* object) {
     if (!IsLiving(object)) return;
     const QStringList reasons = NotFoundReasons(*object, {nfrAbility, nfrCategories});
     const QString name = TextOf(object, u"name");
-    notice_ = reasons.isEmpty()
-                  ? QStringLiteral("Объект \"%1\" не показан в дереве").arg(name)
-                  : QStringLiteral("Объект \"%1\" не показан в дереве: %2").arg(name, reasons.join(QStringLiteral("; ")));
+    notice_ = TranslateModelText(QStringLiteral("Объект \"%1\" не показан в дереве")).arg(name);
+    if (!reasons.isEmpty()) notice_ += QStringLiteral(": ") + reasons.join(QStringLiteral("; "));
     if (OnPanelsChanged) OnPanelsChanged();
 }
 

@@ -237,8 +237,15 @@ public:
     explicit TToolBarFit(QToolBar* bar) : QObject(bar), bar_(bar) {}
     void Apply() {
         if (busy_) return;
+        // The column the bar stands in, alone or in a row with others (a count beside it): the next row goes below.
         auto* box = bar_->parentWidget() ? qobject_cast<QBoxLayout*>(bar_->parentWidget()->layout()) : nullptr;
-        if (!box || box->indexOf(bar_) < 0 || box->direction() != QBoxLayout::TopToBottom) return;
+        if (!box || box->direction() != QBoxLayout::TopToBottom) return;
+        int row = -1;
+        for (int i = 0; i < box->count() && row < 0; ++i) {
+            QLayoutItem* item = box->itemAt(i);
+            if (item->widget() == bar_ || (item->layout() && item->layout()->indexOf(bar_) >= 0)) row = i;
+        }
+        if (row < 0) return;
         busy_ = true;
         // Everything back in the bar, then what does not fit into the next row.
         if (rest_) {
@@ -273,7 +280,7 @@ public:
                 rest_->setIconSize(bar_->iconSize());
                 rest_->setFloatable(false);
                 rest_->setMovable(false);
-                box->insertWidget(box->indexOf(bar_) + 1, rest_);
+                box->insertWidget(row + 1, rest_);
                 auto* next = new TToolBarFit(rest_);
                 rest_->installEventFilter(next);
             }

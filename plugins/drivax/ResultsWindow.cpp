@@ -8,11 +8,18 @@
 #include "plugins/drivax/ToolCommand.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace plugins::drivax {
 
@@ -111,8 +118,26 @@ ResultsWindow::ResultsWindow(ResultsLogic& logic, int editDecimals, QWidget* par
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(bar);
     layout->addWidget(grid_);
-    resize(860, 420);
     Refill();
+    // The captions wrap between their words; each column is as wide as its longest word (highlighted in bold, as
+    // the selected row's columns are), so that "Передаточное" is not cut, and the window as wide as its columns.
+    QHeaderView* header = grid_->horizontalHeader();
+    QFont bold = header->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int widest = 0;
+    for (int c = 1; c < ResultColumnCount; ++c)
+        for (const QString& word :
+             grid_->horizontalHeaderItem(c)->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            widest = std::max(widest, metrics.horizontalAdvance(word));
+    header->setMinimumSectionSize(widest + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 4);
+    const QMargins margins = layout->contentsMargins();
+    const int columns = 170 + (ResultColumnCount - 1) * header->minimumSectionSize() + 2 * grid_->frameWidth() +
+                        grid_->verticalScrollBar()->sizeHint().width() + margins.left() + margins.right();
+    int width = std::max(860, columns);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        width = std::min(width, screen->availableGeometry().width() - 16);
+    resize(width, 420);
     SelectRow(0);
 }
 

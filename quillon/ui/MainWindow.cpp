@@ -45,6 +45,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace quillon {
 
 MainWindow::MainWindow(MainForm& form, QWidget* owner) : QDialog(owner), form_(form) {
@@ -1044,9 +1046,24 @@ int MainWindow::DesignedTreeWidth(int windowWidth) const {
 
 void MainWindow::ApplyPositions(const WindowPositions& p) {
     QRect wanted(p.left, p.top, std::max(p.width, 400), std::max(p.height, 300));
+    // A first start (no tree width kept) opens the window as wide as the tree's tabs and the pages beside them
+    // need, so that a part's parameter names and values are not cut; within the screen, frame included.
+    const int pagesWidth = 480;
+    if (p.treeWidth <= 0)
+        wanted.setWidth(std::max(wanted.width(), DesignedTreeWidth(std::numeric_limits<int>::max() / 2) + pagesWidth));
     // Kept on a screen.
     if (const QScreen* screen = QApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
+        if (p.treeWidth <= 0) {
+            // The first place is whole on the screen, the window manager's frame included (a 1024 x 768 screen).
+            const QSize frame(16, 40);
+            // Never below the usual first size, which a screen of 1024 x 768 holds.
+            wanted.setWidth(std::max(std::min(wanted.width(), area.width() - frame.width()), std::max(p.width, 400)));
+            if (wanted.right() + frame.width() > area.right())
+                wanted.moveLeft(std::max(area.left(), area.right() - wanted.width() - frame.width()));
+            if (wanted.bottom() + frame.height() > area.bottom())
+                wanted.moveTop(std::max(area.top(), area.bottom() - wanted.height() - frame.height()));
+        }
         if (!area.intersects(wanted))
             wanted.moveTopLeft(area.topLeft());
     }

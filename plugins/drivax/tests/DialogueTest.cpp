@@ -12,8 +12,13 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -167,6 +172,15 @@ TEST_F(DrivaxDialogueTest, EmptyPathFinishedDesignReturnsThePrivateResultFile) {
         results->SelectRow(row);
         EXPECT_EQ(results->Grid()->item(row, 6)->text(), QStringLiteral("2"));
         EXPECT_EQ(results->Grid()->item(row, 7)->text(), QStringLiteral("1,631")) << "the reports' comma";
+        // The captions wrap between words: every word fits its column, in the bold of a selected row's columns.
+        QFont bold = results->Grid()->horizontalHeader()->font();
+        bold.setBold(true);
+        for (int c = 1; c < results->Grid()->columnCount(); ++c)
+            for (const QString& word :
+                 results->Grid()->horizontalHeaderItem(c)->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+                EXPECT_GT(results->Grid()->columnWidth(c), QFontMetrics(bold).horizontalAdvance(word) + 8)
+                    << word.toStdString();
+        EXPECT_LE(results->width(), results->screen()->availableGeometry().width()) << "and the window fits its screen";
         saveScreenshot(w, QStringLiteral("drivax-results-grid.png"));
         results->FinishCalculation();
     });

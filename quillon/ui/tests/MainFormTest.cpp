@@ -374,6 +374,11 @@ TEST_F(UiMainFormTest, TheWindowShowsItsTabsCommandsAndCaptionsWholeAtItsDefault
         QApplication::processEvents();
         faults << suite::testing::TextsNotShown(*window);
     }
+    // A part's parameters: their names, values and captions beside the tree with its tabs.
+    main.SelectTab(0);
+    ASSERT_TRUE(main.GoToLocation(QStringLiteral("PART:CLS_BOLT_GOST7798[10;1.5;40;26;17;7]")));
+    QApplication::processEvents();
+    faults << suite::testing::TextsNotShown(*window);
     faults.removeDuplicates();
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
