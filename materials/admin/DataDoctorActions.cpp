@@ -2,6 +2,7 @@
 // hidden ones.
 
 #include "materials/admin/ApplyAbility.h"
+#include "materials/foundation/QueryHelper.h"
 #include "materials/admin/CompositeTools.h"
 #include "materials/admin/DataDoctor.h"
 #include "materials/admin/SchemaDialect.h"
@@ -42,7 +43,7 @@ std::vector<om::Object*> Objects(TObjectSpace& space, const QString& expression)
 QSqlQuery Select(TObjectSpace& space, const QString& sql) {
     QSqlQuery query(space.Database());
     query.setForwardOnly(true);
-    if (!query.exec(sql)) throw EMaterialsError(query.lastError().text());
+    if (!query.exec(sql)) throw EMaterialsError(DatabaseErrorText(query.lastError()));
     return query;
 }
 

@@ -1,5 +1,6 @@
 #include "materials/admin/DataDoctorIntegrity.h"
 
+#include "materials/foundation/QueryHelper.h"
 #include "materials/admin/SchemaDialect.h"
 #include "materials/admin/TestDBIndexes.h"
 #include "materials/catalog/core/CatalogSpace.h"
@@ -40,9 +41,9 @@ QString T(const char* text) { return Tr(QString::fromUtf8(text), kIntegritySecti
 std::vector<QVariantList> Fetch(TObjectSpace& space, const QString& sql, const QVariantMap& values = {}) {
     QSqlQuery query(space.Database());
     query.setForwardOnly(true);
-    if (!query.prepare(sql)) throw EMaterialsError(query.lastError().text());
+    if (!query.prepare(sql)) throw EMaterialsError(DatabaseErrorText(query.lastError()));
     for (auto it = values.begin(); it != values.end(); ++it) query.bindValue(it.key(), it.value());
-    if (!query.exec()) throw EMaterialsError(query.lastError().text());
+    if (!query.exec()) throw EMaterialsError(DatabaseErrorText(query.lastError()));
     std::vector<QVariantList> rows;
     const int columns = query.record().count();
     while (query.next()) {
@@ -65,9 +66,9 @@ std::vector<qint64> FetchIds(TObjectSpace& space, const QString& sql, const QVar
 
 void Execute(TObjectSpace& space, const QString& sql, const QVariantList& values = {}) {
     QSqlQuery query(space.Database());
-    if (!query.prepare(sql)) throw EMaterialsError(query.lastError().text());
+    if (!query.prepare(sql)) throw EMaterialsError(DatabaseErrorText(query.lastError()));
     for (int i = 0; i < values.size(); ++i) query.bindValue(i, values[i]);
-    if (!query.exec()) throw EMaterialsError(query.lastError().text());
+    if (!query.exec()) throw EMaterialsError(DatabaseErrorText(query.lastError()));
 }
 
 QString TextOf(om::Object* object, const char16_t* member) {

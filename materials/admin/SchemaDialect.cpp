@@ -1,5 +1,6 @@
 #include "materials/admin/SchemaDialect.h"
 
+#include "materials/foundation/QueryHelper.h"
 #include "materials/foundation/Exception.h"
 #include "materials/model/space/StatementCache.h"
 #include "materials/model/sql/CatalogDatabase.h"
@@ -19,7 +20,7 @@ QSqlQuery RunSchemaQuery(const QSqlDatabase& database, const QString& sql, const
     for (qsizetype i = 0; ok && i < values.size(); ++i) query.bindValue(int(i), values.at(i));
     if (!ok || !query.exec())
         throw EMaterialsError(
-            QStringLiteral("Ошибка при выполнении запроса к базе данных:\n%1").arg(query.lastError().text()));
+            QStringLiteral("Ошибка при выполнении запроса к базе данных:\n%1").arg(DatabaseErrorText(query.lastError())));
     return query;
 }
 

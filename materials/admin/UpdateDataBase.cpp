@@ -1,5 +1,6 @@
 #include "materials/admin/UpdateDataBase.h"
 
+#include "materials/foundation/QueryHelper.h"
 #include "materials/admin/UpdateDataBaseForm.h"
 #include "materials/foundation/CommonDefs.h"
 #include "materials/foundation/DialogTools.h"
@@ -287,7 +288,7 @@ bool TUpdateDataBase::Run(TUpdateDataBaseView* view) {
 int TUpdateDataBase::ReadNextBoldId() {
     try {
         QSqlQuery query(schema_.Database());
-        if (!query.exec(QStringLiteral("SELECT * FROM BOLD_ID"))) throw EMaterialsError(query.lastError().text());
+        if (!query.exec(QStringLiteral("SELECT * FROM BOLD_ID"))) throw EMaterialsError(DatabaseErrorText(query.lastError()));
         nextId_ = query.next() ? query.value(0).toInt() : 1;
     } catch (const EMaterialsError& e) {
         error_ = UpdateMessage(umReadBoldId, {e.Message()});
@@ -309,7 +310,7 @@ void TUpdateDataBase::ReadTypeMap() {
     try {
         QSqlQuery query(schema_.Database());
         if (!query.exec(QStringLiteral("SELECT BOLD_TYPE, CLASSNAME FROM BOLD_TYPE ORDER BY CLASSNAME")))
-            throw EMaterialsError(query.lastError().text());
+            throw EMaterialsError(DatabaseErrorText(query.lastError()));
         typeMap_.clear();
         while (query.next()) {
             const QString name = query.value(1).toString().toUpper();
@@ -361,7 +362,7 @@ void TUpdateDataBase::DeleteObjectsOfClass(const QString& className) {
     others.prepare(QStringLiteral("SELECT COUNT(*) FROM BOLD_TYPE WHERE BOLD_TYPE = ? AND UPPER(CLASSNAME) <> UPPER(?)"));
     others.addBindValue(type);
     others.addBindValue(className);
-    if (!others.exec() || !others.next()) throw EMaterialsError(others.lastError().text());
+    if (!others.exec() || !others.next()) throw EMaterialsError(DatabaseErrorText(others.lastError()));
     if (others.value(0).toInt() == 0) DeleteObjectsOfType(type);
 }
 
@@ -486,7 +487,7 @@ void TUpdateDataBase::CopyDescriptions(const QString& table) {
         QSqlQuery query(schema_.Database());
         query.setForwardOnly(true);
         if (!query.exec(QStringLiteral("SELECT * FROM %1").arg(schema_.QuoteTable(table))))
-            throw EMaterialsError(query.lastError().text());
+            throw EMaterialsError(DatabaseErrorText(query.lastError()));
         const int id = query.record().indexOf(QStringLiteral("BOLD_ID"));
         const int text = description.isEmpty() ? -1 : query.record().indexOf(description);
         std::vector<std::pair<int, QString>> rows;

@@ -1,6 +1,7 @@
 // The steps that bring a catalog of versions 1.3.3 to 1.9.9 to the structure of 2.0 (rows 0 to 8).
 
 #include "materials/admin/UpdateDataBase.h"
+#include "materials/foundation/QueryHelper.h"
 #include "materials/admin/UpdateSteps.h"
 
 #include "materials/foundation/CommonDefs.h"
@@ -26,7 +27,7 @@ QSqlQuery Open(const QSqlDatabase& database, const QString& sql, const QVariantL
     query.setForwardOnly(true);
     bool ok = query.prepare(sql);
     for (qsizetype i = 0; ok && i < values.size(); ++i) query.bindValue(int(i), values.at(i));
-    if (!ok || !query.exec()) throw EMaterialsError(query.lastError().text());
+    if (!ok || !query.exec()) throw EMaterialsError(DatabaseErrorText(query.lastError()));
     return query;
 }
 
@@ -34,11 +35,11 @@ QSqlQuery Open(const QSqlDatabase& database, const QString& sql, const QVariantL
 class TPrepared {
 public:
     TPrepared(const QSqlDatabase& database, const QString& sql) : query_(database) {
-        if (!query_.prepare(sql)) throw EMaterialsError(query_.lastError().text());
+        if (!query_.prepare(sql)) throw EMaterialsError(DatabaseErrorText(query_.lastError()));
     }
     void Run(const QVariantList& values) {
         for (qsizetype i = 0; i < values.size(); ++i) query_.bindValue(int(i), values.at(i));
-        if (!query_.exec()) throw EMaterialsError(query_.lastError().text());
+        if (!query_.exec()) throw EMaterialsError(DatabaseErrorText(query_.lastError()));
     }
 
 private:
@@ -404,13 +405,13 @@ void TUpdateDataBase::DefinedSizeValues() {
             std::vector<int> propDefs;
             std::vector<int> sizes;
             typoSizes.bindValue(0, sortament);
-            if (!typoSizes.exec()) throw EMaterialsError(typoSizes.lastError().text());
+            if (!typoSizes.exec()) throw EMaterialsError(DatabaseErrorText(typoSizes.lastError()));
             while (typoSizes.next()) sizes.push_back(typoSizes.value(0).toInt());
             typoSizes.finish();
             int inner = 0;
             for (int size : sizes) {
                 values.bindValue(0, size);
-                if (!values.exec()) throw EMaterialsError(values.lastError().text());
+                if (!values.exec()) throw EMaterialsError(DatabaseErrorText(values.lastError()));
                 std::vector<QVariantList> rows;
                 while (values.next()) {
                     const int old = values.value(5).toInt();

@@ -2,6 +2,7 @@
 // structural steps of version 3.0.1).
 
 #include "materials/admin/TestDBIndexes.h"
+#include "materials/foundation/QueryHelper.h"
 #include "materials/admin/UpdateDataBase.h"
 
 #include "materials/foundation/Exception.h"
@@ -106,7 +107,7 @@ void TUpdateDataBase::Structure30(bool classificationOnly) {
          [&] {
              QSqlQuery types(schema_.Database());
              if (!types.exec(QStringLiteral("SELECT BOLD_TYPE, CLASSNAME FROM BOLD_TYPE")))
-                 throw EMaterialsError(types.lastError().text());
+                 throw EMaterialsError(DatabaseErrorText(types.lastError()));
              int definedSizeValue = 0, propValue = 0;
              while (types.next()) {
                  if (types.value(1).toString() == u"DEFINEDSIZEVALUE") definedSizeValue = types.value(0).toInt();
@@ -164,7 +165,7 @@ void TUpdateDataBase::ObsoleteData() {
         QSqlQuery codes(db);
         codes.setForwardOnly(true);
         if (!codes.exec(QStringLiteral("SELECT * FROM CODIFICATIONTSV ORDER BY BOLD_ID")))
-            throw EMaterialsError(codes.lastError().text());
+            throw EMaterialsError(DatabaseErrorText(codes.lastError()));
         while (codes.next())
             typoSizeCodes_.emplace_back(codes.value(QStringLiteral("CODE")).toString(),
                                         codes.value(QStringLiteral("TYPOSIZEVALUE")).toInt());
@@ -173,7 +174,7 @@ void TUpdateDataBase::ObsoleteData() {
                 "SELECT CODIFICATIONOBJECTCODE.BOLD_ID FROM CODIFICATIONOBJECTCODE, CODIFICATIONTEMPLATEITEM WHERE "
                 "(CODIFICATIONOBJECTCODE.TEMPLATEITEM = CODIFICATIONTEMPLATEITEM.BOLD_ID) AND "
                 "(CODIFICATIONTEMPLATEITEM.CODIFICATIONTABLE=-1)")))
-            throw EMaterialsError(codes.lastError().text());
+            throw EMaterialsError(DatabaseErrorText(codes.lastError()));
         while (codes.next()) objectCodeIds_.push_back(codes.value(0).toInt());
     }
     Bar(++done, total);

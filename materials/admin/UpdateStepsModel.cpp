@@ -1,6 +1,7 @@
 // The steps that repair and complete the catalog through the business model (rows 15 to 20).
 
 #include "materials/admin/ApplyAbility.h"
+#include "materials/foundation/QueryHelper.h"
 #include "materials/admin/UpdateDataBase.h"
 
 #include "materials/catalog/core/CatalogSpace.h"
@@ -285,7 +286,7 @@ void TUpdateDataBase::TypoSizeDesignations() {
         QSqlQuery rows(schema_.Database());
         rows.setForwardOnly(true);
         if (!rows.exec(QStringLiteral("SELECT SORTAMENT, COUNT(*) FROM TYPOSIZEVALUE GROUP BY SORTAMENT")))
-            Fail(rows.lastError().text());
+            Fail(DatabaseErrorText(rows.lastError()));
         while (rows.next()) counts[rows.value(0).toLongLong()] = rows.value(1).toInt();
     }
     if (view_) view_->ShowInner(true, UpdateMessage(umTypoSizes));
@@ -308,7 +309,7 @@ void TUpdateDataBase::TypoSizeDesignations() {
                 QSqlQuery query(schema_.Database());
                 bool ok = query.prepare(sql);
                 for (qsizetype i = 0; ok && i < values.size(); ++i) query.bindValue(int(i), values.at(i));
-                if (!ok || !query.exec()) Fail(query.lastError().text());  // ends the step
+                if (!ok || !query.exec()) Fail(DatabaseErrorText(query.lastError()));  // ends the step
             };
             run(QStringLiteral("INSERT INTO PROPVALUE (BOLD_ID, BOLD_TYPE, OPTIONS, BU_MAX, BU_MIN, BU_ORIGIN, FORMATTYPE, "
                                "TEXTVALUE, ENUMITEM, CONTEXT, PROPDEF, PROPHAVINGOBJECT) SELECT ? + ROW_NUMBER() OVER "

@@ -1,4 +1,5 @@
 #include "materials/app/DesktopStartup.h"
+#include "materials/foundation/QueryHelper.h"
 #include "materials/app/DummyWindow.h"
 #include "materials/catalog/CatalogWindows.h"
 #include "materials/catalog/classifier/ClassifierEditors.h"
@@ -102,7 +103,7 @@ void PrepareEmbeddedCatalog(const QString& connectionString, const QString& defa
         // A file that is no database at all fails the first read of its table list.
         if (!probe.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
             refuse(QStringLiteral("Файл \"%1\" повреждён или не является базой данных: %2")
-                       .arg(QDir::toNativeSeparators(file), probe.lastError().text()));
+                       .arg(QDir::toNativeSeparators(file), DatabaseErrorText(probe.lastError())));
         const auto readTables = [&probe] {
             QStringList tables;
             while (probe.next()) tables << probe.value(0).toString().toUpper();
@@ -115,7 +116,7 @@ void PrepareEmbeddedCatalog(const QString& connectionString, const QString& defa
             TCatalogLock lock(database);
             probe = QSqlQuery(database);
             if (!probe.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
-                refuse(probe.lastError().text());
+                refuse(DatabaseErrorText(probe.lastError()));
             tables = readTables();
             probe = QSqlQuery();
             if (tables.isEmpty()) CreateCatalogSchema(database, TCatalogMapping(BusinessTypeSystem()));
@@ -151,7 +152,7 @@ void PrepareServerCatalog(const QString& connectionString, const std::function<b
         QSqlQuery probe(database);
         if (!probe.exec(QStringLiteral("SELECT table_name FROM information_schema.tables "
                                        "WHERE table_schema = current_schema() AND table_type = 'BASE TABLE'")))
-            refuse(probe.lastError().text());
+            refuse(DatabaseErrorText(probe.lastError()));
         QStringList tables;
         while (probe.next()) tables << probe.value(0).toString().toUpper();
         return tables;

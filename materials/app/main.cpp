@@ -6,6 +6,7 @@
 #include "materials/app/PlatformTexts.h"
 #include "materials/app/StartWarmUp.h"
 #include "materials/app/Startup.h"
+#include "materials/forms/CommonUtils.h"
 #include "materials/forms/MessageDialogs.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/foundation/Tracer.h"
@@ -49,6 +50,7 @@ int main(int argc, char* argv[]) {
     if (!registration) {
         InstallPlatformTexts(*application);
         InstallMessageDialogs();
+        KeepReadOnlyFieldsAtTheirStart(*application);
     }
 
     TDesktopStartupServices services(options);

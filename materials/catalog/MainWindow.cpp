@@ -1,4 +1,5 @@
 #include "materials/catalog/MainWindow.h"
+#include "materials/foundation/QueryHelper.h"
 #include "materials/catalog/classifier/ClassifierEditorsView.h"
 
 #include "materials/catalog/favorites/FavoritesWindow.h"
@@ -112,9 +113,11 @@ void TfrmClient::Initialise() {
     setObjectName(QStringLiteral("frmClient"));
     logic_ = std::make_unique<TMainWindowLogic>(*space_, this);
     setMinimumSize(800, 600);
-    // The first size fits the screen's free area: a 1024 x 768 screen gets no window wider than itself.
+    // The first size fits the screen's free area with the window manager's frame around it: a 1024 x 768 screen
+    // gets no window wider than itself.
     QSize size(1090, 738);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) size = size.boundedTo(screen->availableGeometry().size());
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 40));
     resize(size.expandedTo(minimumSize()));
     setWindowTitle(QCoreApplication::applicationName().isEmpty() ? QStringLiteral("Справочник материалов")
                                                                   : QCoreApplication::applicationName());
@@ -719,6 +722,7 @@ void TfrmClient::SyncView() {
     statusIcons_[4]->setVisible(edit);
     const int clipboard = GetClipBoard().Count();
     statusPanels_[4]->setText(QString::number(clipboard));
+    statusPanels_[5]->setText(l.Notice());
     statusIcons_[4]->setPixmap(CommonIcon(clipboard > 0 ? 34 : 124).pixmap(16, 16));
     // The grids show the row the logic holds current: the first typo-size used is the one highlighted.
     ShowFocusedTypoSize();
@@ -823,7 +827,7 @@ bool TfrmClient::LoadDemoUnderLock(bool onlyIntoEmpty) {
                 if (!groups.exec(QStringLiteral("SELECT COUNT(*) FROM BOLD_OBJECT o JOIN BOLD_TYPE t "
                                                 "ON t.BOLD_TYPE = o.BOLD_TYPE WHERE UPPER(t.CLASSNAME) = 'MATERIALGROUP'")) ||
                     !groups.next())
-                    throw EMaterialsError(groups.lastError().text());
+                    throw EMaterialsError(DatabaseErrorText(groups.lastError()));
                 if (groups.value(0).toLongLong() != 0) return false;
             }
             if (!CatalogTakesDemo(*space_)) return false;

@@ -9,6 +9,7 @@
 #include "materials/catalog/wizards/TreeSelect.h"
 #include "materials/catalog/wizards/WizardUtils.h"
 #include "materials/forms/FormManager.h"
+#include "materials/forms/TreeViewManager.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/ModelServices.h"
 
@@ -116,7 +117,8 @@ bool TMainWindowLogic::ShowCoatingModule(om::Object* start, const QString& locat
 // what they made is selected in the tree.
 class TMainWindowLogic::TActiveTree : public IWizardTree {
 public:
-    explicit TActiveTree(TMainWindowLogic& logic) : logic_(logic) {}
+    explicit TActiveTree(TMainWindowLogic& logic)
+        : logic_(logic), previous_(logic.GetNodeSubject(logic.activeTab_, logic.selected_[size_t(logic.activeTab_)])) {}
     om::Object* SelectedElement() override {
         TCatalogTreeModel& tree = logic_.Tree(logic_.activeTab_);
         for (QModelIndex node = logic_.selected_[size_t(logic_.activeTab_)]; node.isValid(); node = node.parent())
@@ -128,14 +130,34 @@ public:
         TCatalogTreeModel& tree = logic_.Tree(tab);
         tree.ApplyPendingChanges();
         const QModelIndex at = tree.Locate(object);
-        if (!at.isValid()) return;
+        if (!at.isValid()) {
+            // The tree does not show it (a filter hides it): the selection stays on the node the user was on, and
+            // the status bar says why the object is not there.
+            const QModelIndex before = IsLiving(previous_) ? tree.Locate(previous_) : QModelIndex();
+            if (before.isValid()) {
+                if (logic_.OnSelectNode) logic_.OnSelectNode(tab, before);
+                logic_.SelectNode(tab, before);
+            }
+            logic_.NoticeHidden(object);
+            return;
+        }
         if (logic_.OnSelectNode) logic_.OnSelectNode(tab, at);
         logic_.SelectNode(tab, at);
     }
 
 private:
     TMainWindowLogic& logic_;
+    om::Object* previous_;  // the subject selected when the wizard started
 };
+
+void TMainWindowLogic::NoticeHidden(om::Object* object) {
+    if (!IsLiving(object)) return;
+    const QStringList reasons = NotFoundReasons(*object, {nfrAbility, nfrCategories});
+    const QString name = TextOf(object, u"name");
+    notice_ = TranslateModelText(QStringLiteral("Объект \"%1\" не показан в дереве")).arg(name);
+    if (!reasons.isEmpty()) notice_ += QStringLiteral(": ") + reasons.join(QStringLiteral("; "));
+    if (OnPanelsChanged) OnPanelsChanged();
+}
 
 bool TMainWindowLogic::CanCopySubject(om::Object* subject, int tab) const {
     return IsKindOf(subject, u"AbsTreeLeaf") && !IsKindOf(subject, u"GOST_Proxy") &&

@@ -233,6 +233,7 @@ void TMainWindowLogic::SetNewCaptionsForKind(int kind) {
 
 void TMainWindowLogic::SelectNode(int tab, const QModelIndex& node) {
     selected_[size_t(tab)] = node;
+    notice_.clear();
     if (tab != activeTab_) return;
     if (tab == mtLegacy) {
         om::Object* subject = GetNodeSubject(tab, node);

@@ -125,6 +125,9 @@ public:
     void ShowLegacyConnected(bool connected);
     void ApplyLegacyFilters();
     QString SelectedPath() const { return selectedPath_; }
+    // The status bar's notice: why an object just made or changed is not shown in its tree (a filter hides it);
+    // empty once another node is selected.
+    QString Notice() const { return notice_; }
     const TMainPanels& Panels() const { return panels_; }
 
     // ---- focus ----
@@ -169,6 +172,8 @@ public:
     // "Создать копию...": the copy window for the selected leaf of the active tree (not a document), then the copy
     // is selected in the tree.
     void NewOnBasis();
+    // An object made or changed that its tree does not show: the notice names it and the filters that hide it.
+    void NoticeHidden(om::Object* object);
     bool CanCopySubject(om::Object* subject, int tab) const;
     // "Порядок сортировки": the ordering of the defined sizes of the focused typo-size's sortament.
     void OrderPropDefSizes();
@@ -281,6 +286,7 @@ private:
     om::Object* currentMaterial_ = nullptr;
     om::Object* summaryRow_ = nullptr;
     QString selectedPath_;
+    QString notice_;
     TExpressionListModel summary_;
     TExpressionListModel definedSizes_;
     TExpressionListModel substitutes_;

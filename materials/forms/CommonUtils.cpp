@@ -9,13 +9,18 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QEvent>
+#include <QBoxLayout>
 #include <QPointer>
+#include <QScreen>
+#include <QTabBar>
+#include <QHeaderView>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QGuiApplication>
 #include <QTableView>
 #include <QTreeView>
+#include <QToolBar>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -184,6 +189,200 @@ bool FocusFirstInput(QWidget* area) {
         return true;
     }
     return false;
+}
+
+namespace {
+
+void ShowStartOf(QLineEdit* edit) {
+    if (edit->isReadOnly() && !edit->hasFocus() && edit->cursorPosition() != 0) edit->setCursorPosition(0);
+}
+
+// Looks at each field as it is shown, and from then on at each of its texts; and at each window as it is first
+// shown.
+class TReadOnlyFieldStart : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show) return false;
+        if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
+            if (!edit->property(kWatched).toBool()) {
+                edit->setProperty(kWatched, true);
+                connect(edit, &QLineEdit::textChanged, edit, [edit] { ShowStartOf(edit); });
+            }
+            ShowStartOf(edit);
+        } else if (auto* window = qobject_cast<QWidget*>(watched); window && window->isWindow() &&
+                                                                  !window->property(kFitted).toBool()) {
+            window->setProperty(kFitted, true);
+            FitWindowTexts(*window);
+        }
+        return false;
+    }
+
+private:
+    static constexpr const char* kWatched = "readOnlyFieldStart";
+    static constexpr const char* kFitted = "windowTextsFitted";
+};
+
+}  // namespace
+
+namespace {
+
+// A tool bar whose commands do not fit its width goes on in a row of its own below it, as many rows as it takes, and
+// takes its commands back as its width grows: no command hides behind its "»" button. Only a bar laid out in a row
+// or column of its window (a box layout) is wrapped so.
+class TToolBarFit : public QObject {
+public:
+    explicit TToolBarFit(QToolBar* bar) : QObject(bar), bar_(bar) {}
+    void Apply() {
+        if (busy_) return;
+        // The column the bar stands in, alone or in a row with others (a count beside it): the next row goes below.
+        auto* box = bar_->parentWidget() ? qobject_cast<QBoxLayout*>(bar_->parentWidget()->layout()) : nullptr;
+        if (!box || box->direction() != QBoxLayout::TopToBottom) return;
+        int row = -1;
+        for (int i = 0; i < box->count() && row < 0; ++i) {
+            QLayoutItem* item = box->itemAt(i);
+            if (item->widget() == bar_ || (item->layout() && item->layout()->indexOf(bar_) >= 0)) row = i;
+        }
+        if (row < 0) return;
+        busy_ = true;
+        // Everything back in the bar, then what does not fit into the next row.
+        if (rest_) {
+            const QList<QAction*> back = rest_->actions();
+            for (QAction* action : back) {
+                rest_->removeAction(action);
+                bar_->addAction(action);
+            }
+        }
+        const QMargins margins = bar_->layout() ? bar_->layout()->contentsMargins() : QMargins();
+        const int spacing = bar_->layout() ? std::max(bar_->layout()->spacing(), 0) : 0;
+        const int room = bar_->width() - margins.left() - margins.right() - 4;
+        int used = 0;
+        QList<QAction*> moved;
+        for (QAction* action : bar_->actions()) {
+            if (!moved.isEmpty()) {
+                moved << action;
+                continue;
+            }
+            const QWidget* shown = bar_->widgetForAction(action);
+            if (!action->isVisible() || !shown) continue;
+            used += shown->sizeHint().width() + spacing;
+            if (used > room && used > shown->sizeHint().width() + spacing) moved << action;
+        }
+        if (moved.isEmpty() && bar_->sizeHint().width() > bar_->width() && bar_->actions().size() > 1)
+            moved << bar_->actions().last();
+        if (!moved.isEmpty()) {
+            if (!rest_) {
+                rest_ = new QToolBar(bar_->parentWidget());
+                rest_->setObjectName(bar_->objectName() + QStringLiteral("More"));
+                rest_->setToolButtonStyle(bar_->toolButtonStyle());
+                rest_->setIconSize(bar_->iconSize());
+                rest_->setFloatable(false);
+                rest_->setMovable(false);
+                box->insertWidget(row + 1, rest_);
+                auto* next = new TToolBarFit(rest_);
+                rest_->installEventFilter(next);
+            }
+            for (QAction* action : moved) {
+                bar_->removeAction(action);
+                rest_->addAction(action);
+            }
+        }
+        // The estimate leaves out what the bar lays out besides its buttons (a handle, the spacing of separators):
+        // the bar's own measure has the last word.
+        while (rest_ && bar_->actions().size() > 1 && bar_->sizeHint().width() > bar_->width()) {
+            QAction* last = bar_->actions().last();
+            bar_->removeAction(last);
+            rest_->insertAction(rest_->actions().value(0), last);
+        }
+        if (rest_) rest_->setVisible(!rest_->actions().isEmpty() && bar_->isVisible());
+        busy_ = false;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != bar_) return false;
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::Show: Apply(); break;
+        case QEvent::Hide:
+            if (rest_) rest_->hide();
+            break;
+        case QEvent::ActionAdded:
+        case QEvent::ActionChanged:
+        case QEvent::ActionRemoved:
+            // A command shown or hidden changes what fits: looked at once the bar has laid it out.
+            if (!busy_ && !pending_) {
+                pending_ = true;
+                QMetaObject::invokeMethod(this, [this] {
+                    pending_ = false;
+                    Apply();
+                }, Qt::QueuedConnection);
+            }
+            break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    QToolBar* bar_;
+    QPointer<QToolBar> rest_;
+    bool busy_ = false;
+    bool pending_ = false;
+};
+
+}  // namespace
+
+void FitToolBars(QWidget& window) {
+    for (QToolBar* bar : window.findChildren<QToolBar*>()) {
+        if (bar->orientation() != Qt::Horizontal || bar->isFloating() || bar->objectName().endsWith(QLatin1String("More")))
+            continue;
+        // The helpers have no meta-object of their own: each is found among the children by its C++ type.
+        TToolBarFit* fit = nullptr;
+        for (QObject* child : bar->children())
+            if (auto* found = dynamic_cast<TToolBarFit*>(child)) fit = found;
+        if (!fit) {
+            fit = new TToolBarFit(bar);
+            bar->installEventFilter(fit);
+        }
+        fit->Apply();
+    }
+}
+
+void FitColumnCaptions(QWidget& window) {
+    for (QHeaderView* header : window.findChildren<QHeaderView*>()) {
+        if (header->orientation() != Qt::Horizontal || !header->model()) continue;
+        for (int i = 0; i < header->count(); ++i) {
+            if (header->isSectionHidden(i) || header->sectionResizeMode(i) != QHeaderView::Interactive) continue;
+            const int wanted = header->sectionSizeHint(i);
+            if (header->sectionSize(i) > 0 && header->sectionSize(i) < wanted) header->resizeSection(i, wanted);
+        }
+    }
+}
+
+void FitTabBars(QWidget& window) {
+    int extra = 0;
+    for (QTabBar* tabs : window.findChildren<QTabBar*>())
+        if (tabs->isVisibleTo(&window) && (tabs->shape() == QTabBar::RoundedNorth || tabs->shape() == QTabBar::RoundedSouth))
+            extra = std::max(extra, tabs->sizeHint().width() - tabs->width());
+    if (extra <= 0) return;
+    int room = window.maximumWidth();
+    if (const QScreen* screen = window.screen()) room = std::min(room, screen->availableGeometry().width());
+    window.resize(std::min(window.width() + extra, room), window.height());
+}
+
+void FitWindowTexts(QWidget& window) {
+    FitTabBars(window);
+    FitColumnCaptions(window);
+    FitToolBars(window);
+}
+
+void KeepReadOnlyFieldsAtTheirStart(QCoreApplication& application) {
+    for (QObject* child : application.children())
+        if (dynamic_cast<TReadOnlyFieldStart*>(child)) return;
+    application.installEventFilter(new TReadOnlyFieldStart(&application));
 }
 
 void ShowEditState(QLabel* panel, bool editing) {

@@ -16,6 +16,7 @@
 class QAbstractItemView;
 class QColor;
 class QFont;
+class QCoreApplication;
 class QAction;
 class QLabel;
 class QModelIndex;
@@ -76,6 +77,23 @@ void CopySelectedRowsText(const QAbstractItemView* view);
 // Gives the focus to where the first input goes: the first text field of the area (in the order it was laid out)
 // that is shown, enabled and editable; without one its first shown, enabled combo box. False when there is none.
 bool FocusFirstInput(QWidget* area);
+
+// The window's tool bars go on in rows of their own below them where their commands do not fit their width, so that
+// no command hides behind a "»" button (a bar wider again takes its commands back). Windows call it when they are
+// first shown (managed forms do).
+void FitToolBars(QWidget& window);
+// The window's grid columns as wide as their captions (columns the user sizes), and the window as wide as its tabs
+// (within its screen): no caption is cut, no tab hides behind scroll arrows.
+void FitColumnCaptions(QWidget& window);
+void FitTabBars(QWidget& window);
+// All three, as a window opens.
+void FitWindowTexts(QWidget& window);
+
+// Read-only fields of every window show the start of their text, not its end (where Qt leaves the cursor after a
+// text is set): a document name longer than its field reads "ГОСТ 4543-2016 Металлопр..." rather than "...ТУ"; a
+// field with the focus keeps the cursor the user put. And every window fits its texts as it is first shown
+// (FitWindowTexts), managed form or not. The program installs it once on its application.
+void KeepReadOnlyFieldsAtTheirStart(QCoreApplication& application);
 
 // The status-bar panel that tells whether the window edits ("Редактирование", picture 78) or reads ("Чтение",
 // picture 77).

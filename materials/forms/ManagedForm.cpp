@@ -1,5 +1,6 @@
 #include "materials/forms/ManagedForm.h"
 
+#include "materials/forms/CommonUtils.h"
 #include "materials/forms/FormInterfaces.h"
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/Localizer.h"
@@ -165,7 +166,9 @@ void TCustomManagedForm::GetHelpParams(THelpParams& params) const {
 void TCustomManagedForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // A window that comes back from the task bar is not opened again.
-    if (!event->spontaneous()) DoShow();
+    if (event->spontaneous()) return;
+    DoShow();
+    FitWindowTexts(*this);
 }
 
 void TCustomManagedForm::DoShow() { WireHelp(); }

@@ -339,18 +339,22 @@ QString GetTreeNodePath(const QTreeWidgetItem* node, const QString& prefix) {
     return prefix.isEmpty() ? path : prefix + QLatin1Char('\\') + path;
 }
 
-QString NotFoundReasonsText(om::Object& object, const std::set<int>& reasons) {
-    QString text = Tr(rsNotFound).replace(QLatin1String("%s"), DisplayValueOf(object));
-    const auto append = [&text](const TResourceString& reason) { text += QStringLiteral("\n- ") + Tr(reason); };
+QStringList NotFoundReasons(om::Object& object, const std::set<int>& reasons) {
+    QStringList found;
     if (reasons.count(nfrAbility)) {
         om::Object* config = LinkOf(object, u"currentConfig");
-        if (config && config->get(u"abilityChecked").toBool() && !object.get(u"abilited").toBool()) {
-            append(rsReasonAbility);
-        }
+        if (config && config->get(u"abilityChecked").toBool() && !object.get(u"abilited").toBool())
+            found << Tr(rsReasonAbility);
     }
-    if (reasons.count(nfrCategories) && CategoryFilter() && !CategoryFilter()(object)) append(rsReasonCategories);
-    if (reasons.count(nfrComposites) && !object.get(u"visibleAsComposite").toBool()) append(rsReasonComposites);
-    if (reasons.count(nfrMode)) append(rsReasonMode);
+    if (reasons.count(nfrCategories) && CategoryFilter() && !CategoryFilter()(object)) found << Tr(rsReasonCategories);
+    if (reasons.count(nfrComposites) && !object.get(u"visibleAsComposite").toBool()) found << Tr(rsReasonComposites);
+    if (reasons.count(nfrMode)) found << Tr(rsReasonMode);
+    return found;
+}
+
+QString NotFoundReasonsText(om::Object& object, const std::set<int>& reasons) {
+    QString text = Tr(rsNotFound).replace(QLatin1String("%s"), DisplayValueOf(object));
+    for (const QString& reason : NotFoundReasons(object, reasons)) text += QStringLiteral("\n- ") + reason;
     return text;
 }
 

@@ -7,6 +7,7 @@
 // fills its levels on demand does so from QTreeWidget::itemExpanded, which every expansion here triggers.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <set>
@@ -97,6 +98,8 @@ QString GetTreeNodePath(const QTreeWidgetItem* node, const QString& prefix = {})
 // Why an object cannot be shown in a tree: 0 the applicability mode, 1 the category filter, 2 the composites mode,
 // 3 the current mode.
 enum TNotFoundReason : int { nfrAbility = 0, nfrCategories = 1, nfrComposites = 2, nfrMode = 3 };
+// The reasons in the set that hold for the object, each as its text.
+QStringList NotFoundReasons(om::Object& object, const std::set<int>& reasons);
 // The warning text for the reasons in the set that hold for the object.
 QString NotFoundReasonsText(om::Object& object, const std::set<int>& reasons);
 // Shows that text as a warning.

@@ -12,9 +12,12 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStackedWidget>
+#include <QScreen>
 #include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace materials {
 
@@ -204,6 +207,7 @@ void TlxWizardForm::Sync() {
         tabs_->setTabVisible(i, l.PageTabVisible(i));
     }
     tabs_->setVisible(l.TabsVisible());
+    if (l.TabsVisible()) FitTabs();
     tabs_->setEnabled(l.PagesEnabled());
     pages_->setEnabled(l.PagesEnabled());
     if (l.ActivePage() >= 0 && l.ActivePage() < pages_->count()) {
@@ -234,6 +238,18 @@ void TlxWizardForm::Sync() {
         previous = button;
     }
     syncing_ = false;
+}
+
+// The information window shows the steps as tabs: the window is as wide as its tabs (within the screen), so that
+// none hides behind scroll arrows.
+void TlxWizardForm::FitTabs() {
+    const QMargins margins = layout()->contentsMargins();
+    int wanted = tabs_->sizeHint().width() + margins.left() + margins.right();
+    if (const QScreen* shown = screen()) wanted = std::min(wanted, shown->availableGeometry().width() - 16);
+    if (width() >= wanted) return;
+    if (minimumWidth() == maximumWidth()) setFixedWidth(wanted);
+    else setMinimumWidth(std::max(minimumWidth(), wanted));
+    resize(wanted, height());
 }
 
 void TlxWizardForm::FocusNextButton() {

@@ -65,6 +65,7 @@ protected:
 
 private:
     void FitSteps(const TlxCustomWizard& wizard);
+    void FitTabs();
     void Create();
 
     std::unique_ptr<TlxWizardFormLogic> logic_;

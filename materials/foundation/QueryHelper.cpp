@@ -87,10 +87,44 @@ QStringList NamedPlaceholders(const QString& sql) {
 }
 
 [[noreturn]] void RaiseQueryError(const QSqlError& error) {
-    throw EMaterialsError(QStringLiteral("Ошибка при выполнении запроса к базе данных:\n%1").arg(error.text()));
+    throw EMaterialsError(QStringLiteral("Ошибка при выполнении запроса к базе данных:\n%1").arg(DatabaseErrorText(error)));
+}
+
+// The Russian meaning of a database error a user meets, by its code: SQLite's result code (its primary code, the
+// low byte of an extended one) or a PostgreSQL SQLSTATE (five characters); empty for the others.
+QString DatabaseErrorMeaning(const QString& code) {
+    if (code.size() == 5) {
+        if (code == QLatin1String("42501")) return QStringLiteral("нет прав на это действие в базе данных");
+        if (code == QLatin1String("25006")) return QStringLiteral("база данных открыта только для чтения");
+        if (code == QLatin1String("53100")) return QStringLiteral("на сервере базы данных нет места на диске");
+        if (code.startsWith(QLatin1String("08"))) return QStringLiteral("нет соединения с сервером базы данных");
+        return {};
+    }
+    bool number = false;
+    const int value = code.toInt(&number);
+    if (!number || code.size() > 4) return {};
+    switch (value & 0xFF) {
+    case 5: return QStringLiteral("база данных занята другой программой");
+    case 6: return QStringLiteral("таблица базы данных заблокирована");
+    case 7: return QStringLiteral("не хватает памяти");
+    case 8: return QStringLiteral("база данных доступна только для чтения: нет прав на запись в файл или в его папку");
+    case 10: return QStringLiteral("ошибка чтения или записи файла базы данных");
+    case 11: return QStringLiteral("файл базы данных повреждён");
+    case 13: return QStringLiteral("нет места на диске для базы данных");
+    case 14: return QStringLiteral("не удаётся открыть файл базы данных");
+    case 26: return QStringLiteral("файл не является базой данных");
+    default: return {};
+    }
 }
 
 }  // namespace
+
+QString DatabaseErrorText(const QSqlError& error) {
+    const QString driver = error.text().trimmed();
+    const QString meaning = DatabaseErrorMeaning(error.nativeErrorCode());
+    if (meaning.isEmpty()) return driver;
+    return driver.isEmpty() ? meaning : QStringLiteral("%1 (%2)").arg(meaning, driver);
+}
 
 TSqlQuery::TSqlQuery(const QSqlDatabase& connection) : connection_(connection), query_(connection) {}
 

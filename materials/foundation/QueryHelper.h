@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -75,6 +76,11 @@ private:
 
 // Sets the statement as the query's only text and clears its parameters.
 void PrepareQuery(TSqlQuery& query, const QString& sql);
+
+// A database error as the user reads it: what it means in Russian for the errors a user meets (a read-only or
+// locked file, a file that is no database, a full disk, no rights on the server), with the driver's own text
+// after it in brackets; any other error as the driver gives it.
+QString DatabaseErrorText(const QSqlError& error);
 // Adds a parameter; a Size of 0 leaves the driver's default.
 TParameter& AddQueryParam(TSqlQuery& query, const QString& name, TFieldType dataType, int size);
 TParameter& AddQueryParamValue(TSqlQuery& query, const QString& name, TFieldType dataType, const QVariant& value);

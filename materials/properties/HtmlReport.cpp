@@ -127,6 +127,22 @@ QString NewReportName(const QString& folder, const char* extension) {
                                           QString::fromLatin1(extension)));
 }
 
+// A report file named after its object ("40Х ГОСТ 4543-2016.html"), so that the browser and the desktop show what
+// it describes: a name that is already in the folder gets " (2)", " (3)"...; characters a file name cannot hold
+// become "_". The folder is the user's own: nothing else puts files there.
+QString NamedReportName(const QString& folder, const QString& objectName, const char* extension) {
+    QString base;
+    for (const QChar c : objectName.simplified()) base += (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control) ? QChar(u'_') : c;
+    while (base.startsWith(u'.')) base.remove(0, 1);
+    base = base.left(100).trimmed();
+    if (base.isEmpty()) return NewReportName(folder, extension);
+    const QString suffix = u'.' + QString::fromLatin1(extension);
+    QString name = base + suffix;
+    for (int n = 2; QFileInfo::exists(QDir(folder).filePath(name)) && n < 1000; ++n)
+        name = QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix);
+    return QDir(folder).filePath(name);
+}
+
 // The text of the template's style element: xsl:template / html / head / style. Templates written for the older
 // program name the document element "xhtml"; theirs is read alike.
 QString StyleText(const QString& xsl) {
@@ -461,7 +477,17 @@ QString TObjectHtmlReportLogic::Make(const QString& programFolder) {
         xml.clear();  // the report is written even without data
     }
     const QString html = TransformXml(xml, xsl, ReportTemplateFolder(programFolder));
-    const QString path = NewReportName(folder, "html");
+    // The object's shown name, else its name; one that cannot be read leaves the report a made-up name.
+    QString title;
+    for (const char16_t* member : {u"displayValue", u"name"}) {
+        if (!title.isEmpty() || !object_->classInfo().member(QStringView(member))) continue;
+        try {
+            title = object_->get(QStringView(member)).toString();
+        } catch (const std::exception&) {
+            title.clear();
+        }
+    }
+    const QString path = NamedReportName(folder, title, "html");
     WriteNewFile(path, html.toUtf8());
     return path;
 }

@@ -17,11 +17,13 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDialog>
+#include <QEventLoop>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstring>
@@ -66,6 +68,31 @@ int hostCallDrivax(DrivaxCalcFunction calc, QWidget* parent, const QString& data
         }
     }
     return 0;
+}
+
+// A host calls its plug-ins from a window that is on the screen: a window manager places a window when it maps it,
+// and a plug-in's form is centred over the window where it then stands, so the call waits for the host's window to
+// be shown (at most a few seconds: without a screen that maps it, the call goes on).
+void hostWaitUntilShown(QWidget& window) {
+    QWindow* handle = window.windowHandle();
+    if (handle == nullptr || handle->isExposed()) {
+        return;
+    }
+    QEventLoop loop;
+    struct ExposeWatch : QObject {
+        QEventLoop& loop;
+        explicit ExposeWatch(QEventLoop& l) : loop(l) {}
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+                loop.quit();
+            }
+            return false;
+        }
+    } watch(loop);
+    handle->installEventFilter(&watch);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    handle->removeEventFilter(&watch);
 }
 
 // The script and its deadline are set up when an application exists: the host's own, or the one the
@@ -142,6 +169,7 @@ int main(int argc, char** argv) {
             hostWindow->setWindowTitle(QStringLiteral("Design library host"));
             hostWindow->resize(640, 480);
             hostWindow->show();
+            hostWaitUntilShown(*hostWindow);
         }
     }
 

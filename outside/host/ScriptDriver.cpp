@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QWindow>
 
 namespace outside::host {
 
@@ -17,7 +18,7 @@ namespace {
 
 bool hostKnownStep(const QString& step) {
     static const QStringList plain = {QStringLiteral("accept"), QStringLiteral("reject"), QStringLiteral("yes"),
-                                      QStringLiteral("no"), QStringLiteral("ok")};
+                                      QStringLiteral("no"), QStringLiteral("ok"), QStringLiteral("place")};
     if (plain.contains(step)) {
         return true;
     }
@@ -31,6 +32,10 @@ bool hostKnownStep(const QString& step) {
         return step.size() > 7;
     }
     return step.startsWith(QStringLiteral("shot:")) && step.size() > 5;
+}
+
+QString hostRectText(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
 QString hostPlainText(QString text) {
@@ -131,6 +136,17 @@ bool ScriptDriver::runStep(const QString& step, QWidget* modal) {
             return false;
         }
         step == QStringLiteral("accept") ? dialog->accept() : dialog->reject();
+        return true;
+    }
+    if (step == QStringLiteral("place")) {
+        // Once the window is on the screen: where it stands, and where the window it belongs to stands.
+        if (modal->windowHandle() == nullptr || !modal->windowHandle()->isExposed()) {
+            return false;
+        }
+        const QWidget* owner = modal->parentWidget() ? modal->parentWidget()->window() : nullptr;
+        print_(QStringLiteral("place: %1 %2 over %3")
+                   .arg(modal->objectName(), hostRectText(modal->frameGeometry()),
+                        owner ? hostRectText(owner->frameGeometry()) : QStringLiteral("none")));
         return true;
     }
     if (step.startsWith(QStringLiteral("window:"))) {

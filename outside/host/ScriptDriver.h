@@ -9,6 +9,8 @@
 //   window:<name>   wait until the active modal window is the one with this object name or title
 //   click:<name>    click the button or run the command of the active modal window whose object name
 //                   or text (without its "&" marks) is <name>
+//   place           once the active modal window is on the screen, print where it stands and where the window
+//                   it belongs to stands ("place: <name> x,y wxh over x,y wxh", "over none" without one)
 // Each step waits until a modal window it can act on is up.
 
 #include <QObject>

@@ -62,14 +62,15 @@ QString printable(QString text) {
 
 // --- User steps ----------------------------------------------------------------------------------------------
 
-QModelIndex findText(const QAbstractItemModel* model, const QString& text, const QModelIndex& parent = {}) {
+QModelIndex findText(const QAbstractItemModel* model, const QString& text, int role = Qt::DisplayRole,
+                     const QModelIndex& parent = {}) {
     if (!model)
         return {};
     for (int row = 0; row < model->rowCount(parent); ++row) {
         const QModelIndex index = model->index(row, 0, parent);
-        if (index.data(Qt::DisplayRole).toString() == text)
+        if (index.data(role).toString() == text)
             return index;
-        const QModelIndex below = findText(model, text, index);
+        const QModelIndex below = findText(model, text, role, index);
         if (below.isValid())
             return below;
     }
@@ -174,7 +175,10 @@ private:
         }
         if (verb == QLatin1String("param")) {
             auto* tree = window->findChild<QTreeView*>(QStringLiteral("TLPartParam"));
-            const QModelIndex index = tree ? findText(tree->model(), rest) : QModelIndex();
+            // The tree shows a parameter's last bracket word; its tip holds the full name the step may give.
+            QModelIndex index = tree ? findText(tree->model(), rest) : QModelIndex();
+            if (tree && !index.isValid())
+                index = findText(tree->model(), rest, Qt::ToolTipRole);
             if (!index.isValid() || !tree->isVisible())
                 return false;
             tree->setCurrentIndex(index);

@@ -105,6 +105,8 @@ QString FormatInt(long long value, int width) {
     return shortText(digits.size() >= width ? digits : QString(width - digits.size(), u' ') + digits);
 }
 
+QString ShownNumbers(QString text) { return text.replace(u'.', u','); }
+
 QString CommaDecimalText(const QString& text) {
     QString s = shortText(text);
     while (s.endsWith(u' ')) {

@@ -29,6 +29,9 @@ QString FormatInt(long long value, int width);
 // Report form of a number: trailing zeros of the decimals go, the point becomes a comma, and a
 // comma left at the end goes too ("12.500" -> "12,5", "12.000" -> "12").
 QString CommaDecimalText(const QString& text);
+// A text of numbers as the windows show it: every decimal point becomes the comma the reports write ("2.020" ->
+// "2,020", "0.75 / 0.75" -> "0,75 / 0,75"). Edits keep the point they are typed with.
+QString ShownNumbers(QString text);
 // Drops trailing blanks and, when the text holds a point, trailing points.
 QString StripTrailingPoint(const QString& text);
 // The first "," becomes ".".

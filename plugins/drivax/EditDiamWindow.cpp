@@ -1,6 +1,7 @@
 #include "plugins/drivax/EditDiamWindow.h"
 
 #include "plugins/common/MessageBoxes.h"
+#include "plugins/common/TextRoutines.h"
 #include "plugins/common/Translator.h"
 #include "plugins/drivax/NumEdit.h"
 
@@ -13,7 +14,8 @@ namespace plugins::drivax {
 
 EditDiamWindow::EditDiamWindow(const DiameterEdit& values, int decimals, DiameterProblem problem, QString messageCaption,
                                QWidget* parent)
-    : QDialog(parent), problem_(std::move(problem)), messageCaption_(std::move(messageCaption)), viewD1_(new QLabel(values.ViewD1, this)), viewD2_(new QLabel(values.ViewD2, this)),
+    : QDialog(parent), problem_(std::move(problem)), messageCaption_(std::move(messageCaption)), viewD1_(new QLabel(ShownNumbers(values.ViewD1), this)),
+      viewD2_(new QLabel(ShownNumbers(values.ViewD2), this)),
       edtD1_(new TNumEdit(this)), edtD2_(new TNumEdit(this)) {
     setObjectName(QStringLiteral("FormEditDiam"));
     setWindowTitle(QStringLiteral("Редактирование диаметров шкивов"));

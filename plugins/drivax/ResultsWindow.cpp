@@ -2,16 +2,24 @@
 
 #include "plugins/common/MessageBoxes.h"
 #include "plugins/common/PluginError.h"
+#include "plugins/common/TextRoutines.h"
 #include "plugins/drivax/EditDiamWindow.h"
 #include "plugins/drivax/ReportWindow.h"
 #include "plugins/drivax/ToolCommand.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace plugins::drivax {
 
@@ -20,13 +28,13 @@ namespace {
 QString resultsCellText(const VariantRow& r, ResultColumn c) {
     switch (c) {
     case ResultColumn::MarkNtd: return r.MarkNtd;
-    case ResultColumn::D1: return QString::number(r.D1, 'g', 10);
-    case ResultColumn::D2: return QString::number(r.D2, 'g', 10);
-    case ResultColumn::L: return QString::number(r.L, 'g', 10);
-    case ResultColumn::U: return QString::number(r.U, 'f', 3);
-    case ResultColumn::A: return QString::number(r.A, 'g', 10);
+    case ResultColumn::D1: return ShownNumbers(QString::number(r.D1, 'g', 10));
+    case ResultColumn::D2: return ShownNumbers(QString::number(r.D2, 'g', 10));
+    case ResultColumn::L: return ShownNumbers(QString::number(r.L, 'g', 10));
+    case ResultColumn::U: return ShownNumbers(QString::number(r.U, 'f', 3));
+    case ResultColumn::A: return ShownNumbers(QString::number(r.A, 'g', 10));
     case ResultColumn::Z: return QString::number(r.Z);
-    case ResultColumn::KZ: return QString::number(r.KZ, 'f', 3);
+    case ResultColumn::KZ: return ShownNumbers(QString::number(r.KZ, 'f', 3));
     }
     return {};
 }
@@ -110,8 +118,26 @@ ResultsWindow::ResultsWindow(ResultsLogic& logic, int editDecimals, QWidget* par
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(bar);
     layout->addWidget(grid_);
-    resize(860, 420);
     Refill();
+    // The captions wrap between their words; each column is as wide as its longest word (highlighted in bold, as
+    // the selected row's columns are), so that "Передаточное" is not cut, and the window as wide as its columns.
+    QHeaderView* header = grid_->horizontalHeader();
+    QFont bold = header->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int widest = 0;
+    for (int c = 1; c < ResultColumnCount; ++c)
+        for (const QString& word :
+             grid_->horizontalHeaderItem(c)->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            widest = std::max(widest, metrics.horizontalAdvance(word));
+    header->setMinimumSectionSize(widest + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 4);
+    const QMargins margins = layout->contentsMargins();
+    const int columns = 170 + (ResultColumnCount - 1) * header->minimumSectionSize() + 2 * grid_->frameWidth() +
+                        grid_->verticalScrollBar()->sizeHint().width() + margins.left() + margins.right();
+    int width = std::max(860, columns);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        width = std::min(width, screen->availableGeometry().width() - 16);
+    resize(width, 420);
     SelectRow(0);
 }
 

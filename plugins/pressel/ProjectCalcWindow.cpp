@@ -1,5 +1,6 @@
 #include "plugins/pressel/ProjectCalcWindow.h"
 
+#include "plugins/common/TextRoutines.h"
 #include "plugins/common/Translator.h"
 #include "plugins/spring/FormControls.h"
 #include "plugins/spring/MaterialLink.h"
@@ -50,7 +51,7 @@ QPixmap endTypePicture(int position) {
     if (end.n3 > 0) {
         p.fillRect(10, 76, 70, 4, Qt::darkGray);
     }
-    p.drawText(QRect(0, 0, 90, 14), Qt::AlignCenter, QStringLiteral("%1 / %2").arg(end.n2).arg(end.n3));
+    p.drawText(QRect(0, 0, 90, 14), Qt::AlignCenter, ShownNumbers(QStringLiteral("%1 / %2").arg(end.n2).arg(end.n3)));
     return pixmap;
 }
 

@@ -218,7 +218,11 @@ SearchOutcome runDesignSearch(SpringCore& core, const SearchFormulas& formulas, 
             // A calculation that fails half-way must not pass on the ratio of the candidate before it.
             s.safety = 0;
             core.CalcSpring();
-            if (s.safety >= 1) {
+            // A variant already kept (the nearest standard diameter is often the one of positions 1 and 2, with
+            // the same coil numbers) is listed once.
+            bool kept = false;
+            for (int k = 1; k <= count && !kept; ++k) kept = c.d[k] == c.d[i] && c.n[k] == c.n[i];
+            if (s.safety >= 1 && !kept) {
                 ++count;
                 c.d[count] = c.d[i];
                 c.n[count] = c.n[i];

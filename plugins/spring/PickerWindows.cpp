@@ -1,5 +1,7 @@
 #include "plugins/spring/PickerWindows.h"
 
+#include "plugins/common/TextRoutines.h"
+
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -77,7 +79,7 @@ DiameterPickerWindow::DiameterPickerWindow(SpringCore& core, QWidget* parent) : 
     grid_->viewport()->installEventFilter(new RightButtonCancel(this));
     for (int r = 0; r < logic_.RowCount(); ++r) {
         for (int c = 0; c < DiameterPickerLogic::Columns; ++c) {
-            auto* item = new QTableWidgetItem(logic_.Cell(c, r));
+            auto* item = new QTableWidgetItem(ShownNumbers(logic_.Cell(c, r)));
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             grid_->setItem(r, c, item);
         }
@@ -138,7 +140,7 @@ CoilPickerWindow::CoilPickerWindow(SpringCore& core, bool increment, QWidget* pa
 
 void CoilPickerWindow::Refresh() {
     for (int c = 0; c < CoilPickerLogic::Cells; ++c) {
-        auto* item = new QTableWidgetItem(logic_.Cell(c));
+        auto* item = new QTableWidgetItem(ShownNumbers(logic_.Cell(c)));
         item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid_->setItem(0, c, item);
     }

@@ -94,11 +94,11 @@ QString ResultLogic::ConfirmationText() const {
     const std::size_t row = std::size_t(selectedRow_);
     const QStringList lines = {
         TranslateText(QStringLiteral("Спроектирована пружина :")),
-        TranslateText(QStringLiteral("Максимольная сила F3=")) + FormatFixed(6, 2, core_.state.F3) + u' '
+        TranslateText(QStringLiteral("Максимольная сила F3=")) + ShownNumbers(FormatFixed(6, 2, core_.state.F3)) + u' '
             + TranslateText(QStringLiteral("Н")),
-        TranslateText(QStringLiteral("Диаметр проволоки d=")) + FormatFixed(6, 2, c.d[row]) + u' '
+        TranslateText(QStringLiteral("Диаметр проволоки d=")) + ShownNumbers(FormatFixed(6, 2, c.d[row])) + u' '
             + TranslateText(QStringLiteral("мм")),
-        TranslateText(QStringLiteral("Число витков n=")) + FormatFixed(6, 2, c.n[row]),
+        TranslateText(QStringLiteral("Число витков n=")) + ShownNumbers(FormatFixed(6, 2, c.n[row])),
         QString(),
         TranslateText(QStringLiteral("Закончить расчет?")),
     };

@@ -1,5 +1,6 @@
 #include "plugins/spring/ResultWindow.h"
 
+#include "plugins/common/TextRoutines.h"
 #include "plugins/common/ReportPreviewWindow.h"
 #include "plugins/spring/SpringPlugin.h"
 #include "plugins/spring/SpringReport.h"
@@ -103,7 +104,7 @@ ResultWindow::ResultWindow(SpringCore& core, SpringPlugin& plugin, QWidget* pare
 void ResultWindow::Refresh() {
     for (int c = 0; c < ResultLogic::ColumnCount; ++c) {
         for (int r = 0; r < resultGridRows; ++r) {
-            auto* item = new QTableWidgetItem(logic_.Cell(c, r));
+            auto* item = new QTableWidgetItem(ShownNumbers(logic_.Cell(c, r)));
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             item->setFont(QFont(QStringLiteral("monospace")));
             grids_[std::size_t(c)]->setItem(r, 0, item);

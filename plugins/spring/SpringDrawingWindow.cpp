@@ -1,5 +1,6 @@
 #include "plugins/spring/SpringDrawingWindow.h"
 
+#include "plugins/common/TextRoutines.h"
 #include "plugins/spring/FormControls.h"
 #include "plugins/spring/SpringPlugin.h"
 
@@ -68,7 +69,7 @@ SpringDrawingWindow::SpringDrawingWindow(std::unique_ptr<SpringDrawingLogic> log
     auto* calculated = new QGroupBox(texts.calculated, this);
     auto* calculatedForm = new QFormLayout(calculated);
     for (int v = 0; v < 4; ++v) {
-        auto* view = new QLineEdit(logic_->ViewText(CalculatedValue(v)), calculated);
+        auto* view = new QLineEdit(ShownNumbers(logic_->ViewText(CalculatedValue(v))), calculated);
         view->setObjectName(QString::fromLatin1(viewNames[v]));
         view->setReadOnly(true);
         view->setFocusPolicy(Qt::NoFocus);

@@ -46,9 +46,13 @@ void Attribute::SetValue(const QString& value) {
     FValue = value;
 }
 
-QString Attribute::DisplayName(bool doTranslate) const {
+QString LastBracketWord(const QString& name) {
     static const CharSet brackets = MakeCharSet(u"[]");
-    const QString word = ExtractWord(WordCount(FInternalName, brackets), FInternalName, brackets);
+    return ExtractWord(WordCount(name, brackets), name, brackets);
+}
+
+QString Attribute::DisplayName(bool doTranslate) const {
+    const QString word = LastBracketWord(FInternalName);
     return doTranslate ? TranslateDataString(word) : word;
 }
 

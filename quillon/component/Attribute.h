@@ -12,6 +12,10 @@ namespace quillon {
 
 class ParamTable;
 
+// The last word of a name where "[" and "]" separate words ("[Болт][Длина]" gives "Длина"; a name without brackets
+// stays whole).
+QString LastBracketWord(const QString& name);
+
 // Attribute types and part types (class types) are numbers 0-255; a set of attribute types has 256 members.
 using AttrTypeId = quint8;
 using PartTypeId = quint8;

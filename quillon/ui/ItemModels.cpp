@@ -203,7 +203,18 @@ QVariant ParamTreeModel::data(const QModelIndex& index, int role) const {
     const bool children = row->ChildCount() > 0;
     const auto hasGrandChildren = [row](int depth) { return reachesDepth(*row, depth); };
     switch (role) {
-    case Qt::DisplayRole: return row->Texts[index.column()];
+    case Qt::DisplayRole:
+        // A parameter (a row of a table) shows its name as its last bracket word and its value with the display
+        // separator, as the set tree does; the table's and the internal value's texts stay as they are.
+        if (!children && row->Table && index.column() == 0)
+            return ParameterDisplayName(row->Texts[0]);
+        if (!children && row->Table && index.column() == 2)
+            return DisplayValueText(row->Texts[2]);
+        return row->Texts[index.column()];
+    case Qt::ToolTipRole:
+        if (!children && row->Table && index.column() == 0)
+            return row->Texts[0];
+        return {};
     case Qt::BackgroundRole:
         if (index.column() == 0 && hasGrandChildren(3))
             return QColor(128, 128, 128);
@@ -274,7 +285,7 @@ QVariant NameValueModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= Count() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
     const auto& row = rows_[std::size_t(index.row())];
-    return index.column() == 0 ? row.first : row.second;
+    return index.column() == 0 ? row.first : DisplayValueText(row.second);
 }
 
 QVariant NameValueModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -43,7 +43,8 @@ struct WindowPositions {
     int top = 60;
     int width = 1000;
     int height = 700;
-    int treeWidth = 380;
+    int treeWidth = 0;  // none stored: as wide as the tree's tabs
+
     int picturePanelHeight = 285;
     int picturesWidth = 265;
 };

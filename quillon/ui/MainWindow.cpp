@@ -41,8 +41,11 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace quillon {
 
@@ -211,16 +214,19 @@ void MainWindow::buildMenus() {
 void MainWindow::buildToolBars() {
     auto* bar = new QToolBar;
     bar->setObjectName(QStringLiteral("ToolBarMain"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // The buttons show their pictures, their texts as hints; "Экспорт" and "Добавить в избранное" their captions too.
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     bar->setIconSize(QSize(16, 16));
     QAction* exportButton = action("tbExport");
     exportButton->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     connect(exportButton, &QAction::triggered, this, [this] { form_.ExportToAnyFormat(); });
     bar->addAction(exportButton);
     QAction* rexnal = action("tbRexnal");
+    rexnal->setIcon(style()->standardIcon(QStyle::SP_FileLinkIcon));
     connect(rexnal, &QAction::triggered, this, [this] { form_.ShowInRexnal(); });
     bar->addAction(rexnal);
-    bar->addAction(action("tbAddToFav"));
+    QAction* favourite = action("tbAddToFav");
+    bar->addAction(favourite);
     QAction* findButton = action("tbFind", QString(), true);
     findButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     connect(findButton, &QAction::triggered, this, [this](bool down) { form_.tbFindClick(down); });
@@ -249,6 +255,9 @@ void MainWindow::buildToolBars() {
     about->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
     connect(about, &QAction::triggered, this, [this] { form_.AboutClick(); });
     bar->addAction(about);
+    for (QAction* captioned : {exportButton, favourite})
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(captioned)))
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     layout()->addWidget(bar);
 }
 
@@ -1027,11 +1036,34 @@ WindowPositions MainWindow::Positions() const {
     return p;
 }
 
+int MainWindow::DesignedTreeWidth(int windowWidth) const {
+    // The tree panel shows its tabs whole ("Крепежные соединения" not behind scroll arrows), as far as the window
+    // leaves room for the pages beside it.
+    const QMargins margins = treePanel_->layout() ? treePanel_->layout()->contentsMargins() : QMargins();
+    const int tabsWidth = tabs_->sizeHint().width() + margins.left() + margins.right() + 4;
+    return std::max(std::min(tabsWidth, windowWidth - 300), 200);
+}
+
 void MainWindow::ApplyPositions(const WindowPositions& p) {
     QRect wanted(p.left, p.top, std::max(p.width, 400), std::max(p.height, 300));
+    // A first start (no tree width kept) opens the window as wide as the tree's tabs and the pages beside them
+    // need, so that a part's parameter names and values are not cut; within the screen, frame included.
+    const int pagesWidth = 480;
+    if (p.treeWidth <= 0)
+        wanted.setWidth(std::max(wanted.width(), DesignedTreeWidth(std::numeric_limits<int>::max() / 2) + pagesWidth));
     // Kept on a screen.
     if (const QScreen* screen = QApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
+        if (p.treeWidth <= 0) {
+            // The first place is whole on the screen, the window manager's frame included (a 1024 x 768 screen).
+            const QSize frame(16, 40);
+            // Never below the usual first size, which a screen of 1024 x 768 holds.
+            wanted.setWidth(std::max(std::min(wanted.width(), area.width() - frame.width()), std::max(p.width, 400)));
+            if (wanted.right() + frame.width() > area.right())
+                wanted.moveLeft(std::max(area.left(), area.right() - wanted.width() - frame.width()));
+            if (wanted.bottom() + frame.height() > area.bottom())
+                wanted.moveTop(std::max(area.top(), area.bottom() - wanted.height() - frame.height()));
+        }
         if (!area.intersects(wanted))
             wanted.moveTopLeft(area.topLeft());
     }
@@ -1040,7 +1072,7 @@ void MainWindow::ApplyPositions(const WindowPositions& p) {
     if (p.maximized && isVisible())
         setWindowState(windowState() | Qt::WindowMaximized);
     // A stored width of nothing (kept by a session that ended with the panel hidden) is no width to show.
-    const int treeWidth = p.treeWidth > 0 ? p.treeWidth : WindowPositions().treeWidth;
+    const int treeWidth = p.treeWidth > 0 ? p.treeWidth : DesignedTreeWidth(wanted.width());
     shownTreeWidth_ = treeWidth;
     const int total = std::max(wanted.width() - 20, treeWidth + 200);
     treeSplitter_->setSizes({treeWidth, total - treeWidth});

@@ -42,6 +42,8 @@ public:
     void Done(int result) override;
     WindowPositions Positions() const override;
     void ApplyPositions(const WindowPositions& positions) override;
+    // The width the tree panel opens with when none was kept: as wide as its tabs, within the window.
+    int DesignedTreeWidth(int windowWidth) const;
     void SetStayOnTop(bool onTop) override;
     void BringToFront() override;
 

@@ -13,11 +13,6 @@
 
 namespace quillon {
 
-QChar DisplayDecimalSeparator() {
-    const QString point = QLocale().decimalPoint();
-    return point.isEmpty() ? QLatin1Char('.') : point.front();
-}
-
 // --- Column layout -------------------------------------------------------------------------------------------
 
 void ColumnLayout::Clear() {
@@ -214,7 +209,6 @@ const QStringList& ParamTableForm::FilterValues(int col) const {
 void ParamTableForm::FillTableFromPT() {
     if (!table_)
         return;
-    const QChar separator = DisplayDecimalSeparator();
     std::vector<PTRow*> listed;
     std::vector<QStringList> cells;
     int remembered = -1;
@@ -226,10 +220,7 @@ void ParamTableForm::FillTableFromPT() {
             remembered = int(listed.size());
         QStringList texts;
         for (int col = 0; col < table_->ColCount(); ++col) {
-            QString text = TranslateDataString(row->GetInternalValue(col));
-            text.replace(QLatin1Char(','), separator);
-            text.replace(QLatin1Char('.'), separator);
-            texts.append(text);
+            texts.append(DisplayValueText(TranslateDataString(row->GetInternalValue(col))));
         }
         listed.push_back(row);
         cells.push_back(std::move(texts));

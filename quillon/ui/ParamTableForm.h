@@ -190,7 +190,4 @@ private:
     ControlStates controls_;
 };
 
-// The decimal separator numbers show with in the windows: the user's locale's.
-QChar DisplayDecimalSeparator();
-
 }  // namespace quillon

@@ -26,7 +26,6 @@
 
 #include <QColor>
 #include <QVBoxLayout>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -75,12 +74,6 @@ int partTypeOf(const AbstractNode* node) {
 
 bool isPivotType(int type) {
     return type == 1 || type == 2 || type == 3 || type == 13;
-}
-
-// The last bracket word of a column name ("[Размеры]Длина" gives "Длина").
-QString columnDisplayName(const QString& name) {
-    const QStringList words = name.split(QRegularExpression(QStringLiteral("[\\[\\]]")), Qt::SkipEmptyParts);
-    return words.isEmpty() ? name : words.back();
 }
 
 // An element node of the set tree as the column-order manager walks it: its children are the table nodes (second
@@ -220,6 +213,7 @@ void TKRConfigForm::CreateTKRConfigFor(const QString& typeOID, const QString& do
     FDocType = docType;
     preview_ = QImage(previewSize_, QImage::Format_RGB32);
     preview_.fill(PreviewColor());
+    previewDrawn_ = false;
     emit PreviewChanged();
     FWasPositioning = FInEditMode;
     controls_.SetVisible(QStringLiteral("lbTKRSecondThreadStep"), false);
@@ -401,7 +395,7 @@ bool TKRConfigForm::MakeTLParamNodes(AbstractPartNode* node, QStandardItem* grou
         auto* tableInternal = new QStandardItem(table.OrtName());
         const PTRow* selected = table.SelectedRow() ? table.SelectedRow() : (table.RowCount() > 0 ? &table.GetRow(0) : nullptr);
         for (int c = 0; c < table.ColCount(); ++c) {
-            const QString name = columnDisplayName(table.GetColName(c));
+            const QString name = ParameterDisplayName(table.GetColName(c));
             if (name == QStringLiteral("Вид"))
                 continue;
             auto* param = new QStandardItem(TranslateDataString(name));
@@ -410,7 +404,7 @@ bool TKRConfigForm::MakeTLParamNodes(AbstractPartNode* node, QStandardItem* grou
             param->setData(QVariant::fromValue(quintptr(&table)), TableRole);
             param->setEditable(false);
             const QString raw = selected ? selected->GetInternalValue(c) : QString();
-            auto* paramValue = new QStandardItem(TranslateDataString(raw));
+            auto* paramValue = new QStandardItem(DisplayValueText(TranslateDataString(raw)));
             paramValue->setEditable(false);
             tableItem->appendRow({param, new QStandardItem(raw), paramValue});
         }
@@ -469,10 +463,10 @@ void TKRConfigForm::FillTKRtlParamsFromPT() {
                     for (int p = 0; p < tableItem->rowCount(); ++p) {
                         QStandardItem* param = tableItem->child(p, 0);
                         for (int c = 0; c < table->ColCount(); ++c)
-                            if (param->text() == TranslateDataString(columnDisplayName(table->GetColName(c)))) {
+                            if (param->text() == TranslateDataString(ParameterDisplayName(table->GetColName(c)))) {
                                 const QString raw = row ? row->GetInternalValue(c) : QString();
                                 tableItem->child(p, 1)->setText(raw);
-                                tableItem->child(p, 2)->setText(TranslateDataString(raw));
+                                tableItem->child(p, 2)->setText(DisplayValueText(TranslateDataString(raw)));
                             }
                     }
                 }
@@ -995,7 +989,7 @@ void TKRConfigForm::ShowPT(bool afterMeasure) {
         std::set<int> hidden;
         if (table->OrtName() == QStringLiteral("Отображение"))
             for (int c = 0; c < table->ColCount(); ++c)
-                if (columnDisplayName(table->GetColName(c)) == QStringLiteral("Вид")) {
+                if (ParameterDisplayName(table->GetColName(c)) == QStringLiteral("Вид")) {
                     hidden.insert(c);
                     break;
                 }

@@ -145,6 +145,8 @@ public:
     void UpdateWarnings();
     void btnRepaintPreviewClick();
     const QImage& Preview() const { return preview_; }
+    // Until the set is drawn, the preview says which button draws it (empty once it is drawn).
+    QString PreviewHint() const;
     QColor PreviewColor() const;
     void SetPreviewSize(const QSize& size);
     void PreviewMouseDown(Qt::MouseButton button, int x, int y);
@@ -224,6 +226,7 @@ private:
     QStringList warnings_;
     bool warningImage_ = false;
     QImage preview_;
+    bool previewDrawn_ = false;
     QSize previewSize_{158, 200};
     std::unique_ptr<T3DDrawer> STLDraw;
     ParamTable* ptTable_ = nullptr;

@@ -24,6 +24,13 @@ QColor TKRConfigForm::PreviewColor() const {
     return FDocType == QLatin1String("2D") ? QColor(Qt::black) : QColor(Qt::white);
 }
 
+QString TKRConfigForm::PreviewHint() const {
+    if (previewDrawn_)
+        return {};
+    return is3D() ? Tr(QStringLiteral("Модель набора появится после нажатия кнопки «Показать модель»"))
+                  : Tr(QStringLiteral("Чертеж набора появится после нажатия кнопки «Показать чертеж»"));
+}
+
 void TKRConfigForm::SetPreviewSize(const QSize& size) {
     if (size.isValid() && !size.isEmpty())
         previewSize_ = size;
@@ -72,6 +79,7 @@ void TKRConfigForm::draw() {
         SystemLogFatal(QStringLiteral("ERROR IN TfrTKRConfig.DrawPreview: ") + MessageOf(error));
     }
     preview_ = image;
+    previewDrawn_ = true;
     emit PreviewChanged();
 }
 

@@ -432,8 +432,18 @@ void TKRConfigWidget::showWarnings() {
 }
 
 void TKRConfigWidget::showPreview() {
-    const QImage& image = form_.Preview();
+    QImage image = form_.Preview();
+    const QString hint = form_.PreviewHint();
+    if (!image.isNull() && !hint.isEmpty()) {
+        // The empty drawing area says how to fill it, in the colour opposite to its own.
+        QPainter painter(&image);
+        const QColor back = image.pixelColor(0, 0);
+        painter.setPen(back.lightness() < 128 ? Qt::white : Qt::black);
+        painter.setFont(preview_->font());
+        painter.drawText(image.rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, hint);
+    }
     preview_->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
+    preview_->setToolTip(hint);
 }
 
 }  // namespace quillon

@@ -1,6 +1,7 @@
 #include "quillon/ui/UiCommon.h"
 
 #include "quillon/component/ApiObjects.h"
+#include "quillon/component/Attribute.h"
 
 #include "quillon/core/Localization.h"
 
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QLocale>
 #include <QMessageBox>
 
 namespace quillon {
@@ -22,6 +24,29 @@ QString StandardPartsTitle() {
 
 QString Tr(const QString& text) {
     return TranslateInterfaceString(text);
+}
+
+QChar DisplayDecimalSeparator() {
+    const QString point = QLocale().decimalPoint();
+    return point.isEmpty() ? QLatin1Char('.') : point.front();
+}
+
+QString DisplayValueText(const QString& text) {
+    QString number = text.trimmed();
+    number.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    QLocale::c().toDouble(number, &ok);
+    if (!ok)
+        return text;
+    QString shown = text;
+    shown.replace(QLatin1Char(','), DisplayDecimalSeparator());
+    shown.replace(QLatin1Char('.'), DisplayDecimalSeparator());
+    return shown;
+}
+
+QString ParameterDisplayName(const QString& name) {
+    const QString word = LastBracketWord(name);
+    return word.isEmpty() ? name : word;
 }
 
 // --- Message boxes -------------------------------------------------------------------------------------------

@@ -15,6 +15,15 @@ QString StandardPartsTitle();
 // Every user-visible text of the windows passes here (the interface translation).
 QString Tr(const QString& text);
 
+// The decimal separator numbers show with in the windows: the user's locale's.
+QChar DisplayDecimalSeparator();
+// A value as the windows show it: a number with that separator ("1.5" -> "1,5" under a Russian locale), any other
+// text as it is ("Ц9.хр").
+QString DisplayValueText(const QString& text);
+// A parameter's name as the windows show it: its last bracket word ("[Размеры]Длина" gives "Длина"; a name
+// without brackets stays whole).
+QString ParameterDisplayName(const QString& name);
+
 // --- Message boxes -------------------------------------------------------------------------------------------
 
 enum class MsgIcon { Information, Warning, Error, Question };

@@ -2,6 +2,7 @@
 #include "materials/app/DesktopStartup.h"
 #include "materials/app/Startup.h"
 #include "materials/catalog/MainWindow.h"
+#include "materials/catalog/core/CatalogSpace.h"
 #include "materials/catalog/search/SearchDefs.h"
 #include "materials/catalog/searchwindow/SearchWindow.h"
 #include "materials/forms/ManagedForm.h"
@@ -18,6 +19,7 @@
 #include "materials/model/space/CoreObject.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/model/sql/CatalogDatabase.h"
+#include "platform/testing/Unprivileged.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -228,7 +230,7 @@ TEST_F(AppDesktopFixture, StrengthConditionsFindTheDemoMaterialsInTheUnitTheUser
     for (om::Object* value : space.EvaluateList(QStringLiteral("PropValue.allInstances"), nullptr))
         if (value->get(u"propDef").toObject() == definitions[0] && value->get(u"bu_Min").toDouble() > 500e6)
             stronger.insert(value->get(u"propHavingObject").toObject());
-    ASSERT_EQ(stronger.size(), 7u) << "the demo catalog's steels stronger than 500 MPa";
+    ASSERT_EQ(stronger.size(), 8u) << "the demo catalog's steels stronger than 500 MPa";
 
     TfrmSearch window(space);
     window.Logic().SetObjectType(sotMaterials);
@@ -519,6 +521,71 @@ TEST_F(AppDesktopFixture, AnEmptyServerDatabaseBecomesACatalogAfterTheQuestion) 
     }
 }
 
+// A shared catalog the user may only read (the file 0444 in a folder 0555), copied from one an administrator edited,
+// started by a user it does not know: the start opens it with the user's configuration made in memory only, and the
+// close asks nothing about changes the user never made; the file is left as it was.
+TEST_F(AppDesktopFixture, AReadOnlySharedCatalogOpensForAUserItDoesNotKnow) {
+    SUITE_RUN_UNPRIVILEGED();
+    {
+        auto admin = StartOnDemo();
+        ASSERT_TRUE(admin);
+        TCatalogSpace& space = admin->MainWindow()->Space();
+        space.RunEdit(QStringLiteral("test"), [&] {
+            om::Object* group = space.System().create(u"MaterialGroup");
+            group->set(u"name", QStringLiteral("Стали инструментальные"));
+        });
+        ASSERT_TRUE(admin->ObjectSpace()->SaveBeforeClose());
+    }
+    const QString shared = Folder("shared");
+    const QString file = shared + QStringLiteral("/catalog.db");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_TRUE(QFile::copy(DefaultDatabaseFile(), file));
+    {
+        // The catalog knows the administrator only.
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("admin"));
+        database.setDatabaseName(file);
+        ASSERT_TRUE(database.open());
+        QSqlQuery rename(database);
+        ASSERT_TRUE(rename.exec(QStringLiteral("UPDATE USERCONFIG SET ID = 'host\\administrator' WHERE ID <> '%1'")
+                                    .arg(QString::fromLatin1(kSysConfigId))));
+        EXPECT_GT(rename.numRowsAffected(), 0);
+        rename.finish();
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("admin"));
+    const auto bytes = [&] {
+        QFile read(file);
+        return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(shared, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                  QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    boxes.Clear();
+    GetCoreObject().SetError({}, false);
+    {
+        TStartOptions options;
+        options.Database = QStringLiteral("Provider=SQLite;Data Source=") + file;
+        TDesktopStartupServices services(options);
+        services.SetAutomation(false);
+        services.CreateDataModules();
+        ASSERT_TRUE(services.Connect()) << GetCoreObject().ErrorText().toStdString();
+        EXPECT_TRUE(services.ObjectSpace()->ReadOnly());
+        services.CreateMainWindow(false);
+        TCatalogSpace& space = services.MainWindow()->Space();
+        EXPECT_EQ(space.EvaluateList(QStringLiteral("MaterialGroup.allInstances->select(name='Стали инструментальные')"),
+                                     nullptr).size(),
+                  1u);
+        EXPECT_NE(services.ObjectSpace()->GetUserConfig(), nullptr);
+        EXPECT_TRUE(services.ObjectSpace()->GetUserConfig()->isNew()) << "the user's configuration is kept in memory";
+        EXPECT_TRUE(services.ObjectSpace()->SaveBeforeClose());
+        EXPECT_TRUE(boxes.Shown().empty()) << boxes.Last().Text.toStdString();
+    }
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Last().Text.toStdString();
+    EXPECT_EQ(bytes(), before);
+    QFile::setPermissions(shared, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 // A damaged configuration that named a shared catalog: the start asks once, naming the file and its backup; "No"
 // ends the start with nothing written and no catalog made, "Yes" keeps the file as the backup and goes on; under
 // automation nobody is asked and the start fails.
@@ -740,6 +807,64 @@ TEST_F(AppMainWindowTest, TheAboutBoxNamesTheProgramItsVersionAndQt) {
     EXPECT_TRUE(name.contains(QStringLiteral("Велмира"))) << name.toStdString();
     EXPECT_TRUE(details.startsWith(QStringLiteral("Версия "))) << details.toStdString();
     EXPECT_TRUE(details.contains(QStringLiteral("Qt ") + QString::fromLatin1(qVersion()))) << details.toStdString();
+}
+
+}  // namespace
+
+#include "materials/admin/DataDoctor.h"
+#include "materials/forms/WizardForm.h"
+#include "materials/model/ModelHelpers.h"
+
+#include <QCheckBox>
+
+namespace {
+
+// The user's road that killed the program: in edit mode, 40Х found and its information window opened and closed,
+// then the data doctor's synchronisation of instance names, whose success reloads the catalog. Every list that held
+// an object of the catalog before lets go of it (the information window's properties page went with the window),
+// and the program goes on with the catalog as it reloaded it.
+TEST_F(AppMainWindowTest, TheDataDoctorsReloadAfterAnInformationWindowKeepsTheProgramRunning) {
+    TfrmClient* window = services->MainWindow();
+    TMainWindowLogic& logic = window->Logic();
+    logic.Action(QStringLiteral("ActionEditMode"))->trigger();
+    ASSERT_TRUE(logic.IsEditMode());
+    QLineEdit* search = window->SearchBox()->GetSearchEdit();
+    search->setFocus();
+    search->setText(QStringLiteral("40Х"));
+    QTest::keyClick(search, Qt::Key_Return);
+    ASSERT_EQ(TextOf(logic.CurrentObject(), u"name"), QStringLiteral("40Х"));
+    int informed = 0, doctored = 0;
+    TModalRunnerScope runner([&](QDialog& dialog) {
+        if (auto* wizard = dynamic_cast<TlxWizardForm*>(&dialog)) {
+            ++informed;
+            wizard->ShowAndStart();
+            QApplication::processEvents();
+            dialog.reject();
+            return int(QDialog::Rejected);
+        }
+        if (auto* doctor = dynamic_cast<TfrmToolsDataDoctor*>(&dialog)) {
+            ++doctored;
+            doctor->show();
+            for (QCheckBox* box : doctor->findChildren<QCheckBox*>())
+                if (box->text() == QStringLiteral("Синхронизация обозначений экземпляров сортаментов")) box->setChecked(true);
+            EXPECT_TRUE(doctor->StartButton()->isEnabled());
+            doctor->StartButton()->click();
+            static_cast<QDialog*>(doctor)->reject();
+            return int(QDialog::Rejected);
+        }
+        return int(QDialog::Rejected);
+    });
+    logic.Action(QStringLiteral("ActionInform"))->trigger();
+    ASSERT_EQ(informed, 1) << "the information window opened";
+    logic.Action(QStringLiteral("ActionDataDoctor"))->trigger();
+    ASSERT_EQ(doctored, 1);
+    // What the reload left posted (the lists' re-reads) runs now.
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->Space().EvaluateList(QStringLiteral("Material.allInstances->select(name='40Х')"), nullptr).size(), 1u)
+        << "the reloaded catalog is there";
+    EXPECT_GT(logic.Tree(mtMaterial).rowCount(), 0) << "and shown";
 }
 
 }  // namespace

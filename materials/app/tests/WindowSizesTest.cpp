@@ -47,6 +47,7 @@
 #include "materials/catalog/suppliers/SuppliersWindow.h"
 #include "materials/catalog/wizards/SupplierWizard.h"
 #include "materials/catalog/wizards/WizardUtils.h"
+#include "materials/forms/CommonUtils.h"
 #include "materials/forms/FormManager.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/forms/WizardForm.h"
@@ -99,6 +100,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QScreen>
+#include <QSize>
 #include <QSqlDatabase>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -115,15 +117,19 @@ namespace materials::apptest {
 namespace {
 
 // The screen of the tests: the offscreen platform's own is 800 x 600, smaller than any desktop the program is
-// used on; the X servers of the desktop tests are 1280 x 1024, and so is this one.
-void EnsureApplication() {
+// used on; the X servers of the desktop tests are 1280 x 1024, and so is this one; the small screen is 1024 x 768.
+// Each case runs in a process of its own: the first case's screen is the process's.
+void EnsureApplication(QSize screen) {
     if (QCoreApplication::instance()) return;
     static QTemporaryDir folder;
     const QString config = folder.filePath(QStringLiteral("screen.json"));
     QFile file(config);
     if (file.open(QIODevice::WriteOnly))
-        file.write(R"({"screens": [{"name": "desktop", "x": 0, "y": 0, "width": 1280, "height": 1024,
-                       "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        file.write(QStringLiteral(R"({"screens": [{"name": "desktop", "x": 0, "y": 0, "width": %1, "height": %2,
+                       "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                       .arg(screen.width())
+                       .arg(screen.height())
+                       .toUtf8());
     file.close();
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
         qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
@@ -131,8 +137,10 @@ void EnsureApplication() {
     static char name[] = "materials_window_tests";
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
-    // Qt's own texts (the buttons of its dialogs) in Russian, as the program installs them.
+    // Qt's own texts (the buttons of its dialogs) in Russian, and read-only fields showing their start, as the
+    // program installs them.
     qttexts::InstallQtRussianTexts();
+    KeepReadOnlyFieldsAtTheirStart(*QCoreApplication::instance());
 }
 
 // The window's C++ class without its namespace (the classes without a meta-object of their own give their base's
@@ -206,13 +214,22 @@ public:
         return o;
     }
 
+    // Opens the case's windows and expects each shown whole.
+    void OpenAndCheck(const WindowCase& c) {
+        c.open(*this);
+        EXPECT_GT(checked, 0) << "no window was opened";
+        RecordProperty("windows", seen.join(QLatin1Char(' ')).toStdString());
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    }
+
     QStringList faults;
     QStringList seen;  // the classes of the windows looked at
     int checked = 0;
 
 protected:
+    virtual QSize Screen() const { return {1280, 1024}; }
     void SetUp() override {
-        EnsureApplication();
+        EnsureApplication(Screen());
         ASSERT_TRUE(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("catalog.db"));
         {
@@ -282,10 +299,17 @@ void Shown(WindowSizesTest& t, Args&&... args) {
 }
 
 TEST_P(WindowSizesTest, EveryControlIsShownWholeAtTheDefaultSize) {
-    GetParam().open(*this);
-    EXPECT_GT(checked, 0) << "no window was opened";
-    RecordProperty("windows", seen.join(QLatin1Char(' ')).toStdString());
-    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    OpenAndCheck(GetParam());
+}
+
+// The same on a screen of 1024 x 768.
+class SmallScreenWindowSizesTest : public WindowSizesTest {
+protected:
+    QSize Screen() const override { return {1024, 768}; }
+};
+
+TEST_P(SmallScreenWindowSizesTest, EveryControlIsShownWholeAtTheDefaultSize) {
+    OpenAndCheck(GetParam());
 }
 
 om::Object* Pair(WindowSizesTest& t) { return t.First(QStringLiteral("SortamentMaterial")); }
@@ -632,6 +656,8 @@ const WindowCase kWindows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowSizesTest, ::testing::ValuesIn(kWindows),
+                         suite::testing::NameOf<&WindowCase::name>{});
+INSTANTIATE_TEST_SUITE_P(Windows, SmallScreenWindowSizesTest, ::testing::ValuesIn(kWindows),
                          suite::testing::NameOf<&WindowCase::name>{});
 
 }  // namespace

@@ -93,8 +93,11 @@ public:
     // After the object space reloaded: its new system and model. Everything bound to the old ones must have let
     // go of them before (detached trees, grids without roots).
     void Rebind(om::System& system, om::ocl::ObjectModel* base = nullptr);
-    // Lets go of the system before it goes (a reload frees it); Rebind attaches to the next one.
+    // Lets go of the system before it goes (a reload frees it): each detach listener hears of it first, while the
+    // system still stands, and lets go of every object it holds; Rebind attaches to the next one.
     void Detach();
+    int AddDetachListener(std::function<void()> listener);
+    void RemoveDetachListener(int id);
 
     om::System& System() const { return *system_; }
     om::ocl::Interpreter& Interpreter() { return interpreter_; }
@@ -137,6 +140,8 @@ public:
 
 private:
     class TDeletionWatch;
+    std::vector<std::pair<int, std::function<void()>>> detachListeners_;
+    int nextDetachId_ = 1;
     om::System* system_;
     TCatalogWindowModel model_;
     om::ocl::Interpreter interpreter_;

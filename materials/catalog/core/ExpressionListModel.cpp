@@ -48,9 +48,25 @@ TExpressionListModel::TExpressionListModel(TCatalogSpace& space, const QString& 
         QMetaObject::invokeMethod(this, [this] { Reread(); }, Qt::QueuedConnection);
     };
     deletionListener_ = space_.AddDeletionListener([this](om::Object* object) { Forget(object); });
+    // A reload frees every object: a list still standing (a window that outlives it, a re-read already posted) keeps
+    // none of them, and its owner gives it a root of the new system.
+    detachListener_ = space_.AddDetachListener([this] { ForgetAll(); });
 }
 
-TExpressionListModel::~TExpressionListModel() { space_.RemoveDeletionListener(deletionListener_); }
+TExpressionListModel::~TExpressionListModel() {
+    space_.RemoveDeletionListener(deletionListener_);
+    space_.RemoveDetachListener(detachListener_);
+}
+
+void TExpressionListModel::ForgetAll() {
+    root_ = nullptr;
+    handle_.release();
+    if (rows_.empty()) return;
+    beginResetModel();
+    rows_.clear();
+    endResetModel();
+    emit ListChanged();
+}
 
 void TExpressionListModel::Forget(om::Object* object) {
     if (object == root_) {

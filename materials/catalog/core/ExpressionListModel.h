@@ -72,6 +72,8 @@ private:
     void SortRows(std::vector<om::Object*>& rows) const;
     // A deleted object leaves the list at once (and a deleted root empties it), before it may be freed.
     void Forget(om::Object* object);
+    // The system goes: the list holds nothing of it (root, variables, rows).
+    void ForgetAll();
 
     TCatalogSpace& space_;
     om::ocl::ExpressionHandle handle_;
@@ -82,6 +84,7 @@ private:
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     int deletionListener_ = 0;
+    int detachListener_ = 0;
 };
 
 }  // namespace materials

@@ -895,11 +895,11 @@ void TTypoSizeEditorLogic::SetVisible(om::Object* value, bool on) {
     value->set(u"visibleAtDesignation", on);
 }
 
-void TTypoSizeEditorLogic::UpdateValue() {
+void TTypoSizeEditorLogic::UpdateValue(const QString& typed) {
     if (!focused_ || !typoSize_ || !TypoSizeHooks().EditSizeValue) return;
     om::Object* value = focused_;
     const int options = IntOf(value, u"options");
-    if (TypoSizeHooks().EditSizeValue(space_, *value, *typoSize_)) {
+    if (TypoSizeHooks().EditSizeValue(space_, *value, *typoSize_, typed)) {
         if (value->get(u"isNumeric").toBool() && value->get(u"bu_Origin").toDouble() != 0)
             value->set(u"visibleAtDesignation", true);
         else
@@ -1001,11 +1001,30 @@ TfrmTypoSizeEditor::TfrmTypoSizeEditor(TCatalogSpace& space, int mode, om::Objec
     connect(tvPropValue_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.column() != 0 && logic_.ActionUpdate()->isEnabled()) logic_.UpdateValue();
     });
+    // The grid shows the values; a value is entered in the value dialog, which typing on a row opens with what was
+    // typed (a number typed here is not lost).
+    tvPropValue_->setToolTip(tre("Значение размера вводится в окне значения: наберите его на строке размера, нажмите "
+                                 "F4 или кнопку «…»"));
+    tvPropValue_->installEventFilter(this);
     logic_.OnChanged = [this] { Refresh(); };
     ApplyPageFont(tvPropValue_, fmpDSV);
 }
 
 TfrmTypoSizeEditor::~TfrmTypoSizeEditor() { logic_.OnChanged = nullptr; }
+
+bool TfrmTypoSizeEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tvPropValue_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        const bool typing = !text.isEmpty() && text.front().isPrint() && !text.front().isSpace() &&
+                            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (typing && logic_.ActionUpdate()->isEnabled()) {
+            logic_.UpdateValue(text);
+            return true;
+        }
+    }
+    return TManagedForm::eventFilter(watched, event);
+}
 
 void TfrmTypoSizeEditor::Start(om::Object* typoSize) {
     if (logic_.Mode() == 1 && space_.UndoManager()) {

@@ -41,7 +41,8 @@ class TDesignationPattern;
 struct TTypoSizeHooks {
     // The value dialog for one size value of a typo-size ("Значение размера"); true when it was accepted. Unset:
     // the editor's change action stays disabled.
-    std::function<bool(TCatalogSpace& space, om::Object& value, om::Object& typoSize)> EditSizeValue;
+    // `typed`: what the user began typing on the value's row (the dialog's number starts with it).
+    std::function<bool(TCatalogSpace& space, om::Object& value, om::Object& typoSize, const QString& typed)> EditSizeValue;
 };
 TTypoSizeHooks& TypoSizeHooks();
 
@@ -237,7 +238,8 @@ public:
     void Discard();
     bool Accepted() const { return accepted_; }
 
-    void UpdateValue();
+    // The value dialog for the focused value; `typed`: what the user began typing on its row.
+    void UpdateValue(const QString& typed = {});
     void InvertSelection();
     void SelectAll(bool on);
     void UpdateActions();
@@ -290,6 +292,10 @@ public:
     void done(int result) override;
     // What the editor's buttons never closed: its block rolled back, a new value discarded.
     void CloseOpenWork();
+
+protected:
+    // A key typed on the values grid opens the value dialog of the focused row with it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Refresh();

@@ -1,5 +1,6 @@
 #include "materials/model/space/CatalogPersistence.h"
 
+#include "materials/foundation/QueryHelper.h"
 #include "materials/foundation/Exception.h"
 #include "materials/model/services/DatabaseLink.h"
 #include "materials/model/sql/BoldADOSQL.h"
@@ -169,7 +170,7 @@ void TCatalogPersistence::Told(const QString& sql) {
 
 void TCatalogPersistence::Exec(QSqlQuery& query, const QString& sql) {
     Told(sql);
-    if (!query.exec()) throw EDatabaseError(query.lastError().text());
+    if (!query.exec()) throw EDatabaseError(DatabaseErrorText(query.lastError()));
 }
 
 QString TCatalogPersistence::SelectList(const TCatalogTable& table) const {
@@ -700,7 +701,7 @@ TStatementRun TCatalogPersistence::Read(const QString& sql, const QVariantList& 
 QSqlQuery TCatalogPersistence::Select(const QString& sql, const QVariantList& values) {
     QSqlQuery query(database_);
     query.setForwardOnly(true);
-    if (!query.prepare(sql)) throw EDatabaseError(query.lastError().text());
+    if (!query.prepare(sql)) throw EDatabaseError(DatabaseErrorText(query.lastError()));
     for (int i = 0; i < values.size(); ++i) query.bindValue(i, values[i]);
     Exec(query, sql);
     return query;

@@ -1,5 +1,6 @@
 #include "materials/model/space/ObjectSpace.h"
 
+#include "materials/foundation/QueryHelper.h"
 #include "materials/foundation/CommonDefs.h"
 #include "materials/foundation/ConnectionString.h"
 #include "materials/foundation/DialogTools.h"
@@ -196,12 +197,20 @@ bool TObjectSpace::CheckDatabaseVersion() {
 }
 
 bool TObjectSpace::CheckWriteAccess() {
+    QString reason;
+    if (ProbeWriteAccess(&reason)) return true;
+    if (database_.isOpen())
+        GetCoreObject().SetError(Translate(QStringLiteral("Отсутствуют права на запись в базу данных.")) + u'\n' + reason,
+                                 false);
+    return false;
+}
+
+bool TObjectSpace::ProbeWriteAccess(QString* reason) {
     if (!database_.isOpen()) return false;
-    bool result = false;
     try {
         QSqlQuery probe(database_);
         probe.setForwardOnly(true);
-        if (!probe.exec(QStringLiteral("SELECT * FROM VERSION"))) throw EMaterialsError(probe.lastError().text());
+        if (!probe.exec(QStringLiteral("SELECT * FROM VERSION"))) throw EMaterialsError(DatabaseErrorText(probe.lastError()));
         const bool hasId = probe.record().indexOf(QStringLiteral("ID")) >= 0;
         const bool hasType = probe.record().indexOf(QStringLiteral("BOLD_TYPE")) >= 0;
         probe.finish();
@@ -215,14 +224,27 @@ bool TObjectSpace::CheckWriteAccess() {
             ExecuteStatement(database_, QStringLiteral("INSERT INTO VERSION (BOLD_ID, BOLD_TYPE) VALUES (-1, 0)"));
         else
             ExecuteStatement(database_, QStringLiteral("INSERT INTO VERSION (BOLD_ID) VALUES (1)"));
-        result = true;
         transaction.Rollback();
+        return true;
     } catch (const EMaterialsError& e) {
-        GetCoreObject().SetError(Translate(QStringLiteral("Отсутствуют права на запись в базу данных.")) + u'\n' +
-                                     e.Message(),
-                                 false);
+        if (reason) *reason = e.Message();
+        return false;
     }
-    return result;
+}
+
+bool TObjectSpace::IsCatalogChange(om::Object* object) const {
+    if (!readOnly_) return true;
+    if (startChanges_.count(object)) return false;
+    for (const char16_t* settings : {u"UserConfig", u"ConfigKey", u"SelRoot"})
+        if (object->isA(QStringView(settings))) return false;
+    return true;
+}
+
+bool TObjectSpace::HasCatalogChanges() const {
+    if (!system_) return false;
+    bool found = false;
+    system_->forEachDirty([&](om::Object* object) { found = found || IsCatalogChange(object); });
+    return found;
 }
 
 bool TObjectSpace::Activate() {
@@ -331,8 +353,11 @@ bool TObjectSpace::AfterActivate() {
         for (om::Object* part : masks->list(u"parts").items()) part->set(u"data", QStringLiteral("dpmask"));
     // 12: other subsystems.
     if (OnActivate) OnActivate(*this);
-    // 13
-    undo_->UpdateDatabase();
+    // 13: what the start made is saved; a catalog that refuses writes keeps it in memory (a user it does not know
+    // yet reads a shared read-only catalog with his configuration made here, never stored).
+    readOnly_ = !ProbeWriteAccess(nullptr);
+    if (readOnly_) system_->forEachDirty([this](om::Object* object) { startChanges_.insert(object); });
+    else undo_->UpdateDatabase();
     lock->Commit();
     // 14
     classMap_.clear();
@@ -343,8 +368,8 @@ bool TObjectSpace::AfterActivate() {
         const int code = record.indexOf(QStringLiteral("BOLD_TYPE"));
         while (query.next()) classMap_[query.value(name).toString().toUpper()] = query.value(code).toInt();
     }
-    // 15
-    DeleteOrphanMaterials();
+    // 15: the catalog's own repair, for a user who may write it.
+    if (!readOnly_) DeleteOrphanMaterials();
     return true;
 }
 
@@ -395,6 +420,9 @@ void TObjectSpace::UpdateDatabase() {
 
 void TObjectSpace::WriteDirtyObjects(om::System& system) {
     if (!persistence_ || &system != system_.get()) return;
+    // A read-only catalog keeps the user's settings in memory: only a change of the catalog goes to it (and is
+    // refused with its reason).
+    if (readOnly_ && !HasCatalogChanges()) return;
     saving_ = true;
     try {
         persistence_->Save();
@@ -465,6 +493,8 @@ std::shared_ptr<void> TObjectSpace::ReadTogether() {
 
 void TObjectSpace::Teardown(bool closeConnection) {
     classMap_.clear();
+    readOnly_ = false;
+    startChanges_.clear();
     if (undo_) undo_->OnChange = nullptr;
     undo_.reset();
     userConfig_ = nullptr;
@@ -511,6 +541,12 @@ void TObjectSpace::Release(bool closeConnection, bool save) {
 
 bool TObjectSpace::SaveBeforeClose() {
     if (!IsActive() || discardOnClose_) return true;
+    // What a read-only start and the user's settings hold in memory goes without a question: the user changed
+    // nothing he could lose.
+    if (readOnly_ && !HasCatalogChanges()) {
+        DiscardOnClose();
+        return true;
+    }
     QString failure;
     try {
         WriteDirtyObjects(*system_);
@@ -535,15 +571,18 @@ bool TObjectSpace::SaveBeforeClose() {
 QStringList TObjectSpace::PendingChangesText(int limit) const {
     QStringList lines;
     if (!system_) return lines;
-    const std::vector<om::Object*> dirty = system_->dirtyObjects();
+    std::vector<om::Object*> dirty = system_->dirtyObjects();
+    // A read-only catalog names only the changes of the catalog itself (the user's settings stay in memory).
+    std::erase_if(dirty, [this](om::Object* object) { return !IsCatalogChange(object); });
     for (om::Object* object : dirty) {
         if (int(lines.size()) == limit) {
             lines << Translate(QStringLiteral("и ещё %1")).arg(dirty.size() - size_t(limit));
             break;
         }
-        const QString state = object->isDeleted() ? Translate(QStringLiteral("удалён"))
-                              : object->isNew()   ? Translate(QStringLiteral("новый"))
-                                                  : Translate(QStringLiteral("изменён"));
+        // "объект" carries the state's gender: the captions are of every gender ("Группа материалов", "Свойство").
+        const QString state = object->isDeleted() ? Translate(QStringLiteral("удалённый объект:"))
+                              : object->isNew()   ? Translate(QStringLiteral("новый объект:"))
+                                                  : Translate(QStringLiteral("изменённый объект:"));
         // The user reads the class's caption ("Материал"); a class without one is named as the model names it.
         QString caption = object->classInfo().name, name;
         if (!object->isDeleted()) {

@@ -28,6 +28,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_set>
 
 namespace materials {
 
@@ -101,8 +102,14 @@ public:
     bool CheckDatabaseVersion();
     bool Activate();
     bool AfterActivate();
-    // The write probe: a VERSION row inserted inside a transaction that is always rolled back.
+    // The write probe: a VERSION row inserted inside a transaction that is always rolled back. A refusal is told
+    // (with the database's reason).
     bool CheckWriteAccess();
+    // Whether the catalog refused the write probe when the space was activated (a shared catalog the user may only
+    // read: a read-only file, a server role without write rights). The space then keeps in memory what the start
+    // made for the user (his configuration, its keys, the favourites root) and the settings he changes, and saves
+    // only changes of the catalog itself, which the catalog then refuses with its reason.
+    bool ReadOnly() const { return readOnly_; }
 
     bool IsActive() const { return bool(system_); }
     bool Ready() const { return ready_; }
@@ -160,6 +167,12 @@ private:
     void Release(bool closeConnection, bool save);
     void ReportConnectionError(const QString& message, int status);
     om::Object* FindOrCreate(const char16_t* className, const char16_t* attribute, const QString& value);
+    // The probe itself; the database's reason of a refusal in `reason`.
+    bool ProbeWriteAccess(QString* reason);
+    // Whether a pending change is one of the catalog's own, not of what a read-only start keeps in memory: the
+    // objects the start made or changed, and the user's settings (configurations, their keys, favourites roots).
+    bool IsCatalogChange(om::Object* object) const;
+    bool HasCatalogChanges() const;
 
     QMutex lock_;
     QString instanceId_;
@@ -168,6 +181,9 @@ private:
     QString userName_;
     bool ready_ = false;
     bool saving_ = false;
+    bool readOnly_ = false;
+    // What a read-only start made or changed and could not save.
+    std::unordered_set<const om::Object*> startChanges_;
     QSqlDatabase database_;
     std::shared_ptr<const TCatalogMapping> mapping_;
     std::unique_ptr<om::System> system_;

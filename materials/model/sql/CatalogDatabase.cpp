@@ -1,5 +1,6 @@
 #include "materials/model/sql/CatalogDatabase.h"
 
+#include "materials/foundation/QueryHelper.h"
 #include "materials/foundation/ConnectionString.h"
 #include "materials/foundation/Exception.h"
 
@@ -103,7 +104,7 @@ QSqlDatabase OpenCatalogDatabase(const QString& connectionString, const QString&
         ConfigurePostgres(database, params, connectionString);
     }
     if (!database.open()) {
-        const QString message = database.lastError().text();
+        const QString message = DatabaseErrorText(database.lastError());
         database = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
         RaiseConnectionError(connectionString, message);
@@ -115,7 +116,7 @@ QSqlDatabase OpenCatalogDatabase(const QString& connectionString, const QString&
             database.close();
             database = QSqlDatabase();
             QSqlDatabase::removeDatabase(connectionName);
-            RaiseConnectionError(connectionString, error.text());
+            RaiseConnectionError(connectionString, DatabaseErrorText(error));
         }
     }
     return database;
@@ -176,20 +177,20 @@ void ExecuteStatement(const QSqlDatabase& database, const QString& sql, const QV
     if (values.isEmpty()) {
         if (!query.exec(sql)) {
             throw EMaterialsError(
-                QStringLiteral("Ошибка при выполнении запроса к базе данных:\n%1").arg(query.lastError().text()));
+                QStringLiteral("Ошибка при выполнении запроса к базе данных:\n%1").arg(DatabaseErrorText(query.lastError())));
         }
         return;
     }
     if (!query.prepare(sql)) {
         throw EMaterialsError(
-            QStringLiteral("Ошибка при выполнении запроса к базе данных:\n%1").arg(query.lastError().text()));
+            QStringLiteral("Ошибка при выполнении запроса к базе данных:\n%1").arg(DatabaseErrorText(query.lastError())));
     }
     for (qsizetype i = 0; i < values.size(); ++i) {
         query.bindValue(static_cast<int>(i), values.at(i));
     }
     if (!query.exec()) {
         throw EMaterialsError(
-            QStringLiteral("Ошибка при выполнении запроса к базе данных:\n%1").arg(query.lastError().text()));
+            QStringLiteral("Ошибка при выполнении запроса к базе данных:\n%1").arg(DatabaseErrorText(query.lastError())));
     }
 }
 
@@ -205,7 +206,7 @@ TSqlTransaction::TSqlTransaction(const QSqlDatabase& database) : database_(datab
     const QSqlError error = RunControlStatement(database, begin);
     if (error.isValid()) {
         throw EMaterialsError(
-            QStringLiteral("Не удалось начать транзакцию базы данных:\n%1").arg(error.text()));
+            QStringLiteral("Не удалось начать транзакцию базы данных:\n%1").arg(DatabaseErrorText(error)));
     }
     level = next;
     level_ = next;
@@ -248,7 +249,7 @@ void TSqlTransaction::Commit() {
     const QSqlError error = RunControlStatement(database_, sql);
     if (error.isValid()) {
         throw EMaterialsError(
-            QStringLiteral("Не удалось сохранить изменения в базе данных:\n%1").arg(error.text()));
+            QStringLiteral("Не удалось сохранить изменения в базе данных:\n%1").arg(DatabaseErrorText(error)));
     }
     open_ = false;
     TransactionLevels()[database_.connectionName()] = level_ - 1;
@@ -273,7 +274,7 @@ void TSqlTransaction::Rollback() {
         }
     }
     if (error.isValid()) {
-        throw EMaterialsError(QStringLiteral("Не удалось отменить изменения в базе данных:\n%1").arg(error.text()));
+        throw EMaterialsError(QStringLiteral("Не удалось отменить изменения в базе данных:\n%1").arg(DatabaseErrorText(error)));
     }
 }
 
@@ -282,7 +283,7 @@ TCatalogLock::TCatalogLock(const QSqlDatabase& database) : transaction_(database
         // One number for the catalog's first-start work ("MATERILS"); released with the transaction.
         const QSqlError error = RunControlStatement(database, QStringLiteral("SELECT pg_advisory_xact_lock(5566823271116655699)"));
         if (error.isValid()) {
-            throw EMaterialsError(QStringLiteral("Не удалось начать транзакцию базы данных:\n%1").arg(error.text()));
+            throw EMaterialsError(QStringLiteral("Не удалось начать транзакцию базы данных:\n%1").arg(DatabaseErrorText(error)));
         }
     }
 }

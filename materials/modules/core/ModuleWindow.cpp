@@ -42,6 +42,9 @@ QWidget* MakeModeStatusBar(QWidget* window, const QString& section, QAction* edi
     statusRow->addWidget(new QLabel(Tr(QStringLiteral("Режим"), section), status));
     state = new QLabel(status);
     state->setObjectName(QStringLiteral("EditState"));
+    // The mode is this window's own, whatever the main window's: the status says whose it is and how to change it.
+    state->setToolTip(Tr(QStringLiteral("Режим этого окна: щелчок здесь или команда «Режим редактирования» переключает его"),
+                         section));
     TriggerOnClick(state, editMode);
     statusRow->addWidget(state);
     statusRow->addStretch(1);

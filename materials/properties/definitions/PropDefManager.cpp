@@ -79,6 +79,8 @@ TfrmPropDefManager::TfrmPropDefManager(TCatalogSpace& space, const TPropDefManag
         box.Methods.SetCurrent(lmContain);
     }
     box.SetOptions(OptionBit(soDisableEmptySearch));
+    // Wide enough for a name to be read as it is typed (the box's own default is a few pixels).
+    box.SearchEdit.SetWidth(100);
     searchBox_->SetBarManager(this);
     searchBox_->SetBarName(barSearch_->objectName());
     searchBox_->SetVisibleComboBox(!settings.SearchInToolbar);

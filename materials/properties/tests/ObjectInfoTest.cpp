@@ -503,7 +503,15 @@ TEST_F(ObjectInfoTest, ReportsGoToAPrivateFolderAndOnlyOurFilesAreRemoved) {
     om::Object* supplier = system->create(u"Supplier");
     const QString report = TObjectHtmlReportLogic(supplier).Make(dir.path());
     EXPECT_TRUE(report.startsWith(folder));
-    EXPECT_TRUE(QFileInfo(report).fileName().startsWith(QStringLiteral("TMP{")));
+    EXPECT_TRUE(QFileInfo(report).fileName().startsWith(QStringLiteral("TMP{"))) << "an object without a name";
+    // A named object's report is named after it, a second one beside the first.
+    om::Object* named = system->create(u"Supplier");
+    named->set(u"name", QStringLiteral("ММК/Магнитогорск"));
+    const QString first = TObjectHtmlReportLogic(named).Make(dir.path());
+    const QString second = TObjectHtmlReportLogic(named).Make(dir.path());
+    EXPECT_EQ(QFileInfo(first).fileName(), QStringLiteral("ММК_Магнитогорск.html"));
+    EXPECT_EQ(QFileInfo(second).fileName(), QStringLiteral("ММК_Магнитогорск (2).html"));
+    EXPECT_TRUE(first.startsWith(folder));
     const QString foreign = QDir(folder).filePath(QStringLiteral("someone-else.html"));
     QFile f(foreign);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

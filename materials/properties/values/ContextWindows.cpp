@@ -395,6 +395,8 @@ TfrmContextManager::TfrmContextManager(TContextManagerLogic& logic, om::Object* 
     box.Methods.SetAvailable(MethodBit(lmBeginFrom) | MethodBit(lmContain) | MethodBit(lmFullHit) | MethodBit(lmSQLLike));
     box.Methods.SetCurrent(lmContain);
     box.SetOptions(OptionBit(soDisableEmptySearch));
+    // Wide enough for a name to be read as it is typed (the box's own default is a few pixels).
+    box.SearchEdit.SetWidth(100);
     searchBox_->SetBarManager(this);
     searchBox_->SetBarName(barSearch_->objectName());
     searchBox_->SetCaption(Tr(rsCtxSearchKind));

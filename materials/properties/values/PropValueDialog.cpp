@@ -11,6 +11,7 @@
 #include "materials/properties/definitions/PropDefManager.h"
 
 #include <algorithm>
+#include <utility>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -380,7 +381,28 @@ void TfrmPropValueEditor::Sync() {
 
 void TfrmPropValueEditor::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (TCustomPropValueEditor* editor = logic_.Editor()) editor->Activate();
+    if (TCustomPropValueEditor* editor = logic_.Editor()) {
+        if (logic_.Typed.isEmpty()) {
+            editor->Activate();
+        } else {
+            // After the dialog has given its focus widget the focus as a tab would (which selects a field's whole
+            // text): the typed text is then the field's, with the cursor after it.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (TCustomPropValueEditor* typing = logic_.Editor())
+                        typing->StartTyping(std::exchange(logic_.Typed, QString()));
+                },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
+    // Without a definition the property is the first thing to choose: its button takes the focus (Space or Enter
+    // opens the choice), not the context above it.
+    if (pnPropDef_->isVisibleTo(this)) {
+        if (btnPropDef_->isVisibleTo(this) && btnPropDef_->isEnabled()) btnPropDef_->setFocus();
+        else edPropDef_->setFocus();
+    }
 }
 
 void TfrmPropValueEditor::ChoosePropDef() {
@@ -432,9 +454,10 @@ void TfrmPropValueEditor::PressOk() {
 
 TPropValue* ExecutePropValueEditor(TCatalogSpace& space, int mode, TPropValue* value, om::Object* holder,
                                    TMeasurementUnit* displayUnit, TPropValueApply onApply, quint8 flags,
-                                   const QString& caption, int helpContext) {
+                                   const QString& caption, int helpContext, const QString& typed) {
     TPropValueEditorLogic logic(space, mode, flags);
     logic.OnApply = std::move(onApply);
+    logic.Typed = typed;
     logic.SetEditingValue(mode == pvmNew ? nullptr : value);
     logic.SetHolder(holder);
     if (logic.EditingValue()) {

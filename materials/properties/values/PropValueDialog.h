@@ -66,6 +66,8 @@ public:
     // closes. `continuous`: continuous input keeps it open after storing.
     bool Ok(bool continuous);
     TPropValueApply OnApply;
+    // What the user began typing before the dialog opened: the editor takes it when the dialog shows.
+    QString Typed;
     // Told when the editor was replaced (the window docks the new one).
     std::function<void()> OnEditorChanged;
 
@@ -137,10 +139,11 @@ private:
 };
 
 // The dialog, modal: in new mode the value made or overwritten by the last OK (none when none), otherwise the value
-// given. DisplayUnit: the unit a number is shown in (none: the user's); HelpContext -1: 29.
+// given. DisplayUnit: the unit a number is shown in (none: the user's); HelpContext -1: 29. Typed: what the user
+// began typing on the value's row, put in the editor's first field.
 TPropValue* ExecutePropValueEditor(TCatalogSpace& space, int mode, TPropValue* value, om::Object* holder,
                                    TMeasurementUnit* displayUnit, TPropValueApply onApply, quint8 flags,
-                                   const QString& caption, int helpContext);
+                                   const QString& caption, int helpContext, const QString& typed = {});
 
 // For an automation client: an existing value, edited (editFlag 1) or shown (0); the property panel only when the
 // value has no definition, the context panel only when it has no context; no continuous input.

@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace materials {
@@ -247,7 +248,10 @@ TfrmNumericPropValueEditor::TfrmNumericPropValueEditor(om::System& system, QWidg
         edit->setObjectName(QString::fromLatin1(names[i]));
         edit->setMaxLength(kNumberLength);
         edits_[size_t(i)] = edit;
-        connect(edit, &QLineEdit::textEdited, this, [this] { Validate(); });
+        connect(edit, &QLineEdit::textEdited, this, [this] {
+            typedSinceUnit_ = true;
+            Validate();
+        });
     }
     auto page = [this](std::initializer_list<std::pair<const TResourceString*, QWidget*>> rows) {
         auto* w = new QWidget(pages_);
@@ -396,7 +400,8 @@ void TfrmNumericPropValueEditor::ChooseUnit(int index) {
     units_->setCurrentIndex(index);
     TMeasurementUnit* previous = lastUnit_;
     lastUnit_ = SelectedUnit();
-    if (!previous || !lastUnit_ || previous == lastUnit_) return;
+    const bool typed = std::exchange(typedSinceUnit_, false);
+    if (!previous || !lastUnit_ || previous == lastUnit_ || typed) return;
     TNumericTexts texts = Texts();
     texts.ConvertUnit(previous, lastUnit_);
     ShowTexts(texts);
@@ -438,6 +443,7 @@ void TfrmNumericPropValueEditor::LoadValue(TPropValue* value) {
     default: break;
     }
     ShowTexts(texts);
+    typedSinceUnit_ = false;
     validation_ = true;
     SwitchFormat(texts.FormatType);
     // Prefix and suffix belong to typo-sizes: editable only while the value shows in the designation.
@@ -490,12 +496,28 @@ void TfrmNumericPropValueEditor::StoreValue(TPropValue* value) {
     value->setFormatType(formatType);
 }
 
-void TfrmNumericPropValueEditor::Activate() {
+QLineEdit* TfrmNumericPropValueEditor::FirstEdit() const {
     switch (GetLocalPropValue()->formatType()) {
-    case 2: edits_[TNumericTexts::Min]->setFocus(); break;
-    case 3: edits_[TNumericTexts::Base]->setFocus(); break;
-    default: edits_[TNumericTexts::Simple]->setFocus(); break;
+    case 2: return edits_[TNumericTexts::Min];
+    case 3: return edits_[TNumericTexts::Base];
+    default: return edits_[TNumericTexts::Simple];
     }
+}
+
+void TfrmNumericPropValueEditor::Activate() {
+    // The number shown is selected: what the user types replaces it ("0" then "7,85" is 7,85, not 07,85).
+    QLineEdit* first = FirstEdit();
+    first->setFocus();
+    first->selectAll();
+}
+
+void TfrmNumericPropValueEditor::StartTyping(const QString& text) {
+    Activate();
+    QLineEdit* first = FirstEdit();
+    if (text.isEmpty() || first->isReadOnly()) return;
+    first->setText(text);
+    typedSinceUnit_ = true;
+    Validate();
 }
 
 // ---- text ----
@@ -531,6 +553,11 @@ void TfrmTextPropValueEditor::StoreValue(TPropValue* value) {
 }
 
 void TfrmTextPropValueEditor::Activate() { edit_->setFocus(); }
+
+void TfrmTextPropValueEditor::StartTyping(const QString& text) {
+    if (!edit_->isReadOnly() && !text.isEmpty()) edit_->setText(text);
+    edit_->setFocus();
+}
 
 // ---- boolean ----
 

@@ -65,6 +65,9 @@ public:
     virtual void StoreValue(TPropValue* value) { Q_UNUSED(value); }
     virtual void SetDisplayUnit(TMeasurementUnit* unit) { Q_UNUSED(unit); }
     virtual void Activate() {}
+    // What the user began typing before the editor showed (a key pressed on a value's row): it replaces the first
+    // input's text, and typing goes on after it. The editors without a text input ignore it.
+    virtual void StartTyping(const QString& text) { Q_UNUSED(text); }
 
     TPropDef* GetPropDef() const { return propDef_; }
     TPropValue* GetLocalPropValue() const { return scratch_; }
@@ -126,6 +129,7 @@ public:
     void StoreValue(TPropValue* value) override;
     void SetDisplayUnit(TMeasurementUnit* unit) override;
     void Activate() override;
+    void StartTyping(const QString& text) override;
 
     // The controls (tests and pictures).
     QLineEdit* Edit(TNumericTexts::Edit which) const { return edits_[size_t(which)]; }
@@ -138,7 +142,8 @@ public:
     TNumericTexts Texts() const;
     // The radio click: the texts carried over to the format type's page.
     void SwitchFormat(int formatType);
-    // The unit combo's choice: the texts converted from the unit shown so far.
+    // The unit combo's choice: the texts converted from the unit shown so far, unless a number was typed since the
+    // last choice of a unit (or the load): the user then gave the number in the unit he is choosing, and it stays.
     void ChooseUnit(int index);
 
 protected:
@@ -149,6 +154,7 @@ private:
     void Validate();
     TMeasurementUnit* SelectedUnit() const;
     void SelectUnit(TMeasurementUnit* unit);
+    QLineEdit* FirstEdit() const;  // the first number of the value's format
 
     std::array<QRadioButton*, 3> formats_{};
     QStackedWidget* pages_ = nullptr;
@@ -163,6 +169,7 @@ private:
     TMeasurementUnit* displayUnit_ = nullptr;
     bool validation_ = true;
     bool suffixAllowed_ = true;
+    bool typedSinceUnit_ = false;  // a number edit was typed in since the last unit choice or load
 };
 
 // ---- text, boolean, enumeration ----
@@ -177,6 +184,7 @@ public:
     void LoadValue(TPropValue* value) override;
     void StoreValue(TPropValue* value) override;
     void Activate() override;
+    void StartTyping(const QString& text) override;
     QLineEdit* TextEdit() const { return edit_; }
 
 private:

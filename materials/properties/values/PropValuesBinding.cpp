@@ -1,6 +1,5 @@
 #include "materials/properties/values/PropValuesBinding.h"
 
-
 #include "materials/automation/ComRequestMeasurements.h"
 #include "materials/automation/ComRequestProperties.h"
 #include "materials/catalog/core/CatalogSpace.h"
@@ -19,6 +18,8 @@
 #include "materials/catalog/classifier/ClassifierEditors.h"
 #include "materials/properties/values/InheritedPropValueInfo.h"
 
+#include <QPointer>
+
 namespace materials {
 
 namespace {
@@ -29,14 +30,16 @@ class TWizardPropertiesPage : public IWizardObjectPage {
 public:
     TWizardPropertiesPage(TMaterialsWizard& wizard, om::Object& object)
         : page_(new TPropertiesPage(wizard.Space(), &object, wizard.Mode() != wmInform)) {}
+    // The page goes with the wizard: lent to the wizard's window as a step, it is given back without a parent when
+    // the window closes, and a page left standing would go on listening to the object it shows.
+    ~TWizardPropertiesPage() override { delete page_.data(); }
     QWidget* Page() override { return page_; }
     std::int64_t CheckSum() override { return page_->Frame().Logic().GetOwnValuesChecksum(); }
     void Save() override {}
     void Reread() override { page_->Frame().Logic().Refresh(); }
 
 private:
-    // Owned by the wizard it is lent to.
-    TPropertiesPage* page_;
+    QPointer<TPropertiesPage> page_;
 };
 
 // A window on the catalog space the program's windows use, else on one made over the object space for the run.
@@ -113,9 +116,10 @@ void InstallPropValueWindows() {
         });
     });
     // A size value of a typo-size, from the typo-size editor.
-    TypoSizeHooks().EditSizeValue = [](TCatalogSpace& space, om::Object& value, om::Object& typoSize) {
+    TypoSizeHooks().EditSizeValue = [](TCatalogSpace& space, om::Object& value, om::Object& typoSize, const QString& typed) {
         return ExecutePropValueEditor(space, pvmEdit, static_cast<TPropValue*>(&value), &typoSize, nullptr, {}, pvfHelp,
-                                      Tr(QStringLiteral("Значение размера"), QStringLiteral("TfrmTypoSizeEditor")), 20) != nullptr;
+                                      Tr(QStringLiteral("Значение размера"), QStringLiteral("TfrmTypoSizeEditor")), 20,
+                                      typed) != nullptr;
     };
     WizardHooks().MakePropertiesPage = [](TMaterialsWizard& wizard, om::Object& object) {
         return std::unique_ptr<IWizardObjectPage>(std::make_unique<TWizardPropertiesPage>(wizard, object));

@@ -3,11 +3,16 @@
 #include "outside/host/PluginLibrary.h"
 #include "outside/host/ScriptDriver.h"
 #include "outside/host/tests/DesignHostRun.h"
+#include "platform/testing/RequiredTool.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -165,6 +170,49 @@ TEST_F(DesignHostTest, DrivaxDesignIsFinishedByKeysAndByClicks) {
         EXPECT_TRUE(r.out.contains(QStringLiteral("data file: ") + dataFile)) << r.out.toStdString();
         EXPECT_TRUE(r.out.contains(QStringLiteral("[CalcData]"))) << r.out.toStdString();
     }
+}
+
+// On a desktop with a window manager, which places the host's window when it is shown: the plug-in's form opens over
+// the host's window, not at the corner of the screen (where a form centred over a window not yet placed would be).
+TEST_F(DesignHostTest, TheFormOpensOverTheHostsWindowOnADesktop) {
+    SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");
+    SUITE_REQUIRE_PROGRAM(openbox, "openbox", "openbox");
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString out = runtime.filePath(QStringLiteral("host.out"));
+    const QString session = runtime.filePath(QStringLiteral("session.sh"));
+    {
+        // What the window manager starts once it runs: the host's call, then the manager's end.
+        QFile script(session);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\nQT_QPA_PLATFORM=xcb XDG_DATA_HOME='%1' XDG_RUNTIME_DIR='%2' '%3' --timeout 20 "
+                                    "--script place,reject '%4' CalcProject '%5' >'%6' 2>&1\n'%7' --exit\n")
+                         .arg(dataHome.path(), runtime.path(), QStringLiteral(DESIGN_HOST_PATH),
+                              install.filePath(QStringLiteral("Pressel.so")), results.path(), out, openbox)
+                         .toUtf8());
+        script.close();
+        ASSERT_TRUE(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+    QProcess desktop;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    desktop.setProcessEnvironment(env);
+    desktop.setProcessChannelMode(QProcess::ForwardedChannels);
+    desktop.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"), openbox,
+                            QStringLiteral("--sm-disable"), QStringLiteral("--startup"), session});
+    ASSERT_TRUE(desktop.waitForFinished(120000)) << "the desktop did not end";
+    QFile report(out);
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLocal8Bit(report.readAll());
+    const QRegularExpression place(QStringLiteral("place: \\S* (-?\\d+),(-?\\d+) (\\d+)x(\\d+) over (-?\\d+),(-?\\d+) (\\d+)x(\\d+)"));
+    const QRegularExpressionMatch m = place.match(text);
+    ASSERT_TRUE(m.hasMatch()) << text.toStdString();
+    const auto n = [&m](int i) { return m.captured(i).toInt(); };
+    const QRect form(n(1), n(2), n(3), n(4));
+    const QRect host(n(5), n(6), n(7), n(8));
+    EXPECT_TRUE(host.contains(form.center())) << text.toStdString();
+    EXPECT_GT(host.left(), 0) << "the window manager placed the host's window: " << text.toStdString();
 }
 
 TEST(ScriptDriverTest, StepsAreCheckedBeforeTheyRun) {

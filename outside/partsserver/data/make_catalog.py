@@ -20,6 +20,9 @@ def b_bolt(d):
     return 2 * d + 6
 LENGTHS_4014 = {6: [30, 35, 40, 45, 50, 60], 8: [40, 45, 50, 55, 60, 70, 80], 10: [45, 50, 60, 70, 80, 90, 100],
                 12: [50, 60, 70, 80, 90, 100, 120], 16: [65, 70, 80, 90, 100, 120, 140, 160]}
+# GOST 7798-70 lists its bolts from shorter lengths than ISO 4014 does: the commonly made shorter ones are added to the
+# ISO 4014 list (M10x40 ГОСТ 7798-70, not an ISO 4014 size, among them).
+LENGTHS_7798 = {d: sorted(set(LENGTHS_4014[d]) | set({10: [25, 30, 35, 40]}.get(d, []))) for d in THREADS}
 LENGTHS_4017 = {6: [12, 16, 20, 25, 30, 35, 40, 50, 60], 8: [16, 20, 25, 30, 35, 40, 50, 60, 70, 80],
                 10: [20, 25, 30, 35, 40, 50, 60, 70, 80, 100], 12: [25, 30, 35, 40, 50, 60, 70, 80, 100, 120],
                 16: [30, 35, 40, 50, 60, 70, 80, 100, 120, 150]}
@@ -163,7 +166,7 @@ def bolt_class(index, oid, name, standard, S, K, lengths, picture):
     w("  </class>")
 
 w("  <classes>")
-bolt_class(101, "CLS_BOLT_GOST7798", "Болт ГОСТ 7798-70", "ГОСТ 7798-70", GOST_S, GOST_K, LENGTHS_4014, "Pictures/bolt.jpg")
+bolt_class(101, "CLS_BOLT_GOST7798", "Болт ГОСТ 7798-70", "ГОСТ 7798-70", GOST_S, GOST_K, LENGTHS_7798, "Pictures/bolt.jpg")
 bolt_class(102, "CLS_BOLT_ISO4014", "Болт ISO 4014", "ISO 4014", ISO_S, ISO_K, LENGTHS_4014, "Pictures/bolt.jpg")
 
 # ISO 4017 screw: two tables of one name, as some classes carry.

@@ -122,14 +122,15 @@ TEST_P(PartsPrefilterTest, ConditionsNarrowTheMainTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, PartsPrefilterTest, ::testing::Values(
-    PrefilterCase{"CLS_BOLT_GOST7798", "", 35, 0, "6"},
+    PrefilterCase{"CLS_BOLT_GOST7798", "", 39, 0, "6"},
     PrefilterCase{"CLS_BOLT_GOST7798", "[Резьба][Диаметр резьбы] = \"8\"\x01\x02", 7, 2, "40"},
     PrefilterCase{"CLS_BOLT_GOST7798", "[Резьба][Диаметр резьбы] = \"8\"\x01[Размеры][Длина] = \"50\"\x01\x02", 1, 2, "50"},
     PrefilterCase{"CLS_BOLT_GOST7798", "[Основные параметры][Длина резьбы] = \"22\"\x01\x02", 7, 0, "8"},
     PrefilterCase{"CLS_BOLT_GOST7798", "MatchMask(LowerCase([Обозначение]),'*м10x5*')=1\x01\x02", 1, 2, "50"},
     PrefilterCase{"CLS_BOLT_GOST7798", "[Обозначение][Обозначение] = \"Болт М12x60 ГОСТ 7798-70\"\x01\x02", 1, 0, "12"},
+    PrefilterCase{"CLS_BOLT_GOST7798", "[Обозначение][Обозначение] = \"Болт М10x40 ГОСТ 7798-70\"\x01\x02", 1, 2, "40"},
     PrefilterCase{"CLS_BOLT_GOST7798", "[Резьба][Диаметр резьбы] = \"7\"\x01\x02", 0, 0, ""},
-    PrefilterCase{"CLS_BOLT_GOST7798", "Something else entirely\x01\x02", 35, 0, "6"},
+    PrefilterCase{"CLS_BOLT_GOST7798", "Something else entirely\x01\x02", 39, 0, "6"},
     PrefilterCase{"CLS_HOLE_ISO273", "[ВАНТРЕЛ 3D][Placement] [d]=9\x01\x02", 1, 0, "8"},
     PrefilterCase{"CLS_HOLE_ISO273", "[ВАНТРЕЛ 3D][Placement][L]=32\x01[ВАНТРЕЛ 3D][Placement][beta]=0\x01\x02", 15, 3, "32"},
     PrefilterCase{"CLS_HOLE_ISO273", "[ВАНТРЕЛ 3D][Placement] [width]=900\x01\x02", 0, 0, ""},

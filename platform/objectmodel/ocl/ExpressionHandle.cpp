@@ -74,6 +74,14 @@ void ExpressionHandle::invalidate() {
     }
 }
 
+void ExpressionHandle::release() {
+    dropSubscriptions();
+    root_ = Value();
+    variables_ = Variables();
+    value_ = Value();
+    valid_ = false;
+}
+
 Value ExpressionHandle::value() {
     if (valid_) return value_;
     if (!expression_) return root_;

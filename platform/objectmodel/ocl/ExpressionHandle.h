@@ -35,6 +35,9 @@ public:
     bool isStale() const { return !valid_; }
     // Makes the kept value stale (a reload, a change the model does not report).
     void invalidate();
+    // Lets go of every object it holds (its root, its variables, its value) and of its subscriptions, without
+    // telling anyone: the system those objects belong to is about to go. The expression stays.
+    void release();
 
     std::function<void()> onStale;
     int evaluations() const { return evaluations_; }

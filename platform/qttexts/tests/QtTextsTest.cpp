@@ -19,8 +19,12 @@ TEST(QtTexts, StandardButtonsSpeakRussianAndTheTranslationIsInstalledOnce) {
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
     ASSERT_TRUE(qttexts::InstallQtRussianTexts());
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Да"));
+    // The file type of the file dialogs' folders, which Qt 6 asks for in a context the translation lacks.
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder"), QStringLiteral("Папка"));
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "%1 File").arg(u"DAT"), QStringLiteral("Файл DAT"));
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Other"), QStringLiteral("Other"));
     EXPECT_TRUE(qttexts::InstallQtRussianTexts());
-    EXPECT_EQ(application.findChildren<QTranslator*>().size(), 1) << "one translator";
+    EXPECT_EQ(application.findChildren<QTranslator*>().size(), 1) << "one translator of the application's own";
 }
 
 }  // namespace

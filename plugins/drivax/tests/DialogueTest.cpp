@@ -12,8 +12,13 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -166,7 +171,16 @@ TEST_F(DrivaxDialogueTest, EmptyPathFinishedDesignReturnsThePrivateResultFile) {
         ASSERT_GE(row, 0);
         results->SelectRow(row);
         EXPECT_EQ(results->Grid()->item(row, 6)->text(), QStringLiteral("2"));
-        EXPECT_EQ(results->Grid()->item(row, 7)->text(), QStringLiteral("1.631"));
+        EXPECT_EQ(results->Grid()->item(row, 7)->text(), QStringLiteral("1,631")) << "the reports' comma";
+        // The captions wrap between words: every word fits its column, in the bold of a selected row's columns.
+        QFont bold = results->Grid()->horizontalHeader()->font();
+        bold.setBold(true);
+        for (int c = 1; c < results->Grid()->columnCount(); ++c)
+            for (const QString& word :
+                 results->Grid()->horizontalHeaderItem(c)->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+                EXPECT_GT(results->Grid()->columnWidth(c), QFontMetrics(bold).horizontalAdvance(word) + 8)
+                    << word.toStdString();
+        EXPECT_LE(results->width(), results->screen()->availableGeometry().width()) << "and the window fits its screen";
         saveScreenshot(w, QStringLiteral("drivax-results-grid.png"));
         results->FinishCalculation();
     });
@@ -252,7 +266,7 @@ TEST_F(DrivaxDialogueTest, CheckRoadEndsWhenTheUserLeavesTheCheckWindow) {
         ASSERT_GT(results->Grid()->rowCount(), 0);
         for (int r = 0; r < results->Grid()->rowCount(); ++r) {
             EXPECT_EQ(results->Grid()->item(r, 6)->text(), QStringLiteral("3"));
-            EXPECT_EQ(results->Grid()->item(r, 7)->text(), QStringLiteral("0.000"));
+            EXPECT_EQ(results->Grid()->item(r, 7)->text(), QStringLiteral("0,000"));
         }
         results->FinishCalculation();
     });

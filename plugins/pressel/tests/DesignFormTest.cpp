@@ -272,6 +272,25 @@ TEST_F(DesignFormTest, LengthThatHoldsNoCoilsIsNamedAndFocused) {
     EXPECT_FALSE(window.Logic().IsRed(ProjectField::L2));
 }
 
+// The nearest standard diameter of the stroke search is often the one the allowable stress gave: its two variants
+// are then found twice, and each is listed once.
+TEST_F(DesignFormTest, EveryVariantIsListedOnce) {
+    for (const auto& [field, text] : {std::pair{ProjectField::Diam, "20"}, {ProjectField::Clearance, "0.1"},
+                                      {ProjectField::F1, "0"}, {ProjectField::F2, "100"}, {ProjectField::H, "35"},
+                                      {ProjectField::L2, "35"}}) {
+        ASSERT_TRUE(logic.FieldChanged(field, QString::fromLatin1(text))) << text;
+    }
+    ASSERT_EQ(logic.ClickOk(), DesignClick::Searched);
+    const CandidateLists& c = f.core.candidates;
+    ASSERT_GE(c.count, 2);
+    for (int i = 1; i < c.count; ++i) {
+        for (int j = 1; j < i; ++j) {
+            EXPECT_FALSE(c.d[std::size_t(i)] == c.d[std::size_t(j)] && c.n[std::size_t(i)] == c.n[std::size_t(j)])
+                << "rows " << j << " and " << i << ": d " << c.d[std::size_t(i)] << ", n " << c.n[std::size_t(i)];
+        }
+    }
+}
+
 TEST_F(DesignFormTest, WindowShowsOnlyF1RedAndIsPictured) {
     ProjectCalcWindow window(f.core, f.plugin, nullptr);
     window.setWindowTitle(f.plugin.FormCaption(SpringRoad::Project));

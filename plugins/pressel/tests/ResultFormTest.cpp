@@ -108,8 +108,8 @@ TEST_F(ResultFormTest, ConfirmationWritesTheModeFileThenTheSpringFile) {
     ASSERT_TRUE(logic.Confirm(nullptr));
     EXPECT_FALSE(f.plugin.resultCancelFlag);
     ASSERT_EQ(f.prompter.questions.size(), 1);
-    EXPECT_EQ(f.prompter.questions[0], QStringLiteral("Спроектирована пружина :\nМаксимольная сила F3=111.11 Н\n"
-                                                      "Диаметр проволоки d=  2.00 мм\nЧисло витков n= 10.00\n\n"
+    EXPECT_EQ(f.prompter.questions[0], QStringLiteral("Спроектирована пружина :\nМаксимольная сила F3=111,11 Н\n"
+                                                      "Диаметр проволоки d=  2,00 мм\nЧисло витков n= 10,00\n\n"
                                                       "Закончить расчет?"));
     // The user finished by choosing a variant: Enter confirms, as the message box of the original did.
     EXPECT_EQ(f.prompter.defaults.value(0), DefaultAnswer::Yes);
@@ -206,6 +206,9 @@ TEST_F(ResultFormTest, WindowsKeepTheGridsTogetherAndArePictured) {
     window.show();
     ASSERT_TRUE(suite::testing::WaitForExposed(window.windowHandle()));
     window.grab().save(plugins::pressel::testing::ScreenshotPath(QStringLiteral("result-form.png")));
+    // Numbers as the reports write them; the edits keep their point.
+    EXPECT_EQ(window.Grid(0)->item(0, 0)->text(), QStringLiteral("  2,00"));
+    EXPECT_EQ(window.Grid(4)->item(0, 0)->text().contains(u'.'), false) << window.Grid(4)->item(0, 0)->text().toStdString();
     window.RowClicked(1);
     for (int c = 0; c < ResultLogic::ColumnCount; ++c) {
         EXPECT_EQ(window.Grid(c)->currentRow(), 1) << c;
@@ -233,7 +236,7 @@ TEST_F(ResultFormTest, WindowsKeepTheGridsTogetherAndArePictured) {
     ASSERT_TRUE(own.ButtonApply()->isEnabled());
     QTest::mouseClick(own.ButtonApply(), Qt::LeftButton);
     EXPECT_EQ(own.EditDpr()->text(), QStringLiteral("1.60"));
-    EXPECT_EQ(window.Grid(0)->item(3, 0)->text(), QStringLiteral(" 1.600"));
+    EXPECT_EQ(window.Grid(0)->item(3, 0)->text(), QStringLiteral(" 1,600")) << "the window shows the reports' comma";
     EXPECT_EQ(window.Grid(0)->currentRow(), 3);
 }
 

@@ -159,9 +159,9 @@ TEST_F(PickerTest, PickerWindowsTakeAClickAndRefuseEmptyCells) {
     CoilPickerWindow coils(f.core, false, nullptr);
     coils.show();
     ASSERT_TRUE(suite::testing::WaitForExposed(coils.windowHandle()));
-    EXPECT_EQ(coils.Grid()->item(0, 2)->text(), QStringLiteral(" 20.0"));
+    EXPECT_EQ(coils.Grid()->item(0, 2)->text(), QStringLiteral(" 20,0")) << "the reports' comma";
     QTest::mouseClick(coils.RightButton(), Qt::LeftButton);
-    EXPECT_EQ(coils.Grid()->item(0, 2)->text(), QStringLiteral(" 25.0"));
+    EXPECT_EQ(coils.Grid()->item(0, 2)->text(), QStringLiteral(" 25,0"));
     QTest::mouseClick(coils.Grid()->viewport(), Qt::LeftButton, {}, coils.Grid()->visualRect(coils.Grid()->model()->index(0, 4)).center());
     EXPECT_EQ(coils.result(), QDialog::Accepted);
     EXPECT_DOUBLE_EQ(f.core.candidates.n[2], 27);

@@ -1,3 +1,4 @@
+#include "platform/testing/ControlsShown.h"
 #include "platform/testing/WindowWaiting.h"
 #include "quillon/ui/MainForm.h"
 #include "quillon/ui/MainWindow.h"
@@ -228,6 +229,33 @@ TEST_F(UiMainFormTest, GoingToALocationInstantiatesTheClassWithItsValues) {
     EXPECT_EQ(main.CurrentPage(), MainForm::kPageList);
 }
 
+// The parameter tree shows a parameter by its name without its bracket group and a number with the display separator,
+// as the parameter table shows it; the derived values too. The texts the tree keeps (and its copies and lookups use)
+// stay as the catalog gives them.
+TEST_F(UiMainFormTest, TheParameterTreeShowsDisplayNamesAndTheDisplaySeparator) {
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    MainForm& main = open();
+    ASSERT_TRUE(prepare(main, QStringLiteral("PART:CLS_BOLT_GOST7798[8;1.25;50;22;13;5.5]")));
+    ParamTreeModel& params = main.Params();
+    const QModelIndex keys = params.index(3, 0);
+    ASSERT_EQ(params.data(keys, Qt::DisplayRole).toString(), QStringLiteral("Основные параметры"));
+    QStringList names, values;
+    for (int r = 0; r < params.rowCount(keys); ++r) {
+        names << params.data(params.index(r, 0, keys), Qt::DisplayRole).toString();
+        values << params.data(params.index(r, 2, keys), Qt::DisplayRole).toString();
+    }
+    EXPECT_TRUE(names.contains(QStringLiteral("Шаг резьбы"))) << names.join(u'|').toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("Длина"))) << names.join(u'|').toStdString();
+    for (const QString& name : names) EXPECT_FALSE(name.contains(u'[')) << name.toStdString();
+    EXPECT_TRUE(values.contains(QStringLiteral("1,25"))) << values.join(u'|').toStdString();
+    EXPECT_EQ(params.Root().ChildRow(3)->ChildRow(names.indexOf(QStringLiteral("Шаг резьбы")))->Texts[1], QStringLiteral("1.25"));
+    for (int i = 0; i < main.ExtraInf().Count(); ++i)
+        if (main.ExtraInf().Row(i).first == QStringLiteral("Масса"))
+            EXPECT_FALSE(main.ExtraInf().data(main.ExtraInf().index(i, 1), Qt::DisplayRole).toString().contains(u'.'));
+    QLocale::setDefault(saved);
+}
+
 TEST_F(UiMainFormTest, AHoleIn2DIsInstantiatedAtOnceWithoutAMass) {
     MainForm& main = open(QStringLiteral("2D"));
     ASSERT_TRUE(prepare(main));
@@ -326,6 +354,33 @@ TEST_F(UiMainFormTest, TheWindowPlacesAreKeptBetweenSessions) {
     ASSERT_TRUE(prepare(again));
     EXPECT_EQ(again.Positions().width, 900);
     EXPECT_EQ(again.Positions().treeWidth, 333);
+}
+
+// At the size it opens with, the window shows its texts whole on every tab: its commands are not behind the tool
+// bar's "»" button, the tree's tabs not behind scroll arrows ("Крепежные соединения"), no caption is cut.
+TEST_F(UiMainFormTest, TheWindowShowsItsTabsCommandsAndCaptionsWholeAtItsDefaultSize) {
+    const QString key = QLatin1String(kWindowPositionsKey);
+    SettingsStore::User().DeleteKey(key);
+    MainForm& main = open();
+    ASSERT_TRUE(prepare(main));
+    MainWindow* window = FormsOf(&state)->MainWidget();
+    ASSERT_NE(window, nullptr);
+    main.ApplyPositions(WindowPositions());
+    window->show();
+    ASSERT_TRUE(suite::testing::WaitForExposed(window->windowHandle()));
+    QStringList faults;
+    for (int tab = 0; tab < 3; ++tab) {
+        main.SelectTab(tab);
+        QApplication::processEvents();
+        faults << suite::testing::TextsNotShown(*window);
+    }
+    // A part's parameters: their names, values and captions beside the tree with its tabs.
+    main.SelectTab(0);
+    ASSERT_TRUE(main.GoToLocation(QStringLiteral("PART:CLS_BOLT_GOST7798[10;1.5;40;26;17;7]")));
+    QApplication::processEvents();
+    faults << suite::testing::TextsNotShown(*window);
+    faults.removeDuplicates();
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 
 TEST_F(UiMainFormTest, PicturesOfTheWindowPerTabAndOfTheParameterPage) {

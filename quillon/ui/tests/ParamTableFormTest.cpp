@@ -65,7 +65,7 @@ TEST_F(UiParamTableFormTest, AFilterLeavingNoRowKeepsTheTotalAndTheFilterLists) 
     ParamTableForm form(&state, &main);
     form.AssignPT(&pt, &state, {255});
     form.FillTableFromPT();
-    EXPECT_EQ(form.TotalText(), QStringLiteral("Всего: 35"));
+    EXPECT_EQ(form.TotalText(), QStringLiteral("Всего: 39"));
     const int diameter = column(pt, "[Резьба]Диаметр резьбы");
     const int length = column(pt, "[Размеры]Длина");
     form.ApplyFilter(diameter, QStringLiteral("6"));
@@ -85,7 +85,7 @@ TEST_F(UiParamTableFormTest, AFilterLeavingNoRowKeepsTheTotalAndTheFilterLists) 
     pt.GenerateTable();
     form.FillTableFromPT();
     EXPECT_EQ(form.Rows().Count(), 0);
-    EXPECT_EQ(form.TotalText(), QStringLiteral("Всего: 35"));
+    EXPECT_EQ(form.TotalText(), QStringLiteral("Всего: 39"));
     EXPECT_EQ(form.FilterItems(length), allLengths);
 }
 
@@ -146,7 +146,7 @@ TEST_F(UiParamTableFormTest, ModalResultsOfTheButtonsAndKeys) {
     form.FocusRow(4);
     EXPECT_EQ(pt.SelectedRow(), form.Rows().Row(4));
     form.FocusMiddleRow();
-    EXPECT_EQ(form.SelectedRow(), 17);
+    EXPECT_EQ(form.SelectedRow(), 19);
     // No row chosen: OK does not close.
     ParamTableForm empty(&state, &main);
     empty.SetView(&view);
@@ -202,8 +202,8 @@ TEST_F(UiParamTableFormTest, TheWidgetShowsTheFiltersAndPassesAChoiceOn) {
     const int at = combo->findText(QStringLiteral("10"));
     ASSERT_GE(at, 0);
     emit combo->activated(at);
-    EXPECT_EQ(form.Rows().Count(), 7);
-    EXPECT_EQ(dialog.RowGrid()->model()->rowCount(), 7);
+    EXPECT_EQ(form.Rows().Count(), 11);
+    EXPECT_EQ(dialog.RowGrid()->model()->rowCount(), 11);
     EXPECT_EQ(dialog.RowGrid()->currentIndex().row(), 0);
     dialog.resize(800, 500);
     EXPECT_TRUE(dialog.grab().save(testing::ScreenshotFolder() + QStringLiteral("/ParamTableWindow.png")));

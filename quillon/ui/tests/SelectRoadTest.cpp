@@ -112,7 +112,7 @@ TEST_F(UiSelectRoadTest, APartChosenInTheParameterTableComesBackToTheHost) {
         .When([&] { return ptShowing(); },
               [&] {
                   ParamTableForm& table = *Forms().PTForm();
-                  EXPECT_EQ(table.Rows().Count(), 35);
+                  EXPECT_EQ(table.Rows().Count(), 39);
                   table.FocusRow(3);
                   table.btnApplyClick();
               })

@@ -21,6 +21,7 @@
 
 #include "outside/bosimple/RequestResponse.h"
 
+#include <QLabel>
 #include <QApplication>
 #include <QFile>
 #include <QTabBar>
@@ -405,11 +406,15 @@ TEST_F(TKRConfigTest, ASessionEndedOnTheSetPageShowsTreeAndTabsInTheNext) {
     std::tie(main, window) = shownBrowser();
     treeAndTabsShown(window, 333);
     EXPECT_TRUE(window->grab().save(testing::ScreenshotFolder() + QStringLiteral("/BrowserAfterSetPageSession.png")));
-    // A width of nothing stored by an earlier build shows the panel at its designed width.
+    // A width of nothing stored by an earlier build shows the panel at its designed width: its tabs whole.
     state.GUI.reset();
     SettingsStore::User().WriteInteger(key, QStringLiteral("MFTREESPLITTER"), 0);
     std::tie(main, window) = shownBrowser();
-    treeAndTabsShown(window, WindowPositions().treeWidth);
+    treeAndTabsShown(window, window->DesignedTreeWidth(window->width()));
+    {
+        auto* tabs = window->findChild<QTabBar*>(QStringLiteral("tcCurrentTree"));
+        EXPECT_LE(tabs->sizeHint().width(), tabs->width()) << "no tab behind scroll arrows";
+    }
     // Leaving the set page shows the panel again, at the width of the set's parts panel that stood in its place.
     TKRConfigForm& frame = create(*main, kSetBoltJoint);
     QCoreApplication::processEvents();
@@ -709,7 +714,24 @@ TEST_P(TKRConfigPictureTest, PicturesOfTheConfiguratorWithWarningsAndPreviews) {
     frame.ContentSelectionChanged(frame.GroupNode(TKRConfigForm::gTop)->child(0, 0));
     EXPECT_EQ(frame.Warnings().value(0), "Ошибки в выбранном изделии:");
     frame.DiameterChosen(QStringLiteral("10"));
+    // Before it is drawn the preview says which button draws it, on the preview itself.
+    auto* label = window->findChild<QLabel*>(QStringLiteral("pbPreview"));
+    ASSERT_NE(label, nullptr);
+    const QString button = document == QLatin1String("2D") ? QStringLiteral("«Показать чертеж»") : QStringLiteral("«Показать модель»");
+    EXPECT_TRUE(frame.PreviewHint().contains(button)) << frame.PreviewHint().toStdString();
+    EXPECT_EQ(label->toolTip(), frame.PreviewHint());
+    {
+        const QImage shown = label->pixmap().toImage();
+        ASSERT_FALSE(shown.isNull());
+        bool written = false;
+        const QRgb empty = frame.PreviewColor().rgb();
+        for (int y = 0; y < shown.height() && !written; ++y)
+            for (int x = 0; x < shown.width() && !written; ++x)
+                written = shown.pixel(x, y) != empty;
+        EXPECT_TRUE(written) << "the empty preview shows its hint";
+    }
     frame.btnRepaintPreviewClick();
+    EXPECT_TRUE(frame.PreviewHint().isEmpty());
     EXPECT_FALSE(frame.Controls().Enabled(QStringLiteral("btnRepaintPreview")));
     const QImage& preview = frame.Preview();
     ASSERT_FALSE(preview.isNull());

@@ -118,7 +118,7 @@ TEST_F(UiTestRunTest, TheTestedTableIsTheOneWithMostRealColumnsAndUntickedParame
     EXPECT_EQ(main.GetTestOrt2(nullptr), QString());
     main.btnTestClick();
     const int all = main.TestCount().Tested;
-    EXPECT_EQ(all, 35);
+    EXPECT_EQ(all, 39);
     // Holding the thread diameter at its first value leaves only that diameter's rows.
     main.SetTestParamChecked(0, false);
     main.btnTestClick();
@@ -129,7 +129,7 @@ TEST_F(UiTestRunTest, TheTestedTableIsTheOneWithMostRealColumnsAndUntickedParame
     main.TestSettings().Step = 2;
     main.TestSettings().BeginFrom = 5;
     main.btnTestClick();
-    EXPECT_EQ(main.TestCount().Tested, 16);
+    EXPECT_EQ(main.TestCount().Tested, 18);
     EXPECT_EQ(main.TestProgress().back(), "Тестирование окончено");
     EXPECT_TRUE(main.Controls().Enabled(QStringLiteral("btnTest")));
     EXPECT_FALSE(main.Controls().Enabled(QStringLiteral("btnStop")));
@@ -173,14 +173,14 @@ TEST_F(UiTestRunTest, InsertingWithoutALibraryCountsEveryRowNotInsertable) {
     main.TestSettings().Step = 5;
     Tick(main, {"CBInsertToCad"});
     main.btnTestClick();
-    EXPECT_EQ(main.TestCount().NotInsertable, 7);
+    EXPECT_EQ(main.TestCount().NotInsertable, 8);
     EXPECT_EQ(main.TestCount().Tested, 0);
     const QStringList log = runLogLines().filter(QStringLiteral("Невозможно вставить"));
-    ASSERT_EQ(log.size(), 7);
+    ASSERT_EQ(log.size(), 8);
     EXPECT_TRUE(log[0].contains(QStringLiteral("|Болт ГОСТ 7798-70              "
                                                "    Невозможно вставить:  [1] Parameters(6;1;30;18;10;4)( Спереди Упрощенный)|")))
         << log[0].toStdString();
-    EXPECT_EQ(main.Controls().Text(QStringLiteral("lbTested")), "   Всего:0   Нет метода:0   Невозможно вставить:7");
+    EXPECT_EQ(main.Controls().Text(QStringLiteral("lbTested")), "   Всего:0   Нет метода:0   Невозможно вставить:8");
 }
 
 TEST_F(UiTestRunTest, TheLibraryInsertsAndItsValidatorReportsWhatIsTicked) {
@@ -328,7 +328,7 @@ TEST_F(UiTestRunTest, StopEndsTheRunAndPauseHoldsItBetweenRows) {
     });
     main.btnTestClick();
     EXPECT_EQ(testedWhilePaused, 1);
-    EXPECT_EQ(main.TestCount().Tested, 35);
+    EXPECT_EQ(main.TestCount().Tested, 39);
     main.lbSelectedClick();
     EXPECT_EQ(main.TestProgress().back(), "Элемент не выбран");
 }

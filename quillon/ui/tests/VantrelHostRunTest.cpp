@@ -170,7 +170,7 @@ TEST(UiVantrelHostTest, TheInsertionTestRunsThroughTheHostsPluginUnderXvfb) {
     EXPECT_TRUE(QFile::exists(shot));
     // Every typo-size of the bolt went in and was logged as a success.
     const QStringList lines = ReadUtf16Lines(log);
-    EXPECT_EQ(lines.filter(QStringLiteral("Болт ГОСТ 7798-70                   [")).size(), 35) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("Болт ГОСТ 7798-70                   [")).size(), 39) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.filter(QStringLiteral("Невозможно вставить")).isEmpty());
 }
 

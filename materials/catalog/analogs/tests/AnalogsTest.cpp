@@ -327,3 +327,36 @@ TEST_F(CatalogAnalogsTest, TheWindowReopensWithThePanelsAsTheyWereLeft) {
 
 }  // namespace
 }  // namespace materials::catalogtest
+
+namespace materials::catalogtest {
+namespace {
+
+// The demo catalog's road: the analog of 40Х by its strength and its kinds of rolled product (its density left out,
+// which the analog's standard gives no value of here) is 40ХН.
+class CatalogDemoAnalogsTest : public CatalogFixture {
+protected:
+    ~CatalogDemoAnalogsTest() override { GetProgressIndicator().SetHandler(false, nullptr); }
+    TScriptedMessageService boxes;
+    TMessageServiceScope scope{boxes};
+};
+
+TEST_F(CatalogDemoAnalogsTest, TheAnalogOf40XByItsStrengthIs40XN) {
+    LoadDemoCatalog(*space);
+    om::Object* source = nullptr;
+    for (om::Object* m : space->EvaluateList(QStringLiteral("Material.allInstances"), nullptr))
+        if (TextOf(m, u"name") == QStringLiteral("40Х")) source = m;
+    ASSERT_NE(source, nullptr);
+    TObjectAnalogsLogic logic(*space, source);
+    int density = -1;
+    for (size_t i = 0; i < logic.Rows().size(); ++i)
+        if (TextOf(LinkOf(logic.Rows()[i], u"propDef"), u"name") == QStringLiteral("Плотность")) density = int(i);
+    ASSERT_GE(density, 0);
+    logic.SetRowTicked(density, false);
+    logic.Search();
+    QStringList found;
+    for (om::Object* o : logic.Results()) found << TextOf(o, u"name");
+    EXPECT_EQ(found, QStringList{QStringLiteral("40ХН")});
+}
+
+}  // namespace
+}  // namespace materials::catalogtest

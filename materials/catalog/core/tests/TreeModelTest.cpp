@@ -81,7 +81,7 @@ TEST_F(CatalogTreeModelTest, LocateFindsAnElementOffItsPathAmongTheShownNodes) {
 
 TEST_F(CatalogTreeModelTest, DemoCatalogFillsEveryTree) {
     const TDemoCatalogCounts counts = LoadDemoCatalog(*space);
-    EXPECT_EQ(counts.Materials, 15);
+    EXPECT_EQ(counts.Materials, 16);
     EXPECT_GT(counts.Instances, 30);
     for (const TTreeDescription& d : {MaterialTreeDescription(), SortamentTreeDescription(), ShapeTreeDescription(),
                                       ProcessingTreeDescription(), GostTreeDescription()}) {

@@ -438,7 +438,7 @@ TEST_F(TypoSizesWindowTest, TheEditorsEllipsisButtonsOpenTheValueDialog) {
     TTypoSizeHooks& hooks = TypoSizeHooks();
     const auto previous = hooks.EditSizeValue;
     std::vector<om::Object*> edited;
-    hooks.EditSizeValue = [&](TCatalogSpace&, om::Object& value, om::Object&) {
+    hooks.EditSizeValue = [&](TCatalogSpace&, om::Object& value, om::Object&, const QString&) {
         edited.push_back(&value);
         return false;
     };

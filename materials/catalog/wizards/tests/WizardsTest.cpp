@@ -486,6 +486,41 @@ TEST_F(CatalogWizardTest, NewGroupFromTheMainWindowGoesUnderTheNearestGroupAndIs
     EXPECT_FALSE(action->isEnabled());
 }
 
+// With "Показать материалы с учетом применяемости" on, a new group has no applicable material and its tree does not
+// show it: the selection stays on the material the user was on, and the status notice names the group and the mode
+// that hides it.
+TEST_F(CatalogWizardTest, ANewGroupTheApplicabilityFilterHidesIsNamedAndTheSelectionStays) {
+    om::Object* st20 = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 20"), steels);
+    om::Object* config = system->create(u"UserConfig");
+    config->set(u"isCurrent", true);
+    steels->set(u"options", qint32(8));
+    st20->set(u"ability", qint32(1));
+    TMainWindowLogic logic(*space);
+    logic.SetActiveTab(mtMaterial);
+    logic.ActiveControlChanged(ackMaterialTree);
+    logic.ApplyAbilityMode(true);
+    ASSERT_TRUE(logic.Tree(mtMaterial).Locate(st20).isValid());
+    logic.SelectNode(mtMaterial, logic.Tree(mtMaterial).Locate(st20));
+    logic.SetEditMode(true);
+    Script({[&](TStdWizardForm& f) {
+        NameEdit(f)->setText(QStringLiteral("Инструментальные"));
+        f.Logic().ActionNext();
+        f.Logic().ActionNext();
+    }});
+    logic.Action(QStringLiteral("ActionNewTreeNode"))->trigger();
+    om::Object* made = nullptr;
+    for (om::Object* part : steels->list(u"parts").items())
+        if (TextOf(part, u"name") == QStringLiteral("Инструментальные")) made = part;
+    ASSERT_NE(made, nullptr) << "the group was made";
+    EXPECT_FALSE(logic.Tree(mtMaterial).Locate(made).isValid()) << "the filter hides it";
+    EXPECT_EQ(logic.GetNodeSubject(mtMaterial, logic.SelectedNode()), st20);
+    EXPECT_TRUE(logic.Notice().contains(QStringLiteral("\"Инструментальные\""))) << logic.Notice().toStdString();
+    EXPECT_TRUE(logic.Notice().contains(QStringLiteral("Показать материалы с учетом применяемости")))
+        << logic.Notice().toStdString();
+    logic.SelectNode(mtMaterial, logic.Tree(mtMaterial).Locate(steels));
+    EXPECT_TRUE(logic.Notice().isEmpty());
+}
+
 // "Новый материал..." of the main window runs the material wizard under the selected material's group and selects
 // the new material; the processing tree has no leaf wizard here.
 TEST_F(CatalogWizardTest, NewMaterialFromTheMainWindowGoesIntoTheSelectedGroupAndIsSelected) {

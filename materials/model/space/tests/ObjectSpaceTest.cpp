@@ -318,7 +318,7 @@ TEST_P(SpaceObjectSpaceTest, AFailedFinalSaveIsReportedAndKeepsTheChanges) {
                                                  "длиной 256 символов длиннее допустимых 255."_qs))
             << boxes.Last().Text.toStdString();
         // The question names what closing without saving would lose; No (the default) keeps it.
-        EXPECT_TRUE(boxes.Last().Text.contains(u"новый Материал \""_qs + QString(256, u'x') + u'"'));
+        EXPECT_TRUE(boxes.Last().Text.contains(u"новый объект: Материал \""_qs + QString(256, u'x') + u'"'));
         EXPECT_TRUE(boxes.Last().Text.endsWith(u"Закрыть без сохранения?"_qs));
         EXPECT_TRUE(space.IsActive());
         EXPECT_TRUE(material->isNew());
@@ -355,7 +355,7 @@ TEST_P(SpaceObjectSpaceTest, ALostCatalogNamesTheChangesItTakesAndTheCloseSavesN
     EXPECT_TRUE(ended);
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Last().Text, u"Потеряно соединение с базой данных!\nПриложение будет закрыто.\n\n"
-                                 u"Не сохранены изменения:\nновый Материал \"Сталь 20\""_qs);
+                                 u"Не сохранены изменения:\nновый объект: Материал \"Сталь 20\""_qs);
     boxes.Clear();
     EXPECT_TRUE(space.SaveBeforeClose());
     EXPECT_TRUE(boxes.Shown().empty());

@@ -2,6 +2,7 @@
 
 #include "materials/catalog/core/ExpressionListModel.h"
 #include "materials/catalog/core/ProgramClipboard.h"
+#include "materials/catalog/sortament/SortamentTypoSizes.h"
 #include "materials/controls/BalloonHint.h"
 #include "materials/catalog/searchwindow/SearchWindow.h"
 #include "materials/foundation/DecimalSeparator.h"
@@ -403,6 +404,89 @@ TEST_F(PropValueWindowsTest, CoatingPropertiesGetNoTolerance) {
     EXPECT_FALSE(numeric.FormatButton(3)->isEnabled());
     numeric.SetPropDef(ModelCast<TPropDef>(width));
     EXPECT_TRUE(numeric.FormatButton(3)->isEnabled());
+}
+
+// The dialog as a user meets it: without a definition the focus is on the property's choice, not the context above
+// it; with one, the number field's text is selected, so that what is typed replaces the "0"; a number typed before
+// the unit is changed stays as typed (it was meant in the unit chosen), a number the dialog loaded is converted.
+TEST_F(PropValueWindowsTest, TheDialogFocusesThePropertyAndTypedNumbersReplaceAndKeepTheirUnit) {
+    {
+        TPropValueEditorLogic logic(*space, pvmNew, pvfAll);
+        logic.SetHolder(steel);
+        TfrmPropValueEditor window(logic, -1, QString());
+        window.show();
+        ProcessEvents();
+        EXPECT_EQ(window.focusWidget(), window.PropDefButton());
+        logic.SetPropDef(ModelCast<TPropDef>(width));
+        ProcessEvents();
+        auto& numeric = dynamic_cast<TfrmNumericPropValueEditor&>(*logic.Editor());
+        QLineEdit* simple = numeric.Edit(E::Simple);
+        ASSERT_EQ(window.focusWidget(), simple);
+        EXPECT_EQ(simple->selectedText(), u"0"_qs);
+        QTest::keyClicks(simple, QStringLiteral("7,85"));
+        EXPECT_EQ(simple->text(), u"7,85"_qs);
+        numeric.ChooseUnit(numeric.UnitCombo()->findText(QStringLiteral("м")));
+        EXPECT_EQ(simple->text(), u"7,85"_qs) << "typed after the last unit change: kept";
+        window.PressOk();
+        ASSERT_EQ(ValuesOf(steel).size(), 1u);
+        EXPECT_DOUBLE_EQ(ValuesOf(steel).front()->bu_Origin(), 7850.0);
+        // Typed, the unit changed, then changed again without typing: the second change converts.
+        simple->selectAll();
+        QTest::keyClicks(simple, QStringLiteral("2"));
+        numeric.ChooseUnit(numeric.UnitCombo()->findText(QStringLiteral("мм")));
+        numeric.ChooseUnit(numeric.UnitCombo()->findText(QStringLiteral("м")));
+        EXPECT_EQ(simple->text(), u"0,002"_qs);
+    }
+    TPropValue* stored = ValuesOf(steel).front();
+    TPropValueEditorLogic logic(*space, pvmEdit, pvfAll);
+    logic.SetHolder(steel);
+    logic.SetEditingValue(stored);
+    logic.SetPropDef(stored->propDef());
+    auto& numeric = dynamic_cast<TfrmNumericPropValueEditor&>(*logic.Editor());
+    numeric.SetDisplayUnit(ModelCast<TMeasurementUnit>(mm));
+    numeric.LoadValue(stored);
+    TfrmPropValueEditor window(logic, -1, QString());
+    window.show();
+    ProcessEvents();
+    EXPECT_EQ(numeric.Edit(E::Simple)->selectedText(), u"7850"_qs);
+    numeric.ChooseUnit(numeric.UnitCombo()->findText(QStringLiteral("м")));
+    EXPECT_EQ(numeric.Edit(E::Simple)->text(), u"7,85"_qs) << "a loaded number is converted";
+}
+
+// In the typo-size editor a value is typed on its row: the first key opens the value dialog with it, the typing goes
+// on there, and OK stores the number (nothing typed is lost).
+TEST_F(PropValueWindowsTest, ANumberTypedOnATypoSizeRowIsStored) {
+    om::Object* bars = Leaf(QStringLiteral("Sortament"), QStringLiteral("Квадрат"),
+                            Group(QStringLiteral("SortamentGroup"), QStringLiteral("Прокат")));
+    bars->list(u"propDef").add(width);
+    TTypoSizeValue* size = AddTypoSizeValue(ModelCast<TSortament>(bars), false);
+    ASSERT_NE(size, nullptr);
+    QString started;
+    Script({[&](QDialog& dialog) {
+        dialog.show();
+        ProcessEvents();
+        auto* edit = qobject_cast<QLineEdit*>(dialog.focusWidget());
+        if (!edit) return int(QDialog::Rejected);
+        started = edit->text();
+        QTest::keyClicks(edit, QStringLiteral("0"));
+        dynamic_cast<TfrmPropValueEditor&>(dialog).PressOk();
+        return dialog.result();
+    }});
+    TfrmTypoSizeEditor editor(*space, 1, bars, false, nullptr);
+    editor.Start(size);
+    editor.show();
+    ProcessEvents();
+    TExpressionListModel& values = editor.Logic().Values();
+    int row = -1;
+    for (int i = 0; i < values.Count(); ++i)
+        if (LinkOf(values.ObjectAt(i), u"propDef") == width) row = i;
+    ASSERT_GE(row, 0);
+    editor.Grid()->setCurrentIndex(values.index(row, 2));
+    QTest::keyClick(editor.Grid(), Qt::Key_5, Qt::NoModifier);
+    EXPECT_EQ(modalCount, 1) << "the key opened the value dialog";
+    EXPECT_EQ(started, u"5"_qs);
+    EXPECT_DOUBLE_EQ(values.ObjectAt(row)->get(u"bu_Origin").toDouble(), 50.0);
+    editor.CloseOpenWork();
 }
 
 TEST_F(PropValueWindowsTest, ANewValueInAContextTheHolderHasAsksAndYesOverwrites) {
