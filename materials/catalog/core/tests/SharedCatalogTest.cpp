@@ -135,7 +135,7 @@ TEST(SharedCatalogLostTest, AServerThatStopsUnderTheListsIsToldOnceAsTheLostConn
     ASSERT_EQ(boxes.Shown().size(), 1u) << shown.join(u"\n---\n").toStdString();
     const QString text = boxes.Last().Text;
     EXPECT_TRUE(text.startsWith(u"Потеряно соединение с базой данных!\nПриложение будет закрыто.\n\n"
-                                u"Не сохранены изменения:\nизменён "_qs))
+                                u"Не сохранены изменения:\nизменённый объект: "_qs))
         << text.toStdString();
     EXPECT_TRUE(text.contains(u"\"Сталь 20\""_qs)) << text.toStdString();
     QFile log(GetTracer().FileName());

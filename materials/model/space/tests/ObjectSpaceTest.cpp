@@ -440,7 +440,7 @@ TEST(SpaceFullCatalogTest, RefusedSavesOnAFullFileSystemLeaveMemoryAsTheCatalogA
         ASSERT_EQ(space.GetSystem()->objectByDbId(id), material);
         EXPECT_FALSE(material->isDeleted());
         EXPECT_EQ(space.GetSystem()->dirtyCount(), 0);
-        EXPECT_TRUE(undo.NotSaved().join(u'\n').contains(u"удалён Material"_qs)) << undo.NotSaved().join(u'\n').toStdString();
+        EXPECT_TRUE(undo.NotSaved().join(u'\n').contains(u"удалённый объект: Material"_qs)) << undo.NotSaved().join(u'\n').toStdString();
         disk.Free();
         undo.Start();
         space.GetSystem()->create(u"Material")->set(u"name", QStringLiteral("Сталь 45"));
