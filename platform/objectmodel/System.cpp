@@ -178,6 +178,17 @@ void System::discardChanges(Object* o) {
     if (m_persistence) unloadObject(o);
 }
 
+void System::discardNewObjects() {
+    // From the end of the list to its start: a deletion moves the list's last object into the place it empties, or
+    // leaves a hole, so the objects behind the walk are those it has seen, and those ahead are still there to see.
+    for (size_t at = m_dirty.size(); at > 0;) {
+        at = std::min(at, m_dirty.size()) - 1;
+        Object* o = m_dirty[at];
+        if (o && o->isNew() && !o->isDeleted()) deleteObject(o);
+        if (m_dirty.empty()) break;
+    }
+}
+
 void System::forgetObject(Object* o) {
     if (!o || o->isNew()) return;
     std::unordered_set<Object*> before;

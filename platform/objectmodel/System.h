@@ -130,6 +130,9 @@ public:
     // it leaves the dirty objects, its members lose their changed state and its stored attributes are read anew
     // from the persistence (unloadObject) where that may be done. Links are not read again: the undo that ran before has put them back.
     void discardChanges(Object* object);
+    // discardChanges of every new object, in one walk of the dirty objects: each goes with what it takes along (its
+    // parts); stored objects are left as they are.
+    void discardNewObjects();
     // Lets a stored object go from memory as a saved deletion does, without asking the persistence: what the
     // database no longer holds (another program deleted it). The object is deleted (its hooks and cascades run, as
     // in the program that deleted it), then it and every stored object that deletion deleted are freed; what the

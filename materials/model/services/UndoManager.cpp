@@ -205,16 +205,8 @@ void TUndoManager::TakeBackUnsaved(std::exception_ptr failure) {
     // objects counting as read again.
     for (om::Object* o : m_system->dirtyObjects())
         if (!o->isNew()) m_system->discardChanges(o);
-    // New objects go one at a time: one may take others with it (its parts), freed at once.
-    for (bool more = true; more;) {
-        more = false;
-        for (om::Object* o : m_system->dirtyObjects())
-            if (o->isNew() && !o->isDeleted()) {
-                m_system->discardChanges(o);
-                more = true;
-                break;
-            }
-    }
+    // New objects go, each with the others it takes along (its parts).
+    m_system->discardNewObjects();
     // Objects the catalog no longer holds leave memory as a saved deletion would.
     try {
         std::rethrow_exception(failure);

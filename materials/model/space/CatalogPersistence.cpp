@@ -860,13 +860,18 @@ void TCatalogPersistence::Save() {
             // A change or deletion of stored rows must find every row it names: one another program deleted since
             // it was read is no change made. The ids named end the save; which of them are gone is known once the
             // transaction has been taken back.
-            auto expect = [](qint64 changed, std::vector<qint64> ids) {
-                if (changed != qint64(ids.size())) throw TRowsMissing{std::move(ids)};
+            // The ids are listed only for a statement that missed rows, not for each one that found them all.
+            auto expect = [](qint64 changed, const std::vector<qint64>& ids) {
+                if (changed != qint64(ids.size())) throw TRowsMissing{ids};
             };
-            auto between = [](qint64 first, qint64 last) {
+            auto expectRange = [](qint64 changed, qint64 first, qint64 last) {
+                if (changed == last - first + 1) return;
                 std::vector<qint64> ids;
                 for (qint64 id = first; id <= last; ++id) ids.push_back(id);
-                return ids;
+                throw TRowsMissing{std::move(ids)};
+            };
+            auto expectOne = [](qint64 changed, qint64 id) {
+                if (changed != 1) throw TRowsMissing{{id}};
             };
             for (om::Object* o : dirty) {
                 const int code = ClassCode(o->classInfo());
@@ -893,9 +898,9 @@ void TCatalogPersistence::Save() {
                 ForKeyRuns(
                     ids, size_t(kFetchBlockSize),
                     [&](qint64 first, qint64 last) {
-                        expect(bindRun(QStringLiteral("DELETE FROM %1 WHERE BOLD_ID BETWEEN ? AND ?").arg(name),
-                                       {first, last}),
-                               between(first, last));
+                        expectRange(bindRun(QStringLiteral("DELETE FROM %1 WHERE BOLD_ID BETWEEN ? AND ?").arg(name),
+                                            {first, last}),
+                                    first, last);
                     },
                     [&](const std::vector<qint64>& block) {
                         expect(bindRun(QStringLiteral("DELETE FROM %1 WHERE %2")
@@ -933,9 +938,9 @@ void TCatalogPersistence::Save() {
                 const QString& table = mapping_->Table(batch.Table).Name;
                 const QString columns = setList(batch.Table, *batchClass, batch.Members);
                 if (batch.Ids.size() == 1) {
-                    expect(bindRun(QStringLiteral("UPDATE %1 SET %2 = ? WHERE BOLD_ID = ?").arg(table, columns),
-                                   batch.Values + QVariantList{batch.Ids.front()}),
-                           {batch.Ids.front()});
+                    expectOne(bindRun(QStringLiteral("UPDATE %1 SET %2 = ? WHERE BOLD_ID = ?").arg(table, columns),
+                                      batch.Values + QVariantList{batch.Ids.front()}),
+                              batch.Ids.front());
                 } else {
                     auto statement = [&](const QString& condition) {
                         return QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3").arg(table, columns, condition);
@@ -953,7 +958,7 @@ void TCatalogPersistence::Save() {
                         [&](qint64 first, qint64 last) {
                             if (range.isEmpty()) range = statement(QStringLiteral("BOLD_ID BETWEEN ? AND ?"));
                             const qint64 ends[] = {first, last};
-                            expect(run(ends, 2, range), between(first, last));
+                            expectRange(run(ends, 2, range), first, last);
                         },
                         [&](const std::vector<qint64>& block) {
                             if (block.size() < size_t(kFetchBlockSize)) {
@@ -1025,10 +1030,10 @@ void TCatalogPersistence::Save() {
                             change << ColumnValue(o, *member.Column, *cls.members[size_t(member.Index)], newIds);
                         }
                         change << o->dbId();
-                        expect(bindRun(QStringLiteral("UPDATE %1 SET %2 = ? WHERE BOLD_ID = ?")
-                                           .arg(mapping_->Table(table.Table).Name, setList(table.Table, cls, members)),
-                                       change),
-                               {o->dbId()});
+                        expectOne(bindRun(QStringLiteral("UPDATE %1 SET %2 = ? WHERE BOLD_ID = ?")
+                                              .arg(mapping_->Table(table.Table).Name, setList(table.Table, cls, members)),
+                                          change),
+                                  o->dbId());
                     }
                     continue;
                 }

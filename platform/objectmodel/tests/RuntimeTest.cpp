@@ -352,6 +352,29 @@ TEST_F(OmRuntimeTest, DirtyTrackingFollowsPersistenceStates) {
     system.reset();
 }
 
+// After a failed save every new object goes, parts taken along by their group wherever they stand in the dirty list,
+// while the stored objects stay dirty as they were (the caller takes them back one by one).
+TEST_F(OmRuntimeTest, DiscardingNewObjectsFreesThemAndTheirPartsAndKeepsTheStored) {
+    Object* stored = system->create(u"Item");
+    Object* removed = system->create(u"Item");
+    system->markSaved(stored, 50);
+    system->markSaved(removed, 51);
+    removed->deleteObject();
+    const int before = system->objectCount();
+    for (int i = 0; i < 3; ++i) {
+        Object* part = system->create(u"Item");  // made before its group: ahead of it in the dirty list
+        Object* group = system->create(u"Group");
+        group->list(u"parts").add(part);
+        group->list(u"parts").add(system->create(u"Item"));
+    }
+    stored->list(u"likes").add(system->create(u"Item"));
+    system->discardNewObjects();
+    EXPECT_EQ(system->objectCount(), before);
+    EXPECT_EQ(system->dirtyObjects(), (std::vector<Object*>{removed, stored}));
+    EXPECT_TRUE(stored->list(u"likes").isEmpty());
+    EXPECT_TRUE(removed->isDeleted());
+}
+
 // Objects saved together leave the dirty list at once: what stays keeps its order and can still leave one at a time,
 // no member of a saved object is left Modified (an Item has more state bytes than one word of them), and a deleted
 // one is freed.
