@@ -10,6 +10,11 @@ include_guard(GLOBAL)
 function(catalog_feature folder)
   cmake_parse_arguments(ARG "" "" "LIBS;TEST_LIBS;FIXTURES" ${ARGN})
   set(name materials_catalog_${folder})
+  # A feature's tests test that feature over the folders below it; what they do through the main window is tested
+  # in the catalog's own tests.
+  if(materials_catalog IN_LIST ARG_TEST_LIBS)
+    message(FATAL_ERROR "catalog_feature(${folder}): a feature's tests do not link the main window's materials_catalog")
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   suite_library(${name} SOURCES ${sources} LIBS ${ARG_LIBS})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
