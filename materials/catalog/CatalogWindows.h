@@ -1,7 +1,7 @@
 #pragma once
 // The catalog's object windows registered by class, gathered from the feature folders below the main window: the
-// group wizard for every tree node, the material, document, sortament, member and supplier wizards, the typo-size
-// and instance windows, and the glossary link of the document wizard.
+// group wizard for every tree node, the material, document and supplier wizards (wizards), the sortament, member,
+// typo-size and instance windows (sortament), and the glossary link of the document wizard (glossary).
 
 namespace materials {
 

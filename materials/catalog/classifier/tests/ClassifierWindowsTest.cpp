@@ -3,9 +3,6 @@
 
 #include "materials/catalog/classifier/ClassifierEditors.h"
 #include "materials/catalog/classifier/ClassifierEditorsView.h"
-#include "materials/catalog/search/SearchConditions.h"
-#include "materials/catalog/search/SearchDefs.h"
-#include "materials/catalog/searchwindow/SearchWindow.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/foundation/DecimalSeparator.h"
@@ -127,34 +124,6 @@ TEST_F(ClassifierWindowsTest, ValueEditorConvertsUnitsAndStoresTheDefinitionsUni
     second.EditNumber(QStringLiteral("4,25"));
     ASSERT_TRUE(second.Confirm());
     EXPECT_DOUBLE_EQ(plain->get(u"numberOriginal").toDouble(), 4.25);
-}
-
-// A number of an external property is kept in its definition's unit and compared in the basic unit; the condition
-// editor offers the units of that unit's entity.
-TEST_F(ClassifierWindowsTest, AnExternalNumberIsSearchedInTheUnitTheConditionNames) {
-    om::Object* diameter = Definition(QStringLiteral("Диаметр"), 0, 0, millimetre);
-    om::Object* prop = Prop(diameter, QStringLiteral("1500"));
-    prop->set(u"numberOriginal", 1500.0);
-    TSearchContext context(*space);
-    context.ObjectType = sotExternal;
-    TSearchCondition* c = context.AddCondition();
-    c->SearchType = stPropValue;
-    c->ExternalPropDef = diameter;
-    c->Enabled = true;
-    c->Operation = 2;  // ">"
-    c->MUnit = metre;
-    c->NumberValue = 2;
-    c->CompareValue = 2;  // the search's preparation: 2 m in the basic unit
-    EXPECT_FALSE(c->Matches(leaf)) << "1500 mm is not above 2 m";
-    c->Operation = 3;  // "<"
-    EXPECT_TRUE(c->Matches(leaf));
-    TfrmSearchConditionEditor editor(*space, *c, 1);
-    EXPECT_EQ(editor.UnitBox()->count(), 2);
-    EXPECT_EQ(editor.UnitBox()->currentText(), QStringLiteral("м"));
-    editor.UnitBox()->setCurrentIndex(editor.UnitBox()->findText(QStringLiteral("мм")));
-    ASSERT_TRUE(editor.Apply());
-    EXPECT_EQ(c->MUnit, millimetre);
-    EXPECT_EQ(c->Presentation(), QStringLiteral("Диаметр < 2 мм"));
 }
 
 TEST_F(ClassifierWindowsTest, ValueEditorPagesEnumerationsAndTheLibrarysRefusal) {

@@ -1,10 +1,9 @@
 // The glossary link against the resolver stand-in on a bus of the test's own: look-ups by designation, the card
 // search over pages, error codes, the search window, and the credentials with the keyring.
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/glossary/tests/GlossaryFixture.h"
 
 #include "materials/catalog/core/DemoCatalog.h"
 #include "materials/catalog/wizards/DocumWizard.h"
-#include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/glossary/PelvarIntegrator.h"
 #include "materials/catalog/glossary/PelvarSelect.h"
 #include "materials/catalog/core/WindowTools.h"
@@ -42,87 +41,6 @@
 
 namespace materials::catalogtest {
 namespace {
-
-// The store's cards in the tests: two designations equal but for case, one without text, one with two amendments.
-constexpr char kCards[] =
-    "ГОСТ 1-1\tПервый\thttps://glossary.example/c1\thttps://glossary.example/f1\n"
-    "гост 1-1\tПервый, другая редакция\thttps://glossary.example/c1b\thttps://glossary.example/f1b\n"
-    "ГОСТ 2-2\tБез текста\thttps://glossary.example/c2\t\n"
-    "ГОСТ 3-3 изм. 2\tТретий, изменение 2\thttps://glossary.example/c3b\thttps://glossary.example/f3b\n"
-    "ГОСТ 3-3\tТретий\thttps://glossary.example/c3\thttps://glossary.example/f3\n"
-    "ГОСТ 3-3 изм. 1\tТретий, изменение 1\thttps://glossary.example/c3a\thttps://glossary.example/f3a\n";
-
-// Waits until the bus has answered the link's questions of availability.
-void WaitForAvailability(TPelvarIntegrator& link) {
-    if (link.AvailabilityKnown()) return;
-    QSignalSpy told(&PelvarNotifier(), &TPelvarNotifier::AvailabilityChanged);
-    EXPECT_TRUE(told.wait(suite::testing::kDeadlineMs));
-    EXPECT_TRUE(link.AvailabilityKnown());
-}
-
-class GlossaryTest : public CatalogFixture {
-protected:
-    void SetUp() override {
-        EnsureApplication();
-        ASSERT_TRUE(dir.isValid());
-        QFile file(dir.filePath(QStringLiteral("cards.tsv")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(kCards);
-    }
-    void TearDown() override {
-        ResetPelvarIntegrator();
-        if (resolver.state() != QProcess::NotRunning) {
-            resolver.terminate();
-            resolver.waitForFinished(suite::testing::kDeadlineMs);
-        }
-    }
-    // The resolver on a bus of its own with the test's cards, one card a page, and these switches; the link made
-    // anew on that bus, opening and searching into the test's records.
-    TPelvarIntegrator& Start(QStringList arguments = {}) {
-        bus = std::make_unique<bus::PrivateBus>();
-        EXPECT_TRUE(bus->IsRunning()) << bus->ErrorText().toStdString();
-        arguments << QStringLiteral("--cards") << dir.filePath(QStringLiteral("cards.tsv")) << QStringLiteral("--page-size")
-                  << QStringLiteral("1");
-        StartOnBus(QStringLiteral(RESOLVER_PROGRAM), arguments);
-        return Link();
-    }
-    // A program on the test's bus that prints "ready" once it holds its name.
-    void StartOnBus(const QString& program, const QStringList& arguments) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus->Address());
-        resolver.setProcessEnvironment(environment);
-        resolver.start(program, arguments);
-        EXPECT_EQ(suite::testing::WaitForLine(resolver), "ready") << resolver.readAllStandardError().toStdString();
-    }
-    // The link made anew on the test's bus, once the bus has told whether the resolver is there.
-    TPelvarIntegrator& Link() {
-        ResetPelvarIntegrator(bus->Connection());
-        TPelvarIntegrator& link = GetPelvarIntegrator();
-        WaitForAvailability(link);
-        link.Credentials = [] { return TPelvarCredentials{QStringLiteral("ivanov"), QStringLiteral("секрет")}; };
-        link.Opener = [this](const QString& url) {
-            if (url.contains(QStringLiteral("broken"))) throw EMaterialsError(QStringLiteral("Нет программы для адреса"));
-            opened << url;
-        };
-        link.ShowSelect = [this](const QString& text, TCardInfoList& cards) {
-            selectText = text;
-            selectCards.clear();
-            for (int i = 0; i < cards.Count(); ++i) selectCards << cards.GetCard(i)->Name;
-            ++selects;
-        };
-        return link;
-    }
-
-    QTemporaryDir dir;
-    std::unique_ptr<bus::PrivateBus> bus;
-    QProcess resolver;
-    TScriptedMessageService messages;
-    TMessageServiceScope messageScope{messages};
-    QStringList opened;
-    int selects = 0;
-    QString selectText;
-    QStringList selectCards;
-};
 
 TEST(GlossaryCardsTest, AnswersAreReadAsTheirCardsOrRefused) {
     struct Case {
@@ -416,64 +334,6 @@ TEST_F(GlossaryTest, TheSearchWindowSearchesAndOpensTextsOrCards) {
     link.OpenDocument(QStringLiteral("гост 1-1"));
     EXPECT_EQ(opened, (QStringList{"https://glossary.example/f1b", "https://glossary.example/c1", "https://glossary.example/c3a"}));
     EXPECT_EQ(messages.Shown().size(), 2u);
-}
-
-TEST_F(GlossaryTest, TheMainWindowOffersTheCommandForDocumentsWhileTheResolverAnswers) {
-    om::Object* sortDocs = CreateDocumentGroup(*system, QStringLiteral("Документы на сортаменты"), 2);
-    om::Object* proxy = Document(QStringLiteral("GOST_SORT"), QStringLiteral("ГОСТ 2590-2006"), sortDocs);
-    om::Object* material = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 20"),
-                                Group(QStringLiteral("MaterialGroup"), QStringLiteral("Стали")));
-    // Information opens where a window is registered; the command follows it.
-    RegisterObjectWindow(QStringLiteral("GOST_Proxy"), [](om::Object&, bool) { return false; });
-    RegisterObjectWindow(QStringLiteral("Material"), [](om::Object&, bool) { return false; });
-    struct Unregister {
-        ~Unregister() {
-            RegisterObjectWindow(QStringLiteral("GOST_Proxy"), {});
-            RegisterObjectWindow(QStringLiteral("Material"), {});
-        }
-    } unregister;
-    const auto pelvarAfterSelecting = [&](int tab, om::Object* object) {
-        TMainWindowLogic logic(*space);
-        logic.SetActiveTab(tab);
-        logic.ActiveControlChanged(tab == mtMaterial ? ackMaterialTree : ackGostTree);
-        logic.SelectNode(tab, logic.Tree(tab).Locate(object));
-        QAction* action = logic.Action(QStringLiteral("ActionPelvar"));
-        const bool shown = action->isVisible() && action->isEnabled();
-        if (shown) action->trigger();
-        return shown;
-    };
-    // No resolver on the bus: hidden.
-    bus = std::make_unique<bus::PrivateBus>();
-    Link();
-    EXPECT_FALSE(pelvarAfterSelecting(mtGost, proxy));
-    // The bus starts the resolver: shown for the document section, which opens its text page.
-    bus = std::make_unique<bus::PrivateBus>(QStringList{QStringLiteral(RESOLVER_SERVICE_DIR)});
-    Link();
-    EXPECT_TRUE(pelvarAfterSelecting(mtGost, proxy));
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_TRUE(opened[0].endsWith(QStringLiteral("/pages/gost-2590-2006.html"))) << opened[0].toStdString();
-    EXPECT_FALSE(pelvarAfterSelecting(mtMaterial, material));
-    EXPECT_TRUE(messages.Shown().empty());
-
-    // A resolver that comes on the bus while the window is open brings the command with it, and takes it away
-    // again when it goes.
-    bus = std::make_unique<bus::PrivateBus>();
-    Link();
-    TMainWindowLogic logic(*space);
-    logic.SetActiveTab(mtGost);
-    logic.ActiveControlChanged(ackGostTree);
-    logic.SelectNode(mtGost, logic.Tree(mtGost).Locate(proxy));
-    QAction* action = logic.Action(QStringLiteral("ActionPelvar"));
-    EXPECT_FALSE(action->isVisible());
-    QSignalSpy told(&PelvarNotifier(), &TPelvarNotifier::AvailabilityChanged);
-    StartOnBus(QStringLiteral(RESOLVER_PROGRAM), {});
-    ASSERT_TRUE(told.count() > 0 || told.wait(suite::testing::kDeadlineMs));
-    EXPECT_TRUE(GetPelvarIntegrator().Available());
-    EXPECT_TRUE(action->isVisible() && action->isEnabled());
-    resolver.terminate();
-    ASSERT_TRUE(told.wait(suite::testing::kDeadlineMs));
-    EXPECT_FALSE(GetPelvarIntegrator().Available());
-    EXPECT_FALSE(action->isVisible());
 }
 
 // The document wizard's glossary button: shown while the resolver answers, opening the designation in the field.

@@ -191,6 +191,32 @@ TEST_F(ClassifierSearchTest, TheClassifiersNumbersCompareInTheBasicUnit) {
     c->NumberValue = 0.015;
     EXPECT_EQ(Search(), TSearchList{bar10});
 }
+// A number of an external property is kept in its definition's unit and compared in the basic unit; the condition
+// editor offers the units of that unit's entity.
+TEST_F(ClassifierSearchTest, AnExternalNumberIsSearchedInTheUnitTheConditionNames) {
+    om::Object* leaf = LeafOf(QStringLiteral("Круг 1500"), 1500, grades[0]);
+    TSearchContext context(*space);
+    context.ObjectType = sotExternal;
+    TSearchCondition* c = context.AddCondition();
+    c->SearchType = stPropValue;
+    c->ExternalPropDef = diameter;
+    c->Enabled = true;
+    c->Operation = 2;  // ">"
+    c->MUnit = metre;
+    c->NumberValue = 2;
+    c->CompareValue = 2;  // the search's preparation: 2 m in the basic unit
+    EXPECT_FALSE(c->Matches(leaf)) << "1500 mm is not above 2 m";
+    c->Operation = 3;  // "<"
+    EXPECT_TRUE(c->Matches(leaf));
+    TfrmSearchConditionEditor editor(*space, *c, 1);
+    EXPECT_EQ(editor.UnitBox()->count(), 2);
+    EXPECT_EQ(editor.UnitBox()->currentText(), QStringLiteral("м"));
+    editor.UnitBox()->setCurrentIndex(editor.UnitBox()->findText(QStringLiteral("мм")));
+    ASSERT_TRUE(editor.Apply());
+    EXPECT_EQ(c->MUnit, millimetre);
+    EXPECT_EQ(c->Presentation(), QStringLiteral("Диаметр < 2 мм"));
+}
+
 
 TEST_F(ClassifierSearchTest, TheContextWindowOffersTheClassifiersGroupsAndCollapsesWithF5) {
     TfrmSearchContext context(*space);

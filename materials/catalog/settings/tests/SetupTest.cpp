@@ -1,8 +1,8 @@
 #include "materials/catalog/core/FontManagedPages.h"
-#include "materials/catalog/MainWindow.h"
 #include "materials/catalog/glossary/PelvarIntegrator.h"
 #include "materials/catalog/sortament/RenameSortamentEx.h"
 #include "materials/catalog/settings/SetupWindow.h"
+#include "materials/catalog/settings/tests/SetupFixture.h"
 #include "materials/catalog/tests/CatalogDatabaseFixture.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/controls/ImageSelect.h"
@@ -33,91 +33,6 @@
 
 namespace materials::catalogtest {
 namespace {
-
-const char kUnits[] = R"(<MNatureCol><MNature ID="LEN" Name="Длина"><MUnitCol>
-<BasicUnit ID="M" Name="метр" Designation="м"/>
-<DerivedUnit ID="MM" Name="миллиметр" Designation="мм" FromBasicFactor="1000"/>
-</MUnitCol></MNature></MNatureCol>)";
-
-// The settings window over an object space of the test's own catalog (two units of length), with a value input
-// that answers from the test's list.
-class SetupTest : public CatalogDatabaseTest {
-protected:
-    void SetUp() override {
-        CatalogDatabaseTest::SetUp();
-        if (IsSkipped()) return;
-        objectSpace = std::make_unique<TObjectSpace>();
-        const QString connection = db_->ConnectionString();
-        objectSpace->ConnectionStringSource = [connection] { return connection; };
-        objectSpace->UserAccountName = [] { return QStringLiteral("host\\tester"); };
-        objectSpace->UnitsCatalogue = [] { return QString::fromUtf8(kUnits); };
-        ASSERT_TRUE(objectSpace->Connect()) << GetCoreObject().ErrorText().toStdString();
-        space = std::make_unique<TCatalogSpace>(*objectSpace->GetSystem(), &objectSpace->Evaluator()->model());
-        space->SetUndoManager(objectSpace->UndoManager());
-        savedInput = SetupValueInput();
-        SetupValueInput() = [this](int mode, const QString& label, QString& text, bool, const TSetupValueCheck& check) {
-            inputModes.push_back(mode);
-            EXPECT_EQ(label, QStringLiteral("Маска"));
-            // Each answer is tried as the dialog would: a refusal keeps it open for the next answer.
-            while (!inputs.empty()) {
-                const QString answer = inputs.front();
-                inputs.erase(inputs.begin());
-                if (answer == QStringLiteral("<cancel>")) return false;
-                const QString refusal = check(mode, answer.trimmed());
-                refusals.push_back(refusal);
-                if (refusal.isEmpty()) {
-                    text = answer.trimmed();
-                    return true;
-                }
-            }
-            return false;
-        };
-    }
-    void TearDown() override {
-        SetupValueInput() = savedInput;
-        window.reset();
-        space.reset();
-        objectSpace.reset();
-    }
-    TfrmSetup& Open(bool editMode, std::function<void(TSetupLogic&)> prepare = {}) {
-        window = std::make_unique<TfrmSetup>(*space, objectSpace.get(), editMode);
-        window->Logic().GlossaryAvailable = [this] { return glossary; };
-        if (prepare) prepare(window->Logic());
-        window->show();
-        CatalogFixture::ProcessEvents();
-        return *window;
-    }
-    bool CloseWindow() {
-        window->done(QDialog::Accepted);
-        return window->Result();
-    }
-    void Shot(const QString& name) {
-        if (GetParam() != sqltest::SqlTestKind::SQLite) return;
-        EXPECT_TRUE(window->grab().save(QDir(QStringLiteral(SUITE_CATALOG_SHOT_DIR)).filePath(name)));
-    }
-    om::Object* Mask(const QString& text) {
-        om::Object* masks = GetUserConfigKey(objectSpace->GetSysConfig(), QStringLiteral("designationPatternMasks"), QString());
-        om::Object* mask = OpenChildConfigKey(masks, text);
-        mask->set(u"data", QStringLiteral("dpmask"));
-        return mask;
-    }
-    om::Object* Tool(const QString& title, const QString& program) {
-        om::Object* tools = GetUserConfigKey(objectSpace->GetUserConfig(), QStringLiteral("tools"), QString());
-        om::Object* tool = CreateChildConfigKey(tools, title);
-        if (!program.isNull()) OpenChildConfigKey(tool, QStringLiteral("program"))->set(u"data", program);
-        return tool;
-    }
-    int LivingKeys() { return int(space->EvaluateList(QStringLiteral("ConfigKey.allInstances"), nullptr).size()); }
-
-    std::unique_ptr<TObjectSpace> objectSpace;
-    std::unique_ptr<TCatalogSpace> space;
-    std::unique_ptr<TfrmSetup> window;
-    TSetupValueInput savedInput;
-    std::vector<QString> inputs;
-    std::vector<QString> refusals;
-    std::vector<int> inputModes;
-    bool glossary = false;
-};
 
 TEST_P(SetupTest, ClosingWithoutAMaskChangeAsksNothingAndReturnsFalse) {
     Mask(QStringLiteral("М1"));
@@ -346,99 +261,6 @@ TEST_P(SetupTest, TheGlossaryPasswordStaysOutOfTheDatabase) {
     CloseWindow();
     EXPECT_TRUE(LoadCredentials().Password.isEmpty());
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM CONFIGKEY WHERE DATA = 'ivanov'")), 0);
-}
-
-TEST_P(SetupTest, ResetRemovesEveryToolAndTheMainWindowsToolsMenuThenHoldsOnlyItsFixedActions) {
-    Tool(QStringLiteral("Блокнот"), QStringLiteral("/usr/bin/mousepad"));
-    Tool(QStringLiteral("Калькулятор"), QStringLiteral("/usr/bin/galculator"));
-    objectSpace->UpdateDatabase();
-    std::unique_ptr<TfrmClient> client(CreateCatalogMainWindow(objectSpace.get()));
-    client->show();
-    CatalogFixture::ProcessEvents();
-    QMenu* tools = nullptr;
-    for (QAction* a : client->findChild<QMenuBar*>()->actions())
-        if (a->text() == QStringLiteral("&Инструменты")) tools = a->menu();
-    ASSERT_NE(tools, nullptr);
-    auto texts = [&] {
-        QStringList out;
-        for (QAction* a : tools->actions())
-            if (!a->isSeparator()) out << a->text();
-        return out;
-    };
-    const int fixed = 5;
-    EXPECT_EQ(texts().size(), fixed + 2);
-    EXPECT_EQ(texts().mid(fixed), (QStringList{"Блокнот", "Калькулятор"}));
-
-    const auto saved = SetupWindow();
-    SetupWindow() = [&](TCatalogSpace& on, TObjectSpace* objects, bool editMode) {
-        TfrmSetup setup(on, objects, editMode);
-        setup.show();
-        CatalogFixture::ProcessEvents();
-        EXPECT_EQ(setup.ToolGrid()->rowCount(), 2);
-        setup.DefaultSettingsButton()->click();
-        EXPECT_EQ(setup.ToolGrid()->rowCount(), 0);
-        setup.done(QDialog::Accepted);
-        return setup.Result();
-    };
-    QAction* setupAction = nullptr;
-    for (QAction* a : client->findChildren<QAction*>())
-        if (a->objectName() == QStringLiteral("ActionSetup")) setupAction = a;
-    ASSERT_NE(setupAction, nullptr);
-    ASSERT_TRUE(setupAction->isEnabled());
-    setupAction->trigger();
-    SetupWindow() = saved;
-    EXPECT_EQ(texts().size(), fixed);
-    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM CONFIGKEY WHERE ID = 'program'")), 0);
-    client->close();
-    client.reset();
-    GetFormManager().Reset();
-}
-
-TEST_P(SetupTest, AfterARefreshTheToolsMenuHoldsTheReloadedToolsAndItsEntriesRunThem) {
-    Tool(QStringLiteral("Блокнот"), QStringLiteral("/usr/bin/mousepad"));
-    objectSpace->UpdateDatabase();
-    std::vector<TToolCommand> started;
-    TToolsActionManager::SetStarter([&](const TToolCommand& command) {
-        started.push_back(command);
-        return true;
-    });
-    std::unique_ptr<TfrmClient> client(CreateCatalogMainWindow(objectSpace.get()));
-    client->show();
-    CatalogFixture::ProcessEvents();
-    QMenu* tools = nullptr;
-    for (QAction* a : client->findChild<QMenuBar*>()->actions())
-        if (a->text() == QStringLiteral("&Инструменты")) tools = a->menu();
-    ASSERT_NE(tools, nullptr);
-    auto entry = [&](const QString& text) -> QAction* {
-        for (QAction* a : tools->actions())
-            if (a->text() == text) return a;
-        return nullptr;
-    };
-    ASSERT_NE(entry(QStringLiteral("Блокнот")), nullptr);
-    // A tool stored meanwhile (as another client would) shows after "Обновить...".
-    Tool(QStringLiteral("Калькулятор"), QStringLiteral("/usr/bin/galculator"));
-    objectSpace->UpdateDatabase();
-    QAction* refresh = nullptr;
-    for (QAction* a : client->findChildren<QAction*>())
-        if (a->objectName() == QStringLiteral("ActionRefreshSystem")) refresh = a;
-    ASSERT_NE(refresh, nullptr);
-    // The refresh makes a new object system: the test's own space lets go of the old one before and is bound to the
-    // new one after, as the main window's space is (bound to the old system, it would reach freed memory).
-    space->Detach();
-    refresh->trigger();
-    CatalogFixture::ProcessEvents();
-    space->Rebind(*objectSpace->GetSystem(), &objectSpace->Evaluator()->model());
-    EXPECT_NE(entry(QStringLiteral("Калькулятор")), nullptr);
-    // The entries run the tools of the reloaded objects (the old ones are gone with the old system).
-    QAction* notepad = entry(QStringLiteral("Блокнот"));
-    ASSERT_NE(notepad, nullptr);
-    notepad->trigger();
-    ASSERT_EQ(started.size(), 1u);
-    EXPECT_EQ(started[0].Program, QStringLiteral("/usr/bin/mousepad"));
-    TToolsActionManager::SetStarter({});
-    client->close();
-    client.reset();
-    GetFormManager().Reset();
 }
 
 // A desktop keyring that refuses every secret (locked, or no Secret Service on the session).

@@ -1,4 +1,5 @@
-#include "materials/catalog/CatalogWindows.h"
+#include "materials/catalog/sortament/SortamentWindows.h"
+#include "materials/catalog/wizards/WizardWindows.h"
 #include "materials/catalog/sortament/AllowedTypoSizes.h"
 #include "materials/catalog/core/DemoCatalog.h"
 #include "materials/catalog/sortament/SortamentConfirm.h"
@@ -54,7 +55,8 @@ protected:
             square = CreateTreeElement(system, QStringLiteral("Shape"), QStringLiteral("Квадрат"), shapes);
             processings = CreateTreeElement(system, QStringLiteral("ProcessingGroup"), QStringLiteral("Обработки"), nullptr);
         });
-        InstallCatalogObjectWindows();
+        InstallWizardWindows();
+        InstallSortamentWindows();
     }
     void TearDown() override {
         SortamentTypoSizesWindow() = nullptr;

@@ -1,4 +1,5 @@
-#include "materials/catalog/CatalogWindows.h"
+#include "materials/catalog/sortament/SortamentWindows.h"
+#include "materials/catalog/wizards/WizardWindows.h"
 #include "materials/catalog/core/DemoCatalog.h"
 #include "materials/catalog/core/LinkedObjectsFrames.h"
 #include "materials/catalog/sortament/SortamentExFrameLogic.h"
@@ -64,7 +65,8 @@ protected:
         InstallDesignationServices();
         undo.SetSystemHandle(system.get());
         space->SetUndoManager(&undo);
-        InstallCatalogObjectWindows();
+        InstallWizardWindows();
+        InstallSortamentWindows();
         om::Object* conditions = CreateDocumentGroup(*system, QStringLiteral("ТУ"), 4);
         tu = Document(QStringLiteral("GOST_TU"), QStringLiteral("ГОСТ 1050-2013"), conditions);
         om::Object* steels = Group(QStringLiteral("MaterialGroup"), QStringLiteral("Стали"));

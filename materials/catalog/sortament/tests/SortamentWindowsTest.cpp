@@ -1,8 +1,6 @@
-#include "materials/catalog/CatalogWindows.h"
 #include "materials/catalog/sortament/AllowedTypoSizes.h"
 #include "materials/catalog/core/DemoCatalog.h"
 #include "materials/catalog/wizards/DocumSelect.h"
-#include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/sortament/SortamentConfirm.h"
 #include "materials/catalog/sortament/SortamentExAll.h"
 #include "materials/catalog/sortament/SortamentMembers.h"
@@ -10,7 +8,7 @@
 #include "materials/catalog/sortament/SortamentWizard.h"
 #include "materials/catalog/wizards/TreeSelect.h"
 #include "materials/catalog/wizards/WizardUtils.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/sortament/tests/SortamentWindowsFixture.h"
 #include "materials/forms/WizardForm.h"
 #include "materials/foundation/CommonDefs.h"
 #include "materials/foundation/Exception.h"
@@ -63,117 +61,6 @@ private:
             throw EMaterialsError(QStringLiteral("Нет связи с базой данных"));
     }
     QString member_;
-};
-
-// A catalog in memory with a sortament group, a document, materials and definitions of the sortament domain; modal
-// windows are handed to the test's script in the order they open (a wizard not closed by its step is cancelled,
-// any other window not closed is rejected).
-class SortamentWindowsTest : public CatalogFixture {
-protected:
-    SortamentWindowsTest() {
-        undo.SetSystemHandle(system.get());
-        space->SetUndoManager(&undo);
-        InstallCatalogObjectWindows();
-        SortamentTypoSizesWindow() = [this](TCatalogSpace&, om::Object* sortament, om::Object*) {
-            typoSizeWindows.push_back(sortament);
-        };
-        sortaments = Group(QStringLiteral("SortamentGroup"), QStringLiteral("Прокат"));
-        standards = CreateDocumentGroup(*system, QStringLiteral("Стандарты"), 2);
-        gost = Document(QStringLiteral("GOST_SORT"), QStringLiteral("ГОСТ 2590-2006"), standards);
-        om::Object* conditions = CreateDocumentGroup(*system, QStringLiteral("Технические условия"), 4);
-        tu = Document(QStringLiteral("GOST_TU"), QStringLiteral("ГОСТ 1050-2013"), conditions);
-        tu2 = Document(QStringLiteral("GOST_TU"), QStringLiteral("ГОСТ 4543-2016"), conditions);
-        steels = Group(QStringLiteral("MaterialGroup"), QStringLiteral("Стали"));
-        st20 = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 20"), steels);
-        st45 = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 45"), steels);
-        domain = EnsurePropDefDomain(*system, GuidToIdentifier(QString::fromLatin1(kPropDefDomains[1].Guid)),
-                                     QString::fromUtf8(kPropDefDomains[1].Name));
-        sizes = Group(QStringLiteral("PropDefGroup"), QStringLiteral("Размеры"));
-        sizes->set(u"propDefDomainNative", domain);
-        processings = Group(QStringLiteral("ProcessingGroup"), QStringLiteral("Обработки"));
-        hot = Leaf(QStringLiteral("Processing"), QStringLiteral("Горячекатаный"), processings);
-        cold = Leaf(QStringLiteral("Processing"), QStringLiteral("Холоднотянутый"), processings);
-        shapes = Group(QStringLiteral("ShapeGroup"), QStringLiteral("Формы"));
-        circle = Leaf(QStringLiteral("Shape"), QStringLiteral("Круг"), shapes);
-        square = Leaf(QStringLiteral("Shape"), QStringLiteral("Квадрат"), shapes);
-    }
-    ~SortamentWindowsTest() override {
-        for (const char* row : {"AbsTreeNode", "Supplier", "Material", "GOST_Proxy", "GOST", "Sortament", "SortamentMember"})
-            RegisterObjectWindow(QString::fromLatin1(row), {});
-        SelectWizards() = {};
-        SortamentTypoSizesWindow() = nullptr;
-    }
-
-    om::Object* PropDef(const QString& name, int propType = 0) {
-        om::Object* d = Leaf(QStringLiteral("PropDef"), name, sizes);
-        d->set(u"propType", qint32(propType));
-        return d;
-    }
-    om::Object* Sortament(const QString& name, om::Object* processing = nullptr) {
-        om::Object* s = Leaf(QStringLiteral("Sortament"), name, sortaments);
-        s->set(u"gost_SORT", gost);
-        if (processing) s->set(u"processing", processing);
-        // A new sortament's placeholder typo-size gives way to the sizes a test makes.
-        for (om::Object* placeholder : Living(space->ListOf(s, u"typoSizeValue"))) placeholder->deleteObject();
-        return s;
-    }
-    std::vector<om::Object*> Living(const std::vector<om::Object*>& list) {
-        std::vector<om::Object*> out;
-        for (om::Object* o : list)
-            if (o && !o->isDeleted()) out.push_back(o);
-        return out;
-    }
-    QStringList DefinedSizeNames(om::Object* sortament) {
-        QStringList out;
-        for (om::Object* link : OrderedDefinedSizes(*space, sortament))
-            out << QStringLiteral("%1 %2").arg(TextOf(LinkOf(link, u"propDef"), u"name")).arg(IntOf(link, u"options"));
-        return out;
-    }
-
-    using TWizardStep = std::function<void(TStdWizardForm&)>;
-    using TDialogStep = std::function<int(QDialog&)>;
-    void Wizard(TWizardStep step) { wizards.push_back(std::move(step)); }
-    void Dialog(TDialogStep step) { dialogs.push_back(std::move(step)); }
-    // A window the running step opens itself comes before those queued after that step.
-    void DialogNow(TDialogStep step) { dialogs.push_front(std::move(step)); }
-    TModalRunner Runner() {
-        return [this](QDialog& dialog) {
-            if (auto* form = dynamic_cast<TStdWizardForm*>(&dialog)) {
-                form->ShowAndStart();
-                if (!wizards.empty()) {
-                    TWizardStep step = wizards.front();
-                    wizards.pop_front();
-                    step(*form);
-                }
-                if (!form->Logic().Closed() && form->Logic().Wizard()) form->Logic().Wizard()->Abort();
-                return dialog.result();
-            }
-            ++dialogsShown;
-            if (dialogs.empty()) {
-                dialog.reject();
-                return int(QDialog::Rejected);
-            }
-            TDialogStep step = dialogs.front();
-            dialogs.pop_front();
-            return step(dialog);
-        };
-    }
-    static QComboBox* NameEdit(QWidget& form) { return form.findChild<QComboBox*>(QStringLiteral("edName")); }
-    static TSortamentWizard* RunningWizard() {
-        return dynamic_cast<TSortamentWizard*>(TMaterialsWizard::FindMaterialsWizard(QStringLiteral("TfrmSortamentWizard")));
-    }
-    static int StepIndex(TStdWizardForm& form) { return form.Logic().Wizard()->Steps.CurrentIndex(); }
-
-    TUndoManager undo{QStringLiteral("CustomDummy")};
-    TScriptedMessageService boxes;
-    TMessageServiceScope boxScope{boxes};
-    std::deque<TWizardStep> wizards;
-    std::deque<TDialogStep> dialogs;
-    int dialogsShown = 0;
-    TModalRunnerScope runner{Runner()};
-    std::vector<om::Object*> typoSizeWindows;
-    om::Object *sortaments, *standards, *gost, *tu, *tu2, *steels, *st20, *st45, *domain, *sizes, *processings, *hot,
-        *cold, *shapes, *circle, *square;
 };
 
 // ---- the sortament wizard ----
@@ -722,11 +609,10 @@ TEST_F(SortamentWindowsTest, NewGroupOfTheShapeSelectionNeedsAFocusedNode) {
     EXPECT_TRUE(select.Logic().ActionAddGroup()->isEnabled());
 }
 
-// ---- the member wizard and the main window ----
+// ---- the member wizard ----
 
-// A name already in the group refuses Next and OK with its question; the main window's "Новый объект..." runs the
-// sortament wizard on the sortament tree and the member wizard on the shape tree, and selects what was made.
-TEST_F(SortamentWindowsTest, MemberWizardRefusesANameOfTheGroupAndTheMainWindowMakesNewObjects) {
+// A name already in the group refuses Next and OK with its question.
+TEST_F(SortamentWindowsTest, MemberWizardRefusesANameOfTheGroup) {
     Wizard([&](TStdWizardForm& f) {
         NameEdit(f)->setEditText(QStringLiteral(" круг "));
         boxes.Answer(idNo);
@@ -740,92 +626,6 @@ TEST_F(SortamentWindowsTest, MemberWizardRefusesANameOfTheGroupAndTheMainWindowM
         EXPECT_FALSE(f.Logic().Closed());
     });
     EXPECT_EQ(ExecuteSortamentMemberWizard(*space, 0, nullptr, false, shapes), nullptr);
-
-    TMainWindowLogic logic(*space);
-    QAction* action = logic.Action(QStringLiteral("ActionNewTreeLeaf"));
-    logic.SetActiveTab(mtShape);
-    logic.ActiveControlChanged(ackShapeTree);
-    logic.SelectNode(mtShape, logic.Tree(mtShape).Locate(circle));
-    logic.SetEditMode(true);
-    ASSERT_TRUE(action->isEnabled());
-    EXPECT_EQ(action->text(), QStringLiteral("Новая форма..."));
-    Wizard([&](TStdWizardForm& f) {
-        NameEdit(f)->setEditText(QStringLiteral("Шестигранник"));
-        f.Logic().ActionOK();
-    });
-    action->trigger();
-    om::Object* made = logic.GetNodeSubject(mtShape, logic.SelectedNode());
-    ASSERT_NE(made, nullptr);
-    EXPECT_TRUE(made->isA(u"Shape"));
-    EXPECT_EQ(TextOf(made, u"name"), QStringLiteral("Шестигранник"));
-    EXPECT_EQ(LinkOf(made, u"partOf"), shapes);
-
-    om::Object* s = Sortament(QStringLiteral("Круг 26"));
-    logic.SetActiveTab(mtSortament);
-    logic.ActiveControlChanged(ackSortamentTree);
-    logic.SelectNode(mtSortament, logic.Tree(mtSortament).Locate(s));
-    ASSERT_TRUE(action->isEnabled());
-    Wizard([&](TStdWizardForm& f) {
-        NameEdit(f)->setEditText(QStringLiteral("Полоса 4x20"));
-        TSortamentWizard* w = RunningWizard();
-        w->Sortament()->set(u"gost_SORT", gost);
-        w->AddChosenMaterials({st20}, nullptr);
-        f.Logic().ActionOK();
-    });
-    action->trigger();
-    om::Object* sortament = logic.GetNodeSubject(mtSortament, logic.SelectedNode());
-    ASSERT_NE(sortament, nullptr);
-    EXPECT_EQ(TextOf(sortament, u"name"), QStringLiteral("Полоса 4x20"));
-    EXPECT_EQ(typoSizeWindows, std::vector<om::Object*>{sortament});
-}
-
-// "Порядок сортировки" needs the edit mode, the "Размеры" tab focused and defined sizes listed, and orders the sizes
-// of the focused typo-size's sortament.
-TEST_F(SortamentWindowsTest, OrderingCommandOfTheMainWindowFollowsTheSizesTab) {
-    om::Object* s = Sortament(QStringLiteral("Круг 28"));
-    om::Object* t10 = TypoSize(s, QStringLiteral("10"));
-    om::Object* p20 = Pair(s, st20);
-    Instance(p20, t10, QStringLiteral("Круг 10 Сталь 20"));
-    TSortamentPropDefFrameLogic frame(*space);
-    frame.SetSortament(s);
-    for (const char* name : {"b", "a"}) frame.AddDefinedSizeWithValues(PropDef(QString::fromLatin1(name)));
-    TMainWindowLogic logic(*space);
-    QAction* action = logic.Action(QStringLiteral("ActionOrderPropDefSizes"));
-    logic.SetActiveTab(mtSortament);
-    const QModelIndex node = logic.Tree(mtSortament).ChildShowing(logic.Tree(mtSortament).Locate(s), p20);
-    ASSERT_TRUE(node.isValid());
-    logic.SelectNode(mtSortament, node);
-    logic.Action(QStringLiteral("ActionTSVAbility"))->setChecked(false);
-    logic.TypoSizes().FocusObject(t10);
-    ProcessEvents();
-    logic.ActiveControlChanged(ackDefinedSizes);
-    EXPECT_FALSE(action->isEnabled());  // not in edit mode
-    logic.SetEditMode(true);
-    ASSERT_GT(logic.DefinedSizes().Count(), 0);
-    EXPECT_TRUE(action->isEnabled());
-    logic.ActiveControlChanged(ackTypoSizes);
-    EXPECT_FALSE(action->isEnabled());
-    logic.ActiveControlChanged(ackDefinedSizes);
-    Dialog([&](QDialog& dialog) {
-        auto& window = dynamic_cast<TfrmSortamentDefSizesOrdering&>(dialog);
-        window.ActionSortOrderABC()->trigger();
-        window.OkButton()->click();
-        return dialog.result();
-    });
-    action->trigger();
-    EXPECT_EQ(DefinedSizeNames(s), (QStringList{QStringLiteral("a 1"), QStringLiteral("b 2")}));
-    // "Экземпляры сортаментов..." opens the window of all instances in the window's edit mode.
-    QAction* all = logic.Action(QStringLiteral("ActionSortamentExAll"));
-    ASSERT_TRUE(all->isEnabled());
-    bool editable = false;
-    Dialog([&](QDialog& dialog) {
-        editable = dynamic_cast<TfrmSortamentExAll&>(dialog).Logic().EditMode();
-        dialog.reject();
-        return dialog.result();
-    });
-    all->trigger();
-    EXPECT_TRUE(editable);
-    EXPECT_EQ(undo.Level(), 0);
 }
 
 // ---- the allowed typo-sizes ----

@@ -1,4 +1,5 @@
-#include "materials/catalog/CatalogWindows.h"
+#include "materials/catalog/sortament/SortamentWindows.h"
+#include "materials/catalog/wizards/WizardWindows.h"
 #include "materials/catalog/core/DemoCatalog.h"
 #include "materials/catalog/core/EditString.h"
 #include "materials/catalog/sortament/SortamentConfirm.h"
@@ -516,7 +517,8 @@ TEST_F(TypoSizesWindowTest, TheListWidthIsKept) {
 
 // The program's roads: the frame's editor action and the class window of a typo-size.
 TEST_F(TypoSizesWindowTest, TheWindowOpensForATypoSizeAndFromTheSortamentWizard) {
-    InstallCatalogObjectWindows();
+    InstallWizardWindows();
+    InstallSortamentWindows();
     ASSERT_TRUE(bool(SortamentTypoSizesWindow()));
     om::Object* size = LivingOf(space->ListOf(bar, u"typoSizeValue")).at(3);
     QString focused;

@@ -1,22 +1,18 @@
-#include "materials/catalog/suppliers/AbilityEditor.h"
 #include "materials/catalog/search/AnalogSearch.h"
-#include "materials/catalog/analogs/AnalogsWindowLogic.h"
 #include "materials/catalog/wizards/DocumWizard.h"
 #include "materials/catalog/wizards/MaterialWizard.h"
 #include "materials/catalog/core/DemoCatalog.h"
 #include "materials/catalog/search/FastFind.h"
-#include "materials/catalog/favorites/FavoritesWindow.h"
 #include "materials/catalog/wizards/MaterialsWizard.h"
 #include "materials/catalog/search/SearchDefs.h"
 #include "materials/catalog/search/SearchEngine.h"
 #include "materials/catalog/wizards/SupplierSelect.h"
 #include "materials/catalog/wizards/SupplierWizard.h"
-#include "materials/catalog/suppliers/SuppliersWindow.h"
 #include "materials/catalog/wizards/SortamentExSelect.h"
 #include "materials/catalog/wizards/MaterialSelect.h"
 #include "materials/properties/DescriptionEditor.h"
 #include "materials/catalog/wizards/WizardUtils.h"
-#include "materials/catalog/tests/CatalogDatabaseFixture.h"
+#include "materials/catalog/wizards/tests/WizardsDatabaseFixture.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/forms/WizardForm.h"
 #include "materials/foundation/MessageService.h"
@@ -40,45 +36,6 @@
 namespace materials::catalogtest {
 namespace {
 
-// The wizards over an object space connected to a catalog database of the test's own, on each kind of database.
-class CatalogWizardDatabaseTest : public CatalogDatabaseTest {
-protected:
-    void SetUp() override {
-        CatalogDatabaseTest::SetUp();
-        if (IsSkipped()) return;
-        objectSpace = std::make_unique<TObjectSpace>();
-        ASSERT_TRUE(Connect(*objectSpace)) << GetCoreObject().ErrorText().toStdString();
-        space = std::make_unique<TCatalogSpace>(*objectSpace->GetSystem(), &objectSpace->Evaluator()->model());
-        space->SetUndoManager(objectSpace->UndoManager());
-    }
-    void TearDown() override {
-        space.reset();
-        objectSpace.reset();
-    }
-    // The names of the objects (groups left out) a search of the context finds with one name condition, sorted.
-    static QStringList NamesFound(TCatalogSpace& on, TSearchContext& context, int operation, const char* text) {
-        TSearchCondition* c = context.AddCondition();
-        c->SearchType = stName;
-        c->Operation = operation;
-        c->Text = QString::fromUtf8(text);
-        c->Enabled = true;
-        TSearchObjectListLoader loader(on, 250, {}, &context);
-        TSearchList results, tree;
-        RunSearch(loader, results, tree);
-        QStringList names;
-        for (om::Object* o : results)
-            if (!IsKindOf(o, u"AbsTreeNode")) names << TextOf(o, u"name");
-        names.sort();
-        return names;
-    }
-    int Rows(const QString& table, const QString& name) {
-        return CatalogDatabaseTest::Rows(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NAME='%2'").arg(table, name));
-    }
-
-    std::unique_ptr<TObjectSpace> objectSpace;
-    std::unique_ptr<TCatalogSpace> space;
-};
-
 TEST_P(CatalogWizardDatabaseTest, AGroupOfTheGroupWizardIsWrittenWhenItsBlockCommits) {
     int rowsWhileOpen = -1;
     TModalRunnerScope runner([&](QDialog& dialog) {
@@ -95,41 +52,6 @@ TEST_P(CatalogWizardDatabaseTest, AGroupOfTheGroupWizardIsWrittenWhenItsBlockCom
     EXPECT_EQ(rowsWhileOpen, 0);
     EXPECT_EQ(Rows(QStringLiteral("ABSTREENODE"), QStringLiteral("Стали")), 1);
     EXPECT_FALSE(objectSpace->UndoManager()->InTransaction());
-}
-
-// A catalog that refuses writes (a read-only file, a user without write rights): a favourite is refused when it is
-// made, with the write probe's reason; a change that cannot be saved at the close is named in a question, and
-// closing without saving drops it instead of keeping the program open for good.
-TEST_P(CatalogWizardDatabaseTest, AReadOnlyCatalogRefusesAFavouriteAndClosesWithoutSavingWhenAsked) {
-    om::Object* steels = nullptr;
-    space->RunEdit(QStringLiteral("test"), [&] {
-        steels = space->System().create(u"MaterialGroup");
-        steels->set(u"name", QStringLiteral("Стали"));
-    });
-    QSqlQuery readOnly(objectSpace->Database());
-    ASSERT_TRUE(readOnly.exec(GetParam() == sqltest::SqlTestKind::SQLite
-                                  ? QStringLiteral("PRAGMA query_only = ON")
-                                  : QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY")));
-    boxes.Clear();
-    EXPECT_EQ(AddObjectToSelected(steels), nullptr);
-    ASSERT_FALSE(boxes.Shown().empty());
-    EXPECT_TRUE(boxes.Last().Text.startsWith(QStringLiteral("Отсутствуют права на запись в базу данных."))) << boxes.Last().Text.toStdString();
-    EXPECT_EQ(space->System().dirtyCount(), 0) << "no favourite waits for a save that cannot come";
-
-    steels->set(u"name", QStringLiteral("Стали легированные"));
-    boxes.Clear();
-    boxes.Answer(idNo);
-    EXPECT_FALSE(objectSpace->SaveBeforeClose()) << "No keeps the program open with the change";
-    ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_TRUE(boxes.Last().Text.contains(QStringLiteral("Группа материалов \"Стали легированные\""))) << boxes.Last().Text.toStdString();
-    EXPECT_TRUE(boxes.Last().Text.contains(QStringLiteral("Закрыть без сохранения?")));
-    boxes.Answer(idYes);
-    EXPECT_TRUE(objectSpace->SaveBeforeClose());
-    boxes.Clear();
-    space.reset();
-    objectSpace.reset();
-    EXPECT_TRUE(boxes.Shown().empty()) << "the end drops the change without another failure";
-    EXPECT_EQ(Rows(QStringLiteral("ABSTREENODE"), QStringLiteral("Стали")), 1);
 }
 
 TEST_P(CatalogWizardDatabaseTest, ASupplierMadeFromTheSelectionSurvivesTheCancelOfTheWizardItWasMadeIn) {
@@ -394,207 +316,6 @@ TEST_P(CatalogWizardDatabaseTest, FastFindNarrowedByTheDatabaseFindsWhatMatching
         << fromTheDatabase.filter(QStringLiteral("0 1 [20 гост]:")).value(0).toStdString();
 }
 
-// The sortament-instance statements and the collectors of the analog search find the same objects on SQLite and
-// PostgreSQL: a value of a group reaches every material below it, a value of a shape its sortaments and their
-// instances, a value of a document is found through the document's proxies.
-TEST_P(CatalogWizardDatabaseTest, TheAnalogCollectorsFindWhatInheritsAMatchingValue) {
-    space->RunEdit(QStringLiteral("test"), [&] {
-        om::System& sys = space->System();
-        om::Object* steels = CreateTreeElement(sys, QStringLiteral("MaterialGroup"), QStringLiteral("Стали"), nullptr);
-        om::Object* structural = CreateTreeElement(sys, QStringLiteral("MaterialGroup"), QStringLiteral("Конструкционные"), steels);
-        om::Object* alloys = CreateTreeElement(sys, QStringLiteral("MaterialGroup"), QStringLiteral("Сплавы"), nullptr);
-        om::Object* s20 = CreateTreeElement(sys, QStringLiteral("Material"), QStringLiteral("Сталь 20"), structural);
-        om::Object* s45 = CreateTreeElement(sys, QStringLiteral("Material"), QStringLiteral("Сталь 45"), structural);
-        om::Object* brass = CreateTreeElement(sys, QStringLiteral("Material"), QStringLiteral("Латунь"), alloys);
-        om::Object* profiles = CreateTreeElement(sys, QStringLiteral("ShapeGroup"), QStringLiteral("Профили"), nullptr);
-        om::Object* circle = CreateTreeElement(sys, QStringLiteral("Shape"), QStringLiteral("Круглый"), profiles);
-        om::Object* bars = CreateTreeElement(sys, QStringLiteral("SortamentGroup"), QStringLiteral("Прокат"), nullptr);
-        om::Object* round = CreateTreeElement(sys, QStringLiteral("Sortament"), QStringLiteral("Круг"), bars);
-        om::Object* sheet = CreateTreeElement(sys, QStringLiteral("Sortament"), QStringLiteral("Лист"), bars);
-        round->set(u"shape", circle);
-        om::Object* d10 = CreateTypoSize(sys, round, QStringLiteral("10"));
-        om::Object* t2 = CreateTypoSize(sys, sheet, QStringLiteral("2"));
-        CreateSortamentEx(sys, EnsureSortamentMaterial(round, s20), d10, QStringLiteral("Круг 10 Сталь 20"));
-        CreateSortamentEx(sys, EnsureSortamentMaterial(round, brass), d10, QStringLiteral("Круг 10 Латунь"));
-        CreateSortamentEx(sys, EnsureSortamentMaterial(sheet, s45), t2, QStringLiteral("Лист 2 Сталь 45"));
-        om::Object* general = CreateTreeElement(sys, QStringLiteral("PropDefGroup"), QStringLiteral("Общие"), nullptr);
-        om::Object* density = CreateTreeElement(sys, QStringLiteral("PropDef"), QStringLiteral("Плотность"), general);
-        density->set(u"propType", 0);
-        CreateNumberValue(sys, steels, density, 7850, 7850);
-        CreateNumberValue(sys, brass, density, 8500, 8500);
-        CreateNumberValue(sys, circle, density, 7850, 7850);
-        om::Object* standards = CreateDocumentGroup(sys, QStringLiteral("Стандарты"), 1);
-        om::Object* proxy = CreateDocument(sys, QStringLiteral("GOST_Mat"), QStringLiteral("ГОСТ 1050"), QString(), standards);
-        CreateNumberValue(sys, LinkOf(proxy, u"gost"), density, 7850, 7850);
-        om::Object* other = CreateDocument(sys, QStringLiteral("GOST_Mat"), QStringLiteral("ГОСТ 4543"), QString(), standards);
-        CreateNumberValue(sys, other, density, 7850, 7850);
-    });
-    TObjectSpace reader;
-    ASSERT_TRUE(Connect(reader));
-    TCatalogSpace readerSpace(*reader.GetSystem(), &reader.Evaluator()->model());
-    TSearchContext context(readerSpace);
-    TSearchCondition* c = context.AddCondition();
-    c->SearchType = stPropValue;
-    c->Operation = 0;
-    c->NumberValue = c->CompareValue = 7850;
-    c->RangeStrong = true;
-    c->Enabled = true;
-    for (om::Object* d : readerSpace.EvaluateList(QStringLiteral("PropDef.allInstances"), nullptr))
-        if (TextOf(d, u"name") == QStringLiteral("Плотность")) c->PropDef = d;
-    ASSERT_NE(c->PropDef, nullptr);
-    auto collect = [&](const char* cls) {
-        auto collector = MakeInheritedCollector(QString::fromLatin1(cls), readerSpace);
-        TSearchList holders, found;
-        collector->CollectByCondition(*c, holders);
-        found = holders;
-        collector->AddInheritors(holders, found);
-        QStringList names;
-        for (om::Object* o : found)
-            if (IsKindOf(o, QString::fromLatin1(cls))) names << TextOf(o, u"name");
-        names.sort();
-        return names;
-    };
-    EXPECT_EQ(collect("Material"), (QStringList{QStringLiteral("Сталь 20"), QStringLiteral("Сталь 45")}));
-    EXPECT_EQ(collect("Sortament"), QStringList{QStringLiteral("Круг")});
-    EXPECT_EQ(collect("SortamentEx"), (QStringList{QStringLiteral("Круг 10 Латунь"), QStringLiteral("Круг 10 Сталь 20"),
-                                                  QStringLiteral("Лист 2 Сталь 45")}));
-    EXPECT_EQ(collect("GOST_Proxy"), QStringList{QStringLiteral("ГОСТ 1050")});
-    EXPECT_EQ(MakeInheritedCollector(QStringLiteral("Coating"), readerSpace), nullptr);
-    // No statement for an empty list or a class without one; a group gives the instances of all its leaves.
-    std::vector<qint64> ids;
-    CollectSortamentExIds(reader, std::vector<om::Object*>{}, ids, QStringLiteral("Material"));
-    CollectSortamentExIds(reader, readerSpace.EvaluateList(QStringLiteral("Material.allInstances"), nullptr), ids,
-                          QStringLiteral("Coating"));
-    EXPECT_TRUE(ids.empty());
-    EXPECT_TRUE(SortamentExStatement(QStringLiteral("Coating"), 3).isEmpty());
-    std::vector<om::Object*> instances;
-    for (om::Object* g : readerSpace.EvaluateList(QStringLiteral("MaterialGroup.allInstances"), nullptr))
-        if (TextOf(g, u"name") == QStringLiteral("Стали")) FetchSortamentExOf(reader, g, instances, {}, nullptr, {});
-    QStringList names;
-    for (om::Object* e : instances) names << TextOf(e, u"name");
-    names.sort();
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Круг 10 Сталь 20"), QStringLiteral("Лист 2 Сталь 45")}));
-    // A list of materials, one of them twice, and no indicator: the instances each once, in the order of their ids,
-    // their status read by the one statement that finds them.
-    std::vector<om::Object*> materials = readerSpace.EvaluateList(QStringLiteral("Material.allInstances"), nullptr);
-    ASSERT_FALSE(materials.empty());
-    materials.push_back(materials.front());
-    QStringList told;
-    reader.Persistence()->OnStatement = [&](const QString& sql) { told << sql; };
-    std::vector<om::Object*> withStatus;
-    FetchSortamentExOf(reader, materials, withStatus, {}, nullptr, QStringLiteral("Material"), QStringLiteral("OPTIONS"));
-    reader.Persistence()->OnStatement = nullptr;
-    EXPECT_EQ(told.size(), 1) << told.join(u'\n').toStdString();
-    names.clear();
-    for (size_t i = 0; i < withStatus.size(); ++i) {
-        names << TextOf(withStatus[i], u"name");
-        EXPECT_NE(withStatus[i]->memberState(withStatus[i]->memberInfo(u"options").index), om::PersistenceState::Invalid);
-        if (i > 0) EXPECT_LT(withStatus[i - 1]->dbId(), withStatus[i]->dbId());
-    }
-    names.sort();
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Круг 10 Латунь"), QStringLiteral("Круг 10 Сталь 20"),
-                                  QStringLiteral("Лист 2 Сталь 45")}));
-    // Rows that come out of the order of their ids (a block for each key, the keys from the last instance to the
-    // first, one of them twice): the objects still each once, in the order of their ids.
-    std::vector<qint64> keys;
-    for (auto it = withStatus.rbegin(); it != withStatus.rend(); ++it) keys.push_back((*it)->dbId());
-    keys.push_back(keys.front());
-    std::vector<om::Object*> again;
-    TOSFetcher(&reader, 1).FetchRowsOf(
-        QStringLiteral("SORTAMENTEX"),
-        [](const QString& columns, int count) {
-            return QStringLiteral("SELECT %1 FROM SORTAMENTEX WHERE SORTAMENTEX.BOLD_ID IN (%2)")
-                .arg(columns, QStringList(count, QStringLiteral("?")).join(u','));
-        },
-        keys, again, QStringLiteral("OPTIONS"));
-    EXPECT_EQ(again, withStatus);
-
-    // The analogs window's search of "Сталь 20" by the density it inherits: the other steel, and every instance
-    // whose material, sortament or shape carries the value; neither the source nor the temporary material.
-    om::Object* source = nullptr;
-    for (om::Object* m : readerSpace.EvaluateList(QStringLiteral("Material.allInstances"), nullptr))
-        if (TextOf(m, u"name") == QStringLiteral("Сталь 20")) source = m;
-    ASSERT_NE(source, nullptr);
-    TObjectAnalogsLogic analogs(readerSpace, source);
-    ASSERT_EQ(analogs.Rows().size(), 1u);
-    EXPECT_TRUE(analogs.RowInherited(0));
-    analogs.TickAll(true);
-    analogs.SetClassTicked(aiSortamentEx, true);
-    analogs.Search();
-    QStringList found;
-    for (om::Object* o : analogs.Results()) found << TextOf(o, u"name");
-    found.sort();
-    EXPECT_EQ(found, (QStringList{QStringLiteral("Круг 10 Латунь"), QStringLiteral("Круг 10 Сталь 20"),
-                                  QStringLiteral("Лист 2 Сталь 45"), QStringLiteral("Сталь 45")}));
-}
-
-// The applicability editor on a material group collects from the database (instances in blocks), and its changes
-// and deletions read back the same through a second object space.
-TEST_P(CatalogWizardDatabaseTest, ApplicabilityChangesOfTheEditorReadBackFromTheDatabase) {
-    om::Object* steels = nullptr;
-    om::Object* round = nullptr;
-    space->RunEdit(QStringLiteral("test"), [&] {
-        om::System& sys = space->System();
-        steels = CreateTreeElement(sys, QStringLiteral("MaterialGroup"), QStringLiteral("Стали"), nullptr);
-        om::Object* carbon = CreateTreeElement(sys, QStringLiteral("MaterialGroup"), QStringLiteral("Углеродистые"), steels);
-        om::Object* s20 = CreateTreeElement(sys, QStringLiteral("Material"), QStringLiteral("Сталь 20"), carbon);
-        om::Object* alloys = CreateTreeElement(sys, QStringLiteral("MaterialGroup"), QStringLiteral("Сплавы"), nullptr);
-        om::Object* brass = CreateTreeElement(sys, QStringLiteral("Material"), QStringLiteral("Латунь"), alloys);
-        brass->set(u"ability", qint32(0));
-        om::Object* bars = CreateTreeElement(sys, QStringLiteral("SortamentGroup"), QStringLiteral("Прокат"), nullptr);
-        round = CreateTreeElement(sys, QStringLiteral("Sortament"), QStringLiteral("Круг"), bars);
-        om::Object* d10 = CreateTypoSize(sys, round, QStringLiteral("10"));
-        om::Object* d12 = CreateTypoSize(sys, round, QStringLiteral("12"));
-        CreateSortamentEx(sys, EnsureSortamentMaterial(round, s20), d10, QStringLiteral("Круг 10 Сталь 20"), 2);
-        CreateSortamentEx(sys, EnsureSortamentMaterial(round, s20), d12, QStringLiteral("Круг 12 Сталь 20"), 2);
-        CreateSortamentEx(sys, EnsureSortamentMaterial(round, brass), d10, QStringLiteral("Круг 10 Латунь"), 2);
-        s20->set(u"ability", qint32(0));
-    });
-    auto readBack = [&](const char* expression) {
-        TObjectSpace reader;
-        EXPECT_TRUE(Connect(reader));
-        TCatalogSpace readerSpace(*reader.GetSystem(), &reader.Evaluator()->model());
-        QStringList out;
-        for (om::Object* o : readerSpace.EvaluateList(QString::fromLatin1(expression), nullptr))
-            out << TextOf(o, u"name") + u'=' + QString::number(IntOf(o, o->isA(u"Material") ? u"ability" : u"options"));
-        out.sort();
-        return out;
-    };
-    TModalRunnerScope runner([&](QDialog& dialog) {
-        auto& editor = dynamic_cast<TfrmAbilityEditor&>(dialog);
-        editor.SetMaterialsOn(true);
-        editor.SetInstanceChoice(aicRestricted);
-        editor.Confirm();
-        return dialog.result();
-    });
-    // A fresh space reads the group from the database, as after a start.
-    TObjectSpace editing;
-    ASSERT_TRUE(Connect(editing));
-    TCatalogSpace editSpace(*editing.GetSystem(), &editing.Evaluator()->model());
-    editSpace.SetUndoManager(editing.UndoManager());
-    om::Object* group = nullptr;
-    for (om::Object* g : editSpace.EvaluateList(QStringLiteral("MaterialGroup.allInstances->select(partOf=nil)"), nullptr))
-        if (TextOf(g, u"name") == QStringLiteral("Стали")) group = g;
-    ASSERT_NE(group, nullptr);
-    ASSERT_TRUE(ExecuteAbilityEditor(editSpace, 0, group));
-    EXPECT_EQ(readBack("Material.allInstances"), (QStringList{"Латунь=0", "Сталь 20=1"}));
-    EXPECT_EQ(readBack("SortamentEx.allInstances"),
-              (QStringList{"Круг 10 Латунь=2", "Круг 10 Сталь 20=1", "Круг 12 Сталь 20=1"}));
-
-    TModalRunnerScope remove([&](QDialog& dialog) {
-        auto& editor = dynamic_cast<TfrmAbilityEditor&>(dialog);
-        editor.SetMaterialsOn(false);
-        editor.SetInstanceChoice(aicDelete);
-        editor.Confirm();
-        return dialog.result();
-    });
-    om::Object* sortament = nullptr;
-    for (om::Object* s : editSpace.EvaluateList(QStringLiteral("Sortament.allInstances"), nullptr)) sortament = s;
-    ASSERT_TRUE(ExecuteAbilityEditor(editSpace, 6, sortament));
-    EXPECT_EQ(readBack("SortamentEx.allInstances"), QStringList());
-    EXPECT_EQ(readBack("Material.allInstances"), (QStringList{"Латунь=0", "Сталь 20=0"}));
-}
-
 // A document made by the document wizard and a material made by the material wizard with that document read back
 // the same from the database.
 TEST_P(CatalogWizardDatabaseTest, NewDocumentsAndMaterialsOfTheWizardsReadBackFromTheDatabase) {
@@ -641,106 +362,6 @@ TEST_P(CatalogWizardDatabaseTest, NewDocumentsAndMaterialsOfTheWizardsReadBackFr
         documents << p->classInfo().name + u'|' + TextOf(LinkOf(p, u"gost"), u"nameAndTitle") + u'|' +
                          TextOf(LinkOf(p, u"partOf"), u"name");
     EXPECT_EQ(documents, QStringList{QStringLiteral("GOST_Mat|ГОСТ 1050-2013 Металлопродукция|Стандарты")});
-}
-
-// The suppliers window over the database: the links chosen in the selection dialogs and the commentary of a link
-// (saved when the focus moves to another entry and when the window closes) read back the same through a second
-// object space; the applicability check stays a switch in memory.
-TEST_P(CatalogWizardDatabaseTest, SuppliersWindowLinksCommentariesAndApplicabilityReadBackFromTheDatabase) {
-    om::Object *supplier = nullptr, *s20 = nullptr, *s45 = nullptr, *pair = nullptr;
-    space->RunEdit(QStringLiteral("test"), [&] {
-        om::System& sys = space->System();
-        om::Object* plants = CreateTreeElement(sys, QStringLiteral("SupplierGroup"), QStringLiteral("Заводы"), nullptr);
-        supplier = CreateTreeElement(sys, QStringLiteral("Supplier"), QStringLiteral("ММК"), plants);
-        om::Object* steels = CreateTreeElement(sys, QStringLiteral("MaterialGroup"), QStringLiteral("Стали"), nullptr);
-        s20 = CreateTreeElement(sys, QStringLiteral("Material"), QStringLiteral("Сталь 20"), steels);
-        s45 = CreateTreeElement(sys, QStringLiteral("Material"), QStringLiteral("Сталь 45"), steels);
-        om::Object* bars = CreateTreeElement(sys, QStringLiteral("SortamentGroup"), QStringLiteral("Прокат"), nullptr);
-        om::Object* round = CreateTreeElement(sys, QStringLiteral("Sortament"), QStringLiteral("Круг"), bars);
-        pair = EnsureSortamentMaterial(round, s20);
-        CreateSortamentEx(sys, pair, CreateTypoSize(sys, round, QStringLiteral("10")), QStringLiteral("Круг 10 Сталь 20"), 0);
-        CreateSortamentEx(sys, pair, CreateTypoSize(sys, round, QStringLiteral("12")), QStringLiteral("Круг 12 Сталь 20"), 0);
-    });
-    // What a second object space reads: each link with its commentary, and the applicability check.
-    auto readBack = [&] {
-        TObjectSpace reader;
-        EXPECT_TRUE(Connect(reader));
-        TCatalogSpace readerSpace(*reader.GetSystem(), &reader.Evaluator()->model());
-        QStringList out;
-        for (const char* links : {"SupplierMaterial", "SupplierSortamentEx"})
-            for (om::Object* link : readerSpace.EvaluateList(QString::fromLatin1(links) + QStringLiteral(".allInstances"), nullptr)) {
-                TDescriptionEditorLogic commentary;
-                commentary.SetOwnerObject(link);
-                om::Object* linked = LinkOf(link, link->isA(u"SupplierMaterial") ? u"material" : u"sortamentEx");
-                out << TextOf(LinkOf(link, u"supplier"), u"name") + u'/' + TextOf(linked, u"name") + u'|' +
-                           commentary.Document().toPlainText();
-            }
-        out.sort();
-        for (om::Object* config : readerSpace.EvaluateList(QStringLiteral("UserConfig.allInstances->select(isCurrent)"), nullptr))
-            out << QStringLiteral("abilityChecked=%1").arg(config->get(u"abilityChecked").toBool());
-        return out;
-    };
-    auto type = [](TfrmSuppliers& window, const QString& text) {
-        QTextCursor cursor(&window.Commentary()->Logic().Document());
-        cursor.insertText(text);
-    };
-
-    auto window = std::make_unique<TfrmSuppliers>(*space);
-    TSuppliersLogic& l = window->Logic();
-    window->show();
-    l.ShowObject(supplier);
-    l.SetEditMode(true);
-    l.SetActiveTab(stMaterials);
-    l.SetFocusKind(sfMaterials);
-    TModalRunnerScope runner([&](QDialog& dialog) {
-        if (auto* materials = dynamic_cast<TfrmMaterialSelect*>(&dialog)) {
-            materials->Logic().Settings().Materials = {s20, s45};
-            materials->Logic().Settings().OnSelect(materials->Logic().Settings());
-            dialog.accept();
-        } else if (auto* instances = dynamic_cast<TfrmSortamentExSelect*>(&dialog)) {
-            instances->show();
-            const QModelIndex node = instances->BaseLogic().LocateNode(pair);
-            EXPECT_TRUE(node.isValid());
-            for (QModelIndex p = node.parent(); p.isValid(); p = p.parent()) instances->Tree()->expand(p);
-            instances->Tree()->selectionModel()->setCurrentIndex(node, QItemSelectionModel::ClearAndSelect);
-            instances->SelectButton()->click();
-        }
-        return dialog.result();
-    });
-    l.Action(QStringLiteral("ActionAddMaterial"))->trigger();
-    ASSERT_TRUE(window->Commentary()->Logic().IsEditable());
-    type(*window, QStringLiteral("Сертификат 3.1"));
-    l.SetActiveTab(stInstances);
-    l.SetFocusKind(sfInstances);
-    l.Action(QStringLiteral("ActionAddSortEx"))->trigger();
-    ASSERT_EQ(TextOf(l.CurrentEntry(stInstances), u"name"), QStringLiteral("Круг 12 Сталь 20"));
-    type(*window, QStringLiteral("Поставка по договору 12"));
-    // The focus moves to the other instance: the commentary typed so far is saved.
-    l.SetListCurrent(stInstances, 0);
-    EXPECT_EQ(readBack(), (QStringList{QStringLiteral("ММК/Круг 10 Сталь 20|"), QStringLiteral("ММК/Круг 12 Сталь 20|Поставка по договору 12"),
-                                       QStringLiteral("ММК/Сталь 20|"), QStringLiteral("ММК/Сталь 45|Сертификат 3.1"),
-                                       QStringLiteral("abilityChecked=0")}));
-    // A commentary typed last is saved when the window closes.
-    type(*window, QStringLiteral("Без резки"));
-    window->close();
-    EXPECT_EQ(readBack().value(0), QStringLiteral("ММК/Круг 10 Сталь 20|Без резки"));
-
-    // The applicability check is a switch of the running program in the user's configuration: held in memory,
-    // nothing to save and no undo step; a second space keeps its own.
-    window->show();
-    QAction* ability = l.Action(QStringLiteral("ActionShowAbility"));
-    ASSERT_FALSE(ability->isChecked());
-    TUndoManager& undo = *objectSpace->UndoManager();
-    const int dirty = undo.GetDirtyCount();
-    ability->trigger();
-    om::Object* config = space->EvaluateList(QStringLiteral("UserConfig.allInstances->select(isCurrent)"), nullptr).at(0);
-    EXPECT_TRUE(config->get(u"abilityChecked").toBool());
-    EXPECT_EQ(undo.GetDirtyCount(), dirty);
-    EXPECT_EQ(undo.Level(), 0);
-    EXPECT_EQ(readBack().value(4), QStringLiteral("abilityChecked=0"));
-    EXPECT_TRUE(boxes.Shown().empty());
-    window->close();
-    window.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CatalogWizardDatabaseTest, sqltest::SqlTestKinds(), sqltest::SqlTestKindName);

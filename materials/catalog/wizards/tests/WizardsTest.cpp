@@ -1,6 +1,5 @@
-#include "materials/catalog/CatalogWindows.h"
 #include "materials/catalog/core/DemoCatalog.h"
-#include "materials/catalog/MainWindowLogic.h"
+#include "materials/catalog/core/ExpressionListModel.h"
 #include "materials/catalog/wizards/DocumWizard.h"
 #include "materials/catalog/wizards/GroupSelect.h"
 #include "materials/catalog/wizards/MaterialSelect.h"
@@ -10,7 +9,7 @@
 #include "materials/catalog/wizards/SupplierWizard.h"
 #include "materials/catalog/core/WindowTools.h"
 #include "materials/catalog/wizards/WizardUtils.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/wizards/tests/WizardsFixture.h"
 #include "materials/forms/SummaryPage.h"
 #include "materials/forms/WizardForm.h"
 #include "materials/foundation/MessageService.h"
@@ -35,67 +34,6 @@
 
 namespace materials::catalogtest {
 namespace {
-
-// A catalog in memory with an undo manager, message boxes answered by the test and modal windows driven by it.
-class CatalogWizardTest : public CatalogFixture {
-protected:
-    CatalogWizardTest() {
-        undo.SetSystemHandle(system.get());
-        space->SetUndoManager(&undo);
-        InstallCatalogObjectWindows();
-        steels = Group(QStringLiteral("MaterialGroup"), QStringLiteral("Стали"));
-        others = Group(QStringLiteral("MaterialGroup"), QStringLiteral("Прочие"));
-        Group(QStringLiteral("MaterialGroup"), QStringLiteral("Углеродистые"), steels);
-    }
-    ~CatalogWizardTest() override {
-        RegisterObjectWindow(QStringLiteral("AbsTreeNode"), {});
-        RegisterObjectWindow(QStringLiteral("Supplier"), {});
-        RegisterObjectWindow(QStringLiteral("Material"), {});
-        RegisterObjectWindow(QStringLiteral("GOST_Proxy"), {});
-        RegisterObjectWindow(QStringLiteral("GOST"), {});
-        SelectWizards() = {};
-        WizardHooks().ConfirmMaterialAbility = nullptr;
-    }
-    // The wizard windows opened while Run runs are handed to the script in turn; a window the script leaves open
-    // is cancelled.
-    using TScript = std::function<void(TStdWizardForm& form)>;
-    void Script(std::initializer_list<TScript> steps) { scripts.insert(scripts.end(), steps.begin(), steps.end()); }
-    TModalRunner Runner() {
-        return [this](QDialog& dialog) {
-            if (auto* form = dynamic_cast<TStdWizardForm*>(&dialog)) {
-                form->ShowAndStart();
-                if (!scripts.empty()) {
-                    TScript step = scripts.front();
-                    scripts.erase(scripts.begin());
-                    step(*form);
-                }
-                // A window the script left open goes without a question.
-                if (!form->Logic().Closed() && form->Logic().Wizard()) form->Logic().Wizard()->Abort();
-                return dialog.result();
-            }
-            if (supplierSelect) supplierSelect(dialog);
-            if (dialog.result() != QDialog::Accepted) dialog.reject();
-            return dialog.result();
-        };
-    }
-    static QLineEdit* NameEdit(QWidget& form) { return form.findChild<QLineEdit*>(QStringLiteral("edName")); }
-    static QCheckBox* RootBox(QWidget& form) { return form.findChild<QCheckBox*>(QStringLiteral("cbRootGroup")); }
-    int StepIndex(TStdWizardForm& form) { return form.Logic().Wizard()->Steps.CurrentIndex(); }
-    std::vector<om::Object*> All(const QString& cls) {
-        std::vector<om::Object*> out;
-        for (om::Object* o : system->allInstances(*system->typeSystem().classInfo(cls)))
-            if (!o->isDeleted()) out.push_back(o);
-        return out;
-    }
-
-    TUndoManager undo{QStringLiteral("CustomDummy")};
-    TScriptedMessageService boxes;
-    TMessageServiceScope boxScope{boxes};
-    std::vector<TScript> scripts;
-    std::function<void(QDialog&)> supplierSelect;
-    TModalRunnerScope runner{Runner()};
-    om::Object *steels, *others;
-};
 
 TEST_F(CatalogWizardTest, NewGroupIsMadeUnderItsParentWithASummaryAndWrittenAsTyped) {
     QString summaryName, statusText, topCaption;
@@ -452,99 +390,6 @@ TEST_F(CatalogWizardTest, ContinuedSelectionPassesEverySupplierAtOnceKeepsTheWin
     EXPECT_TRUE(openAfterFirst);
     EXPECT_EQ(passed, (std::vector<om::Object*>{a, b}));
     EXPECT_EQ(last, b);
-}
-
-TEST_F(CatalogWizardTest, NewGroupFromTheMainWindowGoesUnderTheNearestGroupAndIsSelected) {
-    om::Object* st20 = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 20"), steels);
-    TMainWindowLogic logic(*space);
-    QAction* action = logic.Action(QStringLiteral("ActionNewTreeNode"));
-    logic.SetActiveTab(mtMaterial);
-    logic.ActiveControlChanged(ackMaterialTree);
-    logic.SelectNode(mtMaterial, logic.Tree(mtMaterial).Locate(st20));
-    EXPECT_FALSE(action->isVisible());
-    logic.SetEditMode(true);
-    EXPECT_TRUE(action->isVisible());
-    EXPECT_TRUE(action->isEnabled());
-    EXPECT_EQ(action->text(), QStringLiteral("Новая группа материалов..."));
-    // Groups and materials open by class: their windows are registered.
-    EXPECT_TRUE(logic.Action(QStringLiteral("ActionUpdate"))->isEnabled());
-    Script({[&](TStdWizardForm& f) {
-        NameEdit(f)->setText(QStringLiteral("Конструкционные"));
-        f.Logic().ActionNext();
-        f.Logic().ActionNext();
-    }});
-    action->trigger();
-    om::Object* selected = logic.GetNodeSubject(mtMaterial, logic.SelectedNode());
-    ASSERT_NE(selected, nullptr);
-    EXPECT_EQ(TextOf(selected, u"name"), QStringLiteral("Конструкционные"));
-    EXPECT_EQ(LinkOf(selected, u"partOf"), steels);
-    EXPECT_TRUE(logic.Action(QStringLiteral("ActionUpdate"))->isEnabled());
-    EXPECT_TRUE(logic.Action(QStringLiteral("ActionInform"))->isEnabled());
-    // Nothing on the classifier tree.
-    logic.SetActiveTab(mtLegacy);
-    logic.ActiveControlChanged(ackLegacyTree);
-    EXPECT_FALSE(action->isEnabled());
-}
-
-// With "Показать материалы с учетом применяемости" on, a new group has no applicable material and its tree does not
-// show it: the selection stays on the material the user was on, and the status notice names the group and the mode
-// that hides it.
-TEST_F(CatalogWizardTest, ANewGroupTheApplicabilityFilterHidesIsNamedAndTheSelectionStays) {
-    om::Object* st20 = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 20"), steels);
-    om::Object* config = system->create(u"UserConfig");
-    config->set(u"isCurrent", true);
-    steels->set(u"options", qint32(8));
-    st20->set(u"ability", qint32(1));
-    TMainWindowLogic logic(*space);
-    logic.SetActiveTab(mtMaterial);
-    logic.ActiveControlChanged(ackMaterialTree);
-    logic.ApplyAbilityMode(true);
-    ASSERT_TRUE(logic.Tree(mtMaterial).Locate(st20).isValid());
-    logic.SelectNode(mtMaterial, logic.Tree(mtMaterial).Locate(st20));
-    logic.SetEditMode(true);
-    Script({[&](TStdWizardForm& f) {
-        NameEdit(f)->setText(QStringLiteral("Инструментальные"));
-        f.Logic().ActionNext();
-        f.Logic().ActionNext();
-    }});
-    logic.Action(QStringLiteral("ActionNewTreeNode"))->trigger();
-    om::Object* made = nullptr;
-    for (om::Object* part : steels->list(u"parts").items())
-        if (TextOf(part, u"name") == QStringLiteral("Инструментальные")) made = part;
-    ASSERT_NE(made, nullptr) << "the group was made";
-    EXPECT_FALSE(logic.Tree(mtMaterial).Locate(made).isValid()) << "the filter hides it";
-    EXPECT_EQ(logic.GetNodeSubject(mtMaterial, logic.SelectedNode()), st20);
-    EXPECT_TRUE(logic.Notice().contains(QStringLiteral("\"Инструментальные\""))) << logic.Notice().toStdString();
-    EXPECT_TRUE(logic.Notice().contains(QStringLiteral("Показать материалы с учетом применяемости")))
-        << logic.Notice().toStdString();
-    logic.SelectNode(mtMaterial, logic.Tree(mtMaterial).Locate(steels));
-    EXPECT_TRUE(logic.Notice().isEmpty());
-}
-
-// "Новый материал..." of the main window runs the material wizard under the selected material's group and selects
-// the new material; the processing tree has no leaf wizard here.
-TEST_F(CatalogWizardTest, NewMaterialFromTheMainWindowGoesIntoTheSelectedGroupAndIsSelected) {
-    om::Object* st20 = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 20"), steels);
-    TMainWindowLogic logic(*space);
-    QAction* action = logic.Action(QStringLiteral("ActionNewTreeLeaf"));
-    logic.SetActiveTab(mtMaterial);
-    logic.ActiveControlChanged(ackMaterialTree);
-    logic.SelectNode(mtMaterial, logic.Tree(mtMaterial).Locate(st20));
-    logic.SetEditMode(true);
-    EXPECT_EQ(action->text(), QStringLiteral("Новый материал..."));
-    ASSERT_TRUE(action->isEnabled());
-    Script({[&](TStdWizardForm& f) {
-        NameEdit(f)->setText(QStringLiteral("Сталь 40Х"));
-        f.Logic().ActionOK();
-    }});
-    action->trigger();
-    om::Object* selected = logic.GetNodeSubject(mtMaterial, logic.SelectedNode());
-    ASSERT_NE(selected, nullptr);
-    EXPECT_EQ(TextOf(selected, u"name"), QStringLiteral("Сталь 40Х"));
-    EXPECT_EQ(LinkOf(selected, u"partOf"), steels);
-    logic.SetActiveTab(mtProcessing);
-    logic.ActiveControlChanged(ackProcessingTree);
-    EXPECT_FALSE(action->isEnabled());
 }
 
 // The material wizard: a same-named material without document is a duplicate that blocks "Далее >", one of another

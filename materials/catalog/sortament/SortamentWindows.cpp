@@ -1,0 +1,31 @@
+#include "materials/catalog/sortament/SortamentWindows.h"
+
+#include "materials/catalog/sortament/SortamentExWizard.h"
+#include "materials/catalog/sortament/SortamentMembers.h"
+#include "materials/catalog/sortament/SortamentTypoSizes.h"
+#include "materials/catalog/sortament/SortamentWizard.h"
+#include "materials/catalog/wizards/TreeSelect.h"
+#include "materials/catalog/wizards/WizardUtils.h"
+#include "materials/model/ModelHelpers.h"
+
+namespace materials {
+
+void InstallSortamentWindows() {
+    InstallTypoSizeWindows();
+    InstallSortamentExWizard();
+    RegisterObjectWindow(QStringLiteral("Sortament"), [](om::Object& sortament, bool update) {
+        return RunWithCatalogSpace(sortament, [&](TCatalogSpace& space) {
+            return ExecuteSortamentWizard(space, update ? 1 : 2, &sortament, LinkOf(&sortament, u"partOf")) != nullptr;
+        });
+    });
+    SelectWizards().Sortament = ExecuteSortamentLeafWizard;
+    RegisterObjectWindow(QStringLiteral("SortamentMember"), [](om::Object& member, bool update) {
+        return RunWithCatalogSpace(member, [&](TCatalogSpace& space) {
+            return ExecuteSortamentMemberWizard(space, update ? 1 : 2, &member, false, LinkOf(&member, u"partOf")) !=
+                   nullptr;
+        });
+    });
+    SelectWizards().SortamentMember = ExecuteSortamentMemberWizard;
+}
+
+}  // namespace materials

@@ -1,0 +1,107 @@
+// The main window's commands that make groups and materials through the wizards: where the new object goes, what
+// the tree selects afterwards, and what the applicability filter hides.
+
+#include "materials/catalog/MainWindowLogic.h"
+#include "materials/catalog/wizards/tests/WizardsFixture.h"
+#include "materials/model/ModelHelpers.h"
+
+#include <QAction>
+
+namespace materials::catalogtest {
+namespace {
+
+TEST_F(CatalogWizardTest, NewGroupFromTheMainWindowGoesUnderTheNearestGroupAndIsSelected) {
+    om::Object* st20 = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 20"), steels);
+    TMainWindowLogic logic(*space);
+    QAction* action = logic.Action(QStringLiteral("ActionNewTreeNode"));
+    logic.SetActiveTab(mtMaterial);
+    logic.ActiveControlChanged(ackMaterialTree);
+    logic.SelectNode(mtMaterial, logic.Tree(mtMaterial).Locate(st20));
+    EXPECT_FALSE(action->isVisible());
+    logic.SetEditMode(true);
+    EXPECT_TRUE(action->isVisible());
+    EXPECT_TRUE(action->isEnabled());
+    EXPECT_EQ(action->text(), QStringLiteral("Новая группа материалов..."));
+    // Groups and materials open by class: their windows are registered.
+    EXPECT_TRUE(logic.Action(QStringLiteral("ActionUpdate"))->isEnabled());
+    Script({[&](TStdWizardForm& f) {
+        NameEdit(f)->setText(QStringLiteral("Конструкционные"));
+        f.Logic().ActionNext();
+        f.Logic().ActionNext();
+    }});
+    action->trigger();
+    om::Object* selected = logic.GetNodeSubject(mtMaterial, logic.SelectedNode());
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(TextOf(selected, u"name"), QStringLiteral("Конструкционные"));
+    EXPECT_EQ(LinkOf(selected, u"partOf"), steels);
+    EXPECT_TRUE(logic.Action(QStringLiteral("ActionUpdate"))->isEnabled());
+    EXPECT_TRUE(logic.Action(QStringLiteral("ActionInform"))->isEnabled());
+    // Nothing on the classifier tree.
+    logic.SetActiveTab(mtLegacy);
+    logic.ActiveControlChanged(ackLegacyTree);
+    EXPECT_FALSE(action->isEnabled());
+}
+
+// With "Показать материалы с учетом применяемости" on, a new group has no applicable material and its tree does not
+// show it: the selection stays on the material the user was on, and the status notice names the group and the mode
+// that hides it.
+TEST_F(CatalogWizardTest, ANewGroupTheApplicabilityFilterHidesIsNamedAndTheSelectionStays) {
+    om::Object* st20 = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 20"), steels);
+    om::Object* config = system->create(u"UserConfig");
+    config->set(u"isCurrent", true);
+    steels->set(u"options", qint32(8));
+    st20->set(u"ability", qint32(1));
+    TMainWindowLogic logic(*space);
+    logic.SetActiveTab(mtMaterial);
+    logic.ActiveControlChanged(ackMaterialTree);
+    logic.ApplyAbilityMode(true);
+    ASSERT_TRUE(logic.Tree(mtMaterial).Locate(st20).isValid());
+    logic.SelectNode(mtMaterial, logic.Tree(mtMaterial).Locate(st20));
+    logic.SetEditMode(true);
+    Script({[&](TStdWizardForm& f) {
+        NameEdit(f)->setText(QStringLiteral("Инструментальные"));
+        f.Logic().ActionNext();
+        f.Logic().ActionNext();
+    }});
+    logic.Action(QStringLiteral("ActionNewTreeNode"))->trigger();
+    om::Object* made = nullptr;
+    for (om::Object* part : steels->list(u"parts").items())
+        if (TextOf(part, u"name") == QStringLiteral("Инструментальные")) made = part;
+    ASSERT_NE(made, nullptr) << "the group was made";
+    EXPECT_FALSE(logic.Tree(mtMaterial).Locate(made).isValid()) << "the filter hides it";
+    EXPECT_EQ(logic.GetNodeSubject(mtMaterial, logic.SelectedNode()), st20);
+    EXPECT_TRUE(logic.Notice().contains(QStringLiteral("\"Инструментальные\""))) << logic.Notice().toStdString();
+    EXPECT_TRUE(logic.Notice().contains(QStringLiteral("Показать материалы с учетом применяемости")))
+        << logic.Notice().toStdString();
+    logic.SelectNode(mtMaterial, logic.Tree(mtMaterial).Locate(steels));
+    EXPECT_TRUE(logic.Notice().isEmpty());
+}
+
+// "Новый материал..." of the main window runs the material wizard under the selected material's group and selects
+// the new material; the processing tree has no leaf wizard here.
+TEST_F(CatalogWizardTest, NewMaterialFromTheMainWindowGoesIntoTheSelectedGroupAndIsSelected) {
+    om::Object* st20 = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 20"), steels);
+    TMainWindowLogic logic(*space);
+    QAction* action = logic.Action(QStringLiteral("ActionNewTreeLeaf"));
+    logic.SetActiveTab(mtMaterial);
+    logic.ActiveControlChanged(ackMaterialTree);
+    logic.SelectNode(mtMaterial, logic.Tree(mtMaterial).Locate(st20));
+    logic.SetEditMode(true);
+    EXPECT_EQ(action->text(), QStringLiteral("Новый материал..."));
+    ASSERT_TRUE(action->isEnabled());
+    Script({[&](TStdWizardForm& f) {
+        NameEdit(f)->setText(QStringLiteral("Сталь 40Х"));
+        f.Logic().ActionOK();
+    }});
+    action->trigger();
+    om::Object* selected = logic.GetNodeSubject(mtMaterial, logic.SelectedNode());
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(TextOf(selected, u"name"), QStringLiteral("Сталь 40Х"));
+    EXPECT_EQ(LinkOf(selected, u"partOf"), steels);
+    logic.SetActiveTab(mtProcessing);
+    logic.ActiveControlChanged(ackProcessingTree);
+    EXPECT_FALSE(action->isEnabled());
+}
+
+}  // namespace
+}  // namespace materials::catalogtest
