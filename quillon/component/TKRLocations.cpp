@@ -15,19 +15,26 @@ namespace quillon {
 namespace {
 
 const QString kCR = QStringLiteral("\r");
+const QString kPlacementCondition = QStringLiteral("[ВАНТРЕЛ 3D][Placement] [");
+const QString kConditionEnd = QString(QChar(1));
 const QString kPosTemplate = QStringLiteral("{[H][width]\r[SL][scrLength]\r[D][diameter]\r[P][scrPitch]\r}");
 
-// The content of the n-th bracket group (from 1); false when there is none.
-bool bracketGroup(const QString& text, int n, QString& content) {
-    return ExtractAfterMarks(QStringLiteral("["), QStringLiteral("]"), text, n, content);
+// The contents of the bracket groups in order: the n-th is the text after the n-th "[" up to the next "]".
+std::vector<QStringView> bracketGroups(QStringView text) {
+    return TextsAfterMarks(u"[", u"]", text);
+}
+
+// The texts after each "][" up to the next "]": the second group of every line "[name][value]".
+std::vector<QStringView> lineValues(QStringView text) {
+    return TextsAfterMarks(u"][", u"]", text);
 }
 
 // "|" followed by "[" group "]|" for every odd-numbered bracket group of the text.
 QString codeList(const QString& text) {
     QString list = QStringLiteral("|");
-    QString content;
-    for (int n = 1; bracketGroup(text, n, content); n += 2)
-        list += QLatin1Char('[') + content + QStringLiteral("]|");
+    const std::vector<QStringView> groups = bracketGroups(text);
+    for (std::size_t n = 0; n < groups.size(); n += 2)
+        list += u'[' + groups[n].toString() + QStringLiteral("]|");
     return list;
 }
 
@@ -39,12 +46,8 @@ int groupBefore(const QString& text, int at) {
 }
 
 // The items between "|" marks of a list, in order.
-QStringList listItems(const QString& list) {
-    QStringList items;
-    QString item;
-    for (int a = 1; ExtractAfterMarks(QStringLiteral("|"), QStringLiteral("|"), list, a, item); ++a)
-        items.push_back(item);
-    return items;
+std::vector<QStringView> listItems(QStringView list) {
+    return TextsAfterMarks(u"|", u"|", list);
 }
 
 // The text after the first `mark` up to the next "]".
@@ -53,6 +56,32 @@ bool textAfter(const QString& source, const QString& mark, QString& value) {
 }
 
 }  // namespace
+
+// What one text is read into (entry locations, the lines of its position block, the prefilter) stays within a
+// fixed multiple of the text: each name or value of a sound text is read once, while a damaged block can name one
+// long value over and over, or nest its brackets, and so make megabytes of a few hundred bytes. Reading past it
+// raises the component's error, as a bad number does: what was read before stays and the text counts as read.
+class TKRLocations::ReadBudget {
+public:
+    explicit ReadBudget(const QString& text) : left_(kPerCharacter * text.size() + kSpare) {}
+    void Take(qsizetype characters) {
+        left_ -= characters;
+        if (left_ < 0)
+            throw Error(QStringLiteral("The fastener-set location is damaged: it names far more text than it holds"));
+    }
+    // Appends the pieces to `to` once the budget allows them.
+    template <typename... Pieces>
+    void Append(QString& to, const Pieces&... pieces) {
+        Take((qsizetype(0) + ... + QStringView(pieces).size()));
+        ((to += QStringView(pieces)), ...);
+    }
+
+private:
+    // A sound text is read into a few times its size (the prefilter adds its long prefix to every value).
+    static constexpr qsizetype kPerCharacter = 32;
+    static constexpr qsizetype kSpare = 4096;
+    qsizetype left_;
+};
 
 bool StrToBoolStrict(const QString& text) {
     const QString trimmed = text.trimmed();
@@ -199,6 +228,7 @@ void TKRLocations::SetTKRLocation(const QString& value) {
             at.push_back(int(i));
         return at;
     };
+    ReadBudget budget(value);
     const std::vector<int> entryEnds = positions(QStringLiteral("];"));
     const std::vector<int> entryStarts = positions(QStringLiteral(";["));
     for (int i = 0; i < int(count); ++i) {
@@ -221,6 +251,7 @@ void TKRLocations::SetTKRLocation(const QString& value) {
             const int from = entryStarts[std::size_t(i)] + 2;
             const qsizetype end = value.indexOf(QStringLiteral("];"), from);
             if (end >= 0) {
+                budget.Take(end - from);
                 FPartLocations[std::size_t(i)] = QStringLiteral("FAVLOC:") + value.mid(from, end - from);
                 QString oid;
                 if (ExtractAfterMarks(QStringLiteral(":"), QStringLiteral("["), FPartLocations[std::size_t(i)], 1, oid))
@@ -228,10 +259,10 @@ void TKRLocations::SetTKRLocation(const QString& value) {
             }
         }
     }
-    readPositionBlock(value);
+    readPositionBlock(value, budget);
 }
 
-void TKRLocations::readPositionBlock(const QString& value) {
+void TKRLocations::readPositionBlock(const QString& value, ReadBudget& budget) {
     QString block;
     if (!ExtractAfterMarks(QStringLiteral(";]{"), QStringLiteral("}"), value, 1, block))
         return;
@@ -242,12 +273,11 @@ void TKRLocations::readPositionBlock(const QString& value) {
     QString lines;
     if (hasHead && ExtractAfterMarks(QStringLiteral("<<"), QStringLiteral("><"), block, 1, codes) && !codes.isEmpty() &&
         codes != QLatin1String("|")) {
-        const QStringList items = listItems(codes);
-        for (int a = 1; a <= items.size(); ++a) {
-            QString v;
-            if (ExtractAfterMarks(QStringLiteral("]["), QStringLiteral("]"), head, a, v))
-                lines += items[a - 1] + QLatin1Char('[') + v + QLatin1Char(']') + kCR;
-        }
+        // A code without its value in the head is skipped; every later one lacks its value too.
+        const std::vector<QStringView> items = listItems(codes);
+        const std::vector<QStringView> values = lineValues(head);
+        for (std::size_t a = 0; a < items.size() && a < values.size(); ++a)
+            budget.Append(lines, items[a], u"[", values[a], u"]", kCR);
     }
     QString v;
     if (textAfter(lines, QStringLiteral("[H]["), v))
@@ -267,32 +297,32 @@ void TKRLocations::readPositionBlock(const QString& value) {
     QString valueLines;
     if (hasHead && ExtractAfterMarks(QStringLiteral("><"), QStringLiteral(">>"), block, 1, values) && !values.isEmpty() &&
         values != QLatin1String("|"))
-        for (const QString& g : listItems(values)) {
-            const int at = head.indexOf(g + QLatin1Char('['));
+        for (const QStringView g : listItems(values)) {
+            const qsizetype at = head.indexOf(g.toString() + u'[');
             if (at < 0)
                 continue;
-            const int start = at + g.size() + 1;
-            const int end = head.indexOf(QLatin1Char(']'), start);
+            const qsizetype start = at + g.size() + 1;
+            const qsizetype end = head.indexOf(QLatin1Char(']'), start);
             if (end < 0)
                 continue;
-            valueLines += g + QLatin1Char('[') + head.mid(start, end - start) + QLatin1Char(']') + kCR;
+            budget.Append(valueLines, g, u"[", QStringView(head).mid(start, end - start), u"]", kCR);
         }
+    // The name of pair k is the (2k+1)-th bracket group, its value the text after the (k+1)-th "][": a name
+    // without a value is skipped, and so is every later one.
     FAprPreFilter.clear();
-    QString name;
-    for (int k = 0; bracketGroup(valueLines, 2 * k + 1, name); ++k) {
-        QString val;
-        if (!ExtractAfterMarks(QStringLiteral("]["), QStringLiteral("]"), valueLines, k + 1, val))
-            continue;
-        FAprPreFilter += QStringLiteral("[ВАНТРЕЛ 3D][Placement] [") + name + QStringLiteral("]=") + val + QChar(1);
-    }
-    if (!FAprPreFilter.isEmpty())
-        FAprPreFilter += QChar(2);
+    QString prefilter;
+    const std::vector<QStringView> names = bracketGroups(valueLines);
+    const std::vector<QStringView> pairValues = lineValues(valueLines);
+    for (std::size_t k = 0; 2 * k < names.size() && k < pairValues.size(); ++k)
+        budget.Append(prefilter, kPlacementCondition, names[2 * k], u"]=", pairValues[k], kConditionEnd);
+    if (!prefilter.isEmpty())
+        FAprPreFilter = prefilter + QChar(2);
     FIsPosLocation = FPosPackWidth > 0 || FPosScrLength > 0 || FPosApertureDiam > 0 || FPosThreadStep > 0 ||
                      FPosSecondThreadStep > 0;
     if (!FIsPosLocation) {
-        QString item;
-        for (int n = 1; !FIsPosLocation && ExtractAfterMarks(QStringLiteral("]["), QStringLiteral("]"), valueLines, n, item); ++n)
-            FIsPosLocation = TextToFloat(item) != 0;
+        for (const QStringView item : lineValues(valueLines))
+            if ((FIsPosLocation = TextToFloat(item.toString()) != 0))
+                break;
     }
 }
 

@@ -68,8 +68,9 @@ public:
     bool PartOrientations(int i) const { return FPartOrientations[std::size_t(i)]; }
 
 private:
+    class ReadBudget;
     void reset();
-    void readPositionBlock(const QString& text);
+    void readPositionBlock(const QString& text, ReadBudget& budget);
     QString positionBlock(Pivot& pivot, bool inEditMode) const;
 
     QString FTKRLocation;

@@ -180,9 +180,8 @@ AbstractPartNode* TKRManager::AddAperture(AbstractPartNode* node, int index) {
 }
 
 bool TKRManager::IsPrefilterFilled(const QString& prefilter) {
-    QString value;
-    for (int n = 1; ExtractAfterMarks(QStringLiteral("="), QString(QChar(1)), prefilter, n, value); ++n)
-        if (value.trimmed() != QLatin1String("0") && TextToFloat(value) == 0)
+    for (const QStringView value : TextsAfterMarks(u"=", u"\u0001", prefilter))
+        if (value.trimmed() != QLatin1String("0") && TextToFloat(value.toString()) == 0)
             return false;
     return true;
 }

@@ -48,6 +48,27 @@ bool ExtractAfterMarks(const QString& startMark, const QString& endMark, const Q
     return true;
 }
 
+std::vector<QStringView> TextsAfterMarks(QStringView startMark, QStringView endMark, QStringView source) {
+    std::vector<QStringView> texts;
+    if (startMark.isEmpty())
+        return texts;
+    // The end mark found for one start serves every later start that still lies before it.
+    qsizetype end = -1;
+    for (qsizetype at = source.indexOf(startMark); at >= 0; at = source.indexOf(startMark, at + startMark.size())) {
+        const qsizetype from = at + startMark.size();
+        if (endMark.isEmpty()) {
+            texts.push_back(source.mid(from));
+            continue;
+        }
+        if (end < from)
+            end = source.indexOf(endMark, from);
+        if (end < 0)
+            break;
+        texts.push_back(source.mid(from, end - from));
+    }
+    return texts;
+}
+
 bool DeleteBetween(const QString& startMark, const QString& endMark, QString& s) {
     const qsizetype index = startMark.isEmpty() ? 1 : s.indexOf(startMark) + 1;
     const qsizetype end = endMark.isEmpty() ? s.size() : s.indexOf(endMark) + 1;

@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <bitset>
+#include <vector>
 
 namespace quillon {
 
@@ -19,6 +20,10 @@ bool ExtractBetween(const QString& startMark, const QString& endMark, const QStr
 // StartMark skips nothing; Count 0 searches the whole Source for EndMark.
 bool ExtractAfterMarks(const QString& startMark, const QString& endMark, const QString& source, int count,
                        QString& text);
+// What ExtractAfterMarks gives for Count 1, 2, ... up to the first Count it finds nothing for, read in one pass
+// (asking for each Count in turn searches and copies the source from its start every time, which a long text
+// with many marks turns into gigabytes). The views point into Source; an empty StartMark gives none.
+std::vector<QStringView> TextsAfterMarks(QStringView startMark, QStringView endMark, QStringView source);
 // Deletes from the first StartMark through the end of the first EndMark (an empty StartMark means the start
 // of S, an empty EndMark the last character). False, with S unchanged, when a mark is missing.
 bool DeleteBetween(const QString& startMark, const QString& endMark, QString& s);

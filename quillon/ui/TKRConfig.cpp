@@ -900,9 +900,8 @@ void TKRConfigForm::UpdateWarnings() {
             const QString text = model_.GetElementWarningString(holder);
             if (!text.isEmpty() && text != QLatin1String("|")) {
                 warnings_.push_back(Tr(QStringLiteral("Ошибки в выбранном изделии:")));
-                QString line;
-                for (int n = 1; ExtractAfterMarks(QStringLiteral("|"), QStringLiteral("|"), text, n, line); ++n)
-                    warnings_.push_back(line);
+                for (const QStringView line : TextsAfterMarks(u"|", u"|", text))
+                    warnings_.push_back(line.toString());
                 shown = true;
             }
         }

@@ -310,6 +310,32 @@ TEST(TKRLocationsTest, PositionBlocksGiveMeasuredValuesPitchesByJointTypeAndTheP
     EXPECT_EQ(target, measured);
 }
 
+// A position block whose value list names one long value again and again would read a few hundred characters
+// into a prefilter a hundred times longer (and copied the lines over and over while reading them).
+TEST(TKRLocationsTest, ABlockNamingItsValuesOverAndOverIsRefusedAndASoundOneStillReads) {
+    const auto text = [](int times, int length) {
+        return QStringLiteral("TKR:") + kBoltOID + QStringLiteral("[1;1;50;10;1.5;1.5;;Спереди;]{[L][") +
+               QString(length, u'7') + QStringLiteral("]\r<<|[H]|><|") + QStringLiteral("[L]|").repeated(times) +
+               QStringLiteral(">>}");
+    };
+    TKRLocations info;
+    const QString repeated = text(100, 200);
+    EXPECT_THROW(info.SetTKRLocation(repeated), Error);
+    EXPECT_LT(info.PreFilter().size(), repeated.size());
+    EXPECT_EQ(info.TKRLocation(), repeated);
+    EXPECT_NO_THROW(info.SetTKRLocation(repeated));
+
+    // A name given twice (two keys of a hole class mapped to one parameter) is no damage.
+    info.SetTKRLocation(text(2, 4));
+    EXPECT_EQ(info.PreFilter(), QStringLiteral("[ВАНТРЕЛ 3D][Placement] [L]=7777\x01[ВАНТРЕЛ 3D][Placement] [L]=7777\x01\x02"));
+    EXPECT_TRUE(info.IsPosLocation());
+
+    // Every entry reaching for one far end mark: the entries' locations would together hold the text many times.
+    const QString nested = QStringLiteral("TKR:A[9999;-1;50;10;1.5;1.5;;Слева;") + QStringLiteral(";[").repeated(2000) +
+                           QStringLiteral("B];");
+    EXPECT_THROW(info.SetTKRLocation(nested), Error);
+}
+
 TEST(TKRLocationsTest, BadNumbersAndFlagsRaiseTheConversionErrorOnceAndUnknownViewsAreLogged) {
     TKRLocations info;
     const QString badCount = QStringLiteral("TKR:A259_9F066DC33FC24FFC[x;1;50;10;1.5;1.5;;Спереди;]");

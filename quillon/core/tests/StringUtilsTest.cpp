@@ -51,6 +51,27 @@ TEST(QuillonStringUtilsTest, ExtractAfterMarksCountsStartMarks) {
     EXPECT_EQ(text, "a[1");
 }
 
+// One pass gives what asking for every count in turn gives: nested and touching marks, a start without an end
+// after it, and no end mark at all.
+TEST(QuillonStringUtilsTest, TextsAfterMarksGivesEveryCountExtractAfterMarksFinds) {
+    struct Case { const char16_t* start; const char16_t* end; const char16_t* source; };
+    for (const Case& c : {Case{u"[", u"]", u"[[a]b][c]"}, Case{u"][", u"]", u"[H][1]\r[D][][x]][]"},
+                          Case{u"|", u"|", u"|a||b|c"}, Case{u"[", u"]", u"[a][b"}, Case{u"[", u"", u"x[a[b"},
+                          Case{u"=", u"\u0001", u"[a]=1\u0001[b]=\u0001=2"}, Case{u"[", u"]", u"none"}}) {
+        const QString start = QString::fromUtf16(c.start), end = QString::fromUtf16(c.end);
+        const QString source = QString::fromUtf16(c.source);
+        QStringList expected;
+        QString text;
+        for (int n = 1; ExtractAfterMarks(start, end, source, n, text); ++n)
+            expected.push_back(text);
+        QStringList found;
+        for (const QStringView view : TextsAfterMarks(start, end, source))
+            found.push_back(view.toString());
+        EXPECT_EQ(found, expected) << source.toStdString();
+    }
+    EXPECT_TRUE(TextsAfterMarks(u"", u"]", u"[a]").empty());
+}
+
 TEST(QuillonStringUtilsTest, DeleteBetweenRemovesMarksWithTheirText) {
     QString s = QStringLiteral("first$$&second$$&");
     EXPECT_TRUE(DeleteBetween(QString(), QStringLiteral("$$&"), s));
