@@ -17,6 +17,11 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <pthread.h>
+#include <time.h>
+
+#include <atomic>
+
 namespace bus {
 
 namespace {
@@ -381,9 +386,44 @@ namespace {
 
 constexpr int kWatchMs = 500;
 // Counted in turns of the watch, so that time the program spends in a long call of its own never counts:
-// an answer still missing after thirty seconds of a running event loop is not coming. The bus thread may
-// be reading a large call meanwhile (libdbus takes up to 128 MiB in one message), which takes seconds.
+// an answer still missing after thirty seconds of a running event loop, in which the connection read nothing
+// either, is not coming.
 constexpr int kStalledTurns = 60;
+// A turn in which the thread that reads the connection worked at least this long was spent delivering. A call of
+// many megabytes (libdbus takes up to 128 MiB in one message) keeps the bus's answer behind it for as long as it
+// takes to read, a minute and more on a loaded machine, and reading it keeps that thread busy; the wake-ups and
+// small messages of an idle process take it well under a millisecond a turn.
+constexpr std::int64_t kDeliveringNs = 2'000'000;
+
+}  // namespace
+
+// The processor clock of the thread that reads the connection: Qt reads every D-Bus connection of the process on
+// one thread of its own, where the connection's objects live. That thread tells it when it next runs (waiting for
+// it could wait for ever: it may itself be waiting for this thread to take a call).
+struct DBusPresence::ReadingClock {
+    std::atomic<bool> known{false};
+    clockid_t id{};
+};
+
+namespace {
+
+std::shared_ptr<DBusPresence::ReadingClock> readingClockOf(const QDBusConnection& connection) {
+    auto clock = std::make_shared<DBusPresence::ReadingClock>();
+    if (QObject* inBusThread = connection.interface())
+        QMetaObject::invokeMethod(inBusThread, [clock] {
+            if (pthread_getcpuclockid(pthread_self(), &clock->id) == 0)
+                clock->known.store(true, std::memory_order_release);
+        });
+    return clock;
+}
+
+// The time the thread has worked so far; -1 until it is known.
+std::int64_t workedNs(const DBusPresence::ReadingClock* clock) {
+    timespec worked{};
+    if (!clock || !clock->known.load(std::memory_order_acquire) || clock_gettime(clock->id, &worked) != 0)
+        return -1;
+    return std::int64_t(worked.tv_sec) * 1'000'000'000 + worked.tv_nsec;
+}
 
 }  // namespace
 
@@ -445,7 +485,9 @@ bool DBusPresence::attach(bool queueForName, QString& error) {
         return false;
     }
     pingPending_ = false;
-    pendingTurns_ = 0;
+    unansweredTurns_ = 0;
+    readingClock_ = readingClockOf(connection);
+    worked_ = -1;
     return true;
 }
 
@@ -458,7 +500,12 @@ void DBusPresence::detach() {
 
 void DBusPresence::watch() {
     const QDBusConnection connection = Connection();
-    const bool stalled = pingPending_ && ++pendingTurns_ >= kStalledTurns;
+    // A connection still reading a long call is alive: its answer is on the way behind that call.
+    const std::int64_t worked = workedNs(readingClock_.get());
+    const bool delivering = worked >= 0 && worked_ >= 0 && worked - worked_ >= kDeliveringNs;
+    worked_ = worked;
+    unansweredTurns_ = delivering ? 0 : unansweredTurns_ + 1;
+    const bool stalled = unansweredTurns_ >= kStalledTurns;
     if (!connection.isConnected() || stalled) {
         if (!Renew()) {
             timer_.stop();
@@ -476,13 +523,17 @@ void DBusPresence::watch() {
         QStringLiteral("GetId")));
     auto* watcher = new QDBusPendingCallWatcher(call, &timer_);
     const int generation = generation_;
+    // Only the bus's answer counts: a call that timed out (the bus stopped, or answers no more) is no answer,
+    // and the next turn asks again.
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &timer_, [this, generation](QDBusPendingCallWatcher* w) {
-        if (generation == generation_)
+        if (generation == generation_) {
             pingPending_ = false;
+            if (!w->isError())
+                unansweredTurns_ = 0;
+        }
         w->deleteLater();
     });
     pingPending_ = true;
-    pendingTurns_ = 0;
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -89,9 +90,11 @@ private:
 
 // Keeps a host on a bus under a well-known name (at the name's conventional path) for as long as the bus is
 // there. The connection is watched: twice a second whether it is still open, and the bus is asked for its
-// id through it whenever the last answer has come. A connection that closed, or that has not delivered that
-// answer within thirty seconds of a running event loop, is made anew and the name taken again (queued until the bus has let the old connection go); the
-// sessions of the old connection end with it. `onGone` runs when no connection can be made any more.
+// id through it whenever the last question was answered or timed out. A connection that closed, or that has
+// neither delivered an answer nor read anything else for thirty seconds of a running event loop, is made anew and
+// the name taken again (queued until the bus has let the old connection go); the sessions of the old connection
+// end with it. A connection reading a call of many megabytes is alive however long that takes: the answer waits
+// behind the call. `onGone` runs when no connection can be made any more.
 class DBusPresence {
 public:
     // `address` empty: the session bus.
@@ -111,6 +114,9 @@ public:
 
     std::function<void()> onGone;
 
+    // The processor clock of the thread that reads the connection, once that thread has told it.
+    struct ReadingClock;
+
 private:
     bool attach(bool queueForName, QString& error);
     void detach();
@@ -127,7 +133,10 @@ private:
     std::unique_ptr<DBusService> dbus_;
     QTimer timer_;
     bool pingPending_ = false;
-    int pendingTurns_ = 0;
+    // Turns since the bus last answered, without those in which the connection was still reading.
+    int unansweredTurns_ = 0;
+    std::shared_ptr<ReadingClock> readingClock_;
+    std::int64_t worked_ = -1;
 };
 
 // Connects to a service on a D-Bus connection (the session bus by default) and returns the proxy of a new
