@@ -1,4 +1,8 @@
 #pragma once
+// The component's live objects in this process and the process-wide stores they share: the first object that
+// starts sets the stores up, the last one that leaves frees them. A store registers once, in its place:
+//
+//   RegisterProcessStore({kContentStore, QStringLiteral("Content"), Content::GlobalInit, Content::GlobalFree});
 
 #include <QString>
 

@@ -1,4 +1,5 @@
 #pragma once
+// The attributes the server derives for the typo-size the user chose, kept with the location they belong to.
 
 #include "quillon/component/Attribute.h"
 

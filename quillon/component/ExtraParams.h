@@ -1,4 +1,6 @@
 #pragma once
+// The user attributes ("extra parameters") of the catalog: their descriptions and the values one part
+// instance carries, both read from the server's row-set answers.
 
 #include "quillon/component/KeyArguments.h"
 

@@ -1,4 +1,6 @@
 #pragma once
+// The user's favourites: bookmarks of catalog nodes grouped in folders, the list that owns them and the file
+// they are kept in.
 
 #include "quillon/component/TreeNodes.h"
 

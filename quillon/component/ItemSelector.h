@@ -1,4 +1,9 @@
 #pragma once
+// The browser's selection of catalog items and its active folder, which the tree and the list share so that
+// they stay in step:
+//
+//   selector.SetCallBackOnFolderChange([this](const QString& folder) { SelectorFolderChanged(folder); });
+//   selector.SetActiveFolder(node->ParentOID());  // the listener hears of it unless updates are suspended
 
 #include <QString>
 #include <QStringList>

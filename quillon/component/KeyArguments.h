@@ -1,4 +1,6 @@
 #pragma once
+// The key-argument tables of a part class: the columns and typo-size rows the server allows, parsed from its
+// table strings.
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,6 @@
 #pragma once
+// What the user picked before, kept across sessions: the location last applied per class and document kind,
+// which the browser preselects, and the recently inserted parts.
 
 #include <QString>
 #include <QStringList>

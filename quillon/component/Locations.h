@@ -1,12 +1,11 @@
 #pragma once
+// Readers of the location strings the instance holder builds (grammar there): the kind, and the values of a
+// positional ("PART:", "KTE:"), named ("FAVLOC:") and coded ("NEWLOC:") value list. Nothing is escaped, and a
+// malformed list gives empty values; reading never goes past the end of the text.
 
 #include <QString>
 
 namespace quillon {
-
-// Readers of the location strings the instance holder builds (grammar there): the kind, and the values of a
-// positional ("PART:", "KTE:"), named ("FAVLOC:") and coded ("NEWLOC:") value list. Nothing is escaped, and a
-// malformed list gives empty values; reading never goes past the end of the text.
 
 // The text before the first ":": "PART" 1, "KTE" 2, "FAVLOC" 3, "NEWLOC" 4; anything else 0.
 int LocationKind(const QString& location);

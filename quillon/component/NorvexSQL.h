@@ -1,4 +1,10 @@
 #pragma once
+// The SQL side of the indexer: the schema of a storage's index database and every statement written to it.
+//
+//   Norvex_SQL::SetADOConnection(db);
+//   Norvex_SQL::StartTransaction();
+//   Norvex_SQL::AddClassificationNode(code, parentCode, name, description);
+//   Norvex_SQL::Commit();
 
 #include <QSqlDatabase>
 #include <QString>

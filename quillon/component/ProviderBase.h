@@ -1,4 +1,6 @@
 #pragma once
+// The business-object provider the standard-parts provider builds on: reference counting, request and
+// response, client registration, and the safe-call wrapper that keeps exceptions from reaching a host.
 
 #include "quillon/component/ProviderInterfaces.h"
 

@@ -1,4 +1,11 @@
 #pragma once
+// The way to the standard-parts server: connection strings (their pairs, the scrambled password), the
+// settings the connection dialog edits, and the one open connection to the server.
+//
+//   RemoteConnection server(kNorvexServerName, kNorvexServerGuid);
+//   server.SetConnectionParams(QStringLiteral("DisplayName=parts:4804|ConnectionType=1|Host=parts|Port=4804"));
+//   server.SetConnected(true);
+//   bus::Reference root = server.AppServer();
 
 #include "platform/bus/Dispatchable.h"
 

@@ -1,4 +1,9 @@
 #pragma once
+// The reader of the server's row-set answers, which the content model and the user attributes take their rows
+// from:
+//
+//   for (const RowSetRow& row : ReadRowSet(answer))
+//       add(row.Int(0), row.Text(1));
 
 #include <QString>
 #include <QStringList>

@@ -1,13 +1,12 @@
 #pragma once
+// Control of the standard-parts server application, so that the index exports can replace its database and
+// let it start afresh. The server is the user's own process on the session bus (the bus starts it on demand);
+// nothing here reaches another user's or another computer's server.
 
 #include <QDBusConnection>
 #include <QString>
 
 namespace quillon {
-
-// Control of the standard-parts server application, so that the index exports can replace its database and
-// let it start afresh. The server is the user's own process on the session bus (the bus starts it on demand);
-// nothing here reaches another user's or another computer's server.
 
 // Whether the server can be had on the bus: it runs, or the bus can start it. A MachineName other than
 // empty or this computer gives false.

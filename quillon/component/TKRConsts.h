@@ -1,4 +1,8 @@
 #pragma once
+// The constant tables of the fastener joint sets: the metric thread table (diameters and pitches offered), the
+// clearance-hole table (hole diameter <-> thread diameter), the three drawing views and the joint types with
+// the server classes that stand for them. Read-only process-wide data, read once from the shipped data files
+// (data/ThreadTable.tsv, data/ClearanceHoleTable.tsv).
 
 #include <QString>
 #include <QStringList>
@@ -7,11 +11,6 @@
 #include <vector>
 
 namespace quillon {
-
-// The constant tables of the fastener joint sets: the metric thread table (diameters and pitches offered), the
-// clearance-hole table (hole diameter <-> thread diameter), the three drawing views and the joint types with
-// the server classes that stand for them. Read-only process-wide data, read once from the shipped data files
-// (data/ThreadTable.tsv, data/ClearanceHoleTable.tsv).
 
 // One row of the thread table: nominal diameter, pitch of the first and of the second thread, as texts in
 // shortest form with ".".

@@ -1,4 +1,6 @@
 #pragma once
+// Base64 with CR LF line breaks, the form in which pictures and method files travel inside the component's
+// texts.
 
 #include <QByteArray>
 

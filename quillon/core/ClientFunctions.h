@@ -1,4 +1,6 @@
 #pragma once
+// Helpers the whole component shares: the settings keys and folders of the installation, file and text
+// sanitising, the host's display options and commands, and reading the server's business-object answers.
 
 #include "outside/bosimple/RequestResponse.h"
 

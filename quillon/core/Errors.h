@@ -1,4 +1,8 @@
 #pragma once
+// The exceptions the component raises: Error carries a message for the user or the log, SilentAbort one that
+// the message handlers never show.
+//
+//   throw Error(QStringLiteral("Can't read the table ") + fileName);
 
 #include <QString>
 

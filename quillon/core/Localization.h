@@ -1,4 +1,8 @@
 #pragma once
+// The component's translation as the rest of the code uses it: start-up and unloading, the translation of
+// interface and catalog texts, and the decimal separator of numbers.
+//
+//   item.Description = TranslateDataString(node->Description());
 
 #include <QChar>
 #include <QString>

@@ -1,4 +1,6 @@
 #pragma once
+// The languages of the translation: one language's texts by ID in memory and in its .lng file, and the
+// language files found in a folder.
 
 #include <QIODevice>
 #include <QString>

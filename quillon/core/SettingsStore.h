@@ -1,4 +1,9 @@
 #pragma once
+// The component's settings: keys of named values, per user and machine-wide, kept in JSON files that several
+// processes may change at once.
+//
+//   SettingsStore::User().WriteString(QLatin1String(kDataLinkKey), QLatin1String(kDataLinkValue), basePath);
+//   std::optional<QString> login = SettingsStore::User().ReadString(key, QStringLiteral("Rexnal_Login"));
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,6 @@
 #pragma once
+// Mark-based cutting of the component's texts (location strings, table strings, stored lists). Searches are
+// plain and case-sensitive; a mark that is searched for is found at its first occurrence.
 
 #include <QString>
 #include <QStringList>
@@ -8,9 +10,6 @@
 #include <vector>
 
 namespace quillon {
-
-// Mark-based cutting of the component's texts (location strings, table strings, stored lists). Searches are
-// plain and case-sensitive; a mark that is searched for is found at its first occurrence.
 
 // The text between the first StartMark and the first EndMark of Source (the end mark is searched from the
 // beginning of Source). An empty StartMark starts at the beginning. False, with Text empty, when the start

@@ -1,4 +1,8 @@
 #pragma once
+// The component's session log: the file its failures, warnings and events are written to, so that what went
+// wrong at a user's desk can be read afterwards.
+//
+//   SystemLogWarning(QStringLiteral("Error in initTranslator: ") + message);
 
 #include <QString>
 

@@ -1,13 +1,12 @@
 #pragma once
+// Reading and writing the component's text files. Its own files are UTF-16 little-endian text with the mark
+// FF FE and CR LF line ends; older files of some stores lack the mark and are Windows-1251 text.
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 namespace quillon {
-
-// The component's own files are UTF-16 little-endian text with the mark FF FE and CR LF line ends; older
-// files of some stores lack the mark and are Windows-1251 text.
 
 QByteArray EncodeUtf16Le(const QString& text);
 // Decodes UTF-16 little-endian bytes, skipping a leading mark; a trailing odd byte is dropped.

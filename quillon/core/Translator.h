@@ -1,4 +1,6 @@
 #pragma once
+// The translator: the default and the current language, and the translation of a text from one to the
+// other. Localization.h is the face the rest of the component uses.
 
 #include "quillon/core/PLanguage.h"
 

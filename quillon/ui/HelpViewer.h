@@ -1,4 +1,7 @@
 #pragma once
+// The component's help window: which page a help context, topic or keyword opens, and the window showing it.
+//
+//   ShowHelpContext(helpContext);  // F1 in a window
 
 #include <QString>
 

@@ -1,4 +1,10 @@
 #pragma once
+// The host's plug-in library as the component calls it: loading it, inserting a part into the host's document
+// and checking inserted models with the host's validator.
+//
+//   HostPluginLibrary plugin;
+//   if (plugin.Load(path) && plugin.HasInsert())
+//       plugin.InsertToCad(responseXml, document, part, errCode, errMessage);
 
 #include "quillon/core/Errors.h"
 #include "quillon/ui/HostPluginApi.h"

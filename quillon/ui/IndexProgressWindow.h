@@ -1,4 +1,7 @@
 #pragma once
+// The progress window of an index run, which the user interface hands to the indexer:
+//
+//   SetIndexProgressFactory([] { return MakeIndexProgressWindow(); });
 
 #include "quillon/component/Indexator.h"
 

@@ -1,4 +1,8 @@
 #pragma once
+// The background fetch of the browser's preview answers, so that the window stays live while the server works:
+//
+//   connect(&fetcher, &PreviewFetcher::Fetched, this, &MainForm::previewFetched);
+//   fetcher.Fetch(connectionString, request, location);
 
 #include "quillon/component/ServerConnect.h"
 

@@ -1,13 +1,12 @@
 #pragma once
+// The link to the outside standards reference system (Рекснал with its document store Кордилат): its resolver
+// answers on the session bus as "com.zorvan.Rexnal.Resolver" (object "/com/zorvan/Rexnal/Resolver", interface
+// "com.zorvan.Rexnal.IResolver"); a document it names opens in the desktop's web browser.
 
 #include <QDBusConnection>
 #include <QString>
 
 namespace quillon {
-
-// The link to the outside standards reference system (Рекснал with its document store Кордилат): its resolver
-// answers on the session bus as "com.zorvan.Rexnal.Resolver" (object "/com/zorvan/Rexnal/Resolver", interface
-// "com.zorvan.Rexnal.IResolver"); a document it names opens in the desktop's web browser.
 
 inline constexpr char kRexnalService[] = "com.zorvan.Rexnal.Resolver";
 inline constexpr char kRexnalPath[] = "/com/zorvan/Rexnal/Resolver";

@@ -1,4 +1,6 @@
 #pragma once
+// What every window of the component shares: titles and displayed texts, message boxes and the save dialog
+// that tests can replace, the control states a window's logic sets, modal windows, and small screen helpers.
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,6 @@
 #pragma once
+// A generated catalog server of any size for the benchmarks: it answers the catalog members as the real server
+// does, from folders and classes made up on the spot.
 
 #include "platform/bus/Dispatchable.h"
 
