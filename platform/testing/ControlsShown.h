@@ -19,12 +19,18 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QStringList>
+#include <QStyle>
 #include <QTabBar>
+#include <QTableView>
+#include <QTextLayout>
+#include <QTreeView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
 
 #include <algorithm>
+#include <climits>
+#include <functional>
 
 namespace suite::testing {
 
@@ -141,6 +147,72 @@ inline QStringList TextsNotShown(const QWidget& window) {
         if (edit->isReadOnly() && textWidth > edit->contentsRect().width() - 8 && edit->cursorPosition() != 0)
             faults << nameOf(w) + QStringLiteral(": shows the end of \"%1\", not its start").arg(edit->text());
     }
+    return faults;
+}
+
+// The cell texts of a list, tree or grid that are not shown whole, as "objectName (class): why": a view that
+// scrolls sideways, and each text of a row in view that does not fit its cell (on the lines the cell has when the
+// view wraps its texts, on one line else), as the item delegate lays it out: its margins, its picture and the
+// tree's indentation taken off the cell.
+inline QStringList CellTextsNotShown(const QAbstractItemView& view) {
+    QStringList faults;
+    const QString name = QStringLiteral("%1 (%2)").arg(view.objectName(), QLatin1String(view.metaObject()->className()));
+    const QAbstractItemModel* model = view.model();
+    if (!model || !view.isVisible()) return faults;
+    if (view.horizontalScrollBar()->isVisible())
+        faults << name + QStringLiteral(": scrolls sideways (%1 px more)").arg(view.horizontalScrollBar()->maximum());
+    const auto* tree = qobject_cast<const QTreeView*>(&view);
+    const auto* table = qobject_cast<const QTableView*>(&view);
+    const bool wraps = (tree && tree->wordWrap()) || (table && table->wordWrap());
+    const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+    const QRect shown = view.viewport()->rect();
+    // Whether the text fits the width and height, laid out as the delegate does.
+    const auto fits = [wraps](const QString& text, const QFont& font, int width, int height) {
+        if (width <= 0) return false;
+        QTextOption option;
+        option.setWrapMode(wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::ManualWrap);
+        QString line = text;
+        line.replace(u'\n', QChar::LineSeparator);
+        QTextLayout layout(line, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        qreal needed = 0, widest = 0;
+        for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+            row.setLineWidth(wraps ? width : INT_MAX / 256);
+            needed += row.height();
+            widest = std::max(widest, row.naturalTextWidth());
+        }
+        layout.endLayout();
+        return widest <= width + 0.5 && needed <= height + 0.5;
+    };
+    std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            if (tree && tree->isRowHidden(row, parent)) continue;
+            if (table && table->isRowHidden(row)) continue;
+            for (int column = 0; column < model->columnCount(parent); ++column) {
+                if ((tree && tree->isColumnHidden(column)) || (table && table->isColumnHidden(column))) continue;
+                const QModelIndex index = model->index(row, column, parent);
+                const QString text = index.data(Qt::DisplayRole).toString();
+                const QRect cell = view.visualRect(index);
+                if (text.isEmpty() || !cell.intersects(shown)) continue;
+                int width = cell.width() - 2 * margin;
+                if (!index.data(Qt::DecorationRole).isNull()) width -= view.iconSize().isValid() ? view.iconSize().width() + 2 * margin
+                                                                                                 : 16 + 2 * margin;
+                const QVariant fontData = index.data(Qt::FontRole);
+                const QFont font = fontData.isValid() ? qvariant_cast<QFont>(fontData) : view.font();
+                if (!fits(text, font, width, cell.height()))
+                    faults << name + QStringLiteral(": \"%1\" cut (row %2, column %3: %4x%5 px)")
+                                         .arg(text)
+                                         .arg(row)
+                                         .arg(column)
+                                         .arg(cell.width())
+                                         .arg(cell.height());
+            }
+            const QModelIndex first = model->index(row, 0, parent);
+            if (tree && tree->isExpanded(first)) walk(first);
+        }
+    };
+    walk(QModelIndex());
     return faults;
 }
 

@@ -38,6 +38,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -45,9 +46,150 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <QTimer>
+
+#include <functional>
 #include <limits>
 
 namespace quillon {
+
+namespace {
+
+// Keeps a name/value list (a tree whose first column names and whose last shows the value) to its width, as a
+// narrow window leaves it: it never scrolls sideways; the name column is as wide as its longest name, up to half the
+// width (a user may drag it); the value column takes the rest; a text longer than its cell goes on more lines.
+class FittedNameValueColumns : public QObject {
+    // A row as high as its texts need on the lines they take in their columns (a tree measures its rows without
+    // the columns' widths).
+    class WrappedRows : public QStyledItemDelegate {
+    public:
+        explicit WrappedRows(QTreeView* view) : QStyledItemDelegate(view), view_(view) {}
+        QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+            QStyleOptionViewItem cell(option);
+            int width = view_->columnWidth(index.column());
+            if (index.column() == 0) {
+                int depth = view_->rootIsDecorated() ? 1 : 0;
+                for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) ++depth;
+                width -= depth * view_->indentation();
+            }
+            // The style wraps within a valid rectangle only.
+            cell.rect = QRect(0, 0, std::max(width, 1), std::max(option.rect.height(), 1));
+            return QStyledItemDelegate::sizeHint(cell, index);
+        }
+
+    private:
+        QTreeView* view_;
+    };
+
+public:
+    explicit FittedNameValueColumns(QTreeView* view) : QObject(view), view_(view) {
+        view->setItemDelegate(new WrappedRows(view));
+        view->setWordWrap(true);
+        view->setTextElideMode(Qt::ElideNone);
+        view->setUniformRowHeights(false);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->header()->setStretchLastSection(true);
+        view->header()->setSectionResizeMode(QHeaderView::Interactive);
+        view->viewport()->installEventFilter(this);
+        QAbstractItemModel* model = view->model();
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { schedule(true); });
+        connect(model, &QAbstractItemModel::layoutChanged, this, [this] { schedule(true); });
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this] { schedule(true); });
+        connect(model, &QAbstractItemModel::dataChanged, this, [this] { schedule(true); });
+        connect(view, &QTreeView::expanded, this, [this] { schedule(true); });
+        // A column the user dragged keeps its width; the rows take the heights their texts need in it.
+        connect(view->header(), &QHeaderView::sectionResized, this, [this] { schedule(false); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == view_->viewport() && event->type() == QEvent::Resize) schedule(true);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // Once after the changes the application is handling now: the view has laid out its rows by then.
+    void schedule(bool columns) {
+        fitColumns_ = fitColumns_ || columns;
+        if (!pending_) {
+            pending_ = true;
+            QTimer::singleShot(0, this, [this] { fit(); });
+        }
+    }
+    void fit() {
+        pending_ = false;
+        QHeaderView* header = view_->header();
+        if (fitColumns_) {
+            fitColumns_ = false;
+            // The names whole when the values fit beside them; else the two share the width, neither cutting a word.
+            const int width = view_->viewport()->width();
+            const int last = header->count() - 1;
+            const int names = std::max(widest(0, false), header->sectionSizeHint(0));
+            const int values = std::max(widest(last, false), header->sectionSizeHint(last));
+            int shown = std::min(names, std::max(width / 2, width - values));
+            shown = std::max(shown, std::max(widest(0, true), header->sectionSizeHint(0)));
+            shown = std::min(shown, width - std::max(widest(last, true), header->sectionSizeHint(last)));
+            const QSignalBlocker block(header);
+            header->resizeSection(0, std::max(shown, std::min(widest(0, true), width)));
+        }
+        // Row heights are measured when the rows are laid out: again, in the widths the columns have now.
+        view_->doItemsLayout();
+    }
+
+    // The width the longest text of a column (or its longest word) takes in its cell on one line, with the tree's
+    // indentation; the rows of collapsed branches left out.
+    int widest(int column, bool words) const {
+        const QFontMetrics metrics(view_->font());
+        const int margins = 2 * (view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1) + 2;
+        int widest = 0;
+        const QAbstractItemModel* model = view_->model();
+        std::function<void(const QModelIndex&, int)> walk = [&](const QModelIndex& parent, int depth) {
+            for (int row = 0; row < model->rowCount(parent); ++row) {
+                const QString text = model->index(row, column, parent).data(Qt::DisplayRole).toString();
+                for (const QString& word : words ? text.split(u' ', Qt::SkipEmptyParts) : QStringList{text})
+                    widest = std::max(widest, metrics.horizontalAdvance(word) + margins + (column == 0 ? depth * view_->indentation() : 0));
+                const QModelIndex first = model->index(row, 0, parent);
+                if (view_->isExpanded(first)) walk(first, depth + 1);
+            }
+        };
+        walk(QModelIndex(), view_->rootIsDecorated() ? 1 : 0);
+        return widest;
+    }
+
+    QTreeView* view_;
+    bool pending_ = false;
+    bool fitColumns_ = false;
+};
+
+// The picture beside the derived values while the panel is wide enough for both, above them on a narrow page.
+class StackedWhenNarrow : public QObject {
+public:
+    StackedWhenNarrow(QSplitter* panel, QTabWidget* pictures) : QObject(panel), panel_(panel), pictures_(pictures) {
+        panel->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == panel_ && event->type() == QEvent::Resize) {
+            // The picture's tabs whole, and beside them room for a name and a value.
+            const int needed = pictures_->tabBar()->sizeHint().width() + 12 + 280;
+            const Qt::Orientation wanted = panel_->width() < needed ? Qt::Vertical : Qt::Horizontal;
+            if (wanted != panel_->orientation()) {
+                panel_->setOrientation(wanted);
+                const int length = wanted == Qt::Vertical ? panel_->height() : panel_->width();
+                const int first = wanted == Qt::Vertical ? length / 2 : std::min(265, length * 2 / 5);
+                panel_->setSizes({first, std::max(length - first, 0)});
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QSplitter* panel_;
+    QTabWidget* pictures_;
+};
+
+}  // namespace
 
 MainWindow::MainWindow(MainForm& form, QWidget* owner) : QDialog(owner), form_(form) {
     setObjectName(QStringLiteral("frmMain"));
@@ -477,8 +619,7 @@ void MainWindow::buildPages() {
     paramTree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     paramTree_->setExpandsOnDoubleClick(false);
     paramTree_->setAlternatingRowColors(false);
-    paramTree_->header()->setSectionResizeMode(0, QHeaderView::Interactive);
-    paramTree_->header()->resizeSection(0, 260);
+    new FittedNameValueColumns(paramTree_);
     paramTree_->installEventFilter(this);
     paramTree_->viewport()->installEventFilter(this);
     connect(paramTree_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -513,9 +654,10 @@ void MainWindow::buildPages() {
     extraInf_->setRootIsDecorated(false);
     extraInf_->setModel(&form_.ExtraInf());
     extraInf_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    extraInf_->header()->resizeSection(0, 180);
+    new FittedNameValueColumns(extraInf_);
     picturePanel_->addWidget(extraInf_);
     picturePanel_->setStretchFactor(1, 1);
+    new StackedWhenNarrow(picturePanel_, pictures_);
     paramsSplitter_->addWidget(picturePanel_);
     paramsSplitter_->setStretchFactor(0, 1);
     paramsLayout->addWidget(paramsSplitter_, 1);
@@ -1032,7 +1174,8 @@ WindowPositions MainWindow::Positions() const {
     const QList<int> panel = paramsSplitter_->sizes();
     p.picturePanelHeight = panel.value(1, p.picturePanelHeight);
     const QList<int> pictures = picturePanel_->sizes();
-    p.picturesWidth = pictures.value(0, p.picturesWidth);
+    if (picturePanel_->orientation() == Qt::Horizontal)
+        p.picturesWidth = pictures.value(0, p.picturesWidth);
     return p;
 }
 
@@ -1045,6 +1188,11 @@ int MainWindow::DesignedTreeWidth(int windowWidth) const {
 }
 
 void MainWindow::ApplyPositions(const WindowPositions& p) {
+    const QScreen* screen = QApplication::primaryScreen();
+    ApplyPositionsOn(p, screen ? screen->availableGeometry() : QRect());
+}
+
+void MainWindow::ApplyPositionsOn(const WindowPositions& p, const QRect& area) {
     QRect wanted(p.left, p.top, std::max(p.width, 400), std::max(p.height, 300));
     // A first start (no tree width kept) opens the window as wide as the tree's tabs and the pages beside them
     // need, so that a part's parameter names and values are not cut; within the screen, frame included.
@@ -1052,8 +1200,7 @@ void MainWindow::ApplyPositions(const WindowPositions& p) {
     if (p.treeWidth <= 0)
         wanted.setWidth(std::max(wanted.width(), DesignedTreeWidth(std::numeric_limits<int>::max() / 2) + pagesWidth));
     // Kept on a screen.
-    if (const QScreen* screen = QApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
+    if (area.isValid()) {
         if (p.treeWidth <= 0) {
             // The first place is whole on the screen, the window manager's frame included (a 1024 x 768 screen).
             const QSize frame(16, 40);
@@ -1077,7 +1224,8 @@ void MainWindow::ApplyPositions(const WindowPositions& p) {
     const int total = std::max(wanted.width() - 20, treeWidth + 200);
     treeSplitter_->setSizes({treeWidth, total - treeWidth});
     paramsSplitter_->setSizes({std::max(wanted.height() - p.picturePanelHeight - 120, 100), p.picturePanelHeight});
-    picturePanel_->setSizes({p.picturesWidth, std::max(wanted.width() - treeWidth - p.picturesWidth, 100)});
+    if (picturePanel_->orientation() == Qt::Horizontal)
+        picturePanel_->setSizes({p.picturesWidth, std::max(wanted.width() - treeWidth - p.picturesWidth, 100)});
 }
 
 void MainWindow::SetStayOnTop(bool onTop) {

@@ -42,6 +42,9 @@ public:
     void Done(int result) override;
     WindowPositions Positions() const override;
     void ApplyPositions(const WindowPositions& positions) override;
+    // The same on a screen whose free area is given (ApplyPositions: the primary screen's).
+    void ApplyPositionsOn(const WindowPositions& positions, const QRect& area);
+    QTreeView* ExtraInfView() const { return extraInf_; }
     // The width the tree panel opens with when none was kept: as wide as its tabs, within the window.
     int DesignedTreeWidth(int windowWidth) const;
     void SetStayOnTop(bool onTop) override;

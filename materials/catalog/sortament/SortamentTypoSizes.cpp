@@ -854,6 +854,13 @@ bool TTypoSizeEditorLogic::CheckReadOnly(om::Object* value) {
 bool TTypoSizeEditorLogic::Ok() {
     if (!typoSize_ || !sortament_) return true;
     const QString designation = Designation();
+    // A typo-size whose designation shows none of its values would be kept without a name (a blank row nobody can
+    // tell apart or find): the values the designation shows are asked for.
+    if (designation.trimmed().isEmpty()) {
+        ShowErrorMessage(tre("Не сформировано обозначение типоразмера.\nВведите значения размеров, которые входят в "
+                             "обозначение (отмечены флажком)."));
+        return false;
+    }
     int same = 0;
     for (om::Object* size : LivingOf(space_.ListOf(sortament_, u"typoSizeValue")))
         if (TextOf(size, u"itemValue") == designation) ++same;
@@ -1040,6 +1047,10 @@ void TfrmTypoSizeEditor::Start(om::Object* typoSize) {
 void TfrmTypoSizeEditor::Refresh() {
     if (!lbItemValue_) return;
     tvPropValue_->viewport()->update();
+    // The names, values, units and prefixes whole ("Вспомогательное"); the suffix column takes the rest.
+    for (int column = 1; column < kEditColumn - 1; ++column)
+        tvPropValue_->setColumnWidth(column, std::max(static_cast<QAbstractItemView*>(tvPropValue_)->sizeHintForColumn(column) + (column == 2 ? 24 : 0),
+                                                      tvPropValue_->horizontalHeader()->sectionSizeHint(column)));
     lbItemValue_->setText(logic_.Designation());
     const int row = logic_.Values().IndexOf(logic_.FocusedValue());
     if (row >= 0 && tvPropValue_->currentIndex().row() != row) {

@@ -1,4 +1,5 @@
 #include "platform/testing/ControlsShown.h"
+#include "platform/testing/Waiting.h"
 #include "platform/testing/WindowWaiting.h"
 #include "quillon/ui/MainForm.h"
 #include "quillon/ui/MainWindow.h"
@@ -381,6 +382,37 @@ TEST_F(UiMainFormTest, TheWindowShowsItsTabsCommandsAndCaptionsWholeAtItsDefault
     faults << suite::testing::TextsNotShown(*window);
     faults.removeDuplicates();
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
+// On a screen of 1024 x 768 and on one of 1280 x 1024, at the place the window first opens with, a part's parameter
+// names and values and its derived values (the designation, the mass) are read whole: neither list scrolls
+// sideways and every text fits its cell, on more lines where it is long; the picture's tabs are whole.
+TEST_F(UiMainFormTest, APartsParameterAndDerivedValuesAreReadWholeOnSmallAndLargeScreens) {
+    SettingsStore::User().DeleteKey(QLatin1String(kWindowPositionsKey));
+    MainForm& main = open();
+    ASSERT_TRUE(prepare(main));
+    MainWindow* window = FormsOf(&state)->MainWidget();
+    ASSERT_NE(window, nullptr);
+    window->show();
+    ASSERT_TRUE(suite::testing::WaitForExposed(window->windowHandle()));
+    main.SelectTab(0);
+    ASSERT_TRUE(main.GoToLocation(QStringLiteral("PART:CLS_BOLT_GOST7798[10;1.5;40;26;17;7]")));
+    for (const QSize screen : {QSize(1024, 768), QSize(1280, 1024)}) {
+        window->ApplyPositionsOn(WindowPositions(), QRect(QPoint(0, 0), screen));
+        window->ParamTreeView()->expandAll();
+        QApplication::processEvents();
+        ASSERT_GT(main.Params().rowCount(), 0);
+        ASSERT_GT(main.ExtraInf().Count(), 0);
+        // The lists fit their columns and rows once the window's new size has reached them.
+        const auto faultsShown = [&] {
+            return suite::testing::CellTextsNotShown(*window->ParamTreeView()) +
+                   suite::testing::CellTextsNotShown(*window->ExtraInfView()) + suite::testing::TextsNotShown(*window);
+        };
+        suite::testing::WaitUntil([&] { return faultsShown().isEmpty(); });
+        const QStringList faults = faultsShown();
+        EXPECT_TRUE(faults.isEmpty()) << screen.width() << "x" << screen.height() << ":\n"
+                                      << faults.join(u'\n').toStdString();
+    }
 }
 
 TEST_F(UiMainFormTest, PicturesOfTheWindowPerTabAndOfTheParameterPage) {

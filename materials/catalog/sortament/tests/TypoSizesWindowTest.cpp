@@ -17,6 +17,7 @@
 #include "materials/properties/DesignationPatterns.h"
 
 #include "materials/foundation/RegistryXML.h"
+#include "platform/testing/ControlsShown.h"
 
 #include <QCheckBox>
 #include <QSplitter>
@@ -532,6 +533,87 @@ TEST_F(TypoSizesWindowTest, TheWindowOpensForATypoSizeAndFromTheSortamentWizard)
     EXPECT_FALSE(undo.InTransaction());
     SortamentTypoSizesWindow() = nullptr;
     RegisterObjectWindow(QStringLiteral("TypoSizeValue"), {});
+}
+
+// The demo's round bar names its typo-sizes by the inherited designation alone, with the real designation engine: a
+// new typo-size given only its diameter has no designation, which the editor's OK refuses saying what to enter (no
+// nameless row is kept); given its designation too it is accepted, and the window's OK and a reopening show it with
+// both values unchanged. The editor shows its names whole.
+class TypoSizeEditorOnTheDemoTest : public CatalogFixture {
+protected:
+    TypoSizeEditorOnTheDemoTest() {
+        InstallDesignationServices();
+        LoadDemoCatalog(*space);
+        undo.SetSystemHandle(system.get());
+        space->SetUndoManager(&undo);
+        for (om::Object* s : space->EvaluateList(QStringLiteral("Sortament.allInstances"), nullptr))
+            if (TextOf(s, u"name") == QStringLiteral("Круг")) bar = s;
+    }
+    TUndoManager undo{QStringLiteral("CustomDummy")};
+    TScriptedMessageService boxes;
+    TMessageServiceScope boxScope{boxes};
+    om::Object* bar = nullptr;
+};
+
+TEST_F(TypoSizeEditorOnTheDemoTest, ATypoSizeWithoutADesignationIsRefusedAndOneNamedKeepsItsValues) {
+    ASSERT_NE(bar, nullptr);
+    TTypoSizeHooks& hooks = TypoSizeHooks();
+    const auto previous = hooks.EditSizeValue;
+    // The value dialog as a user fills it: the diameter 22 mm, the inherited designation "22".
+    hooks.EditSizeValue = [](TCatalogSpace&, om::Object& value, om::Object&, const QString& typed) {
+        if (value.get(u"isNumeric").toBool()) value.set(u"bu_Origin", typed.toDouble() / 1000);
+        else value.set(u"textValue", typed);
+        return true;
+    };
+    TfrmSortamentTypoSizes window(*space);
+    window.Open(bar, nullptr);
+    bool refused = false;
+    bool accepted = false;
+    TModalRunnerScope runner([&](QDialog& dialog) {
+        auto& editor = dynamic_cast<TfrmTypoSizeEditor&>(dialog);
+        TTypoSizeEditorLogic& edit = editor.Logic();
+        editor.ContinueBox()->setChecked(false);
+        editor.show();
+        ProcessEvents();
+        const QStringList cut = suite::testing::CellTextsNotShown(*editor.Grid());
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+        TExpressionListModel& values = edit.Values();
+        EXPECT_EQ(values.Count(), 2);
+        if (values.Count() != 2) return int(QDialog::Rejected);
+        edit.SetFocusedValue(values.ObjectAt(0));
+        edit.UpdateValue(QStringLiteral("22"));
+        editor.OkClick();
+        refused = !edit.Accepted() && editor.isVisible() && !boxes.Shown().empty() &&
+                  boxes.Last().Text.startsWith(QStringLiteral("Не сформировано обозначение типоразмера."));
+        edit.SetFocusedValue(values.ObjectAt(1));
+        edit.UpdateValue(QStringLiteral("22"));
+        EXPECT_EQ(editor.DesignationLabel()->text(), QStringLiteral("22"));
+        editor.OkClick();
+        accepted = edit.Accepted();
+        return int(edit.Accepted() ? QDialog::Accepted : QDialog::Rejected);
+    });
+    window.Logic().Insert();
+    hooks.EditSizeValue = previous;
+    EXPECT_TRUE(refused) << "a typo-size without a designation was accepted";
+    EXPECT_TRUE(accepted);
+    window.OkClick();
+    EXPECT_TRUE(window.Accepted());
+    TfrmSortamentTypoSizes again(*space);
+    again.Open(bar, nullptr);
+    om::Object* kept = nullptr;
+    QStringList blank;
+    for (om::Object* size : again.Logic().TypoSizes().Objects()) {
+        if (TextOf(size, u"itemValue") == QStringLiteral("22")) kept = size;
+        if (TextOf(size, u"itemValue").trimmed().isEmpty()) blank << TextOf(size, u"itemKey");
+    }
+    EXPECT_TRUE(blank.isEmpty()) << "typo-sizes kept without a designation: " << blank.size();
+    ASSERT_NE(kept, nullptr);
+    again.Logic().FocusTypoSizeValue(kept);
+    TExpressionListModel& values = again.Logic().Values();
+    ASSERT_EQ(values.Count(), 2);
+    EXPECT_DOUBLE_EQ(values.ObjectAt(0)->get(u"bu_Origin").toDouble(), 0.022);
+    EXPECT_EQ(values.ObjectAt(1)->get(u"textValue").toString(), QStringLiteral("22"));
+    again.RollBackOpenBlock();
 }
 
 }  // namespace
