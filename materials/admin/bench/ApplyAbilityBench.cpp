@@ -6,6 +6,7 @@
 #include "materials/model/BusinessModel.h"
 
 #include "platform/objectmodel/ocl/RuntimeModel.h"
+#include "platform/testing/SqliteCount.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -163,14 +164,7 @@ struct SqlCatalog {
         Exec("COMMIT");
     }
     ~SqlCatalog() { sqlite3_close(db); }
-    int Count(const char* sql) {
-        sqlite3_stmt* stmt = nullptr;
-        int value = -1;
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-            value = sqlite3_column_int(stmt, 0);
-        sqlite3_finalize(stmt);
-        return value;
-    }
+    int Count(const char* sql) { return int(suite::testing::SqliteCount(db, sql)); }
     // The groups are numbered: material groups first, then sortament groups, then the documents' group.
     Marked MarkedRows() {
         Marked m;

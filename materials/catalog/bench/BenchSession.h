@@ -9,6 +9,7 @@
 #include "materials/model/space/CatalogMapping.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/model/sql/CatalogDatabase.h"
+#include "platform/testing/SqliteCount.h"
 
 #include <QApplication>
 #include <QFile>
@@ -68,17 +69,7 @@ struct CatalogFiles {
     }
     static QString Connection(const QString& file) { return QStringLiteral("Provider=SQLite;Data Source=") + file; }
     bool Fresh() const { return QFile::remove(workFile), QFile::copy(templateFile, workFile); }
-    qint64 Count(const char* sql) const {
-        sqlite3* db = nullptr;
-        sqlite3_open(workFile.toUtf8().constData(), &db);
-        sqlite3_stmt* stmt = nullptr;
-        qint64 value = -1;
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-            value = sqlite3_column_int64(stmt, 0);
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
-        return value;
-    }
+    qint64 Count(const char* sql) const { return suite::testing::SqliteCount(workFile, sql); }
     QTemporaryDir dir;
     QString templateFile;
     QString workFile;

@@ -19,6 +19,7 @@
 #include "materials/model/space/bench/BenchCatalogFile.h"
 
 #include "platform/objectmodel/ocl/RuntimeModel.h"
+#include "platform/testing/SqliteCount.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -515,23 +516,9 @@ struct AbilityFiles {
     QString ConnectionString() const { return QStringLiteral("Provider=SQLite;Data Source=") + workFile; }
     // How many instances of the work file are allowed, how many materials applicable.
     std::pair<qint64, qint64> Count() const {
-        RawCount raw(workFile);
-        return {raw.Single("SELECT COUNT(*) FROM SORTAMENTEX WHERE OPTIONS = 0"),
-                raw.Single("SELECT COUNT(*) FROM MATERIAL WHERE ABILITY = 1")};
+        return {suite::testing::SqliteCount(workFile, "SELECT COUNT(*) FROM SORTAMENTEX WHERE OPTIONS = 0"),
+                suite::testing::SqliteCount(workFile, "SELECT COUNT(*) FROM MATERIAL WHERE ABILITY = 1")};
     }
-    struct RawCount {
-        explicit RawCount(const QString& file) { sqlite3_open(file.toUtf8().constData(), &db); }
-        ~RawCount() { sqlite3_close(db); }
-        qint64 Single(const char* sql) {
-            sqlite3_stmt* stmt = nullptr;
-            qint64 value = -1;
-            if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-                value = sqlite3_column_int64(stmt, 0);
-            sqlite3_finalize(stmt);
-            return value;
-        }
-        sqlite3* db = nullptr;
-    };
     QString templateFile;
     QString workFile;
     qint64 root = 0;
