@@ -43,10 +43,17 @@ protected:
     QString Folder(const char* name) const { return QDir(root.path()).filePath(QString::fromLatin1(name)); }
     QString ActivationFile() const { return Folder("data") + QStringLiteral("/dbus-1/services/com.zorvan.Materials.service"); }
 
-    int RunProgram(const QStringList& arguments, int timeout = 20000) {
+    int RunProgram(const QStringList& arguments, int timeout = 20000) { return RunOnBus({}, arguments, timeout); }
+    // An automation start asks for the program's name on the session bus; on the suite's shared bus two tests
+    // running at once would contend for it, so such a start gets a bus of its own from `busRun` (dbus-run-session,
+    // which ends with the program's code, or 128 and the signal's number).
+    int RunOnBus(const QString& busRun, const QStringList& arguments, int timeout = 20000) {
         QProcess process;
         process.setProcessEnvironment(environment);
-        process.start(ProgramUnderTest(), arguments);
+        if (busRun.isEmpty())
+            process.start(ProgramUnderTest(), arguments);
+        else
+            process.start(busRun, QStringList{QStringLiteral("--"), ProgramUnderTest()} + arguments);
         if (!process.waitForFinished(timeout)) {
             process.kill();
             process.waitForFinished();
@@ -153,17 +160,19 @@ TEST_F(AppProgramFixture, AutomationStartWhileAnotherRunsEndsWithoutTouchingTheL
 // The bus started the program for a client that went away without making an object: the program ends by itself,
 // so that the next start, from the desktop, is no second instance.
 TEST_F(AppProgramFixture, AutomationStartWithoutClientsEnds) {
+    SUITE_REQUIRE_PROGRAM(busRun, "dbus-run-session", "dbus-daemon");
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    EXPECT_EQ(RunProgram({QStringLiteral("--automation")}, 60000), 0) << output.toStdString();
+    EXPECT_EQ(RunOnBus(busRun, {QStringLiteral("--automation")}, 60000), 0) << output.toStdString();
     QLockFile lock(Folder("run") + QStringLiteral("/MaterialsMutexName.lock"));
     EXPECT_TRUE(lock.tryLock(0)) << "the single-instance lock is free again";
 }
 
 // A catalog named by a mistyped path is no new catalog: the start fails, says so, and ends with a failure code.
 TEST_F(AppProgramFixture, MistypedCatalogPathFailsTheStart) {
+    SUITE_REQUIRE_PROGRAM(busRun, "dbus-run-session", "dbus-daemon");
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     const QString typo = Folder("data") + QStringLiteral("/no/such/catalog.db");
-    EXPECT_EQ(RunProgram({QStringLiteral("--automation"), QStringLiteral("--database"),
+    EXPECT_EQ(RunOnBus(busRun, {QStringLiteral("--automation"), QStringLiteral("--database"),
                           QStringLiteral("Provider=SQLite;Data Source=") + typo}), 1) << output.toStdString();
     EXPECT_FALSE(QFileInfo::exists(typo));
 }
@@ -171,14 +180,15 @@ TEST_F(AppProgramFixture, MistypedCatalogPathFailsTheStart) {
 // A damaged catalog under automation: nobody sees a box, so the trace log tells why the start failed; the program
 // ends with the code 1, never by an abort.
 TEST_F(AppProgramFixture, DamagedCatalogUnderAutomationIsTracedAndEndsWithCodeOne) {
+    SUITE_REQUIRE_PROGRAM(busRun, "dbus-run-session", "dbus-daemon");
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     const QString file = Folder("data") + QStringLiteral("/catalog.db");
     QFile(file).open(QIODevice::WriteOnly);
     const QStringList arguments{QStringLiteral("--automation"), QStringLiteral("--database"),
                                 QStringLiteral("Provider=SQLite;Data Source=") + file};
-    ASSERT_EQ(RunProgram(arguments, 60000), 0) << "the first start makes the catalog: " << output.toStdString();
+    ASSERT_EQ(RunOnBus(busRun, arguments, 60000), 0) << "the first start makes the catalog: " << output.toStdString();
     ASSERT_TRUE(materials::DamageCatalogTable(file, QStringLiteral("USERCONFIG")));
-    EXPECT_EQ(RunProgram(arguments, 60000), 1) << output.toStdString();
+    EXPECT_EQ(RunOnBus(busRun, arguments, 60000), 1) << output.toStdString();
     QFile log(Folder("data") + QStringLiteral("/Zorvan/materials/Tracer/Log.txt"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << "no trace";
     const QString text = QString::fromUtf8(log.readAll());
