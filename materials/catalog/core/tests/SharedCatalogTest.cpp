@@ -16,6 +16,7 @@
 #include "materials/model/BusinessModel.h"
 #include "materials/model/services/UndoManager.h"
 #include "materials/model/space/CatalogMapping.h"
+#include "platform/testing/OwnDataHome.h"
 #include "platform/testing/Servers.h"
 
 #include <QFile>
@@ -95,6 +96,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SharedCatalogTest, sqltest::SqlTestKinds(), sqlt
 // данных!\nПриложение будет закрыто." naming the change that was not saved, the trace log says so, and the
 // program ends.
 TEST(SharedCatalogLostTest, AServerThatStopsUnderTheListsIsToldOnceAsTheLostConnection) {
+    // The trace log, read back below, lies in the user's data folder.
+    suite::testing::UseOwnDataHome();
     SUITE_REQUIRE_OWN_POSTGRES(server);
     CatalogFixture::EnsureApplication();
     GetCoreObject().SetAutomation(false);

@@ -13,6 +13,7 @@
 #include "materials/model/space/CoreObject.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "platform/objectmodel/ocl/RuntimeModel.h"
+#include "platform/testing/OwnDataHome.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -30,18 +31,11 @@ QString ReadText(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-// The trace log lies in the user's data folder: each test process gets a folder of its own, so that the copies of
-// a test that run at the same time (the Russian-locale one) do not replace each other's log.
-void OwnTraceFolder() {
-    static QTemporaryDir data;
-    static const bool set = data.isValid() && qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
-    Q_UNUSED(set);
-}
-
 class SpaceClassifierTest : public SpaceTest {
 protected:
     void SetUp() override {
-        OwnTraceFolder();
+        // The trace log, read back by the cases, lies in the user's data folder.
+        suite::testing::UseOwnDataHome();
         SpaceTest::SetUp();
         if (IsSkipped()) return;
         GetCoreObject().SetError(QString(), false);
