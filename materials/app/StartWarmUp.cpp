@@ -2,24 +2,11 @@
 
 #include "materials/model/BusinessModel.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QFontDatabase>
-#include <QImageReader>
 
 namespace materials {
 
 namespace {
-
-// Asks every image format plugin whether it reads a picture (the first bytes of a PNG): Qt's reader loads each
-// plugin to ask it, once for the process; the plugins are the main thread's afterwards.
-void loadImagePlugins() {
-    QByteArray signature("\x89PNG\r\n\x1a\n", 8);
-    QBuffer buffer(&signature);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    (void)reader.canRead();
-}
 
 // Reads the system's fonts (fontconfig's configuration and the families it lists), which the first text the main
 // window measures would otherwise wait for; Qt's font database is shared by the threads and locked.
@@ -29,9 +16,10 @@ void readFonts() { (void)QFontDatabase::families(); }
 
 TStartWarmUp::TStartWarmUp()
     : thread_([] {
-          readFonts();
-          loadImagePlugins();
+          // The types first: the main thread needs them when it opens the catalog, and would otherwise build
+          // them itself while this thread still reads the fonts.
           (void)BusinessTypeSystem();
+          readFonts();
       }) {}
 
 TStartWarmUp::~TStartWarmUp() {

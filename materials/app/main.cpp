@@ -1,6 +1,7 @@
 // The program materials: a desktop program, an automation server started by the session bus, or the tool that
 // installs and removes its bus activation file.
 
+#include "materials/app/DeferredStyleIcons.h"
 #include "materials/app/DesktopStartup.h"
 #include "materials/app/MaterialsApplication.h"
 #include "materials/app/PlatformTexts.h"
@@ -41,9 +42,10 @@ int main(int argc, char* argv[]) {
         application = std::make_unique<QCoreApplication>(argc, argv);
     } else {
         application = std::make_unique<TMaterialsApplication>(argc, argv);
+        DeferStyleIcons(static_cast<QApplication&>(*application));
     }
     QCoreApplication::setApplicationVersion(QStringLiteral(MATERIALS_VERSION));
-    // A start that opens windows loads the image plugins and builds the model's types beside the start itself.
+    // A start that opens windows builds the model's types and reads the fonts beside the start itself.
     std::unique_ptr<TStartWarmUp> warmUp;
     if (!registration) warmUp = std::make_unique<TStartWarmUp>();
     InstallDefaultLocalizer();
