@@ -140,8 +140,8 @@ TEST_P(AutomationServerTest, ValidationFillsDefaultsIntoTheRequestAndReadsTypes)
 
     p.AddParam(QStringLiteral("Count"), kParamRequired, ptInteger);
     EXPECT_FALSE(p.ValidateAll());
-    EXPECT_EQ(e.GetResponse()->Attributes()->Find(QStringLiteral("errorcode"))->AsInteger(), 333);
-    EXPECT_EQ(e.GetResponse()->Attributes()->Find(QStringLiteral("errormessage"))->AsString(), u"Недопустимый тип!"_qs);
+    EXPECT_EQ(e.Result().Code, 333);
+    EXPECT_EQ(e.Result().Message, u"Недопустимый тип!"_qs);
 
     // Text "3" and integer 3 read alike; a blank text is allowed only with the flag.
     p.Clear();
