@@ -1,6 +1,7 @@
 // GetObject (options 3) of a material with its properties and document: answered in-process, and the same answers
 // over the session bus (one client connection, the server in this process). The difference is the bus's cost
-// per call; the goal is under 1 ms.
+// per call; the goal is under 1 ms. Apart, "taskinfo" and "properties" of that material by ExecuteQuery in-process:
+// the server's own part of the rows of materials_client_bench, without the bus and the other process.
 #include "materials/automation/AutomationService.h"
 #include "materials/automation/MaterialsServer.h"
 #include "materials/automation/bench/AutomationCatalog.h"
@@ -38,6 +39,42 @@ void BM_GetObjectInProcess(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GetObjectInProcess)->Unit(benchmark::kMillisecond);
+
+// A thousand ExecuteQuery calls of one request, each on a query of its own as a bus call makes it.
+void executeQueries(benchmark::State& state, const QString& name, bool ofTheMaterial) {
+    Catalog c;
+    if (!c.ok) {
+        state.SkipWithError("no catalog");
+        return;
+    }
+    TMaterialsServer server;
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i) {
+            const outside::bosimple::QueryPtr query = server.NewQuery();
+            query->Request()->SetName(name);
+            if (ofTheMaterial) {
+                outside::bosimple::AttributeCollection& a = *query->Request()->Attributes();
+                a.Add(QStringLiteral("ClassID"), QStringLiteral("Material"));
+                a.Add(QStringLiteral("ObjectID"), c.key);
+                a.Add(QStringLiteral("Action"), QStringLiteral("get"));
+            }
+            int code = 0;
+            QString message;
+            server.ExecuteQuery(query, code, message);
+            if (code != 0) {
+                state.SkipWithError(message.toStdString().c_str());
+                return;
+            }
+            benchmark::DoNotOptimize(bus::FlattenObjects(*query->Response()->Objects()));
+        }
+    }
+}
+
+void BM_TaskInfoInProcess(benchmark::State& state) { executeQueries(state, QStringLiteral("taskinfo"), false); }
+BENCHMARK(BM_TaskInfoInProcess)->Unit(benchmark::kMillisecond);
+
+void BM_PropertiesInProcess(benchmark::State& state) { executeQueries(state, QStringLiteral("properties"), true); }
+BENCHMARK(BM_PropertiesInProcess)->Unit(benchmark::kMillisecond);
 
 void BM_GetObjectOverTheBus(benchmark::State& state) {
     // A catalog of the benchmark's own, gone when it ends: the program's object space is the only one then.
