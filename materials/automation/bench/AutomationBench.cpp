@@ -23,7 +23,8 @@ struct Catalog : TAutomationBenchCatalog {
     Catalog() : TAutomationBenchCatalog("materials_automation_bench") {}
 };
 
-void BM_GetObjectInProcess(benchmark::State& state) {
+// A thousand answers an iteration from a server in this process; `answer` gives one, false when it failed.
+template <class Answer> void thousandInProcess(benchmark::State& state, Answer answer) {
     // A catalog of the benchmark's own, gone when it ends: the program's object space is the only one then.
     Catalog c;
     if (!c.ok) {
@@ -33,41 +34,40 @@ void BM_GetObjectInProcess(benchmark::State& state) {
     TMaterialsServer server;
     for (auto _ : state) {
         for (int i = 0; i < 1000; ++i) {
-            outside::bosimple::ObjectPtr object = server.GetObject(QStringLiteral("Material"), c.key, 3);
-            benchmark::DoNotOptimize(bus::FlattenObject(*object));
+            if (!answer(server, c.key)) {
+                state.SkipWithError("the request failed");
+                return;
+            }
         }
     }
 }
+
+void BM_GetObjectInProcess(benchmark::State& state) {
+    thousandInProcess(state, [](TMaterialsServer& server, const QString& key) {
+        outside::bosimple::ObjectPtr object = server.GetObject(QStringLiteral("Material"), key, 3);
+        benchmark::DoNotOptimize(bus::FlattenObject(*object));
+        return true;
+    });
+}
 BENCHMARK(BM_GetObjectInProcess)->Unit(benchmark::kMillisecond);
 
-// A thousand ExecuteQuery calls of one request, each on a query of its own as a bus call makes it.
+// ExecuteQuery of one request, each on a query of its own as a bus call makes it.
 void executeQueries(benchmark::State& state, const QString& name, bool ofTheMaterial) {
-    Catalog c;
-    if (!c.ok) {
-        state.SkipWithError("no catalog");
-        return;
-    }
-    TMaterialsServer server;
-    for (auto _ : state) {
-        for (int i = 0; i < 1000; ++i) {
-            const outside::bosimple::QueryPtr query = server.NewQuery();
-            query->Request()->SetName(name);
-            if (ofTheMaterial) {
-                outside::bosimple::AttributeCollection& a = *query->Request()->Attributes();
-                a.Add(QStringLiteral("ClassID"), QStringLiteral("Material"));
-                a.Add(QStringLiteral("ObjectID"), c.key);
-                a.Add(QStringLiteral("Action"), QStringLiteral("get"));
-            }
-            int code = 0;
-            QString message;
-            server.ExecuteQuery(query, code, message);
-            if (code != 0) {
-                state.SkipWithError(message.toStdString().c_str());
-                return;
-            }
-            benchmark::DoNotOptimize(bus::FlattenObjects(*query->Response()->Objects()));
+    thousandInProcess(state, [&](TMaterialsServer& server, const QString& key) {
+        const outside::bosimple::QueryPtr query = server.NewQuery();
+        query->Request()->SetName(name);
+        if (ofTheMaterial) {
+            outside::bosimple::AttributeCollection& a = *query->Request()->Attributes();
+            a.Add(QStringLiteral("ClassID"), QStringLiteral("Material"));
+            a.Add(QStringLiteral("ObjectID"), key);
+            a.Add(QStringLiteral("Action"), QStringLiteral("get"));
         }
-    }
+        int code = 0;
+        QString message;
+        server.ExecuteQuery(query, code, message);
+        benchmark::DoNotOptimize(bus::FlattenObjects(*query->Response()->Objects()));
+        return code == 0;
+    });
 }
 
 void BM_TaskInfoInProcess(benchmark::State& state) { executeQueries(state, QStringLiteral("taskinfo"), false); }
