@@ -179,14 +179,14 @@ bool RegisterRequestHandler(const QString& name, TComRequestHandler handler) {
 
 bool HasRequestHandler(const QString& name) { return handlers().count(name) > 0; }
 
-void DispatchComRequest(TComRequestEvaluator& evaluator) {
+TRequestResult DispatchComRequest(TComRequestEvaluator& evaluator) {
     const QString name = asciiLower(evaluator.GetRequest()->Name());
     evaluator.Params().Clear();
     evaluator.GetResponse()->Clear();
-    evaluator.GetResponse()->Attributes()->Clear();
+    evaluator.ClearResult();
     // Handlers are installed only under the dispatcher's names.
     const auto it = handlers().find(name);
-    if (it == handlers().end()) return;
+    if (it == handlers().end()) return {};
     // A copy: a handler may install handlers.
     const TComRequestHandler handler = it->second;
     // A catalog that failed under a request is answered as such (what happened, in the database's words), never as
@@ -197,6 +197,7 @@ void DispatchComRequest(TComRequestEvaluator& evaluator) {
     } catch (const std::exception& error) {
         if (!evaluator.Params().AddCatalogError(error, database)) throw;
     }
+    return evaluator.Result();
 }
 
 QString ProgramFileVersion() {

@@ -27,8 +27,9 @@ const QStringList& ComRequestNames();
 bool RegisterRequestHandler(const QString& name, TComRequestHandler handler);
 bool HasRequestHandler(const QString& name);
 
-// Runs the evaluator's request: clears the parameters and the response, then the handler of the name.
-void DispatchComRequest(TComRequestEvaluator& evaluator);
+// Runs the evaluator's request: clears the parameters, the response and the result, then the handler of the name;
+// returns how the request ended (what the handler and its validation set, or the failure of the catalog).
+TRequestResult DispatchComRequest(TComRequestEvaluator& evaluator);
 
 // The version text of the program file ("3.1.0.123"), empty when it has none; and its parts as "fileversion"
 // answers them: Major, Minor, Release up to each full stop, Build the rest.

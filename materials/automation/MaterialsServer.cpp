@@ -4,7 +4,6 @@
 #include "materials/automation/Location.h"
 #include "materials/model/space/CoreObject.h"
 #include "materials/model/space/ObjectSpace.h"
-#include "outside/bosimple/Copy.h"
 
 #include <QMutex>
 
@@ -71,15 +70,21 @@ bool TMaterialsServer::CheckServerState(bo::Response* response) {
 
 int TMaterialsServer::VStatus() { return GetCoreObject().ErrorCode(); }
 
-void TMaterialsServer::VRequestExecute(bo::Request& request, bo::Response& response) {
-    if (!CheckServerState(&response)) return;
-    TComRequestEvaluator& e = *Evaluator();
-    bo::CopyRequest(request, *e.GetRequest());
-    DispatchComRequest(e);
-    // Attributes that received their defaults in validation are visible to the caller.
-    bo::CopyRequest(*e.GetRequest(), request);
-    // The evaluator's answer objects are not read again before the next request clears them: they move.
-    bo::MoveResponse(*e.GetResponse(), response);
+TRequestResult TMaterialsServer::VRequestExecute(const bo::RequestPtr& request, const bo::ResponsePtr& response) {
+    // Refused while the program is not in working order: the response stays as the provider cleared it.
+    if (const int status = VStatus(); status != 0) return {status, GetServerStatusText(status)};
+    // The handlers read the caller's request and answer into the caller's response: attributes that received
+    // their defaults in validation are visible to the caller.
+    const int asked = request->Attributes()->Count();
+    try {
+        const TComRequestEvaluator::TCallerQuery caller(*Evaluator(), request, response);
+        return DispatchComRequest(*Evaluator());
+    } catch (...) {
+        // A request that fails leaves the caller's request as it came (the caller's response is not read).
+        bo::AttributeCollection& attributes = *request->Attributes();
+        while (attributes.Count() > asked) attributes.Remove(attributes.items().back());
+        throw;
+    }
 }
 
 bool TMaterialsServer::VSelect(bool show, QString& location, qint64 owner) {

@@ -28,7 +28,8 @@ public:
 protected:
     int VStatus() override;
     bool VSelect(bool show, QString& location, qint64 owner) override;
-    void VRequestExecute(outside::bosimple::Request& request, outside::bosimple::Response& response) override;
+    TRequestResult VRequestExecute(const outside::bosimple::RequestPtr& request,
+                                   const outside::bosimple::ResponsePtr& response) override;
     void VGetSourceID(QString& id) override { Q_UNUSED(id); }
     void VGetObject(const QString& classId, const QString& objectId, int options, outside::bosimple::Request& request,
                     outside::bosimple::Response& response) override;

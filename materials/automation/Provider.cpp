@@ -5,6 +5,7 @@
 #include <QMutex>
 
 #include <algorithm>
+#include <utility>
 
 namespace materials {
 
@@ -68,7 +69,13 @@ QString TBOSimpleProvider::GetSourceID() {
 
 void TBOSimpleProvider::Execute() {
     response_->Clear();
-    VRequestExecute(*request_, *response_);
+    // The answer is made apart and takes the place of the own response when the request has ended: meanwhile the
+    // own response may answer this client busy (a window of the request waiting for its user).
+    auto answer = std::make_shared<bo::Response>();
+    const TRequestResult result = VRequestExecute(request_, answer);
+    // The client reads the own response afterwards: the error is there as two attributes.
+    if (result.Failed()) answer->SetError(result.Code, result.Message);
+    response_ = std::move(answer);
     emptyRequest(*request_);
 }
 
@@ -148,18 +155,10 @@ void TBOSimpleProvider::Disconnect() {
 void TBOSimpleProvider::ExecuteQuery(const bo::QueryPtr& query, int& errorCode, QString& errorMessage) {
     errorMessage.clear();
     errorCode = 0;
-    bo::Response& response = *query->Response();
-    response.Clear();
-    VRequestExecute(*query->Request(), response);
-    bo::AttributeCollection& attributes = *response.Attributes();
-    if (bo::AttributePtr code = attributes.Find(QStringLiteral("errorcode"))) {
-        errorCode = code->AsInteger();
-        attributes.Remove(code);
-    }
-    if (bo::AttributePtr message = attributes.Find(QStringLiteral("errormessage"))) {
-        errorMessage = message->AsString();
-        attributes.Remove(message);
-    }
+    query->Response()->Clear();
+    TRequestResult result = VRequestExecute(query->Request(), query->Response());
+    errorCode = result.Code;
+    errorMessage = std::move(result.Message);
 }
 
 }  // namespace materials

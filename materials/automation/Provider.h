@@ -1,10 +1,13 @@
 #pragma once
 // The business-object provider: the base of the program's automation object. It owns one request and one
 // response, numbers its clients, and turns each operation into a call of one of its virtual hooks; the hooks carry
-// the behaviour (TMaterialsServer). It knows nothing of the catalog: it moves requests, responses and answer
-// objects between the caller and the hooks, splits location strings and marks answers with the location's prefix
-// and suffix ("_Prefix", "_Suffix"). Operations raise on failure; the transport turns that into its error reply.
+// the behaviour (TMaterialsServer). It knows nothing of the catalog: it hands requests, responses and answer
+// objects from the caller to the hooks, splits location strings and marks answers with the location's prefix
+// and suffix ("_Prefix", "_Suffix"). A request's hook answers into the caller's response and returns how the
+// request ended (TRequestResult), which the provider gives the caller in the operation's own form. Operations raise
+// on failure; the transport turns that into its error reply.
 
+#include "materials/automation/RequestResult.h"
 #include "outside/bosimple/RequestResponse.h"
 
 #include <QObject>
@@ -25,7 +28,8 @@ public:
     const outside::bosimple::ResponsePtr& Response() const { return response_; }
     void NoOperation() {}
     QString GetSourceID();
-    // Runs the own request into the own response, then empties the request.
+    // Runs the own request into the own response, then empties the request. The response holds the request's error
+    // as its attributes "errorcode" and "errormessage", after what the request answered.
     void Execute();
     // The object of a location (prefix and suffix sections allowed) answered into the own response; returns the
     // object filled for the caller (none when that fails).
@@ -42,8 +46,8 @@ public:
     int ClientID() const { return clientId_; }
     int Status() { return VStatus(); }
     outside::bosimple::QueryPtr NewQuery() const { return std::make_shared<outside::bosimple::Query>(); }
-    // Runs the query's request into its response; the error leaves the response as the code and message, and the
-    // request keeps what the handler left in it (defaults it filled in).
+    // Runs the query's request into its response; the error comes as the code and message (0 and no text for
+    // none), and the request keeps what the handler left in it (defaults it filled in).
     void ExecuteQuery(const outside::bosimple::QueryPtr& query, int& errorCode, QString& errorMessage);
 
     const QString& ApplicationName() const { return applicationName_; }
@@ -55,7 +59,9 @@ public:
 protected:
     virtual int VStatus() { return 0; }
     virtual bool VSelect(bool show, QString& location, qint64 owner) = 0;
-    virtual void VRequestExecute(outside::bosimple::Request& request, outside::bosimple::Response& response) = 0;
+    // Answers the request into the response, both the caller's, and says how it ended.
+    virtual TRequestResult VRequestExecute(const outside::bosimple::RequestPtr& request,
+                                           const outside::bosimple::ResponsePtr& response) = 0;
     virtual void VGetSourceID(QString& id) = 0;
     virtual void VGetObject(const QString& classId, const QString& objectId, int options,
                             outside::bosimple::Request& request, outside::bosimple::Response& response) = 0;

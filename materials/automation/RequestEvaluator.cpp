@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <utility>
+
 namespace materials {
 
 namespace bo = outside::bosimple;
@@ -41,9 +43,25 @@ TComRequestEvaluator::TComRequestEvaluator(TMaterialsServer* server, TObjectSpac
     : server_(server),
       params_(space, this),
       apiClasses_(std::make_unique<TAPIElements>(space ? space->GetSystemTypeInfo() : nullptr)),
-      query_(std::make_shared<bo::Query>()) {}
+      request_(std::make_shared<bo::Request>()),
+      response_(std::make_shared<bo::Response>()) {}
 
 TComRequestEvaluator::~TComRequestEvaluator() = default;
+
+void TComRequestEvaluator::Fail(int code, const QString& message) {
+    if (code != 0) result_ = {code, message};
+}
+
+TComRequestEvaluator::TCallerQuery::TCallerQuery(TComRequestEvaluator& evaluator, bo::RequestPtr request,
+                                                 bo::ResponsePtr response)
+    : evaluator_(evaluator),
+      ownRequest_(std::exchange(evaluator.request_, std::move(request))),
+      ownResponse_(std::exchange(evaluator.response_, std::move(response))) {}
+
+TComRequestEvaluator::TCallerQuery::~TCallerQuery() {
+    evaluator_.request_ = std::move(ownRequest_);
+    evaluator_.response_ = std::move(ownResponse_);
+}
 
 TUndoManager* TComRequestEvaluator::UndoManager() const { return ObjectSpace() ? ObjectSpace()->UndoManager() : nullptr; }
 

@@ -1,10 +1,11 @@
 #pragma once
-// The working context of one automation server object: the query whose request and response the handlers read
-// and write, the declared request parameters, the object space, and the set of business classes the client may
-// select. Every request handler receives the evaluator. It also runs the interactive selection in the main window
-// and answers one object for the provider's GetObject.
+// The working context of one automation server object: the request and response the handlers read and write,
+// the result the request ends with, the declared request parameters, the object space, and the set of business
+// classes the client may select. Every request handler receives the evaluator. It also runs the interactive
+// selection in the main window and answers one object for the provider's GetObject.
 
 #include "materials/automation/RequestParams.h"
+#include "materials/automation/RequestResult.h"
 #include "materials/model/services/APIClasses.h"
 #include "outside/bosimple/RequestResponse.h"
 
@@ -34,9 +35,15 @@ public:
     TObjectSpace* ObjectSpace() const { return params_.ObjectSpace(); }
     TBOParams& Params() { return params_; }
     TAPIElements& APIClasses() { return *apiClasses_; }
-    const outside::bosimple::QueryPtr& Query() const { return query_; }
-    const outside::bosimple::RequestPtr& GetRequest() const { return query_->Request(); }
-    const outside::bosimple::ResponsePtr& GetResponse() const { return query_->Response(); }
+    // The request and the response the handlers work on: the evaluator's own, or the caller's while one of its
+    // requests runs (TCallerQuery).
+    const outside::bosimple::RequestPtr& GetRequest() const { return request_; }
+    const outside::bosimple::ResponsePtr& GetResponse() const { return response_; }
+    // How the running request ends: the last error set (a later one replaces an earlier one), none while no error
+    // has been set. Code 0 sets nothing.
+    const TRequestResult& Result() const { return result_; }
+    void Fail(int code, const QString& message);
+    void ClearResult() { result_ = {}; }
     TUndoManager* UndoManager() const;
     TMaterialsServer* Server() const { return server_; }
 
@@ -55,11 +62,29 @@ public:
     // How a selection runs (tests replace it): the form manager's Select by default.
     static std::function<bool(bool show, QString& location, qint64 owner)>& SelectRunner();
 
+    // Hands the handlers the caller's request and response for as long as it lives, so that neither is copied
+    // (defaults that validation fills in reach the caller's request); then the evaluator's own again.
+    class TCallerQuery {
+    public:
+        TCallerQuery(TComRequestEvaluator& evaluator, outside::bosimple::RequestPtr request,
+                     outside::bosimple::ResponsePtr response);
+        ~TCallerQuery();
+        TCallerQuery(const TCallerQuery&) = delete;
+        TCallerQuery& operator=(const TCallerQuery&) = delete;
+
+    private:
+        TComRequestEvaluator& evaluator_;
+        outside::bosimple::RequestPtr ownRequest_;
+        outside::bosimple::ResponsePtr ownResponse_;
+    };
+
 private:
     TMaterialsServer* server_;
     TBOParams params_;
     std::unique_ptr<TAPIElements> apiClasses_;
-    outside::bosimple::QueryPtr query_;
+    outside::bosimple::RequestPtr request_;
+    outside::bosimple::ResponsePtr response_;
+    TRequestResult result_;
 };
 
 

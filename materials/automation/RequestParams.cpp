@@ -208,9 +208,7 @@ const om::ClassInfo* TBOParams::ClassOf(int index) const {
 
 om::System* TBOParams::System() const { return space_ ? space_->GetSystem() : nullptr; }
 
-void TBOParams::AddError(int code, const QString& message) {
-    if (code != 0) evaluator_->GetResponse()->SetError(code, message);
-}
+void TBOParams::AddError(int code, const QString& message) { evaluator_->Fail(code, message); }
 
 bool CatalogFailureAnswer(const std::exception& error, const TDatabaseErrorWatch& database, int& code,
                           QString& message, int otherCode, const QString& text) {
@@ -236,9 +234,8 @@ bool TBOParams::AddCatalogError(const std::exception& error, const TDatabaseErro
     int answer = 0;
     QString message;
     if (!CatalogFailureAnswer(error, database, answer, message, code, text)) return false;
-    const bo::ResponsePtr& response = evaluator_->GetResponse();
-    response->Clear();
-    response->SetError(answer, message);
+    evaluator_->GetResponse()->Clear();
+    evaluator_->Fail(answer, message);
     return true;
 }
 

@@ -1,14 +1,14 @@
 #pragma once
 // The parameters of an automation request. A handler declares the attributes it expects on the evaluator's
 // parameter list, validates them all at once and then reads the typed values, the resolved classes and objects by
-// declaration index. Validation reports the first failure as the response's error (codes 3, 4, 333, 109, 2):
+// declaration index. Validation reports the first failure as the request's result (codes 3, 4, 333, 109, 2):
 //
 //   TBOParams& p = evaluator.Params();
 //   p.Clear();
 //   TBOParamClass* cls = p.AddClassParam(nullptr, "ClassID");
 //   p.AddObjectParam(cls, "ObjectID");
 //   p.AddParam("Options", 0, ptInteger)->Default = 3;
-//   if (!p.ValidateAll()) return;          // the error is in the response
+//   if (!p.ValidateAll()) return;          // the error is the evaluator's Result()
 //   om::Object* object = p.ObjectOf(1);
 
 #include "materials/foundation/Exception.h"
@@ -110,7 +110,7 @@ public:
     TObjectSpace* ObjectSpace() const { return space_; }
     void SetObjectSpace(TObjectSpace* space) { space_ = space; }
     om::System* System() const;
-    // Sets the evaluator response's error when code is not 0 (a later error replaces an earlier one).
+    // Sets the request's result when code is not 0 (a later error replaces an earlier one): TComRequestEvaluator::Fail.
     void AddError(int code, const QString& message);
     // A request that met a failure of the catalog answers what happened (CatalogFailureAnswer), everything it
     // answered before gone; False (nothing answered) for a failure that is not the catalog's.

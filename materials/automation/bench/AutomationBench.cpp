@@ -1,6 +1,7 @@
 // GetObject (options 3) of a material with its properties and document: answered in-process, and the same answers
 // over the session bus (one client connection, the server in this process). The difference is the bus's cost
-// per call; the goal is under 1 ms.
+// per call; the goal is under 1 ms. Apart, "taskinfo" and "properties" of that material by ExecuteQuery in-process:
+// the server's own part of the rows of materials_client_bench, without the bus and the other process.
 #include "materials/automation/AutomationService.h"
 #include "materials/automation/MaterialsServer.h"
 #include "materials/automation/bench/AutomationCatalog.h"
@@ -22,7 +23,8 @@ struct Catalog : TAutomationBenchCatalog {
     Catalog() : TAutomationBenchCatalog("materials_automation_bench") {}
 };
 
-void BM_GetObjectInProcess(benchmark::State& state) {
+// A thousand answers an iteration from a server in this process; `answer` gives one, false when it failed.
+template <class Answer> void thousandInProcess(benchmark::State& state, Answer answer) {
     // A catalog of the benchmark's own, gone when it ends: the program's object space is the only one then.
     Catalog c;
     if (!c.ok) {
@@ -32,12 +34,47 @@ void BM_GetObjectInProcess(benchmark::State& state) {
     TMaterialsServer server;
     for (auto _ : state) {
         for (int i = 0; i < 1000; ++i) {
-            outside::bosimple::ObjectPtr object = server.GetObject(QStringLiteral("Material"), c.key, 3);
-            benchmark::DoNotOptimize(bus::FlattenObject(*object));
+            if (!answer(server, c.key)) {
+                state.SkipWithError("the request failed");
+                return;
+            }
         }
     }
 }
+
+void BM_GetObjectInProcess(benchmark::State& state) {
+    thousandInProcess(state, [](TMaterialsServer& server, const QString& key) {
+        outside::bosimple::ObjectPtr object = server.GetObject(QStringLiteral("Material"), key, 3);
+        benchmark::DoNotOptimize(bus::FlattenObject(*object));
+        return true;
+    });
+}
 BENCHMARK(BM_GetObjectInProcess)->Unit(benchmark::kMillisecond);
+
+// ExecuteQuery of one request, each on a query of its own as a bus call makes it.
+void executeQueries(benchmark::State& state, const QString& name, bool ofTheMaterial) {
+    thousandInProcess(state, [&](TMaterialsServer& server, const QString& key) {
+        const outside::bosimple::QueryPtr query = server.NewQuery();
+        query->Request()->SetName(name);
+        if (ofTheMaterial) {
+            outside::bosimple::AttributeCollection& a = *query->Request()->Attributes();
+            a.Add(QStringLiteral("ClassID"), QStringLiteral("Material"));
+            a.Add(QStringLiteral("ObjectID"), key);
+            a.Add(QStringLiteral("Action"), QStringLiteral("get"));
+        }
+        int code = 0;
+        QString message;
+        server.ExecuteQuery(query, code, message);
+        benchmark::DoNotOptimize(bus::FlattenObjects(*query->Response()->Objects()));
+        return code == 0;
+    });
+}
+
+void BM_TaskInfoInProcess(benchmark::State& state) { executeQueries(state, QStringLiteral("taskinfo"), false); }
+BENCHMARK(BM_TaskInfoInProcess)->Unit(benchmark::kMillisecond);
+
+void BM_PropertiesInProcess(benchmark::State& state) { executeQueries(state, QStringLiteral("properties"), true); }
+BENCHMARK(BM_PropertiesInProcess)->Unit(benchmark::kMillisecond);
 
 void BM_GetObjectOverTheBus(benchmark::State& state) {
     // A catalog of the benchmark's own, gone when it ends: the program's object space is the only one then.

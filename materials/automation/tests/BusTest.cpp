@@ -376,6 +376,63 @@ TEST_P(AutomationBusTest, ARequestNeverRunsInsideAnotherOne) {
     QDBusConnection::disconnectFromBus(other->name());
 }
 
+// A handler's error reaches a client that is not our code in the form of the operation: ExecuteQuery's code and
+// message (the answer without them), or after Execute the attributes "errorcode" and "errormessage" of the
+// provider's own response.
+TEST_P(AutomationBusTest, AHandlersErrorReachesPythonByExecuteQueryAndByExecute) {
+    SUITE_REQUIRE_PROGRAM(pythonTool, "python3", "python3");
+    SUITE_REQUIRE_PYTHON_MODULE("dbus", "python3-dbus");
+    service->SetGraceTime(60000);
+    const QString path = NewProvider();
+    const QString script = PythonClient() + QStringLiteral(
+        "asked = dbus.Array([(-1, 'Action', 'nope')], signature='(isv)')\n"
+        "code, message, objects, answer, request = provider.ExecuteQuery('avclasses', asked)\n"
+        "print(int(code), str(message), len(objects), len(answer), [str(a[1]) for a in request])\n"
+        "provider.SetRequest('AvClasses', asked)\n"
+        "provider.Execute()\n"
+        "objects, answer = provider.Response()\n"
+        "print(len(objects), [(str(a[1]), str(a[2])) for a in answer])\n"
+        "name, request = provider.Request()\n"
+        "print(len(request))\n");
+    int code = -1;
+    const QString out = RunTool(pythonTool, {"-c", script, dest, path}, &code);
+    EXPECT_EQ(code, 0) << out.toStdString();
+    EXPECT_EQ(out.trimmed().split(u'\n'),
+              (QStringList{u"4 avclasses. \"nope\" - недопустимое значение атрибута \"Action\" 0 0 ['Action']"_qs,
+                           u"0 [('errorcode', '4'), ('errormessage', 'AvClasses. \"nope\" - недопустимое значение атрибута \"Action\"')]"_qs,
+                           u"0"_qs}))
+        << out.toStdString();
+}
+
+// While a window of a provider's Execute waits for its user, another Execute of the same provider is answered busy
+// on the own response; the request that ran answers there when it ends, in place of the busy error.
+TEST_P(AutomationBusTest, TheOwnResponseEndsAsTheAnswerOfTheRequestThatRanNotAsBusy) {
+    service->SetGraceTime(60000);
+    const QString path = NewProvider();
+    auto other = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(
+        QDBusConnection::SessionBus, QStringLiteral("automation-client-%1").arg(++clients)));
+    QString busy;
+    RegisterRequestHandler(QStringLiteral("pairproperties"), [&](TComRequestEvaluator& e) {
+        e.GetResponse()->Attributes()->Add(QStringLiteral("Answered"), true);
+        QDialog window;
+        window.show();
+        QDBusMessage again = QDBusMessage::createMethodCall(dest, path, QString::fromLatin1(kAutomationProviderInterface),
+                                                            QStringLiteral("Execute"));
+        const QDBusPendingCall pending = other->asyncCall(again, 60000);
+        busy = Answered(pending, 30000) ? pending.reply().errorName() : u"no answer"_qs;
+    });
+    ASSERT_EQ(Provider(path, QStringLiteral("SetRequest"), {QStringLiteral("pairproperties"), Attributes({})}).type(),
+              QDBusMessage::ReplyMessage);
+    const QDBusMessage ran = Provider(path, QStringLiteral("Execute"));
+    RegisterRequestHandler(QStringLiteral("pairproperties"), nullptr);
+    EXPECT_EQ(ran.type(), QDBusMessage::ReplyMessage) << ran.errorMessage().toStdString();
+    EXPECT_EQ(busy, QString()) << "the second Execute is answered (busy), not refused";
+    const bus::FlatAttributes answer = AttributesOf(Provider(path, QStringLiteral("Response")).arguments().value(1));
+    EXPECT_EQ(TextOf(answer, QStringLiteral("Answered")), u"true"_qs);
+    EXPECT_EQ(TextOf(answer, QStringLiteral("errorcode")), u"<missing>"_qs);
+    QDBusConnection::disconnectFromBus(other->name());
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, AutomationBusTest, ::testing::Values(SqlTestKind::SQLite), AutomationKindName);
 
 }  // namespace

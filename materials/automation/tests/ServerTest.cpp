@@ -140,8 +140,8 @@ TEST_P(AutomationServerTest, ValidationFillsDefaultsIntoTheRequestAndReadsTypes)
 
     p.AddParam(QStringLiteral("Count"), kParamRequired, ptInteger);
     EXPECT_FALSE(p.ValidateAll());
-    EXPECT_EQ(e.GetResponse()->Attributes()->Find(QStringLiteral("errorcode"))->AsInteger(), 333);
-    EXPECT_EQ(e.GetResponse()->Attributes()->Find(QStringLiteral("errormessage"))->AsString(), u"Недопустимый тип!"_qs);
+    EXPECT_EQ(e.Result().Code, 333);
+    EXPECT_EQ(e.Result().Message, u"Недопустимый тип!"_qs);
 
     // Text "3" and integer 3 read alike; a blank text is allowed only with the flag.
     p.Clear();
@@ -187,6 +187,29 @@ TEST_P(AutomationServerTest, ObjectDialogOpensTheEditorOrTheViewerOfTheObject) {
     EXPECT_EQ(query->Response()->Count(), 0);
     RegisterObjectWindow(ObjectWindowRow(*material, true), nullptr);
     RegisterObjectWindow(ObjectWindowRow(*material, false), nullptr);
+}
+
+// A request that raises after its validation filled in a default leaves the own request as the client set it
+// and the own response empty; the next Execute answers as usual.
+TEST_P(AutomationServerTest, AnExecuteThatRaisesLeavesTheOwnRequestAsItWasSet) {
+    RegisterRequestHandler(QStringLiteral("pairproperties"), [](TComRequestEvaluator& e) {
+        e.Params().AddParam(QStringLiteral("Options"), 0, ptInteger);
+        e.Params().ValidateAll();
+        e.GetResponse()->Attributes()->Add(QStringLiteral("Partial"), true);
+        throw EMaterialsError(QStringLiteral("Сбой обработчика"));
+    });
+    TMaterialsServer server;
+    server.Request()->SetName(QStringLiteral("pairproperties"));
+    server.Request()->Attributes()->Add(QStringLiteral("Group"), QStringLiteral("Механические"));
+    EXPECT_THROW(server.Execute(), EMaterialsError);
+    RegisterRequestHandler(QStringLiteral("pairproperties"), nullptr);
+    ASSERT_EQ(server.Request()->Attributes()->Count(), 1);
+    EXPECT_EQ(server.Request()->Attributes()->Item(0)->Name(), u"Group"_qs);
+    EXPECT_EQ(server.Response()->Attributes()->Count(), 0);
+    server.Request()->SetName(QStringLiteral("avclasses"));
+    server.Execute();
+    EXPECT_EQ(server.Request()->Attributes()->Count(), 0);
+    EXPECT_EQ(server.Response()->Attributes()->Find(QStringLiteral("errorcode"))->AsInteger(), 3);
 }
 
 TEST_P(AutomationServerTest, HandlersInstalledLaterAnswerTheirNamesAndFailuresReachTheCaller) {
