@@ -88,7 +88,7 @@ TDesignationPatternEditorLogic::TDesignationPatternEditorLogic(TDesignationPatte
         if (OnFieldsChanged) OnFieldsChanged();
     };
     connect(Action(QStringLiteral("ActionUpdate")), &QAction::triggered, this, [this, editField] { editField(mode_); });
-    connect(Action(QStringLiteral("ActionFieldDefInform")), &QAction::triggered, this, [=] { editField(2); });
+    connect(Action(QStringLiteral("ActionFieldDefInform")), &QAction::triggered, this, [editField] { editField(2); });
     connect(Action(QStringLiteral("ActionCopy")), &QAction::triggered, this, [this] {
         if (tools_.CopyToClipBoard) tools_.CopyToClipBoard(pattern_);
         UpdateActions();
